@@ -11,7 +11,8 @@
 // BM_LabCycle and BM_LabPatternPoints: the same compound from a laboratory
 // instrument, every profile 1-6, and the pattern from 1,001 to 100,001
 // points (see there). BM_CycleVariables: the cycle against 10-500 refined
-// variables (75 and 125 atoms); BM_LeadSulphateCycle: the compound as an
+// variables (75 and 125 atoms); BM_CycleReflections: the cycle against
+// 10^3 to 10^5 reflections (a growing cell); BM_LeadSulphateCycle: the compound as an
 // imported experiment file, per profile; BM_RealLeadSulphateCycle: the
 // measured experiment (PBSO4X.EXP and its data) from the real files;
 // BM_RealLeadSulphateRefinement: that experiment refined to the end from the
@@ -41,6 +42,7 @@
 #include "core/errors.h"
 #include "core/messagetrap.h"
 #include "core/pattern.h"
+#include "core/profilesums.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "model/gsasimport.h"
@@ -752,6 +754,106 @@ BENCHMARK(BM_CycleVariables)
     ->ArgsProduct({{125}, benchmark::CreateDenseRange(100, 500, 25)})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+
+// ---- The cycle against the number of reflections ----
+// The lab model (profile 1, 6,001 points, peaks over 7 widths, one
+// wavelength, the 33 variables) with its cell grown alike in all three lengths until the
+// pattern holds about the number of reflections asked for (the first
+// argument, 10^3 to 10^5): the same points and peaks, ever more of them
+// overlapping, as in a large cell at high resolution. Each step runs the
+// refinement from its start: one cycle untimed, then CycleReflectionRuns
+// cycles, each timed in this thread's processor time, and a plain pattern
+// calculation (one atom moved; median of 5) on an engine never asked for
+// derivatives, brought to the values each timed cycle started from. The
+// counters: the cycle ("cycle_cpu_ms") and the pattern
+// ("pattern_cpu_ms"), medians over the steps, and their ratio, the
+// cycle's cost in plain patterns ("patterns_per_cycle", the median of the
+// steps' ratios). Goal: the cycle grows no faster than reflections^1.1
+// over the range (cycle_cpu_ms and patterns_per_cycle between neighbours).
+// The second argument: 0 the profile columns' share of the normal equations
+// made each stretch of points the cheaper way, as a cycle makes it; 1 all
+// from the overlaps of the profiles; 2 all point by point (where the two
+// cross).
+constexpr int CycleReflectionRuns = 3;
+
+// The lab model of profile 1 with its cell lengths times `grow`, on K-alpha 1
+// alone: with both wavelengths, or Howard's sub-peaks, 10^5 reflections pass
+// the engine's limit of points under all peaks.
+void BuildGrownCell(TRietveld& model, double grow) {
+  BuildLabModel(model, 1, 6001, 7);
+  model.Histogram(1)->Ratio = 0;
+  TPhase& phase = *model.Phase(1);
+  phase.A = static_cast<float>(phase.A * grow);
+  phase.B = static_cast<float>(phase.B * grow);
+  phase.C = static_cast<float>(phase.C * grow);
+  Refine(model, 4);
+}
+
+void BM_CycleReflections(benchmark::State& state) {
+  const double wanted = static_cast<double>(state.range(0));
+  const struct TSums {
+    TProfileSums Was = ProfileSums();
+    ~TSums() { ProfileSums() = Was; }
+  } restored;
+  ProfileSums() = state.range(1) == 1   ? TProfileSums::Overlaps
+                  : state.range(1) == 2 ? TProfileSums::Points
+                                        : TProfileSums::Automatic;
+  // The reflections grow with the cell's volume: the unit cell's count gives the growth.
+  double unit = 0;
+  {
+    TRunFixture probe([](TRietveld& m) { BuildGrownCell(m, 1); }, PerturbLab);
+    if (!probe.Engine) {
+      state.SkipWithError("engine did not start");
+      return;
+    }
+    unit = static_cast<double>(probe.Engine->Pattern().Views(1)[0].Reflections.size());
+  }
+  const double grow = std::cbrt(wanted / unit);
+  auto build = [grow](TRietveld& m) { BuildGrownCell(m, grow); };
+  TRunFixture f(build, PerturbLab), plain(build, PerturbLab);
+  if (!f.Engine || !plain.Engine) {
+    state.SkipWithError("engine did not start");
+    return;
+  }
+  int cycle = 0;
+  std::vector<double> cycles, patterns, ratios;
+  for (auto _ : state) {
+    int converged = 0, failed = f.Engine->Iterate(1, ++cycle, converged);
+    for (int i = 0; i < CycleReflectionRuns && failed == zeNone; ++i) {
+      // The plain engine at the values this cycle starts from.
+      for (std::size_t j = 0; j < f.Started.size(); ++j) *plain.Started[j].first = *f.Started[j].first;
+      plain.Engine->Pattern().Calculate();
+      const double pattern = LabPatternSeconds(*plain.Engine, 5);
+      const double start = ThreadSeconds();
+      failed = f.Engine->Iterate(1, ++cycle, converged);
+      const double spent = ThreadSeconds() - start;
+      cycles.push_back(spent);
+      patterns.push_back(pattern);
+      ratios.push_back(spent / pattern);
+    }
+    if (failed != zeNone) {
+      state.SkipWithError(("cycle " + std::to_string(cycle) + " failed with error " + std::to_string(failed) + " " +
+                           f.Engine->Refinement().Problem())
+                              .c_str());
+      return;
+    }
+    state.PauseTiming();
+    f.Rewind();
+    state.ResumeTiming();
+  }
+  state.counters["reflections"] = static_cast<double>(f.Engine->Pattern().Views(1)[0].Reflections.size());
+  state.counters["profiles"] = static_cast<double>(f.Engine->Pattern().Data(1).Profiles.size());
+  if (!cycles.empty()) {
+    state.counters["cycle_cpu_ms"] = 1e3 * Median(cycles);
+    state.counters["pattern_cpu_ms"] = 1e3 * Median(patterns);
+    state.counters["patterns_per_cycle"] = Median(ratios);
+  }
+}
+BENCHMARK(BM_CycleReflections)
+    ->ArgsProduct({{1000, 3000, 10000, 30000, 100000}, {0}})
+    ->ArgsProduct({{1000, 2000, 3000, 5000, 10000}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // ---- Lead sulphate as an imported experiment ----
 // An experiment file written here for this benchmark: lead sulphate (P n m

@@ -28,7 +28,8 @@
 // axes as they were.
 // Goals: repaint after new data within 0.8x QCustomPlot at 10^6 points and
 // 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
-// pattern plot within 3x the limit of 3 x 10^5 points.
+// pattern plot within 3x the limit of 3 x 10^5 points; a repaint of
+// unchanged data at 10^5 points within 1.0x the min/max baseline.
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>

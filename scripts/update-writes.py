@@ -13,6 +13,10 @@ The decompressors of libmspack write to the file name they are given; they
 may be called only on the writer's scratch file (an argument named
 scratch, inside FillAndPut).
 
+It also checks that the table test of the writer (TABLE in TABLE_TEST) names
+every function of update_writes.h that takes a judged target, so a writer
+added later is tried against a target changed since it was judged too.
+
   update-writes.py [TOP]      check the tree (default: the current folder)
   update-writes.py --self-test
 """
@@ -21,6 +25,9 @@ import re
 import sys
 
 WRITER = os.path.join('src', 'webupdate', 'update_writes.cpp')
+WRITER_HEADER = os.path.join('src', 'webupdate', 'update_writes.h')
+TABLE_TEST = os.path.join('tests', 'webupdate', 'test_places.cpp')
+TABLE = 'AJudgedTargetIsWrittenWhereItWasJudgedOrNotAtAll'
 FOLDER = os.path.join('src', 'webupdate')
 SOURCE = ('.h', '.hpp', '.cpp', '.cc')
 
@@ -96,6 +103,41 @@ def findings(path, text):
     return [f'{path}:{line}: {what} changes the file system past update_writes.cpp' for line, what in sorted(found)]
 
 
+def balanced(code, open_paren):
+    """The text between the '(' at open_paren and its ')'; None when unbalanced."""
+    depth = 0
+    for i in range(open_paren, len(code)):
+        if code[i] == '(':
+            depth += 1
+        elif code[i] == ')':
+            depth -= 1
+            if depth == 0:
+                return code[open_paren + 1:i]
+    return None
+
+
+def judged_writers(header):
+    """The functions (and constructors) of the writer's header that take a judged target."""
+    code = code_of(header)
+    names = set()
+    for m in re.finditer(r'\b([A-Z]\w*)\s*\(', code):
+        args = balanced(code, m.end() - 1)
+        if args is not None and re.search(r'\bTUpdateTarget\b', args):
+            names.add(m.group(1))
+    return names
+
+
+def untried(header, test):
+    """The judged writers that the table test does not name."""
+    start = re.search(r'TEST\(\w+,\s*' + TABLE + r'\)', test)
+    if not start:
+        return [f'{TABLE_TEST}: no test {TABLE}']
+    end = test.find('\nTEST(', start.end())
+    body = code_of(test[start.end():] if end < 0 else test[start.end():end])
+    return [f'{WRITER_HEADER}: the writer {name} is not tried by {TABLE} in {TABLE_TEST}'
+            for name in sorted(judged_writers(header)) if not re.search(r'\b' + name + r'\b', body)]
+
+
 def check(top):
     folder = os.path.join(top, FOLDER)
     if not os.path.isdir(folder):
@@ -116,6 +158,14 @@ def check(top):
     if not seen:
         print('update-writes: no source file found: the pattern broke')
         return 2
+    try:
+        with open(os.path.join(top, WRITER_HEADER), encoding='utf-8') as f:
+            header = f.read()
+        with open(os.path.join(top, TABLE_TEST), encoding='utf-8') as f:
+            test = f.read()
+        lines += untried(header, test)
+    except OSError as e:
+        lines.append(f'update-writes: cannot read {e.filename}')
     for line in lines:
         print(line)
     return 1 if lines else 0
@@ -142,6 +192,7 @@ def self_test():
         'RemoveFile(*target);',
         'PutInPlace(std::move(scratch), *file);',
         'd->extract(d, file, const_cast<char*>(scratch.c_str()));',
+        'd->extract(d, file, const_cast<char*>(scratch.Folder.Through(scratch.Name).c_str()));',
         'void TNetUpdate::Remove(const std::string& Path);',
         'FFileList->Delete(i);',
     ]
@@ -152,6 +203,26 @@ def self_test():
     for snippet in fine:
         if findings('x.cpp', snippet):
             failures.append(f'found wrongly: {snippet}')
+    header = """
+bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
+bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
+class TIncomingFile {
+  explicit TIncomingFile(const TUpdateTarget& Folder);
+};
+void AppendToLog(const std::string& LogFile, const std::string& Line);
+// bool Commented(const TUpdateTarget& File);
+"""
+    test = """
+TEST(UpdatePlaces, Other) { PutInPlace(x, y); }
+TEST(UpdatePlaces, """ + TABLE + """) {
+  FillAndPut(t, f);
+  TIncomingFile in(*j.Data);
+}
+TEST(UpdatePlaces, After) { AppendToLog(x, y); }
+"""
+    want = [f'{WRITER_HEADER}: the writer PutInPlace is not tried by {TABLE} in {TABLE_TEST}']
+    if untried(header, test) != want:
+        failures.append(f'untried writers {untried(header, test)}, want PutInPlace alone')
     for line in failures:
         print('update-writes self test: ' + line)
     return 1 if failures else 0

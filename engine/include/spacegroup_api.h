@@ -40,6 +40,7 @@ extern "C" {
  * every result integer 0). */
 typedef void (*TSgSpaceGp)(char* symbol, float* position, int32_t* result, int32_t* error);
 
+/* What the library defines (exported plain name). */
 __attribute__((visibility("default"))) void spacegp(char* symbol, float* position, int32_t* result, int32_t* error);
 
 #ifdef __cplusplus

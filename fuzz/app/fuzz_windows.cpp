@@ -17,7 +17,6 @@
 // the commands may save over it.
 #include <QTimer>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../platform/fuzzclock.h"
 #include "app/main/mainwindow.h"
 #include "chart/extra/registration.h"
 #include "platform/ui/application/forms.h"
@@ -113,12 +113,12 @@ const uint16_t kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB,   VK_SPACE, VK_BACK, VK_
 const char* const kTexts[] = {"1", "0", "-1", "2.5", "1e38", "-0.0", "abc", "Fe1", "99999999999", ",", "\t", " "};
 
 double gSeconds = 60;
-std::chrono::steady_clock::time_point gStart;
+fuzzdriver::TRunClock gStart;
 
 void Step() {
   Watch();
   ++gSteps;
-  if (std::chrono::duration<double>(std::chrono::steady_clock::now() - gStart).count() > gSeconds) {
+  if (gStart.Seconds() > gSeconds) {
     gLast = "end of the run";
     Application->Terminate();
     return;
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
       if (!(m.Flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) ids.push_back(m.ID);
     return ids.empty() || Below(3) == 0 ? 0 : ids[Below(ids.size())];
   });
-  gStart = std::chrono::steady_clock::now();
+  gStart = fuzzdriver::TRunClock();
   QTimer::singleShot(2, [list] {
     if (!list) return Step();
     std::vector<TCustomAction*> actions;
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
   itimerval off{};
   ::setitimer(ITIMER_PROF, &off, nullptr);
   UnregisterExtraSeriesTypes();
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - gStart).count();
+  const double took = gStart.Seconds();
   if (!list)
     std::printf("%lld steps in %.0f s, seed %llu, %zu dialogs answered, %s\n", gSteps, took, gSeed, dialogs.Count(),
                 took < gSeconds ? "the program ended itself (its Exit command)" : "no fault");

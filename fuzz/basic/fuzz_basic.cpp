@@ -131,7 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
 #ifndef ZELVORA_LIBFUZZER
 
-#include <chrono>
 #include <random>
 
 #include "../platform/fuzzdriver.h"
@@ -397,12 +396,10 @@ int main(int argc, char** argv) {
     codes.push_back(w.Data());
   }
   TMutator mutate(seed);
-  const auto start = std::chrono::steady_clock::now();
+  const fuzzdriver::TRunClock run;
   long long done = 0;
   for (; iterations < 0 || done < iterations; ++done) {
-    if (iterations < 0 && done % 64 == 0 &&
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
-      break;
+    if (iterations < 0 && done % 64 == 0 && run.Seconds() > seconds) break;
     const bool program = mutate.Below(2) == 0;
     RunOne(std::string(1, program ? '\0' : '\1') + (program ? mutate.Program(programs) : mutate.Code(codes)));
     if (done % 20000 == 0 && done) std::printf("%lld inputs\n", done), std::fflush(stdout);

@@ -4,10 +4,9 @@
 //
 // One target per example model (its data file stays whole). Rules besides
 // the sanitizers' own: no exception leaves the engine's calls, and no call
-// takes longer than --limit seconds (5 by default). At the end it prints the
+// takes longer than --limit seconds of processor time (5 by default). At the end it prints the
 // longest call, the start results and the peak memory.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +53,7 @@ long long Cycles = 0;
 // Runs one engine call, timed; an exception out of it is a fault.
 template <class F>
 void Call(const char* what, F body) {
-  const auto start = std::chrono::steady_clock::now();
+  const fuzzdriver::TProcessorTimer timer;
   try {
     body();
   } catch (const std::exception& e) {
@@ -62,12 +61,12 @@ void Call(const char* what, F body) {
   } catch (...) {
     Fault(std::string(what) + ": an exception escaped");
   }
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double took = timer.Seconds();
   if (took > Longest) {
     Longest = took;
     LongestCall = what;
   }
-  if (took > Limit) Fault(std::string(what) + " took " + std::to_string(took) + " s");
+  if (took > Limit) Fault(std::string(what) + " took " + std::to_string(took) + " s of processor time");
 }
 
 void Run(const std::string& input, const std::string& data) {
@@ -134,8 +133,8 @@ int main(int argc, char** argv) {
   const int status = fuzzdriver::Main(static_cast<int>(args.size()), args.data(), "fuzz_engine", targets);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("longest call %.3f s (%s); %lld cycles; peak memory %ld MB\nstart results:", Longest, LongestCall.c_str(),
-              Cycles, usage.ru_maxrss / 1024);
+  std::printf("longest call %.3f s of processor time (%s); %lld cycles; peak memory %ld MB\nstart results:", Longest,
+              LongestCall.c_str(), Cycles, usage.ru_maxrss / 1024);
   for (const auto& [code, count] : StartResults) std::printf(" %d:%lld", code, count);
   std::printf("\n");
   std::error_code ignored;

@@ -4,8 +4,8 @@
 // One target per file kind. Rules besides the sanitizers' own: no exception
 // leaves a reader; a read either fills the record (status 2, points within
 // the arrays, every X finite) or leaves it empty (status 0, no points, no
-// arrays) after its message (an x = 0 warning may come first); no read of these small files takes 5 s.
-#include <chrono>
+// arrays) after its message (an x = 0 warning may come first); no read of these small files takes 5 s of
+// processor time.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,20 +31,19 @@ std::string Lines(std::initializer_list<const char*> lines) {
   return s;
 }
 
-void Check(const std::string& text, const char* extension, int kind) {
+void Check(const std::string& text, const char* extension, TFileKind kind) {
   const std::string file = gWork + extension;
   WriteFileAtomic(file, text);
   gMessages = 0;
   gSaid.clear();
   TPlotData d;
-  const auto start = std::chrono::steady_clock::now();
+  const fuzzdriver::TProcessorTimer timer;
   try {
     d.ReadDataFile(file, 1, kind);
   } catch (const std::exception& e) {
     Fault(std::string("an exception left the reader: ") + e.what());
   }
-  if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 5)
-    Fault("a small data file took more than 5 s");
+  if (timer.Seconds() > 5) Fault("a small data file took more than 5 s of processor time");
   if (d.Status() == psObserved) {
     if (d.PointCount() < 0 || d.PointCount() > d.Capacity() || static_cast<size_t>(d.Capacity()) > d.X().size())
       Fault("points outside the arrays: " + std::to_string(d.PointCount()) + " of " + std::to_string(d.Capacity()));
@@ -81,7 +80,7 @@ int main(int argc, char** argv) {
        {Lines({"1 1 3", "       1       2       3"}),
         Lines({"10.0000 0.0200 10.1000 title here", "      89     110     127     119      92      99", "  86"}),
         Lines({"  10.000   0.020  10.060", "1 2 3 4"}), Lines({"5,0 0,5 6,0", "1", "2", "3"})},
-       [](const std::string& s) { Check(s, ".dat", 4); },
+       [](const std::string& s) { Check(s, ".dat", fkStandardData); },
        dictionary({})});
   targets.push_back(
       {"gsas",
@@ -90,19 +89,19 @@ int main(int argc, char** argv) {
                "    71.0    8.43    63.0    7.94    56.0    7.48    51.0    7.14"}),
         Lines({"t", "BANK 1 3 1 RALF 3200 32 3200 0.0005 FXYE", "   100.0   5   1   200.0  6  1  300.0 7 1"}),
         Lines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 ALT", "    1000     10     5    2000     20     6"})},
-       [](const std::string& s) { Check(s, ".gs", 7); },
+       [](const std::string& s) { Check(s, ".gs", fkGSASRaw); },
        dictionary({"BANK ", "CONST ", "RALF ", "SLOG ", "STD", "ESD", "ALT", "FXYE", "TIME_MAP"})});
   targets.push_back({"xy",
                      {Lines({"t", "1 1", "2 2", "3 3", "4 4"}), Lines({"# c", "10.0, 5.5", "10.02, 6.25", "10.04,7"}),
                       Lines({"t", "1\t1", "1.5\t2", "2\t3"})},
-                     [](const std::string& s) { Check(s, ".xy", 9); },
+                     [](const std::string& s) { Check(s, ".xy", fkXYData); },
                      dictionary({"#", ";"})});
   targets.push_back({"cpi",
                      {Lines({"SIETRONICS XRD SCAN", "10.00 degrees", "10.10", "0.02", "Cu", "1.5406", "01-Jan-2000",
                              "300", "scan", "SCANDATA", "100", "200", "300", "400", "500", "600"}),
                       Lines({"SIETRONICS XRD SCAN", "1", "5", "1", "Cu", "1.5406", "01-Jan-2000", "300", "scan",
                              "SCANDATA", "1", "2", "3", "4", "5"})},
-                     [](const std::string& s) { Check(s, ".cpi", 10); },
+                     [](const std::string& s) { Check(s, ".cpi", fkCPIData); },
                      dictionary({"SCANDATA", "SIETRONICS"})});
   return fuzzdriver::Main(argc, argv, "fuzz-datafiles", targets);
 }

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzzclock.h"
 #include "platform/rtl/exceptions.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
@@ -269,17 +269,15 @@ inline int Main(int argc, char** argv, const std::string& program, std::vector<T
   for (TTarget* t : active)
     for (const std::string& s : t->Seeds) RunOne(*t, s);
   TMutator mutate(seed);
-  const auto start = std::chrono::steady_clock::now();
+  const TRunClock run;
   long long done = 0;
   for (; iterations < 0 || done < iterations; ++done) {
-    if (iterations < 0 && done % 32 == 0 &&
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
-      break;
+    if (iterations < 0 && done % 32 == 0 && run.Seconds() > seconds) break;
     TTarget& t = *active[mutate.Below(active.size())];
     RunOne(t, mutate.Mutate(t));
     if (done % 20000 == 0 && done) std::printf("%lld inputs\n", done), std::fflush(stdout);
   }
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double took = run.Seconds();
   std::printf("%lld inputs in %.0f s, seed %llu, no fault:", done, took, static_cast<unsigned long long>(seed));
   for (TTarget* t : active) std::printf(" %s %lld", t->Name.c_str(), t->Runs);
   std::printf("\n");

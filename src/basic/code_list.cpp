@@ -67,7 +67,9 @@ void TSBCodeList::ResetRun() {
 
 TSBOperand TSBCodeList::AddCode(TSBCode code) {
   // A register destination numbered -1 asks for a new register; one with a
-  // number (an offset register being advanced) keeps it.
+  // number keeps it: an index step advances the offset register its element
+  // access already holds, and a new register there would leave the offset
+  // where no operand reads it (every access would reach element 0).
   if (code.Dest.Kind == skRegister && code.Dest.Value < 0) {
     code.Dest.Value = NextRegister;
     if (code.Op.Kind == skCompare) code.Dest.TypeCode = tcInteger;

@@ -511,6 +511,7 @@ void TPlusStringGrid::Loaded() {
   // Without a visual style the themed controls could not be drawn.
   if (!FXPFlag && FControlLook->ControlStyle() == csTheme && !Designing()) FControlLook->SetControlStyle(csClassic);
   if (FColumnSize->Save()) LoadColumnSizes();
+  FSearchFooter->SetAutoThemeAdapt(FAutoThemeAdapt);
   ApplySearchFooter();
 }
 
@@ -820,15 +821,15 @@ int TPlusStringGrid::GetNodeIndent(int ARow) {
   return GetCellProperties(0, ARow)->NodeLevel() * FCellNode->NodeIndent();
 }
 
-bool TPlusStringGrid::DoCanEditCell(int ACol, int ARow) {
-  bool can = true;
+bool TPlusStringGrid::DoCanEditCell(int ACol, int ARow, bool Initial) {
+  bool can = Initial;
   if (OnCanEditCell) OnCanEditCell(this, ARow, ACol, can);
   return can;
 }
 
-bool TPlusStringGrid::CanEditCell(int ACol, int ARow) {
+bool TPlusStringGrid::CanEditCell(int ACol, int ARow, bool Initial) {
   if (HasCellProperties(ACol, ARow) && GetCellProperties(ACol, ARow)->ReadOnly()) return false;
-  return DoCanEditCell(ACol, ARow);
+  return DoCanEditCell(ACol, ARow, Initial);
 }
 
 TEditorType TPlusStringGrid::GetCellEditor(int ACol, int ARow) {

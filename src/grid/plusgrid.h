@@ -751,8 +751,10 @@ public:
   virtual void DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
   virtual bool GetCellFixed(int ACol, int ARow);
   bool IsFixedCell(int ACol, int ARow) override;
-  virtual bool DoCanEditCell(int ACol, int ARow);
-  virtual bool CanEditCell(int ACol, int ARow);
+  // The can-edit hook: false for a read-only cell, else OnCanEditCell's
+  // answer starting from Initial.
+  virtual bool DoCanEditCell(int ACol, int ARow, bool Initial = true);
+  virtual bool CanEditCell(int ACol, int ARow, bool Initial = true);
   virtual TEditorType GetCellEditor(int ACol, int ARow);
   virtual bool GetCellPassword(int ACol, int ARow);
   virtual bool GetCellWordWrap(int ACol, int ARow);

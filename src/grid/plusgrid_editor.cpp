@@ -589,6 +589,7 @@ TGridTransEdit::TGridTransEdit(TComponent* AOwner)
     : TCustomEdit(AOwner),
       FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)),
       FAlive(std::make_shared<TGridTransEdit*>(this)) {
+  SetAutoSize(false);  // the header cell gives the size
   SetBorderStyle(bsNone);
   SetVisible(false);
   if (FGrid) SetParent(FGrid);

@@ -428,10 +428,12 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
   else sheets.push_back(std::move(out));
   try {
     WriteWorkbook(FileName, sheets);
-  } catch (const EWorkbookSheetName& e) {
-    throw EPlusGridError("Cannot save file " + FileName + ": " + e.what() + "; the file was not changed");
-  } catch (const Exception&) {
-    throw EPlusGridError("Cannot save file " + FileName);
+  } catch (const Exception& e) {
+    // The reason the save was refused reaches the user; the file layer's own
+    // refusal already names the file and says it was not changed.
+    const std::string why = e.Message();
+    if (why.rfind("Cannot save ", 0) == 0) throw EPlusGridError(why);
+    throw EPlusGridError("Cannot save file " + FileName + ": " + why + "; the file was not changed");
   }
 }
 

@@ -317,7 +317,7 @@ void TPlusStringGrid::ApplySearchFooter() {
   p->ArrangeControls(f->ShowClose(), f->ShowFindNext(), f->ShowFindPrev(), f->ShowHighLight(), f->ShowMatchCase());
   // The buttons take the grid's control look.
   for (TPlusGridButton* b : {p->FindNextButton(), p->FindPrevButton(), p->HighlightButton()}) {
-    if (FAutoThemeAdapt) {
+    if (f->AutoThemeAdapt()) {
       b->SetAutoXPStyle(true);
       b->SetFlat(true);
     } else if (FControlLook->ControlStyle() == csFlat) {

@@ -398,7 +398,7 @@ int TFooterPanel::PaintCustomPreview() {
     opt.URLColor = g->URLColor();
     opt.PictureCache = g->PictureCache();
     opt.PictureContainer = g->PictureContainer();
-    opt.WindowHandle = HandleAllocated() ? Handle() : HWND{};
+    opt.WindowHandle = Handle();  // the window the template's controls are drawn for
     DrawHTML(c, ExpandTemplate(tmpl), r, opt);
   }
   c->Brush()->SetStyle(bsSolid);
@@ -461,10 +461,12 @@ void TFooterPanel::WndProc(TMessage& Message) {
 void TFooterPanel::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomPanel::MouseMove(Shift, X, Y);
   if (!FGrid || !FGrid->FloatingFooter()->ShowHint()) return;
+  // Only a hint showing for a column is taken down when the mouse leaves
+  // that column; the next column's hint comes when the hint shows again.
+  if (FHintColumn < 0) return;
   const int k = ColumnsTo(X, true);
   if (k == FHintColumn + 1) return;
-  // Another column: its hint comes when the hint shows again.
-  if (FHintColumn >= 0 && Application) Application->CancelHint();
+  if (Application) Application->CancelHint();
   FHintColumn = k - 1;
 }
 

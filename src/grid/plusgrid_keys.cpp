@@ -35,10 +35,7 @@ void TPlusStringGrid::ClickCellControl(int ACol, int ARow, bool Toggle) {
   if (!g) return;
   // The hook starts from whether the grid edits at all.
   auto allowed = [&](bool always) {
-    if (always) return true;
-    bool can = Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit();
-    if (!can) return false;
-    return CanEditCell(b.X, b.Y);
+    return always || CanEditCell(b.X, b.Y, Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit());
   };
   if (Toggle && HasCheckBox(b.X, b.Y)) {
     if (!allowed(FControlLook->CheckAlwaysActive())) return;

@@ -47,7 +47,9 @@ void ControlEditorKey(TWinControl* Editor, char& Key) {
 
 ZV_CLASS_IMPL_NOPROPS(TControlEdit, TMaskEdit)
 
-TControlEdit::TControlEdit(TComponent* AOwner) : TMaskEdit(AOwner) {}
+TControlEdit::TControlEdit(TComponent* AOwner) : TMaskEdit(AOwner) {
+  SetAutoSize(false);  // placed over the control in the cell's markup
+}
 
 void TControlEdit::WMGetDlgCode(TMessage& M) {
   TMaskEdit::WMGetDlgCode(M);

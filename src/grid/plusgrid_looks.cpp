@@ -328,6 +328,7 @@ int TPlusStringGrid::GetThemeScheme() {
 
 void TPlusStringGrid::SetAutoThemeAdapt(bool v) {
   FAutoThemeAdapt = v;
+  FSearchFooter->SetAutoThemeAdapt(v);
   if (v && !IsLoading()) {
     AdaptToTheme();
     Invalidate();

@@ -685,10 +685,7 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
     if (c >= 0 && r >= 0) {
       const int rc = RealColIndex(c);
       bool can = Options().Contains(goEditing) || FEditingRestored;
-      if (!FControlLook->NoDisabledButtonLook()) {
-        if (HasCellProperties(rc, r) && GetCellProperties(rc, r)->ReadOnly()) can = false;
-        else if (OnCanEditCell) OnCanEditCell(this, r, rc, can);
-      }
+      if (!FControlLook->NoDisabledButtonLook()) can = CanEditCell(rc, r, can);
       if (can || FControlLook->NoDisabledButtonLook())
         if (OnButtonClick) OnButtonClick(this, RealColIndex(p.X), p.Y);
     }
@@ -842,11 +839,9 @@ void TPlusStringGrid::ShowFixedCellEditor(int ACol, int ARow) {
   if (!FFixedEditor) FFixedEditor = new TGridTransEdit(this);
   if (FFixedEditor->Visible() && !FFixedEditor->FinishEdit()) return;
   // A header's hook starts from false and the editor opens while it stays
-  // false: a handler sets it to keep the header as it is. (A read-only
-  // mark answers false, the starting answer already.)
-  bool can = false;
-  if (OnCanEditCell) OnCanEditCell(this, ARow, RealColIndex(ACol), can);
-  if (can) return;
+  // false: a handler sets it to keep the header as it is. A read-only mark
+  // answers false before any handler is asked.
+  if (CanEditCell(RealColIndex(ACol), ARow, false)) return;
   const TRect r = GetMergedCellRect(ACol, ARow);
   FFixedEditor->SetBounds(r.Left + 1, r.Top + 1, r.Right - r.Left - 2, r.Bottom - r.Top - 2);
   FFixedEditor->SetText(GetCellText(ACol, ARow));

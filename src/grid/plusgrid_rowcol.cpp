@@ -50,6 +50,7 @@ void TPlusStringGrid::MoveColData(int From, int To) {
 void TPlusStringGrid::HideSelection() {
   if (!FSelectionHidden) FHiddenSelection = Selection();
   FSelectionHidden = true;
+  HideSelectionMark();
 }
 
 void TPlusStringGrid::RestoreSelection() {

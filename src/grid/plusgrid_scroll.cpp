@@ -92,13 +92,12 @@ void TPlusStringGrid::UpdateScrollBarAlways(bool Force) {
                       FScrollBarAlways == saHorz || FScrollBarAlways == saBoth);
 }
 
+// The thumbs follow at the next resize, release or count change; only
+// flat bars left on a normal grid are taken down here.
 void TPlusStringGrid::SetScrollProportional(bool v) {
   FScrollProportional = v;
-  if (!v && FFlatInit && FScrollType == ssNormal) DoneFlatScrollBars();
-  if (v) {
-    UpdateProportionalHorzBar();
-    UpdateProportionalVertBar();
-  } else {
+  if (!v && FFlatInit && FScrollType == ssNormal) {
+    DoneFlatScrollBars();
     SetScrollPage(SB_HORZ, 0);
     SetScrollPage(SB_VERT, 0);
   }

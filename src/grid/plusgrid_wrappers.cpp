@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
@@ -207,7 +208,10 @@ void CaretToEndUnlessSelectAll(TPlusStringGrid* G, TCustomEdit* E) {
 
 template <class TBase, TEditorDialogKeys Keys>
 TGridEditorWrapper<TBase, Keys>::TGridEditorWrapper(TComponent* AOwner)
-    : TBase(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
+    : TBase(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+  // The cell gives the size, whatever the font.
+  if constexpr (std::is_base_of_v<TCustomEdit, TBase>) this->SetAutoSize(false);
+}
 
 template <class TBase, TEditorDialogKeys Keys>
 void TGridEditorWrapper<TBase, Keys>::WMGetDlgCode(TMessage& M) {

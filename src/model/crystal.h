@@ -15,11 +15,13 @@ class TStringList;
 constexpr int ccTriclinic = 0, ccMonoclinic = 1, ccOrthorhombic = 2, ccTetragonal = 3, ccTrigonalRh = 4,
               ccTrigonalHex = 5, ccHexagonal = 6, ccCubic = 7, ccUnknown = 8;
 
+// Entries of the built-in space-group and scattering-symbol tables.
 constexpr int SpaceGroupCount = 230;
 constexpr int ScatterSymbolCount = 206;
 
+// A space group as the built-in table lists it.
 struct TSpaceGroupRecord {
-  std::string Symbol;
+  std::string Symbol;  // upper case, blanks between the axes ("P 21/C")
   uint8_t CrystalClass = ccUnknown;
 };
 
@@ -39,6 +41,7 @@ void FillSpaceGroupTable();
 // symbols and sorts the list.
 void FillScatterSymbolList();
 
+// What SpaceGroupInfo answers.
 struct TSpaceGroupInfo {
   uint8_t CrystalClass = ccUnknown;
   int32_t AxisCode = 0;  // monoclinic groups: the free cell angle, 1 alpha, 2 beta, 3 gamma
@@ -87,5 +90,5 @@ public:
   float Value(int i, int j) const;
 
 private:
-  std::array<std::array<float, 4>, 3> M{};
+  std::array<std::array<float, 4>, 3> M{};  // M[i - 1][j - 1] is element (i, j)
 };

@@ -19,33 +19,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/filereports.h"
 #include "model/importlines.h"
 #include "model/rietclass.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 
-// ---- File kinds ---------------------------------------------------------------
-
-int GetFileKind(const std::string& fileName) {
-  static const struct {
-    const char* Ext;
-    int Kind;
-  } kinds[] = {{".INP", 0}, {".PCR", 1},  {".DWB", 2}, {".EXP", 3}, {".DAT", 4},
-               {".GS", 7},  {".GSAS", 7}, {".INS", 8}, {".XY", 9},  {".CPI", 10}};
-  std::string ext = UpperCase(ExtractFileExt(fileName));
-  for (const auto& k : kinds)
-    if (ext == k.Ext) return k.Kind;
-  return 11;
-}
-
-bool IsDataFile(const std::string& fileName) {
-  int kind = GetFileKind(fileName);
-  return kind == 4 || kind == 7 || kind == 9 || kind == 10;
-}
+// ---- File tests ---------------------------------------------------------------
 
 bool FileReadable(const std::string& fileName) {
   // Regular files only, opened without waiting: a named pipe without a
@@ -66,16 +49,9 @@ std::vector<std::string> DataFileNames(const TRietveld& model, const std::string
   int observed = 0;
   for (int i = 1; i <= model.HistogramCount(); ++i) observed += model.Histogram(i)->IsCalculation() ? 0 : 1;
   const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
-  std::vector<std::string> extensions;
-  switch (model.ReadFormat) {
-    case 3: extensions = {".gs", ".gsas"}; break;
-    case 4:
-    case 5: extensions = {".xy"}; break;
-    case 6: extensions = {".cpi"}; break;
-    default: extensions = {".dat"}; break;
-  }
-  for (const std::string& ext : extensions)
-    for (const std::string& e : {ext, UpperCase(ext)}) names.push_back(base + e);
+  for (const char* ext : DataKindOfFormat(model.ReadFormat).Extensions)
+    if (ext)
+      for (const std::string& e : {LowerCase(ext), std::string(ext)}) names.push_back(base + e);
   return names;
 }
 
@@ -99,10 +75,7 @@ static bool IsFile(const std::string& name) {
 }
 
 std::string DataFileForInput(const std::string& inputFile, int format) {
-  std::string ext = ".DAT";
-  if (format == 3) ext = ".GS";
-  else if (format == 4 || format == 5) ext = ".XY";
-  else if (format == 6) ext = ".CPI";
+  const std::string ext = DataKindOfFormat(format).Extensions[0];
   std::string name = WithExtension(inputFile, ext);
   if (IsFile(name)) return name;
   // File names are case-sensitive here; data files usually carry the lower-case extension.
@@ -186,8 +159,9 @@ public:
       FText = ReadRegularFile(fileName, MaxDataFileSize, "a data file");
     } catch (const EFileKind& e) {
       throw EDataFile(openMessage + " " + e.Message());
-    } catch (const Exception&) {
-      return false;
+    } catch (const Exception& e) {
+      // Say why it could not be read (missing, no permission, ...).
+      throw EDataFile(openMessage + " " + e.Message());
     }
     if (LooksBinary(FText)) throw EDataFile(openMessage + " " + fileName + " holds binary data: it is no data file.");
     const char* text = FText.data();
@@ -480,14 +454,16 @@ bool QuickPair(std::string_view line, TIsSeparator isSeparator, float& x, float&
 // Shows "Opps" for the first point at x = 0 of a file, and only for that one.
 class TZeroXWarning {
 public:
+  explicit TZeroXWarning(const std::string& fileName) : FFileName(fileName) {}
   void Check(float x) {
     if (x == 0 && !FShown) {
       FShown = true;
-      ShowMessage(ZeroXMessage);
+      ReportFile(FFileName, ZeroXMessage);
     }
   }
 
 private:
+  const std::string& FFileName;
   bool FShown = false;
 };
 
@@ -496,6 +472,11 @@ bool Blank(std::string_view line, std::size_t i) { return i < line.size() && lin
 // The integer nearest to a value known to be finite, as a count that cannot
 // overflow: callers compare it with what the file can hold before using it.
 double NearestCount(double v) { return std::nearbyint(v); }
+
+// Why a stop value gives no points: it lies behind the start in the step's direction.
+std::string StopBeforeStart(float step) {
+  return step > 0 ? "the stop value is below the start value." : "the stop value is above the start value.";
+}
 
 // A point count for a message; absurd ones in exponent form.
 std::string CountText(double count) {
@@ -509,16 +490,12 @@ std::string CountText(double count) {
 
 // ---- TData readers --------------------------------------------------------------
 
-void TData::ReadDataFile(const std::string& fileName, int histogram, int kind) {
+void TData::ReadDataFile(const std::string& fileName, int histogram, TFileKind kind) {
   FHistogram = histogram;
-  if (!FileExists(fileName)) return;
-  switch (kind) {
-    case 4: ReadDAT(fileName); break;
-    case 7: ReadGSAS(fileName); break;
-    case 9: ReadXY(fileName); break;
-    case 10: ReadCPI(fileName); break;
-    default: break;
-  }
+  // A missing file goes to its reader too, which says that it cannot be
+  // read: a file that vanished since it was chosen is not passed over in
+  // silence.
+  if (const TDataReader reader = FileKindRow(kind).ReadData) (this->*reader)(fileName);
 }
 
 bool TData::ParseHeaderLine(const std::string& line, float& start, float& step, float& stop, std::string& title) {
@@ -584,9 +561,10 @@ void TData::ReadDAT(const std::string& fileName) {
     // The header as the engine reads it: its first 80 characters.
     std::string header = Utf8Truncate(TitleText(lines.Line(1)), 80);
     if (!ParseHeaderLine(header, start, step, stop, title)) throw EDataFile("Cannot determine datafile format.");
-    if (!(step > 0)) throw EDataFile(AtLine(1) + "the step must be greater than 0.");
+    // A negative step reads a pattern measured downwards (the engine sorts the points by x).
+    if (step == 0) throw EDataFile(AtLine(1) + "the step must not be 0.");
     double count = NearestCount((static_cast<double>(stop) - start) / step) + 1;
-    if (count < 1) throw EDataFile(AtLine(1) + "the stop value is below the start value.");
+    if (count < 1) throw EDataFile(AtLine(1) + StopBeforeStart(step));
     int lastLine = lines.LastFilled();
     if (count > 10.0 * std::max(lastLine - 1, 0))
       throw EDataFile("Error reading data file: the header announces " + CountText(count) +
@@ -600,7 +578,7 @@ void TData::ReadDAT(const std::string& fileName) {
     FStep = step;
     FStop = stop;
 
-    TZeroXWarning zeroX;
+    TZeroXWarning zeroX(fileName);
     std::string_view line;
     int lineNo = 0;
     for (int k = 1; k <= n; ++k) {
@@ -632,7 +610,7 @@ void TData::ReadDAT(const std::string& fileName) {
     FStatus = psObserved;
   } catch (const EDataFile& e) {
     Empty();
-    ShowMessage(e.Message());
+    ReportFile(fileName, e.Message());
   }
 }
 
@@ -692,7 +670,7 @@ void TData::ReadGSAS(const std::string& fileName) {
     FStart = static_cast<float>(start);
     FStep = static_cast<float>(step);
 
-    TZeroXWarning zeroX;
+    TZeroXWarning zeroX(fileName);
     for (int i = 1; i <= records; ++i) {
       int lineNo = i + 2;
       std::string_view line = lines.View(lineNo).substr(0, 80);
@@ -730,10 +708,10 @@ void TData::ReadGSAS(const std::string& fileName) {
     FStop = static_cast<float>(start + (n - 1) * step);
     FPointCount = n;
     FStatus = psObserved;
-    if (!truncation.empty()) ShowMessage(truncation);
+    if (!truncation.empty()) ReportFile(fileName, truncation);
   } catch (const EDataFile& e) {
     Empty();
-    ShowMessage(e.Message());
+    ReportFile(fileName, e.Message());
   }
 }
 
@@ -830,7 +808,7 @@ void TData::ReadXY(const std::string& fileName) {
     FStatus = psObserved;
   } catch (const EDataFile& e) {
     Empty();
-    ShowMessage(e.Message());
+    ReportFile(fileName, e.Message());
   }
 }
 
@@ -845,9 +823,9 @@ void TData::ReadCPI(const std::string& fileName) {
     float start = headerValue(2);
     float stop = headerValue(3);
     float step = headerValue(4);
-    if (!(step > 0)) throw EDataFile(AtLine(4) + "the step must be greater than 0.");
+    if (step == 0) throw EDataFile(AtLine(4) + "the step must not be 0.");
     double count = NearestCount((static_cast<double>(stop) - start) / step + 1);
-    if (count < 1) throw EDataFile(AtLine(3) + "the stop value is below the start value.");
+    if (count < 1) throw EDataFile(AtLine(3) + StopBeforeStart(step));
 
     // Ten header lines, then one intensity per line; a file that holds fewer
     // than the header announces keeps the ones present.
@@ -878,6 +856,6 @@ void TData::ReadCPI(const std::string& fileName) {
     FStatus = psObserved;
   } catch (const EDataFile& e) {
     Empty();
-    ShowMessage(e.Message());
+    ReportFile(fileName, e.Message());
   }
 }

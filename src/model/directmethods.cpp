@@ -1,8 +1,8 @@
 // Writing the starting job file of a direct-methods program from phase 1 and histogram 1 of the model.
 #include "model/directmethods.h"
 
+#include "model/filereports.h"
 #include "model/importlines.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 
 std::string SirJobText(const TRietveld& model) {
@@ -25,8 +25,8 @@ std::string SirJobText(const TRietveld& model) {
 
 bool ExportSir(TRietveld& model, const std::string& fileName) {
   if (!model.Histogram(1) || !model.Phase(1)) {
-    ShowMessage("The job file is written from histogram 1 and phase 1; the model has no " +
-                std::string(model.Histogram(1) ? "phase" : "histogram") + ". Nothing was written.");
+    ReportFile(fileName, "The job file is written from histogram 1 and phase 1; the model has no " +
+                             std::string(model.Histogram(1) ? "phase" : "histogram") + ". Nothing was written.");
     return false;
   }
   model.Parameters.Renumber();

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "model/filereports.h"
 #include "model/importlines.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 
@@ -318,28 +318,28 @@ void ReadDwbsLayout(TRietveld& model, TImportLines& lines, bool fullprof, bool& 
 
 bool ImportDWBS(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
-  if (!FileExists(fileName)) {
-    ShowMessage(MissingFileMessage("Input file", fileName));
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {  // a folder is named for what it is below
+    ReportFile(fileName, "Input file File does not exist");
     return false;
   }
   std::string text, error;
   if (!LoadImportFile(fileName, text, error)) {
-    ShowMessage(error);
+    ReportFile(fileName, error);
     return false;
   }
   auto refusal = [&](const std::string& detail) {
     return ExtractFileName(fileName) + " is not a DWBS input file (" + detail + "). The model is unchanged.";
   };
   if (TImportLines(text).Blank()) {
-    ShowMessage(refusal("the file is empty"));
+    ReportFile(fileName, refusal("the file is empty"));
     return false;
   }
   if (LooksBinary(text)) {
-    ShowMessage(refusal("it holds binary data"));
+    ReportFile(fileName, refusal("it holds binary data"));
     return false;
   }
   return RunLayoutImport(
-      model, text,
+      model, fileName, text,
       [](TRietveld& m, TImportLines& lines, bool& headerRead) { ReadDwbsLayout(m, lines, false, headerRead); },
       refusal);
 }

@@ -7,8 +7,8 @@
 
 #include "model/datafiles.h"
 #include "model/dwbsimport.h"
+#include "model/filereports.h"
 #include "model/importlines.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
@@ -275,13 +275,13 @@ void TFreeLayoutReader::ReadPhase(int p) {
 
 bool ImportFullprof(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
-  if (!FileExists(fileName)) {
-    ShowMessage(MissingFileMessage("Input file", fileName));
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {  // a folder is named for what it is below
+    ReportFile(fileName, "Input file File does not exist");
     return false;
   }
   std::string text, error;
   if (!LoadImportFile(fileName, text, error)) {
-    ShowMessage(error);
+    ReportFile(fileName, error);
     return false;
   }
   auto refusal = [&](const std::string& detail) {
@@ -290,13 +290,13 @@ bool ImportFullprof(TRietveld& model, const std::string& fileName) {
   };
   TImportLines probe(text);
   if (probe.Blank()) {
-    ShowMessage(refusal("the file is empty"));
+    ReportFile(fileName, refusal("the file is empty"));
     return false;
   }
   probe.TryNext();
   const bool free = IsFreeLayout(probe.Line());
   if (free ? BinaryOutsideComments(text) : LooksBinary(text)) {
-    ShowMessage(refusal("it holds binary data"));
+    ReportFile(fileName, refusal("it holds binary data"));
     return false;
   }
   // Fullprof's multi-pattern layout opens with the pattern count (NPATT)
@@ -304,15 +304,15 @@ bool ImportFullprof(TRietveld& model, const std::string& fileName) {
   while (free && probe.TryNext()) {
     if (!probe.Line().empty() && probe.Line()[0] == '!') continue;
     if (SameText(TImportFields(probe.Line(), probe.LineNumber())[1], "NPATT")) {
-      ShowMessage(ExtractFileName(fileName) + " is a multi-pattern Fullprof input file (NPATT on line " +
-                  std::to_string(probe.LineNumber()) +
-                  "); only single-pattern files can be imported. The model is unchanged.");
+      ReportFile(fileName, ExtractFileName(fileName) + " is a multi-pattern Fullprof input file (NPATT on line " +
+                               std::to_string(probe.LineNumber()) +
+                               "); only single-pattern files can be imported. The model is unchanged.");
       return false;
     }
     break;
   }
   const bool loaded = RunLayoutImport(
-      model, text,
+      model, fileName, text,
       [free](TRietveld& m, TImportLines& lines, bool& headerRead) {
         if (free) TFreeLayoutReader(m, lines).Run(headerRead);
         else ReadDwbsLayout(m, lines, true, headerRead);

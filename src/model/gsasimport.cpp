@@ -8,8 +8,8 @@
 #include <set>
 
 #include "model/crystal.h"
+#include "model/filereports.h"
 #include "model/importlines.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -475,17 +475,18 @@ void TGsasReader::HstRecord(int h, const std::string& name) {
 
 bool ImportGSAS(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
-  if (!FileExists(fileName)) {
-    ShowMessage(MissingFileMessage("File", fileName));
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {  // a folder is named for what it is below
+    ReportFile(fileName, "File does not exist");
     return false;
   }
   std::string text, error;
   if (!LoadImportFile(fileName, text, error)) {
-    ShowMessage(error);
+    ReportFile(fileName, error);
     return false;
   }
   auto refuse = [&](const std::string& reason) {
-    ShowMessage(ExtractFileName(fileName) + " is not a GSAS experiment file (" + reason + "). The model is unchanged.");
+    ReportFile(fileName,
+               ExtractFileName(fileName) + " is not a GSAS experiment file (" + reason + "). The model is unchanged.");
     return false;
   };
   if (TImportLines(text).Blank()) return refuse("the file is empty");
@@ -504,19 +505,20 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
     try {
       trial.Run();
     } catch (const std::exception& e) {
-      ShowMessage(ImportErrorMessage(e, scratch.LineCounter) + ". The model is unchanged.");
+      ReportFile(fileName, ImportErrorMessage(e, scratch.LineCounter) + ". The model is unchanged.");
       return false;
     }
     const std::string missing = trial.Missing();
     if (!missing.empty()) {
-      ShowMessage("Error reading Inputfile at line " + ImportCounterText(scratch.LineCounter) +
-                  ": the file ends before the records the model needs (" + missing + "). The model is unchanged.");
+      ReportFile(fileName, "Error reading Inputfile at line " + ImportCounterText(scratch.LineCounter) +
+                               ": the file ends before the records the model needs (" + missing +
+                               "). The model is unchanged.");
       return false;
     }
     if (!trial.LastRecord) {
-      ShowMessage("Error reading Inputfile at line " + ImportCounterText(scratch.LineCounter) +
-                  ": the file ends before its last record (\"" + LastRecordKey +
-                  "  Last EXP file record\"), so it was cut short. The model is unchanged.");
+      ReportFile(fileName, "Error reading Inputfile at line " + ImportCounterText(scratch.LineCounter) +
+                               ": the file ends before its last record (\"" + LastRecordKey +
+                               "  Last EXP file record\"), so it was cut short. The model is unchanged.");
       return false;
     }
   }
@@ -526,12 +528,13 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
   std::vector<std::string> messages;
   reader.Finish(messages);
   model.Loaded = true;
-  for (const std::string& m : messages) ShowMessage(m);
+  for (const std::string& m : messages) ReportFile(fileName, m);
   if (reader.FirstIgnored != 0)
-    ShowMessage("Records of " + ExtractFileName(fileName) +
-                " that name a phase the file does not count, or a histogram without samples, were ignored (the "
-                "first at line " +
-                std::to_string(reader.FirstIgnored) + ": " + MessageQuote(reader.FirstIgnoredText) + ").");
+    ReportFile(fileName,
+               "Records of " + ExtractFileName(fileName) +
+                   " that name a phase the file does not count, or a histogram without samples, were ignored (the "
+                   "first at line " +
+                   std::to_string(reader.FirstIgnored) + ": " + MessageQuote(reader.FirstIgnoredText) + ").");
   model.Parameters.ResolveCodes(0);
   return model.Loaded;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/dialogs.h"
+#include "model/filereports.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
@@ -268,23 +268,26 @@ bool LooksBinary(const std::string_view text) {
   return controls >= 16 && controls * 100 > head.size();
 }
 
-std::string MissingFileMessage(const std::string& kind, const std::string& fileName) {
-  if (fileName.empty()) return kind + " does not exist: no name was given";
-  return kind + " " + fileName + " does not exist";
-}
-
 std::string ImportCounterText(float counter) {
+  // The counter steps by 0.01 in single precision: two decimals are all it
+  // holds (2.01, never 2.00999999046326).
   char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(counter), std::chars_format::general, 15);
-  return ec == std::errc() ? std::string(buf, ptr) : std::string("?");
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(counter), std::chars_format::fixed, 2);
+  if (ec != std::errc()) return "?";
+  std::string s(buf, ptr);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
 }
 
 std::string ImportErrorMessage(const std::exception& e, float counter) {
   const std::string where = ImportCounterText(counter);
-  if (dynamic_cast<const EInOutError*>(&e)) return "Error reading Inputfile at line " + where;
-  if (dynamic_cast<const EConvertError*>(&e) || dynamic_cast<const EMathError*>(&e))
-    return "Error reading a numeric value at line " + where;
-  return "An unindentified error in reading line " + where;
+  std::string text;
+  if (dynamic_cast<const EInOutError*>(&e)) text = "Error reading Inputfile at line " + where;
+  else if (dynamic_cast<const EConvertError*>(&e) || dynamic_cast<const EMathError*>(&e))
+    text = "Error reading a numeric value at line " + where;
+  else text = "An unindentified error in reading line " + where;
+  return WithReason(text, e);
 }
 
 // ---------------------------------------------------------------------------
@@ -296,7 +299,7 @@ void TImportCodes::Add(TParamAddress address, double code) {
   FList.Refined.push_back(std::make_unique<TParameter>(address, code));
 }
 
-bool RunLayoutImport(TRietveld& model, const std::string& text, const TLayoutRead& read,
+bool RunLayoutImport(TRietveld& model, const std::string& fileName, const std::string& text, const TLayoutRead& read,
                      const std::function<std::string(const std::string& detail)>& refusal, bool wholeOrNothing) {
   model.Loaded = false;
   {
@@ -308,12 +311,12 @@ bool RunLayoutImport(TRietveld& model, const std::string& text, const TLayoutRea
     } catch (const std::exception& e) {
       if (!headerRead) {
         const auto* io = dynamic_cast<const EInOutError*>(&e);
-        if (io && io->ErrorCode == 100) ShowMessage(ImportErrorMessage(e, scratch.LineCounter));
-        else ShowMessage(refusal(e.what()));
+        if (io && io->ErrorCode == 100) ReportFile(fileName, ImportErrorMessage(e, scratch.LineCounter) + ".");
+        else ReportFile(fileName, refusal(e.what()));
         return false;
       }
       if (wholeOrNothing) {
-        ShowMessage(ImportErrorMessage(e, scratch.LineCounter) + ". The model is unchanged.");
+        ReportFile(fileName, ImportErrorMessage(e, scratch.LineCounter) + ". The model is unchanged.");
         return false;
       }
     }
@@ -324,7 +327,7 @@ bool RunLayoutImport(TRietveld& model, const std::string& text, const TLayoutRea
     read(model, lines, headerRead);
     model.Loaded = true;
   } catch (const std::exception& e) {
-    ShowMessage(ImportErrorMessage(e, model.LineCounter));
+    ReportFile(fileName, ImportErrorMessage(e, model.LineCounter) + ".");
   }
   model.Parameters.ResolveCodes(model.MaxCode);
   return model.Loaded;
@@ -334,7 +337,7 @@ bool WriteExportFile(const std::string& fileName, const std::string& text) {
   try {
     WriteFileText(fileName, text);
   } catch (const Exception& e) {
-    ShowMessage("The file " + fileName + " could not be written: " + e.Message());
+    ReportFile(fileName, "The file " + fileName + " could not be written: " + e.Message());
     return false;
   }
   return true;

@@ -27,11 +27,14 @@
 #include "model/rietclass.h"
 #include "platform/rtl/exceptions.h"
 
+// Reads another program's file as lines, by fixed columns or as free items;
+// counts lines for the messages.
 class TImportLines {
 public:
   // The text is not copied: it must outlive the reader.
   explicit TImportLines(const std::string& text);
 
+  // No line is left to read.
   bool AtEnd() const { return FPos >= FText.size(); }
   // Number of lines of the whole text.
   int LineCount() const { return FLineCount; }
@@ -140,14 +143,11 @@ bool WriteExportFile(const std::string& fileName, const std::string& text);
 // head: a picture or an archive given a text file's name.
 bool LooksBinary(const std::string_view text);
 
-// What a reader says of a file that is not there: the kind of file it reads
-// ("Input file", "File") and the name, so that the user knows which.
-std::string MissingFileMessage(const std::string& kind, const std::string& fileName);
-
-// The line-group counter as the messages show it: general notation with up
-// to 15 significant digits (2.01 shows as 2.00999999046326).
+// The line-group counter as the messages show it: at most two decimals, the
+// ones it steps by (2.01, not the single-precision 2.00999999046326).
 std::string ImportCounterText(float counter);
-// The message of a failed read by the kind of failure:
+// The message of a failed read by the kind of failure, followed by the
+// failure's reason (": line 4, columns 9-16: ..."; see FailureReason):
 //   EInOutError                "Error reading Inputfile at line " + counter
 //   EConvertError, EMathError  "Error reading a numeric value at line " + counter
 //   anything else              "An unindentified error in reading line " + counter
@@ -168,16 +168,16 @@ private:
   std::unordered_set<TParamAddress, TParamAddressHash> FSeen;
 };
 
-// Reads a file of a line layout into the model. The read runs first on a
-// scratch model: when it fails before `headerRead` is set (the opening lines
-// do not fit the layout) the model is left as it is and Loaded cleared, with
-// the message "Error reading Inputfile at line n" for a file that ends there
-// and refusal(detail) otherwise. Else the read runs on the model, which keeps
-// what was read up to a failure (with its message); the codes read are
-// resolved with the model's MaxCode in every case. Returns Loaded.
-// With `wholeOrNothing`, a failure anywhere leaves the model as it was
-// (Loaded cleared), with the failure's message followed by " The model is
-// unchanged."
+// Reads the text of a file of a line layout into the model. The read runs
+// first on a scratch model: when it fails before `headerRead` is set (the
+// opening lines do not fit the layout) the model is left as it is and Loaded
+// cleared, with the message "Error reading Inputfile at line n: ..." for a
+// file that ends there and refusal(detail) otherwise. Else the read runs on
+// the model, which keeps what was read up to a failure (with its message);
+// the codes read are resolved with the model's MaxCode in every case.
+// Returns Loaded. With `wholeOrNothing`, a failure anywhere leaves the model
+// as it was (Loaded cleared), with the failure's message followed by " The
+// model is unchanged." Every message names the file (ReportFile).
 using TLayoutRead = std::function<void(TRietveld& model, TImportLines& lines, bool& headerRead)>;
-bool RunLayoutImport(TRietveld& model, const std::string& text, const TLayoutRead& read,
+bool RunLayoutImport(TRietveld& model, const std::string& fileName, const std::string& text, const TLayoutRead& read,
                      const std::function<std::string(const std::string& detail)>& refusal, bool wholeOrNothing = false);

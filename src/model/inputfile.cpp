@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/filereports.h"
 #include "model/importlines.h"
 #include "model/rietclass.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/textfile.h"
@@ -688,7 +688,7 @@ std::string TInputFileWriter::Compose() {
   if (!FNotices.empty() && !FQuiet) {
     std::string text;
     for (const auto& s : FNotices) text += (text.empty() ? "" : "\n") + s;
-    ShowMessage(text);
+    ReportModel(text);
   }
   return std::move(FOut);
 }
@@ -721,14 +721,14 @@ bool TRietveld::WriteInputFile(const std::string& fileName) {
   try {
     text = InputFileText();
   } catch (const EInputFileWrite& e) {
-    ShowMessage(e.Message());
+    ReportFile(fileName, e.Message());
     return false;
   }
   // A failed save leaves the old file as it was; the message says what failed.
   try {
     WriteFileAtomic(fileName, text);
   } catch (const EInOutError& e) {
-    ShowMessage(e.Message());
+    ReportFile(fileName, e.Message());
     return false;
   }
   return true;
@@ -743,13 +743,19 @@ bool TRietveld::WriteInputFile(const std::string& fileName) {
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TInputFileReader {
 public:
-  TInputFileReader(TRietveld& model, const std::string& text) : M(model), FText(text) {}
+  TInputFileReader(TRietveld& model, const std::string& fileName, const std::string& text)
+      : M(model), FFileName(fileName), FText(text) {}
   void Run();
+  // Why the read stopped, after a failure e: what went wrong and the line of
+  // the file the reader stood on (the line counter only names the group).
+  std::string Reason(const std::exception& e) const;
 
 private:
   TRietveld& M;
+  const std::string& FFileName;
   const std::string& FText;
   std::size_t FPos = 0;
+  std::size_t FLast = 0;   // where the last line or number read begins
   std::string_view FLine;  // the current line, inside FText
   std::unordered_set<TParamAddress, TParamAddressHash> FSeen;
   bool FExcludedReported = false;
@@ -765,6 +771,7 @@ private:
   // The next line, without its line end (LF, CR LF or CR).
   void Next() {
     if (AtEnd()) throw EInOutError("Read beyond end of file", 100);
+    FLast = FPos;
     std::size_t k = FText.find_first_of("\r\n", FPos);
     if (k == std::string::npos) k = FText.size();
     FLine = std::string_view(FText).substr(FPos, k - FPos);
@@ -786,6 +793,7 @@ private:
     while (FPos < FText.size() && static_cast<unsigned char>(FText[FPos]) <= ' ') ++FPos;
     if (AtEnd()) throw EInOutError("Read beyond end of file", 100);
     std::size_t b = FPos;
+    FLast = b;
     while (FPos < FText.size() && static_cast<unsigned char>(FText[FPos]) > ' ') ++FPos;
     double d = 0;
     if (!TryViewToDouble(std::string_view(FText).substr(b, FPos - b), d)) {
@@ -946,8 +954,9 @@ void TInputFileReader::Run() {
     }
     if (declared > MaxExcludedRegions && !FExcludedReported) {
       FExcludedReported = true;
-      ShowMessage("Histogram " + std::to_string(h) + " has " + std::to_string(declared) +
-                  " excluded regions; only the first " + std::to_string(MaxExcludedRegions) + " are kept.");
+      ReportFile(FFileName, "Histogram " + std::to_string(h) + " has " + std::to_string(declared) +
+                                " excluded regions; only the first " + std::to_string(MaxExcludedRegions) +
+                                " are kept.");
     }
   }
 
@@ -1168,17 +1177,29 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
   M.AddPhase(std::move(ph));
 }
 
-static std::string CounterText(float counter) {
-  char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(counter), std::chars_format::general, 15);
-  return ec == std::errc() ? std::string(buf, ptr) : std::string("?");
+std::string TInputFileReader::Reason(const std::exception& e) const {
+  // Lines of the text up to a position (CR LF, LF and a lone CR each end one).
+  auto linesBefore = [&](std::size_t end) {
+    int n = 0;
+    for (std::size_t i = 0; i < end && i < FText.size(); ++i)
+      if (FText[i] == '\n' || (FText[i] == '\r' && (i + 1 >= FText.size() || FText[i + 1] != '\n'))) ++n;
+    return n;
+  };
+  if (const auto* io = dynamic_cast<const EInOutError*>(&e); io && io->ErrorCode == 100) {
+    const int lines =
+        linesBefore(FText.size()) + (FText.empty() || FText.back() == '\n' || FText.back() == '\r' ? 0 : 1);
+    return lines == 0 ? "the file is empty" : "the file ends after line " + std::to_string(lines);
+  }
+  std::string why = FailureReason(e);
+  if (why.empty()) why = "the file holds what no input file holds";
+  return why + " in line " + std::to_string(linesBefore(FLast) + 1) + " of the file";
 }
 
 bool TRietveld::ReadInputFile(const std::string& fileName) {
   Loaded = false;
   std::error_code ec;
   if (fileName.empty() || !std::filesystem::exists(fileName, ec)) {
-    ShowMessage(MissingFileMessage("Input file", fileName));
+    ReportFile(fileName, "Input file File does not exist");
     return false;
   }
   // A folder, a pipe or a device is refused without blocking, and a file far
@@ -1187,16 +1208,16 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
   try {
     text = ReadRegularFile(fileName, MaxInputFileSize, "an input file");
   } catch (const Exception& e) {
-    ShowMessage(e.Message());
+    ReportFile(fileName, e.Message());
     return false;
   }
   // A picture or an archive named .inp would otherwise read as a model of
   // garbled lines.
   if (LooksBinary(text)) {
-    ShowMessage(fileName + " is not an input file: it holds binary data.");
+    ReportFile(fileName, fileName + " is not an input file: it holds binary data.");
     return false;
   }
-  TInputFileReader reader(*this, text);
+  TInputFileReader reader(*this, fileName, text);
   try {
     Reset();
     reader.Run();
@@ -1205,15 +1226,15 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
     // engine refuses such a histogram at Start.
     for (int h = 1; h <= HistogramCount(); ++h)
       if (const std::string misfit = ProfileMisfit(Histogram(h)->Profile, Histogram(h)->Job, h); !misfit.empty())
-        ShowMessage(misfit + " Choose one that fits in the Sample window before refining.");
-  } catch (const EInOutError&) {
-    ShowMessage("Error reading Inputfile at line " + CounterText(LineCounter));
-  } catch (const EConvertError&) {
-    ShowMessage("Error reading Inputfile at line " + CounterText(LineCounter));
-  } catch (const EMathError&) {
-    ShowMessage("Error reading a numeric value at line " + CounterText(LineCounter));
-  } catch (const std::exception&) {
-    ShowMessage("An unindentified error in reading line " + CounterText(LineCounter));
+        ReportFile(fileName, misfit + " Choose one that fits in the Sample window before refining.");
+  } catch (const std::exception& e) {
+    const std::string where = ImportCounterText(LineCounter);
+    std::string text;
+    if (dynamic_cast<const EInOutError*>(&e) || dynamic_cast<const EConvertError*>(&e))
+      text = "Error reading Inputfile at line " + where;
+    else if (dynamic_cast<const EMathError*>(&e)) text = "Error reading a numeric value at line " + where;
+    else text = "An unindentified error in reading line " + where;
+    ReportFile(fileName, text + ": " + reader.Reason(e) + ".");
   }
   if (!Loaded) {
     // Samples of a phase whose group was not finished have no phase.

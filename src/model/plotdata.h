@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/filekinds.h"
 #include "model/profiles.h"
 
 class THistogram;
@@ -22,6 +23,7 @@ class THistogram;
 // status; the engine's fetch sets psEngine).
 enum TPlotStatus : int { psEmpty = 0, psObserved = 2, psCalculated = 3, psEngine = 4 };
 
+// One pattern as points; the readers of the data files fill it.
 class TData {
 public:
   TData();
@@ -46,6 +48,7 @@ public:
   int Histogram() const { return FHistogram; }
   void SetHistogram(int histogram) { FHistogram = histogram; }
 
+  // The point arrays are there to be written.
   bool IsAllocated() const { return FAllocated; }
   // Number of elements the point arrays were sized for.
   int Capacity() const { return FCapacity; }
@@ -73,8 +76,10 @@ public:
   // or shows one message and leaves it empty (psEmpty, no points, no
   // arrays); a GSAS file that ends early keeps the points it holds and says
   // so.
-  // File kinds: 4 .dat, 7 GSAS raw, 9 .xy, 10 .cpi (see datafiles.h).
-  void ReadDataFile(const std::string& fileName, int histogram, int kind);
+  // Reads with the reader of the kind's row (filekinds.h); a kind that is
+  // not observed data reads nothing. A missing file goes to the reader,
+  // which says that it cannot be read.
+  void ReadDataFile(const std::string& fileName, int histogram, TFileKind kind);
   // Start, step, stop and an optional title of a header line: true when they
   // were read in free format; false after the fixed-column fallback.
   static bool ParseHeaderLine(const std::string& line, float& start, float& step, float& stop, std::string& title);
@@ -100,6 +105,8 @@ private:
   std::vector<float> FX, FY, FThird;
 };
 
+// A pattern with what a refinement cycle adds: the calculated curve and the
+// reflection markers.
 class TPlotData : public TData {
 public:
   TPlotData() = default;
@@ -116,6 +123,7 @@ public:
   // Frees the calculated and marker arrays (the point arrays stay).
   void Release();
 
+  // The calculated intensity at each point (as many as the point arrays).
   std::span<float> Calculated() { return FCalculated; }
   std::span<const float> Calculated() const { return FCalculated; }
   // Packed phase and Miller indices of every reflection marker:

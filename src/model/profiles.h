@@ -76,6 +76,7 @@ enum THistogramKinds : unsigned {
   hkAngle = hkXrayCW | hkNeutronCW | hkEnergyDispersive
 };
 
+// One row of ProfileRows: what a profile is and how the engine draws it.
 struct TProfileInfo {
   TProfile Profile;
   const char* Caption;            // the sample window's and the profile's name
@@ -110,6 +111,7 @@ inline constexpr std::array<TProfileInfo, 7> ProfileRows{{
      TPeakKind::Voigt, hkNeutronTOF},
 }};
 
+// The number a profile is stored as in the input file.
 constexpr int ProfileNumber(TProfile p) { return static_cast<int>(p); }
 // The row of each profile is its number less one: the boxes and the
 // presets rely on it.
@@ -128,6 +130,9 @@ constexpr const TProfileInfo* FindProfile(TProfile p) {
 // has it, so that writing the file back changes nothing; the engine refuses
 // such a histogram when it starts.
 constexpr TProfile ProfileFromNumber(int n) { return static_cast<TProfile>(n); }
+// The number past the last row, as a table's end: no profile has it (0 and
+// below have none either).
+constexpr TProfile ProfileEnd = ProfileFromNumber(static_cast<int>(ProfileRows.size()) + 1);
 // The profile shown in row `row` of a profile box (row -1, none chosen, gives
 // the number 0, which no profile has).
 constexpr TProfile ProfileOfRow(int row) { return ProfileFromNumber(row + 1); }

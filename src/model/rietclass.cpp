@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/dialogs.h"
+#include "model/filereports.h"
 #include "platform/rtl/brkapart.h"
 
 // ---------------------------------------------------------------------------
@@ -589,7 +589,7 @@ std::string ParameterDescription(const TParameter& q) {
       if (w.ScatterSelector() == scFPrime) return "H" + Num3(w.Histogram()) + ": f' :";
       if (w.ScatterSelector() == scFDoublePrime) return "H" + Num3(w.Histogram()) + ": f'' :";
       return "Error in Scatter constraint";
-    default: ShowMessage("Serious Constriaint error"); return {};
+    default: ReportModel("Serious Constriaint error"); return {};
   }
 }
 

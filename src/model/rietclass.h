@@ -56,6 +56,8 @@ private:
   }
 };
 
+// A point of a background curve (x, intensity), an excluded region (low x,
+// high x) or a scattering table (sin(theta)/lambda in 1/Angstrom, f).
 struct TPair {
   float X = 0;
   float Y = 0;
@@ -81,6 +83,7 @@ public:
   std::vector<TPair> Items;
 };
 
+// Sort order of SortByX: -1, 0 or 1 as a.X is below, equal to or above b.X.
 int ComparePairX(const TPair& a, const TPair& b);
 
 // ---------------------------------------------------------------------------
@@ -223,19 +226,23 @@ public:
   float* Value(TAtomParam t);
   const float* Value(TAtomParam t) const;
 
-  std::string Label = "O   ";
-  std::string AtomType = "O   ";
-  float X = 0, Y = 0, Z = 0;
-  float B = 0.6f;
+  std::string Label = "O   ";     // the atom's name, 4 columns in the file
+  std::string AtomType = "O   ";  // its scattering-factor symbol (crystal.h), 4 columns
+  float X = 0, Y = 0, Z = 0;      // fractional coordinates
+  float B = 0.6f;                 // isotropic displacement B = 8 pi^2 <u^2>, Angstrom^2
   // Occupancy: the fraction of the site occupied times m / M, m the site's
   // multiplicity and M the general multiplicity of the space group, so the
   // cell holds N x M such atoms. A fully occupied general position has 1; a
   // full 4-fold site of P n m a (M = 8) has 0.5 (as "Set atom occupancy to
   // full" in the phase window sets it).
   float N = 1.0f;
+  // Anisotropic displacement as the dimensionless beta_ij of
+  // exp(-(b11 h^2 + b22 k^2 + b33 l^2 + 2 b12 hk + 2 b13 hl + 2 b23 kl)),
+  // on top of B; all 0 for an isotropic atom.
   float B11 = 0, B22 = 0, B33 = 0, B12 = 0, B13 = 0, B23 = 0;
 };
 
+// What the input file's fixed layout can hold; the excess is dropped on adding.
 constexpr int MaxScatterTablePoints = 49;
 constexpr int MaxBackgroundPoints = 50;
 constexpr int MaxExcludedRegions = 50;
@@ -249,16 +256,18 @@ public:
   int PointCount() const { return Table.Count(); }
   void ClearPoints() { Table.Clear(); }
 
-  int TableKind = 0;  // 0 coefficients, 1 table of points
-  std::string Symbol = "????";
+  int TableKind = 0;                    // 0 coefficients, 1 table of points
+  std::string Symbol = "????";          // the symbol the atoms' AtomType names it by
   float FPrime = 0;                     // f' (neutrons: the scattering length b)
   float FDoublePrime = 0;               // f''
   std::array<float, 9> Coefficients{};  // coefficient i is Coefficients[i - 1]
-  TPairList Table;
+  TPairList Table;                      // TableKind 1: f against sin(theta)/lambda, ascending
 };
 
+// The user scattering entries of a histogram, owned by it.
 class TScatterList {
 public:
+  // Appends an empty entry and gives it (owned by the list).
   TScatterFactor* AddNew();
   int Count() const { return static_cast<int>(Items.size()); }
   // Entry n (1-based), nullptr when there is none.
@@ -287,15 +296,20 @@ public:
   void ClearPoints() { Points.Clear(); }
   void SortPoints();
 
-  int Kind = bkPolynomial;
+  int Kind = bkPolynomial;               // bk... above
   std::array<float, 24> Coefficients{};  // Coefficients[i] is parameter type hpBackground0 + i ("Background i")
-  TPairList Points;
+  TPairList Points;                      // bkUserPoints: (x, intensity), interpolated linearly
+  // The series' origin: their argument is x / Offset - 1 (x in the
+  // histogram's unit); 0 maps the range onto -1 .. 1 instead.
   float Offset = 0;
+  // bkAutoSmoothed: passes of the smoothing, and the half-width in points it
+  // averages over.
   int SmoothCycles = 30;
   int SmoothSteps = 30;
 };
 }  // namespace zv_model
 
+// Ranges of x (the histogram's unit) left out of the refinement.
 class TExcluded {
 public:
   // Appends (min(a, b), max(a, b)); ignored when 50 regions are held.
@@ -342,6 +356,8 @@ constexpr bool IsCalculationJob(THistogramJob job) {
   return job == jobXrayCalc || job == jobNeutronCalc || job == jobTOFCalc || job == jobEDCalc;
 }
 
+// One pattern, measured or calculated: its kind, instrument values and
+// range, background, excluded regions and scattering entries (all owned).
 class THistogram {
 public:
   // Watched by the references other objects keep to the histogram.
@@ -355,24 +371,29 @@ public:
   float* Value(THistogramParam t);
 
   THistogramJob Job = jobXrayData;
-  int AuxOption = 0;
+  int AuxOption = 0;  // kept from the file and written back; nothing reads it
   TProfile Profile = profPseudoVoigtHoward;
   int AbsorptionModel = 0;  // 0 cylindrical, 1 flat plate
-  int Illumination = 0;
-  int HasDisplacement = 0;
-  float Absorption = 0;
+  int Illumination = 0;     // 1: intensities corrected for an automatic divergence slit (X-rays)
+  int HasDisplacement = 0;  // 1: Displacement is applied (and may be refined)
+  float Absorption = 0;     // cylinder: mu R, dimensionless
   float Scale = 1.0f;
+  // The range of x and its step: degrees 2theta, microseconds (time of
+  // flight) or keV (energy dispersive).
   float Start = 5.0f;
   float Stop = 100.0f;
   float Step = 0.01f;
-  float Zero = 0;
-  float Displacement = 0;
+  float Zero = 0;          // added to every peak position, in the unit of x
+  float Displacement = 0;  // sample displacement: Displacement x cos(theta) added to 2theta
+  // Wavelengths in Angstrom; time of flight: DIFC and DIFA of
+  // t = DIFC d + DIFA d^2 + Zero; energy dispersive: Wavelength1 is the
+  // detector's 2theta in degrees.
   float Wavelength1 = 1.5414f;
   float Wavelength2 = 1.5414f;
-  float Ratio = 0;
-  float BaseWidth = 7.0f;
-  float Weighting = 1.0f;
-  float Polarisation = 0;
+  float Ratio = 0;         // intensity of Wavelength2 relative to Wavelength1; 0: one wavelength
+  float BaseWidth = 7.0f;  // how far a peak reaches each way, in full widths at half maximum
+  float Weighting = 1.0f;  // this histogram's weight in the sum of squares; 0 or less counts as 1
+  float Polarisation = 0;  // X-rays: cos^2 2theta of the monochromator, in 1 + P cos^2 2theta
   TIncidentSpec IncidentSpectrum;
   TExcluded Excluded;
   zv_model::TBackGround Background;
@@ -385,29 +406,38 @@ public:
   // The real of sample parameter type t (spU .. spLorDis3); nullptr otherwise.
   float* Value(TSampleParam t);
 
-  int Histogram = 1;
+  int Histogram = 1;  // 1-based numbers of the pair
   int Phase = 1;
+  // Gaussian width: G^2 = U tan^2(theta) + V tan(theta) + W in degrees^2 of
+  // 2theta, or the time-of-flight form (profiles.h, TWidthModel).
   float U = 0.08f, V = -0.15f, W = 0.15f;
-  float Uaniso = 0;
+  float Uaniso = 0;  // anisotropic broadening along (UH, UK, UL)
+  // The Lorentzian term, Gam0 + Gam1 t + Gam2 t^2 for most profiles
+  // (profiles.h, LorentzianTermOf).
   float Gam0 = 0.01f, Gam1 = 0, Gam2 = 0;
+  // Time of flight: rise alpha = Alpha1 + Alpha2 / d, decay beta = Beta1 + Beta2 / d^4.
   float TOFAlpha1 = 0, TOFAlpha2 = 0, TOFBeta1 = 0, TOFBeta2 = 0;
   float AbsorptionR = 0;
-  float Pore = 0, Rough = 0;
+  float Pore = 0, Rough = 0;  // flat plate: Suortti's surface roughness terms
   float Asym1 = 0.01f, Asym2 = 0;
-  float Extinction = 0;
+  float Extinction = 0;  // Sabine's extinction value, Angstrom^2
+  // Preferred orientation: the March-Dollase value (1 for none) along the
+  // reciprocal direction (POH, POK, POL).
   float PO = 1.0f;
   float POH = 0, POK = 0, POL = 1;
-  float UH = 0, UK = 0, UL = 1;
-  int BroadeningModel = 3;
-  int DislocationCount = 0;  // rows in use, 0 .. 3
+  float UH = 0, UK = 0, UL = 1;  // the direction of Uaniso
+  int BroadeningModel = 3;       // bm... below
+  int DislocationCount = 0;      // rows in use, 0 .. 3
   // Row r (0-based) of each: the first, second and third (h, k, l) triple.
   std::array<std::array<int, 3>, 3> DislocationHKL1{}, DislocationHKL2{}, DislocationHKL3{};
   std::array<float, 3> DislocationValue1{}, DislocationValue2{};
   std::array<float, 3> GausDis{}, LorDis{};  // types spGausDis1, 2, 3 and spLorDis1, 2, 3
 };
 
+// Anisotropic broadening models (TSample::BroadeningModel).
 constexpr int bmNone = 0, bmCos2Phi = 1, bmTensor = 2, bmDeltaA = 3, bmDislocation = 4;
 
+// A crystal phase: space group, cell, scale and its atoms (owned).
 class TPhase {
 public:
   // Watched by the windows that keep a page of the phase open.
@@ -427,14 +457,14 @@ public:
   float* Value(TPhaseParam t);
 
   std::string Title = "A new phase";
-  std::string SpaceGroup = "P 1";  // at most 20 characters in the file
-  float A = 3.8f, B = 3.8f, C = 3.8f;
-  float Alpha = 90.0f, Beta = 90.0f, Gamma = 90.0f;
+  std::string SpaceGroup = "P 1";                    // at most 20 characters in the file
+  float A = 3.8f, B = 3.8f, C = 3.8f;                // cell edges, Angstrom
+  float Alpha = 90.0f, Beta = 90.0f, Gamma = 90.0f;  // cell angles, degrees
   float Scale = 0.01f;
-  float IsoThermal = 0;
-  int Z = 1;
-  TOwnedList<TAtom> Atoms;
-  int CalcMethod = 0;  // 0 normal, 1 Le Bail (no atoms in the file)
+  float IsoThermal = 0;     // overall B added to every atom's, Angstrom^2
+  int Z = 1;                // formula units per cell
+  TOwnedList<TAtom> Atoms;  // owned; atom n is Atoms[n - 1]
+  int CalcMethod = 0;       // 0 normal, 1 Le Bail (no atoms in the file)
 };
 
 // ---------------------------------------------------------------------------
@@ -457,6 +487,8 @@ public:
   // Names no value.
   constexpr TParamAddress() = default;
 
+  // The four numbers, 1-based; 0 where the kind of value has none (a phase
+  // value has histogram 0).
   constexpr int Histogram() const { return FHistogram; }
   constexpr int Phase() const { return FPhase; }
   constexpr int Atom() const { return FAtom; }
@@ -534,11 +566,11 @@ public:
   bool SameAddress(const TParameter& other) const { return Address == other.Address; }
   bool HasAddress(TParamAddress address) const { return Address == address; }
 
-  int Kind = pkInvalid;
+  int Kind = pkInvalid;  // pk... above, from the address
   TParamAddress Address;
-  int Number = 0;
-  float Multiplier = 1;  // in a constraint's second member: the ratio
-  float LowLimit = -999.9f, HighLimit = -999.9f;
+  int Number = 0;                                 // the refined variable's number, 1-based (the tens of the code)
+  float Multiplier = 1;                           // in a constraint's second member: the ratio
+  float LowLimit = -999.9f, HighLimit = -999.9f;  // not used; -999.9 each
 };
 
 // Second = Second.Multiplier × First (in shifts); First carries multiplier 1.
@@ -548,6 +580,7 @@ public:
   TParameter Second;
 };
 
+// The refined values and the constraints between them; owns both.
 class TParameterList {
 public:
   void Clear();
@@ -557,7 +590,11 @@ public:
   int IndexOfAddress(TParamAddress address) const;
   // Appends the address with the code when the code is not 0 and the address is not refined.
   void AddParameter(TParamAddress address, double code);
+  // On: refined, unless it is already or is constrained (number 0 until
+  // Renumber). Off: no longer refined; constraints tying it to a leader go,
+  // and its first dependant takes its place as leader of the others.
   void SetRefined(TParamAddress address, bool on);
+  // Position of the first constraint with the address as that member, -1 when none.
   int FindConstraintByFirst(TParamAddress address) const;
   int FindConstraintBySecond(TParamAddress address) const;
   // Position of the last constraint between p1 and p2 in either order, -1 when none.
@@ -567,7 +604,9 @@ public:
   void AddConstraint(const TParameter& p1, const TParameter& p2);
   // Frees constraint i (0-based) leaving both members refined; ignored when i is outside the list.
   void DeleteConstraint(int i);
+  // The address's code (MakeCode) as refined or constrained; 0 when it is neither.
   double GetCode(TParamAddress address) const;
+  // Numbers the refined values 1, 2, ... in list order.
   void Renumber();
   // Follows a reordering of the atoms of phase p: atom a becomes atom
   // NewNumbers[a - 1]; 0 there, or an atom past the list's end, was deleted,
@@ -579,7 +618,7 @@ public:
   int ParameterCount() const { return static_cast<int>(Refined.size()); }
   int ConstraintCount() const { return static_cast<int>(Constraints.size()); }
 
-  TOwnedList<TParameter> Refined;
+  TOwnedList<TParameter> Refined;  // owned, in the order added
   TOwnedList<TConstraint> Constraints;
 
 private:
@@ -599,6 +638,8 @@ double CodeMultiplier(double multiplier);
 // sign(m) × (|m| + 10 n), m reduced by CodeMultiplier.
 double MakeCode(int number, double multiplier);
 
+// The name of a parameter type of each kind ("Zero", "a", "U", "x");
+// empty text for a type the kind does not have.
 std::string HistogramParameterName(int type);
 std::string PhaseParameterName(int type);
 std::string SampleParameterName(int type);
@@ -615,13 +656,19 @@ std::string ParameterTypeName(int histogram, int phase, int type);
 // Whether a value is looked up to be read or to be written.
 enum class TValueAccess { Read, Write };
 
+// The model root: owns its histograms, phases, samples and parameters,
+// reads and writes the engine input file.
 class TRietveld {
 public:
   TRietveld() = default;
   TRietveld& operator=(const TRietveld&) = delete;
 
+  // No histogram, phase, sample or parameter left, the main general
+  // settings back at their defaults, and a new Serial.
   void Reset();
+  // The 0-based position of sample (h, p) in Samples, -1 when there is none.
   int IndexOfSample(int h, int p) const;
+  // The sample of histogram h and phase p (1-based), nullptr when there is none.
   TSample* FindSample(int h, int p) const;
   // Histogram / phase n (1-based), nullptr when there is none.
   THistogram* Histogram(int n) const;
@@ -647,6 +694,7 @@ public:
   // The value at an address; 0 for an address that names no value or an
   // object that does not exist.
   float GetParameterValue(TParamAddress address) const;
+  // Stores the value where the address names one (else nothing); gives 0.
   int SetParameterValue(TParamAddress address, float value);
   bool IsRefined(TParamAddress address) const;
   // The addressed real, or nullptr when the address names no value or its
@@ -657,6 +705,8 @@ public:
   // Display names of refined parameter n and of member m (1, 2) of constraint n (1-based).
   std::string RefinedParameterName(int n) const;
   std::string ConstraintMemberName(int n, int m) const;
+  // Lines at the end of the input file that its reader passes over; the
+  // first count is always written as 0.
   int GetSkipLines1() const { return 0; }
   int GetSkipLines2() const { return SkipLines2; }
   // True when every histogram only calculates (jobs 2, 3, 5, 7).
@@ -685,36 +735,50 @@ public:
   std::unique_ptr<TRietveld> Copy() const;
 
   std::string Title = "A New refinement";
-  int Cycles = 30;
-  int MaxCode = 0;
+  int Cycles = 30;  // refinement cycles of a run
+  int MaxCode = 0;  // the number of refined variables the file declares, the limit of its codes
+  // A run has converged when no shift is more than EPS standard errors.
   float EPS = 0.1f;
+  // Damping of the shifts of four groups: x, y, z, B, n; the B_ij; cell,
+  // scale, Z, P and Biso; U, V, W, Lorentzian and asymmetry.
   float Rel1 = 0.9f, Rel2 = 0.9f, Rel3 = 0.9f, Rel4 = 0.9f;
+  // The general window's output switches, 0 or 1: observed and calculated
+  // intensities, line-printer plot, integrated intensities, correlation
+  // matrix, a fifth always 1, reflection list, input step intensities,
+  // merged reflection list, symmetry operators.
   int IOT = 0, IPL = 0, IPC = 1, MAT = 1, ControlFlag5 = 1, LST1 = 0, LST2 = 0, LST3 = 0, IPL1 = 0;
-  int PlotFile = 2;
-  int FourierFile = 0;
+  int PlotFile = 2;     // the index in "Plot File options:" (0 no file)
+  int FourierFile = 0;  // the index in "Fourier File options:" (0 no file), 0 .. 6
+  // The index in "Read data using format:": 0 .. 2 fixed-column .dat
+  // layouts, 3 GSAS, 4 x y weight, 5 x y, 6 CPI (filekinds.h maps them).
   int ReadFormat = 0;
+  // Switches of 0 or 1: synchrotron data, separate data files, summation in
+  // preferred orientation (IPREF), recycling Le Bail intensities, U instead
+  // of B in the listing (PrintU).
   int Sync = 0;
   int SeparateData = 0;
   int RecycleLeBail = 0;
   int BackTerms = 0;  // 6 × (BackTerms + 1) background coefficients in use
   int IPREF = 0;
   int PrintU = 0;
-  int Strategy = 0;
-  float Rmin = 0, Rmax = 0;
+  int Strategy = 0;          // 0 Newton-Raphson, 1 Marquardt with Marquardt's factor, 2 Marquardt adapting it
+  float Rmin = 0, Rmax = 0;  // bond distances listed, Angstrom
   float Marquardt = 0;
-  float AsymLimit = 20.0f;
+  float AsymLimit = 20.0f;  // peaks below this 2theta (degrees) are made asymmetric
   float F2Limit = 0;
+  // Owned; histogram n is Histograms[n - 1], phase n Phases[n - 1]; the
+  // samples in no particular order (FindSample).
   TOwnedList<THistogram> Histograms;
   TOwnedList<TPhase> Phases;
   TOwnedList<TSample> Samples;
   TParameterList Parameters;
-  bool Loaded = false;
+  bool Loaded = false;  // the last read gave a whole model
   // Where a reader is, shown in its error messages: the number of the line
   // group, plus 0.01 for each line taken inside a group (2.01 is the second
   // histogram line). A single-precision real, so the message shows the same
   // digits the files' users know from before.
   float LineCounter = 0;
-  int SkipLines1 = 0, SkipLines2 = 0;
+  int SkipLines1 = 0, SkipLines2 = 0;  // see GetSkipLines1
 
   // A number no other model had, drawn anew whenever the contents are
   // replaced whole (Reset: a file read, an import, a new model): who holds on

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <numbers>
 
+#include "model/filereports.h"
 #include "model/importlines.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
@@ -30,17 +30,18 @@ int LatticeNumber(const std::string& spaceGroup) {
 
 bool ImportShelx(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
-  if (!FileExists(fileName)) {
-    ShowMessage(MissingFileMessage("File", fileName));
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {  // a folder is named for what it is below
+    ReportFile(fileName, "File does not exist");
     return false;
   }
   std::string text, error;
   if (!LoadImportFile(fileName, text, error)) {
-    ShowMessage(error);
+    ReportFile(fileName, error);
     return false;
   }
   if (LooksBinary(text)) {
-    ShowMessage(ExtractFileName(fileName) + " is not a SHELX file (it holds binary data). The model is unchanged.");
+    ReportFile(fileName,
+               ExtractFileName(fileName) + " is not a SHELX file (it holds binary data). The model is unchanged.");
     return false;
   }
   std::string title;
@@ -64,8 +65,8 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
         fields.Need(8);
         for (int k = 0; k < 6; ++k) cell[k] = fields.Real(k + 3);
       } catch (const Exception& e) {
-        ShowMessage("The CELL line of " + ExtractFileName(fileName) + " does not hold a cell (" + e.Message() +
-                    "). The model is unchanged.");
+        ReportFile(fileName, "The CELL line of " + ExtractFileName(fileName) + " does not hold a cell (" + e.Message() +
+                                 "). The model is unchanged.");
         return false;
       }
       hasCell = true;
@@ -74,9 +75,9 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
     }
   }
   if (!hasCell) {
-    ShowMessage(ExtractFileName(fileName) +
-                " holds no CELL line, so it is not an instruction file that can be imported. The model is "
-                "unchanged.");
+    ReportFile(fileName, ExtractFileName(fileName) +
+                             " holds no CELL line, so it is not an instruction file that can be imported. The model is "
+                             "unchanged.");
     return false;
   }
 
@@ -97,8 +98,8 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
     left += (left.empty() ? "" : " and ") + std::string("its other ") + std::to_string(others) +
             (others == 1 ? " line" : " lines") + " (lattice, symmetry, scattering types, atoms)";
   if (!left.empty())
-    ShowMessage("Only the title and the cell of " + ExtractFileName(fileName) + " were imported; not read: " + left +
-                ".");
+    ReportFile(fileName, "Only the title and the cell of " + ExtractFileName(fileName) +
+                             " were imported; not read: " + left + ".");
   return true;
 }
 
@@ -148,8 +149,8 @@ std::string ShelxText(const TRietveld& model) {
 
 bool ExportShelx(TRietveld& model, const std::string& fileName) {
   if (!model.Histogram(1) || !model.Phase(1)) {
-    ShowMessage("The instruction file is written from histogram 1 and phase 1; the model has no " +
-                std::string(model.Histogram(1) ? "phase" : "histogram") + ". Nothing was written.");
+    ReportFile(fileName, "The instruction file is written from histogram 1 and phase 1; the model has no " +
+                             std::string(model.Histogram(1) ? "phase" : "histogram") + ". Nothing was written.");
     return false;
   }
   model.Parameters.Renumber();

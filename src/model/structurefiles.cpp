@@ -10,8 +10,8 @@
 
 #include "model/crystal.h"
 #include "model/datafiles.h"
+#include "model/filereports.h"
 #include "model/importlines.h"
-#include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
 
@@ -27,16 +27,17 @@ constexpr double UisoToB = 8 * std::numbers::pi * std::numbers::pi;
 bool LoadStructureFile(const std::string& fileName, const char* invalid, std::string& text) {
   if (fileName.empty()) return false;
   std::string error;
-  if (!FileReadable(fileName)) {
-    ShowMessage(std::string(invalid) + ": " + fileName + " cannot be opened.");
+  // A folder, a file without permission and the like: the load says which.
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {
+    ReportFile(fileName, std::string(invalid) + ": " + fileName + " cannot be opened: it does not exist.");
     return false;
   }
   if (!LoadImportFile(fileName, text, error)) {
-    ShowMessage(std::string(invalid) + ": " + error);
+    ReportFile(fileName, std::string(invalid) + ": " + error);
     return false;
   }
   if (LooksBinary(text)) {
-    ShowMessage(std::string(invalid) + ": " + fileName + " holds binary data.");
+    ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds binary data.");
     return false;
   }
   return true;
@@ -417,11 +418,11 @@ bool ReadAtomFile(const std::string& fileName, TPhase& phase) {
       atoms.push_back(atom);
     }
   } catch (const Exception& e) {
-    ShowMessage(std::string(invalid) + ": " + e.Message() + ".");
+    ReportFile(fileName, std::string(invalid) + ": " + e.Message() + ".");
     return false;
   }
   if (atoms.empty()) {
-    ShowMessage(std::string(invalid) + ": " + fileName + " holds no atom lines.");
+    ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds no atom lines.");
     return false;
   }
   ReplaceAtoms(phase, atoms);
@@ -436,14 +437,14 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
   try {
     cif.Run();
   } catch (const Exception& e) {
-    ShowMessage(std::string(invalid) + ": " + e.Message() + ".");
+    ReportFile(fileName, std::string(invalid) + ": " + e.Message() + ".");
     return false;
   }
   const std::optional<std::string>& spaceGroup = cif.SpaceGroupOld ? cif.SpaceGroupOld : cif.SpaceGroupNew;
   const bool any = cif.Z || spaceGroup || cif.Title || cif.PhaseName || !cif.Atoms.empty() ||
                    std::any_of(std::begin(cif.Cell), std::end(cif.Cell), [](const auto& v) { return v.has_value(); });
   if (!any) {
-    ShowMessage(std::string(invalid) + ": " + fileName + " holds no cell, space group or atom sites.");
+    ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds no cell, space group or atom sites.");
     return false;
   }
   // A phase needs its atoms: a file without them (most often one cut short)
@@ -460,7 +461,8 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     std::string list;
     for (std::size_t i = 0; i < lacks.size(); ++i)
       list += (i == 0 ? "" : i + 1 == lacks.size() ? " and " : ", ") + lacks[i];
-    ShowMessage(std::string(invalid) + ": " + fileName + " holds no atom sites; it ends without " + list + ".");
+    ReportFile(fileName,
+               std::string(invalid) + ": " + fileName + " holds no atom sites; it ends without " + list + ".");
     return false;
   }
   // The phase's name, else its structural formula.
@@ -512,15 +514,15 @@ bool ReadExpoXyzFile(const std::string& fileName, TPhase& phase) {
       atoms.push_back(atom);
     }
   } catch (const Exception& e) {
-    ShowMessage(std::string(invalid) + ": " + e.Message() + ".");
+    ReportFile(fileName, std::string(invalid) + ": " + e.Message() + ".");
     return false;
   }
   if (!header) {
-    ShowMessage(std::string(invalid) + ": " + fileName + " has no header line holding \"type\".");
+    ReportFile(fileName, std::string(invalid) + ": " + fileName + " has no header line holding \"type\".");
     return false;
   }
   if (atoms.empty()) {
-    ShowMessage(std::string(invalid) + ": no atom lines follow the header line of " + fileName + ".");
+    ReportFile(fileName, std::string(invalid) + ": no atom lines follow the header line of " + fileName + ".");
     return false;
   }
   ReplaceAtoms(phase, atoms);

@@ -437,7 +437,7 @@ std::string TRefine::DataReadErrorText(int code) const {
     const std::string name = FindDataFile(*Model, DataFileName, h);
     if (name.empty()) continue;
     // Read again as the engine read it, to say what stood in the way.
-    const int kind = GetFileKind(name);
+    const TFileKind kind = GetFileKind(name);
     std::vector<std::string> said;
     TData data;
     {
@@ -451,10 +451,15 @@ std::string TRefine::DataReadErrorText(int code) const {
     std::string why;
     std::error_code error;
     if (std::filesystem::file_size(name, error) == 0 && !error) why = "is empty";
-    else if (code == 22 && kind == 4) why = "does not begin with the start, step and stop of a pattern";
-    else if (code == 22 && kind == 7) why = "has no BANK line as its second line";
-    else if (!said.empty()) why = "cannot be read: " + said.front();
-    else why = "holds fewer than two data points";
+    else if (code == 22 && kind == fkStandardData) why = "does not begin with the start, step and stop of a pattern";
+    else if (code == 22 && kind == fkGSASRaw) why = "has no BANK line as its second line";
+    else if (!said.empty()) {
+      // The reader's message names the file, which this one has named already.
+      std::string reason = said.front();
+      const std::string named = ExtractFileName(name) + ": ";
+      if (reason.rfind(named, 0) == 0) reason.erase(0, named.size());
+      why = "cannot be read: " + reason;
+    } else why = "holds fewer than two data points";
     text += ": " + name + " " + why;
     if (Model->HistogramCount() > 1) text += " (the data of histogram " + std::to_string(h) + ")";
     if (text.back() != '.') text += ".";

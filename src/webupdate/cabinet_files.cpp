@@ -57,11 +57,11 @@ int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFold
   for (const auto& [f, out] : entries) {
     const TTargetJudgement made = places.Judge(out.Folder(), TTargetKind::Folder);
     if (!made || !MakeFolders(*made.Target)) return fail(shown + ": the folder " + out.Folder() + " cannot be made");
-    // Each file appears whole or not at all.
+    // Each file appears whole or not at all; the library writes it through the folder held.
     mscab_decompressor* d = cabd.D;
     mscabd_file* file = f;
-    if (!FillAndPut(out, [d, file](const std::string& scratch) {
-          return d->extract(d, file, const_cast<char*>(scratch.c_str())) == MSPACK_ERR_OK;
+    if (!FillAndPut(out, [d, file](const TReachedName& scratch) {
+          return d->extract(d, file, const_cast<char*>(scratch.Folder.Through(scratch.Name).c_str())) == MSPACK_ERR_OK;
         }))
       return fail(shown + ": its entry " + LocalPath(f->filename) + " cannot be extracted");
     TDateTime when;
@@ -126,8 +126,9 @@ bool ExpandLZFileTo(const std::string& fileName, const TUpdateTarget& target) {
   TSzddDecompressor d;
   if (!d.D) return false;
   msszdd_decompressor* z = d.D;
-  return FillAndPut(target, [z, &fileName](const std::string& scratch) {
-    return z->decompress(z, const_cast<char*>(fileName.c_str()), const_cast<char*>(scratch.c_str())) == MSPACK_ERR_OK;
+  return FillAndPut(target, [z, &fileName](const TReachedName& scratch) {
+    return z->decompress(z, const_cast<char*>(fileName.c_str()),
+                         const_cast<char*>(scratch.Folder.Through(scratch.Name).c_str())) == MSPACK_ERR_OK;
   });
 }
 

@@ -238,7 +238,10 @@ TScratchFile TNetUpdate::Receive(const std::string& AURL, const TUpdateTarget& F
     ReportStatus(957, TransferBoundText(AURL, known, allowed, limits.WholeRate, total <= 0 && expected <= 0), usStep,
                  0);
   TIncomingFile out(Folder);
-  if (!out.F) ReportRefusal("Cannot make a temporary file in " + Folder.Path() + ": " + SystemErrorText(out.Error));
+  if (!out.F)
+    ReportRefusal(!out.Problem.empty()
+                      ? out.Problem
+                      : "Cannot make a temporary file in " + Folder.Path() + ": " + SystemErrorText(out.Error));
   TByteSum sum;
   TAdditiveCRC32 crc;
   const bool sums = Checks && Checks->NewCheckSum != -1;

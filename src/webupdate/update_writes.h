@@ -4,6 +4,11 @@
 // ctest update_writes (scripts/update-writes.py) fails when other code of
 // the web update changes the file system another way.
 //
+// They reach the file system only through the file layer (fileutils.h),
+// which walks each path to a folder it holds; a judged target is walked
+// following no link (TFollowNoLinks): its path was resolved when it was
+// judged, so a link met there now was put there since and is refused.
+//
 // A file is put in place whole or not at all: its bytes go to a scratch file
 // in the target's own folder, which then takes the target's name in one step.
 #pragma once
@@ -13,6 +18,7 @@
 #include <string>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/heldfolder.h"
 #include "webupdate/update_places.h"
 
 // The update's own private temporary folder: a folder of this process's
@@ -45,7 +51,7 @@ public:
 private:
   friend class TIncomingFile;
   friend bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
-  friend bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const std::string& Scratch)>& Fill);
+  friend bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
   explicit TScratchFile(std::string name) : FName(std::move(name)) {}
   std::string FName;
 };
@@ -59,9 +65,11 @@ public:
   ~TIncomingFile() { Discard(); }
   TIncomingFile(const TIncomingFile&) = delete;
   TIncomingFile& operator=(const TIncomingFile&) = delete;
-  // Where the bytes go; null when the file could not be made (Error says why).
+  // Where the bytes go; null when the file could not be made (Error and
+  // Problem, in the file layer's words when it refused, say why).
   FILE* F = nullptr;
   int Error = 0;
+  std::string Problem;
   // Flushes the whole file to disk and gives it a scratch name in its folder;
   // empty after a failure (then nothing is left).
   TScratchFile Keep();
@@ -71,16 +79,20 @@ public:
   std::string Undeleted;
 
 private:
+  friend bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mode);
+  explicit TIncomingFile(const std::string& Folder);
   std::string FFolder;
-  std::string FName;  // empty while the file is nameless
+  TReachedName FAt;  // the folder held, and the file's name there (empty while it is nameless)
 };
 
 // Gives a scratch file the target's name in one step, with the mode of the
 // file it replaces (or the usual mode of a new file).
 bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
-// Makes a scratch file in the target's folder, lets Fill write it (by its
-// name), and puts it in place when Fill says so; else nothing is left.
-bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const std::string& Scratch)>& Fill);
+// Makes a scratch file in the target's folder, lets Fill write it, and puts
+// it in place when Fill says so; else nothing is left. A library that opens
+// files only by name writes it by Scratch.Folder.Through(Scratch.Name),
+// which reaches it through the folder held.
+bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
 // Makes the folder with its missing parents.
 bool MakeFolders(const TUpdateTarget& Folder);
 bool RemoveFile(const TUpdateTarget& File);
@@ -90,7 +102,7 @@ bool RemoveFolder(const TUpdateTarget& Folder);
 // name), with the mode of the file it replaces, when there is one.
 bool MoveInPlace(const TUpdateTarget& From, const TUpdateTarget& To);
 // Copies a file's bytes to a new file of that mode (failing when the target
-// exists).
+// exists); the file appears whole or not at all.
 bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mode);
 bool SetFileDate(const TUpdateTarget& File, TDateTime When);
 

@@ -1,6 +1,8 @@
 // Tests of the file copy component: same-file refusal, progress, the overwrite question, failures, short writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -121,7 +123,14 @@ TEST_F(FileCopyTest, FailuresShowTheirMessages) {
       {"", "t", "I can't copy\rSource File name missing"},
       {source, "", "I can't copy\rTarget File name missing"},
       {dir.File("missing.dat"), dir.File("t.dat"), dir.File("missing.dat") + " missing or damaged"},
-      {source, dir.File("no/such/folder.dat"), "Error on creating " + dir.File("no/such/folder.dat")},
+      // A target that cannot be made says why under the copier's own line.
+      {source, dir.File("no/such/folder.dat"),
+       "Error on creating " + dir.File("no/such/folder.dat") + "\rCannot save " + dir.File("no/such/folder.dat") +
+           ": cannot create a temporary file in " + dir.File("no/such") + " - " + std::strerror(ENOENT) +
+           "; the file was not changed."},
+      {source, dir.File("s.dat/t.dat"),
+       "Error on creating " + dir.File("s.dat/t.dat") + "\rCannot save " + dir.File("s.dat/t.dat") + ": " +
+           dir.File("s.dat") + " is not a folder - " + std::strerror(ENOTDIR) + "; the file was not changed."},
   };
   for (const Case& c : cases) {
     dialogs.Clear();

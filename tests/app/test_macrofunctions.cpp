@@ -162,7 +162,7 @@ TEST_F(MacroLibraryTest, ModelAndEngineFunctionsReturnTheirCodes) {
   EXPECT_EQ(Run("WRITE(UPDATE())"), "0");
   EXPECT_GT(TTempDir::Read(dir.File("run.inp")).size(), 100u);
   // Only the reader's own message about the missing file.
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Input file missing.inp does not exist"});
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"missing.inp: Input file File does not exist"});
 }
 
 // The name is taken as OPENRIETVELD got it: opened as run.inp, the model
@@ -234,6 +234,54 @@ TEST(MacroFunctionsTest, EveryHostFunctionIsDocumented) {
       EXPECT_NE(hosts.find("`" + name + "("), std::string::npos) << name << " is not described";
   const std::string count = "registers " + std::to_string(MacroFunctionNames(mhMacroWindow).size()) + " functions";
   EXPECT_NE(hosts.find(count), std::string::npos) << "the notes do not say: " << count;
+}
+
+// Every host function, found by walking the table: called with too few or
+// too many arguments it is refused when the script compiles; called with
+// arguments of the wrong type it answers, or stops the script with a
+// message, and never lets a bare C++ exception (an empty handler's
+// std::bad_function_call) out of the interpreter.
+TEST_F(MacroLibraryTest, EveryHostFunctionTakesWrongArgumentsAsAMacroError) {
+  MacrofunctionsWriteInput(dir.File("run.inp"));
+  const auto call = [](const std::string& name, int count, const std::string& argument) {
+    std::string args;
+    for (int i = 0; i < count; ++i) args += (i ? ", " : "") + argument;
+    return "WRITE(" + name + "(" + args + "))";
+  };
+  constexpr int MostArguments = 8;
+  for (const std::string& name : MacroFunctionNames(mhMacroWindow)) {
+    SCOPED_TRACE(name);
+    // The one argument count the interpreter takes; every other is refused, with a message.
+    std::vector<int> taken;
+    for (int count = 0; count <= MostArguments; ++count) {
+      source.SetText(call(name, count, "1"));
+      if (basic.Compile() == 0) taken.push_back(count);
+      else EXPECT_FALSE(panel.Caption().empty()) << count;
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    const int count = taken.front();
+    for (const std::string& argument : {std::string("\"x\""), std::string("-7"), std::string("2.5")}) {
+      SCOPED_TRACE(argument);
+      // The program's own errors carry their message to the window that ran
+      // the script; nothing else may leave it.
+      std::string said;
+      try {
+        said = Run(call(name, count, argument) + "\nWRITE(\"after\")");
+      } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().empty());
+        continue;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "a C++ exception left the interpreter: " << e.what();
+        continue;
+      }
+      // A run stopped by a wrong argument says why; otherwise the script goes on.
+      if (said.rfind("run: ", 0) == 0) {
+        EXPECT_GT(said.size(), 5u);
+      } else {
+        EXPECT_TRUE(said.ends_with("after")) << said;
+      }
+    }
+  }
 }
 
 // Every function registered on either window answers a call: none is

@@ -64,11 +64,11 @@ TEST_F(MacroFormTest, RunShowsOutputAndErrors) {
   EXPECT_TRUE(Output().empty());
   EXPECT_EQ(form->Panel1->Text().rfind("Error: ", 0), 0u) << form->Panel1->Text();
 
-  // An error a host function raises ends the run and is reported the same way.
+  // An error a host function raises ends the run and is reported the same way, with its reason.
   form->MemoSource->SetText("WRITE(1)\r\nA = RENAMEFILE(\"none.txt\", \"b.txt\")\r\nWRITE(2)");
   form->actRun->Execute();
   EXPECT_EQ(Output(), std::vector<std::string>{"1"});
-  EXPECT_EQ(form->Panel1->Text(), "Error: Cannot rename none.txt to b.txt");
+  EXPECT_EQ(form->Panel1->Text(), "Error: Cannot rename none.txt to b.txt: it does not exist.");
   EXPECT_EQ(dialogs.Count(), 0u);
 }
 

@@ -25,6 +25,7 @@
 #include "chart/series/line_series.h"
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
+#include "model/filekinds.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
@@ -221,7 +222,7 @@ TEST_F(MainCommandsTest, FilesOpenByTheirKind) {
   // An unknown kind changes nothing.
   Form->ProcessFile(Dir.Write("notes.foo", "x"));
   ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_EQ(dialogs.Last().Text.rfind("Unknown File type. Please check the file extension.", 0), 0u);
+  EXPECT_EQ(dialogs.Last().Text.rfind("notes.foo: Unknown File type. Please check the file extension.", 0), 0u);
   EXPECT_EQ(InputFileName, Input);
   EXPECT_TRUE(Model->Loaded);
 }
@@ -237,7 +238,10 @@ TEST_F(MainCommandsTest, AnUnknownKindIsRefusedNamingTheFileAndTheKindsTaken) {
     Form->ProcessFile(file);
     ASSERT_EQ(dialogs.Count(), 1u);
     const std::string text = dialogs.Last().Text;
-    EXPECT_EQ(text.rfind("Unknown File type. Please check the file extension. " + file + " was not opened: ", 0), 0u)
+    EXPECT_EQ(text.rfind(ExtractFileName(file) + ": Unknown File type. Please check the file extension. It was not "
+                                                 "opened: Zelvora opens ",
+                         0),
+              0u)
         << text;
     std::vector<std::string> named;
     for (std::size_t at = text.find(" was not opened: "); (at = text.find('.', at + 1)) != std::string::npos;) {
@@ -245,9 +249,13 @@ TEST_F(MainCommandsTest, AnUnknownKindIsRefusedNamingTheFileAndTheKindsTaken) {
       while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
       if (end > at + 1) named.push_back(text.substr(at, end - at));
     }
-    for (const char* ext : {".inp", ".pcr", ".dwb", ".exp", ".ins", ".dat", ".gs", ".gsas", ".xy", ".cpi"})
-      EXPECT_NE(std::find(named.begin(), named.end(), ext), named.end()) << ext << " is not named";
-    for (const std::string& ext : named) EXPECT_NE(GetFileKind("a" + ext), 11) << ext << " is named, not opened";
+    // Every extension of every kind the program reads is named.
+    for (const TFileKindInfo& row : FileKindRows())
+      for (const char* ext : row.Extensions)
+        if (ext && (row.ReadModel || row.ReadData)) {
+          EXPECT_NE(std::find(named.begin(), named.end(), LowerCase(ext)), named.end()) << ext << " is not named";
+        }
+    for (const std::string& ext : named) EXPECT_NE(GetFileKind("a" + ext), fkUnknown) << ext << " is named, not opened";
   }
 }
 
@@ -565,7 +573,7 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   }
   EXPECT_LT(rwp.back(), rwp.front());
   TPlotData data;
-  data.ReadDataFile(Dir.File("xray-cw.dat"), 1, 4);
+  data.ReadDataFile(Dir.File("xray-cw.dat"), 1, fkStandardData);
   ASSERT_NE(RefinePlotWindow, nullptr);
   EXPECT_EQ(RefinePlotWindow->PointSeries1->Count(), data.PointCount());
   EXPECT_EQ(RefinePlotWindow->Series1->Count(), data.PointCount());

@@ -17,38 +17,38 @@
 namespace {
 
 struct WidthCase {
-  int profile;
+  TProfile profile;
   float a, b, c, t;
   float expected;
 };
 
 TEST(PeakShapes, GaussianWidthByProfileWithTheSignOfANegativeSquare) {
   const WidthCase cases[] = {
-      {1, 1, 2, 3, 0.5f, std::sqrt(4.25f)},  // U t^2 + V t + W
-      {6, 1, 2, 3, 0.5f, std::sqrt(4.25f)},
-      {7, 1, 2, 3, 0.5f, std::sqrt(1.6875f)},  // U + V t^2 + W t^4
-      {8, 1, 2, 3, 0.5f, 0},
-      {3, 0, -4, 1, 1, -std::sqrt(3.0f)},  // G^2 = -3
+      {profPseudoVoigtRiet, 1, 2, 3, 0.5f, std::sqrt(4.25f)},  // U t^2 + V t + W
+      {profPseudoVoigtFCJ, 1, 2, 3, 0.5f, std::sqrt(4.25f)},
+      {profJorgensenTOF, 1, 2, 3, 0.5f, std::sqrt(1.6875f)},  // U + V t^2 + W t^4
+      {ProfileEnd, 1, 2, 3, 0.5f, 0},
+      {profVoigtRiet, 0, -4, 1, 1, -std::sqrt(3.0f)},  // G^2 = -3
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(GaussianWidth(ProfileFromNumber(c.profile), c.a, c.b, c.c, c.t), c.expected, 1e-5)
-        << "profile " << c.profile;
+    EXPECT_NEAR(GaussianWidth(c.profile, c.a, c.b, c.c, c.t), c.expected, 1e-5)
+        << "profile " << ProfileNumber(c.profile);
 }
 
 TEST(PeakShapes, LorentzianTermByProfile) {
   const float t15 = std::tan(15 * static_cast<float>(M_PI) / 180);  // 2-theta 30 degrees
   const WidthCase cases[] = {
-      {1, 0.5f, 0.01f, 0.0001f, t15, 0.89f},  // eta = Gam0 + Gam1 2th + Gam2 2th^2
-      {4, 0.5f, 0.01f, 0.0001f, t15, 0.89f},
-      {2, 0.2f, 0, 0, t15, 0.6f},  // Pearson IV exponent floor
-      {2, 0.9f, 0, 0, t15, 0.9f},
-      {3, 0.1f, 0.2f, 9, 0.75f, 0.275f},  // size sqrt(t^2 + 1) + strain t
-      {5, 0.1f, 0.2f, 9, 0.75f, 0.275f},
-      {7, 0.5f, 1, 1, 0.5f, 0},
+      {profPseudoVoigtRiet, 0.5f, 0.01f, 0.0001f, t15, 0.89f},  // eta = Gam0 + Gam1 2th + Gam2 2th^2
+      {profPseudoVoigtHoward, 0.5f, 0.01f, 0.0001f, t15, 0.89f},
+      {profPearsonIVRiet, 0.2f, 0, 0, t15, 0.6f},  // Pearson IV exponent floor
+      {profPearsonIVRiet, 0.9f, 0, 0, t15, 0.9f},
+      {profVoigtRiet, 0.1f, 0.2f, 9, 0.75f, 0.275f},  // size sqrt(t^2 + 1) + strain t
+      {profVoigtHoward, 0.1f, 0.2f, 9, 0.75f, 0.275f},
+      {profJorgensenTOF, 0.5f, 1, 1, 0.5f, 0},
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(LorentzianTerm(ProfileFromNumber(c.profile), c.a, c.b, c.c, c.t), c.expected, 1e-5)
-        << "profile " << c.profile;
+    EXPECT_NEAR(LorentzianTerm(c.profile, c.a, c.b, c.c, c.t), c.expected, 1e-5)
+        << "profile " << ProfileNumber(c.profile);
 }
 
 TEST(PeakShapes, ThompsonCoxHastingsWidthAndMixing) {

@@ -493,7 +493,7 @@ TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
 }
 
 TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
-  const std::string sheet = Dir.File("atoms.xls");
+  const std::string sheet = Dir.File("atoms.xlsx");
   guitest::TCommonDialogResponder files;
   TDialogResponder answers;
   Show();
@@ -529,6 +529,20 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   Form->ReadExcelClick(nullptr);
   EXPECT_EQ(Model->Phase(1)->AtomCount(), 6);
   EXPECT_TRUE(answers.Saw("\"half\" is not a valid floating point value"));
+  // The dialog offers the format written; a name of another format is
+  // refused with the reason, and nothing is written.
+  answers.Clear();
+  files.Do([&](TCommonDialog* d) {
+    auto* save = static_cast<TSaveDialog*>(d);
+    EXPECT_EQ(save->Filter, "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*");
+    EXPECT_EQ(save->DefaultExt, "xlsx");
+    save->FileName = Dir.File("atoms.xls");
+    return true;
+  });
+  Form->SavetoExcelfile1Click(nullptr);
+  EXPECT_TRUE(answers.Saw("\"atoms.xls\" is that of another format: a workbook is written as .xlsx"))
+      << answers.Count();
+  EXPECT_FALSE(FileExists(Dir.File("atoms.xls")));
 }
 
 // Every file the windows write reads back whole through the program's own
@@ -575,9 +589,9 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
       {"atom sheet: Save to Excel file, Read from Excel file",
        [&] {
          Show();
-         choose(Dir.File("atoms.xls"));
+         choose(Dir.File("atoms.xlsx"));
          Form->SavetoExcelfile1Click(nullptr);
-         choose(Dir.File("atoms.xls"));
+         choose(Dir.File("atoms.xlsx"));
          Form->ReadExcelClick(nullptr);
          for (int a = 4; a <= 6; ++a)
            for (const auto t : ParamTypes(apX, apB23))
@@ -586,7 +600,7 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          return atoms(*Model, 1, 4, 3);
        },
        phase1,
-       {"3 atoms were read from atoms.xls; not read: its refine marks (the atoms were added unrefined)."}},
+       {"3 atoms were read from atoms.xlsx; not read: its refine marks (the atoms were added unrefined)."}},
       {"phase database: Add to Database, Select from Database",
        [&] {
          Show();
@@ -670,9 +684,9 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
        1, 1, 0},
       {"Read from Excel file",
        [&] {
-         choose(Dir.File("atoms.xls"));
+         choose(Dir.File("atoms.xlsx"));
          Form->SavetoExcelfile1Click(nullptr);
-         choose(Dir.File("atoms.xls"));
+         choose(Dir.File("atoms.xlsx"));
          Form->ReadExcelClick(nullptr);
        },
        1, 4, 3},

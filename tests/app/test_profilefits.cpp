@@ -124,7 +124,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
          Model->Reset();
          EXPECT_TRUE(Model->ReadInputFile(file));
        },
-       {tofForXray + chooseInSample},
+       {"misfit.inp: " + tofForXray + chooseInSample},
        profJorgensenTOF,
        jobXrayData},
       {"start of a refinement",
@@ -162,7 +162,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
          ASSERT_EQ(basic.Run(), 0) << panel.Caption();
          EXPECT_EQ(out, (std::vector<std::string>{"0", "45"}));
        },
-       {tofForXray + chooseInSample},
+       {"macro.inp: " + tofForXray + chooseInSample},
        profJorgensenTOF,
        jobXrayData},
       {"DWBS import of a time-of-flight histogram",
@@ -229,7 +229,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
       EXPECT_EQ(ProfileFitsJob(row.Profile, job), (row.Width == TWidthModel::TimeOfFlight) == IsTimeOfFlightJob(job))
           << row.Caption << " job " << n;
     }
-  EXPECT_FALSE(ProfileFitsJob(ProfileFromNumber(9), jobXrayData));
+  EXPECT_FALSE(ProfileFitsJob(ProfileEnd, jobXrayData));
   EXPECT_FALSE(ProfileFitsJob(profPseudoVoigtRiet, JobFromNumber(8)));
 }
 

@@ -109,7 +109,7 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
          TPhaseForm form(nullptr);
          form.Show();
          form.SetGridCell(TAtomColumn::Y, 2, word);
-         const std::string sheet = Dir.File("long.xls");
+         const std::string sheet = Dir.File("long.xlsx");
          guitest::TCommonDialogResponder files;
          for (int i = 0; i < 2; ++i)
            files.Do([&](TCommonDialog* d) {

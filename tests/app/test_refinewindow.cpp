@@ -580,7 +580,7 @@ TEST(RefineWindowEndToEnd, StandInEngineLowersRwpAndThePlotHoldsEveryDataPoint) 
     }
     EXPECT_LT(rwp.back(), rwp.front());
     TPlotData data;
-    data.ReadDataFile(DataFileName, 1, 4);
+    data.ReadDataFile(DataFileName, 1, fkStandardData);
     ASSERT_NE(RefinePlotWindow, nullptr);
     EXPECT_EQ(RefinePlotWindow->PointSeries1->Count(), data.PointCount());
     EXPECT_EQ(RefinePlotWindow->Series1->Count(), data.PointCount());

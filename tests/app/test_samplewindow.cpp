@@ -41,14 +41,27 @@ protected:
 // profile has (read from a file) shows the nearest row.
 TEST_F(SampleWindowTest, TheProfileBoxListsTheProfilesAndShowsTheNearestForAnUnknownNumber) {
   TFormSample& f = Open("xray-cw.inp");
-  const std::vector<std::string> expected = {
-      "Pseudo-Voigt  (Riet asym)", "Pearson IV      (Riet asym)",     "Voigt               (Riet asym)",
-      "Pseudo-Voigt  (How. Asym)", "Voigt               (How. Asym)", "Pseudo-Voigt  (FCJ Asym)",
-      "Jorgensen       (TOF)"};
-  ASSERT_EQ(f.ProfileComboBox->Items()->Count(), static_cast<int>(expected.size()));
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(f.ProfileComboBox->Items()->Get(static_cast<int>(i)), expected[i]);
-  const struct { int number, row; } cases[] = {{0, 0}, {-3, 0}, {3, 2}, {8, 6}, {99, 6}};
+  // The texts the box shows, each with its profile: a new row brings its own.
+  const struct {
+    TProfile Profile;
+    const char* Caption;
+  } captions[] = {
+      {profPseudoVoigtRiet, "Pseudo-Voigt  (Riet asym)"},   {profPearsonIVRiet, "Pearson IV      (Riet asym)"},
+      {profVoigtRiet, "Voigt               (Riet asym)"},   {profPseudoVoigtHoward, "Pseudo-Voigt  (How. Asym)"},
+      {profVoigtHoward, "Voigt               (How. Asym)"}, {profPseudoVoigtFCJ, "Pseudo-Voigt  (FCJ Asym)"},
+      {profJorgensenTOF, "Jorgensen       (TOF)"}};
+  ASSERT_EQ(f.ProfileComboBox->Items()->Count(), static_cast<int>(ProfileRows.size()));
+  for (std::size_t i = 0; i < ProfileRows.size(); ++i) {
+    const char* caption = nullptr;
+    for (const auto& c : captions)
+      if (c.Profile == ProfileRows[i].Profile) caption = c.Caption;
+    ASSERT_NE(caption, nullptr) << "profile " << ProfileNumber(ProfileRows[i].Profile) << " has no caption here";
+    EXPECT_EQ(f.ProfileComboBox->Items()->Get(static_cast<int>(i)), caption);
+  }
+  const int last = static_cast<int>(ProfileRows.size()) - 1, end = ProfileNumber(ProfileEnd);
+  const struct {
+    int number, row;
+  } cases[] = {{0, 0}, {-3, 0}, {ProfileNumber(profVoigtRiet), 2}, {end, last}, {end + 91, last}};
   for (const auto& c : cases) {
     Model->Histogram(1)->Profile = ProfileFromNumber(c.number);
     f.ShowFor(*Model->Histogram(1));

@@ -69,7 +69,7 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
          PhaseForm->SavetoExcelfile1Click(nullptr);
          PhaseForm->Hide();
        },
-       "atoms", 0, "atoms.xls"},
+       "atoms", 0, "atoms.xlsx"},
       {"Macro window: Save As",
        [&] {
          FormMacro->MemoSource->SetText("WRITE(1)");

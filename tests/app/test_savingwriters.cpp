@@ -16,6 +16,7 @@
 #include "basic/host_interface.h"
 #include "chart/core/chart.h"
 #include "chart/editor/common/chart_file.h"
+#include "grid/plusgrid.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
@@ -157,7 +158,14 @@ protected:
          [this](const std::string& f) {
            const std::string code =
                Macro("STRING F\n" + Assign("F", f) + "A = OPENFILE(F)\nA = WRITEFILE(\"new\")\nWRITE(CLOSEFILE())");
-           return code == "0" ? std::string() : "refused";
+           // The lines written are lost: the user is told why.
+           return code == "0" ? std::string() : Shown("no reason given");
+         }},
+        {"a grid's sheet into a workbook", false,
+         [](const std::string& f) {
+           TPlusStringGrid grid(nullptr);
+           grid.SetCells(1, 1, "new");
+           return Caught<Exception>([&] { grid.SaveExcelSheet(f, "", false); });
          }},
         {"COPYFILE", true,
          [this](const std::string& f) {
@@ -281,6 +289,45 @@ TEST_F(WritersTest, ALinkIsFollowedOnlyWhereTheProtectedLinksRuleWouldWhereverIt
   if (skipped > 0)
     GTEST_SKIP() << skipped << " arrangements need another user's link, which only root can make (lchown); "
                  << "the user's own links were checked";
+}
+
+// The script's file functions that delete, rename or copy reach no file
+// through a link another user put in a sticky folder: DELETEFILE answers
+// that nothing was deleted, RENAMEFILE ends the run saying why, COPYFILE
+// copies nothing; the other user's folder stays as it was.
+TEST_F(WritersTest, TheScriptsFileFunctionsNeverReachThroughAnotherUsersLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link can be made only by root (lchown)";
+  const std::string real = RealPath(ExcludeTrailingPathDelimiter(dir.Path()));
+  const std::string victim = dir.Write("vdir/x.inp", "precious\n");
+  const std::string own = dir.Write("own.inp", "the user's\n");
+  ASSERT_EQ(::mkdir(dir.File("sticky").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(dir.File("sticky").c_str(), 01777), 0);
+  ASSERT_EQ(::symlink("../vdir", dir.File("sticky/d").c_str()), 0);
+  ASSERT_EQ(::lchown(dir.File("sticky/d").c_str(), 65534, 65534), 0);
+  const std::string planted =
+      real + "/sticky/d is a symbolic link that nobody (uid 65534) put in the shared folder " + real + "/sticky";
+  struct TCase {
+    const char* Program;
+    std::string Said;  // the first WRITE, or the run's error
+  } const cases[] = {
+      {"WRITE(DELETEFILE(\"sticky/d/x.inp\"))", "502"},
+      {"A = RENAMEFILE(\"sticky/d/x.inp\", \"out.inp\")\nWRITE(A)", planted},
+      {"A = RENAMEFILE(\"own.inp\", \"sticky/d/moved.inp\")\nWRITE(A)", planted},
+      {"A = COPYFILE(\"own.inp\", \"sticky/d/x.inp\")\nWRITE(A)", "499"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Program);
+    std::string said;
+    try {
+      said = Macro(c.Program);
+    } catch (const Exception& e) {
+      said = e.Message();  // the error that ends the run
+    }
+    EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+    EXPECT_EQ(TTempDir::Read(victim), "precious\n");
+    EXPECT_EQ(FindFiles(dir.File("vdir"), "*"), std::vector<std::string>{"x.inp"});
+    EXPECT_EQ(TTempDir::Read(own), "the user's\n");
+  }
 }
 
 // Every writer takes any name the file system takes: the temporary file of a

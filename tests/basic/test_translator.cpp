@@ -140,6 +140,42 @@ TEST(CodeList, Names) {
   EXPECT_EQ(b.Code().Registers[150]->Name, "R150");
 }
 
+// AddCode gives a register destination the next register only when it has
+// none yet (-1). An index step writes the byte offset into the register its
+// element access already holds (the array's or record's offset register);
+// given the next register instead, the offset would land where nothing
+// reads it and every element access would reach element 0.
+TEST(CodeList, AnIndexStepAdvancesTheOffsetRegisterItsOperandHolds) {
+  TSBasic b;
+  TSBCodeList& code = b.Code();
+  TSBCode fresh;
+  fresh.Op.Kind = skLoadNumber;
+  fresh.Dest = TSBReg(skRegister, -1, -1);
+  EXPECT_EQ(code.AddCode(fresh).Value, 0);
+  EXPECT_EQ(code.AddCode(fresh).Value, 1);
+  TSBCode step;
+  step.Op.Kind = skIndexStep;
+  step.Dest = TSBReg(skRegister, 0, -1);
+  EXPECT_EQ(code.AddCode(step).Value, 0) << "the offset register it names";
+  EXPECT_EQ(code.AddCode(fresh).Value, 2) << "and no register was taken for it";
+
+  // Programs whose results depend on the offsets landing in those registers.
+  struct Case {
+    const char* Program;
+    const char* Out;
+  };
+  const Case cases[] = {
+      {"INTEGER A[4]\nA[1] = 10\nA[2] = 20\nA[3] = 30\nOUT(A[1] + A[2] * A[3])", "610"},
+      {"CLASS P\n INTEGER X\n INTEGER Y\nEND CLASS\nP Q\nQ.X = 3\nQ.Y = 4\nOUT(Q.X * 10 + Q.Y)", "34"},
+      {"CLASS P\n INTEGER V[3]\nEND CLASS\nP Q\nQ.V[0] = 1\nQ.V[2] = 7\nOUT(Q.V[2] - Q.V[0])", "6"},
+  };
+  // (With every access at element 0 they would give 930, 44 and 0.)
+  for (const Case& c : cases) {
+    TMacro m;
+    EXPECT_EQ(m.Run(c.Program), c.Out) << c.Program;
+  }
+}
+
 TEST(CodeList, DeleteCodeMovesJumpsAfterIt) {
   TSBasic b;
   TSBCodeList& code = b.Code();

@@ -15,6 +15,7 @@
 #include "core/cholesky.h"
 #include "core/pattern.h"
 #include "core/peakkernels.h"
+#include "core/profilesums.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "enginetest.h"
@@ -91,13 +92,13 @@ void BuildModel(TRietveld& model, THistogramJob job, TProfile profile) {
   s->U = 0.03f;
   s->V = -0.02f;
   s->W = 0.02f;
-  const bool pearson = profile == profPearsonIVRiet;
-  const bool voigt = profile == profVoigtRiet || profile == profVoigtHoward;
+  const bool pearson = FindProfile(profile)->Peak == TPeakKind::PearsonVII;
+  const bool voigt = FindProfile(profile)->Peak == TPeakKind::Voigt;
   s->Gam0 = pearson ? 1.6f : (voigt ? 0.03f : 0.4f);
   s->Gam1 = pearson ? 0.004f : 0.003f;
   s->Gam2 = pearson || voigt ? 0.0f : 2e-5f;
   s->Asym1 = FindProfile(profile)->Asymmetry == TAsymmetry::Rietveld ? 1.5f : 0.03f;  // Rietveld: P
-  s->Asym2 = profile == profPseudoVoigtFCJ ? 0.02f : 0.0f;                            // FCJ: S/L in Asym1, H/L here
+  s->Asym2 = HasSecondAsymmetry(profile) ? 0.02f : 0.0f;                              // FCJ: S/L in Asym1, H/L here
   s->PO = 1.15f;
   s->POH = 1;
   s->POK = 0;
@@ -219,39 +220,42 @@ std::vector<TAddress> Join(std::initializer_list<std::vector<TAddress>> lists) {
   return all;
 }
 
+// Every constant-wavelength row of the profile table.
+std::vector<TProfile> AngleProfiles() {
+  std::vector<TProfile> profiles;
+  for (const TProfileInfo& row : ProfileRows)
+    if (row.Width == TWidthModel::Angle) profiles.push_back(row.Profile);
+  return profiles;
+}
+
 }  // namespace
 
 // Each profile with every value that changes it, X-rays with f' and f''.
 TEST(Derivatives, EveryKindForEveryConstantWavelengthProfile) {
-  struct Case {
-    TProfile profile;
+  // The broadening models and orientation modes taken in turn, profile by profile.
+  const struct {
     int broadening;
     int iPref;
-    const char* what;
-  };
-  const Case cases[] = {
-      {profPseudoVoigtRiet, bmDeltaA, 0, "pseudo-Voigt, Rietveld asymmetry"},
-      {profPearsonIVRiet, bmTensor, 1, "Pearson VII, orientation over equivalents"},
-      {profVoigtRiet, bmDeltaA, 0, "Voigt, Rietveld asymmetry"},
-      {profPseudoVoigtHoward, bmDeltaA, 1, "pseudo-Voigt, Howard asymmetry"},
-      {profVoigtHoward, bmCos2Phi, 0, "Voigt, Howard asymmetry"},
-      {profPseudoVoigtFCJ, bmDeltaA, 0, "pseudo-Voigt, Finger-Cox-Jephcoat asymmetry"},
-  };
+  } turns[] = {{bmDeltaA, 0}, {bmTensor, 1}, {bmDeltaA, 0}, {bmDeltaA, 1}, {bmCos2Phi, 0}, {bmDeltaA, 0}};
   const std::vector<TAddress> entries = {
       {1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"}, {1, 0, 0, 30, "absorption"}};
-  for (const Case& c : cases) {
+  const std::vector<TProfile> profiles = AngleProfiles();
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const TProfile profile = profiles[i];
+    const auto& turn = turns[i % std::size(turns)];
+    const std::string what = ProfileName(profile) + ", broadening " + std::to_string(turn.broadening) +
+                             ", orientation mode " + std::to_string(turn.iPref);
     std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues, SampleValues, entries});
-    if (c.profile == profPseudoVoigtRiet || c.profile == profPseudoVoigtHoward || c.profile == profPseudoVoigtFCJ)
-      refined.push_back({1, 1, 0, spGam2, "mixing 2"});
-    if (c.profile == profPseudoVoigtFCJ) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
+    if (FindProfile(profile)->Peak == TPeakKind::PseudoVoigt) refined.push_back({1, 1, 0, spGam2, "mixing 2"});
+    if (HasSecondAsymmetry(profile)) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
     TSetup s(
         [&](TRietveld& m) {
-          BuildModel(m, jobXrayData, c.profile);
-          m.FindSample(1, 1)->BroadeningModel = c.broadening;
-          m.IPREF = c.iPref;
+          BuildModel(m, jobXrayData, profile);
+          m.FindSample(1, 1)->BroadeningModel = turn.broadening;
+          m.IPREF = turn.iPref;
         },
         refined);
-    ExpectDerivativesAgree(s, refined, c.what);
+    ExpectDerivativesAgree(s, refined, what);
   }
 }
 
@@ -291,8 +295,7 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
 // centre of symmetry (anisotropic atom and f'' included); a third atom far
 // outside the cell reaches large multiples.
 TEST(Derivatives, PatternFromKeptStructureFactorsOnEveryProfile) {
-  for (const TProfile profile : {profPseudoVoigtRiet, profPearsonIVRiet, profVoigtRiet, profPseudoVoigtHoward,
-                                 profVoigtHoward, profPseudoVoigtFCJ})
+  for (const TProfile profile : AngleProfiles())
     for (const char* group : {"P 21/C", "P 21"}) {
       const std::string what = std::string(group) + ", profile " + std::to_string(static_cast<int>(profile));
       TSetup s(
@@ -587,7 +590,11 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
 // Howard's asymmetry and with Finger-Cox-Jephcoat's (its S/L and H/L
 // refined with the wavelength, zero and cell).
 TEST(Derivatives, CycleMatchesTheNumericalCycle) {
-  for (TProfile profile : {profPseudoVoigtHoward, profPseudoVoigtFCJ}) {
+  for (const TProfile profile : AngleProfiles()) {
+    const TProfileInfo& row = *FindProfile(profile);
+    if (row.Peak != TPeakKind::PseudoVoigt ||
+        (row.Asymmetry != TAsymmetry::Howard && row.Asymmetry != TAsymmetry::FingerCoxJephcoat))
+      continue;
     SCOPED_TRACE(ProfileNumber(profile));
     std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"},
                                      {1, 0, 0, 2, "background 1"},
@@ -611,7 +618,7 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
                                      {1, 1, 0, 14, "asymmetry"},
                                      {1, 1, 0, 15, "mixing 0"},
                                      {1, 1, 0, 12, "orientation"}};
-    if (profile == profPseudoVoigtFCJ) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
+    if (HasSecondAsymmetry(profile)) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
     auto build = [profile](TRietveld& m) { BuildModel(m, jobXrayData, profile); };
     std::vector<double> counts;
     {
@@ -885,7 +892,7 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
 }
 
 TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
-  for (TProfile profile : {profPseudoVoigtRiet, profPseudoVoigtHoward, profVoigtHoward}) {
+  for (const TProfile profile : AngleProfiles()) {
     std::vector<double> values[2];
     for (int irregular = 0; irregular < 2; ++irregular) {
       TRietveld model;
@@ -1196,4 +1203,119 @@ TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix)
       EXPECT_NEAR(correlation[i * n + j], inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]), 1e-9)
           << refined[i].What << " with " << refined[j].What;
   }
+}
+
+// ---- Many overlapping reflection profiles ----
+namespace {
+
+// The small phase in a cell half as long again each way: over three times
+// the reflections over the same points, few profiles over a point at the
+// low angles and many at the high ones.
+void BuildDenseModel(TRietveld& m) {
+  BuildModel(m, jobXrayData, profPseudoVoigtHoward);
+  TPhase& p = *m.Phase(1);
+  p.A *= 1.5f;
+  p.B *= 1.5f;
+  p.C *= 1.5f;
+}
+
+// What the tests of the dense model force, put back after each.
+struct TProfileSumsRestored {
+  bool Wide = WideKernels();
+  TProfileSums Sums = ProfileSums();
+  ~TProfileSumsRestored() {
+    WideKernels() = Wide;
+    ProfileSums() = Sums;
+  }
+};
+
+}  // namespace
+
+// The profile columns' share of the normal equations is made from the
+// profiles' overlaps or from the profiles summed point by point, each
+// stretch of points the cheaper way: either way, and the two mixed, must
+// give J^T W J and J^T W r of the whole rows, with the narrow kernels and,
+// where the processor has them, the wide ones. The mixed way must mix on
+// the dense model (else it would check nothing new) and leave the small
+// model's sums as they were.
+TEST(Derivatives, NormalEquationsOfDenseProfilesAreThoseOfTheWholeRows) {
+  const TProfileSumsRestored restored;
+  {
+    WideKernels() = restored.Wide;
+    ProfileSums() = TProfileSums::Automatic;
+    TSetup small([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); },
+                 Join({HistogramValues, PhaseValues, AtomValues}));
+    std::vector<double> rows;
+    ASSERT_EQ(small.Refinement->Derivatives(rows), zeNone);
+    TProfileSplit split;
+    EXPECT_FALSE(SplitProfiles(small.Pattern->Data(1), small.Pattern->Data(1).X.size(), 8, split))
+        << "the small model's profiles were summed point by point";
+  }
+  const std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues});
+  TSetup s(BuildDenseModel, refined);
+  {
+    std::vector<double> rows;
+    ASSERT_EQ(s.Refinement->Derivatives(rows), zeNone);
+    const THistogramData& d = s.Pattern->Data(1);
+    TProfileSplit split;
+    ASSERT_TRUE(SplitProfiles(d, d.X.size(), refined.size() - d.ProfileColumns.size() + 1, split));
+    // The low angles' few overlaps by the overlaps, the crowded high angles point by point.
+    ASSERT_FALSE(split.Points.empty());
+    EXPECT_GT(split.Points.front().first, 0u);
+    EXPECT_EQ(split.Points.back().second, d.X.size());
+    EXPECT_GT(split.Rest.size(), 0u);
+    EXPECT_LT(split.Rest.size(), d.Profiles.size());
+  }
+  for (const bool wide : {false, true})
+    for (const auto& [sums, what] :
+         {std::pair{TProfileSums::Overlaps, "overlaps"}, std::pair{TProfileSums::Points, "point by point"},
+          std::pair{TProfileSums::Automatic, "mixed"}}) {
+      if (wide && !restored.Wide) continue;
+      WideKernels() = wide;
+      ProfileSums() = sums;
+      ExpectEquationsOfWholeRows(*s.Refinement, *s.Pattern,
+                                 std::string(what) + (wide ? ", wide kernels" : ", narrow kernels"), 1e-10);
+    }
+}
+
+// Cycles of the dense model refine to the same values, standard errors and
+// sums whichever way the profiles' share is made: the sums differ only in
+// the order of their terms.
+TEST(Derivatives, CyclesOfDenseProfilesAreTheSameEitherWay) {
+  const TProfileSumsRestored restored;
+  const std::vector<TAddress> refined =
+      Join({{{1, 0, 0, 1, "zero"}, {0, 1, 0, 1, "phase scale"}, {0, 1, 0, 6, "a"}}, AtomValues, {{1, 1, 0, 3, "U"}}});
+  std::vector<double> counts;
+  {
+    TSetup truth(BuildDenseModel, refined);
+    counts = PoissonCounts(truth.Pattern->Data(1).Calculated, 5);
+  }
+  std::vector<double> values[2], esds[2], sums[2];
+  for (int way = 0; way < 2; ++way) {
+    ProfileSums() = way == 0 ? TProfileSums::Overlaps : TProfileSums::Automatic;
+    TSetup s(BuildDenseModel, refined);
+    s.Pattern->Data(1).Observed = counts;
+    s.Model.Phase(1)->A += 0.004f;
+    s.Model.Phase(1)->Atom(1)->X += 0.003f;
+    s.Model.Phase(1)->Atom(3)->Z -= 0.004f;
+    s.Pattern->Calculate();
+    s.Pattern->UpdateWeights();
+    for (int cycle = 0; cycle < 4; ++cycle) {
+      bool converged = false;
+      ASSERT_EQ(s.Refinement->Cycle(converged), zeNone) << s.Refinement->Problem();
+      sums[way].push_back(s.Refinement->SumAfter());
+      for (const TVariable& v : s.Refinement->Variables()) {
+        values[way].push_back(*v.Members.front().Value);
+        esds[way].push_back(v.Esd);
+      }
+    }
+  }
+  ASSERT_EQ(values[0].size(), values[1].size());
+  for (std::size_t k = 0; k < values[0].size(); ++k) {
+    const std::string what =
+        "cycle " + std::to_string(k / refined.size() + 1) + ": " + refined[k % refined.size()].What;
+    EXPECT_NEAR(values[1][k], values[0][k], 1e-10 * std::fabs(values[0][k])) << what;
+    EXPECT_NEAR(esds[1][k], esds[0][k], 1e-10 * esds[0][k]) << what;
+  }
+  for (std::size_t k = 0; k < sums[0].size(); ++k) EXPECT_NEAR(sums[1][k], sums[0][k], 1e-10 * sums[0][k]);
 }

@@ -185,7 +185,7 @@ TEST(Entries, StartErrors) {
        1, false, 53},
       {"job and profile", [](TRietveld& m) { m.Histogram(1)->Profile = profJorgensenTOF; }, 1, false, 45},
       {"profile 0", [](TRietveld& m) { m.Histogram(1)->Profile = ProfileFromNumber(0); }, 1, false, 45},
-      {"profile 8", [](TRietveld& m) { m.Histogram(1)->Profile = ProfileFromNumber(8); }, 1, false, 45},
+      {"a profile past the table", [](TRietveld& m) { m.Histogram(1)->Profile = ProfileEnd; }, 1, false, 45},
   };
   for (const Case& c : cases) {
     TCase run("xray-cw.inp", c.change);

@@ -663,11 +663,17 @@ protected:
   TZdEngine Engine;
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LimitsOfEachProfile,
-                         testing::Values(TProfileCase{"xray-cw", 1}, TProfileCase{"xray-cw", 2},
-                                         TProfileCase{"xray-cw", 3}, TProfileCase{"xray-cw", 4},
-                                         TProfileCase{"xray-cw", 5}, TProfileCase{"xray-cw", 6}, TProfileCase{"tof", 0},
-                                         TProfileCase{"two-phase", 0}),
+// Every angle profile of the table on the X-ray example.
+std::vector<TProfileCase> ProfileCases() {
+  std::vector<TProfileCase> cases;
+  for (const TProfileInfo& row : ProfileRows)
+    if (row.Width == TWidthModel::Angle) cases.push_back({"xray-cw", ProfileNumber(row.Profile)});
+  cases.push_back({"tof", 0});
+  cases.push_back({"two-phase", 0});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LimitsOfEachProfile, testing::ValuesIn(ProfileCases()),
                          [](const testing::TestParamInfo<TProfileCase>& info) {
                            std::string name =
                                std::string(info.param.Example) + "_" + std::to_string(info.param.Profile);

@@ -2,6 +2,7 @@
 // calculated from the unperturbed ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -328,6 +329,35 @@ TEST_F(Refinement, XrayAndNeutronHistogramsTogether) {
 // 93.9 degrees, data to 90) or inside an excluded region is not listed, and
 // the printed R-Bragg is the one of the listed reflections, as the agreement
 // entry reports it.
+// A data file measured downwards (a negative step, the stop below the
+// start) holds the same points; the run sorts them and refines alike.
+TEST_F(Refinement, ADescendingPatternRefinesAsTheAscendingOne) {
+  ASSERT_TRUE(ReadModel(Truth, ExampleFile("xray-cw.inp")));
+  std::vector<double> x, y;
+  ASSERT_EQ(CalculatedPattern(Truth, 1, x, y), zeNone);
+  std::vector<double> counts = PoissonCounts(y, 23);
+  const THistogram& h = *Truth.Histogram(1);
+  TTempDir up, down;
+  ASSERT_TRUE(WriteDatFile(up.File("data.dat"), "up", h.Start, h.Step, counts));
+  const double last = h.Start + double(h.Step) * double(counts.size() - 1);
+  std::reverse(counts.begin(), counts.end());
+  ASSERT_TRUE(WriteDatFile(down.File("data.dat"), "down", last, -double(h.Step), counts));
+  float rwp[2] = {};
+  const TTempDir* dirs[2] = {&up, &down};
+  for (int k = 0; k < 2; ++k) {
+    TRietveld start;
+    ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
+    start.Phase(1)->Atom(1)->B += 0.3f;
+    TZdEngine engine;
+    ASSERT_EQ(StartEngine(engine, start, *dirs[k], dirs[k]->File("data")), 0) << k;
+    ASSERT_EQ(Refine(engine, 2).Error, 0);
+    float rp, chi2, rexp, rBragg[ZD_INFO_ARRAY], rF[ZD_INFO_ARRAY], fraction[ZD_INFO_ARRAY];
+    ASSERT_TRUE(engine.Info(1, rp, rwp[k], chi2, rexp, rBragg, rF, fraction));
+  }
+  EXPECT_GT(rwp[0], 0);
+  EXPECT_NEAR(rwp[1], rwp[0], 1e-4 * rwp[0]);
+}
+
 TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
   ASSERT_NO_FATAL_FAILURE(MakeData("xray-cw", 17));
   TRietveld start;

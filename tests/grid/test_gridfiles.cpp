@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -549,7 +552,7 @@ TEST(GridFilesWorkbook, SaveAndReload) {
     for (int c = 0; c < 30; c += 7) g->SetCells(c, r, "r" + std::to_string(r) + "c" + std::to_string(c));
   g->SetCells(29, 2, "end");
   g->SetCells(1, 1, "line\r\nbreak \xC3\xA9 3.5");
-  const std::string name = dir.File("out.xls");
+  const std::string name = dir.File("out.xlsx");
   g->SaveExcelFile(name, true);
   EXPECT_EQ(WorkbookFormatOf(name), wfXlsx) << "xlsx content under exactly the given name";
   EXPECT_EQ(WorkbookColumnName(29), "AD");
@@ -571,6 +574,100 @@ TEST(GridFilesWorkbook, SaveAndReload) {
   EXPECT_EQ(Cells(*h), (Rows{{"second"}}));
   h->LoadExcelFile(name);
   EXPECT_EQ(h->Cells(29, 2), "end");
+}
+
+// One part of a zip, read whole; empty when it is not there.
+std::string ZipPart(const std::string& Zip, const std::string& Part) {
+  unzFile z = unzOpen64(Zip.c_str());
+  if (!z) return {};
+  std::string data;
+  if (unzLocateFile(z, Part.c_str(), 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
+    char buf[4096];
+    for (int n; (n = unzReadCurrentFile(z, buf, sizeof buf)) > 0;) data.append(buf, static_cast<size_t>(n));
+    unzCloseCurrentFile(z);
+  }
+  unzClose(z);
+  return data;
+}
+
+// A workbook the grid saves holds a number as a number, so that the
+// spreadsheet can reckon with it; a text that only looks like one in part
+// stays text, as does a number of more digits than a workbook keeps.
+TEST(GridFilesWorkbook, NumbersAreSavedAsNumbers) {
+  TTempDir dir;
+  const struct {
+    const char* Text;
+    bool Number;
+  } cases[] = {
+      {"0.12500", true}, {"-3", true},   {"1e-5", true}, {"2.5E+3", true}, {"0", true},
+      {"O1", false},     {"007", false}, {" 1", false},  {"1.", false},    {".5", false},
+      {"+1", false},     {"1,5", false}, {"nan", false}, {"inf", false},   {"12345678901234567", false},
+      {"1e999", false},
+  };
+  auto g = GridfilesNewGrid(1, static_cast<int>(std::size(cases)));
+  for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) g->SetCells(0, r, cases[r].Text);
+  const std::string book = dir.File("numbers.xlsx");
+  g->SaveExcelFile(book, true);
+  const std::string sheet = ZipPart(book, "xl/worksheets/sheet1.xml");
+  ASSERT_FALSE(sheet.empty());
+  for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) {
+    SCOPED_TRACE(cases[r].Text);
+    std::smatch m;
+    const std::regex cell("<c r=\"A" + std::to_string(r + 1) + "\"([^>]*)><v>([^<]*)</v>");
+    ASSERT_TRUE(std::regex_search(sheet, m, cell));
+    const bool text = m[1].str().find("t=\"s\"") != std::string::npos;
+    EXPECT_EQ(!text, cases[r].Number);
+    if (cases[r].Number) {
+      double written = 0;
+      ASSERT_TRUE(WorkbookNumberText(cases[r].Text, written));
+      const std::string v = m[2].str();
+      double inBook = 0;
+      EXPECT_EQ(std::from_chars(v.data(), v.data() + v.size(), inBook).ec, std::errc()) << v;
+      EXPECT_EQ(inBook, written) << v;
+    }
+  }
+  // Read back, every cell shows its value; texts as they were.
+  auto h = GridfilesNewGrid();
+  h->LoadExcelFile(book);
+  EXPECT_EQ(h->Cells(0, 0), "0.125");
+  EXPECT_EQ(h->Cells(0, 6), "007");
+  EXPECT_EQ(h->Cells(0, 14), "12345678901234567");
+  EXPECT_EQ(h->Cells(0, 5), "O1");
+}
+
+// The name of a workbook says the format it holds: a name of another format
+// is refused before anything is written.
+TEST(GridFilesWorkbook, ANameOfAnotherFormatIsRefused) {
+  TTempDir dir;
+  const struct {
+    const char* Name;
+    bool Refused;
+  } cases[] = {
+      {"atoms.xls", true}, {"ATOMS.XLS", true},  {"atoms.xlsm", true},      {"atoms.xlsb", true},
+      {"atoms.ods", true}, {"atoms.csv", true},  {"atoms.xlsx", false},     {"atoms.XLSX", false},
+      {"atoms", false},    {"atoms.dat", false}, {"atoms.xls.xlsx", false},
+  };
+  auto g = GridfilesNewGrid(1, 1);
+  g->SetCells(0, 0, "1.5");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(!WorkbookNameProblem(c.Name).empty(), c.Refused);
+    const std::string file = dir.File(c.Name);
+    if (!c.Refused) {
+      g->SaveExcelFile(file, true);
+      EXPECT_EQ(WorkbookFormatOf(file), wfXlsx);
+      continue;
+    }
+    try {
+      g->SaveExcelFile(file, true);
+      ADD_FAILURE() << "saved";
+    } catch (const EPlusGridError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot save file " + file + ": the name \"" + c.Name +
+                                           "\" is that of another format: a workbook is written as .xlsx; the file "
+                                           "was not changed");
+    }
+    EXPECT_FALSE(FileExists(file));
+  }
 }
 
 TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
@@ -597,13 +694,23 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
 
   const std::string old = dir.Write("keep.xlsx", "old bytes");
   chmod(dir.Path().c_str(), 0500);
-  for (const std::string& target : {old, dir.File("sub/missing/x.xlsx"), dir.Path()}) {
-    SCOPED_TRACE(target);
+  // Each refusal says why.
+  const std::string folder = ExcludeTrailingPathDelimiter(dir.Path());
+  const struct {
+    std::string Target, Why;
+  } refused[] = {
+      {old, "the folder " + folder + " is read-only"},
+      {dir.File("sub/missing/x.xlsx"), "cannot create a temporary file in " + dir.File("sub/missing")},
+      {dir.Path(), "it is a folder"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Target);
     try {
-      g->SaveExcelFile(target, true);
+      g->SaveExcelFile(r.Target, true);
       ADD_FAILURE();  // root too: a folder without write bits is protected
     } catch (const EPlusGridError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot save file " + target);
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot save " + r.Target + ": " + r.Why, 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("the file was not changed"), std::string::npos) << e.what();
     }
   }
   chmod(dir.Path().c_str(), 0700);

@@ -316,6 +316,25 @@ TEST_F(FindFixture, FooterSettingsReachThePanel) {
   EXPECT_EQ(p->Height(), 0);
 }
 
+// The grid's AutoThemeAdapt reaches the search footer's copy, whose buttons
+// then follow the theme (flat, automatic XP style), and back again.
+TEST_F(FindFixture, AutoThemeAdaptReachesTheFooterButtons) {
+  Grid->ControlLook()->SetControlStyle(csClassic);
+  Grid->SearchFooter()->SetVisible(true);
+  TSearchPanel* p = Grid->SearchPanel();
+  auto buttons = {p->FindNextButton(), p->FindPrevButton(), p->HighlightButton()};
+  for (TPlusGridButton* b : buttons) ASSERT_FALSE(b->Flat() || b->AutoXPStyle());
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    Grid->SetAutoThemeAdapt(on);
+    EXPECT_EQ(Grid->SearchFooter()->AutoThemeAdapt(), on);
+    for (TPlusGridButton* b : buttons) {
+      EXPECT_EQ(b->Flat(), on);
+      EXPECT_EQ(b->AutoXPStyle(), on);
+    }
+  }
+}
+
 // Records the progress reports of a search.
 struct TProgressGrid : TPlusStringGrid {
   using TPlusStringGrid::TPlusStringGrid;

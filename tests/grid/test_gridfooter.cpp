@@ -8,6 +8,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/support/visual_styles.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/hintwindows.h"
 #include "support/gui/guitest.h"
@@ -200,6 +201,45 @@ TEST_F(FooterFixture, RightToLeftFooterStandsUnderTheColumns) {
   }
 }
 
+// A visual style opened for a control drawn in the template preview is the
+// footer panel's: the style's parts are looked up for the window that shows them.
+HWND gThemedWindow = 0;
+int gThemedCalls = 0;
+HTHEME RecordOpenTheme(HWND w, const char16_t*) {
+  gThemedWindow = w;
+  ++gThemedCalls;
+  return reinterpret_cast<HTHEME>(1);
+}
+int FooterCloseTheme(HTHEME) { return 0; }
+int FooterDrawTheme(HTHEME, TCanvas*, int, int, const TRect*, const TRect*) { return 0; }
+int FooterThemeActive() { return 1; }
+int FooterThemeName(char16_t*, int, char16_t* color, int, char16_t*, int) {
+  color[0] = 0;
+  return 0;
+}
+
+TEST_F(FooterFixture, TemplatePreviewDrawsItsControlsForThePanelsWindow) {
+  ASSERT_TRUE(BindXPVS([](const std::string& n) -> void* {
+    if (n == "OpenThemeData") return reinterpret_cast<void*>(&RecordOpenTheme);
+    if (n == "CloseThemeData") return reinterpret_cast<void*>(&FooterCloseTheme);
+    if (n == "DrawThemeBackground") return reinterpret_cast<void*>(&FooterDrawTheme);
+    if (n == "IsThemeActive") return reinterpret_cast<void*>(&FooterThemeActive);
+    if (n == "GetCurrentThemeName") return reinterpret_cast<void*>(&FooterThemeName);
+    return nullptr;
+  }));
+  Grid->FloatingFooter()->SetCustomTemplate("<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"TRUE\" WIDTH=\"20\"> done");
+  ShowFooter(fsCustomPreview);
+  TFooterPanel* p = Grid->FooterPanel();
+  gThemedWindow = 0;
+  gThemedCalls = 0;
+  p->Repaint();
+  EXPECT_GT(gThemedCalls, 0) << "the check box is drawn in the style";
+  EXPECT_EQ(gThemedWindow, p->Handle());
+  EXPECT_NE(gThemedWindow, HWND{});
+  DoneXPVS();
+  InitXPVS();
+}
+
 TEST_F(FooterFixture, ThePanelPaintsAgainWhenTheCountsChange) {
   ShowFooter();
   TFooterPanel* p = Grid->FooterPanel();
@@ -270,7 +310,20 @@ TEST_F(FooterFixture, HintFollowsTheColumnUnderTheMouse) {
   }
   Grid->FloatingFooter()->SetShowHint(true);
   asked.clear();
-  guitest::MouseMove(p, Grid->GetCellRect(1, 0).Left + 3, 5);
+  // With no hint showing a move marks no column.
+  guitest::MouseMove(p, col2.Left + 5, 5);
+  EXPECT_EQ(p->HintColumn(), -1);
+  THintInfo info;
+  info.HintControl = p;
+  info.CursorPos = TPoint{Grid->GetCellRect(1, 0).Left + 3, 5};
+  info.HintStr = "before";
+  p->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+  ASSERT_EQ(p->HintColumn(), 1);
+  asked.clear();
+  // Within the hint's column nothing changes; into another the hint goes
+  // and the column under the mouse is marked.
+  guitest::MouseMove(p, Grid->GetCellRect(1, 0).Left + 6, 5);
+  EXPECT_EQ(p->HintColumn(), 1);
   guitest::MouseMove(p, col2.Left + 5, 5);
   EXPECT_EQ(p->HintColumn(), 2);
   guitest::MouseMove(p, col2.Left + 9, 5);

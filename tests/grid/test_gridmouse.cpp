@@ -305,24 +305,59 @@ TEST_F(MouseGrid, WithCaretPositioningTheCaretGoesWhereTheClickWas) {
   EXPECT_FALSE(Grid->CaretToMouse());
 }
 
+// A row's check box under HotmailRowSelect marks the row and selects it;
+// unmarking the current row leaves no cell shown selected.
+TEST_F(MouseGrid, UnmarkingTheCurrentRowsCheckBoxHidesTheSelection) {
+  Option(goEditing);
+  Grid->MouseActions()->SetHotmailRowSelect(true);
+  Grid->MouseActions()->SetDisjunctRowSelect(true);
+  Grid->SetRow(2);
+  ASSERT_TRUE(Grid->HasCheckBox(0, 2));
+  const TRect cell = Grid->CellRect(0, 2);
+  const TPoint at{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+  ASSERT_TRUE(Grid->IsInCheckBox(0, 2, at.X, at.Y));
+  Click(Grid, at.X, at.Y);
+  EXPECT_TRUE(Grid->GetRowSelect(2));
+  EXPECT_EQ(Grid->Selection(), (TGridRect{1, 2, 3, 2}));
+  EXPECT_TRUE(Grid->IsSelected(2, 2));
+  Click(Grid, at.X, at.Y);
+  EXPECT_FALSE(Grid->GetRowSelect(2));
+  EXPECT_EQ(Grid->Row(), 2) << "the current cell stays";
+  EXPECT_EQ(Grid->Selection(), (TGridRect{4, 5, 4, 5})) << "put past the last cell";
+  for (int c = 1; c < 4; ++c) {
+    EXPECT_FALSE(Grid->IsSelected(c, 2)) << c;
+    EXPECT_FALSE(Grid->IsSelectedCell(c, 2)) << c;
+  }
+  // The hidden mark is not kept: nothing brings the row back on its own,
+  // and the next move shows the selection again.
+  Grid->RestoreSelection();
+  EXPECT_FALSE(Grid->IsSelected(1, 2));
+  Grid->SetRow(3);
+  EXPECT_TRUE(Grid->IsSelected(Grid->Col(), 3));
+}
+
 // A header's can-edit hook starts from false and the editor opens while it
-// stays false: a handler that sets it keeps the header as it is.
+// stays false: a handler that sets it keeps the header as it is. A read-only
+// header answers false before any handler is asked.
 TEST_F(MouseGrid, TheFixedCellEditorOpensWhileTheCanEditHookStaysFalse) {
   Grid->MouseActions()->SetFixedRowsEdit(fceDblClick);
   Grid->SetCells(2, 0, "Head");
   struct Case {
     const char* Name;
     std::function<void(bool&)> Handler;  // empty: no handler
+    bool ReadOnly;
     bool Opens;
   };
   const Case cases[] = {
-      {"no handler", nullptr, true},
-      {"a handler that leaves it", [](bool&) {}, true},
-      {"a handler that clears it", [](bool& can) { can = false; }, true},
-      {"a handler that sets it", [](bool& can) { can = true; }, false},
+      {"no handler", nullptr, false, true},
+      {"a handler that leaves it", [](bool&) {}, false, true},
+      {"a handler that clears it", [](bool& can) { can = false; }, false, true},
+      {"a handler that sets it", [](bool& can) { can = true; }, false, false},
+      {"read-only, a handler that would set it", [](bool& can) { can = true; }, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    Grid->GetCellProperties(2, 0)->SetReadOnly(c.ReadOnly);
     bool asked = false, start = true;
     if (c.Handler)
       Grid->OnCanEditCell = [&](TObject*, int, int, bool& can) {
@@ -336,8 +371,8 @@ TEST_F(MouseGrid, TheFixedCellEditorOpensWhileTheCanEditHookStaysFalse) {
     TGridTransEdit* e = Grid->FixedCellEditor();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Visible(), c.Opens);
-    if (c.Handler) {
-      EXPECT_TRUE(asked);
+    EXPECT_EQ(asked, c.Handler && !c.ReadOnly);
+    if (asked) {
       EXPECT_FALSE(start) << "the hook starts from false";
     }
     if (!c.Opens) continue;

@@ -438,6 +438,56 @@ TEST_F(PaintFixture, FixedCellsByLook) {
   EXPECT_NE(CellPixel(2, 0), RGB(clRed));
 }
 
+// Records the cells the grid asks to paint again.
+class TRepaintSpy : public TPlusStringGrid {
+public:
+  using TPlusStringGrid::SelectCell;
+  using TPlusStringGrid::TPlusStringGrid;
+  std::vector<std::pair<int, int>> Repainted;
+  void RepaintCell(int ACol, int ARow) override {
+    Repainted.emplace_back(ACol, ARow);
+    TPlusStringGrid::RepaintCell(ACol, ARow);
+  }
+  bool Asked(int ACol, int ARow) const {
+    return std::find(Repainted.begin(), Repainted.end(), std::make_pair(ACol, ARow)) != Repainted.end();
+  }
+};
+
+// With ActiveCellShow a move repaints the headers that mark the old and the
+// new position, and those of the old selection's top-left when it lay apart
+// from the old cell.
+TEST(GridActiveCell, AMoveRepaintsTheHeadersOfTheOldAndNewPositionAndOfTheOldSelection) {
+  guitest::EnsureGui();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 500, 300);
+  auto* g = new TRepaintSpy(&form);
+  g->SetParent(&form);
+  g->SetColCount(6);
+  g->SetRowCount(8);
+  g->SetBounds(0, 0, 450, 250);
+  TGridOptions o = g->Options();
+  g->SetOptions(o.Include(goRangeSelect));
+  g->SetActiveCellShow(true);
+  struct Case {
+    const char* Name;
+    TGridRect Selection;  // the current cell is its bottom-right
+    std::vector<std::pair<int, int>> Asked, NotAsked;
+  };
+  const Case cases[] = {
+      {"one cell", TGridRect{3, 3, 3, 3}, {{0, 3}, {3, 0}, {0, 5}, {4, 0}}, {{0, 1}, {1, 0}}},
+      {"a block above and left", TGridRect{1, 2, 3, 3}, {{0, 3}, {3, 0}, {0, 5}, {4, 0}, {0, 2}, {1, 0}}, {}},
+      {"a block in the same row", TGridRect{1, 3, 3, 3}, {{0, 3}, {3, 0}}, {{1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    g->SetSelection(c.Selection);
+    g->Repainted.clear();
+    g->SelectCell(4, 5);
+    for (const auto& [col, row] : c.Asked) EXPECT_TRUE(g->Asked(col, row)) << col << "," << row;
+    for (const auto& [col, row] : c.NotAsked) EXPECT_FALSE(g->Asked(col, row)) << col << "," << row;
+  }
+}
+
 TEST_F(PaintFixture, StyleSchemesSetTheirColours) {
   Grid->SetGridLineColor(0x123456);
   Grid->ApplyStyleScheme(8);

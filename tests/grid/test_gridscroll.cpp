@@ -244,7 +244,12 @@ TEST_F(GridScroll, CellControlsFollowTheirCellsAndHideOutOfView) {
 TEST_F(GridScroll, ProportionalThumbsShowTheShareInView) {
   for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetColWidths(c, 64);
   EXPECT_EQ(Grid->ScrollPage(SB_HORZ), 0);
+  // The switch only stores: the thumbs follow at the next count change,
+  // resize or button release.
   Grid->SetScrollProportional(true);
+  EXPECT_EQ(Grid->ScrollPage(SB_HORZ), 0);
+  EXPECT_EQ(Grid->ScrollPage(SB_VERT), 0);
+  Grid->SetBounds(0, 0, 400, 260);  // a resize brings them
   // Shown 400 - 66 of 1 + 19 * 65 pixels: E = 0.2702, max = Trunc(127.27 / 0.7298) = 174.
   EXPECT_EQ(Grid->ScrollPage(SB_HORZ), 174 - 126);
   Grid->SetColCount(10);
@@ -252,10 +257,14 @@ TEST_F(GridScroll, ProportionalThumbsShowTheShareInView) {
   const int page = Grid->ScrollPage(SB_HORZ);
   Grid->SetColCount(4);  // everything fits: the thumb is left alone
   EXPECT_EQ(Grid->ScrollPage(SB_HORZ), page);
-  EXPECT_GT(Grid->ScrollPage(SB_VERT), 0);
+  const int vertical = Grid->ScrollPage(SB_VERT);
+  EXPECT_GT(vertical, 0);
+  // Switched off on normal bars the thumbs stay as they are, and no longer follow.
   Grid->SetScrollProportional(false);
-  EXPECT_EQ(Grid->ScrollPage(SB_HORZ), 0);
-  EXPECT_EQ(Grid->ScrollPage(SB_VERT), 0);
+  EXPECT_EQ(Grid->ScrollPage(SB_HORZ), page);
+  EXPECT_EQ(Grid->ScrollPage(SB_VERT), vertical);
+  Grid->SetColCount(20);
+  EXPECT_EQ(Grid->ScrollPage(SB_HORZ), page);
 }
 
 TEST(GridFlatThumb, MapsOntoTheTrackAndKeepsAPositionWithNoTrack) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/datafiles.h"
+#include "model/filereports.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
@@ -21,6 +22,13 @@
 namespace {
 
 using Texts = std::vector<std::string>;
+
+// The messages as shown for the file: each names it.
+Texts Named(const std::string& file, const Texts& texts) {
+  Texts named;
+  for (const std::string& t : texts) named.push_back(FileReportText(file, t));
+  return named;
+}
 
 // Joins lines with the given line end (each line gets one).
 std::string DatafilesLines(const std::vector<std::string>& lines, const std::string& eol = "\n") {
@@ -70,14 +78,17 @@ protected:
 TEST(FileKinds, ByExtension) {
   const struct {
     const char* Name;
-    int Kind;
-  } cases[] = {{"m.inp", 0},  {"m.PCR", 1},      {"m.dwb", 2},       {"m.exp", 3},     {"d.dat", 4},
-               {"a.gsas", 7}, {"A.Gs", 7},       {"s.ins", 8},       {"d.xy", 9},      {"d.CPI", 10},
-               {"noext", 11}, {"x.dat.bak", 11}, {"/tmp/a.b/c", 11}, {"dir/d.Dat", 4}, {"", 11}};
+    TFileKind Kind;
+  } cases[] = {
+      {"m.inp", fkInput},        {"m.PCR", fkFullprof},         {"m.dwb", fkDWBS},    {"m.exp", fkGSASExperiment},
+      {"d.dat", fkStandardData}, {"a.gsas", fkGSASRaw},         {"A.Gs", fkGSASRaw},  {"s.ins", fkShelx},
+      {"d.xy", fkXYData},        {"d.CPI", fkCPIData},          {"noext", fkUnknown}, {"x.dat.bak", fkUnknown},
+      {"/tmp/a.b/c", fkUnknown}, {"dir/d.Dat", fkStandardData}, {"", fkUnknown}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(GetFileKind(c.Name), c.Kind);
-    EXPECT_EQ(IsDataFile(c.Name), c.Kind == 4 || c.Kind == 7 || c.Kind == 9 || c.Kind == 10);
+    EXPECT_EQ(IsDataFile(c.Name),
+              c.Kind == fkStandardData || c.Kind == fkGSASRaw || c.Kind == fkXYData || c.Kind == fkCPIData);
   }
 }
 
@@ -187,7 +198,7 @@ TEST_F(DataFiles, DatWarnsOnceAboutZeroX) {
   for (int i = 0; i < 11; ++i) lines.push_back(ten);
   TData d;
   d.ReadDAT(Write("z.dat", DatafilesLines(lines)));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Opps"});
+  EXPECT_EQ(Dialogs.Texts(), Named("z.dat", {"Opps"}));
   EXPECT_EQ(d.PointCount(), 101);
   EXPECT_EQ(d.Status(), psObserved);
 }
@@ -221,11 +232,11 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
       {"two header values", DatafilesLines({"10.0 0.02", six}), "Cannot determine datafile format."},
       {"empty file", "", "Cannot determine datafile format."},
       {"zero step", DatafilesLines({"10.0 0.0 10.1", six}),
-       "Error reading data file at line 1: the step must be greater than 0."},
-      {"negative step", DatafilesLines({"10.1 -0.02 10.0", six}),
-       "Error reading data file at line 1: the step must be greater than 0."},
+       "Error reading data file at line 1: the step must not be 0."},
       {"stop below start", DatafilesLines({"10.1 0.02 10.0", six}),
        "Error reading data file at line 1: the stop value is below the start value."},
+      {"a negative step with the stop above the start", DatafilesLines({"10.0 -0.02 10.1", six}),
+       "Error reading data file at line 1: the stop value is above the start value."},
       {"missing lines", DatafilesLines({"10.0 0.02 10.5", six + six.substr(0, 32), ""}),
        "Error reading data file: the header announces 26 points but the file ends at line 2."},
       {"absurd count", DatafilesLines({"0 1E-30 1E30", six}),
@@ -245,7 +256,7 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadDAT, ".dat", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.dat", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -338,7 +349,7 @@ TEST_F(DataFiles, GsasThatEndsEarlyKeepsWhatItHolds) {
     Dialogs.Clear();
     TData d;
     d.ReadGSAS(Write("s.gs", DatafilesLines({"short", "BANK 1 30 3 CONST 1000.00 2.00 0 0 STD", rec, rec}) + tail));
-    EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 4: only 20 of 30 points were read."});
+    EXPECT_EQ(Dialogs.Texts(), Named("s.gs", {"The GSAS datafile ends at line 4: only 20 of 30 points were read."}));
     ASSERT_EQ(d.Status(), psObserved);
     ASSERT_EQ(d.PointCount(), 20);
     EXPECT_FLOAT_EQ(d.Y()[19], 10.0f);
@@ -362,8 +373,8 @@ TEST_F(DataFiles, GsasAnnouncingCountsAtTheTopOfTheIntegerRange) {
     Dialogs.Clear();
     TData d;
     d.ReadGSAS(Write("huge.gs", DatafilesLines({"huge", c.Bank, c.Record})));
-    EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 3: only " + std::to_string(c.Points) +
-                                     " of 2147483647 points were read."});
+    EXPECT_EQ(Dialogs.Texts(), Named("huge.gs", {"The GSAS datafile ends at line 3: only " + std::to_string(c.Points) +
+                                                 " of 2147483647 points were read."}));
     ASSERT_EQ(d.Status(), psObserved);
     EXPECT_EQ(d.PointCount(), c.Points);
   }
@@ -406,7 +417,7 @@ TEST_F(DataFiles, GsasMalformedGivesOneMessageAndAnEmptyRecord) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadGSAS, ".gs", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.gs", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -499,7 +510,7 @@ TEST_F(DataFiles, XyMalformed) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadXY, ".xy", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.xy", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -560,7 +571,7 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
       Dialogs.Clear();
       d.ReadXY(Write("q.xy", content));
       if (c.Message) {
-        EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+        EXPECT_EQ(Dialogs.Texts(), Named("q.xy", {c.Message}));
         ExpectEmpty(d);
         continue;
       }
@@ -613,8 +624,9 @@ TEST_F(DataFiles, CpiMalformed) {
       {"comma decimal", Cpi("10,0", "10.10", "0.02", 6),
        "Error reading data file at line 2: \"10,0\" is not a number."},
       {"missing step", Cpi("10.0", "10.10", "", 6), "Error reading data file at line 4: a value is missing."},
-      {"zero step", Cpi("10.0", "10.10", "0", 6),
-       "Error reading data file at line 4: the step must be greater than 0."},
+      {"zero step", Cpi("10.0", "10.10", "0", 6), "Error reading data file at line 4: the step must not be 0."},
+      {"a negative step with the stop above the start", Cpi("10.0", "10.10", "-0.02", 6),
+       "Error reading data file at line 3: the stop value is above the start value."},
       {"stop below start", Cpi("10.0", "9.0", "0.02", 6),
        "Error reading data file at line 3: the stop value is below the start value."},
       {"no intensities", Cpi("10.0", "10.10", "0.02", 0), "The data file holds no data points."},
@@ -623,7 +635,7 @@ TEST_F(DataFiles, CpiMalformed) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadCPI, ".cpi", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.cpi", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -661,6 +673,7 @@ TEST_F(DataFiles, ByteOrderMarkIsNotPartOfTheFirstLine) {
 
 // ---- Opening and dispatch --------------------------------------------------------------
 
+// The reader's message, followed by why the file cannot be read.
 TEST_F(DataFiles, UnopenableFilesGiveTheReadersMessage) {
   const struct {
     void (TData::*Reader)(const std::string&);
@@ -674,7 +687,11 @@ TEST_F(DataFiles, UnopenableFilesGiveTheReadersMessage) {
     TData d;
     LoadGood(d);
     (d.*c.Reader)(Dir.File("missing"));
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    const std::string said = Dialogs.Last().Text;
+    EXPECT_EQ(said.rfind(std::string(c.Message) + " ", 0), 0u) << said;
+    EXPECT_NE(said.find(Dir.File("missing")), std::string::npos) << said;
+    EXPECT_NE(said.find("not found"), std::string::npos) << said;
     ExpectEmpty(d);
   }
 }
@@ -708,15 +725,15 @@ TEST_F(DataFiles, PipesAndDevicesAreRefusedAtOnce) {
 
 TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
   const struct {
-    int Kind;
+    TFileKind Kind;
     const char* Name;
     std::string Content;
     int Points;
   } cases[] = {
-      {4, "a.dat", DatafilesLines({"1 1 3", "       1       2       3"}), 3},
-      {7, "a.gs", DatafilesLines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}), 2},
-      {9, "a.xy", DatafilesLines({"t", "1 1", "2 2", "3 3", "4 4"}), 4},
-      {10, "a.cpi", Cpi("1", "5", "1", 5), 5},
+      {fkStandardData, "a.dat", DatafilesLines({"1 1 3", "       1       2       3"}), 3},
+      {fkGSASRaw, "a.gs", DatafilesLines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}), 2},
+      {fkXYData, "a.xy", DatafilesLines({"t", "1 1", "2 2", "3 3", "4 4"}), 4},
+      {fkCPIData, "a.cpi", Cpi("1", "5", "1", 5), 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -728,14 +745,17 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     EXPECT_EQ(d.PointCount(), c.Points);
   }
 
-  // A missing file or a kind without a reader reads nothing.
+  // A kind without a reader reads nothing; a missing file reads nothing
+  // either, but is not passed over in silence.
   TData d;
-  d.ReadDataFile(Dir.File("missing.xy"), 2, 9);
-  EXPECT_EQ(d.Histogram(), 2);
-  EXPECT_EQ(d.Status(), psEmpty);
-  d.ReadDataFile(Write("m.inp", "1 2\n3 4\n"), 1, 0);
+  d.ReadDataFile(Write("m.inp", "1 2\n3 4\n"), 1, fkInput);
   EXPECT_EQ(d.Status(), psEmpty);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
+  d.ReadDataFile(Dir.File("missing.xy"), 2, fkXYData);
+  EXPECT_EQ(d.Histogram(), 2);
+  EXPECT_EQ(d.Status(), psEmpty);
+  ASSERT_EQ(Dialogs.Count(), 1u);
+  EXPECT_NE(Dialogs.Last().Text.find("missing.xy"), std::string::npos) << Dialogs.Last().Text;
 
   // An empty file gets its reader's message and reads nothing.
   const char* const emptyMessages[] = {"Cannot determine datafile format.", "Cannot determine GSAS datafile format.",
@@ -748,7 +768,7 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     const std::string empty = Write(std::string("empty-") + c.Name, "");
     TPlotData e;
     e.ReadDataFile(empty, 1, c.Kind);
-    EXPECT_EQ(Dialogs.Texts(), Texts{emptyMessages[k]});
+    EXPECT_EQ(Dialogs.Texts(), Named(empty, {emptyMessages[k]}));
     EXPECT_EQ(e.Status(), psEmpty);
   }
 }

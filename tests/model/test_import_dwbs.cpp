@@ -176,7 +176,7 @@ TEST_F(DwbsImport, MissingFileChangesNothing) {
   FillSomething(Model);
   const std::string before = DumpModel(Model);
   EXPECT_FALSE(ImportDWBS(Model, Dir.File("none.dwb")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Input file " + Dir.File("none.dwb") + " does not exist"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"none.dwb: Input file File does not exist"});
   EXPECT_EQ(DumpModel(Model), before);
   EXPECT_FALSE(Model.Loaded);
 }
@@ -219,7 +219,7 @@ TEST_F(DwbsImport, FileEndingEarlyIsAReadError) {
     for (int k = 0; k < 23; ++k) p = all.find('\n', p) + 1;
     ASSERT_FALSE(Import(all.substr(0, p)));
   }
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Error reading Inputfile at line 24"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"m.dwb: Error reading Inputfile at line 24: the file ends after line 23."});
   EXPECT_FALSE(Model.Loaded);
   // What was read stays, and its codes are resolved.
   EXPECT_EQ(Model.Title, "Quartz and a Le Bail phase");
@@ -253,7 +253,8 @@ TEST_F(DwbsImport, ValuesThatAreNotNumbersEndTheRead) {
   std::vector<std::string> lines = Header() + Tail();
   lines[6] = "  0.01x0";  // Zero
   EXPECT_FALSE(Import(Lines(lines)));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Error reading a numeric value at line 7"});
+  EXPECT_EQ(Dialogs.Texts(),
+            Texts{"m.dwb: Error reading a numeric value at line 7: line 7, columns 1-8: \"0.01x0\" is not a number."});
   EXPECT_EQ(Model.HistogramCount(), 1);
   EXPECT_EQ(Model.MaxCode, 2);
 
@@ -261,7 +262,8 @@ TEST_F(DwbsImport, ValuesThatAreNotNumbersEndTheRead) {
   lines[7] = "  1e40  ";  // a code beyond single precision
   Dialogs.Clear();
   EXPECT_FALSE(Import(Lines(lines)));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Error reading a numeric value at line 8"});
+  EXPECT_EQ(Dialogs.Texts(),
+            Texts{"m.dwb: Error reading a numeric value at line 8: line 8, columns 1-8: \"1e40\" is too large."});
 }
 
 }  // namespace

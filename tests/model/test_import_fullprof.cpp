@@ -222,9 +222,10 @@ TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
   } cases[] = {
       // The free layout's counter: the data lines read (comment lines
       // included, the scattering entry's line not), and 0.01 after line 2.
-      {&cutFree, "Error reading Inputfile at line 54.0100021362305. The model is unchanged."},
-      {&cutFixed, "Error reading Inputfile at line 35. The model is unchanged."},
-      {&cutFullprof, "Error reading Inputfile at line 70.0100021362305. The model is unchanged."},
+      {&cutFree, "m.pcr: Error reading Inputfile at line 54.01: the file ends after line 54. The model is unchanged."},
+      {&cutFixed, "m.pcr: Error reading Inputfile at line 35: the file ends after line 34. The model is unchanged."},
+      {&cutFullprof,
+       "m.pcr: Error reading Inputfile at line 70.01: the file ends after line 69. The model is unchanged."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -319,7 +320,7 @@ TEST_F(FullprofImport, MissingFileChangesNothing) {
   FillSomething(Model);
   const std::string before = DumpModel(Model);
   EXPECT_FALSE(ImportFullprof(Model, Dir.File("none.pcr")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Input file " + Dir.File("none.pcr") + " does not exist"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"none.pcr: Input file File does not exist"});
   EXPECT_EQ(DumpModel(Model), before);
 }
 
@@ -406,10 +407,16 @@ TEST_F(FullprofImport, FreeLayoutErrorsNameTheLineCounter) {
     std::string Text;
     const char* Message;
   } cases[] = {
-      {badZero(0), "Error reading a numeric value at line 7.01000022888184. The model is unchanged."},
-      {badZero(1), "Error reading a numeric value at line 8.01000022888184. The model is unchanged."},
+      {badZero(0),
+       "m.pcr: Error reading a numeric value at line 7.01: line 7, value 2: \"x\" is not a number. The model is "
+       "unchanged."},
+      {badZero(1),
+       "m.pcr: Error reading a numeric value at line 8.01: line 8, value 2: \"x\" is not a number. The model is "
+       "unchanged."},
       // Line 51 of the fixture, with one scattering line before it.
-      {badCell, "Error reading a numeric value at line 50.0100021362305. The model is unchanged."},
+      {badCell,
+       "m.pcr: Error reading a numeric value at line 50.01: line 51, value 2: \"four\" is not a number. The model is "
+       "unchanged."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);

@@ -310,7 +310,7 @@ TEST_F(GsasImport, FilesThatAreNoExperimentFileAreRefused) {
   FillSomething(Model);
   Dialogs.Clear();
   EXPECT_FALSE(ImportGSAS(Model, Dir.File("none.exp")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"File " + Dir.File("none.exp") + " does not exist"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"none.exp: File does not exist"});
   EXPECT_EQ(Model.Title, "Kept");
 }
 
@@ -326,12 +326,17 @@ TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
     std::string Last;
     std::string Message;
   } cases[] = {
-      {Rec("CRS1  ANGLES", F({90, 90}) + " ninety!!!"), "Error reading a numeric value at line 7"},
-      {Rec("CRS1  ANGLES", F({90}) + "     1e+40"), "Error reading a numeric value at line 7"},
+      {Rec("CRS1  ANGLES", F({90, 90}) + " ninety!!!"),
+       "Error reading a numeric value at line 7: line 7, columns 33-42: \"ninety!!!\" is not a number"},
+      {Rec("CRS1  ANGLES", F({90}) + "     1e+40"),
+       "Error reading a numeric value at line 7: line 7, columns 23-32: \"1e+40\" is too large"},
       // The file ends inside the third angle, or before it: no line end after it.
-      {cut("CRS1  ANGLES", F({90, 90}) + "  90.0"), "Error reading Inputfile at line 7"},
-      {cut("CRS1  ANGLES", F({90, 90})), "Error reading Inputfile at line 7"},
-      {cut("CRS1  ANGLES", F({90, 90}) + "   "), "Error reading Inputfile at line 7"},
+      {cut("CRS1  ANGLES", F({90, 90}) + "  90.0"),
+       "Error reading Inputfile at line 7: line 7, columns 33-42: the file ends inside this field"},
+      {cut("CRS1  ANGLES", F({90, 90})),
+       "Error reading Inputfile at line 7: line 7, columns 33-42: the file ends before the end of this field"},
+      {cut("CRS1  ANGLES", F({90, 90}) + "   "),
+       "Error reading Inputfile at line 7: line 7, columns 33-42: the file ends before the end of this field"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Last);
@@ -339,7 +344,7 @@ TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
     const std::string before = DumpModel(Model);
     Dialogs.Clear();
     EXPECT_FALSE(Import(head + c.Last));
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message + ". The model is unchanged."});
+    EXPECT_EQ(Dialogs.Texts(), Texts{"m.exp: " + c.Message + ". The model is unchanged."});
     EXPECT_FALSE(Model.Loaded);
     EXPECT_EQ(DumpModel(Model), before);
   }
@@ -388,10 +393,10 @@ TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
       Rec("HST  1HSCALE", F({0}, 15)),
   })));
   EXPECT_EQ(Dialogs.Texts(),
-            (Texts{"The space group of phase 1 (\"Q 99 Z\") is not known: its atom occupancies are kept as fraction "
-                   "times site multiplicity.",
-                   "The scale of histogram 1 (HSCALE 0) cannot be kept: the model keeps it, but an engine input file "
-                   "saves 1 in its place."}));
+            (Texts{"m.exp: The space group of phase 1 (\"Q 99 Z\") is not known: its atom occupancies are kept as "
+                   "fraction times site multiplicity.",
+                   "m.exp: The scale of histogram 1 (HSCALE 0) cannot be kept: the model keeps it, but an engine input "
+                   "file saves 1 in its place."}));
   EXPECT_FLOAT_EQ(Model.Phase(1)->Atom(1)->N, 1.0f);
   EXPECT_FLOAT_EQ(Model.Phase(1)->Atom(2)->N, 1.0f);
 
@@ -454,7 +459,7 @@ TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
   const std::string wholeModel = DumpModel(Model);
 
   auto at = [&](const std::string& key) { return whole.find("\n" + key) + 1; };
-  const std::string needs = "Error reading Inputfile at line ";
+  const std::string needs = "m.exp: Error reading Inputfile at line ";
   const struct {
     const char* Where;
     std::string Text;
@@ -467,16 +472,20 @@ TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
        needs + "10: the file ends before the records the model needs (phase 1 has no SG SYM record; phase 1 counts "
                "3 atoms (NATOM), the file holds 1; histogram 1 has no ICONS or HSCALE record). The model is "
                "unchanged."},
-      {"inside the second atom's y", whole.substr(0, at("CRS1  AT  2A") + 40), needs + "11. The model is unchanged."},
+      {"inside the second atom's y", whole.substr(0, at("CRS1  AT  2A") + 40),
+       needs + "11: line 11, columns 63-66: the file ends before the end of this field. The model is unchanged."},
       {"before the space group", whole.substr(0, at("CRS1  SG SYM")),
        needs + "14: the file ends before the records the model needs (phase 1 has no SG SYM record; histogram 1 "
                "has no ICONS or HSCALE record). The model is unchanged."},
-      {"inside the space group", whole.substr(0, at("CRS1  SG SYM") + 17), needs + "15. The model is unchanged."},
+      {"inside the space group", whole.substr(0, at("CRS1  SG SYM") + 17),
+       needs + "15: line 15, columns 15-34: the file ends before the end of this field. The model is unchanged."},
       {"between two background points", whole.substr(0, at("HST  1FXB  2")),
        needs + "25: the file ends before the records the model needs (histogram 1 has no HSCALE record; histogram 1 "
                "counts 2 fixed background points (NFXB), the file holds 1). The model is unchanged."},
-      {"inside the scale", whole.substr(0, at("HST  1HSCALE") + 25), needs + "27. The model is unchanged."},
-      {"after the scale's label", whole.substr(0, at("HST  1HSCALE") + 12), needs + "27. The model is unchanged."},
+      {"inside the scale", whole.substr(0, at("HST  1HSCALE") + 25),
+       needs + "27: line 27, columns 13-27: the file ends inside this field. The model is unchanged."},
+      {"after the scale's label", whole.substr(0, at("HST  1HSCALE") + 12),
+       needs + "27: line 27, columns 13-27: the file ends before the end of this field. The model is unchanged."},
       {"after the scale", whole.substr(0, at("HST  1TRNGE ")),
        needs + "27: the file ends before its last record (\"ZZZZZZZZZZZZ  Last EXP file record\"), so it was cut "
                "short. The model is unchanged."},
@@ -501,9 +510,10 @@ TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
   FillSomething(Model);
   Dialogs.Clear();
   EXPECT_FALSE(ImportGSAS(Model, FixturePath("cut.exp")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{needs + "10: the file ends before the records the model needs (phase 1 has no "
-                                           "SG SYM record; phase 1 counts 3 atoms (NATOM), the file holds 2; "
-                                           "histogram 1 has no ICONS or HSCALE record). The model is unchanged."});
+  EXPECT_EQ(Dialogs.Texts(),
+            Texts{"cut.exp: Error reading Inputfile at line 10: the file ends before the records the "
+                  "model needs (phase 1 has no SG SYM record; phase 1 counts 3 atoms (NATOM), the "
+                  "file holds 2; histogram 1 has no ICONS or HSCALE record). The model is unchanged."});
   EXPECT_EQ(Model.Title, "Kept");
 
   // Every place of a cut: only the last record whole makes the file whole.

@@ -105,7 +105,7 @@ TEST_F(ShelxImport, FilesWithoutAUsableCellAreRefused) {
   FillSomething(Model);
   Dialogs.Clear();
   EXPECT_FALSE(ImportShelx(Model, Dir.File("none.ins")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"File " + Dir.File("none.ins") + " does not exist"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"none.ins: File does not exist"});
   EXPECT_EQ(Model.Title, "Kept");
 }
 

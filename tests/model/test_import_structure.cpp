@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "model/filereports.h"
 #include "model/structurefiles.h"
 #include "support/testlocale.h"
 #include "test_import_support.h"
@@ -78,7 +79,7 @@ TEST_F(StructureFiles, BadAtomListsLeaveThePhase) {
     SCOPED_TRACE(c.Message);
     Dialogs.Clear();
     EXPECT_FALSE(ReadAtomFile(Write("bad.txt", c.Text), Phase));
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("bad.txt", c.Message)});
     EXPECT_EQ(PhaseText(), before);
   }
   // No name: nothing at all; a name that cannot be opened: a message.
@@ -86,7 +87,8 @@ TEST_F(StructureFiles, BadAtomListsLeaveThePhase) {
   EXPECT_FALSE(ReadAtomFile("", Phase));
   EXPECT_EQ(Dialogs.Count(), 0u);
   EXPECT_FALSE(ReadAtomFile(Dir.File("none.txt"), Phase));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Invalid atom file: " + Dir.File("none.txt") + " cannot be opened."});
+  EXPECT_EQ(Dialogs.Texts(),
+            Texts{"Invalid atom file: " + Dir.File("none.txt") + " cannot be opened: it does not exist."});
   EXPECT_EQ(PhaseText(), before);
 }
 
@@ -117,7 +119,7 @@ TEST_F(StructureFiles, BadExpoFilesLeaveThePhase) {
     SCOPED_TRACE(c.Message);
     Dialogs.Clear();
     EXPECT_FALSE(ReadExpoXyzFile(Write("bad.xyz", c.Text), Phase));
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("bad.xyz", c.Message)});
     EXPECT_EQ(PhaseText(), before);
   }
 }
@@ -447,7 +449,7 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
     SCOPED_TRACE(c.Where);
     Dialogs.Clear();
     EXPECT_FALSE(ReadCifFile(Write("cut.cif", whole.substr(0, c.Cut)), Phase));
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("cut.cif", c.Message)});
     EXPECT_EQ(PhaseText(), before);
   }
 
@@ -506,7 +508,7 @@ TEST_F(StructureFiles, BadCifFilesLeaveThePhase) {
     SCOPED_TRACE(c.Message);
     Dialogs.Clear();
     EXPECT_FALSE(ReadCifFile(Write("bad.cif", c.Text), Phase));
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("bad.cif", c.Message)});
     EXPECT_EQ(PhaseText(), before);
   }
 }

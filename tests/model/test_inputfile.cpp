@@ -690,13 +690,14 @@ TEST(InputFile, MissingFileLeavesTheModelUntouched) {
   Build(m, 2, 1);
   m.Title = "kept";
   EXPECT_FALSE(m.ReadInputFile(dir.File("nothing.inp")));
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Input file " + dir.File("nothing.inp") + " does not exist"});
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"nothing.inp: Input file File does not exist"});
   EXPECT_EQ(m.Title, "kept");
   EXPECT_EQ(m.HistogramCount(), 2);
 }
 
 // ---------------------------------------------------------------------------
-// Read errors: one message naming the line group, the model keeps what was read.
+// Read errors: one message naming the file, the line group (the counter in
+// the two decimals it steps by) and why, the model keeps what was read.
 
 TEST(InputFileErrors, MessagesNameTheLineGroup) {
   TRietveld src;
@@ -709,34 +710,36 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
     int histograms;
   } cases[] = {
       {"bad number in a free-format line", [](auto& l) { l[10] = "  5.000000 x.01 100.0 1.0 0 0 0"; },
-       "Error reading Inputfile at line 5", 3},
+       "Error reading Inputfile at line 5: Invalid numeric format in line 11 of the file.", 3},
       {"file ends in the histogram lines", [](auto& l) { l.resize(2); },
-       "Error reading Inputfile at line 2.00999999046326", 1},
-      {"file ends in the first group", [](auto& l) { l.clear(); }, "Error reading Inputfile at line 1", 0},
-      {"file ends before the wavelengths", [](auto& l) { l.resize(5); }, "Error reading Inputfile at line 4", 3},
+       "Error reading Inputfile at line 2.01: the file ends after line 2.", 1},
+      {"file ends in the first group", [](auto& l) { l.clear(); },
+       "Error reading Inputfile at line 1: the file is empty.", 0},
+      {"file ends before the wavelengths", [](auto& l) { l.resize(5); },
+       "Error reading Inputfile at line 4: the file ends after line 5.", 3},
       // The wavelength lines are counted as they are taken, before their values are converted.
       {"wavelength beyond single range", [](auto& l) { l[5].replace(0, 8, "   1e99 "); },
-       "Error reading a numeric value at line 4.01000022888184", 3},
+       "Error reading a numeric value at line 4.01: Floating point overflow in line 6 of the file.", 3},
       {"third wavelength beyond single range", [](auto& l) { l[7].replace(72, 8, "  -1e99 "); },
-       "Error reading a numeric value at line 4.03000068664551", 3},
+       "Error reading a numeric value at line 4.03: Floating point overflow in line 8 of the file.", 3},
       {"file ends in the wavelength lines", [](auto& l) { l.resize(6); },
-       "Error reading Inputfile at line 4.01000022888184", 3},
+       "Error reading Inputfile at line 4.01: the file ends after line 6.", 3},
       {"free-format value beyond single range", [](auto& l) { l[10] = "1e40 0.01 100 1 0 0 0"; },
-       "Error reading a numeric value at line 5", 3},
-      {"more background terms than coefficients", [](auto& l) { l[4][15] = '7'; }, "Error reading Inputfile at line 3",
-       3},
+       "Error reading a numeric value at line 5: Floating point overflow in line 11 of the file.", 3},
+      {"more background terms than coefficients", [](auto& l) { l[4][15] = '7'; },
+       "Error reading Inputfile at line 3: Invalid number of background terms in line 5 of the file.", 3},
       // Each entry takes a line of its own further on: a count the file cannot hold is refused before
       // anything is allocated for it.
       {"more scattering-table entries than the file has lines", [](auto& l) { l[1].replace(20, 4, "9999"); },
-       "Error reading Inputfile at line 2", 0},
+       "Error reading Inputfile at line 2: Invalid number of scattering-table entries in line 2 of the file.", 0},
       {"scattering-table entries of a later histogram", [](auto& l) { l[2].replace(20, 4, "9999"); },
-       "Error reading Inputfile at line 2.00999999046326", 1},
+       "Error reading Inputfile at line 2.01: Invalid number of scattering-table entries in line 3 of the file.", 1},
       // No histogram line is taken; the control and cycles lines are read from the next lines, and the
       // cycles line finds no histogram 1.
       {"histogram count below one", [](auto& l) { l[1].replace(0, 3, " -1"); },
-       "An unindentified error in reading line 5", 0},
+       "An unindentified error in reading line 5: List index out of bounds (0) in line 4 of the file.", 0},
       {"histogram count far below one", [](auto& l) { l[1].replace(0, 3, "-99"); },
-       "An unindentified error in reading line 5", 0},
+       "An unindentified error in reading line 5: List index out of bounds (0) in line 4 of the file.", 0},
   };
   for (const auto& c : cases) {
     auto lines = good;
@@ -744,7 +747,7 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
     TDialogResponder dialogs;
     TRietveld m;
     EXPECT_FALSE(ReadText(m, Join(lines))) << c.what;
-    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{std::string("model.inp: ") + c.message}) << c.what;
     EXPECT_FALSE(m.Loaded);
     EXPECT_EQ(m.HistogramCount(), c.histograms) << c.what;
     EXPECT_EQ(m.PhaseCount(), 0) << c.what;
@@ -781,7 +784,7 @@ TEST(InputFile, MoreThanFiftyExcludedRegions) {
   EXPECT_EQ(back.Histogram(2)->Excluded.Count(), 50);
   EXPECT_FLOAT_EQ(back.Histogram(1)->Excluded.Regions.GetX(49), 49);
   EXPECT_EQ(dialogs.Texts(),
-            std::vector<std::string>{"Histogram 1 has 60 excluded regions; only the first 50 are kept."});
+            std::vector<std::string>{"model.inp: Histogram 1 has 60 excluded regions; only the first 50 are kept."});
   EXPECT_FLOAT_EQ(back.Histogram(2)->Zero, 0.25f);
   EXPECT_EQ(back.Phase(1)->Title, "after the regions");
 }

@@ -50,7 +50,7 @@ TEST(ModelRecords, Defaults) {
   EXPECT_EQ(TScatterFactor().Symbol, "????");
   EXPECT_EQ(BackgroundKindName(-7), "Automatic smoothed");
   EXPECT_EQ(ProfileName(profJorgensenTOF), "Jorgensen       (TOF)");
-  EXPECT_EQ(ProfileName(ProfileFromNumber(8)), "");
+  EXPECT_EQ(ProfileName(ProfileEnd), "");
   // A profile is a kind of number of its own: a plain number does not pass
   // for one, nor a profile for a plain number.
   static_assert(!std::is_convertible_v<int, TProfile> && !std::is_convertible_v<TProfile, int>);

@@ -76,8 +76,8 @@ TEST(ModelSaving, CodesWhoseMultiplierCannotBeWrittenAreRefused) {
     if (!c.Written) {
       ASSERT_EQ(dialogs.Count(), 1u);
       const std::string text = dialogs.Last().Text;
-      const std::string start =
-          std::string("The refinement code ") + c.Code + " of " + ParameterDescription(*m.Parameters.Refined[0]);
+      const std::string start = std::string("model.inp: The refinement code ") + c.Code + " of " +
+                                ParameterDescription(*m.Parameters.Refined[0]);
       EXPECT_EQ(text.rfind(start, 0), 0u) << text;
       EXPECT_NE(text.find("the file was not written"), std::string::npos) << text;
       EXPECT_EQ(TTempDir::Read(file), "the old model\n");

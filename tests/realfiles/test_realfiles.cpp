@@ -217,13 +217,13 @@ TEST_F(RealFiles, DataFilesRead) {
   const struct {
     const char* File;
     const char* Extension;
-    int Kind;
+    TFileKind Kind;
     int Points;
     float Start, Step, Stop;
   } cases[] = {
       // BANK 1 2919 292 CONST 1000 5: centidegrees.
-      {"gsas-raw/PBSO4.CWN", ".gs", 7, 2919, 10.0f, 0.05f, 155.9f},
-      {"dat/pbsox.dat", "", 4, 6001, 10.0f, 0.025f, 160.0f},
+      {"gsas-raw/PBSO4.CWN", ".gs", fkGSASRaw, 2919, 10.0f, 0.05f, 155.9f},
+      {"dat/pbsox.dat", "", fkStandardData, 6001, 10.0f, 0.025f, 160.0f},
   };
   for (const auto& c : cases) {
     for (const TVariant& v : Variants(c.File, c.Extension)) {

@@ -1,13 +1,12 @@
-// Kinds of number that must not pass for one another, and a macro host
-// function's row that must not stand without its handler. The type_mixes
-// check compiles this file twice: alone, Fits (each kind where it belongs)
-// must compile; with MIXES, the compiler must refuse every Mix function,
-// naming the two kinds its line ends with.
+// Kinds of number that must not pass for one another. The type_mixes check
+// compiles this file twice: alone, Fits (each kind where it belongs) must
+// compile; with MIXES, the compiler must refuse every Mix function, naming
+// the two kinds its line ends with.
 #include "app/editors/atomcolumns.h"
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
-#include "app/text/macrofunctions.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/profiles.h"
 #include "model/rietclass.h"
@@ -31,11 +30,9 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   histogram.Job = JobFromNumber(JobNumber(jobTOFData));
   [[maybe_unused]] const bool fits = ProfileFitsJob(profJorgensenTOF, histogram.Job);
   [[maybe_unused]] const std::string name = ProfileName(profVoigtRiet);
+  data.ReadDataFile("a.dat", 1, GetFileKind("a.dat"));
+  [[maybe_unused]] const bool input = GetFileKind("a.inp") == fkInput;
 }
-
-TSBHostProc MakeNoHandler(TMacroHooks&) { return {}; }
-
-void FitsMacroRow() { [[maybe_unused]] const TMacroFunctionRow row("NAME", tcInteger, 0, MakeNoHandler); }
 
 void FitsAddresses(TRietveld& model, TRefine& refine) {
   model.Parameters.SetRefined(HistogramParam(1, Offset(hpBackground0, 2)), true);
@@ -81,6 +78,8 @@ void MixNumberForAddress(TRietveld& m) { m.IsRefined(6); }                      
 void MixBracedNumbersForAddress(TParameterList& l) { l.IndexOfAddress({0, 1, 0, 6}); }   // TParamAddress int
 void MixOffsetLeavesKind() { [[maybe_unused]] const TPhaseParam t = Offset(apX, 2); }    // TAtomParam TPhaseParam
 void MixOffsetForNumber() { [[maybe_unused]] const TSampleParam t = Offset(3, 1); }      // int TSampleParam
-void MixRowWithoutHandler() { const TMacroFunctionRow row("N", '1', 0); }             // TMacroFunctionRow TMacroHooks
-void MixNoHandlerForHandler() { const TMacroFunctionRow row("N", '1', 0, nullptr); }  // nullptr_t TMacroHooks
+void MixFileKindComparedWithNumber() { [[maybe_unused]] bool b = GetFileKind("a") == 0; }      // TFileKind int
+void MixNumberForFileKind(TPlotData& data) { data.ReadDataFile("a.dat", 1, 4); }               // int TFileKind
+void MixFileKindForNumber() { [[maybe_unused]] const int kind = GetFileKind("a.dat"); }        // TFileKind int
+void MixFileKindForPlotStatus(TPlotData& data) { data.ReadDataFile("a.dat", 1, psObserved); }  // TPlotStatus TFileKind
 #endif

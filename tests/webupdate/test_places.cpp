@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/rtl/fileutils.h"
@@ -192,8 +198,8 @@ TEST(UpdatePlaces, EveryTargetIsJudgedByWhatItIsUnderEverySpelling) {
         EXPECT_EQ(judged.Target->Path(), where);
         // Written where it is, and nowhere on the way.
         ASSERT_TRUE(ForceDirectories(ExtractFileDir(where)));
-        ASSERT_TRUE(FillAndPut(*judged.Target, [](const std::string& scratch) {
-          WriteFileAtomic(scratch, "new");
+        ASSERT_TRUE(FillAndPut(*judged.Target, [](const TReachedName& scratch) {
+          WriteFileAtomic(scratch.Folder.Through(scratch.Name), "new");
           return true;
         }));
         EXPECT_EQ(TTempDir::Read(where), "new");
@@ -216,6 +222,150 @@ TEST(UpdatePlaces, EveryTargetIsJudgedByWhatItIsUnderEverySpelling) {
   }
   for (const std::string& file : InstalledProgramFiles())
     EXPECT_EQ(TTempDir::Read(program + "/" + file), "installed\n");
+}
+
+// Everything under a folder: name -> mode, size, time and bytes; links by
+// where they lead. Two equal pictures: nothing was touched.
+std::map<std::string, std::string> Picture(const std::string& folder) {
+  std::map<std::string, std::string> seen;
+  std::function<void(const std::string&)> walk = [&](const std::string& rel) {
+    struct stat st;
+    if (::lstat((folder + rel).c_str(), &st) != 0) return;
+    std::string what =
+        std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode)) what += " " + TTempDir::Read(folder + rel);
+    seen[rel.empty() ? "." : rel] = what;
+    if (!S_ISDIR(st.st_mode)) return;
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir((folder + rel).c_str())) {
+      while (dirent* e = ::readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+      ::closedir(d);
+    }
+    for (const std::string& n : names) walk(rel + "/" + n);
+  };
+  walk("");
+  return seen;
+}
+
+// A target is written where it was judged or not at all: every writer that
+// takes a judged target, after the target's folder was swapped for a link
+// to a folder of the user's elsewhere, or a link was put at its name. The
+// folder elsewhere is never touched, and a file received into the folder
+// before the swap is named in the folder it was received in.
+TEST(UpdatePlaces, AJudgedTargetIsWrittenWhereItWasJudgedOrNotAtAll) {
+  TTempDir dir;
+  std::string real, why;
+  ASSERT_TRUE(ResolveTarget(dir.Path(), true, real, why)) << why;
+  const std::string program = real + "/bin", data = program + "/data", elsewhere = real + "/elsewhere";
+  const TUpdatePlaces places(program, InstalledProgramFiles());
+  const std::string source = dir.Write("source.bin", "copied");
+  struct TJudged {
+    std::optional<TUpdateTarget> Data, Sub, Empty, File, New, Copy;
+  };
+  // Each writer on the targets judged; true when it says it wrote.
+  const struct {
+    const char* What;
+    std::function<bool(const TJudged&)> Act;
+  } writers[] = {
+      {"MakeFolders", [](const TJudged& j) { return MakeFolders(*j.Sub); }},
+      {"FillAndPut",
+       [](const TJudged& j) {
+         return FillAndPut(*j.File, [](const TReachedName& scratch) {
+           WriteFileAtomic(scratch.Folder.Through(scratch.Name), "filled");
+           return true;
+         });
+       }},
+      {"TIncomingFile and PutInPlace",
+       [](const TJudged& j) {
+         TIncomingFile in(*j.Data);
+         if (!in.F) return false;
+         std::fputs("received", in.F);
+         return PutInPlace(in.Keep(), *j.File);
+       }},
+      {"MoveInPlace", [](const TJudged& j) { return MoveInPlace(*j.New, *j.File); }},
+      {"CopyInto", [&](const TJudged& j) { return CopyInto(source, *j.Copy, 0700); }},
+      {"RemoveFile", [](const TJudged& j) { return RemoveFile(*j.File); }},
+      {"RemoveFolder", [](const TJudged& j) { return RemoveFolder(*j.Empty); }},
+      {"SetFileDate", [](const TJudged& j) { return SetFileDate(*j.File, 36526.5); }},
+  };
+  // How the path changed after the judge looked: name -> what it now is.
+  const struct {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Links;  // at (in program), to
+  } arrangements[] = {
+      {"the folder swapped for a link", {{"data", elsewhere}}},
+      {"links put at the names",
+       {{"data/x.bin", elsewhere + "/x.bin"},
+        {"data/x.bin_new", elsewhere + "/x.bin_new"},
+        {"data/empty", elsewhere + "/empty"},
+        {"data/copy.bin", elsewhere + "/copy.bin"}}},
+  };
+  for (const auto& a : arrangements) {
+    for (const auto& w : writers) {
+      SCOPED_TRACE(std::string(a.What) + ", " + w.What);
+      ASSERT_TRUE(RemoveFolderTree(program) || !DirectoryExists(program));
+      ASSERT_TRUE(RemoveFolderTree(elsewhere) || !DirectoryExists(elsewhere));
+      for (const std::string& folder : {data + "/empty", elsewhere + "/empty"}) ASSERT_TRUE(ForceDirectories(folder));
+      for (const std::string& folder : {data, elsewhere}) {
+        WriteFileAtomic(folder + "/x.bin", "old");
+        WriteFileAtomic(folder + "/x.bin_new", "new");
+      }
+      TJudged j;
+      const auto judge = [&](const std::string& path, TTargetKind kind = TTargetKind::File) {
+        TTargetJudgement judged = places.Judge(path, kind);
+        EXPECT_TRUE(judged) << judged.Refusal;
+        return judged.Target;
+      };
+      j.Data = judge(data, TTargetKind::Folder);
+      j.Sub = judge(data + "/sub", TTargetKind::Folder);
+      j.Empty = judge(data + "/empty", TTargetKind::Folder);
+      j.File = judge(data + "/x.bin");
+      j.New = judge(data + "/x.bin_new");
+      j.Copy = judge(data + "/copy.bin");
+      ASSERT_TRUE(j.Data && j.Sub && j.Empty && j.File && j.New && j.Copy);
+      for (const auto& [at, to] : a.Links) {
+        ASSERT_TRUE(RenameFile(program + "/" + at, program + "/" + at + ".was") || !FileExists(program + "/" + at));
+        ASSERT_EQ(::symlink(to.c_str(), (program + "/" + at).c_str()), 0) << at;
+      }
+      const auto before = Picture(elsewhere);
+      const bool wrote = w.Act(j);
+      EXPECT_EQ(Picture(elsewhere), before) << (wrote ? "written" : "refused");
+      if (a.Links.size() == 1) {
+        EXPECT_FALSE(wrote);
+      }
+    }
+  }
+  RemoveFolderTree(program);
+}
+
+// A file received into a judged folder is named in the folder it was
+// received in, though that folder was swapped for a link before it was
+// whole: nothing of it reaches the folder the link leads to.
+TEST(UpdatePlaces, AFileReceivedIsNamedInTheFolderItWasReceivedIn) {
+  TTempDir dir;
+  std::string real, why;
+  ASSERT_TRUE(ResolveTarget(dir.Path(), true, real, why)) << why;
+  const std::string program = real + "/bin", elsewhere = real + "/elsewhere";
+  ASSERT_TRUE(ForceDirectories(program + "/data"));
+  ASSERT_TRUE(ForceDirectories(elsewhere));
+  const TTargetJudgement folder =
+      TUpdatePlaces(program, InstalledProgramFiles()).Judge(program + "/data", TTargetKind::Folder);
+  ASSERT_TRUE(folder) << folder.Refusal;
+  TIncomingFile in(*folder.Target);
+  ASSERT_NE(in.F, nullptr);
+  std::fputs("received", in.F);
+  ASSERT_TRUE(RenameFile(program + "/data", program + "/was"));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (program + "/data").c_str()), 0);
+  TScratchFile kept = in.Keep();
+  ASSERT_FALSE(kept.Empty());
+  EXPECT_EQ(Picture(elsewhere).size(), 1u);
+  const std::string name = ExtractFileName(kept.Name());
+  EXPECT_EQ(TTempDir::Read(program + "/was/" + name), "received");
+  // The scratch file is not reached through the link either when it goes.
+  kept = TScratchFile();
+  EXPECT_EQ(TTempDir::Read(program + "/was/" + name), "received");
+  EXPECT_EQ(Picture(elsewhere).size(), 1u);
 }
 
 // A link that leads nowhere, or round in a circle, and a file where a folder

@@ -144,10 +144,12 @@ int TZdEngine::Close(bool update) {
 }
 
 bool TZdEngine::AppendListing(const std::string& text) {
-  std::ofstream out(FOutputFile, std::ios::app);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
+  try {
+    AppendFile(FOutputFile, text);
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
 }
 
 bool TZdEngine::SaveFile(const std::string& fileName, const std::string& text) {

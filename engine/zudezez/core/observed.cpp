@@ -101,7 +101,7 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
   } else {
     const std::string fileName = FindDataFile(model, dataName, h);
     if (fileName.empty()) return zeDataFile;
-    const int kind = GetFileKind(fileName);
+    const TFileKind kind = GetFileKind(fileName);
     TData raw;
     std::vector<std::string> messages;
     try {
@@ -126,12 +126,12 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
       data.Observed.push_back(raw.Y()[i]);
       data.Third.push_back(raw.Third()[i]);
     }
-    // How each file kind (datafiles.h) weighs its points: a GSAS raw file (7)
-    // carries standard errors or counter numbers, an x y file (9) of read
-    // format 4 a weight, a standard data file (4) counter numbers.
+    // How each file kind weighs its points: a GSAS raw file carries standard
+    // errors or counter numbers, an x y file of read format 4 a weight, a
+    // standard data file counter numbers.
     switch (kind) {
-      case 7: data.Mode = GsasHasErrors(fileName) ? wmSigma : wmCounters; break;
-      case 9:
+      case fkGSASRaw: data.Mode = GsasHasErrors(fileName) ? wmSigma : wmCounters; break;
+      case fkXYData:
         if (model.ReadFormat == 4) {
           const std::vector<double> w = ReadWeights(fileName, n);
           if (w.size() == n) {
@@ -140,7 +140,7 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
           }
         }
         break;
-      case 4: data.Mode = wmCounters; break;
+      case fkStandardData: data.Mode = wmCounters; break;
       default: data.Mode = wmCounts; break;
     }
   }

@@ -11,6 +11,7 @@
 #include "core/cholesky.h"
 #include "core/pattern.h"
 #include "core/peaks.h"
+#include "core/profilesums.h"
 #include "core/vector4.h"
 #include "model/rietclass.h"
 
@@ -731,8 +732,9 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   thread_local std::vector<double> coefs, ys, zs, ss;
   std::vector<const double*> cols, at, rows, columns, terms;
   std::vector<std::size_t> dense, from, to, bandStart, bandCount, runs, qa, qb;
-  std::vector<double> factorsNext;
+  std::vector<double> factorsNext, restWeights;
   std::vector<const double*> termsNext;
+  TProfileSplit parts;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = std::min(d.X.size(), d.Weight.size());
@@ -780,9 +782,20 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // of v_P c_P^T, so J^T W J takes v_P^T W (point columns, residuals) and
     // v_P^T W v_Q of the profiles that overlap. sd: profile columns against
     // point columns and residuals (nd + 1 a row); ss: profile columns
-    // against each other.
+    // against each other. Where many profiles overlap, the points are
+    // summed point by point instead (below): the overlaps then take the
+    // profiles cut to the other points, weighted by 0 on those.
     const std::size_t wide = nd + 1;  // point columns and residuals
-    const auto& profiles = d.Profiles;
+    const bool split = SplitProfiles(d, points, wide, parts);
+    const auto& profiles = split ? parts.Rest : d.Profiles;
+    const double* weights = w.data();
+    if (split) {
+      restWeights = w;
+      for (const auto& [first, end] : parts.Points)
+        std::fill(restWeights.begin() + static_cast<std::ptrdiff_t>(first),
+                  restWeights.begin() + static_cast<std::ptrdiff_t>(end), 0.0);
+      weights = restWeights.data();
+    }
     const std::size_t np = profiles.size(), span = (np + 3) & ~std::size_t(3);
     // By column, a value for each profile (0 for the padding): the
     // coefficients, the sums against the point columns and residuals, and
@@ -816,7 +829,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       const std::size_t count = std::min(P.Count, points - P.First);
       const double* v = d.ProfileValues.data() + P.Offset;
       wv.resize(count);
-      Weighted(w.data() + P.First, v, count, wv.data());
+      Weighted(weights + P.First, v, count, wv.data());
       for (std::size_t i = 0; i < nd; ++i) at[i] = cols[i] + P.First;
       at[nd] = r.data() + P.First;
       // Fours of point columns that are all 0 under this profile are skipped.
@@ -896,6 +909,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     Products(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
     for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
     Products(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
+    if (split) AddSummedProfiles(d, parts, w.data(), r.data(), cols.data(), nd, Products, sd.data(), ss.data());
     // The profile columns come in ascending order (else each pair is placed
     // on its own).
     const bool ascending = std::is_sorted(kept.begin(), kept.end());

@@ -12,6 +12,8 @@
 #include "core/pattern.h"
 #include "core/textformat.h"
 #include "model/rietclass.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
 
 int CalculatedPattern(TRietveld& model, int h, std::vector<double>& x, std::vector<double>& y) {
   x.clear();
@@ -64,57 +66,67 @@ std::vector<double> PoissonCounts(const std::vector<double>& means, uint32_t see
   return counts;
 }
 
+namespace {
+
+// A pattern file is written whole through the one atomic save.
+bool SaveText(const std::string& fileName, const std::string& text) {
+  try {
+    WriteFileAtomic(fileName, text);
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteDatFile(const std::string& fileName, const std::string& title, double start, double step,
                   const std::vector<double>& counts) {
-  std::FILE* f = std::fopen(fileName.c_str(), "w");
-  if (f == nullptr) return false;
+  std::string f;
   const double stop = start + step * double(counts.size() - 1);
-  FPrintf(f, "%.4f %.4f %.4f %s\n", start, step, stop, title.c_str());
+  f += Printf("%.4f %.4f %.4f %s\n", start, step, stop, title.c_str());
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    FPrintf(f, "%8ld", std::lround(std::min(counts[i], 999999.0)));
-    if (i % 10 == 9 || i + 1 == counts.size()) FPrintf(f, "\n");
+    f += Printf("%8ld", std::lround(std::min(counts[i], 999999.0)));
+    if (i % 10 == 9 || i + 1 == counts.size()) f += Printf("\n");
   }
-  return std::fclose(f) == 0;
+  return SaveText(fileName, f);
 }
 
 bool WriteGsasEsdFile(const std::string& fileName, const std::string& title, double start, double step,
                       const std::vector<double>& counts) {
-  std::FILE* f = std::fopen(fileName.c_str(), "w");
-  if (f == nullptr) return false;
+  std::string f;
   const std::size_t n = counts.size();
   const std::size_t records = (n + 4) / 5;
-  FPrintf(f, "%-80.80s\n", title.c_str());
+  f += Printf("%-80.80s\n", title.c_str());
   const std::string bank = Printf("BANK 1 %zu %zu CONST %.2f %.2f 0 0 ESD", n, records, start * 100, step * 100);
-  FPrintf(f, "%-80s\n", bank.c_str());
+  f += Printf("%-80s\n", bank.c_str());
   for (std::size_t i = 0; i < n; ++i) {
-    FPrintf(f, "%8.1f%8.2f", counts[i], std::sqrt(std::max(counts[i], 1.0)));
-    if (i % 5 == 4 || i + 1 == n) FPrintf(f, "\n");
+    f += Printf("%8.1f%8.2f", counts[i], std::sqrt(std::max(counts[i], 1.0)));
+    if (i % 5 == 4 || i + 1 == n) f += Printf("\n");
   }
-  return std::fclose(f) == 0;
+  return SaveText(fileName, f);
 }
 
 bool WriteGsasStdFile(const std::string& fileName, const std::string& title, double start, double step,
                       const std::vector<double>& counts) {
-  std::FILE* f = std::fopen(fileName.c_str(), "w");
-  if (f == nullptr) return false;
+  std::string f;
   const std::size_t n = counts.size();
   const std::size_t records = (n + 9) / 10;
-  FPrintf(f, "%-80.80s\n", title.c_str());
+  f += Printf("%-80.80s\n", title.c_str());
   const std::string bank = Printf("BANK 1 %zu %zu CONST %.2f %.2f 0 0 STD", n, records, start * 100, step * 100);
-  FPrintf(f, "%-80s\n", bank.c_str());
+  f += Printf("%-80s\n", bank.c_str());
   for (std::size_t i = 0; i < n; ++i) {
     // Two blanks where the counter number would stand: one counter each.
-    FPrintf(f, "  %6ld", std::lround(std::min(counts[i], 999999.0)));
-    if (i % 10 == 9 || i + 1 == n) FPrintf(f, "\n");
+    f += Printf("  %6ld", std::lround(std::min(counts[i], 999999.0)));
+    if (i % 10 == 9 || i + 1 == n) f += Printf("\n");
   }
-  return std::fclose(f) == 0;
+  return SaveText(fileName, f);
 }
 
 bool WriteXyFile(const std::string& fileName, const std::string& title, const std::vector<double>& x,
                  const std::vector<double>& counts) {
-  std::FILE* f = std::fopen(fileName.c_str(), "w");
-  if (f == nullptr) return false;
-  FPrintf(f, "%s\n", title.c_str());
-  for (std::size_t i = 0; i < x.size(); ++i) FPrintf(f, "%.5f %.0f\n", x[i], counts[i]);
-  return std::fclose(f) == 0;
+  std::string f;
+  f += Printf("%s\n", title.c_str());
+  for (std::size_t i = 0; i < x.size(); ++i) f += Printf("%.5f %.0f\n", x[i], counts[i]);
+  return SaveText(fileName, f);
 }

@@ -297,11 +297,3 @@ std::string Printf(const char* format, ...) {
   va_end(args);
   return s;
 }
-
-bool FPrintf(std::FILE* f, const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  const std::string s = VPrintf(format, args);
-  va_end(args);
-  return std::fwrite(s.data(), 1, s.size(), f) == s.size();
-}

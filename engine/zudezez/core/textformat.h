@@ -18,5 +18,3 @@ std::string VPrintf(const char* format, std::va_list args);
 // The same, appended to out: a listing of many lines makes no string a line.
 void AppendPrintf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void VAppendPrintf(std::string& out, const char* format, std::va_list args);
-// Printf to a C file; false when the write failed.
-bool FPrintf(std::FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));

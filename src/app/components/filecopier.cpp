@@ -125,7 +125,8 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
   } catch (const EInOutError& e) {
     // 101, the disk write error, comes once the target was made; any other code means it could not be made.
     if (e.ErrorCode == 101) Fail("Error writing \r" + target + "\r" + "Copy failed.");
-    else Fail("Error on creating " + target);
+    // Why it could not be made (a refused link, a missing folder) goes under the copier's own line.
+    else Fail("Error on creating " + target + "\r" + e.Message());
     return false;
   }
   Progress(100, 100);

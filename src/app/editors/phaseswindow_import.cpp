@@ -107,19 +107,27 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
 }
 
 void TPhaseForm::SavetoExcelfile1Click(TObject*) {
-  SaveDialog1->Filter = "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*";
-  SaveDialog1->DefaultExt = "xls";
+  // The grid writes .xlsx workbooks, named as what they hold.
+  SaveDialog1->Filter = "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*";
+  SaveDialog1->DefaultExt = "xlsx";
   SaveDialog1->FileName.clear();
   if (!SaveDialog1->Execute()) return;
-  SaveGridSheet(SaveDialog1->FileName);
+  // A name the workbook cannot take, or a folder that cannot be written:
+  // the message says why, and no file was changed.
+  try {
+    SaveGridSheet(SaveDialog1->FileName);
+  } catch (const Exception& e) {
+    ShowMessage(e.Message());
+  }
 }
 
 void TPhaseForm::ReadExcelClick(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  OpenDialog1->Filter = "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*";
-  OpenDialog1->DefaultExt = "xls";
+  // Both workbook formats are read (the one saved above among them).
+  OpenDialog1->Filter = "Excel Files (*.xls;*.xlsx)|*.xls;*.xlsx|All Files (*.*)|*.*";
+  OpenDialog1->DefaultExt = "xlsx";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");

@@ -35,9 +35,8 @@
 #include "chart/series/line_series.h"
 #include "model/datafiles.h"
 #include "model/directmethods.h"
-#include "model/dwbsimport.h"
-#include "model/fullprofimport.h"
-#include "model/gsasimport.h"
+#include "model/filekinds.h"
+#include "model/filereports.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
@@ -61,10 +60,18 @@ const char* const kOpenFilter =
     "(*.exp)|*.exp|DWBS Input File (*.dwb)|*.dwb|Fullprof Input File (*.pcr)|*.pcr|XY Data files (*.xy)|*.xy|CPI "
     "Data files (*.cpi)|*.cpi";
 
-// What ProcessFile opens, as its refusal of another file says.
-const char* const kOpenedKinds =
-    "Zelvora opens input files (.inp), Fullprof (.pcr), DWBS (.dwb), GSAS experiment (.exp) and Shelx (.ins) "
-    "files, and data files (.dat, .gs, .gsas, .xy, .cpi)";
+// What ProcessFile opens, from the kinds' table, as its refusal of another
+// file says: "Zelvora opens model files (.inp, ...) and data files (.dat, ...)".
+std::string OpenedKindsText() {
+  std::string models, data;
+  for (const TFileKindInfo& row : FileKindRows()) {
+    std::string& list = row.ReadModel ? models : data;
+    if (!row.ReadModel && !row.ReadData) continue;
+    for (const char* ext : row.Extensions)
+      if (ext) list += (list.empty() ? "" : ", ") + LowerCase(ext);
+  }
+  return "Zelvora opens model files (" + models + ") and data files (" + data + ")";
+}
 
 bool ModelLoaded() { return Model && Model->Loaded; }
 
@@ -186,7 +193,7 @@ void TFormZelvora::UpdateForm() {
 
 // ---- Files -----------------------------------------------------------------
 
-void TFormZelvora::ImportModel(const std::string& fileName, bool (*importer)(TRietveld&, const std::string&)) {
+void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction importer) {
   // A file the importer cannot read leaves the model the user had.
   bool ok = false;
   try {
@@ -222,50 +229,44 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
     return;
   } catch (const Exception&) {
   }
-  const int kind = GetFileKind(fileName);
-  switch (kind) {
-    case 0:
-      if (ReadModelSafely(fileName)) {
-        ModelIsFile(fileName);
-        DataFileFollowsModel(fileName, Model->ReadFormat);
-        TBMRUList1->AddFile(fileName);
-      }
-      break;
-    case 1: ImportModel(fileName, &ImportFullprof); break;
-    case 2: ImportModel(fileName, &ImportDWBS); break;
-    case 3: ImportModel(fileName, &ImportGSAS); break;
-    case 8: ImportModel(fileName, &ImportShelx); break;
-    case 4:
-    case 7:
-    case 9:
-    case 10: {
-      // Read aside first: a file the reader refuses (it said why) leaves the
-      // pattern shown before as it was.
-      {
-        TPlotData trial;
-        trial.ReadDataFile(fileName, 1, kind);
-        if (trial.Status() != psObserved) break;
-      }
-      if (!LoadedData) LoadedData = new TPlotData();
-      {
-        TDialogScope quiet;
-        LoadedData->ReadDataFile(fileName, 1, kind);
-      }
-      if (LoadedData->Status() != psObserved) break;
-      DataFileName = fileName;
-      if (!DataPlotWindow) DataPlotWindow = new TPlotForm(this);
-      DataPlotWindow->SetTag(1);
-      DataPlotWindow->PlotData = LoadedData;
-      DataPlotWindow->Plot();
-      DataPlotWindow->Show();
-      break;
+  const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
+  if (row.Kind == fkInput) {
+    if (ReadModelSafely(fileName)) {
+      ModelIsFile(fileName);
+      DataFileFollowsModel(fileName, Model->ReadFormat);
+      TBMRUList1->AddFile(fileName);
     }
-    default:
-      ShowMessage("Unknown File type. Please check the file extension. " + fileName +
-                  " was not opened: " + kOpenedKinds + ".");
-      break;
+  } else if (row.ReadModel) {
+    ImportModel(fileName, row.ReadModel);
+  } else if (row.ReadData) {
+    ShowDataFile(fileName, row.Kind);
+  } else {
+    ShowMessage(FileReportText(
+        fileName, "Unknown File type. Please check the file extension. It was not opened: " + OpenedKindsText() + "."));
   }
   UpdateForm();
+}
+
+void TFormZelvora::ShowDataFile(const std::string& fileName, TFileKind kind) {
+  // Read aside first: a file the reader refuses (it said why) leaves the
+  // pattern shown before as it was.
+  {
+    TPlotData trial;
+    trial.ReadDataFile(fileName, 1, kind);
+    if (trial.Status() != psObserved) return;
+  }
+  if (!LoadedData) LoadedData = new TPlotData();
+  {
+    TDialogScope quiet;
+    LoadedData->ReadDataFile(fileName, 1, kind);
+  }
+  if (LoadedData->Status() != psObserved) return;
+  DataFileName = fileName;
+  if (!DataPlotWindow) DataPlotWindow = new TPlotForm(this);
+  DataPlotWindow->SetTag(1);
+  DataPlotWindow->PlotData = LoadedData;
+  DataPlotWindow->Plot();
+  DataPlotWindow->Show();
 }
 
 bool TFormZelvora::QuerySaveModel(const std::string& Question) {
@@ -296,12 +297,11 @@ bool TFormZelvora::OpenFile() {
     const std::string file = OpenDialog1->FileName;
     OpenDialog1->InitialDir = ExtractFilePath(file);
     ProcessFile(file);
-    const int kind = GetFileKind(file);
     if (RefineForm) {
       if (IsDataFile(file)) {
         RefineForm->EditData->SetText(file);
         RefineForm->CheckForm();
-      } else if (kind == 0) {
+      } else if (GetFileKind(file) == fkInput) {
         RefineForm->EditInput->SetText(file);
         RefineForm->CheckForm();
       }
@@ -336,7 +336,7 @@ void TFormZelvora::SaveInputFile() {
   if (!Model) return;
   // An imported file is never overwritten with an input file of another
   // format: Save then asks for a name.
-  if (InputFileName.empty() || GetFileKind(InputFileName) != 0) {
+  if (InputFileName.empty() || GetFileKind(InputFileName) != fkInput) {
     SaveAs();
     return;
   }
@@ -356,9 +356,9 @@ bool TFormZelvora::SaveAs() {
   SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
   SaveDialog1->DefaultExt = "inp";
   // A new model has no name to offer.
-  SaveDialog1->FileName = InputFileName.empty()             ? std::string()
-                          : GetFileKind(InputFileName) == 0 ? InputFileName
-                                                            : ChangeFileExt(InputFileName, ".inp");
+  SaveDialog1->FileName = InputFileName.empty()                   ? std::string()
+                          : GetFileKind(InputFileName) == fkInput ? InputFileName
+                                                                  : ChangeFileExt(InputFileName, ".inp");
   bool saved = false;
   const TModelWatch watch;
   if (SaveDialog1->Execute()) {
@@ -366,7 +366,7 @@ bool TFormZelvora::SaveAs() {
     if (ExtractFileExt(file).empty()) file += ".inp";
     if (!watch.Same() || !Model) {
       SayModelWent(file + " was not written");
-    } else if (GetFileKind(file) != 0) {
+    } else if (GetFileKind(file) != fkInput) {
       // Another program's file or a data file is never replaced by an input file.
       ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
     } else if (TakeGeneralWindow() && WriteModel(file)) {

@@ -702,7 +702,7 @@ void TFormZelvora::FormShow(TObject*) {
   if (args.size() == 1) {
     ProcessFile(args[0]);
     ProcessPending();
-    if (GetFileKind(args[0]) == 0 && Model && Model->Loaded) ProcessPending();
+    if (GetFileKind(args[0]) == fkInput && Model && Model->Loaded) ProcessPending();
   }
   ProgramFolder = zv_mainplatform::ProgramFolderPath();
   ScriptFolder = ProgramFolder + "scripts";

@@ -19,6 +19,7 @@
 #include "app/editors/typedvalues.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "model/filekinds.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/menus/actions.h"
@@ -296,7 +297,10 @@ private:
   bool SaveAs();
   // An importer run on a model of its own first, so a file it cannot read
   // leaves the model as it was.
-  void ImportModel(const std::string& fileName, bool (*importer)(TRietveld&, const std::string&));
+  void ImportModel(const std::string& fileName, TModelFileFunction importer);
+  // A data file of that kind shown in the data plot window; a file its
+  // reader refuses leaves the pattern shown before.
+  void ShowDataFile(const std::string& fileName, TFileKind kind);
   TEditForm* ViewWindow(TEditForm*& window, const std::string& emptyCaption);
   // A view of a file of the engine's last run of this model; what names the
   // kind of file where there is none yet.

@@ -583,7 +583,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
 std::string TRefineForm::UpdatedModelTarget() {
   if (InputFileName.empty()) return std::string();
   // Another program's file (or a data file) is never replaced by an input file.
-  if (GetFileKind(InputFileName) == 0) return InputFileName;
+  if (GetFileKind(InputFileName) == fkInput) return InputFileName;
   const std::string proposed = ChangeFileExt(InputFileName, ".inp");
   if (!FileExists(proposed)) return proposed;
   SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
@@ -592,7 +592,7 @@ std::string TRefineForm::UpdatedModelTarget() {
   if (!SaveDialog1->Execute()) return std::string();
   std::string file = SaveDialog1->FileName;
   if (ExtractFileExt(file).empty()) file += ".inp";
-  if (GetFileKind(file) != 0) {
+  if (GetFileKind(file) != fkInput) {
     ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
     return std::string();
   }
@@ -701,20 +701,7 @@ void TRefineForm::ButtonDataClick(TObject*) {
   if (RefuseDataFile(TrimText(OpenDialog1->FileName))) return;
   EditData->SetText(OpenDialog1->FileName);
   DataFileName = TrimText(EditData->Text());
-  if (Model) {
-    int& format = Model->ReadFormat;
-    switch (GetFileKind(DataFileName)) {
-      case 4:
-        if (format < 0 || format > 2) format = 0;
-        break;
-      case 7: format = 3; break;
-      case 9:
-        if (format != 4 && format != 5) format = 4;
-        break;
-      case 10: format = 6; break;
-      default: break;
-    }
-  }
+  if (Model) Model->ReadFormat = FormatForDataKind(GetFileKind(DataFileName), Model->ReadFormat);
   CheckForm();
 }
 

@@ -158,13 +158,6 @@ void SaveWrittenLines() {
   }
 }
 
-bool HandsFilesOn(const std::string& name) {
-  static const char* const names[] = {"OPENDIALOG",  "SAVEDIALOG", "COPYFILE",   "DELETEFILE",   "MOVEFILE",
-                                      "RENAMEFILE",  "FINDFILES",  "REFINEFILE", "OPENRIETVELD", "STARTRIETVELD",
-                                      "SETDATAFILE", "EXECUTE",    "EXECUTEWAIT"};
-  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
-}
-
 void MacroCloseFile(TSBCodeList&, TSBResultCell& r) { SetResultInt(CloseMacroTextFile() ? 0 : 1, r); }
 
 void MacroEofFile(TSBCodeList&, TSBResultCell& r) {
@@ -220,7 +213,10 @@ void MacroRenameFile(TSBCodeList& l, TSBResultCell& r) {
   SetResultInt(mcRefused, r);
   if (!IsString(l, 0) || !IsString(l, 1)) return;
   const std::string from = GetArgString(l, 0), to = GetArgString(l, 1);
-  if (!RenameFile(from, to)) throw EInOutError("Cannot rename " + from + " to " + to, 5);
+  if (!RenameFile(from, to)) {
+    const std::string why = FileProblem();
+    throw EInOutError(why.empty() ? "Cannot rename " + from + " to " + to : why, 5);
+  }
 }
 
 void MacroFindFiles(TSBCodeList& l, TSBResultCell& r) {
@@ -507,8 +503,6 @@ void MacroPlot(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   }
 }
 
-// ---- The smaller functions ---------------------------------------------------------
-
 void MacroAddMenu(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
   if (!IsString(l, 0) || !IsString(l, 1) || !IsString(l, 2)) {
     SetResultInt(1, r);
@@ -602,63 +596,85 @@ void MacroSetDataFile(TSBCodeList& l, TSBResultCell& r) {
 }
 
 void MacroExecute(TSBCodeList& l, TSBResultCell&, TMacroHooks& h) { Launch(h.ExFileNoWait, l); }
+
 void MacroExecuteWait(TSBCodeList& l, TSBResultCell&, TMacroHooks& h) { Launch(h.ExFileWait, l); }
 
-// ---- The table ---------------------------------------------------------------------
+using TMacroProc = void (*)(TSBCodeList&, TSBResultCell&);
+using TMacroHookedProc = void (*)(TSBCodeList&, TSBResultCell&, TMacroHooks&);
 
-template <void (*Handler)(TSBCodeList&, TSBResultCell&)>
-TSBHostProc Shared(TMacroHooks&) {
-  return Handler;
-}
+// A host function: its name, result type, argument count and handler. The
+// handler is the constructor's to take, and a null one stops the build, so
+// no function is registered that has nothing to run.
+class TEntry {
+public:
+  consteval TEntry(const char* name, char result, int args, TMacroProc proc, bool handsFilesOn = false)
+      : Name(name), Result(result), Args(args), HandsFilesOn(handsFilesOn), FProc(proc) {
+    if (!proc) throw "a host function needs its handler";
+  }
+  consteval TEntry(const char* name, char result, int args, TMacroHookedProc proc, bool handsFilesOn = false)
+      : Name(name), Result(result), Args(args), HandsFilesOn(handsFilesOn), FHookedProc(proc) {
+    if (!proc) throw "a host function needs its handler";
+  }
 
-template <void (*Handler)(TSBCodeList&, TSBResultCell&, TMacroHooks&)>
-TSBHostProc PerWindow(TMacroHooks& hooks) {
-  TMacroHooks* h = &hooks;
-  return [h](TSBCodeList& l, TSBResultCell& r) { Handler(l, r, *h); };
-}
+  void Call(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) const {
+    if (FHookedProc) FHookedProc(l, r, hooks);
+    else FProc(l, r);
+  }
 
-using TEntry = TMacroFunctionRow;
+  const char* Name;
+  char Result;
+  int Args;
+  // Scripts hand the text file written so far on to what it calls (a file
+  // dialog, a copy, another program, a refinement): the lines go to disk first.
+  bool HandsFilesOn;
+
+private:
+  TMacroProc FProc = nullptr;
+  TMacroHookedProc FHookedProc = nullptr;
+};
+
+constexpr bool kHandsFilesOn = true;
 
 // The macro window's order; the main window moves its output, menu and
 // folder functions to the front.
-const TEntry kFunctions[] = {
-    {"OPENFILE", tcInteger, 1, Shared<MacroOpenFile>},
-    {"READFILE", tcString, 0, Shared<MacroReadFile>},
-    {"WRITEFILE", tcInteger, 1, Shared<MacroWriteFile>},
-    {"CLOSEFILE", tcInteger, 0, Shared<MacroCloseFile>},
-    {"EOFFILE", tcInteger, 0, Shared<MacroEofFile>},
-    {"ADDMENU", tcInteger, 3, PerWindow<MacroAddMenu>},
-    {"CLEARMENU", tcInteger, 0, PerWindow<MacroClearMenu>},
-    {"CLEARSCR", tcInteger, 0, PerWindow<MacroClearScreen>},
-    {"OPENDIALOG", tcString, 2, PerWindow<MacroOpenDialog>},
-    {"SAVEDIALOG", tcString, 2, PerWindow<MacroSaveDialog>},
-    {"COPYFILE", tcInteger, 2, PerWindow<MacroCopyFile>},
-    {"DELETEFILE", tcInteger, 1, Shared<MacroDeleteFile>},
-    {"MOVEFILE", tcInteger, 2, Shared<MacroMoveFile>},
-    {"RENAMEFILE", tcInteger, 2, Shared<MacroRenameFile>},
-    {"WRITE", tcInteger, 1, PerWindow<MacroWrite>},
-    {"REFINEFILE", tcInteger, 1, Shared<MacroRefineFile>},
-    {"OPENRIETVELD", tcInteger, 1, Shared<MacroOpenRietveld>},
-    {"STARTRIETVELD", tcInteger, 0, Shared<MacroStartRietveld>},
-    {"STEPRIETVELD", tcInteger, 1, Shared<MacroStepRietveld>},
-    {"ENDRIETVELD", tcInteger, 0, Shared<MacroEndRietveld>},
-    {"SAVERIETVELD", tcInteger, 1, Shared<MacroSaveRietveld>},
-    {"GETPARAMETER", tcSingle, 4, Shared<MacroGetParameter>},
-    {"GETVALUE", tcSingle, 4, Shared<MacroGetValue>},
-    {"SETPARAMETER", tcInteger, 5, Shared<MacroSetParameter>},
-    {"SETVALUE", tcInteger, 5, Shared<MacroSetValue>},
-    {"GETERROR", tcString, 0, Shared<MacroGetError>},
-    {"GETFIT", tcSingle, 1, Shared<MacroGetFit>},
-    {"NUMHISTOGRAMS", tcInteger, 0, Shared<MacroNumHistograms>},
-    {"NUMPHASES", tcInteger, 0, Shared<MacroNumPhases>},
-    {"NUMATOMS", tcInteger, 1, Shared<MacroNumAtoms>},
-    {"PLOTRIETVELD", tcInteger, 1, PerWindow<MacroPlotRietveld>},
-    {"PLOT", tcInteger, 3, PerWindow<MacroPlot>},
-    {"SETDATAFILE", tcInteger, 1, Shared<MacroSetDataFile>},
-    {"EXECUTE", tcInteger, 1, PerWindow<MacroExecute>},
-    {"EXECUTEWAIT", tcInteger, 1, PerWindow<MacroExecuteWait>},
-    {"FINDFILES", tcInteger, 2, Shared<MacroFindFiles>},
-    {"UPDATE", tcInteger, 0, Shared<MacroUpdate>},
+constexpr TEntry kFunctions[] = {
+    {"OPENFILE", tcInteger, 1, MacroOpenFile},
+    {"READFILE", tcString, 0, MacroReadFile},
+    {"WRITEFILE", tcInteger, 1, MacroWriteFile},
+    {"CLOSEFILE", tcInteger, 0, MacroCloseFile},
+    {"EOFFILE", tcInteger, 0, MacroEofFile},
+    {"ADDMENU", tcInteger, 3, MacroAddMenu},
+    {"CLEARMENU", tcInteger, 0, MacroClearMenu},
+    {"CLEARSCR", tcInteger, 0, MacroClearScreen},
+    {"OPENDIALOG", tcString, 2, MacroOpenDialog, kHandsFilesOn},
+    {"SAVEDIALOG", tcString, 2, MacroSaveDialog, kHandsFilesOn},
+    {"COPYFILE", tcInteger, 2, MacroCopyFile, kHandsFilesOn},
+    {"DELETEFILE", tcInteger, 1, MacroDeleteFile, kHandsFilesOn},
+    {"MOVEFILE", tcInteger, 2, MacroMoveFile, kHandsFilesOn},
+    {"RENAMEFILE", tcInteger, 2, MacroRenameFile, kHandsFilesOn},
+    {"WRITE", tcInteger, 1, MacroWrite},
+    {"REFINEFILE", tcInteger, 1, MacroRefineFile, kHandsFilesOn},
+    {"OPENRIETVELD", tcInteger, 1, MacroOpenRietveld, kHandsFilesOn},
+    {"STARTRIETVELD", tcInteger, 0, MacroStartRietveld, kHandsFilesOn},
+    {"STEPRIETVELD", tcInteger, 1, MacroStepRietveld},
+    {"ENDRIETVELD", tcInteger, 0, MacroEndRietveld},
+    {"SAVERIETVELD", tcInteger, 1, MacroSaveRietveld},
+    {"GETPARAMETER", tcSingle, 4, MacroGetParameter},
+    {"GETVALUE", tcSingle, 4, MacroGetValue},
+    {"SETPARAMETER", tcInteger, 5, MacroSetParameter},
+    {"SETVALUE", tcInteger, 5, MacroSetValue},
+    {"GETERROR", tcString, 0, MacroGetError},
+    {"GETFIT", tcSingle, 1, MacroGetFit},
+    {"NUMHISTOGRAMS", tcInteger, 0, MacroNumHistograms},
+    {"NUMPHASES", tcInteger, 0, MacroNumPhases},
+    {"NUMATOMS", tcInteger, 1, MacroNumAtoms},
+    {"PLOTRIETVELD", tcInteger, 1, MacroPlotRietveld},
+    {"PLOT", tcInteger, 3, MacroPlot},
+    {"SETDATAFILE", tcInteger, 1, MacroSetDataFile, kHandsFilesOn},
+    {"EXECUTE", tcInteger, 1, MacroExecute, kHandsFilesOn},
+    {"EXECUTEWAIT", tcInteger, 1, MacroExecuteWait, kHandsFilesOn},
+    {"FINDFILES", tcInteger, 2, MacroFindFiles, kHandsFilesOn},
+    {"UPDATE", tcInteger, 0, MacroUpdate},
 };
 
 // Compiled code names a host function by its place in the list, so each host keeps the order its scripts were
@@ -683,17 +699,16 @@ std::vector<TEntry> Ordered(TMacroHost host) {
 }  // namespace
 
 void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host) {
+  TMacroHooks* h = &hooks;
   for (const TEntry& e : Ordered(host)) {
     // Scripts reach the program only through these functions: the program's
     // close, asked for while the script ran, ends it at its next call.
-    TSBHostProc proc = e.Make(hooks);
-    const bool handsFilesOn = HandsFilesOn(e.Name);
     basic.AddFunction(
         e.Name,
-        [proc, handsFilesOn](TSBCodeList& l, TSBResultCell& r) {
+        [e, h](TSBCodeList& l, TSBResultCell& r) {
           if (BusyEndRequested()) throw EAbort("The macro was stopped: the program is closing.");
-          if (handsFilesOn) SaveWrittenLines();
-          proc(l, r);
+          if (e.HandsFilesOn) SaveWrittenLines();
+          e.Call(l, r, *h);
         },
         e.Result, e.Args);
   }
@@ -706,9 +721,9 @@ std::vector<std::string> MacroFunctionNames(TMacroHost host) {
 }
 
 std::vector<std::pair<std::string, int>> MacroFunctionArgs(TMacroHost host) {
-  std::vector<std::pair<std::string, int>> args;
-  for (const TEntry& e : Ordered(host)) args.emplace_back(e.Name, e.Args);
-  return args;
+  std::vector<std::pair<std::string, int>> functions;
+  for (const TEntry& e : Ordered(host)) functions.emplace_back(e.Name, e.Args);
+  return functions;
 }
 
 const std::string& MacroInputName() { return State().InputName; }
@@ -721,7 +736,9 @@ bool CloseMacroTextFile() {
   if (s.FileState == 3) {
     try {
       WriteFileText(s.FileName, s.Out);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      // The lines written are lost: the user learns why.
+      ShowMessage(e.Message());
       ok = false;
     }
   }

@@ -62,21 +62,6 @@ struct TMacroHooks {
 
 enum TMacroHost { mhMacroWindow, mhMainWindow };
 
-// A row of the table of host functions: name, result type, argument count
-// and the maker of its handler for the hooks of the window it is registered
-// on. The only way to make a row names its handler, so that no function can
-// be registered without the code that answers it.
-class TMacroFunctionRow {
-public:
-  using THandlerMaker = TSBHostProc (*)(TMacroHooks& hooks);
-  constexpr TMacroFunctionRow(const char* name, char result, int args, TSBHostProc (&make)(TMacroHooks&))
-      : Name(name), Result(result), Args(args), Make(&make) {}
-  const char* Name;
-  char Result;
-  int Args;
-  THandlerMaker Make;
-};
-
 // Registers the host functions on the interpreter in the order of that
 // window; the hooks must outlive the interpreter's runs.
 void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host);

@@ -433,8 +433,8 @@ void TEditForm::actOpenExecute(TObject*) {
   OpenDialog1->DefaultExt = "inp";
   if (!OpenDialog1->Execute()) return;
   const std::string file = OpenDialog1->FileName;
-  const int kind = GetFileKind(file);
-  if (kind == 0) {
+  const TFileKind kind = GetFileKind(file);
+  if (kind == fkInput) {
     // The model's changes nobody saved go only after the question File > Open asks.
     if (!MayReplaceModel()) return;
     if (!LoadFile(file)) return;
@@ -450,7 +450,7 @@ void TEditForm::actOpenExecute(TObject*) {
       SetText("Viewing/Editing: " + file);
     }
     UpdateForm();
-  } else if (kind == 11) {
+  } else if (kind == fkUnknown) {
     if (!LoadFile(file)) return;
     FMode = emPlainText;
     RunMode = rmIdle;
@@ -600,7 +600,7 @@ void TEditForm::actUpdateExecute(TObject*) {
   RichEdit1->SetPlainText(true);
   if (!LoadFile(FUpdateFile)) return;
   std::string target = InputFileName;
-  if (!target.empty() && GetFileKind(target) != 0) {
+  if (!target.empty() && GetFileKind(target) != fkInput) {
     // An imported file is never replaced by an input file: the model gets
     // one of its own, of the imported name when that is free.
     target = ChangeFileExt(target, ".inp");
@@ -611,7 +611,7 @@ void TEditForm::actUpdateExecute(TObject*) {
       if (!SaveDialog1->Execute()) return;
       target = SaveDialog1->FileName;
       if (ExtractFileExt(target).empty()) target += ".inp";
-      if (GetFileKind(target) != 0) {
+      if (GetFileKind(target) != fkInput) {
         ShowMessage("Input files are saved with the extension .inp: " + target + " was not written.");
         return;
       }

@@ -230,13 +230,13 @@ public:
   // Stores without telling anyone (series setters, statistics stale).
   void StoreValue(int Index, double Value) {
     FValues[static_cast<size_t>(Index)] = Value;
-    FStatsCount = -1;
+    ValuesChanged();
   }
   // The Count() values, to be overwritten in place as StoreValue does (a
   // plot that changes every value of a long series on each update), before
   // anything asks for the statistics.
   std::span<double> ValuesToStore() {
-    FStatsCount = -1;
+    ValuesChanged();
     return {FValues.data(), static_cast<size_t>(FCount)};
   }
   double FirstValue() const { return FValues[0]; }
@@ -320,6 +320,10 @@ public:
 
   // The pending value of the next ordered add or point add.
   double TempValue = 0;
+  // Moves, to a number no list had before, with every change of the values
+  // but values appended at the end: with Count(), it tells whether the
+  // values are still those a reader saw (a drawing kept for them).
+  unsigned long long Changes() const { return FChanges; }
   // The Count() values, for a reader that goes no further: the storage past
   // them is left as it is (after a refill into a longer kept array, making
   // it read zero would clear megabytes on every paint).
@@ -353,6 +357,13 @@ private:
   // The extremes go on from where they were while values only came in at
   // the end, and are made anew after any other change.
   void RecalcStats();
+  // After any change among the values but an append: the extremes are
+  // made anew, and Changes() moves.
+  void ValuesChanged() {
+    FStatsCount = -1;
+    FChanges = NewChangeStamp();
+  }
+  static unsigned long long NewChangeStamp();
   // The extremes of all Count() values, the sums to be made again.
   void KeepStats(double Lo, double Hi, bool Ascending);
   void RecalcTotals();
@@ -375,6 +386,7 @@ private:
   mutable int FHighCount = 0;
   TChartValues FValues;
   int FStatsCount = -1;  // the leading values the extremes take in; -1 after a change among them
+  unsigned long long FChanges = NewChangeStamp();
   // The values after those were each stored at the end in this order to the
   // one before (none a NaN but perhaps the first value of all): the extremes
   // then follow from the last value alone. loNone: not known.
@@ -1798,6 +1810,20 @@ public:
   std::vector<int> TickPositions;
 
   // ---- Conversions ----
+  // Everything the conversions below read: axes with equal mappings put
+  // every value on the same pixel.
+  struct TPixelMapping {
+    bool Linear = true, Horizontal = false, Inverted = false, ZeroRange = true;
+    int (TChartAxis::*PosX)(double) const = nullptr;
+    int (TChartAxis::*PosY)(double) const = nullptr;
+    int Center = 0, Start = 0, End = 0;
+    double Minimum = 0, Maximum = 0, PerUnit = 0, LnMin = 0, LnMax = 0, PerLnUnit = 0;
+    bool operator==(const TPixelMapping&) const = default;
+  };
+  TPixelMapping PixelMapping() const {
+    return {FLinearMap, FHorizontal, FInverted,   RangeIsZero,   FPosX,     FPosY,     CenterPixel,    StartPixel,
+            EndPixel,   WorkMinimum, WorkMaximum, PixelsPerUnit, LnMinimum, LnMaximum, PixelsPerLnUnit};
+  }
   // The linear scale is computed in line: series convert every point.
   int ValueToPixelX(double Value) const { return FLinearMap ? LinearPixel(Value, FInverted) : (this->*FPosX)(Value); }
   int ValueToPixelY(double Value) const { return FLinearMap ? LinearPixel(Value, !FInverted) : (this->*FPosY)(Value); }

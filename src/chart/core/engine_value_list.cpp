@@ -476,6 +476,12 @@ void TChartValueList::ReserveValues(int Extra) {
                   false, Keeper());
 }
 
+unsigned long long TChartValueList::NewChangeStamp() {
+  // One count for all lists: a list made where another was never takes its numbers.
+  static std::atomic<unsigned long long> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TChartValueList::FreeValues(const void* Keeper) {
   ClearValues();
   FValues.Free(Keeper);
@@ -561,6 +567,7 @@ void TChartValueList::ClearValues() {
   FMinValue = FMaxValue = FTotal = FTotalAbs = 0;
   FAscending = true;
   FStatsCount = 0;
+  FChanges = NewChangeStamp();
   FTotalsStale = false;
   FTailOrder = FOrder;
 }
@@ -577,7 +584,7 @@ void TChartValueList::InsertValueAt(int Index, double Value) {
   for (int i = FCount; i > Index; --i) v[i] = v[i - 1];
   v[Index] = Value;
   CountAppended();
-  FStatsCount = -1;
+  ValuesChanged();
 }
 
 void TChartValueList::DeleteValueAt(int Index) {
@@ -585,7 +592,7 @@ void TChartValueList::DeleteValueAt(int Index) {
   double* v = FValues.data();
   for (int i = Index; i < FCount - 1; ++i) v[i] = v[i + 1];
   --FCount;
-  FStatsCount = -1;
+  ValuesChanged();
 }
 
 int TChartValueList::AddTempValue() {
@@ -618,13 +625,13 @@ int TChartValueList::AddTempValue() {
   for (int i = n; i > pos; --i) d[i] = d[i - 1];
   d[pos] = v;
   CountAppended();
-  FStatsCount = -1;
+  ValuesChanged();
   return pos;
 }
 
 void TChartValueList::SetValue(int Index, double Value) {
   FValues[static_cast<size_t>(Index)] = Value;
-  FStatsCount = -1;
+  ValuesChanged();
   if (FOwner) FOwner->NotifyDependentSeries(scModified, Index);
 }
 
@@ -728,7 +735,7 @@ void TChartValueList::SetCount(int Value) {
   if (static_cast<size_t>(Value) > high) FValues.Zero(high, static_cast<size_t>(Value));
   FHighCount = std::max(static_cast<int>(high), Value);
   FCount = Value;
-  FStatsCount = -1;
+  ValuesChanged();
 }
 
 void TChartValueList::DeleteRange(int First, int Number) {
@@ -739,12 +746,12 @@ void TChartValueList::DeleteRange(int First, int Number) {
   double* v = FValues.data();
   for (int i = First + Number; i < FCount; ++i) v[i - Number] = v[i];
   FCount -= Number;
-  FStatsCount = -1;
+  ValuesChanged();
 }
 
 void TChartValueList::Exchange(int A, int B) {
   std::swap(FValues[static_cast<size_t>(A)], FValues[static_cast<size_t>(B)]);
-  FStatsCount = -1;
+  ValuesChanged();
   if (FOwner) FOwner->NotifyDependentSeries(scModified, A);
 }
 
@@ -763,7 +770,7 @@ void TChartValueList::SortByOrder() {
 
 void TChartValueList::FillWithIndices() {
   for (int i = 0; i < FCount; ++i) FValues[i] = i;
-  FStatsCount = -1;
+  ValuesChanged();
   if (FOwner) FOwner->NotifyDependentSeries(scModified, 0);
 }
 
@@ -772,7 +779,7 @@ void TChartValueList::RotateValues() {
   const double first = FValues[0];
   for (int i = 0; i < FCount - 1; ++i) FValues[i] = FValues[i + 1];
   FValues[FCount - 1] = first;
-  FStatsCount = -1;  // the same extremes, another order
+  ValuesChanged();  // the same extremes, another order
 }
 
 void TChartValueList::SetDateTime(bool Value) {

@@ -105,12 +105,6 @@
 
 namespace {
 
-struct TEditorUnit {
-  const char* Name;
-  void (*Register)();
-  void (*Unregister)();  // nil: stays registered for the whole run
-};
-
 // The series library: every series, function and tool type, so that chart
 // files naming them can be read and the galleries can offer them.
 void RegisterSeriesLibrary() {
@@ -139,11 +133,13 @@ void RegisterProgramBitmaps() {
   });
 }
 
-// In the order of the editor units. Each new unit adds its line here.
-const TEditorUnit kUnits[] = {
+// Each new unit adds its row. Its place matters only where a row names the
+// unit before it in After.
+constexpr TEditorUnit kUnits[] = {
     {"series library", RegisterSeriesLibrary, nullptr},
     {"program bitmaps", RegisterProgramBitmaps, nullptr},
-    {"series type icons", RegisterSeriesTypeIcons, nullptr},
+    // The loaders are asked in order: a bitmap the program holds wins over a painted icon.
+    {"series type icons", RegisterSeriesTypeIcons, nullptr, "program bitmaps"},
     {"GrafPenDlg", RegisterPenDialogClasses, nullptr},
     {"GrafBrushDlg", RegisterBrushDialogClasses, nullptr},
     {"GrafEdiGrad", RegisterGradientEditorClasses, nullptr},
@@ -165,9 +161,9 @@ const TEditorUnit kUnits[] = {
     {"GrafGalleryAlternate", RegisterAlternateGalleryClasses, nullptr},
     {"GrafStore", RegisterChartFileClasses, UnregisterChartFileClasses},
     {"GrafExport", RegisterGrafExportUnit, UnregisterGrafExportUnit},
-    // The metafile format before the bitmap one: the export dialog lists them so.
     {"GrafEmfOptions", RegisterMetafileExportFormat, UnregisterMetafileExportFormat},
-    {"GrafBmpOptions", RegisterBitmapExportFormat, UnregisterBitmapExportFormat},
+    // The export dialog lists the picture formats in the order they came.
+    {"GrafBmpOptions", RegisterBitmapExportFormat, UnregisterBitmapExportFormat, "GrafEmfOptions"},
     {"GrExport", RegisterExportDialogClasses, nullptr},
     {"GrafAbout", RegisterGrafAboutUnit, nullptr},
     // The data grid, the series list box and the pages built on them.
@@ -235,6 +231,8 @@ const TEditorUnit kUnits[] = {
     {"GrafChartActions", RegisterChartActionClasses, nullptr},
 };
 
+static_assert(FirstUnitOutOfOrder(kUnits) < 0, "a unit's row repeats a name or comes before the unit it names");
+
 bool Registered = false;
 
 }  // namespace
@@ -251,6 +249,8 @@ void UnregisterChartEditorUnits() {
   for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it)
     if (it->Unregister) it->Unregister();
 }
+
+std::span<const TEditorUnit> ChartEditorUnits() { return kUnits; }
 
 std::vector<std::string> ChartEditorUnitNames() {
   std::vector<std::string> names;

@@ -162,8 +162,53 @@ void TFastLineSeries::DrawVisiblePoints() {
 // A one-pixel line leaves out its end pixel, so the segments joining points
 // y0, y1 .. yk of one column cover the span of y0 .. y(k-1) plus the pixels
 // from y(k-1) toward yk: one vertical line covers the same.
+TFastLineSeries::TColumnsDrawn TFastLineSeries::ColumnsKey(int First, int Last) const {
+  TColumnsDrawn k;
+  k.Valid = true;
+  k.First = First;
+  k.Last = Last;
+  k.StartX = PrevX;
+  k.StartY = PrevY;
+  k.XCount = FXValues->Count();
+  k.YCount = FYValues->Count();
+  k.XChanges = FXValues->Changes();
+  k.YChanges = FYValues->Changes();
+  k.HasH = FHorizAxisInUse != nullptr;
+  k.HasV = FVertAxisInUse != nullptr;
+  if (k.HasH) k.H = FHorizAxisInUse->PixelMapping();
+  if (k.HasV) k.V = FVertAxisInUse->PixelMapping();
+  return k;
+}
+
 void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
+  // The same points on the same axes from the same pen: the moves of last time.
+  TColumnsDrawn key = ColumnsKey(First, Last);
+  auto same = [&key](const TColumnsDrawn& d) {
+    return d.Valid && d.First == key.First && d.Last == key.Last && d.StartX == key.StartX && d.StartY == key.StartY &&
+           d.XCount == key.XCount && d.YCount == key.YCount && d.XChanges == key.XChanges &&
+           d.YChanges == key.YChanges && d.HasH == key.HasH && d.HasV == key.HasV && d.H == key.H && d.V == key.V;
+  };
+  if (same(FDrawn)) {
+    for (const TPenMove& m : FDrawn.Moves) {
+      if (m.Line) canvas->LineTo(m.X, m.Y);
+      else canvas->MovePenTo(m.X, m.Y);
+    }
+    PrevX = FDrawn.EndX;
+    PrevY = FDrawn.EndY;
+    return;
+  }
+  FDrawn.Valid = false;
+  std::vector<TPenMove>& moves = FDrawn.Moves;
+  moves.clear();
+  auto lineTo = [&](int x, int y) {
+    canvas->LineTo(x, y);
+    moves.push_back({x, y, true});
+  };
+  auto moveTo = [&](int x, int y) {
+    canvas->MovePenTo(x, y);
+    moves.push_back({x, y, false});
+  };
   const double* xs = FXValues->CountedValues().data();
   const double* ys = FYValues->CountedValues().data();
   TChartAxis* h = FHorizAxisInUse;
@@ -217,7 +262,7 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
     int k = i;
     if (x != px) {
       py = row(k++);
-      canvas->LineTo(x, py);
+      lineTo(x, py);
       px = x;
     }
     i = end + 1;
@@ -270,13 +315,17 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
     // cur lies outside, the pixels up to cur but not cur itself: one
     // vertical line, then the pen where the segments would have left it.
     const int top = cur < lo ? cur + 1 : lo, bottom = cur > hi ? cur - 1 : hi;
-    canvas->MovePenTo(x, top);
-    canvas->LineTo(x, bottom + 1);
-    canvas->MovePenTo(x, cur);
+    moveTo(x, top);
+    lineTo(x, bottom + 1);
+    moveTo(x, cur);
     py = cur;
   }
   PrevX = px;
   PrevY = py;
+  moves.swap(key.Moves);
+  FDrawn = std::move(key);
+  FDrawn.EndX = px;
+  FDrawn.EndY = py;
 }
 
 void TFastLineSeries::PointAdded(TChartSeries* Sender, int Index) {

@@ -299,6 +299,25 @@ private:
   bool FStairs = false;
   bool FPass3D = false;
   std::vector<int> FRows;  // pixel rows of one column's points (work space)
+  // The pen's moves in the last pass by columns and what they were made
+  // from: points, pen start and both axes' mappings as they were then. A
+  // repaint of the same points on the same axes (a plot's window uncovered,
+  // another series changed) draws them again without a pass over the points.
+  struct TPenMove {
+    int X, Y;
+    bool Line;
+  };
+  struct TColumnsDrawn {
+    bool Valid = false;
+    int First = 0, Last = 0, StartX = 0, StartY = 0, EndX = 0, EndY = 0, XCount = 0, YCount = 0;
+    unsigned long long XChanges = 0, YChanges = 0;
+    bool HasH = false, HasV = false;
+    TChartAxis::TPixelMapping H, V;
+    std::vector<TPenMove> Moves;
+  };
+  TColumnsDrawn FDrawn;
+  // The key of a pass by columns over First..Last as things are now (Moves left empty).
+  TColumnsDrawn ColumnsKey(int First, int Last) const;
 };
 
 // Registers the standard series types (line, bar, horizontal bar, area,

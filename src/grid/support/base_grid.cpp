@@ -670,8 +670,11 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
       canvas->LineTo(r.Right - w + 1, r.Bottom - w);
     }
     if ((FOptions.Contains(goVertLine) && !fixed) || (FOptions.Contains(goFixedVertLine) && fixed)) {
-      canvas->MoveTo(r.Right - w, r.Bottom - w);
-      canvas->LineTo(r.Right - w, r.Top - w);
+      // A mirrored grid puts the line one pixel further right. (Unmirrored,
+      // under right-to-left reading only, the next cell would paint over it.)
+      const int x = r.Right - w + (UseRightToLeftAlignment() ? 1 : 0);
+      canvas->MoveTo(x, r.Bottom - w);
+      canvas->LineTo(x, r.Top - w);
     }
   }
   canvas->Pen()->SetWidth(1);

@@ -318,7 +318,9 @@ public:
   TRect GetMergedCellRect(int ACol, int ARow) const;
   // Width and height in pixels of the cell's area, or of the cell alone.
   TPoint GetMergedCellSize(int ACol, int ARow) const;
-  void RepaintCell(int ACol, int ARow);
+  // Asks for the cell's area to be painted again (the layer paints the
+  // whole grid).
+  virtual void RepaintCell(int ACol, int ARow);
   // True when the two rows have vertically merged cells and every such column
   // merges them into one area.
   bool RowsShareMergedCells(int Row1, int Row2) const;

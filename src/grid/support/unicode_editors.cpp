@@ -64,6 +64,10 @@ void TPsgUniEdit::DeclareProperties(TClassInfo& c) {
   c.Enum<TPsgUniEdit>(
       "CharCase", charCases, [](TPsgUniEdit* o) { return static_cast<int64_t>(o->CharCase()); },
       [](TPsgUniEdit* o, int64_t v) { o->SetCharCase(static_cast<TEditCharCase>(v)); }, ecNormal);
+  using T = TPsgUniEdit;
+  c.Enum<T>("BiDiMode", BiDiModeEnumInfo(), &T::BiDiMode, &T::SetBiDiMode, bdLeftToRight);
+  c.Boolean<T>("HideSelection", &T::HideSelection, &T::SetHideSelection, true);
+  c.Boolean<T>("ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode, true);
 }
 
 ZV_CLASS_IMPL(TPsgUniEditBtn, TPsgEditBtn)
@@ -104,6 +108,7 @@ void TPsgUniMemo::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("MaxLength", &T::MaxLength, &T::SetMaxLength, 0);
   c.Boolean<T>("HideSelection", &T::HideSelection, &T::SetHideSelection, true);
   c.Enum<T>("BiDiMode", BiDiModeEnumInfo(), &T::BiDiMode, &T::SetBiDiMode, bdLeftToRight);
+  c.Boolean<T>("ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode, true);
   PublishEvent<T>(c, "OnChange", &T::OnChange);
   PublishEvent<T>(c, "OnContextPopup", &T::OnContextPopup);
 }

@@ -9,15 +9,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
-
-bool FileExists(const std::string& f) {
-  struct stat st {};
-  return ::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -80,13 +76,22 @@ std::string TDbValue::AsString() const {
 TDatabase::TDatabase(const std::string& FileName, bool Create) : FFileName(FileName) {
   if (!Create && !FileExists(FileName)) throw EDatabaseError("The database file " + FileName + " does not exist.");
   if (Create && !FileExists(FileName)) {
-    std::error_code ec;
-    const auto folder = std::filesystem::path(FileName).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    const std::string folder = ExtractFileDir(FileName);
+    if (!folder.empty()) ForceDirectories(folder);
   }
-  const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0);
+  // SQLite changes the file in place under its own journal and locks, by
+  // name: it gets the name the file layer's walk reached (every link on the
+  // way judged as a save judges it, none left), and follows no link there.
+  std::string reached;
   try {
-    if (sqlite3_open_v2(FileName.c_str(), &FHandle, flags, nullptr) != SQLITE_OK) Fail("opening it");
+    const TReachedName at = ReachName(FileName, TLastName::Followed);
+    reached = at.Folder.PathOf(at.Name);
+  } catch (const TFileProblem& p) {
+    throw EDatabaseError("The database file " + FileName + " cannot be opened: " + p.What + ".");
+  }
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (Create ? SQLITE_OPEN_CREATE : 0);
+  try {
+    if (sqlite3_open_v2(reached.c_str(), &FHandle, flags, nullptr) != SQLITE_OK) Fail("opening it");
     // A lock held by another program is reported at once, not waited for.
     sqlite3_busy_timeout(FHandle, 0);
     // A damaged file or one that is no database shows itself on the first read.

@@ -497,9 +497,9 @@ void TRasterGraphic::Draw(TCanvas* canvas, const TRect& rect) {
       QRgb* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
       for (int x = 0; x < keyed.width(); ++x) row[x] = (row[x] & 0xFFFFFF) == k ? 0 : (row[x] | 0xFF000000u);
     }
-    canvas->Impl()->BlitImage(keyed, keyed.rect(), rect, SRCCOPY, -1, true);
+    canvas->Impl()->PutImage(keyed, keyed.rect(), rect, SRCCOPY, -1, true);
   } else {
-    canvas->Impl()->BlitImage(img, img.rect(), rect, canvas->CopyMode());
+    canvas->Impl()->PutImage(img, img.rect(), rect, canvas->CopyMode());
   }
 }
 

@@ -1017,46 +1017,44 @@ void TCanvas::MoveTo(int x, int y) {
   auto& I = *FImpl;
   I.S.Pos = {x, y};
   I.PatternPos = 0;
-  if (I.PathOpen) I.Path.moveTo(x, y);
+  I.FigureOr([&] { I.Path.moveTo(x, y); }, [] {});
 }
 
 void TCanvas::LineTo(int x, int y) {
   auto& I = *FImpl;
   TPoint from = I.S.Pos;
   I.S.Pos = {x, y};
-  if (I.PathOpen) {
-    if (I.Path.elementCount() == 0) I.Path.moveTo(from.X, from.Y);
-    I.Path.lineTo(x, y);
-    return;
-  }
-  if (I.Recorder) {
-    I.Record(moLineTo, {x, y}, {from});
-    return;
-  }
-  I.Begin();
-  I.RealizePen();
-  if (!I.RP.Null) {
-    if (I.RP.Cosmetic) {
-      if (I.Kind == ckRaster) {
-        if (!I.RopSkips()) {
-          TPoint a = I.MapPt(from.X, from.Y), b = I.MapPt(x, y);
-          I.RasterLine(a.X, a.Y, b.X, b.Y);
+  I.Route(
+      [&] {
+        if (I.Path.elementCount() == 0) I.Path.moveTo(from.X, from.Y);
+        I.Path.lineTo(x, y);
+      },
+      [&] {
+        I.Record(moLineTo, {x, y}, {from});
+      },
+      [&] {
+        I.RealizePen();
+        if (I.RP.Null) return;
+        if (I.RP.Cosmetic) {
+          if (I.Kind == ckRaster) {
+            if (!I.RopSkips()) {
+              TPoint a = I.MapPt(from.X, from.Y), b = I.MapPt(x, y);
+              I.RasterLine(a.X, a.Y, b.X, b.Y);
+            }
+          } else {
+            I.CosmeticPolyline({from, {x, y}}, false);
+          }
+        } else if (from == TPoint{x, y}) {
+          I.WideDot(x, y);  // the rasteriser would drop a stroke of no length
+        } else {
+          QPainterPath p;
+          // Half a pixel in: a wide pen's outline then falls centred on the pixels,
+          // not on their top-left corners.
+          p.moveTo(from.X + 0.5, from.Y + 0.5);
+          p.lineTo(x + 0.5, y + 0.5);
+          I.StrokeShape(p);
         }
-      } else {
-        I.CosmeticPolyline({from, {x, y}}, false);
-      }
-    } else if (from == TPoint{x, y}) {
-      I.WideDot(x, y);  // the rasteriser would drop a stroke of no length
-    } else {
-      QPainterPath p;
-      // Half a pixel in: a wide pen's outline then falls centred on the pixels,
-      // not on their top-left corners.
-      p.moveTo(from.X + 0.5, from.Y + 0.5);
-      p.lineTo(x + 0.5, y + 0.5);
-      I.StrokeShape(p);
-    }
-  }
-  I.End();
+      });
 }
 
 // ---- Shapes ----
@@ -1141,32 +1139,33 @@ void DrawBox(TCanvasImpl& I, TBoxKind kind, int l, int t, int r, int b, const TB
   }
 }
 
+// A shape in a box added to the open path.
+void AddBoxFigure(TCanvasImpl& I, TBoxKind kind, int x1, int y1, int x2, int y2, const TBoxArgs& a) {
+  Normalize(x1, y1, x2, y2);
+  const QRectF box(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  if (kind == bkRect) I.Path.addRect(box);
+  else if (kind == bkEllipse) I.Path.addEllipse(box);
+  else I.Path.addPath(BoxPath(kind, box, a));
+}
+
 }  // namespace
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   auto& I = *FImpl;
-  if (I.PathOpen) {
-    Normalize(x1, y1, x2, y2);
-    I.Path.addRect(QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
-    return;
-  }
-  if (I.Recorder) return I.Record(moRectangle, {x1, y1, x2, y2});
-  I.Begin();
-  DrawBox(I, bkRect, x1, y1, x2, y2, {});
-  I.End();
+  I.Route([&] { AddBoxFigure(I, bkRect, x1, y1, x2, y2, {}); },
+          [&] {
+            I.Record(moRectangle, {x1, y1, x2, y2});
+          },
+          [&] { DrawBox(I, bkRect, x1, y1, x2, y2, {}); });
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   auto& I = *FImpl;
-  if (I.PathOpen) {
-    Normalize(x1, y1, x2, y2);
-    I.Path.addEllipse(QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
-    return;
-  }
-  if (I.Recorder) return I.Record(moEllipse, {x1, y1, x2, y2});
-  I.Begin();
-  DrawBox(I, bkEllipse, x1, y1, x2, y2, {});
-  I.End();
+  I.Route([&] { AddBoxFigure(I, bkEllipse, x1, y1, x2, y2, {}); },
+          [&] {
+            I.Record(moEllipse, {x1, y1, x2, y2});
+          },
+          [&] { DrawBox(I, bkEllipse, x1, y1, x2, y2, {}); });
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cw, int ch) {
@@ -1174,57 +1173,41 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cw, int ch) {
   TBoxArgs a;
   a.CornerW = cw;
   a.CornerH = ch;
-  if (I.PathOpen) {
-    Normalize(x1, y1, x2, y2);
-    I.Path.addPath(BoxPath(bkRoundRect, QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1), a));
-    return;
-  }
-  if (I.Recorder) return I.Record(moRoundRect, {x1, y1, x2, y2, cw, ch});
-  I.Begin();
-  DrawBox(I, bkRoundRect, x1, y1, x2, y2, a);
-  I.End();
+  I.Route([&] { AddBoxFigure(I, bkRoundRect, x1, y1, x2, y2, a); },
+          [&] {
+            I.Record(moRoundRect, {x1, y1, x2, y2, cw, ch});
+          },
+          [&] { DrawBox(I, bkRoundRect, x1, y1, x2, y2, a); });
 }
 
 void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   auto& I = *FImpl;
   TBoxArgs a = RadialArgs(I, x1, y1, x2, y2, x3, y3, x4, y4);
-  if (I.PathOpen) {
-    Normalize(x1, y1, x2, y2);
-    I.Path.addPath(BoxPath(bkArc, QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1), a));
-    return;
-  }
-  if (I.Recorder) return I.Record(moArc, {x1, y1, x2, y2, x3, y3, x4, y4});
-  I.Begin();
-  DrawBox(I, bkArc, x1, y1, x2, y2, a);
-  I.End();
+  I.Route([&] { AddBoxFigure(I, bkArc, x1, y1, x2, y2, a); },
+          [&] {
+            I.Record(moArc, {x1, y1, x2, y2, x3, y3, x4, y4});
+          },
+          [&] { DrawBox(I, bkArc, x1, y1, x2, y2, a); });
 }
 
 void TCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   auto& I = *FImpl;
   TBoxArgs a = RadialArgs(I, x1, y1, x2, y2, x3, y3, x4, y4);
-  if (I.PathOpen) {
-    Normalize(x1, y1, x2, y2);
-    I.Path.addPath(BoxPath(bkChord, QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1), a));
-    return;
-  }
-  if (I.Recorder) return I.Record(moChord, {x1, y1, x2, y2, x3, y3, x4, y4});
-  I.Begin();
-  DrawBox(I, bkChord, x1, y1, x2, y2, a);
-  I.End();
+  I.Route([&] { AddBoxFigure(I, bkChord, x1, y1, x2, y2, a); },
+          [&] {
+            I.Record(moChord, {x1, y1, x2, y2, x3, y3, x4, y4});
+          },
+          [&] { DrawBox(I, bkChord, x1, y1, x2, y2, a); });
 }
 
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   auto& I = *FImpl;
   TBoxArgs a = RadialArgs(I, x1, y1, x2, y2, x3, y3, x4, y4);
-  if (I.PathOpen) {
-    Normalize(x1, y1, x2, y2);
-    I.Path.addPath(BoxPath(bkPie, QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1), a));
-    return;
-  }
-  if (I.Recorder) return I.Record(moPie, {x1, y1, x2, y2, x3, y3, x4, y4});
-  I.Begin();
-  DrawBox(I, bkPie, x1, y1, x2, y2, a);
-  I.End();
+  I.Route([&] { AddBoxFigure(I, bkPie, x1, y1, x2, y2, a); },
+          [&] {
+            I.Record(moPie, {x1, y1, x2, y2, x3, y3, x4, y4});
+          },
+          [&] { DrawBox(I, bkPie, x1, y1, x2, y2, a); });
 }
 
 namespace {
@@ -1243,11 +1226,7 @@ void TCanvas::ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
   QPointF s = EllipsePoint(box, a.Start), e = EllipsePoint(box, a.Start + a.Sweep);
   TPoint sp{static_cast<int>(std::lround(s.x())), static_cast<int>(std::lround(s.y()))};
   LineTo(sp.X, sp.Y);
-  if (I.PathOpen) {
-    I.Path.addPath(BoxPath(bkArc, box, a));
-  } else {
-    Arc(x1, y1, x2, y2, x3, y3, x4, y4);
-  }
+  Arc(x1, y1, x2, y2, x3, y3, x4, y4);  // the same box and radials: the arc in a path too
   I.S.Pos = {static_cast<int>(std::lround(e.x())), static_cast<int>(std::lround(e.y()))};
 }
 
@@ -1264,15 +1243,16 @@ void TCanvas::AngleArc(int x, int y, unsigned radius, float startAngle, float sw
     int saved = I.S.ArcDir;
     I.S.ArcDir = sweepAngle > 0 ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE;
     int R = static_cast<int>(radius);
-    if (I.PathOpen) {
-      QRectF box(x - R, y - R, 2 * R, 2 * R);
-      TBoxArgs a;
-      a.Start = startAngle;
-      a.Sweep = sweepAngle;
-      I.Path.addPath(BoxPath(bkArc, box, a));
-    } else {
-      Arc(x - R, y - R, x + R + 1, y + R + 1, sx, sy, ex, ey);
-    }
+    // In a path the arc keeps its exact angles; drawn, it goes through the
+    // end points as Arc takes them.
+    I.FigureOr(
+        [&] {
+          TBoxArgs a;
+          a.Start = startAngle;
+          a.Sweep = sweepAngle;
+          I.Path.addPath(BoxPath(bkArc, QRectF(x - R, y - R, 2 * R, 2 * R), a));
+        },
+        [&] { Arc(x - R, y - R, x + R + 1, y + R + 1, sx, sy, ex, ey); });
     I.S.ArcDir = saved;
   }
   I.S.Pos = {ex, ey};
@@ -1285,29 +1265,29 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) { Polyline(points.data
 void TCanvas::Polyline(const TPoint* points, int count) {
   auto& I = *FImpl;
   if (!points || count < 1) return;
-  if (I.PathOpen) {
+  auto figure = [&] {
     I.Path.moveTo(points[0].X, points[0].Y);
     for (int i = 1; i < count; ++i) I.Path.lineTo(points[i].X, points[i].Y);
-    return;
-  }
-  if (count < 2) return;
-  if (I.Recorder) return I.Record(moPolyline, {}, std::vector<TPoint>(points, points + count));
-  I.Begin();
-  I.RealizePen();
-  if (!I.RP.Null) {
-    if (I.RP.Cosmetic) {
-      I.PatternPos = 0;
-      I.CosmeticPolyline(std::vector<TPoint>(points, points + count), false);
-    } else if (std::all_of(points + 1, points + count, [&](const TPoint& q) { return q == points[0]; })) {
-      I.WideDot(points[0].X, points[0].Y);
-    } else {
-      QPainterPath p;
-      p.moveTo(points[0].X + 0.5, points[0].Y + 0.5);
-      for (int i = 1; i < count; ++i) p.lineTo(points[i].X + 0.5, points[i].Y + 0.5);
-      I.StrokeShape(p);
-    }
-  }
-  I.End();
+  };
+  // One point is a figure of a path, and draws nothing.
+  if (count < 2) return I.FigureOr(figure, [] {});
+  I.Route(
+      figure, [&] { I.Record(moPolyline, {}, std::vector<TPoint>(points, points + count)); },
+      [&] {
+        I.RealizePen();
+        if (I.RP.Null) return;
+        if (I.RP.Cosmetic) {
+          I.PatternPos = 0;
+          I.CosmeticPolyline(std::vector<TPoint>(points, points + count), false);
+        } else if (std::all_of(points + 1, points + count, [&](const TPoint& q) { return q == points[0]; })) {
+          I.WideDot(points[0].X, points[0].Y);
+        } else {
+          QPainterPath p;
+          p.moveTo(points[0].X + 0.5, points[0].Y + 0.5);
+          for (int i = 1; i < count; ++i) p.lineTo(points[i].X + 0.5, points[i].Y + 0.5);
+          I.StrokeShape(p);
+        }
+      });
 }
 
 void TCanvas::PolylineTo(const TPoint* points, int count) {
@@ -1322,27 +1302,8 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   PolyPolygon(points, &c, 1);
 }
 
-void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygons) {
-  auto& I = *FImpl;
-  if (!points || !counts || polygons < 1) return;
-  int total = 0;
-  for (int k = 0; k < polygons; ++k) total += std::max(0, counts[k]);
-  if (I.PathOpen) {
-    const TPoint* p = points;
-    for (int k = 0; k < polygons; ++k) {
-      if (counts[k] > 0) {
-        I.Path.moveTo(p[0].X, p[0].Y);
-        for (int i = 1; i < counts[k]; ++i) I.Path.lineTo(p[i].X, p[i].Y);
-        I.Path.closeSubpath();
-      }
-      p += std::max(0, counts[k]);
-    }
-    return;
-  }
-  if (I.Recorder)
-    return I.Record(polygons == 1 ? moPolygon : moPolyPolygon, {}, std::vector<TPoint>(points, points + total),
-                    std::vector<int>(counts, counts + polygons));
-  I.Begin();
+namespace {
+void DrawPolygons(TCanvasImpl& I, const TPoint* points, const int* counts, int polygons) {
   QPainterPath fill;
   fill.setFillRule(I.S.PolyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   const TPoint* p = points;
@@ -1375,7 +1336,31 @@ void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygons)
       p += std::max(0, counts[k]);
     }
   }
-  I.End();
+}
+}  // namespace
+
+void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygons) {
+  auto& I = *FImpl;
+  if (!points || !counts || polygons < 1) return;
+  int total = 0;
+  for (int k = 0; k < polygons; ++k) total += std::max(0, counts[k]);
+  I.Route(
+      [&] {
+        const TPoint* p = points;
+        for (int k = 0; k < polygons; ++k) {
+          if (counts[k] > 0) {
+            I.Path.moveTo(p[0].X, p[0].Y);
+            for (int i = 1; i < counts[k]; ++i) I.Path.lineTo(p[i].X, p[i].Y);
+            I.Path.closeSubpath();
+          }
+          p += std::max(0, counts[k]);
+        }
+      },
+      [&] {
+        I.Record(polygons == 1 ? moPolygon : moPolyPolygon, {}, std::vector<TPoint>(points, points + total),
+                 std::vector<int>(counts, counts + polygons));
+      },
+      [&] { DrawPolygons(I, points, counts, polygons); });
 }
 
 void TCanvas::PolyBezier(const std::vector<TPoint>& points) {
@@ -1387,23 +1372,23 @@ void TCanvas::PolyBezier(const TPoint* points, int count) {
   // A start point and three points a segment; anything else is malformed and
   // drawn not at all, as the device does.
   if (!points || count < 4 || (count - 1) % 3) return;
-  if (I.PathOpen) {
-    I.Path.moveTo(points[0].X, points[0].Y);
-    for (int i = 1; i + 2 < count; i += 3)
-      I.Path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
-    return;
-  }
-  if (I.Recorder) return I.Record(moPolyBezier, {}, std::vector<TPoint>(points, points + count));
-  I.Begin();
-  I.RealizePen();
-  double o = I.RP.Cosmetic ? 0 : 0.5;
-  QPainterPath p;
-  p.moveTo(points[0].X + o, points[0].Y + o);
-  for (int i = 1; i + 2 < count; i += 3)
-    p.cubicTo(points[i].X + o, points[i].Y + o, points[i + 1].X + o, points[i + 1].Y + o, points[i + 2].X + o,
-              points[i + 2].Y + o);
-  I.StrokeShape(p);
-  I.End();
+  I.Route(
+      [&] {
+        I.Path.moveTo(points[0].X, points[0].Y);
+        for (int i = 1; i + 2 < count; i += 3)
+          I.Path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
+      },
+      [&] { I.Record(moPolyBezier, {}, std::vector<TPoint>(points, points + count)); },
+      [&] {
+        I.RealizePen();
+        double o = I.RP.Cosmetic ? 0 : 0.5;
+        QPainterPath p;
+        p.moveTo(points[0].X + o, points[0].Y + o);
+        for (int i = 1; i + 2 < count; i += 3)
+          p.cubicTo(points[i].X + o, points[i].Y + o, points[i + 1].X + o, points[i + 1].Y + o, points[i + 2].X + o,
+                    points[i + 2].Y + o);
+        I.StrokeShape(p);
+      });
 }
 
 void TCanvas::PolyBezierTo(const TPoint* points, int count) {
@@ -1412,13 +1397,13 @@ void TCanvas::PolyBezierTo(const TPoint* points, int count) {
   std::vector<TPoint> all;
   all.push_back(I.S.Pos);
   all.insert(all.end(), points, points + count);
-  if (I.PathOpen) {
-    if (I.Path.elementCount() == 0) I.Path.moveTo(I.S.Pos.X, I.S.Pos.Y);
-    for (int i = 0; i + 2 < count; i += 3)
-      I.Path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
-  } else {
-    PolyBezier(all);
-  }
+  I.FigureOr(
+      [&] {
+        if (I.Path.elementCount() == 0) I.Path.moveTo(I.S.Pos.X, I.S.Pos.Y);
+        for (int i = 0; i + 2 < count; i += 3)
+          I.Path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
+      },
+      [&] { PolyBezier(all); });
   I.S.Pos = points[count - 1];
 }
 
@@ -1427,62 +1412,73 @@ void TCanvas::PolyBezierTo(const TPoint* points, int count) {
 void TCanvas::FillRect(const TRect& r) {
   auto& I = *FImpl;
   if (r.IsEmpty()) return;
-  if (I.Recorder) return I.Record(moFillRect, {r.Left, r.Top, r.Right, r.Bottom});
-  I.Begin();
-  I.RealizeBrush();
-  // An opaque colour over an opaque picture: the painter's source-over is a copy.
-  if (!I.RB.Null && !I.FillSolidRect(r.Left, r.Top, r.Right, r.Bottom, true)) {
-    if (QPainter* p = I.Painter()) {
-      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-      QPainterPath path;
-      path.addRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
-      p->fillPath(path, I.RB.QtBrush);
-    }
-  }
-  I.End();
+  I.Route(
+      NoFigure,
+      [&] {
+        I.Record(moFillRect, {r.Left, r.Top, r.Right, r.Bottom});
+      },
+      [&] {
+        I.RealizeBrush();
+        // An opaque colour over an opaque picture: the painter's source-over is a copy.
+        if (I.RB.Null || I.FillSolidRect(r.Left, r.Top, r.Right, r.Bottom, true)) return;
+        if (QPainter* p = I.Painter()) {
+          p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+          QPainterPath path;
+          path.addRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
+          p->fillPath(path, I.RB.QtBrush);
+        }
+      });
 }
 
 void TCanvas::FrameRect(const TRect& r) {
   auto& I = *FImpl;
   if (r.IsEmpty()) return;
-  if (I.Recorder) return I.Record(moFrameRect, {r.Left, r.Top, r.Right, r.Bottom});
-  I.Begin();
-  I.RealizeBrush();
-  if (!I.RB.Null) {
-    if (QPainter* p = I.Painter()) {
-      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-      QPainterPath path;
-      path.addRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
-      if (r.Width() > 2 && r.Height() > 2) path.addRect(QRectF(r.Left + 1, r.Top + 1, r.Width() - 2, r.Height() - 2));
-      path.setFillRule(Qt::OddEvenFill);
-      p->fillPath(path, I.RB.QtBrush);
-    }
-  }
-  I.End();
+  I.Route(
+      NoFigure,
+      [&] {
+        I.Record(moFrameRect, {r.Left, r.Top, r.Right, r.Bottom});
+      },
+      [&] {
+        I.RealizeBrush();
+        if (I.RB.Null) return;
+        if (QPainter* p = I.Painter()) {
+          p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+          QPainterPath path;
+          path.addRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
+          if (r.Width() > 2 && r.Height() > 2)
+            path.addRect(QRectF(r.Left + 1, r.Top + 1, r.Width() - 2, r.Height() - 2));
+          path.setFillRule(Qt::OddEvenFill);
+          p->fillPath(path, I.RB.QtBrush);
+        }
+      });
 }
 
 void TCanvas::DrawFocusRect(const TRect& r) {
   auto& I = *FImpl;
   if (r.IsEmpty()) return;
-  if (I.Recorder) return I.Record(moFocusRect, {r.Left, r.Top, r.Right, r.Bottom});
-  QImage* img = I.Image();
-  if (!img) return;
-  I.Begin();
-  TPoint a = I.MapPt(r.Left, r.Top), b = I.MapPt(r.Right, r.Bottom);
-  int l = std::min(a.X, b.X), rr = std::max(a.X, b.X) - 1, t = std::min(a.Y, b.Y), bb = std::max(a.Y, b.Y) - 1;
-  TPixelClip clip(I, img);
-  auto flip = [&](int x, int y) {
-    if (((x + y) & 1) == 0 && clip.Visible(x, y)) I.PlotPixel(img, x, y, 0, R2_NOT);
-  };
-  for (int x = l; x <= rr; ++x) {
-    flip(x, t);
-    if (bb != t) flip(x, bb);
-  }
-  for (int y = t + 1; y < bb; ++y) {
-    flip(l, y);
-    if (rr != l) flip(rr, y);
-  }
-  I.End();
+  I.Route(
+      NoFigure,
+      [&] {
+        I.Record(moFocusRect, {r.Left, r.Top, r.Right, r.Bottom});
+      },
+      [&] {
+        QImage* img = I.Image();
+        if (!img) return;
+        TPoint a = I.MapPt(r.Left, r.Top), b = I.MapPt(r.Right, r.Bottom);
+        int l = std::min(a.X, b.X), rr = std::max(a.X, b.X) - 1, t = std::min(a.Y, b.Y), bb = std::max(a.Y, b.Y) - 1;
+        TPixelClip clip(I, img);
+        auto flip = [&](int x, int y) {
+          if (((x + y) & 1) == 0 && clip.Visible(x, y)) I.PlotPixel(img, x, y, 0, R2_NOT);
+        };
+        for (int x = l; x <= rr; ++x) {
+          flip(x, t);
+          if (bb != t) flip(x, bb);
+        }
+        for (int y = t + 1; y < bb; ++y) {
+          flip(l, y);
+          if (rr != l) flip(rr, y);
+        }
+      });
 }
 
 TColor TCanvas::ReadPixel(int x, int y) const {
@@ -1497,34 +1493,34 @@ TColor TCanvas::ReadPixel(int x, int y) const {
 
 TColor TCanvas::WritePixel(int x, int y, TColor color) {
   auto& I = *FImpl;
-  if (I.Recorder) {
-    I.Record(moPixel, {x, y, color});
-    return static_cast<TColor>(ColorToRGB(color));
-  }
-  QImage* img = I.Image();
-  if (!img) {
-    if (QPainter* p = I.Painter()) {
-      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-      p->fillRect(QRectF(x, y, 1, 1), QColor(GfxRgb(color)));
-    }
-    return static_cast<TColor>(ColorToRGB(color));
-  }
-  I.Begin();
-  TPoint d = I.MapPt(x, y);
-  if (I.PixelVisible(d.X, d.Y, img)) I.PlotPixel(img, d.X, d.Y, GfxRgb(color), R2_COPYPEN);
-  I.End();
+  I.Route(
+      NoFigure,
+      [&] {
+        I.Record(moPixel, {x, y, color});
+      },
+      [&] {
+        QImage* img = I.Image();
+        if (!img) {
+          if (QPainter* p = I.Painter()) {
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p->fillRect(QRectF(x, y, 1, 1), QColor(GfxRgb(color)));
+          }
+          return;
+        }
+        TPoint d = I.MapPt(x, y);
+        if (I.PixelVisible(d.X, d.Y, img)) I.PlotPixel(img, d.X, d.Y, GfxRgb(color), R2_COPYPEN);
+      });
   return static_cast<TColor>(ColorToRGB(color));
 }
 
-void TCanvas::FloodFill(int x, int y, TColor color, bool surface) {
-  auto& I = *FImpl;
+namespace {
+void FillArea(TCanvasImpl& I, int x, int y, TColor color, bool surface) {
   QImage* img = I.Image();
-  if (!img || I.Recorder) return;
+  if (!img) return;
   TPoint d = I.MapPt(x, y);
   if (!I.PixelVisible(d.X, d.Y, img)) return;
   I.RealizeBrush();
   if (I.RB.Null) return;
-  I.Begin();
   QRgb key = GfxRgb(color) & 0xFFFFFF;
   const int W = img->width(), H = img->height();
   std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
@@ -1572,7 +1568,14 @@ void TCanvas::FloodFill(int x, int y, TColor color, bool surface) {
       p->restore();
     }
   }
-  I.End();
+}
+}  // namespace
+
+void TCanvas::FloodFill(int x, int y, TColor color, bool surface) {
+  auto& I = *FImpl;
+  // What a flood fills depends on the pixels there: a recording keeps none.
+  I.Route(
+      NoFigure, [] {}, [&] { FillArea(I, x, y, color, surface); });
 }
 
 // ---- Text ----
@@ -1723,27 +1726,24 @@ bool TCanvasImpl::KeepsGlyphs(const QPainter* p, const std::string& text) const 
 bool TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx) {
   auto& I = *FImpl;
   I.LastRunWidth = -1;
-  if (I.PathOpen) {
-    const int w = I.TextWidth(text);
-    const TFontFace& face = *I.Face;
-    unsigned h = I.S.TextAlign & TA_CENTER, v = I.S.TextAlign & TA_BASELINE;
-    double x0 = x + (h == TA_CENTER ? -w / 2 : h == TA_RIGHT ? -w : 0);
-    double b = y + (v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -face.Descent : face.Ascent);
-    I.Path.addText(QPointF(x0, b), I.QtFont, CanvasQ(text));
-    return true;
-  }
-  if (I.Recorder) {
-    std::vector<int> a{x, y, static_cast<int>(options), rect ? 1 : 0};
-    if (rect) a.insert(a.end(), {rect->Left, rect->Top, rect->Right, rect->Bottom});
-    std::vector<int> adv;
-    if (dx) adv.assign(dx, dx + CanvasQ(text).size());
-    I.Record(moText, a, {}, adv, text);
-    if (I.S.TextAlign & TA_UPDATECP) I.S.Pos.X += TextExtent(text).cx;
-    return true;
-  }
-  I.Begin();
-  I.DrawTextRun(x, y, options, rect, text, dx);
-  I.End();
+  I.Route(
+      [&] {
+        const int w = I.TextWidth(text);
+        const TFontFace& face = *I.Face;
+        unsigned h = I.S.TextAlign & TA_CENTER, v = I.S.TextAlign & TA_BASELINE;
+        double x0 = x + (h == TA_CENTER ? -w / 2 : h == TA_RIGHT ? -w : 0);
+        double b = y + (v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -face.Descent : face.Ascent);
+        I.Path.addText(QPointF(x0, b), I.QtFont, CanvasQ(text));
+      },
+      [&] {
+        std::vector<int> a{x, y, static_cast<int>(options), rect ? 1 : 0};
+        if (rect) a.insert(a.end(), {rect->Left, rect->Top, rect->Right, rect->Bottom});
+        std::vector<int> adv;
+        if (dx) adv.assign(dx, dx + CanvasQ(text).size());
+        I.Record(moText, a, {}, adv, text);
+        if (I.S.TextAlign & TA_UPDATECP) I.S.Pos.X += TextExtent(text).cx;
+      },
+      [&] { I.DrawTextRun(x, y, options, rect, text, dx); });
   return true;
 }
 
@@ -2160,25 +2160,33 @@ bool TCanvas::CloseFigure() {
 bool TCanvas::InPath() const { return FImpl->PathOpen; }
 
 namespace {
+void RecordPath(TCanvasImpl& I, const QPainterPath& path, int mode);
+void DrawPath(TCanvasImpl& I, const QPainterPath& path, int mode);
+
 bool UsePath(TCanvasImpl& I, int mode) {  // 1 stroke, 2 fill, 3 both
   if (!I.PathDone) return false;
   QPainterPath path = I.Path;
   I.Path = QPainterPath();
   I.PathDone = false;
-  if (I.Recorder) {
-    std::vector<TPoint> pts;
-    std::vector<int> counts;
-    for (const QPolygonF& poly : path.toSubpathPolygons()) {
-      bool closed = poly.size() > 2 && poly.front() == poly.back();
-      int n = 0;
-      for (qsizetype i = 0; i < poly.size() - (closed ? 1 : 0); ++i, ++n)
-        pts.push_back({static_cast<int>(std::lround(poly[i].x())), static_cast<int>(std::lround(poly[i].y()))});
-      counts.push_back(closed ? -n : n);
-    }
-    I.Record(moPath, {mode, static_cast<int>(path.fillRule())}, pts, counts);
-    return true;
+  I.Route(
+      NoFigure, [&] { RecordPath(I, path, mode); }, [&] { DrawPath(I, path, mode); });
+  return true;
+}
+
+void RecordPath(TCanvasImpl& I, const QPainterPath& path, int mode) {
+  std::vector<TPoint> pts;
+  std::vector<int> counts;
+  for (const QPolygonF& poly : path.toSubpathPolygons()) {
+    bool closed = poly.size() > 2 && poly.front() == poly.back();
+    int n = 0;
+    for (qsizetype i = 0; i < poly.size() - (closed ? 1 : 0); ++i, ++n)
+      pts.push_back({static_cast<int>(std::lround(poly[i].x())), static_cast<int>(std::lround(poly[i].y()))});
+    counts.push_back(closed ? -n : n);
   }
-  I.Begin();
+  I.Record(moPath, {mode, static_cast<int>(path.fillRule())}, pts, counts);
+}
+
+void DrawPath(TCanvasImpl& I, const QPainterPath& path, int mode) {
   if (mode & 2) {
     QPainterPath f = path;
     f.setFillRule(I.S.PolyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -2203,8 +2211,6 @@ bool UsePath(TCanvasImpl& I, int mode) {  // 1 stroke, 2 fill, 3 both
       }
     }
   }
-  I.End();
-  return true;
 }
 }  // namespace
 
@@ -2364,7 +2370,7 @@ QImage CopyRegion(const QImage& src, const QRect& r) {
 // pass ends with such a copy of its whole buffer).
 bool TCanvasImpl::CopyRowsDirectly(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop,
                                    int constAlpha, bool srcAlpha) {
-  if (Recorder || constAlpha >= 0 || srcAlpha || (rop & 0x00FF0000u) != (SRCCOPY & 0x00FF0000u)) return false;
+  if (constAlpha >= 0 || srcAlpha || (rop & 0x00FF0000u) != (SRCCOPY & 0x00FF0000u)) return false;
   if (d.Width() <= 0 || d.Height() <= 0 || src.format() != QImage::Format_RGB32) return false;
   QImage* img = Image();
   if (!img || img->format() != QImage::Format_RGB32 || img->constBits() == src.constBits()) return false;
@@ -2381,17 +2387,26 @@ bool TCanvasImpl::CopyRowsDirectly(const QImage& src, const QRect& srcRect, cons
   return true;
 }
 
+void TCanvasImpl::PutImage(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
+                           bool srcAlpha) {
+  if (d.Width() == 0 || d.Height() == 0) return;
+  Route(
+      NoFigure, [&] { RecordImage(src, srcRect, d, rop, constAlpha, srcAlpha); },
+      [&] { BlitImage(src, srcRect, d, rop, constAlpha, srcAlpha); });
+}
+
+void TCanvasImpl::RecordImage(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
+                              bool srcAlpha) {
+  Record(constAlpha >= 0 ? moAlphaImage : moImage,
+         {d.Left, d.Top, d.Right, d.Bottom, static_cast<int>(rop), constAlpha, srcAlpha ? 1 : 0}, {}, {}, {},
+         std::make_shared<QImage>(CopyRegion(src, srcRect)));
+}
+
 void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
                             bool srcAlpha) {
   if (d.Width() == 0 || d.Height() == 0) return;
   if (CopyRowsDirectly(src, srcRect, d, rop, constAlpha, srcAlpha)) return;
   QImage part = CopyRegion(src, srcRect);
-  if (Recorder) {
-    Record(constAlpha >= 0 ? moAlphaImage : moImage,
-           {d.Left, d.Top, d.Right, d.Bottom, static_cast<int>(rop), constAlpha, srcAlpha ? 1 : 0}, {}, {}, {},
-           std::make_shared<QImage>(part));
-    return;
-  }
   TDevRect dr = MapRect(*this, d.Left, d.Top, d.Width(), d.Height());
   if (dr.R.isEmpty()) return;
   bool mx = dr.MirrorX != (d.Width() < 0), my = dr.MirrorY != (d.Height() < 0);
@@ -2454,7 +2469,7 @@ bool GfxHandOverPixels(TCanvas* target, TCanvas* source) {
   if (!target || !source || source == target) return false;
   auto& I = *target->Impl();
   auto& J = *source->Impl();
-  if (I.Kind != ckRaster || J.Kind != ckRaster || !I.Bitmap || !J.Bitmap || I.Recorder || J.Recorder) return false;
+  if (I.Kind != ckRaster || J.Kind != ckRaster || !I.Bitmap || !J.Bitmap) return false;
   if (!I.XfIdentity || !J.XfIdentity || I.Bitmap->Format != J.Bitmap->Format) return false;
   QImage& mine = I.Bitmap->Img;
   QImage& theirs = J.Bitmap->Img;
@@ -2462,16 +2477,19 @@ bool GfxHandOverPixels(TCanvas* target, TCanvas* source) {
       theirs.size() != mine.size())
     return false;
   if (!TPixelClip(I, &mine).Holds(0, 0, mine.width() - 1, mine.height() - 1)) return false;
-  I.Begin();
-  // No painter may stay open on a store that changes hands or is shared
-  // (QImage would copy a store being painted instead of sharing it).
-  I.Bitmap->FlushCanvas();
-  J.Bitmap->FlushCanvas();
-  J.Bitmap->Spare = std::move(mine);
-  // The target shares the source's store; the first write to either copies it.
-  mine = theirs;
-  I.Bitmap->Packed4Valid = false;
-  I.End();
+  // A recording never gets here (refused above); a path takes no pictures.
+  I.Route(
+      NoFigure, [] {},
+      [&] {
+        // No painter may stay open on a store that changes hands or is shared
+        // (QImage would copy a store being painted instead of sharing it).
+        I.Bitmap->FlushCanvas();
+        J.Bitmap->FlushCanvas();
+        J.Bitmap->Spare = std::move(mine);
+        // The target shares the source's store; the first write to either copies it.
+        mine = theirs;
+        I.Bitmap->Packed4Valid = false;
+      });
   return true;
 }
 
@@ -2492,9 +2510,7 @@ bool TCanvas::StretchBlt(int x, int y, int width, int height, TCanvas* source, i
     srcRect = sr.R;
     if (sr.MirrorX || sr.MirrorY) {
       QImage part = CopyRegion(*src, srcRect).mirrored(sr.MirrorX, sr.MirrorY);
-      I.Begin();
-      I.BlitImage(part, part.rect(), {x, y, x + width, y + height}, rop);
-      I.End();
+      I.PutImage(part, part.rect(), {x, y, x + width, y + height}, rop);
       return true;
     }
   } else {
@@ -2503,9 +2519,7 @@ bool TCanvas::StretchBlt(int x, int y, int width, int height, TCanvas* source, i
     src = &empty;
     srcRect = empty.rect();
   }
-  I.Begin();
-  I.BlitImage(*src, srcRect, {x, y, x + width, y + height}, rop);
-  I.End();
+  I.PutImage(*src, srcRect, {x, y, x + width, y + height}, rop);
   return true;
 }
 
@@ -2519,34 +2533,15 @@ bool TCanvas::AlphaBlend(int x, int y, int width, int height, TCanvas* source, i
   const QImage* src = SourceImage(source);
   if (!src || width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return false;
   TDevRect sr = MapRect(*source->Impl(), sx, sy, sw, sh);
-  I.Begin();
-  I.BlitImage(*src, sr.R, {x, y, x + width, y + height}, SRCCOPY, blend.SourceConstantAlpha,
-              (blend.AlphaFormat & AC_SRC_ALPHA) != 0);
-  I.End();
+  I.PutImage(*src, sr.R, {x, y, x + width, y + height}, SRCCOPY, blend.SourceConstantAlpha,
+             (blend.AlphaFormat & AC_SRC_ALPHA) != 0);
   return true;
 }
 
-bool TCanvas::GradientFill(const TTriVertex* v, int vertexCount, const TGradientRect* rects, int rectCount,
-                           unsigned mode) {
-  auto& I = *FImpl;
-  if (!v || !rects || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)) return false;
-  for (int k = 0; k < rectCount; ++k) {
-    if (rects[k].UpperLeft >= static_cast<unsigned>(vertexCount) ||
-        rects[k].LowerRight >= static_cast<unsigned>(vertexCount))
-      return false;
-  }
-  if (I.Recorder) {
-    std::vector<int> a{static_cast<int>(mode)};
-    for (int k = 0; k < rectCount; ++k) {
-      for (const TTriVertex* p : {&v[rects[k].UpperLeft], &v[rects[k].LowerRight]})
-        a.insert(a.end(), {p->x, p->y, p->Red, p->Green, p->Blue, p->Alpha});
-    }
-    I.Record(moGradient, a);
-    return true;
-  }
+namespace {
+bool FillGradient(TCanvasImpl& I, const TTriVertex* v, const TGradientRect* rects, int rectCount, unsigned mode) {
   QPainter* p = I.Painter();
   if (!p) return false;
-  I.Begin();
   p->save();
   p->resetTransform();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -2572,8 +2567,31 @@ bool TCanvas::GradientFill(const TTriVertex* v, int vertexCount, const TGradient
   }
   p->restore();
   I.PainterStateValid = false;
-  I.End();
   return true;
+}
+}  // namespace
+
+bool TCanvas::GradientFill(const TTriVertex* v, int vertexCount, const TGradientRect* rects, int rectCount,
+                           unsigned mode) {
+  auto& I = *FImpl;
+  if (!v || !rects || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)) return false;
+  for (int k = 0; k < rectCount; ++k) {
+    if (rects[k].UpperLeft >= static_cast<unsigned>(vertexCount) ||
+        rects[k].LowerRight >= static_cast<unsigned>(vertexCount))
+      return false;
+  }
+  return I.Route(
+      NoFigure,
+      [&] {
+        std::vector<int> a{static_cast<int>(mode)};
+        for (int k = 0; k < rectCount; ++k) {
+          for (const TTriVertex* p : {&v[rects[k].UpperLeft], &v[rects[k].LowerRight]})
+            a.insert(a.end(), {p->x, p->y, p->Red, p->Green, p->Blue, p->Alpha});
+        }
+        I.Record(moGradient, a);
+        return true;
+      },
+      [&] { return FillGradient(I, v, rects, rectCount, mode); });
 }
 
 void TCanvas::Draw(int x, int y, TGraphic* graphic) {
@@ -2753,7 +2771,7 @@ void GfxReplay(const TMetafileData& data, TCanvas* target, const TRect& rect) {
       }
       case moImage:
       case moAlphaImage:
-        I.BlitImage(*r.Image, r.Image->rect(), {a[0], a[1], a[2], a[3]}, static_cast<uint32_t>(a[4]), a[5], a[6] != 0);
+        I.PutImage(*r.Image, r.Image->rect(), {a[0], a[1], a[2], a[3]}, static_cast<uint32_t>(a[4]), a[5], a[6] != 0);
         break;
       case moGradient: {
         std::vector<TTriVertex> v;
@@ -2892,34 +2910,33 @@ void GfxPaintWithQt(TCanvas* canvas, const TRect& bounds,
   if (!canvas || bounds.IsEmpty()) return;
   TCanvasImpl& I = *canvas->Impl();
   EnsureQtApplication();
-  if (I.Recorder) {
-    // Recorded as a picture of the bounds; a picture too large to hold is
-    // left out.
-    constexpr int64_t MaxPixels = 16 * 1024 * 1024;
-    if (static_cast<int64_t>(bounds.Width()) * bounds.Height() > MaxPixels) return;
-    QImage img(bounds.Width(), bounds.Height(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-      QPainter p(&img);
-      p.translate(-bounds.Left, -bounds.Top);
-      paint(p, 1.0);
-    }
-    I.Begin();
-    I.BlitImage(img, img.rect(), bounds, SRCCOPY, 255, true);
-    I.End();
-    return;
-  }
-  QPainter* p = I.Painter();
-  if (!p) return;
-  // Device pixels to a logical unit, and to a pixel at 96 dpi.
-  const double devicePerLogical = std::max(1e-9, std::sqrt(std::abs(I.Xf.determinant())));
-  const double units = I.Dpi / static_cast<double>(ScreenPixelsPerInch) / devicePerLogical;
-  I.Begin();
-  p->save();
-  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p->setClipRect(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()), Qt::IntersectClip);
-  paint(*p, units);
-  p->restore();
-  I.PainterStateValid = false;
-  I.End();
+  I.Route(
+      NoFigure,
+      [&] {
+        // Recorded as a picture of the bounds; a picture too large to hold is
+        // left out.
+        constexpr int64_t MaxPixels = 16 * 1024 * 1024;
+        if (static_cast<int64_t>(bounds.Width()) * bounds.Height() > MaxPixels) return;
+        QImage img(bounds.Width(), bounds.Height(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+          QPainter p(&img);
+          p.translate(-bounds.Left, -bounds.Top);
+          paint(p, 1.0);
+        }
+        I.RecordImage(img, img.rect(), bounds, SRCCOPY, 255, true);
+      },
+      [&] {
+        QPainter* p = I.Painter();
+        if (!p) return;
+        // Device pixels to a logical unit, and to a pixel at 96 dpi.
+        const double devicePerLogical = std::max(1e-9, std::sqrt(std::abs(I.Xf.determinant())));
+        const double units = I.Dpi / static_cast<double>(ScreenPixelsPerInch) / devicePerLogical;
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->setClipRect(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()), Qt::IntersectClip);
+        paint(*p, units);
+        p->restore();
+        I.PainterStateValid = false;
+      });
 }

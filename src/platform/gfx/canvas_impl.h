@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -209,6 +210,11 @@ bool GfxTextPixels(const TFontFace& face, const std::string& text, const TTextGl
                    QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour,
                    const std::function<bool(const QRect& touch, QRgb& background)>& background, TTextPixels& pixels);
 
+// The figure of a call that a path does not take (FillRect, the pictures):
+// it is recorded or drawn while a path is open too.
+struct TNoFigure {};
+inline constexpr TNoFigure NoFigure{};
+
 struct TSavedDC {
   TPen Pen;
   TBrush Brush;
@@ -354,6 +360,11 @@ struct TCanvasImpl {
   bool SolidBox(int l, int t, int r, int b);
   bool CopyRowsDirectly(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
                         bool srcAlpha);
+  // A picture put on the canvas: recorded, or drawn by BlitImage.
+  void PutImage(const QImage& src, const QRect& srcRect, const TRect& destLogical, uint32_t rop, int constAlpha = -1,
+                bool srcAlpha = false);
+  void RecordImage(const QImage& src, const QRect& srcRect, const TRect& destLogical, uint32_t rop, int constAlpha,
+                   bool srcAlpha);
   void BlitImage(const QImage& src, const QRect& srcRect, const TRect& destLogical, uint32_t rop, int constAlpha = -1,
                  bool srcAlpha = false);
   void DrawTextRun(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx);
@@ -369,9 +380,43 @@ struct TCanvasImpl {
   std::shared_ptr<const TMetaState> Snapshot();
   void ApplyMetaState(const TMetaState& st);
 
+  // Where every drawing call goes, chosen here alone: while a path is open
+  // its figure goes into the path; a recording canvas keeps the call as a
+  // record; otherwise it draws on the device between OnChanging and OnChange.
+  // The three give the call's result.
+  template <class Figure, class Rec, class Draw>
+  auto Route(Figure&& figure, Rec&& record, Draw&& draw);
+  // A call made of others (MoveTo, AngleArc, PolyBezierTo): its own figure
+  // while a path is open, else the calls it is made of, each routed itself.
+  template <class Figure, class Otherwise>
+  void FigureOr(Figure&& figure, Otherwise&& otherwise);
+
   void Begin();  // fires OnChanging
   void End();    // fires OnChange
 };
+
+template <class Figure, class Rec, class Draw>
+auto TCanvasImpl::Route(Figure&& figure, Rec&& record, Draw&& draw) {
+  if constexpr (!std::is_same_v<std::decay_t<Figure>, TNoFigure>) {
+    if (PathOpen) return figure();
+  }
+  if (Recorder) return record();
+  Begin();
+  if constexpr (std::is_void_v<std::invoke_result_t<Draw&>>) {
+    draw();
+    End();
+  } else {
+    auto result = draw();
+    End();
+    return result;
+  }
+}
+
+template <class Figure, class Otherwise>
+void TCanvasImpl::FigureOr(Figure&& figure, Otherwise&& otherwise) {
+  if (PathOpen) figure();
+  else otherwise();
+}
 
 // The device pixels a raster canvas may paint (inside the image and the
 // clip), for loops over many pixels: set up once, then a few comparisons a

@@ -65,10 +65,7 @@ void CheckRecords(const std::string& bytes) {
 // A private folder of this process, removed with what it holds.
 class TScratchFolder {
 public:
-  TScratchFolder() {
-    std::string pattern = zv_sysinfo::WorkFolder() + "emf-XXXXXX";
-    if (::mkdtemp(pattern.data())) FPath = pattern + "/";
-  }
+  TScratchFolder() { FPath = CreateUniqueFolder(zv_sysinfo::WorkFolder() + "emf-"); }
   ~TScratchFolder() {
     if (FPath.empty()) return;
     DeleteFile(FPath + "in.emf");
@@ -87,10 +84,10 @@ QByteArray ConvertToSvg(const std::string& emf, int width, int height) {
   TScratchFolder folder;
   if (folder.Path().empty()) NotAMetafile("no work folder for its conversion");
   const std::string in = folder.Path() + "in.emf", out = folder.Path() + "out.svg";
-  {
-    std::ofstream f(in, std::ios::binary);
-    f.write(emf.data(), static_cast<std::streamsize>(emf.size()));
-    if (!f) NotAMetafile("no room for its conversion");
+  try {
+    WriteFileAtomic(in, emf);
+  } catch (const EInOutError&) {
+    NotAMetafile("no room for its conversion");
   }
   const std::string command = "exec emf2svg-conv -p -w " + std::to_string(width) + " -h " + std::to_string(height) +
                               " -i '" + in + "' -o '" + out + "' >/dev/null 2>&1";
@@ -159,5 +156,5 @@ void GfxDrawReadMetafile(const TMetafileData& data, TCanvas* canvas, const TRect
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, w, h));
   }
-  canvas->Impl()->BlitImage(image.convertToFormat(QImage::Format_ARGB32), image.rect(), rect, SRCCOPY, -1, true);
+  canvas->Impl()->PutImage(image.convertToFormat(QImage::Format_ARGB32), image.rect(), rect, SRCCOPY, -1, true);
 }

@@ -13,6 +13,8 @@
 
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/qt_private.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysinfo.h"
 
 extern "C" {
 #include <uemf.h>
@@ -99,26 +101,23 @@ TMetafileCanvas::~TMetafileCanvas() {
 
 namespace {
 
-// A private file for libUEMF, which writes to files only; removed afterwards.
+// A file in the process's private work folder for libUEMF, which writes to
+// files only, reached through the folder held; removed afterwards.
 class TTempFile {
 public:
-  TTempFile() {
-    std::string dir = std::filesystem::temp_directory_path().string();
-    FName = dir + "/zelvora-mf-XXXXXX";
-    int fd = mkstemp(FName.data());
-    if (fd < 0) throw EFCreateError("Cannot create a work file in " + dir);
-    close(fd);
+  TTempFile() : FMade(CreateUniqueFile(zv_sysinfo::WorkFolder(), "mf-", ".tmp")) {
+    if (FMade.Name.empty()) throw EFCreateError("Cannot create a work file: " + FileProblem());
   }
-  ~TTempFile() { std::remove(FName.c_str()); }
-  const std::string& Name() const { return FName; }
+  ~TTempFile() { DeleteFile(FMade.Folder.PathOf(FMade.Name)); }
+  const TReachedName& Made() const { return FMade; }
   void CopyTo(TStream& stream) const {
-    std::ifstream in(FName, std::ios::binary);
+    std::ifstream in(FMade.Folder.Through(FMade.Name), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   }
 
 private:
-  std::string FName;
+  TReachedName FMade;
 };
 
 U_COLORREF Cref(TColor c) {
@@ -230,9 +229,10 @@ class TEmfWriter {
 public:
   TEmfWriter(const TMetafileData& d) : D(d) {}
 
-  void Write(const std::string& file) {
+  void Write(const TReachedName& file) {
     // 64 KiB initial buffer and growth step, and room for 128 handle slots.
-    if (emf_start(file.c_str(), 1 << 16, 1 << 16, &Et)) throw EFCreateError("Cannot write the metafile");
+    if (emf_start(file.Folder.Through(file.Name).c_str(), 1 << 16, 1 << 16, &Et))
+      throw EFCreateError("Cannot write the metafile");
     emf_htable_create(128, 128, &Eht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
     U_RECTL bounds = rectl_set(point32_set(0, 0), point32_set(w - 1, h - 1));
@@ -444,8 +444,9 @@ class TWmfWriter {
 public:
   TWmfWriter(const TMetafileData& d) : D(d) {}
 
-  void Write(const std::string& file) {
-    if (wmf_start(file.c_str(), 1 << 16, 1 << 16, &Wt)) throw EFCreateError("Cannot write the metafile");
+  void Write(const TReachedName& file) {
+    if (wmf_start(file.Folder.Through(file.Name).c_str(), 1 << 16, 1 << 16, &Wt))
+      throw EFCreateError("Cannot write the metafile");
     wmf_htable_create(128, 128, &Wht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
     // The placeable header gives the size in inches at 96 units an inch.
@@ -670,7 +671,7 @@ void TMetafile::SaveToEmfStream(TStream& stream) const {
   }
   EnsureQtApplication();
   TTempFile tmp;
-  TEmfWriter(*FData).Write(tmp.Name());
+  TEmfWriter(*FData).Write(tmp.Made());
   tmp.CopyTo(stream);
 }
 
@@ -689,7 +690,7 @@ void TMetafile::SaveToWmfStream(TStream& stream) const {
   }
   EnsureQtApplication();
   TTempFile tmp;
-  TWmfWriter(*FData).Write(tmp.Name());
+  TWmfWriter(*FData).Write(tmp.Made());
   tmp.CopyTo(stream);
 }
 

@@ -204,7 +204,7 @@ void TPrinter::BeginDoc() {
     if (file.empty()) {
       QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
       if (dir.isEmpty()) dir = QDir::homePath();
-      QDir().mkpath(dir);
+      ForceDirectories(dir.toStdString());
       file = FreeFileName((dir + "/").toStdString() + PdfFileStem(I.Title) + ".pdf");
     } else if (!I.ReplaceAlways && !I.ReplaceOnce) {
       file = FreeFileName(file);

@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
+
+#include "platform/rtl/fileutils.h"
 
 bool DosDateTimeToDateTime(uint16_t dosDate, uint16_t dosTime, TDateTime& value) {
   const int year = 1980 + (dosDate >> 9), month = (dosDate >> 5) & 15, day = dosDate & 31;
@@ -39,10 +39,8 @@ bool FileSetDate(const std::string& fileName, TDateTime value) {
   t.tm_isdst = -1;  // the local rules of that day
   const std::time_t when = std::mktime(&t);
   if (when == static_cast<std::time_t>(-1)) return false;
-  timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = when;
-  times[1].tv_nsec = static_cast<long>(msec) * 1000000L;
-  return ::utimensat(AT_FDCWD, fileName.c_str(), times, 0) == 0;
+  timespec modified;
+  modified.tv_sec = when;
+  modified.tv_nsec = static_cast<long>(msec) * 1000000L;
+  return SetFileModified(fileName, modified);
 }

@@ -9,18 +9,46 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/heldfolder.h"
+
 constexpr char PathDelim = '/';
 constexpr char DriveDelim = '\0';  // no drives here
 constexpr char PathSep = ':';
 
 bool FileExists(const std::string& fileName);  // an existing file (not a folder)
 bool DirectoryExists(const std::string& dir);
-bool ForceDirectories(const std::string& dir);  // creates every missing folder
+
+// ---- Writing
+// Every file the program writes, creates, removes, renames or locks is
+// reached through these (filewrites.cpp): each walks its path to the folder
+// the file is in and holds that folder open (heldfolder.h), so a link or
+// folder swapped in on the path meanwhile never carries the write elsewhere;
+// a symbolic link on the way is followed only where the kernel's
+// protected-links rule would follow it. The entries that answer yes or no
+// keep the reason of a refusal for FileProblem. (scripts/file-writes.py
+// fails on a write anywhere else.)
+
+// Why the last of these that failed in this thread failed ("Cannot delete
+// <name>: it is a symbolic link that ... put in the shared folder /tmp;
+// such a link is not followed.").
+std::string FileProblem();
+// Creates every missing folder (mode less the umask).
+bool ForceDirectories(const std::string& dir, unsigned mode = 0777);
 bool CreateDir(const std::string& dir);
 bool RemoveDir(const std::string& dir);  // only an empty folder
+// A folder and all it holds; links in it are removed, never followed.
+bool RemoveFolderTree(const std::string& dir);
+// Makes the folder owner-only (0700), or checks that an existing one is a
+// folder of this user's (not a link) and makes it owner-only.
+bool MakePrivateFolder(const std::string& dir);
+// A link named is deleted itself, not what it leads to.
 bool DeleteFile(const std::string& fileName);
 // Never replaces an existing file.
 bool RenameFile(const std::string& oldName, const std::string& newName);
+// Moves a plain file over newName, replacing it (a link there is replaced
+// itself, as a rename does); with takeMode the file moved takes the mode of
+// the plain file replaced (or the default mode).
+bool MoveFileOver(const std::string& oldName, const std::string& newName, bool takeMode);
 // Copies a file's bytes; with failIfExists an existing target is kept and
 // false returned. The target appears complete or not at all.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
@@ -43,9 +71,33 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
 // old file untouched and no temporary file left.
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
                      const std::function<void(size_t written)>& Written = {});
+// Adds text at the end of a log (made when missing); EInOutError on failure.
+void AppendFile(const std::string& fileName, const std::string& text);
+// A handle open for writing (open's flags and mode: a lock file, a stream
+// written in place; with O_NOFOLLOW a link at the name is refused, as open
+// refuses it); -1 with errno set on failure.
+int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode);
+// Sets the file's last modification.
+bool SetFileModified(const std::string& fileName, const struct timespec& when);
 // Removes the temporary files that saves of fileName by processes no longer
 // running left behind (a save killed before its rename); the number removed.
 int RemoveStaleTempFiles(const std::string& fileName);
+// Makes an empty owner-only file "<prefix>XXXXXX<suffix>" in folder under a
+// name no other file there has; the folder held and the name (empty when it
+// could not be made). A library that writes only to named files reaches it
+// by Folder.Through(Name).
+TReachedName CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix);
+// A file that has no name until it is whole, so that a run killed or cut off
+// leaves nothing behind: a handle for writing (owner-only) in folder, held in
+// at; where the file system has no nameless files it is made under a unique
+// name "WUPDXXXXXX.tmp" at once (at.Name). -1 with errno set on failure.
+int OpenNamelessFile(const std::string& folder, TReachedName& at);
+// Gives the file of OpenNamelessFile a unique name "<prefix>XXXXXX<suffix>"
+// in its folder (at.Name); false when it has none.
+bool NameNamelessFile(int handle, TReachedName& at, const std::string& prefix, const std::string& suffix);
+// Makes an owner-only folder "<prefix>XXXXXX"; its name with a trailing '/',
+// empty when it could not be made.
+std::string CreateUniqueFolder(const std::string& prefix);
 // An exclusive lock on the folder of fileName, held while the object lives,
 // against every other holder (another process, or another object in this
 // one): the read-merge-write cycles of a file that several programs change
@@ -61,6 +113,8 @@ public:
 private:
   int FHandle = -1;
 };
+// ---- End of writing
+
 // Size in bytes, -1 when the file is missing.
 long long FileSize(const std::string& fileName);
 // Last modification as local date-time (days since 30 Dec 1899); -1 when missing.

@@ -593,7 +593,7 @@ public:
     // A separate lock file: the store itself is replaced by a rename on every
     // save, and a lock on the replaced file would lock nothing. Without the
     // lock (a read-only folder) the save still goes ahead.
-    const int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lockFd = OpenFileForWriting(lockName, O_RDWR | O_CREAT, 0600);
     if (lockFd >= 0) {
       while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
       }

@@ -304,18 +304,16 @@ void SaveBytesToFile(const std::string& fileName, const void* data, int64_t size
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
   if ((mode & fmCreate) == fmCreate) {
-    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    FHandle = OpenFileForWriting(fileName, O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (FHandle < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysReason(errno));
     return;
   }
-  int flags = O_CLOEXEC;
-  switch (mode & 0x3) {
-    case fmOpenWrite: flags |= O_WRONLY; break;
-    case fmOpenReadWrite: flags |= O_RDWR; break;
-    default: flags |= O_RDONLY; break;
-  }
   // Without waiting: a named pipe with no writer would hold a blocking open.
-  FHandle = ::open(fileName.c_str(), flags | O_NONBLOCK);
+  switch (mode & 0x3) {
+    case fmOpenWrite: FHandle = OpenFileForWriting(fileName, O_WRONLY | O_NONBLOCK, 0); break;
+    case fmOpenReadWrite: FHandle = OpenFileForWriting(fileName, O_RDWR | O_NONBLOCK, 0); break;
+    default: FHandle = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); break;
+  }
   if (FHandle >= 0) {
     struct stat st;
     if (::fstat(FHandle, &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
 
 namespace {
 
@@ -209,14 +210,16 @@ TWorkFolderState& WorkState() {
   throw EInOutError(message, 5);
 }
 
+// The file layer's reason for its last refusal, as part of a message.
+std::string LastFileProblem() {
+  std::string why = FileProblem();
+  if (!why.empty() && why.back() == '.') why.pop_back();
+  return why;
+}
+
 // Makes the per-user base folder, or checks that an existing one is safe.
 void EnsurePrivateBase(const std::string& base) {
-  if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) WorkFolderError(base, errno);
-  struct stat st;
-  if (::lstat(base.c_str(), &st) != 0) WorkFolderError(base, errno);
-  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) WorkFolderError(base + " is not a folder", 0);
-  if (st.st_uid != ::getuid()) WorkFolderError(base + " belongs to another user", 0);
-  if ((st.st_mode & 077) != 0 && ::chmod(base.c_str(), 0700) != 0) WorkFolderError(base, errno);
+  if (!MakePrivateFolder(base)) WorkFolderError(LastFileProblem(), 0);
 }
 
 std::string WorkBase() {
@@ -234,17 +237,12 @@ std::string WorkBase() {
 // Makes a new folder named prefix and six random characters, mode 0700;
 // its name with a trailing '/'.
 std::string MakeFreshFolder(const std::string& prefix) {
-  std::string pattern = prefix + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) WorkFolderError(pattern, errno);
-  return std::string(buffer.data()) + "/";
+  const std::string made = CreateUniqueFolder(prefix);
+  if (made.empty()) WorkFolderError(LastFileProblem(), 0);
+  return made;
 }
 
-void RemoveTree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(path), ec);
-}
+void RemoveTree(const std::string& path) { RemoveFolderTree(path); }
 
 void RemoveWorkFolderAtExit() {
   TWorkFolderState& state = WorkState();
@@ -363,12 +361,7 @@ TRunFolderState& RunState() {
 
 // Makes each missing folder of the path (private when made here).
 void MakeFolders(const std::string& path) {
-  std::string sofar;
-  for (std::string::size_type at = 1; at != std::string::npos;) {
-    at = path.find('/', at + 1);
-    sofar = path.substr(0, at);
-    if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) WorkFolderError(sofar, errno);
-  }
+  if (!ForceDirectories(path, 0700)) WorkFolderError(LastFileProblem(), 0);
 }
 
 }  // namespace
@@ -388,8 +381,8 @@ std::string RunFolder() {
     // Held by a lock for the process's life (freed by the system when it
     // ends); a folder another running program holds is passed over.
     const std::string lockName = folder + "/.lock";
-    const int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) WorkFolderError(lockName, errno);
+    const int fd = OpenFileForWriting(lockName, O_RDWR | O_CREAT, 0600);
+    if (fd < 0) WorkFolderError(LastFileProblem(), 0);
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       state.Path = folder + "/";
       state.Owner = self;

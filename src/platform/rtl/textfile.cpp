@@ -96,7 +96,22 @@ void TTextFile::Open(const char* mode, TMode target) {
     FMode = fmClosed;
   }
   if (FFileName.empty()) Fail(2);
-  std::FILE* f = std::fopen(FFileName.c_str(), mode);
+  std::FILE* f = nullptr;
+  if (target == fmInput) {
+    f = std::fopen(FFileName.c_str(), "rb");
+  } else {
+    // Written in place, through the file layer: "wb" empties or makes the file, "r+b" adds to it.
+    const bool empties = mode[0] == 'w';
+    const int fd = OpenFileForWriting(FFileName, empties ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR, 0666);
+    if (fd >= 0) {
+      f = ::fdopen(fd, mode);
+      if (!f) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+      }
+    }
+  }
   if (!f) {
     const int err = errno;
     Fail(OpenErrorCode(err, FFileName), err);

@@ -18,6 +18,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/mailto.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/combos.h"
@@ -71,18 +72,26 @@ protected:
   std::unique_ptr<TGrafExportForm> form;
 };
 
+// Shown again, the dialog lists the registered formats once more, as the
+// save dialog takes them: each keeps its own entries, not one further on.
 TEST_F(ExportDialog, ShowingAgainRebuildsThePictureFilter) {
+  TSaveDialog fresh(nullptr);
+  TStringList formats;
+  FillPictureFormats(&fresh, chart.get(), &formats);
   form->Hide();
   form->Show();
-  EXPECT_EQ(form->SaveDialogPicture->Filter,
-            "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Bitmaps (*.bmp)|*.bmp");
-  ASSERT_EQ(form->LBFormat->Items()->Count(), 2);
-  EXPECT_EQ(form->LBFormat->Items()->Strings(1), "as Bitmap");
+  EXPECT_EQ(form->SaveDialogPicture->Filter, fresh.Filter);
+  ASSERT_EQ(form->LBFormat->Items()->Count(), formats.Count());
   EXPECT_EQ(form->UDWidth->Position(), 240);
   EXPECT_EQ(form->UDHeight->Position(), 160);
-  // The bitmap keeps its entry: the third, not one further on.
-  form->LBFormat->SetItemIndex(1);
-  EXPECT_EQ(form->SelectedFormat()->FilterIndexOf(), 3);
+  for (int i = 0; i < formats.Count(); ++i) {
+    EXPECT_EQ(form->LBFormat->Items()->Strings(i), formats.Strings(i));
+    form->LBFormat->SetItemIndex(i);
+    EXPECT_EQ(form->SelectedFormat()->FilterIndexOf(),
+              static_cast<TGrafExportFormat*>(formats.Objects(i))->FilterIndexOf())
+        << formats.Strings(i);
+    delete formats.Objects(i);
+  }
 }
 
 TEST_F(ExportDialog, MetafileWithoutEnhancedSavesTheOldFormat) {

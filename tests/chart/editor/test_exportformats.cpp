@@ -3,7 +3,10 @@
 // and the routines' errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "chart/core/texts.h"
 #include "chart/editor/editortest.h"
@@ -33,22 +36,48 @@ uint32_t ExportformatsU32(const std::string& s, size_t at) {
   return v;
 }
 
-TEST_F(ExportFormats, MetafileFirstThenBitmapInTheSaveDialog) {
+// The save dialog offers every registered format in registration order (the
+// order the start-up table states), each with its own entries; each
+// format's first entry is one past the entries of the formats before it.
+TEST_F(ExportFormats, EveryRegisteredFormatInOrderInTheSaveDialog) {
+  struct TTexts {
+    TClass Format;
+    const char* Filter;
+    const char* Description;
+  };
+  const TTexts texts[] = {
+      {&TEMFExportFormat::StaticClass(), "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf", "as Metafile"},
+      {&TBMPExportFormat::StaticClass(), "Bitmaps (*.bmp)|*.bmp", "as Bitmap"},
+  };
   TSaveDialog dialog(nullptr);
   TStringList list;
   FillPictureFormats(&dialog, chart.get(), &list);
-  EXPECT_EQ(dialog.Filter, "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Bitmaps (*.bmp)|*.bmp");
-  ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.Strings(0), "as Metafile");
-  EXPECT_EQ(list.Strings(1), "as Bitmap");
-  auto* emf = dynamic_cast<TEMFExportFormat*>(list.Objects(0));
-  auto* bmp = dynamic_cast<TBMPExportFormat*>(list.Objects(1));
-  ASSERT_TRUE(emf && bmp);
-  EXPECT_EQ(emf->FilterIndexOf(), 1);
-  EXPECT_EQ(bmp->FilterIndexOf(), 3);
-  EXPECT_TRUE(bmp->OwnsFilterIndex(3));
-  EXPECT_FALSE(bmp->OwnsFilterIndex(2));
-  EXPECT_EQ(emf->Panel, chart.get());
+  const std::vector<TClass>& formats = ExportFormatClasses();
+  ASSERT_EQ(list.Count(), static_cast<int>(formats.size()));
+  std::string filter;
+  int first = 1;
+  for (int i = 0; i < list.Count(); ++i) {
+    auto* format = dynamic_cast<TGrafExportFormat*>(list.Objects(i));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->ClassType(), formats[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(format->Panel, chart.get());
+    const TTexts* own = nullptr;
+    for (const TTexts& t : texts)
+      if (t.Format == format->ClassType()) own = &t;
+    ASSERT_NE(own, nullptr) << format->ClassName() << " has no texts here";
+    EXPECT_EQ(list.Strings(i), own->Description);
+    EXPECT_EQ(format->FilterIndexOf(), first) << own->Description;
+    // A text and its pattern an entry.
+    const std::string mine = own->Filter;
+    const int entries = static_cast<int>((std::count(mine.begin(), mine.end(), '|') + 1) / 2);
+    EXPECT_FALSE(format->OwnsFilterIndex(first - 1)) << own->Description;
+    for (int entry = first; entry < first + entries; ++entry)
+      EXPECT_TRUE(format->OwnsFilterIndex(entry)) << own->Description << " entry " << entry;
+    EXPECT_FALSE(format->OwnsFilterIndex(first + entries)) << own->Description;
+    filter += (filter.empty() ? "" : "|") + mine;
+    first += entries;
+  }
+  EXPECT_EQ(dialog.Filter, filter);
   for (int i = 0; i < list.Count(); ++i) delete list.Objects(i);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <span>
 
 #include "chart/series/line_series.h"
 #include "platform/gfx/bitmap.h"
@@ -326,3 +327,84 @@ TEST(FastLineSeries, HitTestFollowsTheStraightSegments) {
 }
 
 }  // namespace
+
+// A repaint of the same points on the same axes draws the moves of the last
+// pass again; after any change of the points, the axes or the range shown
+// the picture and the pen's moves must be those of a chart painted afresh.
+TEST(FastLineSeries, RepaintFollowsEveryChangeSinceTheLastPaint) {
+  using TChangeOf = std::function<void(TFastScene&)>;
+  auto fill = [](TFastScene& s) {
+    for (int i = 0; i < 20000; ++i) s.series->AddXYPoint(i * 0.01, std::sin(i * 0.003) * 50 + 100);
+  };
+  const struct {
+    const char* What;
+    TChangeOf Change;
+  } cases[] = {
+      {"nothing", [](TFastScene&) {}},
+      {"y stored in place",
+       [](TFastScene& s) {
+         const std::span<double> y = s.series->YValues()->ValuesToStore();
+         for (size_t i = 0; i < y.size(); ++i) y[i] = std::cos(static_cast<double>(i) * 0.002) * 40 + 90;
+       }},
+      // Changes that keep the extremes, so that the axes stay as they were.
+      {"y stored in place, the same extremes",
+       [](TFastScene& s) {
+         for (double& y : s.series->YValues()->ValuesToStore()) y = 200 - y;
+       }},
+      {"one y set inside the range", [](TFastScene& s) { s.series->YValues()->SetValue(9000, 120); }},
+      {"x stored in place, the same ends",
+       [](TFastScene& s) {
+         const std::span<double> x = s.series->XValues()->ValuesToStore();
+         const double last = x.back();
+         for (size_t i = 0; i < x.size(); ++i) x[i] = last * std::pow(static_cast<double>(i) / (x.size() - 1), 2);
+       }},
+      {"one y set", [](TFastScene& s) { s.series->YValues()->SetValue(9000, 400); }},
+      {"one y stored", [](TFastScene& s) { s.series->YValues()->StoreValue(12000, -300); }},
+      {"x stored in place",
+       [](TFastScene& s) {
+         const std::span<double> x = s.series->XValues()->ValuesToStore();
+         for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i) * 0.008;
+       }},
+      {"refilled with as many points",
+       [](TFastScene& s) {
+         s.series->RemoveAllPoints();
+         for (int i = 0; i < 20000; ++i) s.series->AddXYPoint(i * 0.01, std::sin(i * 0.004) * 30 + 70);
+       }},
+      {"a point deleted", [](TFastScene& s) { s.series->RemovePoint(5000); }},
+      {"a point appended", [](TFastScene& s) { s.series->AddXYPoint(200.5, 500); }},
+      {"left axis set", [](TFastScene& s) { s.chart.LeftAxis()->SetRange(60, 120); }},
+      {"bottom axis zoomed", [](TFastScene& s) { s.chart.BottomAxis()->SetRange(20, 80); }},
+      {"left axis inverted", [](TFastScene& s) { s.chart.LeftAxis()->SetInverted(true); }},
+      {"chart resized", [](TFastScene& s) { s.chart.SetBounds(0, 0, 450, 280); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFastScene repainted(500, 300), fresh(500, 300);
+    fill(repainted);
+    repainted.chart.Pass();
+    c.Change(repainted);
+    repainted.chart.Pass();
+    fill(fresh);
+    c.Change(fresh);
+    fresh.chart.Pass();
+    const auto moves = [](TFastScene& s) {
+      std::vector<std::vector<int>> all;
+      for (const char* op : {"MovePenTo", "LineTo"})
+        for (const TCanvasCall& call : s.chart.CallsWithPen(op, kFastlineSeriesLine)) {
+          all.push_back(CallArgs(call));
+          all.back().push_back(op[0]);
+        }
+      return all;
+    };
+    EXPECT_EQ(moves(repainted), moves(fresh));
+    TBitmap a, b;
+    a.Assign(repainted.chart.Rec->Surface());
+    b.Assign(fresh.chart.Rec->Surface());
+    ASSERT_EQ(a.Width(), b.Width());
+    // Within the chart: a smaller chart leaves the rest of the surface as the last paint left it.
+    int differing = 0;
+    for (int y = 0; y < fresh.chart.Height(); ++y)
+      for (int x = 0; x < fresh.chart.Width(); ++x) differing += a.Canvas()->Pixels(x, y) != b.Canvas()->Pixels(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}

@@ -314,6 +314,30 @@ TEST_F(BaseGridFixture, PaintPassColoursLinesFooterAndActiveRow) {
   EXPECT_EQ(Pixel(79, 117), RGB(clAqua));
 }
 
+// The right grid line of a cell in each reading order: a mirrored grid
+// draws it one pixel further right, on the edge it shares with the column
+// at its right on the screen.
+TEST_F(BaseGridFixture, TheRightGridLineByReadingOrder) {
+  Grid->SetGridLineColor(clRed);
+  struct Case {
+    TBiDiMode Mode;
+    int Line, Inside;  // x of the line, and of the cell's own last pixel
+  };
+  // Column 1 lies at 40..80, or at 120..160 mirrored in the 200 pixels.
+  const Case cases[] = {
+      {bdLeftToRight, 79, 78},
+      {bdRightToLeft, 160, 159},
+      {bdRightToLeftReadingOnly, 79, 78},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    Grid->SetBiDiMode(c.Mode);
+    Paint();
+    EXPECT_EQ(Pixel(c.Line, 30), RGB(clRed));
+    EXPECT_EQ(Pixel(c.Inside, 30), RGB(clWhite));
+  }
+}
+
 TEST_F(BaseGridFixture, KeysTreatAnAreaAsOneCell) {
   Grid->MergeCells(1, 1, 2, 3);
   Form->Show();

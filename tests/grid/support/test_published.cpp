@@ -22,9 +22,13 @@
 
 namespace {
 
-// The platform's control properties the edits publish.
+// The platform's control properties the edits publish. (The layer has no
+// 3-D borders, size constraints, docking or input-method settings, so
+// Ctl3D, ParentCtl3D, Constraints, DragCursor, DragKind, ImeMode, ImeName,
+// OEMConvert, OnEndDock and OnStartDock are not among them.)
 #define ZV_EDIT_PLATFORM \
-  " Anchors:t AutoSelect:b BorderStyle:e Color:k DragMode:e:TDragMode=dmManual Enabled:b Font:o MaxLength:i=0" \
+  " Anchors:t AutoSelect:b AutoSize:b=True BorderStyle:e Color:k DragMode:e:TDragMode=dmManual Enabled:b Font:o " \
+  "MaxLength:i=0" \
   " ParentColor:b ParentFont:b ParentShowHint:b PopupMenu:o ReadOnly:b=False ShowHint:b TabOrder:i TabStop:b" \
   " Visible:b OnChange:m OnClick:m OnDblClick:m OnDragDrop:m OnDragOver:m OnEndDrag:m OnEnter:m OnExit:m" \
   " OnKeyDown:m OnKeyPress:m OnKeyUp:m OnMouseDown:m OnMouseMove:m OnMouseUp:m OnStartDrag:m"
@@ -89,14 +93,17 @@ TEST(GridSupportPublished, EveryClassPublishesItsNamesWithTypesAndDefaults) {
        " OnEndDrag:m OnEnter:m OnExit:m OnStartDrag:m"},
       {&TPsgEditBtn::StaticClass(),
        "ButtonWidth:i=0 EditorEnabled:b=True Glyph:o IsWinXP:b=False ButtonCaption:s RightAlign:b=False"
-       " OnClickBtn:m Text:s Height:i Width:i" ZV_EDIT_PLATFORM},
+       " OnClickBtn:m Text:s Height:i Width:i -BiDiMode -HideSelection" ZV_EDIT_PLATFORM},
       {&TPsgUnitEditBtn::StaticClass(), "Units:o UnitID:s UnitSpace:i=20"},
-      {&TPsgUniEdit::StaticClass(), "Text:s CharCase:e:TEditCharCase=ecNormal PasswordChar:c" ZV_EDIT_PLATFORM},
+      {&TPsgUniEdit::StaticClass(),
+       "Text:s CharCase:e:TEditCharCase=ecNormal PasswordChar:c BiDiMode:e:TBiDiMode=bdLeftToRight"
+       " HideSelection:b=True ParentBiDiMode:b=True" ZV_EDIT_PLATFORM},
       {&TPsgUniEditBtn::StaticClass(),
        "Text:s ButtonWidth:i=0 EditorEnabled:b=True RightAlign:b=False OnClickBtn:m" ZV_EDIT_PLATFORM},
       {&TPsgUniMemo::StaticClass(),
        "Text:s ScrollBars:e:TScrollStyle WordWrap:b Align:e OnContextPopup:m HideSelection:b=True"
-       " BiDiMode:e:TBiDiMode=bdLeftToRight BorderStyle:e Color:k DragMode:e Enabled:b Font:o MaxLength:i=0"
+       " BiDiMode:e:TBiDiMode=bdLeftToRight ParentBiDiMode:b=True BorderStyle:e Color:k DragMode:e Enabled:b Font:o "
+       "MaxLength:i=0"
        " ParentColor:b ParentFont:b PopupMenu:o ReadOnly:b ShowHint:b TabOrder:i TabStop:b Visible:b OnChange:m"
        " OnClick:m OnDblClick:m OnDragDrop:m OnDragOver:m OnEndDrag:m OnEnter:m OnExit:m OnKeyDown:m"
        " OnKeyPress:m OnKeyUp:m OnMouseDown:m OnMouseMove:m OnMouseUp:m OnStartDrag:m -AutoSelect -AutoSize"},
@@ -127,6 +134,31 @@ TEST(GridSupportPublished, TheUnicodeMemoStartsWithoutAutoSize) {
   EXPECT_FALSE(memo.AutoSize());
   EXPECT_TRUE(memo.HideSelection());
   EXPECT_EQ(memo.BiDiMode(), bdLeftToRight);
+  EXPECT_TRUE(memo.ParentBiDiMode());
+  memo.SetBiDiMode(bdRightToLeft);
+  EXPECT_FALSE(memo.ParentBiDiMode()) << "an own reading order ends the parent's";
+}
+
+// The Unicode edit's height follows its font while AutoSize is on; a
+// reading order of its own ends ParentBiDiMode.
+TEST(GridSupportPublished, TheUnicodeEditSizesToItsFontAndKeepsItsReadingOrder) {
+  guitest::EnsureGui();
+  TPsgUniEdit edit(nullptr);
+  EXPECT_TRUE(edit.AutoSize());
+  edit.Font()->SetSize(8);
+  const int small = edit.Height();
+  edit.Font()->SetSize(20);
+  EXPECT_GT(edit.Height(), small + 10);
+  edit.SetAutoSize(false);
+  edit.SetHeight(15);
+  edit.Font()->SetSize(8);
+  EXPECT_EQ(edit.Height(), 15) << "without AutoSize the height stays";
+  EXPECT_TRUE(edit.ParentBiDiMode());
+  edit.SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(edit.BiDiMode(), bdRightToLeft);
+  EXPECT_FALSE(edit.ParentBiDiMode());
+  edit.SetHideSelection(false);
+  EXPECT_FALSE(edit.HideSelection());
 }
 
 }  // namespace

@@ -346,9 +346,9 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
 void TGrafExportFormBase::BSendClick(TObject*) {
   // xdg-email returns before the mail program has read the attachment, so
   // the file stays in the process's private work folder, which goes at exit.
-  std::string pattern = zv_sysinfo::WorkFolder() + "mail-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw Exception(GrafMsgCanNotFindTempFolder);
-  const std::string folder = pattern;
+  std::string folder = CreateUniqueFolder(zv_sysinfo::WorkFolder() + "mail-");
+  if (folder.empty()) throw Exception(GrafMsgCanNotFindTempFolder);
+  folder.pop_back();
   std::string file = folder + "/" + FMailSubject;
   // Only a mail that was not handed over takes its file away again.
   struct TCleanup {

@@ -1,6 +1,7 @@
 // The edit, memo, mask edit and in-place edit that insert typed characters themselves after the key events.
 #include "platform/ui/controls/editctrls.h"
 
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/gfx/qt_private.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application/sound.h"
@@ -101,6 +103,7 @@ ZV_CLASS_IMPL(TCustomEdit, TEdit)
 
 void TCustomEdit::DeclareProperties(TClassInfo& c) {
   c.Boolean<TCustomEdit>("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, true);
+  c.Boolean<TCustomEdit>("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize, true);
 }
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TEdit(AOwner) {}
@@ -118,6 +121,54 @@ void TCustomEdit::CreateWnd() {
   e.SetFrame(FBorderStyle != bsNone);
   e.SetAlignment(AlignmentFlag(FAlignment));
   ApplyRect();
+  ApplyLook();
+}
+
+void TCustomEdit::SetAutoSize(bool v) {
+  if (v == FAutoSize) return;
+  FAutoSize = v;
+  if (v) AdjustHeight();
+}
+
+void TCustomEdit::CMFontChanged(TMessage& M) {
+  TEdit::CMFontChanged(M);
+  if (FAutoSize) AdjustHeight();
+}
+
+void TCustomEdit::AdjustHeight() {
+  // A line of the font, with room for the frame when there is one.
+  const QFontMetrics m(GfxMakeQFont(*Font()));
+  SetHeight(m.height() + (FBorderStyle == bsNone ? 2 : 8));
+}
+
+void TCustomEdit::SetHideSelection(bool v) {
+  if (v == FHideSelection) return;
+  FHideSelection = v;
+  ApplyLook();
+}
+
+void TCustomEdit::SetBiDiMode(TBiDiMode v) {
+  FParentBiDiMode = false;
+  if (v == FBiDiMode) return;
+  FBiDiMode = v;
+  ApplyLook();
+}
+
+void TCustomEdit::ApplyLook() {
+  const TEditWidget e(this);
+  QWidget* w = e.Line() ? static_cast<QWidget*>(e.Line()) : e.Lines();
+  if (!w) return;
+  w->setLayoutDirection(FBiDiMode == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  // Unfocused, the selection keeps its colours or shows none.
+  QPalette p = w->palette();
+  const QPalette active = w->style()->standardPalette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight,
+             FHideSelection ? p.color(QPalette::Inactive, QPalette::Base)
+                            : active.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+             FHideSelection ? p.color(QPalette::Inactive, QPalette::Text)
+                            : active.color(QPalette::Active, QPalette::HighlightedText));
+  w->setPalette(p);
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle v) {
@@ -468,6 +519,7 @@ void TCustomMemo::SetHideSelection(bool v) {
 }
 
 void TCustomMemo::SetBiDiMode(TBiDiMode v) {
+  FParentBiDiMode = false;
   if (v == FBiDiMode) return;
   FBiDiMode = v;
   ApplyLook();
@@ -684,6 +736,7 @@ void TCustomMemo::WMChar(TMessage& M) {
 ZV_CLASS_IMPL_NOPROPS(TInplaceEdit, TCustomMaskEdit)
 
 TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner), FGrid(dynamic_cast<TCustomGrid*>(AOwner)) {
+  SetAutoSize(false);  // the cell gives the size
   SetBorderStyle(bsNone);
   SetVisible(false);
   SetAutoSelect(false);

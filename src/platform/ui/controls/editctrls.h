@@ -64,6 +64,20 @@ public:
   // Inserts a character (a code point) at the caret in place of the
   // selection; nothing in a read-only edit; the maximum length holds.
   void InsertChar(uint32_t Code);
+  // True (default): the height follows the font, when the font changes and
+  // when switched on. Edits placed over cells turn it off.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v);
+  // True (default): the selection shows only while the edit has the focus.
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool v);
+  // bdRightToLeft: the text runs from the right. Setting it ends
+  // ParentBiDiMode, which the layer keeps for the form resources (its
+  // windows carry no reading order to take from a parent).
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool v) { FParentBiDiMode = v; }
   // The caret position nearest to a client point (the character under it);
   // -1 without a window.
   int CharFromPos(TPoint P) const;
@@ -75,10 +89,17 @@ protected:
   void WMChar(TMessage& M) override;
   void WMKeyDown(TMessage& M) override;
   void BoundsChanged(bool sizeChanged) override;
+  void CMFontChanged(TMessage& M) override;
   void ApplyRect();
 
 private:
+  void AdjustHeight();
+  void ApplyLook();
   bool FAutoSelect = true;
+  bool FAutoSize = true;
+  bool FHideSelection = true;
+  bool FParentBiDiMode = true;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   TBorderStyle FBorderStyle = bsSingle;
   TAlignment FAlignment = taLeftJustify;
   TRect FRect{};
@@ -162,9 +183,12 @@ public:
   // True (default): the selection shows only while the memo has the focus.
   bool HideSelection() const { return FHideSelection; }
   void SetHideSelection(bool v);
-  // bdRightToLeft: lines start at the right.
+  // bdRightToLeft: lines start at the right. Setting it ends
+  // ParentBiDiMode (kept for the form resources, as the edit's).
   TBiDiMode BiDiMode() const { return FBiDiMode; }
   void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool v) { FParentBiDiMode = v; }
   TNotifyEvent OnChange;
   std::function<void(TObject* Sender, int64_t Length)> OnPasteRefused;
 
@@ -183,6 +207,7 @@ private:
   bool FReadOnly = false;
   bool FWordWrap = true;
   bool FHideSelection = true;
+  bool FParentBiDiMode = true;
   TBiDiMode FBiDiMode = bdLeftToRight;
   TScrollStyle FScrollBars = ssNone;
   TBorderStyle FBorderStyle = bsSingle;

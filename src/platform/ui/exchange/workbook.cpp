@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
+#include <locale.h>
 #include <map>
 #include <memory>
 #include <minizip/unzip.h>
@@ -28,6 +30,7 @@
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 
 namespace {
@@ -1211,26 +1214,79 @@ std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<
   return {};
 }
 
+bool WorkbookNumberText(const std::string& Text, double& Value) {
+  // Written out as a person types a number: a sign, digits with no leading
+  // zero before another digit, a fraction, an exponent. Anything else (a
+  // label, "007", " 1", "1.") stays text, and so does a number of more
+  // digits than a workbook keeps.
+  size_t i = 0, digits = 0;
+  const size_t n = Text.size();
+  if (i < n && Text[i] == '-') ++i;
+  const size_t intStart = i;
+  while (i < n && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i, ++digits;
+  if (i == intStart || (i - intStart > 1 && Text[intStart] == '0')) return false;
+  if (i < n && Text[i] == '.') {
+    const size_t frac = ++i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i, ++digits;
+    if (i == frac) return false;
+  }
+  if (i < n && (Text[i] == 'e' || Text[i] == 'E')) {
+    ++i;
+    if (i < n && (Text[i] == '+' || Text[i] == '-')) ++i;
+    const size_t exp = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
+    if (i == exp) return false;
+  }
+  if (i != n || digits > 15) return false;
+  auto [p, ec] = std::from_chars(Text.data(), Text.data() + n, Value);
+  return ec == std::errc() && p == Text.data() + n && std::isfinite(Value);
+}
+
+std::string WorkbookNameProblem(const std::string& FileName) {
+  // The extensions of other workbook and sheet formats: a spreadsheet given
+  // such a name takes the file for damaged.
+  static const char* const others[] = {".xls", ".xlsb", ".xlsm", ".xlt", ".xltm", ".ods", ".csv"};
+  std::string ext = ExtractFileExt(FileName);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* other : others)
+    if (ext == other)
+      return "the name " + MessageQuote(ExtractFileName(FileName)) +
+             " is that of another format: a workbook is written as .xlsx";
+  return {};
+}
+
 void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet>& Sheets) {
-  // A name the format refuses stops the save before anything is written, and
-  // says which and why.
+  // A name that says another format, or a sheet name the format refuses,
+  // stops the save before anything is written, and says which and why.
+  if (const std::string problem = WorkbookNameProblem(FileName); !problem.empty()) throw EWorkbookError(problem);
   std::vector<std::string> taken;
   for (const TWorkbookSheet& s : Sheets) {
     const std::string problem = WorkbookSheetNameProblem(s.Name, taken);
     if (!problem.empty()) throw EWorkbookSheetName(problem);
     if (!s.Name.empty()) taken.push_back(s.Name);
   }
-  // The writer wants a file name: it writes a private temporary file, whose
-  // bytes then go to the user's file through the atomic save.
-  std::string tmp = (std::filesystem::temp_directory_path() / "zvbookXXXXXX").string();
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) throw EWorkbookError("no temporary file");
-  close(fd);
-  struct TRemove {
-    std::string Name;
-    ~TRemove() { std::remove(Name.c_str()); }
-  } remover{tmp};
-  lxw_workbook* wb = workbook_new(tmp.c_str());
+  // The writer wants a file name: it writes a file in the process's private
+  // work folder, reached through the folder held, whose bytes then go to the
+  // user's file through the atomic save.
+  struct TScratch {
+    TReachedName Made;
+    ~TScratch() {
+      if (!Made.Name.empty()) DeleteFile(Made.Folder.PathOf(Made.Name));
+    }
+  } scratch{CreateUniqueFile(zv_sysinfo::WorkFolder(), "book-", ".xlsx")};
+  if (scratch.Made.Name.empty()) throw EWorkbookError("no temporary file: " + FileProblem());
+  const std::string tmp = scratch.Made.Folder.Through(scratch.Made.Name);
+  // The writer prints numbers with the C library, which follows the process
+  // locale: under a decimal comma it would write 0,125 into the book.
+  struct TClassicNumbers {
+    locale_t Classic = ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    locale_t Previous = Classic ? ::uselocale(Classic) : static_cast<locale_t>(nullptr);
+    ~TClassicNumbers() {
+      if (Previous) ::uselocale(Previous);
+      if (Classic) ::freelocale(Classic);
+    }
+  } classic;
+  lxw_workbook* wb = workbook_new(scratch.Made.Folder.Through(scratch.Made.Name).c_str());
   if (!wb) throw EWorkbookError("the workbook cannot be made");
   bool ok = true;
   for (const TWorkbookSheet& s : Sheets) {
@@ -1240,9 +1296,18 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
       break;
     }
     for (const TWorkbookCell& c : s.Cells) {
-      if (c.Row < 0 || c.Col < 0 || c.Row >= kMaxRows || c.Col >= kMaxCols ||
-          worksheet_write_string(ws, static_cast<lxw_row_t>(c.Row), static_cast<lxw_col_t>(c.Col), c.Text.c_str(),
-                                 nullptr) != LXW_NO_ERROR) {
+      if (c.Row < 0 || c.Col < 0 || c.Row >= kMaxRows || c.Col >= kMaxCols) {
+        ok = false;
+        break;
+      }
+      const auto row = static_cast<lxw_row_t>(c.Row);
+      const auto col = static_cast<lxw_col_t>(c.Col);
+      // Numbers go in as numbers, so that the spreadsheet can reckon with them.
+      double number = 0;
+      const lxw_error written = WorkbookNumberText(c.Text, number)
+                                    ? worksheet_write_number(ws, row, col, number, nullptr)
+                                    : worksheet_write_string(ws, row, col, c.Text.c_str(), nullptr);
+      if (written != LXW_NO_ERROR) {
         ok = false;
         break;
       }

@@ -1,5 +1,6 @@
 // Spreadsheet workbooks read and written directly: .xls (BIFF) and .xlsx
-// (Office Open XML) are read, .xlsx is written. Cell values come as text:
+// (Office Open XML) are read, .xlsx is written (under a name that says so).
+// Cell values come as text:
 // numbers in their shortest form with ".", booleans as TRUE / FALSE, formula
 // cells by their stored value; error cells are left out. The numbers of an
 // .xls whose cells have a date or time format come as "YYYY-MM-DD",
@@ -61,10 +62,19 @@ std::vector<TWorkbookSheet> ReadWorkbook(const std::string& FileName);
 // writer's own). Names are the same whatever their case, so a name is also
 // refused when it is in Taken.
 std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<std::string>& Taken = {});
+// True when a cell's text is a plain number, which a workbook written here
+// holds as a number (see WriteWorkbook); Value is its value.
+bool WorkbookNumberText(const std::string& Text, double& Value);
+// Why a workbook written here may not have the name: its extension names
+// another format (.xls, .ods, .csv ...); empty when it may.
+std::string WorkbookNameProblem(const std::string& FileName);
 // Writes the sheets as .xlsx content to exactly FileName through the atomic
-// save, each cell as a text cell; EWorkbookError when anything fails (the
-// old file then stays as it was), EWorkbookSheetName, before anything is
-// written, for a sheet name a spreadsheet refuses.
+// save: a cell holding a plain number as a number (written with "." and no
+// leading zeros or blanks, at most 15 digits), every other as text.
+// EWorkbookError when anything fails (the old file then stays as it was),
+// and before anything is written for a name of another format;
+// EWorkbookSheetName, before anything is written, for a sheet name a
+// spreadsheet refuses.
 void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet>& Sheets);
 // "A", ..., "Z", "AA", ... for a 0-based column.
 std::string WorkbookColumnName(int ACol);

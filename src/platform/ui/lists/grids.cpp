@@ -686,6 +686,8 @@ bool TCustomGrid::IsSelected(int ACol, int ARow) const {
 }
 
 TGridRect TCustomGrid::Selection() const {
+  // Put out of the grid: the one position past the last cell.
+  if (FSelectionMarkHidden) return TGridRect{FCols.Count, FRows.Count, FCols.Count, FRows.Count};
   TGridRect r;
   r.Top = std::min(FAnchor.Y, FCurrent.Y);
   r.Bottom = std::max(FAnchor.Y, FCurrent.Y);
@@ -699,7 +701,14 @@ TGridRect TCustomGrid::Selection() const {
   return r;
 }
 
+void TCustomGrid::HideSelectionMark() {
+  if (FSelectionMarkHidden) return;
+  FSelectionMarkHidden = true;
+  Invalidate();
+}
+
 void TCustomGrid::SetSelection(TGridRect v) {
+  FSelectionMarkHidden = false;
   FAnchor = {v.Left, v.Top};
   FCurrent = {v.Right, v.Bottom};
   ClampCurrent();
@@ -722,6 +731,7 @@ bool TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
   // The cell keeps what was typed before anything asks about the move.
   if (moves && EditorShown()) UpdateText();
   if (moves && !SelectCell(ACol, ARow)) return false;
+  FSelectionMarkHidden = false;
   FCurrent = {ACol, ARow};
   // With whole rows selected only the row of the anchor matters (below).
   if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;

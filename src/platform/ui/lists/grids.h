@@ -258,6 +258,14 @@ public:
   void SetRow(int v);
   TGridRect Selection() const;
   void SetSelection(TGridRect v);
+  // The selection put out of the grid: Selection is the one position past
+  // the last cell (ColCount, RowCount) and no cell shows selected, while the
+  // current cell stays where it is, until the selection or the current cell
+  // is set again.
+  void HideSelectionMark();
+  bool SelectionMarkHidden() const { return FSelectionMarkHidden; }
+  // The cell lies in the selection shown.
+  bool IsSelected(int ACol, int ARow) const;
   int TopRow() const { return FTopLeft.Y; }
   void SetTopRow(int v);
   int LeftCol() const { return FTopLeft.X; }
@@ -353,7 +361,6 @@ protected:
   // Brings the scroll bars in line with the view (range, position, shown).
   void UpdateScrollRange();
   bool IsFixed(int ACol, int ARow) const { return ACol < FFixedCols || ARow < FFixedRows; }
-  bool IsSelected(int ACol, int ARow) const;
   // Pixels of the fixed columns (rows), grid lines included.
   int FixedWidth() const;
   int FixedHeight() const;
@@ -382,6 +389,7 @@ protected:
   int FCoveredBottom = 0;
   TGridCoord FCurrent{1, 1};
   TGridCoord FAnchor{1, 1};
+  bool FSelectionMarkHidden = false;
   TGridCoord FTopLeft{1, 1};
   bool FVertBar = false, FHorzBar = false;
   bool FEditorMode = false;

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Finds drawing calls of the canvas that choose their own way.
+
+Every drawing call of the canvas goes one of three ways: into the open path,
+into the recording of a metafile canvas, or onto the device between
+OnChanging and OnChange. TCanvasImpl::Route (and FigureOr, for calls made of
+other calls) in src/platform/gfx/canvas_impl.h is the one place that
+chooses: a call hands it its figure, its record and its drawing. A call that
+reads PathOpen or Recorder itself, or fires Begin() or End() itself, has
+written the choice again, and a metafile or a path sees it differently from
+the screen.
+
+Besides Route and FigureOr, only these may touch them: the path bracket
+(BeginPath, EndPath, AbortPath, CloseFigure, InPath), the recorder itself
+(Record), the bindings of a canvas to its target, Begin and End themselves,
+SetDCBrushColor (a state a recording keeps as a plain brush) and the
+members' declarations in struct TCanvasImpl.
+
+Every function of canvas.cpp that is the canvas's (TCanvas::...) or the
+layer's (Gfx...) and hands a call to Route, FigureOr or PutImage is a row of
+the table test tests/platform/gfx/test_canvas_routes.cpp ({"Name", ...}):
+a call that goes the one way is checked to go it. Those whose parameters
+are Qt's types (the tests see no Qt) are left out.
+
+Reads the sources as they are formatted (.clang-format): a function starts
+at a line in the first column that names it before "(". Prints each place
+and each call missing from the table and exits 1 when there is one; 2 when
+Route was not found (the reader broke).
+
+  canvas-routes.py [TOP]      check the tree (default: the folder above)
+  canvas-routes.py --self-test
+"""
+import os
+import re
+import sys
+
+FOLDER = os.path.join("src", "platform", "gfx")
+HOME = os.path.join(FOLDER, "canvas_impl.h")
+CANVAS = os.path.join(FOLDER, "canvas.cpp")
+TABLE = os.path.join("tests", "platform", "gfx", "test_canvas_routes.cpp")
+ROUTES = re.compile(r"\b(?:Route|FigureOr|PutImage)\(")
+TOKEN = re.compile(r"\b(?:PathOpen|Recorder)\b|\b(?:Begin|End)\(\)")
+HEADER = re.compile(r"^(?!(?:namespace|struct|class|enum|union|using|template|return|static_assert)\b)"
+                    r"[A-Za-z_][^(;=]*?\b((?:\w+::)*~?\w+)\s*\(")
+STRUCT = re.compile(r"^(?:struct|class)\s+(\w+)")
+ALLOWED = {
+    "TCanvasImpl::Route", "TCanvasImpl::FigureOr", "TCanvasImpl::Begin", "TCanvasImpl::End",
+    "TCanvasImpl::Record", "TCanvas::BeginPath", "TCanvas::EndPath", "TCanvas::AbortPath",
+    "TCanvas::CloseFigure", "TCanvas::InPath", "TCanvas::SetDCBrushColor", "GfxBindRaster", "GfxBindDevice",
+    "GfxBindRecorder", "GfxBindCanvasToImage", "GfxUnbind", "struct TCanvasImpl",
+}
+
+
+def code_of(line):
+    """The line without its comment and the insides of its strings."""
+    line = re.sub(r'"(?:[^"\\]|\\.)*"', '""', line)
+    return line.split("//", 1)[0]
+
+
+QT = re.compile(r"\bQ[A-Z]\w*")
+
+
+def routed(lines):
+    """The canvas's and the layer's functions that hand a call to the one way."""
+    names, where, signature, qt = [], None, False, False
+    for line in lines:
+        code = code_of(line)
+        if code[:1].isalpha() and not code.rstrip().endswith(";"):
+            header = HEADER.match(code)
+            if header:
+                where, signature, qt = header.group(1), True, False
+        if signature:
+            qt = qt or bool(QT.search(code))
+            signature = not code.rstrip().endswith("{") and not code.rstrip().endswith("}")
+        if where and not qt and ROUTES.search(code) and (where.startswith("TCanvas::") or where.startswith("Gfx")):
+            name = where.split("::")[-1]
+            if name not in names:
+                names.append(name)
+    return names
+
+
+def missing_rows(canvas_lines, table_text):
+    return [n for n in routed(canvas_lines) if '{"%s",' % n not in table_text]
+
+
+def offences(name, lines):
+    """The places of one file that choose a call's way, and whether Route is defined there."""
+    found, where, seen = [], None, False
+    for number, line in enumerate(lines, 1):
+        code = code_of(line)
+        if code[:1].isalpha() and not code.rstrip().endswith(";"):
+            header, struct = HEADER.match(code), STRUCT.match(code)
+            if struct:
+                where = "struct " + struct.group(1)
+            elif header:
+                where = header.group(1)
+                seen = seen or where == "TCanvasImpl::Route"
+        if code.startswith("}") and where and where.startswith("struct "):
+            where = None
+        if TOKEN.search(code) and where not in ALLOWED:
+            found.append((name, number, where or "file scope", line.strip()))
+    return found, seen
+
+
+def scan(top):
+    found, seen = [], False
+    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
+        for file in sorted(files):
+            if not file.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, file)
+            with open(path, encoding="utf-8") as f:
+                more, home = offences(os.path.relpath(path, top), f.read().split("\n"))
+            found += more
+            seen = seen or home
+    return found, seen
+
+
+def self_test():
+    home = [
+        "struct TCanvasImpl {", "  bool PathOpen = false;", "  TMetafileData* Recorder = nullptr;", "  void Begin();",
+        "};", "template <class Figure, class Rec, class Draw>",
+        "auto TCanvasImpl::Route(Figure&& figure, Rec&& record, Draw&& draw) {", "  if (PathOpen) return figure();",
+        "  if (Recorder) return record();", "  Begin();", "  draw();", "  End();", "}"
+    ]
+    good = [
+        "void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {",
+        "  I.Route([&] { AddBoxFigure(I, bkRect, x1, y1, x2, y2, {}); },",
+        "          [&] { I.Record(moRectangle, {x1, y1, x2, y2}); },  // not I.Begin() here", "          [&] {",
+        "            DrawBox(I, bkRect, x1, y1, x2, y2, {});", "          });", "}",
+        "bool TCanvas::InPath() const { return FImpl->PathOpen; }", "void GfxBindRecorder(TCanvas* canvas,",
+        "                     TMetafileData* data) {", "  I.Recorder = data;", "}",
+        'void Say() { Log("PathOpen"); }'
+    ]
+    bad = [
+        "void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {", "  auto& I = *FImpl;",
+        "  if (I.PathOpen) return AddBoxFigure(I, bkEllipse, x1, y1, x2, y2, {});",
+        "  if (I.Recorder) return I.Record(moEllipse, {x1, y1, x2, y2});", "  I.Begin();",
+        "  DrawBox(I, bkEllipse, x1, y1, x2, y2, {});", "  I.End();", "}", "namespace {",
+        "void Blit(TCanvasImpl& I,", "          const QImage& image) {", "  if (!I.Recorder) I.Begin();", "}",
+        "}  // namespace"
+    ]
+    missing = missing_rows(good + ["void TCanvasImpl::PutImage(const QImage& src) {", "  Route(NoFigure, a, b);", "}",
+                                   "void GfxPaint(TCanvas* c) {", "  I.PutImage(image);", "}",
+                                   "void GfxPaintWithQt(TCanvas* c,", "    const std::function<void(QPainter&)>& p) {",
+                                   "  I.Route(NoFigure, a, b);", "}"],
+                           '  {"Rectangle", [](TCanvas* c) {}},')
+    if missing != ["GfxPaint"]:
+        print("self-test: rows missing %s" % missing)
+        return 1
+    home_found, home_seen = offences(HOME, home)
+    good_found, _ = offences("canvas.cpp", good)
+    bad_found, bad_seen = offences("canvas.cpp", bad)
+    names = sorted({w for _, _, w, _ in bad_found})
+    if (home_found or not home_seen or good_found or bad_seen or [n for _, n, _, _ in bad_found] != [3, 4, 5, 7, 12] or
+            names != ["Blit", "TCanvas::Ellipse"]):
+        print("self-test: home %s (Route seen %s), good %s, bad %s" % (home_found, home_seen, good_found, bad_found))
+        return 1
+    print("self-test passed")
+    return 0
+
+
+def main(argv):
+    if "--self-test" in argv:
+        return self_test()
+    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    found, seen = scan(top)
+    if not seen:
+        print("TCanvasImpl::Route was not found in %s: the scan is broken" % FOLDER)
+        return 2
+    for name, number, where, line in found:
+        print("%s:%d: %s chooses a drawing call's way itself (go through TCanvasImpl::Route): %s" %
+              (name, number, where, line))
+    with open(os.path.join(top, CANVAS), encoding="utf-8") as f:
+        canvas = f.read().split("\n")
+    with open(os.path.join(top, TABLE), encoding="utf-8") as f:
+        table = f.read()
+    missing = missing_rows(canvas, table)
+    for name in missing:
+        print("%s: %s goes the canvas's one way but has no row {\"%s\", ...} here" % (TABLE, name, name))
+    return 1 if found or missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Checks that every message of the model library's file readers names its file.
+
+Two rules hold for src/model:
+  1. No file shows a message itself (ShowMessage, MessageDlg, MessageBox,
+     InputBox): messages go through filereports.cpp, whose ReportFile puts the
+     file's name in each one about a file.
+  2. Every file reader the library declares in a header (a function named
+     Import... or Read...File that takes a fileName) is listed in
+     filereaders.cpp, the list the tests walk with damaged files.
+
+  file-reports.py [TOP]      checks the tree at TOP (the checkout by default)
+  file-reports.py --self-test
+
+Prints each breach with its file and line and exits 1 when there is one; 2
+when the library or the list was not found (the layout changed).
+"""
+import os
+import re
+import sys
+import tempfile
+
+SHOWS = re.compile(r'\b(ShowMessage|MessageDlg|MessageBox|InputBox)\s*\(')
+READER = re.compile(r'\b(Import[A-Z]\w*|Read\w*File)\s*\(([^)]*)\)')
+COMMENT = re.compile(r'//.*$')
+
+
+def code_lines(path):
+    """The lines of a file without // comments and string literals."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            line = re.sub(r'"(\\.|[^"\\])*"', '""', line)
+            yield number, COMMENT.sub("", line)
+
+
+def check(top):
+    model = os.path.join(top, "src", "model")
+    listing = os.path.join(model, "filereaders.cpp")
+    if not os.path.isdir(model) or not os.path.isfile(listing):
+        print(f"{model}: no model library or no filereaders.cpp", file=sys.stderr)
+        return 2
+    listed = set()
+    for _, line in code_lines(listing):
+        listed.update(re.findall(r'\w+', line))
+    problems = []
+    readers = 0
+    for name in sorted(os.listdir(model)):
+        path = os.path.join(model, name)
+        if not name.endswith((".h", ".cpp")):
+            continue
+        for number, line in code_lines(path):
+            if name != "filereports.cpp" and SHOWS.search(line):
+                problems.append(f"{path}:{number}: shows a message itself; use ReportFile or ReportModel")
+            if name.endswith(".h"):
+                for m in READER.finditer(line):
+                    if not re.search(r'\b[fF]ileName\b', m.group(2)):
+                        continue
+                    readers += 1
+                    if m.group(1) not in listed:
+                        problems.append(f"{path}:{number}: the reader {m.group(1)} is not in filereaders.cpp")
+    if readers == 0:
+        print(f"{model}: no file reader declared (the pattern broke)", file=sys.stderr)
+        return 2
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+def self_test():
+    with tempfile.TemporaryDirectory() as top:
+        model = os.path.join(top, "src", "model")
+        os.makedirs(model)
+
+        def write(name, text):
+            with open(os.path.join(model, name), "w", encoding="utf-8") as f:
+                f.write(text)
+
+        write("reader.h", "bool ImportThing(TRietveld& m, const std::string& fileName);\n"
+                          "bool ReadOtherFile(const std::string& fileName, TPhase& p);\n"
+                          "std::string ReadValue(int x);\n")
+        write("filereaders.cpp", "// ReadOtherFile is mentioned in a comment only\n{\"a\", Importer(&ImportThing)},\n")
+        write("filereports.cpp", "void ReportFile() { ShowMessage(x); }\n")
+        write("reader.cpp", "void f() {\n  // ShowMessage(\"in a comment\");\n  Log(\"ShowMessage(\");\n}\n")
+        quiet = open(os.devnull, "w")
+        saved, sys.stdout = sys.stdout, quiet
+        try:
+            missing = check(top)
+            write("filereaders.cpp", "{\"a\", Importer(&ImportThing)}, {\"b\", PhaseReader(&ReadOtherFile)},\n")
+            clean = check(top)
+            write("reader.cpp", "void f() { ShowMessage(\"x\"); }\n")
+            shows = check(top)
+        finally:
+            sys.stdout = saved
+            quiet.close()
+        expected = (1, 0, 1)
+        if (missing, clean, shows) != expected:
+            print(f"self-test failed: {(missing, clean, shows)} instead of {expected}")
+            return 1
+    print("self-test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--self-test"]:
+        sys.exit(self_test())
+    sys.exit(check(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))

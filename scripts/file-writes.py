@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""Finds code that writes, creates, removes, renames or locks a file by its
+path instead of through the file layer.
+
+The file layer (src/platform/rtl/filewrites.cpp and heldfolder.cpp) walks a
+path to the folder a file is in, holds that folder open and names the file
+relative to it, so that a link or folder swapped in on the path meanwhile
+never carries a write elsewhere. Everything else in src/, app/ and engine/
+goes through its entries (fileutils.h). This check lists every call that
+does not:
+
+- C and POSIX calls that act on a path: fopen/freopen with a mode that
+  writes, open/openat/creat with flags that write, create or truncate,
+  rename, unlink, remove (one argument), mkdir, rmdir, mkdtemp, mkstemp,
+  tmpfile, truncate, link, symlink, chmod, chown, utime, utimensat, mkfifo
+  and their relatives;
+- C++ and Qt: ofstream and fstream, the std::filesystem calls that change
+  the file system, QFile, QSaveFile, QTemporaryFile, QTemporaryDir,
+  QLockFile and QDir's mkpath/mkdir/rmdir/removeRecursively;
+- libraries that write only to files they open by name (libUEMF, the
+  spreadsheet writer, libmspack, SQLite): accepted when the name reaches the
+  file through the layer's held folder (`.Through(`).
+
+Exempt, with the reason: the layer itself; reading (fopen "r", open
+O_RDONLY: a read changes nothing); "/dev/null"; tests/, bench/ and fuzz/
+(their fixtures plant the very links and folders the layer refuses, by
+path, on purpose); and the EXEMPT table below.
+
+It also checks that the table test of the layer (TABLE_TEST) names every
+entry of fileutils.h's writing block, so an entry added later is tried
+against every arrangement too.
+
+Prints each finding as file:line: call and exits 1 when there is one (2
+when no source was found at all: the pattern broke).
+"""
+import os
+import re
+import sys
+import tempfile
+
+SCANNED = ("src", "app", "engine")
+LAYER = {"src/platform/rtl/filewrites.cpp", "src/platform/rtl/heldfolder.cpp"}
+HEADER = "src/platform/rtl/fileutils.h"
+TABLE_TEST = "tests/platform/rtl/test_heldfolders.cpp"
+# (file, call): why the call may stay.
+EXEMPT = {
+    ("src/platform/db/dataset.cpp", "sqlite3_open_v2"):
+        "SQLite changes a database in place under its own journal and locks and takes only a name; it gets the "
+        "name the layer's walk reached (ReachName: every link judged, none left) and SQLITE_OPEN_NOFOLLOW",
+}
+
+WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE")
+# Calls on a path, with the argument counts that mean the file-system call
+# (std::remove(first, last, value) is the algorithm; a lambda named link takes one).
+PATH_CALLS = {
+    "rename": (2,), "renameat": (4,), "renameat2": (5,), "unlink": (1,), "unlinkat": (3,), "remove": (1,),
+    "rmdir": (1,), "mkdir": (2,), "mkdirat": (3,), "mkdtemp": (1,), "mkstemp": (1,), "mkstemps": (2,),
+    "mkostemp": (2,), "mkostemps": (3,), "tmpfile": (0,), "tmpnam": (1,), "tempnam": (2,), "truncate": (2,),
+    "link": (2,), "linkat": (5,), "symlink": (2,), "symlinkat": (3,), "chmod": (2,), "fchmodat": (3, 4),
+    "chown": (3,), "lchown": (3,), "fchownat": (5,), "utime": (2,), "utimes": (2,), "lutimes": (2,),
+    "utimensat": (4,), "futimesat": (3,), "mkfifo": (2,), "mkfifoat": (3,), "mknod": (3,), "mknodat": (4,),
+    "creat": (2,),
+}
+FS_CALLS = ("create_directory", "create_directories", "create_hard_link", "create_symlink",
+            "create_directory_symlink", "copy", "copy_file", "copy_symlink", "remove", "remove_all", "rename",
+            "resize_file", "permissions")
+BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt", "extract", "decompress",
+                   "sqlite3_open", "sqlite3_open_v2")
+QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
+
+
+def strip_comments(text):
+    """The text with comments blanked (strings and line numbers kept)."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == '"' or c == "'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == '\\' else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        elif text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def call_args(text, open_paren):
+    """The top-level arguments of the call whose '(' is at open_paren; None when unbalanced."""
+    depth, args, start, i = 0, [], open_paren + 1, open_paren
+    while i < len(text):
+        c = text[i]
+        if c in "\"'":
+            j = i + 1
+            while j < len(text) and text[j] != c:
+                j += 2 if text[j] == '\\' else 1
+            i = j
+        elif c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                last = text[start:i].strip()
+                if last or args:
+                    args.append(last)
+                return args
+        elif c == "," and depth == 1:
+            args.append(text[start:i].strip())
+            start = i + 1
+        i += 1
+    return None
+
+
+def writes_flags(flags):
+    names = re.findall(r"\b[A-Z_][A-Z0-9_]*\b", flags)
+    if any(f in names for f in WRITE_FLAGS):
+        return True
+    # Flags the check cannot read (a variable) may write.
+    rest = re.sub(r"\b(O_[A-Z0-9_]+)\b|[|()\s]", "", flags)
+    return rest != ""
+
+
+def blank_strings(text):
+    """The text with the contents of string and character literals blanked (positions kept)."""
+    return re.sub(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                  lambda m: m.group(0)[0] + " " * (len(m.group(0)) - 2) + m.group(0)[0], text)
+
+
+def findings_in(path, text):
+    text = strip_comments(text)
+    text = re.sub(r"^[ \t]*#[ \t]*include[^\n]*", lambda m: " " * len(m.group(0)), text, flags=re.M)
+    # Names are looked for outside literals; arguments are read with them.
+    code = blank_strings(text)
+    found = []
+
+    def add(pos, call):
+        if (path, call) in EXEMPT:
+            return
+        found.append((text.count("\n", 0, pos) + 1, call))
+
+    free = r"(?<![\w.>])(?:::|std::)?"
+    for m in re.finditer(free + r"(fopen|freopen)\s*\(", code):
+        args = call_args(text, m.end() - 1) or []
+        mode = args[1] if len(args) > 1 else ""
+        if args and args[0] == '"/dev/null"':
+            continue
+        if not re.fullmatch(r'"r[b]?"', mode):
+            add(m.start(1), m.group(1))
+    for m in re.finditer(free + r"(open|open64|openat)\s*\(", code):
+        args = call_args(text, m.end() - 1)
+        if args is None:
+            continue
+        flags_at = 2 if m.group(1) == "openat" else 1
+        if len(args) <= flags_at:
+            continue
+        if args[flags_at - 1] == '"/dev/null"':
+            continue
+        if writes_flags(args[flags_at]):
+            add(m.start(1), m.group(1))
+    for m in re.finditer(free + r"(\w+)\s*\(", code):
+        name = m.group(1)
+        if name in PATH_CALLS:
+            args = call_args(text, m.end() - 1)
+            if args is not None and len(args) in PATH_CALLS[name]:
+                add(m.start(1), name)
+    for m in re.finditer(r"\b(?:filesystem|fs)::(\w+)\s*\(", code):
+        if m.group(1) in FS_CALLS:
+            add(m.start(1), "std::filesystem::" + m.group(1))
+        elif m.group(1) == "last_write_time" and len(call_args(text, m.end() - 1) or []) >= 2:
+            add(m.start(1), "std::filesystem::last_write_time")
+    for m in re.finditer(r"\b(ofstream|fstream|basic_ofstream|basic_fstream)\b", code):
+        add(m.start(1), m.group(1))
+    for m in re.finditer(r"\b(%s)\b" % "|".join(QT_TYPES), code):
+        add(m.start(1), m.group(1))
+    for m in re.finditer(r"\.\s*(mkpath|mkdir|rmdir|removeRecursively)\s*\(", code):
+        add(m.start(1), "QDir::" + m.group(1))
+    for m in re.finditer(r"(?<![\w])(?:->|\.)?(%s)\s*\(" % "|".join(BY_NAME_LIBRARY), code):
+        name = m.group(1)
+        if name in ("extract", "decompress") and not text[max(0, m.start(1) - 2):m.start(1)] == "->":
+            continue
+        args = call_args(text, m.end() - 1)
+        if args is None or any(".Through(" in a for a in args):
+            continue
+        add(m.start(1), name)
+    return found
+
+
+def writing_entries(header_text):
+    """The names the writing block of fileutils.h declares."""
+    block = re.search(r"// ---- Writing\n(.*?)// ---- End of writing", header_text, re.S)
+    if not block:
+        return None
+    body = strip_comments(block.group(1))
+    names = set(re.findall(r"\b([A-Z]\w+)\s*\([^;{]*\)\s*;", body))
+    names |= set(re.findall(r"\bclass\s+(\w+)", body))
+    return names
+
+
+def scan(top):
+    findings, count = [], 0
+    for root in SCANNED:
+        for folder, _, files in os.walk(os.path.join(top, root)):
+            for f in sorted(files):
+                if not f.endswith((".cpp", ".h", ".hpp", ".cc")):
+                    continue
+                full = os.path.join(folder, f)
+                rel = os.path.relpath(full, top)
+                count += 1
+                if rel in LAYER:
+                    continue
+                with open(full, encoding="utf-8", errors="replace") as fh:
+                    for line, call in findings_in(rel, fh.read()):
+                        findings.append("%s:%d: %s" % (rel, line, call))
+    return findings, count
+
+
+def uncovered(top):
+    """Entries of the writing block that the table test does not name."""
+    try:
+        with open(os.path.join(top, HEADER), encoding="utf-8") as fh:
+            entries = writing_entries(fh.read())
+        with open(os.path.join(top, TABLE_TEST), encoding="utf-8") as fh:
+            table = strip_comments(fh.read())
+    except OSError as e:
+        return ["cannot read %s" % e.filename]
+    if not entries:
+        return ["%s: no writing block (// ---- Writing ... // ---- End of writing)" % HEADER]
+    return ["%s: the writing entry %s is not tried by %s" % (HEADER, n, TABLE_TEST)
+            for n in sorted(entries) if not re.search(r"\b%s\b" % n, table)]
+
+
+def self_test():
+    planted = {
+        "src/a/bad.cpp": '''
+void F(const std::string& n, int flags) {
+  FILE* f = std::fopen(n.c_str(), "w");
+  FILE* g = fopen(n.c_str(), mode);
+  int fd = ::open(n.c_str(), O_WRONLY | O_CREAT, 0644);
+  int fe = open(n.c_str(), flags);
+  int ff = ::openat(dir, n.c_str(), O_RDWR);
+  std::rename(a.c_str(), b.c_str());
+  ::unlink(n.c_str());
+  std::remove(n.c_str());
+  mkdtemp(buffer.data());
+  std::ofstream out(n);
+  std::filesystem::remove_all(p, ec);
+  QFile file(q);
+  QDir().mkpath(dir);
+  emf_start(name.c_str(), 1, 1, &et);
+  cabd->extract(cabd, f, name);
+  ::chmod(n.c_str(), 0700);
+  utimensat(AT_FDCWD, n.c_str(), t, 0);
+}
+''',
+        "src/a/good.cpp": '''
+// fopen(n, "w") in a comment, ::unlink(n) too
+void G(const std::string& n) {
+  FILE* f = std::fopen(n.c_str(), "rb");
+  int fd = ::open(n.c_str(), O_RDONLY | O_CLOEXEC);
+  int nul = ::open("/dev/null", O_WRONLY);
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+  link(c.A);
+  buffer.open(QIODevice::WriteOnly);
+  std::ifstream in(n);
+  QFileInfo info(q);
+  emf_start(held.Folder.Through(held.Name).c_str(), 1, 1, &et);
+  const char* s = "unlink(x)";
+  WriteFileAtomic(n, "x");
+}
+''',
+        "src/platform/rtl/filewrites.cpp": 'void L() { ::unlink("x"); }\n',
+        "tests/t.cpp": 'void T() { ::unlink("x"); }\n',
+        HEADER: '''
+// ---- Writing
+bool DeleteFile(const std::string& fileName);
+void WriteFileAtomic(const std::string& fileName,
+                     const std::string& data);
+class TFolderLock {
+public:
+  explicit TFolderLock(const std::string& fileName);
+};
+// ---- End of writing
+bool FileExists(const std::string& f);
+''',
+        TABLE_TEST: '''
+  {"delete", [](auto& n) { return DeleteFile(n); }},
+  {"lock", [](auto& n) { TFolderLock lock(n); }},
+''',
+    }
+    with tempfile.TemporaryDirectory() as top:
+        for rel, text in planted.items():
+            os.makedirs(os.path.dirname(os.path.join(top, rel)), exist_ok=True)
+            with open(os.path.join(top, rel), "w") as fh:
+                fh.write(text)
+        findings, _ = scan(top)
+        bad = sorted(int(f.split(":")[1]) for f in findings if f.startswith("src/a/bad.cpp:"))
+        others = [f for f in findings if not f.startswith("src/a/bad.cpp:")]
+        want = list(range(3, 20))
+        missing = uncovered(top)
+    ok = True
+    if bad != want or others:
+        print("self-test: flagged lines %s of bad.cpp (want %s), elsewhere %s" % (bad, want, others))
+        ok = False
+    if missing != ["%s: the writing entry WriteFileAtomic is not tried by %s" % (HEADER, TABLE_TEST)]:
+        print("self-test: uncovered entries %s, want WriteFileAtomic alone" % missing)
+        ok = False
+    print("self-test passed" if ok else "self-test failed")
+    return 0 if ok else 1
+
+
+def main(argv):
+    if "--self-test" in argv:
+        return self_test()
+    args = [a for a in argv if not a.startswith("--")]
+    top = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    findings, count = scan(top)
+    if count == 0:
+        print("no source found under %s" % top)
+        return 2
+    findings += uncovered(top)
+    for f in findings:
+        print(f)
+    if findings:
+        print("%d file writes outside the file layer (src/platform/rtl/filewrites.cpp)" % len(findings))
+        return 1
+    print("%d files read, every file write goes through the file layer" % count)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

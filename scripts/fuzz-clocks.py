@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Checks that the mutation drivers read no clock but the drivers' own.
+
+A time limit that a driver faults on must be processor time: on a loaded
+machine a driver waits for its turn, and wall time then blames the input.
+fuzz/platform/fuzzclock.h holds the clocks (TProcessorTimer for limits,
+TRunClock for how long a run goes on); no other file under fuzz/ may read a
+clock itself (std::chrono clocks, clock_gettime, gettimeofday, time(),
+clock()).
+
+  fuzz-clocks.py [TOP]      checks the tree at TOP (the checkout by default)
+  fuzz-clocks.py --self-test
+
+Prints each breach with its file and line and exits 1 when there is one; 2
+when there is no fuzz/ folder or no fuzzclock.h (the layout changed).
+"""
+import os
+import re
+import sys
+import tempfile
+
+CLOCK = re.compile(r'\b(steady_clock|system_clock|high_resolution_clock|clock_gettime|gettimeofday|ftime)\b'
+                   r'|\bstd::clock\s*\(|(?<![\w.>:])clock\s*\(\s*\)|(?<![\w.>:])time\s*\(\s*(nullptr|NULL|0)?\s*\)')
+OWN = os.path.join("fuzz", "platform", "fuzzclock.h")
+
+
+def check(top):
+    fuzz = os.path.join(top, "fuzz")
+    if not os.path.isdir(fuzz) or not os.path.isfile(os.path.join(top, OWN)):
+        print(f"{fuzz}: no fuzz folder or no {OWN}", file=sys.stderr)
+        return 2
+    problems = []
+    for folder, _, files in os.walk(fuzz):
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            if not name.endswith((".h", ".cpp")) or os.path.relpath(path, top) == OWN:
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    code = re.sub(r'"(\\.|[^"\\])*"', '""', line.split("//")[0])
+                    if CLOCK.search(code):
+                        problems.append(f"{path}:{number}: reads a clock; use fuzzdriver::TProcessorTimer "
+                                        f"(a limit) or TRunClock (how long a run goes on)")
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+def self_test():
+    with tempfile.TemporaryDirectory() as top:
+        os.makedirs(os.path.join(top, "fuzz", "platform"))
+        os.makedirs(os.path.join(top, "fuzz", "model"))
+        with open(os.path.join(top, OWN), "w") as f:
+            f.write("auto t = std::chrono::steady_clock::now();\n")
+        driver = os.path.join(top, "fuzz", "model", "driver.cpp")
+
+        def run(text):
+            with open(driver, "w") as f:
+                f.write(text)
+            quiet = open(os.devnull, "w")
+            saved, sys.stdout = sys.stdout, quiet
+            try:
+                return check(top)
+            finally:
+                sys.stdout = saved
+                quiet.close()
+
+        results = (
+            run("const fuzzdriver::TProcessorTimer timer;\n// steady_clock in a comment\nLog(\"time()\");\n"
+                "#include \"rose_clock_series.h\"\nx.time();\n"),
+            run("const auto start = std::chrono::steady_clock::now();\n"),
+            run("std::time_t t = time(nullptr);\n"),
+            run("clock_t c = clock();\n"),
+        )
+        if results != (0, 1, 1, 1):
+            print(f"self-test failed: {results} instead of (0, 1, 1, 1)")
+            return 1
+    print("self-test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--self-test"]:
+        sys.exit(self_test())
+    sys.exit(check(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))

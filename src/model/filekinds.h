@@ -1,0 +1,68 @@
+// The kinds of file the program opens, as one table: each kind's extensions,
+// its reader and its writer. Every question about a kind asks its row.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+class TData;
+class TRietveld;
+
+// A file's kind, told by its extension. The numbers are the program's
+// long-standing ones (5 and 6 were never given out); nothing stores them, and
+// no code compares a kind with a number: the type refuses it.
+enum class TFileKind : int {
+  fkInput = 0,           // .inp, the engine's input file: the model itself
+  fkFullprof = 1,        // .pcr
+  fkDWBS = 2,            // .dwb
+  fkGSASExperiment = 3,  // .exp
+  fkStandardData = 4,    // .dat
+  fkGSASRaw = 7,         // .gs, .gsas
+  fkShelx = 8,           // .ins
+  fkXYData = 9,          // .xy
+  fkCPIData = 10,        // .cpi
+  fkUnknown = 11         // any other extension, or none
+};
+using enum TFileKind;
+
+// A model file's reader or writer: false (after telling the user why) when
+// the file could not be read or written.
+using TModelFileFunction = bool (*)(TRietveld& model, const std::string& fileName);
+// An observed-data reader (a TData member, see plotdata.h).
+using TDataReader = void (TData::*)(const std::string& fileName);
+
+struct TFileKindInfo {
+  TFileKind Kind;
+  // Upper case with the dot, compared without regard to case; the first is
+  // the one a data file beside an input file is looked for with. Unused
+  // places are null.
+  std::array<const char*, 2> Extensions;
+  // Exactly one of the two readers is set, except for fkUnknown: a model
+  // file (the input file or another program's model) or observed data.
+  TModelFileFunction ReadModel;
+  TDataReader ReadData;
+  // The writer of a file of this kind from a model; null where the program
+  // writes none (a .exp the program exports is a direct-methods job, not
+  // a GSAS experiment file).
+  TModelFileFunction WriteModel;
+  // Data kinds: the read formats (TRietveld::ReadFormat, the general
+  // window's "Read data using format:" box) that read this kind, the first
+  // standing in for any other; -1 marks unused places.
+  std::array<int, 3> Formats;
+};
+
+// One row per kind, fkUnknown last.
+std::span<const TFileKindInfo> FileKindRows();
+const TFileKindInfo& FileKindRow(TFileKind kind);
+
+// The kind of a file by its (last) extension; fkUnknown when unknown or missing.
+TFileKind GetFileKind(const std::string& fileName);
+// The file's kind reads observed data (.dat, .gs or .gsas, .xy, .cpi).
+bool IsDataFile(const std::string& fileName);
+// The data kind read under a read format; fkStandardData for a format no
+// data kind lists.
+const TFileKindInfo& DataKindOfFormat(int format);
+// The read format to hold once a file of data kind `kind` is chosen: the
+// current one when the kind reads under it, else the kind's first.
+int FormatForDataKind(TFileKind kind, int format);

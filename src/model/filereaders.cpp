@@ -1,0 +1,61 @@
+// The list of the library's file readers.
+#include "model/filereaders.h"
+
+#include "model/dwbsimport.h"
+#include "model/fullprofimport.h"
+#include "model/gsasimport.h"
+#include "model/plotdata.h"
+#include "model/rietclass.h"
+#include "model/shelx.h"
+#include "model/structurefiles.h"
+
+namespace {
+
+// An importer of another program's input file into a model of its own.
+std::function<bool(const std::string&)> Importer(bool (*import)(TRietveld&, const std::string&)) {
+  return [import](const std::string& f) {
+    TRietveld model;
+    return import(model, f);
+  };
+}
+
+// An observed-data reader of the given file kind, as File Open calls it.
+std::function<bool(const std::string&)> DataReader(TFileKind kind) {
+  return [kind](const std::string& f) {
+    TData data;
+    data.ReadDataFile(f, 1, kind);
+    return data.Status() == psObserved;
+  };
+}
+
+// A structure reader into a phase of its own.
+std::function<bool(const std::string&)> PhaseReader(bool (*read)(const std::string&, TPhase&)) {
+  return [read](const std::string& f) {
+    TPhase phase;
+    return read(f, phase);
+  };
+}
+
+}  // namespace
+
+const std::vector<TModelFileReader>& ModelFileReaders() {
+  static const std::vector<TModelFileReader> readers = {
+      {"engine input file", ".inp",
+       [](const std::string& f) {
+         TRietveld model;
+         return model.ReadInputFile(f);
+       }},
+      {"Fullprof input file", ".pcr", Importer(&ImportFullprof)},
+      {"DWBS input file", ".dwb", Importer(&ImportDWBS)},
+      {"GSAS experiment file", ".exp", Importer(&ImportGSAS)},
+      {"Shelx instruction file", ".ins", Importer(&ImportShelx)},
+      {"standard data file", ".dat", DataReader(fkStandardData)},
+      {"GSAS raw data file", ".gs", DataReader(fkGSASRaw)},
+      {"x y data file", ".xy", DataReader(fkXYData)},
+      {"CPI data file", ".cpi", DataReader(fkCPIData)},
+      {"atom list", ".txt", PhaseReader(&ReadAtomFile)},
+      {"CIF file", ".cif", PhaseReader(&ReadCifFile)},
+      {"EXPO xyz file", ".xyz", PhaseReader(&ReadExpoXyzFile)},
+  };
+  return readers;
+}

@@ -1,0 +1,626 @@
+// Every write of a file: the one atomic save with its folder lock, copies,
+// deletes, renames, appends, folders, locks and temporary names. Each walks
+// its path to a held folder (heldfolder.h) and names the file relative to it.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/heldfolder.h"
+#include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
+
+namespace {
+
+thread_local std::string gFileProblem;
+
+std::string ProblemText(const TFileProblem& p) {
+  return p.What + (p.Err != 0 ? std::string(" - ") + std::strerror(p.Err) : std::string());
+}
+
+// The answer of an entry that says only yes or no: no, with the reason kept
+// for FileProblem and errno set.
+bool Refused(const std::string& what, const TFileProblem& p) {
+  gFileProblem = what + ": " + ProblemText(p) + ".";
+  errno = p.Err != 0 ? p.Err : EACCES;
+  return false;
+}
+
+// A reason that says all itself: the system's words are not added.
+bool Refused(const std::string& what, const std::string& why, int err) {
+  Refused(what, {why, 0, 5});
+  errno = err != 0 ? err : EACCES;
+  return false;
+}
+
+// A call of the system failed: its words are added.
+bool Failed(const std::string& what, const std::string& why, int err) { return Refused(what, {why, err, 5}); }
+
+[[noreturn]] void SaveFailed(const std::string& fileName, const std::string& what, int err, int code) {
+  std::string message = "Cannot save " + fileName + ": " + what;
+  if (err != 0) message += std::string(" - ") + std::strerror(err);
+  throw EInOutError(message + "; the file was not changed.", code, err);
+}
+
+[[noreturn]] void SaveFailed(const std::string& fileName, const TFileProblem& p) {
+  SaveFailed(fileName, p.What, p.Err, p.Code);
+}
+
+bool ProcessAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
+
+// The longest name a folder takes (255 on the usual file systems).
+size_t NameMax(const THeldFolder& folder) {
+  struct statfs fs;
+  if (::fstatfs(folder.Handle(), &fs) == 0 && fs.f_namelen > 0) return static_cast<size_t>(fs.f_namelen);
+  return 255;
+}
+
+// Room a temporary name keeps after its stem: ".tmp", a pid, "-" and a count.
+constexpr size_t TempSuffixRoom = 4 + 10 + 1 + 10;
+
+// The stem of a save's temporary names: the file's name, or for a name too
+// long to take the suffix within the folder's limit its first bytes, cut
+// between two characters, so that any name the folder takes can be saved.
+std::string TempStem(const std::string& name, size_t nameMax) {
+  if (nameMax <= TempSuffixRoom || name.size() + TempSuffixRoom <= nameMax) return name;
+  size_t cut = nameMax - TempSuffixRoom;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+// "<name>.tmp<pid>-<n>": the pid, or 0 when the entry is no such name.
+pid_t TempOwner(const std::string& entry, const std::string& name) {
+  const std::string prefix = name + ".tmp";
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::string rest = entry.substr(prefix.size());
+  const std::string::size_type dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() || dash > 9) return 0;
+  if (rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+    return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+// An open handle on the held folder that can be listed and flushed; -1 when
+// the folder cannot be read.
+int OpenListable(const THeldFolder& folder) {
+  return ::openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int RemoveStaleIn(const THeldFolder& folder, const std::string& name) {
+  const int fd = OpenListable(folder);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return 0;
+  }
+  int removed = 0;
+  const std::string stem = TempStem(name, NameMax(folder));
+  while (dirent* entry = ::readdir(dir)) {
+    const pid_t owner = TempOwner(entry->d_name, stem);
+    if (owner == 0 || ProcessAlive(owner)) continue;
+    struct stat st;
+    // Only plain files of this user: never a link or another user's file.
+    if (::fstatat(folder.Handle(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(folder.Handle(), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+// Whether the file holds exactly these bytes.
+bool SameContent(const THeldFolder& folder, const std::string& name, const void* data, size_t size) {
+  const int fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<char> buffer(std::min<size_t>(size, size_t(1) << 16) + 1);
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  bool same = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = n == 0 && done == size;
+      break;
+    }
+    const size_t got = static_cast<size_t>(n);
+    if (got > size - done || std::memcmp(buffer.data(), p + done, got) != 0) {
+      same = false;
+      break;
+    }
+    done += got;
+  }
+  ::close(fd);
+  return same;
+}
+
+// Six letters and digits, for names no other file has.
+std::string RandomLetters() {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<unsigned> fallback{0};
+    const unsigned n = fallback++ ^ static_cast<unsigned>(::getpid()) * 2654435761u;
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(n >> (i * 5));
+  }
+  std::string s;
+  for (unsigned char b : bytes) s += letters[b % (sizeof letters - 1)];
+  return s;
+}
+
+// The atomic save of whole data (Next empty) or of the pieces Next hands
+// out; with noReplace an existing file is kept and the save refused.
+void SaveAtomically(const std::string& fileName, const void* data, size_t size,
+                    const std::function<bool(std::string& piece)>& Next,
+                    const std::function<void(size_t written)>& Written, bool noReplace = false) {
+  if (fileName.empty()) throw EInOutError("I/O error 2 (File not found): empty file name", 2);
+  // Replace the file a symbolic link points to, not the link.
+  TReachedName at;
+  try {
+    at = ReachName(fileName, TLastName::Followed);
+  } catch (const TFileProblem& p) {
+    if (!p.MissingFolder.empty())
+      SaveFailed(fileName, "cannot create a temporary file in " + p.MissingFolder, ENOENT, 3);
+    SaveFailed(fileName, p);
+  }
+  const THeldFolder& folder = at.Folder;
+  if (at.Name.empty()) SaveFailed(fileName, "it is a folder", 0, 5);
+  const std::string& name = at.Name;
+  const std::string target = folder.PathOf(name);
+
+  mode_t mode = 0666;
+  const bool existing = at.Exists;
+  const struct stat& st = at.Stat;
+  if (existing) {
+    if (noReplace) SaveFailed(fileName, "it exists already", 0, 5);
+    if (S_ISDIR(st.st_mode)) SaveFailed(fileName, "it is a folder", 0, 5);
+    if (!S_ISREG(st.st_mode)) SaveFailed(fileName, "it is not a plain file", 0, 5);
+    // Renaming would replace a write-protected file; the user protected it.
+    // Root passes every access check, so a file without any write bit is
+    // protected whoever saves.
+    if ((st.st_mode & 0222) == 0) SaveFailed(fileName, "the file is read-only", EACCES, 5);
+    if (::faccessat(folder.Handle(), name.c_str(), W_OK, 0) != 0) {
+      const int err = errno;
+      SaveFailed(fileName, "the file is read-only", err, 5);
+    }
+    mode = st.st_mode & 07777;
+  }
+  // A folder without any write bit is protected as such a file is: root,
+  // who passes every access check, is refused too.
+  struct stat fst;
+  if (::fstat(folder.Handle(), &fst) == 0 && (fst.st_mode & 0222) == 0)
+    SaveFailed(fileName, "the folder " + folder.Path() + " is read-only", EACCES, 5);
+  // The process's own work folder holds scratch files only (a model handed
+  // to the engine), removed when the program ends: they are replaced as
+  // atomically as any file but not flushed to disk, no other process leaves
+  // temporary files there, and one that already holds the data stays as it is.
+  const bool scratch = InWorkFolder(target) || InWorkFolder(fileName);
+  if (!Next && scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
+    return;
+  if (!scratch) RemoveStaleIn(folder, name);
+
+  static std::atomic<unsigned> counter{0};
+  const size_t nameMax = NameMax(folder);
+  // Said in words of its own: the system's "File name too long" would not say by how much.
+  if (name.size() > nameMax)
+    SaveFailed(fileName,
+               "its name has " + std::to_string(name.size()) + " bytes, more than the " + std::to_string(nameMax) +
+                   " the folder " + folder.Path() + " takes",
+               0, InOutErrorCode(ENAMETOOLONG));
+  const std::string temp =
+      TempStem(name, nameMax) + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::openat(folder.Handle(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          existing ? 0600 : mode);
+  if (fd < 0) {
+    const int err = errno;
+    SaveFailed(fileName, "cannot create a temporary file in " + folder.Path(), err,
+               err == ENOENT ? 3 : InOutErrorCode(err));
+  }
+  bool removed = false;
+  auto fail = [&](const char* what, int err) {
+    ::close(fd);
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    removed = true;
+    SaveFailed(fileName, what, err, 101);
+  };
+  auto writeAll = [&](const char* p, size_t left) {
+    while (left > 0) {
+      const ssize_t n = ::write(fd, p, std::min<size_t>(left, size_t(1) << 30));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail("writing failed", errno);
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  };
+  if (!Next) {
+    writeAll(static_cast<const char*>(data), size);
+  } else {
+    // What the caller raises (a failed read) leaves no temporary file either.
+    try {
+      std::string piece;
+      size_t total = 0;
+      while (Next(piece)) {
+        writeAll(piece.data(), piece.size());
+        total += piece.size();
+        if (Written) Written(total);
+      }
+    } catch (...) {
+      if (!removed) {
+        ::close(fd);
+        ::unlinkat(folder.Handle(), temp.c_str(), 0);
+      }
+      throw;
+    }
+  }
+  if (existing) {
+    // Keep the owner (when we may) and the mode of the file replaced.
+    [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
+    if (::fchmod(fd, mode) != 0) fail("setting the file mode failed", errno);
+  }
+  if (!scratch && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    SaveFailed(fileName, "writing failed", err, 101);
+  }
+  // Within the folder held: whatever was swapped in on the path meanwhile,
+  // the file lands where the walk went.
+  const int renamed = noReplace
+                          ? ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE)
+                          : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+  if (renamed != 0) {
+    const int err = errno;
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    SaveFailed(fileName, err == EEXIST ? std::string("the file exists") : std::string("replacing the file failed"), err,
+               InOutErrorCode(err));
+  }
+  if (scratch) return;
+  // The rename itself reaches the disk with the folder.
+  const int dirFd = OpenListable(folder);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+// A walk for an entry that answers yes or no; false (reason kept) when refused.
+bool Reach(const std::string& what, const std::string& fileName, TLastName last, TReachedName& at, bool make = false,
+           unsigned mode = 0777) {
+  try {
+    at = ReachName(fileName, last, make, mode);
+    return true;
+  } catch (const TFileProblem& p) {
+    return Refused(what, p);
+  }
+}
+
+int RemoveTreeIn(int parent, const std::string& name, int depth) {
+  if (depth > 64) {
+    errno = ELOOP;
+    return -1;
+  }
+  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return ::unlinkat(parent, name.c_str(), 0);  // a file or a link: itself
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return -1;
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string n = entry->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  for (const std::string& n : names) {
+    struct stat st;
+    if (::fstatat(::dirfd(dir), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) RemoveTreeIn(::dirfd(dir), n, depth + 1);
+    else ::unlinkat(::dirfd(dir), n.c_str(), 0);
+  }
+  ::closedir(dir);
+  return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace
+
+std::string FileProblem() { return gFileProblem; }
+
+bool ForceDirectories(const std::string& dir, unsigned mode) {
+  TReachedName at;
+  return !dir.empty() && Reach("Cannot make the folder " + dir, dir, TLastName::Folder, at, true, mode);
+}
+
+bool CreateDir(const std::string& dir) {
+  TReachedName at;
+  const std::string what = "Cannot make the folder " + dir;
+  if (dir.empty() || !Reach(what, dir, TLastName::Itself, at)) return false;
+  if (at.Name.empty() || at.Exists) return Refused(what, "it exists", EEXIST);
+  return ::mkdirat(at.Folder.Handle(), at.Name.c_str(), 0777) == 0 || Failed(what, "making it failed", errno);
+}
+
+bool RemoveDir(const std::string& dir) {
+  TReachedName at;
+  const std::string what = "Cannot remove the folder " + dir;
+  if (dir.empty() || !Reach(what, ExcludeTrailingPathDelimiter(dir), TLastName::Itself, at)) return false;
+  if (at.Name.empty() || !at.Exists || !S_ISDIR(at.Stat.st_mode)) return Refused(what, "it is no folder", ENOTDIR);
+  return ::unlinkat(at.Folder.Handle(), at.Name.c_str(), AT_REMOVEDIR) == 0 ||
+         Failed(what, "removing it failed", errno);
+}
+
+bool RemoveFolderTree(const std::string& dir) {
+  TReachedName at;
+  const std::string what = "Cannot remove the folder " + dir;
+  if (dir.empty() || !Reach(what, ExcludeTrailingPathDelimiter(dir), TLastName::Itself, at)) return false;
+  if (at.Name.empty() || !at.Exists) return Refused(what, "it does not exist", ENOENT);
+  return RemoveTreeIn(at.Folder.Handle(), at.Name, 0) == 0 || Failed(what, "removing it failed", errno);
+}
+
+bool MakePrivateFolder(const std::string& dir) {
+  TReachedName at;
+  const std::string folder = ExcludeTrailingPathDelimiter(dir);
+  if (dir.empty() || !Reach("Cannot make the private folder " + folder, folder, TLastName::Itself, at)) return false;
+  gFileProblem.clear();
+  if (at.Name.empty()) return Refused(folder, "it is no folder of its own", EEXIST);
+  if (::mkdirat(at.Folder.Handle(), at.Name.c_str(), 0700) != 0 && errno != EEXIST)
+    return Failed(folder, "making it failed", errno);
+  const int fd = ::openat(at.Folder.Handle(), at.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Refused(folder, "it is not a folder", errno == ELOOP || errno == ENOTDIR ? 0 : errno);
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && st.st_uid != ::getuid()) ok = Refused(folder, "it belongs to another user", 0);
+  else if (ok && (st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+    ok = Failed(folder, "making it private failed", errno);
+  ::close(fd);
+  return ok;
+}
+
+bool DeleteFile(const std::string& fileName) {
+  TReachedName at;
+  const std::string what = "Cannot delete " + fileName;
+  if (fileName.empty() || !Reach(what, fileName, TLastName::Itself, at)) return false;
+  if (!at.Exists) return Refused(what, "it does not exist", ENOENT);
+  if (at.Name.empty() || S_ISDIR(at.Stat.st_mode)) return Refused(what, "it is a folder", EISDIR);
+  return ::unlinkat(at.Folder.Handle(), at.Name.c_str(), 0) == 0 || Failed(what, "deleting it failed", errno);
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName) {
+  const std::string what = "Cannot rename " + oldName + " to " + newName;
+  if (oldName.empty() || newName.empty()) return Refused(what, "empty file name", ENOENT);
+  TReachedName from, to;
+  if (!Reach(what, oldName, TLastName::Itself, from) || !Reach(what, newName, TLastName::Itself, to)) return false;
+  if (!from.Exists || from.Name.empty()) return Refused(what, "it does not exist", ENOENT);
+  if (oldName == newName) return true;
+  if (to.Name.empty()) return Refused(what, "the new name is a folder", EEXIST);
+  // The class library's rename never replaces an existing file.
+  if (::renameat2(from.Folder.Handle(), from.Name.c_str(), to.Folder.Handle(), to.Name.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return Failed(what, "renaming failed", errno);
+  struct stat st;  // a file system without no-replace renames
+  if (::fstatat(to.Folder.Handle(), to.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return Refused(what, "the new name exists", EEXIST);
+  return ::renameat(from.Folder.Handle(), from.Name.c_str(), to.Folder.Handle(), to.Name.c_str()) == 0 ||
+         Failed(what, "renaming failed", errno);
+}
+
+bool MoveFileOver(const std::string& oldName, const std::string& newName, bool takeMode) {
+  if (oldName.empty() || newName.empty()) return false;
+  const std::string what = "Cannot move " + oldName + " to " + newName;
+  TReachedName from, to;
+  // As a rename: a link at either name is the file meant, not what it leads to.
+  if (!Reach(what, oldName, TLastName::Itself, from) || !Reach(what, newName, TLastName::Itself, to)) return false;
+  if (!from.Exists || from.Name.empty() || !S_ISREG(from.Stat.st_mode))
+    return Refused(what, "it is no plain file", ENOENT);
+  if (to.Name.empty() || (to.Exists && S_ISDIR(to.Stat.st_mode)))
+    return Refused(what, "the target is a folder", EISDIR);
+  if (takeMode) {
+    mode_t mode;
+    if (to.Exists && S_ISREG(to.Stat.st_mode)) {
+      mode = to.Stat.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    const int fd = ::openat(from.Folder.Handle(), from.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Failed(what, "it cannot be opened", errno);
+    const bool moded = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    if (!moded) return Failed(what, "setting its mode failed", errno);
+  }
+  return ::renameat(from.Folder.Handle(), from.Name.c_str(), to.Folder.Handle(), to.Name.c_str()) == 0 ||
+         Failed(what, "moving failed", errno);
+}
+
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+  if (source.empty() || target.empty()) return false;
+  struct stat src, dst;
+  if (::stat(source.c_str(), &src) != 0) return Failed("Cannot copy " + source, "it cannot be read", errno);
+  if (S_ISDIR(src.st_mode)) return Refused("Cannot copy " + source, "it is a folder", EISDIR);
+  if (::stat(target.c_str(), &dst) == 0 && src.st_dev == dst.st_dev && src.st_ino == dst.st_ino)
+    return Refused("Cannot copy " + source + " to " + target, "they are the same file", EEXIST);
+  try {
+    const std::string bytes = ReadFileText(source);
+    SaveAtomically(target, bytes.data(), bytes.size(), {}, {}, failIfExists);
+  } catch (const EInOutError& e) {
+    gFileProblem = e.Message();
+    errno = e.SysError != 0 ? e.SysError : EACCES;
+    return false;
+  }
+  return true;
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::string& data) {
+  SaveAtomically(fileName, data.data(), data.size(), {}, {});
+}
+
+void WriteFileAtomic(const std::string& fileName, const void* data, size_t size) {
+  SaveAtomically(fileName, data, size, {}, {});
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
+                     const std::function<void(size_t written)>& Written) {
+  SaveAtomically(fileName, nullptr, 0, Next, Written);
+}
+
+void AppendFile(const std::string& fileName, const std::string& text) {
+  const auto failed = [&](const TFileProblem& p) {
+    throw EInOutError("Cannot write " + fileName + ": " + ProblemText(p) + ".", p.Code, p.Err);
+  };
+  TReachedName at;
+  try {
+    at = ReachName(fileName, TLastName::Followed);
+  } catch (const TFileProblem& p) {
+    failed(p);
+  }
+  if (at.Name.empty() || (at.Exists && !S_ISREG(at.Stat.st_mode))) failed({"it is not a plain file", 0, 5});
+  const int fd =
+      ::openat(at.Folder.Handle(), at.Name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) failed({"opening it failed", errno, InOutErrorCode(errno)});
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      failed({"writing failed", err, 101});
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) failed({"writing failed", errno, 101});
+}
+
+int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode) {
+  TReachedName at;
+  const std::string what = "Cannot open " + fileName + " for writing";
+  // As open takes it: with O_NOFOLLOW a link at the name is refused, not followed.
+  const TLastName last = (flags & O_NOFOLLOW) != 0 ? TLastName::Itself : TLastName::Followed;
+  if (fileName.empty() || !Reach(what, fileName, last, at)) return -1;
+  if (at.Name.empty()) {
+    Refused(what, "it is a folder", EISDIR);
+    return -1;
+  }
+  const int fd = ::openat(at.Folder.Handle(), at.Name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) Failed(what, "opening it failed", errno);
+  return fd;
+}
+
+bool SetFileModified(const std::string& fileName, const struct timespec& when) {
+  TReachedName at;
+  const std::string what = "Cannot set the time of " + fileName;
+  if (fileName.empty() || !Reach(what, fileName, TLastName::Followed, at)) return false;
+  if (!at.Exists) return Refused(what, "it does not exist", ENOENT);
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1] = when;
+  return ::utimensat(at.Folder.Handle(), at.Name.empty() ? "." : at.Name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ||
+         Failed(what, "setting it failed", errno);
+}
+
+int RemoveStaleTempFiles(const std::string& fileName) {
+  TReachedName at;
+  if (fileName.empty() || !Reach("Cannot tidy beside " + fileName, fileName, TLastName::Itself, at) || at.Name.empty())
+    return 0;
+  return RemoveStaleIn(at.Folder, at.Name);
+}
+
+TReachedName CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
+  TReachedName at;
+  const std::string where = folder.empty() ? std::string(".") : folder;
+  if (!Reach("Cannot make a file in " + where, where, TLastName::Folder, at)) return at;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + RandomLetters() + suffix;
+    const int fd =
+        ::openat(at.Folder.Handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      at.Name = name;
+      return at;
+    }
+    if (errno != EEXIST) break;
+  }
+  Failed("Cannot make a file in " + where, "no new name could be made", errno);
+  at.Name.clear();
+  return at;
+}
+
+int OpenNamelessFile(const std::string& folder, TReachedName& at) {
+  const std::string where = folder.empty() ? std::string(".") : folder;
+  if (!Reach("Cannot make a file in " + where, where, TLastName::Folder, at)) return -1;
+  int fd = ::openat(at.Folder.Handle(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // File systems (or kernels) without nameless files answer one of these.
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    TReachedName made = CreateUniqueFile(where, "WUPD", ".tmp");
+    if (made.Name.empty()) return -1;
+    fd = ::openat(made.Folder.Handle(), made.Name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    at = std::move(made);
+  }
+  if (fd < 0) Failed("Cannot make a file in " + where, "making it failed", errno);
+  return fd;
+}
+
+bool NameNamelessFile(int handle, TReachedName& at, const std::string& prefix, const std::string& suffix) {
+  if (!at.Name.empty()) return true;
+  if (!at.Folder.Held()) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + RandomLetters() + suffix;
+    // The nameless file gets its name through its /proc link; a name taken
+    // already means another try with new letters.
+    if (::linkat(AT_FDCWD, self.c_str(), at.Folder.Handle(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      at.Name = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return Failed("Cannot name a file in " + at.Folder.Path(), "no new name could be made", errno);
+}
+
+std::string CreateUniqueFolder(const std::string& prefix) {
+  const std::string parent = ExtractFileDir(prefix), stem = ExtractFileName(prefix);
+  TReachedName at;
+  if (!Reach("Cannot make a folder " + prefix, parent.empty() ? "." : parent, TLastName::Folder, at)) return {};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string letters = RandomLetters();
+    if (::mkdirat(at.Folder.Handle(), (stem + letters).c_str(), 0700) == 0) return prefix + letters + "/";
+    if (errno != EEXIST) break;
+  }
+  Failed("Cannot make a folder " + prefix, "no new name could be made", errno);
+  return {};
+}
+
+TFolderLock::TFolderLock(const std::string& fileName) {
+  TReachedName at;
+  const std::string folder = ExtractFileDir(fileName);
+  if (!Reach("Cannot lock the folder of " + fileName, folder.empty() ? "." : folder, TLastName::Folder, at)) return;
+  FHandle = OpenListable(at.Folder);
+  if (FHandle < 0) return;
+  while (::flock(FHandle, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(FHandle);  // a file system without locks
+    FHandle = -1;
+    return;
+  }
+}
+
+TFolderLock::~TFolderLock() {
+  if (FHandle >= 0) ::close(FHandle);  // also releases the lock
+}

@@ -1,0 +1,159 @@
+// The file kind table walked row by row: each kind's extensions are told
+// apart, a small file of the kind reads through the row's reader, and a kind
+// with a writer reads back what it wrote.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/datafiles.h"
+#include "model/filekinds.h"
+#include "model/plotdata.h"
+#include "model/rietclass.h"
+#include "modeldump.h"
+#include "platform/rtl/strutils.h"
+#include "support/dialogresponder.h"
+#include "support/tempdir.h"
+
+namespace {
+
+std::string SourceFile(const std::string& name) {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  return TTempDir::Read(std::string(source ? source : ".") + "/" + name);
+}
+
+// A small file of each kind and what reading it must give: the model's
+// title, or the pattern's point count and last x; the start of the note a
+// reader shows about what it leaves out (none when it says nothing).
+struct TKindSample {
+  std::string Content;
+  std::string Title;
+  int Points = 0;
+  float LastX = 0;
+  std::string Note{};
+};
+
+std::map<TFileKind, TKindSample> Samples() {
+  return {
+      {fkInput, {SourceFile("examples/corundum.inp"), "Synthetic corundum-type X-ray model (R -3 c, Cu Ka)"}},
+      {fkFullprof, {SourceFile("tests/model/import/free.pcr"), "COMM Free layout Fullprof test"}},
+      {fkDWBS, {SourceFile("tests/model/import/quartz.dwb"), "Quartz and a Le Bail phase"}},
+      {fkGSASExperiment, {SourceFile("tests/model/import/two.exp"), "Two histograms, two phases"}},
+      {fkShelx,
+       {SourceFile("tests/model/import/cell.ins"), "Sodium chloride, written by hand", 0, 0,
+        "Only the title and the cell of "}},
+      {fkStandardData, {"1 1 3\n       1       2       3\n", "", 3, 3.0f}},
+      {fkGSASRaw, {"t\nBANK 1 2 1 CONST 100.00 100.00 0 0 STD\n       1       2\n", "", 2, 2.0f}},
+      {fkXYData, {"t\n1 1\n2 2\n3 3\n4 4\n", "", 4, 4.0f}},
+      {fkCPIData,
+       {"SIETRONICS XRD SCAN\n1\n5\n1\nCu\n1.5406\n01-Jan-2000\n300\nscan\nSCANDATA\n100\n200\n300\n400\n500\n", "", 5,
+        5.0f}},
+  };
+}
+
+std::vector<std::string> ExtensionsOf(const TFileKindInfo& row) {
+  std::vector<std::string> extensions;
+  for (const char* e : row.Extensions)
+    if (e) extensions.push_back(e);
+  return extensions;
+}
+
+TEST(FileKindTable, EveryRowReadsItsOwnFilesAndWritesWhatItReadsBack) {
+  const std::map<TFileKind, TKindSample> samples = Samples();
+  std::set<TFileKind> seen;
+  std::set<std::string> extensions;
+  for (const TFileKindInfo& row : FileKindRows()) {
+    SCOPED_TRACE(static_cast<int>(row.Kind));
+    EXPECT_TRUE(seen.insert(row.Kind).second) << "a kind has two rows";
+    EXPECT_EQ(&FileKindRow(row.Kind), &row);
+    if (row.Kind == fkUnknown) {
+      EXPECT_TRUE(ExtensionsOf(row).empty());
+      EXPECT_FALSE(row.ReadModel || row.ReadData || row.WriteModel);
+      continue;
+    }
+    // Exactly one reader, and a writer only for a model kind.
+    EXPECT_NE(row.ReadModel == nullptr, row.ReadData == nullptr);
+    if (row.WriteModel) {
+      EXPECT_TRUE(row.ReadModel);
+    }
+    ASSERT_FALSE(ExtensionsOf(row).empty());
+    for (const std::string& ext : ExtensionsOf(row)) {
+      EXPECT_TRUE(extensions.insert(ext).second) << ext << " names two kinds";
+      for (const std::string& name : {"dir.v2/a" + ext, "a" + LowerCase(ext), "A" + ext + ".bak"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetFileKind(name), name.ends_with(".bak") ? fkUnknown : row.Kind);
+        EXPECT_EQ(IsDataFile(name), !name.ends_with(".bak") && row.ReadData != nullptr);
+      }
+    }
+
+    const auto sample = samples.find(row.Kind);
+    ASSERT_NE(sample, samples.end()) << "a kind without a sample file here";
+    const TKindSample& s = sample->second;
+    TTempDir dir;
+    TDialogResponder dialogs;
+    const std::string file = dir.Write("sample" + LowerCase(ExtensionsOf(row).front()), s.Content);
+    if (row.ReadModel) {
+      TRietveld model;
+      ASSERT_TRUE(row.ReadModel(model, file));
+      EXPECT_TRUE(model.Loaded);
+      EXPECT_EQ(Trim(model.Title), s.Title);
+      if (row.WriteModel) {
+        const std::string written = dir.File("written" + LowerCase(ExtensionsOf(row).front()));
+        ASSERT_TRUE(row.WriteModel(model, written));
+        TRietveld back;
+        ASSERT_TRUE(row.ReadModel(back, written));
+        EXPECT_EQ(Trim(back.Title), s.Title);
+        ASSERT_GE(back.PhaseCount(), 1);
+        EXPECT_FLOAT_EQ(back.Phase(1)->A, model.Phase(1)->A);
+        EXPECT_FLOAT_EQ(back.Phase(1)->C, model.Phase(1)->C);
+        EXPECT_FLOAT_EQ(back.Phase(1)->Gamma, model.Phase(1)->Gamma);
+        // The engine's own file keeps the whole model.
+        if (row.Kind == fkInput) {
+          EXPECT_EQ(DumpModel(back), DumpModel(model));
+        }
+      }
+    } else {
+      // The row's reader, and the one that picks it by kind, read the same.
+      for (const bool byKind : {false, true}) {
+        TData data;
+        if (byKind) data.ReadDataFile(file, 1, row.Kind);
+        else (data.*row.ReadData)(file);
+        ASSERT_EQ(data.Status(), psObserved) << byKind;
+        ASSERT_EQ(data.PointCount(), s.Points) << byKind;
+        EXPECT_FLOAT_EQ(data.X()[static_cast<std::size_t>(s.Points - 1)], s.LastX) << byKind;
+      }
+      // Each read format it serves looks for the data file by its extension.
+      ASSERT_GE(row.Formats[0], 0);
+      for (const int format : row.Formats) {
+        if (format < 0) continue;
+        EXPECT_EQ(&DataKindOfFormat(format), &row) << format;
+        EXPECT_EQ(FormatForDataKind(row.Kind, format), format);
+        EXPECT_EQ(DataFileForInput(dir.File("sample.inp"), format), file) << format;
+      }
+    }
+    for (const std::string& said : dialogs.Texts()) EXPECT_TRUE(!s.Note.empty() && said.starts_with(s.Note)) << said;
+  }
+  EXPECT_EQ(seen.size(), samples.size() + 1) << "a sample file for a kind the table does not have";
+}
+
+// A data file chosen in the refine window sets the read format its kind
+// reads under, keeping one of the kind's own.
+TEST(FileKindTable, ReadFormatFollowsTheDataKindChosen) {
+  const struct {
+    TFileKind Kind;
+    int Format, Held;
+  } cases[] = {
+      {fkStandardData, 2, 2}, {fkStandardData, 4, 0}, {fkStandardData, -1, 0}, {fkGSASRaw, 0, 3}, {fkGSASRaw, 3, 3},
+      {fkXYData, 5, 5},       {fkXYData, 6, 4},       {fkCPIData, 1, 6},       {fkInput, 5, 5},   {fkUnknown, 3, 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatForDataKind(c.Kind, c.Format), c.Held) << static_cast<int>(c.Kind) << " " << c.Format;
+  // A format no data kind lists looks for a standard data file.
+  EXPECT_EQ(DataKindOfFormat(7).Kind, fkStandardData);
+  EXPECT_EQ(DataKindOfFormat(-1).Kind, fkStandardData);
+}
+
+}  // namespace

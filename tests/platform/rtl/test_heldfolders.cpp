@@ -1,0 +1,418 @@
+// The file layer reaches every file through folders it holds: a link another
+// user planted on the way is refused by every entry that writes, creates,
+// removes, renames or locks, and a folder swapped for a link in the middle of
+// a write never carries it out of the folder the walk reached.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <signal.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
+#include "support/childprocess.h"
+#include "support/tempdir.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Everything under a folder: name -> kind, mode, size, modification time and
+// bytes; links by where they lead. Two equal pictures: nothing was touched.
+std::map<std::string, std::string> Picture(const std::string& folder) {
+  std::map<std::string, std::string> seen;
+  std::function<void(const std::string&)> walk = [&](const std::string& rel) {
+    const std::string path = folder + rel;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return;
+    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                       std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode)) what += " " + TTempDir::Read(path);
+    if (S_ISLNK(st.st_mode)) {
+      char to[4096];
+      const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
+      what += " -> " + std::string(to, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    seen[rel.empty() ? "." : rel] = what;
+    if (!S_ISDIR(st.st_mode)) return;
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(path.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+      }
+      ::closedir(d);
+    }
+    for (const std::string& n : names) walk(rel + "/" + n);
+  };
+  walk("");
+  return seen;
+}
+
+// Names in a folder and below that look like temporary files of a save or copy.
+std::vector<std::string> TempFilesIn(const std::string& folder) {
+  std::vector<std::string> temps;
+  for (const auto& [name, what] : Picture(folder))
+    if (name.find(".tmp") != std::string::npos) temps.push_back(name);
+  return temps;
+}
+
+template <typename F>
+std::string Why(F act) {
+  try {
+    return act();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+}
+
+// "" when the entry did what it was asked, else why not.
+std::string Answer(bool ok) { return ok ? std::string() : "refused: " + FileProblem(); }
+
+// One entry of the file layer, acting on names in folder f; d is the test's
+// own folder (for the other side of a rename, copy or move). FollowsLast:
+// a link at the last name is followed (the entry writes what it names).
+struct TEntry {
+  const char* What;
+  bool FollowsLast;
+  std::function<std::string(const std::string& f, const std::string& d)> Act;
+};
+
+std::vector<TEntry> Entries() {
+  return {
+      {"ForceDirectories", true, [](auto& f, auto&) { return Answer(ForceDirectories(f + "/new/deeper")); }},
+      {"CreateDir", false, [](auto& f, auto&) { return Answer(CreateDir(f + "/newdir")); }},
+      {"RemoveDir", false, [](auto& f, auto&) { return Answer(RemoveDir(f + "/empty")); }},
+      {"RemoveFolderTree", false, [](auto& f, auto&) { return Answer(RemoveFolderTree(f + "/full")); }},
+      {"MakePrivateFolder", false, [](auto& f, auto&) { return Answer(MakePrivateFolder(f + "/private")); }},
+      {"DeleteFile", false, [](auto& f, auto&) { return Answer(DeleteFile(f + "/x.inp")); }},
+      {"RenameFile from", false, [](auto& f, auto& d) { return Answer(RenameFile(f + "/x.inp", d + "out.inp")); }},
+      {"RenameFile into", false, [](auto& f, auto& d) { return Answer(RenameFile(d + "own.inp", f + "/moved.inp")); }},
+      {"MoveFileOver from", false,
+       [](auto& f, auto& d) { return Answer(MoveFileOver(f + "/x.inp", d + "out.inp", false)); }},
+      {"MoveFileOver into", false,
+       [](auto& f, auto& d) { return Answer(MoveFileOver(d + "own.inp", f + "/x.inp", true)); }},
+      {"CopyFile over", true, [](auto& f, auto& d) { return Answer(CopyFile(d + "own.inp", f + "/x.inp", false)); }},
+      {"CopyFile new", true, [](auto& f, auto& d) { return Answer(CopyFile(d + "own.inp", f + "/new.inp", true)); }},
+      {"WriteFileAtomic", true,
+       [](auto& f, auto&) { return Why([&] { return WriteFileAtomic(f + "/x.inp", "new"), ""; }); }},
+      {"WriteFileAtomic of bytes", true,
+       [](auto& f, auto&) { return Why([&] { return WriteFileAtomic(f + "/new.inp", "new", 3), ""; }); }},
+      {"WriteFileAtomic in pieces", true,
+       [](auto& f, auto&) {
+         int left = 2;
+         return Why([&] {
+           WriteFileAtomic(f + "/x.inp", [&](std::string& piece) {
+             piece = "piece";
+             return left-- > 0;
+           });
+           return "";
+         });
+       }},
+      {"AppendFile", true, [](auto& f, auto&) { return Why([&] { return AppendFile(f + "/x.inp", "more"), ""; }); }},
+      {"OpenFileForWriting in place", true,
+       [](auto& f, auto&) {
+         const int fd = OpenFileForWriting(f + "/x.inp", O_WRONLY | O_TRUNC, 0);
+         if (fd >= 0) ::close(fd);
+         return Answer(fd >= 0);
+       }},
+      {"OpenFileForWriting a log, never through a link", false,
+       [](auto& f, auto&) {
+         const int fd = OpenFileForWriting(f + "/x.inp", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0644);
+         const bool wrote = fd >= 0 && ::write(fd, "line\n", 5) == 5;
+         if (fd >= 0) ::close(fd);
+         return Answer(wrote);
+       }},
+      {"OpenFileForWriting a lock file", true,
+       [](auto& f, auto&) {
+         const int fd = OpenFileForWriting(f + "/new.inp", O_RDWR | O_CREAT, 0600);
+         if (fd >= 0) ::close(fd);
+         return Answer(fd >= 0);
+       }},
+      {"SetFileModified", true,
+       [](auto& f, auto&) {
+         return Answer(SetFileModified(f + "/x.inp", {86400, 0}));
+       }},
+      {"RemoveStaleTempFiles", false,
+       [](auto& f, auto&) {
+         // Refused or not, the answer is a count; the pictures tell.
+         RemoveStaleTempFiles(f + "/x.inp");
+         return std::string("counted");
+       }},
+      {"CreateUniqueFile", false,
+       [](auto& f, auto&) { return Answer(!CreateUniqueFile(f, "u", ".tmp").Name.empty()); }},
+      {"CreateUniqueFolder", false, [](auto& f, auto&) { return Answer(!CreateUniqueFolder(f + "/u-").empty()); }},
+      {"OpenNamelessFile and NameNamelessFile", false,
+       [](auto& f, auto&) {
+         TReachedName at;
+         const int fd = OpenNamelessFile(f, at);
+         if (fd < 0) return Answer(false);
+         const bool named = NameNamelessFile(fd, at, "n", ".tmp");
+         ::close(fd);
+         return Answer(named);
+       }},
+      {"TFolderLock", false,
+       [](auto& f, auto& d) {
+         TFolderLock lock(f + "/x.inp");
+         // Whatever it locked, it is not the other user's folder.
+         const int fd = ::open((d + "victim").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+         const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+         if (fd >= 0) ::close(fd);
+         return free ? std::string("locked elsewhere") : std::string("locked the other folder");
+       }},
+  };
+}
+
+// A folder laid out for one try of one entry: victim/ holds what another
+// folder's owner keeps (a file, an empty folder, a full one, a stale
+// temporary file); shared/ is a sticky folder anyone may write to, with
+// links into victim/ at every name the entries use; links/ holds the same
+// links as the user's own in a plain folder.
+class THeldFolderFixture {
+public:
+  explicit THeldFolderFixture(bool planted) {
+    const std::string d = Dir.Path();
+    Dir.Write("victim/x.inp", "precious\n");
+    Dir.Write("victim/x.inp.tmp999999999-0", "a stale temporary file of the victim's\n");
+    Dir.Write("victim/full/y.inp", "kept\n");
+    ::mkdir((d + "victim/empty").c_str(), 0755);
+    Dir.Write("own.inp", "the user's\n");
+    ::mkdir((d + "shared").c_str(), 0700);
+    ::chmod((d + "shared").c_str(), 01777);
+    ::mkdir((d + "links").c_str(), 0755);
+    for (const char* name : {"x.inp", "empty", "full", "new.inp", "private", "newdir", "moved.inp", "new"}) {
+      Link("../victim/" + std::string(name), "links/" + std::string(name), false);
+      if (planted) Link("../victim/" + std::string(name), "shared/" + std::string(name), true);
+    }
+    Link("victim", "own", false);
+    if (planted) {
+      Link("../victim", "shared/d", true);
+      Link("shared/d", "mine", false);
+    }
+  }
+  void Link(const std::string& to, const std::string& at, bool others) {
+    ASSERT_EQ(::symlink(to.c_str(), Dir.File(at).c_str()), 0) << at;
+    if (others) {
+      ASSERT_EQ(::lchown(Dir.File(at).c_str(), kNobody, kNobody), 0) << at;
+    }
+  }
+  TTempDir Dir;
+};
+
+// Every entry of the file layer against every way a link may lie: through
+// another user's link in a sticky folder, through the user's own link to
+// one, at the last name as another user's link (live or dangling), and at
+// the last name as the user's own link; and the user's own links where a
+// path resolved already is walked following none. The other user's folder
+// is never changed; a walk through a link it may not follow is refused and
+// says so; an entry that acts on the name itself (delete, rename, remove)
+// never reaches through a link there.
+TEST(HeldFolders, NoEntryWritesThroughALinkItMayNotFollow) {
+  const bool root = ::geteuid() == 0;
+  struct TArrangement {
+    const char* What;
+    bool Planted;      // needs another user's link: root only (lchown)
+    const char* Path;  // the folder the entries are given
+    bool Through;      // the link is on the way: every entry refuses
+    bool NoLinks;      // walked following no link (TFollowNoLinks)
+  } const arrangements[] = {
+      {"another user's link on the way", true, "shared/d", true, false},
+      {"the user's link to another user's link", true, "mine", true, false},
+      {"the same with .. after it", true, "mine/../d", true, false},
+      {"another user's links at the last name", true, "shared", false, false},
+      {"the user's own links at the last name", false, "links", false, false},
+      {"the user's own link on the way, following none", false, "own", true, true},
+      {"the user's own links at the last name, following none", false, "links", false, true},
+  };
+  int skipped = 0;
+  for (const TArrangement& a : arrangements) {
+    if (a.Planted && !root) {
+      ++skipped;
+      continue;
+    }
+    for (const TEntry& e : Entries()) {
+      // The user's own link is followed where the entry writes, unless no link is.
+      if (!a.Planted && !a.NoLinks && e.FollowsLast) continue;
+      SCOPED_TRACE(std::string(a.What) + ", " + e.What);
+      THeldFolderFixture fx(a.Planted);
+      const std::string d = fx.Dir.Path();
+      const std::string folder = d + a.Path;
+      const auto before = Picture(d + "victim");
+      std::string answer;
+      if (a.NoLinks) {
+        const TFollowNoLinks none;
+        answer = e.Act(folder, d);
+      } else {
+        answer = e.Act(folder, d);
+      }
+      EXPECT_EQ(Picture(d + "victim"), before) << answer;
+      if (a.Through && std::string(e.What) != "RemoveStaleTempFiles" && std::string(e.What) != "TFolderLock") {
+        const std::string said =
+            a.NoLinks ? d + "own is a symbolic link, which a path resolved already does not follow"
+                      : "a symbolic link that nobody (uid 65534) put in the shared folder " + d + "shared";
+        EXPECT_NE(answer.find(said), std::string::npos) << answer;
+      }
+      if (std::string(e.What) == "TFolderLock") {
+        EXPECT_EQ(answer, "locked elsewhere");
+      }
+      EXPECT_EQ(TempFilesIn(d + "victim"), std::vector<std::string>{"/x.inp.tmp999999999-0"});
+    }
+  }
+  if (skipped > 0)
+    GTEST_SKIP() << skipped << " arrangements need another user's link, which only root can make (lchown); "
+                 << "the user's own links were checked";
+}
+
+// The user's own links are followed as before where an entry writes: a save
+// through a link replaces what it names, a dangling one makes its target;
+// delete and rename take the link itself; a link to a folder named as a file
+// is a folder.
+TEST(HeldFolders, TheUsersOwnLinksAreFollowedWhereAWriteGoes) {
+  TTempDir dir;
+  const std::string d = dir.Path();
+  dir.Write("real/x.inp", "old\n");
+  ASSERT_EQ(::symlink("real/x.inp", (d + "x.inp").c_str()), 0);
+  ASSERT_EQ(::symlink("real/made.inp", (d + "dangling.inp").c_str()), 0);
+  ASSERT_EQ(::symlink("real", (d + "folder.inp").c_str()), 0);
+  WriteFileAtomic(d + "x.inp", "new\n");
+  EXPECT_EQ(TTempDir::Read(d + "real/x.inp"), "new\n");
+  AppendFile(d + "x.inp", "more\n");
+  EXPECT_EQ(TTempDir::Read(d + "real/x.inp"), "new\nmore\n");
+  WriteFileAtomic(d + "dangling.inp", "made\n");
+  EXPECT_EQ(TTempDir::Read(d + "real/made.inp"), "made\n");
+  EXPECT_NE(Why([&] { return WriteFileAtomic(d + "folder.inp", "x"), ""; }).find("it is a folder"), std::string::npos);
+  EXPECT_TRUE(RenameFile(d + "x.inp", d + "y.inp"));
+  EXPECT_TRUE(DeleteFile(d + "y.inp"));
+  EXPECT_EQ(TTempDir::Read(d + "real/x.inp"), "new\nmore\n");
+  EXPECT_TRUE(RemoveFolderTree(d + "folder.inp"));  // the link goes, the folder stays
+  EXPECT_EQ(TTempDir::Read(d + "real/x.inp"), "new\nmore\n");
+}
+
+// Swaps the folder at a with the link at b, in place, each time it runs.
+bool Exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// A folder swapped for a link to another folder while a save writes its
+// pieces: the file lands in the folder the walk reached (now under the other
+// name), the other folder gets nothing, and no temporary file is left.
+TEST(HeldFolders, AFolderSwappedForALinkMidSaveDoesNotRedirectIt) {
+  TTempDir dir;
+  const std::string d = dir.Path();
+  dir.Write("a/x.inp", "old\n");
+  dir.Write("victim/x.inp", "precious\n");
+  ASSERT_EQ(::symlink("victim", (d + "b").c_str()), 0);
+  const auto before = Picture(d + "victim");
+  bool swapped = false;
+  WriteFileAtomic(d + "a/x.inp", [&](std::string& piece) {
+    if (swapped) return false;
+    swapped = Exchange(d + "a", d + "b");  // now a -> victim, and the real folder is b
+    piece = "new\n";
+    return true;
+  });
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(TTempDir::Read(d + "b/x.inp"), "new\n");
+  EXPECT_EQ(Picture(d + "victim"), before);
+  EXPECT_EQ(TempFilesIn(d + "b"), std::vector<std::string>{});
+}
+
+// Another process swaps a folder in a sticky folder with a link to another
+// folder, over and over, while saves, copies, renames and deletes run in it.
+// With another user's link (root can make one) the other folder is never
+// touched; with the user's own link each file still lands whole in one of
+// the two, and no temporary file is left anywhere.
+TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsThem) {
+  const bool root = ::geteuid() == 0;
+  TTempDir dir;
+  const std::string d = dir.Path();
+  ::mkdir((d + "shared").c_str(), 0700);
+  ::chmod((d + "shared").c_str(), 01777);
+  dir.Write("shared/a/keep.inp", "the walked folder\n");
+  dir.Write("victim/x.inp", "precious\n");
+  dir.Write("source.inp", "copied\n");
+  ASSERT_EQ(::symlink("../victim", (d + "shared/b").c_str()), 0);
+  if (root) {
+    ASSERT_EQ(::lchown((d + "shared/b").c_str(), kNobody, kNobody), 0);
+  }
+  const auto before = Picture(d + "victim");
+  const std::string a = d + "shared/a", b = d + "shared/b";
+  const pid_t swapper = StartChild([&] {
+    // Bounded: the parent ends it long before.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) Exchange(a, b);
+  });
+  int done = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = "round " + std::to_string(round) + "\n";
+    try {
+      WriteFileAtomic(a + "/x.inp", text);
+      ++done;
+    } catch (const EInOutError&) {
+    }
+    done += CopyFile(d + "source.inp", a + "/c.inp", false);
+    done += RenameFile(a + "/c.inp", a + "/r.inp");
+    done += DeleteFile(a + "/r.inp");
+    done += DeleteFile(a + "/c.inp");
+  }
+  ::kill(swapper, SIGKILL);
+  WaitChild(swapper);
+  // The real folder back at a.
+  struct stat st;
+  if (::lstat(a.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) Exchange(a, b);
+  EXPECT_GT(done, 0);
+  if (root) {
+    EXPECT_EQ(Picture(d + "victim"), before);
+  }
+  EXPECT_EQ(TempFilesIn(d + "victim"), std::vector<std::string>{});
+  EXPECT_EQ(TempFilesIn(a), std::vector<std::string>{});
+  EXPECT_EQ(TTempDir::Read(a + "/keep.inp"), "the walked folder\n");
+  // Every save landed whole.
+  for (const std::string& folder : {a, d + "victim"}) {
+    const std::string x = TTempDir::Read(folder + "/x.inp");
+    EXPECT_TRUE(x == "precious\n" || (x.rfind("round ", 0) == 0 && x.back() == '\n')) << folder << ": " << x;
+  }
+}
+
+// The reasons of refusals reach whoever asked: a delete or rename that
+// failed says why in FileProblem, a folder on the way that is missing is
+// named.
+TEST(HeldFolders, ARefusalSaysWhy) {
+  TTempDir dir;
+  const std::string d = dir.Path();
+  dir.Write("x.inp", "x\n");
+  dir.Write("y.inp", "y\n");
+  struct TCase {
+    const char* What;
+    std::function<bool()> Act;
+    std::string Said;
+  } const cases[] = {
+      {"delete of a missing file", [&] { return DeleteFile(d + "none.inp"); },
+       "Cannot delete " + d + "none.inp: it does not exist"},
+      {"delete in a missing folder", [&] { return DeleteFile(d + "no/such/x.inp"); },
+       "Cannot delete " + d + "no/such/x.inp: the folder " + d + "no/such does not exist"},
+      {"rename onto an existing file", [&] { return RenameFile(d + "x.inp", d + "y.inp"); },
+       "Cannot rename " + d + "x.inp to " + d + "y.inp: renaming failed - " + std::strerror(EEXIST)},
+      {"rename to a missing folder", [&] { return RenameFile(d + "x.inp", d + "no/y.inp"); },
+       "Cannot rename " + d + "x.inp to " + d + "no/y.inp: the folder " + d + "no does not exist"},
+      {"a folder removed that holds files", [&] { return RemoveDir(d); }, "Cannot remove the folder " + d},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_FALSE(c.Act());
+    EXPECT_EQ(FileProblem().rfind(c.Said, 0), 0u) << FileProblem();
+  }
+}
+
+}  // namespace
