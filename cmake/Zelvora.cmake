@@ -127,7 +127,7 @@ endfunction()
 # locale (zv_testlocale) through LOCPATH and sees only the fonts of
 # scripts/packages.txt (tests/support/fonts.conf.in) through FONTCONFIG_FILE.
 function(zv_add_gtest target folder)
-  cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "DEPS;LAUNCHER" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN zv_testmain)
   endif()
@@ -143,7 +143,7 @@ function(zv_add_gtest target folder)
   target_compile_definitions(${target} PRIVATE ZELVORA_TEST_LOCPATH="${ZELVORA_TEST_LOCPATH}")
   add_dependencies(${target} zv_testlocale)
   set(_home ${CMAKE_BINARY_DIR}/test-home/${target})
-  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_test(NAME ${target} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${target}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set(_env "ZELVORA_CONFIG_HOME=${_home}/config;XDG_CACHE_HOME=${_home}/cache;TMPDIR=${_home}/tmp;QT_QPA_PLATFORM=offscreen;ZELVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LOCPATH=${ZELVORA_TEST_LOCPATH};FONTCONFIG_FILE=${ZELVORA_TEST_FONTCONFIG}")
   if(ZELVORA_ASAN)
     # The leak check of this compiler's sanitizer runtime can crash while it

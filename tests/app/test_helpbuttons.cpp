@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/analysis/fourierwindow.h"
 #include "app/editors/constraintswindow.h"
@@ -18,6 +19,7 @@
 #include "app/main/preferences.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/menus/shortcuts.h"
+#include "programtest.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 
@@ -74,6 +76,32 @@ TEST(HelpButtons, TheFourierWindowsHelpCommandSaysSoToo) {
   form.Help1->Click();
   ASSERT_EQ(dialogs.Count(), 1u);
   EXPECT_EQ(dialogs.Last().Text, "No help is installed for the Fourier window.");
+}
+
+// F1, pressed in a window of the program that has no Help of its own (the
+// main window and every window of its start-up list), does what a Help
+// command does: it says, for that window, that no help is installed.
+class HelpKeyTest : public mainwindowtest::StartedProgramTest {};
+
+TEST_F(HelpKeyTest, FOnePressedInAnyWindowSaysNoHelpIsInstalledForIt) {
+  Start();
+  std::vector<TCustomForm*> windows;
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Owner() == Application || Screen->Forms(i) == Form.get()) windows.push_back(Screen->Forms(i));
+  ASSERT_GE(windows.size(), 19u);
+  for (TCustomForm* w : windows) {
+    SCOPED_TRACE(w->ClassName());
+    const bool wasShown = w->Visible();
+    w->Show();
+    guitest::ProcessEvents();
+    ASSERT_EQ(Screen->ActiveForm(), w);
+    TWinControl* target = w->ActiveControl() ? w->ActiveControl() : w;
+    TDialogResponder dialogs;
+    guitest::Key(target, VK_F1);
+    ASSERT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(dialogs.Last().Text, "No help is installed for the " + w->Caption() + " window.");
+    if (!wasShown) w->Hide();
+  }
 }
 
 }  // namespace

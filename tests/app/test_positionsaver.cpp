@@ -50,6 +50,12 @@ class PosSaverTest : public ::testing::Test {
 protected:
   void SetUp() override {
     guitest::EnsureGui();
+    // The window system has framed a window of ours: the frame of the next
+    // ones is known before they show.
+    TForm framed(nullptr);
+    framed.Show();
+    guitest::ProcessEvents();
+    framed.Hide();
     TRegistry reg;
     reg.DeleteKey(kKeyFromRoot);
     reg.CloseKey();
@@ -319,11 +325,18 @@ TEST_F(PosSaverTest, WindowsOpenedOneAfterAnotherCascade) {
   }
 }
 
+// The frame a window has, or will have once shown, by its frame extents.
+TRect Frame(const TCustomForm& f) {
+  const TRect m = f.FrameExtents();
+  return Rect(f.Left(), f.Top(), f.Left() + f.Width() + m.Left + m.Right, f.Top() + f.Height() + m.Top + m.Bottom);
+}
+
 // A window beside its opener leaves the other windows on the screen alone
 // when there is room elsewhere (the watch window and the refinement
 // window's buttons), and one too tall for the room below a wide opener
-// keeps its title bar on the screen without covering the opener.
-TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndKeepsItsTitleBarInSight) {
+// is whole on the screen, as far from the opener as it can be: never with
+// its buttons below the screen.
+TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndIsWholeOnTheScreen) {
   const TRect area = Screen->WorkAreaRect();
   TForm opener(nullptr), busy(nullptr);
   opener.SetBounds(area.Left + 300, area.Top + 10, 300, 100);
@@ -346,13 +359,14 @@ TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndKeepsItsTitleBarInSight) {
   TForm tall(nullptr);
   tall.SetBounds(0, 0, 400, area.Height() - 100);
   PlaceBesideOpener(&tall, &wide);
-  EXPECT_FALSE(Overlap(tall.BoundsRect(), wide.BoundsRect()));
-  EXPECT_TRUE(TitleBarOnScreen(tall.BoundsRect(), kTitleBarHeight));
+  EXPECT_TRUE(Inside(Frame(tall), area)) << Frame(tall).Top << " " << Frame(tall).Bottom;
+  EXPECT_EQ(Frame(tall).Bottom, area.Bottom);
 }
 
-// A stored place whose title bar is off the screen (a smaller screen than
-// when it was stored) is brought back onto it; one in sight is kept.
-TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
+// A stored place whose frame is not whole on the screen (a smaller screen
+// than when it was stored) is brought onto it, the size kept; one wholly in
+// sight is kept.
+TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWhollyOnTheScreen) {
   const TRect area = Screen->WorkAreaRect();
   TForm opener(nullptr);
   opener.SetBounds(area.Left + 10, area.Top + 10, 300, 200);
@@ -366,6 +380,8 @@ TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
       {"in sight", {area.Top + 300, area.Left + 400, 300, 200}, true},
       {"title bar above the screen", {area.Top - 100, area.Left + 400, 300, 200}, false},
       {"beyond the right edge", {area.Top + 300, area.Right - 20, 300, 200}, false},
+      {"title bar in sight, the rest beyond the right edge", {area.Top + 300, area.Right - 200, 300, 200}, false},
+      {"buttons below the screen", {area.Bottom - 150, area.Left + 400, 300, 200}, false},
       {"below the screen", {area.Bottom - 5, area.Left + 400, 300, 200}, false},
   };
   for (const auto& c : cases) {
@@ -386,10 +402,10 @@ TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
     if (c.Kept) {
       EXPECT_EQ(form->Left(), c.Stored.Left);
       EXPECT_EQ(form->Top(), c.Stored.Top);
-    } else {
-      EXPECT_TRUE(TitleBarOnScreen(ExpectedFrame(form.get()), kTitleBarHeight));
-      EXPECT_EQ(form->Width(), c.Stored.Width);
     }
+    EXPECT_TRUE(Inside(form->FrameRect(), area)) << form->FrameRect().Left << "," << form->FrameRect().Top;
+    EXPECT_EQ(form->Width(), c.Stored.Width);
+    EXPECT_EQ(form->Height(), c.Stored.Height);
     form->Hide();
   }
 }
@@ -397,25 +413,23 @@ TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
 // A place stored under another monitor layout: a window shown there is
 // brought back onto the monitor nearest to it, also when there is no window
 // to go beside (the main window): with its whole frame (title bar and
-// borders) on the work area where it fits, else with its title bar at the
-// top; a place on any monitor of the layout is kept.
+// borders) on the work area, made smaller when it is larger than that; a
+// place on any monitor of the layout is kept.
 TEST_F(PosSaverTest, AStoredPlaceOffEveryMonitorComesBackOntoTheNearestOne) {
   SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 0, 1000, 760), true},
                    {TRect(1000, 0, 2000, 800), TRect(1000, 0, 2000, 760), false}});
-  // The offscreen platform frames no window: the usual frame is counted, a
-  // title bar and a one-pixel border.
-  const int frameW = 2, frameH = kTitleBarHeight + 1;
   const struct {
     const char* What;
     Place Stored;
-    TPoint Shown;  // left, top
+    TPoint Shown;  // left, top; a coordinate below 0 counts from the far edge less the frame
+    int Height;    // 0: the stored one
   } cases[] = {
-      {"on the second monitor", {100, 1200, 300, 200}, {1200, 100}},
-      {"beyond the right of every monitor", {100, 2600, 300, 200}, {2000 - 300 - frameW, 100}},
-      {"above every monitor", {-500, 300, 300, 200}, {300, 0}},
-      {"left of every monitor, low down", {700, -900, 300, 200}, {0, 760 - 200 - frameH}},
-      {"below every monitor", {2000, 300, 300, 200}, {300, 760 - 200 - frameH}},
-      {"larger than the monitor, far below", {2000, 1500, 300, 900}, {1500, 0}},
+      {"on the second monitor", {100, 1200, 300, 200}, {1200, 100}, 0},
+      {"beyond the right of every monitor", {100, 2600, 300, 200}, {-2000, 100}, 0},
+      {"above every monitor", {-500, 300, 300, 200}, {300, 0}, 0},
+      {"left of every monitor, low down", {700, -900, 300, 200}, {0, -760}, 0},
+      {"below every monitor", {2000, 300, 300, 200}, {300, -760}, 0},
+      {"taller than the monitor, far below", {2000, 1500, 300, 900}, {1500, 0}, -760},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -432,8 +446,11 @@ TEST_F(PosSaverTest, AStoredPlaceOffEveryMonitorComesBackOntoTheNearestOne) {
     RegistrySaver(*form);
     form->Show();
     guitest::ProcessEvents();
-    EXPECT_EQ(form->Left(), c.Shown.X);
-    EXPECT_EQ(form->Top(), c.Shown.Y);
+    const TRect m = form->FrameExtents();
+    const int height = c.Height == 0 ? c.Stored.Height : -c.Height - m.Top - m.Bottom;
+    EXPECT_EQ(form->Height(), height);
+    EXPECT_EQ(form->Left(), c.Shown.X >= 0 ? c.Shown.X : -c.Shown.X - c.Stored.Width - m.Left - m.Right);
+    EXPECT_EQ(form->Top(), c.Shown.Y >= 0 ? c.Shown.Y : -c.Shown.Y - height - m.Top - m.Bottom);
     EXPECT_EQ(form->Width(), c.Stored.Width);
     form->Hide();
   }
@@ -473,6 +490,119 @@ TEST_F(PosSaverTest, ThePlaceIsStoredOnCloseNotOnHide) {
     guitest::ProcessEvents();
     ExpectPlace(*again, c.Next);
     again->Hide();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every window under the placement rule, whatever place and size it comes
+// with: no smaller than its smallest usable size, made smaller (as far as
+// that) to fit the monitor when it is sizeable, its whole frame on the
+// monitor where it fits at all, else its title bar at the monitor's top
+// left; a maximised window is left to the window system.
+TEST_F(PosSaverTest, TheRuleKeepsEveryWindowWholeAndUsable) {
+  SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 40, 1000, 800), true}});
+  const TRect area(0, 40, 1000, 800);
+  struct TCase {
+    const char* What;
+    TFormBorderStyle Border;
+    TSize Least;  // MinWidth, MinHeight
+    TRect Left;   // where it was left: Left, Top, Width, Height
+    TRect Shown;  // Left, Top, Width, Height after the rule; Left < -9999: kept where the window system has it
+    TWindowState State;
+  };
+  const TCase cases[] = {
+      {"tiny", bsSizeable, {300, 200}, Rect(100, 100, 10, 10), Rect(100, 100, 300, 200), wsNormal},
+      {"larger than the monitor", bsSizeable, {300, 200}, Rect(-50, -50, 3000, 3000), Rect(0, 40, -1, -1), wsNormal},
+      {"its smallest size taller than the monitor",
+       bsSizeable,
+       {300, 900},
+       Rect(100, 300, 300, 900),
+       Rect(100, 40, 300, 900),
+       wsNormal},
+      {"a dialog beyond the right edge", bsDialog, {0, 0}, Rect(900, 100, 400, 300), Rect(-1, 100, 400, 300), wsNormal},
+      {"a dialog larger than the monitor",
+       bsDialog,
+       {0, 0},
+       Rect(300, 300, 1200, 900),
+       Rect(0, 40, 1200, 900),
+       wsNormal},
+      {"a tool window below the screen",
+       bsSizeToolWin,
+       {100, 50},
+       Rect(100, 900, 200, 150),
+       Rect(100, -1, 200, 150),
+       wsNormal},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TForm form(nullptr);
+    form.SetBorderStyle(c.Border);
+    form.SetMinWidth(c.Least.cx);
+    form.SetMinHeight(c.Least.cy);
+    form.SetBounds(c.Left.Left, c.Left.Top, c.Left.Right, c.Left.Bottom);
+    KeepOnScreen(&form);
+    form.Show();
+    guitest::ProcessEvents();
+    const TRect m = form.FrameExtents();
+    const int width = c.Shown.Right >= 0 ? c.Shown.Right : area.Width() - m.Left - m.Right;
+    const int height = c.Shown.Bottom >= 0 ? c.Shown.Bottom : area.Height() - m.Top - m.Bottom;
+    EXPECT_EQ(form.Width(), width);
+    EXPECT_EQ(form.Height(), height);
+    EXPECT_EQ(form.Left(), c.Shown.Left >= 0 ? c.Shown.Left : area.Right - width - m.Left - m.Right);
+    EXPECT_EQ(form.Top(), c.Shown.Top >= 0 ? c.Shown.Top : area.Bottom - height - m.Top - m.Bottom);
+    form.Hide();
+  }
+  SetTestMonitors({});
+}
+
+// A window of a default place comes beside the window that opened it the
+// first time it shows, unless its position saver had a place to put back;
+// after that it stays where it was left.
+TEST_F(PosSaverTest, ADefaultPlaceIsBesideTheOpenerUnlessAPlaceWasStored) {
+  const TRect area = Screen->WorkAreaRect();
+  TForm opener(nullptr);
+  opener.SetBounds(area.Left, area.Top, 300, 150);
+  opener.Show();
+  guitest::ProcessEvents();
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a place stored" : "nothing stored");
+    {
+      TRegistry reg;
+      reg.DeleteKey(kKeyFromRoot);
+      reg.CloseKey();
+      if (stored) {
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteInteger("Top", area.Top + 20);
+        reg.WriteInteger("Left", area.Left + 30);
+        reg.CloseKey();
+      }
+    }
+    opener.SetFocus();
+    opener.Show();
+    auto form = MakeForm("PlotForm", {area.Top, area.Left, 200, 100});
+    form->SetPosition(poDefaultPosOnly);
+    RegistrySaver(*form);
+    form->Show();
+    guitest::ProcessEvents();
+    if (stored) {
+      EXPECT_EQ(form->Left(), area.Left + 30);
+      EXPECT_EQ(form->Top(), area.Top + 20);
+    } else {
+      EXPECT_FALSE(Overlap(form->FrameRect(), opener.FrameRect()));
+    }
+    // Left somewhere, hidden and shown again: where it was left (or, with a
+    // place stored, that place again: the saver puts it back at each show).
+    form->SetBounds(area.Left + 50, area.Top + 250, 200, 100);
+    form->Hide();
+    opener.Show();
+    form->Show();
+    guitest::ProcessEvents();
+    EXPECT_EQ(form->Left(), area.Left + (stored ? 30 : 50));
+    EXPECT_EQ(form->Top(), area.Top + (stored ? 20 : 250));
+    form->Hide();
   }
 }
 

@@ -384,8 +384,10 @@ TEST(AboutBox, ShowsVersionSystemAndMemoryLoad) {
   auto box = std::make_unique<TAboutBox>(nullptr);
   EXPECT_EQ(box->Text(), "About Zelvora");
   box->Show();
+  // The program runs on Linux and says so, never "for Windows".
+  EXPECT_EQ(box->ProductName->Text(), "Zelvora for Linux");
   EXPECT_EQ(box->Version->Text(), "Version 2.1");
-  EXPECT_EQ(box->Label4->Text(), "Unknown system");
+  EXPECT_EQ(box->Label4->Text(), GetPlatformVersion().Name);
   const std::string load = box->Label5->Text();
   ASSERT_GE(load.size(), 2u);
   EXPECT_EQ(load.back(), '%');
@@ -413,16 +415,24 @@ TEST(AboutBox, NamesTheSystemByThePlatformIdOfTheQuery) {
   struct Case {
     bool Answers;
     unsigned PlatformId;
+    const char* System;  // what the query names the system
     const char* Shown;
   };
-  // A failed query counts as platform id 0, whatever it left in the record.
-  const Case cases[] = {{true, 0, "Windows 3.1"},  {true, 1, "Windows 95/98"},
-                        {true, 2, "Windows NT"},   {true, VER_PLATFORM_POSIX, "Unknown system"},
-                        {false, 2, "Windows 3.1"}, {false, VER_PLATFORM_POSIX, "Windows 3.1"}};
+  // A failed query names no system, whatever it left in the record; this
+  // system goes by the name the query gives it.
+  const Case cases[] = {{true, 0, "", "Windows 3.1"},
+                        {true, 1, "", "Windows 95/98"},
+                        {true, 2, "", "Windows NT"},
+                        {true, VER_PLATFORM_POSIX, "Linux x86_64", "Linux"},
+                        {true, VER_PLATFORM_POSIX, "", "Unknown system"},
+                        {true, 7, "Linux x86_64", "Unknown system"},
+                        {false, 2, "", "Unknown system"},
+                        {false, VER_PLATFORM_POSIX, "Linux x86_64", "Unknown system"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Shown);
     box->VersionQuery = [c](TOSVersionInfo& os) {
       os.PlatformId = c.PlatformId;
+      os.CSDVersion = c.System;
       return c.Answers;
     };
     box->Show();

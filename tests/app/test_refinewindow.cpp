@@ -469,38 +469,45 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
 }
 
 // The watch and plot windows, shown the first time with no place stored,
-// come up at their designed place, whichever window opened them and
-// however the watch was filled (the manual refine fills it with this
-// window hidden).
-TEST_F(RefineWindowTest, TheWatchAndPlotWindowsFirstShowAtTheirDesignedPlace) {
-  TPoint watchPlace, plotPlace;
-  {
-    TFormWatch watch(nullptr);
-    TPlotForm plot(nullptr);
-    watchPlace = {watch.Left(), watch.Top()};
-    plotPlace = {plot.Left(), plot.Top()};
-  }
+// come up beside the window that opened them, not over it (not over its
+// buttons), and whole on the screen, whichever window opened them and
+// however the watch was filled (the manual refine fills it with this window
+// hidden).
+TEST_F(RefineWindowTest, TheWatchAndPlotWindowsFirstShowBesideTheirOpener) {
+  TForm other(nullptr);
   const struct {
     const char* What;
     std::function<void()> Open;
+    TCustomForm* Opener;
     bool Plot;
   } cases[] = {
+      // Shown again, the refinement window is the active one: the plot opens
+      // beside it, the watch beside the plot.
       {"from the shown window",
        [&] {
+         Form->Hide();
+         Form->SetBounds(320, 0, Form->Width(), Form->Height());
          Form->Show();
          Form->ButtonStartClick(nullptr);
          Form->CheckBoxPlot->SetChecked(true);
          guitest::Click(Form->CheckBoxWatch, 5, 5);
          ASSERT_TRUE(Form->CheckBoxWatch->Checked());
        },
-       true},
+       Form.get(), true},
       {"filled with the window hidden",
        [&] {
          Form->ButtonStartClick(nullptr);
          Form->Hide();
          Form->UpdateWatch();
        },
-       false},
+       &other, false},
+  };
+  const TRect area = Screen->WorkAreaRect();
+  auto apart = [](const TRect& a, const TRect& b) {
+    return a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
+  };
+  auto inside = [&](const TRect& r) {
+    return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -510,18 +517,20 @@ TEST_F(RefineWindowTest, TheWatchAndPlotWindowsFirstShowAtTheirDesignedPlace) {
     reg.CloseKey();
     delete FormWatch;
     delete RefinePlotWindow;
-    TForm other(nullptr);
     other.SetBounds(0, 0, 300, 200);
     other.Show();
     guitest::ProcessEvents();
     c.Open();
     ASSERT_NE(FormWatch, nullptr);
-    EXPECT_EQ(FormWatch->Left(), watchPlace.X);
-    EXPECT_EQ(FormWatch->Top(), watchPlace.Y);
+    const TRect opener = c.Opener->FrameRect();
+    EXPECT_TRUE(inside(FormWatch->FrameRect()));
     if (c.Plot) {
       ASSERT_NE(RefinePlotWindow, nullptr);
-      EXPECT_EQ(RefinePlotWindow->Left(), plotPlace.X);
-      EXPECT_EQ(RefinePlotWindow->Top(), plotPlace.Y);
+      EXPECT_TRUE(apart(RefinePlotWindow->FrameRect(), opener));
+      EXPECT_TRUE(inside(RefinePlotWindow->FrameRect()));
+      EXPECT_TRUE(apart(FormWatch->FrameRect(), RefinePlotWindow->FrameRect()));
+    } else {
+      EXPECT_TRUE(apart(FormWatch->FrameRect(), opener));
     }
     Form->Close();
   }

@@ -4,10 +4,12 @@
 // it is (ZELVORA_UPDATE_GOLDEN=1 writes them anew; review the difference).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,14 +19,20 @@
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
+#include "app/editors/scatteringwindow.h"
+#include "app/editors/sourcespectrum.h"
 #include "app/main/preferences.h"
 #include "app/main/updatewindow.h"
+#include "app/refine/patternplot.h"
 #include "app/refine/refinewindow.h"
+#include "app/text/texteditor.h"
 #include "grid/support/base_grid.h"
 #include "mainwindowtest.h"
 #include "modeleditortest.h"
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "programtest.h"
+#include "toolbar/dock.h"
 
 namespace windowlayouttest {
 
@@ -161,5 +169,96 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts,
                            name = name.substr(7, name.size() - 11);
                            return name;
                          });
+
+// Every control of every window of the program, shown or not yet (a group
+// that only a later choice shows, the dislocation model's in the Sample
+// window), lies inside the client area of the control that holds it, as the
+// window is built and, for a window the user can size, at its smallest size
+// and at a larger one: none is cut off. The windows are the start-up list as the
+// program makes it and the windows its commands make, and they are all the
+// windows the house check (scripts/window-placement.py) finds.
+class EveryWindowTest : public mainwindowtest::StartedProgramTest {};
+
+void Outside(TWinControl* parent, std::vector<std::string>& cut) {
+  const TRect room = parent->ClientRect();
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    const TRect r = c->BoundsRect();
+    // A control aligned to an edge takes the room it is given.
+    if (c->Align() == alNone && r.Width() > 0 && r.Height() > 0 &&
+        (r.Left < room.Left || r.Top < room.Top || r.Right > room.Right || r.Bottom > room.Bottom))
+      cut.push_back((c->Name().empty() ? c->ClassName() : c->Name()) + " of " +
+                    (parent->Name().empty() ? parent->ClassName() : parent->Name()));
+    // What a dock holds (toolbars, tool windows) is laid out by the dock as the window shows.
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (w && !dynamic_cast<TBaseGrid*>(w) && !dynamic_cast<TCustomForm*>(w) && !dynamic_cast<TTBDock*>(w))
+      Outside(w, cut);
+  }
+}
+
+TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
+  Start();
+  std::vector<TCustomForm*> windows;
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Owner() == Application || Screen->Forms(i) == Form.get()) windows.push_back(Screen->Forms(i));
+  // The windows the commands make, as they make them.
+  std::vector<std::unique_ptr<TForm>> made;
+  made.push_back(std::make_unique<TEditForm>(Form.get()));
+  made.push_back(std::make_unique<TPlotForm>(Form.get()));
+  made.push_back(std::make_unique<TFormPlotFourier>(Form.get()));
+  made.push_back(std::make_unique<TFormUpdate>(Form.get()));
+  made.push_back(std::make_unique<TFormSpectrum>(HistogramForm));
+  made.push_back(std::make_unique<TFormScatter>(HistogramForm));
+  made.push_back(std::make_unique<TPhDataForm>(PhaseForm));
+  const size_t startup = windows.size();
+  for (const auto& f : made) windows.push_back(f.get());
+
+  std::set<std::string> classes;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    TCustomForm* w = windows[i];
+    classes.insert(w->ClassName());
+    // A window of the start-up list is shown as the user opens it: some set
+    // their smallest usable size as they show.
+    const bool wasShown = w->Visible();
+    if (i < startup) w->Show();
+    const int width = w->Width(), height = w->Height();
+    struct TSizeCase {
+      const char* What;
+      int Width, Height;
+    };
+    // A window the user can size is also made as small as it lets itself be,
+    // and larger than built.
+    const bool sizeable = w->BorderStyle() == bsSizeable || w->BorderStyle() == bsSizeToolWin;
+    const std::vector<TSizeCase> sizes = sizeable ? std::vector<TSizeCase>{{"as built", width, height},
+                                                                           {"at its smallest", 1, 1},
+                                                                           {"larger", width * 3 / 2, height * 3 / 2}}
+                                                  : std::vector<TSizeCase>{{"as built", width, height}};
+    for (const TSizeCase& size : sizes) {
+      w->SetBounds(w->Left(), w->Top(), size.Width, size.Height);
+      std::vector<std::string> cut;
+      Outside(w, cut);
+      for (const std::string& c : cut)
+        ADD_FAILURE() << w->ClassName() << " " << size.What << " (" << w->Width() << "x" << w->Height() << "): " << c
+                      << " is cut off";
+    }
+    w->SetBounds(w->Left(), w->Top(), width, height);
+    if (!wasShown) w->Hide();
+  }
+  // Every window of the program is among them.
+  const std::string source = modeleditortest::SourceDir();
+  FILE* p = ::popen(("python3 '" + source + "scripts/window-placement.py' --list '" + source + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512];
+  int listed = 0;
+  while (std::fgets(line, sizeof line, p)) {
+    std::istringstream in(line);
+    std::string cls;
+    if (!(in >> cls)) continue;
+    ++listed;
+    EXPECT_TRUE(classes.count(cls)) << cls << " is a window of the program this test does not build";
+  }
+  ::pclose(p);
+  EXPECT_GE(listed, 20);
+}
 
 }  // namespace windowlayouttest

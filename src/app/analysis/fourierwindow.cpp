@@ -91,8 +91,14 @@ int TFormPlotFourier::Thickness() const { return FourierState().Thickness; }
 TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPlotFourier");
   SetText("Fourier");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetClientWidth(760);
   SetClientHeight(520);
+  // The settings and buttons on the left and a map beside them.
+  SetMinWidth(400);
+  SetMinHeight(430);
 
   TBDock1 = new TTBDock(this);
   TBDock1->SetName("TBDock1");
@@ -353,7 +359,6 @@ TFormPlotFourier::~TFormPlotFourier() {
 }
 
 void TFormPlotFourier::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
   if (!Model) return;
   cbHistogram->Items()->Clear();
   for (int i = 1; i <= Model->HistogramCount(); ++i) cbHistogram->Items()->Add("Histogram " + std::to_string(i));

@@ -146,5 +146,4 @@ private:
   TSurfaceSeries* MakeSurface();
 
   bool FAnimating = false;
-  bool FPlaced = false;
 };

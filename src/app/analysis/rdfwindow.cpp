@@ -28,8 +28,14 @@ constexpr int kShownValues = 1000;
 TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.0f) {
   SetName("FormRDF");
   SetText("Plot RDF");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetClientWidth(560);
   SetClientHeight(380);
+  // The toolbars and a chart that can still be read.
+  SetMinWidth(360);
+  SetMinHeight(260);
 
   TBDock1 = new TTBDock(this);
   TBDock1->SetName("TBDock1");
@@ -147,10 +153,7 @@ void TFormRDF::Plot() {
   Chart1->Invalidate();
 }
 
-void TFormRDF::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
-  Plot();
-}
+void TFormRDF::FormShow(TObject*) { Plot(); }
 
 void TFormRDF::FormClose(TObject*, TCloseAction&) {
   if (LastActiveControl == Chart1) LastActiveControl = nullptr;

@@ -60,7 +60,6 @@ private:
 
   int FPlotKind = 1;
   std::vector<float> FValues;
-  bool FPlaced = false;
 };
 
 extern TFormRDF* FormRDF;

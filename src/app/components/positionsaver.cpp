@@ -1,8 +1,12 @@
-// The window position saver: stores a window's place on close and brings it back on show, kept on a screen.
+// The placement rule of the program's windows (whole on a monitor, never below their smallest usable size,
+// beside their opener the first time) and the position saver, which stores a window's place on close and
+// brings it back on show.
 #include "app/components/positionsaver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/inifiles.h"
@@ -82,26 +86,11 @@ bool Within(const TRect& r, const TRect& area) {
   return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
 }
 
-// Frame sizes of a window the window system has not framed yet: those of
-// the opener once it is framed, else a usual title bar and border.
-void FrameSizes(const TCustomForm* opener, int& frameW, int& frameH, int& title) {
-  const TRect by = opener->FrameRect();
-  frameW = by.Width() - opener->Width();
-  frameH = by.Height() - opener->Height();
-  if (frameH <= 0) {
-    frameW = 0;
-    frameH = 0;
-    title = kTitleBarHeight;
-    return;
-  }
-  // The frame's height is the title bar and the bottom border; a side border (half the frame's width) is taken
-  // for the bottom one.
-  title = std::max(frameH - frameW / 2, 1);
+int64_t OverlapArea(const TRect& a, const TRect& b) {
+  const int64_t w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+  const int64_t h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+  return w > 0 && h > 0 ? w * h : 0;
 }
-
-}  // namespace
-
-namespace {
 
 // The work area of every monitor, the primary first.
 std::vector<TRect> WorkAreas() {
@@ -114,84 +103,94 @@ std::vector<TRect> WorkAreas() {
 // The work area that shows most of the rectangle, else the nearest one.
 TRect NearestWorkArea(const TRect& r) {
   const std::vector<TRect> areas = WorkAreas();
-  if (areas.empty()) return r;
-  auto overlap = [&](const TRect& a) {
-    const int64_t w = std::min(a.Right, r.Right) - std::max(a.Left, r.Left);
-    const int64_t h = std::min(a.Bottom, r.Bottom) - std::max(a.Top, r.Top);
-    return w > 0 && h > 0 ? w * h : 0;
-  };
+  if (areas.empty()) return TRect();
   auto distance = [&](const TRect& a) {
     const int64_t dx = std::max({int64_t{0}, int64_t{a.Left} - r.Right, int64_t{r.Left} - a.Right});
     const int64_t dy = std::max({int64_t{0}, int64_t{a.Top} - r.Bottom, int64_t{r.Top} - a.Bottom});
     return dx * dx + dy * dy;
   };
   const TRect* best = &areas.front();
-  for (const TRect& a : areas)
-    if (overlap(a) > overlap(*best) || (overlap(*best) == 0 && overlap(a) == 0 && distance(a) < distance(*best)))
-      best = &a;
+  for (const TRect& a : areas) {
+    const int64_t o = OverlapArea(a, r), bestO = OverlapArea(*best, r);
+    if (o > bestO || (bestO == 0 && o == 0 && distance(a) < distance(*best))) best = &a;
+  }
   return *best;
+}
+
+bool Sizeable(const TCustomForm* f) { return f->BorderStyle() == bsSizeable || f->BorderStyle() == bsSizeToolWin; }
+
+// A size kept within the window's limits; the least wins over the largest.
+int Limited(int v, int least, int most) { return std::max(most > 0 ? std::min(v, most) : v, least); }
+
+// What the rule knows of one window between its showings.
+struct TPlacement {
+  bool ShownBefore = false;
+  bool Restored = false;  // a stored place was put back before the first showing
+};
+
+void FollowRule(TCustomForm* form, TPlaceStage stage, TPlacement& placement) {
+  switch (stage) {
+    case psRestored:
+      if (!placement.ShownBefore) placement.Restored = true;
+      return;
+    case psShown: {
+      const bool defaultPlace = form->Position() == poDefault || form->Position() == poDefaultPosOnly;
+      if (!placement.ShownBefore && !placement.Restored && defaultPlace) PlaceBesideOpener(form);
+      placement.ShownBefore = true;
+      break;
+    }
+    case psFramed:
+      // A maximised or minimised window is where the window system keeps it.
+      if (form->WindowState() != wsNormal) return;
+      break;
+  }
+  // (Shown maximised, its place when it is restored is kept on the screen.)
+  const TRect place = PlaceOnScreen(form);
+  if (place != Rect(form->Left(), form->Top(), form->Width(), form->Height()))
+    form->SetBounds(place.Left, place.Top, place.Right, place.Bottom);
 }
 
 }  // namespace
 
-bool TitleBarOnScreen(const TRect& frame, int title) {
-  const std::vector<TRect> areas = WorkAreas();
-  if (areas.empty()) return true;
-  // Enough of it to take hold of with the mouse: its whole height and a
-  // good piece of its width, on one monitor or another.
-  const int grip = std::min(kTitleBarGrip, std::max(frame.Width(), 1));
-  return std::any_of(areas.begin(), areas.end(), [&](const TRect& area) {
-    return frame.Top >= area.Top && frame.Top + title <= area.Bottom &&
-           std::min(frame.Right, area.Right) - std::max(frame.Left, area.Left) >= grip;
-  });
-}
-
-TRect ExpectedFrame(const TCustomForm* form) {
-  const TRect frame = form->FrameRect();
-  // Framed (or framed as another window is, or a window without a frame).
-  if (frame.Height() != form->Height() || frame.Width() != form->Width() || form->BorderStyle() == bsNone) return frame;
-  // Not framed yet: the frame another of our windows has, else a usual title bar and a one-pixel border.
-  int frameW = 2, frameH = kTitleBarHeight + 1;
-  for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
-    const TCustomForm* other = Screen->Forms(i);
-    if (!other || other == form || !other->Visible() || other->Parent()) continue;
-    const TRect by = other->FrameRect();
-    if (by.Height() <= other->Height()) continue;
-    frameW = by.Width() - other->Width();
-    frameH = by.Height() - other->Height();
-    break;
+TRect PlaceOnScreen(const TCustomForm* form) {
+  int width = Limited(form->Width(), form->MinWidth(), form->MaxWidth());
+  int height = Limited(form->Height(), form->MinHeight(), form->MaxHeight());
+  const TRect m = form->FrameExtents();
+  const int frameW = m.Left + m.Right, frameH = m.Top + m.Bottom;
+  const TRect frame = Rect(form->Left(), form->Top(), form->Left() + width + frameW, form->Top() + height + frameH);
+  const TRect area = NearestWorkArea(frame);
+  if (area.Width() <= 0 || area.Height() <= 0) return Rect(form->Left(), form->Top(), width, height);
+  // Larger than the monitor: smaller, as far as every control stays in reach.
+  if (Sizeable(form)) {
+    if (width + frameW > area.Width()) width = std::max(form->MinWidth(), area.Width() - frameW);
+    if (height + frameH > area.Height()) height = std::max(form->MinHeight(), area.Height() - frameH);
   }
-  return Rect(frame.Left, frame.Top, frame.Right + frameW, frame.Bottom + frameH);
+  // The whole frame on the monitor; when it is still larger, the title bar
+  // and the window's left edge are what shows.
+  auto into = [](int at, int size, int from, int to) {
+    return size > to - from ? from : std::clamp(at, from, to - size);
+  };
+  return Rect(into(frame.Left, width + frameW, area.Left, area.Right),
+              into(frame.Top, height + frameH, area.Top, area.Bottom), width, height);
 }
 
-void PullOntoScreen(TCustomForm* form) {
-  if (!form) return;
-  // The frame is what must be on the screen: the form's own bounds leave out
-  // its title bar and borders, and a window brought back by them ends a
-  // title bar's height below the screen.
-  const TRect frame = ExpectedFrame(form);
-  if (TitleBarOnScreen(frame, kTitleBarHeight)) return;
-  TRect r = frame;
-  const TRect area = NearestWorkArea(r);
-  // Whole into the nearest work area; when it is larger, its top-left corner
-  // (the title bar) is what shows.
-  if (r.Right > area.Right) OffsetRect(r, area.Right - r.Right, 0);
-  if (r.Bottom > area.Bottom) OffsetRect(r, 0, area.Bottom - r.Bottom);
-  if (r.Left < area.Left) OffsetRect(r, area.Left - r.Left, 0);
-  if (r.Top < area.Top) OffsetRect(r, 0, area.Top - r.Top);
-  form->SetBounds(form->Left() + r.Left - frame.Left, form->Top() + r.Top - frame.Top, form->Width(), form->Height());
+void KeepOnScreen(TCustomForm* form) {
+  if (!form || form->OnPlace) return;
+  form->OnPlace = [placement = std::make_shared<TPlacement>()](TCustomForm* f, TPlaceStage stage) {
+    FollowRule(f, stage, *placement);
+  };
 }
 
 void PlaceBesideOpener(TCustomForm* form, TCustomForm* opener) {
   // While the window shows itself, the one that opened it is still the active one.
   if (!opener && Screen) opener = Screen->ActiveForm();
   if (!form || !opener || opener == form || !opener->Visible() || !Screen) return;
-  const TRect area = Screen->WorkAreaRect();
   const TRect by = opener->FrameRect();
-  int frameW = 0, frameH = 0, title = kTitleBarHeight;
-  FrameSizes(opener, frameW, frameH, title);
-  const int w = form->Width() + frameW, h = form->Height() + frameH, gap = 8;
-  const int step = std::max(title, kTitleBarHeight);
+  const TRect area = NearestWorkArea(by);
+  if (area.Width() <= 0 || area.Height() <= 0) return;
+  const TRect m = form->FrameExtents();
+  const int w = form->Width() + m.Left + m.Right, h = form->Height() + m.Top + m.Bottom, gap = 8;
+  const int step = std::max<int>(opener->FrameExtents().Top, kTitleBarHeight);
 
   // The other windows on the screen: a new one covers none of them when it can.
   std::vector<TRect> others;
@@ -243,14 +242,18 @@ void PlaceBesideOpener(TCustomForm* form, TCustomForm* opener) {
       found = true;
     }
   if (!found) {
-    // Too large to sit whole beside the opener: below it when its title bar
-    // fits there (the rest may run off the screen), else right of it, else
-    // at the top left of the screen.
-    place = side(2);
-    if (!TitleBarOnScreen(place, title)) {
-      place = at(std::min(by.Right + gap, area.Right - kTitleBarGrip),
-                 std::max(area.Top, std::min(by.Top, area.Bottom - h)));
-      if (!TitleBarOnScreen(place, title) || Meets(place, by)) place = at(area.Left, area.Top);
+    // Too large to sit whole beside the opener: on the screen where it
+    // covers least of the opener (its buttons stay in reach somewhere).
+    int64_t least = -1;
+    for (int i = 0; i < 4; ++i) {
+      TRect r = side(i);
+      OffsetRect(r, std::clamp(r.Left, area.Left, std::max(area.Left, area.Right - w)) - r.Left,
+                 std::clamp(r.Top, area.Top, std::max(area.Top, area.Bottom - h)) - r.Top);
+      const int64_t covered = OverlapArea(r, by);
+      if (least < 0 || covered < least) {
+        least = covered;
+        place = r;
+      }
     }
   }
   form->SetBounds(place.Left, place.Top, form->Width(), form->Height());
@@ -274,6 +277,7 @@ TFormPosSaver::TFormPosSaver(TComponent* AOwner) : TComponent(AOwner) {
     FOldClose = form->OnClose;
     form->OnShow = [this](TObject* Sender) { FormShow(Sender); };
     form->OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    KeepOnScreen(form);
   }
 }
 
@@ -285,15 +289,13 @@ void TFormPosSaver::SetRegRootKey(TPosSaverHKEY v) {
 }
 
 void TFormPosSaver::FormShow(TObject* Sender) {
+  // A place stored under a larger or another monitor layout is brought onto
+  // a monitor by the placement rule, which the window asks after this.
   RestorePosition();
   try {
     if (FOldShow) FOldShow(Sender);
   } catch (...) {
   }
-  // A place stored under a larger or another monitor layout would leave the
-  // window where the mouse cannot take hold of it: its title bar is brought
-  // back onto the nearest monitor.
-  PullOntoScreen(Form());
 }
 
 void TFormPosSaver::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -333,13 +335,16 @@ void TFormPosSaver::RestorePosition() {
     TRegistry reg;
     reg.SetRootKey(FRootKey);
     if (reg.OpenKey(FRegKey, false)) {
+      bool restored = false;
       for (int i = 0; i < 4; ++i) {
         try {
           Set(*form, i, reg.ReadInteger(kValueNames[i]));
+          restored = true;
         } catch (const ERegistryException&) {
         }
       }
       reg.CloseKey();
+      if (restored) form->Place(psRestored);
     }
     return;
   }
@@ -353,6 +358,7 @@ void TFormPosSaver::RestorePosition() {
       if (form->Position() == poScreenCenter) form->SetPosition(poDesigned);
     } catch (...) {
     }
+    form->Place(psRestored);
   }
 }
 

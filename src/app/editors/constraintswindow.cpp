@@ -83,6 +83,9 @@ int ConstraintFormWidth(int PixelsPerInch) { return static_cast<int>(Round(Pixel
 TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("ConstraintForm");
   SetCaption("Constraints");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // As wide as the width limits of a 96 pixels-per-inch screen.
   SetClientWidth(455);
   SetClientHeight(430);
@@ -155,7 +158,6 @@ TConstraintForm::~TConstraintForm() {
 }
 
 void TConstraintForm::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
   // A fixed width; the window may grow downwards from 400.
   const int width = ConstraintFormWidth(Screen ? Screen->PixelsPerInch() : 96);
   SetMinWidth(width);

@@ -77,6 +77,9 @@ TComboBox* TGeneralForm::Combo(TWinControl* parent, const std::string& caption,
 TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("GeneralForm");
   SetCaption("General");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetKeyPreview(true);
   SetClientWidth(560);
@@ -212,10 +215,7 @@ void TGeneralForm::UpdateForm() {
   FShown = TTypedValues::Of(this);
 }
 
-void TGeneralForm::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
-  UpdateForm();
-}
+void TGeneralForm::FormShow(TObject*) { UpdateForm(); }
 
 void TGeneralForm::DirtyGeneral(TObject*) {
   if (FLoading || !Model || !Model->Loaded) return;

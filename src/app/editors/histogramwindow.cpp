@@ -63,6 +63,9 @@ int THistogramForm::BackgroundItem(int Code) {
 THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(std::make_unique<THistogram>()) {
   SetName("HistogramForm");
   SetCaption("Histograms");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(620);
   SetClientHeight(470);
@@ -315,7 +318,6 @@ void THistogramForm::UpdateForm() {
 }
 
 void THistogramForm::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
   UpdateForm();
   FDirty = false;
 }

@@ -61,6 +61,9 @@ THistogramJob JobOf(int type, int radiation) {
 TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormNewInput");
   SetCaption("New Input");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(560);
   SetClientHeight(206);
@@ -122,7 +125,6 @@ TFormNewInput::~TFormNewInput() {
 }
 
 void TFormNewInput::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
   FUpdating = true;
   seNumberHistograms->SetMaxValue(MaxHistograms);
   seNumberHistograms->SetValue(1);

@@ -39,8 +39,15 @@ std::string ValueText(float v) {
 TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormParameters");
   SetCaption("Parameters");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetClientWidth(446);
   SetClientHeight(360);
+  // The list grows with the window; the buttons and the status line keep to
+  // its bottom, below the View group at the least height.
+  SetMinWidth(446);
+  SetMinHeight(240);
 
   auto* view = new TGroupBox(this);
   view->SetParent(this);
@@ -57,6 +64,7 @@ TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
   psgparameters->SetName("psgparameters");
   psgparameters->SetParent(this);
   psgparameters->SetBounds(6, 6, 250, 322);
+  psgparameters->SetAnchors({akLeft, akTop, akBottom});
   psgparameters->SetLook(glClassic);
   psgparameters->SetColCount(6);
   psgparameters->SetRowCount(2);
@@ -79,15 +87,18 @@ TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
   Button1->SetCaption("OK");
   Button1->SetVisible(false);
   Button1->SetBounds(280, 300, 75, 25);
+  Button1->SetAnchors({akLeft, akBottom});
   Button2 = new TButton(this);
   Button2->SetParent(this);
   Button2->SetCaption("Cancel");
   Button2->SetCancel(true);
   Button2->SetBounds(364, 300, 75, 25);
+  Button2->SetAnchors({akLeft, akBottom});
   StatusLabel = new TLabel(this);
   StatusLabel->SetParent(this);
   StatusLabel->SetCaption("Currently Viewing Only");
   StatusLabel->SetBounds(6, 338, 300, 16);
+  StatusLabel->SetAnchors({akLeft, akBottom});
 
   cbPhases->OnChange = [this](TObject* s) { cbPhasesChange(s); };
   cbHistograms->OnChange = [this](TObject* s) { cbHistogramsChange(s); };
@@ -105,7 +116,6 @@ TFormParameters::~TFormParameters() {
 }
 
 void TFormParameters::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
   cbPhases->Items()->Clear();
   cbPhases->Items()->Add("All Phases");
   for (int p = 1; p <= ModelPhaseCount(); ++p) cbPhases->Items()->Add("Phase " + std::to_string(p));

@@ -6,6 +6,7 @@
 
 #include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
+#include "app/components/positionsaver.h"
 #include "app/editors/peakshapes.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
@@ -52,8 +53,14 @@ const char* const kNoPeak = "Peak";
 TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPeak");
   SetCaption("Full Width Half Maximum");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetClientWidth(560);
   SetClientHeight(520);
+  // The lower chart (200 high) and some of the upper one.
+  SetMinWidth(360);
+  SetMinHeight(360);
 
   TBDock1 = new TTBDock(this);
   TBDock1->SetName("TBDock1");

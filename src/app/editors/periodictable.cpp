@@ -42,6 +42,9 @@ std::string PeriodicTableSymbol(int Col, int Row) {
 TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPeriodicTable");
   SetCaption("Periodic Table");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(kCols * 36 + 20);
   SetClientHeight(kRows * 31 + 90);
@@ -84,7 +87,6 @@ TFormPeriodicTable::~TFormPeriodicTable() {
 }
 
 void TFormPeriodicTable::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) pgrid->SetCells(c, r, PeriodicTableSymbol(c, r));
 }

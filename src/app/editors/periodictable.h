@@ -30,7 +30,6 @@ public:
   bool SelectElement(const std::string& Symbol);
 
 private:
-  bool FPlaced = false;
 };
 
 extern TFormPeriodicTable* FormPeriodicTable;

@@ -28,6 +28,9 @@ void EnsurePhaseTable(TDatabase& Db, bool Phases, const std::string& Schema) {
 TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("PhDataForm");
   SetCaption("Phase Database");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsSingle);
   SetClientWidth(640);
   SetClientHeight(440);
@@ -67,7 +70,6 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   ButtonDelete = NewButton(this, this, "Delete", 344, 406);
   FindDialog1 = new TFindDialog(this);
   ButtonSearch->OnClick = [this](TObject*) { FindDialog1->Execute(); };
-  OnShow = [this](TObject*) { PlaceOnFirstShow(this, FPlaced); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
   OnClose = [](TObject*, TCloseAction&) { SetLastActiveControl(nullptr); };
   // Laid out for 96 pixels per inch.

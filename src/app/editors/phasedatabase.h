@@ -44,5 +44,4 @@ public:
   void FormDeactivate(TObject* Sender);
 
 private:
-  bool FPlaced = false;
 };

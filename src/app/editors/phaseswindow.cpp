@@ -64,6 +64,9 @@ constexpr int kPageCheckSize = 18;
 TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::make_unique<TAtom>()) {
   SetName("PhaseForm");
   SetCaption("Phases");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetClientWidth(760);
   SetClientHeight(440);
   SetKeyPreview(true);
@@ -72,21 +75,25 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   TabControl1->SetName("TabControl1");
   TabControl1->SetParent(this);
   TabControl1->SetBounds(4, 4, 752, 394);
+  // The page and its atom grid take what the window grows by; the buttons
+  // keep to the bottom right corner.
+  TabControl1->SetAnchors({akLeft, akTop, akRight, akBottom});
   TabControl1->OnChanging = [this](TObject* s, bool& a) { TabControl1Changing(s, a); };
   TabControl1->OnChange = [this](TObject* s) { TabControl1Change(s); };
   TWinControl* page = TabControl1;
   const int top = 30;
 
+  // Everything above the grid fits the window's least width.
   NewLabel(this, page, "Title", 10, top + 4);
-  PhaseTitleEdit = NewEdit(this, page, "PhaseTitleEdit", 60, top, 330, kPageLineHeight);
-  NewLabel(this, page, "Method", 404, top + 4);
-  cbCalcMethod = NewList(this, page, "cbCalcMethod", 456, top, 100, {"Normal", "Le Bail"}, kPageLineHeight);
+  PhaseTitleEdit = NewEdit(this, page, "PhaseTitleEdit", 60, top, 250, kPageLineHeight);
+  NewLabel(this, page, "Method", 320, top + 4);
+  cbCalcMethod = NewList(this, page, "cbCalcMethod", 372, top, 100, {"Normal", "Le Bail"}, kPageLineHeight);
   cbCalcMethod->SetItemIndex(0);
   cbRecycle = new TCheckBox(this);
   cbRecycle->SetName("cbRecycle");
   cbRecycle->SetParent(page);
   cbRecycle->SetCaption("Recycle");
-  cbRecycle->SetBounds(570, top + 2, 80, 18);
+  cbRecycle->SetBounds(486, top + 2, 80, 18);
   cbRecycle->SetVisible(false);
 
   NewLabel(this, page, "Space group", 10, top + 34);
@@ -106,10 +113,10 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   TEdit** edits[6] = {&aEdit, &bEdit, &cEdit, &alphaEdit, &betaEdit, &gammaEdit};
   TCheckBox** boxes[6] = {&aCheckBox, &bCheckBox, &cCheckBox, &alphaCheckBox, &betaCheckBox, &gammaCheckBox};
   for (int i = 0; i < 6; ++i) {
-    const int x = 10 + i * 122;
+    const int x = 10 + i * 100;
     NewLabel(this, page, cellNames[i], x, top + 64);
-    *edits[i] = NewEdit(this, page, std::string(cellNames[i]) + "Edit", x, top + 80, 90, kPageLineHeight);
-    *boxes[i] = NewCheck(this, page, std::string(cellNames[i]) + "CheckBox", x + 94, top + 82, kPageCheckSize);
+    *edits[i] = NewEdit(this, page, std::string(cellNames[i]) + "Edit", x, top + 80, 76, kPageLineHeight);
+    *boxes[i] = NewCheck(this, page, std::string(cellNames[i]) + "CheckBox", x + 80, top + 82, kPageCheckSize);
   }
   NewLabel(this, page, "Phase scale", 10, top + 110);
   PhaseScaleEdit = NewEdit(this, page, "PhaseScaleEdit", 10, top + 126, 110, kPageLineHeight);
@@ -124,18 +131,21 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   ButtonOK = new TButton(this);
   ButtonOK->SetName("ButtonOK");
   ButtonOK->SetParent(this);
+  ButtonOK->SetAnchors({akRight, akBottom});
   ButtonOK->SetCaption("OK");
   ButtonOK->SetBounds(500, 408, 75, 25);
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
   ButtonCancel = new TButton(this);
   ButtonCancel->SetName("ButtonCancel");
   ButtonCancel->SetParent(this);
+  ButtonCancel->SetAnchors({akRight, akBottom});
   ButtonCancel->SetCaption("Cancel");
   ButtonCancel->SetBounds(586, 408, 75, 25);
   ButtonCancel->OnClick = [this](TObject* s) { ButtonCancelClick(s); };
   ButtonHelp = new TButton(this);
   ButtonHelp->SetName("ButtonHelp");
   ButtonHelp->SetParent(this);
+  ButtonHelp->SetAnchors({akRight, akBottom});
   ButtonHelp->SetCaption("Help");
   ButtonHelp->SetBounds(672, 408, 75, 25);
   ButtonHelp->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
@@ -239,7 +249,6 @@ void TPhaseForm::FormShow(TObject*) {
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
   SetMinWidth(static_cast<int>(std::lround(ppi * 565.0 / 96 + 60)));
   SetMinHeight(static_cast<int>(std::lround(ppi * 2.5 + 60)));
-  PlaceOnFirstShow(this, FPlaced);
   FLoading = true;
   SpaceGroupEdit->Items()->Clear();
   for (const std::string& s : SpaceGroupTable) SpaceGroupEdit->Items()->Add(s);

@@ -215,7 +215,6 @@ public:
                      const std::function<void(int Rows, int Cols, const TSheetCell& Cell)>& Read);
 
 private:
-  bool FPlaced = false;  // shown beside its opener once
   void CreateAtomGrid(TWinControl* Parent);
   TEdit* CellEdit(int i) const;
   TCheckBox* CellBox(int i) const;

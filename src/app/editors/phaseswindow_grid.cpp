@@ -79,6 +79,7 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->SetName("AtomGrid");
   AtomGrid->SetParent(Parent);
   AtomGrid->SetBounds(6, 190, 740, 196);
+  AtomGrid->SetAnchors({akLeft, akTop, akRight, akBottom});
   AtomGrid->SetColCount(AtomColumnCount);
   AtomGrid->SetRowCount(2);
   AtomGrid->SetFixedRows(1);

@@ -39,15 +39,20 @@ std::string Hkl(float v) { return RealToStrFixed(v, 4, 1); }
 TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormSample");
   SetCaption("Sample");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(660);
-  SetClientHeight(520);
+  SetClientHeight(560);
   SetKeyPreview(true);
 
   TabControlSampleHist = new TTabControl(this);
   TabControlSampleHist->SetName("TabControlSampleHist");
   TabControlSampleHist->SetParent(this);
-  TabControlSampleHist->SetBounds(4, 4, 652, 476);
+  // Tall enough for the lowest group of the phase page (the sample terms or
+  // the dislocation model) with its border.
+  TabControlSampleHist->SetBounds(4, 4, 652, 516);
   TabControlSampleHist->Tabs()->Add("Histogram1");
   TRect outer = TabControlSampleHist->DisplayRect();
   NewRowLabel(this, TabControlSampleHist, "PeakShape:", outer.Left + 6, outer.Top + 4);
@@ -159,7 +164,7 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
     auto* b = new TButton(this);
     b->SetParent(this);
     b->SetCaption(caption);
-    b->SetBounds(x, 488, 75, 25);
+    b->SetBounds(x, 528, 75, 25);
     return b;
   };
   Button1 = button("OK", 4);
@@ -298,7 +303,6 @@ void TFormSample::PutUnconfirmed(const TTypedValues& Changes) {
 }
 
 void TFormSample::FormShow(TObject*) {
-  PlaceOnFirstShow(this, FPlaced);
   if (!Model) return;
   UpdateForm();
   FDirty = false;

@@ -5,6 +5,7 @@
 
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
+#include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
@@ -44,8 +45,15 @@ void DropScatterParameters(TParameterList& P, int h, int n) {
 TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormScatter");
   SetCaption("Scattering Factors");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetClientWidth(600);
   SetClientHeight(400);
+  // The chart and the table take what the window grows by; the buttons keep
+  // to the bottom.
+  SetMinWidth(600);
+  SetMinHeight(400);
   SetKeyPreview(true);
   auto label = [this](const std::string& text, int x, int y) {
     auto* l = new TLabel(this);
@@ -101,6 +109,7 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   EditMW = edit("EditMW", 80, 160);
   StringGridScatter = NewEditorGrid(this, this, 2, 10);
   GridControl(StringGridScatter)->SetBounds(8, 190, 172, 170);
+  GridControl(StringGridScatter)->SetAnchors({akLeft, akTop, akBottom});
   SetGridColWidth(StringGridScatter, 0, 70);
   SetGridColWidth(StringGridScatter, 1, 80);
   SetGridRowMoving(StringGridScatter, true);
@@ -109,6 +118,7 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   Chart1->SetName("Chart1");
   Chart1->SetParent(this);
   Chart1->SetBounds(190, 8, 402, 352);
+  Chart1->SetAnchors({akLeft, akTop, akRight, akBottom});
   Chart1->SetView3D(false);
   Chart1->SetColor(clWhite);
   Chart1->Legend()->SetVisible(false);
@@ -128,6 +138,7 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
     b->SetParent(this);
     b->SetCaption(caption);
     b->SetBounds(x, 368, 75, 25);
+    b->SetAnchors({akLeft, akBottom});
     return b;
   };
   ButtonOK = button("OK", 190);

@@ -5,6 +5,7 @@
 
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
+#include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
@@ -17,8 +18,14 @@ ZV_CLASS_IMPL_NOPROPS(TFormSpectrum, TForm)
 TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormSpectrum");
   SetCaption("Incident Spectrum");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetClientWidth(560);
   SetClientHeight(330);
+  // The chart takes what the window grows by; the buttons keep to the bottom.
+  SetMinWidth(560);
+  SetMinHeight(330);
   SetKeyPreview(true);
   auto* heading = new TLabel(this);
   heading->SetParent(this);
@@ -47,6 +54,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   Chart1->SetName("Chart1");
   Chart1->SetParent(this);
   Chart1->SetBounds(144, 6, 410, 280);
+  Chart1->SetAnchors({akLeft, akTop, akRight, akBottom});
   Chart1->SetView3D(false);
   Chart1->SetColor(clWhite);
   Chart1->Legend()->SetVisible(false);
@@ -65,6 +73,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
     b->SetParent(this);
     b->SetCaption(caption);
     b->SetBounds(x, 296, 75, 25);
+    b->SetAnchors({akLeft, akBottom});
     return b;
   };
   ButtonOK = button("OK", 300);

@@ -1,6 +1,7 @@
 // The XYZ transformation dialog: a 3 x 4 grid of edits, the determinant shown as they change, stored on OK.
 #include "app/editors/xyztransform.h"
 
+#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "platform/rtl/brkapart.h"
@@ -15,8 +16,12 @@ ZV_CLASS_IMPL_NOPROPS(TFormTrans, TForm)
 TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormTrans");
   SetCaption("XYZ Transformation");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
-  SetClientWidth(392);
+  // Wide enough for the T column of edits (the rightmost ends at 398).
+  SetClientWidth(406);
   SetClientHeight(196);
   const char* heads[4] = {"X", "Y", "Z", "T"};
   const char* rows[3] = {"Xnew =", "Ynew =", "Znew ="};

@@ -1,6 +1,7 @@
 // The about box: builds its labels, references and icon, and shows the memory load and the system on each show.
 #include "app/main/aboutbox.h"
 
+#include "app/components/positionsaver.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/sysinfo.h"
 
@@ -8,11 +9,18 @@ TAboutBox* AboutBox = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TAboutBox, TForm)
 
-std::string SystemName(unsigned PlatformId) {
-  switch (PlatformId) {
+std::string SystemName(bool Answered, const TOSVersionInfo& Os) {
+  // Nothing known is said as such: a failed query names no system.
+  if (!Answered) return "Unknown system";
+  switch (Os.PlatformId) {
     case VER_PLATFORM_WIN32s: return "Windows 3.1";
     case VER_PLATFORM_WIN32_WINDOWS: return "Windows 95/98";
     case VER_PLATFORM_WIN32_NT: return "Windows NT";
+    case VER_PLATFORM_POSIX: {
+      // The system the program runs on, by the name it gives itself ("Linux").
+      const std::string name = Os.CSDVersion.substr(0, Os.CSDVersion.find(' '));
+      return name.empty() ? "Unknown system" : name;
+    }
     default: return "Unknown system";
   }
 }
@@ -32,6 +40,7 @@ TLabel* TAboutBox::NewLabel(const std::string& caption, int left, int top) {
 TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   SetName("AboutBox");
   SetText("About Zelvora");
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetBorderIcons({biSystemMenu});
   SetClientWidth(475);
@@ -51,7 +60,7 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   ProgramIcon->SetStretch(true);
   DrawIcon();
 
-  ProductName = NewLabel("Zelvora for Windows", 76, 12);
+  ProductName = NewLabel("Zelvora for Linux", 76, 12);
   ProductName->Font()->SetStyle({fsBold});
   Version = NewLabel("Version 2.1", 76, 32);
   Comments = NewLabel("Rietveld refinement of powder-diffraction data", 76, 52);
@@ -118,7 +127,6 @@ void TAboutBox::DrawIcon() {
 void TAboutBox::FormShow(TObject*) {
   Label5->SetText(std::to_string(GlobalMemoryStatus().MemoryLoad) + "%");
   TOSVersionInfo os;
-  // A query that fails leaves the record at zeros: platform id 0.
-  if (!VersionQuery(os)) os = TOSVersionInfo{};
-  Label4->SetText(SystemName(os.PlatformId));
+  const bool answered = VersionQuery(os);
+  Label4->SetText(SystemName(answered, os));
 }

@@ -14,8 +14,10 @@
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"
 
-// The system's name in the about box for a platform id of the version query.
-std::string SystemName(unsigned PlatformId);
+// The system's name in the about box for the answer of the version query
+// (Answered false: the query failed): the Windows families by their names,
+// this system by the name the query gives it.
+std::string SystemName(bool Answered, const TOSVersionInfo& Os);
 
 class TAboutBox : public TForm {
   ZV_CLASS(TAboutBox)

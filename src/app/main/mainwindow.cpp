@@ -11,6 +11,7 @@
 #include "app/analysis/rdfwindow.h"
 #include "app/common/mainlink.h"
 #include "app/components/filecopier.h"
+#include "app/components/helpnotice.h"
 #include "app/components/launcher.h"
 #include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
@@ -373,6 +374,7 @@ TAction* TFormZelvora::MakeAction(const std::string& name, const std::string& ca
 TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormZelvora");
   SetText("Zelvora");
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBounds(312, 108, 806, 320);
@@ -469,9 +471,14 @@ TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   actViewFourier = MakeAction("actViewFourier", "Plot Fourier", "Plot Fourier", &TFormZelvora::actViewFourierExecute);
   actViewRDF = MakeAction("actViewRDF", "Plot RDF", "Plot RDF", &TFormZelvora::actViewRDFExecute);
   HelpContents1 = MakeAction("HelpContents1", "Help Topics", "Help Topics", nullptr);
-  HelpContents1->SetOnExecute([](TObject*) {});
+  // No help is installed with the program: the command stays off the menus,
+  // and F1, pressed in any window that has no Help of its own, says so for
+  // the window it was pressed in.
+  HelpContents1->SetOnExecute([this](TObject*) {
+    TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+    ShowNoHelp(active ? active : this);
+  });
   HelpContents1->SetShortCut(ShortCut(VK_F1, {}));
-  // No help is installed with the program.
   HelpContents1->SetVisible(false);
   actShowHints = MakeAction("actShowHints", "&Show Hints", "Show Hints", &TFormZelvora::actShowHintsExecute);
   actUpdate = MakeAction("actUpdate", "&Update Zelvora", "Update Zelvora", &TFormZelvora::actUpdateExecute);

@@ -3,6 +3,7 @@
 
 #include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
+#include "app/components/positionsaver.h"
 #include "app/main/mainwindow.h"
 #include "app/main/updatewindow.h"
 #include "app/state/programstate.h"
@@ -101,6 +102,7 @@ TButton* TOptionsDlg::NewButton(TWinControl* parent, const std::string& caption,
 TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   SetName("OptionsDlg");
   SetText("Preferences");
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(425);
   SetClientHeight(334);
@@ -161,7 +163,8 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   NewLabel(TabMacros, "VoraZadar Code:", 8, 62);
   MemoScript = new TMemo(this);
   MemoScript->SetParent(TabMacros);
-  MemoScript->SetBounds(8, 82, 310, 150);
+  // The message panel goes below it, inside the page (247 high).
+  MemoScript->SetBounds(8, 82, 310, 140);
   MemoScript->SetScrollBars(ssVertical);
   btSave = NewButton(TabMacros, "Save", 326, 82);
   btSave->OnClick = [this](TObject* s) { btSaveClick(s); };
@@ -169,7 +172,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   btTest->OnClick = [this](TObject* s) { btTestClick(s); };
   Panel3 = new TPanel(this);
   Panel3->SetParent(TabMacros);
-  Panel3->SetBounds(8, 236, 395, 20);
+  Panel3->SetBounds(8, 226, 395, 20);
   Panel3->SetText("");
   Panel3->SetHint("Displays messages about you code");
   Panel3->SetShowHint(true);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/common/formbuilders.h"
+#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "platform/gfx/bitmap.h"
 
@@ -79,6 +80,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
     : TForm(AOwner), MirrorHost(UpdateMirrorHost), MirrorPath(UpdateMirrorPath) {
   SetName("FormUpdate");
   SetCaption("Zelvora Update");
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(414);

@@ -85,10 +85,16 @@ bool TPlotForm::ExcludedPending() { return Mouse().ExcludedPending; }
 // actions, menu bar and toolbars (CreateMenusAndToolbars), and the dialogs.
 TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetClientWidth(640);
   SetClientHeight(420);
+  // The status bar's panels and a chart that can still be read.
+  SetMinWidth(400);
+  SetMinHeight(260);
 
   StatusBar1 = new TStatusBar(this);
   StatusBar1->SetParent(this);

@@ -74,9 +74,15 @@ constexpr int kToolCheckWidth = 130;
 TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("RefineForm");
   SetCaption("Refine");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetClientWidth(358);
+  // The docked tool windows (input, data, control, status) need all of it.
+  SetMinWidth(358);
+  SetMinHeight(234);
   SetClientHeight(234);
   SetKeyPreview(true);
   SetBorderIcons({biSystemMenu, biMinimize, biHelp});
@@ -339,9 +345,6 @@ void TRefineForm::CheckForm() {
 }
 
 void TRefineForm::FormShow(TObject*) {
-  // First shown beside the main window, not over it.
-  if (!FShownBefore) PlaceBesideOpener(this);
-  FShownBefore = true;
   FFinished = true;
   CheckBoxPlot->SetChecked(RunOptions.RDPlot);
   CheckBoxWatch->SetChecked(RunOptions.RDWatch);

@@ -185,7 +185,6 @@ private:
   bool FStepping = false;
   bool FCloseAfterCycle = false;
   bool FPacing = false;
-  bool FShownBefore = false;
   // The model whose run the status shows, as it was when the figures were
   // made: its file, the model read, and the count of its changes.
   struct TFiguresOf {

@@ -1,6 +1,7 @@
 // The plot scales dialog: four edits for where the pattern plot puts markers and difference line, stored on OK.
 #include "app/refine/scalesdialog.h"
 
+#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 
 TFormSetScales* FormSetScales = nullptr;
@@ -29,6 +30,9 @@ TSpinEdit* AddRow(TFormSetScales* form, int row, const char* caption, int minVal
 TFormSetScales::TFormSetScales(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormSetScales");
   SetCaption("Scales");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBorderStyle(bsDialog);

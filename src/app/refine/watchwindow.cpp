@@ -33,6 +33,9 @@ TLabel* KeyLabel(TFormWatch* form, TGroupBox* box, int row, const char* text, TC
 TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormWatch");
   SetCaption("Watch");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBorderStyle(bsSizeToolWin);

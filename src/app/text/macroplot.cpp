@@ -5,6 +5,7 @@
 
 #include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
+#include "app/components/positionsaver.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
 
@@ -16,10 +17,16 @@ ZV_CLASS_IMPL_NOPROPS(TFormGraph, TForm)
 // (File, Edit, Chart) with its previewer and editor.
 TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetWidth(523);
   SetHeight(405);
+  // A chart that can still be read under the menu bar.
+  SetMinWidth(320);
+  SetMinHeight(240);
   Chart1 = new TChart(this);
   Chart1->SetName("Chart1");
   Chart1->SetParent(this);

@@ -7,6 +7,7 @@
 #include "app/common/mainlink.h"
 #include "app/common/savequestion.h"
 #include "app/components/menubuilder.h"
+#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "basic/typed_values.h"
 #include "model/datafiles.h"
@@ -60,8 +61,13 @@ TAction* TFormMacro::MakeAction(const std::string& caption, const std::string& h
 // dialogs.
 TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_unique<TSBasic>()) {
   SetBounds(0, 0, 605, 409);
+  // The status line's panel (400 wide), the source at its least height and
+  // some output below it.
+  SetMinWidth(440);
+  SetMinHeight(320);
   SetPosition(poDefaultPosOnly);
   SetText(kMacroCaption);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
 

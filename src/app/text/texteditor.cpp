@@ -8,6 +8,7 @@
 #include "app/common/savequestion.h"
 #include "app/common/workfolder.h"
 #include "app/components/menubuilder.h"
+#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/datafiles.h"
 #include "model/plotdata.h"
@@ -71,7 +72,11 @@ TAction* TEditForm::MakeAction(const std::string& caption, const std::string& hi
 // and replace, and the toolbars (CreateToolbars).
 TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   SetBounds(0, 0, 559, 453);
+  // The status line's panels and a few lines of text.
+  SetMinWidth(320);
+  SetMinHeight(200);
   SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
 

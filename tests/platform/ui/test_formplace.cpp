@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/toolwindows.h"
@@ -150,4 +152,42 @@ TEST(FormPlace, ALeastSizeHoldsForFormsAndControls) {
   panel->SetAlign(alTop);
   panel->SetHeight(40);
   EXPECT_EQ(panel->Height(), 150);
+}
+
+// A form asks its placement rule after its own show handler and before the
+// window is up (what the rule sets is where the window first shows), then
+// once more when the window system has framed it (offscreen at once): the
+// rule sees the frame's real extents then. A hidden and shown form asks
+// again; a form without a rule is placed as it was set.
+TEST(FormPlace, ThePlacementRuleIsAskedAfterTheShowHandlerAndOnceFramed) {
+  EnsureGui();
+  TForm form(nullptr);
+  form.SetBounds(30, 40, 200, 100);
+  std::vector<std::string> seen;
+  form.OnShow = [&](TObject*) {
+    seen.push_back("show");
+    form.SetLeft(50);
+  };
+  form.OnPlace = [&](TCustomForm* f, TPlaceStage stage) {
+    seen.push_back(stage == psShown ? "shown" : stage == psFramed ? "framed" : "restored");
+    if (stage == psShown) {
+      EXPECT_FALSE(f->Framed());
+      f->SetLeft(f->Left() + 10);
+    } else if (stage == psFramed) {
+      EXPECT_TRUE(f->Framed());
+      const TRect m = f->FrameExtents();
+      EXPECT_EQ(f->FrameRect(),
+                Rect(f->Left(), f->Top(), f->Left() + 200 + m.Left + m.Right, f->Top() + 100 + m.Top + m.Bottom));
+    }
+  };
+  form.Show();
+  ProcessEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"show", "shown", "framed"}));
+  EXPECT_EQ(WindowFrameRect(&form).TopLeft(), Point(60, 40));
+  form.Hide();
+  seen.clear();
+  form.Show();
+  ProcessEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"show", "shown", "framed"}));
+  form.Hide();
 }

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -91,6 +93,34 @@ void HandleUIException(TObject* sender) { Application->HandleException(sender); 
 
 // ---------------------------------------------------------------------------
 // TCustomForm
+
+namespace {
+
+// Tells a form when its native window is put up (exposed): the window
+// manager has framed it by then, or frames nothing. A window its controls
+// cover gets no paint of its own to tell it.
+class TExposeWatch : public QObject {
+public:
+  TExposeWatch(TCustomForm* Form, QObject* Parent) : QObject(Parent), FForm(Form), FAlive(Form->Impl()->Alive) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && *FAlive && static_cast<QWindow*>(watched)->isExposed())
+      GuardEvent(FForm, [this] { CheckWindowFramed(FForm, true); });
+    return false;
+  }
+
+private:
+  TCustomForm* FForm;
+  std::shared_ptr<bool> FAlive;
+};
+
+// The watch on the form's native window (made again with the window).
+void WatchExposure(TCustomForm* form, QWidget* w) {
+  QWindow* window = w ? w->windowHandle() : nullptr;
+  if (!window || window->findChild<TExposeWatch*>(QString(), Qt::FindDirectChildrenOnly)) return;
+  window->installEventFilter(new TExposeWatch(form, window));
+}
+
+}  // namespace
 
 ZV_CLASS_IMPL(TCustomForm, TWinControl)
 
@@ -369,9 +399,16 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     PlaceWindowFrame(w, FLeft, FTop);
     FFormState.Include(fsVisible);
     DoShow();
+    // Where the window goes after its own show handler (a stored place put
+    // back there): the program's placement rule has the last word.
+    Place(psShown);
+    FImpl->AwaitsFrame = true;
     if (FWindowState == wsMaximized) w->showMaximized();
     else if (FWindowState == wsMinimized) w->showMinimized();
     else w->show();
+    WatchExposure(this, w);
+    // A window system that frames at once (offscreen) has done so now.
+    CheckWindowFramed(this, false);
     if (QGuiApplication::platformName() != "offscreen") {
       w->raise();
       w->activateWindow();
@@ -384,6 +421,7 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     if (FActiveControl && FActiveControl->CanFocus()) FActiveControl->SetFocus();
   } else {
     FFormState.Exclude(fsVisible);
+    FImpl->AwaitsFrame = false;
     if (FImpl->Widget) FImpl->Widget->hide();
     DoHide();
     if (Screen->ActiveForm() == this) {
@@ -411,28 +449,114 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
   TControl::CMVisibleChanged(M);
 }
 
+namespace {
+
+// The frame a window manager usually puts round a window: a title bar and
+// thin borders. Used until the window system shows the real one.
+const QMargins kUsualFrame(4, 24, 4, 4);
+
+// The last frame the window manager put round any of our windows.
+QMargins& LastFrameSeen() {
+  static QMargins m;
+  return m;
+}
+
+// The frame round a shown top-level window as the window manager reports
+// it, kept as the window's last known frame; none while it has not framed it.
+QMargins ReportedFrame(TWinControlImpl* impl) {
+  const QMargins m = impl ? ReportedWindowFrame(impl->Widget.data()) : QMargins();
+  if (!m.isNull()) impl->LastFrame = LastFrameSeen() = m;
+  return m;
+}
+
+bool SizeableBorder(TFormBorderStyle s) { return s == bsSizeable || s == bsSizeToolWin; }
+bool ToolBorder(TFormBorderStyle s) { return s == bsToolWindow || s == bsSizeToolWin; }
+
+}  // namespace
+
+TRect TCustomForm::FrameExtents() const {
+  if (FBorderStyle == bsNone || FParent) return TRect();
+  auto margins = [](const QMargins& m) { return Rect(m.left(), m.top(), m.right(), m.bottom()); };
+  if (const QMargins own = ReportedFrame(FImpl.get()); !own.isNull()) return margins(own);
+  // Not framed now: the frame it had when last shown, else that of another of
+  // our framed windows with the same kind of border (a title bar of its size,
+  // a sizing handle or none), else the last frame any of them had, else a
+  // usual one.
+  if (FImpl && !FImpl->LastFrame.isNull()) return margins(FImpl->LastFrame);
+  QMargins m = LastFrameSeen().isNull() ? kUsualFrame : LastFrameSeen();
+  int best = 0;
+  for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
+    const TCustomForm* o = Screen->Forms(i);
+    if (!o || o == this || o->FParent || o->FBorderStyle == bsNone || !o->FImpl) continue;
+    const QMargins of = ReportedFrame(o->FImpl.get());
+    if (of.isNull()) continue;
+    const int likeness = 1 + (SizeableBorder(o->FBorderStyle) == SizeableBorder(FBorderStyle) ? 1 : 0) +
+                         (ToolBorder(o->FBorderStyle) == ToolBorder(FBorderStyle) ? 2 : 0);
+    if (likeness > best) {
+      best = likeness;
+      m = of;
+    }
+  }
+  return margins(m);
+}
+
+bool TCustomForm::Framed() const {
+  const QWidget* w = FImpl ? FImpl->Widget.data() : nullptr;
+  // Up on the screen, framed by the manager now.
+  const QWindow* window = w && w->isVisible() ? w->windowHandle() : nullptr;
+  return !FParent && window && window->isExposed() && !ReportedFrame(FImpl.get()).isNull();
+}
+
+QMargins ExpectedWindowFrame(QWidget* w) {
+  const QVariant v = w ? w->property("zvControl") : QVariant();
+  if (auto* form = v.isValid() ? dynamic_cast<TCustomForm*>(static_cast<TWinControl*>(v.value<void*>())) : nullptr) {
+    const TRect m = form->FrameExtents();
+    return QMargins(m.Left, m.Top, m.Right, m.Bottom);
+  }
+  return ReportedWindowFrame(w);
+}
+
 TRect TCustomForm::FrameRect() const {
   const QWidget* w = FImpl ? FImpl->Widget.data() : nullptr;
   if (!w || !w->testAttribute(Qt::WA_WState_Created) || !w->isVisible()) return BoundsRect();
-  const QRect f = w->frameGeometry();
-  // Shown but not framed yet (the window manager answers later): the frame
-  // goes where Left and Top put it, as large as the frame round another of
-  // our windows, else a usual title bar and border. Without this a window
-  // placed beside one just shown slides under its title bar and border.
-  if (f == w->geometry() && FBorderStyle != bsNone && !FParent && QGuiApplication::platformName() != "offscreen") {
-    // A one-pixel border and a 20-pixel title bar: a typical window manager's
-    // frame, used until another of our windows shows the real one.
-    QMargins m(1, 20, 1, 1);
-    for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
-      const QWidget* o = Screen->Forms(i) && Screen->Forms(i)->FImpl ? Screen->Forms(i)->FImpl->Widget.data() : nullptr;
-      if (!o || o == w || !o->isVisible() || o->frameGeometry() == o->geometry()) continue;
-      const QRect of = o->frameGeometry(), og = o->geometry();
-      m = QMargins(og.left() - of.left(), og.top() - of.top(), of.right() - og.right(), of.bottom() - og.bottom());
-      break;
-    }
-    return Rect(FLeft, FTop, FLeft + FWidth + m.left() + m.right(), FTop + FHeight + m.top() + m.bottom());
+  const TRect m = FrameExtents();
+  if (Framed()) {
+    const QRect g = w->geometry();
+    return Rect(g.left() - m.Left, g.top() - m.Top, g.left() + g.width() + m.Right, g.top() + g.height() + m.Bottom);
   }
-  return Rect(f.left(), f.top(), f.left() + f.width(), f.top() + f.height());
+  // Shown but not framed yet (the window manager answers later): the frame
+  // goes where Left and Top put it, as large as FrameExtents says. Without
+  // this a window placed beside one just shown slides under its title bar.
+  return Rect(FLeft, FTop, FLeft + FWidth + m.Left + m.Right, FTop + FHeight + m.Top + m.Bottom);
+}
+
+void TCustomForm::Place(TPlaceStage Stage) {
+  if (!OnPlace || FParent || FPlacing) return;
+  // What the rule sets is placed at once, not asked about again.
+  FPlacing = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{FPlacing};
+  OnPlace(this, Stage);
+}
+
+void CheckWindowFramed(TWinControl* Control, bool Exposed) {
+  TWinControlImpl* impl = Control->Impl();
+  if (!impl->AwaitsFrame) return;
+  auto* form = dynamic_cast<TCustomForm*>(Control);
+  if (form && form->Framed()) {
+    impl->AwaitsFrame = false;
+    // The frame turned out otherwise than expected (the first of our windows,
+    // a window of another kind): the window goes where its Left and Top say.
+    QWidget* w = impl->Widget;
+    if (form->WindowState() == wsNormal && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+      PlaceWindowFrame(w, form->Left(), form->Top());
+    form->Place(psFramed);
+  } else if (!form || Exposed) {
+    // On the screen without a frame: no window manager frames it.
+    impl->AwaitsFrame = false;
+  }
 }
 
 void TCustomForm::Show() {

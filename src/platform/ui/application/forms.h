@@ -41,6 +41,14 @@ using TBorderIcons = TEnumSet<TBorderIcon>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// When a window's placement rule (OnPlace) is asked: as it is shown (its own
+// OnShow has run, the window system has not put it up yet), once the window
+// system has framed it (the frame's real size is known), and when a stored
+// place was put back on it (by whoever restores places).
+enum TPlaceStage { psShown, psFramed, psRestored };
+class TCustomForm;
+using TPlaceEvent = std::function<void(TCustomForm* Sender, TPlaceStage Stage)>;
+
 // A top-level window (or one embedded in a parent): its frame, modal run,
 // active control, close query and scaling to the screen.
 class TCustomForm : public TWinControl {
@@ -60,6 +68,15 @@ public:
   // The window on the screen with the frame the window system put round it
   // (title bar and borders); BoundsRect while it has none.
   TRect FrameRect() const;
+  // The width of each side of the window's frame (Top: the title bar and
+  // the border above it): as the window system reports them once it has
+  // framed the window; until then those of another of our windows with the
+  // same kind of border, else a usual frame. Nothing for a window without a
+  // border or inside a parent.
+  TRect FrameExtents() const;
+  // Whether the window system has framed the shown window: FrameExtents are
+  // its own.
+  bool Framed() const;
   bool CloseQuery();
   // Frees the form once the current event is over.
   void Release();
@@ -116,6 +133,11 @@ public:
   TNotifyEvent OnPaint;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  // The window's placement rule (see TPlaceStage); what it sets with
+  // SetBounds is where the window goes.
+  TPlaceEvent OnPlace;
+  // Asks the placement rule, when there is one, at the stage.
+  void Place(TPlaceStage Stage);
 
   // The form's description lists the components it owns that have no parent
   // (menus, timers, a floating toolbar) first, then its controls.
@@ -156,6 +178,7 @@ protected:
   TWinControl* FActiveControl = nullptr;
   bool FActive = false;
   bool FCreated = false;
+  bool FPlacing = false;
   std::unique_ptr<TCanvas> FFormCanvas;
   std::vector<std::pair<const void*, std::function<void()>>> FResizeListeners;
 };

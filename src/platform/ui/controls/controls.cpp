@@ -611,9 +611,11 @@ void TControl::UpdateAnchorRules() {
   if (!FParent) return;
   const TRect pc = FParent->ClientRect();
   // The distances to the parent's right and bottom edges are kept, so right-
-  // and bottom-anchored controls keep them when the parent is resized.
-  FAnchorRight = pc.Width() - (FLeft + FWidth);
-  FAnchorBottom = pc.Height() - (FTop + FHeight);
+  // and bottom-anchored controls keep them when the parent is resized. The
+  // edges are the client area's, in the coordinates the control is placed
+  // in (a tab control's client area starts below its tabs).
+  FAnchorRight = pc.Right - (FLeft + FWidth);
+  FAnchorBottom = pc.Bottom - (FTop + FHeight);
 }
 
 TPoint TControl::ClientOrigin() const {
@@ -1144,12 +1146,12 @@ void TWinControl::AlignControls(TControl*, TRect R) {
     if (c->FAlign != alNone || c->FAnchorRight < 0) continue;
     int l = c->FLeft, t = c->FTop, w = c->FWidth, h = c->FHeight;
     if (c->FAnchors.Contains(akRight)) {
-      if (c->FAnchors.Contains(akLeft)) w = client.Width() - c->FAnchorRight - l;
-      else l = client.Width() - c->FAnchorRight - w;
+      if (c->FAnchors.Contains(akLeft)) w = client.Right - c->FAnchorRight - l;
+      else l = client.Right - c->FAnchorRight - w;
     }
     if (c->FAnchors.Contains(akBottom)) {
-      if (c->FAnchors.Contains(akTop)) h = client.Height() - c->FAnchorBottom - t;
-      else t = client.Height() - c->FAnchorBottom - h;
+      if (c->FAnchors.Contains(akTop)) h = client.Bottom - c->FAnchorBottom - t;
+      else t = client.Bottom - c->FAnchorBottom - h;
     }
     if (l != c->FLeft || t != c->FTop || w != c->FWidth || h != c->FHeight) {
       const int ar = c->FAnchorRight, ab = c->FAnchorBottom;
@@ -1738,13 +1740,14 @@ void PlaceChildWidget(TWinControl* child) {
 }
 
 void PlaceWindowFrame(QWidget* widget, int x, int y) {
-  widget->move(x, y);
-  // Once the native window exists, Qt takes a move as the client area's
-  // place until the window manager has told it the frame, and X keeps the
-  // client there: the frame would sit its own width and title up-left of the
-  // point, and a saved place would creep at every start.
-  if (!widget->testAttribute(Qt::WA_WState_Created) || widget->frameGeometry() != widget->geometry()) return;
-  if (QWindow* window = widget->windowHandle()) window->setFramePosition(QPoint(x, y));
+  // The client area is placed, inside the frame expected round it: a place
+  // given as the frame's is read by Qt and by window managers in ways that
+  // differ with how far the native window is made (before it is framed, a
+  // frame's place lands on the client area, the frame its own width and title
+  // up-left of the point, and a saved place creeps at every start).
+  const QMargins m = ExpectedWindowFrame(widget);
+  const QRect client(QPoint(x + m.left(), y + m.top()), widget->size());
+  if (widget->geometry() != client) widget->setGeometry(client);
 }
 
 void AttachWidget(TWinControl* control, QWidget* widget, QWidget* focusWidget) {

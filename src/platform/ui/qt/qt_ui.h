@@ -58,6 +58,8 @@ struct TWinControlImpl {
   bool DefaultCalled = false;  // the message reached DefaultHandler: the widget's own handling runs
   bool Painting = false;
   bool FollowsWindowSystem = false;  // the bounds being set are where the window system put the window
+  bool AwaitsFrame = false;          // a shown top-level window the window system has not framed yet
+  QMargins LastFrame;                // the frame the window manager last put round the window
   int InEvent = 0;                   // depth of the widget's events being handled
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
 
@@ -95,8 +97,21 @@ struct TWinControlImpl {
 void PlaceChildWidget(TWinControl* child);
 // Puts the frame of a top-level widget (the window manager's decoration
 // included) at (x, y), whether or not its native window exists yet: a form's
-// Left and Top are its frame's.
+// Left and Top are its frame's. The client area goes inside the frame the
+// window has or is expected to get (ExpectedWindowFrame); a form whose frame
+// turns out otherwise is put right once the manager has framed it.
 void PlaceWindowFrame(QWidget* widget, int x, int y);
+// The frame round a shown top-level window as the window manager reports it
+// (on X its _NET_FRAME_EXTENTS); none while it has not framed the window.
+QMargins ReportedWindowFrame(const QWidget* w);
+// The frame a top-level widget has, or is expected to get when shown (a
+// form's FrameExtents).
+QMargins ExpectedWindowFrame(QWidget* w);
+// A shown top-level window awaiting its frame had an event of the window
+// system (Exposed: it is up on the screen): once framed, a form asks its
+// placement rule (psFramed); one up without a frame gets none (no window
+// manager).
+void CheckWindowFramed(TWinControl* Control, bool Exposed);
 // Installs the bridge on a widget made by CreateWnd and registers the handle.
 void AttachWidget(TWinControl* control, QWidget* widget, QWidget* focusWidget = nullptr);
 // Asks a control for the cursor over the widget the mouse moved on

@@ -373,12 +373,21 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
         const QSize s = static_cast<QResizeEvent*>(event)->size();
         if (s.width() != c->Width() || s.height() != c->Height())
           FollowWindowSystem(c->Left(), c->Top(), s.width(), s.height());
+        if (*alive) CheckWindowFramed(c, false);
       }
       return false;
     case QEvent::Move:
       if (watched == impl->Widget && !c->Parent()) {
-        const QPoint p = static_cast<QWidget*>(watched)->pos();
-        if (p.x() != c->Left() || p.y() != c->Top()) FollowWindowSystem(p.x(), p.y(), c->Width(), c->Height());
+        // Where the frame is now, by the client area and the frame round it.
+        // A window not shown, or not framed yet, stays where the program put
+        // it: the manager's moves while it takes a window up or lets it go
+        // are no place of the user's.
+        auto* w = static_cast<QWidget*>(watched);
+        const QMargins m = ExpectedWindowFrame(w);
+        const QPoint p = w->geometry().topLeft() - QPoint(m.left(), m.top());
+        if (w->isVisible() && !impl->AwaitsFrame && (p.x() != c->Left() || p.y() != c->Top()))
+          FollowWindowSystem(p.x(), p.y(), c->Width(), c->Height());
+        if (*alive) CheckWindowFramed(c, false);
       }
       return false;
     case QEvent::Close:

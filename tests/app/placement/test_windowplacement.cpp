@@ -1,0 +1,354 @@
+// Every window of the program as a real window manager shows it (run by
+// tests/scripts/with_window_manager.py on a display of its own): the
+// program starts as its main block starts it, and each of its windows, those
+// of the start-up list and those its commands make, is shown with its place
+// stored or left beyond each edge of the screen, at a tiny and a huge size
+// and maximised. Each time its whole frame, as the X server has it, lies on
+// a monitor's work area, it is no smaller than its smallest usable size and
+// no control of it is cut off. The windows are the ones the house check
+// (scripts/window-placement.py) finds, so a new window cannot be left out.
+// ZELVORA_WINDOW_SHOTS=<folder> saves a picture of the screen for each case.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/components/positionsaver.h"
+#include "app/editors/histogramwindow.h"
+#include "app/editors/phasedatabase.h"
+#include "app/editors/phaseswindow.h"
+#include "app/main/mainwindow.h"
+#include "app/programtest.h"
+#include "app/state/programstate.h"
+#include "app/text/texteditor.h"
+#include "chart/extra/registration.h"
+#include "grid/support/base_grid.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/registry.h"
+#include "platform/ui/application/queuedcall.h"
+#include "support/dialogresponder.h"
+#include "support/gui/guitest.h"
+#include "support/gui/windowmanager.h"
+#include "support/tempdir.h"
+#include "toolbar/dock.h"
+
+namespace {
+
+std::string Source() {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  return std::string(source ? source : "../..") + "/";
+}
+
+std::string Text(const TRect& r) {
+  std::ostringstream s;
+  s << "(" << r.Left << "," << r.Top << ")-(" << r.Right << "," << r.Bottom << ")";
+  return s.str();
+}
+
+bool Inside(const TRect& inner, const TRect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+         inner.Bottom <= outer.Bottom;
+}
+
+bool OnAMonitor(const TRect& frame) {
+  for (const TRect& area : windowmanager::WorkAreas())
+    if (Inside(frame, area)) return true;
+  return false;
+}
+
+TRect Monitor() { return windowmanager::WorkAreas().front(); }
+
+bool Sizeable(const TCustomForm* f) { return f->BorderStyle() == bsSizeable || f->BorderStyle() == bsSizeToolWin; }
+
+// Every control that is shown but lies partly outside the client area of
+// the control that holds it: what the user cannot reach. Toolbars and what
+// sits on them wrap or scroll on their own.
+void CutControls(TWinControl* parent, std::vector<std::string>& cut) {
+  const TRect room = parent->ClientRect();
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
+    if (!Inside(c->BoundsRect(), room))
+      cut.push_back((c->Name().empty() ? c->ClassName() : c->Name()) + " " + Text(c->BoundsRect()) + " in " +
+                    (parent->Name().empty() ? parent->ClassName() : parent->Name()) + " " + Text(room));
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (w && !dynamic_cast<TBaseGrid*>(w) && !dynamic_cast<TTBDock*>(w)) CutControls(w, cut);
+  }
+}
+
+// The windows' classes as the house check finds them.
+std::set<std::string> ProgramWindowClasses() {
+  std::set<std::string> classes;
+  const std::string command = "python3 '" + Source() + "scripts/window-placement.py' --list '" + Source() + "'";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return classes;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    std::istringstream s(line);
+    std::string cls;
+    if (s >> cls) classes.insert(cls);
+  }
+  ::pclose(p);
+  return classes;
+}
+
+class TPlacementRun {
+public:
+  std::set<std::string> Checked;
+  int Cases = 0;
+
+  // The window shown as the case left it: it settles with its whole frame on
+  // a monitor and nothing cut off (at its smallest usable size too).
+  void Check(TCustomForm* f, const std::string& what) {
+    ++Cases;
+    Checked.insert(f->ClassName());
+    const std::string where = std::string(f->ClassName()) + ", " + what;
+    SCOPED_TRACE(where);
+    EXPECT_TRUE(windowmanager::WaitUntilSettled(f)) << "the window did not settle";
+    const windowmanager::TManagedWindow m = windowmanager::Managed(f);
+    ASSERT_TRUE(m.Viewable);
+    EXPECT_TRUE(m.HasExtents) << "not framed by the window manager";
+    EXPECT_TRUE(OnAMonitor(m.Frame())) << "frame " << Text(m.Frame()) << " on the work area " << Text(Monitor());
+    std::vector<std::string> cut;
+    CutControls(f, cut);
+    for (const std::string& c : cut) ADD_FAILURE() << "cut off: " << c;
+    if (const char* shots = std::getenv("ZELVORA_WINDOW_SHOTS")) {
+      std::string name = where;
+      for (char& ch : name)
+        if (ch == ' ' || ch == ',' || ch == '/') ch = '_';
+      windowmanager::SaveScreen(std::string(shots) + "/" + name + ".png");
+    }
+  }
+
+  void Hide(TCustomForm* f) {
+    f->SetWindowState(wsNormal);
+    f->Hide();
+    EXPECT_TRUE(windowmanager::WaitUntilUnmapped(f)) << f->ClassName() << " stays on the screen";
+  }
+};
+
+// The stored place of a window with a position saver, or the place a window
+// without one was left at, before it shows again.
+void LeaveAt(TCustomForm* f, int left, int top, int width, int height) {
+  for (int i = 0; i < f->ComponentCount(); ++i)
+    if (auto* saver = dynamic_cast<TFormPosSaver*>(f->Components(i))) {
+      TRegistry reg;
+      reg.SetRootKey(saver->RootKeyHandle());
+      ASSERT_TRUE(reg.OpenKey(saver->RegKey(), true));
+      reg.WriteInteger("Top", top);
+      reg.WriteInteger("Left", left);
+      reg.WriteInteger("Width", width);
+      reg.WriteInteger("Height", height);
+      reg.CloseKey();
+      return;
+    }
+  f->SetBounds(left, top, width, height);
+}
+
+struct TPlaceCase {
+  const char* What;
+  bool SizeableOnly;
+  std::function<void(TCustomForm*)> Leave;
+};
+
+// The places and sizes a window is shown with again and again.
+std::vector<TPlaceCase> PlaceCases() {
+  const TRect a = Monitor();
+  return {
+      {"stored above the screen", false,
+       [a](TCustomForm* f) { LeaveAt(f, a.Left + 1800, -500, f->Width(), f->Height()); }},
+      {"stored below the screen", false,
+       [a](TCustomForm* f) { LeaveAt(f, a.Left + 40, a.Bottom - 9, f->Width(), f->Height()); }},
+      {"stored left of the screen", false,
+       [a](TCustomForm* f) { LeaveAt(f, a.Left - f->Width() - 300, a.Top + 50, f->Width(), f->Height()); }},
+      {"stored right of the screen", false,
+       [a](TCustomForm* f) { LeaveAt(f, a.Right + 200, a.Bottom - 100, f->Width(), f->Height()); }},
+      {"stored tiny", true, [a](TCustomForm* f) { LeaveAt(f, a.Left + 100, a.Top + 100, 10, 10); }},
+      {"stored larger than the screen", true,
+       [a](TCustomForm* f) { LeaveAt(f, a.Left - 20, a.Top - 20, 2 * a.Width(), 2 * a.Height()); }},
+      {"maximised", true, [](TCustomForm* f) { f->SetWindowState(wsMaximized); }},
+  };
+}
+
+// The main window active, as it is when the user gives a command there.
+void ActivateMainWindow() {
+  FormZelvora->Show();
+  FormZelvora->SetFocus();
+  EXPECT_TRUE(windowmanager::WaitFor([] { return Screen->ActiveForm() == FormZelvora; }, 2000));
+}
+
+// A window shown the first time, from the main window: beside it, not over
+// it, when it is of a default place.
+void CheckFirstShown(TPlacementRun& run, TCustomForm* f) {
+  run.Check(f, "first shown");
+  if (f == FormZelvora || f->Position() != poDefaultPosOnly) return;
+  const TRect mine = windowmanager::Managed(f).Frame(), main = windowmanager::Managed(FormZelvora).Frame();
+  EXPECT_FALSE(mine.Left < main.Right && main.Left < mine.Right && mine.Top < main.Bottom && main.Top < mine.Bottom)
+      << f->ClassName() << " opens over the main window: " << Text(mine) << " over " << Text(main);
+}
+
+// Every window of the start-up list and those the commands make and keep,
+// shown the first time from the main window, then again with each place
+// case.
+void ShowEveryWindow(TPlacementRun& run, const std::string& input, const std::string& data) {
+  TDialogResponder dialogs;
+  FormZelvora->ProcessFile(input);
+  ASSERT_TRUE(Model && Model->Loaded);
+  run.Check(FormZelvora, "started");
+
+  std::vector<TCustomForm*> windows;
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Owner() == Application) windows.push_back(Screen->Forms(i));
+  // The windows the commands make: the input's text view and the data plot.
+  ActivateMainWindow();
+  FormZelvora->actViewInput->Execute();
+  TCustomForm* view = FormZelvora->InputViewWindow;
+  ASSERT_NE(view, nullptr);
+  CheckFirstShown(run, view);
+  run.Hide(view);
+  windows.push_back(view);
+  ActivateMainWindow();
+  FormZelvora->ProcessFile(data);
+  ASSERT_NE(DataPlotWindow, nullptr);
+  CheckFirstShown(run, DataPlotWindow);
+  run.Hide(DataPlotWindow);
+  windows.push_back(DataPlotWindow);
+
+  for (TCustomForm* f : windows) {
+    if (f == view || f == DataPlotWindow) continue;
+    if (f != FormZelvora) {
+      ActivateMainWindow();
+      f->Show();
+    }
+    CheckFirstShown(run, f);
+    if (f != FormZelvora) run.Hide(f);
+  }
+  for (TCustomForm* f : windows)
+    for (const TPlaceCase& c : PlaceCases()) {
+      if (c.SizeableOnly && !Sizeable(f)) continue;
+      if (f == FormZelvora) run.Hide(f);
+      c.Leave(f);
+      f->Show();
+      run.Check(f, c.What);
+      run.Hide(f);
+      if (f == FormZelvora) {
+        LeaveAt(f, 312, 108, 798, 103);
+        f->Show();
+        windowmanager::WaitUntilSettled(f);
+      }
+    }
+}
+
+// The windows made for one showing (shown modally): each checked as it
+// shows, with the window that opens it where the case puts it.
+void ShowEveryModalWindow(TPlacementRun& run, const TTempDir& dir) {
+  TDialogResponder dialogs;
+  // The phase database of this run, empty.
+  PhaseDatabase = dir.File("phases.db");
+  AtomDatabase = dir.File("atoms.db");
+  for (bool phases : {true, false}) {
+    TDatabase db(phases ? PhaseDatabase : AtomDatabase, true);
+    EnsurePhaseTable(db, phases);
+  }
+  const TRect a = Monitor();
+  struct TOpener {
+    const char* Where;
+    std::function<void(TCustomForm*)> Put;
+  };
+  const TOpener openers[] = {
+      {"opened from the top left", [a](TCustomForm* f) { f->SetBounds(a.Left, a.Top, f->Width(), f->Height()); }},
+      {"opened from the bottom right",
+       [a](TCustomForm* f) {
+         const TRect m = f->FrameExtents();
+         f->SetBounds(a.Right - f->Width() - m.Left - m.Right, a.Bottom - f->Height() - m.Top - m.Bottom, f->Width(),
+                      f->Height());
+       }},
+  };
+  struct TCommand {
+    TCustomForm* Opener;
+    std::function<void()> Open;
+  };
+  const TCommand commands[] = {
+      {FormZelvora, [] { FormZelvora->actViewFourier->Execute(); }},
+      {FormZelvora, [] { FormZelvora->actUpdate->Execute(); }},
+      {HistogramForm, [] { HistogramForm->ButtonSpecClick(HistogramForm); }},
+      {HistogramForm, [] { HistogramForm->ButtonFormClick(HistogramForm); }},
+      {PhaseForm, [] { PhaseForm->SelectfromDatabase1->Click(); }},
+  };
+  for (const TCommand& command : commands)
+    for (const TOpener& opener : openers) {
+      run.Hide(command.Opener);
+      opener.Put(command.Opener);
+      command.Opener->Show();
+      windowmanager::WaitUntilSettled(command.Opener);
+      bool shown = false;
+      TModalFormHandler previous = SetModalFormHandler([&](TCustomForm* f) {
+        shown = true;
+        run.Check(f, opener.Where);
+        if (Sizeable(f)) {
+          // Made as small as it lets itself be: nothing cut off.
+          f->SetBounds(f->Left(), f->Top(), 10, 10);
+          run.Check(f, std::string(opener.Where) + ", made tiny");
+        }
+        return mrCancel;
+      });
+      command.Open();
+      SetModalFormHandler(previous);
+      EXPECT_TRUE(shown) << opener.Where << (dialogs.Count() ? ": " + dialogs.Last().Text : std::string());
+      if (command.Opener != FormZelvora) run.Hide(command.Opener);
+    }
+}
+
+TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
+  if (!windowmanager::Running())
+    GTEST_SKIP() << "no window manager on this display: run through tests/scripts/with_window_manager.py";
+  mainwindowtest::ClearSettings();
+  mainwindowtest::ResetProgramState();
+  TTempDir dir;
+  const std::string input = dir.File("xray-cw.inp"), data = dir.File("xray-cw.dat");
+  ASSERT_TRUE(CopyFile(Source() + "examples/xray-cw.inp", input, false));
+  ASSERT_TRUE(CopyFile(Source() + "examples/xray-cw.dat", data, false));
+
+  TPlacementRun run;
+  bool driven = false;
+  std::function<void()> drive = [&] {
+    // The first queued call runs while the main window shows itself (its
+    // show handler lets events run): the windows are shown once it is up.
+    if (!windowmanager::Up(FormZelvora)) {
+      QueueCall(drive);
+      return;
+    }
+    driven = true;
+    std::printf("Window manager: %s, work area %s\n", windowmanager::Name().c_str(), Text(Monitor()).c_str());
+    ShowEveryWindow(run, input, data);
+    ShowEveryModalWindow(run, dir);
+    ModelChanged = false;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (Screen->Forms(i) != FormZelvora) Screen->Forms(i)->Hide();
+    FormZelvora->Close();
+  };
+  QueueCall(drive);
+  RegisterExtraSeriesTypes();
+  RegisterExtraToolTypes();
+  char name[] = "zelvora";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(RunZelvora(1, argv), 0);
+  UnregisterExtraToolTypes();
+  UnregisterExtraSeriesTypes();
+  EXPECT_TRUE(driven);
+
+  // Every window of the program had its turn.
+  const std::set<std::string> classes = ProgramWindowClasses();
+  EXPECT_GE(classes.size(), 20u);
+  for (const std::string& cls : classes) EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
+  std::printf("%d cases over %zu windows\n", run.Cases, run.Checked.size());
+}
+
+}  // namespace

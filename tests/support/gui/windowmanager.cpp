@@ -1,0 +1,165 @@
+// The window manager's view of the program's windows, read over the program's own X connection.
+#include "support/gui/windowmanager.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+#include "platform/ui/qt/qt_ui.h"
+
+namespace windowmanager {
+
+namespace {
+
+xcb_connection_t* Connection() {
+  if (QGuiApplication::platformName() != "xcb") return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+      &std::free);
+  return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The 32-bit values of a window's property (none when it has none).
+std::vector<uint32_t> Cardinals(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_atom_t type) {
+  const xcb_atom_t atom = Atom(c, name);
+  if (atom == XCB_ATOM_NONE) return {};
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, type, 0, 64), nullptr), &std::free);
+  if (!r || r->format != 32) return {};
+  const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+  return std::vector<uint32_t>(v, v + xcb_get_property_value_length(r.get()) / 4);
+}
+
+xcb_window_t WindowOf(TCustomForm* form) {
+  QWidget* w = form->HandleAllocated() ? form->Impl()->Widget.data() : nullptr;
+  return w && w->testAttribute(Qt::WA_WState_Created) ? static_cast<xcb_window_t>(w->winId()) : 0;
+}
+
+xcb_window_t CheckWindow(xcb_connection_t* c) {
+  const std::vector<uint32_t> v = Cardinals(c, Root(c), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+  return v.empty() ? 0 : v.front();
+}
+
+// Runs the program's events until Done or the bound: each round waits for
+// an event of the program (at most 200 ms: the server's state is what Done
+// reads, and a change there need not come with an event for the program).
+template <class F>
+bool RunUntil(F Done, int bound) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!Done()) {
+    const qint64 left = bound - clock.elapsed();
+    if (left <= 0) return Done();
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(static_cast<int>(std::min<qint64>(left, 200)));
+    QEventLoop().processEvents(QEventLoop::WaitForMoreEvents);
+    Application->ProcessMessages();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Running() {
+  xcb_connection_t* c = Connection();
+  return c && CheckWindow(c) != 0;
+}
+
+std::string Name() {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t check = c ? CheckWindow(c) : 0;
+  if (!check) return std::string();
+  const xcb_atom_t name = Atom(c, "_NET_WM_NAME"), utf8 = Atom(c, "UTF8_STRING");
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, check, name, utf8, 0, 64), nullptr), &std::free);
+  if (!r) return std::string();
+  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     static_cast<size_t>(xcb_get_property_value_length(r.get())));
+}
+
+TManagedWindow Managed(TCustomForm* form) {
+  TManagedWindow m;
+  xcb_connection_t* c = Connection();
+  const xcb_window_t w = c ? WindowOf(form) : 0;
+  if (!w) return m;
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+  m.Viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &std::free);
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, Root(c), 0, 0), nullptr), &std::free);
+  if (g && t) m.Client = Rect(t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height);
+  // _NET_FRAME_EXTENTS: left, right, top, bottom.
+  const std::vector<uint32_t> e = Cardinals(c, w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+  if (e.size() == 4) {
+    m.HasExtents = true;
+    m.Extents = Rect(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
+  }
+  const std::vector<uint32_t> state = Cardinals(c, w, "_NET_WM_STATE", XCB_ATOM_ATOM);
+  auto has = [&](const char* name) {
+    const xcb_atom_t a = Atom(c, name);
+    return std::find(state.begin(), state.end(), a) != state.end();
+  };
+  m.Maximised = has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+  return m;
+}
+
+bool WaitUntilSettled(TCustomForm* form, int bound) {
+  return RunUntil(
+      [form] {
+        if (!form->Visible() || form->Impl()->AwaitsFrame) return false;
+        const TManagedWindow m = Managed(form);
+        if (!m.Viewable || !m.HasExtents) return false;
+        // A maximised window is where the manager keeps it, once it has it
+        // so (one the manager cannot maximise stays where it was put).
+        if (form->WindowState() == wsMaximized && m.Maximised) return true;
+        const TRect f = m.Frame();
+        return f.Left == form->Left() && f.Top == form->Top() && m.Client.Width() == form->Width() &&
+               m.Client.Height() == form->Height();
+      },
+      bound);
+}
+
+bool WaitUntilUnmapped(TCustomForm* form, int bound) {
+  return RunUntil([form] { return !Managed(form).Viewable; }, bound);
+}
+
+bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewable; }
+
+bool WaitFor(const std::function<bool()>& Done, int Bound) { return RunUntil(Done, Bound); }
+
+std::vector<TRect> WorkAreas() {
+  std::vector<TRect> areas;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect r = s->availableGeometry();
+    areas.push_back(Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+  }
+  return areas;
+}
+
+bool SaveScreen(const std::string& fileName) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && screen->grabWindow(0).save(QString::fromStdString(fileName), "PNG");
+}
+
+}  // namespace windowmanager
