@@ -35,6 +35,8 @@ QUESTIONS_WITHOUT_LOSS = [
     ("src/app/editors/scatteringwindow.cpp", "Are you sure you want to delete", "No keeps the entry"),
     ("src/app/components/filecopier.cpp", "already exists. Overwrite", "No copies nothing over the file"),
     ("src/app/text/texteditor.cpp", "OK to overwrite", "No writes nothing; the editor keeps its text"),
+    ("src/app/editors/histogramwindow.cpp", "it cannot use them. Delete them",
+     "No stores nothing; the window keeps what was typed"),
 ]
 
 ASSIGNED = re.compile(r"\bModelChanged\s*(?:=(?!=)|\.\s*operator\s*=)")
