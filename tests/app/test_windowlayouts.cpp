@@ -19,6 +19,7 @@
 
 #include "app/analysis/fourierwindow.h"
 #include "app/editors/constraintswindow.h"
+#include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/newinputwizard.h"
 #include "app/editors/parameterswindow.h"
@@ -213,6 +214,7 @@ const TWindowCase kWindowCases[] = {
     TWindowCase{"layout_watch.txt", &MadeWindow<TFormWatch>},
     TWindowCase{"layout_texteditor.txt", &MadeWindow<TEditForm>},
     TWindowCase{"layout_main.txt", &MadeWindow<TFormZelvora>},
+    TWindowCase{"layout_general.txt", &MadeWindow<TGeneralForm>},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCases),
