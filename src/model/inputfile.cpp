@@ -104,11 +104,13 @@ std::string LineText(std::string s) {
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TInputFileWriter {
 public:
-  explicit TInputFileWriter(TRietveld& model) : M(model) {}
+  // Quiet: the notes about values the file holds differently are not shown.
+  explicit TInputFileWriter(TRietveld& model, bool quiet = false) : M(model), FQuiet(quiet) {}
   std::string Compose();
 
 private:
   TRietveld& M;
+  bool FQuiet;
   std::string FOut;
   std::string FContext;
   std::vector<std::string> FNotices;
@@ -685,7 +687,7 @@ std::string TInputFileWriter::Compose() {
   WriteHistogramSection();
   const bool allCalc = M.AllCalculation();
   for (int p = 1; p <= M.PhaseCount(); ++p) WritePhase(p, allCalc);
-  if (!FNotices.empty()) {
+  if (!FNotices.empty() && !FQuiet) {
     std::string text;
     for (const auto& s : FNotices) text += (text.empty() ? "" : "\n") + s;
     ReportModel(text);
@@ -696,6 +698,24 @@ std::string TInputFileWriter::Compose() {
 std::string TRietveld::InputFileText() {
   TInputFileWriter writer(*this);
   return writer.Compose();
+}
+
+std::unique_ptr<TRietveld> TRietveld::Copy() const {
+  std::unique_ptr<TRietveld> copy(new TRietveld(*this));
+  copy->FSerial = NextSerial();
+  return copy;
+}
+
+std::optional<std::string> TRietveld::FileImage() const {
+  // The writer settles the model as it writes (sorted points, renumbered
+  // parameters): on a copy, which is then thrown away.
+  const std::unique_ptr<TRietveld> copy = Copy();
+  TInputFileWriter writer(*copy, true);
+  try {
+    return writer.Compose();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 bool TRietveld::WriteInputFile(const std::string& fileName) {

@@ -471,6 +471,10 @@ std::string TRefine::DataFileErrorText() const {
   std::string why;
   for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
     if (Model->Histogram(h)->IsCalculation() || !FindDataFile(*Model, DataFileName, h).empty()) continue;
+    if (!DataFileChosen) {
+      why = "no data file was chosen for this model";
+      continue;
+    }
     const std::vector<std::string> names = DataFileNames(*Model, DataFileName, h);
     if (names.empty()) {
       why = "no data file was named for the run";

@@ -129,6 +129,10 @@ public:
   // that error, which names the file (the window that starts the run sets
   // it for its own start).
   std::string DataFileAdvice;
+  // False while DataFileName is a stand-in for a data file the user did not
+  // choose (the refinement window's "temp.dat"): an error opening it then
+  // says that none was chosen, and never names the stand-in.
+  bool DataFileChosen = true;
   // Work file names without extension; when empty at the first start,
   // "testclass" in the per-user run folder (which outlives the program).
   std::string BaseName;

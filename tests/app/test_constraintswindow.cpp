@@ -113,7 +113,7 @@ TEST_F(ConstraintsWindowTest, ThreeItemsDroppedAfterOneFirstMemberMakeThreeConst
   }
   EXPECT_EQ(Form->ListBoxPhase->Items()->Text(), "P  1: B (Sr1 )\nP  1: a\n") << "the second members leave the list";
   EXPECT_FALSE(Form->ListBoxPhase->MultiSelect());
-  EXPECT_TRUE(ModelChanged);
+  EXPECT_TRUE(Form->Dirty()) << "the window holds the drops until OK";
   Press(Form->ButtonCancel);
   EXPECT_EQ(Written(), before) << "Cancel leaves the model";
   EXPECT_EQ(Model->ConstraintCount(), 0);

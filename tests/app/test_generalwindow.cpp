@@ -43,7 +43,7 @@ TEST_F(GeneralWindowTest, OkWritesTheEditAndCancelLeavesTheFileAsItWas) {
   Press(Form->Button2);
   EXPECT_FALSE(Form->Visible());
   EXPECT_EQ(Written(), before) << "Cancel stores nothing";
-  EXPECT_TRUE(ModelChanged) << "the edits marked the model";
+  EXPECT_FALSE(ModelChanged) << "and leaves nothing to save";
 
   Open();
   EXPECT_EQ(Form->TitleEdit->Text(), Model->Title) << "showing again refills from the model";
@@ -64,6 +64,7 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   Model->EPS = 0.1f;
   Model->AsymLimit = 20.0f;
   Model->Marquardt = 0.5f;
+  ModelChanged = false;  // the model as the window finds it
   Open();
   EXPECT_FALSE(Form->IOTCheckBox->Checked());
   EXPECT_TRUE(Form->IPCCheckBox->Checked());
@@ -82,13 +83,15 @@ TEST_F(GeneralWindowTest, ChangesMarkOnlyALoadedModel) {
   Open();
   Click(Form->IPLCheckBox, 5, 5);
   Form->RminEdit->SetText("1.0");
-  EXPECT_FALSE(ModelChanged) << "no model loaded yet";
+  EXPECT_FALSE(Form->Edited()) << "no model loaded yet";
+  EXPECT_FALSE(ModelChanged);
   Model->Loaded = true;
   TypeText(Form->TitleEdit, "Title only");
-  EXPECT_TRUE(ModelChanged) << "a typed title is a change like the others";
-  ModelChanged = false;
+  EXPECT_TRUE(Form->Edited()) << "a typed title is a change like the others";
+  Form->ShowModel();
+  EXPECT_FALSE(Form->Edited());
   Form->cbReadFormat->UserSelected(4);
-  EXPECT_TRUE(ModelChanged);
+  EXPECT_TRUE(Form->Edited());
 }
 
 TEST_F(GeneralWindowTest, ANumberThatDoesNotConvertIsRefusedWithItsField) {

@@ -96,8 +96,9 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
   ASSERT_EQ(h->Background.PointCount(), 2);
   EXPECT_FLOAT_EQ(h->Background.Points.GetX(0), h->Start);
   EXPECT_FLOAT_EQ(h->Background.Points.GetX(1), h->Stop);
-  EXPECT_TRUE(ModelChanged);
   EXPECT_EQ(h->Background.Kind, bkPolynomial);
+  // The file holds points only with their kind, which waits for the save.
+  EXPECT_FALSE(ModelChanged);
   // Cancel leaves the kind as it was.
   f.ButtonCancelClick(&f);
   EXPECT_EQ(h->Background.Kind, bkPolynomial);
@@ -109,6 +110,7 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
   f.ButtonOKClick(&f);
   ASSERT_EQ(h->Background.PointCount(), 3);
   EXPECT_FLOAT_EQ(h->Background.Points.GetY(2), 12.5f);
+  EXPECT_TRUE(ModelChanged);
   ExpectGoldenText(Written(), "histogram_points.inp");
 }
 

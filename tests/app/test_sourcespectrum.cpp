@@ -89,6 +89,7 @@ TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
   THistogram& h = *Model->Histogram(1);
   h.Start = 0;
   h.Stop = 2000;
+  ModelChanged = false;  // the model as the dialog finds it
   f.Show();
   struct Case {
     int Edit;

@@ -262,7 +262,6 @@ void TConstraintForm::StringGrid1DragDrop(TObject*, TObject* Source, int, int) {
   const int i = list->ItemIndex();
   if (i < 0 || i >= list->Count()) return;
   AppendRow(StringGrid1, FFirst, ItemsOf(list)[static_cast<size_t>(i)], list->Items()->Get(i));
-  ModelChanged = true;
   FEdited = true;
   SetMultiSelect(true);
 }
@@ -270,7 +269,6 @@ void TConstraintForm::StringGrid1DragDrop(TObject*, TObject* Source, int, int) {
 void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
   auto* list = dynamic_cast<TListBox*>(Source);
   if (!IsList(Source) || !list || FirstRows() != SecondRows() + 1) return;
-  ModelChanged = true;
   FEdited = true;
   std::vector<TParameter>& items = ItemsOf(list);
   std::vector<int> chosen;
@@ -342,7 +340,6 @@ void TConstraintForm::DeleteRow(int Row) {
 
 void TConstraintForm::DeleteConstraint1Click(TObject*) {
   if (FirstRows() == 0 || FirstRows() != SecondRows()) return;
-  ModelChanged = true;
   FEdited = true;
   const TGridRect sel = StringGrid1->Selection();
   const int top = std::max(1, sel.Top), bottom = std::min(FirstRows(), sel.Bottom);
@@ -381,7 +378,6 @@ bool TConstraintForm::CheckPage() { return StoreConstraints(false); }
 bool TConstraintForm::StoreConstraints(bool Store) {
   if (!Model) return true;
   if (Store && RefuseModelEditDuringRun()) return false;
-  const bool changed = Dirty();
   // A ratio still being typed is the cell's.
   if (StringGrid2->EditorMode()) StringGrid2->HideEditor();
   // Only rows with both members count.
@@ -409,8 +405,6 @@ bool TConstraintForm::StoreConstraints(bool Store) {
   for (const TConstraint& c : built) list.AddConstraint(c.First, c.Second);
   for (const auto* items : {&FGlobal, &FPhase, &FSample})
     for (const TParameter& p : *items) list.SetRefined(p.Address, true);
-  // A ratio typed alone changes the model too.
-  if (changed) ModelChanged = true;
   // The window shows what the model now holds.
   if (Visible()) UpdateForm();
   return true;

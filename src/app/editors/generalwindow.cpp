@@ -179,7 +179,6 @@ void TGeneralForm::FormShow(TObject*) { UpdateForm(); }
 
 void TGeneralForm::DirtyGeneral(TObject*) {
   if (FLoading || !Model || !Model->Loaded) return;
-  ModelChanged = true;
   FEdited = true;
 }
 

@@ -239,8 +239,6 @@ int THistogramForm::Terms() const { return 6 * std::clamp(cbBackTerms->ItemIndex
 void THistogramForm::DirtyHistogram(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  // An edit with no model behind it changes nothing that could be saved.
-  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void THistogramForm::LayoutBackGrid(int Code, int n) {
@@ -287,7 +285,6 @@ void THistogramForm::FillPointsGrid(THistogram* H) {
   if (H->Background.PointCount() == 0) {
     H->Background.AddPoint(H->Start, 0);
     H->Background.AddPoint(H->Stop, 0);
-    ModelChanged = true;
   }
   const TPairList* points = &H->Background.Points;
   for (int i = 0; i < points->Count() && i < 50; ++i) {
@@ -727,14 +724,12 @@ void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Mo
 void THistogramForm::NewHistogram1Click(TObject*) {
   if (!Model || !Model->Loaded || RefuseModelEditDuringRun()) return;
   Model->NewHistogram();
-  ModelChanged = true;
   TabControl1->Tabs()->Add("Histogram" + std::to_string(Model->HistogramCount()));
 }
 
 void THistogramForm::DeleteHistogram(int n) {
   if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return;
   Model->DeleteHistogram(n);
-  ModelChanged = true;
 }
 
 void THistogramForm::DeleteHistogram1Click(TObject*) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
@@ -12,11 +13,7 @@
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
 
-namespace {
-
-int AskKeepChanges() { return MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel}); }
-
-}  // namespace
+int AskKeepChanges() { return AskBeforeLoss("Keep Changes?"); }
 
 bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard) {
   if (!Dirty) return true;

@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+// "Keep Changes?" (Yes, No or Cancel), asked about a page's edits.
+int AskKeepChanges();
+
 // Leaving an editor page (another tab, or closing the window) while it has
 // edits: without Ask (a tab change with the AcceptChanges option on) the
 // page is saved at once; otherwise "Keep Changes?" is asked. Yes saves, No

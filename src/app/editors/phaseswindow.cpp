@@ -240,8 +240,6 @@ TCheckBox* TPhaseForm::CellBox(int i) const {
 void TPhaseForm::DirtyPhase(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  // An edit with no model behind it changes nothing that could be saved.
-  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TPhaseForm::RebuildTabs() {
@@ -540,7 +538,7 @@ bool TPhaseForm::StorePage(bool Store) {
     const int r = rows[k].Row;
     const int a = static_cast<int>(k + 1);
     auto atom = std::make_unique<TAtom>();
-    atom->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
+    atom->Label = ToLabel4(GridCell(TAtomColumn::Name, r));
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
     for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
     for (const auto t : ParamTypes(apX, apB23))
@@ -566,7 +564,6 @@ bool TPhaseForm::StorePage(bool Store) {
     const int a = rowAtom[static_cast<std::size_t>(r)];
     SetRowOrigin(r, a);
   }
-  ModelChanged = true;
   FDirty = false;
   FShown = TTypedValues::Of(this, RowKeys());
   MainUpdateForm();
@@ -711,7 +708,6 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
     TParameter second(AtomParam(p, a2, *to), 1);
     second.Multiplier = ratio;
     Model->Parameters.AddConstraint(TParameter(AtomParam(p, a1, *from), 1), second);
-    ModelChanged = true;
   } else {
     // A row not saved yet is no atom so far: its constraint waits for the save.
     FPending.push_back({a1, *from, a2, *to, ratio});
@@ -733,7 +729,6 @@ void TPhaseForm::New1Click(TObject*) {
   RebuildTabs();
   TabControl1->SetTabIndex(Model->PhaseCount() - 1);
   FShownTab = TabControl1->TabIndex();
-  ModelChanged = true;
   UpdateForm();
 }
 
@@ -761,7 +756,6 @@ void TPhaseForm::DeletePhase(int n) {
     Model->DeletePhase(n);
     RebuildTabs();
     UpdateForm();
-    ModelChanged = true;
   }
   FDirty = true;
 }
@@ -773,7 +767,7 @@ void TPhaseForm::Copy1Click(TObject*) {
   // The row is copied whole or not at all: a value that is no number is said, not dropped.
   TTypedNumbers read;
   TAtom copied;
-  copied.Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
+  copied.Label = ToLabel4(GridCell(TAtomColumn::Name, r));
   copied.AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
   for (const auto t : ParamTypes(apX, apB23)) {
     const std::string text = GridCell(ValueColumn(t), r);

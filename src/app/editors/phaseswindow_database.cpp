@@ -80,7 +80,6 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     for (const auto t : ParamTypes(apB11, apB23)) *atom.Value(t) = 0;
     target.AddAtom(atom);
   }
-  ModelChanged = true;
   // The page shows it; what else was typed on the page stays there.
   FLoading = true;
   for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(*cell[i], 8, 5));

@@ -87,7 +87,6 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   if (FDirty && !SaveChanges()) return;
   if (ReadAtomFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
-    ModelChanged = true;
   }
   UpdateForm();
 }
@@ -104,7 +103,6 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   if (FDirty && !SaveChanges()) return;
   if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
-    ModelChanged = true;
   }
   UpdateForm();
 }
@@ -183,7 +181,6 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   const int kept = phase->AtomCount();
   for (const TAtom& a : atoms) phase->AddAtom(a);
   AtomsImported(kept);
-  ModelChanged = true;
   UpdateForm();
   std::vector<std::string> left;
   if (marked) left.push_back("its refine marks (the atoms were added unrefined)");

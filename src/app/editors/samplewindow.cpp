@@ -243,8 +243,6 @@ void TFormSample::ShowFor(const THistogram& First) {
 void TFormSample::DirtySample(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  // An edit with no model behind it changes nothing that could be saved.
-  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TFormSample::UpdateForm() {
@@ -554,7 +552,6 @@ bool TFormSample::StorePage(bool Store) {
   for (auto [box, type] : tof) P.SetRefined(SampleParam(h, p, type), HasTimeOfFlightWidths(profile) && box->Checked());
   if (broadening == bmDislocation)
     for (int i = 0; i < 6; ++i) P.SetRefined(SampleParam(h, p, Offset(spGausDis1, i)), ProbChecks[i]->Checked());
-  ModelChanged = true;
   FDirty = false;
   RememberShown();
   return true;

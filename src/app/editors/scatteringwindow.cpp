@@ -292,7 +292,6 @@ bool TFormScatter::SaveForm(int hist, int n) {
       for (int i = 0; i < table.Count(); ++i) e->AddPoint(table.GetX(i), table.GetY(i));
     }
   }
-  ModelChanged = true;
   FDirty = false;
   return true;
 }
@@ -300,13 +299,15 @@ bool TFormScatter::SaveForm(int hist, int n) {
 void TFormScatter::ComboBoxSNameChange(TObject*) {
   if (FLoading) return;
   const int chosen = ComboBoxSName->ItemIndex() + 1;
-  if (FDirty && MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo}) == mrYes &&
-      !SaveForm(static_cast<int>(Tag()), FShown)) {
-    // A refused value keeps the entry on the page.
-    FLoading = true;
-    ComboBoxSName->SetItemIndex(FShown - 1);
-    FLoading = false;
-    return;
+  if (FDirty) {
+    const int answer = AskKeepChanges();
+    // Cancel, or a refused value, keeps the entry on the page.
+    if (answer == mrCancel || (answer == mrYes && !SaveForm(static_cast<int>(Tag()), FShown))) {
+      FLoading = true;
+      ComboBoxSName->SetItemIndex(FShown - 1);
+      FLoading = false;
+      return;
+    }
   }
   UpdateForm(chosen);
 }
@@ -321,10 +322,7 @@ void TFormScatter::RadioButtonClick(int Kind) {
   }
   // The kind is the entry's at once; the page is rebuilt for it.
   if (THistogram* h = Histogram())
-    if (TScatterFactor* e = h->ScatterFactors.Entry(FShown)) {
-      e->TableKind = Kind;
-      ModelChanged = true;
-    }
+    if (TScatterFactor* e = h->ScatterFactors.Entry(FShown)) e->TableKind = Kind;
   ShowEntry(FShown, Kind);
   FDirty = true;
 }
@@ -333,7 +331,7 @@ void TFormScatter::ButtonAddClick(TObject*) {
   THistogram* h = Histogram();
   if (!h || RefuseModelEditDuringRun()) return;
   if (FDirty && FShown > 0) {
-    const int answer = MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel});
+    const int answer = AskKeepChanges();
     if (answer == mrCancel) return;
     if (answer == mrYes && !SaveForm(static_cast<int>(Tag()), FShown)) return;
   }
@@ -343,7 +341,6 @@ void TFormScatter::ButtonAddClick(TObject*) {
   if (name.empty()) return;
   TScatterFactor* e = h->ScatterFactors.AddNew();
   e->Symbol = ToSymbol4(name);
-  ModelChanged = true;
   UpdateForm(h->ScatterFactors.Count());
 }
 
@@ -355,7 +352,6 @@ void TFormScatter::ButtonDeleteClick(TObject*) {
   const int index = ComboBoxSName->ItemIndex();
   h->ScatterFactors.Delete(FShown);
   DropScatterParameters(Model->Parameters, static_cast<int>(Tag()), FShown);
-  ModelChanged = true;
   UpdateForm(std::max(1, index));
 }
 

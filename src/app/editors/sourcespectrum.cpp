@@ -133,10 +133,7 @@ void TFormSpectrum::ButtonOKClick(TObject*) {
   std::array<float, 9> a{};
   for (int i = 0; i < 9; ++i) a[i] = f.Real(Edits[i], "a" + std::to_string(i));
   if (!f.Check()) return;
-  for (int i = 0; i < 9; ++i) {
-    if (h->IncidentSpectrum.Spectrum[i + 1] != a[i]) ModelChanged = true;
-    h->IncidentSpectrum.Spectrum[i + 1] = a[i];
-  }
+  for (int i = 0; i < 9; ++i) h->IncidentSpectrum.Spectrum[i + 1] = a[i];
   SetModalResult(mrOk);
 }
 

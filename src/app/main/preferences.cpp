@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "app/common/formbuilders.h"
+#include "app/common/savequestion.h"
 #include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
@@ -382,8 +383,7 @@ void TOptionsDlg::cbMacroChange(TObject*) {
   if (next == FMacro || next < 0) return;
   // An unsaved edit is offered for saving rather than lost.
   if (MemoScript->Modified()) {
-    switch (MessageDlg("You should save your work. Save the changes to the macro?", mtConfirmation,
-                       {mbYes, mbNo, mbCancel})) {
+    switch (AskSaveMacro()) {
       case mrYes:
         if (SaveMacro()) break;
         [[fallthrough]];
@@ -400,6 +400,8 @@ void TOptionsDlg::cbMacroChange(TObject*) {
   FMacro = next;
   LoadMacro(next);
 }
+
+int TOptionsDlg::AskSaveMacro() { return AskBeforeLoss("You should save your work. Save the changes to the macro?"); }
 
 bool TOptionsDlg::SaveMacro() {
   std::string file = edMacroFile->Text();
@@ -493,6 +495,16 @@ void TOptionsDlg::OKBtnClick(TObject*) {
     PageControl1->SetActivePage(TabGeneral);
     if (edStartUpdir->CanFocus()) edStartUpdir->SetFocus();
     return;
+  }
+  // Code typed for a macro is saved to its file, or let go, on the user's
+  // word: Cancel, or a save that did not happen, keeps the dialog open.
+  if (MemoScript->Modified()) {
+    const int answer = AskSaveMacro();
+    if (answer == mrCancel || (answer == mrYes && !SaveMacro())) {
+      SetModalResult(mrNone);
+      PageControl1->SetActivePage(TabMacros);
+      return;
+    }
   }
   // The preset's texts first: one that cannot be stored keeps the dialog
   // open and changes nothing.

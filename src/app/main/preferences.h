@@ -56,6 +56,8 @@ public:
   // Saves the memo to the macro file (asking for a name when there is none);
   // false when nothing was written.
   bool SaveMacro();
+  // "You should save your work. Save the changes to the macro?" (Yes, No or Cancel).
+  int AskSaveMacro();
 
   TPageControl* PageControl1;
   TTabSheet* TabGeneral;

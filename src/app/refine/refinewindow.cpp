@@ -397,12 +397,13 @@ void TRefineForm::ButtonStartClick(TObject*) {
   const std::string tail = AssignDatafile ? std::string(".")
                                           : ", or tick \"Automatically assign datafile name\" in File > Preferences "
                                             "to take the data file beside the model, of the model's name.";
-  Refinement->DataFileAdvice = (noneChosen ? "No data file was chosen for this model: choose one with the \"...\" "
-                                             "button beside Data"
+  Refinement->DataFileAdvice = (noneChosen ? "Choose one with the \"...\" button beside Data"
                                            : "Choose the data file with the \"...\" button beside Data") +
                                tail;
+  Refinement->DataFileChosen = !noneChosen;
   Refinement->StartRefinement();
   Refinement->DataFileAdvice.clear();
+  Refinement->DataFileChosen = true;
   FFinished = false;
   UpdateStatus(Refinement->State() == rsStarted ? TRunButtons::Started : TRunButtons::Ready);
   if (Refinement->LastError == reUnstable) return;
@@ -544,15 +545,14 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           if (written && target != InputFileName) {
             // From now on the model is this input file, not the import: the
             // run's files and its plot are this file's.
-            InputFileName = target;
             Refinement->RunInputFile = target;
             if (RefinePlotWindow) RefinePlotWindow->SetText(target);
             EditInput->SetText(target);
             if (MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(target);
-            MainUpdateForm();
           }
-          // The refined model lives only here until it is saved.
-          if (!written) ModelChanged = true;
+          // Written, the file holds the refined model; else the model holds
+          // changes no file has, and it tells so itself.
+          if (written) ModelIsFile(target);
         }
         if (RefinePlotData)
           RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
@@ -670,7 +670,7 @@ void TRefineForm::ButtonInputClick(TObject*) {
     ShowMessage(e.Message());
   }
   if (read) {
-    ModelReadFrom(file);
+    ModelIsFile(file);
     EditInput->SetText(file);
     DataFileFollowsModel(file, Model->ReadFormat);
     EditData->SetText(DataFileName);
