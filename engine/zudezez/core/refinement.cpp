@@ -288,6 +288,485 @@ int TRefinement::NormalEquations(std::vector<double>& a, std::vector<double>& g)
   return zeNone;
 }
 
+// One cycle's normal equations, their factors and the peaks' bounds, with
+// the steps of its search for shifts that lower the weighted sum.
+struct TRefinement::TCycle {
+  // A bound of one peak: its width (kind 0), its mixing from 0 (1) or from 1 (2).
+  struct TBound {
+    std::size_t Peak;
+    int Kind;
+    double Use = 0.9;  // the part of its margin a step may use
+  };
+  using TTerms = std::vector<TPattern::TPeakTerms>;
+
+  explicit TCycle(TRefinement& refinement);
+  int HoldEmptyVariables();
+  int ScaleAndFactor();
+  void LowerOf(std::vector<double>& out) const;
+  bool Solve(double lambda, std::vector<double>& shifts);
+  bool MustStayPositive(const TMember& m) const;
+  void Limit(std::vector<double>& shifts) const;
+  void FindPeakTerms();
+  static double Margin(const TPattern::TPeakTerms& t, int kind);
+  std::optional<TBound> WorstNew(const TTerms& now) const;
+  bool LeavesRange();
+  std::vector<double> Slopes(const TBound& b);
+  bool KeepInRange(std::vector<double>& shifts, double lambda);
+  bool ProjectOntoBounds(std::vector<double>& shifts, double lambda);
+  bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
+                     std::vector<double>& shifts, double lambda);
+  bool OutAt(const std::vector<char>& terms, double part, const std::vector<double>& shifts);
+  void CutPeakShifts(std::vector<double>& shifts);
+  void PrepareTrials();
+  double Trial(std::vector<double> shifts, double lambda);
+  int AtMinimum(bool& converged, const std::function<void(double)>& progress, std::size_t m);
+  int Accept(bool& converged, const std::function<void(double)>& progress, std::size_t m, double after, double lambda);
+
+  TRefinement& R;
+  TPattern& Pattern;
+  const int N;
+  const std::vector<float> Saved;
+  // Peaks whose shape the starting values hold at a bound: no trial may hold more.
+  const THistogramData::THeldPeaks HeldBefore;
+  // Normal equations A d = g. A and the factors' matrices are kept between
+  // cycles: fresh ones this size come from the system, cleared, every cycle.
+  std::vector<double>& A;
+  std::vector<double> G;
+  std::vector<char> HeldVariable;
+  std::vector<double> Scale;
+  std::vector<double>& Factor;
+  std::vector<double>& Damped;
+  std::vector<double> Inverse;  // its diagonal
+  // The variables of the peaks' widths and mixing, and all that place or
+  // shape a peak; the peaks' terms at the cycle's start, now, and, made
+  // when first needed, at a step of each width or mixing variable.
+  std::vector<char> WidthTerm, PeakTerm;
+  TTerms StartTerms, NowTerms;
+  std::vector<TTerms> StepTerms;
+  bool AnyTerms = false;
+  // The trials: the shifts of the last, the sum a trial must not pass, the
+  // columns of the trial that takes its derivatives along.
+  std::vector<double> Applied;
+  double Acceptable = 0;
+  std::vector<TDerivativeColumn> Columns;
+  bool CanDerive = false;
+  int DerivedTrial = 0;
+  bool Derived = false;
+  int Trials = 0;
+};
+
+TRefinement::TCycle::TCycle(TRefinement& refinement)
+    : R(refinement),
+      Pattern(refinement.FPattern),
+      N(refinement.VariableCount()),
+      Saved(refinement.Save()),
+      HeldBefore(refinement.FPattern.HeldPeaks()),
+      A(refinement.FNormal),
+      Factor(refinement.FFactor),
+      Damped(refinement.FDamped) {}
+
+// A variable all of whose peaks hold the term it moves has no column: it
+// keeps its value this cycle instead of making the matrix singular. Any
+// other empty or non-finite diagonal is an error.
+int TRefinement::TCycle::HoldEmptyVariables() {
+  const int n = N;
+  std::vector<double>& a = A;
+  HeldVariable.assign(n, 0);
+  for (int i = 0; i < n; ++i) {
+    if (a[i * n + i] == 0 && HeldBefore.Count() > 0) {
+      HeldVariable[i] = 1;
+      R.FHeldVariables.push_back(R.FVariables[i].Name);
+      a[i * n + i] = 1;
+      G[i] = 0;
+      continue;
+    }
+    if (!(a[i * n + i] > 0) || !std::isfinite(a[i * n + i])) {
+      R.FProblem = R.FVariables[i].Name;
+      return zeUnstable;
+    }
+  }
+  return zeNone;
+}
+
+// Scaled to unit diagonal, so the damping and the pivot test do not depend
+// on units (Marquardt 1963: the damping then adds lambda to a unit
+// diagonal). Scaled in place (A is not needed again), and only its lower
+// triangle: the factors read nothing else. One factor of the undamped
+// matrix serves the inverse and the undamped solve; the standard errors
+// take the inverse's diagonal only, and the whole inverse (the
+// correlations) is made when asked for.
+int TRefinement::TCycle::ScaleAndFactor() {
+  const int n = N;
+  std::vector<double>& a = A;
+  Scale.resize(n);
+  for (int i = 0; i < n; ++i) Scale[i] = 1.0 / std::sqrt(a[i * n + i]);
+  std::vector<double>& c = a;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) c[i * n + j] *= Scale[i] * Scale[j];
+  LowerOf(Factor);
+  if (!CholeskyFactor(Factor, n)) {
+    R.FProblem = "singular normal matrix";
+    return zeUnstable;
+  }
+  InverseOfFactor(Factor, n, R.FInverseFactor);
+  R.FCorrelation.clear();
+  DiagonalOfInverse(R.FInverseFactor, n, Inverse);
+  return zeNone;
+}
+
+// The scaled matrix's lower triangle (the factors read and write only it).
+void TRefinement::TCycle::LowerOf(std::vector<double>& out) const {
+  const int n = N;
+  const std::vector<double>& c = A;
+  out.resize(c.size());
+  for (int i = 0; i < n; ++i)
+    std::copy_n(c.begin() + std::ptrdiff_t(i) * n, i + 1, out.begin() + std::ptrdiff_t(i) * n);
+}
+
+// (A + lambda diag A) d = g, in the scaled form: Levenberg 1944 / Marquardt
+// 1963. Each shift is then times its group's relaxation factor.
+bool TRefinement::TCycle::Solve(double lambda, std::vector<double>& shifts) {
+  const int n = N;
+  std::vector<double> rhs(n);
+  for (int i = 0; i < n; ++i) rhs[i] = G[i] * Scale[i];
+  if (lambda == 0) {
+    CholeskySolve(Factor, rhs.data(), n);
+  } else {
+    LowerOf(Damped);
+    for (int i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
+    if (!CholeskyFactor(Damped, n)) return false;
+    CholeskySolve(Damped, rhs.data(), n);
+  }
+  shifts.resize(n);
+  for (int i = 0; i < n; ++i) shifts[i] = rhs[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
+  return std::all_of(shifts.begin(), shifts.end(), [](double s) { return std::isfinite(s); });
+}
+
+// Values that must stay positive (scales, cell lengths, March-Dollase
+// ratio, the time-of-flight exponentials) move at most half-way to zero in
+// one cycle; the rest of the shifts are kept.
+bool TRefinement::TCycle::MustStayPositive(const TMember& m) const {
+  if (m.P == ScatterPhase) return false;
+  if (m.H == 0 && m.A == 0) return m.T == ppScale || (m.T >= ppA && m.T <= ppC);
+  if (m.H > 0 && m.P == 0) return m.T == hpScale;
+  if (m.H > 0 && m.P > 0 && m.A == 0) {
+    // Time of flight: the width terms are squares of the Gaussian widths.
+    const bool tof = R.FModel.Histogram(m.H) != nullptr && R.FModel.Histogram(m.H)->IsTimeOfFlight();
+    return m.T == spPO || m.T == spTOFAlpha1 || m.T == spTOFBeta1 || (tof && m.T >= spU && m.T <= spW);
+  }
+  return false;
+}
+
+void TRefinement::TCycle::Limit(std::vector<double>& shifts) const {
+  for (std::size_t j = 0; j < R.FVariables.size(); ++j)
+    for (const TMember& mem : R.FVariables[j].Members) {
+      if (!MustStayPositive(mem) || !(*mem.Value > 0)) continue;
+      const double next = *mem.Value + mem.Multiplier * shifts[j];
+      if (next < 0.5 * *mem.Value) shifts[j] = -0.5 * *mem.Value / mem.Multiplier;
+    }
+}
+
+// The variables of the peaks' widths and mixing, and all that place or
+// shape a peak. A peak's width and mixing have bounds (see ShapeOf in
+// peaks.cpp) that the shapes hold; a step is kept inside them.
+void TRefinement::TCycle::FindPeakTerms() {
+  const int n = N;
+  WidthTerm.assign(n, 0);
+  PeakTerm.assign(n, 0);
+  for (int j = 0; j < n; ++j)
+    for (const TMember& mem : R.FVariables[j].Members) {
+      using namespace zv_pattern;
+      const int input = PeakInputOf(mem.H, mem.P, mem.A, mem.T);
+      if ((input >= inU && input <= inUaniso) || (input >= inGausDis1 && input <= inLorDis3)) WidthTerm[j] = 1;
+      // What places a peak (the width terms follow its angle) or shapes it.
+      if (WidthTerm[j] || input == inZero || input == inDisplacement || input == inLambda1 || input == inLambda2 ||
+          (input >= inA && input <= inGamma))
+        PeakTerm[j] = 1;
+    }
+  StepTerms.assign(n, TTerms());
+  AnyTerms = std::find(WidthTerm.begin(), WidthTerm.end(), 1) != WidthTerm.end();
+  if (AnyTerms) Pattern.PeakTermsAtValues(StartTerms);
+}
+
+double TRefinement::TCycle::Margin(const TPattern::TPeakTerms& t, int kind) {
+  return kind == 0 ? t.WidthMargin : (kind == 1 ? t.Mix : 1.0 - t.Mix);
+}
+
+// The peak that shifts to these terms would hold at a bound the start left
+// it clear of, the farthest out (a peak already out of range at the start
+// may stay so): none when no such peak.
+std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstNew(const TTerms& now) const {
+  std::optional<TBound> worst;
+  if (now.size() != StartTerms.size()) return worst;
+  double most = 0;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (!now[k].Inside) continue;
+    for (int kind = 0; kind < (now[k].Mixing ? 3 : 1); ++kind) {
+      const double from = Margin(StartTerms[k], kind), to = Margin(now[k], kind);
+      if (!(from >= 0) || to >= 0) continue;
+      const double by = kind == 0 ? -to / (from - to) : -to;
+      if (by > most || !worst) {
+        most = by;
+        worst = TBound{k, kind, 0.9};
+      }
+    }
+  }
+  return worst;
+}
+
+// Whether the trial at the values now leaves a peak's terms out of range.
+bool TRefinement::TCycle::LeavesRange() {
+  if (!AnyTerms) return false;
+  Pattern.PeakTermsAtValues(NowTerms);
+  return NowTerms.size() != StartTerms.size() || WorstNew(NowTerms).has_value();
+}
+
+// The slope of bound b's margin along each variable that moves the peaks.
+std::vector<double> TRefinement::TCycle::Slopes(const TBound& b) {
+  const int n = N;
+  std::vector<double> c(n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (!PeakTerm[j]) continue;
+    const double step = R.FVariables[j].Step;
+    if (StepTerms[j].empty()) {
+      std::vector<double> one(n, 0.0);
+      one[j] = step;
+      R.Shift(one);
+      Pattern.PeakTermsAtValues(StepTerms[j]);
+      R.Restore(Saved);
+    }
+    if (StepTerms[j].size() == StartTerms.size())
+      c[j] = (Margin(StepTerms[j][b.Peak], b.Kind) - Margin(StartTerms[b.Peak], b.Kind)) / step;
+  }
+  return c;
+}
+
+// Shifts that would hold a peak at a bound the start did not hold are a
+// worse fit. The step is solved again with that peak kept a little inside
+// its bound (the quadratic model's minimum on the bound's tangent), one
+// more peak at a time; where that does not settle, the shifts of the width
+// and mixing terms are cut to the part that holds no more peaks. Returns
+// true once it has seen the shifts it leaves inside the bounds.
+bool TRefinement::TCycle::KeepInRange(std::vector<double>& shifts, double lambda) {
+  if (!AnyTerms) return true;
+  if (ProjectOntoBounds(shifts, lambda)) return true;
+  if (!OutAt(WidthTerm, 1, shifts)) return true;
+  CutPeakShifts(shifts);
+  return false;
+}
+
+// Up to twelve rounds of the step solved on the tangents of the bounds it
+// meets; true when the shifts hold no new peak.
+bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double lambda) {
+  const int n = N;
+  std::vector<TBound> bounds;
+  std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
+  for (int round = 0; round < 12; ++round) {
+    R.Shift(shifts);
+    Pattern.PeakTermsAtValues(NowTerms);
+    R.Restore(Saved);
+    if (NowTerms.size() != StartTerms.size()) break;
+    const std::optional<TBound> worst = WorstNew(NowTerms);
+    if (!worst) return true;
+    // A bound met again (the terms are not linear in the values) may then
+    // lose none of its margin.
+    const auto again = std::find_if(bounds.begin(), bounds.end(),
+                                    [&](const TBound& b) { return b.Peak == worst->Peak && b.Kind == worst->Kind; });
+    if (again != bounds.end()) {
+      if (again->Use == 0) break;
+      again->Use = 0;
+    } else {
+      bounds.push_back(*worst);
+      const std::vector<double> c = Slopes(*worst);
+      std::vector<double>& row = rows.emplace_back(n);
+      for (int i = 0; i < n; ++i) row[i] = c[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
+    }
+    if (!SolveOnBounds(bounds, rows, shifts, lambda)) break;
+    Limit(shifts);
+    ++R.FBoundCuts;
+  }
+  return false;
+}
+
+// y = y0 - M^-1 R^T (R M^-1 R^T)^-1 (R y0 + use x margin): M the damped
+// scaled matrix, y the scaled unknowns. False when it cannot be solved or
+// gives a shift that is not finite.
+bool TRefinement::TCycle::SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
+                                        std::vector<double>& shifts, double lambda) {
+  const int n = N;
+  LowerOf(Damped);
+  for (int i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
+  if (!CholeskyFactor(Damped, n)) return false;
+  const int k = static_cast<int>(bounds.size());
+  std::vector<double> y(n);
+  for (int i = 0; i < n; ++i) y[i] = G[i] * Scale[i];
+  CholeskySolve(Damped, y.data(), n);
+  std::vector<std::vector<double>> z(rows);
+  for (std::vector<double>& col : z) CholeskySolve(Damped, col.data(), n);
+  std::vector<double> gram(static_cast<std::size_t>(k) * k), rhs(k);
+  for (int p = 0; p < k; ++p) {
+    double ry = 0;
+    for (int i = 0; i < n; ++i) ry += rows[p][i] * y[i];
+    rhs[p] = ry + bounds[p].Use * Margin(StartTerms[bounds[p].Peak], bounds[p].Kind);
+    for (int q = 0; q < k; ++q) {
+      double rz = 0;
+      for (int i = 0; i < n; ++i) rz += rows[p][i] * z[q][i];
+      gram[p * k + q] = rz;
+    }
+  }
+  if (!SolveSymmetric(gram, rhs, k)) return false;
+  for (int p = 0; p < k; ++p)
+    for (int i = 0; i < n; ++i) y[i] -= z[p][i] * rhs[p];
+  for (int i = 0; i < n; ++i) shifts[i] = y[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
+  return std::all_of(shifts.begin(), shifts.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Whether the shifts, those of `terms` times part, leave a peak out of range.
+bool TRefinement::TCycle::OutAt(const std::vector<char>& terms, double part, const std::vector<double>& shifts) {
+  std::vector<double> trial = shifts;
+  for (int j = 0; j < N; ++j)
+    if (terms[j]) trial[j] *= part;
+  R.Shift(trial);
+  const bool out = LeavesRange();
+  R.Restore(Saved);
+  return out;
+}
+
+// The projection did not settle: the width and mixing shifts (all that
+// move the peaks where those alone still leave one out) are cut to the
+// largest part that leaves no peak out of range.
+void TRefinement::TCycle::CutPeakShifts(std::vector<double>& shifts) {
+  const std::vector<char>& terms = OutAt(WidthTerm, 0, shifts) ? PeakTerm : WidthTerm;
+  double inside = 0, outside = 1;
+  for (int k = 0; k < 10; ++k) {
+    const double mid = 0.5 * (inside + outside);
+    (OutAt(terms, mid, shifts) ? outside : inside) = mid;
+  }
+  for (int j = 0; j < N; ++j)
+    if (terms[j]) shifts[j] *= inside;
+  ++R.FBoundCuts;
+}
+
+// One trial takes its derivatives along, so that the next cycle starts
+// from them instead of computing the pattern again: the one the last cycle
+// accepted, or the one after it where the cycle before accepted that one
+// (the count of rejections goes down by one now and then and back up; a
+// derived trial that is rejected costs a derivative pass, while one that
+// is never reached costs nothing). The other trials are plain. Central
+// differences and Le Bail extraction (which changes intensities between
+// cycles) rule the hand-over out.
+void TRefinement::TCycle::PrepareTrials() {
+  Acceptable = R.FSumBefore * (1 + 1e-7) + 1e-300;
+  CanDerive = R.AnalyticColumns(Columns) && !Pattern.HasLeBailPhase();
+  DerivedTrial = R.FAcceptedTrials[0] == R.FAcceptedTrials[1] + 1 ? R.FAcceptedTrials[0] : R.FAcceptedTrials[1];
+  Derived = false;
+  Trials = 0;
+}
+
+// The weighted sum at the cycle's start shifted by `shifts` (kept in the
+// peaks' ranges); infinite for a trial that fails, stops above Acceptable
+// or holds a new peak.
+double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
+  R.Restore(Saved);
+  Limit(shifts);
+  const bool inRange = KeepInRange(shifts, lambda);
+  R.Shift(shifts);
+  Applied = shifts;
+  ++Trials;
+  Derived = CanDerive && Trials == DerivedTrial;
+  // As many trials as the last cycle rejected are likely rejected again:
+  // their plain patterns leave out the atoms' sums.
+  Pattern.KeepAtomSums(Trials > R.FLastRejected);
+  // A trial likely to be rejected stops as soon as its sum is sure to be
+  // (finding where it may stop costs a little: the others go whole).
+  const double limit = Trials > R.FLastRejected ? std::numeric_limits<double>::infinity() : Acceptable;
+  bool over = false;
+  if ((Derived ? Pattern.CalculateDerivativesWithin(Columns, true, limit, over)
+               : Pattern.CalculateWithin(limit, over)) != zeNone ||
+      over)
+    return std::numeric_limits<double>::infinity();
+  const double s = Pattern.WeightedSum();
+  if (!inRange && LeavesRange()) {
+    ++R.FBoundRejections;
+    return std::numeric_limits<double>::infinity();
+  }
+  return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
+}
+
+// No step lowers the sum: at the minimum when the best shifts are tiny
+// against their standard errors, sigma_j = sqrt((A^-1)_jj S / (N - P)).
+int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(double)>& progress, std::size_t m) {
+  const int n = N;
+  const double freedom = double(m) - n;
+  std::vector<double> esd(n);
+  R.Restore(Saved);
+  Pattern.Calculate();
+  R.FSumAfter = R.FSumBefore;
+  std::vector<double> full;
+  if (!Solve(0, full)) return zeUnstable;
+  bool tiny = true;
+  for (int i = 0; i < n; ++i) {
+    esd[i] = Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * R.FSumBefore / freedom);
+    tiny = tiny && std::fabs(full[i]) <= std::max(R.FModel.EPS, 0.01f) * esd[i];
+  }
+  // Against a bound the shifts that lower the sum hold more peaks at it:
+  // a minimum within the peaks' ranges, which the listing says.
+  if (!tiny && R.FBoundRejections == 0) {
+    R.FProblem = "no shift lowers the weighted sum of squares";
+    return zeUnstable;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (HeldVariable[i]) esd[i] = 0;
+    R.FVariables[i].Esd = esd[i];
+    R.FVariables[i].LastShift = 0;
+  }
+  converged = true;
+  Pattern.UpdateWeights();
+  if (progress) progress(100);
+  return zeNone;
+}
+
+// The accepted trial's shifts, their standard errors (ordinary least
+// squares: sigma_j = sqrt((A^-1)_jj S / (N - P)), S the weighted sum, N
+// observations and P variables) and whether the cycle converged.
+int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double)>& progress, std::size_t m,
+                                double after, double lambda) {
+  const int n = N;
+  const double freedom = double(m) - n;
+  std::vector<double> esd(n);
+  const std::vector<double> shifts = Applied;
+  R.FSumAfter = after;
+  if (Derived) {
+    R.FReady = true;
+    R.FReadyAt = R.Save();
+    R.FReadyGeneration = Pattern.Generation();
+  }
+  if (R.FModel.Strategy == 2) R.FLambda = std::max(lambda / 10.0, 1e-6);
+  double worst = 0;
+  for (int i = 0; i < n; ++i) {
+    esd[i] = HeldVariable[i] ? 0.0 : Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * after / freedom);
+    if (!std::isfinite(esd[i])) return zeUnstable;
+    R.FVariables[i].Esd = esd[i];
+    R.FVariables[i].LastShift = shifts[i];
+    if (esd[i] > 0) worst = std::max(worst, std::fabs(shifts[i]) / esd[i]);
+  }
+  for (const TVariable& v : R.FVariables)
+    for (const TMember& mem : v.Members)
+      if (!std::isfinite(*mem.Value)) {
+        R.Restore(Saved);
+        Pattern.Calculate();
+        R.FProblem = v.Name;
+        return zeUnstable;
+      }
+  // Shifts small against their standard errors say nothing while the sum
+  // still falls: far from the minimum the errors are inflated by the misfit
+  // itself. Converged also needs the sum to have stopped falling.
+  converged = worst < R.FModel.EPS && R.FSumBefore - after <= MaterialDrop * R.FSumBefore;
+  Pattern.UpdateWeights();
+  if (progress) progress(100);
+  return zeNone;
+}
+
 int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progress) {
   converged = false;
   FProblem.clear();
@@ -314,299 +793,12 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   FBoundRejections = FBoundCuts = 0;
   FHeldVariables.clear();
   if (int e = FillDerivatives(progress); e != zeNone) return e;
-  const std::vector<float> saved = Save();
-  // Peaks whose shape the starting values hold at a bound: no trial may hold more.
-  const THistogramData::THeldPeaks heldBefore = FPattern.HeldPeaks();
-
-  // Normal equations A d = g. A and the factors' matrices are kept between
-  // cycles: fresh ones this size come from the system, cleared, every cycle.
-  std::vector<double>& a = FNormal;
-  std::vector<double> g;
-  NormalEquationsOfPattern(a, g);
-  std::vector<char> heldVariable(n, 0);
-  for (int i = 0; i < n; ++i) {
-    // A variable all of whose peaks hold the term it moves has no column:
-    // it keeps its value this cycle instead of making the matrix singular.
-    if (a[i * n + i] == 0 && heldBefore.Count() > 0) {
-      heldVariable[i] = 1;
-      FHeldVariables.push_back(FVariables[i].Name);
-      a[i * n + i] = 1;
-      g[i] = 0;
-      continue;
-    }
-    if (!(a[i * n + i] > 0) || !std::isfinite(a[i * n + i])) {
-      FProblem = FVariables[i].Name;
-      return zeUnstable;
-    }
-  }
-
-  // Scale to unit diagonal, so the damping and the pivot test do not depend on
-  // units (Marquardt 1963: the damping then adds lambda to a unit diagonal).
-  std::vector<double> scale(n);
-  for (int i = 0; i < n; ++i) scale[i] = 1.0 / std::sqrt(a[i * n + i]);
-  // Scaled in place (A is not needed again), and only its lower triangle:
-  // the factors below read nothing else.
-  std::vector<double>& c = a;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j <= i; ++j) c[i * n + j] *= scale[i] * scale[j];
-  // One factor of the undamped matrix serves the inverse and the undamped solve.
-  // The factors read and write only the lower triangle: only it is copied.
-  auto lowerOf = [n, &c](std::vector<double>& out) {
-    out.resize(c.size());
-    for (int i = 0; i < n; ++i)
-      std::copy_n(c.begin() + std::ptrdiff_t(i) * n, i + 1, out.begin() + std::ptrdiff_t(i) * n);
-  };
-  std::vector<double>& factor = FFactor;
-  std::vector<double>& damped = FDamped;
-  std::vector<double> inverse;  // its diagonal
-  lowerOf(factor);
-  if (!CholeskyFactor(factor, n)) {
-    FProblem = "singular normal matrix";
-    return zeUnstable;
-  }
-  // The standard errors take the inverse's diagonal only; the whole inverse
-  // (the correlations) is made when asked for.
-  InverseOfFactor(factor, n, FInverseFactor);
-  FCorrelation.clear();
-  DiagonalOfInverse(FInverseFactor, n, inverse);
-
-  // (A + lambda diag A) d = g, in the scaled form: Levenberg 1944 / Marquardt
-  // 1963. Each shift is then times its group's relaxation factor.
-  auto solve = [&](double lambda, std::vector<double>& shifts) {
-    std::vector<double> rhs(n);
-    for (int i = 0; i < n; ++i) rhs[i] = g[i] * scale[i];
-    if (lambda == 0) {
-      CholeskySolve(factor, rhs.data(), n);
-    } else {
-      lowerOf(damped);
-      for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
-      if (!CholeskyFactor(damped, n)) return false;
-      CholeskySolve(damped, rhs.data(), n);
-    }
-    shifts.resize(n);
-    for (int i = 0; i < n; ++i) shifts[i] = rhs[i] * scale[i] * Relaxation(FVariables[i].Group);
-    return std::all_of(shifts.begin(), shifts.end(), [](double s) { return std::isfinite(s); });
-  };
-  // Values that must stay positive (scales, cell lengths, March-Dollase
-  // ratio, the time-of-flight exponentials) move at most half-way to zero in
-  // one cycle; the rest of the shifts are kept.
-  auto mustStayPositive = [this](const TMember& m) {
-    if (m.P == ScatterPhase) return false;
-    if (m.H == 0 && m.A == 0) return m.T == ppScale || (m.T >= ppA && m.T <= ppC);
-    if (m.H > 0 && m.P == 0) return m.T == hpScale;
-    if (m.H > 0 && m.P > 0 && m.A == 0) {
-      // Time of flight: the width terms are squares of the Gaussian widths.
-      const bool tof = FModel.Histogram(m.H) != nullptr && FModel.Histogram(m.H)->IsTimeOfFlight();
-      return m.T == spPO || m.T == spTOFAlpha1 || m.T == spTOFBeta1 || (tof && m.T >= spU && m.T <= spW);
-    }
-    return false;
-  };
-  auto limit = [&](std::vector<double>& shifts) {
-    for (std::size_t j = 0; j < FVariables.size(); ++j)
-      for (const TMember& mem : FVariables[j].Members) {
-        if (!mustStayPositive(mem) || !(*mem.Value > 0)) continue;
-        const double next = *mem.Value + mem.Multiplier * shifts[j];
-        if (next < 0.5 * *mem.Value) shifts[j] = -0.5 * *mem.Value / mem.Multiplier;
-      }
-  };
-  // The variables of the peaks' widths and mixing, and all that place or
-  // shape a peak. A peak's width and mixing have bounds (see ShapeOf in
-  // peaks.cpp) that the shapes hold; a step is kept inside them.
-  std::vector<char> widthTerm(n, 0), peakTerm(n, 0);
-  for (int j = 0; j < n; ++j)
-    for (const TMember& mem : FVariables[j].Members) {
-      using namespace zv_pattern;
-      const int input = PeakInputOf(mem.H, mem.P, mem.A, mem.T);
-      if ((input >= inU && input <= inUaniso) || (input >= inGausDis1 && input <= inLorDis3)) widthTerm[j] = 1;
-      // What places a peak (the width terms follow its angle) or shapes it.
-      if (widthTerm[j] || input == inZero || input == inDisplacement || input == inLambda1 || input == inLambda2 ||
-          (input >= inA && input <= inGamma))
-        peakTerm[j] = 1;
-    }
-  // The peaks' terms at the cycle's start and, made when first needed, at a
-  // step of each width or mixing variable: the slopes of the bounds.
-  std::vector<TPattern::TPeakTerms> startTerms, nowTerms;
-  std::vector<std::vector<TPattern::TPeakTerms>> stepTerms(n);
-  const bool anyTerms = std::find(widthTerm.begin(), widthTerm.end(), 1) != widthTerm.end();
-  if (anyTerms) FPattern.PeakTermsAtValues(startTerms);
-  // A bound of one peak: its width (kind 0), its mixing from 0 (1) or from 1 (2).
-  struct TBound {
-    std::size_t Peak;
-    int Kind;
-    double Use = 0.9;  // the part of its margin a step may use
-  };
-  auto margin = [](const TPattern::TPeakTerms& t, int kind) {
-    return kind == 0 ? t.WidthMargin : (kind == 1 ? t.Mix : 1.0 - t.Mix);
-  };
-  // The peak that shifts to these terms would hold at a bound the start
-  // left it clear of, the farthest out (a peak already out of range at the
-  // start may stay so): none when no such peak.
-  auto worstNew = [&](const std::vector<TPattern::TPeakTerms>& now) {
-    std::optional<TBound> worst;
-    if (now.size() != startTerms.size()) return worst;
-    double most = 0;
-    for (std::size_t k = 0; k < now.size(); ++k) {
-      if (!now[k].Inside) continue;
-      for (int kind = 0; kind < (now[k].Mixing ? 3 : 1); ++kind) {
-        const double from = margin(startTerms[k], kind), to = margin(now[k], kind);
-        if (!(from >= 0) || to >= 0) continue;
-        const double by = kind == 0 ? -to / (from - to) : -to;
-        if (by > most || !worst) {
-          most = by;
-          worst = TBound{k, kind, 0.9};
-        }
-      }
-    }
-    return worst;
-  };
-  // Whether the trial at the values now leaves a peak's terms out of range.
-  auto leavesRange = [&] {
-    if (!anyTerms) return false;
-    FPattern.PeakTermsAtValues(nowTerms);
-    return nowTerms.size() != startTerms.size() || worstNew(nowTerms).has_value();
-  };
-  auto slopes = [&](const TBound& b) {
-    std::vector<double> c(n, 0.0);
-    for (int j = 0; j < n; ++j) {
-      if (!peakTerm[j]) continue;
-      const double step = FVariables[j].Step;
-      if (stepTerms[j].empty()) {
-        std::vector<double> one(n, 0.0);
-        one[j] = step;
-        Shift(one);
-        FPattern.PeakTermsAtValues(stepTerms[j]);
-        Restore(saved);
-      }
-      if (stepTerms[j].size() == startTerms.size())
-        c[j] = (margin(stepTerms[j][b.Peak], b.Kind) - margin(startTerms[b.Peak], b.Kind)) / step;
-    }
-    return c;
-  };
-  // Shifts that would hold a peak at a bound the start did not hold are a
-  // worse fit. The step is solved again with that peak kept a little inside
-  // its bound (the quadratic model's minimum on the bound's tangent), one
-  // more peak at a time; where that does not settle, the shifts of the width
-  // and mixing terms are cut to the part that holds no more peaks.
-  // Returns true once it has seen the shifts it leaves inside the bounds.
-  auto keepInRange = [&](std::vector<double>& shifts, double lambda) {
-    if (!anyTerms) return true;
-    std::vector<TBound> bounds;
-    std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
-    for (int round = 0; round < 12; ++round) {
-      Shift(shifts);
-      FPattern.PeakTermsAtValues(nowTerms);
-      Restore(saved);
-      if (nowTerms.size() != startTerms.size()) break;
-      const std::optional<TBound> worst = worstNew(nowTerms);
-      if (!worst) return true;
-      // A bound met again (the terms are not linear in the values) may then
-      // lose none of its margin.
-      const auto again = std::find_if(bounds.begin(), bounds.end(),
-                                      [&](const TBound& b) { return b.Peak == worst->Peak && b.Kind == worst->Kind; });
-      if (again != bounds.end()) {
-        if (again->Use == 0) break;
-        again->Use = 0;
-      } else {
-        bounds.push_back(*worst);
-        const std::vector<double> c = slopes(*worst);
-        std::vector<double>& row = rows.emplace_back(n);
-        for (int i = 0; i < n; ++i) row[i] = c[i] * scale[i] * Relaxation(FVariables[i].Group);
-      }
-      // y = y0 - M^-1 R^T (R M^-1 R^T)^-1 (R y0 + use x margin): M the damped
-      // scaled matrix, y the scaled unknowns.
-      lowerOf(damped);
-      for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
-      if (!CholeskyFactor(damped, n)) break;
-      const int k = static_cast<int>(bounds.size());
-      std::vector<double> y(n);
-      for (int i = 0; i < n; ++i) y[i] = g[i] * scale[i];
-      CholeskySolve(damped, y.data(), n);
-      std::vector<std::vector<double>> z(rows);
-      for (std::vector<double>& col : z) CholeskySolve(damped, col.data(), n);
-      std::vector<double> gram(static_cast<std::size_t>(k) * k), rhs(k);
-      for (int p = 0; p < k; ++p) {
-        double ry = 0;
-        for (int i = 0; i < n; ++i) ry += rows[p][i] * y[i];
-        rhs[p] = ry + bounds[p].Use * margin(startTerms[bounds[p].Peak], bounds[p].Kind);
-        for (int q = 0; q < k; ++q) {
-          double rz = 0;
-          for (int i = 0; i < n; ++i) rz += rows[p][i] * z[q][i];
-          gram[p * k + q] = rz;
-        }
-      }
-      if (!SolveSymmetric(gram, rhs, k)) break;
-      for (int p = 0; p < k; ++p)
-        for (int i = 0; i < n; ++i) y[i] -= z[p][i] * rhs[p];
-      for (int i = 0; i < n; ++i) shifts[i] = y[i] * scale[i] * Relaxation(FVariables[i].Group);
-      if (!std::all_of(shifts.begin(), shifts.end(), [](double v) { return std::isfinite(v); })) break;
-      limit(shifts);
-      ++FBoundCuts;
-    }
-    // The projection did not settle: the width and mixing shifts (all that
-    // move the peaks where those alone still leave one out) are cut to the
-    // largest part that leaves no peak out of range.
-    auto outAt = [&](const std::vector<char>& terms, double part) {
-      std::vector<double> trial = shifts;
-      for (int j = 0; j < n; ++j)
-        if (terms[j]) trial[j] *= part;
-      Shift(trial);
-      const bool out = leavesRange();
-      Restore(saved);
-      return out;
-    };
-    if (!outAt(widthTerm, 1)) return true;
-    const std::vector<char>& terms = outAt(widthTerm, 0) ? peakTerm : widthTerm;
-    double inside = 0, outside = 1;
-    for (int k = 0; k < 10; ++k) {
-      const double mid = 0.5 * (inside + outside);
-      (outAt(terms, mid) ? outside : inside) = mid;
-    }
-    for (int j = 0; j < n; ++j)
-      if (terms[j]) shifts[j] *= inside;
-    ++FBoundCuts;
-    return false;
-  };
-  std::vector<double> applied;
-  // One trial takes its derivatives along, so that the next cycle starts
-  // from them instead of computing the pattern again: the one the last cycle
-  // accepted, or the one after it where the cycle before accepted that one
-  // (the count of rejections goes down by one now and then and back up; a
-  // derived trial that is rejected costs a derivative pass, while one that
-  // is never reached costs nothing). The other trials are plain. Central
-  // differences and Le Bail extraction (which changes intensities between
-  // cycles) rule the hand-over out.
-  const double acceptable = FSumBefore * (1 + 1e-7) + 1e-300;
-  std::vector<TDerivativeColumn> columns;
-  const bool canDerive = AnalyticColumns(columns) && !FPattern.HasLeBailPhase();
-  const int derivedTrial = FAcceptedTrials[0] == FAcceptedTrials[1] + 1 ? FAcceptedTrials[0] : FAcceptedTrials[1];
-  bool derived = false;
-  int trials = 0;
-  auto trial = [&](std::vector<double> shifts, double lambda) {
-    Restore(saved);
-    limit(shifts);
-    const bool inRange = keepInRange(shifts, lambda);
-    Shift(shifts);
-    applied = shifts;
-    ++trials;
-    derived = canDerive && trials == derivedTrial;
-    // As many trials as the last cycle rejected are likely rejected again:
-    // their plain patterns leave out the atoms' sums.
-    FPattern.KeepAtomSums(trials > FLastRejected);
-    // A trial likely to be rejected stops as soon as its sum is sure to be
-    // (finding where it may stop costs a little: the others go whole).
-    const double limit = trials > FLastRejected ? std::numeric_limits<double>::infinity() : acceptable;
-    bool over = false;
-    if ((derived ? FPattern.CalculateDerivativesWithin(columns, true, limit, over)
-                 : FPattern.CalculateWithin(limit, over)) != zeNone ||
-        over)
-      return std::numeric_limits<double>::infinity();
-    const double s = FPattern.WeightedSum();
-    if (!inRange && leavesRange()) {
-      ++FBoundRejections;
-      return std::numeric_limits<double>::infinity();
-    }
-    return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
-  };
+  TCycle cycle(*this);
+  NormalEquationsOfPattern(cycle.A, cycle.G);
+  if (int e = cycle.HoldEmptyVariables(); e != zeNone) return e;
+  if (int e = cycle.ScaleAndFactor(); e != zeNone) return e;
+  cycle.FindPeakTerms();
+  cycle.PrepareTrials();
 
   if (FModel.Strategy == 0) FLambda = 0;
   else if (FModel.Strategy == 1) FLambda = std::max(0.0, double(FModel.Marquardt));
@@ -618,83 +810,19 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   double lambda = FLambda;
   for (int attempt = 0; attempt < 10 && !accepted; ++attempt) {
     if (attempt > 0) lambda = std::max(lambda * 10.0, 1e-3);
-    if (!solve(lambda, shifts)) continue;
-    after = trial(shifts, lambda);
-    accepted = after <= acceptable;
+    if (!cycle.Solve(lambda, shifts)) continue;
+    after = cycle.Trial(shifts, lambda);
+    accepted = after <= cycle.Acceptable;
   }
   if (accepted) {
     FAcceptedTrials[0] = FAcceptedTrials[1];
-    FAcceptedTrials[1] = trials;
+    FAcceptedTrials[1] = cycle.Trials;
   }
-  FLastRejected = accepted ? trials - 1 : trials;
+  FLastRejected = accepted ? cycle.Trials - 1 : cycle.Trials;
   FPattern.KeepAtomSums(true);
-  FTrials = trials;
+  FTrials = cycle.Trials;
   if (progress) progress(95);
-
-  // Standard errors sigma_j = sqrt((A^-1)_jj S / (N - P)), S the weighted sum
-  // of squares, N observations and P variables: ordinary least squares.
-  const double freedom = double(m) - n;
-  std::vector<double> esd(n);
-  if (!accepted) {
-    // No step lowers the sum: at the minimum when the best shifts are tiny.
-    Restore(saved);
-    FPattern.Calculate();
-    FSumAfter = FSumBefore;
-    std::vector<double> full;
-    if (!solve(0, full)) return zeUnstable;
-    bool tiny = true;
-    for (int i = 0; i < n; ++i) {
-      esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i]) * FSumBefore / freedom);
-      tiny = tiny && std::fabs(full[i]) <= std::max(FModel.EPS, 0.01f) * esd[i];
-    }
-    // Against a bound the shifts that lower the sum hold more peaks at it:
-    // a minimum within the peaks' ranges, which the listing says.
-    if (!tiny && FBoundRejections == 0) {
-      FProblem = "no shift lowers the weighted sum of squares";
-      return zeUnstable;
-    }
-    for (int i = 0; i < n; ++i) {
-      if (heldVariable[i]) esd[i] = 0;
-      FVariables[i].Esd = esd[i];
-      FVariables[i].LastShift = 0;
-    }
-    converged = true;
-    FPattern.UpdateWeights();
-    if (progress) progress(100);
-    return zeNone;
-  }
-
-  shifts = applied;
-  FSumAfter = after;
-  if (derived) {
-    FReady = true;
-    FReadyAt = Save();
-    FReadyGeneration = FPattern.Generation();
-  }
-  if (FModel.Strategy == 2) FLambda = std::max(lambda / 10.0, 1e-6);
-  double worst = 0;
-  for (int i = 0; i < n; ++i) {
-    esd[i] = heldVariable[i] ? 0.0 : scale[i] * std::sqrt(std::max(0.0, inverse[i]) * after / freedom);
-    if (!std::isfinite(esd[i])) return zeUnstable;
-    FVariables[i].Esd = esd[i];
-    FVariables[i].LastShift = shifts[i];
-    if (esd[i] > 0) worst = std::max(worst, std::fabs(shifts[i]) / esd[i]);
-  }
-  for (const TVariable& v : FVariables)
-    for (const TMember& mem : v.Members)
-      if (!std::isfinite(*mem.Value)) {
-        Restore(saved);
-        FPattern.Calculate();
-        FProblem = v.Name;
-        return zeUnstable;
-      }
-  // Shifts small against their standard errors say nothing while the sum
-  // still falls: far from the minimum the errors are inflated by the misfit
-  // itself. Converged also needs the sum to have stopped falling.
-  converged = worst < FModel.EPS && FSumBefore - after <= MaterialDrop * FSumBefore;
-  FPattern.UpdateWeights();
-  if (progress) progress(100);
-  return zeNone;
+  return accepted ? cycle.Accept(converged, progress, m, after, lambda) : cycle.AtMinimum(converged, progress, m);
 }
 
 bool TRefinement::AgainstBound() const {
