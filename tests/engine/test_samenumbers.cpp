@@ -71,7 +71,8 @@ void AddDerivatives(TPattern& pattern, THash& hash) {
 }
 
 // The engine's numbers of one run, step by step: the pattern, the
-// derivatives and normal equations at the start, and four cycles.
+// derivatives and normal equations at the start, four cycles, and the
+// files the close writes.
 std::vector<TLine> NumbersOf(const TCase& c) {
   std::vector<TLine> lines;
   TTempDir dir;
@@ -115,6 +116,14 @@ std::vector<TLine> NumbersOf(const TCase& c) {
     AddDerivatives(pattern, after);
     lines.push_back({c.Name + " cycle " + std::to_string(cycle), after.Value()});
     if (error != zeNone) break;
+  }
+  // The listing, distances and angles the close writes.
+  engine.Close(false);
+  for (const char* ext : {".out", ".dst", ".ang"}) {
+    THash text;
+    const std::string written = TTempDir::Read(dir.File(std::string("work") + ext));
+    text.Add(written.data(), written.size());
+    lines.push_back({c.Name + " " + ext, text.Value()});
   }
   return lines;
 }
@@ -163,7 +172,7 @@ std::vector<TCase> Cases() {
   for (const char* example : {"xray-cw", "corundum", "two-phase", "tof"})
     cases.push_back({example, [example](TZdEngine& engine, const TTempDir& dir) {
                        const int e = engine.Start(1, ExampleFile(std::string(example) + ".inp"), ExampleFile(example),
-                                                  dir.File("w.out"), dir.File("w"));
+                                                  dir.File("work.out"), dir.File("work"));
                        EXPECT_EQ(e, zeNone) << example;
                        return e == zeNone;
                      }});
