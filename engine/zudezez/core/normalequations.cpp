@@ -14,6 +14,16 @@
 
 namespace {
 
+// A row's four a times four columns' fours v0 .. v3, added to the row's
+// sums s0 .. s3 (kept in registers by the caller).
+[[gnu::always_inline]] inline void AddRowProducts(TV4 a, TV4 v0, TV4 v1, TV4 v2, TV4 v3, TV4& s0, TV4& s1, TV4& s2,
+                                                  TV4& s3) {
+  s0 += a * v0;
+  s1 += a * v1;
+  s2 += a * v2;
+  s3 += a * v3;
+}
+
 // Adds sum w_i c_j(i) c_k(i) to a[j n + k] for k <= j (and some k above
 // j, which the caller overwrites) and sum w_i r_i c_j(i) to g[j], over
 // the points of n columns c_j, in blocks of points that stay in the cache
@@ -80,18 +90,9 @@ namespace {
         for (std::size_t i = i0; i < i1; i += 4) {
           const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
           const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
-          s0[0] += a * v0;
-          s0[1] += a * v1;
-          s0[2] += a * v2;
-          s0[3] += a * v3;
-          s1[0] += b * v0;
-          s1[1] += b * v1;
-          s1[2] += b * v2;
-          s1[3] += b * v3;
-          s2[0] += e * v0;
-          s2[1] += e * v1;
-          s2[2] += e * v2;
-          s2[3] += e * v3;
+          AddRowProducts(a, v0, v1, v2, v3, s0[0], s0[1], s0[2], s0[3]);
+          AddRowProducts(b, v0, v1, v2, v3, s1[0], s1[1], s1[2], s1[3]);
+          AddRowProducts(e, v0, v1, v2, v3, s2[0], s2[1], s2[2], s2[3]);
         }
         const TV4* sums[3] = {s0, s1, s2};
         for (std::size_t r = 0; r < 3 && j + r < un; ++r)
@@ -357,18 +358,9 @@ namespace {
       for (std::size_t i = 0; i < count; i += 4) {
         const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
         const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
-        s[0][0] += a * v0;
-        s[0][1] += a * v1;
-        s[0][2] += a * v2;
-        s[0][3] += a * v3;
-        s[1][0] += b * v0;
-        s[1][1] += b * v1;
-        s[1][2] += b * v2;
-        s[1][3] += b * v3;
-        s[2][0] += e * v0;
-        s[2][1] += e * v1;
-        s[2][2] += e * v2;
-        s[2][3] += e * v3;
+        AddRowProducts(a, v0, v1, v2, v3, s[0][0], s[0][1], s[0][2], s[0][3]);
+        AddRowProducts(b, v0, v1, v2, v3, s[1][0], s[1][1], s[1][2], s[1][3]);
+        AddRowProducts(e, v0, v1, v2, v3, s[2][0], s[2][1], s[2][2], s[2][3]);
       }
       for (std::size_t k = 0; k < 3 && r + k < nr; ++k)
         for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(s[k][l]);
@@ -398,36 +390,12 @@ namespace {
       TV4 s40 = {}, s41 = {}, s42 = {}, s43 = {}, s50 = {}, s51 = {}, s52 = {}, s53 = {};
       for (std::size_t i = 0; i < count; i += 4) {
         const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
-        TV4 a = Load4(w0 + i);
-        s00 += a * v0;
-        s01 += a * v1;
-        s02 += a * v2;
-        s03 += a * v3;
-        a = Load4(w1 + i);
-        s10 += a * v0;
-        s11 += a * v1;
-        s12 += a * v2;
-        s13 += a * v3;
-        a = Load4(w2 + i);
-        s20 += a * v0;
-        s21 += a * v1;
-        s22 += a * v2;
-        s23 += a * v3;
-        a = Load4(w3 + i);
-        s30 += a * v0;
-        s31 += a * v1;
-        s32 += a * v2;
-        s33 += a * v3;
-        a = Load4(w4 + i);
-        s40 += a * v0;
-        s41 += a * v1;
-        s42 += a * v2;
-        s43 += a * v3;
-        a = Load4(w5 + i);
-        s50 += a * v0;
-        s51 += a * v1;
-        s52 += a * v2;
-        s53 += a * v3;
+        AddRowProducts(Load4(w0 + i), v0, v1, v2, v3, s00, s01, s02, s03);
+        AddRowProducts(Load4(w1 + i), v0, v1, v2, v3, s10, s11, s12, s13);
+        AddRowProducts(Load4(w2 + i), v0, v1, v2, v3, s20, s21, s22, s23);
+        AddRowProducts(Load4(w3 + i), v0, v1, v2, v3, s30, s31, s32, s33);
+        AddRowProducts(Load4(w4 + i), v0, v1, v2, v3, s40, s41, s42, s43);
+        AddRowProducts(Load4(w5 + i), v0, v1, v2, v3, s50, s51, s52, s53);
       }
       const TV4 sums[6][4] = {{s00, s01, s02, s03}, {s10, s11, s12, s13}, {s20, s21, s22, s23},
                               {s30, s31, s32, s33}, {s40, s41, s42, s43}, {s50, s51, s52, s53}};
