@@ -452,7 +452,9 @@ void TInputFileWriter::WriteHistogramSection() {
         if (ColumnsToReal(FOut.substr(lineStart), 19, 8) == 0)
           throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " + std::to_string(h) +
                                 " has coefficient 3 equal to 0, which the input file reads as a table of points; "
-                                "the file was not written.");
+                                "the file was not written. An X-ray CW histogram's entry needs its form factor (a "
+                                "scattering length of a neutron histogram is none): give it its coefficients, or "
+                                "delete it, with Form Factors in the Histograms window.");
         EndLine();
       }
     }

@@ -179,7 +179,15 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
     Dialog->cbProfile->UserSelected(5);
     EXPECT_TRUE(Dialog->edASym2->Enabled());
     Dialog->edASym2->SetText("0.125");
+    // A text that is no number is refused by name, where it was once stored as 0.
     Dialog->edStep->SetText("abc");
+    {
+      TDialogResponder answers;
+      Dialog->OKBtn->Click();
+      EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\"abc\" in Step of instrument 3 is not a number."});
+      EXPECT_EQ(Dialog->ModalResult(), mrNone);
+    }
+    Dialog->edStep->SetText("0,02");
     Dialog->OKBtn->Click();
     return mrOk;
   });
@@ -187,7 +195,7 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
   EXPECT_NEAR(Instruments[3].Wave1, 0.7107, 1e-6);
   EXPECT_EQ(Instruments[3].ProfileBoxRow, 5);
   EXPECT_NEAR(Instruments[3].Asym2, 0.125, 1e-7);  // kept as entered
-  EXPECT_EQ(Instruments[3].Step, 0);
+  EXPECT_NEAR(Instruments[3].Step, 0.02, 1e-7);
   EXPECT_EQ(Instruments[1].Title, "Cu Ka X-ray machine");
   // The next showing starts at the preset shown last.
   Run([this](TCustomForm*) {
@@ -251,7 +259,8 @@ TEST_F(PreferencesTest, AFieldBeyondRangeStoresNothingOfThePreset) {
     });
     EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
     EXPECT_EQ(answers.Count(), 2u);
-    EXPECT_TRUE(answers.Saw("Floating point overflow"));
+    EXPECT_TRUE(answers.Saw("\"" + std::string(C.Text) + "\" in "));
+    EXPECT_TRUE(answers.Saw(" of instrument 1 is too large: the field keeps numbers up to 3.402823E38 in size."));
     EXPECT_EQ(Instruments[1].Title, before.Title);
     EXPECT_EQ(fields(Instruments[1]), fields(before));
     EXPECT_EQ(fields(Instruments[2]), fields(TInstrument{}));

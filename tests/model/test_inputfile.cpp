@@ -901,6 +901,16 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
          e->Coefficients = {1, 2, 0.00004f, 4, 5, 6, 7, 8, 9};  // rounds to 0 in the file
        },
        "Scattering entry CU of histogram 1 has coefficient 3 equal to 0"},
+      // A neutron histogram's scattering length kept in an X-ray histogram says what to do.
+      {"a scattering length in an X-ray histogram",
+       [](TRietveld& m) {
+         TScatterFactor* e = m.Histogram(1)->ScatterFactors.AddNew();
+         e->Symbol = "SR  ";
+         e->FPrime = 7.02f;
+       },
+       "the file was not written. An X-ray CW histogram's entry needs its form factor (a scattering length of a "
+       "neutron histogram is none): give it its coefficients, or delete it, with Form Factors in the Histograms "
+       "window."},
       {"no histogram", [](TRietveld& m) { m.Reset(); }, "The model has no histogram"},
       {"not a number", [](TRietveld& m) { m.FindSample(1, 1)->U = std::numeric_limits<float>::quiet_NaN(); },
        "The value nan of U (phase 1, histogram 1) cannot be written"},

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -67,7 +68,8 @@ std::string RatioText(float r) {
     TFormatSettings s = FormatSettings;
     s.DecimalSeparator = '.';
     const std::string t = FloatToStrF(r, ffGeneral, digits, 0, s);
-    if (TextToReal(t) == r) return t;
+    const TTypedNumber back = ReadTypedNumber(t);
+    if (back.Ok && back.Value == r) return t;
   }
   return RealToStrFixed(r, 1, 6);
 }
@@ -413,20 +415,23 @@ bool TConstraintForm::StoreConstraints(bool Store) {
   if (StringGrid2->EditorMode()) StringGrid2->HideEditor();
   // Only rows with both members count.
   std::vector<TConstraint> built;
-  for (int n = 1; n <= SecondRows() && n <= FirstRows(); ++n) {
-    const std::string text = StringGrid2->Cells(1, n);
-    float ratio = 0;
-    if (!TryTextToReal(TrimText(text), ratio)) {
-      ShowMessage(MessageQuote(TrimText(text)) + " in /Value of constraint " + IntToStr(n) + " is not a number.");
-      return false;
-    }
+  TTypedNumbers read;
+  for (int n = 1; n <= SecondRows() && n <= FirstRows() && read.Ok(); ++n) {
+    const std::string field = "/Value of constraint " + IntToStr(n);
+    const float ratio = read.Real(StringGrid2->Cells(1, n), field, {StringGrid2, 1, n});
+    // A ratio of 0 ties nothing: refused, where it was once taken as 1.
+    if (read.Ok() && ratio == 0)
+      read.Refuse(MessageQuote(TrimText(StringGrid2->Cells(1, n))) + " in " + field +
+                      " ties the second value to nothing: the ratio must not be 0.",
+                  {StringGrid2, 1, n});
     TConstraint c;
     c.First = FFirst[static_cast<size_t>(n - 1)];
     c.First.Multiplier = 1;
     c.Second = FSecond[static_cast<size_t>(n - 1)];
-    c.Second.Multiplier = ratio == 0 ? 1.0f : ratio;
+    c.Second.Multiplier = ratio;
     built.push_back(c);
   }
+  if (!read.Check()) return false;
   if (!Store) return true;
   TParameterList& list = Model->Parameters;
   list.Clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
@@ -283,21 +284,23 @@ bool TFormScatter::SaveForm(int hist, int n) {
   if (!e) return true;
   if (RefuseModelEditDuringRun()) return false;
   const bool xray = h->IsXrayCW();
-  TPageFields f;
-  const float fp = FKind == 0 || !xray ? f.Real(Editfp->Text(), Labelfp->Caption()) : e->FPrime;
+  TTypedNumbers f;
+  const float fp = FKind == 0 || !xray ? f.Real(Editfp, Labelfp->Caption()) : e->FPrime;
   float fpp = e->FDoublePrime;
   std::array<float, 9> a = e->Coefficients;
   TPairList table;
   if (xray && FKind == 0) {
-    fpp = f.Real(Editfpp->Text(), "f'':");
-    for (int r = 1; r <= 9; ++r) a[r - 1] = f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r) + ":");
+    fpp = f.Real(Editfpp, "f''");
+    for (int r = 1; r <= 9; ++r)
+      a[r - 1] =
+          f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r), {GridControl(StringGridScatter), 1, r});
   } else if (xray) {
     for (int r = 1; r < GridRowCount(StringGridScatter) && table.Count() < MaxScatterTablePoints; ++r) {
       const std::string x = GridCell(StringGridScatter, 0, r), y = GridCell(StringGridScatter, 1, r);
       if (TrimText(x).empty() || TrimText(y).empty()) break;
       const std::string row = "Row " + std::to_string(r);
-      const float fx = f.Real(x, row + " sin(th)/lam:");
-      table.Add(fx, f.Real(y, row + " Value:"));
+      const float fx = f.Real(x, row + " sin(th)/lam", {GridControl(StringGridScatter), 0, r});
+      table.Add(fx, f.Real(y, row + " Value", {GridControl(StringGridScatter), 1, r}));
     }
   }
   if (!f.Check()) return false;

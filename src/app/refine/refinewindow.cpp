@@ -432,7 +432,7 @@ void TRefineForm::RunEngineCycle() { Refinement->RunCycle(); }
 void TRefineForm::ButtonStepClick(TObject*) {
   TProgramBusy busy;
   if (!Refinement || !Model) return;
-  FRemaining = TextToInt(SpinEditStep->Text());
+  FRemaining = SpinEditStep->Value();
   if (FRemaining <= 0) return;
   PaceRepaints(true);
   // A close asked for while the steps run (messages are processed between

@@ -392,7 +392,7 @@ void TFormMacro::actRunExecute(TObject*) {
   FShownLines = 0;
   MemoWrite->Clear();
   Panel2->SetText("");
-  Panel1->SetText("");
+  FMessages->SetCaption("");
   if (!LibraryScript.empty()) FBasic->SetSource_Library(CutText(LibraryScript));
   FBasic->SetSource_Memo(FSource.get());
   {
