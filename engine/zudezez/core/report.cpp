@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/limits.h"
@@ -270,38 +271,20 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
   out.flush();
 }
 
-std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
-                           const TBondLimits& limits) {
-  TBondBudget budget;
-  budget.Limits = limits;
-  budget.MaxListed = limits.Lines > 0 ? limits.Lines : MaxListedDistances;
-  budget.What = "distances";
-  const TRietveld& model = pattern.Model();
-  for (int p = 1; p <= model.PhaseCount() && !budget.Stopped; ++p) {
-    const TPhase& phase = *model.Phase(p);
-    out << Printf("Phase %d: %s\n", p, phase.Title.c_str());
-    TBondSearch search(pattern, p, rMin, rMax, budget);
-    std::vector<TNeighbour> list;
-    for (int a = 1; a <= phase.AtomCount() && !budget.Stopped; ++a) {
-      out << Printf("  %s\n", Trim(phase.Atom(a)->Label).c_str());
-      if (!search.Neighbours(a, list)) break;
-      for (const TNeighbour& n : list) {
-        if (!budget.List()) break;
-        out << Printf("    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
-      }
-    }
-  }
-  if (!budget.Cut.empty()) out << "Listing cut: " << budget.Cut << "\n";
-  out.flush();
-  return budget.Cut;
-}
+namespace {
 
-std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
-                        const TBondLimits& limits) {
+// Every atom of every phase (each phase under its title) with its
+// neighbours, until the budget stops it: `heading` puts each atom's label
+// on a line of its own first, `listAtom` lists what one atom's neighbours
+// give. Ends with the reason the listing was cut, if it was; returns it.
+std::string ListNeighbours(
+    std::ostream& out, const TPattern& pattern, double rMin, double rMax, const TBondLimits& limits,
+    std::size_t maxListed, const char* what, bool heading,
+    const std::function<void(const std::string&, const std::vector<TNeighbour>&, TBondBudget&)>& listAtom) {
   TBondBudget budget;
   budget.Limits = limits;
-  budget.MaxListed = limits.Lines > 0 ? limits.Lines : MaxListedAngles;
-  budget.What = "angles";
+  budget.MaxListed = limits.Lines > 0 ? limits.Lines : maxListed;
+  budget.What = what;
   const TRietveld& model = pattern.Model();
   for (int p = 1; p <= model.PhaseCount() && !budget.Stopped; ++p) {
     const TPhase& phase = *model.Phase(p);
@@ -310,20 +293,43 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
     std::vector<TNeighbour> list;
     for (int a = 1; a <= phase.AtomCount() && !budget.Stopped; ++a) {
       const std::string centre = Trim(phase.Atom(a)->Label);
+      if (heading) out << Printf("  %s\n", centre.c_str());
       if (!search.Neighbours(a, list)) break;
-      for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
-          if (!budget.List()) break;
-          const TVec3& u = list[i].Vector;
-          const TVec3& v = list[j].Vector;
-          // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
-          const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
-          out << Printf("  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
-                        std::acos(std::clamp(c, -1.0, 1.0)) / DegToRad);
-        }
+      listAtom(centre, list, budget);
     }
   }
   if (!budget.Cut.empty()) out << "Listing cut: " << budget.Cut << "\n";
   out.flush();
   return budget.Cut;
+}
+
+}  // namespace
+
+std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
+                           const TBondLimits& limits) {
+  return ListNeighbours(out, pattern, rMin, rMax, limits, MaxListedDistances, "distances", true,
+                        [&out](const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+                          for (const TNeighbour& n : list) {
+                            if (!budget.List()) break;
+                            out << Printf("    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
+                          }
+                        });
+}
+
+std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
+                        const TBondLimits& limits) {
+  return ListNeighbours(out, pattern, rMin, rMax, limits, MaxListedAngles, "angles", false,
+                        [&out](const std::string& centre, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+                          for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
+                            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                              if (!budget.List()) break;
+                              const TVec3& u = list[i].Vector;
+                              const TVec3& v = list[j].Vector;
+                              // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
+                              const double c =
+                                  (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
+                              out << Printf("  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(),
+                                            list[j].Label.c_str(), std::acos(std::clamp(c, -1.0, 1.0)) / DegToRad);
+                            }
+                        });
 }
