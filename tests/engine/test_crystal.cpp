@@ -197,19 +197,19 @@ TEST(Crystal, SystematicAbsences) {
 TEST(Crystal, MultiplicitiesOfSitesAndGroups) {
   const TSpaceGroup monoclinic = Group("P 21/C");
   EXPECT_EQ(monoclinic.Order(), 4);
-  EXPECT_EQ(monoclinic.SiteMultiplicity({0, 0, 0}), 2);
-  EXPECT_EQ(monoclinic.SiteMultiplicity({0.123, 0.271, 0.389}), 4);
+  EXPECT_EQ(monoclinic.SiteMultiplicity(TFractional{0, 0, 0}), 2);
+  EXPECT_EQ(monoclinic.SiteMultiplicity(TFractional{0.123, 0.271, 0.389}), 4);
   const TSpaceGroup fm3m = Group("F M 3 M", TCell(5, 5, 5, 90, 90, 90));
   EXPECT_EQ(fm3m.Order(), 192);
-  EXPECT_EQ(fm3m.SiteMultiplicity({0, 0, 0}), 4);
-  EXPECT_EQ(fm3m.SiteMultiplicity({0.25, 0.25, 0.25}), 8);
+  EXPECT_EQ(fm3m.SiteMultiplicity(TFractional{0, 0, 0}), 4);
+  EXPECT_EQ(fm3m.SiteMultiplicity(TFractional{0.25, 0.25, 0.25}), 8);
   EXPECT_EQ(fm3m.Multiplicity({1, 2, 3}), 48);
   // Corundum on hexagonal axes: Al at 12c, O at 18e.
   const TSpaceGroup corundum = Group("R -3 C", TCell(4.759, 4.759, 12.99, 90, 90, 120));
   EXPECT_EQ(corundum.Order(), 36);
-  EXPECT_EQ(corundum.SiteMultiplicity({0, 0, 0.3521}), 12);
-  EXPECT_EQ(corundum.SiteMultiplicity({0.3064, 0, 0.25}), 18);
-  EXPECT_EQ(corundum.Orbit({0.3064, 0, 0.25}).size(), 18u);
+  EXPECT_EQ(corundum.SiteMultiplicity(TFractional{0, 0, 0.3521}), 12);
+  EXPECT_EQ(corundum.SiteMultiplicity(TFractional{0.3064, 0, 0.25}), 18);
+  EXPECT_EQ(corundum.Orbit(TFractional{0.3064, 0, 0.25}).size(), 18u);
   // The same group on rhombohedral axes has no centring.
   const TSpaceGroup rhombohedral = Group("R -3 C", TCell(5.128, 5.128, 5.128, 55.28, 55.28, 55.28));
   EXPECT_EQ(rhombohedral.Order(), 12);
@@ -254,8 +254,40 @@ TEST(Crystal, CellGeometry) {
   const double qm =
       (4 / (a * a) + 1 / (c * c) - 2 * 2 * 1 * std::cos(beta) / (a * c)) / std::pow(std::sin(beta), 2) + 9 / (b * b);
   EXPECT_NEAR(mono.DSpacing({2, 3, 1}), 1 / std::sqrt(qm), 1e-12);
-  EXPECT_NEAR(mono.Distance({0, 0, 0}, {0.5, 0, 0}), a / 2, 1e-12);
+  EXPECT_NEAR(mono.Distance(TFractional{0, 0, 0}, TFractional{0.5, 0, 0}), a / 2, 1e-12);
   EXPECT_FALSE(TCell(5, 5, 5, 90, 90, 190).IsValid());
+}
+
+// The Cartesian frame: a along x, b in the xy plane, and the axes keep the
+// cell's lengths and angles; any vector keeps its length.
+TEST(Crystal, OrthogonalisedAxesKeepTheCell) {
+  const struct {
+    const char* Name;
+    double A, B, C, Alpha, Beta, Gamma;
+  } cells[] = {{"triclinic", 5.1, 6.2, 7.3, 81, 97, 104},
+               {"monoclinic", 5.1, 6.2, 7.3, 90, 103.4, 90},
+               {"hexagonal", 4.759, 4.759, 12.99, 90, 90, 120},
+               {"rhombohedral", 5.128, 5.128, 5.128, 55.28, 55.28, 55.28}};
+  auto dot = [](const TCartesian& u, const TCartesian& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  for (const auto& c : cells) {
+    const TCell cell(c.A, c.B, c.C, c.Alpha, c.Beta, c.Gamma);
+    ASSERT_TRUE(cell.IsValid()) << c.Name;
+    const TCartesian a = cell.Orthogonalise(TFractional{1, 0, 0});
+    const TCartesian b = cell.Orthogonalise(TFractional{0, 1, 0});
+    const TCartesian e = cell.Orthogonalise(TFractional{0, 0, 1});
+    EXPECT_NEAR(a[0], c.A, 1e-12) << c.Name;
+    EXPECT_EQ(a[1], 0) << c.Name;
+    EXPECT_EQ(a[2], 0) << c.Name;
+    EXPECT_EQ(b[2], 0) << c.Name;
+    EXPECT_NEAR(std::sqrt(dot(b, b)), c.B, 1e-12) << c.Name;
+    EXPECT_NEAR(std::sqrt(dot(e, e)), c.C, 1e-12) << c.Name;
+    EXPECT_NEAR(dot(b, e), c.B * c.C * std::cos(c.Alpha * DegToRad), 1e-11) << c.Name;
+    EXPECT_NEAR(dot(a, e), c.A * c.C * std::cos(c.Beta * DegToRad), 1e-11) << c.Name;
+    EXPECT_NEAR(dot(a, b), c.A * c.B * std::cos(c.Gamma * DegToRad), 1e-11) << c.Name;
+    const TFractional x{0.31, -0.42, 0.77}, y{-0.2, 0.15, 0.4};
+    const TCartesian d = cell.Orthogonalise(x - y);
+    EXPECT_NEAR(std::sqrt(dot(d, d)), cell.Distance(x, y), 1e-12) << c.Name;
+  }
 }
 
 TEST(Crystal, ScattererLookup) {

@@ -465,11 +465,12 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
       std::vector<double> expected;
       for (int b = 1; b <= phase.AtomCount(); ++b) {
         const TAtom& other = *phase.Atom(b);
-        for (const TVec3& y : group.Orbit({other.X, other.Y, other.Z}))
+        for (const TFractional& y : group.Orbit(TFractional{other.X, other.Y, other.Z}))
           for (int i = -12; i <= 12; ++i)
             for (int j = -12; j <= 12; ++j)
               for (int k = -12; k <= 12; ++k) {
-                const double r = cell.Length({y[0] + i - centre.X, y[1] + j - centre.Y, y[2] + k - centre.Z});
+                const double r =
+                    cell.Length(TFractional{y[0] + i - centre.X, y[1] + j - centre.Y, y[2] + k - centre.Z});
                 if (r >= 1e-4 && r <= RMax) expected.push_back(r);
               }
       }
