@@ -48,15 +48,16 @@ double PeriodicDelta(double a, double b) {
 // The direct metric tensor G from a, b, c (Angstrom) and alpha, beta, gamma
 // (degrees), G* = G^-1 and V = sqrt(det G) (International Tables Vol. B,
 // chapter 1.1). The Cartesian frame has a along x and b in the xy plane.
-TCell::TCell(double a, double b, double c, double alpha, double beta, double gamma) {
+TCell::TCell(double a, double b, double c, TDegrees alpha, TDegrees beta, TDegrees gamma) {
   FLengths = {a, b, c};
   FAngles = {alpha, beta, gamma};
-  const double ca = std::cos(alpha * DegToRad), cb = std::cos(beta * DegToRad), cg = std::cos(gamma * DegToRad);
-  const double sg = std::sin(gamma * DegToRad);
+  const double ca = std::cos(alpha.Radians()), cb = std::cos(beta.Radians()), cg = std::cos(gamma.Radians());
+  const double sg = std::sin(gamma.Radians());
   FMetric = {{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
   double det = 0;
   FReciprocal = Inverse(FMetric, det);
-  const bool anglesOk = alpha > 0 && alpha < 180 && beta > 0 && beta < 180 && gamma > 0 && gamma < 180;
+  auto inRange = [](TDegrees angle) { return angle.Degrees() > 0 && angle.Degrees() < 180; };
+  const bool anglesOk = inRange(alpha) && inRange(beta) && inRange(gamma);
   FValid = a > 0 && b > 0 && c > 0 && anglesOk && det > 0 && std::isfinite(det);
   FVolume = FValid ? std::sqrt(det) : 0;
   if (FValid) {
@@ -107,10 +108,11 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
   if (sg == nullptr) return false;
   if (sg->hm[0] == 'R' && sg->ext != 'R' && cell.IsValid()) {
     const auto& l = cell.Lengths();
-    const auto& an = cell.Angles();
+    const double alpha = cell.Angles()[0].Degrees(), beta = cell.Angles()[1].Degrees();
+    const double gamma = cell.Angles()[2].Degrees();
     const bool rhombohedral = std::fabs(l[0] - l[1]) < 1e-4 && std::fabs(l[0] - l[2]) < 1e-4 &&
-                              std::fabs(an[0] - an[1]) < 1e-3 && std::fabs(an[0] - an[2]) < 1e-3 &&
-                              std::fabs(an[0] - 90.0) > 1e-3;
+                              std::fabs(alpha - beta) < 1e-3 && std::fabs(alpha - gamma) < 1e-3 &&
+                              std::fabs(alpha - 90.0) > 1e-3;
     if (rhombohedral) {
       const gemmi::SpaceGroup* r = gemmi::find_spacegroup_by_name(std::string(sg->hm) + ":R");
       if (r != nullptr) sg = r;

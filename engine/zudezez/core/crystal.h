@@ -18,7 +18,7 @@ using TMat3 = std::array<std::array<double, 3>, 3>;
 class TCell {
 public:
   TCell() = default;
-  TCell(double a, double b, double c, double alpha, double beta, double gamma);
+  TCell(double a, double b, double c, TDegrees alpha, TDegrees beta, TDegrees gamma);
 
   bool IsValid() const { return FValid; }
   double Volume() const { return FVolume; }
@@ -37,11 +37,12 @@ public:
   double B() const { return FLengths[1]; }
   double C() const { return FLengths[2]; }
   const std::array<double, 3>& Lengths() const { return FLengths; }
-  const std::array<double, 3>& Angles() const { return FAngles; }
+  const std::array<TDegrees, 3>& Angles() const { return FAngles; }
 
 private:
   bool FValid = false;
-  std::array<double, 3> FLengths{}, FAngles{};
+  std::array<double, 3> FLengths{};
+  std::array<TDegrees, 3> FAngles{};
   double FVolume = 0;
   TMat3 FMetric{}, FReciprocal{}, FOrtho{};
 };

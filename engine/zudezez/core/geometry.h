@@ -1,7 +1,9 @@
-// Positions in a crystal, each kind of its own. A fractional position (in
-// fractions of the cell's edges) and a Cartesian one (Angstrom) hold the
-// same three numbers but never pass for one another: only the cell turns
-// one into the other (TCell::Orthogonalise).
+// Positions in a crystal and the angles of its cell, each a kind of its own.
+// A fractional position (in fractions of the cell's edges) and a Cartesian
+// one (Angstrom) hold the same three numbers but never pass for one
+// another: only the cell turns one into the other (TCell::Orthogonalise).
+// A cell angle is held in degrees, as the files and the user give it; its
+// radians are asked for by name.
 #pragma once
 
 #include <array>
@@ -40,4 +42,19 @@ public:
 class TCartesian : public TCoordinates<TCartesian> {
 public:
   using TCoordinates::TCoordinates;
+};
+
+// An angle in degrees.
+class TDegrees {
+public:
+  constexpr TDegrees() = default;
+  constexpr explicit TDegrees(double degrees) : FDegrees(degrees) {}
+  // The angle whose radians are given (an arc cosine, say).
+  static constexpr TDegrees FromRadians(double radians) { return TDegrees(radians / DegToRad); }
+
+  constexpr double Degrees() const { return FDegrees; }
+  constexpr double Radians() const { return FDegrees * DegToRad; }
+
+private:
+  double FDegrees = 0;
 };

@@ -319,7 +319,7 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
           // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
           const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
           out << Printf("  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
-                        std::acos(std::clamp(c, -1.0, 1.0)) / DegToRad);
+                        TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees());
         }
     }
   }
