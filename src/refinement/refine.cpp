@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <numbers>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "model/datafiles.h"
+#include "model/geometry.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -545,16 +545,15 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
       }
       if (!what.empty()) break;
       // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
-      auto shapeOf = [](double alpha, double beta, double gamma) {
-        constexpr double degree = std::numbers::pi / 180;
-        const double ca = std::cos(alpha * degree), cb = std::cos(beta * degree), cg = std::cos(gamma * degree);
+      auto shapeOf = [](TDegrees alpha, TDegrees beta, TDegrees gamma) {
+        const double ca = std::cos(alpha.Radians()), cb = std::cos(beta.Radians()), cg = std::cos(gamma.Radians());
         const double s2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
         return s2 > 0 ? std::sqrt(s2) : 0.0;
       };
-      const double shape = shapeOf(cell[3], cell[4], cell[5]);
+      const double shape = shapeOf(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5]));
       if (!(shape >= L::MinCellShape))
         refuse("the cell" + of + " (its volume over a b c)", shape,
-               static_cast<float>(shapeOf(phase.Alpha, phase.Beta, phase.Gamma)),
+               static_cast<float>(shapeOf(TDegrees(phase.Alpha), TDegrees(phase.Beta), TDegrees(phase.Gamma))),
                "less than " + number(L::MinCellShape) + ": its angles leave it almost no volume", std::nullopt, 2);
       continue;
     }

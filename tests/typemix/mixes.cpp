@@ -7,6 +7,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "core/crystal.h"
+#include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/profiles.h"
@@ -54,9 +55,12 @@ void FitsGeometry(const TCell& cell, const TSpaceGroup& group, const TSymOp& op)
   [[maybe_unused]] const int m = group.SiteMultiplicity(x) + group.StabiliserOrder(x);
   [[maybe_unused]] const TCell right(5, 5, 5, TDegrees(90), TDegrees(90), TDegrees(90));
   [[maybe_unused]] const double radians = cell.Angles()[0].Radians() + TDegrees::FromRadians(1).Degrees();
+  std::array<float, 6> terms{};
+  AnisotropicTerms({}, false, {5, 5, 5}, {TDegrees(90), TDegrees(90), TDegrees(120)}, terms);
 }
 
 #ifdef MIXES
+using TFloats6 = std::array<float, 6>;
 void MixPenStyleForPlotStatus(TPlotData& data) { data.SetStatus(psSolid); }              // TPenStyle TPlotStatus
 void MixHistogramTypeForAtomType(TAtom& atom) { atom.Value(hpZero); }                    // THistogramParam TAtomParam
 void MixAtomTypeForHistogramType(THistogram& histogram) { histogram.Value(apX); }        // TAtomParam THistogramParam
@@ -107,4 +111,5 @@ void MixDegreesForNumber() { [[maybe_unused]] const double a = TDegrees(90); }  
 void MixDegreesForLength(TDegrees r) { TCell(r, 5, 5, r, r, r); }                              // TDegrees double
 void MixDegreesComparedWithNumber(const TCell& c) { [[maybe_unused]] bool b = c.Angles()[0] > 90; }  // TDegrees int
 void MixDegreesIntoCosine(const TCell& c) { std::cos(c.Angles()[1]); }                               // TDegrees double
+void MixNumbersForAngles(TFloats6& t) { AnisotropicTerms({}, 0, {}, std::array<double, 3>{}, t); }   // double TDegrees
 #endif

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.h"
 #include "core/limits.h"
+#include "model/geometry.h"
 
 using TMiller = std::array<int, 3>;
 // Indices as reals: a vector of reciprocal space (a position is TFractional).
