@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -112,5 +113,23 @@ void BM_ReadLargeModel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadLargeModel)->Unit(benchmark::kMillisecond);
+
+// What telling whether the model changed costs (its file image, made from a
+// copy): the large model above (args 10, 20, 200) and one of an example's
+// size, one histogram and one phase of 5 atoms (args 1, 1, 5).
+void BM_FileImage(benchmark::State& state) {
+  TRietveld m;
+  BuildLargeModel(m, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                  static_cast<int>(state.range(2)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::optional<std::string> image = m.FileImage();
+    if (!image) state.SkipWithError("the model has no image");
+    bytes = image ? image->size() : 0;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FileImage)->Args({10, 20, 200})->Args({1, 1, 5})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

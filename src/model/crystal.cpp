@@ -2,12 +2,15 @@
 #include "model/crystal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <numbers>
 #include <string_view>
 
+#include "model/profiles.h"
+#include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
@@ -212,6 +215,101 @@ void FillScatterSymbolList() {
   }
   ScatterSymbols->Sort();
   ScatterSymbols->EndUpdate();
+}
+
+namespace {
+
+// The elements by atomic number from 1, then deuterium: whether the tables
+// hold an X-ray form factor (hydrogen to californium) and a neutron
+// scattering length. The elements without either are here too, so that
+// their symbols are never read as a one-letter element ("NO" is nobelium).
+struct TScatteringElement {
+  const char* Symbol;
+  bool XRay, Neutron;
+};
+constexpr TScatteringElement ScatteringElements[] = {
+    {"H", true, true},    {"He", true, true},   {"Li", true, true},   {"Be", true, true},   {"B", true, true},
+    {"C", true, true},    {"N", true, true},    {"O", true, true},    {"F", true, true},    {"Ne", true, true},
+    {"Na", true, true},   {"Mg", true, true},   {"Al", true, true},   {"Si", true, true},   {"P", true, true},
+    {"S", true, true},    {"Cl", true, true},   {"Ar", true, true},   {"K", true, true},    {"Ca", true, true},
+    {"Sc", true, true},   {"Ti", true, true},   {"V", true, true},    {"Cr", true, true},   {"Mn", true, true},
+    {"Fe", true, true},   {"Co", true, true},   {"Ni", true, true},   {"Cu", true, true},   {"Zn", true, true},
+    {"Ga", true, true},   {"Ge", true, true},   {"As", true, true},   {"Se", true, true},   {"Br", true, true},
+    {"Kr", true, true},   {"Rb", true, true},   {"Sr", true, true},   {"Y", true, true},    {"Zr", true, true},
+    {"Nb", true, true},   {"Mo", true, true},   {"Tc", true, true},   {"Ru", true, true},   {"Rh", true, true},
+    {"Pd", true, true},   {"Ag", true, true},   {"Cd", true, true},   {"In", true, true},   {"Sn", true, true},
+    {"Sb", true, true},   {"Te", true, true},   {"I", true, true},    {"Xe", true, true},   {"Cs", true, true},
+    {"Ba", true, true},   {"La", true, true},   {"Ce", true, true},   {"Pr", true, true},   {"Nd", true, true},
+    {"Pm", true, true},   {"Sm", true, true},   {"Eu", true, true},   {"Gd", true, true},   {"Tb", true, true},
+    {"Dy", true, true},   {"Ho", true, true},   {"Er", true, true},   {"Tm", true, true},   {"Yb", true, true},
+    {"Lu", true, true},   {"Hf", true, true},   {"Ta", true, true},   {"W", true, true},    {"Re", true, true},
+    {"Os", true, true},   {"Ir", true, true},   {"Pt", true, true},   {"Au", true, true},   {"Hg", true, true},
+    {"Tl", true, true},   {"Pb", true, true},   {"Bi", true, true},   {"Po", true, false},  {"At", true, false},
+    {"Rn", true, false},  {"Fr", true, false},  {"Ra", true, true},   {"Ac", true, false},  {"Th", true, true},
+    {"Pa", true, true},   {"U", true, true},    {"Np", true, true},   {"Pu", true, false},  {"Am", true, true},
+    {"Cm", true, true},   {"Bk", true, false},  {"Cf", true, false},  {"Es", false, false}, {"Fm", false, false},
+    {"Md", false, false}, {"No", false, false}, {"Lr", false, false}, {"Rf", false, false}, {"Db", false, false},
+    {"Sg", false, false}, {"Bh", false, false}, {"Hs", false, false}, {"Mt", false, false}, {"Ds", false, false},
+    {"Rg", false, false}, {"Cn", false, false}, {"Nh", false, false}, {"Fl", false, false}, {"Mc", false, false},
+    {"Lv", false, false}, {"Ts", false, false}, {"Og", false, false}, {"D", true, true}};
+
+const TScatteringElement* FindScatteringElement(const std::string& symbol) {
+  for (const TScatteringElement& e : ScatteringElements)
+    if (symbol == e.Symbol) return &e;
+  return nullptr;
+}
+
+std::string UpperTrimmed(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+}  // namespace
+
+std::string ScatteringElement(const std::string& Type) {
+  std::string letters;
+  for (char c : Type) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (letters.empty()) continue;
+      break;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    letters += c;
+  }
+  if (letters.empty()) return {};
+  std::string one(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letters[0]))));
+  if (letters.size() > 1) {
+    const std::string two = one + static_cast<char>(std::tolower(static_cast<unsigned char>(letters[1])));
+    if (FindScatteringElement(two)) return two;
+  }
+  return FindScatteringElement(one) ? one : std::string();
+}
+
+bool HasScatteringFactor(const std::string& Type, const THistogram& Histogram) {
+  const std::string key = UpperTrimmed(Type);
+  if (key.empty()) return false;
+  for (const auto& entry : Histogram.ScatterFactors.Items)
+    if (UpperTrimmed(entry->Symbol) == key) return true;
+  const TScatteringElement* element = FindScatteringElement(ScatteringElement(Type));
+  if (!element) return false;
+  const bool neutron = Histogram.Job == jobNeutronData || Histogram.Job == jobNeutronCalc ||
+                       Histogram.Job == jobTOFData || Histogram.Job == jobTOFCalc;
+  return neutron ? element->Neutron : element->XRay;
+}
+
+std::string NoScatteringFactorText(const std::string& Type, const THistogram& Histogram, int h) {
+  const std::string type = TrimText(Type);
+  const std::string quoted = MessageQuote(type);
+  const std::string histogram = "histogram " + std::to_string(h) + " (" + HistogramKindName(Histogram.Job) + ")";
+  const std::string remedy = "choose a type the list offers, or give histogram " + std::to_string(h) +
+                             " a scattering factor named " + quoted + " (Histograms window, Form Factors).";
+  if (const std::string element = ScatteringElement(type); !element.empty())
+    return quoted + " is " + element + ", whose scattering factor for " + histogram +
+           " the tables do not hold: " + remedy;
+  return quoted + " names no element, and " + histogram + " has no scattering factor of that name: " + remedy;
 }
 
 TSpaceGroupInfo SpaceGroupInfo(const std::string& symbol) {

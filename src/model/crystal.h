@@ -43,6 +43,22 @@ void FillSpaceGroupTable();
 // symbols and sorts the list.
 void FillScatterSymbolList();
 
+class THistogram;
+
+// The element an atom type names by its leading letters, two before one
+// ("FE+3" Fe, "CVAL" C, "SIV" Si, "O2-" O, "NO" nobelium); empty when they
+// name no element.
+std::string ScatteringElement(const std::string& Type);
+// Whether the histogram has a scattering factor for an atom type: an entry of
+// its own scattering table with that symbol, or the element's tabulated X-ray
+// form factor (for X-ray histograms) or neutron scattering length (for the
+// neutron kinds). The refinement engine refuses an atom without one.
+bool HasScatteringFactor(const std::string& Type, const THistogram& Histogram);
+// Why histogram h has no scattering factor for the type, and what to do,
+// to follow the name of the atom it concerns: ""XX" names no element, and
+// histogram 1 (X-ray CW) has no scattering factor of that name: ...".
+std::string NoScatteringFactorText(const std::string& Type, const THistogram& Histogram, int h);
+
 // What SpaceGroupInfo answers.
 struct TSpaceGroupInfo {
   uint8_t CrystalClass = ccUnknown;

@@ -13,7 +13,7 @@ class TImportLines;
 // Replaces the model by the file's contents and turns its codes into the
 // refinement set (limit: the file's MaxCode). Returns Loaded, which is true
 // only when the whole file was read.
-//   - missing file: "Input file File does not exist", the model unchanged;
+//   - missing file: "Input file <name> does not exist", the model unchanged;
 //   - a file whose opening lines (title to cycles line) do not fit the layout
 //     is refused with a message naming the line; the model is unchanged;
 //   - a failure further on ("Error reading Inputfile at line n" when the file

@@ -12,7 +12,7 @@
 
 // Replaces the model by the file's contents and resolves its codes with the
 // file's MaxCode. Returns Loaded, true only when the whole file was read.
-//   - missing file: "Input file File does not exist", the model unchanged;
+//   - missing file: "Input file <name> does not exist", the model unchanged;
 //   - a file that fits neither layout (its opening lines, title to cycles
 //     line, cannot be read in the layout its first line selects) is refused
 //     with a message naming the line, and so is a multi-pattern file (NPATT

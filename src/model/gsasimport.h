@@ -12,7 +12,7 @@
 
 // Replaces the model by what the file holds. Returns Loaded, which is true
 // when the whole file was read.
-//   - missing file: "File does not exist", the model unchanged;
+//   - missing file: "File <name> does not exist", the model unchanged;
 //   - a file without a single experiment record (empty, binary, another
 //     program's file) or announcing an impossible number of histograms is
 //     refused with a message; the model is unchanged;

@@ -104,11 +104,13 @@ std::string LineText(std::string s) {
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TInputFileWriter {
 public:
-  explicit TInputFileWriter(TRietveld& model) : M(model) {}
+  // Quiet: the notes about values the file holds differently are not shown.
+  explicit TInputFileWriter(TRietveld& model, bool quiet = false) : M(model), FQuiet(quiet) {}
   std::string Compose();
 
 private:
   TRietveld& M;
+  bool FQuiet;
   std::string FOut;
   std::string FContext;
   std::vector<std::string> FNotices;
@@ -452,7 +454,9 @@ void TInputFileWriter::WriteHistogramSection() {
         if (ColumnsToReal(FOut.substr(lineStart), 19, 8) == 0)
           throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " + std::to_string(h) +
                                 " has coefficient 3 equal to 0, which the input file reads as a table of points; "
-                                "the file was not written.");
+                                "the file was not written. An X-ray CW histogram's entry needs its form factor (a "
+                                "scattering length of a neutron histogram is none): give it its coefficients, or "
+                                "delete it, with Form Factors in the Histograms window.");
         EndLine();
       }
     }
@@ -683,7 +687,7 @@ std::string TInputFileWriter::Compose() {
   WriteHistogramSection();
   const bool allCalc = M.AllCalculation();
   for (int p = 1; p <= M.PhaseCount(); ++p) WritePhase(p, allCalc);
-  if (!FNotices.empty()) {
+  if (!FNotices.empty() && !FQuiet) {
     std::string text;
     for (const auto& s : FNotices) text += (text.empty() ? "" : "\n") + s;
     ReportModel(text);
@@ -694,6 +698,24 @@ std::string TInputFileWriter::Compose() {
 std::string TRietveld::InputFileText() {
   TInputFileWriter writer(*this);
   return writer.Compose();
+}
+
+std::unique_ptr<TRietveld> TRietveld::Copy() const {
+  std::unique_ptr<TRietveld> copy(new TRietveld(*this));
+  copy->FSerial = NextSerial();
+  return copy;
+}
+
+std::optional<std::string> TRietveld::FileImage() const {
+  // The writer settles the model as it writes (sorted points, renumbered
+  // parameters): on a copy, which is then thrown away.
+  const std::unique_ptr<TRietveld> copy = Copy();
+  TInputFileWriter writer(*copy, true);
+  try {
+    return writer.Compose();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 bool TRietveld::WriteInputFile(const std::string& fileName) {

@@ -25,6 +25,37 @@ ZV_DECLARE_EXCEPTION(EInputFileWrite, Exception)
 // ---------------------------------------------------------------------------
 // Model records
 
+// The list type of the model's owned objects: a copy of the list holds
+// copies of its objects, so that a copy of a model shares nothing with it.
+template <class T>
+class TOwnedList : public std::vector<std::unique_ptr<T>> {
+  using TBase = std::vector<std::unique_ptr<T>>;
+
+public:
+  TOwnedList() = default;
+  TOwnedList(const TOwnedList& other) : TBase() { CopyItems(other); }
+  TOwnedList(TOwnedList&&) noexcept = default;
+  TOwnedList& operator=(const TOwnedList& other) {
+    if (this != &other) {
+      TOwnedList copy(other);
+      this->swap(copy);
+    }
+    return *this;
+  }
+  TOwnedList& operator=(TOwnedList&&) noexcept = default;
+  TOwnedList& operator=(TBase&& items) {
+    TBase::operator=(std::move(items));
+    return *this;
+  }
+  ~TOwnedList() = default;
+
+private:
+  void CopyItems(const TOwnedList& other) {
+    this->reserve(other.size());
+    for (const auto& item : other) this->push_back(item ? std::make_unique<T>(*item) : nullptr);
+  }
+};
+
 // A point of a background curve (x, intensity), an excluded region (low x,
 // high x) or a scattering table (sin(theta)/lambda in 1/Angstrom, f).
 struct TPair {
@@ -245,7 +276,7 @@ public:
   void Delete(int n);
   void Clear() { Items.clear(); }
 
-  std::vector<std::unique_ptr<TScatterFactor>> Items;
+  TOwnedList<TScatterFactor> Items;
 };
 
 // Background models (TBackGround::Kind).
@@ -430,10 +461,10 @@ public:
   float A = 3.8f, B = 3.8f, C = 3.8f;                // cell edges, Angstrom
   float Alpha = 90.0f, Beta = 90.0f, Gamma = 90.0f;  // cell angles, degrees
   float Scale = 0.01f;
-  float IsoThermal = 0;                       // overall B added to every atom's, Angstrom^2
-  int Z = 1;                                  // formula units per cell
-  std::vector<std::unique_ptr<TAtom>> Atoms;  // owned; atom n is Atoms[n - 1]
-  int CalcMethod = 0;                         // 0 normal, 1 Le Bail (no atoms in the file)
+  float IsoThermal = 0;     // overall B added to every atom's, Angstrom^2
+  int Z = 1;                // formula units per cell
+  TOwnedList<TAtom> Atoms;  // owned; atom n is Atoms[n - 1]
+  int CalcMethod = 0;       // 0 normal, 1 Le Bail (no atoms in the file)
 };
 
 // ---------------------------------------------------------------------------
@@ -587,8 +618,8 @@ public:
   int ParameterCount() const { return static_cast<int>(Refined.size()); }
   int ConstraintCount() const { return static_cast<int>(Constraints.size()); }
 
-  std::vector<std::unique_ptr<TParameter>> Refined;  // owned, in the order added
-  std::vector<std::unique_ptr<TConstraint>> Constraints;
+  TOwnedList<TParameter> Refined;  // owned, in the order added
+  TOwnedList<TConstraint> Constraints;
 
 private:
   friend class TInputFileReader;
@@ -630,7 +661,6 @@ enum class TValueAccess { Read, Write };
 class TRietveld {
 public:
   TRietveld() = default;
-  TRietveld(const TRietveld&) = delete;
   TRietveld& operator=(const TRietveld&) = delete;
 
   // No histogram, phase, sample or parameter left, the main general
@@ -697,6 +727,12 @@ public:
   // the file holds differently are shown. Raises EInputFileWrite when a value
   // cannot be written.
   std::string InputFileText();
+  // The text InputFileText would give, made from a copy: the model is left
+  // as it is and no note is shown. Nothing when a value cannot be written.
+  // Two models write the same file exactly when their images are equal.
+  std::optional<std::string> FileImage() const;
+  // A model of its own with the same contents (and a serial of its own).
+  std::unique_ptr<TRietveld> Copy() const;
 
   std::string Title = "A New refinement";
   int Cycles = 30;  // refinement cycles of a run
@@ -732,9 +768,9 @@ public:
   float F2Limit = 0;
   // Owned; histogram n is Histograms[n - 1], phase n Phases[n - 1]; the
   // samples in no particular order (FindSample).
-  std::vector<std::unique_ptr<THistogram>> Histograms;
-  std::vector<std::unique_ptr<TPhase>> Phases;
-  std::vector<std::unique_ptr<TSample>> Samples;
+  TOwnedList<THistogram> Histograms;
+  TOwnedList<TPhase> Phases;
+  TOwnedList<TSample> Samples;
   TParameterList Parameters;
   bool Loaded = false;  // the last read gave a whole model
   // Where a reader is, shown in its error messages: the number of the line
@@ -752,6 +788,8 @@ public:
 
 private:
   friend class TInputFileReader;
+  // For Copy only: the program has one model, and copies of it are scratch.
+  TRietveld(const TRietveld&) = default;
   static uint64_t NextSerial();
   uint64_t FSerial = NextSerial();
   std::string DecoratedName(const TParameter& parameter) const;

@@ -12,7 +12,7 @@
 // Starts a new model (one default histogram, sample and phase) with the title
 // of the file's TITL line and the cell of its CELL line: the six values after
 // the wavelength, the fields separated by runs of blanks and tabs. Returns
-// Loaded. A missing file ("File does not exist"), a file without a CELL line
+// Loaded. A missing file ("File <name> does not exist"), a file without a CELL line
 // and a CELL line without six readable cell values are reported and leave the
 // model unchanged, not loaded.
 bool ImportShelx(TRietveld& model, const std::string& fileName);

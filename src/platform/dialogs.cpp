@@ -69,6 +69,16 @@ int ButtonResult(TMsgDlgBtn b) {
   return mrNone;
 }
 
+}  // namespace
+
+int EscapeAnswer(TMsgDlgButtons buttons) {
+  if (buttons.Contains(mbCancel)) return mrCancel;
+  if (buttons.Contains(mbNo)) return mrNo;
+  return buttons.Contains(mbOK) || buttons.Empty() ? mrOk : mrNone;
+}
+
+namespace {
+
 int MessageDlgDefault(TMsgDlgButtons buttons) {
   if (buttons.Contains(mbOK)) return mrOk;
   if (buttons.Contains(mbYes)) return mrYes;

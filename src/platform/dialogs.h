@@ -94,6 +94,10 @@ const std::string& DialogTitle();
 void ShowMessage(const std::string& text);
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+// What Escape and the title bar's close box answer a message dialog with
+// these buttons: Cancel, else No, else OK (also for no button, which shows
+// OK); mrNone when it has none of them (the box then waits for a button).
+int EscapeAnswer(TMsgDlgButtons buttons);
 // MessageDlg with the box's top-left corner at a screen point.
 int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext, int x, int y);
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText);

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "model/datafiles.h"
-#include "model/geometry.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -100,10 +100,20 @@ const TErrorText* FindErrorText(int code) {
 
 std::string DefaultErrorText(int code) { return "Error: " + std::to_string(code); }
 
+}  // namespace
+
 std::string ShownErrorText(int code) {
   const TErrorText* e = FindErrorText(code);
   return e != nullptr && e->Shown != nullptr ? e->Shown : DefaultErrorText(code);
 }
+
+std::vector<int> EngineErrorCodes() {
+  std::vector<int> codes;
+  for (const TErrorText& e : ErrorTexts) codes.push_back(e.Code);
+  return codes;
+}
+
+namespace {
 
 // A file name in an engine buffer: the name, a NUL, blanks to the end.
 struct TNameBuffer {
@@ -141,6 +151,52 @@ std::string LoadFailureText(unsigned code) {
 constexpr uint64_t LowMemoryMiB = 10;
 
 }  // namespace
+
+double CellShape(double Alpha, double Beta, double Gamma) {
+  constexpr double degree = std::numbers::pi / 180;
+  const double ca = std::cos(Alpha * degree), cb = std::cos(Beta * degree), cg = std::cos(Gamma * degree);
+  const double s2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+  return s2 > 0 ? std::sqrt(s2) : 0.0;
+}
+
+std::string PreferredOrientationRefusal(float Value, float H, float K, float L) {
+  if (Value == 1.0f) return {};
+  if (!(Value > 0)) return "the preferred orientation " + FloatToStrF(Value, ffGeneral, 7, 0) + " must be above 0";
+  if (H == 0 && K == 0 && L == 0) return "the preferred orientation needs a direction: its h, k and l are all 0";
+  return {};
+}
+
+std::string AsymmetryRefusal(TProfile Profile, float SL, float DL) {
+  const TProfileInfo* profile = FindProfile(Profile);
+  if (!profile || profile->Asymmetry != TAsymmetry::FingerCoxJephcoat) return {};
+  if (SL < 0) return "the asymmetry S/L " + FloatToStrF(SL, ffGeneral, 7, 0) + " must not be negative";
+  if (DL < 0) return "the asymmetry D/L " + FloatToStrF(DL, ffGeneral, 7, 0) + " must not be negative";
+  return {};
+}
+
+std::string BackgroundRefusal(const zv_model::TBackGround& Background, int Terms) {
+  const auto number = [](double v) { return FloatToStrF(v, ffGeneral, 7, 0); };
+  // Amplitude, distance (and damping) in turn after B0.
+  const int width = Background.Kind == bkAmorphous ? 2 : Background.Kind == bkDampedAmorphous ? 3 : 0;
+  const int n = std::clamp(Terms, 0, static_cast<int>(Background.Coefficients.size()));
+  for (int k = 1; width > 0 && k + width - 1 < n; k += width) {
+    const float amplitude = Background.Coefficients[static_cast<std::size_t>(k)];
+    const float distance = Background.Coefficients[static_cast<std::size_t>(k + 1)];
+    if (amplitude != 0 && distance == 0)
+      return "B" + std::to_string(k) + " (an amplitude, " + number(amplitude) + ") has no distance: B" +
+             std::to_string(k + 1) + " is 0";
+  }
+  if (Background.Kind == bkUserPoints) {
+    // The input file keeps them in the order of x: two at one x leave a step of nothing between them.
+    const auto& p = Background.Points.Items;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      for (std::size_t j = i + 1; j < p.size(); ++j)
+        if (!(p[i].X != p[j].X))
+          return "points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " both lie at x " +
+                 number(p[i].X) + ": no two points may share an x";
+  }
+  return {};
+}
 
 std::string EngineErrorText(int code) {
   if (code == 0) return "No error.";
@@ -269,6 +325,8 @@ void TRefine::StartRefinement() {
     return;
   }
   const std::string inputFile = folder + kDefaultRunName + ".inp";
+  FCall = TEngineCall::Start;
+  FInputFile = inputFile;
   // The run's own files (the listing above all) outlive the program: they go
   // to the per-user run folder, not the process's work folder.
   const std::string baseName = BaseName.empty() ? RunFolder() + kDefaultRunName : BaseName;
@@ -340,6 +398,7 @@ void TRefine::UpdatedModelRead() {
 void TRefine::RunCycle() {
   THourGlass hourGlass;
   int32_t error = 0;
+  FCall = TEngineCall::Cycle;
   if (!FLoaded) {
     error = reNotLoaded;
   } else {
@@ -370,6 +429,7 @@ void TRefine::RunCycle() {
 void TRefine::FinishRefinement(bool update) {
   THourGlass hourGlass;
   int32_t error = 0;
+  FCall = TEngineCall::Finish;
   FChecked.clear();
   if (FLoaded) {
     FState = rsInEngineCall;
@@ -393,6 +453,7 @@ void TRefine::FinishRefinement(bool update) {
 
 void TRefine::QuickClose() {
   THourGlass hourGlass;
+  FCall = TEngineCall::QuickClose;
   FChecked.clear();
   FUpdateWritten = false;
   if (FLoaded) {
@@ -410,6 +471,10 @@ std::string TRefine::DataFileErrorText() const {
   std::string why;
   for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
     if (Model->Histogram(h)->IsCalculation() || !FindDataFile(*Model, DataFileName, h).empty()) continue;
+    if (!DataFileChosen) {
+      why = "no data file was chosen for this model";
+      continue;
+    }
     const std::vector<std::string> names = DataFileNames(*Model, DataFileName, h);
     if (names.empty()) {
       why = "no data file was named for the run";
@@ -420,8 +485,7 @@ std::string TRefine::DataFileErrorText() const {
     why = name + (DirectoryExists(name) ? " is a folder" : " does not exist");
     if (Model->HistogramCount() > 1) why += " (the data of histogram " + std::to_string(h) + ")";
   }
-  std::string text = ShownErrorText(6);
-  if (!why.empty()) text += ": " + why + ".";
+  std::string text = ShownErrorText(6) + ": " + (why.empty() ? ErrorObject(6) : why) + ".";
   if (!DataFileAdvice.empty()) text += " " + DataFileAdvice;
   return text;
 }
@@ -461,6 +525,8 @@ std::string TRefine::DataReadErrorText(int code) const {
     if (text.back() != '.') text += ".";
     break;
   }
+  // Every file read as the engine reads it: the message names them all.
+  if (text == ShownErrorText(code)) text += ": " + ErrorObject(code) + ".";
   if (!DataFileAdvice.empty()) text += " " + DataFileAdvice;
   return text;
 }
@@ -545,15 +611,10 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
       }
       if (!what.empty()) break;
       // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
-      auto shapeOf = [](TDegrees alpha, TDegrees beta, TDegrees gamma) {
-        const double ca = std::cos(alpha.Radians()), cb = std::cos(beta.Radians()), cg = std::cos(gamma.Radians());
-        const double s2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
-        return s2 > 0 ? std::sqrt(s2) : 0.0;
-      };
-      const double shape = shapeOf(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5]));
+      const double shape = CellShape(cell[3], cell[4], cell[5]);
       if (!(shape >= L::MinCellShape))
         refuse("the cell" + of + " (its volume over a b c)", shape,
-               static_cast<float>(shapeOf(TDegrees(phase.Alpha), TDegrees(phase.Beta), TDegrees(phase.Gamma))),
+               static_cast<float>(CellShape(phase.Alpha, phase.Beta, phase.Gamma)),
                "less than " + number(L::MinCellShape) + ": its angles leave it almost no volume", std::nullopt, 2);
       continue;
     }
@@ -582,11 +643,12 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
                  "more than " + number(L::MaxDisplacement) + " in size", AtomParam(p, a, t));
     }
   }
+  // Nothing found to name: the message names what the error concerns as every other does.
+  if (what.empty()) return {};
   std::string text = ShownErrorText(code);
-  if (!InCycle) return text + " in input file" + (what.empty() ? "" : ": " + what) + ".";
+  if (!InCycle) return text + " in input file: " + what + ".";
   const int driven = FCycleCount - 1;  // the cycle whose shifts the check refused
   text += driven >= 1 ? " after cycle " + std::to_string(driven) : " before cycle " + std::to_string(FCycleCount);
-  if (what.empty()) return text + ".";
   return text + ": " + what + "; " + (set ? "it was set during the run" : "the refinement drove it there") +
          " (the input file holds " + number(held) + ").";
 }
@@ -594,10 +656,7 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
 void TRefine::ShowError(int code) {
   std::string detail;
   detail.swap(FErrorDetail);
-  if (code == 6) Say(DataFileErrorText());
-  else if (code >= 21 && code <= 23) Say(DataReadErrorText(code));
-  else if (code != 0 && !detail.empty()) Say(detail);
-  else if (code != 0) Say(ShownErrorText(code));
+  if (code != 0) Say(ErrorMessage(code, detail));
   LastError = code;
   if (code != 0 && FLoaded) {
     const bool saved = Messages;
@@ -623,11 +682,13 @@ void TRefine::Info(int h, float& rp, float& rwp, float& chi2) {
 
 int TRefine::CheckResults() {
   FChecked.clear();
+  FUnstable.clear();
   for (int h = 1; h <= HistogramCount(); ++h) {
     float rp, rwp, chi2;
     Info(h, rp, rwp, chi2);
     if (!std::isfinite(rp) || !std::isfinite(rwp) || !std::isfinite(chi2)) {
       FChecked.clear();
+      FUnstable = "the agreement factors of histogram " + std::to_string(h) + " are not numbers";
       return reUnstable;
     }
     FChecked.push_back({rp, rwp, chi2});
@@ -640,7 +701,13 @@ int TRefine::CheckResults() {
     float value = 0, esd = 0;
     int32_t status = 1;
     FEntries->GetPar2(&number, &value, &esd, &status);
-    if (status == 0 && !std::isfinite(value)) return reUnstable;
+    if (status == 0 && !std::isfinite(value)) {
+      for (int n = 1; n <= Model->RefinedCount() && FUnstable.empty(); ++n)
+        if (std::abs(Model->Parameters.Refined[static_cast<std::size_t>(n - 1)]->Number) == number)
+          FUnstable = Model->RefinedParameterName(n) + " is not a number";
+      if (FUnstable.empty()) FUnstable = "refined value " + std::to_string(number) + " is not a number";
+      return reUnstable;
+    }
   }
   return 0;
 }

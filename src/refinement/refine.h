@@ -30,6 +30,10 @@ constexpr int reNotLoaded = 901;    // the engine is not loaded
 
 // The text of an error code as the macro functions report it.
 std::string EngineErrorText(int code);
+// The text ShowError starts its message for a code with.
+std::string ShownErrorText(int code);
+// The codes the binding has a text of its own for (the rest are "Error: " and the code).
+std::vector<int> EngineErrorCodes();
 
 // The engine's limits on the model's values (engine/zudezez/README.md), which
 // errors 49 and 56 enforce: the binding names the value that broke one.
@@ -40,7 +44,23 @@ constexpr double MinCellShape = 0.01;                        // V / (a b c)
 constexpr double MaxDisplacement = 1000;                     // B, Bij and the overall B, in size
 constexpr double MaxCoordinate = 1000;                       // fractional coordinates, in size
 constexpr double MaxBaseWidth = 100;                         // a peak's reach, in FWHMs
+constexpr double MaxPointsPerHistogram = 1000000;            // of a calculated range, or a data file
 }  // namespace EngineValueLimits
+
+// V / (a b c) of a cell with these angles (degrees): how far from flat it is.
+double CellShape(double Alpha, double Beta, double Gamma);
+
+// What else the engine refuses in a sample's values (errors 53 and 54), said
+// of the field: empty when it takes them. A preferred orientation other than
+// 1 needs a value above 0 and a direction; the Finger-Cox-Jephcoat
+// asymmetry takes no negative S/L or D/L.
+std::string PreferredOrientationRefusal(float Value, float H, float K, float L);
+std::string AsymmetryRefusal(TProfile Profile, float SL, float DL);
+// What the engine refuses in a background of Terms coefficients (errors 60
+// and 61): an amorphous term with an amplitude but no distance R, two user
+// points at one x. Said of the coefficient or points ("B1 (an amplitude ..."),
+// empty when it takes it.
+std::string BackgroundRefusal(const zv_model::TBackGround& Background, int Terms);
 
 class TRefine {
 public:
@@ -109,6 +129,10 @@ public:
   // that error, which names the file (the window that starts the run sets
   // it for its own start).
   std::string DataFileAdvice;
+  // False while DataFileName is a stand-in for a data file the user did not
+  // choose (the refinement window's "temp.dat"): an error opening it then
+  // says that none was chosen, and never names the stand-in.
+  bool DataFileChosen = true;
   // Work file names without extension; when empty at the first start,
   // "testclass" in the per-user run folder (which outlives the program).
   std::string BaseName;
@@ -153,6 +177,19 @@ private:
   std::string RangeErrorText(int code, bool InCycle);
   // Why the last engine call failed, worked out before the run was closed; ShowError says it.
   std::string FErrorDetail;
+  // What an engine error concerns, said after its text: the file, histogram,
+  // phase, atom, sample or parameter the model shows the engine refused, or
+  // the engine itself and the call (engineerrors.cpp). Every code has one.
+  std::string ErrorObject(int code) const;
+  // The message ShowError shows for a code.
+  std::string ErrorMessage(int code, const std::string& detail) const;
+  // The engine call that gave the last error.
+  enum class TEngineCall { Start, Cycle, Finish, QuickClose };
+  TEngineCall FCall = TEngineCall::Start;
+  // The work input file of the last start.
+  std::string FInputFile;
+  // What the check of the last results found not to be a number.
+  std::string FUnstable;
   // The addresses given values from outside the run since it started.
   std::set<TParamAddress> FSetDuringRun;
 

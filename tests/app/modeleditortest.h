@@ -56,6 +56,8 @@ protected:
     Model = new TRietveld();
     ASSERT_TRUE(Model->ReadInputFile(Input)) << example;
     InputFileName = Input;
+    // Unchanged from its file, as after the program's read.
+    ModelChanged = false;
   }
   // The input file as the model writes it now.
   std::string Written() {

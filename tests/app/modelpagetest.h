@@ -55,12 +55,14 @@ protected:
     AcceptChanges = false;
     LastActiveControl = nullptr;
   }
-  // Reads examples/<name> into the model; returns the text written from it untouched.
+  // Reads examples/<name> into the model, unchanged from its file as after
+  // the program's read; returns the text written from it untouched.
   std::string Load(const std::string& name) {
     {
       TDialogResponder quiet;
       EXPECT_TRUE(Model->ReadInputFile(SourceDir() + "examples/" + name));
     }
+    ModelChanged = false;
     return Written();
   }
   // The input file as Save would write it now.

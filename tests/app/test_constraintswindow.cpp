@@ -113,7 +113,7 @@ TEST_F(ConstraintsWindowTest, ThreeItemsDroppedAfterOneFirstMemberMakeThreeConst
   }
   EXPECT_EQ(Form->ListBoxPhase->Items()->Text(), "P  1: B (Sr1 )\nP  1: a\n") << "the second members leave the list";
   EXPECT_FALSE(Form->ListBoxPhase->MultiSelect());
-  EXPECT_TRUE(ModelChanged);
+  EXPECT_TRUE(Form->Dirty()) << "the window holds the drops until OK";
   Press(Form->ButtonCancel);
   EXPECT_EQ(Written(), before) << "Cancel leaves the model";
   EXPECT_EQ(Model->ConstraintCount(), 0);
@@ -198,11 +198,17 @@ TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {
   EXPECT_EQ(Dialogs.Last().Text, "\"1.0a\" in /Value of constraint 1 is not a number.");
   EXPECT_TRUE(Form->Visible());
   EXPECT_EQ(Written(), before);
-  // A ratio of 0 would fix the member: it counts as 1.
+  // A ratio of 0 would tie the member to nothing: refused too, never taken as another number.
   Form->StringGrid2->SetCells(1, 1, "0");
   Press(Form->ButtonOK);
+  ASSERT_EQ(Dialogs.Count(), 2u);
+  EXPECT_EQ(Dialogs.Last().Text,
+            "\"0\" in /Value of constraint 1 ties the second value to nothing: the ratio must not be 0.");
+  EXPECT_EQ(Written(), before);
+  Form->StringGrid2->SetCells(1, 1, "-0,5");
+  Press(Form->ButtonOK);
   ASSERT_EQ(Model->ConstraintCount(), 1);
-  EXPECT_FLOAT_EQ(Model->Parameters.Constraints[0]->Second.Multiplier, 1.0f);
+  EXPECT_FLOAT_EQ(Model->Parameters.Constraints[0]->Second.Multiplier, -0.5f);
 }
 
 }  // namespace

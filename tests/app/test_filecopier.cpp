@@ -5,6 +5,7 @@
 #include <cstring>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -116,6 +117,8 @@ TEST_F(FileCopyTest, OverwriteQuestionDecidesWhetherTheTargetIsReplaced) {
 
 TEST_F(FileCopyTest, FailuresShowTheirMessages) {
   const std::string source = dir.Write("s.dat", "x");
+  const std::string readOnly = dir.Write("ro.dat", "kept");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
   struct Case {
     std::string source, target, message;
   };
@@ -131,6 +134,10 @@ TEST_F(FileCopyTest, FailuresShowTheirMessages) {
       {source, dir.File("s.dat/t.dat"),
        "Error on creating " + dir.File("s.dat/t.dat") + "\rCannot save " + dir.File("s.dat/t.dat") + ": " +
            dir.File("s.dat") + " is not a folder - " + std::strerror(ENOTDIR) + "; the file was not changed."},
+      // Refused before the overwrite question, which would promise a copy that cannot be made.
+      {source, readOnly,
+       "Error on creating " + readOnly + "\rCannot save " + readOnly + ": the file is read-only - " +
+           std::strerror(EACCES) + "; the file was not changed."},
   };
   for (const Case& c : cases) {
     dialogs.Clear();
@@ -141,6 +148,7 @@ TEST_F(FileCopyTest, FailuresShowTheirMessages) {
     EXPECT_EQ(dialogs.Texts()[0], c.message);
   }
   EXPECT_FALSE(FileExists(dir.File("t.dat")));
+  EXPECT_EQ(TTempDir::Read(readOnly), "kept");
 }
 
 TEST_F(FileCopyTest, ShortWriteIsAnErrorAndKeepsTheOldTarget) {

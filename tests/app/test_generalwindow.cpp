@@ -43,7 +43,7 @@ TEST_F(GeneralWindowTest, OkWritesTheEditAndCancelLeavesTheFileAsItWas) {
   Press(Form->Button2);
   EXPECT_FALSE(Form->Visible());
   EXPECT_EQ(Written(), before) << "Cancel stores nothing";
-  EXPECT_TRUE(ModelChanged) << "the edits marked the model";
+  EXPECT_FALSE(ModelChanged) << "and leaves nothing to save";
 
   Open();
   EXPECT_EQ(Form->TitleEdit->Text(), Model->Title) << "showing again refills from the model";
@@ -64,6 +64,7 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   Model->EPS = 0.1f;
   Model->AsymLimit = 20.0f;
   Model->Marquardt = 0.5f;
+  ModelChanged = false;  // the model as the window finds it
   Open();
   EXPECT_FALSE(Form->IOTCheckBox->Checked());
   EXPECT_TRUE(Form->IPCCheckBox->Checked());
@@ -82,13 +83,15 @@ TEST_F(GeneralWindowTest, ChangesMarkOnlyALoadedModel) {
   Open();
   Click(Form->IPLCheckBox, 5, 5);
   Form->RminEdit->SetText("1.0");
-  EXPECT_FALSE(ModelChanged) << "no model loaded yet";
+  EXPECT_FALSE(Form->Edited()) << "no model loaded yet";
+  EXPECT_FALSE(ModelChanged);
   Model->Loaded = true;
   TypeText(Form->TitleEdit, "Title only");
-  EXPECT_TRUE(ModelChanged) << "a typed title is a change like the others";
-  ModelChanged = false;
+  EXPECT_TRUE(Form->Edited()) << "a typed title is a change like the others";
+  Form->ShowModel();
+  EXPECT_FALSE(Form->Edited());
   Form->cbReadFormat->UserSelected(4);
-  EXPECT_TRUE(ModelChanged);
+  EXPECT_TRUE(Form->Edited());
 }
 
 TEST_F(GeneralWindowTest, ANumberThatDoesNotConvertIsRefusedWithItsField) {
@@ -101,9 +104,11 @@ TEST_F(GeneralWindowTest, ANumberThatDoesNotConvertIsRefusedWithItsField) {
   };
   const TCase cases[] = {
       {&TGeneralForm::RminEdit, "1.2a", "\"1.2a\" in Min \xC3\x85 is not a number."},
-      {&TGeneralForm::EPSEdit, "", "\"\" in Terminatation is not a number."},
+      {&TGeneralForm::EPSEdit, "", "Please enter a number for Terminatation."},
       {&TGeneralForm::Rel3Edit, "0,9,1", "\"0,9,1\" in abc,S,Z,P,Biso is not a number."},
-      {&TGeneralForm::FFLimitEdit, "1e999", "\"1e999\" in F^2 Limit is not a number."},
+      {&TGeneralForm::FFLimitEdit, "1e999",
+       "\"1e999\" in F^2 Limit is too large: the field keeps numbers up to 3.402823E38 in size."},
+      {&TGeneralForm::AsymLimitEdit, "20.5      xyz", "\"20.5      xyz\" in Asymmetry Limit is not a number."},
       {&TGeneralForm::edMarquardt, "x", "\"x\" in Marquart is not a number."},
   };
   for (const TCase& c : cases) {
@@ -121,15 +126,26 @@ TEST_F(GeneralWindowTest, ANumberThatDoesNotConvertIsRefusedWithItsField) {
   }
 }
 
-TEST_F(GeneralWindowTest, ColumnValuesAreReadFromTheirFirstTenCharacters) {
+// A typed number is its whole text, however long, never the first ten
+// characters the input file's columns would hold: what follows them is
+// refused, not dropped, and digits past the tenth count.
+TEST_F(GeneralWindowTest, ATypedNumberIsReadWholeNotFromItsFirstTenCharacters) {
   Load("xray-cw.inp");
+  const std::string before = Written();
   Open();
   Form->EPSEdit->SetText("0.05000000xyz");
-  Form->Rel2Edit->SetText(" 0.12345678901");
   Press(Form->Button1);
-  EXPECT_EQ(Dialogs.Count(), 0u);
+  ASSERT_EQ(Dialogs.Count(), 1u);
+  EXPECT_EQ(Dialogs.Last().Text, "\"0.05000000xyz\" in Terminatation is not a number.");
+  EXPECT_EQ(Written(), before);
+  Form->EPSEdit->SetText("0.05");
+  Form->Rel2Edit->SetText(" 0.12345678901");
+  Form->AsymLimitEdit->SetText("20.5000000001");
+  Press(Form->Button1);
+  EXPECT_EQ(Dialogs.Count(), 1u);
   EXPECT_FLOAT_EQ(Model->EPS, 0.05f);
-  EXPECT_FLOAT_EQ(Model->Rel2, 0.1234567f);
+  EXPECT_EQ(Model->Rel2, 0.12345678901f);
+  EXPECT_EQ(Model->AsymLimit, 20.5000000001f);
 }
 
 }  // namespace

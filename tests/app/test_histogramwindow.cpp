@@ -96,8 +96,9 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
   ASSERT_EQ(h->Background.PointCount(), 2);
   EXPECT_FLOAT_EQ(h->Background.Points.GetX(0), h->Start);
   EXPECT_FLOAT_EQ(h->Background.Points.GetX(1), h->Stop);
-  EXPECT_TRUE(ModelChanged);
   EXPECT_EQ(h->Background.Kind, bkPolynomial);
+  // The file holds points only with their kind, which waits for the save.
+  EXPECT_FALSE(ModelChanged);
   // Cancel leaves the kind as it was.
   f.ButtonCancelClick(&f);
   EXPECT_EQ(h->Background.Kind, bkPolynomial);
@@ -109,6 +110,7 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
   f.ButtonOKClick(&f);
   ASSERT_EQ(h->Background.PointCount(), 3);
   EXPECT_FLOAT_EQ(h->Background.Points.GetY(2), 12.5f);
+  EXPECT_TRUE(ModelChanged);
   ExpectGoldenText(Written(), "histogram_points.inp");
 }
 
@@ -236,20 +238,67 @@ TEST_F(HistogramWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsFieldAndNo
   f.ButtonOKClick(&f);
   EXPECT_TRUE(f.Visible());
   ASSERT_EQ(answers.Count(), 1u);
-  EXPECT_NE(answers.Last().Text.find("Zero:"), std::string::npos);
-  EXPECT_NE(answers.Last().Text.find("8.48a"), std::string::npos);
+  EXPECT_EQ(answers.Last().Text, "\"8.48a\" in Zero is not a number.");
   EXPECT_EQ(Written(), Before);
   // A cell likewise, and an empty edit.
   f.ZeroEdit->SetText("0");
   TypeIntoGridCell(f.ExcludedGrid, 1, 1, "12..5");
   TypeIntoGridCell(f.ExcludedGrid, 2, 1, "20");
   EXPECT_FALSE(f.SaveHistogram());
-  EXPECT_NE(answers.Last().Text.find("Excluded region 1 Start:"), std::string::npos);
+  EXPECT_EQ(answers.Last().Text, "\"12..5\" in Excluded region 1 Start is not a number.");
   TypeIntoGridCell(f.ExcludedGrid, 1, 1, "12.5");
   f.BWEdit->SetText("");
   EXPECT_FALSE(f.SaveHistogram());
-  EXPECT_NE(answers.Last().Text.find("Peak Width:"), std::string::npos);
+  EXPECT_EQ(answers.Last().Text, "Please enter a number for Peak Width.");
   EXPECT_EQ(Written(), Before);
+}
+
+// A range whose Min lies above its Max is refused at OK, where it was taken
+// without a word; the page keeps what was typed.
+TEST_F(HistogramWindowTest, ARangeWhoseMinLiesAboveItsMaxIsRefused) {
+  THistogramForm& f = Open("xray-cw.inp");
+  f.ThetaMinEdit->SetText("90");
+  f.ThetaMaxEdit->SetText("1,5e1");
+  TDialogResponder answers;
+  f.ButtonOKClick(&f);
+  EXPECT_TRUE(f.Visible());
+  ASSERT_EQ(answers.Count(), 1u);
+  EXPECT_EQ(answers.Last().Text, "Min (90) lies above Max (15) in histogram 1: the range runs from Min up to Max.");
+  EXPECT_EQ(f.ThetaMinEdit->Text(), "90");
+  EXPECT_EQ(Written(), Before);
+  f.ThetaMaxEdit->SetText("150");
+  f.ButtonOKClick(&f);
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(Model->Histogram(1)->Start, 90);
+  EXPECT_EQ(Model->Histogram(1)->Stop, 150);
+}
+
+// A time-of-flight histogram made X-ray keeps no neutron scattering length as
+// a form factor (the input file could not hold it, and Start said only that
+// its coefficient 3 was 0): OK asks to delete them; No saves nothing.
+TEST_F(HistogramWindowTest, AHistogramThatChangesRadiationAsksToDeleteItsScatteringFactors) {
+  THistogramForm& f = Open("tof.inp");
+  ASSERT_EQ(Model->Histogram(1)->ScatterFactors.Count(), 1);
+  Model->Parameters.SetRefined(ScatterParam(1, 1, scFPrime), true);
+  Before = Written();
+  f.cbType->UserSelected(0);
+  f.Wave1Edit->SetText("1.5406");
+  const std::string asked =
+      "Histogram 1 holds scattering factors made for Neutron TOF (SR); as X-ray CW it cannot use them. Delete them, so "
+      "that the element tables give its scattering factors? (Form Factors can add others afterwards.)";
+  TDialogResponder answers;
+  answers.Answer(mrNo);
+  f.ButtonOKClick(&f);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{asked});
+  EXPECT_TRUE(f.Visible());
+  EXPECT_EQ(Written(), Before);
+  answers.Answer(mrYes);
+  f.ButtonOKClick(&f);
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(Model->Histogram(1)->Job, jobXrayData);
+  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Count(), 0);
+  EXPECT_FALSE(Model->IsRefined(ScatterParam(1, 1, scFPrime)));
+  EXPECT_NO_THROW(Written()) << "the model can be written again";
 }
 
 TEST_F(HistogramWindowTest, ExcludedRowsAreStoredOrderedAndEqualLimitsSkipped) {

@@ -284,6 +284,32 @@ TEST_F(MacroLibraryTest, EveryHostFunctionTakesWrongArgumentsAsAMacroError) {
   }
 }
 
+// Every function registered on either window answers a call: none is
+// registered without the code that runs it. Called with numbers, each runs,
+// and so does the script after it.
+TEST_F(MacroLibraryTest, EveryRegisteredFunctionAnswersACall) {
+  for (TMacroHost host : {mhMacroWindow, mhMainWindow}) {
+    TSBasic onHost;
+    RegisterMacroFunctions(onHost, hooks, host);
+    onHost.SetSource_Memo(&source);
+    onHost.SetMessage_Panel(&panel);
+    const auto functions = MacroFunctionArgs(host);
+    ASSERT_EQ(functions.size(), MacroFunctionNames(host).size());
+    for (const auto& [name, args] : functions) {
+      SCOPED_TRACE(name);
+      std::string call = name + "(";
+      for (int i = 0; i < args; ++i) call += i == 0 ? "1" : ", 0";
+      out.clear();
+      source.SetText("WRITE(" + call + "))\nWRITE(\"after\")");
+      ASSERT_EQ(onHost.Compile(), 0) << panel.Caption();
+      EXPECT_EQ(onHost.Run(), 0) << panel.Caption();
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), "after");
+    }
+    CloseMacroTextFile();
+  }
+}
+
 TEST_F(MacroLibraryTest, TextFileStates) {
   struct Step {
     const char* call;

@@ -53,9 +53,12 @@ TEST_F(MacroFormTest, RunShowsOutputAndErrors) {
   EXPECT_EQ(form->Text(), "Reruzare Rurid");
   form->MemoWrite->SetText("old output");
   form->MemoSource->SetText("WRITE(1)\r\nWRITE(\"two\")\r\nA = OPENFILE(\"out.txt\")\r\nA = WRITEFILE(\"kept\")");
+  form->Panel1->SetText("Error: before");
+  form->Panel1->SetHint("Error: before");
   form->actRun->Execute();
   EXPECT_EQ(Output(), (std::vector<std::string>{"1", "two"}));
   EXPECT_EQ(form->Panel1->Text(), "");
+  EXPECT_EQ(form->Panel1->Hint(), "");
   // The text file the script left open is written when the run ends.
   EXPECT_EQ(TTempDir::Read(dir.File("out.txt")), "kept\n");
 
@@ -69,6 +72,7 @@ TEST_F(MacroFormTest, RunShowsOutputAndErrors) {
   form->actRun->Execute();
   EXPECT_EQ(Output(), std::vector<std::string>{"1"});
   EXPECT_EQ(form->Panel1->Text(), "Error: Cannot rename none.txt to b.txt: it does not exist.");
+  EXPECT_EQ(form->Panel1->Hint(), form->Panel1->Text());
   EXPECT_EQ(dialogs.Count(), 0u);
 }
 

@@ -3,6 +3,8 @@
 // and Quick Start refining a file in the Manual Edit window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -22,6 +24,8 @@
 #include "app/text/texteditor.h"
 #include "chart/series/line_series.h"
 #include "mainwindowtest.h"
+#include "model/datafiles.h"
+#include "model/filekinds.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
@@ -37,6 +41,7 @@
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
+#include "toolbar/recent_files.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/views.h"
 
@@ -217,9 +222,41 @@ TEST_F(MainCommandsTest, FilesOpenByTheirKind) {
   // An unknown kind changes nothing.
   Form->ProcessFile(Dir.Write("notes.foo", "x"));
   ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_EQ(dialogs.Last().Text, "notes.foo: Unknown File type. Please check the file extension.");
+  EXPECT_EQ(dialogs.Last().Text.rfind("notes.foo: Unknown File type. Please check the file extension.", 0), 0u);
   EXPECT_EQ(InputFileName, Input);
   EXPECT_TRUE(Model->Loaded);
+}
+
+// A file of a kind the program does not open is refused naming the file and
+// the kinds it opens, each of which it does open.
+TEST_F(MainCommandsTest, AnUnknownKindIsRefusedNamingTheFileAndTheKindsTaken) {
+  Create();
+  for (const char* name : {"notes.foo", "no-extension", "model.inp.bak", "picture.png"}) {
+    SCOPED_TRACE(name);
+    const std::string file = Dir.Write(name, "x");
+    TDialogResponder dialogs;
+    Form->ProcessFile(file);
+    ASSERT_EQ(dialogs.Count(), 1u);
+    const std::string text = dialogs.Last().Text;
+    EXPECT_EQ(text.rfind(ExtractFileName(file) + ": Unknown File type. Please check the file extension. It was not "
+                                                 "opened: Zelvora opens ",
+                         0),
+              0u)
+        << text;
+    std::vector<std::string> named;
+    for (std::size_t at = text.find(" was not opened: "); (at = text.find('.', at + 1)) != std::string::npos;) {
+      std::size_t end = at + 1;
+      while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+      if (end > at + 1) named.push_back(text.substr(at, end - at));
+    }
+    // Every extension of every kind the program reads is named.
+    for (const TFileKindInfo& row : FileKindRows())
+      for (const char* ext : row.Extensions)
+        if (ext && (row.ReadModel || row.ReadData)) {
+          EXPECT_NE(std::find(named.begin(), named.end(), LowerCase(ext)), named.end()) << ext << " is not named";
+        }
+    for (const std::string& ext : named) EXPECT_NE(GetFileKind("a" + ext), fkUnknown) << ext << " is named, not opened";
+  }
 }
 
 TEST_F(MainCommandsTest, DamagedFilesAreReportedAndLoseNothing) {
@@ -382,6 +419,7 @@ TEST_F(MainCommandsTest, OpenAndCloseAskToSaveAChangedModel) {
 
   // Closing the program asks the same way.
   Model = new TRietveld();
+  Model->Loaded = true;
   ModelChanged = true;
   dialogs.Clear();
   dialogs.Answer(mrCancel);
@@ -690,23 +728,76 @@ TEST_F(MainCommandsTest, TheRefinementWindowsListingOutlivesTheProgram) {
   EXPECT_TRUE(FileExists(base + ".out")) << base;
 }
 
-TEST_F(MainCommandsTest, ARecentFileAsksToSaveWithYesAndNoOnly) {
+// A recent file over a changed model asks "Save Current Input File?" with
+// Cancel, which Escape answers: Yes saves the model, then opens the file; No
+// opens it; Cancel keeps the model with its change, and its file as it was.
+TEST_F(MainCommandsTest, ARecentFileAsksToSaveAndCancelKeepsTheModel) {
+  Create();
+  const std::string other = Dir.File("other.inp");
+  ASSERT_TRUE(CopyFile(Input, other, false));
+  const std::string original = TTempDir::Read(Input);
+  struct TCase {
+    const char* What;
+    std::function<int(const TDialogRequest&)> Answer;
+    bool Saved, Opened;
+  };
+  const TCase cases[] = {
+      {"Yes", [](const TDialogRequest&) { return mrYes; }, true, true},
+      {"No", [](const TDialogRequest&) { return mrNo; }, false, true},
+      {"Cancel", [](const TDialogRequest&) { return mrCancel; }, false, false},
+      {"Escape", [](const TDialogRequest& r) { return EscapeAnswer(r.Buttons); }, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Dir.Write("xray-cw.inp", original);
+    TDialogResponder dialogs;
+    Form->ProcessFile(Input);
+    Model->Title = "Changed title";
+    ASSERT_TRUE(ModelChanged);
+    dialogs.Clear();
+    dialogs.OnRequest = [&](const TDialogRequest& r) { return TDialogAnswer{c.Answer(r), "", true}; };
+    Form->TBMRUList1Click(nullptr, other);
+    ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(dialogs.Last().Text, "Save Current Input File?");
+    EXPECT_EQ(dialogs.Last().Buttons, (TMsgDlgButtons{mbYes, mbNo, mbCancel}));
+    EXPECT_EQ(TTempDir::Read(Input).find("Changed title") != std::string::npos, c.Saved);
+    EXPECT_EQ(InputFileName, c.Opened ? other : Input);
+    EXPECT_EQ(Form->RecentFiles().front(), c.Opened ? other : Input);
+    EXPECT_EQ(Model->Title == "Changed title", !c.Opened);
+    EXPECT_EQ(ModelChanged, !c.Opened);
+  }
+}
+
+// A recent file that is gone is said to be gone, by its name, and taken off
+// the list, also the one stored for the next start; nothing else is asked
+// and the model, changed or not, stays.
+TEST_F(MainCommandsTest, ARecentFileThatIsGoneIsNamedAndTakenOffTheList) {
+  const std::string gone = Dir.File("gone.inp");
+  {
+    TRegIniFile ini("Software\\Zelvora");
+    ini.WriteString("RecentFiles", "F0", gone);
+  }
+  TRegistry::FlushAll();
   Create();
   TDialogResponder dialogs;
   Form->ProcessFile(Input);
-  const std::string other = Dir.File("other.inp");
-  ASSERT_TRUE(CopyFile(Input, other, false));
   Model->Title = "Changed title";
-  ModelChanged = true;
-  dialogs.Answer(mrYes);
-  Form->TBMRUList1Click(nullptr, other);
-  ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_EQ(dialogs.Last().Text, "Save Current Input File?");
-  EXPECT_EQ(dialogs.Last().Buttons, (TMsgDlgButtons{mbYes, mbNo}));
-  EXPECT_NE(TTempDir::Read(Input).find("Changed title"), std::string::npos);
-  EXPECT_EQ(InputFileName, other);
-  EXPECT_EQ(Form->RecentFiles().front(), other);
-  EXPECT_FALSE(ModelChanged);
+  ASSERT_EQ(Form->RecentFiles(), (std::vector<std::string>{Input, gone}));
+  dialogs.Clear();
+  Form->TBMRUList1->Container()->Items(1)->Click();
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{
+                                 gone + " does not exist: it was not opened, and it was taken off the recent files."});
+  EXPECT_EQ(Form->RecentFiles(), std::vector<std::string>{Input});
+  EXPECT_EQ(InputFileName, Input);
+  EXPECT_EQ(Model->Title, "Changed title");
+  ModelChanged = false;
+  Close();
+  Form.reset();
+  TRegistry::FlushAll();
+  // A new start, closed in turn at the end: its model is freed.
+  Closed = false;
+  Create();
+  EXPECT_EQ(Form->RecentFiles(), std::vector<std::string>{Input});
 }
 
 // Manual Edit's Reload reads the file again over the text only after the

@@ -527,71 +527,6 @@ TEST_F(ModelLifecycleTest, ACommandWhoseModelWentDuringItsDialogWritesNothing) {
   }
 }
 
-// Every edit a user makes in a model window marks the model changed, so that
-// File > Open, Close and Exit ask "Save Input File?" before the window's
-// edits go with the model: each box, tick, list, spin button and grid cell
-// of the general, phases, histograms and sample windows (the parameters
-// window only shows, and the constraints window stores each change at once),
-// and the atom commands of the phases window's grid.
-TEST_F(ModelLifecycleTest, EveryEditInAModelWindowMarksTheModelChanged) {
-  Start();
-  TDialogResponder dialogs;
-  guitest::TModalResponder modals;
-  Form->ProcessFile(Dir.File("two-phase.inp"));
-  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
-  int tried = 0;
-  for (TCustomForm* window : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) {
-    ASSERT_TRUE(window->Visible()) << window->Name();
-    std::vector<TControl*> controls;
-    for (int i = 0; i < window->ComponentCount(); ++i)
-      if (auto* c = dynamic_cast<TControl*>(window->Components(i))) controls.push_back(c);
-    for (TControl* c : controls) {
-      // What a user cannot reach is no edit of theirs.
-      if (!c->Visible() || !c->Enabled() || c->Name() == "AtomGrid") continue;
-      ModelChanged = false;
-      if (auto* edit = dynamic_cast<TEdit*>(c)) {
-        if (edit->ReadOnly()) continue;
-        guitest::TypeText(edit, "1");
-      } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
-        spin->StepUp();
-      } else if (auto* check = dynamic_cast<TCheckBox*>(c)) {
-        guitest::Click(check, 5, 5);
-      } else if (auto* combo = dynamic_cast<TComboBox*>(c)) {
-        if (combo->Items()->Count() < 2) continue;
-        combo->UserSelected(combo->ItemIndex() == 1 ? 0 : 1);
-      } else if (auto* grid = dynamic_cast<TPlusStringGrid*>(c)) {
-        if (!grid->Options().Contains(goEditing)) continue;
-        TypeIntoGridCell(grid, grid->FixedCols(), grid->FixedRows(), "1");
-      } else {
-        continue;
-      }
-      ++tried;
-      EXPECT_TRUE(ModelChanged) << window->Name() << " " << c->ClassName() << " " << c->Name();
-    }
-  }
-  EXPECT_GT(tried, 100);
-
-  // The phases window's atom grid: a value typed into a cell, a vary box,
-  // and the commands of its menu.
-  ModelChanged = false;
-  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
-  EXPECT_TRUE(ModelChanged) << "a typed coordinate";
-  ModelChanged = false;
-  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
-  EXPECT_TRUE(ModelChanged) << "a vary box";
-  for (const char* command :
-       {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {
-    TTBCustomItem* item = nullptr;
-    for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
-      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == command)
-        item = PhaseForm->PopupMenu1->Items()->Items(i);
-    ASSERT_NE(item, nullptr) << command;
-    ModelChanged = false;
-    item->Click();
-    EXPECT_TRUE(ModelChanged) << command;
-  }
-}
-
 // A title typed in the general window and not yet confirmed is an edit File
 // > Open, Close and Exit ask about; Cancel keeps the model and the title.
 TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow) {
@@ -1175,7 +1110,9 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       retype(HistogramForm->ZeroEdit, "0.05");
       Form->actSample->Execute();
       retype(FormSample->UEdit, "0.7");
-      ASSERT_TRUE(ModelChanged);
+      // The windows hold what was typed; the model is still its file.
+      ASSERT_TRUE(GeneralForm->Edited() && PhaseForm->Dirty() && HistogramForm->Dirty() && FormSample->Dirty());
+      ASSERT_FALSE(ModelChanged);
       const float x = Model->Phase(1)->Atom(1)->X;
 
       TDialogResponder dialogs;
@@ -1193,7 +1130,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         ASSERT_TRUE(Model && Model->Loaded);
         EXPECT_EQ(InputFileName, xray);
         EXPECT_FLOAT_EQ(Model->Phase(1)->Atom(1)->X, x);
-        EXPECT_TRUE(ModelChanged);
+        EXPECT_FALSE(ModelChanged) << "what was typed is still the windows'";
         for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
           EXPECT_TRUE(w->Visible()) << w->Name();
         EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed, not confirmed");
@@ -1260,7 +1197,7 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
   Form->actGeneral->Execute();
   GeneralForm->Rel1Edit->SetText("");
   guitest::TypeText(GeneralForm->Rel1Edit, "0.9x");
-  ASSERT_TRUE(ModelChanged);
+  ASSERT_TRUE(GeneralForm->Edited());
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"File > Close", [&] { Form->actClose->Execute(); }},
       {"File > Open", [&] { Form->actopen->Execute(); }},
@@ -1279,7 +1216,7 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
     EXPECT_EQ(files.Count(), 0) << "nothing else is opened";
     ASSERT_TRUE(Model && Model->Loaded);
     EXPECT_EQ(InputFileName, xray);
-    EXPECT_TRUE(ModelChanged);
+    EXPECT_TRUE(GeneralForm->Edited()) << "the window keeps what was typed";
     EXPECT_EQ(TTempDir::Read(xray), original);
     EXPECT_TRUE(GeneralForm->Visible());
   }

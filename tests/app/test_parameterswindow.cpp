@@ -28,6 +28,7 @@ protected:
     Model->Parameters.SetRefined(PhaseParam(1, ppA), true);
     Model->Parameters.SetRefined(SampleParam(2, 2, spTOFAlpha1), true);
     Model->Parameters.SetRefined(HistogramParam(2, hpScale), true);
+    ModelChanged = false;  // as if read from its file
   }
   void Open() {
     Form = std::make_unique<TFormParameters>(nullptr);

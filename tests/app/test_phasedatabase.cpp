@@ -166,6 +166,28 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   }
 }
 
+// A value the model's singles cannot hold (typed into the database window,
+// which keeps doubles, or written by another program) copies nothing, and
+// says which.
+TEST_F(PhaseDatabaseTest, AValueBeyondTheModelsNumbersCopiesNothing) {
+  Form->AddtoDatabase1Click(nullptr);
+  {
+    TDatabase db(AtomDatabase, false);
+    db.Execute("update atoms set x = 1e300 where AtomName = 'Ti1 '");
+  }
+  Form->TabControl1->SetTabIndex(1);
+  Form->TabControl1Change(nullptr);
+  guitest::TModalResponder modal;
+  ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
+  TDialogResponder answers;
+  Form->SelectfromDatabase1Click(nullptr);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"The phase database holds x 1E300 of atom 2 for \"Cubic test "
+                                                      "phase (perovskite type, a = 3...\", beyond the numbers the "
+                                                      "model keeps: the phase was not copied."});
+  EXPECT_EQ(Written(), Before);
+  EXPECT_FALSE(Form->Dirty());
+}
+
 // Browsing makes nothing: a missing file or table is reported once, the
 // window does not show and no file appears.
 TEST_F(PhaseDatabaseTest, MissingFilesAndTablesAreReported) {

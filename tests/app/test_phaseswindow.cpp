@@ -293,11 +293,14 @@ TEST_F(PhasesWindow, CancelNoAndRefusedValuesLeaveTheFileAsItWas) {
     std::function<void()> Set;
     const char* Fragment;
   } cases[] = {
-      {"cell", [&] { Form->aEdit->SetText("8.48a"); }, "\"8.48a\" is not a number: please correct a."},
+      {"cell", [&] { Form->aEdit->SetText("8.48a"); }, "\"8.48a\" in a is not a number."},
       {"empty occupancy", [&] { Form->SetGridCell(TAtomColumn::N, 2, ""); },
        "Please enter a number for n of atom 2 (Ti1)."},
-      {"grid cell", [&] { Form->SetGridCell(TAtomColumn::X, 3, "0.5x"); }, "please correct x of atom 3 (O1)"},
-      {"Z", [&] { Form->ZEdit->SetText("1.5"); }, "please correct Z"},
+      {"grid cell", [&] { Form->SetGridCell(TAtomColumn::X, 3, "0.5x"); },
+       "\"0.5x\" in x of atom 3 (O1) is not a number."},
+      {"Z", [&] { Form->ZEdit->SetText("1.5"); }, "\"1.5\" in Z is not a whole number."},
+      // Once taken without a word.
+      {"a negative cell length", [&] { Form->aEdit->SetText("-3.8"); }, "\"-3.8\" in a must be at least 0.1."},
   };
   for (const Case& c : cases) {
     Show();
@@ -450,16 +453,17 @@ TEST_F(PhasesWindow, ReadsAPhaseOfAnotherInputFile) {
     answers.AnswerText(asked);
     Form->ReadfromInputfile1Click(nullptr);
   }
-  ASSERT_EQ(Model->PhaseCount(), 5);
+  // A number the file has no phase of, or no number, is refused by name: no phase is read.
+  ASSERT_EQ(Model->PhaseCount(), 3);
+  EXPECT_TRUE(answers.Saw("\"5\" in the phase number must be at most 3."));
+  EXPECT_TRUE(answers.Saw("\"x\" in the phase number is not a number."));
   EXPECT_EQ(answers.Requests()[0].Caption, "Phase Number");
   EXPECT_EQ(answers.Requests()[0].Text,
             "There are 3 phases.  Cubic test phase (perovskite type, a = 3.8) Rock-salt test phase (a = 5.64) Third "
             "Enter number:");
   EXPECT_EQ(Model->Phase(3)->Title, "Rock-salt test phase (a = 5.64)");
   EXPECT_EQ(Model->Phase(3)->AtomCount(), 2);
-  EXPECT_EQ(Model->Phase(4)->Title, "Third") << "phase 5 of 3 is the last";
-  EXPECT_EQ(Model->Phase(5)->Title, three.Phase(1)->Title) << "text is phase 1";
-  EXPECT_EQ(Form->CurrentPhase(), 5);
+  EXPECT_EQ(Form->CurrentPhase(), 3);
 }
 
 TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
@@ -801,7 +805,8 @@ TEST_F(PhasesWindow, XyzTransformationWithANumberBeyondRangeTransformsNothing) {
   Form->XYZtransformation1Click(nullptr);
   EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
   EXPECT_EQ(answers.Count(), 1u);
-  EXPECT_TRUE(answers.Saw("Floating point overflow"));
+  EXPECT_TRUE(
+      answers.Saw("\"1e39\" in row 3, column 4 is too large: the field keeps numbers up to 3.402823E38 in size."));
   EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.25") << "not transformed";
   EXPECT_EQ(Transformation->Value(1, 1), 1);
   EXPECT_EQ(Transformation->Value(2, 2), 1);
@@ -855,10 +860,19 @@ TEST(XyzTransformationDialog, ShowsTheTransformationAndItsDeterminant) {
   uint16_t key = '0';
   form.EditKeyUp(form.edyy, key, {});
   EXPECT_EQ(form.lbdeter->Caption(), "0");
+  // A text that is no number is refused by name, where it was once taken as 0.
   form.edxt->SetText("abc");
+  {
+    TDialogResponder answers;
+    form.btOKClick(nullptr);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\"abc\" in row 1, column 4 is not a number."});
+  }
+  EXPECT_EQ(form.ModalResult(), mrNone);
+  EXPECT_EQ(t.Value(2, 2), 1);
+  form.edxt->SetText("0,25");
   form.btOKClick(nullptr);
   EXPECT_EQ(t.Value(2, 2), 0);
-  EXPECT_EQ(t.Value(1, 4), 0);
+  EXPECT_EQ(t.Value(1, 4), 0.25);
   // Cancel after typing keeps the transformation.
   form.FormShow(nullptr);
   form.edxx->SetText("3");

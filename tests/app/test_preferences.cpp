@@ -1,6 +1,7 @@
 // The preferences dialog, the about box and the link label.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/shell.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -179,7 +182,15 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
     Dialog->cbProfile->UserSelected(5);
     EXPECT_TRUE(Dialog->edASym2->Enabled());
     Dialog->edASym2->SetText("0.125");
+    // A text that is no number is refused by name, where it was once stored as 0.
     Dialog->edStep->SetText("abc");
+    {
+      TDialogResponder answers;
+      Dialog->OKBtn->Click();
+      EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\"abc\" in Step of instrument 3 is not a number."});
+      EXPECT_EQ(Dialog->ModalResult(), mrNone);
+    }
+    Dialog->edStep->SetText("0,02");
     Dialog->OKBtn->Click();
     return mrOk;
   });
@@ -187,7 +198,7 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
   EXPECT_NEAR(Instruments[3].Wave1, 0.7107, 1e-6);
   EXPECT_EQ(Instruments[3].ProfileBoxRow, 5);
   EXPECT_NEAR(Instruments[3].Asym2, 0.125, 1e-7);  // kept as entered
-  EXPECT_EQ(Instruments[3].Step, 0);
+  EXPECT_NEAR(Instruments[3].Step, 0.02, 1e-7);
   EXPECT_EQ(Instruments[1].Title, "Cu Ka X-ray machine");
   // The next showing starts at the preset shown last.
   Run([this](TCustomForm*) {
@@ -251,7 +262,8 @@ TEST_F(PreferencesTest, AFieldBeyondRangeStoresNothingOfThePreset) {
     });
     EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
     EXPECT_EQ(answers.Count(), 2u);
-    EXPECT_TRUE(answers.Saw("Floating point overflow"));
+    EXPECT_TRUE(answers.Saw("\"" + std::string(C.Text) + "\" in "));
+    EXPECT_TRUE(answers.Saw(" of instrument 1 is too large: the field keeps numbers up to 3.402823E38 in size."));
     EXPECT_EQ(Instruments[1].Title, before.Title);
     EXPECT_EQ(fields(Instruments[1]), fields(before));
     EXPECT_EQ(fields(Instruments[2]), fields(TInstrument{}));
@@ -292,6 +304,69 @@ TEST_F(PreferencesTest, SwitchingMacroEntriesOffersToSaveAnEdit) {
       return mrCancel;
     });
     EXPECT_EQ(TTempDir::Read(startup), c.FileAfter);
+  }
+}
+
+// Code typed for a macro is never dropped at OK without a word: OK asks
+// first, with Cancel (and Escape) keeping the dialog open with the code;
+// Yes saves it (to a file asked for when none is named, which then is the
+// start-up macro); No lets it go.
+TEST_F(PreferencesTest, OkAsksAboutMacroCodeNobodySaved) {
+  const std::string named = Dir.File("start.rib"), chosen = Dir.File("chosen.rib");
+  struct TCase {
+    const char* What;
+    bool Named;
+    std::function<int(const TDialogRequest&)> Answer;
+    bool Picks;  // the save dialog picks chosen.rib
+    bool Closes;
+    std::string Script;  // StartUpScript after
+    std::string Saved;   // what the file of the script holds after
+  };
+  auto answer = [](int a) { return [a](const TDialogRequest&) { return a; }; };
+  auto escape = [](const TDialogRequest& r) { return EscapeAnswer(r.Buttons); };
+  const TCase cases[] = {
+      {"none named, Cancel", false, answer(mrCancel), false, false, "", ""},
+      {"none named, Escape", false, escape, false, false, "", ""},
+      {"none named, No", false, answer(mrNo), false, true, "", ""},
+      {"none named, Yes, a file chosen", false, answer(mrYes), true, true, chosen, "WRITE(9)"},
+      {"none named, Yes, the save dialog cancelled", false, answer(mrYes), false, false, "", ""},
+      {"named, Yes", true, answer(mrYes), false, true, named, "WRITE(9)"},
+      {"named, No", true, answer(mrNo), false, true, named, "WRITE(1)\n"},
+      {"named, Escape", true, escape, false, false, named, "WRITE(1)\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Dir.Write("start.rib", "WRITE(1)\n");
+    DeleteFile(chosen);
+    StartUpScript = c.Named ? named : std::string();
+    TDialogResponder dialogs;
+    dialogs.OnRequest = [&](const TDialogRequest& r) { return TDialogAnswer{c.Answer(r), "", true}; };
+    guitest::TCommonDialogResponder files;
+    if (c.Picks)
+      files.Do([&](TCommonDialog* d) {
+        dynamic_cast<TSaveDialog*>(d)->FileName = chosen;
+        return true;
+      });
+    int modalAfterOk = -1;
+    std::string memo;
+    Run([&](TCustomForm* f) {
+      Dialog->MemoScript->SetText("WRITE(9)");
+      Dialog->MemoScript->SetModified(true);
+      guitest::Click(Dialog->OKBtn, 5, 5);
+      modalAfterOk = f->ModalResult();
+      memo = Dialog->MemoScript->Text();
+      return c.Closes ? mrOk : mrCancel;
+    });
+    ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(dialogs.Last().Text, "You should save your work. Save the changes to the macro?");
+    EXPECT_TRUE(dialogs.Last().Buttons.Contains(mbCancel));
+    EXPECT_EQ(modalAfterOk, c.Closes ? mrOk : mrNone);
+    if (!c.Closes) {
+      EXPECT_EQ(memo, "WRITE(9)") << "the dialog keeps the code";
+    }
+    EXPECT_EQ(StartUpScript, c.Script);
+    const std::string file = c.Named ? named : chosen;
+    EXPECT_EQ(FileExists(file) ? TTempDir::Read(file) : std::string(), c.Saved);
   }
 }
 

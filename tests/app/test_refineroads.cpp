@@ -277,9 +277,8 @@ TEST_F(RefineRoadsTest, ADataFileTheRunCannotOpenIsNamedWithHowToChooseOne) {
   };
   const TCase cases[] = {
       {"none chosen", false,
-       "Error opening data file: " + zv_sysinfo::WorkFolder() +
-           "temp.dat does not exist. No data file was chosen for this model: choose one with the \"...\" button "
-           "beside Data" +
+       "Error opening data file: no data file was chosen for this model. Choose one with the \"...\" button beside "
+       "Data" +
            preference},
       {"the one beside the model gone", true,
        "Error opening data file: " + Dir.File("xray-cw.dat") +

@@ -64,6 +64,8 @@ protected:
     Refinement = new TRefine();
     Refinement->LibraryName = Fake.Name();
     InputFileName = Dir.File("run.inp");
+    // The model is what run.inp holds, as after the program's read.
+    ModelChanged = false;
     DataFileName.clear();
     TempRefine = true;
     StepOnStart = false;
@@ -989,6 +991,8 @@ TEST_F(RefineWindowTest, FinishWritesAnImportedModelToAnInputFileNeverToTheImpor
     WriteFileAtomic(Dir.File("phase.inp"), "taken\n");
     Dialogs.Clear();
     ModelChanged = false;
+    // A change the run refines along: the refined model differs from the file.
+    Model->Title = std::string("Refined, ") + c.What;
     std::string offered;
     {
       guitest::TCommonDialogResponder files;
@@ -1012,7 +1016,7 @@ TEST_F(RefineWindowTest, FinishWritesAnImportedModelToAnInputFileNeverToTheImpor
       EXPECT_FALSE(ModelChanged);
       DeleteFile(Dir.File(c.Written));
     } else {
-      // The refined model is kept, and marked as not saved.
+      // The refined model is kept, and tells that no file holds it.
       EXPECT_EQ(InputFileName, exp);
       EXPECT_TRUE(ModelChanged);
     }

@@ -197,13 +197,20 @@ TEST_F(SampleWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsField) {
   f.Button1Click(&f);
   EXPECT_TRUE(f.Visible());
   ASSERT_EQ(answers.Count(), 1u);
-  EXPECT_NE(answers.Last().Text.find("W:"), std::string::npos);
+  EXPECT_EQ(answers.Last().Text, "\"0.0x2\" in W is not a number.");
   EXPECT_EQ(Written(), Before);
   f.WEdit->SetText("0.02");
   f.POEdit->SetText("");
   EXPECT_FALSE(f.SaveSample());
-  EXPECT_NE(answers.Last().Text.find("PO Value:"), std::string::npos);
+  EXPECT_EQ(answers.Last().Text, "Please enter a number for PO Value.");
   EXPECT_EQ(Written(), Before);
+  // Plot FWHM reads the same texts: refused by name, where it once plotted 0.
+  FormPeak = new TFormPeak(nullptr);
+  f.POEdit->SetText("1");
+  f.UEdit->SetText("--1");
+  f.Button4Click(&f);
+  EXPECT_EQ(answers.Last().Text, "\"--1\" in U is not a number.");
+  EXPECT_EQ(FormPeak->Series1->Count(), 0);
 }
 
 // The width argument of time of flight is the time over DIFC, or 0.01

@@ -324,6 +324,8 @@ TEST_F(WritersTest, TheScriptsFileFunctionsNeverReachThroughAnotherUsersLink) {
       said = e.Message();  // the error that ends the run
     }
     EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+    // Nobody is asked whether to overwrite a file the copy will not reach.
+    for (const std::string& text : dialogs.Texts()) EXPECT_EQ(text.find("Overwrite"), std::string::npos) << text;
     EXPECT_EQ(TTempDir::Read(victim), "precious\n");
     EXPECT_EQ(FindFiles(dir.File("vdir"), "*"), std::vector<std::string>{"x.inp"});
     EXPECT_EQ(TTempDir::Read(own), "the user's\n");

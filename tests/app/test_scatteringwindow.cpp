@@ -171,7 +171,7 @@ TEST_F(ScatterTest, RefusedValuesKeepTheEntryAndDeleteShowsThePreviousEntry) {
   TDialogResponder answers;
   f.ButtonOKClick(&f);
   EXPECT_EQ(f.ModalResult(), mrNone);
-  EXPECT_NE(answers.Last().Text.find("A9:"), std::string::npos);
+  EXPECT_EQ(answers.Last().Text, "\"9,5x\" in A9 is not a number.");
   Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), false);
   EXPECT_EQ(Written(), Before);
   Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), true);

@@ -69,7 +69,7 @@ TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
   {
     TDialogResponder answers;
     f.ButtonOKClick(&f);
-    EXPECT_NE(answers.Last().Text.find("a4:"), std::string::npos);
+    EXPECT_EQ(answers.Last().Text, "\"1.5e\" in a4 is not a number.");
   }
   EXPECT_EQ(f.ModalResult(), mrNone);
   EXPECT_EQ(Written(), Before);
@@ -89,6 +89,7 @@ TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
   THistogram& h = *Model->Histogram(1);
   h.Start = 0;
   h.Stop = 2000;
+  ModelChanged = false;  // the model as the dialog finds it
   f.Show();
   struct Case {
     int Edit;

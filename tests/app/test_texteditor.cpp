@@ -74,6 +74,7 @@ protected:
     Model = new TRietveld();
     EXPECT_TRUE(Model->ReadInputFile(file));
     InputFileName = file;
+    ModelChanged = false;  // the model is its file, as after the program's read
     RunMode = rmManualEdit;
     form->EditModelInput();
     return file;

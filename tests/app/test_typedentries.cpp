@@ -59,6 +59,10 @@ struct TGridWindow {
   // Whether the cell takes its number as it is typed; the constraints'
   // ratios are read (and a text that is no number of range refused) at OK.
   bool TypedNumber = true;
+  // Whether the cell keeps any text typed, for the window's OK to read as a
+  // typed number (and refuse by name: test_typednumbers.cpp): the model
+  // windows' number cells have no key filter that would change it.
+  bool KeptForOk = false;
 };
 
 class TypedEntries : public ::testing::Test {
@@ -154,7 +158,8 @@ protected:
                    form.Show();
                    Use(&form, form.AtomGrid, ColumnIndex(TAtomColumn::X), 1);
                  },
-                 [](TCustomGrid* g, int c, int r) { return static_cast<TPlusStringGrid*>(g)->Cells(c, r); }});
+                 [](TCustomGrid* g, int c, int r) { return static_cast<TPlusStringGrid*>(g)->Cells(c, r); }, nullptr,
+                 true, true});
     w.push_back({"histograms, background coefficients",
                  [this](const auto& Use) {
                    Load("xray-cw.inp");
@@ -162,7 +167,8 @@ protected:
                    form.Show();
                    Use(&form, form.BackGrid, 1, 1);
                  },
-                 [](TCustomGrid* g, int c, int r) { return static_cast<TPlusStringGrid*>(g)->Cells(c, r); }});
+                 [](TCustomGrid* g, int c, int r) { return static_cast<TPlusStringGrid*>(g)->Cells(c, r); }, nullptr,
+                 true, true});
     return w;
   }
 
@@ -220,7 +226,8 @@ TEST_F(TypedEntries, EnterAndEscInACellEditEndTheEditInEveryWindowWithAGrid) {
 
 // Every numeric entry point of the windows takes a number in e-notation as
 // the number it writes, and refuses one out of range audibly or with a
-// message, keeping the value it had; none stores another number.
+// message, keeping the value it had, or keeps the text as typed for OK to
+// read; none stores another number.
 TEST_F(TypedEntries, ANumberInENotationIsTheNumberItWritesAtEveryEntryPoint) {
   struct Entry {
     const char* Typed;
@@ -250,7 +257,12 @@ TEST_F(TypedEntries, ANumberInENotationIsTheNumberItWritesAtEveryEntryPoint) {
         }
         if (g->EditorShown()) Key(e, VK_ESCAPE, "\x1b");
         const std::string now = stored(g, c, r);
-        if (n.Stored) {
+        if (w.KeptForOk) {
+          // Kept as typed, said at OK when it is no number the field keeps.
+          EXPECT_EQ(now, n.Typed);
+          EXPECT_EQ(Beeps, 0);
+          EXPECT_EQ(answers.Count(), 0u);
+        } else if (n.Stored) {
           double want = 0, got = 0;
           ASSERT_TRUE(TryStrToFloat(n.Stored, want));
           ASSERT_TRUE(TryStrToFloat(now, got)) << now;

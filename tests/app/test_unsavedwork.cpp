@@ -405,6 +405,7 @@ TEST_F(UnsavedWorkTest, ExitAsksAboutTheTextOfTheMacroWindowAndOfTheEditor) {
   const TWindow windows[] = {
       {"the macro window",
        [&]() -> TMemo* {
+         OpenFresh();
          ClickMenu({"&Rietveld", "Rietveld &Basic"});
          guitest::TCommonDialogResponder files;
          files.Do([&](TCommonDialog* d) {

@@ -3,6 +3,7 @@
 #include <gemmi/fprime.hpp>
 #include <gemmi/it92.hpp>
 #include <gemmi/math.hpp>
+#include <gemmi/neutron92.hpp>
 #include <gemmi/symmetry.hpp>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "core/crystal.h"
 #include "core/pattern.h"
 #include "core/scattering.h"
+#include "model/crystal.h"
 #include "model/rietclass.h"
 #include "sgtools.h"
 
@@ -317,6 +319,51 @@ TEST(Crystal, ScattererLookup) {
   EXPECT_NEAR(s.Real(0.5), -3.438, 1e-3);  // a negative length, no angle dependence
   EXPECT_EQ(ElementOfType(" CL1"), "Cl");
   EXPECT_EQ(ElementOfType("C   "), "C");
+}
+
+// The program's rule of which atom types have a scattering factor
+// (HasScatteringFactor, which the windows refuse types by) is the engine's:
+// every one-, two- and three-letter type with and without a charge, in an
+// X-ray and a neutron histogram, resolves exactly when the element tables
+// hold the element's form factor or scattering length.
+TEST(Crystal, TheProgramsRuleOfScatteringFactorsIsTheEngines) {
+  THistogram xray, neutron;
+  neutron.Job = jobNeutronData;
+  std::vector<std::string> types;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (char a : letters) {
+    types.push_back(std::string(1, a));
+    for (char b : letters) {
+      types.push_back(std::string{a, b});
+      types.push_back(std::string{a, b, '+', '3'});
+      types.push_back(std::string{a, b, 'L'});
+    }
+  }
+  for (const char* t : {"CVAL", "SIV ", "O2- ", " CL1", "D   ", "", "    ", "1H  ", "+3  "}) types.push_back(t);
+  int known = 0;
+  for (const std::string& type : types)
+    for (const THistogram* hist : {&xray, &neutron}) {
+      SCOPED_TRACE(type + (hist == &xray ? " (X-ray)" : " (neutron)"));
+      // The tables alone, as the engine read them before it asked the rule.
+      const std::string element = ElementOfType(type);
+      bool tabulated = false;
+      if (!element.empty()) {
+        const gemmi::El el = gemmi::find_element(element.c_str());
+        tabulated = hist == &neutron ? gemmi::Neutron92<double>::has(el) : gemmi::IT92<double>::has(el);
+      }
+      TScatterer s;
+      EXPECT_EQ(HasScatteringFactor(type, *hist), tabulated);
+      EXPECT_EQ(ResolveScatterer(type, *hist, s), tabulated);
+      known += tabulated;
+    }
+  EXPECT_GT(known, 2 * 90);
+  // A histogram's own entry gives any name a factor, in both.
+  TScatterFactor* e = neutron.ScatterFactors.AddNew();
+  e->Symbol = "PU  ";
+  TScatterer s;
+  EXPECT_TRUE(HasScatteringFactor("PU", neutron));
+  EXPECT_TRUE(ResolveScatterer("PU", neutron, s));
+  EXPECT_FALSE(HasScatteringFactor("PU", THistogram()) && !ResolveScatterer("PU", THistogram(), s));
 }
 
 // f' and f'' of the table elements at the X-ray histogram's wavelength, from

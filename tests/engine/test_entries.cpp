@@ -203,6 +203,22 @@ TEST(Entries, StartErrors) {
   EXPECT_EQ(lib.Start(1, junk, run.Data, dir.File("w.out"), dir.File("w")), 34);
 }
 
+// The listing names the atom of every atom parameter it lists: "P  1: B"
+// alone was any atom's B.
+TEST(Entries, TheListingNamesTheAtomOfEachAtomParameter) {
+  TLibrary lib;
+  ASSERT_TRUE(lib.Complete());
+  TCase run("xray-cw.inp", [](TRietveld&) {});
+  const std::string base = run.Dir.File("named");
+  ASSERT_EQ(lib.Start(1, run.Input, run.Data, base + ".out", base), 0);
+  int converged = 0;
+  ASSERT_EQ(lib.Cycle(1, 1, converged), 0);
+  const std::string listing = TTempDir::Read(base + ".out");
+  for (const char* atom : {"P  1: B of atom 1 (Sr1)", "P  1: B of atom 2 (Ti1)", "P  1: B of atom 3 (O1)"})
+    EXPECT_NE(listing.find(atom), std::string::npos) << atom;
+  EXPECT_EQ(listing.find("P  1: B "), listing.find("P  1: B of")) << "no atom parameter without its atom";
+}
+
 TEST(Entries, ARunFromStartToUpdatedModel) {
   TLibrary lib;
   ASSERT_TRUE(lib.Complete());

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "model/rietclass.h"
@@ -901,6 +903,16 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
          e->Coefficients = {1, 2, 0.00004f, 4, 5, 6, 7, 8, 9};  // rounds to 0 in the file
        },
        "Scattering entry CU of histogram 1 has coefficient 3 equal to 0"},
+      // A neutron histogram's scattering length kept in an X-ray histogram says what to do.
+      {"a scattering length in an X-ray histogram",
+       [](TRietveld& m) {
+         TScatterFactor* e = m.Histogram(1)->ScatterFactors.AddNew();
+         e->Symbol = "SR  ";
+         e->FPrime = 7.02f;
+       },
+       "the file was not written. An X-ray CW histogram's entry needs its form factor (a scattering length of a "
+       "neutron histogram is none): give it its coefficients, or delete it, with Form Factors in the Histograms "
+       "window."},
       {"no histogram", [](TRietveld& m) { m.Reset(); }, "The model has no histogram"},
       {"not a number", [](TRietveld& m) { m.FindSample(1, 1)->U = std::numeric_limits<float>::quiet_NaN(); },
        "The value nan of U (phase 1, histogram 1) cannot be written"},
@@ -1005,6 +1017,80 @@ TEST(InputFileWrite, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
                                           std::strerror(ENOENT) + "; the file was not changed.",
                                       "Cannot save " + folder + ": it is a folder; the file was not changed."}));
   EXPECT_EQ(FindFiles(dir.Path(), "*"), std::vector<std::string>{});
+}
+
+// The file image tells whether a model changed: it is the text a save would
+// write, made without touching the model. The round-trip model has what a
+// save settles in the model (points and regions out of order, unpadded
+// scattering symbols, a Le Bail phase's sample values, parameter numbers),
+// here also a missing sample, whose note a save shows.
+TEST(ModelFileImage, IsTheSavedTextAndLeavesTheModelAsItWas) {
+  TRietveld m;
+  BuildRoundTripModel(m);
+  m.DeleteSample(3, 2);
+  const std::string before = DumpModel(m);
+  TDialogResponder dialogs;
+  const std::optional<std::string> image = m.FileImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(DumpModel(m), before);
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  EXPECT_EQ(*image, m.InputFileText());
+  ASSERT_NE(DumpModel(m), before) << "the save settles the model";
+  EXPECT_EQ(m.FileImage(), image) << "settled, it writes the same file";
+}
+
+// Every kind of change the file holds, made to a copy of a model, changes
+// the copy's image and leaves the model and its image as they were.
+TEST(ModelFileImage, EveryChangeTheFileHoldsShowsInTheImageOfACopyAlone) {
+  TRietveld m;
+  BuildRoundTripModel(m);
+  m.InputFileText();  // settled, as a model read from its file is
+  const std::string before = DumpModel(m);
+  const std::optional<std::string> image = m.FileImage();
+  ASSERT_TRUE(image);
+  const struct {
+    const char* What;
+    std::function<void(TRietveld&)> Change;
+  } changes[] = {
+      {"the title", [](TRietveld& c) { c.Title += "!"; }},
+      {"a value set by its address", [](TRietveld& c) { c.SetParameterValue(AtomParam(1, 1, apX), 0.125f); }},
+      {"a label's letters", [](TRietveld& c) { c.Phase(1)->Atom(1)->Label = "al1 "; }},
+      {"an atom added", [](TRietveld& c) { c.Phase(1)->AddAtom(TAtom()); }},
+      {"an atom removed", [](TRietveld& c) { c.Phase(1)->Atoms.pop_back(); }},
+      {"a cell length", [](TRietveld& c) { c.Phase(1)->C += 0.001f; }},
+      {"a refinement switched off", [](TRietveld& c) { c.Parameters.SetRefined(HistogramParam(1, hpZero), false); }},
+      {"a constraint's ratio", [](TRietveld& c) { c.Parameters.Constraints[0]->Second.Multiplier = -2.5f; }},
+      {"a background point", [](TRietveld& c) { c.Histogram(1)->Background.Points.Items[0].Y += 1; }},
+      {"an excluded region", [](TRietveld& c) { c.Histogram(1)->Excluded.AddRegion(130, 140); }},
+      {"a scattering entry", [](TRietveld& c) { c.Histogram(1)->ScatterFactors.Entry(1)->FPrime = 0.5f; }},
+      {"an incident spectrum value", [](TRietveld& c) { c.Histogram(2)->IncidentSpectrum.Spectrum[1] = 2; }},
+      {"a sample's dislocation value", [](TRietveld& c) { c.FindSample(1, 1)->GausDis[1] = 0.75f; }},
+      {"a histogram added", [](TRietveld& c) { c.NewHistogram(); }},
+      {"a phase deleted", [](TRietveld& c) { c.DeletePhase(2); }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.What);
+    const std::unique_ptr<TRietveld> copy = m.Copy();
+    EXPECT_NE(copy->Serial(), m.Serial());
+    EXPECT_EQ(copy->FileImage(), image);
+    change.Change(*copy);
+    EXPECT_NE(copy->FileImage(), image);
+    EXPECT_EQ(DumpModel(m), before);
+    EXPECT_EQ(m.FileImage(), image);
+  }
+}
+
+// A model the file cannot hold as it stands has no image, and nothing is
+// said: the question is the save's to answer.
+TEST(ModelFileImage, AModelThatCannotBeWrittenHasNone) {
+  TDialogResponder dialogs;
+  TRietveld m;
+  Build(m, 1, 1);
+  ASSERT_TRUE(m.FileImage());
+  m.Phase(1)->A = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(m.FileImage());
+  EXPECT_FALSE(TRietveld().FileImage()) << "no histogram";
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
 }
 
 }  // namespace

@@ -260,10 +260,10 @@ TEST_F(RefineTest, EngineErrorsAreShownAndAbandonTheRun) {
   const TCase cases[] = {
       {"startError", 1, "Error opening input file"},
       {"startError", 21, "Error reading data file: data lines"},
-      {"startError", 24, "Error:  No background file."},
+      {"startError", 24, "Error:  No background file"},
       {"startError", 51, "Error in space group"},
       {"startError", 499, "Error: 499"},
-      {"startError", 901, "Not continuing with computations."},
+      {"startError", 901, "Not continuing with computations"},
       {"iterationError", 46, "Error: Excessive peak overlap"},
       {"iterationError", 999, "Error: 999"},
       {"closeError", 5, "Error closing files"},
@@ -282,7 +282,9 @@ TEST_F(RefineTest, EngineErrorsAreShownAndAbandonTheRun) {
       refine.RunCycle();
       refine.FinishRefinement(true);
     }
-    EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{c.Shown});
+    // Once, with its text and then what it concerns (test_engineerrors.cpp).
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    EXPECT_EQ(Dialogs.Last().Text.rfind(c.Shown + ": ", 0), 0u) << Dialogs.Last().Text;
     EXPECT_EQ(refine.LastError, c.Code);
     EXPECT_EQ(refine.State(), rsIdle);
     EXPECT_FALSE(refine.IsLoaded());  // a failure unloads the engine
@@ -367,7 +369,8 @@ TEST_F(RefineTest, NonFiniteResultsAreReportedAsUnstable) {
     ASSERT_EQ(refine.State(), rsStarted);
     fake.Set(c.Key, c.Value);
     refine.RunCycle();
-    EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Unstable Refinement - change value/number of parameters"});
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    EXPECT_EQ(Dialogs.Last().Text.rfind("Unstable Refinement - change value/number of parameters: ", 0), 0u);
     EXPECT_EQ(refine.LastError, reUnstable);
     EXPECT_EQ(refine.State(), rsIdle);
     EXPECT_EQ(fake.Get("quickcloses"), 1);
@@ -387,15 +390,17 @@ TEST_F(RefineTest, NonFiniteResultsAreReportedAsUnstable) {
 }
 
 TEST_F(RefineTest, RunCycleWithoutEngine) {
+  const std::vector<std::string> notLoaded = {"Not continuing with computations: the refinement engine " + Fake.Name() +
+                                              " is not loaded."};
   Refine.RunCycle();
-  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Not continuing with computations."});
+  EXPECT_EQ(Dialogs.Texts(), notLoaded);
   EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(Refine.LastError, reNotLoaded);
   EXPECT_EQ(Refine.CycleCount(), 0);
 
   Dialogs.Clear();
   Refine.FinishRefinement(true);
-  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Not continuing with computations."});
+  EXPECT_EQ(Dialogs.Texts(), notLoaded);
   EXPECT_EQ(Refine.State(), rsIdle);
 
   Dialogs.Clear();
@@ -466,7 +471,8 @@ TEST(RefineLoading, LibraryWithoutIterationEntryIsNotLoaded) {
 
   dialogs.Clear();
   refine.StartRefinement();
-  EXPECT_EQ(dialogs.Texts().back(), "Not continuing with computations.");
+  EXPECT_EQ(dialogs.Texts().back(),
+            "Not continuing with computations: the refinement engine " + fake.Name() + " is not loaded.");
   EXPECT_EQ(refine.LastError, reNotLoaded);
   EXPECT_EQ(refine.State(), rsIdle);
   EXPECT_EQ(fake.Get("starts"), 0);
@@ -808,7 +814,9 @@ TEST_F(RefineRealEngine, FinishThatCannotWriteItsFilesIsReported) {
   Dir.Write("xray.dst/kept", "the user's");
   Refine.FinishRefinement(true);
   EXPECT_EQ(Refine.LastError, 5);
-  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Error closing files"});
+  const std::string base = Dir.File("xray");
+  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Error closing files: the files " + base + ".dst, " + base +
+                                                      ".ang and " + base + ".lbl."});
   EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(TTempDir::Read(Dir.File("xray.dst/kept")), "the user's");
   TRietveld back;
@@ -842,6 +850,7 @@ TEST_F(RefineRealEngine, AValueOutOfRangeIsNamedWithItsLimitAndWhereItCameFrom) 
   EXPECT_EQ(L::MinCellShape, MinCellShape);
   EXPECT_EQ(L::MaxDisplacement, MaxDisplacement);
   EXPECT_EQ(L::MaxBaseWidth, MaxBaseWidth);
+  EXPECT_EQ(L::MaxPointsPerHistogram, static_cast<double>(MaxPointsPerHistogram));
   EXPECT_EQ(L::MaxCoordinate, 1000);  // the engine's own check of coordinates (limits.cpp)
 
   const std::string atom = " of atom 1 (Sr1) in phase 1";
@@ -946,7 +955,7 @@ TEST_F(RefineRealEngine, StartErrors) {
        },
        22, "Error reading data file: first line: " + Dir.File("nobank.gs") + " has no BANK line as its second line."},
       {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; }, 51,
-       "Error in space group"},
+       "Error in space group: the space group \"Q 9\" of phase 1."},
       // What the engine cannot take as the histogram's kind is named.
       {"a time-of-flight histogram without Difc",
        [](TRietveld& m, TRefine&, const TTempDir&) {
@@ -962,11 +971,14 @@ TEST_F(RefineRealEngine, StartErrors) {
        "Error: Illegal jobtype. Histogram 1 (X-ray CW) has the wavelength 0: it must be above 0."},
       {"unknown scattering type",
        [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; }, 50,
-       "Error: Scattering coeff. not found"},
+       "Error: Scattering coeff. not found: the type of atom 1 (Sr1) of phase 1: \"QQ\" names no element, and "
+       "histogram 1 (X-ray CW) has no scattering factor of that name: choose a type the list offers, or give "
+       "histogram 1 a scattering factor named \"QQ\" (Histograms window, Form Factors)."},
       // The engine's limits, each with the text the user sees.
       {"a 380 Angstrom cell",
        [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 380; }, 47,
-       "Error: More reflections than allowed (200000 per phase)"},
+       "Error: More reflections than allowed (200000 per phase): the reflections of phase 1 (P m -3 m, a 380, b 380, "
+       "c 380), said by the refinement engine zudezez.dll at the start of the run."},
       {"a calculation of 9 million points",
        [](TRietveld& m, TRefine&, const TTempDir&) {
          m.Histogram(1)->Job = jobXrayCalc;
@@ -974,7 +986,9 @@ TEST_F(RefineRealEngine, StartErrors) {
          m.Histogram(1)->Step = 0.001f;
          m.Histogram(1)->Stop = 9000;
        },
-       48, "Error: More points than allowed (1000000 per histogram)"},
+       48,
+       "Error: More points than allowed (1000000 per histogram): histogram 1 (X-ray CW) (a calculated range 0 .. 9000 "
+       "in steps of 0.001), said by the refinement engine zudezez.dll at the start of the run."},
       {"a nearly flat cell",
        [](TRietveld& m, TRefine&, const TTempDir&) {
          m.Phase(1)->Alpha = m.Phase(1)->Beta = 60;

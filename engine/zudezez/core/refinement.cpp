@@ -14,6 +14,7 @@
 #include "core/profilesums.h"
 #include "core/vector4.h"
 #include "model/rietclass.h"
+#include "platform/rtl/brkapart.h"
 
 namespace {
 
@@ -554,6 +555,11 @@ int TRefinement::Build() {
                              [this](const TMember& m) { return FPattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T); });
     TParameter named(first.Address, 0);
     v.Name = ParameterDescription(named);
+    // "P  1: x" alone is every atom's x: the listing names the atom too.
+    if (named.Kind == pkAtom)
+      if (const TPhase* phase = FModel.Phase(first.Address.Phase()))
+        if (const TAtom* atom = phase->Atom(first.Address.Atom()))
+          v.Name += " of atom " + std::to_string(first.Address.Atom()) + " (" + TrimText(atom->Label) + ")";
     FVariables.push_back(std::move(v));
   }
   // The symmetry ties cell values to a refined one (b and c to a in a cubic

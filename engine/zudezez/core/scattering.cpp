@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "model/crystal.h"
 #include "model/rietclass.h"
 
 namespace {
@@ -148,6 +149,9 @@ std::string ElementOfType(const std::string& atomType) {
 
 bool ResolveScatterer(const std::string& atomType, const THistogram& histogram, TScatterer& out) {
   out = TScatterer();
+  // The program refuses the atoms the model's rule refuses before a run: the
+  // engine takes exactly the others.
+  if (!HasScatteringFactor(atomType, histogram)) return false;
   out.Neutron = IsNeutronJob(histogram.Job);
   const std::string key = TrimUpper(atomType);
   const std::string element = ElementOfType(atomType);

@@ -21,6 +21,7 @@
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/menus/shortcuts.h"
 #include "refinement/refine.h"
@@ -72,9 +73,9 @@ void TrimRange(float& Minimum, float& Maximum) {
 }
 
 std::string FractionalLabel(const std::string& Text) {
-  float v = 0;
-  if (!TryTextToReal(Text, v)) return Text;
-  return FloatToStrF(static_cast<double>(v) / FourierGrid, ffGeneral, 3, 4, FourierPointSettings());
+  const TTypedNumber v = ReadTypedNumber(Text);
+  if (!v.Ok) return Text;
+  return FloatToStrF(v.Value / FourierGrid, ffGeneral, 3, 4, FourierPointSettings());
 }
 
 const std::vector<float>& TFormPlotFourier::Map() { return FourierState().Map; }

@@ -59,7 +59,7 @@ bool MayReplaceModel() {
   return MainWindowLink().QuerySaveModel();
 }
 
-bool RefuseModelEditDuringRun() {
+bool RefuseModelEditDuringRun(const std::string& Undone) {
   if (!Refinement || !Model) return false;
   const int state = Refinement->State();
   const bool open = state == rsStarted || state == rsCycleDone || state == rsConverged || state == rsInEngineCall;
@@ -67,7 +67,8 @@ bool RefuseModelEditDuringRun() {
   ShowMessage(
       "The model was not changed: a refinement of it is open, and its Finish would bring back the model "
       "it started from over this change. Finish the refinement (or close the Refine window), then make "
-      "the change.");
+      "the change." +
+      (Undone.empty() ? std::string() : " " + Undone));
   return true;
 }
 
@@ -79,13 +80,19 @@ bool MainPutHeldModelWindows() {
   return !MainWindowLink().PutHeldModelWindows || MainWindowLink().PutHeldModelWindows();
 }
 
-void ModelReadFrom(const std::string& fileName) {
+void ModelIsFile(const std::string& fileName) {
   InputFileName = fileName;
-  ModelChanged = false;
+  ModelChanged.SetSaved();
   MainUpdateForm();
 }
 
-bool ReadModelSafely(const std::string& fileName) {
+void ModelHasNoFile() {
+  InputFileName.clear();
+  ModelChanged.SetNoFile();
+  MainUpdateForm();
+}
+
+bool ReadModelSafely(const std::string& fileName, bool keepPlots) {
   // A trial read first: a file that fails must leave the current model and its windows untouched.
   try {
     TRietveld trial;
@@ -95,7 +102,7 @@ bool ReadModelSafely(const std::string& fileName) {
     return false;
   }
   // The model is read anew in place: no window goes on showing the old one.
-  MainModelGoing();
+  MainModelGoing(keepPlots);
   if (!Model) Model = new TRietveld();
   // The file read cleanly once; its notes are not shown a second time.
   TDialogScope quiet;

@@ -93,21 +93,28 @@ bool MainSettleModelWindows();
 // model is open.
 bool MainHoldModelWindows();
 bool MainPutHeldModelWindows();
-// A model was read from this file by other than the main window's own
-// commands (a macro, the editor): it becomes the file the program names and
-// saves to, unchanged.
-void ModelReadFrom(const std::string& fileName);
+// The one way the model's changes are counted from: whoever reads the
+// model from a file the program then names, or writes it to one, calls
+// ModelIsFile, which makes it the file the program names and saves to, and
+// the model unchanged (ModelChanged compares the model with what it held
+// then). A new model has no file (ModelHasNoFile): it counts as changed
+// until it is saved.
+void ModelIsFile(const std::string& fileName);
+void ModelHasNoFile();
 // Reads an input file into Model (created when missing) only when it can be
 // read: the file is tried on a model of its own first, so a file with errors
 // leaves the model as it was (the reader reports the errors). True when
-// Model holds the file.
-bool ReadModelSafely(const std::string& fileName);
+// Model holds the file. With keepPlots the refinement's plot and watch stay
+// (their owner binds them to the model read).
+bool ReadModelSafely(const std::string& fileName, bool keepPlots = false);
 
 // An edit of the model while a refinement of it is open (started and not
 // finished) is refused with a message: the run refines the model as it was
 // at its start, and Finish brings that model back. True when refused; the
-// window that asked keeps what was typed.
-bool RefuseModelEditDuringRun();
+// window that asked keeps what was typed. Undone, when given, ends the
+// message with what the command that asked therefore left undone ("The
+// input file was not saved.").
+bool RefuseModelEditDuringRun(const std::string& Undone = "");
 
 class TRietveld;
 // The model as a command found it before it showed a dialog: work that runs

@@ -90,6 +90,14 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
   // The percentage per block; a source below one block is done in one step.
   const double step = size < kBlockSize ? 100.0 : 100.0 / (static_cast<double>(size) / kBlockSize);
 
+  // A target the save will refuse (another user's link, a read-only file) is
+  // refused now: asking whether to overwrite it would promise what cannot be.
+  try {
+    CheckSaveTarget(target);
+  } catch (const EInOutError& e) {
+    Fail("Error on creating " + target + "\r" + e.Message());
+    return false;
+  }
   if (FileExists(target) &&
       MessageDlg("The file " + target + "\r" + " already exists. Overwrite ?", mtInformation, {mbYes, mbNo}) != mrYes)
     return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -67,7 +68,8 @@ std::string RatioText(float r) {
     TFormatSettings s = FormatSettings;
     s.DecimalSeparator = '.';
     const std::string t = FloatToStrF(r, ffGeneral, digits, 0, s);
-    if (TextToReal(t) == r) return t;
+    const TTypedNumber back = ReadTypedNumber(t);
+    if (back.Ok && back.Value == r) return t;
   }
   return RealToStrFixed(r, 1, 6);
 }
@@ -289,7 +291,6 @@ void TConstraintForm::StringGrid1DragDrop(TObject*, TObject* Source, int, int) {
   const int i = list->ItemIndex();
   if (i < 0 || i >= list->Count()) return;
   AppendRow(StringGrid1, FFirst, ItemsOf(list)[static_cast<size_t>(i)], list->Items()->Get(i));
-  ModelChanged = true;
   FEdited = true;
   SetMultiSelect(true);
 }
@@ -297,7 +298,6 @@ void TConstraintForm::StringGrid1DragDrop(TObject*, TObject* Source, int, int) {
 void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
   auto* list = dynamic_cast<TListBox*>(Source);
   if (!IsList(Source) || !list || FirstRows() != SecondRows() + 1) return;
-  ModelChanged = true;
   FEdited = true;
   std::vector<TParameter>& items = ItemsOf(list);
   std::vector<int> chosen;
@@ -369,7 +369,6 @@ void TConstraintForm::DeleteRow(int Row) {
 
 void TConstraintForm::DeleteConstraint1Click(TObject*) {
   if (FirstRows() == 0 || FirstRows() != SecondRows()) return;
-  ModelChanged = true;
   FEdited = true;
   const TGridRect sel = StringGrid1->Selection();
   const int top = std::max(1, sel.Top), bottom = std::min(FirstRows(), sel.Bottom);
@@ -408,33 +407,33 @@ bool TConstraintForm::CheckPage() { return StoreConstraints(false); }
 bool TConstraintForm::StoreConstraints(bool Store) {
   if (!Model) return true;
   if (Store && RefuseModelEditDuringRun()) return false;
-  const bool changed = Dirty();
   // A ratio still being typed is the cell's.
   if (StringGrid2->EditorMode()) StringGrid2->HideEditor();
   // Only rows with both members count.
   std::vector<TConstraint> built;
-  for (int n = 1; n <= SecondRows() && n <= FirstRows(); ++n) {
-    const std::string text = StringGrid2->Cells(1, n);
-    float ratio = 0;
-    if (!TryTextToReal(TrimText(text), ratio)) {
-      ShowMessage(MessageQuote(TrimText(text)) + " in /Value of constraint " + IntToStr(n) + " is not a number.");
-      return false;
-    }
+  TTypedNumbers read;
+  for (int n = 1; n <= SecondRows() && n <= FirstRows() && read.Ok(); ++n) {
+    const std::string field = "/Value of constraint " + IntToStr(n);
+    const float ratio = read.Real(StringGrid2->Cells(1, n), field, {StringGrid2, 1, n});
+    // A ratio of 0 ties nothing: refused, where it was once taken as 1.
+    if (read.Ok() && ratio == 0)
+      read.Refuse(MessageQuote(TrimText(StringGrid2->Cells(1, n))) + " in " + field +
+                      " ties the second value to nothing: the ratio must not be 0.",
+                  {StringGrid2, 1, n});
     TConstraint c;
     c.First = FFirst[static_cast<size_t>(n - 1)];
     c.First.Multiplier = 1;
     c.Second = FSecond[static_cast<size_t>(n - 1)];
-    c.Second.Multiplier = ratio == 0 ? 1.0f : ratio;
+    c.Second.Multiplier = ratio;
     built.push_back(c);
   }
+  if (!read.Check()) return false;
   if (!Store) return true;
   TParameterList& list = Model->Parameters;
   list.Clear();
   for (const TConstraint& c : built) list.AddConstraint(c.First, c.Second);
   for (const auto* items : {&FGlobal, &FPhase, &FSample})
     for (const TParameter& p : *items) list.SetRefined(p.Address, true);
-  // A ratio typed alone changes the model too.
-  if (changed) ModelChanged = true;
   // The window shows what the model now holds.
   if (Visible()) UpdateForm();
   return true;

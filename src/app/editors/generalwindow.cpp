@@ -4,9 +4,9 @@
 #include <map>
 
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
-#include "app/editors/editorfields.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
@@ -219,7 +219,6 @@ void TGeneralForm::FormShow(TObject*) { UpdateForm(); }
 
 void TGeneralForm::DirtyGeneral(TObject*) {
   if (FLoading || !Model || !Model->Loaded) return;
-  ModelChanged = true;
   FEdited = true;
 }
 
@@ -248,13 +247,12 @@ bool TGeneralForm::StoreChanges(bool Store) {
   if (Store && RefuseModelEditDuringRun()) return false;
   // Every number is read before anything is stored, so a refused one
   // leaves the whole model as it was.
-  TFieldReader read;
-  auto columns = [&](TEdit* e) { return read.Columns(e->Text(), FFieldNames[e]); };
-  auto real = [&](TEdit* e) { return read.Real(e->Text(), FFieldNames[e]); };
-  const float rel1 = columns(Rel1Edit), rel2 = columns(Rel2Edit), rel3 = columns(Rel3Edit), rel4 = columns(Rel4Edit);
-  const float asym = columns(AsymLimitEdit), f2 = columns(FFLimitEdit), eps = columns(EPSEdit);
+  TTypedNumbers read;
+  auto real = [&](TEdit* e) { return read.Real(e, FFieldNames[e]); };
+  const float rel1 = real(Rel1Edit), rel2 = real(Rel2Edit), rel3 = real(Rel3Edit), rel4 = real(Rel4Edit);
+  const float asym = real(AsymLimitEdit), f2 = real(FFLimitEdit), eps = real(EPSEdit);
   const float rmin = real(RminEdit), rmax = real(RmaxEdit), marquardt = real(edMarquardt);
-  if (!read.Report()) return false;
+  if (!read.Check()) return false;
   if (!Store) return true;
 
   TRietveld& m = *Model;

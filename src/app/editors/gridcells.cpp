@@ -59,9 +59,11 @@ void SetGridCheck(TPlusStringGrid* Grid, int Col, int Row, bool Checked) {
   else Grid->SetCellCheckState(Col, Row, Checked);
 }
 
-void SetGridEditors(TPlusStringGrid* Grid, int FloatCol, int CheckCol) {
-  Grid->OnGetEditorType = [FloatCol, CheckCol](TObject*, int ACol, int, TEditorType& AEditor) {
-    if (ACol == FloatCol) AEditor = edFloat;
+void SetGridEditors(TPlusStringGrid* Grid, int CheckCol) {
+  // Numbers are typed into the plain editor: the float editor's filter
+  // changes what is typed ("1,5" becomes 15), and the page reads every cell
+  // as a typed number when it is saved.
+  Grid->OnGetEditorType = [CheckCol](TObject*, int ACol, int, TEditorType& AEditor) {
     if (ACol == CheckCol) AEditor = edCheckBox;
   };
 }

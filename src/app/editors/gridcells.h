@@ -31,8 +31,8 @@ bool GridHasCheck(TPlusStringGrid* Grid, int Col, int Row);
 bool GridChecked(TPlusStringGrid* Grid, int Col, int Row);
 void SetGridCheck(TPlusStringGrid* Grid, int Col, int Row, bool Checked);
 
-// In-place editors: a float editor in FloatCol, check boxes in CheckCol (-1: none).
-void SetGridEditors(TPlusStringGrid* Grid, int FloatCol, int CheckCol);
+// In-place editors: check boxes in CheckCol, the plain editor elsewhere.
+void SetGridEditors(TPlusStringGrid* Grid, int CheckCol);
 // Called when the user changes the grid: a cell edited or begun to be
 // edited, a key typed, a check box clicked.
 void SetGridOnUserChange(TPlusStringGrid* Grid, std::function<void()> Changed);

@@ -2,9 +2,11 @@
 #include "app/editors/histogramwindow.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -17,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -131,7 +134,7 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   SetGridColWidth(BackGrid, 0, 40);
   SetGridColWidth(BackGrid, 1, 120);
   SetGridColWidth(BackGrid, 2, 20);
-  SetGridEditors(BackGrid, 1, 2);
+  SetGridEditors(BackGrid, 2);
   IntBackGrid = NewEditorGrid(this, page, 3, 51);
   GridControl(IntBackGrid)->SetBounds(316, row(2), 212, 170);
   for (auto [c, w] : {std::pair{0, 20}, {1, 85}, {2, 85}}) SetGridColWidth(IntBackGrid, c, w);
@@ -236,8 +239,6 @@ int THistogramForm::Terms() const { return 6 * std::clamp(cbBackTerms->ItemIndex
 void THistogramForm::DirtyHistogram(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  // An edit with no model behind it changes nothing that could be saved.
-  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void THistogramForm::LayoutBackGrid(int Code, int n) {
@@ -284,7 +285,6 @@ void THistogramForm::FillPointsGrid(THistogram* H) {
   if (H->Background.PointCount() == 0) {
     H->Background.AddPoint(H->Start, 0);
     H->Background.AddPoint(H->Stop, 0);
-    ModelChanged = true;
   }
   const TPairList* points = &H->Background.Points;
   for (int i = 0; i < points->Count() && i < 50; ++i) {
@@ -424,14 +424,18 @@ bool THistogramForm::StorePage(bool Store) {
   const int n = Terms();
   const bool xray = IsXrayCWJob(kind);
   // Every number of the page is read first; a refused one stops the save.
-  TPageFields f;
-  const float offset = f.Real(edOffset->Text(), "Offset:");
+  namespace L = EngineValueLimits;
+  TTypedNumbers f;
+  const float offset = f.Real(edOffset, "Offset");
   std::array<float, 24> coefficients = H->Background.Coefficients;
   std::array<bool, 24> vary{};  // by coefficient
+  auto cell = [&](TPlusStringGrid* grid, int c, int r, const std::string& field) {
+    return f.Real(GridCell(grid, c, r), field, {GridControl(grid), c, r});
+  };
   if (IsGridBackground(code)) {
     for (int r = 1; r <= n; ++r) {
       const int c = CoefficientOfRow(code, r, n);
-      coefficients[c - 1] = f.Real(GridCell(BackGrid, 1, r), "Background " + GridCell(BackGrid, 0, r) + ":");
+      coefficients[c - 1] = cell(BackGrid, 1, r, "Background " + GridCell(BackGrid, 0, r));
       vary[static_cast<std::size_t>(c - 1)] = GridChecked(BackGrid, 2, r);
     }
   }
@@ -440,8 +444,8 @@ bool THistogramForm::StorePage(bool Store) {
     for (int r = 1; r <= 50; ++r) {
       if (TrimText(GridCell(IntBackGrid, 1, r)).empty()) continue;
       const std::string name = "Background point " + std::to_string(r);
-      const float x = f.Real(GridCell(IntBackGrid, 1, r), name + " x:");
-      points.Add(x, f.Real(GridCell(IntBackGrid, 2, r), name + " y:"));
+      const float x = cell(IntBackGrid, 1, r, name + " x");
+      points.Add(x, cell(IntBackGrid, 2, r, name + " y"));
     }
   }
   TPairList regions;
@@ -449,26 +453,81 @@ bool THistogramForm::StorePage(bool Store) {
     const std::string a = GridCell(ExcludedGrid, 1, r), b = GridCell(ExcludedGrid, 2, r);
     if (TrimText(a).empty() && TrimText(b).empty()) continue;
     const std::string name = "Excluded region " + std::to_string(r);
-    const float lo = f.Real(a, name + " Start:"), hi = f.Real(b, name + " Stop:");
+    const float lo = cell(ExcludedGrid, 1, r, name + " Start"), hi = cell(ExcludedGrid, 2, r, name + " Stop");
     if (lo != hi) regions.Add(lo, hi);
   }
   // Histogram 1 is the scale of the others: 1, never refined.
-  const float scale = h == 1 ? 1.0f : f.Real(HistogramSCaleEdit->Text(), "Scale:");
-  const float start = f.Real(ThetaMinEdit->Text(), "Min:");
-  const float stop = f.Real(ThetaMaxEdit->Text(), "Max:");
-  const float step = f.Real(ThetaStepEdit->Text(), "Step:");
-  const float wave1 = f.Real(Wave1Edit->Text(), LabelWave1->Caption());
-  const float wave2 = IsEnergyDispersiveJob(kind) ? H->Wavelength2 : f.Real(Wave2Edit->Text(), LabelWave2->Caption());
-  const float zero = f.Real(ZeroEdit->Text(), "Zero:");
-  const float width = f.Real(BWEdit->Text(), "Peak Width:");
-  const float weighting = f.Real(EditWEIDS->Text(), "Weighting:");
-  const float pol = xray ? f.Real(PolEdit->Text(), "Polarisation:") : H->Polarisation;
-  const float displacement = xray ? f.Real(edSampleDisplacement->Text(), "Displacement:") : H->Displacement;
-  const float ratio = IsTimeOfFlightJob(kind) ? H->Ratio : f.Real(RatioEdit->Text(), "Ratio:");
+  const float scale = h == 1 ? 1.0f : f.Real(HistogramSCaleEdit, "Scale");
+  const float start = f.Real(ThetaMinEdit, "Min");
+  const float stop = f.Real(ThetaMaxEdit, "Max");
+  const bool calculation = IsCalculationJob(kind);
+  // A calculated pattern is made from its range and step alone.
+  const float step =
+      f.Real(ThetaStepEdit, "Step", calculation ? TNumberRule::Single().Above(0) : TNumberRule::Single());
+  // The engine works with no wavelength (or Difc) of 0 or below: the energy-dispersive detector angle aside.
+  const float wave1 = f.Real(Wave1Edit, LabelWave1->Caption(),
+                             IsEnergyDispersiveJob(kind) ? TNumberRule::Single() : TNumberRule::Single().Above(0));
+  const float wave2 = IsEnergyDispersiveJob(kind) ? H->Wavelength2 : f.Real(Wave2Edit, LabelWave2->Caption());
+  const float zero = f.Real(ZeroEdit, "Zero");
+  const float width = f.Real(BWEdit, "Peak Width", TNumberRule::Single().AtMost(L::MaxBaseWidth));
+  const float weighting = f.Real(EditWEIDS, "Weighting");
+  const float pol = xray ? f.Real(PolEdit, "Polarisation") : H->Polarisation;
+  const float displacement = xray ? f.Real(edSampleDisplacement, "Displacement") : H->Displacement;
+  const float ratio = IsTimeOfFlightJob(kind) ? H->Ratio : f.Real(RatioEdit, "Ratio");
+  // What the page's numbers say together.
+  const auto number = [](double v) { return FloatToStrF(v, ffGeneral, 7, 0); };
+  if (f.Ok() && start > stop)
+    f.Refuse("Min (" + number(start) + ") lies above Max (" + number(stop) + ") in histogram " + std::to_string(h) +
+                 ": the range runs from Min up to Max.",
+             {ThetaMinEdit});
+  if (f.Ok() && calculation && !(stop > start))
+    f.Refuse("Min and Max of histogram " + std::to_string(h) + " are both " + number(start) +
+                 ": a calculated pattern needs a range.",
+             {ThetaMaxEdit});
+  if (f.Ok() && calculation && (static_cast<double>(stop) - start) / step + 1 > L::MaxPointsPerHistogram)
+    f.Refuse("Min " + number(start) + " to Max " + number(stop) + " in steps of " + number(step) + " make more than " +
+                 number(L::MaxPointsPerHistogram) + " points, more than the refinement engine takes (histogram " +
+                 std::to_string(h) + ").",
+             {ThetaStepEdit});
+  if (f.Ok()) {
+    zv_model::TBackGround background;
+    background.Kind = code;
+    background.Coefficients = coefficients;
+    for (int i = 0; i < points.Count(); ++i) background.AddPoint(points.GetX(i), points.GetY(i));
+    if (const std::string why = BackgroundRefusal(background, n); !why.empty())
+      f.Refuse(
+          "The background of histogram " + std::to_string(h) + ": " + why + "; the refinement engine refuses it so.",
+          {GridControl(code == bkUserPoints ? IntBackGrid : BackGrid)});
+  }
   if (!f.Check()) return false;
   if (!Store) return true;
+  // The scattering factors of an X-ray CW histogram are form factors, those
+  // of every other kind lengths or f' alone: a histogram that changes
+  // between them cannot keep its own (the input file could not even hold a
+  // length as a form factor).
+  const bool otherRadiation = IsXrayCWJob(kind) != IsXrayCWJob(H->Job) && H->ScatterFactors.Count() > 0;
+  if (otherRadiation) {
+    std::vector<std::string> symbols;
+    for (const auto& e : H->ScatterFactors.Items) symbols.push_back(TrimText(e->Symbol));
+    std::string listed;
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+      listed += (i == 0 ? "" : i + 1 == symbols.size() ? " and " : ", ") + symbols[i];
+    if (MessageDlg("Histogram " + std::to_string(h) + " holds scattering factors made for " +
+                       HistogramKindName(H->Job) + " (" + listed + "); as " + HistogramKindName(kind) +
+                       " it cannot use them. Delete them, so that the element tables give its scattering "
+                       "factors? (Form Factors can add others afterwards.)",
+                   mtConfirmation, {mbYes, mbNo}) != mrYes)
+      return false;
+  }
 
   TParameterList& P = Model->Parameters;
+  if (otherRadiation) {
+    for (int n = H->ScatterFactors.Count(); n >= 1; --n) {
+      P.SetRefined(ScatterParam(h, n, scFPrime), false);
+      P.SetRefined(ScatterParam(h, n, scFDoublePrime), false);
+    }
+    H->ScatterFactors.Clear();
+  }
   // 1-2.
   H->Job = kind;
   Model->BackTerms = std::clamp(cbBackTerms->ItemIndex(), 0, 3);
@@ -665,14 +724,12 @@ void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Mo
 void THistogramForm::NewHistogram1Click(TObject*) {
   if (!Model || !Model->Loaded || RefuseModelEditDuringRun()) return;
   Model->NewHistogram();
-  ModelChanged = true;
   TabControl1->Tabs()->Add("Histogram" + std::to_string(Model->HistogramCount()));
 }
 
 void THistogramForm::DeleteHistogram(int n) {
   if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return;
   Model->DeleteHistogram(n);
-  ModelChanged = true;
 }
 
 void THistogramForm::DeleteHistogram1Click(TObject*) {
@@ -682,26 +739,50 @@ void THistogramForm::DeleteHistogram1Click(TObject*) {
 }
 
 void THistogramForm::Copy1Click(TObject*) {
-  THistogram& c = *FClipboard;
+  // The page is copied whole or not at all: a text that is no number is said, not copied as 0.
+  TTypedNumbers read;
+  THistogram c;
   c.Job = Getcomboboxes();
-  c.Start = TextToReal(ThetaMinEdit->Text());
-  c.Stop = TextToReal(ThetaMaxEdit->Text());
-  c.Wavelength1 = TextToReal(Wave1Edit->Text());
-  c.Wavelength2 = TextToReal(Wave2Edit->Text());
-  c.Zero = TextToReal(ZeroEdit->Text());
-  c.Ratio = TextToReal(RatioEdit->Text());
-  c.BaseWidth = TextToReal(BWEdit->Text());
-  c.Weighting = TextToReal(EditWEIDS->Text());
+  c.Start = read.Real(ThetaMinEdit, "Min");
+  c.Stop = read.Real(ThetaMaxEdit, "Max");
+  c.Wavelength1 = read.Real(Wave1Edit, LabelWave1->Caption());
+  c.Wavelength2 = read.Real(Wave2Edit, LabelWave2->Caption());
+  c.Zero = read.Real(ZeroEdit, "Zero");
+  c.Ratio = read.Real(RatioEdit, "Ratio");
+  c.BaseWidth = read.Real(BWEdit, "Peak Width");
+  c.Weighting = read.Real(EditWEIDS, "Weighting");
   if (c.IsXrayCW()) {
-    c.Polarisation = TextToReal(PolEdit->Text());
-    c.Displacement = TextToReal(edSampleDisplacement->Text());
+    c.Polarisation = read.Real(PolEdit, "Polarisation");
+    c.Displacement = read.Real(edSampleDisplacement, "Displacement");
   }
-  FClipboardBackgroundItem = BackgroundComboBox->ItemIndex();
-  c.Background.Offset = TextToReal(edOffset->Text());
+  c.Background.Offset = read.Real(edOffset, "Offset");
   c.Background.SmoothSteps = seNStep->Value();
   c.Background.SmoothCycles = seNCycles->Value();
   const int n = std::min(Terms(), GridRowCount(BackGrid) - 1);
-  for (int r = 1; r <= n; ++r) c.Background.Coefficients[r - 1] = TextToReal(GridCell(BackGrid, 1, r));
+  for (int r = 1; r <= n; ++r)
+    c.Background.Coefficients[r - 1] =
+        read.Real(GridCell(BackGrid, 1, r), "Background " + GridCell(BackGrid, 0, r), {GridControl(BackGrid), 1, r});
+  FCopied = read.Check();
+  if (!FCopied) return;
+  FClipboardBackgroundItem = BackgroundComboBox->ItemIndex();
+  THistogram& kept = *FClipboard;
+  kept.Job = c.Job;
+  kept.Start = c.Start;
+  kept.Stop = c.Stop;
+  kept.Wavelength1 = c.Wavelength1;
+  kept.Wavelength2 = c.Wavelength2;
+  kept.Zero = c.Zero;
+  kept.Ratio = c.Ratio;
+  kept.BaseWidth = c.BaseWidth;
+  kept.Weighting = c.Weighting;
+  if (c.IsXrayCW()) {
+    kept.Polarisation = c.Polarisation;
+    kept.Displacement = c.Displacement;
+  }
+  kept.Background.Offset = c.Background.Offset;
+  kept.Background.SmoothSteps = c.Background.SmoothSteps;
+  kept.Background.SmoothCycles = c.Background.SmoothCycles;
+  for (int r = 1; r <= n; ++r) kept.Background.Coefficients[r - 1] = c.Background.Coefficients[r - 1];
 }
 
 void THistogramForm::Paste1Click(TObject*) {
@@ -729,5 +810,5 @@ void THistogramForm::Paste1Click(TObject*) {
 
 void THistogramForm::Cut1Click(TObject* Sender) {
   Copy1Click(Sender);
-  DeleteHistogram1Click(Sender);
+  if (FCopied) DeleteHistogram1Click(Sender);
 }

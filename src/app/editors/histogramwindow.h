@@ -153,6 +153,7 @@ private:
   int FRowHeight = 16;
   std::unique_ptr<THistogram> FClipboard;
   int FClipboardBackgroundItem = 0;
+  bool FCopied = false;  // the last Copy took the page
 };
 
 extern THistogramForm* HistogramForm;

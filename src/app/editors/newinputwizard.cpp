@@ -298,7 +298,6 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   }
   // The new model has no file yet: a later Save asks for one rather than
   // writing it over the model that was open before.
-  InputFileName.clear();
-  ModelChanged = true;
+  ModelHasNoFile();
   SetModalResult(mrOk);
 }

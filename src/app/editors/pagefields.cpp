@@ -1,53 +1,19 @@
-// Reading an editor page's numbers before storing any, and asking whether to keep a page's unsaved changes.
+// Asking whether to keep a page's unsaved changes, and the small services the editor pages share.
 #include "app/editors/pagefields.h"
 
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
 
-float TPageFields::Real(const std::string& Text, const std::string& Field) {
-  float value = 0;
-  if (!TryTextToReal(Text, value) && Ok()) {
-    FFailedField = Field;
-    FFailedText = Text;
-  }
-  return value;
-}
-
-int TPageFields::Int(const std::string& Text, const std::string& Field) {
-  float value = 0;
-  const bool converts = TryTextToReal(Text, value);
-  if ((!converts || value != std::trunc(value) || std::fabs(value) > 2e9f) && Ok()) {
-    FFailedField = Field;
-    FFailedText = Text;
-    return 0;
-  }
-  return static_cast<int>(value);
-}
-
-std::string TPageFields::Message() const {
-  if (Ok()) return {};
-  const std::string field = TrimText(FFailedField);
-  return field + " " + MessageQuote(FFailedText) + " is not a number. Nothing was saved.";
-}
-
-bool TPageFields::Check() const {
-  if (Ok()) return true;
-  ShowMessage(Message());
-  return false;
-}
-
-namespace {
-
-int AskKeepChanges() { return MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel}); }
-
-}  // namespace
+int AskKeepChanges() { return AskBeforeLoss("Keep Changes?"); }
 
 bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard) {
   if (!Dirty) return true;
@@ -84,8 +50,8 @@ std::string ShortestFloat(float Value) {
   std::string best = FloatToStrF(Value, ffGeneral, 9, 0);
   for (int precision = 1; precision < 9; ++precision) {
     const std::string text = FloatToStrF(Value, ffGeneral, precision, 0);
-    float back = 0;
-    if (text.size() < best.size() && TryTextToReal(text, back) && back == Value) best = text;
+    const TTypedNumber back = ReadTypedNumber(text);
+    if (text.size() < best.size() && back.Ok && back.Value == Value) best = text;
   }
   return best;
 }

@@ -1,27 +1,15 @@
-// Reading the numbers of an editor page before any of them is stored: a
-// text that does not convert (a cell "8.48a", an empty edit) is refused with
-// a message naming its field, and nothing of the page is written then.
+// What the model editor pages share: leaving a page with edits, taking back
+// an edit the model refuses during a run, the clipboard keys of their boxes
+// and the shortest text of a single. (Their typed numbers are read with
+// app/common/typednumbers.h.)
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class TPageFields {
-public:
-  // The text's value; 0, and the page refused, when it does not convert.
-  float Real(const std::string& Text, const std::string& Field);
-  // The text's whole-number value, refused likewise.
-  int Int(const std::string& Text, const std::string& Field);
-  bool Ok() const { return FFailedField.empty(); }
-  // The message naming the first field refused.
-  std::string Message() const;
-  // Shows the message when a field was refused; true when all converted.
-  bool Check() const;
-
-private:
-  std::string FFailedField, FFailedText;
-};
+// "Keep Changes?" (Yes, No or Cancel), asked about a page's edits.
+int AskKeepChanges();
 
 // Leaving an editor page (another tab, or closing the window) while it has
 // edits: without Ask (a tab change with the AcceptChanges option on) the

@@ -6,6 +6,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
+#include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -37,14 +39,18 @@ std::optional<TAtomParam> ValueShown(std::optional<TAtomColumn> c) {
 
 std::string Trimmed(const std::string& s) { return std::string(TrimView(s)); }
 
-// A number typed into a page: the trimmed text as a single.
-bool ParseNumber(const std::string& text, float& value) { return TryTextToReal(Trimmed(text), value); }
+// A number the page shows of itself (a multiplicity); 0 when there is none.
+int ShownInt(const std::string& text) {
+  const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Integer());
+  return n.Ok ? static_cast<int>(n.Value) : 0;
+}
 
-// The message for a field that does not hold a number.
-std::string NotANumber(const std::string& field, const std::string& text) {
-  const std::string t = Trimmed(text);
-  if (t.empty()) return "Please enter a number for " + field + ".";
-  return MessageQuote(t) + " is not a number: please correct " + field + ".";
+// What the refinement engine takes of an atom's values.
+TNumberRule AtomValueRule(TAtomParam t) {
+  namespace L = EngineValueLimits;
+  if (t >= apX && t <= apZ) return TNumberRule::Single().Within(-L::MaxCoordinate, L::MaxCoordinate);
+  if (t == apN) return TNumberRule::Single();
+  return TNumberRule::Single().Within(-L::MaxDisplacement, L::MaxDisplacement);
 }
 
 // The page's edit boxes and lists are a pixel higher than the other windows'
@@ -234,8 +240,6 @@ TCheckBox* TPhaseForm::CellBox(int i) const {
 void TPhaseForm::DirtyPhase(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  // An edit with no model behind it changes nothing that could be saved.
-  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TPhaseForm::RebuildTabs() {
@@ -393,21 +397,25 @@ void TPhaseForm::aEditChange(TObject* Sender) {
 void TPhaseForm::UpdateMult() {
   const std::string sg = SpaceGroupEdit->Text();
   for (int r = 1; r < GridRowCount(); ++r) {
-    float x = 0, y = 0, z = 0;
-    const bool ok = ParseNumber(GridCell(TAtomColumn::X, r), x) && ParseNumber(GridCell(TAtomColumn::Y, r), y) &&
-                    ParseNumber(GridCell(TAtomColumn::Z, r), z);
-    SetGridCell(TAtomColumn::Mult, r, ok ? std::to_string(SiteMultiplicity(sg, x, y, z)) : "0");
+    const TTypedNumber x = ReadTypedNumber(GridCell(TAtomColumn::X, r)),
+                       y = ReadTypedNumber(GridCell(TAtomColumn::Y, r)),
+                       z = ReadTypedNumber(GridCell(TAtomColumn::Z, r));
+    const bool ok = x.Ok && y.Ok && z.Ok;
+    SetGridCell(TAtomColumn::Mult, r,
+                ok ? std::to_string(SiteMultiplicity(sg, static_cast<float>(x.Value), static_cast<float>(y.Value),
+                                                     static_cast<float>(z.Value)))
+                   : "0");
   }
 }
 
 void TPhaseForm::SpaceGroupEditKeyPress(TObject*, char& Key) {
   if (Key != '\r') return;
   const std::string t = Trimmed(SpaceGroupEdit->Text());
-  const bool whole =
-      !t.empty() && t.size() <= 3 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const int n = whole ? std::stoi(t) : 0;
-  if (n >= 1 && n <= static_cast<int>(SpaceGroupTable.size()))
-    SpaceGroupEdit->SetText(SpaceGroupTable[static_cast<std::size_t>(n - 1)]);
+  // Digits alone are a number of the table; anything else is a symbol.
+  const bool digits = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const TTypedNumber n =
+      ReadTypedNumber(digits ? t : std::string(), TNumberRule::Integer(1, static_cast<double>(SpaceGroupTable.size())));
+  if (n.Ok) SpaceGroupEdit->SetText(SpaceGroupTable[static_cast<std::size_t>(n.Value) - 1]);
   SpaceGroupEditChange(SpaceGroupEdit);
 }
 
@@ -435,29 +443,26 @@ bool TPhaseForm::StorePage(bool Store) {
   const int p = CurrentPhase();
   const bool leBail = cbCalcMethod->ItemIndex() == 1;
 
-  // Everything is checked before anything is stored.
+  // Everything is read and checked before anything is stored.
+  namespace L = EngineValueLimits;
+  TTypedNumbers read;
   const char* cellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   double cell[6] = {};
   for (int i = 0; i < 6; ++i)
-    if (!TryColumnsToReal(CellEdit(i)->Text(), 1, 10, cell[i]) || !FitsSingle(cell[i])) {
-      ShowMessage(NotANumber(cellNames[i], CellEdit(i)->Text()));
-      return false;
-    }
-  double scale = 0, thermal = 0;
-  if (!TryColumnsToReal(PhaseScaleEdit->Text(), 1, 15, scale) || !FitsSingle(scale)) {
-    ShowMessage(NotANumber("the phase scale", PhaseScaleEdit->Text()));
-    return false;
-  }
-  if (!leBail && (!TryColumnsToReal(IsoThermalEdit->Text(), 1, 10, thermal) || !FitsSingle(thermal))) {
-    ShowMessage(NotANumber("the overall thermal factor", IsoThermalEdit->Text()));
-    return false;
-  }
-  const std::string zText = Trimmed(ZEdit->Text());
-  double zValue = 0;
-  if (!TryTextToDouble(zText, zValue, false) || zValue != std::floor(zValue) || std::abs(zValue) > 1e6) {
-    ShowMessage(NotANumber("Z", zText));
-    return false;
-  }
+    cell[i] = read.Real(CellEdit(i), cellNames[i],
+                        i < 3 ? TNumberRule::Single().Within(L::MinCellLength, L::MaxCellLength)
+                              : TNumberRule::Single().Within(L::MinCellAngle, L::MaxCellAngle));
+  const float scale = read.Real(PhaseScaleEdit, "the phase scale");
+  const float thermal = leBail ? 0.0f
+                               : read.Real(IsoThermalEdit, "the overall thermal factor",
+                                           TNumberRule::Single().Within(-L::MaxDisplacement, L::MaxDisplacement));
+  // The input file keeps Z in four columns, and reads 0 as 1.
+  const int z = read.Int(ZEdit, "Z", TNumberRule::Integer(1, 9999));
+  if (read.Ok() && CellShape(cell[3], cell[4], cell[5]) < L::MinCellShape)
+    read.Refuse("The angles " + Trimmed(CellEdit(3)->Text()) + ", " + Trimmed(CellEdit(4)->Text()) + " and " +
+                    Trimmed(CellEdit(5)->Text()) + " of the cell of phase " + std::to_string(p) +
+                    " leave it almost no volume: the refinement engine refuses such a cell.",
+                {CellEdit(3)});
   struct TRowValues {
     int Row;
     std::array<float, 11> Values;
@@ -473,34 +478,37 @@ bool TPhaseForm::StorePage(bool Store) {
       const std::string text = GridCell(ValueColumn(t), r);
       // The anisotropic values may be left empty (0); every other value must be a number.
       if (t >= apB11 && Trimmed(text).empty()) continue;
-      if (!ParseNumber(text, v.Values[static_cast<std::size_t>(t - apX)])) {
-        ShowMessage(NotANumber(std::string(ColumnInfo(ValueColumn(t)).Header) + " of atom " + std::to_string(r) + " (" +
-                                   MessageCut(Trimmed(GridCell(TAtomColumn::Name, r))) + ")",
-                               text));
-        return false;
-      }
+      v.Values[static_cast<std::size_t>(t - apX)] = read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r),
+                                                              GridPlace(ValueColumn(t), r), AtomValueRule(t));
     }
+    // An atom the engine finds no scattering factor for stops every run.
+    const std::string type = ToSymbol4(GridCell(TAtomColumn::Type, r));
+    for (int h = 1; !leBail && read.Ok() && h <= Model->HistogramCount(); ++h)
+      if (!HasScatteringFactor(type, *Model->Histogram(h)))
+        read.Refuse(AtomField("The type", r) + ": " + NoScatteringFactorText(type, *Model->Histogram(h), h),
+                    GridPlace(TAtomColumn::Type, r));
     rows.push_back(v);
   }
+  if (!read.Check()) return false;
   if (!Store) return true;
 
   TParameterList& list = Model->Parameters;
   phase->Title = PhaseTitleEdit->Text();
   phase->CalcMethod = leBail ? 1 : 0;
   phase->SpaceGroup = Utf8Left(UpperCase(SpaceGroupEdit->Text()), 20);
-  phase->Z = static_cast<int>(zValue);
+  phase->Z = z;
   phase->A = static_cast<float>(cell[0]);
   phase->B = static_cast<float>(cell[1]);
   phase->C = static_cast<float>(cell[2]);
   phase->Alpha = static_cast<float>(cell[3]);
   phase->Beta = static_cast<float>(cell[4]);
   phase->Gamma = static_cast<float>(cell[5]);
-  phase->Scale = static_cast<float>(scale);
+  phase->Scale = scale;
   if (leBail) {
     Model->RecycleLeBail = cbRecycle->Checked() ? 1 : 0;
     phase->IsoThermal = 0;
   } else {
-    phase->IsoThermal = static_cast<float>(thermal);
+    phase->IsoThermal = thermal;
   }
   list.SetRefined(PhaseParam(p, ppScale), PhaseScaleCheckBox->Checked());
   list.SetRefined(PhaseParam(p, ppIsoThermal), IsoThermalCheckBox->Checked());
@@ -530,7 +538,7 @@ bool TPhaseForm::StorePage(bool Store) {
     const int r = rows[k].Row;
     const int a = static_cast<int>(k + 1);
     auto atom = std::make_unique<TAtom>();
-    atom->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
+    atom->Label = ToLabel4(GridCell(TAtomColumn::Name, r));
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
     for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
     for (const auto t : ParamTypes(apX, apB23))
@@ -556,7 +564,6 @@ bool TPhaseForm::StorePage(bool Store) {
     const int a = rowAtom[static_cast<std::size_t>(r)];
     SetRowOrigin(r, a);
   }
-  ModelChanged = true;
   FDirty = false;
   FShown = TTypedValues::Of(this, RowKeys());
   MainUpdateForm();
@@ -689,7 +696,9 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
                              GridCell(*FDragCol, 0) + " ) *   ";
   std::string factor = "1.0";
   if (!InputQuery("Atomic Constraints", prompt, factor)) return;
-  const float ratio = TextToReal(factor);
+  TTypedNumbers read;
+  const float ratio = read.Real(factor, "the factor of the constraint");
+  if (!read.Check()) return;
   const int p = CurrentPhase();
   const TPhase* phase = Model ? Model->Phase(p) : nullptr;
   const int a1 = RowOrigin(FDragRow), a2 = RowOrigin(r);
@@ -699,7 +708,6 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
     TParameter second(AtomParam(p, a2, *to), 1);
     second.Multiplier = ratio;
     Model->Parameters.AddConstraint(TParameter(AtomParam(p, a1, *from), 1), second);
-    ModelChanged = true;
   } else {
     // A row not saved yet is no atom so far: its constraint waits for the save.
     FPending.push_back({a1, *from, a2, *to, ratio});
@@ -721,7 +729,6 @@ void TPhaseForm::New1Click(TObject*) {
   RebuildTabs();
   TabControl1->SetTabIndex(Model->PhaseCount() - 1);
   FShownTab = TabControl1->TabIndex();
-  ModelChanged = true;
   UpdateForm();
 }
 
@@ -749,7 +756,6 @@ void TPhaseForm::DeletePhase(int n) {
     Model->DeletePhase(n);
     RebuildTabs();
     UpdateForm();
-    ModelChanged = true;
   }
   FDirty = true;
 }
@@ -757,18 +763,27 @@ void TPhaseForm::DeletePhase(int n) {
 void TPhaseForm::Copy1Click(TObject*) {
   const int r = GridRow();
   if (r < 1) return;
-  FAtomClipboard->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
-  FAtomClipboard->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
+  EndGridEdit();
+  // The row is copied whole or not at all: a value that is no number is said, not dropped.
+  TTypedNumbers read;
+  TAtom copied;
+  copied.Label = ToLabel4(GridCell(TAtomColumn::Name, r));
+  copied.AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
   for (const auto t : ParamTypes(apX, apB23)) {
-    float v = 0;
-    if (ParseNumber(GridCell(ValueColumn(t), r), v)) *FAtomClipboard->Value(t) = v;
+    const std::string text = GridCell(ValueColumn(t), r);
+    if (Trimmed(text).empty()) continue;
+    *copied.Value(t) = read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r), GridPlace(ValueColumn(t), r));
   }
+  if (!read.Check()) return;
+  *FAtomClipboard = copied;
   CopyGridToClipboard();
+  FRowCopied = true;
 }
 
 void TPhaseForm::Cut1Click(TObject* Sender) {
+  FRowCopied = false;
   Copy1Click(Sender);
-  DeleteAtom1Click(Sender);
+  if (FRowCopied) DeleteAtom1Click(Sender);
 }
 
 void TPhaseForm::Paste1Click(TObject*) {
@@ -802,8 +817,8 @@ void TPhaseForm::DeleteAtom1Click(TObject*) {
 }
 
 void TPhaseForm::SetRowOccupancy(int ARow) {
-  const int general = TextToInt(lbMult->Caption());
-  const int site = TextToInt(GridCell(TAtomColumn::Mult, ARow));
+  const int general = ShownInt(lbMult->Caption());
+  const int site = ShownInt(GridCell(TAtomColumn::Mult, ARow));
   SetGridCell(ValueColumn(apN), ARow, general == 0 ? "0.0" : RealToStrFixed(static_cast<double>(site) / general, 7, 5));
 }
 

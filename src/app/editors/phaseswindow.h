@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/typednumbers.h"
 #include "app/editors/atomcolumns.h"
 #include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
@@ -189,6 +190,10 @@ public:
   void GridRemoveRow(int ARow);
   // Ends a cell's edit in progress, its text stored in its cell.
   void EndGridEdit();
+  // Where a cell stands, for a message about what it holds.
+  TNumberPlace GridPlace(TAtomColumn ACol, int ARow) const;
+  // A value of the atom of a row named for a message: "x of atom 2 (Ti1)".
+  std::string AtomField(const std::string& Value, int ARow) const;
   // Moves a row as a drag of it does.
   void GridMoveRow(int FromRow, int ToRow);
   // Lays the rows out as the rows of these origins, in this order; an
@@ -237,6 +242,7 @@ private:
   void SetRowOccupancy(int ARow);
 
   std::unique_ptr<TAtom> FAtomClipboard;
+  bool FRowCopied = false;  // the last Copy took its row
   // The grid menu's commands on one row, enabled when it was opened on a row.
   std::vector<TTBCustomItem*> FRowItems;
   std::optional<TAtomColumn> FDragCol;

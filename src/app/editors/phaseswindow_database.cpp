@@ -1,12 +1,17 @@
 // The phases window's commands on the phase database: a phase picked in the
 // database window is copied into the page, and the page is added to the
 // database as a new phase with its atoms.
+#include <array>
+#include <cfloat>
+
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/state/programstate.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {
@@ -37,18 +42,35 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     return TDbValue();
   };
   const std::vector<TDbValue>& phase = rows.front();
+  const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
+  // The tables keep doubles (typed in the database window or written by
+  // another program): one the model's singles cannot hold copies nothing.
+  std::string beyond;
+  for (const char* name : cellFields)
+    if (const TDbValue v = field(columns, phase, name); !v.IsNull() && !FitsSingle(v.AsFloat()) && beyond.empty())
+      beyond = std::string(name) + " " + FloatToStrF(v.AsFloat(), ffGeneral, 7, 0);
+  for (std::size_t a = 0; a < atoms.size() && beyond.empty(); ++a)
+    for (const char* name : values)
+      if (const TDbValue v = field(atomColumns, atoms[a], name); !v.IsNull() && !FitsSingle(v.AsFloat()))
+        beyond =
+            std::string(name) + " " + FloatToStrF(v.AsFloat(), ffGeneral, 7, 0) + " of atom " + std::to_string(a + 1);
+  if (!beyond.empty()) {
+    ShowMessage("The phase database holds " + beyond + " for " +
+                MessageQuote(field(columns, phase, "PhaseName").AsString()) +
+                ", beyond the numbers the model keeps: the phase was not copied.");
+    return;
+  }
   // The chosen phase goes into the model at once: cell, title, space group
   // and atoms. The old atoms' refinements and constraints go with them.
   const int p = CurrentPhase();
   TPhase& target = *Model->Phase(p);
-  const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   float* cell[6] = {&target.A, &target.B, &target.C, &target.Alpha, &target.Beta, &target.Gamma};
   for (int i = 0; i < 6; ++i) *cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
   target.Title = field(columns, phase, "PhaseName").AsString();
   target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
   AtomsImported(0);
   target.ClearAtoms();
-  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
   for (const std::vector<TDbValue>& record : atoms) {
     TAtom atom;
     atom.Label = ToSymbol4(field(atomColumns, record, "AtomName").AsString());
@@ -58,7 +80,6 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     for (const auto t : ParamTypes(apB11, apB23)) *atom.Value(t) = 0;
     target.AddAtom(atom);
   }
-  ModelChanged = true;
   // The page shows it; what else was typed on the page stays there.
   FLoading = true;
   for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(*cell[i], 8, 5));
@@ -82,6 +103,37 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
 }
 
 void TPhaseForm::AddtoDatabase1Click(TObject*) {
+  // Every number of the page is read before the database is touched: a text
+  // that is no number is said, and nothing is added.
+  EndGridEdit();
+  // The tables keep doubles, the text's own; within the range the model's singles take them back.
+  const TNumberRule rule = TNumberRule::Double().Within(-FLT_MAX, FLT_MAX);
+  TTypedNumbers read;
+  const char* cellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  double cellValues[6] = {};
+  for (int i = 0; i < 6; ++i) cellValues[i] = read.Double(CellEdit(i), cellNames[i], rule);
+  struct TAtomRow {
+    int Row;
+    std::array<TDbValue, 5> Values;  // x, y, z, B, n: null where left empty
+    bool Anisotropic = false;
+  };
+  std::vector<TAtomRow> atomRows;
+  for (int row = 1; row < GridRowCount(); ++row) {
+    bool empty = Trim(GridCell(TAtomColumn::Name, row)).empty() && Trim(GridCell(TAtomColumn::Type, row)).empty();
+    for (const auto t : ParamTypes(apX, apN)) empty = empty && Trim(GridCell(ValueColumn(t), row)).empty();
+    if (empty) continue;
+    TAtomRow a{row, {}};
+    for (const auto t : ParamTypes(apX, apB23)) {
+      const std::string text = GridCell(ValueColumn(t), row);
+      if (Trim(text).empty()) continue;
+      const double v =
+          read.Read(text, AtomField(ColumnInfo(ValueColumn(t)).Header, row), GridPlace(ValueColumn(t), row), rule);
+      if (t <= apN) a.Values[static_cast<std::size_t>(t - apX)] = TDbValue(v);
+      else a.Anisotropic = a.Anisotropic || v != 0;
+    }
+    atomRows.push_back(a);
+  }
+  if (!read.Check()) return;
   try {
     TDatabase db(PhaseDatabase, true);
     EnsurePhaseTable(db, true);
@@ -98,29 +150,18 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
     const TDbValue number = r.front().front();
     std::map<std::string, TDbValue> p{{"n", number}, {"name", PhaseTitleEdit->Text()}, {"sg", SpaceGroupEdit->Text()}};
     const char* cell[6] = {"a", "b", "c", "al", "be", "ga"};
-    for (int i = 0; i < 6; ++i) p[cell[i]] = ColumnsToReal(CellEdit(i)->Text(), 1, 10);
+    for (int i = 0; i < 6; ++i) p[cell[i]] = cellValues[i];
     db.Execute(
         "insert into phases (PhaseNumber, PhaseName, SpaceGroup, A, B, C, Alpha, Beta, Gamma) "
         "values (:n, :name, :sg, :a, :b, :c, :al, :be, :ga)",
         p);
-    for (int row = 1; row < GridRowCount(); ++row) {
-      bool empty = Trim(GridCell(TAtomColumn::Name, row)).empty() && Trim(GridCell(TAtomColumn::Type, row)).empty();
-      for (const auto t : ParamTypes(apX, apN)) empty = empty && Trim(GridCell(ValueColumn(t), row)).empty();
-      if (empty) continue;
-      std::map<std::string, TDbValue> a{
-          {"n", number}, {"name", GridCell(TAtomColumn::Name, row)}, {"type", GridCell(TAtomColumn::Type, row)}};
+    for (const TAtomRow& row : atomRows) {
+      std::map<std::string, TDbValue> a{{"n", number},
+                                        {"name", GridCell(TAtomColumn::Name, row.Row)},
+                                        {"type", GridCell(TAtomColumn::Type, row.Row)}};
       const char* names[5] = {"x", "y", "z", "b", "o"};
-      for (const auto t : ParamTypes(apX, apN)) {
-        double v = 0;
-        a[names[t - apX]] =
-            TryTextToDouble(Trim(GridCell(ValueColumn(t), row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
-      }
-      bool aniso = false;
-      for (const auto t : ParamTypes(apB11, apB23)) {
-        double v = 0;
-        aniso = aniso || (TryTextToDouble(Trim(GridCell(ValueColumn(t), row)), v) && v != 0);
-      }
-      anisotropic += aniso;
+      for (std::size_t k = 0; k < 5; ++k) a[names[k]] = row.Values[k];
+      anisotropic += row.Anisotropic;
       db.Execute("insert into " + atoms +
                      ".atoms (PhaseNumber, AtomName, AtomType, x, y, z, Biso, Occupation) "
                      "values (:n, :name, :type, :x, :y, :z, :b, :o)",

@@ -5,6 +5,8 @@
 
 #include "app/editors/phaseswindow.h"
 #include "grid/plusgrid_wrappers.h"
+#include "platform/rtl/brkapart.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/menus/menus.h"
 #include "toolbar/items.h"
 
@@ -96,10 +98,11 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->OnGetCellColor = [](TObject*, int r, int c, TGridDrawState, TBrush* b, TFont*) {
     if (r >= 2 && r % 2 == 0 && c >= ColumnIndex(TAtomColumn::Name)) b->SetColor(static_cast<TColor>(0xE0E0E0));
   };
+  // The values take their text as typed: the grid's float editor drops a
+  // comma or a second minus as they are typed, which turns "1,5" into 15 and
+  // "--1" into -1. The page reads them as typed numbers when it is saved.
   AtomGrid->OnGetEditorType = [](TObject*, int c, int, TEditorType& e) {
-    const std::optional<TAtomColumn> column = ColumnAt(c);
-    if (column == TAtomColumn::Type) e = edComboEdit;
-    else if (column && IsValueColumn(*column)) e = edFloat;
+    if (ColumnAt(c) == TAtomColumn::Type) e = edComboEdit;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
   // What changes the atoms is a change of the model like the page's other
@@ -152,6 +155,11 @@ void TPhaseForm::SetRowOrigin(int ARow, int Value) { AtomGrid->SetOrigin(ARow, V
 int TPhaseForm::RowOfOrigin(int Value) const { return AtomGrid->RowOfOrigin(Value); }
 void TPhaseForm::GridRemoveRow(int ARow) { AtomGrid->RemoveRows(ARow, 1); }
 void TPhaseForm::EndGridEdit() { AtomGrid->EndCellEdit(); }
+TNumberPlace TPhaseForm::GridPlace(TAtomColumn ACol, int ARow) const { return {AtomGrid, ColumnIndex(ACol), ARow}; }
+std::string TPhaseForm::AtomField(const std::string& Value, int ARow) const {
+  return Value + " of atom " + std::to_string(ARow) + " (" + MessageCut(TrimText(GridCell(TAtomColumn::Name, ARow))) +
+         ")";
+}
 TTypedValues::TGridKeys TPhaseForm::RowKeys() {
   TTypedValues::TRowKeys keys;
   keys.Key = [this](int ARow) { return RowOrigin(ARow); };

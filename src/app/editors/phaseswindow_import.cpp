@@ -2,6 +2,7 @@
 // take them out: another input file, CIF, atom text and EXPO xyz files,
 // spreadsheets, and the XYZ transformation of the grid's coordinates.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +87,6 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   if (FDirty && !SaveChanges()) return;
   if (ReadAtomFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
-    ModelChanged = true;
   }
   UpdateForm();
 }
@@ -103,7 +103,6 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   if (FDirty && !SaveChanges()) return;
   if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
-    ModelChanged = true;
   }
   UpdateForm();
 }
@@ -182,7 +181,6 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   const int kept = phase->AtomCount();
   for (const TAtom& a : atoms) phase->AddAtom(a);
   AtomsImported(kept);
-  ModelChanged = true;
   UpdateForm();
   std::vector<std::string> left;
   if (marked) left.push_back("its refine marks (the atoms were added unrefined)");
@@ -197,9 +195,21 @@ void TPhaseForm::ReadExcelClick(TObject*) {
 
 void TPhaseForm::XYZtransformation1Click(TObject*) {
   if (!FormTrans || !Transformation || FormTrans->ShowModal() != mrOk) return;
+  // Every position is read before any is moved: one that is no number is
+  // said, and no row changes.
+  EndGridEdit();
+  TTypedNumbers read;
+  std::vector<std::array<float, 3>> positions;
   for (int r = 1; r < GridRowCount(); ++r) {
-    const float x = TextToReal(GridCell(ValueColumn(apX), r)), y = TextToReal(GridCell(ValueColumn(apY), r)),
-                z = TextToReal(GridCell(ValueColumn(apZ), r));
+    std::array<float, 3> p{};
+    for (const auto t : ParamTypes(apX, apZ))
+      p[static_cast<std::size_t>(t - apX)] = read.Real(
+          GridCell(ValueColumn(t), r), AtomField(ColumnInfo(ValueColumn(t)).Header, r), GridPlace(ValueColumn(t), r));
+    positions.push_back(p);
+  }
+  if (!read.Check()) return;
+  for (int r = 1; r < GridRowCount(); ++r) {
+    const auto [x, y, z] = positions[static_cast<std::size_t>(r - 1)];
     for (int i = 1; i <= 3; ++i)
       SetGridCell(ValueColumn(Offset(apX, i - 1)), r,
                   RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
@@ -229,9 +239,9 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   std::string answer = "1";
   if (!InputQuery("Phase Number", prompt, answer)) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
-  int n = TextToInt(ImportTrimmed(answer));
-  if (n < 1) n = 1;
-  if (n > count) n = count;
+  TTypedNumbers read;
+  const int n = read.Int(answer, "the phase number", {}, TNumberRule::Integer(1, count));
+  if (!read.Check()) return;
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;

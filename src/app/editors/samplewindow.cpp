@@ -6,6 +6,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -18,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
+#include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -248,8 +250,6 @@ void TFormSample::ShowFor(const THistogram& First) {
 void TFormSample::DirtySample(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  // An edit with no model behind it changes nothing that could be saved.
-  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TFormSample::UpdateForm() {
@@ -469,54 +469,73 @@ bool TFormSample::StorePage(bool Store) {
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   const int broadening = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   // Every number of the page is read into a copy first; a refused one stops the save.
-  TPageFields f;
+  TTypedNumbers f;
   TSample s = *S;
-  const float mu = f.Real(AbsorptionEdit->Text(), "m:");
-  s.U = f.Real(UEdit->Text(), LabelU->Caption());
-  s.V = f.Real(VEdit->Text(), LabelV->Caption());
-  s.W = f.Real(WEdit->Text(), LabelW->Caption());
-  s.Uaniso = f.Real(UanisoEdit->Text(), "Uaniso:");
-  s.PO = f.Real(POEdit->Text(), "PO Value:");
-  s.Asym1 = f.Real(Asym1Edit->Text(), LabelAsym1->Caption());
-  s.Asym2 = f.Real(Asym2Edit->Text(), "D/L:");
-  s.Gam0 = f.Real(L1Edit->Text(), LabelL1->Caption());
-  s.Gam1 = f.Real(L2Edit->Text(), LabelL2->Caption());
-  s.Gam2 = f.Real(L3Edit->Text(), LabelL3->Caption());
-  s.Extinction = f.Real(ExtEdit->Text(), "Extinction:");
-  s.UH = f.Real(UHEdit->Text(), "AHKL h:");
-  s.UK = f.Real(UKEdit->Text(), "AHKL k:");
-  s.UL = f.Real(ULEdit->Text(), "AHKL l:");
-  s.POH = f.Real(POHEdit->Text(), "PO HKL h:");
-  s.POK = f.Real(POKEdit->Text(), "PO HKL k:");
-  s.POL = f.Real(POLEdit->Text(), "PO HKL l:");
-  s.AbsorptionR = f.Real(REdit->Text(), LabelR->Caption());
+  const float mu = f.Real(AbsorptionEdit, "m:");
+  s.U = f.Real(UEdit, LabelU->Caption());
+  s.V = f.Real(VEdit, LabelV->Caption());
+  s.W = f.Real(WEdit, LabelW->Caption());
+  s.Uaniso = f.Real(UanisoEdit, "Uaniso:");
+  s.PO = f.Real(POEdit, "PO Value:");
+  s.Asym1 = f.Real(Asym1Edit, LabelAsym1->Caption());
+  s.Asym2 = f.Real(Asym2Edit, "D/L:");
+  s.Gam0 = f.Real(L1Edit, LabelL1->Caption());
+  s.Gam1 = f.Real(L2Edit, LabelL2->Caption());
+  s.Gam2 = f.Real(L3Edit, LabelL3->Caption());
+  s.Extinction = f.Real(ExtEdit, "Extinction:");
+  s.UH = f.Real(UHEdit, "AHKL h:");
+  s.UK = f.Real(UKEdit, "AHKL k:");
+  s.UL = f.Real(ULEdit, "AHKL l:");
+  s.POH = f.Real(POHEdit, "PO HKL h:");
+  s.POK = f.Real(POKEdit, "PO HKL k:");
+  s.POL = f.Real(POLEdit, "PO HKL l:");
+  s.AbsorptionR = f.Real(REdit, LabelR->Caption());
   if (flat) {
-    s.Pore = f.Real(PoreEdit->Text(), "Pore:");
-    s.Rough = f.Real(RoughEdit->Text(), "Rough:");
+    s.Pore = f.Real(PoreEdit, "Pore:");
+    s.Rough = f.Real(RoughEdit, "Rough:");
   }
   if (HasTimeOfFlightWidths(profile)) {
-    s.TOFAlpha1 = f.Real(a0Edit->Text(), "a 0:");
-    s.TOFAlpha2 = f.Real(a1edit->Text(), "a 1:");
-    s.TOFBeta1 = f.Real(b0edit->Text(), "b 0:");
-    s.TOFBeta2 = f.Real(b1edit->Text(), "b 1:");
+    s.TOFAlpha1 = f.Real(a0Edit, "a 0:");
+    s.TOFAlpha2 = f.Real(a1edit, "a 1:");
+    s.TOFBeta1 = f.Real(b0edit, "b 0:");
+    s.TOFBeta2 = f.Real(b1edit, "b 1:");
   }
   s.BroadeningModel = broadening;
+  // A cell of the dislocation grid by its row and column: "Dislocation row 1, k2".
+  auto cellField = [](int c, int r) {
+    static const char* const names[11] = {"h1", "k1", "l1", "h2", "k2", "l2", "h3", "k3", "l3", "value 1", "value 2"};
+    return "Dislocation row " + std::to_string(r + 1) + ", " + names[c];
+  };
+  auto cellInt = [&](int c, int r) {
+    return f.Int(GridCell(sgDislocation, c, r), cellField(c, r), {GridControl(sgDislocation), c, r});
+  };
+  auto cellReal = [&](int c, int r) {
+    return f.Real(GridCell(sgDislocation, c, r), cellField(c, r), {GridControl(sgDislocation), c, r});
+  };
   if (broadening == bmDislocation) {
     for (int r = 0; r < s.DislocationCount && r < MaxDislocationRows; ++r) {
-      const std::string row = "Dislocation row " + std::to_string(r + 1);
       for (int k = 0; k < 3; ++k) {
-        s.DislocationHKL1[r][k] = f.Int(GridCell(sgDislocation, k, r), row + ":");
-        s.DislocationHKL2[r][k] = f.Int(GridCell(sgDislocation, 3 + k, r), row + ":");
-        s.DislocationHKL3[r][k] = f.Int(GridCell(sgDislocation, 6 + k, r), row + ":");
+        s.DislocationHKL1[r][k] = cellInt(k, r);
+        s.DislocationHKL2[r][k] = cellInt(3 + k, r);
+        s.DislocationHKL3[r][k] = cellInt(6 + k, r);
       }
-      s.DislocationValue1[r] = f.Real(GridCell(sgDislocation, 9, r), row + ":");
-      s.DislocationValue2[r] = f.Real(GridCell(sgDislocation, 10, r), row + ":");
+      s.DislocationValue1[r] = cellReal(9, r);
+      s.DislocationValue2[r] = cellReal(10, r);
     }
     for (int i = 0; i < 3; ++i) {
-      s.GausDis[i] = f.Real(ProbEdits[2 * i]->Text(), "Gaus Dis " + std::to_string(i + 1) + ":");
-      s.LorDis[i] = f.Real(ProbEdits[2 * i + 1]->Text(), "Lor Dis " + std::to_string(i + 1) + ":");
+      s.GausDis[i] = f.Real(ProbEdits[2 * i], "Gaus Dis " + std::to_string(i + 1) + ":");
+      s.LorDis[i] = f.Real(ProbEdits[2 * i + 1], "Lor Dis " + std::to_string(i + 1) + ":");
     }
   }
+  // What the refinement engine refuses is refused here, naming its field.
+  const std::string sample = " of phase " + std::to_string(p) + " in histogram " + std::to_string(h);
+  if (const std::string why = PreferredOrientationRefusal(s.PO, s.POH, s.POK, s.POL); !why.empty())
+    f.Refuse("PO Value" + sample + ": " + why + ", or 1 for none; the refinement engine refuses it so.",
+             {s.PO > 0 ? POHEdit : POEdit});
+  if (const std::string why = AsymmetryRefusal(profile, s.Asym1, s.Asym2); !why.empty())
+    f.Refuse("Asymmetry" + sample + ": " + why + " with the profile " + TrimText(ProfileName(profile)) +
+                 "; the refinement engine refuses it so.",
+             {s.Asym1 < 0 ? Asym1Edit : Asym2Edit});
   if (!f.Check()) return false;
   if (!Store) return true;
 
@@ -540,7 +559,6 @@ bool TFormSample::StorePage(bool Store) {
   for (auto [box, type] : tof) P.SetRefined(SampleParam(h, p, type), HasTimeOfFlightWidths(profile) && box->Checked());
   if (broadening == bmDislocation)
     for (int i = 0; i < 6; ++i) P.SetRefined(SampleParam(h, p, Offset(spGausDis1, i)), ProbChecks[i]->Checked());
-  ModelChanged = true;
   FDirty = false;
   RememberShown();
   return true;
@@ -652,11 +670,15 @@ void TFormSample::UsePhaseClick(int ph) {
 void TFormSample::Button4Click(TObject*) {
   THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr;
   if (!H || !FormPeak) return;
+  TTypedNumbers read;
+  const float u = read.Real(UEdit, LabelU->Caption()), v = read.Real(VEdit, LabelV->Caption()),
+              w = read.Real(WEdit, LabelW->Caption());
+  const float g0 = read.Real(L1Edit, LabelL1->Caption()), g1 = read.Real(L2Edit, LabelL2->Caption()),
+              g2 = read.Real(L3Edit, LabelL3->Caption());
+  if (!read.Check()) return;
   FormPeak->Show();
   FormPeak->Series1->RemoveAllPoints();
   FormPeak->Series3->RemoveAllPoints();
-  const float u = TextToReal(UEdit->Text()), v = TextToReal(VEdit->Text()), w = TextToReal(WEdit->Text());
-  const float g0 = TextToReal(L1Edit->Text()), g1 = TextToReal(L2Edit->Text()), g2 = TextToReal(L3Edit->Text());
   const float step = (H->Stop - H->Start) / 100;
   const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
   const TProfileInfo* row = FindProfile(profile);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
@@ -283,21 +284,23 @@ bool TFormScatter::SaveForm(int hist, int n) {
   if (!e) return true;
   if (RefuseModelEditDuringRun()) return false;
   const bool xray = h->IsXrayCW();
-  TPageFields f;
-  const float fp = FKind == 0 || !xray ? f.Real(Editfp->Text(), Labelfp->Caption()) : e->FPrime;
+  TTypedNumbers f;
+  const float fp = FKind == 0 || !xray ? f.Real(Editfp, Labelfp->Caption()) : e->FPrime;
   float fpp = e->FDoublePrime;
   std::array<float, 9> a = e->Coefficients;
   TPairList table;
   if (xray && FKind == 0) {
-    fpp = f.Real(Editfpp->Text(), "f'':");
-    for (int r = 1; r <= 9; ++r) a[r - 1] = f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r) + ":");
+    fpp = f.Real(Editfpp, "f''");
+    for (int r = 1; r <= 9; ++r)
+      a[r - 1] =
+          f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r), {GridControl(StringGridScatter), 1, r});
   } else if (xray) {
     for (int r = 1; r < GridRowCount(StringGridScatter) && table.Count() < MaxScatterTablePoints; ++r) {
       const std::string x = GridCell(StringGridScatter, 0, r), y = GridCell(StringGridScatter, 1, r);
       if (TrimText(x).empty() || TrimText(y).empty()) break;
       const std::string row = "Row " + std::to_string(r);
-      const float fx = f.Real(x, row + " sin(th)/lam:");
-      table.Add(fx, f.Real(y, row + " Value:"));
+      const float fx = f.Real(x, row + " sin(th)/lam", {GridControl(StringGridScatter), 0, r});
+      table.Add(fx, f.Real(y, row + " Value", {GridControl(StringGridScatter), 1, r}));
     }
   }
   if (!f.Check()) return false;
@@ -317,7 +320,6 @@ bool TFormScatter::SaveForm(int hist, int n) {
       for (int i = 0; i < table.Count(); ++i) e->AddPoint(table.GetX(i), table.GetY(i));
     }
   }
-  ModelChanged = true;
   FDirty = false;
   return true;
 }
@@ -325,13 +327,15 @@ bool TFormScatter::SaveForm(int hist, int n) {
 void TFormScatter::ComboBoxSNameChange(TObject*) {
   if (FLoading) return;
   const int chosen = ComboBoxSName->ItemIndex() + 1;
-  if (FDirty && MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo}) == mrYes &&
-      !SaveForm(static_cast<int>(Tag()), FShown)) {
-    // A refused value keeps the entry on the page.
-    FLoading = true;
-    ComboBoxSName->SetItemIndex(FShown - 1);
-    FLoading = false;
-    return;
+  if (FDirty) {
+    const int answer = AskKeepChanges();
+    // Cancel, or a refused value, keeps the entry on the page.
+    if (answer == mrCancel || (answer == mrYes && !SaveForm(static_cast<int>(Tag()), FShown))) {
+      FLoading = true;
+      ComboBoxSName->SetItemIndex(FShown - 1);
+      FLoading = false;
+      return;
+    }
   }
   UpdateForm(chosen);
 }
@@ -346,10 +350,7 @@ void TFormScatter::RadioButtonClick(int Kind) {
   }
   // The kind is the entry's at once; the page is rebuilt for it.
   if (THistogram* h = Histogram())
-    if (TScatterFactor* e = h->ScatterFactors.Entry(FShown)) {
-      e->TableKind = Kind;
-      ModelChanged = true;
-    }
+    if (TScatterFactor* e = h->ScatterFactors.Entry(FShown)) e->TableKind = Kind;
   ShowEntry(FShown, Kind);
   FDirty = true;
 }
@@ -358,7 +359,7 @@ void TFormScatter::ButtonAddClick(TObject*) {
   THistogram* h = Histogram();
   if (!h || RefuseModelEditDuringRun()) return;
   if (FDirty && FShown > 0) {
-    const int answer = MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel});
+    const int answer = AskKeepChanges();
     if (answer == mrCancel) return;
     if (answer == mrYes && !SaveForm(static_cast<int>(Tag()), FShown)) return;
   }
@@ -368,7 +369,6 @@ void TFormScatter::ButtonAddClick(TObject*) {
   if (name.empty()) return;
   TScatterFactor* e = h->ScatterFactors.AddNew();
   e->Symbol = ToSymbol4(name);
-  ModelChanged = true;
   UpdateForm(h->ScatterFactors.Count());
 }
 
@@ -380,7 +380,6 @@ void TFormScatter::ButtonDeleteClick(TObject*) {
   const int index = ComboBoxSName->ItemIndex();
   h->ScatterFactors.Delete(FShown);
   DropScatterParameters(Model->Parameters, static_cast<int>(Tag()), FShown);
-  ModelChanged = true;
   UpdateForm(std::max(1, index));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
@@ -111,7 +112,12 @@ void TFormSpectrum::PlotSpectrum() {
   THistogram* h = Model ? Model->Histogram(static_cast<int>(Tag())) : nullptr;
   if (!h) return;
   std::array<double, 9> a{};
-  for (int i = 0; i < 9; ++i) a[i] = TextToReal(Edits[i]->Text());
+  // The curve of the numbers as typed; none while one of them is no number (OK says which).
+  for (int i = 0; i < 9; ++i) {
+    const TTypedNumber n = ReadTypedNumber(Edits[i]->Text());
+    if (!n.Ok) return;
+    a[i] = n.Value;
+  }
   const TValueListGrowStepFor growStep(100);
   for (int i = 1; i <= 100; ++i) {
     const double t = h->Start + i * (static_cast<double>(h->Stop) - h->Start) / 100;
@@ -129,14 +135,11 @@ void TFormSpectrum::ButtonOKClick(TObject*) {
     return;
   }
   if (RefuseModelEditDuringRun()) return;
-  TPageFields f;
+  TTypedNumbers f;
   std::array<float, 9> a{};
-  for (int i = 0; i < 9; ++i) a[i] = f.Real(Edits[i]->Text(), "a" + std::to_string(i) + ":");
+  for (int i = 0; i < 9; ++i) a[i] = f.Real(Edits[i], "a" + std::to_string(i));
   if (!f.Check()) return;
-  for (int i = 0; i < 9; ++i) {
-    if (h->IncidentSpectrum.Spectrum[i + 1] != a[i]) ModelChanged = true;
-    h->IncidentSpectrum.Spectrum[i + 1] = a[i];
-  }
+  for (int i = 0; i < 9; ++i) h->IncidentSpectrum.Spectrum[i + 1] = a[i];
   SetModalResult(mrOk);
 }
 

@@ -1,6 +1,7 @@
 // The XYZ transformation dialog: a 3 x 4 grid of edits, the determinant shown as they change, stored on OK.
 #include "app/editors/xyztransform.h"
 
+#include "app/common/typednumbers.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
@@ -100,35 +101,33 @@ void TFormTrans::ShowDeterminant() {
   lbdeter->SetCaption(FloatToStrF(FWork ? FWork->Determinant() : 0, ffGeneral, 4, 0));
 }
 
-void TFormTrans::SetValues() {
-  // All twelve texts are read first: a number beyond range raises and
-  // leaves the working matrix as it was.
+bool TFormTrans::SetValues(bool Report) {
+  // All twelve texts are read first: one that is no number leaves the
+  // working matrix as it was.
   auto work = std::make_unique<TTransformation>();
   if (FWork) work->Assign(*FWork);
+  TTypedNumbers read;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) work->Value(r + 1, c + 1) = TextToReal(FEdits[r][c]->Text());
+    for (int c = 0; c < 4; ++c)
+      work->Value(r + 1, c + 1) =
+          read.Real(FEdits[r][c], "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
+  if (!(Report ? read.Check() : read.Ok())) return false;
   FWork = std::move(work);
+  return true;
 }
 
 void TFormTrans::EditKeyUp(TObject*, uint16_t&, TShiftState) {
-  // A text still being typed may be out of range for a moment: the key is
+  // A text still being typed may be no number for a moment: the key is
   // passed over, and OK reports it.
-  try {
-    SetValues();
-  } catch (const EOverflow&) {
-    return;
-  }
-  ShowDeterminant();
+  if (SetValues(false)) ShowDeterminant();
 }
 
 void TFormTrans::btOKClick(TObject*) {
   // A text that cannot be read keeps the dialog open: its OK must not
   // answer the caller, which would apply the old transformation.
-  try {
-    SetValues();
-  } catch (...) {
+  if (!SetValues(true)) {
     SetModalResult(mrNone);
-    throw;
+    return;
   }
   if (Transformation) Transformation->Assign(*FWork);
 }

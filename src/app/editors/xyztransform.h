@@ -37,8 +37,9 @@ public:
 
   void FormShow(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  // Reads the twelve edits into the working copy (text that is not a number gives 0).
-  void SetValues();
+  // The twelve numbers into the working matrix; false, and nothing taken,
+  // when one is no number (said when Report).
+  bool SetValues(bool Report);
   void EditKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void btOKClick(TObject* Sender);
 

@@ -2,6 +2,7 @@
 // import and export, the engine's drivers and the views of its files, the
 // clipboard and print commands on the last active control, the user menu.
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/analysis/fourierwindow.h"
 #include "app/analysis/rdfwindow.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/common/workfolder.h"
 #include "app/components/launcher.h"
 #include "app/editors/constraintswindow.h"
@@ -33,6 +35,7 @@
 #include "chart/series/line_series.h"
 #include "model/datafiles.h"
 #include "model/directmethods.h"
+#include "model/filekinds.h"
 #include "model/filereports.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
@@ -56,6 +59,19 @@ const char* const kOpenFilter =
     "KORV Input File (*.inp)|*.inp|KORV Data File (*.dat)|*.dat|GSAS Data File (*.gs)|*.gs|GSAS Experiment File "
     "(*.exp)|*.exp|DWBS Input File (*.dwb)|*.dwb|Fullprof Input File (*.pcr)|*.pcr|XY Data files (*.xy)|*.xy|CPI "
     "Data files (*.cpi)|*.cpi";
+
+// What ProcessFile opens, from the kinds' table, as its refusal of another
+// file says: "Zelvora opens model files (.inp, ...) and data files (.dat, ...)".
+std::string OpenedKindsText() {
+  std::string models, data;
+  for (const TFileKindInfo& row : FileKindRows()) {
+    std::string& list = row.ReadModel ? models : data;
+    if (!row.ReadModel && !row.ReadData) continue;
+    for (const char* ext : row.Extensions)
+      if (ext) list += (list.empty() ? "" : ", ") + LowerCase(ext);
+  }
+  return "Zelvora opens model files (" + models + ") and data files (" + data + ")";
+}
 
 bool ModelLoaded() { return Model && Model->Loaded; }
 
@@ -199,7 +215,7 @@ void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction i
   }
   DataFileFollowsModel(fileName, Model->ReadFormat);
   // The model is now what the file holds.
-  ModelChanged = false;
+  ModelIsFile(fileName);
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
@@ -216,7 +232,7 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
   if (row.Kind == fkInput) {
     if (ReadModelSafely(fileName)) {
-      InputFileName = fileName;
+      ModelIsFile(fileName);
       DataFileFollowsModel(fileName, Model->ReadFormat);
       TBMRUList1->AddFile(fileName);
     }
@@ -225,7 +241,8 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   } else if (row.ReadData) {
     ShowDataFile(fileName, row.Kind);
   } else {
-    ShowMessage(FileReportText(fileName, "Unknown File type. Please check the file extension."));
+    ShowMessage(FileReportText(
+        fileName, "Unknown File type. Please check the file extension. It was not opened: " + OpenedKindsText() + "."));
   }
   UpdateForm();
 }
@@ -252,23 +269,21 @@ void TFormZelvora::ShowDataFile(const std::string& fileName, TFileKind kind) {
   DataPlotWindow->Show();
 }
 
-bool TFormZelvora::QuerySaveModel() {
-  // With no model there is nothing to save, whatever a window left marked.
-  if (!Model) ModelChanged = false;
+bool TFormZelvora::QuerySaveModel(const std::string& Question) {
   // What the windows keep is part of the model the question is about; it
   // goes into the model only when that is saved, so that a Cancel leaves
   // the model and the windows as they were, and a No drops it with the
   // model (a value that does not read then stops no one).
   if (!HoldModelWindows(false)) return false;
   if (!ModelChanged && !HoldsChanges()) return PutHeldModelWindows();
-  switch (MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
+  switch (AskBeforeLoss(Question)) {
     case mrYes:
-      if (!PutHeldModelWindows()) return false;
+      if (!PutHeldModelWindows("The input file was not saved, and the model stays.")) return false;
       SaveInputFile();
       // A save that did not happen keeps the window and the model.
       return !ModelChanged;
     case mrNo: FHeld.clear(); return true;
-    default: FHeld.clear(); return false;
+    default: FHeld.clear(); return false;  // Cancel
   }
 }
 
@@ -278,14 +293,10 @@ bool TFormZelvora::OpenFile() {
   if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = kOpenFilter;
   OpenDialog1->DefaultExt = "inp";
-  bool opened = false;
   if (OpenDialog1->Execute()) {
     const std::string file = OpenDialog1->FileName;
     OpenDialog1->InitialDir = ExtractFilePath(file);
     ProcessFile(file);
-    // Only a model read from the file is unchanged; a data file, a file the
-    // reader refused or a cancelled dialog leave the model's changes marked.
-    if (InputFileName == file && ModelLoaded()) opened = true;
     if (RefineForm) {
       if (IsDataFile(file)) {
         RefineForm->EditData->SetText(file);
@@ -297,7 +308,6 @@ bool TFormZelvora::OpenFile() {
     }
   }
   UpdateForm();
-  if (opened) ModelChanged = false;
   return true;
 }
 
@@ -308,16 +318,9 @@ void TFormZelvora::OpenAFile(const std::string& filter) {
   if (OpenDialog1->InitialDir.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = filter;
   OpenDialog1->DefaultExt = "inp";
-  bool opened = false;
-  if (OpenDialog1->Execute()) {
-    const std::string file = OpenDialog1->FileName;
-    ProcessFile(file);
-    opened = InputFileName == file && ModelLoaded();
-  }
+  if (OpenDialog1->Execute()) ProcessFile(OpenDialog1->FileName);
   if (!OpenDialog1->FileName.empty()) OpenDialog1->InitialDir = ExtractFilePath(OpenDialog1->FileName);
   UpdateForm();
-  // The changes asked about went with the model they were made to.
-  if (opened) ModelChanged = false;
 }
 
 bool TFormZelvora::WriteModel(const std::string& fileName) {
@@ -338,12 +341,12 @@ void TFormZelvora::SaveInputFile() {
     return;
   }
   if (!TakeGeneralWindow()) return;
-  if (WriteModel(InputFileName)) ModelChanged = false;
+  if (WriteModel(InputFileName)) ModelIsFile(InputFileName);
 }
 
 void TFormZelvora::actSaveExecute(TObject*) {
   // The file holds what the model windows show.
-  if (SettleModelWindows()) SaveInputFile();
+  if (SettleModelWindows("The input file was not saved.")) SaveInputFile();
 }
 
 bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm || GeneralForm->TakeEdits(); }
@@ -368,8 +371,7 @@ bool TFormZelvora::SaveAs() {
       ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
     } else if (TakeGeneralWindow() && WriteModel(file)) {
       saved = true;
-      InputFileName = file;
-      ModelChanged = false;
+      ModelIsFile(file);
       if (AssignDatafile) {
         const std::string data = DataFileForInput(file, Model->ReadFormat);
         if (!data.empty()) DataFileName = data;
@@ -382,7 +384,7 @@ bool TFormZelvora::SaveAs() {
 }
 
 void TFormZelvora::actSaveASExecute(TObject*) {
-  if (SettleModelWindows()) SaveAs();
+  if (SettleModelWindows("Save As wrote no file.")) SaveAs();
 }
 
 void TFormZelvora::actopenExecute(TObject*) { OpenFile(); }
@@ -420,7 +422,6 @@ void TFormZelvora::actCloseExecute(TObject*) {
   Model = nullptr;
   if (Refinement) Refinement->Model = nullptr;
   InputFileName.clear();
-  ModelChanged = false;
   if (DataPlotWindow) DataPlotWindow->Close();
   UpdateForm();
   actClose->SetEnabled(false);
@@ -441,7 +442,7 @@ bool TFormZelvora::RefuseWithoutModel(const std::string& command) {
 void TFormZelvora::ExportModel(const std::string& filter, const std::string& extension,
                                bool (*exporter)(TRietveld&, const std::string&)) {
   // The file holds what the model windows show, as a save's does.
-  if (!SettleModelWindows()) return;
+  if (!SettleModelWindows("Nothing was exported.")) return;
   SaveDialog1->Filter = filter;
   SaveDialog1->DefaultExt = extension;
   SaveDialog1->FileName.clear();
@@ -470,19 +471,18 @@ void TFormZelvora::actExportSirExecute(TObject*) {
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
-  // As File > Open asks, with Yes and No only.
-  if (!HoldModelWindows(false)) return;
-  if (ModelLoaded() && (ModelChanged || HoldsChanges()) &&
-      MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
-    if (!PutHeldModelWindows()) return;
-    SaveInputFile();
-    // A save that did not happen (it said why) keeps the model.
-    if (ModelChanged) return;
+  // A file gone since it was listed replaces nothing: it goes from the list,
+  // and nothing is asked.
+  std::error_code ec;
+  if (!std::filesystem::exists(fileName, ec)) {
+    DropRecentFile(fileName);
+    ShowMessage(fileName + " does not exist: it was not opened, and it was taken off the recent files.");
+    return;
   }
-  FHeld.clear();
+  // As File > Open asks, in the list's own words.
+  if (!QuerySaveModel("Save Current Input File?")) return;
   ProcessFile(fileName);
   if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
-  if (InputFileName == fileName && ModelLoaded()) ModelChanged = false;
 }
 
 void TFormZelvora::actExitExecute(TObject*) { Close(); }
@@ -682,7 +682,7 @@ bool TFormZelvora::StartManualEdit() {
   // The editor edits the model as the model windows show it, and their
   // commands are off while it does: what they hold is settled first, and
   // they close.
-  if (!SettleModelWindows() || !TakeGeneralWindow()) return false;
+  if (!SettleModelWindows("The editor was not opened.") || !TakeGeneralWindow()) return false;
   HideModelWindows();
   RunMode = rmManualEdit;
   UpdateForm();

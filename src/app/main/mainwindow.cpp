@@ -308,7 +308,8 @@ TMainSettings ReadConfiguration() {
 }
 
 std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, const std::vector<std::string>& atStart,
-                                          const std::vector<std::string>& stored, int count) {
+                                          const std::vector<std::string>& stored, int count,
+                                          const std::vector<std::string>& dropped) {
   // The files used in this run went to the top of the list: they are the
   // entries before the rest of the list that is still the list read at start.
   std::size_t fresh = 0;
@@ -324,7 +325,9 @@ std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, c
   }
   std::vector<std::string> merged(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(fresh));
   for (const std::string& f : stored)
-    if (std::find(merged.begin(), merged.end(), f) == merged.end()) merged.push_back(f);
+    if (std::find(merged.begin(), merged.end(), f) == merged.end() &&
+        std::find(dropped.begin(), dropped.end(), f) == dropped.end())
+      merged.push_back(f);
   if (count >= 0 && merged.size() > static_cast<std::size_t>(count)) merged.resize(static_cast<std::size_t>(count));
   return merged;
 }
@@ -346,7 +349,7 @@ void WriteConfiguration(const TMainSettings& s, const TMainSettings* asRead) {
   if (asRead) {
     if (files == asRead->RecentFiles) return;
     // Merged into the list as another instance may have left it.
-    files = MergeRecentFiles(files, asRead->RecentFiles, StoredRecentFiles(ini), NumberRecent);
+    files = MergeRecentFiles(files, asRead->RecentFiles, StoredRecentFiles(ini), NumberRecent, s.DroppedRecentFiles);
   }
   for (size_t i = 0; i < files.size(); ++i) ini.WriteString("RecentFiles", "F" + std::to_string(i), Trim(files[i]));
 }
@@ -648,7 +651,6 @@ void TFormZelvora::FormCreate(TObject*) {
   if (!Transformation) Transformation = new TTransformation();
   Transformation->SetIdentity();
   UserMenuCount = 0;
-  ModelChanged = false;
   // Work files never go to the current folder.
   WorkFolder = zv_mainplatform::WorkFolderPath();
 
@@ -794,6 +796,7 @@ void TFormZelvora::FormClose(TObject*, TCloseAction&) {
   TMainSettings s;
   s.Hints = actShowHints->Checked();
   s.RecentFiles = RecentFiles();
+  s.DroppedRecentFiles = FDroppedRecent;
 
   delete ScatterSymbols;
   ScatterSymbols = nullptr;
@@ -845,6 +848,13 @@ std::vector<std::string> TFormZelvora::RecentFiles() const {
 }
 
 void TFormZelvora::AddRecentFile(const std::string& fileName) { TBMRUList1->AddFile(fileName); }
+
+void TFormZelvora::DropRecentFile(const std::string& fileName) {
+  TStrings* items = TBMRUList1->Items();
+  for (int i = items->Count() - 1; i >= 0; --i)
+    if (items->Get(i) == fileName) items->Delete(i);
+  FDroppedRecent.push_back(fileName);
+}
 
 void TFormZelvora::actShowHintsExecute(TObject*) {
   actShowHints->SetChecked(!actShowHints->Checked());

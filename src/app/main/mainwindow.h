@@ -53,6 +53,8 @@ struct TSettingValue {
 struct TMainSettings {
   bool Hints = true;
   std::vector<std::string> RecentFiles;
+  // Files taken off the list in this run because they were gone.
+  std::vector<std::string> DroppedRecentFiles;
   // From ReadConfiguration: every value WriteConfiguration writes, with the
   // text the store held for it then (where it held none, the text the values
   // read give).
@@ -66,10 +68,11 @@ TMainSettings ReadConfiguration();
 // meanwhile loses neither its values nor its recent files.
 void WriteConfiguration(const TMainSettings& settings, const TMainSettings* asRead = nullptr);
 // The recent-file list to store: the files that went to the top of `now`
-// since `atStart` was read, then the stored ones not among them, at most
-// count.
+// since `atStart` was read, then the stored ones not among them and not
+// dropped, at most count.
 std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, const std::vector<std::string>& atStart,
-                                          const std::vector<std::string>& stored, int count);
+                                          const std::vector<std::string>& stored, int count,
+                                          const std::vector<std::string>& dropped = {});
 // The preset that replaces preset 1 when no title was stored for it.
 TInstrument BuiltInInstrument();
 // The default folder of phases.db and atoms.db: Zelvora in the user's XDG data folder.
@@ -99,10 +102,10 @@ public:
   void OpenAFile(const std::string& filter);
   // Save, and ModelChanged cleared when the file was written.
   void SaveInputFile();
-  // The "Save Input File?" question for a changed model: false when the
-  // user cancelled or a Yes did not save. The open model windows settle
-  // their edits first.
-  bool QuerySaveModel();
+  // The "Save Input File?" question (or another in its place) for a
+  // changed model: false when the user cancelled or a Yes did not save. The
+  // open model windows settle their edits first.
+  bool QuerySaveModel(const std::string& Question = "Save Input File?");
   // The one path between the model windows and the model for every command
   // that re-reads, refines, replaces, saves or closes the model: before it,
   // HoldModelWindows has each open model window holding changes not yet
@@ -120,8 +123,10 @@ public:
   // With CheckNow false the values kept are read only when they are put
   // (after "Save Input File?", whose No drops them unread).
   bool HoldModelWindows(bool CheckNow = true);
-  bool PutHeldModelWindows();
-  bool SettleModelWindows() { return HoldModelWindows() && PutHeldModelWindows(); }
+  // Undone names what the command leaves undone when a run of the model
+  // refuses the held changes (the refusal's message ends with it).
+  bool PutHeldModelWindows(const std::string& Undone = "");
+  bool SettleModelWindows(const std::string& Undone = "") { return HoldModelWindows() && PutHeldModelWindows(Undone); }
   // Whether what HoldModelWindows held keeps changes (Yes, or the general
   // window's edits).
   bool HoldsChanges() const;
@@ -143,6 +148,8 @@ public:
   // The recent files, most recent first.
   std::vector<std::string> RecentFiles() const;
   void AddRecentFile(const std::string& fileName);
+  // Takes a file that is gone off the list, for good (the stored list too).
+  void DropRecentFile(const std::string& fileName);
   void TBMRUList1Click(TObject* Sender, const std::string& fileName);
 
   // The windows this one opens and keeps (nil until first needed).
@@ -338,6 +345,7 @@ private:
     TTypedValues Changes;
   };
   std::vector<THeldWindow> FHeld;
+  std::vector<std::string> FDroppedRecent;
   std::unique_ptr<TMacroPlotTarget> FPlotTarget;
   std::vector<TTBCustomItem*> FUserItems;
   TTBSubmenuItem* FHelpMenu = nullptr;

@@ -8,6 +8,7 @@
 #include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
+#include "app/editors/pagefields.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
 #include "app/main/mainwindow.h"
@@ -90,8 +91,8 @@ bool TFormZelvora::HoldModelWindows(bool CheckNow) {
     if (w->Asks) {
       // The window the question is about is the one in front.
       form->BringToFront();
-      const int answer = MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel});
-      if (answer != mrYes && answer != mrNo) return false;
+      const int answer = AskKeepChanges();
+      if (answer == mrCancel) return false;
       keep = answer == mrYes;
     }
     // A value kept that does not read stops the command before anything changed.
@@ -102,14 +103,14 @@ bool TFormZelvora::HoldModelWindows(bool CheckNow) {
   return true;
 }
 
-bool TFormZelvora::PutHeldModelWindows() {
+bool TFormZelvora::PutHeldModelWindows(const std::string& Undone) {
   std::vector<THeldWindow> held = std::move(FHeld);
   FHeld.clear();
   if (held.empty() || !Model) return true;
   // While a run of the model is open nothing goes into it (the message says
   // so): the command stops, and the windows keep what they hold.
   const bool keeps = std::any_of(held.begin(), held.end(), [](const THeldWindow& h) { return h.Keep; });
-  if (keeps && RefuseModelEditDuringRun()) return false;
+  if (keeps && RefuseModelEditDuringRun(Undone)) return false;
   const std::vector<TModelWindow> windows = ModelWindows();
   auto heldOf = [&](const TModelWindow& w) {
     return std::find_if(held.begin(), held.end(), [&](const THeldWindow& x) { return x.Window == w.Form; });

@@ -1,6 +1,10 @@
 // The preferences dialog: builds its pages and moves the program's options and instrument presets in and out.
 #include "app/main/preferences.h"
 
+#include <tuple>
+
+#include "app/common/savequestion.h"
+#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/main/mainwindow.h"
@@ -326,35 +330,47 @@ void TOptionsDlg::DisplayInstrument(int n) {
   cbProfileChange(this);
 }
 
-void TOptionsDlg::StoreInstrument(int n) {
-  if (n < 1 || n > InstrumentCount) return;
-  // Every text is read before the preset changes: a number beyond range
-  // raises and leaves the preset as it was.
+bool TOptionsDlg::StoreInstrument(int n) {
+  if (n < 1 || n > InstrumentCount) return true;
+  // Every text is read before the preset changes: one that is no number is
+  // said, and the preset stays as it was. The presets fill singles.
   TInstrument in = Instruments[n];
   in.Title = edTitle->Text();
-  const std::pair<TEdit*, double*> values[] = {
-      {edWave1, &in.Wave1}, {edWave2, &in.Wave2}, {edRatio, &in.Ratio}, {edPol, &in.Pol},     {edZero, &in.Zero},
-      {edU, &in.U},         {edV, &in.V},         {edW, &in.W},         {edGamma, &in.gamma}, {edASym1, &in.Asym1},
-      {edASym2, &in.Asym2}, {edStart, &in.Start}, {edStep, &in.Step},   {edStop, &in.Stop}};
+  const std::tuple<TEdit*, const char*, double*> values[] = {{edWave1, "Wavelength 1", &in.Wave1},
+                                                             {edWave2, "Wavelength 2", &in.Wave2},
+                                                             {edRatio, "Ratio", &in.Ratio},
+                                                             {edPol, "Polarization", &in.Pol},
+                                                             {edZero, "Zero", &in.Zero},
+                                                             {edU, "U", &in.U},
+                                                             {edV, "V", &in.V},
+                                                             {edW, "W", &in.W},
+                                                             {edGamma, "Gam0", &in.gamma},
+                                                             {edASym1, "Asym 1", &in.Asym1},
+                                                             {edASym2, "Asym 2", &in.Asym2},
+                                                             {edStart, "Start", &in.Start},
+                                                             {edStep, "Step", &in.Step},
+                                                             {edStop, "Stop", &in.Stop}};
   // Asym 2 is kept as entered for every profile: the FCJ profile uses it.
-  for (const auto& [edit, value] : values) *value = TextToReal(edit->Text());
+  TTypedNumbers read;
+  for (const auto& [edit, name, value] : values)
+    *value = read.Real(edit, std::string(name) + " of instrument " + std::to_string(n));
+  if (!read.Check()) return false;
   in.Radiation = cbRadiation->ItemIndex();
   in.ProfileBoxRow = cbProfile->ItemIndex();
   Instruments[n] = std::move(in);
+  return true;
 }
 
 void TOptionsDlg::seInstrumentNumberChange(TObject*) {
   // Nothing is shown before the first showing.
   if (FInstrument == 0 || FInstrumentBack) return;
-  try {
-    StoreInstrument(FInstrument);
-  } catch (...) {
+  if (!StoreInstrument(FInstrument)) {
     // The preset stays shown with its own number, so that a later store
     // does not put its texts into another preset.
     FInstrumentBack = true;
     seInstrumentNumber->SetValue(FInstrument);
     FInstrumentBack = false;
-    throw;
+    return;
   }
   FInstrument = seInstrumentNumber->Value();
   DisplayInstrument(FInstrument);
@@ -395,8 +411,7 @@ void TOptionsDlg::cbMacroChange(TObject*) {
   if (next == FMacro || next < 0) return;
   // An unsaved edit is offered for saving rather than lost.
   if (MemoScript->Modified()) {
-    switch (MessageDlg("You should save your work. Save the changes to the macro?", mtConfirmation,
-                       {mbYes, mbNo, mbCancel})) {
+    switch (AskSaveMacro()) {
       case mrYes:
         if (SaveMacro()) break;
         [[fallthrough]];
@@ -413,6 +428,8 @@ void TOptionsDlg::cbMacroChange(TObject*) {
   FMacro = next;
   LoadMacro(next);
 }
+
+int TOptionsDlg::AskSaveMacro() { return AskBeforeLoss("You should save your work. Save the changes to the macro?"); }
 
 bool TOptionsDlg::SaveMacro() {
   std::string file = edMacroFile->Text();
@@ -507,13 +524,22 @@ void TOptionsDlg::OKBtnClick(TObject*) {
     if (edStartUpdir->CanFocus()) edStartUpdir->SetFocus();
     return;
   }
+  // Code typed for a macro is saved to its file, or let go, on the user's
+  // word: Cancel, or a save that did not happen, keeps the dialog open.
+  if (MemoScript->Modified()) {
+    const int answer = AskSaveMacro();
+    if (answer == mrCancel || (answer == mrYes && !SaveMacro())) {
+      SetModalResult(mrNone);
+      PageControl1->SetActivePage(TabMacros);
+      return;
+    }
+  }
   // The preset's texts first: one that cannot be stored keeps the dialog
   // open and changes nothing.
-  try {
-    StoreInstrument(seInstrumentNumber->Value());
-  } catch (...) {
+  if (!StoreInstrument(seInstrumentNumber->Value())) {
     SetModalResult(mrNone);
-    throw;
+    PageControl1->SetActivePage(TabInstruments);
+    return;
   }
   AtomDatabase = Editatom->Text();
   IDSZ = SpinEditIDSZ->Value();

@@ -51,10 +51,13 @@ public:
   int MacroShown() const { return FMacro; }
   // Shows preset n in the Instruments page; stores the edits into preset n.
   void DisplayInstrument(int n);
-  void StoreInstrument(int n);
+  // The shown preset into preset n; false, and nothing stored, when a text is no number (said).
+  bool StoreInstrument(int n);
   // Saves the memo to the macro file (asking for a name when there is none);
   // false when nothing was written.
   bool SaveMacro();
+  // "You should save your work. Save the changes to the macro?" (Yes, No or Cancel).
+  int AskSaveMacro();
 
   TPageControl* PageControl1;
   TTabSheet* TabGeneral;

@@ -408,12 +408,13 @@ void TRefineForm::ButtonStartClick(TObject*) {
   const std::string tail = AssignDatafile ? std::string(".")
                                           : ", or tick \"Automatically assign datafile name\" in File > Preferences "
                                             "to take the data file beside the model, of the model's name.";
-  Refinement->DataFileAdvice = (noneChosen ? "No data file was chosen for this model: choose one with the \"...\" "
-                                             "button beside Data"
+  Refinement->DataFileAdvice = (noneChosen ? "Choose one with the \"...\" button beside Data"
                                            : "Choose the data file with the \"...\" button beside Data") +
                                tail;
+  Refinement->DataFileChosen = !noneChosen;
   Refinement->StartRefinement();
   Refinement->DataFileAdvice.clear();
+  Refinement->DataFileChosen = true;
   FFinished = false;
   UpdateStatus(Refinement->State() == rsStarted ? TRunButtons::Started : TRunButtons::Ready);
   if (Refinement->LastError == reUnstable) return;
@@ -432,7 +433,7 @@ void TRefineForm::RunEngineCycle() { Refinement->RunCycle(); }
 void TRefineForm::ButtonStepClick(TObject*) {
   TProgramBusy busy;
   if (!Refinement || !Model) return;
-  FRemaining = TextToInt(SpinEditStep->Text());
+  FRemaining = SpinEditStep->Value();
   if (FRemaining <= 0) return;
   PaceRepaints(true);
   // A close asked for while the steps run (messages are processed between
@@ -555,15 +556,14 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           if (written && target != InputFileName) {
             // From now on the model is this input file, not the import: the
             // run's files and its plot are this file's.
-            InputFileName = target;
             Refinement->RunInputFile = target;
             if (RefinePlotWindow) RefinePlotWindow->SetText(target);
             EditInput->SetText(target);
             if (MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(target);
-            MainUpdateForm();
           }
-          // The refined model lives only here until it is saved.
-          if (!written) ModelChanged = true;
+          // Written, the file holds the refined model; else the model holds
+          // changes no file has, and it tells so itself.
+          if (written) ModelIsFile(target);
         }
         if (RefinePlotData)
           RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
@@ -681,7 +681,7 @@ void TRefineForm::ButtonInputClick(TObject*) {
     ShowMessage(e.Message());
   }
   if (read) {
-    ModelReadFrom(file);
+    ModelIsFile(file);
     EditInput->SetText(file);
     DataFileFollowsModel(file, Model->ReadFormat);
     EditData->SetText(DataFileName);

@@ -9,6 +9,7 @@
 #include "grid/plusgrid.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/typednumber.h"
 
 TFormWatch* FormWatch = nullptr;
 
@@ -175,11 +176,8 @@ void TFormWatch::SetParameterName(int i, const std::string& Description) {
 
 double TFormWatch::CellNumber(int ACol, int ARow) {
   // What is not a number counts as 0, as an empty cell does.
-  try {
-    return asGrid->GetCellFloat(ACol, ARow);
-  } catch (const Exception&) {
-    return 0;
-  }
+  const TTypedNumber n = ReadTypedNumber(asGrid->Cells(ACol, ARow), TNumberRule::Double());
+  return n.Ok ? n.Value : 0;
 }
 
 void TFormWatch::asGridGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {

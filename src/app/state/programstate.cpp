@@ -1,6 +1,8 @@
 // The program-wide state: the definitions of the globals every window shares, and the update mirrors' hosts.
 #include "app/state/programstate.h"
 
+#include <functional>
+
 #include "model/datafiles.h"
 
 TRefine* Refinement = nullptr;
@@ -23,6 +25,43 @@ TLastActiveControlRef& TLastActiveControlRef::operator=(TControl* Control) {
 int IRS = 0, IDSZ = 0, NIPOI = 0;
 TArray1<TInstrument, InstrumentCount> Instruments;
 TModelChangedFlag ModelChanged;
+
+namespace {
+bool ModelIsLoaded() { return Model && Model->Loaded; }
+}  // namespace
+
+TModelChangedFlag::operator bool() const {
+  if (!ModelIsLoaded()) return false;
+  if (FHeld || !FSaved) return true;
+  const std::optional<std::string> now = Model->FileImage();
+  return !now || *now != *FSaved;
+}
+
+void TModelChangedFlag::SetSaved() {
+  FHeld = false;
+  FSaved = ModelIsLoaded() ? Model->FileImage() : std::nullopt;
+}
+
+void TModelChangedFlag::SetNoFile() {
+  FHeld = false;
+  FSaved.reset();
+}
+
+uint64_t TModelChangedFlag::Changes() const {
+  const std::optional<std::string> now = ModelIsLoaded() ? Model->FileImage() : std::nullopt;
+  const uint64_t contents = now ? std::hash<std::string>()(*now) : 0;
+  return contents ^ (FHeldCount * 0x9E3779B97F4A7C15ull);
+}
+
+TModelChangedFlag& TModelChangedFlag::operator=(bool changed) {
+  if (!changed) {
+    SetSaved();
+    return *this;
+  }
+  FHeld = true;
+  ++FHeldCount;
+  return *this;
+}
 std::string ProgramFolder;
 std::string ScriptFolder;
 std::string InputFileName;

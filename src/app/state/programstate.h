@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,22 +113,31 @@ extern TLastActiveControlRef LastActiveControl;
 extern void (*LastActiveControlWatch)(TControl* Old, TControl* New);
 extern int IRS, IDSZ, NIPOI;
 extern TArray1<TInstrument, InstrumentCount> Instruments;
-// Whether the model has changes nobody saved. Every change that sets it is
-// also counted, so that a window can tell that the model changed since it
-// last looked, also after a save cleared the flag.
+// Whether the model has changes its file does not hold, told by the model
+// itself: the input file it would write now against the one it was last
+// read from or written to (SetSaved, which ModelIsFile of
+// app/common/mainlink.h calls when the model becomes its file). No edit has
+// to say that it changed something, so none can forget to. False while no
+// model is loaded; true for a loaded model that was never read or saved (a
+// new one) or that cannot be written as it stands.
 class TModelChangedFlag {
 public:
-  TModelChangedFlag& operator=(bool changed) {
-    if (changed) ++FChanges;
-    FChanged = changed;
-    return *this;
-  }
-  operator bool() const { return FChanged; }
-  uint64_t Changes() const { return FChanges; }
+  operator bool() const;
+  // The model now holds what its file holds.
+  void SetSaved();
+  // The model has no file (a new one): it counts as changed until saved.
+  void SetNoFile();
+  // A number that differs whenever the model's contents do: a window tells
+  // by it that the model changed since it last looked, also after a save.
+  uint64_t Changes() const;
+  // For tests: true stands for an edit (the model counts as changed until
+  // SetSaved, whatever it holds), false for a read (SetSaved).
+  TModelChangedFlag& operator=(bool changed);
 
 private:
-  bool FChanged = false;
-  uint64_t FChanges = 0;
+  std::optional<std::string> FSaved;
+  bool FHeld = false;
+  uint64_t FHeldCount = 0;
 };
 extern TModelChangedFlag ModelChanged;
 extern std::string ProgramFolder;

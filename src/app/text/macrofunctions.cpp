@@ -276,7 +276,7 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
-  ModelReadFrom(name);
+  ModelIsFile(name);
   // The run's files are of this name now: an UPDATE after it writes the
   // refined model here, not over a file an earlier OPENRIETVELD named.
   State().InputName = name;
@@ -318,7 +318,7 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   // refinement window runs it on its own data file, as after File > Open.
   if (loaded) {
     DataFileFollowsModel(file, Model->ReadFormat);
-    ModelReadFrom(file);
+    ModelIsFile(file);
   }
   ScriptErrorCode = SetResultInt(loaded ? mcOk : mcNotLoaded, r);
 }
@@ -409,6 +409,10 @@ void MacroSaveRietveld(TSBCodeList& l, TSBResultCell& r) {
   } catch (const Exception&) {
     written = false;
   }
+  // Saved over the file the program names, the model is that file again.
+  std::error_code ec;
+  if (written && !InputFileName.empty() && std::filesystem::equivalent(name, InputFileName, ec))
+    ModelIsFile(InputFileName);
   // A file that was not written is not reported as saved.
   SetResultInt(written ? mcOk : mcRefused, r);
 }
@@ -451,7 +455,7 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
           written = false;
         }
         // The model is the refined one now, and it lives in the target file.
-        if (written) ModelReadFrom(target);
+        if (written) ModelIsFile(target);
       }
     }
     if (!written) result = mcRefused;
@@ -714,6 +718,12 @@ std::vector<std::string> MacroFunctionNames(TMacroHost host) {
   std::vector<std::string> names;
   for (const TEntry& e : Ordered(host)) names.push_back(e.Name);
   return names;
+}
+
+std::vector<std::pair<std::string, int>> MacroFunctionArgs(TMacroHost host) {
+  std::vector<std::pair<std::string, int>> functions;
+  for (const TEntry& e : Ordered(host)) functions.emplace_back(e.Name, e.Args);
+  return functions;
 }
 
 const std::string& MacroInputName() { return State().InputName; }

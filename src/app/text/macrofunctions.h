@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/common/refineviews.h"
 #include "basic/interpreter.h"
@@ -65,6 +67,9 @@ enum TMacroHost { mhMacroWindow, mhMainWindow };
 void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host);
 // Their names in that order (for a check of the registration).
 std::vector<std::string> MacroFunctionNames(TMacroHost host);
+// Each function's name and argument count as registered on the host, in its
+// order (for a call of each).
+std::vector<std::pair<std::string, int>> MacroFunctionArgs(TMacroHost host);
 
 // The shared state.
 const std::string& MacroInputName();

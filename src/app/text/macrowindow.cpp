@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
@@ -315,7 +316,7 @@ bool TFormMacro::SaveOrSaveAs() { return FMacroFileName.empty() ? SaveAs() : Sav
 void TFormMacro::QueryClose(bool& CanClose) {
   CanClose = true;
   if (!MemoSource->Modified()) return;
-  const int answer = MessageDlg("Save VoraZadar File?", mtConfirmation, {mbYes, mbNo, mbCancel});
+  const int answer = AskBeforeLoss("Save VoraZadar File?");
   if (answer == mrNo) return;
   // A save that did not happen keeps the window and the text.
   CanClose = answer == mrYes && SaveOrSaveAs();
@@ -392,7 +393,7 @@ void TFormMacro::actRunExecute(TObject*) {
   FShownLines = 0;
   MemoWrite->Clear();
   Panel2->SetText("");
-  Panel1->SetText("");
+  FMessages->SetCaption("");
   if (!LibraryScript.empty()) FBasic->SetSource_Library(CutText(LibraryScript));
   FBasic->SetSource_Memo(FSource.get());
   {

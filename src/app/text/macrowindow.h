@@ -42,7 +42,12 @@ private:
 class TPanelMessages : public TSBMessageSink {
 public:
   explicit TPanelMessages(TPanel* panel) : FPanel(panel) {}
-  void SetCaption(const std::string& caption) override { FPanel->SetText(caption); }
+  // A message longer than the panel is wide is cut on the screen: its hint
+  // holds it whole.
+  void SetCaption(const std::string& caption) override {
+    FPanel->SetText(caption);
+    FPanel->SetHint(caption);
+  }
   std::string Caption() const override { return FPanel->Text(); }
 
 private:

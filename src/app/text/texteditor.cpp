@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/common/workfolder.h"
 #include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
@@ -396,15 +397,15 @@ bool TEditForm::ModelMayBeReadAgain() { return FMode != emEditInput || MainSettl
 
 void TEditForm::ModelTakesSavedFile(const std::string& fileName) {
   if (FMode != emEditInput) return;
-  if (ReadModelSafely(fileName)) ModelReadFrom(fileName);
+  if (ReadModelSafely(fileName)) ModelIsFile(fileName);
   SetText("Refine: " + fileName);
 }
 
 void TEditForm::SaveOpenFiles(bool& CanContinue) {
   CanContinue = true;
   if (!RichEdit1->Modified()) return;
-  const int answer = MessageDlg("Save the file?", mtConfirmation, {mbYes, mbNo, mbCancel});
-  if (answer == mrCancel || answer == mrNone) {
+  const int answer = AskBeforeLoss("Save the file?");
+  if (answer == mrCancel) {
     CanContinue = false;
     return;
   }
@@ -445,7 +446,7 @@ void TEditForm::actOpenExecute(TObject*) {
     // A file the model cannot read is edited as plain text, so that the
     // model and the input file name stay together.
     if (ReadModelSafely(file)) {
-      ModelReadFrom(file);
+      ModelIsFile(file);
       DataFileFollowsModel(file, Model->ReadFormat);
       FMode = emEditInput;
       RunMode = rmManualEdit;
@@ -622,7 +623,19 @@ void TEditForm::actUpdateExecute(TObject*) {
     }
   }
   if (!target.empty() && !SaveText(target)) return;
-  InputFileName = target;
+  // The model is the refined one the file now holds: it is read from it
+  // (the run's plot stays, of the model read), so that a later save writes
+  // the refined values, not those before.
+  if (!target.empty() && ReadModelSafely(target, true)) {
+    if (Refinement) Refinement->UpdatedModelRead();
+    if (RefinePlotData) {
+      const int tag = Views.PlotHistogram ? Views.PlotHistogram() : 0;
+      RefinePlotData->SetHistogramRef(Model->Histogram(tag >= 1 && tag <= Model->HistogramCount() ? tag : 1));
+    }
+    ModelIsFile(target);
+  } else {
+    InputFileName = target;
+  }
   FFileName = InputFileName;
   FMode = emEditInput;
   UpdateForm();

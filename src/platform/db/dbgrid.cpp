@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/typednumber.h"
 
 ZV_CLASS_IMPL_NOPROPS(TDBGrid, TStringGrid)
 
@@ -82,15 +83,14 @@ bool TDBGrid::PostEdits() {
       const TDBGridColumn& col = FColumns[static_cast<std::size_t>(c)];
       const std::string text = Trim(Cells(c, Row()));
       if (col.Numeric) {
-        double v = 0;
-        if (!text.empty() && !TryStrToFloat(text, v)) {
+        const TTypedNumber v = ReadTypedNumber(text, TNumberRule::Double());
+        if (!text.empty() && !v.Ok) {
           FQuery->Cancel();
-          ShowMessage(MessageQuote(text) + " is not a number for " +
-                      (col.Caption.empty() ? col.FieldName : col.Caption) + ".");
+          ShowMessage(RefusedNumberMessage(text, col.Caption.empty() ? col.FieldName : col.Caption, v));
           Refresh();
           return false;
         }
-        FQuery->SetField(col.FieldName, text.empty() ? TDbValue() : TDbValue(v));
+        FQuery->SetField(col.FieldName, text.empty() ? TDbValue() : TDbValue(v.Value));
       } else {
         FQuery->SetField(col.FieldName, text);
       }

@@ -301,9 +301,14 @@ std::string Utf8Left(const std::string& text, std::size_t count) {
   return text.substr(0, cut);
 }
 
-std::string ToSymbol4(const std::string& text) {
+std::string ToLabel4(const std::string& text) {
   std::string s = Utf8Left(TrimText(text), 4);
   s.resize(4, ' ');
+  return s;
+}
+
+std::string ToSymbol4(const std::string& text) {
+  std::string s = ToLabel4(text);
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;

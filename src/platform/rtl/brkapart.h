@@ -106,6 +106,9 @@ int CountFields(const std::string& line, char c);
 // character is never cut in half (a multi-byte character that would not fit
 // is dropped, and the padding fills the columns).
 std::string ToSymbol4(const std::string& text);
+// The same form with the letters as given: an atom's label ("Ti1 " stays
+// "Ti1 ", where the element symbol is "TI  ").
+std::string ToLabel4(const std::string& text);
 
 // The first `count` bytes of a UTF-8 text, shortened so that no character is
 // cut in half.

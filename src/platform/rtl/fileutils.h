@@ -71,6 +71,10 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
 // old file untouched and no temporary file left.
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
                      const std::function<void(size_t written)>& Written = {});
+// Raises the EInOutError a save of fileName would end with before writing
+// (a refused link, a missing folder, a read-only file); writes nothing. For a
+// question asked before a save, so no one is asked about a save that cannot be.
+void CheckSaveTarget(const std::string& fileName);
 // Adds text at the end of a log (made when missing); EInOutError on failure.
 void AppendFile(const std::string& fileName, const std::string& text);
 // A handle open for writing (open's flags and mode: a lock file, a stream

@@ -161,11 +161,9 @@ std::string RandomLetters() {
   return s;
 }
 
-// The atomic save of whole data (Next empty) or of the pieces Next hands
-// out; with noReplace an existing file is kept and the save refused.
-void SaveAtomically(const std::string& fileName, const void* data, size_t size,
-                    const std::function<bool(std::string& piece)>& Next,
-                    const std::function<void(size_t written)>& Written, bool noReplace = false) {
+// Where a save of fileName would write, or EInOutError saying why it may
+// not: the one judgement of a target, before anything is made.
+TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
   if (fileName.empty()) throw EInOutError("I/O error 2 (File not found): empty file name", 2);
   // Replace the file a symbolic link points to, not the link.
   TReachedName at;
@@ -178,13 +176,8 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   }
   const THeldFolder& folder = at.Folder;
   if (at.Name.empty()) SaveFailed(fileName, "it is a folder", 0, 5);
-  const std::string& name = at.Name;
-  const std::string target = folder.PathOf(name);
-
-  mode_t mode = 0666;
-  const bool existing = at.Exists;
-  const struct stat& st = at.Stat;
-  if (existing) {
+  if (at.Exists) {
+    const struct stat& st = at.Stat;
     if (noReplace) SaveFailed(fileName, "it exists already", 0, 5);
     if (S_ISDIR(st.st_mode)) SaveFailed(fileName, "it is a folder", 0, 5);
     if (!S_ISREG(st.st_mode)) SaveFailed(fileName, "it is not a plain file", 0, 5);
@@ -192,17 +185,31 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
     // Root passes every access check, so a file without any write bit is
     // protected whoever saves.
     if ((st.st_mode & 0222) == 0) SaveFailed(fileName, "the file is read-only", EACCES, 5);
-    if (::faccessat(folder.Handle(), name.c_str(), W_OK, 0) != 0) {
+    if (::faccessat(folder.Handle(), at.Name.c_str(), W_OK, 0) != 0) {
       const int err = errno;
       SaveFailed(fileName, "the file is read-only", err, 5);
     }
-    mode = st.st_mode & 07777;
   }
   // A folder without any write bit is protected as such a file is: root,
   // who passes every access check, is refused too.
   struct stat fst;
   if (::fstat(folder.Handle(), &fst) == 0 && (fst.st_mode & 0222) == 0)
     SaveFailed(fileName, "the folder " + folder.Path() + " is read-only", EACCES, 5);
+  return at;
+}
+
+// The atomic save of whole data (Next empty) or of the pieces Next hands
+// out; with noReplace an existing file is kept and the save refused.
+void SaveAtomically(const std::string& fileName, const void* data, size_t size,
+                    const std::function<bool(std::string& piece)>& Next,
+                    const std::function<void(size_t written)>& Written, bool noReplace = false) {
+  TReachedName at = ReachSaveTarget(fileName, noReplace);
+  const THeldFolder& folder = at.Folder;
+  const std::string& name = at.Name;
+  const std::string target = folder.PathOf(name);
+  const bool existing = at.Exists;
+  const struct stat& st = at.Stat;
+  const mode_t mode = existing ? st.st_mode & 07777 : 0666;
   // The process's own work folder holds scratch files only (a model handed
   // to the engine), removed when the program ends: they are replaced as
   // atomically as any file but not flushed to disk, no other process leaves
@@ -624,3 +631,5 @@ TFolderLock::TFolderLock(const std::string& fileName) {
 TFolderLock::~TFolderLock() {
   if (FHandle >= 0) ::close(FHandle);  // also releases the lock
 }
+
+void CheckSaveTarget(const std::string& fileName) { ReachSaveTarget(fileName, false); }

@@ -159,7 +159,7 @@ TEST(DataGrid, ShowsTheQueryAndPostsWhatIsTyped) {
   TDialogResponder answers;
   grid.SetEditText(1, 1, "4.0x");
   EXPECT_FALSE(grid.PostEdits());
-  EXPECT_TRUE(answers.Saw("\"4.0x\" is not a number for a."));
+  EXPECT_TRUE(answers.Saw("\"4.0x\" in a is not a number."));
   EXPECT_EQ(grid.Cells(1, 1), "4.05");
   grid.SetDataSource(nullptr);
 }

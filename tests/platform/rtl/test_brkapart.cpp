@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
@@ -235,6 +236,16 @@ TEST(TextFields, ToSymbol4) {
   // Four columns whatever the text; a two-byte character is not cut in half.
   EXPECT_EQ(ToSymbol4("abcÄ"), "ABC ");
   EXPECT_EQ(ToSymbol4("Äb"), "ÄB ");
+}
+
+// A label takes the same four columns and keeps its letters as typed.
+TEST(TextFields, ToLabel4KeepsTheLetters) {
+  const std::pair<const char*, const char*> cases[] = {{" Ti1 ", "Ti1 "}, {"Cl1xx", "Cl1x"}, {"", "    "},
+                                                       {"o", "o   "},     {"abcÄ", "abc "},  {"äb", "äb "}};
+  for (const auto& [text, label] : cases) {
+    EXPECT_EQ(ToLabel4(text), label) << text;
+    EXPECT_EQ(ToSymbol4(text), ToSymbol4(label)) << text;
+  }
 }
 
 TEST(TextFields, Utf8LeftCutsAtCharacterBoundaries) {

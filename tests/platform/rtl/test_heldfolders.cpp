@@ -121,6 +121,8 @@ std::vector<TEntry> Entries() {
            return "";
          });
        }},
+      // Writes nothing; judges the target as the save would.
+      {"CheckSaveTarget", true, [](auto& f, auto&) { return Why([&] { return CheckSaveTarget(f + "/x.inp"), ""; }); }},
       {"AppendFile", true, [](auto& f, auto&) { return Why([&] { return AppendFile(f + "/x.inp", "more"), ""; }); }},
       {"OpenFileForWriting in place", true,
        [](auto& f, auto&) {

@@ -361,6 +361,13 @@ TEST(Dialogs, EscapeAndTheCloseBoxAnswerCancelElseNoElseOk) {
   });
   EXPECT_EQ(MessageDlg("Try again?", mtConfirmation, {mbAbort, mbRetry, mbIgnore}), mrRetry);
   EXPECT_TRUE(stayed);
+  // The answer the boxes above gave, as the program's code and tests learn it.
+  const std::pair<TMsgDlgButtons, int> answers[] = {{{mbYes, mbNo, mbCancel}, mrCancel},
+                                                    {{mbYes, mbNo}, mrNo},
+                                                    {{mbOK, mbCancel}, mrCancel},
+                                                    {{mbOK}, mrOk},
+                                                    {{mbAbort, mbRetry, mbIgnore}, mrNone}};
+  for (const auto& [buttons, answer] : answers) EXPECT_EQ(EscapeAnswer(buttons), answer) << buttons.Bits();
 }
 
 // No message box is taller than the screen: a text too long for it keeps

@@ -2,9 +2,9 @@
 #include "platform/ui/controls/spinedit.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/sound.h"
 
 ZV_CLASS_IMPL_NOPROPS(TSpinEdit, TCustomControl)
@@ -82,10 +82,10 @@ void TSpinEdit::KeyPress(char& Key) {
     Invalidate();
     return;
   }
-  int v = 0;
-  const auto res = std::from_chars(typed.data(), typed.data() + typed.size(), v);
+  const TTypedNumber read = ReadTypedNumber(typed, TNumberRule::Integer());
+  const int v = read.Ok ? static_cast<int>(read.Value) : 0;
   // Past the range's far end no further digit comes back into it.
-  const bool beyond = res.ec != std::errc() || (v >= 0 ? v > high : v < low);
+  const bool beyond = !read.Ok || (v >= 0 ? v > high : v < low);
   if (beyond) {
     MessageBeep(0);
     return;
@@ -102,11 +102,8 @@ void TSpinEdit::KeyPress(char& Key) {
 
 void TSpinEdit::SettleTyped() {
   if (Text() == std::to_string(FValue)) return;
-  int v = 0;
-  const std::string t = Text();
-  const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
-  const bool whole = res.ec == std::errc() && res.ptr == t.data() + t.size();
-  if (!whole || v != FValue) MessageBeep(0);
+  const TTypedNumber read = ReadTypedNumber(Text(), TNumberRule::Integer());
+  if (!read.Ok || read.Value != FValue) MessageBeep(0);
   FTyped.clear();
   SetText(std::to_string(FValue));
   Invalidate();

@@ -543,14 +543,11 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
     for (auto& [b, text] : names)
       if (r.Buttons.Contains(b)) add(text, results[b], QMessageBox::AcceptRole);
     if (buttons.empty()) add("OK", mrOk, QMessageBox::AcceptRole);
-    // Escape and the title bar's close box answer Cancel, else No, else OK;
-    // a box with none of them stays until a button is pressed.
-    for (int answer : {mrCancel, mrNo, mrOk}) {
-      const auto it = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b.second == answer; });
-      if (it == buttons.end()) continue;
-      box.setEscapeButton(it->first);
-      break;
-    }
+    // Escape and the title bar's close box answer as EscapeAnswer says; a
+    // box without such a button stays until a button is pressed.
+    const int escape = EscapeAnswer(r.Buttons);
+    const auto it = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b.second == escape; });
+    if (it != buttons.end()) box.setEscapeButton(it->first);
     box.setIcon(r.DlgType == mtError          ? QMessageBox::Critical
                 : r.DlgType == mtWarning      ? QMessageBox::Warning
                 : r.DlgType == mtConfirmation ? QMessageBox::Question

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Checks the two rules that keep a user's unsaved work from being lost.
+
+1. Whether the model changed is told by the model itself: ModelChanged
+   (src/app/state/programstate.h) compares the input file the model would
+   write with the one it was last read from or written to. No code sets it:
+   nothing in the program's folders assigns ModelChanged, and only the
+   functions that make the model its file (ModelIsFile, ModelHasNoFile in
+   src/app/common/mainlink.cpp) say what it is measured from.
+2. Every question asked before work can be lost offers Cancel (which Escape
+   and the close box answer): such questions go through AskBeforeLoss
+   (src/app/common/savequestion.cpp). A message box of the program's windows
+   with a No button outside it is refused, unless it is one of the
+   confirmations of QUESTIONS_WITHOUT_LOSS below, whose No loses nothing.
+
+Prints each breach with its file and line and exits 1 when there is one; 2
+when the scan read no source at all (the paths broke). --self-test checks
+the check on a small tree it writes.
+"""
+import os
+import re
+import sys
+
+PROGRAM = ["src", "app", "engine"]
+WINDOWS = ["src/app", "app"]
+EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".inc")
+
+FLAG_HOME = "src/app/state/programstate"
+SAVED_HOME = "src/app/common/mainlink.cpp"
+QUESTION_HOME = "src/app/common/savequestion.cpp"
+
+# Yes/No confirmations whose No keeps everything as it was: (file, text the
+# question holds, why No loses nothing).
+QUESTIONS_WITHOUT_LOSS = [
+    ("src/app/editors/scatteringwindow.cpp", "Are you sure you want to delete", "No keeps the entry"),
+    ("src/app/components/filecopier.cpp", "already exists. Overwrite", "No copies nothing over the file"),
+    ("src/app/text/texteditor.cpp", "OK to overwrite", "No writes nothing; the editor keeps its text"),
+    ("src/app/editors/histogramwindow.cpp", "it cannot use them. Delete them",
+     "No stores nothing; the window keeps what was typed"),
+]
+
+ASSIGNED = re.compile(r"\bModelChanged\s*(?:=(?!=)|\.\s*operator\s*=)")
+MARKED_SAVED = re.compile(r"\bModelChanged\s*\.\s*(?:SetSaved|SetNoFile)\s*\(")
+DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox)\s*\(")
+HAS_NO = re.compile(r"\bmbNo\b|\bMB_YESNO\b|\bMB_YESNOCANCEL\b")
+
+
+def without_comments(text):
+    """The text with comments blanked (lines kept), string literals as they are."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def call_text(text, start):
+    """The call whose opening parenthesis ends the match at start, to its closing one."""
+    depth, i, n = 0, start, len(text)
+    while i < n:
+        c = text[i]
+        if c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            i = j + 1
+            continue
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+            if depth == 0:
+                return text[start:i + 1]
+        i += 1
+    return text[start:]
+
+
+def sources(top, folders):
+    for folder in folders:
+        for d, _, files in os.walk(os.path.join(top, folder)):
+            for f in sorted(files):
+                if f.endswith(EXTENSIONS):
+                    path = os.path.join(d, f)
+                    yield os.path.relpath(path, top).replace(os.sep, "/"), path
+
+
+def check(top, quiet=False):
+    breaches, read = [], 0
+    found_listed = set()
+    for rel, path in sources(top, PROGRAM):
+        read += 1
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = without_comments(f.read())
+        line = lambda at: text.count("\n", 0, at) + 1
+        if not rel.startswith(FLAG_HOME + "."):
+            for m in ASSIGNED.finditer(text):
+                breaches.append(f"{rel}:{line(m.start())}: ModelChanged is assigned; it is told by the model itself "
+                                "(a path that makes the model its file calls ModelIsFile)")
+            if rel != SAVED_HOME:
+                for m in MARKED_SAVED.finditer(text):
+                    breaches.append(f"{rel}:{line(m.start())}: the model is marked saved here; only ModelIsFile and "
+                                    "ModelHasNoFile, which name its file with it, do that")
+        if rel == QUESTION_HOME or not any(rel.startswith(w + "/") for w in WINDOWS):
+            continue
+        for m in DIALOG.finditer(text):
+            call = call_text(text, m.end() - 1)
+            if not HAS_NO.search(call):
+                continue
+            listed = [q for q in QUESTIONS_WITHOUT_LOSS if q[0] == rel and q[1] in call]
+            if listed:
+                found_listed.update(q[:2] for q in listed)
+                continue
+            breaches.append(f"{rel}:{line(m.start())}: a question with a No button; one asked before work can be "
+                            "lost goes through AskBeforeLoss (with Cancel), one whose No loses nothing is listed "
+                            "in scripts/unsaved-work.py")
+    for q in QUESTIONS_WITHOUT_LOSS:
+        if q[:2] not in found_listed and os.path.isdir(os.path.join(top, "src")):
+            breaches.append(f"{q[0]}: the listed question \"{q[1]}\" is not there any more; take it off the list")
+    if read == 0:
+        print("unsaved-work: no source read under " + top)
+        return 2
+    if not quiet:
+        for b in breaches:
+            print(b)
+    return 1 if breaches else 0
+
+
+def self_test():
+    import tempfile
+    clean = {
+        FLAG_HOME + ".cpp": "TModelChangedFlag& TModelChangedFlag::operator=(bool c) { return *this; }\n"
+                            "TModelChangedFlag ModelChanged;\n",
+        SAVED_HOME: "void ModelIsFile() { ModelChanged.SetSaved(); }\nvoid ModelHasNoFile() { ModelChanged.SetNoFile(); }\n",
+        QUESTION_HOME: "int AskBeforeLoss(const std::string& q) {\n"
+                       "  return MessageDlg(q, mtConfirmation, {mbYes, mbNo, mbCancel});\n}\n",
+        "src/app/editors/window.cpp": "// ModelChanged = true; in a comment\n"
+                                      "bool Asked() { return ModelChanged == true && AskBeforeLoss(\"Keep?\"); }\n"
+                                      "void Told() { MessageDlg(\"Done (No one asked).\", mtInformation, {mbOK}); }\n",
+    }
+    for i, q in enumerate(QUESTIONS_WITHOUT_LOSS):
+        clean[q[0]] = clean.get(q[0], "") + f'void Q{i}() {{ MessageDlg("{q[1]} x", mtConfirmation, {{mbYes, mbNo}}); }}\n'
+    breaking = [
+        ("src/app/editors/window.cpp", "void Edit() { ModelChanged = true; }\n"),
+        ("src/app/text/macro.cpp", "void Read() { ModelChanged.SetSaved(); }\n"),
+        ("src/app/main/main.cpp", "bool Ask() {\n  return MessageDlg(\"Save?\", mtConfirmation,\n"
+                                  "                    {mbYes, mbNo}) == mrYes;\n}\n"),
+        ("src/app/main/main.cpp", "int Ask() { return MessageDlg(\"Save?\", mtConfirmation, {mbYes, mbNo, mbCancel}); }\n"),
+        (QUESTIONS_WITHOUT_LOSS[0][0], ""),  # a listed question gone
+    ]
+    results = []
+    with tempfile.TemporaryDirectory() as top:
+        def write(files):
+            for rel, text in files.items():
+                path = os.path.join(top, rel)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as f:
+                    f.write(text)
+        write(clean)
+        results.append(check(top, quiet=True))
+        for rel, text in breaking:
+            write({rel: text})
+            results.append(check(top, quiet=True))
+            write({rel: clean.get(rel, "")})
+    want = [0] + [1] * len(breaking)
+    if results != want:
+        print(f"unsaved-work self test: exit codes {results}, expected {want}")
+        return 1
+    print("self-test passed")
+    return 0
+
+
+def main():
+    if sys.argv[1:2] == ["--self-test"]:
+        return self_test()
+    return check(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "."))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

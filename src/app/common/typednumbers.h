@@ -1,0 +1,67 @@
+// Reading the numbers a user typed into a window (a box, a grid cell, a spin
+// edit's text, an input box's answer) through the one reading of typed
+// numbers (platform/rtl/typednumber.h). A window reads every number of a
+// page before it stores any: the first text refused is named with its field
+// in one message, and the page is stored whole or not at all.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/rtl/typednumber.h"
+
+class TControl;
+class TEdit;
+
+// Where a typed number stands: a box, or the cell (Col, Row) of a grid.
+struct TNumberPlace {
+  TControl* Control = nullptr;
+  int Col = -1, Row = -1;
+};
+
+class TTypedNumbers {
+public:
+  // The text's number as the rule keeps it; 0, and the page refused, when
+  // the rule refuses the text. Field names the field in the message (a
+  // label's caption will do: its colon and '&' marks are left out).
+  double Read(const std::string& Text, const std::string& Field, TNumberPlace Place, const TNumberRule& Rule);
+  float Real(const std::string& Text, const std::string& Field, TNumberPlace Place = {},
+             const TNumberRule& Rule = TNumberRule::Single()) {
+    return static_cast<float>(Read(Text, Field, Place, Rule));
+  }
+  int Int(const std::string& Text, const std::string& Field, TNumberPlace Place = {},
+          const TNumberRule& Rule = TNumberRule::Integer()) {
+    return static_cast<int>(Read(Text, Field, Place, Rule));
+  }
+  // A box's text.
+  float Real(TEdit* Box, const std::string& Field, const TNumberRule& Rule = TNumberRule::Single());
+  double Double(TEdit* Box, const std::string& Field, const TNumberRule& Rule = TNumberRule::Double());
+  int Int(TEdit* Box, const std::string& Field, const TNumberRule& Rule = TNumberRule::Integer());
+
+  // Refuses the page for what its numbers say together (a start beyond its
+  // stop, a value the refinement engine would refuse), with the message given.
+  void Refuse(const std::string& Message, TNumberPlace Place = {});
+
+  bool Ok() const { return FMessage.empty(); }
+  // The message of the first refusal; empty when none.
+  const std::string& Message() const { return FMessage; }
+  // Shows the message of the first refusal and takes the focus to its box
+  // or cell; true when nothing was refused.
+  bool Check() const;
+
+  // Every number read, with its place and what the reading made of it: the
+  // windows' number entries as they read them (for the tests of every entry).
+  struct TRead {
+    TNumberPlace Place;
+    std::string Field, Text;
+    TTypedNumber Result;
+  };
+  static std::function<void(const TRead&)> Observer;
+
+private:
+  std::string FMessage;
+  TNumberPlace FPlace;
+};
+
+// A control's caption as a field name: without the colon and the '&' marks.
+std::string FieldName(const std::string& Caption);

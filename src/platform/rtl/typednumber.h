@@ -1,0 +1,50 @@
+// The one reading of a number a user typed: into an edit box, a grid cell,
+// a spin edit or an input box. The whole text is read (blanks around it
+// aside): a sign, digits with the point or the desktop's comma as the
+// decimal separator, and an exponent. It gives exactly that number, as the
+// field keeps it, or says why it refuses the text; it never takes a part of
+// the text, and never depends on the process locale. The fixed columns of
+// the input files are read by the column readers of brkapart.h, never by
+// this.
+#pragma once
+
+#include <limits>
+#include <string>
+#include <string_view>
+
+// What a field keeps and which values it takes. A limit left infinite is no
+// limit; MinExcluded makes Min itself refused ("above 0").
+struct TNumberRule {
+  enum TKind { nkSingle, nkDouble, nkInteger };
+  TKind Kind = nkSingle;
+  double Min = -std::numeric_limits<double>::infinity();
+  double Max = std::numeric_limits<double>::infinity();
+  bool MinExcluded = false;
+
+  static TNumberRule Single() { return {}; }
+  static TNumberRule Double() { return {nkDouble}; }
+  // A whole number within the 32-bit range, or within Lo .. Hi.
+  static TNumberRule Integer(double Lo = std::numeric_limits<int>::min(), double Hi = std::numeric_limits<int>::max()) {
+    return {nkInteger, Lo, Hi, false};
+  }
+  TNumberRule& AtLeast(double v) { return Min = v, MinExcluded = false, *this; }
+  TNumberRule& Above(double v) { return Min = v, MinExcluded = true, *this; }
+  TNumberRule& AtMost(double v) { return Max = v, *this; }
+  TNumberRule& Within(double lo, double hi) { return Min = lo, MinExcluded = false, Max = hi, *this; }
+};
+
+struct TTypedNumber {
+  bool Ok = false;
+  // The number, as the field keeps it (a single's value for nkSingle).
+  double Value = 0;
+  // Why the text was refused, said of it: "is not a number", "is too large
+  // (the largest number this field keeps is 3.402823E+38)", "must be above 0" ...
+  std::string Refusal;
+  bool Empty = false;  // nothing but blanks was typed
+};
+
+TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule = {});
+
+// The message that refuses a typed number: the text (quoted, cut as every
+// message cuts what a user typed) and the field it was typed into.
+std::string RefusedNumberMessage(const std::string& Text, const std::string& Field, const TTypedNumber& Read);

@@ -1,0 +1,587 @@
+// Every number entry of every window that reads typed numbers, found as the
+// window reads them (TTypedNumbers::Observer), tried with the texts that were
+// once stored as other numbers or dropped: each is stored as exactly the
+// number typed, or refused with one message that names the field and quotes
+// the text, with nothing of the page stored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "app/common/typednumbers.h"
+#include "app/editors/constraintswindow.h"
+#include "app/editors/generalwindow.h"
+#include "app/editors/histogramwindow.h"
+#include "app/editors/phaseswindow.h"
+#include "app/editors/phaseswindow_grid.h"
+#include "app/editors/samplewindow.h"
+#include "app/editors/scatteringwindow.h"
+#include "app/editors/sourcespectrum.h"
+#include "app/editors/xyztransform.h"
+#include "app/main/preferences.h"
+#include "app/state/programstate.h"
+#include "grid/plusgrid.h"
+#include "mainwindowtest.h"
+#include "model/crystal.h"
+#include "modeleditortest.h"
+#include "platform/rtl/brkapart.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/strutils.h"
+#include "platform/ui/lists/grids.h"
+#include "refinement/refine.h"
+
+using namespace guitest;
+
+namespace {
+
+// Where an entry stands in a window made afresh: its control by its place in
+// the window's components, and its cell.
+using TEntryKey = std::tuple<int, int, int>;
+
+int ComponentIndex(TCustomForm* form, TControl* control) {
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (form->Components(i) == control) return i;
+  return -1;
+}
+
+std::string EntryText(TControl* c, int col, int row) {
+  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) return g->Cells(col, row);
+  if (auto* g = dynamic_cast<TStringGrid*>(c)) return g->Cells(col, row);
+  if (auto* e = dynamic_cast<TEdit*>(c)) return e->Text();
+  ADD_FAILURE() << "an entry of an unknown kind of control";
+  return {};
+}
+
+void SetEntryText(TControl* c, int col, int row, const std::string& text) {
+  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) return g->SetCells(col, row, text);
+  if (auto* g = dynamic_cast<TStringGrid*>(c)) return g->SetCells(col, row, text);
+  if (auto* e = dynamic_cast<TEdit*>(c)) return e->SetText(text);
+  ADD_FAILURE() << "an entry of an unknown kind of control";
+}
+
+// Whether a user can type into the control (its window aside).
+bool Typeable(TControl* c) {
+  for (TControl* p = c; p && !dynamic_cast<TCustomForm*>(p); p = p->Parent())
+    if (!p->Visible() || !p->Enabled()) return false;
+  return true;
+}
+
+TButton* OkButton(TCustomForm* form) {
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<TButton*>(form->Components(i)); b && (b->Caption() == "OK" || b->Caption() == "&OK"))
+      return b;
+  return nullptr;
+}
+
+// A window of the program that reads typed numbers, opened on its fixture
+// as its command opens it.
+struct TNumberWindow {
+  const char* Name;
+  std::function<void()> Fixture;               // the model and state it is opened on
+  std::function<TCustomForm*()> Open;          // shown, ready for typing
+  std::function<std::string()> State;          // what OK may store
+  std::function<bool(TCustomForm*)> Accepted;  // OK took the page
+};
+
+class TypedNumbers : public modeleditortest::ModelEditorTest {
+protected:
+  void SetUp() override {
+    ModelEditorTest::SetUp();
+    mainwindowtest::ClearSettings();
+    FillSpaceGroupTable();
+    if (!ScatterSymbols) ScatterSymbols = new TStringList;
+    FillScatterSymbolList();
+    Transformation = new TTransformation;
+    Transformation->SetIdentity();
+    for (int n = 1; n <= InstrumentCount; ++n) Instruments[n] = TInstrument{};
+    Instruments[1] = BuiltInInstrument();
+  }
+  void TearDown() override {
+    TTypedNumbers::Observer = nullptr;
+    Form.reset();
+    delete Transformation;
+    Transformation = nullptr;
+    mainwindowtest::ClearSettings();
+    ModelEditorTest::TearDown();
+  }
+
+  // Each case reads its model afresh: the window and the model of the case
+  // before go first.
+  void Load(const std::string& example) {
+    Form.reset();
+    delete Model;
+    Model = nullptr;
+    ModelEditorTest::Load(example);
+  }
+
+  template <class T>
+  TCustomForm* Make(int Tag = 0) {
+    Form.reset();
+    auto form = std::make_unique<T>(nullptr);
+    if (Tag) form->SetTag(Tag);
+    if constexpr (std::is_same_v<T, TFormSample>) form->ShowFor(*Model->Histogram(1));
+    else form->Show();
+    ProcessEvents();
+    Form = std::move(form);
+    return Form.get();
+  }
+  static bool Hidden(TCustomForm* f) { return !f->Visible(); }
+  static bool ModalOk(TCustomForm* f) { return f->ModalResult() == mrOk; }
+
+  std::vector<TNumberWindow> Windows() {
+    const auto written = [this] { return Written(); };
+    std::vector<TNumberWindow> w;
+    w.push_back({"General", [this] { Load("xray-cw.inp"); }, [this] { return Make<TGeneralForm>(); }, written, Hidden});
+    w.push_back({"Phases", [this] { Load("two-phase.inp"); }, [this] { return Make<TPhaseForm>(); }, written, Hidden});
+    w.push_back({"Histograms, X-ray", [this] { Load("xray-cw.inp"); }, [this] { return Make<THistogramForm>(); },
+                 written, Hidden});
+    w.push_back({"Histograms, user points",
+                 [this] {
+                   Load("tof.inp");
+                   THistogram& h = *Model->Histogram(1);
+                   h.Background.Kind = bkUserPoints;
+                   h.Background.AddPoint(h.Start, 1);
+                   h.Background.AddPoint(h.Stop, 2);
+                   h.Excluded.AddRegion(h.Start, h.Start + 1);
+                 },
+                 [this] { return Make<THistogramForm>(); }, written, Hidden});
+    w.push_back({"Sample", [this] { Load("xray-cw.inp"); }, [this] { return Make<TFormSample>(); }, written, Hidden});
+    w.push_back({"Sample, dislocations",
+                 [this] {
+                   Load("xray-cw.inp");
+                   TSample& s = *Model->FindSample(1, 1);
+                   s.BroadeningModel = bmDislocation;
+                   s.DislocationCount = 1;
+                 },
+                 [this] { return Make<TFormSample>(); }, written, Hidden});
+    w.push_back({"Constraints",
+                 [this] {
+                   Load("two-phase.inp");
+                   Model->Parameters.AddConstraint(TParameter(AtomParam(1, 1, apB), 1),
+                                                   TParameter(AtomParam(1, 2, apB), 1));
+                 },
+                 [this] { return Make<TConstraintForm>(); }, written, Hidden});
+    w.push_back({"Scattering Factors",
+                 [this] {
+                   Load("xray-cw.inp");
+                   TScatterFactor* fe = Model->Histogram(1)->ScatterFactors.AddNew();
+                   fe->Symbol = "FE";
+                   for (int i = 0; i < 9; ++i) fe->Coefficients[i] = static_cast<float>(i + 1);
+                 },
+                 [this] { return Make<TFormScatter>(1); }, written, ModalOk});
+    w.push_back({"Scattering Factors, a table",
+                 [this] {
+                   Load("xray-cw.inp");
+                   TScatterFactor* sr = Model->Histogram(1)->ScatterFactors.AddNew();
+                   sr->Symbol = "SR";
+                   sr->TableKind = 1;
+                   for (int i = 0; i < 3; ++i) sr->AddPoint(0.1f * i, 38 - 5.0f * i);
+                 },
+                 [this] { return Make<TFormScatter>(1); }, written, ModalOk});
+    w.push_back({"Incident Spectrum", [this] { Load("tof.inp"); }, [this] { return Make<TFormSpectrum>(1); }, written,
+                 ModalOk});
+    w.push_back({"XYZ transformation", [] {}, [this] { return Make<TFormTrans>(); },
+                 [] {
+                   std::string s;
+                   for (int r = 1; r <= 3; ++r)
+                     for (int c = 1; c <= 4; ++c) s += FloatToStr(Transformation->Value(r, c)) + " ";
+                   return s;
+                 },
+                 ModalOk});
+    w.push_back({"Preferences", [] {},
+                 [this] {
+                   auto* form = static_cast<TOptionsDlg*>(Make<TOptionsDlg>());
+                   form->PageControl1->SetActivePage(form->TabInstruments);
+                   return form;
+                 },
+                 [] {
+                   const TInstrument& in = Instruments[1];
+                   std::string s;
+                   for (double v : {in.Wave1, in.Wave2, in.Ratio, in.Pol, in.Zero, in.U, in.V, in.W, in.gamma, in.Asym1,
+                                    in.Asym2, in.Start, in.Step, in.Stop})
+                     s += FloatToStr(v) + " ";
+                   return s;
+                 },
+                 ModalOk});
+    return w;
+  }
+
+  // The entries a window reads when OK is pressed on what it shows, one of
+  // each column of a grid.
+  std::vector<std::pair<TEntryKey, std::string>> Entries(const TNumberWindow& w) {
+    Dialogs.Clear();
+    w.Fixture();
+    TCustomForm* form = w.Open();
+    std::vector<std::pair<TEntryKey, std::string>> found;
+    std::map<std::tuple<int, int>, bool> columns;
+    TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+      if (!r.Place.Control || !Typeable(r.Place.Control)) return;
+      const int index = ComponentIndex(form, r.Place.Control);
+      EXPECT_GE(index, 0) << r.Field << ": the window's own control";
+      if (columns[{index, r.Place.Col}]) return;
+      columns[{index, r.Place.Col}] = true;
+      found.push_back({{index, r.Place.Col, r.Place.Row}, r.Field});
+    };
+    TButton* ok = OkButton(form);
+    EXPECT_NE(ok, nullptr) << "an OK button";
+    if (ok) Click(ok, 5, 5);
+    ProcessEvents();
+    TTypedNumbers::Observer = nullptr;
+    EXPECT_EQ(Dialogs.Count(), 0u) << "the page as shown is taken: " << (Dialogs.Count() ? Dialogs.Last().Text : "");
+    EXPECT_TRUE(w.Accepted(form));
+    Dialogs.Clear();
+    return found;
+  }
+
+  std::unique_ptr<TCustomForm> Form;
+};
+
+TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndTheText) {
+  struct TText {
+    const char* Name;
+    std::string Text;
+    bool Number;   // a number, only perhaps beyond the field's range
+    double Value;  // as a double reads it
+  };
+  const TText texts[] = {
+      {"a 20,000-character paste", std::string(20000, '7'), true, HUGE_VAL},
+      {"a number and more", "20.5      xyz", false, 0},
+      {"the desktop's comma", "1,5", true, 1.5},
+      {"two signs", "--1", false, 0},
+      {"beyond a double", "1e400", true, HUGE_VAL},
+      {"300 digits", "1" + std::string(299, '0'), true, 1e299},
+  };
+  int windows = 0, entries = 0;
+  for (const TNumberWindow& w : Windows()) {
+    SCOPED_TRACE(w.Name);
+    const auto found = Entries(w);
+    EXPECT_FALSE(found.empty()) << "the window reads typed numbers";
+    ++windows;
+    for (const auto& [key, field] : found) {
+      ++entries;
+      const auto [index, col, row] = key;
+      for (const TText& t : texts) {
+        SCOPED_TRACE(field + ", " + t.Name);
+        w.Fixture();
+        TCustomForm* form = w.Open();
+        auto* control = dynamic_cast<TControl*>(form->Components(index));
+        ASSERT_NE(control, nullptr);
+        SetEntryText(control, col, row, t.Text);
+        const std::string before = w.State();
+        std::vector<TTypedNumbers::TRead> reads;
+        TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+          if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
+        };
+        Dialogs.Clear();
+        Click(OkButton(form), 5, 5);
+        ProcessEvents();
+        TTypedNumbers::Observer = nullptr;
+        ASSERT_FALSE(reads.empty()) << "OK read the entry";
+        const TTypedNumber& read = reads.front().Result;
+        if (!t.Number) {
+          EXPECT_FALSE(read.Ok) << "a text that is no number is refused";
+        } else if (!read.Ok) {
+          EXPECT_EQ(read.Refusal.find("not a number"), std::string::npos) << read.Refusal;
+        }
+        if (!read.Ok) {
+          // One message, naming the field and quoting the text; nothing stored.
+          ASSERT_EQ(Dialogs.Count(), 1u);
+          EXPECT_EQ(Dialogs.Last().Text, RefusedNumberMessage(t.Text, field, read));
+          EXPECT_NE(Dialogs.Last().Text.find(field), std::string::npos);
+          EXPECT_NE(Dialogs.Last().Text.find(MessageQuote(TrimText(t.Text))), std::string::npos);
+          EXPECT_FALSE(w.Accepted(form)) << "the window stays with the text";
+          EXPECT_EQ(EntryText(control, col, row), t.Text) << "the text typed is kept";
+          EXPECT_EQ(w.State(), before) << "nothing of the page was stored";
+          continue;
+        }
+        // Exactly the number typed, as the field keeps it.
+        const TTypedNumber exact = ReadTypedNumber(t.Text, TNumberRule::Double());
+        ASSERT_TRUE(exact.Ok);
+        EXPECT_NEAR(read.Value, exact.Value, std::fabs(exact.Value) * 1e-7);
+        if (!w.Accepted(form)) {
+          // Refused for what the page's numbers say together: said, and nothing stored.
+          EXPECT_EQ(Dialogs.Count(), 1u);
+          EXPECT_EQ(w.State(), before);
+          continue;
+        }
+        EXPECT_EQ(Dialogs.Count(), 0u);
+        // Shown again from what was stored, it is the same number (in its
+        // row of a grid: a region or a point keeps its ends in order).
+        TCustomForm* again = w.Open();
+        auto* shownControl = dynamic_cast<TControl*>(again->Components(index));
+        bool found = false;
+        std::string shown;
+        auto* grid = dynamic_cast<TCustomGrid*>(shownControl);
+        for (int c = grid ? 0 : col; c < (grid ? grid->ColCount() : col + 1); ++c) {
+          const std::string text = EntryText(shownControl, c, row);
+          const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Double());
+          shown += "[" + text + "]";
+          found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
+        }
+        EXPECT_TRUE(found) << "shown again: " << shown;
+      }
+    }
+  }
+  EXPECT_GE(windows, 9);
+  EXPECT_GE(entries, 100);
+}
+
+// A number typed key by key into a model window's grid cell reaches OK as
+// typed, the editor still open or closed with Enter: the comma is the point
+// (once dropped, "1,5" was 15), a second sign is refused (once dropped,
+// "--1" was -1), and a number beyond range is refused by name (once OK
+// closed the window with the old value).
+TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
+  struct TGridCase {
+    const char* Window;
+    std::function<TPlusStringGrid*()> Open;
+    int Col, Row;
+    std::function<float()> Stored;
+    std::string Field;
+  };
+  const TGridCase grids[] = {
+      {"Phases, x",
+       [this] {
+         Load("two-phase.inp");
+         return static_cast<TPhaseForm*>(Make<TPhaseForm>())->AtomGrid;
+       },
+       ColumnIndex(TAtomColumn::X), 3, [] { return Model->Phase(1)->Atom(3)->X; }, "x of atom 3 (O1)"},
+      {"Histograms, a background coefficient",
+       [this] {
+         Load("xray-cw.inp");
+         return static_cast<THistogramForm*>(Make<THistogramForm>())->BackGrid;
+       },
+       1, 2, [] { return Model->Histogram(1)->Background.Coefficients[0]; }, "Background B0"},
+  };
+  struct TTyped {
+    const char* Keys;
+    bool Enter;
+    const char* Said;  // nullptr: stored
+    float Value;
+  };
+  const TTyped typed[] = {
+      {"0,25", true, nullptr, 0.25f},
+      {"0,125", false, nullptr, 0.125f},
+      {"--1", true, "\"--1\" in FIELD is not a number.", 0},
+      {"1e400", false, "\"1e400\" in FIELD is too large: the field keeps numbers up to 3.402823E38 in size.", 0},
+  };
+  for (const TGridCase& g : grids)
+    for (const TTyped& t : typed) {
+      SCOPED_TRACE(std::string(g.Window) + ", " + t.Keys);
+      TPlusStringGrid* grid = g.Open();
+      const std::string before = Written();
+      grid->SetFocus();
+      grid->SetCol(g.Col);
+      grid->SetRow(g.Row);
+      Key(grid, VK_F2);
+      ProcessEvents();
+      TInplaceEdit* editor = grid->InplaceEditor();
+      ASSERT_TRUE(editor && grid->EditorShown());
+      editor->SelectAll();
+      TypeText(editor, t.Keys);
+      EXPECT_EQ(editor->Text(), t.Keys) << "every key is taken";
+      if (t.Enter) Key(editor, VK_RETURN, "\r");
+      ProcessEvents();
+      Dialogs.Clear();
+      Click(OkButton(Form.get()), 5, 5);
+      ProcessEvents();
+      if (t.Said) {
+        std::string said = t.Said;
+        said.replace(said.find("FIELD"), 5, g.Field);
+        EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{said});
+        EXPECT_TRUE(Form->Visible());
+        EXPECT_EQ(grid->Cells(g.Col, g.Row), t.Keys) << "the text stays for a correction";
+        EXPECT_EQ(Written(), before);
+      } else {
+        EXPECT_EQ(Dialogs.Count(), 0u) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+        EXPECT_FALSE(Form->Visible());
+        EXPECT_EQ(g.Stored(), t.Value);
+      }
+    }
+}
+
+// What the refinement engine refuses in the model, the window refuses at OK,
+// naming the field, with nothing stored; the same values put into the model
+// past the window make the engine refuse them with the error number given.
+TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
+  struct TCase {
+    const char* What;
+    const char* Example;
+    std::function<void(TRietveld&)> Fixture;  // what the window is opened on
+    std::function<TCustomForm*()> Open;
+    std::function<void(TCustomForm*)> Type;  // the user's edit
+    std::string Said;                        // in the one message
+    std::function<void(TRietveld&)> Spoil;   // the same past the window
+    int Code;                                // what the engine says of it
+  };
+  auto phases = [this] { return Make<TPhaseForm>(); };
+  auto sample = [this] { return Make<TFormSample>(); };
+  auto histograms = [this] { return Make<THistogramForm>(); };
+  auto none = [](TRietveld&) {};
+  auto asPhases = [](TCustomForm* f) { return static_cast<TPhaseForm*>(f); };
+  auto asSample = [](TCustomForm* f) { return static_cast<TFormSample*>(f); };
+  auto asHistograms = [](TCustomForm* f) { return static_cast<THistogramForm*>(f); };
+  const TCase cases[] = {
+      {"an atom type without a scattering factor", "xray-cw.inp", none, phases,
+       [&](TCustomForm* f) { asPhases(f)->AtomGrid->SetCells(ColumnIndex(TAtomColumn::Type), 1, "XX"); },
+       "The type of atom 1 (Sr1): \"XX\" names no element, and histogram 1 (X-ray CW) has no scattering factor",
+       [](TRietveld& m) { m.Phase(1)->Atom(1)->AtomType = "XX  "; }, 50},
+      {"a negative cell length", "xray-cw.inp", none, phases,
+       [&](TCustomForm* f) { asPhases(f)->aEdit->SetText("-3.9"); }, "\"-3.9\" in a must be at least 0.1.",
+       [](TRietveld& m) { m.Phase(1)->A = -3.9f; }, 49},
+      {"a cell angle of 179", "xray-cw.inp", [](TRietveld& m) { m.Phase(1)->SpaceGroup = "P 1"; }, phases,
+       [&](TCustomForm* f) { asPhases(f)->gammaEdit->SetText("179"); }, "\"179\" in gamma must be at most 175.",
+       [](TRietveld& m) { m.Phase(1)->Gamma = 179; }, 49},
+      {"a nearly flat cell", "xray-cw.inp", [](TRietveld& m) { m.Phase(1)->SpaceGroup = "P 1"; }, phases,
+       [&](TCustomForm* f) {
+         asPhases(f)->alphaEdit->SetText("60");
+         asPhases(f)->betaEdit->SetText("60");
+         asPhases(f)->gammaEdit->SetText("119.999");
+       },
+       "The angles 60, 60 and 119.999 of the cell of phase 1 leave it almost no volume",
+       [](TRietveld& m) {
+         m.Phase(1)->Alpha = m.Phase(1)->Beta = 60;
+         m.Phase(1)->Gamma = 119.999f;
+       },
+       49},
+      {"a B of 1e5", "xray-cw.inp", none, phases,
+       [&](TCustomForm* f) { asPhases(f)->AtomGrid->SetCells(ColumnIndex(ValueColumn(apB)), 1, "1e5"); },
+       "\"1e5\" in B of atom 1 (Sr1) must be at most 1000.", [](TRietveld& m) { m.Phase(1)->Atom(1)->B = 1e5f; }, 56},
+      {"a preferred orientation without a direction", "xray-cw.inp", none, sample,
+       [&](TCustomForm* f) {
+         asSample(f)->POEdit->SetText("0.5");
+         for (TEdit* e : {asSample(f)->POHEdit, asSample(f)->POKEdit, asSample(f)->POLEdit}) e->SetText("0");
+       },
+       "PO Value of phase 1 in histogram 1: the preferred orientation needs a direction",
+       [](TRietveld& m) {
+         TSample& s = *m.FindSample(1, 1);
+         s.PO = 0.5f;
+         s.POH = s.POK = s.POL = 0;
+       },
+       53},
+      {"a negative FCJ asymmetry", "xray-cw.inp", [](TRietveld& m) { m.Histogram(1)->Profile = profPseudoVoigtFCJ; },
+       sample, [&](TCustomForm* f) { asSample(f)->Asym1Edit->SetText("-1"); },
+       "Asymmetry of phase 1 in histogram 1: the asymmetry S/L -1 must not be negative",
+       [](TRietveld& m) {
+         m.Histogram(1)->Profile = profPseudoVoigtFCJ;
+         m.FindSample(1, 1)->Asym1 = -1;
+       },
+       54},
+      {"no wavelength", "xray-cw.inp", none, histograms,
+       [&](TCustomForm* f) { asHistograms(f)->Wave1Edit->SetText("0"); }, "\"0\" in Wavelength 1 must be above 0.",
+       [](TRietveld& m) { m.Histogram(1)->Wavelength1 = 0; }, 45},
+      {"no Difc", "tof.inp", none, histograms, [&](TCustomForm* f) { asHistograms(f)->Wave1Edit->SetText("-5"); },
+       "\"-5\" in Difc must be above 0.", [](TRietveld& m) { m.Histogram(1)->Wavelength1 = -5; }, 45},
+      {"peaks reaching 250 widths", "xray-cw.inp", none, histograms,
+       [&](TCustomForm* f) { asHistograms(f)->BWEdit->SetText("250"); }, "\"250\" in Peak Width must be at most 100.",
+       [](TRietveld& m) { m.Histogram(1)->BaseWidth = 250; }, 56},
+      {"an amorphous term without a distance", "xray-cw.inp",
+       [](TRietveld& m) {
+         zv_model::TBackGround& b = m.Histogram(1)->Background;
+         b.Kind = bkAmorphous;
+         b.Coefficients[1] = 5;
+         b.Coefficients[2] = 3;
+       },
+       histograms, [&](TCustomForm* f) { asHistograms(f)->BackGrid->SetCells(1, 3, "0"); },
+       "The background of histogram 1: B1 (an amplitude, 5) has no distance: B2 is 0",
+       [](TRietveld& m) {
+         zv_model::TBackGround& b = m.Histogram(1)->Background;
+         b.Kind = bkAmorphous;
+         b.Coefficients[1] = 5;
+         b.Coefficients[2] = 0;
+       },
+       60},
+      {"two background points at one x", "xray-cw.inp",
+       [](TRietveld& m) {
+         THistogram& h = *m.Histogram(1);
+         h.Background.Kind = bkUserPoints;
+         h.Background.AddPoint(30, 1);
+         h.Background.AddPoint(60, 2);
+       },
+       histograms, [&](TCustomForm* f) { asHistograms(f)->IntBackGrid->SetCells(1, 2, "30"); },
+       "The background of histogram 1: points 1 and 2 both lie at x 30",
+       [](TRietveld& m) {
+         THistogram& h = *m.Histogram(1);
+         h.Background.Kind = bkUserPoints;
+         h.Background.AddPoint(30, 1);
+         h.Background.AddPoint(30, 2);
+       },
+       61},
+      {"a calculation without a step", "xray-cw.inp", [](TRietveld& m) { m.Histogram(1)->Job = jobXrayCalc; },
+       histograms, [&](TCustomForm* f) { asHistograms(f)->ThetaStepEdit->SetText("0"); },
+       "\"0\" in Step must be above 0.",
+       [](TRietveld& m) {
+         m.Histogram(1)->Job = jobXrayCalc;
+         m.Histogram(1)->Step = 0;
+       },
+       80},
+      {"a calculation of 9 million points", "xray-cw.inp", [](TRietveld& m) { m.Histogram(1)->Job = jobXrayCalc; },
+       histograms,
+       [&](TCustomForm* f) {
+         asHistograms(f)->ThetaMinEdit->SetText("0");
+         asHistograms(f)->ThetaMaxEdit->SetText("9000");
+         asHistograms(f)->ThetaStepEdit->SetText("0.001");
+       },
+       "make more than 1000000 points, more than the refinement engine takes (histogram 1)",
+       [](TRietveld& m) {
+         THistogram& h = *m.Histogram(1);
+         h.Job = jobXrayCalc;
+         h.Start = 0;
+         h.Stop = 9000;
+         h.Step = 0.001f;
+       },
+       48},
+      {"a calculated range whose Min lies above its Max", "xray-cw.inp",
+       [](TRietveld& m) { m.Histogram(1)->Job = jobXrayCalc; }, histograms,
+       [&](TCustomForm* f) {
+         asHistograms(f)->ThetaMinEdit->SetText("80");
+         asHistograms(f)->ThetaMaxEdit->SetText("20");
+       },
+       "Min (80) lies above Max (20) in histogram 1",
+       [](TRietveld& m) {
+         THistogram& h = *m.Histogram(1);
+         h.Job = jobXrayCalc;
+         h.Start = 80;
+         h.Stop = 20;
+       },
+       80},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Load(c.Example);
+    c.Fixture(*Model);
+    const std::string before = Written();
+    TCustomForm* form = c.Open();
+    c.Type(form);
+    Dialogs.Clear();
+    Click(OkButton(form), 5, 5);
+    ProcessEvents();
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    EXPECT_NE(Dialogs.Last().Text.find(c.Said), std::string::npos) << Dialogs.Last().Text;
+    EXPECT_TRUE(form->Visible()) << "the window stays with what was typed";
+    EXPECT_EQ(Written(), before) << "nothing of the page was stored";
+    Form.reset();
+
+    // Past the window, the engine refuses the same.
+    TRietveld model;
+    ASSERT_TRUE(model.ReadInputFile(Input));
+    c.Spoil(model);
+    TRefine refine;
+    refine.Model = &model;
+    refine.DataFileName = ChangeFileExt(Input, std::string(c.Example) == "tof.inp" ? ".gs" : ".dat");
+    refine.BaseName = Dir.File("refused");
+    ASSERT_TRUE(CopyFile(modeleditortest::SourceDir() + "examples/" + ExtractFileName(refine.DataFileName),
+                         refine.DataFileName, false));
+    TDialogResponder engine;
+    refine.StartRefinement();
+    EXPECT_EQ(refine.LastError, c.Code) << (engine.Count() ? engine.Last().Text : "");
+  }
+}
+
+}  // namespace
