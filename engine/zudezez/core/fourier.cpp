@@ -162,7 +162,7 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   const TSpaceGroup& group = pattern.Group(p);
 
   struct TSite {
-    TVec3 X;
+    TFractional X;
     double Occupancy, F, U2;
   };
   // The sites of each atom.
@@ -174,9 +174,10 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
     const double u2 = std::max(0.0, double(atom.B + phase.IsoThermal)) / (8 * Pi * Pi);
     // Each distinct image holds N x (stabiliser order) of an atom: N x M atoms
     // spread over the M / stabiliser images.
-    const double fraction = double(atom.N) * std::max(1, group.StabiliserOrder({atom.X, atom.Y, atom.Z}));
+    const TFractional position{atom.X, atom.Y, atom.Z};
+    const double fraction = double(atom.N) * std::max(1, group.StabiliserOrder(position));
     sites.emplace_back();
-    for (const TVec3& x : group.Orbit({atom.X, atom.Y, atom.Z})) {
+    for (const TFractional& x : group.Orbit(position)) {
       sites.back().push_back({x, fraction, f, u2});
       count += fraction;
       meanF += fraction * f;
@@ -222,7 +223,8 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
             for (int a = -span[0]; a <= span[0]; ++a)
               for (int b = -span[1]; b <= span[1]; ++b)
                 for (int c = -span[2]; c <= span[2]; ++c) {
-                  const double r = cell.Length({sj.X[0] + a - si.X[0], sj.X[1] + b - si.X[1], sj.X[2] + c - si.X[2]});
+                  const double r =
+                      cell.Length(TFractional{sj.X[0] + a - si.X[0], sj.X[1] + b - si.X[1], sj.X[2] + c - si.X[2]});
                   if (r < 1e-6 || r >= range) continue;
                   const std::size_t k = static_cast<std::size_t>(std::lround(r / bin));
                   if (hist[k] == 0) touched.push_back(static_cast<int>(k));
