@@ -146,6 +146,15 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
   return 0;
 }
 
+// An image of an atom in the radial distribution: its position, the atoms
+// it holds, its scattering power and its mean square displacement.
+namespace {
+struct TRdfSite {
+  TFractional X;
+  double Occupancy, F, U2;
+};
+}  // namespace
+
 // The curves as Keen 2001 (J. Appl. Cryst. 34, 172) names them, from the
 // pair distances of the model (R in Angstrom, rho0 in atoms per Angstrom^3),
 // each pair a Gaussian of variance U_i + U_j with U = B / 8 pi^2 (Angstrom^2).
@@ -161,12 +170,8 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   if (!cell.IsValid()) return 1;
   const TSpaceGroup& group = pattern.Group(p);
 
-  struct TSite {
-    TFractional X;
-    double Occupancy, F, U2;
-  };
   // The sites of each atom.
-  std::vector<std::vector<TSite>> sites;
+  std::vector<std::vector<TRdfSite>> sites;
   double count = 0, meanF = 0, siteCount = 0;
   for (int a = 1; a <= phase.AtomCount(); ++a) {
     const TAtom& atom = *phase.Atom(a);
@@ -214,9 +219,9 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   for (int ka = 0; ka < atoms; ++ka)
     for (int kb = ka; kb < atoms; ++kb) {
       double sigma = 0;
-      auto add = [&](const std::vector<TSite>& from, const std::vector<TSite>& to) {
-        for (const TSite& si : from)
-          for (const TSite& sj : to) {
+      auto add = [&](const std::vector<TRdfSite>& from, const std::vector<TRdfSite>& to) {
+        for (const TRdfSite& si : from)
+          for (const TRdfSite& sj : to) {
             // 1e-4 Angstrom^2: atoms at rest still make a curve, not a spike.
             sigma = std::sqrt(si.U2 + sj.U2 + 1e-4);
             const double w = si.Occupancy * sj.Occupancy * si.F * sj.F / (meanF * meanF * count);
