@@ -369,17 +369,17 @@ void UseSpaceGroupLibrary(const std::string& name) {
   library.Problem.clear();
 }
 
-bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 6>& cell,
-                      std::array<float, 6>& terms) {
-  constexpr double Degree = std::numbers::pi / 180;
-  const double ca = std::cos(cell[3] * Degree), cb = std::cos(cell[4] * Degree), cg = std::cos(cell[5] * Degree);
+bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 3>& lengths,
+                      const std::array<TDegrees, 3>& angles, std::array<float, 6>& terms) {
+  const double ca = std::cos(angles[0].Radians()), cb = std::cos(angles[1].Radians()),
+               cg = std::cos(angles[2].Radians());
   const double root = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
-  const double volume = cell[0] * cell[1] * cell[2] * std::sqrt(std::max(root, 0.0));
+  const double volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(std::max(root, 0.0));
   if (!(volume > 0) || !std::isfinite(volume)) return false;
   // The reciprocal lengths a*, b*, c*.
-  const double star[3] = {cell[1] * cell[2] * std::sin(cell[3] * Degree) / volume,
-                          cell[0] * cell[2] * std::sin(cell[4] * Degree) / volume,
-                          cell[0] * cell[1] * std::sin(cell[5] * Degree) / volume};
+  const double star[3] = {lengths[1] * lengths[2] * std::sin(angles[0].Radians()) / volume,
+                          lengths[0] * lengths[2] * std::sin(angles[1].Radians()) / volume,
+                          lengths[0] * lengths[1] * std::sin(angles[2].Radians()) / volume};
   static constexpr int I[6] = {0, 1, 2, 0, 0, 1}, J[6] = {0, 1, 2, 1, 2, 2};
   const double factor = isB ? 0.25 : 2 * std::numbers::pi * std::numbers::pi;
   std::array<float, 6> out{};

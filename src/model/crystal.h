@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/geometry.h"
+
 class TStringList;
 
 // Crystal classes of the space-group table and of SpaceGroupInfo.
@@ -87,10 +89,10 @@ float FullOccupancy(const std::string& symbol, float x, float y, float z);
 // Displacement values of the files (U11, U22, U33, U12, U13, U23 in square
 // Angstrom; with `isB`, the B form, 8 pi^2 U) as the model's anisotropic terms
 // B11 .. B23, the coefficients of exp(-(B11 h^2 + ... + 2 B12 h k + ...)) the
-// engine takes: B_ij = 2 pi^2 a*_i a*_j U_ij on the cell a, b, c, alpha,
-// beta, gamma (degrees). False, `terms` unchanged, for a cell without volume.
-bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 6>& cell,
-                      std::array<float, 6>& terms);
+// engine takes: B_ij = 2 pi^2 a*_i a*_j U_ij on the cell a, b, c (Angstrom),
+// alpha, beta, gamma. False, `terms` unchanged, for a cell without volume.
+bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 3>& lengths,
+                      const std::array<TDegrees, 3>& angles, std::array<float, 6>& terms);
 
 // x'i = M[i][1]·x + M[i][2]·y + M[i][3]·z + M[i][4], i = 1..3 (the last column
 // is the shift). All zero until SetIdentity.

@@ -197,7 +197,8 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   for (const TAnisotropic& a : FAnisotropic) {
     const TPhase& ph = *Model.Phase(TPhaseNo(a.Phase));
     std::array<float, 6> terms{};
-    if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C, ph.Alpha, ph.Beta, ph.Gamma}, terms))
+    if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C}, {TDegrees(ph.Alpha), TDegrees(ph.Beta), TDegrees(ph.Gamma)},
+                         terms))
       for (const auto t : ParamTypes(apB11, apB23)) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     else flat.insert(a.Phase);
   }

@@ -472,7 +472,8 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
   for (int k = 0; k < 6; ++k)
     if (cif.Cell[k]) *phase.Value(Offset(ppA, k)) = *cif.Cell[k];
   if (cif.Z) phase.Z = *cif.Z;
-  const std::array<double, 6> cell = {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma};
+  const std::array<double, 3> lengths = {phase.A, phase.B, phase.C};
+  const std::array<TDegrees, 3> angles = {TDegrees(phase.Alpha), TDegrees(phase.Beta), TDegrees(phase.Gamma)};
   for (std::size_t i = 0; i < cif.Atoms.size(); ++i) {
     TAtom a = cif.Atoms[i];
     // N = site fraction x m / M in the phase's (new) space group.
@@ -481,7 +482,8 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     // (none on a cell without volume).
     const auto aniso = cif.Labels[i].empty() ? cif.Anisotropic.end() : cif.Anisotropic.find(cif.Labels[i]);
     std::array<float, 6> terms{};
-    if (aniso != cif.Anisotropic.end() && AnisotropicTerms(aniso->second.Values, aniso->second.IsB, cell, terms))
+    if (aniso != cif.Anisotropic.end() &&
+        AnisotropicTerms(aniso->second.Values, aniso->second.IsB, lengths, angles, terms))
       for (const auto t : ParamTypes(apB11, apB23)) *a.Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     phase.AddAtom(a);
   }

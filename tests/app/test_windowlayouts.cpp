@@ -1,5 +1,7 @@
 // The controls each window builds, as a reviewed listing: class, name, text,
-// place and size, tab order, state, font, hint, items and the events wired.
+// place and size, tab order, state, font, hint, items, what holds it in
+// place as the window is sized, a spin edit's range, a grid's shape and the
+// events wired.
 // A change to how windows make their controls must leave every listing as
 // it is (ZELVORA_UPDATE_GOLDEN=1 writes them anew; review the difference).
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <locale>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,22 +18,33 @@
 #include <vector>
 
 #include "app/analysis/fourierwindow.h"
+#include "app/editors/constraintswindow.h"
+#include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
+#include "app/editors/newinputwizard.h"
+#include "app/editors/parameterswindow.h"
+#include "app/editors/peakwidthwindow.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"
+#include "app/main/aboutbox.h"
 #include "app/main/preferences.h"
 #include "app/main/updatewindow.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/refinewindow.h"
+#include "app/refine/scalesdialog.h"
+#include "app/refine/watchwindow.h"
 #include "app/text/texteditor.h"
+#include "chart/core/chart.h"
 #include "grid/support/base_grid.h"
 #include "mainwindowtest.h"
 #include "modeleditortest.h"
 #include "platform/ui/application/taborder.h"
+#include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/grids.h"
 #include "programtest.h"
 #include "toolbar/dock.h"
 
@@ -72,6 +86,14 @@ std::string FontText(TFont* f) {
          std::to_string(f->Color());
 }
 
+std::string AnchorsText(TAnchors a) {
+  std::string s;
+  const char* const names[] = {"l", "t", "r", "b"};
+  for (int k = akLeft; k <= akBottom; ++k)
+    if (a.Contains(static_cast<TAnchorKind>(k))) s += names[k];
+  return s.empty() ? "none" : s;
+}
+
 // Each windowed control's place in the order Tab visits the window's controls.
 using TTabPlaces = std::map<TControl*, int>;
 
@@ -97,6 +119,21 @@ void List(std::ostringstream& out, const TTabPlaces& tab, TControl* c, int depth
   if (auto* b = dynamic_cast<TComboBox*>(c)) {
     out << " style=" << int(b->Style()) << " items=";
     for (int i = 0; i < b->Items()->Count(); ++i) out << (i ? "|" : "") << b->Items()->Strings(i);
+    if (b->ItemIndex() != -1) out << " index=" << b->ItemIndex();
+  }
+  // What keeps a control in its place as the window is sized, and what it takes.
+  if (c->Align() != alNone) out << " align=" << int(c->Align());
+  if (c->Anchors() != TAnchors{akLeft, akTop}) out << " anchors=" << AnchorsText(c->Anchors());
+  if (c->DragMode() == dmAutomatic) out << " drag=auto";
+  if (auto* s = dynamic_cast<TSpinEdit*>(c))
+    out << " range=" << s->MinValue() << ".." << s->MaxValue() << "/" << s->Increment() << " value=" << s->Value()
+        << (s->EditorEnabled() ? "" : " steponly");
+  if (auto* g = dynamic_cast<TCustomGrid*>(c))
+    out << " grid=" << g->ColCount() << "x" << g->RowCount() << " fixed=" << g->FixedCols() << "," << g->FixedRows()
+        << " rowheight=" << g->DefaultRowHeight() << " options=" << g->Options().Bits();
+  if (auto* chart = dynamic_cast<TCustomChart*>(c)) {
+    out << " title=\"" << chart->Title()->Text()->CommaText() << "\" color=" << chart->Color()
+        << (chart->View3D() ? " 3d" : "") << (chart->Legend()->Visible() ? " legend" : "");
   }
   const std::string events = Events(c);
   if (!events.empty()) out << " on=" << events;
@@ -133,6 +170,8 @@ protected:
 TEST_P(WindowLayouts, ControlsAreBuiltAsReviewed) {
   std::unique_ptr<TForm> form = GetParam().Make();
   std::ostringstream out;
+  // The listing reads the same under every desktop locale (no digit grouping).
+  out.imbue(std::locale::classic());
   List(out, TabPlaces(form.get()), form.get(), 0);
   const std::string path = modeleditortest::SourceDir() + "tests/app/golden/" + GetParam().Golden;
   if (std::getenv("ZELVORA_UPDATE_GOLDEN")) {
@@ -155,20 +194,70 @@ std::unique_ptr<TForm> MadeWindow() {
   return std::make_unique<T>(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts,
-                         ::testing::Values(TWindowCase{"layout_sample.txt", &MadeWindow<TFormSample>},
-                                           TWindowCase{"layout_histogram.txt", &MadeWindow<THistogramForm>},
-                                           TWindowCase{"layout_phases.txt", &MadeWindow<TPhaseForm>},
-                                           TWindowCase{"layout_refine.txt", &MadeWindow<TRefineForm>},
-                                           TWindowCase{"layout_phasedatabase.txt", &MadeWindow<TPhDataForm>},
-                                           TWindowCase{"layout_update.txt", &MadeWindow<TFormUpdate>},
-                                           TWindowCase{"layout_fourier.txt", &MadeWindow<TFormPlotFourier>},
-                                           TWindowCase{"layout_preferences.txt", &MadeWindow<TOptionsDlg>}),
+const TWindowCase kWindowCases[] = {
+    TWindowCase{"layout_sample.txt", &MadeWindow<TFormSample>},
+    TWindowCase{"layout_histogram.txt", &MadeWindow<THistogramForm>},
+    TWindowCase{"layout_phases.txt", &MadeWindow<TPhaseForm>},
+    TWindowCase{"layout_refine.txt", &MadeWindow<TRefineForm>},
+    TWindowCase{"layout_phasedatabase.txt", &MadeWindow<TPhDataForm>},
+    TWindowCase{"layout_update.txt", &MadeWindow<TFormUpdate>},
+    TWindowCase{"layout_fourier.txt", &MadeWindow<TFormPlotFourier>},
+    TWindowCase{"layout_preferences.txt", &MadeWindow<TOptionsDlg>},
+    TWindowCase{"layout_constraints.txt", &MadeWindow<TConstraintForm>},
+    TWindowCase{"layout_newinput.txt", &MadeWindow<TFormNewInput>},
+    TWindowCase{"layout_parameters.txt", &MadeWindow<TFormParameters>},
+    TWindowCase{"layout_peakwidth.txt", &MadeWindow<TFormPeak>},
+    TWindowCase{"layout_scattering.txt", &MadeWindow<TFormScatter>},
+    TWindowCase{"layout_spectrum.txt", &MadeWindow<TFormSpectrum>},
+    TWindowCase{"layout_about.txt", &MadeWindow<TAboutBox>},
+    TWindowCase{"layout_scales.txt", &MadeWindow<TFormSetScales>},
+    TWindowCase{"layout_watch.txt", &MadeWindow<TFormWatch>},
+    TWindowCase{"layout_texteditor.txt", &MadeWindow<TEditForm>},
+    TWindowCase{"layout_main.txt", &MadeWindow<TFormZelvora>},
+    TWindowCase{"layout_general.txt", &MadeWindow<TGeneralForm>},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCases),
                          [](const ::testing::TestParamInfo<TWindowCase>& info) {
                            std::string name = info.param.Golden;
                            name = name.substr(7, name.size() - 11);
                            return name;
                          });
+
+// Every window that builds its controls with the shared makers, as the house
+// check finds them (scripts/control-makers.py --windows), has its reviewed
+// listing above.
+class ListedWindows : public ::testing::Test {
+protected:
+  void SetUp() override {
+    guitest::EnsureGui();
+    mainwindowtest::ClearSettings();
+    mainwindowtest::ResetProgramState();
+  }
+  void TearDown() override {
+    mainwindowtest::ClearSettings();
+    mainwindowtest::ResetProgramState();
+  }
+};
+
+TEST_F(ListedWindows, EveryWindowBuiltWithTheMakersIsListed) {
+  std::set<std::string> listed;
+  for (const TWindowCase& c : kWindowCases) listed.insert(c.Make()->ClassName());
+  const std::string source = modeleditortest::SourceDir();
+  FILE* p = ::popen(("python3 '" + source + "scripts/control-makers.py' --windows '" + source + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512];
+  int found = 0;
+  while (std::fgets(line, sizeof line, p)) {
+    std::istringstream in(line);
+    std::string cls;
+    if (!(in >> cls)) continue;
+    ++found;
+    EXPECT_TRUE(listed.count(cls)) << cls << " builds its controls with the makers but has no reviewed listing";
+  }
+  EXPECT_EQ(::pclose(p), 0);
+  EXPECT_GE(found, 8);
+}
 
 // Every control of every window of the program, shown or not yet (a group
 // that only a later choice shows, the dislocation model's in the Sample

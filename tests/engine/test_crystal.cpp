@@ -22,7 +22,8 @@ constexpr double CuKa1 = 1.540562;
 
 double TwoTheta(double d, double lambda) { return 2 * std::asin(lambda / (2 * d)) / DegToRad; }
 
-TSpaceGroup Group(const std::string& symbol, const TCell& cell = TCell(5, 6, 7, 90, 90, 90)) {
+TSpaceGroup Group(const std::string& symbol,
+                  const TCell& cell = TCell(5, 6, 7, TDegrees(90), TDegrees(90), TDegrees(90))) {
   TSpaceGroup g;
   EXPECT_TRUE(g.Assign(symbol, cell)) << symbol;
   return g;
@@ -52,7 +53,7 @@ void RockSalt(TRietveld& model) {
 }  // namespace
 
 TEST(Crystal, RockSaltReflectionsAtCuKalpha1) {
-  const TCell cell(5.6402, 5.6402, 5.6402, 90, 90, 90);
+  const TCell cell(5.6402, 5.6402, 5.6402, TDegrees(90), TDegrees(90), TDegrees(90));
   const TSpaceGroup g = Group("F M 3 M", cell);
   // Face centring leaves only all-even or all-odd indices; equal-d sets such
   // as 333 and 511 stay separate reflections.
@@ -199,23 +200,24 @@ TEST(Crystal, SystematicAbsences) {
 TEST(Crystal, MultiplicitiesOfSitesAndGroups) {
   const TSpaceGroup monoclinic = Group("P 21/C");
   EXPECT_EQ(monoclinic.Order(), 4);
-  EXPECT_EQ(monoclinic.SiteMultiplicity({0, 0, 0}), 2);
-  EXPECT_EQ(monoclinic.SiteMultiplicity({0.123, 0.271, 0.389}), 4);
-  const TSpaceGroup fm3m = Group("F M 3 M", TCell(5, 5, 5, 90, 90, 90));
+  EXPECT_EQ(monoclinic.SiteMultiplicity(TFractional{0, 0, 0}), 2);
+  EXPECT_EQ(monoclinic.SiteMultiplicity(TFractional{0.123, 0.271, 0.389}), 4);
+  const TSpaceGroup fm3m = Group("F M 3 M", TCell(5, 5, 5, TDegrees(90), TDegrees(90), TDegrees(90)));
   EXPECT_EQ(fm3m.Order(), 192);
-  EXPECT_EQ(fm3m.SiteMultiplicity({0, 0, 0}), 4);
-  EXPECT_EQ(fm3m.SiteMultiplicity({0.25, 0.25, 0.25}), 8);
+  EXPECT_EQ(fm3m.SiteMultiplicity(TFractional{0, 0, 0}), 4);
+  EXPECT_EQ(fm3m.SiteMultiplicity(TFractional{0.25, 0.25, 0.25}), 8);
   EXPECT_EQ(fm3m.Multiplicity({1, 2, 3}), 48);
   // Corundum on hexagonal axes: Al at 12c, O at 18e.
-  const TSpaceGroup corundum = Group("R -3 C", TCell(4.759, 4.759, 12.99, 90, 90, 120));
+  const TSpaceGroup corundum = Group("R -3 C", TCell(4.759, 4.759, 12.99, TDegrees(90), TDegrees(90), TDegrees(120)));
   EXPECT_EQ(corundum.Order(), 36);
-  EXPECT_EQ(corundum.SiteMultiplicity({0, 0, 0.3521}), 12);
-  EXPECT_EQ(corundum.SiteMultiplicity({0.3064, 0, 0.25}), 18);
-  EXPECT_EQ(corundum.Orbit({0.3064, 0, 0.25}).size(), 18u);
+  EXPECT_EQ(corundum.SiteMultiplicity(TFractional{0, 0, 0.3521}), 12);
+  EXPECT_EQ(corundum.SiteMultiplicity(TFractional{0.3064, 0, 0.25}), 18);
+  EXPECT_EQ(corundum.Orbit(TFractional{0.3064, 0, 0.25}).size(), 18u);
   // The same group on rhombohedral axes has no centring.
-  const TSpaceGroup rhombohedral = Group("R -3 C", TCell(5.128, 5.128, 5.128, 55.28, 55.28, 55.28));
+  const TSpaceGroup rhombohedral =
+      Group("R -3 C", TCell(5.128, 5.128, 5.128, TDegrees(55.28), TDegrees(55.28), TDegrees(55.28)));
   EXPECT_EQ(rhombohedral.Order(), 12);
-  EXPECT_FALSE(TSpaceGroup().Assign("Q 99 Z", TCell(5, 5, 5, 90, 90, 90)));
+  EXPECT_FALSE(TSpaceGroup().Assign("Q 99 Z", TCell(5, 5, 5, TDegrees(90), TDegrees(90), TDegrees(90))));
 }
 
 // The multiplicity is counted from the rotations that keep h (the list of
@@ -225,14 +227,14 @@ TEST(Crystal, CountedMultiplicityIsTheNumberOfEquivalents) {
   const struct {
     const char* Symbol;
     TCell Cell;
-  } groups[] = {{"P 1", TCell(5, 6, 7, 80, 85, 95)},
-                {"P 21/C", TCell(5, 6, 7, 90, 100, 90)},
-                {"P 42/M N M", TCell(4.6, 4.6, 3, 90, 90, 90)},
-                {"P M -3 M", TCell(4, 4, 4, 90, 90, 90)},
-                {"F D -3 M", TCell(8, 8, 8, 90, 90, 90)},
-                {"R -3 C", TCell(4.759, 4.759, 12.99, 90, 90, 120)},
-                {"P 63/M M C", TCell(3, 3, 5, 90, 90, 120)},
-                {"P 3", TCell(3, 3, 5, 90, 90, 120)}};
+  } groups[] = {{"P 1", TCell(5, 6, 7, TDegrees(80), TDegrees(85), TDegrees(95))},
+                {"P 21/C", TCell(5, 6, 7, TDegrees(90), TDegrees(100), TDegrees(90))},
+                {"P 42/M N M", TCell(4.6, 4.6, 3, TDegrees(90), TDegrees(90), TDegrees(90))},
+                {"P M -3 M", TCell(4, 4, 4, TDegrees(90), TDegrees(90), TDegrees(90))},
+                {"F D -3 M", TCell(8, 8, 8, TDegrees(90), TDegrees(90), TDegrees(90))},
+                {"R -3 C", TCell(4.759, 4.759, 12.99, TDegrees(90), TDegrees(90), TDegrees(120))},
+                {"P 63/M M C", TCell(3, 3, 5, TDegrees(90), TDegrees(90), TDegrees(120))},
+                {"P 3", TCell(3, 3, 5, TDegrees(90), TDegrees(90), TDegrees(120))}};
   for (const auto& g : groups) {
     TSpaceGroup group;
     if (!group.Assign(g.Symbol, g.Cell)) continue;  // a group the library does not know
@@ -246,18 +248,50 @@ TEST(Crystal, CountedMultiplicityIsTheNumberOfEquivalents) {
 
 TEST(Crystal, CellGeometry) {
   // Hexagonal: 1/d^2 = 4/3 (h^2 + hk + k^2)/a^2 + l^2/c^2; V = sqrt(3)/2 a^2 c.
-  const TCell hex(4.759, 4.759, 12.99, 90, 90, 120);
+  const TCell hex(4.759, 4.759, 12.99, TDegrees(90), TDegrees(90), TDegrees(120));
   EXPECT_NEAR(hex.Volume(), std::sqrt(3.0) / 2 * 4.759 * 4.759 * 12.99, 1e-9);
   const double q = 4.0 / 3 * (1 + 1 + 1) / (4.759 * 4.759) + 4.0 / (12.99 * 12.99);
   EXPECT_NEAR(hex.DSpacing({1, 1, 2}), 1 / std::sqrt(q), 1e-12);
   // Monoclinic (b unique): 1/d^2 = (h^2/a^2 + l^2/c^2 - 2hl cos(beta)/(ac)) / sin^2(beta) + k^2/b^2.
   const double a = 5.1, b = 6.2, c = 7.3, beta = 103.4 * DegToRad;
-  const TCell mono(a, b, c, 90, 103.4, 90);
+  const TCell mono(a, b, c, TDegrees(90), TDegrees(103.4), TDegrees(90));
   const double qm =
       (4 / (a * a) + 1 / (c * c) - 2 * 2 * 1 * std::cos(beta) / (a * c)) / std::pow(std::sin(beta), 2) + 9 / (b * b);
   EXPECT_NEAR(mono.DSpacing({2, 3, 1}), 1 / std::sqrt(qm), 1e-12);
-  EXPECT_NEAR(mono.Distance({0, 0, 0}, {0.5, 0, 0}), a / 2, 1e-12);
-  EXPECT_FALSE(TCell(5, 5, 5, 90, 90, 190).IsValid());
+  EXPECT_NEAR(mono.Distance(TFractional{0, 0, 0}, TFractional{0.5, 0, 0}), a / 2, 1e-12);
+  EXPECT_FALSE(TCell(5, 5, 5, TDegrees(90), TDegrees(90), TDegrees(190)).IsValid());
+}
+
+// The Cartesian frame: a along x, b in the xy plane, and the axes keep the
+// cell's lengths and angles; any vector keeps its length.
+TEST(Crystal, OrthogonalisedAxesKeepTheCell) {
+  const struct {
+    const char* Name;
+    double A, B, C, Alpha, Beta, Gamma;  // Angstrom, degrees
+  } cells[] = {{"triclinic", 5.1, 6.2, 7.3, 81, 97, 104},
+               {"monoclinic", 5.1, 6.2, 7.3, 90, 103.4, 90},
+               {"hexagonal", 4.759, 4.759, 12.99, 90, 90, 120},
+               {"rhombohedral", 5.128, 5.128, 5.128, 55.28, 55.28, 55.28}};
+  auto dot = [](const TCartesian& u, const TCartesian& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  for (const auto& c : cells) {
+    const TCell cell(c.A, c.B, c.C, TDegrees(c.Alpha), TDegrees(c.Beta), TDegrees(c.Gamma));
+    ASSERT_TRUE(cell.IsValid()) << c.Name;
+    const TCartesian a = cell.Orthogonalise(TFractional{1, 0, 0});
+    const TCartesian b = cell.Orthogonalise(TFractional{0, 1, 0});
+    const TCartesian e = cell.Orthogonalise(TFractional{0, 0, 1});
+    EXPECT_NEAR(a[0], c.A, 1e-12) << c.Name;
+    EXPECT_EQ(a[1], 0) << c.Name;
+    EXPECT_EQ(a[2], 0) << c.Name;
+    EXPECT_EQ(b[2], 0) << c.Name;
+    EXPECT_NEAR(std::sqrt(dot(b, b)), c.B, 1e-12) << c.Name;
+    EXPECT_NEAR(std::sqrt(dot(e, e)), c.C, 1e-12) << c.Name;
+    EXPECT_NEAR(dot(b, e), c.B * c.C * std::cos(c.Alpha * DegToRad), 1e-11) << c.Name;
+    EXPECT_NEAR(dot(a, e), c.A * c.C * std::cos(c.Beta * DegToRad), 1e-11) << c.Name;
+    EXPECT_NEAR(dot(a, b), c.A * c.B * std::cos(c.Gamma * DegToRad), 1e-11) << c.Name;
+    const TFractional x{0.31, -0.42, 0.77}, y{-0.2, 0.15, 0.4};
+    const TCartesian d = cell.Orthogonalise(x - y);
+    EXPECT_NEAR(std::sqrt(dot(d, d)), cell.Distance(x, y), 1e-12) << c.Name;
+  }
 }
 
 TEST(Crystal, ScattererLookup) {

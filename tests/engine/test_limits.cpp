@@ -213,11 +213,16 @@ TEST(Limits, BoundedReflectionSearchFindsWhatThePlainWalkFinds) {
     TCell Cell;
   };
   const TCase cases[] = {
-      {"P 1", TCell(5.1, 6.2, 7.3, 81, 97, 104)},        {"P -1", TCell(5.1, 6.2, 7.3, 81, 97, 104)},
-      {"P 1 21/C 1", TCell(5.1, 6.2, 7.3, 90, 107, 90)}, {"F D D D", TCell(5.1, 6.2, 7.3, 90, 90, 90)},
-      {"I 41/A M D", TCell(5.3, 5.3, 9.1, 90, 90, 90)},  {"P 63/M M C", TCell(4.1, 4.1, 6.7, 90, 90, 120)},
-      {"R -3 C", TCell(4.76, 4.76, 12.99, 90, 90, 120)}, {"R -3 M", TCell(5.2, 5.2, 5.2, 55, 55, 55)},
-      {"F M -3 M", TCell(5.64, 5.64, 5.64, 90, 90, 90)}, {"P 21 3", TCell(6.1, 6.1, 6.1, 90, 90, 90)},
+      {"P 1", TCell(5.1, 6.2, 7.3, TDegrees(81), TDegrees(97), TDegrees(104))},
+      {"P -1", TCell(5.1, 6.2, 7.3, TDegrees(81), TDegrees(97), TDegrees(104))},
+      {"P 1 21/C 1", TCell(5.1, 6.2, 7.3, TDegrees(90), TDegrees(107), TDegrees(90))},
+      {"F D D D", TCell(5.1, 6.2, 7.3, TDegrees(90), TDegrees(90), TDegrees(90))},
+      {"I 41/A M D", TCell(5.3, 5.3, 9.1, TDegrees(90), TDegrees(90), TDegrees(90))},
+      {"P 63/M M C", TCell(4.1, 4.1, 6.7, TDegrees(90), TDegrees(90), TDegrees(120))},
+      {"R -3 C", TCell(4.76, 4.76, 12.99, TDegrees(90), TDegrees(90), TDegrees(120))},
+      {"R -3 M", TCell(5.2, 5.2, 5.2, TDegrees(55), TDegrees(55), TDegrees(55))},
+      {"F M -3 M", TCell(5.64, 5.64, 5.64, TDegrees(90), TDegrees(90), TDegrees(90))},
+      {"P 21 3", TCell(6.1, 6.1, 6.1, TDegrees(90), TDegrees(90), TDegrees(90))},
   };
   for (const TCase& c : cases) {
     TSpaceGroup group;
@@ -259,10 +264,10 @@ TEST(Limits, HugeCellsAreRefusedBeforeTheSearch) {
     double DMin;
   };
   const TCase cases[] = {
-      {"380 Angstrom cubic", TCell(380, 380, 380, 90, 90, 90), 0.77},
-      {"a stretched axis", TCell(589400, 3.8, 3.8, 90, 90, 90), 0.77},
-      {"a = 1e38", TCell(1e38, 3.8, 3.8, 90, 90, 90), 0.77},
-      {"a tiny dMin", TCell(3.8, 3.8, 3.8, 90, 90, 90), 1e-30},
+      {"380 Angstrom cubic", TCell(380, 380, 380, TDegrees(90), TDegrees(90), TDegrees(90)), 0.77},
+      {"a stretched axis", TCell(589400, 3.8, 3.8, TDegrees(90), TDegrees(90), TDegrees(90)), 0.77},
+      {"a = 1e38", TCell(1e38, 3.8, 3.8, TDegrees(90), TDegrees(90), TDegrees(90)), 0.77},
+      {"a tiny dMin", TCell(3.8, 3.8, 3.8, TDegrees(90), TDegrees(90), TDegrees(90)), 1e-30},
   };
   for (const TCase& c : cases) {
     TSpaceGroup group;
@@ -478,11 +483,12 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
       std::vector<double> expected;
       for (int b = 1; b <= phase.AtomCount(); ++b) {
         const TAtom& other = *phase.Atom(TAtomNo(b));
-        for (const TVec3& y : group.Orbit({other.X, other.Y, other.Z}))
+        for (const TFractional& y : group.Orbit(TFractional{other.X, other.Y, other.Z}))
           for (int i = -12; i <= 12; ++i)
             for (int j = -12; j <= 12; ++j)
               for (int k = -12; k <= 12; ++k) {
-                const double r = cell.Length({y[0] + i - centre.X, y[1] + j - centre.Y, y[2] + k - centre.Z});
+                const double r =
+                    cell.Length(TFractional{y[0] + i - centre.X, y[1] + j - centre.Y, y[2] + k - centre.Z});
                 if (r >= 1e-4 && r <= RMax) expected.push_back(r);
               }
       }

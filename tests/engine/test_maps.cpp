@@ -9,29 +9,29 @@
 namespace {
 
 struct TPeakPoint {
-  TVec3 X;  // fractional
+  TFractional X;
   float Value;
 };
 
 // The largest value of a map with z slices (axis 3): [z][x][y].
 TPeakPoint MapMaximum(const std::vector<float>& map) {
-  TPeakPoint best{{0, 0, 0}, -1e30f};
+  TPeakPoint best{TFractional{0, 0, 0}, -1e30f};
   const int n = MapGrid;
   for (int s = 0; s < n; ++s)
     for (int r = 0; r < n; ++r)
       for (int c = 0; c < n; ++c) {
         const float v = map[(static_cast<std::size_t>(s) * n + r) * n + c];
-        if (v > best.Value) best = {{r / double(n), c / double(n), s / double(n)}, v};
+        if (v > best.Value) best = {TFractional{r / double(n), c / double(n), s / double(n)}, v};
       }
   return best;
 }
 
 // Shortest distance from x to any image of the site.
-double DistanceToSite(const TCell& cell, const TSpaceGroup& group, const TVec3& x, const TVec3& site) {
+double DistanceToSite(const TCell& cell, const TSpaceGroup& group, const TFractional& x, const TFractional& site) {
   double best = 1e30;
-  for (const TVec3& y : group.Orbit(site)) {
-    TVec3 d{x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-    for (double& v : d) v -= std::round(v);
+  for (const TFractional& y : group.Orbit(site)) {
+    TFractional d = x - y;
+    for (std::size_t i = 0; i < 3; ++i) d[i] -= std::round(d[i]);
     best = std::min(best, cell.Length(d));
   }
   return best;
@@ -65,13 +65,13 @@ TEST(Maps, DifferenceMapFindsTheMissingAtom) {
   const TPeakPoint peak = MapMaximum(map);
   EXPECT_FLOAT_EQ(peak.Value, hi);
   const TCell cell = engine.Pattern().Cell(1);
-  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(1), peak.X, {oxygen.X, oxygen.Y, oxygen.Z}), 0.3)
+  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(1), peak.X, TFractional{oxygen.X, oxygen.Y, oxygen.Z}), 0.3)
       << peak.X[0] << " " << peak.X[1] << " " << peak.X[2];
 
   // The calculated Fourier map peaks on the heaviest atom (Sr at the origin),
   // the Patterson map at the origin; slicing along x transposes the grid.
   ASSERT_EQ(engine.Fourier(1, 1, 3, mkFourierCalc, lo, hi, map.data()), 0);
-  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(1), MapMaximum(map).X, {0, 0, 0}), 0.1);
+  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(1), MapMaximum(map).X, TFractional{0, 0, 0}), 0.1);
   ASSERT_EQ(engine.Fourier(1, 1, 3, mkPattersonObs, lo, hi, map.data()), 0);
   EXPECT_FLOAT_EQ(map[0], hi);
   std::vector<float> alongX(map.size());

@@ -6,9 +6,11 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "core/crystal.h"
 #include "core/pattern.h"
 #include "core/peaks.h"
 #include "core/refinement.h"
+#include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/profiles.h"
@@ -68,7 +70,20 @@ void FitsPositions(TRietveld& model, TPattern& pattern, TParamAddress address, T
   for (const TPhaseNo each : model.PhaseNumbers()) model.FindSample(h, each);
 }
 
+void FitsGeometry(const TCell& cell, const TSpaceGroup& group, const TSymOp& op) {
+  const TFractional x{0.1, 0.2, 0.3};
+  [[maybe_unused]] const double d = cell.Distance(x, group.Orbit(x).front());
+  [[maybe_unused]] const double l = cell.Length(op.Apply(x) - x + op.T);
+  [[maybe_unused]] const TCartesian v = cell.Orthogonalise(x) - cell.Orthogonalise(op.Apply(x));
+  [[maybe_unused]] const int m = group.SiteMultiplicity(x) + group.StabiliserOrder(x);
+  [[maybe_unused]] const TCell right(5, 5, 5, TDegrees(90), TDegrees(90), TDegrees(90));
+  [[maybe_unused]] const double radians = cell.Angles()[0].Radians() + TDegrees::FromRadians(1).Degrees();
+  std::array<float, 6> terms{};
+  AnisotropicTerms({}, false, {5, 5, 5}, {TDegrees(90), TDegrees(90), TDegrees(120)}, terms);
+}
+
 #ifdef MIXES
+using TFloats6 = std::array<float, 6>;
 // One line each, ending with the two kinds.
 // clang-format off
 void MixPenStyleForPlotStatus(TPlotData& data) { data.SetStatus(psSolid); }              // TPenStyle TPlotStatus
@@ -137,5 +152,20 @@ void MixNumbersForAnalyticDerivative(TPattern& pattern) { pattern.HasAnalyticDer
 void MixNumbersForPeakInput() { zv_pattern::PeakInputOf(1, 0, 0, 1); }                       // int TParamAddress
 void MixNumbersForDerivativeTerm() { [[maybe_unused]] const TDerivativeTerm term{1, 1.0}; }  // int TParamAddress
 void MixNumbersForMember() { [[maybe_unused]] const int h = TMember().H; }                   // TMember H
+void MixCartesianDistance(TCell c, TFractional x) { c.Distance(c.Orthogonalise(x), x); }       // TCartesian TFractional
+void MixFractionalForCartesian(TFractional x) { [[maybe_unused]] const TCartesian v = x; }     // TFractional TCartesian
+void MixCartesianPlusFractional(const TCell& c, TFractional x) { c.Orthogonalise(x) + x; }     // TCartesian TFractional
+void MixCartesianForSite(const TSpaceGroup& g, TCartesian v) { g.SiteMultiplicity(v); }        // TCartesian TFractional
+void MixCartesianForOperation(const TSymOp& op, TCartesian v) { op.Apply(v); }                 // TCartesian TFractional
+void MixIndicesForFractional(const TCell& c, const TMiller& h) { c.Length(ToVec(h)); }         // TVec3 TFractional
+void MixBracedNumbersForFractional(const TCell& c) { c.Length({0.5, 0, 0}); }                  // double TFractional
+void MixTripleForCartesian() { [[maybe_unused]] const TCartesian v = TVec3{1, 2, 3}; }         // TVec3 TCartesian
+void MixRadiansForDegrees() { TCell(5, 5, 5, 90 * DegToRad, 90 * DegToRad, 90 * DegToRad); }   // double TDegrees
+void MixNumberForDegrees() { TCell(5, 5, 5, 90, 90, 120); }                                    // int TDegrees
+void MixDegreesForNumber() { [[maybe_unused]] const double a = TDegrees(90); }                 // TDegrees double
+void MixDegreesForLength(TDegrees r) { TCell(r, 5, 5, r, r, r); }                              // TDegrees double
+void MixDegreesComparedWithNumber(const TCell& c) { [[maybe_unused]] bool b = c.Angles()[0] > 90; }  // TDegrees int
+void MixDegreesIntoCosine(const TCell& c) { std::cos(c.Angles()[1]); }                               // TDegrees double
+void MixNumbersForAngles(TFloats6& t) { AnisotropicTerms({}, 0, {}, std::array<double, 3>{}, t); }   // double TDegrees
 // clang-format on
 #endif

@@ -26,10 +26,12 @@ TMat3 Inverse(const TMat3& m, double& det) {
   return r;
 }
 
-double Quadratic(const TMat3& g, const TVec3& u, const TVec3& v) {
+// u g v for u and v of one kind (indices with G*, positions with G).
+template <class TTriple>
+double Quadratic(const TMat3& g, const TTriple& u, const TTriple& v) {
   double s = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) s += u[i] * g[i][j] * v[j];
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) s += u[i] * g[i][j] * v[j];
   return s;
 }
 
@@ -46,15 +48,16 @@ double PeriodicDelta(double a, double b) {
 // The direct metric tensor G from a, b, c (Angstrom) and alpha, beta, gamma
 // (degrees), G* = G^-1 and V = sqrt(det G) (International Tables Vol. B,
 // chapter 1.1). The Cartesian frame has a along x and b in the xy plane.
-TCell::TCell(double a, double b, double c, double alpha, double beta, double gamma) {
+TCell::TCell(double a, double b, double c, TDegrees alpha, TDegrees beta, TDegrees gamma) {
   FLengths = {a, b, c};
   FAngles = {alpha, beta, gamma};
-  const double ca = std::cos(alpha * DegToRad), cb = std::cos(beta * DegToRad), cg = std::cos(gamma * DegToRad);
-  const double sg = std::sin(gamma * DegToRad);
+  const double ca = std::cos(alpha.Radians()), cb = std::cos(beta.Radians()), cg = std::cos(gamma.Radians());
+  const double sg = std::sin(gamma.Radians());
   FMetric = {{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
   double det = 0;
   FReciprocal = Inverse(FMetric, det);
-  const bool anglesOk = alpha > 0 && alpha < 180 && beta > 0 && beta < 180 && gamma > 0 && gamma < 180;
+  auto inRange = [](TDegrees angle) { return angle.Degrees() > 0 && angle.Degrees() < 180; };
+  const bool anglesOk = inRange(alpha) && inRange(beta) && inRange(gamma);
   FValid = a > 0 && b > 0 && c > 0 && anglesOk && det > 0 && std::isfinite(det);
   FVolume = FValid ? std::sqrt(det) : 0;
   if (FValid) {
@@ -74,17 +77,14 @@ double TCell::DSpacing(const TMiller& h) const {
 }
 
 // sqrt(dx G dx) in Angstrom, dx in fractions of the cell.
-// sqrt(dx G dx) in Angstrom, dx in fractions of the cell.
-double TCell::Length(const TVec3& dx) const { return std::sqrt(std::max(0.0, Quadratic(FMetric, dx, dx))); }
+double TCell::Length(const TFractional& dx) const { return std::sqrt(std::max(0.0, Quadratic(FMetric, dx, dx))); }
 
-double TCell::Distance(const TVec3& x1, const TVec3& x2) const {
-  return Length({x1[0] - x2[0], x1[1] - x2[1], x1[2] - x2[2]});
-}
+double TCell::Distance(const TFractional& x1, const TFractional& x2) const { return Length(x1 - x2); }
 
-TVec3 TCell::Cartesian(const TVec3& x) const {
-  TVec3 r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i] += FOrtho[i][j] * x[j];
+TCartesian TCell::Orthogonalise(const TFractional& x) const {
+  TCartesian r;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) r[i] += FOrtho[i][j] * x[j];
   return r;
 }
 
@@ -94,9 +94,9 @@ TMiller TSymOp::ApplyToHkl(const TMiller& h) const {
   return r;
 }
 
-TVec3 TSymOp::Apply(const TVec3& x) const {
-  TVec3 r{};
-  for (int i = 0; i < 3; ++i) r[i] = R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2] + T[i];
+TFractional TSymOp::Apply(const TFractional& x) const {
+  TFractional r;
+  for (std::size_t i = 0; i < 3; ++i) r[i] = R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2] + T[i];
   return r;
 }
 
@@ -108,10 +108,11 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
   if (sg == nullptr) return false;
   if (sg->hm[0] == 'R' && sg->ext != 'R' && cell.IsValid()) {
     const auto& l = cell.Lengths();
-    const auto& an = cell.Angles();
+    const double alpha = cell.Angles()[0].Degrees(), beta = cell.Angles()[1].Degrees();
+    const double gamma = cell.Angles()[2].Degrees();
     const bool rhombohedral = std::fabs(l[0] - l[1]) < 1e-4 && std::fabs(l[0] - l[2]) < 1e-4 &&
-                              std::fabs(an[0] - an[1]) < 1e-3 && std::fabs(an[0] - an[2]) < 1e-3 &&
-                              std::fabs(an[0] - 90.0) > 1e-3;
+                              std::fabs(alpha - beta) < 1e-3 && std::fabs(alpha - gamma) < 1e-3 &&
+                              std::fabs(alpha - 90.0) > 1e-3;
     if (rhombohedral) {
       const gemmi::SpaceGroup* r = gemmi::find_spacegroup_by_name(std::string(sg->hm) + ":R");
       if (r != nullptr) sg = r;
@@ -203,31 +204,31 @@ int TSpaceGroup::Multiplicity(const TMiller& h) const {
   return fixed > 0 ? static_cast<int>(2 * FRotations.size()) / fixed : 0;
 }
 
-int TSpaceGroup::StabiliserOrder(const TVec3& x, double tolerance) const {
+int TSpaceGroup::StabiliserOrder(const TFractional& x, double tolerance) const {
   int order = 0;
   for (const TSymOp& op : FOps) {
-    const TVec3 y = op.Apply(x);
+    const TFractional y = op.Apply(x);
     bool same = true;
-    for (int i = 0; i < 3 && same; ++i) same = std::fabs(PeriodicDelta(y[i], x[i])) <= tolerance;
+    for (std::size_t i = 0; i < 3 && same; ++i) same = std::fabs(PeriodicDelta(y[i], x[i])) <= tolerance;
     if (same) ++order;
   }
   return order;
 }
 
-int TSpaceGroup::SiteMultiplicity(const TVec3& x) const {
+int TSpaceGroup::SiteMultiplicity(const TFractional& x) const {
   const int s = StabiliserOrder(x);
   return s > 0 ? Order() / s : 0;
 }
 
-std::vector<TVec3> TSpaceGroup::Orbit(const TVec3& x, double tolerance) const {
-  std::vector<TVec3> list;
+std::vector<TFractional> TSpaceGroup::Orbit(const TFractional& x, double tolerance) const {
+  std::vector<TFractional> list;
   for (const TSymOp& op : FOps) {
-    TVec3 y = op.Apply(x);
-    for (double& v : y) {
-      v = Frac(v);
-      if (v >= 1.0 - 1e-12) v = 0;
+    TFractional y = op.Apply(x);
+    for (std::size_t i = 0; i < 3; ++i) {
+      y[i] = Frac(y[i]);
+      if (y[i] >= 1.0 - 1e-12) y[i] = 0;
     }
-    const bool known = std::any_of(list.begin(), list.end(), [&](const TVec3& z) {
+    const bool known = std::any_of(list.begin(), list.end(), [&](const TFractional& z) {
       return std::fabs(PeriodicDelta(y[0], z[0])) <= tolerance && std::fabs(PeriodicDelta(y[1], z[1])) <= tolerance &&
              std::fabs(PeriodicDelta(y[2], z[2])) <= tolerance;
     });

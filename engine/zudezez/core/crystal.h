@@ -7,19 +7,18 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "model/geometry.h"
 
 using TMiller = std::array<int, 3>;
+// Indices as reals: a vector of reciprocal space (a position is TFractional).
 using TVec3 = std::array<double, 3>;
 using TMat3 = std::array<std::array<double, 3>, 3>;
-
-constexpr double Pi = 3.14159265358979323846;
-constexpr double DegToRad = Pi / 180.0;
 
 // A unit cell: lengths in Angstrom, angles in degrees.
 class TCell {
 public:
   TCell() = default;
-  TCell(double a, double b, double c, double alpha, double beta, double gamma);
+  TCell(double a, double b, double c, TDegrees alpha, TDegrees beta, TDegrees gamma);
 
   bool IsValid() const { return FValid; }
   double Volume() const { return FVolume; }
@@ -28,21 +27,22 @@ public:
   // 1/d^2 = h G* h (1/Angstrom^2), and d (Angstrom).
   double InverseDSquared(const TMiller& h) const;
   double DSpacing(const TMiller& h) const;
-  // Distance in Angstrom between two fractional positions (no lattice translation).
-  double Distance(const TVec3& x1, const TVec3& x2) const;
-  // Length of a fractional vector.
-  double Length(const TVec3& dx) const;
-  // Cartesian coordinates (a along x, b in the xy plane) of a fractional vector.
-  TVec3 Cartesian(const TVec3& x) const;
+  // Distance in Angstrom between two positions (no lattice translation).
+  double Distance(const TFractional& x1, const TFractional& x2) const;
+  // Length of a vector, in Angstrom.
+  double Length(const TFractional& dx) const;
+  // The Cartesian coordinates (a along x, b in the xy plane) of a position or vector.
+  TCartesian Orthogonalise(const TFractional& x) const;
   double A() const { return FLengths[0]; }
   double B() const { return FLengths[1]; }
   double C() const { return FLengths[2]; }
   const std::array<double, 3>& Lengths() const { return FLengths; }
-  const std::array<double, 3>& Angles() const { return FAngles; }
+  const std::array<TDegrees, 3>& Angles() const { return FAngles; }
 
 private:
   bool FValid = false;
-  std::array<double, 3> FLengths{}, FAngles{};
+  std::array<double, 3> FLengths{};
+  std::array<TDegrees, 3> FAngles{};
   double FVolume = 0;
   TMat3 FMetric{}, FReciprocal{}, FOrtho{};
 };
@@ -50,10 +50,10 @@ private:
 // One symmetry operation x' = R x + t (centring folded in).
 struct TSymOp {
   std::array<std::array<int, 3>, 3> R{};
-  TVec3 T{};
+  TFractional T{};
   // h R (the row vector h times R): the index that pairs with x in h.(R x).
   TMiller ApplyToHkl(const TMiller& h) const;
-  TVec3 Apply(const TVec3& x) const;
+  TFractional Apply(const TFractional& x) const;
 };
 
 // The symmetry of a phase, from its table symbol.
@@ -82,10 +82,10 @@ public:
   bool IsRepresentative(const TMiller& h) const;
   // Operations that leave the position in place (up to a lattice translation;
   // the tolerance in fractions of the cell).
-  int StabiliserOrder(const TVec3& x, double tolerance = 1e-3) const;
-  int SiteMultiplicity(const TVec3& x) const;
+  int StabiliserOrder(const TFractional& x, double tolerance = 1e-3) const;
+  int SiteMultiplicity(const TFractional& x) const;
   // The distinct images of a position in the cell, reduced to [0, 1).
-  std::vector<TVec3> Orbit(const TVec3& x, double tolerance = 1e-3) const;
+  std::vector<TFractional> Orbit(const TFractional& x, double tolerance = 1e-3) const;
 
 private:
   std::string FName;
@@ -122,5 +122,5 @@ double EstimatedReflections(const TCell& cell, const TSpaceGroup& group, double 
 // How many (h, k, l) the search for d >= dMin visits.
 double IndexWalk(const TCell& cell, double dMin);
 
-// The fractional vector as a real triple.
+// The indices as a real triple.
 inline TVec3 ToVec(const TMiller& h) { return {double(h[0]), double(h[1]), double(h[2])}; }

@@ -146,6 +146,15 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
   return 0;
 }
 
+// An image of an atom in the radial distribution: its position, the atoms
+// it holds, its scattering power and its mean square displacement.
+namespace {
+struct TRdfSite {
+  TFractional X;
+  double Occupancy, F, U2;
+};
+}  // namespace
+
 // The curves as Keen 2001 (J. Appl. Cryst. 34, 172) names them, from the
 // pair distances of the model (R in Angstrom, rho0 in atoms per Angstrom^3),
 // each pair a Gaussian of variance U_i + U_j with U = B / 8 pi^2 (Angstrom^2).
@@ -161,12 +170,8 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   if (!cell.IsValid()) return 1;
   const TSpaceGroup& group = pattern.Group(p);
 
-  struct TSite {
-    TVec3 X;
-    double Occupancy, F, U2;
-  };
   // The sites of each atom.
-  std::vector<std::vector<TSite>> sites;
+  std::vector<std::vector<TRdfSite>> sites;
   double count = 0, meanF = 0, siteCount = 0;
   for (int a = 1; a <= phase.AtomCount(); ++a) {
     const TAtom& atom = *phase.Atom(TAtomNo(a));
@@ -174,9 +179,10 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
     const double u2 = std::max(0.0, double(atom.B + phase.IsoThermal)) / (8 * Pi * Pi);
     // Each distinct image holds N x (stabiliser order) of an atom: N x M atoms
     // spread over the M / stabiliser images.
-    const double fraction = double(atom.N) * std::max(1, group.StabiliserOrder({atom.X, atom.Y, atom.Z}));
+    const TFractional position{atom.X, atom.Y, atom.Z};
+    const double fraction = double(atom.N) * std::max(1, group.StabiliserOrder(position));
     sites.emplace_back();
-    for (const TVec3& x : group.Orbit({atom.X, atom.Y, atom.Z})) {
+    for (const TFractional& x : group.Orbit(position)) {
       sites.back().push_back({x, fraction, f, u2});
       count += fraction;
       meanF += fraction * f;
@@ -213,16 +219,17 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   for (int ka = 0; ka < atoms; ++ka)
     for (int kb = ka; kb < atoms; ++kb) {
       double sigma = 0;
-      auto add = [&](const std::vector<TSite>& from, const std::vector<TSite>& to) {
-        for (const TSite& si : from)
-          for (const TSite& sj : to) {
+      auto add = [&](const std::vector<TRdfSite>& from, const std::vector<TRdfSite>& to) {
+        for (const TRdfSite& si : from)
+          for (const TRdfSite& sj : to) {
             // 1e-4 Angstrom^2: atoms at rest still make a curve, not a spike.
             sigma = std::sqrt(si.U2 + sj.U2 + 1e-4);
             const double w = si.Occupancy * sj.Occupancy * si.F * sj.F / (meanF * meanF * count);
             for (int a = -span[0]; a <= span[0]; ++a)
               for (int b = -span[1]; b <= span[1]; ++b)
                 for (int c = -span[2]; c <= span[2]; ++c) {
-                  const double r = cell.Length({sj.X[0] + a - si.X[0], sj.X[1] + b - si.X[1], sj.X[2] + c - si.X[2]});
+                  const double r =
+                      cell.Length(TFractional{sj.X[0] + a - si.X[0], sj.X[1] + b - si.X[1], sj.X[2] + c - si.X[2]});
                   if (r < 1e-6 || r >= range) continue;
                   const std::size_t k = static_cast<std::size_t>(std::lround(r / bin));
                   if (hist[k] == 0) touched.push_back(static_cast<int>(k));

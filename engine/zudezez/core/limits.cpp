@@ -87,7 +87,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
                   LimitText(MaxCellAngle) + " degrees";
         return zeCellRange;
       }
-    const TCell cell(phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma);
+    const TCell cell(phase.A, phase.B, phase.C, TDegrees(phase.Alpha), TDegrees(phase.Beta), TDegrees(phase.Gamma));
     if (!cell.IsValid() || cell.Volume() < MinCellShape * double(phase.A) * phase.B * phase.C) {
       problem = which + ": the cell is nearly flat (its angles leave almost no volume)";
       return zeCellRange;

@@ -23,6 +23,33 @@ namespace {
 
 double Squared(double v) { return v * v; }
 
+// The operations (R, t) and (-R, -t) give complex-conjugate terms: where
+// every operation has its partner (a centre of symmetry at the origin),
+// the structure factors sum half of them and take twice the real part.
+// The first of each pair, or none where an operation has no partner.
+std::vector<int> PairedOperations(const std::vector<TSymOp>& ops) {
+  std::vector<int> partner(ops.size(), -1);
+  for (std::size_t i = 0; i < ops.size(); ++i)
+    for (std::size_t j = 0; j < ops.size() && partner[i] < 0; ++j) {
+      bool opposite = true;
+      for (int a = 0; a < 3 && opposite; ++a) {
+        for (int b = 0; b < 3; ++b) opposite = opposite && ops[i].R[a][b] == -ops[j].R[a][b];
+        const double t = ops[i].T[a] + ops[j].T[a];
+        opposite = opposite && std::fabs(t - std::round(t)) < 1e-9;
+      }
+      if (opposite) partner[i] = static_cast<int>(j);
+    }
+  std::vector<int> paired;
+  std::vector<char> taken(ops.size(), 0);
+  for (std::size_t i = 0; i < ops.size() && partner[i] >= 0; ++i) {
+    if (taken[i]) continue;
+    paired.push_back(static_cast<int>(i));
+    taken[i] = taken[static_cast<std::size_t>(partner[i])] = 1;
+  }
+  if (std::find(partner.begin(), partner.end(), -1) != partner.end() || 2 * paired.size() != ops.size()) paired.clear();
+  return paired;
+}
+
 }  // namespace
 
 // d in Angstrom to degrees 2theta (Bragg's law), microseconds (DIFC d + DIFA
@@ -69,7 +96,7 @@ TPattern::~TPattern() = default;
 TCell TPattern::Cell(int phase) const {
   const TPhase* p = FModel.Phase(TPhaseNo(phase));
   if (p == nullptr) return TCell();
-  return TCell(p->A, p->B, p->C, p->Alpha, p->Beta, p->Gamma);
+  return TCell(p->A, p->B, p->C, TDegrees(p->Alpha), TDegrees(p->Beta), TDegrees(p->Gamma));
 }
 
 void TPattern::SetData(int h, THistogramData data) {
@@ -112,30 +139,7 @@ int TPattern::Prepare() {
     if (!cell.IsValid() ||
         !FGroups[static_cast<std::size_t>(p - 1)].Assign(FModel.Phase(TPhaseNo(p))->SpaceGroup, cell))
       return zeSpaceGroup;
-    // The operations (R, t) and (-R, -t) give complex-conjugate terms: where
-    // every operation has its partner (a centre of symmetry at the origin),
-    // the structure factors sum half of them and take twice the real part.
-    const std::vector<TSymOp>& ops = Group(p).Operations();
-    std::vector<int> partner(ops.size(), -1);
-    for (std::size_t i = 0; i < ops.size(); ++i)
-      for (std::size_t j = 0; j < ops.size() && partner[i] < 0; ++j) {
-        bool opposite = true;
-        for (int a = 0; a < 3 && opposite; ++a) {
-          for (int b = 0; b < 3; ++b) opposite = opposite && ops[i].R[a][b] == -ops[j].R[a][b];
-          const double t = ops[i].T[a] + ops[j].T[a];
-          opposite = opposite && std::fabs(t - std::round(t)) < 1e-9;
-        }
-        if (opposite) partner[i] = static_cast<int>(j);
-      }
-    std::vector<int>& paired = FPairedOps[static_cast<std::size_t>(p - 1)];
-    std::vector<char> taken(ops.size(), 0);
-    for (std::size_t i = 0; i < ops.size() && partner[i] >= 0; ++i) {
-      if (taken[i]) continue;
-      paired.push_back(static_cast<int>(i));
-      taken[i] = taken[static_cast<std::size_t>(partner[i])] = 1;
-    }
-    if (std::find(partner.begin(), partner.end(), -1) != partner.end() || 2 * paired.size() != ops.size())
-      paired.clear();
+    FPairedOps[static_cast<std::size_t>(p - 1)] = PairedOperations(Group(p).Operations());
   }
   std::size_t reflectionTotal = 0;
   for (int h = 1; h <= HistogramCount(); ++h) {
@@ -419,6 +423,621 @@ int TPattern::CalculateWithin(double limit, bool& over) {
   return zeNone;
 }
 
+namespace {
+
+// The view's columns that move its peaks, each with its uses (InputUses
+// Begin .. End - 1).
+struct TColumnUses {
+  int Column;
+  std::size_t Begin, End;
+};
+// A peak's targets: the bucket of each (a part 0 .. 6, or Channels + its
+// direction), then in bucket order.
+struct TTargetEntry {
+  int Bucket;
+  zv_pattern::TTarget Target;
+  int Use;  // its column use, or -1
+};
+// Where the last peak's targets lay, per column use.
+struct TLaidUse {
+  int Slot = -1;        // in targets, -1 for none
+  int Channel = 0;      // the part a single target takes
+  int Direction = -1;   // or its direction
+  bool Leader = false;  // the direction's first column, whose combination it is
+};
+struct TPeakLayout {
+  bool Valid = false;
+  bool Summed = false;
+  std::vector<unsigned> Masks;
+  std::vector<TLaidUse> Uses;
+  // The targets in bucket order, Single[q] .. Single[q + 1] those of part q alone.
+  std::vector<zv_pattern::TTarget> Targets;
+  const zv_pattern::TTarget* Single[zv_pattern::Channels + 1] = {};
+  std::vector<zv_pattern::TDirection> Directions;
+  std::vector<unsigned> DirectionMasks;  // the parts each direction moves
+};
+
+// One calculation of a histogram's peaks, with their derivatives when it
+// has a plan: what it reads, its scratch tables (made once a calculation,
+// kept from view to view and reflection to reflection) and its steps.
+struct THistogramPass {
+  using TPlan = TPattern::TDerivativePlan;
+  THistogramPass(TPattern& pattern, int k, const TPlan* plan);
+
+  // A view's steps.
+  bool StartView(TPhaseView& view);
+  void ColumnsOfView(const TPhaseView& view);
+  void SeedBatches();
+  template <class TBatch>
+  void Seed(TBatch& batch, std::size_t b);
+  void GroupUsesByColumn();
+  void StructureFactorColumns(const TPhaseView& view);
+  // A reflection's steps.
+  void ReflectionPeaks(const TReflection& r, std::size_t index);
+  template <class TDuals>
+  void TakePeaks(const TDuals* duals, std::size_t b);
+  void SpreadPeaks();
+  void CountUnspread(int p);
+  void OpenReflectionProfile();
+  void AddPeak(int p);
+  unsigned PeakCoefficients(int p, double intensity);
+  bool LayoutAsBefore(TPeakLayout& layout, std::size_t i0, double intensity, bool summedTarget, double dIdF2);
+  void NewLayout(TPeakLayout& layout, std::size_t i0, double intensity, bool summedTarget, double dIdF2);
+  void AddReflectionProfile(const TPhaseView& view, std::size_t index);
+
+  TPattern& Pattern;
+  const int K;
+  const THistogram& Hist;
+  THistogramData& Data;
+  const TPlan* const Plan;
+  const int Columns;
+  const std::size_t N;
+  double* const Derivatives;
+  const double Fwhms, Span;
+  const double* const X;
+  double* const Y;
+  zv_pattern::TGrid Grid;
+  // The peaks' work as they are spread (as ProfileWork counts it), the
+  // widest over the range and the points under the reflections.
+  double Work = 0, Widest = 0;
+  std::size_t ProfilePoints = 0;
+
+  // The view under way: its peaks' context and values, and what of it the
+  // plan's columns move (ViewPlan is null when nothing of it moves).
+  zv_pattern::TPeakContext Context;
+  zv_pattern::TViewValues<double> Values;
+  const TPlan* ViewPlan = nullptr;
+  bool Slope = false;
+  int F2Slot = -1;
+  std::vector<zv_pattern::TInputUse> InputUses;
+  std::vector<zv_pattern::TSfUse> SfUses;
+  std::vector<int> UsePlaces;  // per use: its column's place among the profile columns, or -1
+  std::vector<double> UseMultipliers;
+  std::vector<int> SlotInput;  // input of each derivative slot (inF2 for |F|^2)
+  std::vector<zv_pattern::TViewValues<zv_pattern::TDualValue>> Batches;
+  // A view that varies at most 8 or 12 values takes one batch that wide.
+  zv_pattern::TViewValues<zv_pattern::TDual8> Batch8;
+  zv_pattern::TViewValues<zv_pattern::TDual12> Batch12;
+  std::size_t Width = zv_pattern::DualSlots, ViewBatches = 0;
+  std::vector<double> DF2ds;
+  std::vector<double>& DF2;
+  std::vector<TColumnUses> ColumnUses;  // the view's columns that move its peaks, each with its uses
+  // Per column use: the coefficients of the peak's parts and which are not 0.
+  std::vector<double> UseCoefs;
+  std::vector<unsigned> UseMasks;
+  TPeakLayout Layouts[2];  // a reflection's first and second peak
+  std::vector<TTargetEntry> Entries;
+  std::vector<zv_pattern::TTarget> Merged;
+  std::vector<std::size_t> BucketStart;
+
+  // The reflection under way: its peaks, with their partials by channel
+  // per batch (each a row over the slots).
+  zv_pattern::TPeakOf<double> Peaks[2];
+  int Count = 0;
+  std::size_t BatchCount = 0;
+  zv_pattern::TPeakOf<zv_pattern::TDualValue> Dual[zv_pattern::MaxBatches][2];  // each set by DualPeaks
+  zv_pattern::TPeakOf<zv_pattern::TDual8> Dual8[2];
+  zv_pattern::TPeakOf<zv_pattern::TDual12> Dual12[2];
+  const double* Partials[2][zv_pattern::MaxBatches][zv_pattern::Channels];
+  zv_pattern::TPeakParts Parts;  // one peak
+  // Its peaks as spread (set by MakeSpread for each peak; kept out of the
+  // loop, since clearing their tables at every reflection cost as much as a
+  // peak's columns), the points they reach, and the reflection's summed
+  // profile when its structure-factor columns take one.
+  zv_pattern::TSpread Spreads[2];
+  bool SpreadOk[2] = {false, false};
+  std::size_t First[2] = {}, Last[2] = {}, Ua = 0, Ub = 0;
+  bool SfMerged = false, Merging = false;
+  std::size_t ProfileAt = 0;
+  double* Summed = nullptr;
+};
+
+// Kept between passes: every entry is written each pass, and a fresh
+// table this size comes from the system and is cleared every time.
+std::vector<double>& StructureFactorSlopes() {
+  thread_local std::vector<double> dF2;
+  return dF2;
+}
+
+THistogramPass::THistogramPass(TPattern& pattern, int k, const TPlan* plan)
+    : Pattern(pattern),
+      K(k),
+      Hist(*pattern.Model().Histogram(THistogramNo(k))),
+      Data(pattern.Data(k)),
+      Plan(plan),
+      Columns(plan != nullptr ? plan->Count : 0),
+      N(Data.X.size()),
+      Derivatives(plan != nullptr ? Data.Derivatives.data() : nullptr),
+      Fwhms(Hist.BaseWidth > 0 ? Hist.BaseWidth : 7.0),
+      Span(Data.X.back() - Data.X.front()),
+      X(Data.X.data()),
+      Y(Data.Calculated.data()),
+      DF2(StructureFactorSlopes()) {
+  Data.Held = {};
+  Grid.X0 = Data.X.front();
+  Grid.Step = Data.Step;
+  Grid.MaxEps = Data.StepDeviation;
+}
+
+// The view's equivalents, structure factors and the context of its peaks;
+// false when it has no peaks.
+bool THistogramPass::StartView(TPhaseView& view) {
+  using namespace zv_pattern;
+  const TRietveld& model = Pattern.Model();
+  if (model.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
+    view.Equivalents.clear();
+    for (const TReflection& r : view.Reflections)
+      view.Equivalents.push_back(Pattern.Group(view.Phase).EquivalentIndices(r.Hkl));
+  }
+  if (Plan != nullptr) {
+    // The products h'_i h'_j in the atoms' sums, only for anisotropic displacements.
+    view.SumProducts = false;
+    for (const TDerivativeColumn& column : *Plan->Columns)
+      for (const TDerivativeTerm& m : column) {
+        const TParamType type = m.Address.Type();
+        const TAtomParam* t = std::get_if<TAtomParam>(&type);
+        if (t != nullptr && m.Address.Phase() == TPhaseNo(view.Phase) && *t >= apB11 && *t <= apB23)
+          view.SumProducts = true;
+      }
+  }
+  Pattern.UpdateStructureFactors(K, view);
+  Context = TPeakContext();
+  Values = TViewValues<double>();
+  if (!ViewContext(model, K, Data.LeastWidth, view, Context, Values)) return false;
+  Context.Group = &Pattern.Group(view.Phase);
+  Slope = false;
+  ViewPlan = Plan;
+  F2Slot = -1;
+  return true;
+}
+
+// What the columns change in this view's peaks: the structure-factor uses,
+// the peak inputs' uses and the derivative slots. Without any, the view
+// takes no plan: its peaks as they are.
+void THistogramPass::ColumnsOfView(const TPhaseView& view) {
+  using namespace zv_pattern;
+  const TPhase& phase = *Pattern.Model().Phase(TPhaseNo(view.Phase));
+  InputUses.clear();
+  SfUses.clear();
+  SlotInput.clear();
+  for (int j = 0; j < Columns; ++j)
+    for (const TDerivativeTerm& m : (*Plan->Columns)[static_cast<std::size_t>(j)]) {
+      const TParamAddress& at = m.Address;
+      const TParamType type = at.Type();
+      // Values of another histogram or phase move nothing here.
+      const std::optional<THistogramNo> h = at.Histogram();
+      const std::optional<TPhaseNo> p = at.Phase();
+      if ((h && *h != THistogramNo(K)) || (p && *p != TPhaseNo(view.Phase))) continue;
+      if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
+        const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
+        if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+        continue;
+      }
+      if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
+        if (at.Atom()->Index() < phase.AtomCount())
+          SfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
+        continue;
+      }
+      if (at.Kind() == pkPhase && type == TParamType(ppIsoThermal)) {
+        SfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+        continue;
+      }
+      const int input = PeakInputOf(at);
+      if (input == inNone) continue;
+      InputUses.push_back({input, j, m.Multiplier, 0});
+      if (std::find(SlotInput.begin(), SlotInput.end(), input) == SlotInput.end()) SlotInput.push_back(input);
+      Slope = Slope || (input >= inA && input <= inGamma);
+    }
+  if (!SfUses.empty()) SlotInput.push_back(inF2);
+  if (SlotInput.empty()) ViewPlan = nullptr;
+}
+
+// Batch b's values, each input seeded as the derivative slot it has there.
+template <class TBatch>
+void THistogramPass::Seed(TBatch& batch, std::size_t b) {
+  using TSeeded = std::remove_reference_t<decltype(batch.In[0])>;
+  for (int i = 0; i < zv_pattern::inCount; ++i) {
+    int slot = -1;
+    for (std::size_t s = b * Width; s < std::min(SlotInput.size(), (b + 1) * Width); ++s)
+      if (SlotInput[s] == i) slot = static_cast<int>(s - b * Width);
+    batch.In[static_cast<std::size_t>(i)] = TSeeded::Seed(Values.In[static_cast<std::size_t>(i)], slot);
+  }
+  SetCell(batch);
+}
+
+// The view's values as duals: one batch of 8 or 12 slots where they do,
+// else batches of DualSlots.
+void THistogramPass::SeedBatches() {
+  using namespace zv_pattern;
+  Width = SlotInput.size() <= 8 ? 8 : (SlotInput.size() <= 12 ? 12 : DualSlots);
+  ViewBatches = (SlotInput.size() + Width - 1) / Width;
+  if (Width == 8) {
+    Seed(Batch8, 0);
+  } else if (Width == 12) {
+    Seed(Batch12, 0);
+  } else {
+    Batches.assign(ViewBatches, TViewValues<TDualValue>());
+    for (std::size_t b = 0; b < ViewBatches; ++b) Seed(Batches[b], b);
+  }
+  if (!SfUses.empty()) F2Slot = static_cast<int>(SlotInput.size() - 1);
+}
+
+// Each use's slot, the uses by column, and room for a peak's targets.
+void THistogramPass::GroupUsesByColumn() {
+  using namespace zv_pattern;
+  for (TInputUse& u : InputUses) {
+    u.Slot = static_cast<int>(std::find(SlotInput.begin(), SlotInput.end(), u.Input) - SlotInput.begin());
+    u.Batch = static_cast<std::size_t>(u.Slot) / Width;
+    u.Local = static_cast<std::size_t>(u.Slot) % Width;
+  }
+  std::stable_sort(InputUses.begin(), InputUses.end(),
+                   [](const TInputUse& a, const TInputUse& b) { return a.Column < b.Column; });
+  ColumnUses.clear();
+  for (std::size_t i = 0; i < InputUses.size(); ++i)
+    if (ColumnUses.empty() || ColumnUses.back().Column != InputUses[i].Column)
+      ColumnUses.push_back({InputUses[i].Column, i, i + 1});
+    else ColumnUses.back().End = i + 1;
+  BucketStart.assign(Channels + ColumnUses.size() + 1, 0);  // a bucket per part and at most one per column
+  // A peak's targets: the pattern, its reflection's profile and its columns.
+  Entries.resize(ColumnUses.size() + 2);
+  for (TPeakLayout& layout : Layouts) {
+    layout.Valid = false;
+    layout.Targets.resize(ColumnUses.size() + 2);
+  }
+  UseCoefs.resize(ColumnUses.size() * Channels);
+  UseMasks.resize(ColumnUses.size());
+}
+
+// d|F|^2 of every reflection for the structure-factor uses, and where each
+// use's column is kept.
+void THistogramPass::StructureFactorColumns(const TPhaseView& view) {
+  const TPhase& phase = *Pattern.Model().Phase(TPhaseNo(view.Phase));
+  StructureFactorDerivatives(Pattern, phase, view, SfUses, Slope, DF2, DF2ds);
+  UsePlaces.clear();
+  UseMultipliers.clear();
+  for (const zv_pattern::TSfUse& use : SfUses) {
+    UsePlaces.push_back(Plan->Profiled[static_cast<std::size_t>(use.Column)]);
+    UseMultipliers.push_back(use.Multiplier);
+  }
+}
+
+// The peaks themselves are the duals' values, made by the same code.
+template <class TDuals>
+void THistogramPass::TakePeaks(const TDuals* duals, std::size_t b) {
+  for (int p = 0; p < Count; ++p) {
+    const auto& d = duals[p];
+    if (b == 0) Peaks[p] = ValuesOf(d);
+    const double** rows = Partials[p][b];
+    rows[0] = d.Intensity.Partials();
+    rows[1] = d.Position.Partials();
+    rows[2] = d.H.Partials();
+    rows[3] = d.Mix.Partials();
+    rows[4] = d.Asym.Partials();
+    rows[5] = d.Asym2.Partials();
+    rows[6] = d.Angle.Partials();
+  }
+}
+
+// The reflection's peaks, with their partials where the view has a plan.
+void THistogramPass::ReflectionPeaks(const TReflection& r, std::size_t index) {
+  using namespace zv_pattern;
+  Peaks[0].Clear();
+  Peaks[1].Clear();
+  Count = 0;
+  BatchCount = ViewPlan != nullptr ? std::min<std::size_t>(ViewBatches, MaxBatches) : 0;
+  const double dF2dsOf = Slope && !DF2ds.empty() ? DF2ds[index] : 0.0;
+  if (BatchCount > 0 && Width == 8) {
+    Count = DualPeaks(Context, Batch8, r, index, dF2dsOf, F2Slot, Dual8);
+    TakePeaks(Dual8, 0);
+  } else if (BatchCount > 0 && Width == 12) {
+    Count = DualPeaks(Context, Batch12, r, index, dF2dsOf, F2Slot, Dual12);
+    TakePeaks(Dual12, 0);
+  } else if (BatchCount > 0) {
+    for (std::size_t b = 0; b < BatchCount; ++b) {
+      const int slotBase = static_cast<int>(b) * DualSlots;
+      const int localF2 = F2Slot >= slotBase && F2Slot < slotBase + DualSlots ? F2Slot - slotBase : -1;
+      Count = DualPeaks(Context, Batches[b], r, index, dF2dsOf, localF2, Dual[b]);
+    }
+    for (std::size_t b = 0; b < BatchCount; ++b) TakePeaks(Dual[b], b);
+  } else {
+    Count = PeaksOf(Context, Values, r, index, 0.0, -1, Peaks);
+  }
+}
+
+// A peak that is not spread (no intensity) is counted all the same.
+void THistogramPass::CountUnspread(int p) {
+  using namespace zv_pattern;
+  const TPeakShape shape = PublicPeak(Peaks[p], *Context.Sample).Shape;
+  const double lo = Peaks[p].Position - shape.LowReach(Fwhms), hi = Peaks[p].Position + shape.HighReach(Fwhms);
+  if (!(lo <= hi)) return;
+  const std::size_t a = FirstAtOrAbove(X, N, Grid, lo), b = FirstAbove(X, N, Grid, hi, a);
+  Work += PeakCost(shape.Kind == TPeakShape::pkTof, shape.Offsets.size()) * double(b - a);
+}
+
+// Each peak's spread, the points it reaches and its work; the points
+// Ua .. Ub - 1 under the reflection.
+void THistogramPass::SpreadPeaks() {
+  using namespace zv_pattern;
+  // The structure-factor columns move every peak of the reflection in
+  // proportion to its d intensity / d|F|^2: they take the reflection's
+  // profile once, summed over its peaks.
+  SfMerged =
+      ViewPlan != nullptr && F2Slot >= 0 && static_cast<std::size_t>(F2Slot) / Width < BatchCount && !SfUses.empty();
+  SpreadOk[0] = SpreadOk[1] = false;
+  First[0] = First[1] = Last[0] = Last[1] = 0;
+  Ua = N;
+  Ub = 0;
+  for (int p = 0; p < Count; ++p) {
+    if (Span > 0) Widest = std::max(Widest, Peaks[p].H / Span);
+    CountHeld(Peaks[p], Data, Data.Held);
+    SpreadOk[p] = MakeSpread(Peaks[p], Fwhms, *Context.Sample, Spreads[p], ViewPlan != nullptr);
+    if (!SpreadOk[p]) {
+      CountUnspread(p);
+      continue;
+    }
+    const double lo = Spreads[p].P - Spreads[p].Low, hi = Spreads[p].P + Spreads[p].High;
+    First[p] = FirstAtOrAbove(X, N, Grid, lo);
+    Last[p] = FirstAbove(X, N, Grid, hi, First[p]);
+    if (lo <= hi)
+      Work += PeakCost(Spreads[p].Kind == TPeakShape::pkTof, static_cast<std::size_t>(Spreads[p].Sub)) *
+              double(Last[p] - First[p]);
+    if (First[p] < Last[p]) {
+      Ua = std::min(Ua, First[p]);
+      Ub = std::max(Ub, Last[p]);
+    }
+  }
+  if (Ua < Ub) ProfilePoints += Ub - Ua;
+}
+
+// The reflection's summed profile, made in place at the end of the kept
+// values (dropped again when no kept column takes it).
+void THistogramPass::OpenReflectionProfile() {
+  Merging = SfMerged && Ua < Ub;
+  ProfileAt = 0;
+  Summed = nullptr;
+  if (!Merging) return;
+  ProfileAt = Data.ProfileValues.size();
+  Data.ProfileValues.resize(ProfileAt + (Ub - Ua), 0.0);
+  Summed = Data.ProfileValues.data() + ProfileAt;
+}
+
+// d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): per column
+// use, the profile's channel takes dI/dv, each shape channel I times its
+// value's partial. Returns the parts some target reads.
+unsigned THistogramPass::PeakCoefficients(int p, double intensity) {
+  using namespace zv_pattern;
+  unsigned taken = 1;
+  const std::size_t useCount = ColumnUses.size();
+  for (std::size_t cu = 0; cu < useCount; ++cu) {
+    double c[Channels] = {};
+    for (std::size_t i = ColumnUses[cu].Begin; i < ColumnUses[cu].End; ++i) {
+      const TInputUse& u = InputUses[i];
+      if (u.Batch >= BatchCount) continue;
+      const double* const* q = Partials[p][u.Batch];
+      const std::size_t local = u.Local;
+      const double m = u.Multiplier;
+      c[0] += m * q[0][local];
+      c[1] += intensity * (m * q[1][local]);
+      c[2] += intensity * (m * q[2][local]);
+      c[3] += intensity * (m * q[3][local]);
+      c[4] += intensity * (m * q[4][local]);
+      c[5] += intensity * (m * q[5][local]);
+      c[6] += intensity * (m * q[6][local]);
+    }
+    std::copy(c, c + Channels, &UseCoefs[cu * Channels]);
+    UseMasks[cu] = NonZero(c);
+    taken |= UseMasks[cu];
+  }
+  return taken;
+}
+
+// Nearly every peak of a view moves its columns by the same parts: its
+// layout.Targets then lie as the last peak's did, and only their measures
+// and the layout.Directions' combinations are new. False when they do not.
+bool THistogramPass::LayoutAsBefore(TPeakLayout& layout, std::size_t i0, double intensity, bool summedTarget,
+                                    double dIdF2) {
+  using namespace zv_pattern;
+  const std::size_t useCount = ColumnUses.size();
+  bool laid =
+      layout.Valid && layout.Summed == summedTarget &&
+      std::equal(UseMasks.begin(), UseMasks.begin() + static_cast<std::ptrdiff_t>(useCount), layout.Masks.begin());
+  if (!laid) return false;
+  layout.Targets[0] = {Y + i0, intensity};
+  if (summedTarget) layout.Targets[1] = {Summed + (i0 - Ua), dIdF2};
+  for (std::size_t cu = 0; cu < useCount && laid; ++cu) {
+    const TLaidUse& at = layout.Uses[cu];
+    if (at.Slot < 0) continue;
+    double* column = Derivatives + static_cast<std::size_t>(ColumnUses[cu].Column) * N + i0;
+    const double* c = &UseCoefs[cu * Channels];
+    double f = 1;
+    if (at.Direction < 0) {
+      f = c[at.Channel];
+    } else {
+      // It takes the first direction of its parts it is along, as
+      // NewLayout does, or starts its own.
+      const std::size_t j = static_cast<std::size_t>(at.Direction);
+      for (std::size_t i = 0; i < j && laid; ++i)
+        laid = layout.DirectionMasks[i] != UseMasks[cu] || !Along(layout.Directions[i].C, c, f);
+      if (at.Leader) {
+        f = 1;
+        std::copy(c, c + Channels, layout.Directions[j].C);
+      } else if (laid) {
+        laid = Along(layout.Directions[j].C, c, f);
+      }
+    }
+    layout.Targets[static_cast<std::size_t>(at.Slot)] = {column, f};
+  }
+  return laid;
+}
+
+// The peak's targets laid out anew: the pattern, the reflection's summed
+// profile, then by bucket the columns that take one part alone and the
+// columns of each direction.
+void THistogramPass::NewLayout(TPeakLayout& layout, std::size_t i0, double intensity, bool summedTarget, double dIdF2) {
+  using namespace zv_pattern;
+  const std::size_t useCount = ColumnUses.size();
+  std::size_t entryCount = 0;
+  layout.Directions.clear();
+  layout.DirectionMasks.clear();
+  std::fill(BucketStart.begin(), BucketStart.end(), 0);  // counted at [bucket + 1]
+  auto add = [&](int bucket, TTarget target, int use) {
+    Entries[entryCount++] = {bucket, target, use};
+    ++BucketStart[static_cast<std::size_t>(bucket) + 1];
+  };
+  add(0, {Y + i0, intensity}, -1);
+  if (summedTarget) add(0, {Summed + (i0 - Ua), dIdF2}, -1);
+  layout.Valid = true;
+  layout.Summed = summedTarget;
+  layout.Masks.assign(UseMasks.begin(), UseMasks.begin() + static_cast<std::ptrdiff_t>(useCount));
+  layout.Uses.assign(useCount, TLaidUse());
+  for (std::size_t cu = 0; cu < useCount; ++cu) {
+    const double* c = &UseCoefs[cu * Channels];
+    const unsigned mask = UseMasks[cu];
+    if (mask == 0) continue;
+    double* column = Derivatives + static_cast<std::size_t>(ColumnUses[cu].Column) * N + i0;
+    TLaidUse& at = layout.Uses[cu];
+    if ((mask & (mask - 1)) == 0) {
+      const int channel = std::countr_zero(mask);
+      at.Channel = channel;
+      add(channel, {column, c[channel]}, static_cast<int>(cu));
+      continue;
+    }
+    double f = 1;
+    std::size_t j = 0;
+    while (j < layout.Directions.size() && !(layout.DirectionMasks[j] == mask && Along(layout.Directions[j].C, c, f)))
+      ++j;
+    if (j == layout.Directions.size()) {
+      f = 1;
+      layout.Directions.emplace_back();
+      std::copy(c, c + Channels, layout.Directions.back().C);
+      layout.DirectionMasks.push_back(mask);
+      at.Leader = true;
+    }
+    at.Direction = static_cast<int>(j);
+    add(Channels + static_cast<int>(j), {column, f}, static_cast<int>(cu));
+  }
+  // In bucket order: the layout.Single parts first, then each direction's columns.
+  const std::size_t buckets = Channels + layout.Directions.size();
+  for (std::size_t q = 1; q <= buckets; ++q) BucketStart[q] += BucketStart[q - 1];
+  for (std::size_t e = 0; e < entryCount; ++e) {
+    const std::size_t slot = BucketStart[static_cast<std::size_t>(Entries[e].Bucket)]++;
+    layout.Targets[slot] = Entries[e].Target;
+    if (Entries[e].Use >= 0) layout.Uses[static_cast<std::size_t>(Entries[e].Use)].Slot = static_cast<int>(slot);
+  }
+  // (each start moved on to its bucket's end)
+  layout.Single[0] = layout.Targets.data();
+  for (int q = 0; q < Channels; ++q)
+    layout.Single[q + 1] = layout.Targets.data() + BucketStart[static_cast<std::size_t>(q)];
+  for (std::size_t j = 0; j < layout.Directions.size(); ++j) {
+    layout.Directions[j].Begin = layout.Targets.data() + BucketStart[Channels + j - 1];
+    layout.Directions[j].End = layout.Targets.data() + BucketStart[Channels + j];
+  }
+}
+
+// Peak p into the pattern and, with a plan, into the reflection's summed
+// profile and every column it moves, by what each takes.
+void THistogramPass::AddPeak(int p) {
+  using namespace zv_pattern;
+  const TSpread& spread = Spreads[p];
+  const std::size_t i0 = First[p], i1 = Last[p];
+  const double intensity = spread.I;
+  if (ViewPlan == nullptr) {
+    PeakParts<false>(spread, X, i0, i1, Grid, Fwhms, Parts);
+    const double* p0 = Parts.Part[0].data();
+    for (std::size_t i = i0; i < i1; ++i) Y[i] += intensity * p0[i - i0];
+    return;
+  }
+  const std::size_t f2 = static_cast<std::size_t>(F2Slot);
+  const double dIdF2 = SfMerged ? Partials[p][f2 / Width][0][f2 % Width] : 0.0;
+  const bool summedTarget = Merging && dIdF2 != 0;
+  TPeakLayout& layout = Layouts[p];
+  const unsigned taken = PeakCoefficients(p, intensity);
+  if (!LayoutAsBefore(layout, i0, intensity, summedTarget, dIdF2))
+    NewLayout(layout, i0, intensity, summedTarget, dIdF2);
+  PeakParts<true>(spread, X, i0, i1, Grid, Fwhms, Parts, taken);
+  AddColumns(i1 - i0, Parts, layout.Single, layout.Directions.data(), static_cast<int>(layout.Directions.size()));
+}
+
+// The reflection's summed profile into the structure-factor columns: those
+// kept as reflection profiles take its coefficients, the rest its values.
+void THistogramPass::AddReflectionProfile(const TPhaseView& view, std::size_t index) {
+  using namespace zv_pattern;
+  Merged.clear();
+  const std::size_t kept = Plan->ProfileColumns.size();
+  const std::size_t coefStart = Data.ProfileCoefs.size();
+  bool any = false;
+  if (kept > 0) Data.ProfileCoefs.resize(coefStart + kept, 0.0);
+  double* coefs = Data.ProfileCoefs.data() + coefStart;
+  const double* d = DF2.data() + index;
+  const std::size_t reflections = view.Reflections.size();
+  for (std::size_t u = 0; u < SfUses.size(); ++u) {
+    const double c = UseMultipliers[u] * d[u * reflections];
+    if (c == 0) continue;
+    const int place = UsePlaces[u];
+    if (place < 0) {
+      Merged.push_back({Derivatives + static_cast<std::size_t>(SfUses[u].Column) * N + Ua, c});
+      continue;
+    }
+    coefs[place] += c;  // several terms of one column add up
+    any = true;
+  }
+  if (any) {
+    THistogramData::TReflectionProfile reflection;
+    reflection.First = Ua;
+    reflection.Count = Ub - Ua;
+    reflection.Offset = ProfileAt;
+    reflection.Coefs = coefStart;
+    Data.Profiles.push_back(reflection);
+  } else {
+    Data.ProfileCoefs.resize(coefStart);
+  }
+  if (!Merged.empty()) {
+    const TTarget* single[Channels + 1] = {Merged.data()};
+    for (int q = 1; q <= Channels; ++q) single[q] = Merged.data() + Merged.size();
+    const double* const from[Channels] = {Summed};
+    AddColumns(Ub - Ua, from, single, nullptr, 0);
+  }
+  if (!any) Data.ProfileValues.resize(ProfileAt);
+}
+
+// The weighted residuals of the points outside every peak still to come
+// (from reflection `index` of the last view on) added to sum, once each:
+// [0, summedFirst) and [summedEnd, n) are in it.
+double AddFinalPoints(const THistogramData& data, double scale, std::size_t reachFirst, std::size_t reachEnd,
+                      std::size_t& summedFirst, std::size_t& summedEnd, double sum) {
+  const std::size_t below = std::min(reachFirst, summedEnd);
+  sum = AddResiduals(data, scale, summedFirst, below, sum);
+  summedFirst = std::max(summedFirst, below);
+  const std::size_t above = std::max(reachEnd, summedFirst);
+  if (above < summedEnd) {
+    sum = AddResiduals(data, scale, above, summedEnd, sum);
+    summedEnd = above;
+  }
+  return sum;
+}
+
+}  // namespace
+
 int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* bound) {
   using namespace zv_pattern;
   ++FGeneration;
@@ -433,8 +1052,6 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
     std::string problem;
     if (int e = CheckProfileWork(*this, problem, k); e != zeNone) return e;
   }
-  const int columns = plan != nullptr ? plan->Count : 0;
-  double* derivatives = plan != nullptr ? data.Derivatives.data() : nullptr;
   // A stopped calculation leaves the count of the last whole one: it is
   // keyed by the peaks' shapes, so it still holds when they did not move.
   std::optional<TCountedWork> countedBefore;
@@ -447,211 +1064,30 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
 
   // Peaks. Their work is counted as they are spread, as ProfileWork counts
   // it, so that the check before the next cycle need not make every peak again.
-  const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
-  const double span = data.X.back() - data.X.front();
-  double work = 0, widest = 0;
-  data.Held = {};
-  TGrid grid;
-  grid.X0 = data.X.front();
-  grid.Step = data.Step;
-  grid.MaxEps = data.StepDeviation;
-  const double* x = data.X.data();
-  double* y = data.Calculated.data();
-  std::vector<TInputUse> inputUses;
-  std::vector<TSfUse> sfUses;
-  std::vector<int> usePlaces;  // per use: its column's place among the profile columns, or -1
-  std::vector<double> useMultipliers;
-  std::vector<int> slotInput;  // input of each derivative slot (inF2 for |F|^2)
-  std::vector<TViewValues<TDualValue>> batches;
-  // A view that varies at most 8 or 12 values takes one batch that wide.
-  TViewValues<TDual8> batch8;
-  TViewValues<TDual12> batch12;
-  std::size_t width = DualSlots, viewBatches = 0;
-  std::vector<double> dF2ds;
-  // Kept between passes: every entry is written each pass, and a fresh
-  // table this size comes from the system and is cleared every time.
-  thread_local std::vector<double> dF2;
-  struct TColumnUses {
-    int Column;
-    std::size_t Begin, End;  // in inputUses
-  };
-  std::vector<TColumnUses> columnUses;  // the view's columns that move its peaks, each with its uses
-  // A peak's targets: the bucket of each (a part 0 .. 6, or Channels + its direction), then in bucket order.
-  struct TEntry {
-    int Bucket;
-    TTarget Target;
-    int Use;  // its column use, or -1
-  };
-  // Per column use: the coefficients of the peak's parts and which are not 0.
-  std::vector<double> useCoefs;
-  std::vector<unsigned> useMasks;
-  // Where the last peak's targets lay, per column use.
-  struct TLaidUse {
-    int Slot = -1;        // in targets, -1 for none
-    int Channel = 0;      // the part a single target takes
-    int Direction = -1;   // or its direction
-    bool Leader = false;  // the direction's first column, whose combination it is
-  };
-  struct TLayout {
-    bool Valid = false;
-    bool Summed = false;
-    std::vector<unsigned> Masks;
-    std::vector<TLaidUse> Uses;
-    // The targets in bucket order, single[q] .. single[q + 1] those of part q alone.
-    std::vector<TTarget> Targets;
-    const TTarget* Single[Channels + 1] = {};
-    std::vector<TDirection> Directions;
-    std::vector<unsigned> DirectionMasks;  // the parts each direction moves
-  } layouts[2];                            // a reflection's first and second peak
-  std::vector<TEntry> entries;
-  std::vector<TTarget> merged;
-  std::vector<std::size_t> bucketStart;
-  TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
-  TPeakOf<TDual8> dual8[2];
-  TPeakOf<TDual12> dual12[2];
-  // Per peak and batch, its partials by channel: each a row over the slots.
-  const double* partials[2][MaxBatches][Channels];
-  TPeakParts parts;  // one peak
-  // A reflection's peaks as spread (set by MakeSpread for each peak; kept
-  // out of the loop, since clearing their tables at every reflection cost
-  // as much as a peak's columns).
-  TSpread spreads[2];
+  THistogramPass pass(*this, k, plan);
   // Points [0, summedFirst) and [summedEnd, n) are in bound->Sum.
   std::size_t summedFirst = 0, summedEnd = n;
-  std::size_t profilePoints = 0;
+  const double scale = HistogramWeighting(hist);
   for (TPhaseView& view : Views(k)) {
-    const TPhase& phase = *FModel.Phase(TPhaseNo(view.Phase));
-    if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
-      view.Equivalents.clear();
-      for (const TReflection& r : view.Reflections)
-        view.Equivalents.push_back(Group(view.Phase).EquivalentIndices(r.Hkl));
+    if (!pass.StartView(view)) continue;
+    if (plan != nullptr) pass.ColumnsOfView(view);
+    if (pass.ViewPlan != nullptr) {
+      pass.SeedBatches();
+      pass.GroupUsesByColumn();
+      pass.StructureFactorColumns(view);
     }
-    if (plan != nullptr) {
-      // The products h'_i h'_j in the atoms' sums, only for anisotropic displacements.
-      view.SumProducts = false;
-      for (const TDerivativeColumn& column : *plan->Columns)
-        for (const TDerivativeTerm& m : column) {
-          const TParamType type = m.Address.Type();
-          const TAtomParam* t = std::get_if<TAtomParam>(&type);
-          if (t != nullptr && m.Address.Phase() == TPhaseNo(view.Phase) && *t >= apB11 && *t <= apB23)
-            view.SumProducts = true;
-        }
-    }
-    UpdateStructureFactors(k, view);
-    TPeakContext context;
-    TViewValues<double> values;
-    if (!ViewContext(FModel, k, data.LeastWidth, view, context, values)) continue;
-    context.Group = &Group(view.Phase);
-
-    bool slope = false;
-    const TDerivativePlan* viewPlan = plan;
-    if (viewPlan != nullptr) {
-      // What the columns change in this view's peaks.
-      inputUses.clear();
-      sfUses.clear();
-      slotInput.clear();
-      for (int j = 0; j < columns; ++j)
-        for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
-          const TParamAddress& at = m.Address;
-          const TParamType type = at.Type();
-          // Values of another histogram or phase move nothing here.
-          const std::optional<THistogramNo> h = at.Histogram();
-          const std::optional<TPhaseNo> p = at.Phase();
-          if ((h && *h != THistogramNo(k)) || (p && *p != TPhaseNo(view.Phase))) continue;
-          if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
-            const TScatterFactor* e = hist.ScatterFactors.Entry(*at.ScatterEntry());
-            if (e != nullptr) sfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
-            continue;
-          }
-          if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
-            if (at.Atom()->Index() < phase.AtomCount())
-              sfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
-            continue;
-          }
-          if (at.Kind() == pkPhase && type == TParamType(ppIsoThermal)) {
-            sfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
-            continue;
-          }
-          const int input = PeakInputOf(at);
-          if (input == inNone) continue;
-          inputUses.push_back({input, j, m.Multiplier, 0});
-          if (std::find(slotInput.begin(), slotInput.end(), input) == slotInput.end()) slotInput.push_back(input);
-          slope = slope || (input >= inA && input <= inGamma);
-        }
-      if (!sfUses.empty()) slotInput.push_back(inF2);
-      if (slotInput.empty()) viewPlan = nullptr;  // nothing of this view moves: its peaks as they are
-    }
-    int f2Slot = -1;
-    if (viewPlan != nullptr) {
-      width = slotInput.size() <= 8 ? 8 : (slotInput.size() <= 12 ? 12 : DualSlots);
-      viewBatches = (slotInput.size() + width - 1) / width;
-      auto seed = [&](auto& batch, std::size_t b) {
-        using TSeeded = std::remove_reference_t<decltype(batch.In[0])>;
-        for (int i = 0; i < inCount; ++i) {
-          int slot = -1;
-          for (std::size_t s = b * width; s < std::min(slotInput.size(), (b + 1) * width); ++s)
-            if (slotInput[s] == i) slot = static_cast<int>(s - b * width);
-          batch.In[static_cast<std::size_t>(i)] = TSeeded::Seed(values.In[static_cast<std::size_t>(i)], slot);
-        }
-        SetCell(batch);
-      };
-      if (width == 8) {
-        seed(batch8, 0);
-      } else if (width == 12) {
-        seed(batch12, 0);
-      } else {
-        batches.assign(viewBatches, TViewValues<TDualValue>());
-        for (std::size_t b = 0; b < viewBatches; ++b) seed(batches[b], b);
-      }
-      if (!sfUses.empty()) f2Slot = static_cast<int>(slotInput.size() - 1);
-      for (TInputUse& u : inputUses) {
-        u.Slot = static_cast<int>(std::find(slotInput.begin(), slotInput.end(), u.Input) - slotInput.begin());
-        u.Batch = static_cast<std::size_t>(u.Slot) / width;
-        u.Local = static_cast<std::size_t>(u.Slot) % width;
-      }
-      std::stable_sort(inputUses.begin(), inputUses.end(),
-                       [](const TInputUse& a, const TInputUse& b) { return a.Column < b.Column; });
-      columnUses.clear();
-      for (std::size_t i = 0; i < inputUses.size(); ++i)
-        if (columnUses.empty() || columnUses.back().Column != inputUses[i].Column)
-          columnUses.push_back({inputUses[i].Column, i, i + 1});
-        else columnUses.back().End = i + 1;
-      bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
-      // A peak's targets: the pattern, its reflection's profile and its columns.
-      entries.resize(columnUses.size() + 2);
-      for (TLayout& layout : layouts) {
-        layout.Valid = false;
-        layout.Targets.resize(columnUses.size() + 2);
-      }
-      useCoefs.resize(columnUses.size() * Channels);
-      useMasks.resize(columnUses.size());
-      StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
-      usePlaces.clear();
-      useMultipliers.clear();
-      for (const TSfUse& use : sfUses) {
-        usePlaces.push_back(plan->Profiled[static_cast<std::size_t>(use.Column)]);
-        useMultipliers.push_back(use.Multiplier);
-      }
-    }
-
     // Once the last view's peaks are being spread, the points outside every
     // peak still to come are final: their part of the weighted sum is known,
     // and the sum only grows. Taken in another order than WeightedSum's, a
     // part may round above the whole, by far less than the margin; so a sum
     // only just above the limit goes whole.
     const bool bounded = bound != nullptr && &view == &Views(k).back();
-    if (bounded) ReflectionReach(view, context, values, fwhms, grid, x, n, FReachFirst, FReachEnd);
-    const double scale = HistogramWeighting(hist);
+    if (bounded)
+      ReflectionReach(view, pass.Context, pass.Values, pass.Fwhms, pass.Grid, pass.X, n, FReachFirst, FReachEnd);
     for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
       if (bounded) {
-        const std::size_t below = std::min(FReachFirst[index], summedEnd);
-        bound->Sum = AddResiduals(data, scale, summedFirst, below, bound->Sum);
-        summedFirst = std::max(summedFirst, below);
-        const std::size_t above = std::max(FReachEnd[index], summedFirst);
-        if (above < summedEnd) {
-          bound->Sum = AddResiduals(data, scale, above, summedEnd, bound->Sum);
-          summedEnd = above;
-        }
+        bound->Sum =
+            AddFinalPoints(data, scale, FReachFirst[index], FReachEnd[index], summedFirst, summedEnd, bound->Sum);
         if (bound->Sum > bound->Limit * SumMargin) {
           bound->Over = true;
           if (countedBefore) FCounted[static_cast<std::size_t>(k - 1)] = *countedBefore;
@@ -660,268 +1096,21 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       }
       const TReflection& r = view.Reflections[index];
       if (r.D <= 0) continue;
-      TPeakOf<double> peaks[2];
-      int count = 0;
-      const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(viewBatches, MaxBatches) : 0;
-      // The peaks themselves are the duals' values, made by the same code.
-      auto take = [&](const auto* duals, std::size_t b) {
-        for (int p = 0; p < count; ++p) {
-          const auto& d = duals[p];
-          if (b == 0) peaks[p] = ValuesOf(d);
-          const double** rows = partials[p][b];
-          rows[0] = d.Intensity.Partials();
-          rows[1] = d.Position.Partials();
-          rows[2] = d.H.Partials();
-          rows[3] = d.Mix.Partials();
-          rows[4] = d.Asym.Partials();
-          rows[5] = d.Asym2.Partials();
-          rows[6] = d.Angle.Partials();
-        }
-      };
-      const double dF2dsOf = slope && !dF2ds.empty() ? dF2ds[index] : 0.0;
-      if (batchCount > 0 && width == 8) {
-        count = DualPeaks(context, batch8, r, index, dF2dsOf, f2Slot, dual8);
-        take(dual8, 0);
-      } else if (batchCount > 0 && width == 12) {
-        count = DualPeaks(context, batch12, r, index, dF2dsOf, f2Slot, dual12);
-        take(dual12, 0);
-      } else if (batchCount > 0) {
-        for (std::size_t b = 0; b < batchCount; ++b) {
-          const int slotBase = static_cast<int>(b) * DualSlots;
-          const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-          count = DualPeaks(context, batches[b], r, index, dF2dsOf, localF2, dual[b]);
-        }
-        for (std::size_t b = 0; b < batchCount; ++b) take(dual[b], b);
-      } else {
-        count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
-      }
-      // The structure-factor columns move every peak of the reflection in
-      // proportion to its d intensity / d|F|^2: they take the reflection's
-      // profile once, summed over its peaks.
-      const bool sfMerged = viewPlan != nullptr && f2Slot >= 0 &&
-                            static_cast<std::size_t>(f2Slot) / width < batchCount && !sfUses.empty();
-      bool spreadOk[2] = {false, false};
-      std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
-      for (int p = 0; p < count; ++p) {
-        if (span > 0) widest = std::max(widest, peaks[p].H / span);
-        CountHeld(peaks[p], data, data.Held);
-        spreadOk[p] = MakeSpread(peaks[p], fwhms, *context.Sample, spreads[p], viewPlan != nullptr);
-        if (!spreadOk[p]) {
-          // Not spread (no intensity), but counted all the same.
-          const TPeakShape shape = PublicPeak(peaks[p], *context.Sample).Shape;
-          const double lo = peaks[p].Position - shape.LowReach(fwhms), hi = peaks[p].Position + shape.HighReach(fwhms);
-          if (!(lo <= hi)) continue;
-          const std::size_t a = FirstAtOrAbove(x, n, grid, lo), b = FirstAbove(x, n, grid, hi, a);
-          work += PeakCost(shape.Kind == TPeakShape::pkTof, shape.Offsets.size()) * double(b - a);
-          continue;
-        }
-        const double lo = spreads[p].P - spreads[p].Low, hi = spreads[p].P + spreads[p].High;
-        first[p] = FirstAtOrAbove(x, n, grid, lo);
-        last[p] = FirstAbove(x, n, grid, hi, first[p]);
-        if (lo <= hi)
-          work += PeakCost(spreads[p].Kind == TPeakShape::pkTof, static_cast<std::size_t>(spreads[p].Sub)) *
-                  double(last[p] - first[p]);
-        if (first[p] < last[p]) {
-          ua = std::min(ua, first[p]);
-          ub = std::max(ub, last[p]);
-        }
-      }
-      if (ua < ub) profilePoints += ub - ua;
-      const bool merging = sfMerged && ua < ub;
-      // The reflection's summed profile, made in place at the end of the
-      // kept values (dropped again when no kept column takes it).
-      std::size_t profileAt = 0;
-      double* summed = nullptr;
-      if (merging) {
-        profileAt = data.ProfileValues.size();
-        data.ProfileValues.resize(profileAt + (ub - ua), 0.0);
-        summed = data.ProfileValues.data() + profileAt;
-      }
-      for (int p = 0; p < count; ++p) {
-        if (!spreadOk[p]) continue;
-        const TSpread& spread = spreads[p];
-        const std::size_t i0 = first[p], i1 = last[p];
-        if (viewPlan == nullptr) {
-          PeakParts<false>(spread, x, i0, i1, grid, fwhms, parts);
-          const double intensity = spread.I;
-          const double* p0 = parts.Part[0].data();
-          for (std::size_t i = i0; i < i1; ++i) y[i] += intensity * p0[i - i0];
-          continue;
-        }
-        // The targets of this peak: the pattern, the reflection's summed
-        // profile, and every column the peak moves, by what it takes.
-        const double intensity = spread.I;
-        const std::size_t f2 = static_cast<std::size_t>(f2Slot);
-        const double dIdF2 = sfMerged ? partials[p][f2 / width][0][f2 % width] : 0.0;
-        const bool summedTarget = merging && dIdF2 != 0;
-        TLayout& layout = layouts[p];
-        // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
-        // profile's channel takes dI/dv, each shape channel I times its value's partial.
-        unsigned taken = 1;  // the parts some target reads
-        const std::size_t useCount = columnUses.size();
-        for (std::size_t cu = 0; cu < useCount; ++cu) {
-          double c[Channels] = {};
-          for (std::size_t i = columnUses[cu].Begin; i < columnUses[cu].End; ++i) {
-            const TInputUse& u = inputUses[i];
-            if (u.Batch >= batchCount) continue;
-            const double* const* q = partials[p][u.Batch];
-            const std::size_t local = u.Local;
-            const double m = u.Multiplier;
-            c[0] += m * q[0][local];
-            c[1] += intensity * (m * q[1][local]);
-            c[2] += intensity * (m * q[2][local]);
-            c[3] += intensity * (m * q[3][local]);
-            c[4] += intensity * (m * q[4][local]);
-            c[5] += intensity * (m * q[5][local]);
-            c[6] += intensity * (m * q[6][local]);
-          }
-          std::copy(c, c + Channels, &useCoefs[cu * Channels]);
-          useMasks[cu] = NonZero(c);
-          taken |= useMasks[cu];
-        }
-        // Nearly every peak of a view moves its columns by the same parts:
-        // its layout.Targets then lie as the last peak's did, and only their
-        // measures and the layout.Directions' combinations are new.
-        bool laid = layout.Valid && layout.Summed == summedTarget &&
-                    std::equal(useMasks.begin(), useMasks.begin() + static_cast<std::ptrdiff_t>(useCount),
-                               layout.Masks.begin());
-        if (laid) {
-          layout.Targets[0] = {y + i0, intensity};
-          if (summedTarget) layout.Targets[1] = {summed + (i0 - ua), dIdF2};
-          for (std::size_t cu = 0; cu < useCount && laid; ++cu) {
-            const TLaidUse& at = layout.Uses[cu];
-            if (at.Slot < 0) continue;
-            double* column = derivatives + static_cast<std::size_t>(columnUses[cu].Column) * n + i0;
-            const double* c = &useCoefs[cu * Channels];
-            double f = 1;
-            if (at.Direction < 0) {
-              f = c[at.Channel];
-            } else {
-              // It takes the first direction of its parts it is along, as
-              // below, or starts its own.
-              const std::size_t j = static_cast<std::size_t>(at.Direction);
-              for (std::size_t i = 0; i < j && laid; ++i)
-                laid = layout.DirectionMasks[i] != useMasks[cu] || !Along(layout.Directions[i].C, c, f);
-              if (at.Leader) {
-                f = 1;
-                std::copy(c, c + Channels, layout.Directions[j].C);
-              } else if (laid) {
-                laid = Along(layout.Directions[j].C, c, f);
-              }
-            }
-            layout.Targets[static_cast<std::size_t>(at.Slot)] = {column, f};
-          }
-        }
-        if (!laid) {
-          std::size_t entryCount = 0;
-          layout.Directions.clear();
-          layout.DirectionMasks.clear();
-          std::fill(bucketStart.begin(), bucketStart.end(), 0);  // counted at [bucket + 1]
-          auto add = [&](int bucket, TTarget target, int use) {
-            entries[entryCount++] = {bucket, target, use};
-            ++bucketStart[static_cast<std::size_t>(bucket) + 1];
-          };
-          add(0, {y + i0, intensity}, -1);
-          if (summedTarget) add(0, {summed + (i0 - ua), dIdF2}, -1);
-          layout.Valid = true;
-          layout.Summed = summedTarget;
-          layout.Masks.assign(useMasks.begin(), useMasks.begin() + static_cast<std::ptrdiff_t>(useCount));
-          layout.Uses.assign(useCount, TLaidUse());
-          for (std::size_t cu = 0; cu < useCount; ++cu) {
-            const double* c = &useCoefs[cu * Channels];
-            const unsigned mask = useMasks[cu];
-            if (mask == 0) continue;
-            double* column = derivatives + static_cast<std::size_t>(columnUses[cu].Column) * n + i0;
-            TLaidUse& at = layout.Uses[cu];
-            if ((mask & (mask - 1)) == 0) {
-              const int channel = std::countr_zero(mask);
-              at.Channel = channel;
-              add(channel, {column, c[channel]}, static_cast<int>(cu));
-              continue;
-            }
-            double f = 1;
-            std::size_t j = 0;
-            while (j < layout.Directions.size() &&
-                   !(layout.DirectionMasks[j] == mask && Along(layout.Directions[j].C, c, f)))
-              ++j;
-            if (j == layout.Directions.size()) {
-              f = 1;
-              layout.Directions.emplace_back();
-              std::copy(c, c + Channels, layout.Directions.back().C);
-              layout.DirectionMasks.push_back(mask);
-              at.Leader = true;
-            }
-            at.Direction = static_cast<int>(j);
-            add(Channels + static_cast<int>(j), {column, f}, static_cast<int>(cu));
-          }
-          // In bucket order: the layout.Single parts first, then each direction's columns.
-          const std::size_t buckets = Channels + layout.Directions.size();
-          for (std::size_t q = 1; q <= buckets; ++q) bucketStart[q] += bucketStart[q - 1];
-          for (std::size_t e = 0; e < entryCount; ++e) {
-            const std::size_t slot = bucketStart[static_cast<std::size_t>(entries[e].Bucket)]++;
-            layout.Targets[slot] = entries[e].Target;
-            if (entries[e].Use >= 0)
-              layout.Uses[static_cast<std::size_t>(entries[e].Use)].Slot = static_cast<int>(slot);
-          }
-          // (each start moved on to its bucket's end)
-          layout.Single[0] = layout.Targets.data();
-          for (int q = 0; q < Channels; ++q)
-            layout.Single[q + 1] = layout.Targets.data() + bucketStart[static_cast<std::size_t>(q)];
-          for (std::size_t j = 0; j < layout.Directions.size(); ++j) {
-            layout.Directions[j].Begin = layout.Targets.data() + bucketStart[Channels + j - 1];
-            layout.Directions[j].End = layout.Targets.data() + bucketStart[Channels + j];
-          }
-        }
-        PeakParts<true>(spread, x, i0, i1, grid, fwhms, parts, taken);
-        AddColumns(i1 - i0, parts, layout.Single, layout.Directions.data(), static_cast<int>(layout.Directions.size()));
-      }
-      if (merging) {
-        merged.clear();
-        const std::size_t kept = plan->ProfileColumns.size();
-        const std::size_t coefStart = data.ProfileCoefs.size();
-        bool any = false;
-        if (kept > 0) data.ProfileCoefs.resize(coefStart + kept, 0.0);
-        double* coefs = data.ProfileCoefs.data() + coefStart;
-        const double* d = dF2.data() + index;
-        const std::size_t reflections = view.Reflections.size();
-        for (std::size_t u = 0; u < sfUses.size(); ++u) {
-          const double c = useMultipliers[u] * d[u * reflections];
-          if (c == 0) continue;
-          const int place = usePlaces[u];
-          if (place < 0) {
-            merged.push_back({derivatives + static_cast<std::size_t>(sfUses[u].Column) * n + ua, c});
-            continue;
-          }
-          coefs[place] += c;  // several terms of one column add up
-          any = true;
-        }
-        if (any) {
-          THistogramData::TReflectionProfile reflection;
-          reflection.First = ua;
-          reflection.Count = ub - ua;
-          reflection.Offset = profileAt;
-          reflection.Coefs = coefStart;
-          data.Profiles.push_back(reflection);
-        } else {
-          data.ProfileCoefs.resize(coefStart);
-        }
-        if (!merged.empty()) {
-          const TTarget* single[Channels + 1] = {merged.data()};
-          for (int q = 1; q <= Channels; ++q) single[q] = merged.data() + merged.size();
-          const double* const from[Channels] = {summed};
-          AddColumns(ub - ua, from, single, nullptr, 0);
-        }
-        if (!any) data.ProfileValues.resize(profileAt);
-      }
+      pass.ReflectionPeaks(r, index);
+      pass.SpreadPeaks();
+      pass.OpenReflectionProfile();
+      for (int p = 0; p < pass.Count; ++p)
+        if (pass.SpreadOk[p]) pass.AddPeak(p);
+      if (pass.Merging) pass.AddReflectionProfile(view, index);
     }
   }
   if (plan != nullptr)
     std::stable_sort(data.Profiles.begin(), data.Profiles.end(),
                      [](const auto& a, const auto& b) { return a.First < b.First; });
-  KeepCountedWork(k, work, widest);
+  KeepCountedWork(k, pass.Work, pass.Widest);
   if (FProfilePoints.size() < static_cast<std::size_t>(HistogramCount()))
     FProfilePoints.resize(static_cast<std::size_t>(HistogramCount()));
-  FProfilePoints[static_cast<std::size_t>(k - 1)] = profilePoints;
+  FProfilePoints[static_cast<std::size_t>(k - 1)] = pass.ProfilePoints;
   if (bound != nullptr) {
     bound->Sum = AddResiduals(data, HistogramWeighting(hist), summedFirst, summedEnd, bound->Sum);
     bound->Over = bound->Sum > bound->Limit * SumMargin;

@@ -422,6 +422,14 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
 constexpr double GaussCut = 50.0;
 
 // Pseudo-Voigt peaks, the sub-peaks summed over the points four at a time.
+// A kernel's tables sized for its m points (with the partials' where it
+// makes them); returns m padded to whole fours, which the loops run over.
+template <bool Partials>
+[[gnu::always_inline]] inline std::size_t SizeParts(std::size_t m, TPeakParts& out) {
+  out.Size(m, Partials);
+  return ((m + 3) / 4) * 4;
+}
+
 // Shape: the sub-peaks' kind when the caller knows it (the loops over them
 // then unroll), else any.
 // FcjQ: how many of the three Finger-Cox-Jephcoat parts (4 .. 6) the
@@ -431,10 +439,8 @@ template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
 [[gnu::always_inline]] inline void PseudoVoigtKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1,
                                                      const TGrid& grid, double fwhms, TPeakParts& out,
                                                      unsigned channels = AllParts) {
-  const std::size_t m = i1 - i0;
-  out.Size(m, Partials);
+  const std::size_t m = i1 - i0, padded = SizeParts<Partials>(m, out);
   if (m == 0) return;
-  const std::size_t padded = ((m + 3) / 4) * 4;
   const double step = grid.Step;
   double* delta = out.Delta.data();
   double* eps = out.Eps.data();
@@ -802,10 +808,8 @@ template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
 template <bool Partials>
 [[gnu::always_inline]] inline void PearsonKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1,
                                                  const TGrid& grid, double fwhms, TPeakParts& out) {
-  const std::size_t m = i1 - i0;
-  out.Size(m, Partials);
+  const std::size_t m = i1 - i0, padded = SizeParts<Partials>(m, out);
   if (m == 0) return;
-  const std::size_t padded = ((m + 3) / 4) * 4;
   const double step = grid.Step;
   double* delta = out.Delta.data();
   double* taper = out.Eps.data();

@@ -535,28 +535,19 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
 }
 
 // The peaks with their derivatives, everything they call built into one
-// function, twice (wide registers where the processor has them).
-[[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
-                                                                                const TViewValues<TDualValue>& v,
-                                                                                const TReflection& r, std::size_t index,
-                                                                                double dF2ds, int f2Slot,
-                                                                                TPeakOf<TDualValue> out[2]) {
-  return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
-}
-[[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
-                                                                                const TViewValues<TDual12>& v,
-                                                                                const TReflection& r, std::size_t index,
-                                                                                double dF2ds, int f2Slot,
-                                                                                TPeakOf<TDual12> out[2]) {
-  return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
-}
-[[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
-                                                                                const TViewValues<TDual8>& v,
-                                                                                const TReflection& r, std::size_t index,
-                                                                                double dF2ds, int f2Slot,
-                                                                                TPeakOf<TDual8> out[2]) {
-  return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
-}
+// function, twice (wide registers where the processor has them), for each
+// width of duals: written by a macro, since the compiler makes no clones of
+// a template.
+#define ZV_DUAL_PEAKS(TDuals) \
+  [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks( \
+      const TPeakContext& c, const TViewValues<TDuals>& v, const TReflection& r, std::size_t index, double dF2ds, \
+      int f2Slot, TPeakOf<TDuals> out[2]) { \
+    return PeaksOf(c, v, r, index, dF2ds, f2Slot, out); \
+  }
+ZV_DUAL_PEAKS(TDualValue)
+ZV_DUAL_PEAKS(TDual12)
+ZV_DUAL_PEAKS(TDual8)
+#undef ZV_DUAL_PEAKS
 
 template TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d);
 template TPeakOf<double> ValuesOf(const TPeakOf<TDual12>& d);
@@ -646,6 +637,32 @@ std::vector<TPeak> TPattern::Peaks(int h, const TPhaseView& view, const TReflect
   return list;
 }
 
+namespace {
+
+// The peaks of every reflection of histogram h, their places and shapes
+// without their intensities: visit(context, peaks, count) for each
+// reflection that has a spacing.
+template <class TVisit>
+void VisitPeakShapes(const TPattern& pattern, int h, TVisit&& visit) {
+  using namespace zv_pattern;
+  for (const TPhaseView& view : pattern.Views(h)) {
+    TPeakContext context;
+    TViewValues<double> values;
+    if (!ViewContext(pattern.Model(), h, pattern.LeastWidth(h), view, context, values)) continue;
+    context.Group = &pattern.Group(view.Phase);
+    context.Intensities = false;
+    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
+      const TReflection& r = view.Reflections[index];
+      if (r.D <= 0) continue;
+      TPeakOf<double> list[2];
+      const int count = PeaksOf(context, values, r, index, 0.0, -1, list);
+      visit(context, list, count);
+    }
+  }
+}
+
+}  // namespace
+
 void TPattern::PeakTermsAtValues(std::vector<TPeakTerms>& terms) const {
   using namespace zv_pattern;
   terms.clear();
@@ -653,31 +670,20 @@ void TPattern::PeakTermsAtValues(std::vector<TPeakTerms>& terms) const {
     const THistogramData& data = Data(h);
     if (data.X.empty()) continue;
     const double lo = std::min(data.X.front(), data.X.back()), hi = std::max(data.X.front(), data.X.back());
-    for (const TPhaseView& view : Views(h)) {
-      TPeakContext context;
-      TViewValues<double> values;
-      if (!ViewContext(FModel, h, LeastWidth(h), view, context, values)) continue;
-      context.Group = &Group(view.Phase);
-      context.Intensities = false;
+    VisitPeakShapes(*this, h, [&](const TPeakContext& context, const TPeakOf<double>* list, int n) {
       const bool mixing = context.Profile.Peak == TPeakKind::PseudoVoigt;
       const bool voigt = context.Profile.Peak == TPeakKind::Voigt;
-      for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
-        const TReflection& r = view.Reflections[index];
-        if (r.D <= 0) continue;
-        TPeakOf<double> list[2];
-        const int n = PeaksOf(context, values, r, index, 0.0, -1, list);
-        for (int p = 0; p < n; ++p) {
-          // Inside where a histogram's calculation counts held peaks (CountHeld).
-          const bool inside = list[p].Position >= lo && list[p].Position <= hi;
-          const double least = std::max(data.LeastWidth, std::max(1e-5 * std::fabs(list[p].Position), 1e-6));
-          // Without a Lorentzian width the FWHM is sqrt(H_G^2), and H_G^2 is
-          // linear in the terms: its margin is the one a step can be kept
-          // inside of.
-          const double width = voigt ? list[p].RawH - least : list[p].RawG2 - least * least;
-          terms.push_back({width, mixing ? list[p].RawMix : 0.5, mixing, inside, list[p].Held});
-        }
+      for (int p = 0; p < n; ++p) {
+        // Inside where a histogram's calculation counts held peaks (CountHeld).
+        const bool inside = list[p].Position >= lo && list[p].Position <= hi;
+        const double least = std::max(data.LeastWidth, std::max(1e-5 * std::fabs(list[p].Position), 1e-6));
+        // Without a Lorentzian width the FWHM is sqrt(H_G^2), and H_G^2 is
+        // linear in the terms: its margin is the one a step can be kept
+        // inside of.
+        const double width = voigt ? list[p].RawH - least : list[p].RawG2 - least * least;
+        terms.push_back({width, mixing ? list[p].RawMix : 0.5, mixing, inside, list[p].Held});
       }
-    }
+    });
   }
 }
 
@@ -699,18 +705,7 @@ void TPattern::PeakShapes(int h, std::vector<TPeak>& peaks) const {
   std::size_t reflections = 0;
   for (const TPhaseView& view : Views(h)) reflections += view.Reflections.size();
   peaks.reserve(2 * reflections);  // at most one peak a wavelength
-  for (const TPhaseView& view : Views(h)) {
-    TPeakContext context;
-    TViewValues<double> values;
-    if (!ViewContext(FModel, h, LeastWidth(h), view, context, values)) continue;
-    context.Group = &Group(view.Phase);
-    context.Intensities = false;
-    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
-      const TReflection& r = view.Reflections[index];
-      if (r.D <= 0) continue;
-      TPeakOf<double> list[2];
-      const int count = PeaksOf(context, values, r, index, 0.0, -1, list);
-      for (int p = 0; p < count; ++p) peaks.push_back(PublicPeak(list[p], *context.Sample));
-    }
-  }
+  VisitPeakShapes(*this, h, [&](const TPeakContext& context, const TPeakOf<double>* list, int count) {
+    for (int p = 0; p < count; ++p) peaks.push_back(PublicPeak(list[p], *context.Sample));
+  });
 }

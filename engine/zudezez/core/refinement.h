@@ -104,6 +104,8 @@ public:
   bool AgainstBound() const;
 
 private:
+  // One cycle's normal equations, factors and trials, with its steps.
+  struct TCycle;
   double Relaxation(int group) const;
   // Fills the pattern's derivative matrices (some columns as reflection
   // profiles, see THistogramData); returns an engine error number.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/limits.h"
@@ -22,7 +23,7 @@ std::string Trim(const std::string& s) {
 // A neighbour of an atom: its label, the symmetry image and the Cartesian vector to it.
 struct TNeighbour {
   std::string Label;
-  TVec3 Vector;
+  TCartesian Vector;
   double Distance;
 };
 
@@ -103,16 +104,16 @@ public:
       if (!FBudget.Spend(double(FPhase.AtomCount()) * FGroup.Order() * FGroup.Order())) return false;
       for (int b = 1; b <= FPhase.AtomCount(); ++b) {
         const TAtom& other = *FPhase.Atom(TAtomNo(b));
-        FOrbits.push_back(FGroup.Orbit({other.X, other.Y, other.Z}));
+        FOrbits.push_back(FGroup.Orbit(TFractional{other.X, other.Y, other.Z}));
         FSites += double(FOrbits.back().size());
       }
     }
     if (!FBudget.Spend(FSites * FBox)) return false;
     const TAtom& centre = *FPhase.Atom(TAtomNo(a));
-    const TVec3 x0{centre.X, centre.Y, centre.Z};
+    const TFractional x0{centre.X, centre.Y, centre.Z};
     for (int b = 1; b <= FPhase.AtomCount(); ++b) {
       const std::string label = Trim(FPhase.Atom(TAtomNo(b))->Label);
-      for (const TVec3& y : FOrbits[static_cast<std::size_t>(b - 1)])
+      for (const TFractional& y : FOrbits[static_cast<std::size_t>(b - 1)])
         for (int i = -FSpan[0]; i <= FSpan[0]; ++i) {
           const double di = y[0] + i - x0[0];
           if (std::fabs(di) > FReach[0]) continue;
@@ -122,7 +123,7 @@ public:
             for (int k = -FSpan[2]; k <= FSpan[2]; ++k) {
               const double dk = y[2] + k - x0[2];
               if (std::fabs(dk) > FReach[2]) continue;
-              const TVec3 d{di, dj, dk};
+              const TFractional d{di, dj, dk};
               const double r = FCell.Length(d);
               if (r < 1e-4 || r < FRMin || r > FRMax) continue;
               if (list.size() >= MaxListedDistances) {  // no file would list more of them
@@ -130,7 +131,7 @@ public:
                 list.clear();
                 return false;
               }
-              list.push_back({label, FCell.Cartesian(d), r});
+              list.push_back({label, FCell.Orthogonalise(d), r});
             }
           }
         }
@@ -150,7 +151,7 @@ private:
   double FReach[3] = {0, 0, 0};  // the furthest a fractional coordinate may be from the centre's
   double FBox = 0, FSites = 0;
   bool FUsable = false;
-  std::vector<std::vector<TVec3>> FOrbits;
+  std::vector<std::vector<TFractional>> FOrbits;
 };
 
 }  // namespace
@@ -181,7 +182,7 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
       const TAtom& atom = *phase.Atom(TAtomNo(a));
       out << Printf("  %-4s %-4s %9.5f %9.5f %9.5f  B %7.4f  N %7.4f  site multiplicity %d\n", atom.Label.c_str(),
                     atom.AtomType.c_str(), atom.X, atom.Y, atom.Z, atom.B, atom.N,
-                    group.SiteMultiplicity({atom.X, atom.Y, atom.Z}));
+                    group.SiteMultiplicity(TFractional{atom.X, atom.Y, atom.Z}));
     }
   }
   out << "\nRefined parameters:\n";
@@ -270,38 +271,20 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
   out.flush();
 }
 
-std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
-                           const TBondLimits& limits) {
-  TBondBudget budget;
-  budget.Limits = limits;
-  budget.MaxListed = limits.Lines > 0 ? limits.Lines : MaxListedDistances;
-  budget.What = "distances";
-  const TRietveld& model = pattern.Model();
-  for (int p = 1; p <= model.PhaseCount() && !budget.Stopped; ++p) {
-    const TPhase& phase = *model.Phase(TPhaseNo(p));
-    out << Printf("Phase %d: %s\n", p, phase.Title.c_str());
-    TBondSearch search(pattern, p, rMin, rMax, budget);
-    std::vector<TNeighbour> list;
-    for (int a = 1; a <= phase.AtomCount() && !budget.Stopped; ++a) {
-      out << Printf("  %s\n", Trim(phase.Atom(TAtomNo(a))->Label).c_str());
-      if (!search.Neighbours(a, list)) break;
-      for (const TNeighbour& n : list) {
-        if (!budget.List()) break;
-        out << Printf("    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
-      }
-    }
-  }
-  if (!budget.Cut.empty()) out << "Listing cut: " << budget.Cut << "\n";
-  out.flush();
-  return budget.Cut;
-}
+namespace {
 
-std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
-                        const TBondLimits& limits) {
+// Every atom of every phase (each phase under its title) with its
+// neighbours, until the budget stops it: `heading` puts each atom's label
+// on a line of its own first, `listAtom` lists what one atom's neighbours
+// give. Ends with the reason the listing was cut, if it was; returns it.
+std::string ListNeighbours(
+    std::ostream& out, const TPattern& pattern, double rMin, double rMax, const TBondLimits& limits,
+    std::size_t maxListed, const char* what, bool heading,
+    const std::function<void(const std::string&, const std::vector<TNeighbour>&, TBondBudget&)>& listAtom) {
   TBondBudget budget;
   budget.Limits = limits;
-  budget.MaxListed = limits.Lines > 0 ? limits.Lines : MaxListedAngles;
-  budget.What = "angles";
+  budget.MaxListed = limits.Lines > 0 ? limits.Lines : maxListed;
+  budget.What = what;
   const TRietveld& model = pattern.Model();
   for (int p = 1; p <= model.PhaseCount() && !budget.Stopped; ++p) {
     const TPhase& phase = *model.Phase(TPhaseNo(p));
@@ -310,20 +293,43 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
     std::vector<TNeighbour> list;
     for (int a = 1; a <= phase.AtomCount() && !budget.Stopped; ++a) {
       const std::string centre = Trim(phase.Atom(TAtomNo(a))->Label);
+      if (heading) out << Printf("  %s\n", centre.c_str());
       if (!search.Neighbours(a, list)) break;
-      for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
-          if (!budget.List()) break;
-          const TVec3& u = list[i].Vector;
-          const TVec3& v = list[j].Vector;
-          // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
-          const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
-          out << Printf("  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
-                        std::acos(std::clamp(c, -1.0, 1.0)) / DegToRad);
-        }
+      listAtom(centre, list, budget);
     }
   }
   if (!budget.Cut.empty()) out << "Listing cut: " << budget.Cut << "\n";
   out.flush();
   return budget.Cut;
+}
+
+}  // namespace
+
+std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
+                           const TBondLimits& limits) {
+  return ListNeighbours(out, pattern, rMin, rMax, limits, MaxListedDistances, "distances", true,
+                        [&out](const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+                          for (const TNeighbour& n : list) {
+                            if (!budget.List()) break;
+                            out << Printf("    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
+                          }
+                        });
+}
+
+std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
+                        const TBondLimits& limits) {
+  return ListNeighbours(
+      out, pattern, rMin, rMax, limits, MaxListedAngles, "angles", false,
+      [&out](const std::string& centre, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+        for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
+          for (std::size_t j = i + 1; j < list.size(); ++j) {
+            if (!budget.List()) break;
+            const TCartesian& u = list[i].Vector;
+            const TCartesian& v = list[j].Vector;
+            // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
+            const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
+            out << Printf("  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
+                          TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees());
+          }
+      });
 }

@@ -34,7 +34,7 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
   static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
   if (sums != nullptr) sums->fill(0);
   const TAtom& a = *phase.Atom(TAtomNo(atom + 1));
-  const TVec3 x{a.X, a.Y, a.Z};
+  const TFractional x{a.X, a.Y, a.Z};
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
   std::complex<double> sum = 0;
   const std::vector<TSymOp>& ops = Group(view.Phase).Operations();

@@ -1,6 +1,17 @@
 // The control makers of the program's windows.
 #include "app/common/formbuilders.h"
 
+#include "chart/core/chart.h"
+#include "chart/series/line_series.h"
+#include "grid/plusgrid.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/spinedit.h"
+#include "platform/ui/lists/grids.h"
+#include "platform/ui/lists/lists.h"
+#include "toolbar/dock.h"
+#include "toolbar/tool_window.h"
+#include "toolbar/toolbar.h"
+
 namespace {
 
 // Owned by Owner, named when a name is given, on Parent, showing Caption
@@ -47,8 +58,9 @@ TCheckBox* NewCheck(TComponent* Owner, TWinControl* Parent, const std::string& N
 }
 
 TCheckBox* NewCaptionedCheck(TComponent* Owner, TWinControl* Parent, const std::string& Name,
-                             const std::string& Caption, int Left, int Top, int Width, const std::string& Hint) {
-  return Bounded(Placed<TCheckBox>(Owner, Parent, Name, Caption, Hint), Left, Top, Width, kCheckSize);
+                             const std::string& Caption, int Left, int Top, int Width, const std::string& Hint,
+                             int Height) {
+  return Bounded(Placed<TCheckBox>(Owner, Parent, Name, Caption, Hint), Left, Top, Width, Height);
 }
 
 TComboBox* NewList(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
@@ -58,6 +70,80 @@ TComboBox* NewList(TComponent* Owner, TWinControl* Parent, const std::string& Na
   c->SetBounds(Left, Top, Width, Height);
   for (const char* i : Items) c->Items()->Add(i);
   return c;
+}
+
+TListBox* NewListBox(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                     int Height) {
+  return Bounded(Placed<TListBox>(Owner, Parent, Name), Left, Top, Width, Height);
+}
+
+TSpinEdit* NewSpinEdit(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                       int Height, int MinValue, int MaxValue) {
+  auto* s = Bounded(Placed<TSpinEdit>(Owner, Parent, Name), Left, Top, Width, Height);
+  s->SetMinValue(MinValue);
+  s->SetMaxValue(MaxValue);
+  return s;
+}
+
+TStringGrid* NewStringGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top,
+                           int Width, int Height) {
+  return Bounded(Placed<TStringGrid>(Owner, Parent, Name), Left, Top, Width, Height);
+}
+
+TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols, int Rows) {
+  auto* g = Placed<TPlusStringGrid>(Owner, Parent, "");
+  g->SetColCount(Cols);
+  g->SetRowCount(Rows);
+  g->SetFixedRows(1);
+  g->SetFixedCols(1);
+  TGridOptions o = g->Options();
+  o.Include(goEditing);
+  g->SetOptions(o);
+  return g;
+}
+
+TTabSheet* NewTabSheet(TComponent* Owner, TPageControl* PageControl, const std::string& Caption) {
+  auto* page = new TTabSheet(Owner);
+  page->SetPageControl(PageControl);
+  page->SetText(Caption);
+  return page;
+}
+
+TChart* NewChart(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Title) {
+  auto* c = Placed<TChart>(Owner, Parent, Name);
+  c->SetView3D(false);
+  c->SetColor(clWhite);
+  c->Title()->Text()->Clear();
+  c->Title()->Text()->Add(Title);
+  return c;
+}
+
+TFastLineSeries* NewFastLineSeries(TComponent* Owner, TChart* Chart, TColor Colour) {
+  auto* s = new TFastLineSeries(Owner);
+  s->SetSeriesColor(Colour);
+  s->SetParentChart(Chart);
+  return s;
+}
+
+TTBToolbar* NewToolbar(TComponent* Owner, const std::string& Name, const std::string& Caption, TTBDock* Dock, int Row) {
+  auto* bar = new TTBToolbar(Owner);
+  bar->SetName(Name);
+  bar->SetText(Caption);
+  bar->SetDockRow(Row);
+  bar->SetCurrentDock(Dock);
+  return bar;
+}
+
+TTBToolWindow* NewToolWindow(TComponent* Owner, TTBDock* Dock, const std::string& Name, const std::string& Caption,
+                             int Width, int Height, int Row, bool Resizable) {
+  auto* w = new TTBToolWindow(Owner);
+  w->SetName(Name);
+  w->SetCaption(Caption);
+  w->SetClientAreaSize(Width, Height);
+  w->SetResizable(Resizable);
+  w->SetDockRow(Row);
+  w->SetCurrentDock(Dock);
+  return w;
 }
 
 TGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const std::string& Caption, int Left, int Top, int Width,

@@ -8,8 +8,22 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/gfx/colors.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
+
+// Made here, known to most windows only by name.
+class TChart;
+class TFastLineSeries;
+class TListBox;
+class TPageControl;
+class TPlusStringGrid;
+class TSpinEdit;
+class TStringGrid;
+class TTabSheet;
+class TTBDock;
+class TTBToolbar;
+class TTBToolWindow;
 
 // The height of an edit box or a drop-down list of one line.
 constexpr int kLineHeight = 21;
@@ -48,11 +62,44 @@ inline TCheckBox* NewRowCheck(TComponent* Owner, TWinControl* Parent, const std:
 }
 // A check box with a caption (and a hint when one is given).
 TCheckBox* NewCaptionedCheck(TComponent* Owner, TWinControl* Parent, const std::string& Name,
-                             const std::string& Caption, int Left, int Top, int Width, const std::string& Hint = "");
+                             const std::string& Caption, int Left, int Top, int Width, const std::string& Hint = "",
+                             int Height = kCheckSize);
 
 // A drop-down list holding Items, of which none is chosen.
 TComboBox* NewList(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
                    std::initializer_list<const char*> Items, int Height = kLineHeight);
+
+// A list box (all its items shown, as opposed to the drop-down NewList).
+TListBox* NewListBox(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                     int Height);
+
+// A spin edit taking whole numbers from MinValue to MaxValue.
+TSpinEdit* NewSpinEdit(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                       int Height, int MinValue, int MaxValue);
+
+// A plain string grid; the window gives it its columns and rows.
+TStringGrid* NewStringGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top,
+                           int Width, int Height);
+
+// The model editors' grid: the given columns and rows, one fixed row and
+// column, editing on (placed by the window).
+TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols, int Rows);
+
+// A page of PageControl, owned by Owner.
+TTabSheet* NewTabSheet(TComponent* Owner, TPageControl* PageControl, const std::string& Caption);
+
+// A flat white chart with one line of title, placed by the window.
+TChart* NewChart(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Title);
+
+// A line of Colour on Chart.
+TFastLineSeries* NewFastLineSeries(TComponent* Owner, TChart* Chart, TColor Colour);
+
+// A toolbar on Dock at Row.
+TTBToolbar* NewToolbar(TComponent* Owner, const std::string& Name, const std::string& Caption, TTBDock* Dock, int Row);
+
+// A tool window on Dock at Row, with a client area of Width x Height.
+TTBToolWindow* NewToolWindow(TComponent* Owner, TTBDock* Dock, const std::string& Name, const std::string& Caption,
+                             int Width, int Height, int Row, bool Resizable);
 
 TGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const std::string& Caption, int Left, int Top, int Width,
                     int Height);

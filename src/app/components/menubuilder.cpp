@@ -2,7 +2,6 @@
 #include "app/components/menubuilder.h"
 
 #include "platform/ui/menus/actions.h"
-#include "toolbar/dock.h"
 #include "toolbar/items.h"
 #include "toolbar/toolbar.h"
 
@@ -34,15 +33,6 @@ TTBSubmenuItem* TMenuBuilder::Submenu(const std::string& Caption, std::initializ
   menu->SetCaption(Caption);
   AddItems(menu, Items);
   return menu;
-}
-
-TTBToolbar* TMenuBuilder::Toolbar(const std::string& Name, const std::string& Caption, TTBDock* Dock, int Row) const {
-  auto* bar = new TTBToolbar(FOwner);
-  bar->SetName(Name);
-  bar->SetText(Caption);
-  bar->SetDockRow(Row);
-  bar->SetCurrentDock(Dock);
-  return bar;
 }
 
 void AddItems(TTBCustomItem* Parent, std::initializer_list<TTBCustomItem*> Items) {

@@ -1,4 +1,5 @@
-// Menu bars, toolbars and their actions as the windows build them in code:
+// Menus, toolbar items and their actions as the windows build them in code
+// (the toolbars themselves come from NewToolbar, app/common/formbuilders.h):
 // every item is owned by the window, so it goes with it.
 #pragma once
 
@@ -10,10 +11,8 @@
 class TAction;
 class TComponent;
 class TTBCustomItem;
-class TTBDock;
 class TTBItem;
 class TTBSubmenuItem;
-class TTBToolbar;
 
 class TMenuBuilder {
 public:
@@ -27,8 +26,6 @@ public:
   TTBCustomItem* Separator() const;
   // A submenu holding the items in their order.
   TTBSubmenuItem* Submenu(const std::string& Caption, std::initializer_list<TTBCustomItem*> Items = {}) const;
-  // A toolbar docked in the given row of the dock.
-  TTBToolbar* Toolbar(const std::string& Name, const std::string& Caption, TTBDock* Dock, int Row) const;
 
 private:
   TComponent* FOwner;

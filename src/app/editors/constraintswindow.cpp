@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
@@ -29,38 +30,6 @@ namespace {
 
 constexpr int kParameterWidth = 160;
 constexpr int kRatioWidth = 40;
-
-TLabel* LabelAt(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y,
-                TAnchors anchors = {akLeft, akTop}) {
-  auto* l = new TLabel(owner);
-  l->SetParent(parent);
-  l->SetCaption(text);
-  l->SetLeft(x);
-  l->SetTop(y);
-  l->SetAnchors(anchors);
-  return l;
-}
-
-TListBox* NewList(TComponent* owner, TWinControl* parent, int x, int y, int w, int h) {
-  auto* l = new TListBox(owner);
-  l->SetParent(parent);
-  l->SetBounds(x, y, w, h);
-  l->SetDragMode(dmAutomatic);
-  return l;
-}
-
-TStringGrid* NewGrid(TComponent* owner, TWinControl* parent, int cols, int x, int y, int w, int h) {
-  auto* g = new TStringGrid(owner);
-  g->SetParent(parent);
-  g->SetBounds(x, y, w, h);
-  g->SetColCount(cols);
-  g->SetFixedCols(0);
-  g->SetRowCount(1);
-  g->SetDefaultRowHeight(18);
-  // The window keeps its width: the columns grow downwards only.
-  g->SetAnchors({akLeft, akTop, akBottom});
-  return g;
-}
 
 // The shortest text that reads back as the same single.
 std::string RatioText(float r) {
@@ -93,38 +62,40 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(430);
 
   // The three lists side by side above the two columns.
-  auto* group = new TGroupBox(this);
-  group->SetParent(this);
-  group->SetCaption("Linear Constraints");
-  group->SetBounds(6, 4, 443, 380);
+  TGroupBox* group = NewGroup(this, this, "Linear Constraints", 6, 4, 443, 380);
   group->SetAnchors({akLeft, akTop, akRight, akBottom});
-  LabelAt(this, group, "Global:", 10, 18);
-  ListBoxGlobal = NewList(this, group, 10, 34, 136, 100);
-  LabelAt(this, group, "Phase:", 152, 18);
-  ListBoxPhase = NewList(this, group, 152, 34, 136, 100);
-  LabelAt(this, group, "Sample:", 294, 18);
-  ListBoxSample = NewList(this, group, 294, 34, 139, 100);
+  NewLabel(this, group, "Global:", 10, 18);
+  ListBoxGlobal = NewListBox(this, group, "", 10, 34, 136, 100);
+  NewLabel(this, group, "Phase:", 152, 18);
+  ListBoxPhase = NewListBox(this, group, "", 152, 34, 136, 100);
+  NewLabel(this, group, "Sample:", 294, 18);
+  ListBoxSample = NewListBox(this, group, "", 294, 34, 139, 100);
+  for (TListBox* l : {ListBoxGlobal, ListBoxPhase, ListBoxSample}) l->SetDragMode(dmAutomatic);
   // Room beside the columns for a vertical scroll bar.
-  StringGrid1 = NewGrid(this, group, 1, 10, 142, kParameterWidth + 24, 202);
-  StringGrid2 = NewGrid(this, group, 2, 200, 142, kParameterWidth + kRatioWidth + 33, 202);
+  StringGrid1 = NewStringGrid(this, group, "", 10, 142, kParameterWidth + 24, 202);
+  StringGrid2 = NewStringGrid(this, group, "", 200, 142, kParameterWidth + kRatioWidth + 33, 202);
+  StringGrid1->SetColCount(1);
+  StringGrid2->SetColCount(2);
+  for (TStringGrid* g : {StringGrid1, StringGrid2}) {
+    g->SetFixedCols(0);
+    g->SetRowCount(1);
+    g->SetDefaultRowHeight(18);
+    // The window keeps its width: the columns grow downwards only.
+    g->SetAnchors({akLeft, akTop, akBottom});
+  }
   StringGrid2->SetOptions(StringGrid2->Options().Include(goEditing));
-  LabelAt(this, group, "Total Number of Variables:", 10, 352, {akLeft, akBottom});
-  Labelvar = LabelAt(this, group, "0", 170, 352, {akLeft, akBottom});
-  LabelAt(this, group, "Total number of constraints:", 230, 352, {akLeft, akBottom});
-  Labelcon = LabelAt(this, group, "0", 395, 352, {akLeft, akBottom});
+  const TAnchors bottomLeft = {akLeft, akBottom};
+  NewLabel(this, group, "Total Number of Variables:", 10, 352)->SetAnchors(bottomLeft);
+  Labelvar = NewLabel(this, group, "0", 170, 352);
+  NewLabel(this, group, "Total number of constraints:", 230, 352)->SetAnchors(bottomLeft);
+  Labelcon = NewLabel(this, group, "0", 395, 352);
 
-  auto button = [this](const char* caption, int x) {
-    auto* b = new TButton(this);
-    b->SetParent(this);
-    b->SetCaption(caption);
-    b->SetBounds(x, 396, 75, 25);
-    b->SetAnchors({akLeft, akBottom});
-    return b;
-  };
-  ButtonOK = button("OK", 204);
-  ButtonCancel = button("Cancel", 289);
+  ButtonOK = NewButton(this, this, "OK", 204, 396);
+  ButtonCancel = NewButton(this, this, "Cancel", 289, 396);
   ButtonCancel->SetCancel(true);
-  ButtonHelp = button("Help", 374);
+  ButtonHelp = NewButton(this, this, "Help", 374, 396);
+  for (TControl* c : std::initializer_list<TControl*>{Labelvar, Labelcon, ButtonOK, ButtonCancel, ButtonHelp})
+    c->SetAnchors(bottomLeft);
 
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   PopupMenu1->SetAutoPopup(true);

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
@@ -19,57 +20,10 @@ ZV_CLASS_IMPL_NOPROPS(TGeneralForm, TForm)
 
 namespace {
 
-TGroupBox* Group(TForm* form, const char* caption, int x, int y, int w, int h) {
-  auto* g = new TGroupBox(form);
-  g->SetParent(form);
-  g->SetCaption(caption);
-  g->SetBounds(x, y, w, h);
-  return g;
-}
-
-TLabel* GeneralLabelAt(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y, int w) {
-  auto* l = new TLabel(owner);
-  l->SetParent(parent);
-  l->SetCaption(text);
-  l->SetBounds(x, y + 3, w, 16);
-  return l;
-}
-
 void ShowFlag(TCheckBox* box, int value) { box->SetChecked(value == 1); }
 int FlagOf(const TCheckBox* box) { return box->Checked() ? 1 : 0; }
 
 }  // namespace
-
-TEdit* TGeneralForm::NumberEdit(TWinControl* parent, const std::string& caption, int x, int y, int labelWidth) {
-  GeneralLabelAt(this, parent, caption, x, y, labelWidth);
-  auto* e = new TEdit(this);
-  e->SetParent(parent);
-  e->SetBounds(x + labelWidth, y, 70, 21);
-  e->OnChange = [this](TObject* s) { DirtyGeneral(s); };
-  FFieldNames[e] = caption;
-  return e;
-}
-
-TCheckBox* TGeneralForm::Box(TWinControl* parent, const std::string& caption, int x, int y, int width) {
-  auto* c = new TCheckBox(this);
-  c->SetParent(parent);
-  c->SetCaption(caption);
-  c->SetBounds(x, y, width, 17);
-  c->OnClick = [this](TObject* s) { DirtyGeneral(s); };
-  return c;
-}
-
-TComboBox* TGeneralForm::Combo(TWinControl* parent, const std::string& caption,
-                               std::initializer_list<const char*> items, int x, int y, int width) {
-  if (!caption.empty()) GeneralLabelAt(this, parent, caption, x, y, width);
-  auto* c = new TComboBox(this);
-  c->SetParent(parent);
-  c->SetStyle(csDropDownList);
-  for (const char* item : items) c->Items()->Add(item);
-  c->SetBounds(x, caption.empty() ? y : y + 20, width, 21);
-  c->OnChange = [this](TObject* s) { DirtyGeneral(s); };
-  return c;
-}
 
 // Builds the general window: the title; the output, file and data options;
 // bond distances, relaxation factors, limits and strategy; OK, Cancel and
@@ -85,80 +39,86 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(560);
   SetClientHeight(526);
 
-  GeneralLabelAt(this, this, "Title:", 10, 10, 40);
-  TitleEdit = new TEdit(this);
-  TitleEdit->SetParent(this);
-  TitleEdit->SetBounds(50, 10, 500, 21);
+  // Rows of a caption and its value; every value typed or chosen is a change.
+  auto numberEdit = [this](TWinControl* parent, const std::string& caption, int x, int y, int labelWidth) {
+    NewSizedLabel(this, parent, caption, x, y + 3, labelWidth, 16);
+    TEdit* e = NewEdit(this, parent, "", x + labelWidth, y, 70);
+    e->OnChange = [this](TObject* s) { DirtyGeneral(s); };
+    FFieldNames[e] = caption;
+    return e;
+  };
+  auto box = [this](TWinControl* parent, const std::string& caption, int x, int y, int width) {
+    TCheckBox* c = NewCaptionedCheck(this, parent, "", caption, x, y, width);
+    c->OnClick = [this](TObject* s) { DirtyGeneral(s); };
+    return c;
+  };
+  auto combo = [this](TWinControl* parent, const std::string& caption, std::initializer_list<const char*> items, int x,
+                      int y, int width) {
+    if (!caption.empty()) NewSizedLabel(this, parent, caption, x, y + 3, width, 16);
+    TComboBox* c = NewList(this, parent, "", x, caption.empty() ? y : y + 20, width, items);
+    c->OnChange = [this](TObject* s) { DirtyGeneral(s); };
+    return c;
+  };
+
+  NewSizedLabel(this, this, "Title:", 10, 13, 40, 16);
+  TitleEdit = NewEdit(this, this, "", 50, 10, 500);
   // A title typed is a change like any other: Open, Close and Exit ask about it.
   TitleEdit->OnChange = [this](TObject* s) { DirtyGeneral(s); };
 
-  TGroupBox* output = Group(this, "Output", 8, 40, 270, 228);
-  IOTCheckBox = Box(output, "Obs. && Calc. Intensties", 10, 20, 250);
-  IPLCheckBox = Box(output, "Line Printer Plot", 10, 40, 250);
-  IPCCheckBox = Box(output, "Integrated Intensities", 10, 60, 250);
-  MATCheckBox = Box(output, "Correlation Matrix", 10, 80, 250);
-  LST1CheckBox = Box(output, "Reflection List", 10, 100, 250);
-  LST2CheckBox = Box(output, "Input Step Intensities", 10, 120, 250);
-  LST3CheckBox = Box(output, "Merged Reflection list", 10, 140, 250);
-  IPL1CheckBox = Box(output, "Symmetry Operators", 10, 160, 250);
-  cbThermal = Box(output, "Print U's instead of B's", 10, 180, 250);
-  cbRecy = Box(output, "Recycle LeBail", 10, 200, 250);
+  TGroupBox* output = NewGroup(this, this, "Output", 8, 40, 270, 228);
+  IOTCheckBox = box(output, "Obs. && Calc. Intensties", 10, 20, 250);
+  IPLCheckBox = box(output, "Line Printer Plot", 10, 40, 250);
+  IPCCheckBox = box(output, "Integrated Intensities", 10, 60, 250);
+  MATCheckBox = box(output, "Correlation Matrix", 10, 80, 250);
+  LST1CheckBox = box(output, "Reflection List", 10, 100, 250);
+  LST2CheckBox = box(output, "Input Step Intensities", 10, 120, 250);
+  LST3CheckBox = box(output, "Merged Reflection list", 10, 140, 250);
+  IPL1CheckBox = box(output, "Symmetry Operators", 10, 160, 250);
+  cbThermal = box(output, "Print U's instead of B's", 10, 180, 250);
+  cbRecy = box(output, "Recycle LeBail", 10, 200, 250);
 
-  TGroupBox* files = Group(this, "Files", 8, 274, 270, 130);
+  TGroupBox* files = NewGroup(this, this, "Files", 8, 274, 270, 130);
   cbPlotFile =
-      Combo(files, "Plot File options:",
+      combo(files, "Plot File options:",
             {"No File", "Excel,Sigma,Axum,Kaledia", "ILL Plot File", "Normalised Plot File", "Standard Plot File"}, 10,
             18, 250);
-  cbFourierfile = Combo(files, "Fourier File options:",
+  cbFourierfile = combo(files, "Fourier File options:",
                         {"No Fourier File", "hkl, Fo^2, err + symm", "hkl, Fo^2, err", "hkl, Fo^2, phase",
                          "hkl, Fc^2, phase", "hkl, Fo, Fc", "EXTRA/SIRPOW97"},
                         10, 66, 250);
 
-  TGroupBox* data = Group(this, "Data", 286, 40, 266, 160);
-  GeneralLabelAt(this, data, "Number of Cycles:", 10, 20, 120);
-  NCyclesSpinEdit = new TSpinEdit(this);
-  NCyclesSpinEdit->SetParent(data);
-  NCyclesSpinEdit->SetBounds(140, 20, 60, 22);
-  NCyclesSpinEdit->SetMinValue(1);
-  NCyclesSpinEdit->SetMaxValue(100);
+  TGroupBox* data = NewGroup(this, this, "Data", 286, 40, 266, 160);
+  NewSizedLabel(this, data, "Number of Cycles:", 10, 23, 120, 16);
+  NCyclesSpinEdit = NewSpinEdit(this, data, "", 140, 20, 60, 22, 1, 100);
   NCyclesSpinEdit->OnChange = [this](TObject* s) { DirtyGeneral(s); };
-  LSyncCheckBox = Box(data, "Read Syncrotron Data", 10, 48, 240);
-  SepCheckBox = Box(data, "Read Separate Data", 10, 68, 240);
-  IPREFCheckBox = Box(data, "Use summation in PO", 10, 88, 240);
-  cbReadFormat = Combo(data, "Read data using format:",
+  LSyncCheckBox = box(data, "Read Syncrotron Data", 10, 48, 240);
+  SepCheckBox = box(data, "Read Separate Data", 10, 68, 240);
+  IPREFCheckBox = box(data, "Use summation in PO", 10, 88, 240);
+  cbReadFormat = combo(data, "Read data using format:",
                        {"10(I2,I6)", "10(I1,I7)", "10I8", "GSAS ESD or STD", "x,y,weight", "x,y", "CPI"}, 10, 106, 240);
 
-  TGroupBox* bonds = Group(this, "Bond distances", 286, 206, 266, 52);
-  RminEdit = NumberEdit(bonds, "Min Å:", 10, 20, 50);
-  RmaxEdit = NumberEdit(bonds, "Max Å:", 136, 20, 50);
+  TGroupBox* bonds = NewGroup(this, this, "Bond distances", 286, 206, 266, 52);
+  RminEdit = numberEdit(bonds, "Min Å:", 10, 20, 50);
+  RmaxEdit = numberEdit(bonds, "Max Å:", 136, 20, 50);
 
-  TGroupBox* damping = Group(this, "Relaxation factors", 286, 264, 266, 140);
-  Rel1Edit = NumberEdit(damping, "x,y,z,B,n:", 10, 18, 120);
-  Rel2Edit = NumberEdit(damping, "B11,B22...B23:", 10, 42, 120);
-  Rel3Edit = NumberEdit(damping, "abc,S,Z,P,Biso:", 10, 66, 120);
-  Rel4Edit = NumberEdit(damping, "UVW,L,Asy:", 10, 90, 120);
+  TGroupBox* damping = NewGroup(this, this, "Relaxation factors", 286, 264, 266, 140);
+  Rel1Edit = numberEdit(damping, "x,y,z,B,n:", 10, 18, 120);
+  Rel2Edit = numberEdit(damping, "B11,B22...B23:", 10, 42, 120);
+  Rel3Edit = numberEdit(damping, "abc,S,Z,P,Biso:", 10, 66, 120);
+  Rel4Edit = numberEdit(damping, "UVW,L,Asy:", 10, 90, 120);
 
-  TGroupBox* limits = Group(this, "Limits and strategy", 8, 410, 544, 76);
-  EPSEdit = NumberEdit(limits, "Terminatation:", 10, 18, 100);
-  AsymLimitEdit = NumberEdit(limits, "Asymmetry Limit:", 190, 18, 110);
-  FFLimitEdit = NumberEdit(limits, "F^2 Limit:", 380, 18, 80);
-  cbStrategy = Combo(limits, "", {"Newton-Raphson", "Marquardt Manual", "Marquardt Auto"}, 10, 44, 170);
-  edMarquardt = NumberEdit(limits, "Marquart:", 190, 44, 110);
+  TGroupBox* limits = NewGroup(this, this, "Limits and strategy", 8, 410, 544, 76);
+  EPSEdit = numberEdit(limits, "Terminatation:", 10, 18, 100);
+  AsymLimitEdit = numberEdit(limits, "Asymmetry Limit:", 190, 18, 110);
+  FFLimitEdit = numberEdit(limits, "F^2 Limit:", 380, 18, 80);
+  cbStrategy = combo(limits, "", {"Newton-Raphson", "Marquardt Manual", "Marquardt Auto"}, 10, 44, 170);
+  edMarquardt = numberEdit(limits, "Marquart:", 190, 44, 110);
 
-  Button1 = new TButton(this);
-  Button1->SetParent(this);
-  Button1->SetCaption("OK");
+  Button1 = NewButton(this, this, "OK", 300, 494);
   Button1->SetDefault(true);
-  Button1->SetBounds(300, 494, 75, 25);
-  Button2 = new TButton(this);
-  Button2->SetParent(this);
-  Button2->SetCaption("Cancel");
+  Button2 = NewButton(this, this, "Cancel", 385, 494);
   Button2->SetCancel(true);
-  Button2->SetBounds(385, 494, 75, 25);
-  Button3 = new TButton(this);
-  Button3->SetParent(this);
-  Button3->SetCaption("Help");
-  Button3->SetBounds(470, 494, 75, 25);
+  Button3 = NewButton(this, this, "Help", 470, 494);
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   Button2->OnClick = [this](TObject* s) { Button2Click(s); };
   Button3->OnClick = [this](TObject* s) { Button3Click(s); };

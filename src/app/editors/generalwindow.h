@@ -88,10 +88,6 @@ private:
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
   void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
-  TEdit* NumberEdit(TWinControl* parent, const std::string& caption, int x, int y, int labelWidth);
-  TCheckBox* Box(TWinControl* parent, const std::string& caption, int x, int y, int width);
-  TComboBox* Combo(TWinControl* parent, const std::string& caption, std::initializer_list<const char*> items, int x,
-                   int y, int width);
   bool FLoading = false;
   bool FEdited = false;  // since the controls were filled or stored
   // OK's storing; with Store false only every number is read.

@@ -5,19 +5,6 @@
 
 #include "grid/plusgrid.h"
 
-TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols, int Rows) {
-  auto* g = new TPlusStringGrid(Owner);
-  g->SetParent(Parent);
-  g->SetColCount(Cols);
-  g->SetRowCount(Rows);
-  g->SetFixedRows(1);
-  g->SetFixedCols(1);
-  TGridOptions o = g->Options();
-  o.Include(goEditing);
-  g->SetOptions(o);
-  return g;
-}
-
 TControl* GridControl(TPlusStringGrid* Grid) { return Grid; }
 
 std::string GridCell(TPlusStringGrid* Grid, int Col, int Row) { return Grid->Cells(Col, Row); }

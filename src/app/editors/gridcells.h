@@ -6,13 +6,10 @@
 #include <functional>
 #include <string>
 
-class TComponent;
 class TControl;
 class TPlusStringGrid;
-class TWinControl;
 
-// A grid with the given columns and rows (one fixed row and column), editing on.
-TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols, int Rows);
+// The grids are made by NewEditorGrid (app/common/formbuilders.h).
 TControl* GridControl(TPlusStringGrid* Grid);
 
 std::string GridCell(TPlusStringGrid* Grid, int Col, int Row);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
@@ -15,34 +16,6 @@ TFormNewInput* FormNewInput = nullptr;
 ZV_CLASS_IMPL_NOPROPS(TFormNewInput, TForm)
 
 namespace {
-
-TLabel* Words(TComponent* owner, TWinControl* parent, const char* text, int x, int y) {
-  auto* l = new TLabel(owner);
-  l->SetParent(parent);
-  l->SetCaption(text);
-  l->SetLeft(x);
-  l->SetTop(y + 3);
-  return l;
-}
-
-TSpinEdit* Spin(TComponent* owner, TWinControl* parent, int x, int y, int minValue, int maxValue, bool typed) {
-  auto* s = new TSpinEdit(owner);
-  s->SetParent(parent);
-  s->SetBounds(x, y, 50, 22);
-  s->SetMinValue(minValue);
-  s->SetMaxValue(maxValue);
-  s->SetValue(minValue);
-  s->SetEditorEnabled(typed);
-  return s;
-}
-
-TComboBox* Choice(TComponent* owner, TWinControl* parent, int x, int y, int w) {
-  auto* c = new TComboBox(owner);
-  c->SetParent(parent);
-  c->SetStyle(csDropDownList);
-  c->SetBounds(x, y, w, 21);
-  return c;
-}
 
 // The histogram kind of a data file or a calculation on a radiation (0 X-ray,
 // 1 neutron, 2 time of flight, 3 energy dispersive).
@@ -68,35 +41,33 @@ TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(560);
   SetClientHeight(206);
 
-  Words(this, this, "The input file should contain", 12, 12);
-  seNumberHistograms = Spin(this, this, 200, 12, 1, MaxHistograms, false);
-  Words(this, this, "histograms", 258, 12);
-  Words(this, this, "Histogram", 12, 44);
-  seHistogramNumber = Spin(this, this, 80, 44, 1, 1, false);
-  Words(this, this, "is a", 136, 44);
-  cbHistogramtype = Choice(this, this, 166, 44, 100);
-  cbHistogramtype->Items()->Add("calculation");
-  cbHistogramtype->Items()->Add("data file");
-  Words(this, this, "using the following setup", 274, 44);
-  cbInstruments = Choice(this, this, 80, 72, 260);
-  Words(this, this, "Make the rest of the histograms the same:", 12, 104);
+  NewRowLabel(this, this, "The input file should contain", 12, 12);
+  seNumberHistograms = NewSpinEdit(this, this, "", 200, 12, 50, 22, 1, MaxHistograms);
+  NewRowLabel(this, this, "histograms", 258, 12);
+  NewRowLabel(this, this, "Histogram", 12, 44);
+  seHistogramNumber = NewSpinEdit(this, this, "", 80, 44, 50, 22, 1, 1);
+  // The histograms are counted by stepping, the phases may be typed too.
+  for (TSpinEdit* e : {seNumberHistograms, seHistogramNumber}) e->SetEditorEnabled(false);
+  NewRowLabel(this, this, "is a", 136, 44);
+  cbHistogramtype = NewList(this, this, "", 166, 44, 100, {"calculation", "data file"});
+  NewRowLabel(this, this, "using the following setup", 274, 44);
+  cbInstruments = NewList(this, this, "", 80, 72, 260, {});
+  NewRowLabel(this, this, "Make the rest of the histograms the same:", 12, 104);
   Button1 = new TButton(this);
   Button1->SetParent(this);
   Button1->SetCaption("Set");
   Button1->SetBounds(280, 102, 60, 23);
 
-  Words(this, this, "There are", 12, 140);
-  seNumberPhases = Spin(this, this, 80, 140, 1, MaxPhases, true);
-  Words(this, this, "phases", 136, 140);
-  Words(this, this, "Phase", 12, 172);
-  sePhaseNumber = Spin(this, this, 80, 172, 1, 1, true);
-  Words(this, this, "is", 136, 172);
-  cbStructure = Choice(this, this, 152, 172, 110);
-  cbStructure->Items()->Add("a structure");
-  cbStructure->Items()->Add("an extraction");
-  Words(this, this, "with", 270, 172);
-  seAtoms = Spin(this, this, 302, 172, 0, 500, true);
-  Words(this, this, "atoms", 358, 172);
+  NewRowLabel(this, this, "There are", 12, 140);
+  seNumberPhases = NewSpinEdit(this, this, "", 80, 140, 50, 22, 1, MaxPhases);
+  NewRowLabel(this, this, "phases", 136, 140);
+  NewRowLabel(this, this, "Phase", 12, 172);
+  sePhaseNumber = NewSpinEdit(this, this, "", 80, 172, 50, 22, 1, 1);
+  NewRowLabel(this, this, "is", 136, 172);
+  cbStructure = NewList(this, this, "", 152, 172, 110, {"a structure", "an extraction"});
+  NewRowLabel(this, this, "with", 270, 172);
+  seAtoms = NewSpinEdit(this, this, "", 302, 172, 50, 22, 0, 500);
+  NewRowLabel(this, this, "atoms", 358, 172);
 
   ButtonOK = new TButton(this);
   ButtonOK->SetParent(this);

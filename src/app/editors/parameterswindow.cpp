@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr int kColumnWidths[6] = {20, 20, 100, 0, 60, 16};
 const TColor kHistogramColours[9] = {clNone, clRed, clGreen, clYellow, clAqua, clWhite, clFuchsia, clNavy, clMaroon};
-
-TComboBox* FilterCombo(TComponent* owner, TWinControl* parent, int x, int y) {
-  auto* c = new TComboBox(owner);
-  c->SetParent(parent);
-  c->SetStyle(csDropDownList);
-  c->SetBounds(x, y, 170, 21);
-  return c;
-}
 
 std::string ValueText(float v) {
   TFormatSettings s = FormatSettings;
@@ -53,11 +46,9 @@ TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
   view->SetParent(this);
   view->SetCaption("View");
   view->SetBounds(264, 6, 176, 110);
-  cbPhases = FilterCombo(this, view, 3, 22);
-  cbHistograms = FilterCombo(this, view, 3, 50);
-  cbSample = FilterCombo(this, view, 3, 78);
-  cbSample->Items()->Add("All Parameters");
-  cbSample->Items()->Add("Peak Shape parameters only");
+  cbPhases = NewList(this, view, "", 3, 22, 170, {});
+  cbHistograms = NewList(this, view, "", 3, 50, 170, {});
+  cbSample = NewList(this, view, "", 3, 78, 170, {"All Parameters", "Peak Shape parameters only"});
   cbSample->SetItemIndex(0);
 
   psgparameters = new TPlusStringGrid(this);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
@@ -20,24 +21,6 @@ TFormPeak* FormPeak = nullptr;
 ZV_CLASS_IMPL_NOPROPS(TFormPeak, TForm)
 
 namespace {
-
-TChart* NewChart(TForm* form, const char* name, const std::string& title) {
-  auto* c = new TChart(form);
-  c->SetName(name);
-  c->SetParent(form);
-  c->SetView3D(false);
-  c->SetColor(clWhite);
-  c->Title()->Text()->Clear();
-  c->Title()->Text()->Add(title);
-  return c;
-}
-
-TFastLineSeries* NewLine(TComponent* owner, TChart* chart, TColor colour) {
-  auto* s = new TFastLineSeries(owner);
-  s->SetSeriesColor(colour);
-  s->SetParentChart(chart);
-  return s;
-}
 
 std::string PeakWidthGeneral(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
 
@@ -80,8 +63,7 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   Charts->SetBevelOuter(bvNone);
   Charts->SetText("");
 
-  Chart2 = NewChart(this, "Chart2", "Peak Shape");
-  Chart2->SetParent(Charts);
+  Chart2 = NewChart(this, Charts, "Chart2", "Peak Shape");
   Chart2->SetAlign(alBottom);
   Chart2->SetHeight(200);
   Chart2->BottomAxis()->SetIncrement(0.25);
@@ -93,8 +75,7 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   Splitter1->SetParent(Charts);
   Splitter1->SetAlign(alBottom);
 
-  Chart1 = NewChart(this, "Chart1", "FWHM");
-  Chart1->SetParent(Charts);
+  Chart1 = NewChart(this, Charts, "Chart1", "FWHM");
   Chart1->SetAlign(alClient);
   Chart1->Legend()->SetVisible(false);
   Chart1->SetCursor(crCross);
@@ -131,20 +112,20 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TChartSeries* TFormPeak::NewPeakLine() {
-  TFastLineSeries* s = NewLine(this, Chart2, static_cast<TColor>(0xFF0000));
+  TFastLineSeries* s = NewFastLineSeries(this, Chart2, static_cast<TColor>(0xFF0000));
   s->SetTitle(kNoPeak);
   return s;
 }
 
 TChartSeries* TFormPeak::MakeWidths() {
-  TFastLineSeries* s = NewLine(this, Chart1, clRed);
+  TFastLineSeries* s = NewFastLineSeries(this, Chart1, clRed);
   // A repaint has removed the cursor line.
   s->AfterDrawValues = [this](TObject*) { CursorX = -1; };
   return s;
 }
 
 TChartSeries* TFormPeak::MakeMixing() {
-  TFastLineSeries* s = NewLine(this, Chart1, clGreen);
+  TFastLineSeries* s = NewFastLineSeries(this, Chart1, clGreen);
   s->SetVertAxis(aRightAxis);
   return s;
 }

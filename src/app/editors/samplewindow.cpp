@@ -162,17 +162,10 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   }
   GroupDislocation->SetVisible(false);
 
-  auto button = [this](const char* caption, int x) {
-    auto* b = new TButton(this);
-    b->SetParent(this);
-    b->SetCaption(caption);
-    b->SetBounds(x, 528, 75, 25);
-    return b;
-  };
-  Button1 = button("OK", 4);
-  Button2 = button("Cancel", 84);
-  Button3 = button("Help", 164);
-  Button4 = button("Plot FWHM", 580);
+  Button1 = NewButton(this, this, "OK", 4, 528);
+  Button2 = NewButton(this, this, "Cancel", 84, 528);
+  Button3 = NewButton(this, this, "Help", 164, 528);
+  Button4 = NewButton(this, this, "Plot FWHM", 580, 528);
 
   PopupMenu1 = NewDockPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   UseInstrument1 = new TTBSubmenuItem(PopupMenu1);

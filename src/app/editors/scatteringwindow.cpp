@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
@@ -57,31 +58,7 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   SetMinWidth(600);
   SetMinHeight(400);
   SetKeyPreview(true);
-  auto label = [this](const std::string& text, int x, int y) {
-    auto* l = new TLabel(this);
-    l->SetParent(this);
-    l->SetCaption(text);
-    l->SetLeft(x);
-    l->SetTop(y);
-    return l;
-  };
-  auto edit = [this](const char* name, int x, int y) {
-    auto* e = new TEdit(this);
-    e->SetName(name);
-    e->SetParent(this);
-    e->SetBounds(x, y, 80, 21);
-    e->OnChange = [this](TObject* s) { MarkDirty(s); };
-    return e;
-  };
-  auto check = [this](const char* name, int x, int y) {
-    auto* c = new TCheckBox(this);
-    c->SetName(name);
-    c->SetParent(this);
-    c->SetBounds(x, y, 17, 17);
-    c->OnClick = [this](TObject* s) { MarkDirty(s); };
-    return c;
-  };
-  label("Scatter Name:", 8, 11);
+  NewLabel(this, this, "Scatter Name:", 8, 11);
   ComboBoxSName = new TComboBox(this);
   ComboBoxSName->SetName("ComboBoxSName");
   ComboBoxSName->SetParent(this);
@@ -101,14 +78,16 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   RadioButtonInt->SetParent(GroupBoxType);
   RadioButtonInt->SetCaption("Interpolated");
   RadioButtonInt->SetBounds(8, 38, 150, 17);
-  Labelfp = label("f':", 8, 111);
-  Editfp = edit("Editfp", 60, 108);
-  CheckBoxfp = check("CheckBoxfp", 146, 110);
-  Labelfpp = label("f'':", 8, 137);
-  Editfpp = edit("Editfpp", 60, 134);
-  CheckBoxfpp = check("CheckBoxfpp", 146, 136);
-  label("Mol. Weight:", 8, 163);
-  EditMW = edit("EditMW", 80, 160);
+  Labelfp = NewLabel(this, this, "f':", 8, 111);
+  Editfp = NewEdit(this, this, "Editfp", 60, 108);
+  CheckBoxfp = NewCheck(this, this, "CheckBoxfp", 146, 110);
+  Labelfpp = NewLabel(this, this, "f'':", 8, 137);
+  Editfpp = NewEdit(this, this, "Editfpp", 60, 134);
+  CheckBoxfpp = NewCheck(this, this, "CheckBoxfpp", 146, 136);
+  NewLabel(this, this, "Mol. Weight:", 8, 163);
+  EditMW = NewEdit(this, this, "EditMW", 80, 160);
+  for (TEdit* e : {Editfp, Editfpp, EditMW}) e->OnChange = [this](TObject* s) { MarkDirty(s); };
+  for (TCheckBox* c : {CheckBoxfp, CheckBoxfpp}) c->OnClick = [this](TObject* s) { MarkDirty(s); };
   StringGridScatter = NewEditorGrid(this, this, 2, 10);
   GridControl(StringGridScatter)->SetBounds(8, 190, 172, 170);
   GridControl(StringGridScatter)->SetAnchors({akLeft, akTop, akBottom});
@@ -135,19 +114,12 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
     return static_cast<TChartSeries*>(s);
   };
   Series1.Set(makeCurve(), this, makeCurve);
-  auto button = [this](const char* caption, int x) {
-    auto* b = new TButton(this);
-    b->SetParent(this);
-    b->SetCaption(caption);
-    b->SetBounds(x, 368, 75, 25);
-    b->SetAnchors({akLeft, akBottom});
-    return b;
-  };
-  ButtonOK = button("OK", 190);
-  ButtonCancel = button("Cancel", 270);
-  ButtonAdd = button("Add", 350);
-  ButtonDelete = button("Delete", 430);
-  ButtonHelp = button("Help", 510);
+  ButtonOK = NewButton(this, this, "OK", 190, 368);
+  ButtonCancel = NewButton(this, this, "Cancel", 270, 368);
+  ButtonAdd = NewButton(this, this, "Add", 350, 368);
+  ButtonDelete = NewButton(this, this, "Delete", 430, 368);
+  ButtonHelp = NewButton(this, this, "Help", 510, 368);
+  for (TButton* b : {ButtonOK, ButtonCancel, ButtonAdd, ButtonDelete, ButtonHelp}) b->SetAnchors({akLeft, akBottom});
   ButtonCancel->SetModalResult(mrCancel);
   ButtonCancel->SetCancel(true);
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };

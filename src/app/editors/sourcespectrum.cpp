@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
@@ -69,17 +70,10 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
     return static_cast<TChartSeries*>(s);
   };
   Series1.Set(makeCurve(), this, makeCurve);
-  auto button = [this](const char* caption, int x) {
-    auto* b = new TButton(this);
-    b->SetParent(this);
-    b->SetCaption(caption);
-    b->SetBounds(x, 296, 75, 25);
-    b->SetAnchors({akLeft, akBottom});
-    return b;
-  };
-  ButtonOK = button("OK", 300);
-  ButtonCancel = button("Cancel", 380);
-  ButtonHelp = button("Help", 460);
+  ButtonOK = NewButton(this, this, "OK", 300, 296);
+  ButtonCancel = NewButton(this, this, "Cancel", 380, 296);
+  ButtonHelp = NewButton(this, this, "Help", 460, 296);
+  for (TButton* b : {ButtonOK, ButtonCancel, ButtonHelp}) b->SetAnchors({akLeft, akBottom});
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
   ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
   ButtonOK->SetDefault(true);

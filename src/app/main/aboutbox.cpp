@@ -1,6 +1,7 @@
 // The about box: builds its labels, references and icon, and shows the memory load and the system on each show.
 #include "app/main/aboutbox.h"
 
+#include "app/common/formbuilders.h"
 #include "app/components/positionsaver.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/sysinfo.h"
@@ -23,16 +24,6 @@ std::string SystemName(bool Answered, const TOSVersionInfo& Os) {
     }
     default: return "Unknown system";
   }
-}
-
-TLabel* TAboutBox::NewLabel(const std::string& caption, int left, int top) {
-  auto* l = new TLabel(this);
-  l->SetParent(Panel1);
-  l->SetText(caption);
-  l->SetLeft(left);
-  l->SetTop(top);
-  l->SetAutoSize(true);
-  return l;
 }
 
 // Builds the about box: the program's icon, name and version, the memory
@@ -60,16 +51,16 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   ProgramIcon->SetStretch(true);
   DrawIcon();
 
-  ProductName = NewLabel("Zelvora for Linux", 76, 12);
+  ProductName = NewLabel(this, Panel1, "Zelvora for Linux", 76, 12);
   ProductName->Font()->SetStyle({fsBold});
-  Version = NewLabel("Version 2.1", 76, 32);
-  Comments = NewLabel("Rietveld refinement of powder-diffraction data", 76, 52);
-  Label2 = NewLabel("Memory Load:", 12, 80);
-  Label5 = NewLabel("", 110, 80);
-  Label1 = NewLabel("System:", 12, 100);
-  Label4 = NewLabel("", 110, 100);
-  Label3 = NewLabel("Website:", 12, 120);
-  Label7 = NewLabel("Contact:", 12, 140);
+  Version = NewLabel(this, Panel1, "Version 2.1", 76, 32);
+  Comments = NewLabel(this, Panel1, "Rietveld refinement of powder-diffraction data", 76, 52);
+  Label2 = NewLabel(this, Panel1, "Memory Load:", 12, 80);
+  Label5 = NewLabel(this, Panel1, "", 110, 80);
+  Label1 = NewLabel(this, Panel1, "System:", 12, 100);
+  Label4 = NewLabel(this, Panel1, "", 110, 100);
+  Label3 = NewLabel(this, Panel1, "Website:", 12, 120);
+  Label7 = NewLabel(this, Panel1, "Contact:", 12, 140);
 
   LinkLabel1 = new TLinkLabel(this);
   LinkLabel1->SetParent(Panel1);
@@ -82,7 +73,7 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   LinkLabel2->SetLinkType(ltmailto);
   LinkLabel2->SetHyperLink("zelvora@example.org");
 
-  Label6 = NewLabel("References:", 12, 164);
+  Label6 = NewLabel(this, Panel1, "References:", 12, 164);
   Memo1 = new TMemo(this);
   Memo1->SetParent(Panel1);
   Memo1->SetBounds(12, 182, 360, 76);

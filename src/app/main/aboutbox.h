@@ -47,7 +47,6 @@ public:
   std::function<bool(TOSVersionInfo&)> VersionQuery = GetVersionEx;
 
 private:
-  TLabel* NewLabel(const std::string& caption, int left, int top);
   void DrawIcon();
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/analysis/rdfwindow.h"
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/filecopier.h"
 #include "app/components/helpnotice.h"
@@ -513,18 +514,6 @@ TFormZelvora::~TFormZelvora() {
   FClosing.reset();
 }
 
-namespace {
-
-TTBToolbar* MainNewToolbar(const TMenuBuilder& menus, const std::string& name, const std::string& caption,
-                           TTBDock* dock, int row) {
-  TTBToolbar* bar = menus.Toolbar(name, caption, dock, row);
-  // Built in code: items keep their order when the bar is too short.
-  bar->SetChevronPriorityForNewItems(tbcpLowest);
-  return bar;
-}
-
-}  // namespace
-
 void TFormZelvora::BuildMenus() {
   TBDockZelvora = new TTBDock(this);
   TBDockZelvora->SetName("TBDockZelvora");
@@ -532,14 +521,17 @@ void TFormZelvora::BuildMenus() {
   TBDockZelvora->OnResize = [this](TObject* s) { TBDockZelvoraResize(s); };
   const TMenuBuilder menus(this);
 
-  TBToolbarMenu = MainNewToolbar(menus, "TBToolbarMenu", "Menu toolbar", TBDockZelvora, 0);
+  TBToolbarMenu = NewToolbar(this, "TBToolbarMenu", "Menu toolbar", TBDockZelvora, 0);
   TBToolbarMenu->SetMenuBar(true);
   TBToolbarMenu->SetCloseButton(false);
   // The menu bar stays in the window: dragged, it only moves within the dock.
   TBToolbarMenu->SetDockMode(dmCannotFloat);
-  TBToolbarMain = MainNewToolbar(menus, "TBToolbarMain", "Main toolbar", TBDockZelvora, 1);
+  TBToolbarMain = NewToolbar(this, "TBToolbarMain", "Main toolbar", TBDockZelvora, 1);
   // A row of its own: without pictures the captions need the width.
-  TBToolbarRietveld = MainNewToolbar(menus, "TBToolbarRietveld", "Rietveld toolbar", TBDockZelvora, 2);
+  TBToolbarRietveld = NewToolbar(this, "TBToolbarRietveld", "Rietveld toolbar", TBDockZelvora, 2);
+  // Built in code: items keep their order when a bar is too short.
+  for (TTBToolbar* bar : {TBToolbarMenu, TBToolbarMain, TBToolbarRietveld})
+    bar->SetChevronPriorityForNewItems(tbcpLowest);
 
   auto mru = [this] {
     auto* m = new TTBMRUListItem(this);

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "app/common/formbuilders.h"
 #include "app/common/savequestion.h"
 #include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
@@ -43,62 +44,6 @@ std::string RealText(double v) {
 
 }  // namespace
 
-TTabSheet* TOptionsDlg::NewPage(const std::string& caption) {
-  auto* page = new TTabSheet(this);
-  page->SetPageControl(PageControl1);
-  page->SetText(caption);
-  return page;
-}
-
-TLabel* TOptionsDlg::NewLabel(TWinControl* parent, const std::string& caption, int left, int top) {
-  auto* l = new TLabel(this);
-  l->SetParent(parent);
-  l->SetText(caption);
-  l->SetBounds(left, top + 3, 150, 16);
-  return l;
-}
-
-TEdit* TOptionsDlg::NewEdit(TWinControl* parent, const std::string& caption, int left, int top, int width) {
-  int at = left;
-  if (!caption.empty()) {
-    NewLabel(parent, caption, left, top)->SetWidth(80);
-    at += 80;
-  }
-  auto* e = new TEdit(this);
-  e->SetParent(parent);
-  e->SetBounds(at, top, width, 22);
-  return e;
-}
-
-TCheckBox* TOptionsDlg::NewCheck(TWinControl* parent, const std::string& caption, int left, int top, int width) {
-  auto* c = new TCheckBox(this);
-  c->SetParent(parent);
-  c->SetText(caption);
-  c->SetBounds(left, top, width, 20);
-  return c;
-}
-
-TSpinEdit* TOptionsDlg::NewSpin(TWinControl* parent, const std::string& caption, int left, int top, int min, int max,
-                                int step) {
-  TLabel* l = NewLabel(parent, caption, left, top);
-  l->SetWidth(270);
-  auto* s = new TSpinEdit(this);
-  s->SetParent(parent);
-  s->SetBounds(left + 275, top, 80, 22);
-  s->SetMinValue(min);
-  s->SetMaxValue(max);
-  s->SetIncrement(step);
-  return s;
-}
-
-TButton* TOptionsDlg::NewButton(TWinControl* parent, const std::string& caption, int left, int top) {
-  auto* b = new TButton(this);
-  b->SetParent(parent);
-  b->SetText(caption);
-  b->SetBounds(left, top, 75, 25);
-  return b;
-}
-
 // Builds the preferences dialog: one page each for general settings, macros,
 // databases, instruments, run options, internet and memory, above the
 // buttons.
@@ -116,17 +61,17 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   Panel1->SetAlign(alBottom);
   Panel1->SetHeight(41);
   Panel1->SetText("");
-  OKBtn = NewButton(Panel1, "OK", 180, 8);
+  OKBtn = NewButton(this, Panel1, "OK", 180, 8);
   OKBtn->SetDefault(true);
   OKBtn->SetModalResult(mrOk);
   OKBtn->OnClick = [this](TObject* s) { OKBtnClick(s); };
-  CancelBtn = NewButton(Panel1, "Cancel", 260, 8);
+  CancelBtn = NewButton(this, Panel1, "Cancel", 260, 8);
   CancelBtn->SetCancel(true);
   CancelBtn->SetModalResult(mrCancel);
   CancelBtn->OnClick = [this](TObject*) {
     if (!FormState().Contains(fsModal)) Close();
   };
-  HelpBtn = NewButton(Panel1, "&Help", 340, 8);
+  HelpBtn = NewButton(this, Panel1, "&Help", 340, 8);
   HelpBtn->OnClick = [this](TObject*) { ShowNoHelp(this); };
 
   PageControl1 = new TPageControl(this);
@@ -135,23 +80,25 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   PageControl1->SetMultiLine(true);
 
   // General.
-  TabGeneral = NewPage("General");
-  TempRefineCheckBox = NewCheck(TabGeneral, "Use a temporary directory:", 8, 8, 250);
-  cbdatafileassign = NewCheck(TabGeneral, "Automatically assign datafile name", 8, 32, 250);
-  seRecent = NewSpin(TabGeneral, "Number of recent files:", 8, 58, 1, 10, 1);
+  TabGeneral = NewTabSheet(this, PageControl1, "General");
+  TempRefineCheckBox = NewCaptionedCheck(this, TabGeneral, "", "Use a temporary directory:", 8, 8, 250, "", 20);
+  cbdatafileassign = NewCaptionedCheck(this, TabGeneral, "", "Automatically assign datafile name", 8, 32, 250, "", 20);
+  NewSizedLabel(this, TabGeneral, "Number of recent files:", 8, 61, 270, 16);
+  seRecent = NewSpinEdit(this, TabGeneral, "", 283, 58, 80, 22, 1, 10);
   seRecent->SetValue(4);
-  NewLabel(TabGeneral, "Startup directory:", 8, 88);
-  edStartUpdir = NewEdit(TabGeneral, "", 8, 108, 300);
-  Button2 = NewButton(TabGeneral, "Browse", 316, 106);
+  NewSizedLabel(this, TabGeneral, "Startup directory:", 8, 91, 150, 16);
+  edStartUpdir = NewEdit(this, TabGeneral, "", 8, 108, 300, 22);
+  Button2 = NewButton(this, TabGeneral, "Browse", 316, 106);
   Button2->OnClick = [this](TObject* s) { Button2Click(s); };
-  BackAveSE = NewSpin(TabGeneral, "Semi-Automatic Background Averaging:", 8, 140, 0, 10, 1);
+  NewSizedLabel(this, TabGeneral, "Semi-Automatic Background Averaging:", 8, 143, 270, 16);
+  BackAveSE = NewSpinEdit(this, TabGeneral, "", 283, 140, 80, 22, 0, 10);
   BackAveSE->SetHint("Background averaging (0=1pt av, 1=3pt av, 2=5pt av...)");
   BackAveSE->SetShowHint(true);
   BackAveSE->OnChange = [this](TObject* s) { BackAveSEChange(s); };
-  cbAccept = NewCheck(TabGeneral, "Always accept changes:", 8, 170, 250);
+  cbAccept = NewCaptionedCheck(this, TabGeneral, "", "Always accept changes:", 8, 170, 250, "", 20);
 
   // Macros.
-  TabMacros = NewPage("VoraZadar Macros");
+  TabMacros = NewTabSheet(this, PageControl1, "VoraZadar Macros");
   cbMacro = new TComboBox(this);
   cbMacro->SetParent(TabMacros);
   cbMacro->SetStyle(csDropDownList);
@@ -160,18 +107,19 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   cbMacro->Items()->Add("Library VoraZadar Macro");
   cbMacro->SetItemIndex(0);
   cbMacro->OnChange = [this](TObject* s) { cbMacroChange(s); };
-  edMacroFile = NewEdit(TabMacros, "Code File:", 8, 36, 230);
-  btBrowse = NewButton(TabMacros, "Browse", 322, 34);
+  NewSizedLabel(this, TabMacros, "Code File:", 8, 39, 80, 16);
+  edMacroFile = NewEdit(this, TabMacros, "", 88, 36, 230, 22);
+  btBrowse = NewButton(this, TabMacros, "Browse", 322, 34);
   btBrowse->OnClick = [this](TObject* s) { btBrowseClick(s); };
-  NewLabel(TabMacros, "VoraZadar Code:", 8, 62);
+  NewSizedLabel(this, TabMacros, "VoraZadar Code:", 8, 65, 150, 16);
   MemoScript = new TMemo(this);
   MemoScript->SetParent(TabMacros);
   // The message panel goes below it, inside the page (247 high).
   MemoScript->SetBounds(8, 82, 310, 140);
   MemoScript->SetScrollBars(ssVertical);
-  btSave = NewButton(TabMacros, "Save", 326, 82);
+  btSave = NewButton(this, TabMacros, "Save", 326, 82);
   btSave->OnClick = [this](TObject* s) { btSaveClick(s); };
-  btTest = NewButton(TabMacros, "Test", 326, 112);
+  btTest = NewButton(this, TabMacros, "Test", 326, 112);
   btTest->OnClick = [this](TObject* s) { btTestClick(s); };
   Panel3 = new TPanel(this);
   Panel3->SetParent(TabMacros);
@@ -181,87 +129,111 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   Panel3->SetShowHint(true);
 
   // Databases.
-  TabDatabase = NewPage("Phase Database");
-  NewLabel(TabDatabase, "Atom Database:", 8, 8);
-  Editatom = NewEdit(TabDatabase, "", 8, 28, 300);
-  Button1 = NewButton(TabDatabase, "Browse", 316, 26);
+  TabDatabase = NewTabSheet(this, PageControl1, "Phase Database");
+  NewSizedLabel(this, TabDatabase, "Atom Database:", 8, 11, 150, 16);
+  Editatom = NewEdit(this, TabDatabase, "", 8, 28, 300, 22);
+  Button1 = NewButton(this, TabDatabase, "Browse", 316, 26);
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-  NewLabel(TabDatabase, "Phase Database:", 8, 60);
-  Editphase = NewEdit(TabDatabase, "", 8, 80, 300);
-  Button3 = NewButton(TabDatabase, "Browse", 316, 78);
+  NewSizedLabel(this, TabDatabase, "Phase Database:", 8, 63, 150, 16);
+  Editphase = NewEdit(this, TabDatabase, "", 8, 80, 300, 22);
+  Button3 = NewButton(this, TabDatabase, "Browse", 316, 78);
   Button3->OnClick = [this](TObject* s) { Button3Click(s); };
 
   // Instruments.
-  TabInstruments = NewPage("Instruments");
-  seInstrumentNumber = NewSpin(TabInstruments, "Instrument Number:", 8, 4, 1, 20, 1);
+  TabInstruments = NewTabSheet(this, PageControl1, "Instruments");
+  NewSizedLabel(this, TabInstruments, "Instrument Number:", 8, 7, 270, 16);
+  seInstrumentNumber = NewSpinEdit(this, TabInstruments, "", 283, 4, 80, 22, 1, 20);
   seInstrumentNumber->SetValue(1);
   seInstrumentNumber->OnChange = [this](TObject* s) { seInstrumentNumberChange(s); };
-  edTitle = NewEdit(TabInstruments, "Title:", 8, 30, 310);
-  NewLabel(TabInstruments, "Radiation Type:", 8, 56)->SetWidth(100);
+  NewSizedLabel(this, TabInstruments, "Title:", 8, 33, 80, 16);
+  edTitle = NewEdit(this, TabInstruments, "", 88, 30, 310, 22);
+  NewSizedLabel(this, TabInstruments, "Radiation Type:", 8, 59, 100, 16);
   cbRadiation = new TComboBox(this);
   cbRadiation->SetParent(TabInstruments);
   cbRadiation->SetStyle(csDropDownList);
   cbRadiation->SetBounds(108, 56, 150, 22);
   for (const char* r : {"X-ray (CW)", "Neutron (CW)", "Neutron (TOF)", "Energy Dispersive"})
     cbRadiation->Items()->Add(r);
-  edWave1 = NewEdit(TabInstruments, "Wavelength 1:", 8, 82, 60);
-  edWave2 = NewEdit(TabInstruments, "Wavelength 2:", 152, 82, 60);
-  edRatio = NewEdit(TabInstruments, "Ratio:", 296, 82, 40);
-  edPol = NewEdit(TabInstruments, "Polarization:", 8, 106, 60);
-  edZero = NewEdit(TabInstruments, "Zero:", 152, 106, 60);
-  NewLabel(TabInstruments, "Profile Type:", 8, 132)->SetWidth(100);
+  NewSizedLabel(this, TabInstruments, "Wavelength 1:", 8, 85, 80, 16);
+  edWave1 = NewEdit(this, TabInstruments, "", 88, 82, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Wavelength 2:", 152, 85, 80, 16);
+  edWave2 = NewEdit(this, TabInstruments, "", 232, 82, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Ratio:", 296, 85, 80, 16);
+  edRatio = NewEdit(this, TabInstruments, "", 376, 82, 40, 22);
+  NewSizedLabel(this, TabInstruments, "Polarization:", 8, 109, 80, 16);
+  edPol = NewEdit(this, TabInstruments, "", 88, 106, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Zero:", 152, 109, 80, 16);
+  edZero = NewEdit(this, TabInstruments, "", 232, 106, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Profile Type:", 8, 135, 100, 16);
   cbProfile = new TComboBox(this);
   cbProfile->SetParent(TabInstruments);
   cbProfile->SetStyle(csDropDownList);
   cbProfile->SetBounds(108, 132, 200, 22);
   for (const TProfileInfo& p : ProfileRows) cbProfile->Items()->Add(p.InstrumentCaption);
   cbProfile->OnChange = [this](TObject* s) { cbProfileChange(s); };
-  edU = NewEdit(TabInstruments, "U:", 8, 158, 60);
-  edV = NewEdit(TabInstruments, "V:", 152, 158, 60);
-  edW = NewEdit(TabInstruments, "W:", 296, 158, 40);
-  edGamma = NewEdit(TabInstruments, "Gam0:", 8, 182, 60);
-  edASym1 = NewEdit(TabInstruments, "Asym 1:", 152, 182, 60);
-  edASym2 = NewEdit(TabInstruments, "Asym 2:", 296, 182, 40);
-  edStart = NewEdit(TabInstruments, "Start:", 8, 206, 60);
-  edStep = NewEdit(TabInstruments, "Step:", 152, 206, 60);
-  edStop = NewEdit(TabInstruments, "Stop:", 296, 206, 40);
+  NewSizedLabel(this, TabInstruments, "U:", 8, 161, 80, 16);
+  edU = NewEdit(this, TabInstruments, "", 88, 158, 60, 22);
+  NewSizedLabel(this, TabInstruments, "V:", 152, 161, 80, 16);
+  edV = NewEdit(this, TabInstruments, "", 232, 158, 60, 22);
+  NewSizedLabel(this, TabInstruments, "W:", 296, 161, 80, 16);
+  edW = NewEdit(this, TabInstruments, "", 376, 158, 40, 22);
+  NewSizedLabel(this, TabInstruments, "Gam0:", 8, 185, 80, 16);
+  edGamma = NewEdit(this, TabInstruments, "", 88, 182, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Asym 1:", 152, 185, 80, 16);
+  edASym1 = NewEdit(this, TabInstruments, "", 232, 182, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Asym 2:", 296, 185, 80, 16);
+  edASym2 = NewEdit(this, TabInstruments, "", 376, 182, 40, 22);
+  NewSizedLabel(this, TabInstruments, "Start:", 8, 209, 80, 16);
+  edStart = NewEdit(this, TabInstruments, "", 88, 206, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Step:", 152, 209, 80, 16);
+  edStep = NewEdit(this, TabInstruments, "", 232, 206, 60, 22);
+  NewSizedLabel(this, TabInstruments, "Stop:", 296, 209, 80, 16);
+  edStop = NewEdit(this, TabInstruments, "", 376, 206, 40, 22);
 
   // Run options.
-  TabRunOptions = NewPage("Run Options");
+  TabRunOptions = NewTabSheet(this, PageControl1, "Run Options");
   auto* refine = new TGroupBox(this);
   refine->SetParent(TabRunOptions);
   refine->SetText("Refine Dialog");
   refine->SetBounds(8, 8, 190, 150);
-  StepStartCheckBox = NewCheck(refine, "Refine on start", 10, 20, 170);
-  cbRDPlot = NewCheck(refine, "Plot", 10, 44, 170);
-  cbRDWatch = NewCheck(refine, "Watch", 10, 68, 170);
-  cbRDUpdate = NewCheck(refine, "Update", 10, 92, 170);
-  cbRDOnTop = NewCheck(refine, "Dialog Stay on top", 10, 116, 170);
+  StepStartCheckBox = NewCaptionedCheck(this, refine, "", "Refine on start", 10, 20, 170, "", 20);
+  cbRDPlot = NewCaptionedCheck(this, refine, "", "Plot", 10, 44, 170, "", 20);
+  cbRDWatch = NewCaptionedCheck(this, refine, "", "Watch", 10, 68, 170, "", 20);
+  cbRDUpdate = NewCaptionedCheck(this, refine, "", "Update", 10, 92, 170, "", 20);
+  cbRDOnTop = NewCaptionedCheck(this, refine, "", "Dialog Stay on top", 10, 116, 170, "", 20);
   auto* quick = new TGroupBox(this);
   quick->SetParent(TabRunOptions);
   quick->SetText("Quick Start");
   quick->SetBounds(210, 8, 190, 110);
-  cbQSPlot = NewCheck(quick, "Plot", 10, 20, 170);
-  cbQSWatch = NewCheck(quick, "Watch", 10, 44, 170);
-  cbQSUpdate = NewCheck(quick, "Auto update", 10, 68, 170);
+  cbQSPlot = NewCaptionedCheck(this, quick, "", "Plot", 10, 20, 170, "", 20);
+  cbQSWatch = NewCaptionedCheck(this, quick, "", "Watch", 10, 44, 170, "", 20);
+  cbQSUpdate = NewCaptionedCheck(this, quick, "", "Auto update", 10, 68, 170, "", 20);
 
   // Internet.
-  TabInternet = NewPage("Internet");
-  NewLabel(TabInternet, "Update Site:", 8, 8)->SetWidth(80);
+  TabInternet = NewTabSheet(this, PageControl1, "Internet");
+  NewSizedLabel(this, TabInternet, "Update Site:", 8, 11, 80, 16);
   cbUpdateSite = new TComboBox(this);
   cbUpdateSite->SetParent(TabInternet);
   cbUpdateSite->SetStyle(csDropDownList);
   cbUpdateSite->SetBounds(88, 8, 200, 22);
   for (const std::string& label : UpdateMirrorLabels()) cbUpdateSite->Items()->Add(label);
   cbUpdateSite->OnChange = [this](TObject* s) { cbUpdateSiteChange(s); };
-  edFTPSite = NewEdit(TabInternet, "Site:", 8, 40, 300);
-  edFTPDir = NewEdit(TabInternet, "Directory:", 8, 68, 300);
+  NewSizedLabel(this, TabInternet, "Site:", 8, 43, 80, 16);
+  edFTPSite = NewEdit(this, TabInternet, "", 88, 40, 300, 22);
+  NewSizedLabel(this, TabInternet, "Directory:", 8, 71, 80, 16);
+  edFTPDir = NewEdit(this, TabInternet, "", 88, 68, 300, 22);
 
   // Memory: only the arrows change the limits.
-  TabMemory = NewPage("Memory");
-  SpinEditIDSZ = NewSpin(TabMemory, "Number of Data Points per Histogram:", 8, 8, 500, 30000, 100);
-  SpinEditIRS = NewSpin(TabMemory, "Maximum number of reflections per pattern:", 8, 40, 500, 50000, 100);
-  SpinEditNIPOI = NewSpin(TabMemory, "Maximum number of reflections per point:", 8, 72, 50, 10000, 50);
+  TabMemory = NewTabSheet(this, PageControl1, "Memory");
+  NewSizedLabel(this, TabMemory, "Number of Data Points per Histogram:", 8, 11, 270, 16);
+  SpinEditIDSZ = NewSpinEdit(this, TabMemory, "", 283, 8, 80, 22, 500, 30000);
+  SpinEditIDSZ->SetIncrement(100);
+  NewSizedLabel(this, TabMemory, "Maximum number of reflections per pattern:", 8, 43, 270, 16);
+  SpinEditIRS = NewSpinEdit(this, TabMemory, "", 283, 40, 80, 22, 500, 50000);
+  SpinEditIRS->SetIncrement(100);
+  NewSizedLabel(this, TabMemory, "Maximum number of reflections per point:", 8, 75, 270, 16);
+  SpinEditNIPOI = NewSpinEdit(this, TabMemory, "", 283, 72, 80, 22, 50, 10000);
+  SpinEditNIPOI->SetIncrement(50);
   for (TSpinEdit* s : {SpinEditIDSZ, SpinEditIRS, SpinEditNIPOI}) s->SetEditorEnabled(false);
 
   PageControl1->SetActivePage(TabGeneral);

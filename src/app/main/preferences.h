@@ -133,12 +133,6 @@ public:
   TSaveDialog* SaveDialog1;
 
 private:
-  TTabSheet* NewPage(const std::string& caption);
-  TLabel* NewLabel(TWinControl* parent, const std::string& caption, int left, int top);
-  TEdit* NewEdit(TWinControl* parent, const std::string& caption, int left, int top, int width = 90);
-  TCheckBox* NewCheck(TWinControl* parent, const std::string& caption, int left, int top, int width = 180);
-  TSpinEdit* NewSpin(TWinControl* parent, const std::string& caption, int left, int top, int min, int max, int step);
-  TButton* NewButton(TWinControl* parent, const std::string& caption, int left, int top);
   // Loads the macro entry's file into the memo, or its placeholder line.
   void LoadMacro(int entry);
   bool BrowseDatabase(TEdit* edit, const std::string& fileName);

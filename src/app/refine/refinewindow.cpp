@@ -46,20 +46,6 @@ ZV_CLASS_IMPL_NOPROPS(TRefineForm, TForm)
 
 namespace {
 
-TTBToolWindow* ToolWindow(TRefineForm* form, TTBDock* dock, const char* name, const char* caption, int width,
-                          int height, int row, bool resizable) {
-  auto* w = new TTBToolWindow(form);
-  w->SetName(name);
-  w->SetCaption(caption);
-  w->SetClientAreaSize(width, height);
-  w->SetResizable(resizable);
-  // Hidden only from the dock's menu, which also brings each one back.
-  w->SetCloseButton(false);
-  w->SetDockRow(row);
-  w->SetCurrentDock(dock);
-  return w;
-}
-
 // The tool windows' buttons are lower than the dialogs', and their check
 // boxes with captions as wide as the column of the run's switches.
 constexpr int kToolButtonHeight = 23;
@@ -92,7 +78,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   TBDockRefine->SetParent(this);
   // Client widths leave room for each docked frame and drag handle (10
   // pixels): the rows, the third with two windows, fit the 358-pixel form.
-  TBToolWindowInput = ToolWindow(this, TBDockRefine, "TBToolWindowInput", "Input File input", 348, 26, 0, true);
+  TBToolWindowInput = NewToolWindow(this, TBDockRefine, "TBToolWindowInput", "Input File input", 348, 26, 0, true);
   NewLabel(this, TBToolWindowInput, "Input:", 4, 6);
   EditInput = NewEdit(this, TBToolWindowInput, "", 44, 3, 240);
   // It shows the model the run will refine, which is opened with "Open" (or
@@ -106,7 +92,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
     const TPoint p = ButtonInput->ClientToScreen(Point(0, ButtonInput->Height()));
     PopupMenuAt(RecentMenu, p.X, p.Y);
   };
-  TBToolWindowData = ToolWindow(this, TBDockRefine, "TBToolWindowData", "Data file input", 348, 26, 1, true);
+  TBToolWindowData = NewToolWindow(this, TBDockRefine, "TBToolWindowData", "Data file input", 348, 26, 1, true);
   NewLabel(this, TBToolWindowData, "Data: ", 4, 6);
   EditData = NewEdit(this, TBToolWindowData, "", 44, 3, 240);
   // It shows the data file the run will read, which is chosen with "..."
@@ -115,7 +101,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   ButtonData = NewButton(this, TBToolWindowData, "...", 288, 2, 30, kToolButtonHeight);
 
   TBToolWindowRefineControl =
-      ToolWindow(this, TBDockRefine, "TBToolWindowRefineControl", "Refinement Control", 134, 140, 2, false);
+      NewToolWindow(this, TBDockRefine, "TBToolWindowRefineControl", "Refinement Control", 134, 140, 2, false);
   ButtonStart = NewButton(this, TBToolWindowRefineControl, "&Start", 4, 4, 66, kToolButtonHeight,
                           "Push to start refinement (hotkey=F2)");
   ButtonStep = NewButton(this, TBToolWindowRefineControl, "S&tep", 4, 30, 66, kToolButtonHeight,
@@ -138,7 +124,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   CheckBoxPlot = NewCaptionedCheck(this, TBToolWindowRefineControl, "", "Dynamic &Plotting", 4, 120, kToolCheckWidth,
                                    "Check for plotting");
 
-  TBToolWindowStatus = ToolWindow(this, TBDockRefine, "TBToolWindowStatus", "Status", 204, 140, 2, false);
+  TBToolWindowStatus = NewToolWindow(this, TBDockRefine, "TBToolWindowStatus", "Status", 204, 140, 2, false);
   NewLabel(this, TBToolWindowStatus, "# of Histograms:", 4, 4);
   LabelHist = NewLabel(this, TBToolWindowStatus, "0", 100, 4);
   LabelHist->SetHint("Number of histograms in refinement");
@@ -178,6 +164,9 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SaveDialog1 = new TSaveDialog(this);
 
   TBPopupMenu1 = NewDockPopupMenu(this, [this](TObject* s) { TBPopupMenu1Popup(s); });
+  // Hidden only from the dock's menu, which also brings each one back.
+  for (TTBToolWindow* w : {TBToolWindowInput, TBToolWindowData, TBToolWindowRefineControl, TBToolWindowStatus})
+    w->SetCloseButton(false);
   TBItem1 = AddPopupItem(TBPopupMenu1, "Input box", [this](TObject*) { ToggleToolWindow(TBToolWindowInput); });
   TBItem2 = AddPopupItem(TBPopupMenu1, "Data box", [this](TObject*) { ToggleToolWindow(TBToolWindowData); });
   TBItem3 = AddPopupItem(TBPopupMenu1, "Refinement control",

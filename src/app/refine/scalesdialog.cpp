@@ -1,29 +1,13 @@
 // The plot scales dialog: four edits for where the pattern plot puts markers and difference line, stored on OK.
 #include "app/refine/scalesdialog.h"
 
+#include "app/common/formbuilders.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 
 TFormSetScales* FormSetScales = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TFormSetScales, TForm)
-
-namespace {
-
-TSpinEdit* AddRow(TFormSetScales* form, int row, const char* caption, int minValue, int maxValue) {
-  auto* label = new TLabel(form);
-  label->SetParent(form);
-  label->SetCaption(caption);
-  label->SetBounds(12, 14 + row * 32, 190, 16);
-  auto* edit = new TSpinEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(210, 10 + row * 32, 80, 22);
-  edit->SetMinValue(minValue);
-  edit->SetMaxValue(maxValue);
-  return edit;
-}
-
-}  // namespace
 
 // Builds the scales dialog: one spin edit per marker and difference-plot
 // position, OK and Cancel.
@@ -38,10 +22,19 @@ TFormSetScales::TFormSetScales(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
   SetClientWidth(302);
   SetClientHeight(176);
-  sehklmarkerspos = AddRow(this, 0, "HKL Marker Relative Position", -10000, 10000);
-  sehklmarkerheight = AddRow(this, 1, "HKL Marker Height", 0, 10);
-  sedifferencepos = AddRow(this, 2, "Plot Difference Relative Position:", -10000, 10000);
-  seHKLseparation = AddRow(this, 3, "HKL Marker separation:", -10000, 10000);
+  // A row per value: its label and its spin edit.
+  const struct {
+    TSpinEdit** Edit;
+    const char* Caption;
+    int MinValue, MaxValue;
+  } rows[] = {{&sehklmarkerspos, "HKL Marker Relative Position", -10000, 10000},
+              {&sehklmarkerheight, "HKL Marker Height", 0, 10},
+              {&sedifferencepos, "Plot Difference Relative Position:", -10000, 10000},
+              {&seHKLseparation, "HKL Marker separation:", -10000, 10000}};
+  for (int row = 0; row < 4; ++row) {
+    NewSizedLabel(this, this, rows[row].Caption, 12, 14 + row * 32, 190, 16);
+    *rows[row].Edit = NewSpinEdit(this, this, "", 210, 10 + row * 32, 80, 22, rows[row].MinValue, rows[row].MaxValue);
+  }
   btOK = new TButton(this);
   btOK->SetParent(this);
   btOK->SetCaption("OK");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
@@ -14,20 +15,6 @@
 TFormWatch* FormWatch = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TFormWatch, TForm)
-
-namespace {
-
-TLabel* KeyLabel(TFormWatch* form, TGroupBox* box, int row, const char* text, TColor colour) {
-  auto* label = new TLabel(form);
-  label->SetParent(box);
-  label->SetCaption(text);
-  label->SetLeft(8);
-  label->SetTop(18 + row * 18);
-  label->Font()->SetColor(colour);
-  return label;
-}
-
-}  // namespace
 
 // Builds the watch window: the grid of watched values above the code box,
 // and the saver of its place.
@@ -50,9 +37,18 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   GroupBox1->SetAlign(alBottom);
   GroupBox1->SetHeight(76);
   GroupBox1->SetParent(this);
-  LabelStable = KeyLabel(this, GroupBox1, 0, "Stable parameter", clBlack);
-  LabelErrorLarger = KeyLabel(this, GroupBox1, 1, "Error is larger than parameter value", clBlue);
-  LabelShiftLarger = KeyLabel(this, GroupBox1, 2, "Shift in parameter was larger than the error", clRed);
+  // The key to the grid's colours, a line each.
+  const struct {
+    TLabel** Label;
+    const char* Caption;
+    TColor Colour;
+  } keys[] = {{&LabelStable, "Stable parameter", clBlack},
+              {&LabelErrorLarger, "Error is larger than parameter value", clBlue},
+              {&LabelShiftLarger, "Shift in parameter was larger than the error", clRed}};
+  for (int row = 0; row < 3; ++row) {
+    *keys[row].Label = NewLabel(this, GroupBox1, keys[row].Caption, 8, 18 + row * 18);
+    (*keys[row].Label)->Font()->SetColor(keys[row].Colour);
+  }
 
   asGrid = new TPlusStringGrid(this);
   asGrid->SetName("asGrid");

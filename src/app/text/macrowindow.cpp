@@ -86,6 +86,8 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   Panel1->SetParent(Panel2);
   Panel1->SetWidth(400);
   Panel1->SetAlign(alRight);
+  // Messages start with what matters ("Error: ..."): a long one is cut at its end, not at both.
+  Panel1->SetAlignment(taLeftJustify);
   MemoSource = new TMemo(this);
   MemoSource->SetName("MemoSource");
   MemoSource->SetParent(this);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/common/savequestion.h"
 #include "app/common/workfolder.h"
@@ -210,7 +211,7 @@ void TEditForm::CreateToolbars() {
   AddItems(TBToolbar1->Items(), {file, edit, TBProcess1});
   TBToolbar1->SetCurrentDock(TBDockTop);
 
-  TBMenuToolbar = menus.Toolbar("TBMenuToolbar", "Edit Menu Toolbar", TBDockTop, 1);
+  TBMenuToolbar = NewToolbar(this, "TBMenuToolbar", "Edit Menu Toolbar", TBDockTop, 1);
   // The Save button follows Save As (it is enabled where a save is possible).
   TBItemSave = new TTBItem(this);
   TBItemSave->SetCaption(actSave->Caption());
@@ -219,7 +220,7 @@ void TEditForm::CreateToolbars() {
                                     menus.Separator(), menus.Item(actPrint), menus.Separator(), menus.Item(EditCut1),
                                     menus.Item(EditCopy1), menus.Item(EditPaste1), menus.Separator(),
                                     menus.Item(EditUndo1), menus.Item(EditFind1), menus.Item(EditReplace1)});
-  TBRefineToolbar = menus.Toolbar("TBRefineToolbar", "Edit Refine Toolbar", TBDockTop, 1);
+  TBRefineToolbar = NewToolbar(this, "TBRefineToolbar", "Edit Refine Toolbar", TBDockTop, 1);
   AddItems(TBRefineToolbar->Items(), {menus.Item(actRefine), menus.Item(actStop)});
 
   TBDockPopup = new TTBPopupMenu(this);

@@ -1,0 +1,727 @@
+// The normal equations of a pattern's derivatives: the columns held point
+// by point summed in blocks of points, those held as reflection profiles
+// from the profiles' sums and overlaps (where many profiles meet, from the
+// points summed point by point: core/profilesums.h).
+#include <algorithm>
+#include <vector>
+
+#include "core/cholesky.h"
+#include "core/pattern.h"
+#include "core/profilesums.h"
+#include "core/refinement.h"
+#include "core/vector4.h"
+#include "model/rietclass.h"
+
+namespace {
+
+// A row's four a times four columns' fours v0 .. v3, added to the row's
+// sums s0 .. s3 (kept in registers by the caller).
+[[gnu::always_inline]] inline void AddRowProducts(TV4 a, TV4 v0, TV4 v1, TV4 v2, TV4 v3, TV4& s0, TV4& s1, TV4& s2,
+                                                  TV4& s3) {
+  s0 += a * v0;
+  s1 += a * v1;
+  s2 += a * v2;
+  s3 += a * v3;
+}
+
+// Adds sum w_i c_j(i) c_k(i) to a[j n + k] for k <= j (and some k above
+// j, which the caller overwrites) and sum w_i r_i c_j(i) to g[j], over
+// the points of n columns c_j, in blocks of points that stay in the cache
+// and three columns against four at a time. Column j is 0 outside the
+// points lo[j] .. hi[j] - 1: a peak's columns are 0 beyond its reach, so
+// each group of columns is summed only where its rows and its columns
+// meet (in whole fours, so every sum takes its terms as before). Also
+// built for processors with 32 vector registers, where the twelve sums and
+// seven loads of a step all stay in registers.
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void AddNormalEquations(
+    const double* const* cols, int n, std::size_t points, const double* w, const double* r, const std::size_t* lo,
+    const std::size_t* hi, double* a, double* g) {
+  constexpr std::size_t Block = 512;
+  const std::size_t un = static_cast<std::size_t>(n);
+  // Kept between calls: a fresh block this size comes from the system every cycle.
+  thread_local std::vector<double> weighted, zero;
+  weighted.resize(std::max(weighted.size(), un * Block));
+  zero.assign(Block, 0.0);
+  for (std::size_t start = 0; start < points; start += Block) {
+    const std::size_t count = std::min(Block, points - start), vec = count & ~std::size_t(3);
+    for (std::size_t j = 0; j < un; ++j) {
+      const double* c = cols[j] + start;
+      double* wc = &weighted[j * Block];
+      TV4 sum = {};
+      for (std::size_t i = 0; i < vec; i += 4) {
+        const TV4 v = Load4(w + start + i) * Load4(c + i);
+        Store4(wc + i, v);
+        sum += v * Load4(r + start + i);
+      }
+      double total = Sum4(sum);
+      for (std::size_t i = vec; i < count; ++i) {
+        wc[i] = w[start + i] * c[i];
+        total += wc[i] * r[start + i];
+      }
+      g[j] += total;
+    }
+    // Three rows against four columns: twelve sums in registers, seven loads
+    // for twelve multiply-adds.
+    for (std::size_t j = 0; j < un; j += 3) {
+      const double* wr[3];
+      for (std::size_t l = 0; l < 3; ++l) wr[l] = j + l < un ? &weighted[(j + l) * Block] : zero.data();
+      std::size_t rowLo = points, rowHi = 0;
+      for (std::size_t l = 0; l < 3 && j + l < un; ++l) {
+        rowLo = std::min(rowLo, lo[j + l]);
+        rowHi = std::max(rowHi, hi[j + l]);
+      }
+      for (std::size_t k = 0; k <= j + 2 && k < un; k += 4) {
+        const double* c[4];
+        std::size_t from = rowLo, to = rowHi, colLo = points, colHi = 0;
+        for (std::size_t l = 0; l < 4; ++l) {
+          c[l] = k + l < un ? cols[k + l] + start : zero.data();
+          if (k + l < un) {
+            colLo = std::min(colLo, lo[k + l]);
+            colHi = std::max(colHi, hi[k + l]);
+          }
+        }
+        from = std::max(from, colLo);
+        to = std::min(to, colHi);
+        // The fours of this block where rows and columns meet.
+        const std::size_t i0 = from > start ? std::min(vec, (from - start) & ~std::size_t(3)) : 0;
+        const std::size_t i1 = to > start ? std::min(vec, (to - start + 3) & ~std::size_t(3)) : 0;
+        TV4 s0[4] = {}, s1[4] = {}, s2[4] = {};
+        const double *c0 = c[0], *c1 = c[1], *c2 = c[2], *c3 = c[3], *w0 = wr[0], *w1 = wr[1], *w2 = wr[2];
+        for (std::size_t i = i0; i < i1; i += 4) {
+          const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
+          const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
+          AddRowProducts(a, v0, v1, v2, v3, s0[0], s0[1], s0[2], s0[3]);
+          AddRowProducts(b, v0, v1, v2, v3, s1[0], s1[1], s1[2], s1[3]);
+          AddRowProducts(e, v0, v1, v2, v3, s2[0], s2[1], s2[2], s2[3]);
+        }
+        const TV4* sums[3] = {s0, s1, s2};
+        for (std::size_t r = 0; r < 3 && j + r < un; ++r)
+          for (std::size_t l = 0; l < 4 && k + l < un; ++l) {
+            double t = Sum4(sums[r][l]);
+            for (std::size_t i = vec; i < count; ++i) t += wr[r][i] * c[l][i];
+            a[(j + r) * un + k + l] += t;
+          }
+      }
+    }
+  }
+}
+
+// out[j] = sum_k v[k] cols[j][k] over `count` points, for n columns, four
+// columns at a time (four independent sums keep the adder busy), then two
+// and one. A four whose first column is null is 0 there.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Dots(const double* v, std::size_t count,
+                                                              const double* const* cols, std::size_t n, double* out) {
+  const std::size_t vec = count & ~std::size_t(3);
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    if (cols[j] == nullptr) {
+      std::fill(out + j, out + j + 4, 0.0);
+      continue;
+    }
+    const double *c0 = cols[j], *c1 = cols[j + 1], *c2 = cols[j + 2], *c3 = cols[j + 3];
+    TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (std::size_t i = 0; i < vec; i += 4) {
+      const TV4 x = Load4(v + i);
+      s0 += x * Load4(c0 + i);
+      s1 += x * Load4(c1 + i);
+      s2 += x * Load4(c2 + i);
+      s3 += x * Load4(c3 + i);
+    }
+    double t0 = Sum4(s0), t1 = Sum4(s1), t2 = Sum4(s2), t3 = Sum4(s3);
+    for (std::size_t i = vec; i < count; ++i) {
+      t0 += v[i] * c0[i];
+      t1 += v[i] * c1[i];
+      t2 += v[i] * c2[i];
+      t3 += v[i] * c3[i];
+    }
+    out[j] = t0;
+    out[j + 1] = t1;
+    out[j + 2] = t2;
+    out[j + 3] = t3;
+  }
+  if (j + 2 <= n) {
+    const double *c0 = cols[j], *c1 = cols[j + 1];
+    TV4 s0 = {}, s1 = {}, e0 = {}, e1 = {};
+    std::size_t i = 0;
+    for (; i + 8 <= vec; i += 8) {
+      const TV4 x = Load4(v + i), y = Load4(v + i + 4);
+      s0 += x * Load4(c0 + i);
+      s1 += x * Load4(c1 + i);
+      e0 += y * Load4(c0 + i + 4);
+      e1 += y * Load4(c1 + i + 4);
+    }
+    if (i < vec) {
+      const TV4 x = Load4(v + i);
+      s0 += x * Load4(c0 + i);
+      s1 += x * Load4(c1 + i);
+    }
+    double t0 = Sum4(s0 + e0), t1 = Sum4(s1 + e1);
+    for (i = vec; i < count; ++i) {
+      t0 += v[i] * c0[i];
+      t1 += v[i] * c1[i];
+    }
+    out[j] = t0;
+    out[j + 1] = t1;
+    j += 2;
+  }
+  for (; j < n; ++j) {
+    const double* c = cols[j];
+    TV4 s0 = {}, s1 = {};
+    std::size_t i = 0;
+    for (; i + 8 <= vec; i += 8) {
+      s0 += Load4(v + i) * Load4(c + i);
+      s1 += Load4(v + i + 4) * Load4(c + i + 4);
+    }
+    for (; i < vec; i += 4) s0 += Load4(v + i) * Load4(c + i);
+    double t = Sum4(s0 + s1);
+    for (i = vec; i < count; ++i) t += v[i] * c[i];
+    out[j] = t;
+  }
+}
+
+// out[q] = sum of u[k] v_Q[k - First_Q] over the points k that profile Q
+// shares with u, for profiles q = 0 .. nq - 1 starting at `first` or later
+// (u holds the points first .. end - 1). Four sums in flight: the overlaps
+// are short and many, so each one must not wait on its adder.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void OverlapDots(const double* u, std::size_t first,
+                                                                     std::size_t end,
+                                                                     const THistogramData::TReflectionProfile* q,
+                                                                     std::size_t nq, const double* values,
+                                                                     double* out) {
+  for (std::size_t j = 0; j < nq; ++j) {
+    const std::size_t to = std::min(end, q[j].First + q[j].Count);
+    if (to <= q[j].First) {
+      out[j] = 0;
+      continue;
+    }
+    const double* a = u + (q[j].First - first);
+    const double* b = values + q[j].Offset;
+    const std::size_t count = to - q[j].First, vec = count & ~std::size_t(3);
+    TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    std::size_t i = 0;
+    for (; i + 16 <= vec; i += 16) {
+      s0 += Load4(a + i) * Load4(b + i);
+      s1 += Load4(a + i + 4) * Load4(b + i + 4);
+      s2 += Load4(a + i + 8) * Load4(b + i + 8);
+      s3 += Load4(a + i + 12) * Load4(b + i + 12);
+    }
+    for (; i < vec; i += 4) s0 += Load4(a + i) * Load4(b + i);
+    double t = Sum4((s0 + s1) + (s2 + s3));
+    for (i = vec; i < count; ++i) t += a[i] * b[i];
+    out[j] = t;
+  }
+}
+
+// out[i] += x[i] for `count` values.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddTo(double* out, const double* x, std::size_t count) {
+  const std::size_t vec = count & ~std::size_t(3);
+  for (std::size_t i = 0; i < vec; i += 4) Store4(out + i, Load4(out + i) + Load4(x + i));
+  for (std::size_t i = vec; i < count; ++i) out[i] += x[i];
+}
+
+// w[i] v[i] for `count` points.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Weighted(const double* w, const double* v, std::size_t count,
+                                                                  double* out) {
+  const std::size_t vec = count & ~std::size_t(3);
+  for (std::size_t i = 0; i < vec; i += 4) Store4(out + i, Load4(w + i) * Load4(v + i));
+  for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
+}
+
+// out[c * stride + r] = rows[r][c] for nr rows of nc values: four rows by
+// four values at a time, turned in registers, so the stores go four in a
+// row instead of one a line.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Transpose(const double* const* rows, std::size_t nr,
+                                                                   std::size_t nc, double* out, std::size_t stride) {
+  std::size_t r = 0;
+  for (; r + 4 <= nr; r += 4) {
+    const double *r0 = rows[r], *r1 = rows[r + 1], *r2 = rows[r + 2], *r3 = rows[r + 3];
+    std::size_t c = 0;
+    for (; c + 4 <= nc; c += 4) {
+      const TV4 a = Load4(r0 + c), b = Load4(r1 + c), e = Load4(r2 + c), f = Load4(r3 + c);
+      const TV4 ab0 = __builtin_shufflevector(a, b, 0, 4, 2, 6), ab1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+      const TV4 ef0 = __builtin_shufflevector(e, f, 0, 4, 2, 6), ef1 = __builtin_shufflevector(e, f, 1, 5, 3, 7);
+      Store4(out + c * stride + r, __builtin_shufflevector(ab0, ef0, 0, 1, 4, 5));
+      Store4(out + (c + 1) * stride + r, __builtin_shufflevector(ab1, ef1, 0, 1, 4, 5));
+      Store4(out + (c + 2) * stride + r, __builtin_shufflevector(ab0, ef0, 2, 3, 6, 7));
+      Store4(out + (c + 3) * stride + r, __builtin_shufflevector(ab1, ef1, 2, 3, 6, 7));
+    }
+    for (; c < nc; ++c)
+      for (std::size_t q = 0; q < 4; ++q) out[c * stride + r + q] = rows[r + q][c];
+  }
+  for (; r < nr; ++r)
+    for (std::size_t c = 0; c < nc; ++c) out[c * stride + r] = rows[r][c];
+}
+
+// a0 .. a3 += m[t] x[t][i .. i + 16) for the terms t in [from, to), in turn.
+[[gnu::always_inline]] inline void AddMultiples(const double* m, const double* const* x, std::size_t from,
+                                                std::size_t to, std::size_t i, TV4& a0, TV4& a1, TV4& a2, TV4& a3) {
+  for (std::size_t t = from; t < to; ++t) {
+    const TV4 f = TV4{} + m[t];
+    const double* v = x[t] + i;
+    a0 += f * Load4(v);
+    a1 += f * Load4(v + 4);
+    a2 += f * Load4(v + 8);
+    a3 += f * Load4(v + 12);
+  }
+}
+
+[[gnu::always_inline]] inline void Store16(double* out, TV4 a0, TV4 a1, TV4 a2, TV4 a3) {
+  Store4(out, a0);
+  Store4(out + 4, a1);
+  Store4(out + 8, a2);
+  Store4(out + 12, a3);
+}
+
+// out[i] = sum over t of m[t] x[t][i], the terms in the order given, for
+// `count` values: sixteen sums stay in registers while the terms stream by,
+// where adding one multiple at a time to out loads and stores it once a term.
+// Those before `from` (a multiple of 16) are left as they are.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void SumOfMultiples(const double* m, const double* const* x,
+                                                                        std::size_t terms, std::size_t count,
+                                                                        double* out, std::size_t from = 0) {
+  const std::size_t wide = count & ~std::size_t(15), vec = count & ~std::size_t(3);
+  std::size_t i = from;
+  for (; i < wide; i += 16) {
+    TV4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    AddMultiples(m, x, 0, terms, i, a0, a1, a2, a3);
+    Store16(out + i, a0, a1, a2, a3);
+  }
+  for (; i < vec; i += 4) {
+    TV4 a = {};
+    for (std::size_t t = 0; t < terms; ++t) a += (TV4{} + m[t]) * Load4(x[t] + i);
+    Store4(out + i, a);
+  }
+  // The last values term by term, each added as out[i] += m x[i] is (a sum
+  // over the terms of one value is made another way by the compiler).
+  for (std::size_t j = i; j < count; ++j) out[j] = 0;
+  for (std::size_t t = 0; t < terms; ++t)
+    for (std::size_t j = i; j < count; ++j) out[j] += m[t] * x[t][j];
+}
+
+// The same for two rows a and b whose terms overlap: a's last `common`
+// terms are b's first, so those loads of x serve both rows. Each value of
+// either row takes its terms in the order given, as SumOfMultiples takes
+// them.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void SumOfMultiplesOfTwo(const double* ma, const double* const* xa,
+                                                                             std::size_t na, const double* mb,
+                                                                             const double* const* xb, std::size_t nb,
+                                                                             std::size_t common, std::size_t count,
+                                                                             double* outA, double* outB) {
+  const std::size_t wide = count & ~std::size_t(15), only = na - common;
+  std::size_t i = 0;
+  for (; i < wide; i += 16) {
+    TV4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, b0 = {}, b1 = {}, b2 = {}, b3 = {};
+    AddMultiples(ma, xa, 0, only, i, a0, a1, a2, a3);
+    for (std::size_t t = 0; t < common; ++t) {
+      const TV4 f = TV4{} + ma[only + t], e = TV4{} + mb[t];
+      const double* v = xb[t] + i;
+      const TV4 v0 = Load4(v), v1 = Load4(v + 4), v2 = Load4(v + 8), v3 = Load4(v + 12);
+      a0 += f * v0;
+      a1 += f * v1;
+      a2 += f * v2;
+      a3 += f * v3;
+      b0 += e * v0;
+      b1 += e * v1;
+      b2 += e * v2;
+      b3 += e * v3;
+    }
+    AddMultiples(mb, xb, common, nb, i, b0, b1, b2, b3);
+    Store16(outA + i, a0, a1, a2, a3);
+    Store16(outB + i, b0, b1, b2, b3);
+  }
+  // The rest of both rows one at a time, as SumOfMultiples makes it.
+  if (i < count) {
+    SumOfMultiples(ma, xa, na, count, outA, i);
+    SumOfMultiples(mb, xb, nb, count, outB, i);
+  }
+}
+
+// out[r nc + c] = rows[r] . cols[c] over `count` values (a multiple of
+// 4), three rows against four columns at a time; zero: `count` zeros to pad
+// the last three and four with. With `lower`, only c <= r is asked for (a
+// symmetric product): the fours of columns past a three of rows are left
+// as they were. The twelve sums and seven loads of a step need 19 vector
+// registers: with 16 some sums go to memory every step, which made this
+// product (n^2/2 times the reflections, the bulk of the normal equations
+// past 100 variables) run at half the speed of the processors with 32,
+// which take ProductsBySixes.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ProductsByThrees(const double* const* rows, std::size_t nr,
+                                                                          const double* const* cols, std::size_t nc,
+                                                                          std::size_t count, const double* zero,
+                                                                          double* out, bool lower) {
+  for (std::size_t r = 0; r < nr; r += 3) {
+    const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
+    for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
+      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
+                   *c3 = c + 3 < nc ? cols[c + 3] : zero;
+      TV4 s[3][4] = {};
+      for (std::size_t i = 0; i < count; i += 4) {
+        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
+        const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
+        AddRowProducts(a, v0, v1, v2, v3, s[0][0], s[0][1], s[0][2], s[0][3]);
+        AddRowProducts(b, v0, v1, v2, v3, s[1][0], s[1][1], s[1][2], s[1][3]);
+        AddRowProducts(e, v0, v1, v2, v3, s[2][0], s[2][1], s[2][2], s[2][3]);
+      }
+      for (std::size_t k = 0; k < 3 && r + k < nr; ++k)
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(s[k][l]);
+    }
+  }
+}
+
+// The same with 32 vector registers: six rows against four columns, 24
+// sums and five values in registers, so each four of a column loaded
+// serves six rows where it served three (the columns stream from the
+// second-level cache: loading them half as often makes the product, the
+// bulk of the normal equations past 100 variables, a tenth faster). Each
+// sum takes its terms in the same order as by threes.
+[[gnu::target("arch=x86-64-v4")]] void ProductsBySixes(const double* const* rows, std::size_t nr,
+                                                       const double* const* cols, std::size_t nc, std::size_t count,
+                                                       const double* zero, double* out, bool lower) {
+  for (std::size_t r = 0; r < nr; r += 6) {
+    const double* w[6];
+    for (std::size_t k = 0; k < 6; ++k) w[k] = r + k < nr ? rows[r + k] : zero;
+    const double *w0 = w[0], *w1 = w[1], *w2 = w[2], *w3 = w[3], *w4 = w[4], *w5 = w[5];
+    for (std::size_t c = 0; c < nc && (!lower || c < r + 6); c += 4) {
+      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
+                   *c3 = c + 3 < nc ? cols[c + 3] : zero;
+      // Written out: kept in arrays, the sums go to memory every step.
+      TV4 s00 = {}, s01 = {}, s02 = {}, s03 = {}, s10 = {}, s11 = {}, s12 = {}, s13 = {};
+      TV4 s20 = {}, s21 = {}, s22 = {}, s23 = {}, s30 = {}, s31 = {}, s32 = {}, s33 = {};
+      TV4 s40 = {}, s41 = {}, s42 = {}, s43 = {}, s50 = {}, s51 = {}, s52 = {}, s53 = {};
+      for (std::size_t i = 0; i < count; i += 4) {
+        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
+        AddRowProducts(Load4(w0 + i), v0, v1, v2, v3, s00, s01, s02, s03);
+        AddRowProducts(Load4(w1 + i), v0, v1, v2, v3, s10, s11, s12, s13);
+        AddRowProducts(Load4(w2 + i), v0, v1, v2, v3, s20, s21, s22, s23);
+        AddRowProducts(Load4(w3 + i), v0, v1, v2, v3, s30, s31, s32, s33);
+        AddRowProducts(Load4(w4 + i), v0, v1, v2, v3, s40, s41, s42, s43);
+        AddRowProducts(Load4(w5 + i), v0, v1, v2, v3, s50, s51, s52, s53);
+      }
+      const TV4 sums[6][4] = {{s00, s01, s02, s03}, {s10, s11, s12, s13}, {s20, s21, s22, s23},
+                              {s30, s31, s32, s33}, {s40, s41, s42, s43}, {s50, s51, s52, s53}};
+      for (std::size_t k = 0; k < 6 && r + k < nr; ++k)
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(sums[k][l]);
+    }
+  }
+}
+
+// Six rows at a time where the processor has the registers for them.
+void Products(const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
+              const double* zero, double* out, bool lower = false) {
+  if (WideKernels()) ProductsBySixes(rows, nr, cols, nc, count, zero, out, lower);
+  else ProductsByThrees(rows, nr, cols, nc, count, zero, out, lower);
+}
+
+// The least squares' scratch that is not cleared from call to call: a
+// fresh block this size comes from the system and is cleared every cycle,
+// while every value is written before use.
+struct TKeptScratch {
+  std::vector<double> Coefs, Ys, Zs, Ss;
+};
+
+TKeptScratch& KeptScratch() {
+  thread_local TKeptScratch kept;
+  return kept;
+}
+
+// The normal equations of one pattern, histogram by histogram: its tables
+// (made once a call, kept from histogram to histogram) and its steps. The
+// point columns are summed point by point; the reflection profiles take
+// their sums against the point columns and residuals and their overlaps.
+struct TNormalEquationsWork {
+  using TProfile = THistogramData::TReflectionProfile;
+  // The histogram's steps.
+  bool StartHistogram(const THistogramData& d, double weighting);
+  void PointColumns(std::size_t n);
+  void AddPointColumns(std::size_t n, std::vector<double>& a, std::vector<double>& g);
+  void SplitOffDenseProfiles();
+  void ProfileCoefficients();
+  void ProfileSums();
+  void TermsOf(std::size_t p, std::size_t& low, std::vector<double>& f, std::vector<std::size_t>& q) const;
+  void TermsAt(const std::vector<std::size_t>& q, std::vector<const double*>& x) const;
+  void OverlapsTimesCoefficients();
+  void ProfileProducts();
+  void AddProfileColumns(std::size_t n, std::vector<double>& a, std::vector<double>& g);
+
+  // The histogram under way.
+  const THistogramData* D = nullptr;
+  std::size_t Points = 0;
+  std::size_t Nd = 0, Ns = 0;  // point columns and profile columns
+  std::size_t Wide = 0;        // point columns and residuals
+  bool Split = false;
+  const std::vector<TProfile>* Profiles = nullptr;
+  const double* Weights = nullptr;
+  std::size_t Np = 0, Span = 0;  // profiles, and as many padded to a four
+
+  std::vector<double> W, R, Ad, Gd, Wv, Cross, Sd, Zero, Sums, Band, Factors;
+  TKeptScratch& Kept = KeptScratch();
+  std::vector<const double*> Cols, At, Rows, Columns, Terms;
+  std::vector<std::size_t> Dense, From, To, BandStart, BandCount, Runs, Qa, Qb;
+  std::vector<double> FactorsNext, RestWeights;
+  std::vector<const double*> TermsNext;
+  TProfileSplit Parts;
+};
+
+// The weights (times the histogram's weighting) and residuals of the used
+// points; false when there is none.
+bool TNormalEquationsWork::StartHistogram(const THistogramData& d, double weighting) {
+  D = &d;
+  Points = std::min(d.X.size(), d.Weight.size());
+  W.assign(Points, 0.0);
+  R.assign(Points, 0.0);
+  bool any = false;
+  for (std::size_t i = 0; i < Points; ++i)
+    if (d.Used[i] && d.Weight[i] > 0) {
+      W[i] = weighting * d.Weight[i];
+      R[i] = d.Observed[i] - d.Calculated[i];
+      any = true;
+    }
+  return any;
+}
+
+// The columns held point by point, with where each is not 0.
+void TNormalEquationsWork::PointColumns(std::size_t n) {
+  const std::vector<int>& kept = D->ProfileColumns;
+  Dense.clear();
+  Cols.clear();
+  From.clear();
+  To.clear();
+  for (std::size_t j = 0; j < n; ++j)
+    if (std::find(kept.begin(), kept.end(), static_cast<int>(j)) == kept.end()) {
+      Dense.push_back(j);
+      const double* c = D->Derivatives.data() + j * D->X.size();
+      Cols.push_back(c);
+      std::size_t a = 0, b = Points;
+      while (a < b && c[a] == 0) ++a;
+      while (b > a && c[b - 1] == 0) --b;
+      From.push_back(a);
+      To.push_back(b);
+    }
+  Nd = Dense.size();
+  Ns = kept.size();
+}
+
+void TNormalEquationsWork::AddPointColumns(std::size_t n, std::vector<double>& a, std::vector<double>& g) {
+  Ad.assign(Nd * Nd, 0.0);
+  Gd.assign(Nd, 0.0);
+  if (Nd > 0)
+    AddNormalEquations(Cols.data(), static_cast<int>(Nd), Points, W.data(), R.data(), From.data(), To.data(), Ad.data(),
+                       Gd.data());
+  for (std::size_t i = 0; i < Nd; ++i) {
+    g[Dense[i]] += Gd[i];
+    for (std::size_t k = 0; k <= i; ++k) a[Dense[i] * n + Dense[k]] += Ad[i * Nd + k];
+  }
+}
+
+// The reflection profiles: J = (point columns) + the sum over profiles P
+// of v_P c_P^T, so J^T W J takes v_P^T W (point columns, residuals) and
+// v_P^T W v_Q of the profiles that overlap. Sd: profile columns against
+// point columns and residuals (Nd + 1 a row); Ss: profile columns against
+// each other. Where many profiles overlap, the points are summed point by
+// point instead (AddSummedProfiles): the overlaps then take the profiles
+// cut to the other points, weighted by 0 on those.
+void TNormalEquationsWork::SplitOffDenseProfiles() {
+  Wide = Nd + 1;
+  Split = SplitProfiles(*D, Points, Wide, Parts);
+  Profiles = Split ? &Parts.Rest : &D->Profiles;
+  Weights = W.data();
+  if (Split) {
+    RestWeights = W;
+    for (const auto& [first, end] : Parts.Points)
+      std::fill(RestWeights.begin() + static_cast<std::ptrdiff_t>(first),
+                RestWeights.begin() + static_cast<std::ptrdiff_t>(end), 0.0);
+    Weights = RestWeights.data();
+  }
+  Np = Profiles->size();
+  Span = (Np + 3) & ~std::size_t(3);
+}
+
+// By column, a value for each profile (0 for the padding): the
+// coefficients, the sums against the point columns and residuals, and z
+// (OverlapsTimesCoefficients). The profile columns' blocks are then matrix
+// products over the profiles: Sd = C^T (sums), Ss = C^T Z, Z = M C with M
+// the overlaps v_P^T W v_Q of the profiles; Ss is symmetric, so only its
+// lower triangle is made. Every value below Np is written; only the
+// padding is cleared.
+void TNormalEquationsWork::ProfileCoefficients() {
+  Kept.Coefs.resize(Ns * Span);
+  Sums.assign(Wide * Span, 0.0);
+  Kept.Ys.resize(Ns * Span);
+  Kept.Zs.resize(Np * Ns);  // Z by profile, while it is summed
+  for (std::size_t s = 0; s < Ns; ++s) {
+    std::fill(Kept.Coefs.begin() + static_cast<std::ptrdiff_t>(s * Span + Np),
+              Kept.Coefs.begin() + static_cast<std::ptrdiff_t>((s + 1) * Span), 0.0);
+    std::fill(Kept.Ys.begin() + static_cast<std::ptrdiff_t>(s * Span + Np),
+              Kept.Ys.begin() + static_cast<std::ptrdiff_t>((s + 1) * Span), 0.0);
+  }
+  Terms.resize(Np);
+  for (std::size_t p = 0; p < Np; ++p) Terms[p] = D->ProfileCoefs.data() + (*Profiles)[p].Coefs;
+  Transpose(Terms.data(), Np, Ns, Kept.Coefs.data(), Span);
+}
+
+// Each profile's sums against the point columns and residuals, and its
+// overlaps with itself and the later profiles (M by profile, a band).
+void TNormalEquationsWork::ProfileSums() {
+  const std::vector<TProfile>& profiles = *Profiles;
+  Band.clear();
+  BandStart.assign(Np, 0);
+  BandCount.assign(Np, 0);
+  Cross.resize(Wide);
+  Zero.assign(Span, 0.0);
+  At.resize(std::max(Wide, Ns));
+  for (std::size_t p = 0; p < Np; ++p) {
+    const TProfile& P = profiles[p];
+    if (P.First >= Points || P.Count == 0) continue;
+    const std::size_t count = std::min(P.Count, Points - P.First);
+    const double* v = D->ProfileValues.data() + P.Offset;
+    Wv.resize(count);
+    Weighted(Weights + P.First, v, count, Wv.data());
+    for (std::size_t i = 0; i < Nd; ++i) At[i] = Cols[i] + P.First;
+    At[Nd] = R.data() + P.First;
+    // Fours of point columns that are all 0 under this profile are skipped.
+    for (std::size_t i = 0; i + 4 <= Nd; i += 4) {
+      bool meets = false;
+      for (std::size_t l = i; l < i + 4 && !meets; ++l) meets = From[l] < P.First + count && To[l] > P.First;
+      if (!meets) At[i] = nullptr;
+    }
+    Dots(Wv.data(), count, At.data(), Wide, Cross.data());
+    for (std::size_t i = 0; i < Wide; ++i) Sums[i * Span + p] = Cross[i];
+    std::size_t last = p;
+    while (last < Np && profiles[last].First < P.First + count) ++last;
+    BandStart[p] = Band.size();
+    BandCount[p] = last - p;
+    Band.resize(Band.size() + (last - p));
+    OverlapDots(Wv.data(), P.First, P.First + count, profiles.data() + p, last - p, D->ProfileValues.data(),
+                Band.data() + BandStart[p]);
+  }
+}
+
+// The terms of row p of Z = M C: the overlaps f with the profiles q it
+// meets, in ascending q (low: the first earlier profile that may reach p).
+// Pairs that do not meet are left out; a profile's overlap with itself is
+// taken even when 0.
+void TNormalEquationsWork::TermsOf(std::size_t p, std::size_t& low, std::vector<double>& f,
+                                   std::vector<std::size_t>& q) const {
+  f.clear();
+  q.clear();
+  while (low < p && low + BandCount[low] <= p) ++low;
+  for (std::size_t k = low; k < p; ++k)
+    if (k + BandCount[k] > p && Band[BandStart[k] + (p - k)] != 0) {
+      f.push_back(Band[BandStart[k] + (p - k)]);
+      q.push_back(k);
+    }
+  for (std::size_t k = p; k < p + BandCount[p]; ++k)
+    if (k == p || Band[BandStart[p] + (k - p)] != 0) {
+      f.push_back(Band[BandStart[p] + (k - p)]);
+      q.push_back(k);
+    }
+}
+
+// The coefficients of profiles q.
+void TNormalEquationsWork::TermsAt(const std::vector<std::size_t>& q, std::vector<const double*>& x) const {
+  x.resize(q.size());
+  for (std::size_t k = 0; k < q.size(); ++k) x[k] = D->ProfileCoefs.data() + (*Profiles)[q[k]].Coefs;
+}
+
+// Z = M C, a row of profile p summed over the profiles q it meets in
+// ascending q, each pair's overlap made once (from the earlier one). Two
+// rows at a time where the later one's terms start inside the earlier
+// one's and run on from its end, as neighbours' overlaps do.
+void TNormalEquationsWork::OverlapsTimesCoefficients() {
+  double* zs = Kept.Zs.data();
+  for (std::size_t p = 0, low = 0; p < Np; p += 2) {
+    TermsOf(p, low, Factors, Qa);
+    TermsAt(Qa, Terms);
+    if (p + 1 == Np) {
+      SumOfMultiples(Factors.data(), Terms.data(), Terms.size(), Ns, zs + p * Ns);
+      break;
+    }
+    std::size_t lowNext = low;
+    TermsOf(p + 1, lowNext, FactorsNext, Qb);
+    TermsAt(Qb, TermsNext);
+    // b's first term in a's list, and a's terms from there on all b's first ones.
+    const std::size_t start = static_cast<std::size_t>(std::lower_bound(Qa.begin(), Qa.end(), Qb.front()) - Qa.begin());
+    const std::size_t common = Qa.size() - start;
+    if (common <= Qb.size() && std::equal(Qa.begin() + static_cast<std::ptrdiff_t>(start), Qa.end(), Qb.begin())) {
+      SumOfMultiplesOfTwo(Factors.data(), Terms.data(), Terms.size(), FactorsNext.data(), TermsNext.data(),
+                          TermsNext.size(), common, Ns, zs + p * Ns, zs + (p + 1) * Ns);
+    } else {
+      SumOfMultiples(Factors.data(), Terms.data(), Terms.size(), Ns, zs + p * Ns);
+      SumOfMultiples(FactorsNext.data(), TermsNext.data(), TermsNext.size(), Ns, zs + (p + 1) * Ns);
+    }
+    low = lowNext;
+  }
+}
+
+// Sd = C^T (sums) and Ss = C^T Z (its lower triangle only), with the
+// profiles' points summed point by point where they were split off.
+void TNormalEquationsWork::ProfileProducts() {
+  Terms.resize(Np);
+  for (std::size_t p = 0; p < Np; ++p) Terms[p] = Kept.Zs.data() + p * Ns;
+  Transpose(Terms.data(), Np, Ns, Kept.Ys.data(), Span);
+  Sd.resize(Ns * Wide);
+  Kept.Ss.resize(Ns * Ns);  // only its lower triangle is made and read
+  Rows.resize(Ns);
+  Columns.resize(std::max(Wide, Ns));
+  for (std::size_t s = 0; s < Ns; ++s) Rows[s] = Kept.Coefs.data() + s * Span;
+  for (std::size_t i = 0; i < Wide; ++i) Columns[i] = Sums.data() + i * Span;
+  Products(Rows.data(), Ns, Columns.data(), Wide, Span, Zero.data(), Sd.data());
+  for (std::size_t s = 0; s < Ns; ++s) Columns[s] = Kept.Ys.data() + s * Span;
+  Products(Rows.data(), Ns, Columns.data(), Ns, Span, Zero.data(), Kept.Ss.data(), true);
+  if (Split) AddSummedProfiles(*D, Parts, W.data(), R.data(), Cols.data(), Nd, Products, Sd.data(), Kept.Ss.data());
+}
+
+// Sd and Ss into A's lower triangle and g. The profile columns come in
+// ascending order (else each pair is placed on its own); where they also
+// follow each other, a row of Ss adds to a row of A value by value, a
+// vector at a time (Runs: where each such stretch starts, and the end).
+void TNormalEquationsWork::AddProfileColumns(std::size_t n, std::vector<double>& a, std::vector<double>& g) {
+  const std::vector<int>& kept = D->ProfileColumns;
+  const bool ascending = std::is_sorted(kept.begin(), kept.end());
+  Runs.clear();
+  for (std::size_t t = 0; t < Ns; ++t)
+    if (t == 0 || kept[t] != kept[t - 1] + 1) Runs.push_back(t);
+  Runs.push_back(Ns);
+  for (std::size_t s = 0; s < Ns; ++s) {
+    const std::size_t cs = static_cast<std::size_t>(kept[s]);
+    g[cs] += Sd[s * Wide + Nd];
+    for (std::size_t i = 0; i < Nd; ++i) a[std::max(cs, Dense[i]) * n + std::min(cs, Dense[i])] += Sd[s * Wide + i];
+    const double* st = Kept.Ss.data() + s * Ns;
+    if (ascending) {
+      double* row = a.data() + cs * n;
+      for (std::size_t k = 0; k + 1 < Runs.size() && Runs[k] <= s; ++k)
+        AddTo(row + kept[Runs[k]], st + Runs[k], std::min(Runs[k + 1], s + 1) - Runs[k]);
+      continue;
+    }
+    for (std::size_t t = 0; t <= s; ++t) {
+      const std::size_t ct = static_cast<std::size_t>(kept[t]);
+      a[std::max(cs, ct) * n + std::min(cs, ct)] += st[t];
+    }
+  }
+}
+
+}  // namespace
+
+// A = J^T W J and g = J^T W (y_obs - y_calc), J the derivatives of the
+// calculated points and W the weights times the histogram's weighting.
+void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<double>& g) const {
+  const std::size_t n = FVariables.size();
+  a.assign(n * n, 0.0);
+  g.assign(n, 0.0);
+  TNormalEquationsWork work;
+  for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
+    const THistogramData& d = FPattern.Data(h);
+    const double weighting =
+        FModel.Histogram(THistogramNo(h))->Weighting > 0 ? FModel.Histogram(THistogramNo(h))->Weighting : 1.0;
+    if (!work.StartHistogram(d, weighting)) continue;
+    work.PointColumns(n);
+    work.AddPointColumns(n, a, g);
+    if (work.Ns == 0 || d.Profiles.empty()) continue;
+    work.SplitOffDenseProfiles();
+    work.ProfileCoefficients();
+    work.ProfileSums();
+    work.OverlapsTimesCoefficients();
+    work.ProfileProducts();
+    work.AddProfileColumns(n, a, g);
+  }
+}

@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Finds control makers of the windows outside the shared makers.
+
+The program's windows make their controls through one set of makers
+(src/app/common/formbuilders.cpp): one name for one kind of control, made,
+named, placed and ordered the same way in every window. A window's
+constructor, or a member function building the window's own named control
+(`Grid = new TPlusStringGrid(this)`), may still make a control the makers do
+not cover; what it may not do is grow a maker of its own. So, outside the
+shared makers, a control is not made with `new`
+  - in a lambda,
+  - in a function that is no member of a class,
+  - in a member function other than a constructor unless it goes straight
+    into a field (`Field = new T(...)`): one made for a caller to keep.
+A control is an object of a class derived from TControl that is not a window
+(TCustomForm); the classes are read from the declarations of src/.
+
+  control-makers.py [TOP]            checks src/app; exits 1 on a finding
+  control-makers.py --windows [TOP]  names the windows built with the makers
+                                     (the layout listing test lists each)
+  control-makers.py --self-test      checks the check on a small tree
+"""
+import os
+import re
+import sys
+
+MAKERS = "src/app/common/formbuilders.cpp"
+DERIVED = re.compile(r"\bclass\s+(\w+)\s*(?:final\s*)?:\s*(?:public|protected|private)\s+(\w+)")
+NEW = re.compile(r"\bnew\s+(T\w+)\s*[({]")
+LAMBDA = re.compile(r"\[[^\[\]]*\]\s*(?:\((?:[^()]|\([^()]*\))*\))?\s*(?:mutable\s*)?(?:->[^{};]*)?$")
+AGGREGATE = re.compile(r"^\s*(?:(?:inline|export)\s+)?(namespace|class|struct|union|enum)\b")
+FUNCTION = re.compile(r"(~?\w+(?:\s*::\s*~?\w+)*)\s*\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)[^()]*$", re.S)
+CONTROL_WORDS = {"if", "for", "while", "switch", "catch", "do", "else", "try", "return", "sizeof", "alignof"}
+MACRO_LINES = re.compile(r"^\s*(?:#.*|[A-Z][A-Z0-9_]*\(.*\)\s*)$", re.M)
+INTO_FIELD = re.compile(r"(?:^|[;{}])\s*(\w+)\s*=\s*$")
+
+
+def control_classes(sources):
+    """Every class derived from TControl, at any depth, that is not a window."""
+    parents = {}
+    for text in sources.values():
+        for m in DERIVED.finditer(text):
+            parents.setdefault(m.group(1), m.group(2))
+
+    def derives(cls, base):
+        seen = set()
+        while cls in parents and cls not in seen:
+            seen.add(cls)
+            cls = parents[cls]
+            if cls == base:
+                return True
+        return False
+
+    return {c for c in parents if derives(c, "TControl") and c != "TCustomForm" and not derives(c, "TCustomForm")}
+
+
+def code_only(text):
+    """The text with comments, strings and characters blanked, lines kept."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + " " * (j - i - 1) + (c if j < n else ""))
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def scopes(code):
+    """For each opening brace: (offset, kind, name), kind being one of
+    lambda, free, member, constructor, aggregate or block."""
+    stack, found, last = [], [], 0
+    for i, c in enumerate(code):
+        if c in ";":
+            last = i + 1
+        elif c == "}":
+            # A member initialiser's braces belong to the head of the body that follows.
+            if not (stack and stack.pop()[1] == "init"):
+                last = i + 1
+        elif c == "{":
+            # Macro lines (a class registration without its semicolon, a preprocessor line) end no head.
+            head = MACRO_LINES.sub("", code[last:i])
+            inside = [s for s in stack if s[1] != "block"]
+            in_aggregate = not inside or inside[-1][1] == "aggregate"
+            kind, name = "block", ""
+            if AGGREGATE.match(head):
+                kind = "aggregate"
+            elif in_aggregate and re.search(r"\)\s*(?:noexcept\s*)?:[^;]*\w\s*$", head) and "::" in head.split(":")[0] + head:
+                kind = "init"
+            elif LAMBDA.search(head):
+                kind = "lambda"
+            elif head.count("(") > head.count(")"):
+                # A braced value among arguments or parameters (a default argument).
+                kind = "init"
+            elif in_aggregate:
+                # A member initialiser's braces follow a name; the body follows the closing parenthesis.
+                m = FUNCTION.search(re.sub(r"\)\s*:\s*.*$", ")", head, flags=re.S))
+                if m and m.group(1).split("::")[-1].strip() not in CONTROL_WORDS:
+                    name = re.sub(r"\s+", "", m.group(1))
+                    parts = name.split("::")
+                    in_class = any(s[1] == "aggregate" and s[2] for s in stack)
+                    if len(parts) >= 2 and parts[-1] == parts[-2]:
+                        kind = "constructor"
+                    elif len(parts) >= 2 or in_class:
+                        kind = "member"
+                    else:
+                        kind = "free"
+                elif re.search(r"=\s*$|\w\s*$", head):
+                    kind = "block"
+            if kind == "aggregate":
+                m = re.match(r"^\s*(?:class|struct|union)\s+(\w+)", head)
+                name = m.group(1) if m else ""
+            stack.append((i, kind, name))
+            found.append((i, kind, name))
+            if kind != "init":
+                last = i + 1
+    return found
+
+
+def enclosing(code, spans, offset):
+    """The innermost function or lambda holding offset, as (kind, name), or None."""
+    depth = []
+    for start, kind, name in spans:
+        if start > offset:
+            break
+        depth.append((start, kind, name))
+    # Keep only the braces still open at offset.
+    open_ = []
+    level = 0
+    marks = {s: (k, n) for s, k, n in depth}
+    for i in range(0, offset):
+        c = code[i]
+        if c == "{":
+            open_.append(marks.get(i, ("block", "")))
+        elif c == "}" and open_:
+            open_.pop()
+        level = len(open_)
+    del level
+    for kind, name in reversed(open_):
+        if kind in ("lambda", "free", "member", "constructor"):
+            return kind, name
+    return None
+
+
+def findings(sources):
+    classes = control_classes(sources)
+    out = []
+    for path, text in sorted(sources.items()):
+        if not path.startswith("src/app/") or path == MAKERS or not path.endswith((".cpp", ".h")):
+            continue
+        code = code_only(text)
+        spans = None
+        for m in NEW.finditer(code):
+            if m.group(1) not in classes:
+                continue
+            spans = spans if spans is not None else scopes(code)
+            line = code.count("\n", 0, m.start()) + 1
+            where = enclosing(code, spans, m.start())
+            kind, name = where if where else ("none", "")
+            what = f"{path}:{line}: {m.group(1)}"
+            if kind == "lambda":
+                out.append(f"{what} is made in a lambda: make it with a maker of {MAKERS}")
+            elif kind == "free":
+                out.append(f"{what} is made in {name}, a maker of its own: use or add one in {MAKERS}")
+            elif kind == "member" and not INTO_FIELD.search(code[:m.start()]):
+                out.append(f"{what} is made in {name} for its caller: use or add a maker in {MAKERS}")
+    return out
+
+
+def windows_built(sources):
+    """The windows whose constructors' files make controls with the shared makers."""
+    header = sources.get(MAKERS.replace(".cpp", ".h"), "")
+    makers = set(re.findall(r"^[\w][\w:<>*& ]*?\b(New\w+)\(", header, re.M))
+    makers |= set(re.findall(r"^inline\s+[\w:<>*& ]*?\b(New\w+)\(", header, re.M))
+    if not makers:
+        return set()
+    uses = re.compile(r"\b(?:" + "|".join(sorted(makers)) + r")\s*\(")
+    classes = set()
+    parents = {}
+    for text in sources.values():
+        for m in DERIVED.finditer(text):
+            parents.setdefault(m.group(1), m.group(2))
+
+    def window(cls):
+        seen = set()
+        while cls in parents and cls not in seen:
+            seen.add(cls)
+            cls = parents[cls]
+            if cls == "TCustomForm":
+                return True
+        return False
+
+    for path, text in sources.items():
+        if not path.startswith("src/app/") or path == MAKERS or not path.endswith(".cpp"):
+            continue
+        code = code_only(text)
+        if not uses.search(code):
+            continue
+        for m in re.finditer(r"\b(T\w+)::\1\s*\(\s*TComponent\s*\*", code):
+            if window(m.group(1)):
+                classes.add(m.group(1))
+    return classes
+
+
+def read_tree(top):
+    sources = {}
+    for folder, _, files in os.walk(os.path.join(top, "src")):
+        for name in files:
+            if name.endswith((".cpp", ".h")):
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    sources[os.path.relpath(path, top).replace(os.sep, "/")] = f.read()
+    return sources
+
+
+def self_test():
+    header = "\n".join([
+        "class TControl : public TComponent {};",
+        "class TWinControl : public TControl {};",
+        "class TLabel : public TControl {};",
+        "class TListBox final : public TWinControl {};",
+        "class TCustomForm : public TWinControl {};",
+        "class TForm : public TCustomForm {};",
+        "class TMyForm : public TForm {",
+        "  TLabel* Field;",
+        "  TLabel* Inline() { return new TLabel(this); }",
+        "};",
+        "class TTimer : public TComponent {};",
+    ])
+    window = "\n".join([
+        "ZV_CLASS_IMPL(TMyForm, TForm)",
+        "namespace {",
+        "TLabel* LabelAt(TComponent* o, TAnchors a = {akLeft, akTop}) {",
+        "  auto* l = new TLabel(o);",  # 4: a maker of its own
+        "  return l;",
+        "}",
+        "int Width(int x) { return x + 1; }",
+        "}  // namespace",
+        "TMyForm::TMyForm(TComponent* AOwner) : TForm(AOwner), FCount{0} {",
+        "  Field = new TLabel(this);",  # fine: the constructor
+        "  for (int i = 0; i < 2; ++i) {",
+        "    auto* l = new TLabel(this);",  # fine: the window's own
+        "  }",
+        "  auto button = [this](const char* c) {",
+        "    return new TListBox(this);",  # 15: a lambda
+        "  };",
+        "  auto* t = new TTimer(this);",  # no control
+        "  Series.Set(Field, [this] { return new TListBox(this); });",  # 18: a lambda among arguments
+        "  auto* w = new TMyForm(this);",  # a window, no control
+        "  const char* s = \"new TLabel(this)\";",  # a string
+        "  // new TLabel(this)",  # a comment
+        "}",
+        "void TMyForm::CreateGrid() {",
+        "  if (Field) {",
+        "    Field = new TLabel(this);",  # fine: into its field
+        "  }",
+        "}",
+        "TLabel* TMyForm::NewLabel(int x) {",
+        "  auto* l = new TLabel(this);",  # 29: for its caller
+        "  return l;",
+        "}",
+    ])
+    makers = "TLabel* NewLabel(TComponent* o) { return new TLabel(o); }\n"
+    got = findings({"src/platform/ui/controls.h": header, "src/app/editors/mywindow.cpp": window,
+                    "src/app/editors/mywindow.h": header.replace("TControl : public", "TUnused : public"),
+                    MAKERS: makers})
+    expected = [("mywindow.cpp:4:", "LabelAt"), ("mywindow.cpp:15:", "lambda"), ("mywindow.cpp:18:", "lambda"), ("mywindow.cpp:29:", "for its caller"),
+                ("mywindow.h:9:", "for its caller")]
+    ok = len(got) == len(expected) and all(a in g and b in g for (a, b), g in zip(expected, got))
+    if not ok:
+        print("self-test failed; found:\n  " + "\n  ".join(got))
+        return 1
+    built = windows_built({"src/platform/ui/controls.h": header, MAKERS.replace(".cpp", ".h"):
+                           "TLabel* NewLabel(TComponent* o);\ninline TLabel* NewRowLabel(int x) { return 0; }\n",
+                           "src/app/editors/a.cpp": "TMyForm::TMyForm(TComponent* AOwner) { NewRowLabel(1); }",
+                           "src/app/editors/b.cpp": "TOther::TOther(TComponent* AOwner) { new TLabel(this); }"})
+    if built != {"TMyForm"}:
+        print("self-test failed: windows built with the makers: %s" % sorted(built))
+        return 1
+    # No class list, no control: the pattern must have found the classes.
+    if "TLabel" not in control_classes({"x.h": header}) or "TMyForm" in control_classes({"x.h": header}):
+        print("self-test failed: control classes")
+        return 1
+    print("self-test passed")
+    return 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    args = [a for a in argv[1:] if a != "--windows"]
+    top = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    sources = read_tree(top)
+    if "--windows" in argv[1:]:
+        found = sorted(windows_built(sources))
+        for cls in found:
+            print(cls)
+        return 0 if found else 2
+    if len(control_classes(sources)) < 20:
+        print("control-makers: found too few control classes; the declaration pattern broke")
+        return 2
+    found = findings(sources)
+    for f in found:
+        print(f)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

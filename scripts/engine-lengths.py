@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Finds functions of the engine longer than a reader can follow.
+
+The engine's longest calculations (a histogram's pattern, the normal
+equations, a least-squares cycle) are written as named steps over one
+workspace: the function reads as the list of its steps, each step a
+function of its own. No function of engine/zudezez may run past LIMIT lines;
+the few that did before are listed in LONGER with the lines they may keep,
+and may only shrink.
+
+Reads the sources as they are formatted (.clang-format): a function starts
+at a line in the first column that opens a parameter list, its body at the
+first line from there that ends with "{", and ends at the first line that
+is a lone closing brace in the first column. Prints each function past its
+limit and exits 1 when there is one, or when a function of LONGER is gone
+or within LIMIT (drop it from the list). --self-test checks the reader.
+"""
+import os
+import re
+import sys
+
+FOLDER = os.path.join("engine", "zudezez")
+LIMIT = 80
+# Functions written long before the rule, and the lines each may keep.
+LONGER = {
+    "PseudoVoigtKernel": 331,
+    "StructureFactorDerivatives": 192,
+    "PearsonKernel": 158,
+    "TPattern::UpdateStructureFactors": 157,
+    "VAppendPrintf": 133,
+    "ComputeRdf": 129,
+    "SpreadPeak": 122,
+    "TPattern::Prepare": 113,
+    "GroupContributionsOf": 107,
+    "MakeSpread": 103,
+    "PeaksOf": 103,
+    "ComputeMap": 97,
+    "CheckModelLimits": 93,
+}
+START = re.compile(r"^(?!namespace\b|struct\b|class\b|enum\b|union\b|template\b|using\b|typedef\b)[A-Za-z_\[].*\(")
+NAME = re.compile(r"([A-Za-z_][\w:~]*)\s*\(")
+
+
+def functions(lines):
+    """(name, first line, line count) of every function defined in the first column."""
+    found, number = [], 0
+    while number < len(lines):
+        line = lines[number]
+        if not START.match(line) or line.rstrip().endswith(";"):
+            number += 1
+            continue
+        body = number
+        while body < len(lines) and not lines[body].rstrip().endswith(("{", "}", ";")):
+            body += 1
+        if body < len(lines) and lines[body].rstrip().endswith("}"):  # written on its lines, body and all
+            head = " ".join(lines[number:body + 1]).split("]]")[-1]
+            match = NAME.search(head)
+            found.append((match.group(1) if match else head.strip(), number + 1, body - number + 1))
+            number = body + 1
+            continue
+        if body == len(lines) or not lines[body].rstrip().endswith("{"):
+            number = body + 1
+            continue
+        end = body
+        while end < len(lines) and lines[end].rstrip() != "}":
+            end += 1
+        # The name: the last word before the parameter list that is not an attribute's.
+        head = " ".join(lines[number:body + 1]).split("]]")[-1]
+        match = NAME.search(head)
+        found.append((match.group(1) if match else head.strip(), number + 1, end - number + 1))
+        number = end + 1
+    return found
+
+
+def scan(top):
+    lengths = []
+    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
+        for file in sorted(files):
+            if file.endswith(".cpp"):
+                path = os.path.join(folder, file)
+                with open(path, encoding="utf-8") as f:
+                    for name, line, count in functions(f.read().split("\n")):
+                        lengths.append((os.path.relpath(path, top), name, line, count))
+    return lengths
+
+
+def offences(lengths, longer):
+    found = []
+    for path, name, line, count in lengths:
+        limit = longer.get(name, LIMIT)
+        if count > limit:
+            found.append("%s:%d: %s is %d lines long (at most %d): write it as named steps" %
+                         (path, line, name, count, limit))
+    for name, limit in sorted(longer.items()):
+        counts = [count for _, n, _, count in lengths if n == name]
+        if not counts:
+            found.append("%s is listed as longer than %d lines but is gone: drop it from LONGER" % (name, LIMIT))
+        elif max(counts) <= LIMIT:
+            found.append("%s is now %d lines: drop it from LONGER" % (name, max(counts)))
+    return found
+
+
+def self_test():
+    text = [
+        "namespace {", "", "// A helper.", "[[gnu::always_inline]] inline double Twice(double v) { return 2 * v; }",
+        "", "}  // namespace", "", "int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan,",
+        "                                 TSumBound* bound) {"
+    ] + ["  ++k;"] * 80 + ["  return k;", "}", "", "struct TSteps {", "  int Run(int k);", "};", "",
+                          "[[gnu::target_clones(\"default\")]] int TSteps::Run(int k) {", "  return k;", "}"]
+    found = functions(text)
+    names = [(name, count) for name, _, count in found]
+    if names != [("Twice", 1), ("TPattern::CalculateHistogram", 84), ("TSteps::Run", 3)]:
+        print("self-test: read %s" % names)
+        return 1
+    lengths = [("a.cpp", name, line, count) for name, line, count in found]
+    long = offences(lengths, {})
+    allowed = offences(lengths, {"TPattern::CalculateHistogram": 84})
+    stale = offences(lengths, {"TSteps::Run": 90})
+    if len(long) != 1 or allowed or len(stale) != 2:
+        print("self-test: long %s, allowed %s, stale %s" % (long, allowed, stale))
+        return 1
+    print("self-test passed")
+    return 0
+
+
+def main(argv):
+    if "--self-test" in argv:
+        return self_test()
+    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    lengths = scan(top)
+    if not lengths:
+        print("no function read under %s: the scan is broken" % FOLDER)
+        return 2
+    found = offences(lengths, LONGER)
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

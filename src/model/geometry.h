@@ -1,0 +1,60 @@
+// Positions in a crystal and the angles of its cell, each a kind of its own.
+// A fractional position (in fractions of the cell's edges) and a Cartesian
+// one (Angstrom) hold the same three numbers but never pass for one
+// another: only the cell turns one into the other (TCell::Orthogonalise).
+// A cell angle is held in degrees, as the files and the user give it; its
+// radians are asked for by name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double DegToRad = Pi / 180.0;
+
+// Three coordinates of the kind `Kind` (the class deriving from it): sums
+// and differences keep the kind, and no other kind converts to it. Each
+// operation works coordinate by coordinate, as the plain triples did.
+template <class Kind>
+class TCoordinates {
+public:
+  constexpr TCoordinates() = default;
+  constexpr explicit TCoordinates(double x, double y, double z) : FValues{x, y, z} {}
+
+  constexpr double operator[](std::size_t i) const { return FValues[i]; }
+  constexpr double& operator[](std::size_t i) { return FValues[i]; }
+
+  friend constexpr Kind operator+(const Kind& u, const Kind& v) { return Kind(u[0] + v[0], u[1] + v[1], u[2] + v[2]); }
+  friend constexpr Kind operator-(const Kind& u, const Kind& v) { return Kind(u[0] - v[0], u[1] - v[1], u[2] - v[2]); }
+
+private:
+  std::array<double, 3> FValues{};
+};
+
+// A position, or the vector between two, in fractions of the cell's edges.
+class TFractional : public TCoordinates<TFractional> {
+public:
+  using TCoordinates::TCoordinates;
+};
+
+// A position, or the vector between two, in Angstrom on the cell's
+// Cartesian axes (a along x, b in the xy plane).
+class TCartesian : public TCoordinates<TCartesian> {
+public:
+  using TCoordinates::TCoordinates;
+};
+
+// An angle in degrees.
+class TDegrees {
+public:
+  constexpr TDegrees() = default;
+  constexpr explicit TDegrees(double degrees) : FDegrees(degrees) {}
+  // The angle whose radians are given (an arc cosine, say).
+  static constexpr TDegrees FromRadians(double radians) { return TDegrees(radians / DegToRad); }
+
+  constexpr double Degrees() const { return FDegrees; }
+  constexpr double Radians() const { return FDegrees * DegToRad; }
+
+private:
+  double FDegrees = 0;
+};
