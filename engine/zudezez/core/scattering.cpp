@@ -126,25 +126,11 @@ double AnomalousScattering(int z, double wavelength, double& fpp) {
   return fp;
 }
 
+// The element is read from the type by the model's rule, the one the
+// windows refuse types by; the engine takes it where its tables have it.
 std::string ElementOfType(const std::string& atomType) {
-  std::string letters;
-  for (char c : atomType) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (letters.empty()) continue;
-      break;
-    }
-    if (!std::isalpha(static_cast<unsigned char>(c))) break;
-    letters += c;
-  }
-  if (letters.empty()) return {};
-  std::string two;
-  two += static_cast<char>(std::toupper(static_cast<unsigned char>(letters[0])));
-  if (letters.size() > 1) {
-    two += static_cast<char>(std::tolower(static_cast<unsigned char>(letters[1])));
-    if (gemmi::find_element(two.c_str()) != gemmi::El::X) return two;
-  }
-  std::string one(1, two[0]);
-  return gemmi::find_element(one.c_str()) != gemmi::El::X ? one : std::string();
+  const std::string element = ScatteringElement(atomType);
+  return !element.empty() && gemmi::find_element(element.c_str()) != gemmi::El::X ? element : std::string();
 }
 
 bool ResolveScatterer(const std::string& atomType, const THistogram& histogram, TScatterer& out) {
