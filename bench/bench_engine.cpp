@@ -127,8 +127,8 @@ void Refine(TRietveld& model, int profile) {
   for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(TPhaseNo(1), t), true);
   for (const auto t : {spU, spV, spW, spAsym1, spGam0, spGam1})
     list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
-  for (int a = 1; a <= 4; ++a)
-    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), true);
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(4))
+    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(TPhaseNo(1), a, t), true);
   for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(5), t), true);
   list.Renumber();
 }
@@ -448,7 +448,7 @@ double AllMovedPatternSeconds(TZdEngine& engine, int rounds) {
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
     const float step = i % 2 == 0 ? 1e-6f : -1e-6f;
-    for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += step;
+    for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += step;
     const double start = ThreadSeconds();
     pattern.Calculate();
     times.push_back(ThreadSeconds() - start);
@@ -493,13 +493,12 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
   auto take = [&f, &phase](std::vector<float>& values) {
     values.clear();
     for (const auto& [value, start] : f.Started) values.push_back(*value);
-    for (int a = 1; a <= phase.AtomCount(); ++a) values.push_back(phase.Atom(TAtomNo(a))->X);
+    for (const TAtomNo a : phase.AtomNumbers()) values.push_back(phase.Atom(a)->X);
   };
   auto bring = [&plain](const std::vector<float>& values) {
     std::size_t j = 0;
     TPhase& to = *plain.Engine->Model().Phase(TPhaseNo(1));
-    for (int a = 1; a <= to.AtomCount(); ++a)
-      to.Atom(TAtomNo(a))->X = values[plain.Started.size() + std::size_t(a - 1)];
+    for (const TAtomNo a : to.AtomNumbers()) to.Atom(a)->X = values[plain.Started.size() + std::size_t(a.Index())];
     for (; j < plain.Started.size(); ++j) *plain.Started[j].first = values[j];
     plain.Engine->Pattern().Calculate();
   };
@@ -561,7 +560,7 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     plain.Rewind();
     for (int i = 0; i < 3; ++i) {
       const float step = ++round % 2 == 0 ? 1e-6f : -1e-6f;
-      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += step;
+      for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += step;
       double from = ThreadSeconds();
       f.Engine->Pattern().CalculateDerivatives(columns, true);
       derivatives.push_back(ThreadSeconds() - from);
@@ -635,7 +634,7 @@ void BM_LabAtomsMoved(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 9; ++i) {
       const float step = (++round % 2 == 0 ? 1e-6f : -1e-6f);
-      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += step;
+      for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += step;
       double start = ThreadSeconds();
       pattern.CalculateDerivatives(columns, true);
       moved.push_back(ThreadSeconds() - start);
@@ -720,9 +719,9 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
   };
   std::vector<TAddress> order = {{0, 1, 0, 1}, {0, 1, 0, 6}, {0, 1, 0, 7}, {0, 1, 0, 8}, {1, 0, 0, 1},
                                  {1, 0, 0, 2}, {1, 0, 0, 3}, {1, 1, 0, 3}, {1, 1, 0, 4}, {1, 1, 0, 5}};
-  for (int a = 1; a <= atoms; ++a)
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(atoms))
     for (int t = 1; t <= 4; ++t)
-      if (t != 2 || phase.Atom(TAtomNo(a))->Y != 0.25f) order.push_back({0, 1, a, t});
+      if (t != 2 || phase.Atom(a)->Y != 0.25f) order.push_back({0, 1, a.Value(), t});
   TParameterList& list = model.Parameters;
   for (int i = 0; i < variables && i < static_cast<int>(order.size()); ++i)
     list.SetRefined(*ParamAddressOfNumbers(order[i].H, order[i].P, order[i].A, order[i].T), true);
@@ -733,7 +732,7 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
 void PerturbManyAtoms(TRietveld& model) {
   TPhase& phase = *model.Phase(TPhaseNo(1));
   phase.A += 0.002f;
-  for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += (a % 2 == 0 ? 0.002f : -0.002f);
+  for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += (a.Value() % 2 == 0 ? 0.002f : -0.002f);
 }
 
 // The cycle against the refined variables (arguments: atoms, variables):

@@ -47,27 +47,28 @@ void BuildLargeModel(TRietveld& m, int histograms, int phases, int atoms) {
     hist->Profile = h % 2 == 0 ? profPseudoVoigtHoward : profJorgensenTOF;
     hist->HasDisplacement = 1;
     for (int i = 0; i < 20; ++i) hist->Excluded.AddRegion(10.0f * i, 10.0f * i + 1);
-    m.Parameters.SetRefined(HistogramParam(THistogramNo(h + 1), hpZero), true);
-    m.Parameters.SetRefined(HistogramParam(THistogramNo(h + 1), hpBackground0), true);
+    m.Parameters.SetRefined(HistogramParam(THistogramNo::OfIndex(h), hpZero), true);
+    m.Parameters.SetRefined(HistogramParam(THistogramNo::OfIndex(h), hpBackground0), true);
   }
-  for (int p = 1; p <= phases; ++p) {
+  for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(phases)) {
     TPhase* ph = m.NewPhase();
-    ph->Title = "Phase " + std::to_string(p);
-    for (int a = 1; a <= atoms; ++a) {
+    ph->Title = "Phase " + std::to_string(p.Value());
+    for (const TAtomNo a : NumbersUpTo<TAtomNo>(atoms)) {
       TAtom atom;
-      atom.Label = "A" + std::to_string(a % 1000);
-      atom.X = 0.001f * static_cast<float>(a);
-      atom.Y = 0.5f - 0.001f * static_cast<float>(a);
+      atom.Label = "A" + std::to_string(a.Value() % 1000);
+      atom.X = 0.001f * static_cast<float>(a.Value());
+      atom.Y = 0.5f - 0.001f * static_cast<float>(a.Value());
       atom.Z = 0.25f;
       ph->AddAtom(atom);
-      for (const auto t : ParamTypes(apX, apZ)) m.Parameters.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t), true);
+      for (const auto t : ParamTypes(apX, apZ)) m.Parameters.SetRefined(AtomParam(p, a, t), true);
     }
-    m.Parameters.SetRefined(PhaseParam(TPhaseNo(p), ppScale), true);
-    m.Parameters.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(1), apB), true);
+    m.Parameters.SetRefined(PhaseParam(p, ppScale), true);
+    m.Parameters.SetRefined(AtomParam(p, TAtomNo(1), apB), true);
   }
-  for (int p = 1; p <= phases; ++p)
-    for (int a = 2; a <= atoms; ++a) {
-      TParameter first(AtomParam(TPhaseNo(p), TAtomNo(1), apB), 1), second(AtomParam(TPhaseNo(p), TAtomNo(a), apB), 1);
+  for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(phases))
+    for (const TAtomNo a : NumbersUpTo<TAtomNo>(atoms)) {
+      if (a == TAtomNo(1)) continue;
+      TParameter first(AtomParam(p, TAtomNo(1), apB), 1), second(AtomParam(p, a, apB), 1);
       m.Parameters.AddConstraint(first, second);
     }
 }

@@ -41,22 +41,21 @@ bool FileReadable(const std::string& fileName) {
   return true;
 }
 
-std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, int h) {
+std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, THistogramNo h) {
   std::vector<std::string> names;
   if (dataName.empty()) return names;
-  if (h == 1 && IsDataFile(dataName)) names.push_back(dataName);
+  if (h == THistogramNo(1) && IsDataFile(dataName)) names.push_back(dataName);
   // One file per observed histogram: with several, the second and later take "_<h>" after the name.
   int observed = 0;
-  for (int i = 1; i <= model.HistogramCount(); ++i)
-    observed += model.Histogram(THistogramNo(i))->IsCalculation() ? 0 : 1;
-  const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
+  for (const THistogramNo i : model.HistogramNumbers()) observed += model.Histogram(i)->IsCalculation() ? 0 : 1;
+  const std::string base = observed > 1 && h > THistogramNo(1) ? dataName + "_" + std::to_string(h.Value()) : dataName;
   for (const char* ext : DataKindOfFormat(model.ReadFormat).Extensions)
     if (ext)
       for (const std::string& e : {LowerCase(ext), std::string(ext)}) names.push_back(base + e);
   return names;
 }
 
-std::string FindDataFile(const TRietveld& model, const std::string& dataName, int h) {
+std::string FindDataFile(const TRietveld& model, const std::string& dataName, THistogramNo h) {
   for (const std::string& name : DataFileNames(model, dataName, h))
     if (FileExists(name)) return name;
   return std::string();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/filekinds.h"
+#include "model/modelnumbers.h"
 #include "model/plotdata.h"
 
 // The name is non-empty and names a file that can be opened for reading.
@@ -20,9 +21,9 @@ class TRietveld;
 // extension of the model's data format (.dat, .gs or .gsas, .xy, .cpi), in
 // lower then upper case; histogram h > 1 of several measured ones has "_"
 // and its number added to the name. None for an empty data name.
-std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, int h);
+std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, THistogramNo h);
 // The first of those names that is a file; empty when none is.
-std::string FindDataFile(const TRietveld& model, const std::string& dataName, int h);
+std::string FindDataFile(const TRietveld& model, const std::string& dataName, THistogramNo h);
 // The observed data file that belongs to an input file: its name with the
 // extension for the data format (".GS" 3, ".XY" 4 and 5, ".CPI" 6, ".DAT"
 // otherwise) when such a file exists, else empty text.

@@ -69,7 +69,7 @@ public:
 
 private:
   void Code(int first, int width, TParamAddress address) { FCodes->Add(address, L.Real(first, width)); }
-  void ReadPhase(int p);
+  void ReadPhase(TPhaseNo p);
 
   TRietveld& M;
   TImportLines& L;
@@ -189,8 +189,7 @@ void TDwbsReader::Run(bool& headerRead) {
     L.Next();
     hist.Excluded.SetRegion(k, L.Real(1, 8), L.Real(9, 8));
   }
-  for (int e = 1; e <= hist.ScatterFactors.Count(); ++e)
-    ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(TEntryNo(e)));
+  for (const TEntryNo e : hist.ScatterFactors.Numbers()) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));
 
   if (FFullprof) {
     M.MaxCode = L.ItemInt();
@@ -219,16 +218,16 @@ void TDwbsReader::Run(bool& headerRead) {
     }
   }
 
-  for (int p = 1; p <= phases; ++p) ReadPhase(p);
+  for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(phases)) ReadPhase(p);
 }
 
-void TDwbsReader::ReadPhase(int p) {
+void TDwbsReader::ReadPhase(TPhaseNo p) {
   L.Next();
   TPhase& ph = *M.AddPhase(std::make_unique<TPhase>());
   ph.Title = Utf8Left(L.Line(), 80);
   auto sampleOwned = std::make_unique<TSample>();
   sampleOwned->Histogram = THistogramNo(1);
-  sampleOwned->Phase = TPhaseNo(p);
+  sampleOwned->Phase = p;
   TSample& s = *M.AddSample(std::move(sampleOwned));
 
   L.Next();
@@ -252,7 +251,7 @@ void TDwbsReader::ReadPhase(int p) {
   L.Next();
   ph.SpaceGroup = Utf8Left(L.Line(), 20);
 
-  for (int a = 1; a <= atoms; ++a) {
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(atoms)) {
     // Appended first, so that its codes never name an atom that is missing
     // when the file ends inside its lines.
     TAtom* atom = ph.AddAtom(std::make_unique<TAtom>());
@@ -261,11 +260,11 @@ void TDwbsReader::ReadPhase(int p) {
     atom->AtomType = L.Text(5, 4);
     for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = L.Real(17 + 8 * (t - apX), 8);
     L.Next();
-    for (const auto t : ParamTypes(apX, apN)) Code(17 + 8 * (t - apX), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
+    for (const auto t : ParamTypes(apX, apN)) Code(17 + 8 * (t - apX), 8, AtomParam(p, a, t));
     L.Next();
     for (const auto t : ParamTypes(apB11, apB23)) *atom->Value(t) = L.Real(1 + 8 * (t - apB11), 8);
     L.Next();
-    for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
+    for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(p, a, t));
   }
 
   const int isoColumn = FFullprof ? 17 : 9;
@@ -273,28 +272,28 @@ void TDwbsReader::ReadPhase(int p) {
   ph.Scale = L.Real(1, 8);
   ph.IsoThermal = L.Real(isoColumn, 8);
   L.Next();
-  Code(1, 8, PhaseParam(TPhaseNo(p), ppScale));
-  Code(isoColumn, 8, PhaseParam(TPhaseNo(p), ppIsoThermal));
+  Code(1, 8, PhaseParam(p, ppScale));
+  Code(isoColumn, 8, PhaseParam(p, ppIsoThermal));
 
   L.Next();
   s.U = L.Real(1, 8);
   s.V = L.Real(9, 8);
   s.W = L.Real(17, 8);
   L.Next();
-  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(THistogramNo(1), TPhaseNo(p), Offset(spU, k)));
+  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(THistogramNo(1), p, Offset(spU, k)));
 
   L.Next();
   for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = L.Real(1 + 8 * (t - ppA), 8);
   L.Next();
-  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(TPhaseNo(p), t));
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(p, t));
 
   L.Next();
   s.PO = L.Real(1, 8);
   s.AbsorptionR = 0;
   s.Asym1 = L.Real(17, 8);
   L.Next();
-  Code(1, 8, SampleParam(THistogramNo(1), TPhaseNo(p), spPO));
-  Code(17, 8, SampleParam(THistogramNo(1), TPhaseNo(p), spAsym1));
+  Code(1, 8, SampleParam(THistogramNo(1), p, spPO));
+  Code(17, 8, SampleParam(THistogramNo(1), p, spAsym1));
 
   if (FFullprof) {
     L.Next();  // not used
@@ -305,7 +304,7 @@ void TDwbsReader::ReadPhase(int p) {
     s.Gam1 = L.Real(9, 8);
     s.Gam2 = L.Real(17, 8);
     L.Next();
-    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(THistogramNo(1), TPhaseNo(p), Offset(spGam0, k)));
+    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(THistogramNo(1), p, Offset(spGam0, k)));
     for (int k = 0; k < 4; ++k) L.Next();  // not used
   }
   s.Extinction = s.Pore = s.Rough = 0;

@@ -80,7 +80,7 @@ private:
     return false;
   }
   void Code(int field, TParamAddress address) { FCodes->Add(address, Real(field)); }
-  void ReadPhase(int p);
+  void ReadPhase(TPhaseNo p);
 
   TRietveld& M;
   TImportLines& L;
@@ -165,8 +165,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
     hist.Excluded.SetRegion(k, Real(1), Real(2));
   }
   // Scattering entries are physical lines in fixed columns.
-  for (int e = 1; e <= hist.ScatterFactors.Count(); ++e)
-    ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(TEntryNo(e)));
+  for (const TEntryNo e : hist.ScatterFactors.Numbers()) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));
 
   DataLine();
   M.MaxCode = Int(1);
@@ -183,16 +182,16 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   const int skip = bg.Kind == bkAmorphous ? 4 : bg.Kind == bkChebyI ? 1 : 0;
   for (int k = 0; k < skip; ++k) DataLine();
 
-  for (int p = 1; p <= phases; ++p) ReadPhase(p);
+  for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(phases)) ReadPhase(p);
 }
 
-void TFreeLayoutReader::ReadPhase(int p) {
+void TFreeLayoutReader::ReadPhase(TPhaseNo p) {
   DataLine();
   TPhase& ph = *M.AddPhase(std::make_unique<TPhase>());
   ph.Title = L.Line();
   auto sampleOwned = std::make_unique<TSample>();
   sampleOwned->Histogram = THistogramNo(1);
-  sampleOwned->Phase = TPhaseNo(p);
+  sampleOwned->Phase = p;
   TSample& s = *M.AddSample(std::move(sampleOwned));
 
   // Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More: the
@@ -228,7 +227,7 @@ void TFreeLayoutReader::ReadPhase(int p) {
 
   // Atom Typ X Y Z Biso Occ In Fin N_t Spc (a "#" comment may follow), then
   // the codes; N_t 2 adds the six betas and their codes, which are not read.
-  for (int a = 1; a <= atoms; ++a) {
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(atoms)) {
     DataLine(true);
     const int kind = Count(10);
     TAtom* atom = ph.AddAtom(std::make_unique<TAtom>());
@@ -236,7 +235,7 @@ void TFreeLayoutReader::ReadPhase(int p) {
     atom->AtomType = ToAtomSymbol4(F[2]);
     for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = Real(3 + t - apX);
     DataLine(true);
-    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, AtomParam(TPhaseNo(p), TAtomNo(a), t));
+    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, AtomParam(p, a, t));
     // Kind 2 is an anisotropic atom: its betas and their codes follow on two lines, which are not taken.
     if (kind == 2) SkipDataLines(2);
   }
@@ -244,26 +243,26 @@ void TFreeLayoutReader::ReadPhase(int p) {
   DataLine();
   ph.Scale = Real(1);
   DataLine();
-  Code(1, PhaseParam(TPhaseNo(p), ppScale));
+  Code(1, PhaseParam(p, ppScale));
 
   DataLine();
   s.U = Real(1);
   s.V = Real(2);
   s.W = Real(3);
   DataLine();
-  for (int k = 0; k < 3; ++k) Code(k + 1, SampleParam(THistogramNo(1), TPhaseNo(p), Offset(spU, k)));
+  for (int k = 0; k < 3; ++k) Code(k + 1, SampleParam(THistogramNo(1), p, Offset(spU, k)));
 
   DataLine();
   for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = Real(1 + t - ppA);
   DataLine();
-  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + t - ppA, PhaseParam(TPhaseNo(p), t));
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + t - ppA, PhaseParam(p, t));
 
   DataLine();
   s.PO = Real(1);
   s.AbsorptionR = 0;
   s.Asym1 = Real(3);
   DataLine();
-  Code(1, SampleParam(THistogramNo(1), TPhaseNo(p), spPO));
+  Code(1, SampleParam(THistogramNo(1), p, spPO));
   // Propagation vectors, each a line and its codes; then the soft distance
   // and angle restraints, a line each.
   SkipTrailingDataLines(2 * vectors + distances + angles);

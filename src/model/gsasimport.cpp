@@ -122,12 +122,12 @@ private:
       return static_cast<int>(v);
     return ColumnsToInt(Lines.Line(), first, 5);
   }
-  TSample* Sample(int h, int p) const {
-    return FSamples[static_cast<std::size_t>((p - 1) * FCounts.Histograms + (h - 1))];
+  TSample* Sample(THistogramNo h, TPhaseNo p) const {
+    return FSamples[static_cast<std::size_t>(p.Index() * FCounts.Histograms + h.Index())];
   }
-  void CrsRecord(int p, const std::string& name);
-  void HapRecord(int p, int h, const std::string& name);
-  void HstRecord(int h, const std::string& name);
+  void CrsRecord(TPhaseNo p, const std::string& name);
+  void HapRecord(TPhaseNo p, THistogramNo h, const std::string& name);
+  void HstRecord(THistogramNo h, const std::string& name);
 
   TRietveld& Model;
   TImportLines Lines;
@@ -142,10 +142,10 @@ private:
   // NFXB and NEXC records count (-1 none), and those read.
   std::vector<int> FPointCounts, FPointsRead, FRegionCounts, FRegionsRead;
   // The profile type of each (phase, histogram) pair, from its PRCF record.
-  std::map<std::pair<int, int>, int> FProfileTypes;
+  std::map<std::pair<TPhaseNo, THistogramNo>, int> FProfileTypes;
   // Anisotropic atoms with their U values as read.
   struct TAnisotropic {
-    int Phase;
+    TPhaseNo Phase;
     TAtom* Atom;
     std::array<double, 6> U;
   };
@@ -157,11 +157,11 @@ void TGsasReader::Build() {
   Model.LineCounter = 1;
   Model.PrintU = 1;
   for (int h = 1; h <= FCounts.Histograms; ++h) Model.AddHistogram(std::make_unique<THistogram>());
-  for (int p = 1; p <= FCounts.Phases; ++p) {
-    for (int h = 1; h <= FCounts.Histograms; ++h) {
+  for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(FCounts.Phases)) {
+    for (const THistogramNo h : NumbersUpTo<THistogramNo>(FCounts.Histograms)) {
       auto s = std::make_unique<TSample>();
-      s->Histogram = THistogramNo(h);
-      s->Phase = TPhaseNo(p);
+      s->Histogram = h;
+      s->Phase = p;
       FSamples.push_back(Model.AddSample(std::move(s)));
     }
     Model.AddPhase(std::make_unique<TPhase>());
@@ -193,28 +193,28 @@ std::string Absent(const std::vector<std::string>& met, std::initializer_list<co
 
 void TGsasReader::Finish(std::vector<std::string>& messages) {
   // U_ij in square Angstrom as the model's terms on the phase's cell.
-  std::set<int> flat;
+  std::set<TPhaseNo> flat;
   for (const TAnisotropic& a : FAnisotropic) {
-    const TPhase& ph = *Model.Phase(TPhaseNo(a.Phase));
+    const TPhase& ph = *Model.Phase(a.Phase);
     std::array<float, 6> terms{};
     if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C}, {TDegrees(ph.Alpha), TDegrees(ph.Beta), TDegrees(ph.Gamma)},
                          terms))
       for (const auto t : ParamTypes(apB11, apB23)) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     else flat.insert(a.Phase);
   }
-  for (int p : flat)
-    messages.push_back("The cell of phase " + std::to_string(p) +
+  for (const TPhaseNo p : flat)
+    messages.push_back("The cell of phase " + std::to_string(p.Value()) +
                        " has no volume: the anisotropic displacements of its atoms were not imported.");
 
   // The file gives fraction x multiplicity; the model holds fraction x m / Model.
   std::string unknown;
-  for (int p = 1; p <= Model.PhaseCount(); ++p) {
-    TPhase& ph = *Model.Phase(TPhaseNo(p));
+  for (const TPhaseNo p : Model.PhaseNumbers()) {
+    TPhase& ph = *Model.Phase(p);
     if (ph.AtomCount() == 0) continue;
     const int general = GeneralMultiplicity(ph.SpaceGroup);
     if (general <= 0) {
-      unknown +=
-          (unknown.empty() ? "" : ", ") + std::to_string(p) + " (" + MessageQuote(TrimRight(ph.SpaceGroup)) + ")";
+      unknown += (unknown.empty() ? "" : ", ") + std::to_string(p.Value()) + " (" +
+                 MessageQuote(TrimRight(ph.SpaceGroup)) + ")";
       continue;
     }
     for (auto& atom : ph.Atoms) atom->N = static_cast<float>(double(atom->N) / general);
@@ -230,14 +230,14 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   if (first.Scale != 1.0f) {
     const double s = first.Scale;
     bool fits = std::isfinite(s) && s > 0;
-    for (int p = 1; p <= Model.PhaseCount() && fits; ++p) fits = FitsSingle(Model.Phase(TPhaseNo(p))->Scale * s);
-    for (int h = 2; h <= Model.HistogramCount() && fits; ++h)
-      fits = FitsSingle(Model.Histogram(THistogramNo(h))->Scale / s);
+    for (const TPhaseNo p : Model.PhaseNumbers()) fits = fits && FitsSingle(Model.Phase(p)->Scale * s);
+    for (const THistogramNo h : Model.HistogramNumbers())
+      if (h > THistogramNo(1)) fits = fits && FitsSingle(Model.Histogram(h)->Scale / s);
     if (fits) {
-      for (int p = 1; p <= Model.PhaseCount(); ++p)
-        Model.Phase(TPhaseNo(p))->Scale = static_cast<float>(Model.Phase(TPhaseNo(p))->Scale * s);
-      for (int h = 2; h <= Model.HistogramCount(); ++h)
-        Model.Histogram(THistogramNo(h))->Scale = static_cast<float>(Model.Histogram(THistogramNo(h))->Scale / s);
+      for (const TPhaseNo p : Model.PhaseNumbers())
+        Model.Phase(p)->Scale = static_cast<float>(Model.Phase(p)->Scale * s);
+      for (const THistogramNo h : Model.HistogramNumbers())
+        if (h > THistogramNo(1)) Model.Histogram(h)->Scale = static_cast<float>(Model.Histogram(h)->Scale / s);
       first.Scale = 1.0f;
     } else {
       messages.push_back("The scale of histogram 1 (HSCALE " + FloatToStr(s) +
@@ -253,12 +253,12 @@ std::string TGsasReader::Missing() const {
       parts.push_back(who + " counts " + std::to_string(expected) + " " + what + " (" + record + "), the file holds " +
                       std::to_string(read));
   };
-  for (int p = 1; p <= Model.PhaseCount(); ++p) {
-    const std::size_t i = static_cast<std::size_t>(p - 1);
-    const std::string who = "phase " + std::to_string(p);
+  for (const TPhaseNo p : Model.PhaseNumbers()) {
+    const std::size_t i = static_cast<std::size_t>(p.Index());
+    const std::string who = "phase " + std::to_string(p.Value());
     const std::string absent = Absent(FPhaseRecords[i], {"ABC", "ANGLES", "SG SYM", "NATOM"});
     if (!absent.empty()) parts.push_back(who + " has no " + absent + " record");
-    count(who, FAtomCounts[i], Model.Phase(TPhaseNo(p))->AtomCount(), "atoms", "NATOM");
+    count(who, FAtomCounts[i], Model.Phase(p)->AtomCount(), "atoms", "NATOM");
   }
   for (int h = 1; h <= Model.HistogramCount(); ++h) {
     const std::size_t i = static_cast<std::size_t>(h - 1);
@@ -283,10 +283,11 @@ void TGsasReader::Run() {
     if (Begins(s, "      DESCR ")) Model.Title = Lines.Text(15, 66);
     if (Begins(s, " EXPR  HTYP")) {
       // Five columns per histogram from column 16: one record has room for nine.
-      for (int i = 1; i <= 9 && i <= Model.HistogramCount(); ++i) {
-        THistogram& hist = *Model.Histogram(THistogramNo(i));
+      for (const THistogramNo i : Model.HistogramNumbers()) {
+        if (i.Value() > 9) break;
+        THistogram& hist = *Model.Histogram(i);
         hist.Job = jobXrayData;
-        const std::string kind = Lines.Text(5 * i + 11, 2);
+        const std::string kind = Lines.Text(5 * i.Value() + 11, 2);
         if (kind == "NC") hist.Job = jobNeutronData;
         else if (kind == "NT") hist.Job = jobTOFData;
       }
@@ -294,19 +295,19 @@ void TGsasReader::Run() {
     const std::string name = RecordName(s);
     if (name.empty()) continue;
     if (Begins(s, "CRS")) {
-      const int p = ColumnsToInt(s, 4, 1);
-      if (p < 1 || p > Model.PhaseCount()) Ignore();
-      else CrsRecord(p, name);
+      const std::optional<TPhaseNo> p = TPhaseNo::Of(ColumnsToInt(s, 4, 1));
+      if (!Model.Phase(p)) Ignore();
+      else CrsRecord(*p, name);
     }
     if (Begins(s, "HAP")) {
-      const int p = ColumnsToInt(s, 4, 1);
-      const int h = ColumnsToInt(s, 5, 2);
-      if (p < 1 || p > Model.PhaseCount() || h < 1 || h > Model.HistogramCount()) Ignore();
-      else HapRecord(p, h, name);
+      const std::optional<TPhaseNo> p = TPhaseNo::Of(ColumnsToInt(s, 4, 1));
+      const std::optional<THistogramNo> h = THistogramNo::Of(ColumnsToInt(s, 5, 2));
+      if (!Model.Phase(p) || !Model.Histogram(h)) Ignore();
+      else HapRecord(*p, *h, name);
     }
     if (Begins(s, "HST")) {
-      const int h = ColumnsToInt(s, 4, 3);
-      if (h >= 1 && h <= Model.HistogramCount()) HstRecord(h, name);
+      const std::optional<THistogramNo> h = THistogramNo::Of(ColumnsToInt(s, 4, 3));
+      if (Model.Histogram(h)) HstRecord(*h, name);
     }
   }
   // A count of fixed background points is the model's user-points background.
@@ -314,13 +315,13 @@ void TGsasReader::Run() {
     if (hist->Background.Kind > bkUserPoints) hist->Background.Kind = bkUserPoints;
 }
 
-void TGsasReader::CrsRecord(int p, const std::string& name) {
-  TPhase& ph = *Model.Phase(TPhaseNo(p));
+void TGsasReader::CrsRecord(TPhaseNo p, const std::string& name) {
+  TPhase& ph = *Model.Phase(p);
   const std::string& s = Lines.Line();
   // Names shorter than six characters stand right-aligned in columns 7-12
   // ("  PNAM", " NATOM"), the longer ones fill them.
   if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == " NATOM")
-    Met(FPhaseRecords[static_cast<std::size_t>(p - 1)], name);
+    Met(FPhaseRecords[static_cast<std::size_t>(p.Index())], name);
   if (name == "  PNAM") ph.Title = Lines.Text(15, 66);
   if (name == "ABC   ") {
     ph.A = Lines.Real(13, 10);
@@ -333,10 +334,10 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
     ph.Gamma = Lines.Real(33, 10);
   }
   if (name == "SG SYM") ph.SpaceGroup = UpperCase(Lines.Text(15, 20));
-  if (name == " NATOM") FAtomCounts[static_cast<std::size_t>(p - 1)] = std::max(0, Lines.Int(13, 5));
+  if (name == " NATOM") FAtomCounts[static_cast<std::size_t>(p.Index())] = std::max(0, Lines.Int(13, 5));
   if (name == "SPAXIS") {
     const int uh = AxisIndex(13), uk = AxisIndex(18), ul = AxisIndex(23);
-    for (int h = 1; h <= Model.HistogramCount(); ++h) {
+    for (const THistogramNo h : Model.HistogramNumbers()) {
       TSample& sample = *Sample(h, p);
       sample.UH = static_cast<float>(uh);
       sample.UK = static_cast<float>(uk);
@@ -367,12 +368,12 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
   }
 }
 
-void TGsasReader::HapRecord(int p, int h, const std::string& name) {
+void TGsasReader::HapRecord(TPhaseNo p, THistogramNo h, const std::string& name) {
   TSample& sample = *Sample(h, p);
-  THistogram& hist = *Model.Histogram(THistogramNo(h));
+  THistogram& hist = *Model.Histogram(h);
   // The phase fraction: the phase's scale in the histogram (the last
   // histogram's wins, as the model holds one per phase).
-  if (name == "PHSFR ") Model.Phase(TPhaseNo(p))->Scale = Lines.Real(13, 15);
+  if (name == "PHSFR ") Model.Phase(p)->Scale = Lines.Real(13, 15);
   if (name == "EXTPOW") sample.Extinction = Lines.Real(13, 15);
   // The first preferred-orientation axis: the March-Dollase ratio, the
   // axis's fraction, then h, k, l.
@@ -437,9 +438,9 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
   }
 }
 
-void TGsasReader::HstRecord(int h, const std::string& name) {
-  THistogram& hist = *Model.Histogram(THistogramNo(h));
-  const std::size_t i = static_cast<std::size_t>(h - 1);
+void TGsasReader::HstRecord(THistogramNo h, const std::string& name) {
+  THistogram& hist = *Model.Histogram(h);
+  const std::size_t i = static_cast<std::size_t>(h.Index());
   if (name == " ICONS" || name == "HSCALE") Met(FHistogramRecords[i], name);
   if (name == " NEXC ") FRegionCounts[i] = std::max(0, Lines.Int(13, 5));
   if (name.compare(0, 3, "EXC") == 0) ++FRegionsRead[i];

@@ -210,16 +210,16 @@ private:
   void Prepare();
   void BuildCodes();
   void WriteHistogramSection();
-  void WritePhase(int p, bool allCalc);
+  void WritePhase(TPhaseNo p, bool allCalc);
 };
 #pragma GCC diagnostic pop
 
 void TInputFileWriter::Prepare() {
   if (M.HistogramCount() == 0)
     throw EInputFileWrite("The model has no histogram; an input file needs at least one. The file was not written.");
-  for (int h = 1; h <= M.HistogramCount(); ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
-    FContext = "histogram " + std::to_string(h);
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
+    FContext = "histogram " + std::to_string(h.Value());
     // A field above 2 reads back as a count of point lines; kinds of 0 and
     // below all take coefficient lines, known to the windows or not.
     if (hist.Background.Kind > bkUserPoints) Unwritable(std::to_string(hist.Background.Kind), "the background model");
@@ -231,22 +231,22 @@ void TInputFileWriter::Prepare() {
       if (e->TableKind == 1) e->Table.SortByX();
     }
   }
-  for (int p = 1; p <= M.PhaseCount(); ++p) {
+  for (const TPhaseNo p : M.PhaseNumbers()) {
     // The atom count and the atom lines must agree on which phases have atoms.
-    FContext = "phase " + std::to_string(p);
-    if (M.Phase(TPhaseNo(p))->CalcMethod != 0 && M.Phase(TPhaseNo(p))->CalcMethod != 1)
-      Unwritable(std::to_string(M.Phase(TPhaseNo(p))->CalcMethod), "CalcMethod");
+    FContext = "phase " + std::to_string(p.Value());
+    if (M.Phase(p)->CalcMethod != 0 && M.Phase(p)->CalcMethod != 1)
+      Unwritable(std::to_string(M.Phase(p)->CalcMethod), "CalcMethod");
   }
   if (M.BackTerms < 0 || M.BackTerms > 3) {
     FContext = "general settings";
     Unwritable(std::to_string(M.BackTerms), "BackTerms");
   }
   // Every (histogram, phase) pair needs its sample lines.
-  for (int p = 1; p <= M.PhaseCount(); ++p)
-    for (int h = 1; h <= M.HistogramCount(); ++h)
-      if (!M.FindSample(THistogramNo(h), TPhaseNo(p))) {
-        M.NewSample(THistogramNo(h), TPhaseNo(p));
-        FNotices.push_back("Histogram " + std::to_string(h) + " and phase " + std::to_string(p) +
+  for (const TPhaseNo p : M.PhaseNumbers())
+    for (const THistogramNo h : M.HistogramNumbers())
+      if (!M.FindSample(h, p)) {
+        M.NewSample(h, p);
+        FNotices.push_back("Histogram " + std::to_string(h.Value()) + " and phase " + std::to_string(p.Value()) +
                            " had no sample values; default values were written.");
       }
 }
@@ -285,21 +285,21 @@ void TInputFileWriter::WriteHistogramSection() {
   FOut += Utf8Left(LineText(M.Title), 80);
   EndLine();
 
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
-    FContext = "histogram " + std::to_string(h);
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
+    FContext = "histogram " + std::to_string(h.Value());
     int bgField = hist.Background.Kind;
     if (hist.Background.Kind == bkUserPoints) {
       bgField = hist.Background.PointCount();
       if (bgField < 2)
-        FNotices.push_back("Histogram " + std::to_string(h) + " has a user-points background with " +
+        FNotices.push_back("Histogram " + std::to_string(h.Value()) + " has a user-points background with " +
                            std::to_string(bgField) + (bgField == 1 ? " point" : " points") + "; it was written as \"" +
                            BackgroundKindName(bgField) + "\" and reads back so.");
     }
     const int job = JobNumber(hist.Job);
     if (n == 1) {
       I(job, 4, "Job", 1);
-    } else if (h == 1) {
+    } else if (h == THistogramNo(1)) {
       I(n - 1, 3, "the histogram count");
       I(job, 1, "Job");
     } else {
@@ -333,9 +333,9 @@ void TInputFileWriter::WriteHistogramSection() {
   F(M.Marquardt, 8, 5, "Marquardt");
   EndLine();
 
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
-    FContext = "histogram " + std::to_string(h);
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
+    FContext = "histogram " + std::to_string(h.Value());
     G(hist.Wavelength1, 8, 7, "Wavelength1");
     G(hist.Wavelength2, 8, 7, "Wavelength2");
     F(hist.Ratio, 8, 5, "Ratio");
@@ -347,7 +347,7 @@ void TInputFileWriter::WriteHistogramSection() {
     FContext = "general settings";
     F(M.AsymLimit, 8, 4, "AsymLimit");
     F(M.F2Limit, 8, 4, "F2Limit");
-    FContext = "histogram " + std::to_string(h);
+    FContext = "histogram " + std::to_string(h.Value());
     F(hist.Background.Offset, 8, 3, "the background offset");
     EndLine();
     if (hist.IsTimeOfFlight()) {
@@ -380,9 +380,10 @@ void TInputFileWriter::WriteHistogramSection() {
     Code(HistogramParam(THistogramNo(1), hpWavelength2));
     EndLine();
   }
-  for (int h = 2; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
-    FContext = "histogram " + std::to_string(h);
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    if (h == THistogramNo(1)) continue;
+    THistogram& hist = *M.Histogram(h);
+    FContext = "histogram " + std::to_string(h.Value());
     // A free-format line: every number keeps a blank before it.
     F(hist.Start, 12, 6, "Start");
     Blank(1);
@@ -391,18 +392,18 @@ void TInputFileWriter::WriteHistogramSection() {
     F(hist.Stop, 12, 6, "Stop");
     F(hist.Scale, 12, 4, "Scale", 11);
     Blank(1);
-    Code(HistogramParam(THistogramNo(h), hpScale));
+    Code(HistogramParam(h, hpScale));
     Blank(1);
-    Code(HistogramParam(THistogramNo(h), hpWavelength1));
+    Code(HistogramParam(h, hpWavelength1));
     Blank(1);
-    Code(HistogramParam(THistogramNo(h), hpWavelength2));
+    Code(HistogramParam(h, hpWavelength2));
     EndLine();
   }
 
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
     if (hist.Background.Kind != bkUserPoints || hist.Background.PointCount() < 2) continue;
-    FContext = "histogram " + std::to_string(h) + " background points";
+    FContext = "histogram " + std::to_string(h.Value()) + " background points";
     for (const TPair& pt : hist.Background.Points.Items) {
       X(pt.X, 8, 6, 3, "a background point x");
       X(pt.Y, 8, 6, 3, "a background point y");
@@ -410,25 +411,25 @@ void TInputFileWriter::WriteHistogramSection() {
     }
   }
 
-  for (int h = 1; h <= n; ++h) {
-    FContext = "histogram " + std::to_string(h) + " excluded regions";
-    for (const TPair& r : M.Histogram(THistogramNo(h))->Excluded.Regions.Items) {
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    FContext = "histogram " + std::to_string(h.Value()) + " excluded regions";
+    for (const TPair& r : M.Histogram(h)->Excluded.Regions.Items) {
       X(r.X, 8, 6, 2, "an excluded region start");
       X(r.Y, 8, 6, 2, "an excluded region end");
       EndLine();
     }
   }
 
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
-    for (int e = 1; e <= hist.ScatterFactors.Count(); ++e) {
-      TScatterFactor& sf = *hist.ScatterFactors.Entry(TEntryNo(e));
-      FContext = "histogram " + std::to_string(h) + " scattering entry " + std::to_string(e);
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
+    for (const TEntryNo e : hist.ScatterFactors.Numbers()) {
+      TScatterFactor& sf = *hist.ScatterFactors.Entry(e);
+      FContext = "histogram " + std::to_string(h.Value()) + " scattering entry " + std::to_string(e.Value());
       S(sf.Symbol, 4);
       F(sf.FPrime, 8, 3, "FPrime");
       F(sf.FDoublePrime, 8, 3, "FDoublePrime");
-      Code(ScatterParam(THistogramNo(h), TEntryNo(e), scFPrime));
-      Code(ScatterParam(THistogramNo(h), TEntryNo(e), scFDoublePrime));
+      Code(ScatterParam(h, e, scFPrime));
+      Code(ScatterParam(h, e, scFDoublePrime));
       EndLine();
       if (!hist.IsXrayCW()) continue;
       if (sf.TableKind == 1) {
@@ -438,7 +439,8 @@ void TInputFileWriter::WriteHistogramSection() {
           F(pt.Y, 9, 4, "a scattering table y");
           // An x that reads as -100 ends the table: the points after it would be misread.
           if (ColumnsToReal(FOut.substr(lineStart), 1, 8) == -100)
-            throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " + std::to_string(h) +
+            throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " +
+                                  std::to_string(h.Value()) +
                                   " has a table point at x = -100, which the input file reads as the end of the "
                                   "table; the file was not written.");
           EndLine();
@@ -452,7 +454,8 @@ void TInputFileWriter::WriteHistogramSection() {
         for (int i = 2; i <= 9; ++i) F(sf.Coefficients[static_cast<std::size_t>(i - 1)], 9, 4, "a coefficient", 8);
         // A third coefficient that reads as 0 marks a table: every later line would be misread.
         if (ColumnsToReal(FOut.substr(lineStart), 19, 8) == 0)
-          throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " + std::to_string(h) +
+          throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " +
+                                std::to_string(h.Value()) +
                                 " has coefficient 3 equal to 0, which the input file reads as a table of points; "
                                 "the file was not written. An X-ray CW histogram's entry needs its form factor (a "
                                 "scattering length of a neutron histogram is none): give it its coefficients, or "
@@ -466,29 +469,29 @@ void TInputFileWriter::WriteHistogramSection() {
   I(M.RefinedCount(), 8, "the refined parameter count");
   EndLine();
 
-  for (int h = 1; h <= n; ++h) {
-    FContext = "histogram " + std::to_string(h);
-    F(M.Histogram(THistogramNo(h))->Zero, 8, 3, "Zero");
-    Code(HistogramParam(THistogramNo(h), hpZero));
-    if (h % 5 == 0 || h == n) EndLine();
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    FContext = "histogram " + std::to_string(h.Value());
+    F(M.Histogram(h)->Zero, 8, 3, "Zero");
+    Code(HistogramParam(h, hpZero));
+    if (h.Value() % 5 == 0 || h.Value() == n) EndLine();
   }
 
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
     if (hist.HasDisplacement != 1) continue;
-    FContext = "histogram " + std::to_string(h);
+    FContext = "histogram " + std::to_string(h.Value());
     F(hist.Displacement, 10, 6, "Displacement");
-    Code(HistogramParam(THistogramNo(h), hpDisplacement));
+    Code(HistogramParam(h, hpDisplacement));
     EndLine();
   }
 
-  for (int h = 1; h <= n; ++h) {
-    zv_model::TBackGround& bg = M.Histogram(THistogramNo(h))->Background;
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    zv_model::TBackGround& bg = M.Histogram(h)->Background;
     // A user-points background without points reads back as a polynomial,
     // which needs its coefficient lines.
     const int kind = bg.Kind == bkUserPoints && bg.PointCount() == 0 ? bkPolynomial : bg.Kind;
     if (kind > 0) continue;
-    FContext = "histogram " + std::to_string(h) + " background";
+    FContext = "histogram " + std::to_string(h.Value()) + " background";
     if (bg.Kind == bkAutoSmoothed) {
       // Twelve decimals run past the 12 columns, yet columns 1-12 and 13-24
       // still read the two counts; shorter texts only where they would not.
@@ -514,24 +517,23 @@ void TInputFileWriter::WriteHistogramSection() {
       if (k % 6 == 5) EndLine();
     }
     for (int k = 0; k < m; ++k) {
-      Code(HistogramParam(THistogramNo(h), Offset(hpBackground0, k)), 12);
+      Code(HistogramParam(h, Offset(hpBackground0, k)), 12);
       if (k % 6 == 5) EndLine();
     }
   }
 }
 
-void TInputFileWriter::WritePhase(int p, bool allCalc) {
-  TPhase& ph = *M.Phase(TPhaseNo(p));
-  const int n = M.HistogramCount();
-  const std::string phaseName = "phase " + std::to_string(p);
+void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
+  TPhase& ph = *M.Phase(p);
+  const std::string phaseName = "phase " + std::to_string(p.Value());
   FContext = phaseName;
 
   FOut += LineText(ph.Title);
   EndLine();
 
-  for (int h = 1; h <= n; ++h) {
-    TSample& s = *M.FindSample(THistogramNo(h), TPhaseNo(p));
-    FContext = phaseName + ", histogram " + std::to_string(h);
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    TSample& s = *M.FindSample(h, p);
+    FContext = phaseName + ", histogram " + std::to_string(h.Value());
     I(ph.CalcMethod == 1 ? 0 : ph.AtomCount(), 4, "the atom count");
     Blank(2);
     I(ph.Z, 4, "Z");
@@ -562,8 +564,8 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       F(s.GausDis[ri], 8, 4, "GausDis");
       F(s.LorDis[ri], 8, 4, "LorDis");
       Blank(1);
-      Code(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, 2 * r)));
-      Code(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spLorDis1, 2 * r)));
+      Code(SampleParam(h, p, Offset(spGausDis1, 2 * r)));
+      Code(SampleParam(h, p, Offset(spLorDis1, 2 * r)));
       EndLine();
     }
   }
@@ -573,9 +575,9 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   EndLine();
 
   if (ph.CalcMethod == 0) {
-    for (int a = 1; a <= ph.AtomCount(); ++a) {
-      TAtom& at = *ph.Atom(TAtomNo(a));
-      FContext = phaseName + ", atom " + std::to_string(a);
+    for (const TAtomNo a : ph.AtomNumbers()) {
+      TAtom& at = *ph.Atom(a);
+      FContext = phaseName + ", atom " + std::to_string(a.Value());
       S(at.Label, 4);
       S(at.AtomType, 4);
       Blank(8);
@@ -592,11 +594,11 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   F(ph.IsoThermal, 8, 4, "IsoThermal");
   EndLine();
 
-  for (int h = 1; h <= n; ++h) {
-    TSample& s = *M.FindSample(THistogramNo(h), TPhaseNo(p));
-    THistogram& hist = *M.Histogram(THistogramNo(h));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    TSample& s = *M.FindSample(h, p);
+    THistogram& hist = *M.Histogram(h);
     const bool tof = HasTimeOfFlightWidths(hist.Profile);
-    FContext = phaseName + ", histogram " + std::to_string(h);
+    FContext = phaseName + ", histogram " + std::to_string(h.Value());
     Width(s.U, "U");
     Width(s.V, "V");
     Width(s.W, "W");
@@ -609,7 +611,7 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       F(s.TOFBeta2, 8, 4, "TOFBeta2");
       EndLine();
     }
-    if (h == 1) {
+    if (h == THistogramNo(1)) {
       // The cell is the phase's, written among histogram 1's lines.
       FContext = phaseName;
       F(ph.A, 8, 4, "a");
@@ -619,7 +621,7 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       F(ph.Beta, 8, 4, "Beta");
       F(ph.Gamma, 8, 4, "Gamma");
       EndLine();
-      FContext = phaseName + ", histogram " + std::to_string(h);
+      FContext = phaseName + ", histogram " + std::to_string(h.Value());
     }
     if (ph.CalcMethod == 1) {
       s.PO = 1;
@@ -644,33 +646,33 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
 
   if (allCalc) return;
   if (ph.CalcMethod == 0) {
-    for (int a = 1; a <= ph.AtomCount(); ++a) {
-      FContext = phaseName + ", atom " + std::to_string(a);
-      for (const auto t : ParamTypes(apX, apN)) Code(AtomParam(TPhaseNo(p), TAtomNo(a), t));
+    for (const TAtomNo a : ph.AtomNumbers()) {
+      FContext = phaseName + ", atom " + std::to_string(a.Value());
+      for (const auto t : ParamTypes(apX, apN)) Code(AtomParam(p, a, t));
       EndLine();
-      for (const auto t : ParamTypes(apB11, apB23)) Code(AtomParam(TPhaseNo(p), TAtomNo(a), t));
+      for (const auto t : ParamTypes(apB11, apB23)) Code(AtomParam(p, a, t));
       EndLine();
     }
   }
   FContext = phaseName;
-  Code(PhaseParam(TPhaseNo(p), ppScale));
+  Code(PhaseParam(p, ppScale));
   Blank(8);
-  Code(PhaseParam(TPhaseNo(p), ppIsoThermal));
+  Code(PhaseParam(p, ppIsoThermal));
   EndLine();
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
-    FContext = phaseName + ", histogram " + std::to_string(h);
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
+    FContext = phaseName + ", histogram " + std::to_string(h.Value());
     auto codeLine = [&](std::initializer_list<TSampleParam> types) {
-      for (const auto t : types) Code(SampleParam(THistogramNo(h), TPhaseNo(p), t));
+      for (const auto t : types) Code(SampleParam(h, p, t));
       EndLine();
     };
     codeLine({spU, spV, spW, spUaniso});
     if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2});
-    if (h == 1) {
+    if (h == THistogramNo(1)) {
       FContext = phaseName;
-      for (const auto t : ParamTypes(ppA, ppGamma)) Code(PhaseParam(TPhaseNo(p), t));
+      for (const auto t : ParamTypes(ppA, ppGamma)) Code(PhaseParam(p, t));
       EndLine();
-      FContext = phaseName + ", histogram " + std::to_string(h);
+      FContext = phaseName + ", histogram " + std::to_string(h.Value());
     }
     codeLine({spPO, spAbsorptionR, spAsym1, spAsym2});
     codeLine({spGam0, spGam1, spGam2, spExtinction});
@@ -686,7 +688,7 @@ std::string TInputFileWriter::Compose() {
   FOut.reserve(4096 + atoms * 200 + M.Phases.size() * M.Histograms.size() * 300);
   WriteHistogramSection();
   const bool allCalc = M.AllCalculation();
-  for (int p = 1; p <= M.PhaseCount(); ++p) WritePhase(p, allCalc);
+  for (const TPhaseNo p : M.PhaseNumbers()) WritePhase(p, allCalc);
   if (!FNotices.empty() && !FQuiet) {
     std::string text;
     for (const auto& s : FNotices) text += (text.empty() ? "" : "\n") + s;
@@ -824,7 +826,7 @@ private:
   void Counter(double value) { M.LineCounter = static_cast<float>(value); }
   void StepCounter() { M.LineCounter = static_cast<float>(static_cast<double>(M.LineCounter) + 0.01); }
 
-  void ReadPhase(int p, int n, bool allCalc);
+  void ReadPhase(TPhaseNo p, bool allCalc);
 };
 #pragma GCC diagnostic pop
 
@@ -881,8 +883,8 @@ void TInputFileReader::Run() {
   M.Marquardt = R(37, 8);
 
   Counter(4.0);
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
     Next();
     StepCounter();  // counted as the line is taken, before its values are converted
     hist.Wavelength1 = R(1, 8);
@@ -892,7 +894,7 @@ void TInputFileReader::Run() {
     hist.BaseWidth = R(33, 8);
     hist.Polarisation = R(41, 8);
     hist.Absorption = R(49, 8);
-    if (h == 1) {
+    if (h == THistogramNo(1)) {
       M.AsymLimit = R(57, 8);
       M.F2Limit = R(65, 8);
     }
@@ -922,21 +924,22 @@ void TInputFileReader::Run() {
     Code(25 + 3 * w, 8, HistogramParam(THistogramNo(1), hpWavelength1));
     Code(33 + 3 * w, 8, HistogramParam(THistogramNo(1), hpWavelength2));
   }
-  for (int h = 2; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    if (h == THistogramNo(1)) continue;
+    THistogram& hist = *M.Histogram(h);
     hist.Start = FreeReal();
     hist.Step = FreeReal();
     hist.Stop = FreeReal();
     hist.Scale = FreeReal();
-    AddCode(HistogramParam(THistogramNo(h), hpScale), FreeReal());
-    AddCode(HistogramParam(THistogramNo(h), hpWavelength1), FreeReal());
-    AddCode(HistogramParam(THistogramNo(h), hpWavelength2), FreeReal());
+    AddCode(HistogramParam(h, hpScale), FreeReal());
+    AddCode(HistogramParam(h, hpWavelength1), FreeReal());
+    AddCode(HistogramParam(h, hpWavelength2), FreeReal());
     SkipRestOfLine();
   }
   M.Histogram(THistogramNo(1))->Scale = 1.0f;
 
-  for (int h = 1; h <= n; ++h) {
-    zv_model::TBackGround& bg = M.Histogram(THistogramNo(h))->Background;
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    zv_model::TBackGround& bg = M.Histogram(h)->Background;
     if (bg.Kind <= 1) continue;
     const int count = bg.Kind;
     for (int k = 0; k < count; ++k) {
@@ -946,9 +949,9 @@ void TInputFileReader::Run() {
     bg.Kind = bkUserPoints;
   }
 
-  for (int h = 1; h <= n; ++h) {
-    TExcluded& ex = M.Histogram(THistogramNo(h))->Excluded;
-    const int declared = declaredExcluded[static_cast<std::size_t>(h - 1)];
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    TExcluded& ex = M.Histogram(h)->Excluded;
+    const int declared = declaredExcluded[static_cast<std::size_t>(h.Index())];
     // Every declared line is consumed so that the later groups stay in step.
     for (int k = 0; k < declared; ++k) {
       Next();
@@ -956,22 +959,22 @@ void TInputFileReader::Run() {
     }
     if (declared > MaxExcludedRegions && !FExcludedReported) {
       FExcludedReported = true;
-      ReportFile(FFileName, "Histogram " + std::to_string(h) + " has " + std::to_string(declared) +
+      ReportFile(FFileName, "Histogram " + std::to_string(h.Value()) + " has " + std::to_string(declared) +
                                 " excluded regions; only the first " + std::to_string(MaxExcludedRegions) +
                                 " are kept.");
     }
   }
 
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
-    for (int e = 1; e <= hist.ScatterFactors.Count(); ++e) {
-      TScatterFactor& sf = *hist.ScatterFactors.Entry(TEntryNo(e));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
+    for (const TEntryNo e : hist.ScatterFactors.Numbers()) {
+      TScatterFactor& sf = *hist.ScatterFactors.Entry(e);
       Next();
       sf.Symbol = Columns(1, 4);
       sf.FPrime = R(5, 8);
       sf.FDoublePrime = R(13, 8);
-      Code(21, 8, ScatterParam(THistogramNo(h), TEntryNo(e), scFPrime));
-      Code(29, 8, ScatterParam(THistogramNo(h), TEntryNo(e), scFDoublePrime));
+      Code(21, 8, ScatterParam(h, e, scFPrime));
+      Code(29, 8, ScatterParam(h, e, scFDoublePrime));
       if (!hist.IsXrayCW()) continue;
       Next();
       if (R(19, 8) != 0) {
@@ -991,23 +994,23 @@ void TInputFileReader::Run() {
   Next();
   M.MaxCode = I(1, 8);
 
-  for (int h = 1; h <= n; ++h) {
-    const int w = (h - 1) % 5 + 1;
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    const int w = h.Index() % 5 + 1;
     if (w == 1) Next();
-    M.Histogram(THistogramNo(h))->Zero = R(16 * w - 15, 8);
-    Code(16 * w - 7, 8, HistogramParam(THistogramNo(h), hpZero));
+    M.Histogram(h)->Zero = R(16 * w - 15, 8);
+    Code(16 * w - 7, 8, HistogramParam(h, hpZero));
   }
 
-  for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(THistogramNo(h));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    THistogram& hist = *M.Histogram(h);
     if (hist.HasDisplacement != 1) continue;
     Next();
     hist.Displacement = R(1, 10);
-    Code(11, 8, HistogramParam(THistogramNo(h), hpDisplacement));
+    Code(11, 8, HistogramParam(h, hpDisplacement));
   }
 
-  for (int h = 1; h <= n; ++h) {
-    zv_model::TBackGround& bg = M.Histogram(THistogramNo(h))->Background;
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    zv_model::TBackGround& bg = M.Histogram(h)->Background;
     if (bg.Kind > 0) continue;
     if (bg.Kind == bkAutoSmoothed) {
       Next();
@@ -1021,28 +1024,27 @@ void TInputFileReader::Run() {
     }
     for (int line = 0; line <= M.BackTerms; ++line) {
       Next();
-      for (int k = 0; k < 6; ++k)
-        Code(1 + 12 * k, 12, HistogramParam(THistogramNo(h), Offset(hpBackground0, 6 * line + k)));
+      for (int k = 0; k < 6; ++k) Code(1 + 12 * k, 12, HistogramParam(h, Offset(hpBackground0, 6 * line + k)));
     }
   }
 
   const bool allCalc = M.AllCalculation();
-  for (int p = 1; p <= phaseCount; ++p) ReadPhase(p, n, allCalc);
+  for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(phaseCount)) ReadPhase(p, allCalc);
 
   // Trailing lines the file declares; a file that ends earlier is fine here.
   for (int k = 0; k < M.SkipLines1 + M.SkipLines2 && !AtEnd(); ++k) Next();
 }
 
-void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
+void TInputFileReader::ReadPhase(TPhaseNo p, bool allCalc) {
   auto ph = std::make_unique<TPhase>();
   Next();
   ph->Title = Utf8Left(std::string(FLine), 80);
 
   int atomCount = 0;
   std::vector<TSample*> samples;
-  for (int h = 1; h <= n; ++h) {
+  for (const THistogramNo h : M.HistogramNumbers()) {
     Next();
-    if (h == 1) {
+    if (h == THistogramNo(1)) {
       // A negative count reads no atom lines, as 0 does, but is no Le Bail phase.
       atomCount = I(1, 4);
       ph->CalcMethod = atomCount == 0 ? 1 : 0;
@@ -1050,8 +1052,8 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       if (ph->Z == 0) ph->Z = 1;
     }
     auto s = std::make_unique<TSample>();
-    s->Histogram = THistogramNo(h);
-    s->Phase = TPhaseNo(p);
+    s->Histogram = h;
+    s->Phase = p;
     s->POH = R(13, 4);
     s->POK = R(17, 4);
     s->POL = R(21, 4);
@@ -1079,8 +1081,8 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       sp->DislocationValue2[ri] = R(41, 10);
       sp->GausDis[ri] = R(52, 8);
       sp->LorDis[ri] = R(60, 8);
-      Code(69, 8, SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, 2 * r)));
-      Code(77, 8, SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spLorDis1, 2 * r)));
+      Code(69, 8, SampleParam(h, p, Offset(spGausDis1, 2 * r)));
+      Code(77, 8, SampleParam(h, p, Offset(spLorDis1, 2 * r)));
     }
   }
 
@@ -1104,9 +1106,9 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
   ph->Scale = R(1, 12);
   ph->IsoThermal = R(17, 8);
 
-  for (int h = 1; h <= n; ++h) {
-    TSample& s = *samples[static_cast<std::size_t>(h - 1)];
-    const THistogram& hist = *M.Histogram(THistogramNo(h));
+  for (const THistogramNo h : M.HistogramNumbers()) {
+    TSample& s = *samples[static_cast<std::size_t>(h.Index())];
+    const THistogram& hist = *M.Histogram(h);
     Next();
     s.U = R(1, 8);
     s.V = R(9, 8);
@@ -1119,7 +1121,7 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       s.TOFBeta1 = R(17, 8);
       s.TOFBeta2 = R(25, 8);
     }
-    if (h == 1) {
+    if (h == THistogramNo(1)) {
       Next();
       ph->A = R(1, 8);
       ph->B = R(9, 8);
@@ -1150,27 +1152,27 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
 
   if (!allCalc) {
     const int coded = ph->CalcMethod == 0 ? atomCount : 0;
-    for (int a = 1; a <= coded; ++a) {
+    for (const TAtomNo a : NumbersUpTo<TAtomNo>(coded)) {
       Next();
-      for (const auto t : ParamTypes(apX, apN)) Code(1 + 8 * (t - apX), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
+      for (const auto t : ParamTypes(apX, apN)) Code(1 + 8 * (t - apX), 8, AtomParam(p, a, t));
       Next();
-      for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
+      for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(p, a, t));
     }
     Next();
-    Code(1, 12, PhaseParam(TPhaseNo(p), ppScale));
-    Code(17, 8, PhaseParam(TPhaseNo(p), ppIsoThermal));
-    for (int h = 1; h <= n; ++h) {
-      const THistogram& hist = *M.Histogram(THistogramNo(h));
+    Code(1, 12, PhaseParam(p, ppScale));
+    Code(17, 8, PhaseParam(p, ppIsoThermal));
+    for (const THistogramNo h : M.HistogramNumbers()) {
+      const THistogram& hist = *M.Histogram(h);
       auto codeLine = [&](std::initializer_list<TSampleParam> types) {
         Next();
         int k = 0;
-        for (const auto t : types) Code(1 + 8 * k++, 8, SampleParam(THistogramNo(h), TPhaseNo(p), t));
+        for (const auto t : types) Code(1 + 8 * k++, 8, SampleParam(h, p, t));
       };
       codeLine({spU, spV, spW, spUaniso});
       if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2});
-      if (h == 1) {
+      if (h == THistogramNo(1)) {
         Next();
-        for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(TPhaseNo(p), t));
+        for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(p, t));
       }
       codeLine({spPO, spAbsorptionR, spAsym1, spAsym2});
       codeLine({spGam0, spGam1, spGam2, spExtinction});
@@ -1227,9 +1229,8 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
     Loaded = true;
     // Kept as the file says, so that writing it back changes nothing; the
     // engine refuses such a histogram at Start.
-    for (int h = 1; h <= HistogramCount(); ++h)
-      if (const std::string misfit =
-              ProfileMisfit(Histogram(THistogramNo(h))->Profile, Histogram(THistogramNo(h))->Job, h);
+    for (const THistogramNo h : HistogramNumbers())
+      if (const std::string misfit = ProfileMisfit(Histogram(h)->Profile, Histogram(h)->Job, h.Value());
           !misfit.empty())
         ReportFile(fileName, misfit + " Choose one that fits in the Sample window before refining.");
   } catch (const std::exception& e) {

@@ -18,10 +18,18 @@ public:
     if (n < 1) return std::nullopt;
     return TNumber(n);
   }
+  // The number at position i of one of the model's 0-based lists (a grid
+  // row, a vector's index).
+  static constexpr TNumber OfIndex(int i) {
+    assert(i >= 0);
+    return TNumber(i + 1);
+  }
   constexpr int Value() const { return FValue; }
   // The position in the model's 0-based lists.
   constexpr int Index() const { return FValue - 1; }
   constexpr TNumber Next() const { return TNumber(FValue + 1); }
+  // The number one below (one was taken out before it); never below 1.
+  constexpr TNumber Previous() const { return TNumber(FValue - 1); }
 
   friend constexpr bool operator==(TNumber a, TNumber b) { return a.Value() == b.Value(); }
   friend constexpr std::strong_ordering operator<=>(TNumber a, TNumber b) { return a.Value() <=> b.Value(); }

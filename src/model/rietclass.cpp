@@ -487,7 +487,7 @@ void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumber
   auto move = [&](TParameter& q) {
     if (!isAtomOf(q)) return;
     // The deleted atoms went above.
-    if (const int a = newNumber(q.Address.Atom()); a > 0) q.Address = q.Address.WithAtom(TAtomNo(a));
+    if (const auto a = TAtomNo::Of(newNumber(q.Address.Atom()))) q.Address = q.Address.WithAtom(*a);
   };
   for (auto& q : Refined) move(*q);
   for (auto& c : Constraints) {
@@ -734,13 +734,13 @@ TSample* TRietveld::AddSample(std::unique_ptr<TSample> sample) {
 
 THistogram* TRietveld::NewHistogram() {
   THistogram* h = AddHistogram(std::make_unique<THistogram>());
-  for (const TPhaseNo p : PhaseNumbers()) NewSample(THistogramNo(HistogramCount()), p);
+  for (const TPhaseNo p : PhaseNumbers()) NewSample(THistogramNo::OfIndex(HistogramCount() - 1), p);
   return h;
 }
 
 TPhase* TRietveld::NewPhase() {
   TPhase* ph = AddPhase(std::make_unique<TPhase>());
-  for (const THistogramNo h : HistogramNumbers()) NewSample(h, TPhaseNo(PhaseCount()));
+  for (const THistogramNo h : HistogramNumbers()) NewSample(h, TPhaseNo::OfIndex(PhaseCount() - 1));
   return ph;
 }
 
@@ -759,7 +759,7 @@ void TRietveld::DeleteSample(THistogramNo h, TPhaseNo p) {
 void TRietveld::DeleteHistogram(THistogramNo n) {
   if (n.Value() < 1 || n.Index() >= HistogramCount()) return;
   // The numbers after n move down by one.
-  auto lowered = [&](THistogramNo h) { return h > n ? THistogramNo(h.Value() - 1) : h; };
+  auto lowered = [&](THistogramNo h) { return h > n ? h.Previous() : h; };
   std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) { return s->Histogram == n; });
   for (auto& s : Samples) s->Histogram = lowered(s->Histogram);
   auto& cons = Parameters.Constraints;
@@ -780,7 +780,7 @@ void TRietveld::DeleteHistogram(THistogramNo n) {
 void TRietveld::DeletePhase(TPhaseNo n) {
   if (n.Value() < 1 || n.Index() >= PhaseCount()) return;
   // The numbers after n move down by one.
-  auto lowered = [&](TPhaseNo p) { return p > n ? TPhaseNo(p.Value() - 1) : p; };
+  auto lowered = [&](TPhaseNo p) { return p > n ? p.Previous() : p; };
   // A scattering address has no phase (its phase field is a marker).
   auto ofPhase = [&](const TParameter& q) { return q.Address.Phase() == n; };
   auto lower = [&](TParameter& q) {

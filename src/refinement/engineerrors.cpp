@@ -17,12 +17,12 @@ namespace {
 
 std::string ErrorNumber(double v) { return FloatToStrF(v, ffGeneral, 7, 0); }
 
-std::string ErrorHistogram(const TRietveld& m, int h) {
-  const std::string kind = HistogramKindName(m.Histogram(THistogramNo(h))->Job);
-  return "histogram " + std::to_string(h) + (kind.empty() ? std::string() : " (" + kind + ")");
+std::string ErrorHistogram(const TRietveld& m, THistogramNo h) {
+  const std::string kind = HistogramKindName(m.Histogram(h)->Job);
+  return "histogram " + std::to_string(h.Value()) + (kind.empty() ? std::string() : " (" + kind + ")");
 }
 
-std::string ErrorPhase(const TRietveld&, int p) { return "phase " + std::to_string(p); }
+std::string ErrorPhase(const TRietveld&, TPhaseNo p) { return "phase " + std::to_string(p.Value()); }
 
 std::string ErrorRange(const THistogram& hist) {
   return ErrorNumber(hist.Start) + " .. " + ErrorNumber(hist.Stop) + " in steps of " + ErrorNumber(hist.Step);
@@ -71,15 +71,15 @@ std::string TRefine::ErrorObject(int code) const {
   if (code == reNotLoaded && !FLoaded) return "the refinement engine " + LibraryName + " is not loaded";
   if (code == 900 || code == reNotLoaded || Model == nullptr || Model->HistogramCount() == 0) return engine;
   const TRietveld& m = *Model;
-  const int histograms = m.HistogramCount(), phases = m.PhaseCount();
+  const int histograms = m.HistogramCount();
   std::vector<std::string> all;  // the objects when the model shows no one of them at fault
   switch (code) {
     case 6:
     case 21:
     case 22:
     case 23:
-      for (int h = 1; h <= histograms; ++h)
-        if (!m.Histogram(THistogramNo(h))->IsCalculation()) {
+      for (const THistogramNo h : m.HistogramNumbers())
+        if (!m.Histogram(h)->IsCalculation()) {
           const std::vector<std::string> names = DataFileNames(m, DataFileName, h);
           all.push_back("the data file " + (names.empty() ? std::string("(none named)") : names.front()) + " of " +
                         ErrorHistogram(m, h));
@@ -90,19 +90,18 @@ std::string TRefine::ErrorObject(int code) const {
       return histograms == 1 ? std::string("the one histogram of the model")
                              : "the " + std::to_string(histograms) + " histograms of the model";
     case 24:
-      for (int h = 1; h <= histograms; ++h)
-        if (m.Histogram(THistogramNo(h))->Background.Kind == bkDataFile)
+      for (const THistogramNo h : m.HistogramNumbers())
+        if (m.Histogram(h)->Background.Kind == bkDataFile)
           return "the background file " + DataFileName + ".bkg of " + ErrorHistogram(m, h) +
                  " (its background is read from a file)";
       break;
     case 41:
     case 43: {
-      int most = 1;
-      auto count = [&](int h) {
-        return code == 41 ? m.Histogram(THistogramNo(h))->Excluded.Regions.Count()
-                          : m.Histogram(THistogramNo(h))->ScatterFactors.Count();
+      THistogramNo most(1);
+      auto count = [&](THistogramNo h) {
+        return code == 41 ? m.Histogram(h)->Excluded.Regions.Count() : m.Histogram(h)->ScatterFactors.Count();
       };
-      for (int h = 2; h <= histograms; ++h)
+      for (const THistogramNo h : m.HistogramNumbers())
         if (count(h) > count(most)) most = h;
       return "the " + std::to_string(count(most)) + (code == 41 ? " excluded regions" : " scattering factors") +
              " of " + ErrorHistogram(m, most);
@@ -110,29 +109,29 @@ std::string TRefine::ErrorObject(int code) const {
     case 44: return "the " + std::to_string(m.RefinedCount()) + " refined parameters";
     case 45:
     case 80:
-      for (int h = 1; h <= histograms; ++h)
-        all.push_back(ErrorHistogram(m, h) + ", " + ErrorRange(*m.Histogram(THistogramNo(h))) + ", " +
-                      TrimText(ProfileName(m.Histogram(THistogramNo(h))->Profile)));
+      for (const THistogramNo h : m.HistogramNumbers())
+        all.push_back(ErrorHistogram(m, h) + ", " + ErrorRange(*m.Histogram(h)) + ", " +
+                      TrimText(ProfileName(m.Histogram(h)->Profile)));
       break;
     case 46:
-      for (int h = 1; h <= histograms; ++h)
+      for (const THistogramNo h : m.HistogramNumbers())
         all.push_back("the peaks of " + ErrorHistogram(m, h) + " (peak base width " +
-                      ErrorNumber(m.Histogram(THistogramNo(h))->BaseWidth) + " FWHMs, range " +
-                      ErrorRange(*m.Histogram(THistogramNo(h))) + ")");
+                      ErrorNumber(m.Histogram(h)->BaseWidth) + " FWHMs, range " + ErrorRange(*m.Histogram(h)) + ")");
       break;
     case 47:
     case 52:
-      for (int p = 1; p <= phases; ++p) {
-        const TPhase& ph = *m.Phase(TPhaseNo(p));
+      for (const TPhaseNo p : m.PhaseNumbers()) {
+        const TPhase& ph = *m.Phase(p);
         all.push_back("the reflections of " + ErrorPhase(m, p) + " (" + TrimText(ph.SpaceGroup) + ", a " +
                       ErrorNumber(ph.A) + ", b " + ErrorNumber(ph.B) + ", c " + ErrorNumber(ph.C) + ")");
       }
-      for (int h = 1; code == 52 && h <= histograms; ++h)
-        all.push_back("the range of " + ErrorHistogram(m, h) + ", " + ErrorRange(*m.Histogram(THistogramNo(h))));
+      if (code == 52)
+        for (const THistogramNo h : m.HistogramNumbers())
+          all.push_back("the range of " + ErrorHistogram(m, h) + ", " + ErrorRange(*m.Histogram(h)));
       break;
     case 48:
-      for (int h = 1; h <= histograms; ++h) {
-        const THistogram& hist = *m.Histogram(THistogramNo(h));
+      for (const THistogramNo h : m.HistogramNumbers()) {
+        const THistogram& hist = *m.Histogram(h);
         const std::vector<std::string> names = DataFileNames(m, DataFileName, h);
         all.push_back(ErrorHistogram(m, h) + " (" +
                       (hist.IsCalculation() || names.empty() ? "a calculated range " + ErrorRange(hist)
@@ -143,8 +142,8 @@ std::string TRefine::ErrorObject(int code) const {
     case 49:
     case 56:
     case 51:
-      for (int p = 1; p <= phases; ++p) {
-        const TPhase& ph = *m.Phase(TPhaseNo(p));
+      for (const TPhaseNo p : m.PhaseNumbers()) {
+        const TPhase& ph = *m.Phase(p);
         if (code == 51 && SpaceGroupInfo(ph.SpaceGroup).CrystalClass == ccUnknown)
           return "the space group " + MessageQuote(TrimText(ph.SpaceGroup)) + " of " + ErrorPhase(m, p);
         all.push_back(code == 51
@@ -155,17 +154,18 @@ std::string TRefine::ErrorObject(int code) const {
       }
       break;
     case 50:
-      for (int p = 1; p <= phases; ++p) {
-        const TPhase& ph = *m.Phase(TPhaseNo(p));
-        for (int a = 1; a <= ph.AtomCount(); ++a)
-          for (int h = 1; ph.CalcMethod == 0 && h <= histograms; ++h)
-            if (!HasScatteringFactor(ph.Atom(TAtomNo(a))->AtomType, *m.Histogram(THistogramNo(h))))
-              return "the type of atom " + std::to_string(a) + " (" + MessageCut(TrimText(ph.Atom(TAtomNo(a))->Label)) +
-                     ") of " + ErrorPhase(m, p) + ": " +
-                     NoScatteringFactorText(ph.Atom(TAtomNo(a))->AtomType, *m.Histogram(THistogramNo(h)), h);
-        for (int a = 1; a <= ph.AtomCount(); ++a)
-          all.push_back("atom " + std::to_string(a) + " (" + MessageCut(TrimText(ph.Atom(TAtomNo(a))->Label)) +
-                        ", type " + MessageQuote(TrimText(ph.Atom(TAtomNo(a))->AtomType)) + ") of " + ErrorPhase(m, p));
+      for (const TPhaseNo p : m.PhaseNumbers()) {
+        const TPhase& ph = *m.Phase(p);
+        for (const TAtomNo a : ph.AtomNumbers())
+          if (ph.CalcMethod == 0)
+            for (const THistogramNo h : m.HistogramNumbers())
+              if (!HasScatteringFactor(ph.Atom(a)->AtomType, *m.Histogram(h)))
+                return "the type of atom " + std::to_string(a.Value()) + " (" +
+                       MessageCut(TrimText(ph.Atom(a)->Label)) + ") of " + ErrorPhase(m, p) + ": " +
+                       NoScatteringFactorText(ph.Atom(a)->AtomType, *m.Histogram(h), h.Value());
+        for (const TAtomNo a : ph.AtomNumbers())
+          all.push_back("atom " + std::to_string(a.Value()) + " (" + MessageCut(TrimText(ph.Atom(a)->Label)) +
+                        ", type " + MessageQuote(TrimText(ph.Atom(a)->AtomType)) + ") of " + ErrorPhase(m, p));
       }
       break;
     case 53:
@@ -176,18 +176,18 @@ std::string TRefine::ErrorObject(int code) const {
         const std::string why = code == 53 ? PreferredOrientationRefusal(s->PO, s->POH, s->POK, s->POL)
                                            : AsymmetryRefusal(hist->Profile, s->Asym1, s->Asym2);
         const std::string sample =
-            "the sample of " + ErrorPhase(m, s->Phase.Value()) + " in " + ErrorHistogram(m, s->Histogram.Value());
+            "the sample of " + ErrorPhase(m, s->Phase) + " in " + ErrorHistogram(m, s->Histogram);
         if (!why.empty()) return sample + ": " + why;
         all.push_back(sample);
       }
       break;
     case 60:
     case 61:
-      for (int h = 1; h <= histograms; ++h) {
-        const std::string why = BackgroundRefusal(m.Histogram(THistogramNo(h))->Background, 6 * (m.BackTerms + 1));
+      for (const THistogramNo h : m.HistogramNumbers()) {
+        const std::string why = BackgroundRefusal(m.Histogram(h)->Background, 6 * (m.BackTerms + 1));
         if (!why.empty()) return "the background of " + ErrorHistogram(m, h) + ": " + why;
         all.push_back("the background of " + ErrorHistogram(m, h) + " (" +
-                      BackgroundKindName(m.Histogram(THistogramNo(h))->Background.Kind) + ")");
+                      BackgroundKindName(m.Histogram(h)->Background.Kind) + ")");
       }
       break;
     case reUnstable: return "the " + std::to_string(m.RefinedCount()) + " refined parameters (" + call + ")";

@@ -471,8 +471,9 @@ void TRefine::QuickClose() {
 
 std::string TRefine::DataFileErrorText() const {
   std::string why;
-  for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
-    if (Model->Histogram(THistogramNo(h))->IsCalculation() || !FindDataFile(*Model, DataFileName, h).empty()) continue;
+  for (const THistogramNo h : Model ? Model->HistogramNumbers() : NumbersUpTo<THistogramNo>(0)) {
+    if (!why.empty()) break;
+    if (Model->Histogram(h)->IsCalculation() || !FindDataFile(*Model, DataFileName, h).empty()) continue;
     if (!DataFileChosen) {
       why = "no data file was chosen for this model";
       continue;
@@ -485,7 +486,7 @@ std::string TRefine::DataFileErrorText() const {
     // The name as the user would write it; its other spellings were looked for too.
     const std::string& name = names[0];
     why = name + (DirectoryExists(name) ? " is a folder" : " does not exist");
-    if (Model->HistogramCount() > 1) why += " (the data of histogram " + std::to_string(h) + ")";
+    if (Model->HistogramCount() > 1) why += " (the data of histogram " + std::to_string(h.Value()) + ")";
   }
   std::string text = ShownErrorText(6) + ": " + (why.empty() ? ErrorObject(6) : why) + ".";
   if (!DataFileAdvice.empty()) text += " " + DataFileAdvice;
@@ -494,8 +495,8 @@ std::string TRefine::DataFileErrorText() const {
 
 std::string TRefine::DataReadErrorText(int code) const {
   std::string text = ShownErrorText(code);
-  for (int h = 1; Model && h <= Model->HistogramCount(); ++h) {
-    if (Model->Histogram(THistogramNo(h))->IsCalculation()) continue;
+  for (const THistogramNo h : Model ? Model->HistogramNumbers() : NumbersUpTo<THistogramNo>(0)) {
+    if (Model->Histogram(h)->IsCalculation()) continue;
     const std::string name = FindDataFile(*Model, DataFileName, h);
     if (name.empty()) continue;
     // Read again as the engine read it, to say what stood in the way.
@@ -507,7 +508,7 @@ std::string TRefine::DataReadErrorText(int code) const {
         said.push_back(r.Text);
         return DefaultAnswer(r);
       });
-      data.ReadDataFile(name, h, kind);
+      data.ReadDataFile(name, h.Value(), kind);
     }
     if (data.Status() == psObserved && data.PointCount() >= 2) continue;
     std::string why;
@@ -523,7 +524,7 @@ std::string TRefine::DataReadErrorText(int code) const {
       why = "cannot be read: " + reason;
     } else why = "holds fewer than two data points";
     text += ": " + name + " " + why;
-    if (Model->HistogramCount() > 1) text += " (the data of histogram " + std::to_string(h) + ")";
+    if (Model->HistogramCount() > 1) text += " (the data of histogram " + std::to_string(h.Value()) + ")";
     if (text.back() != '.') text += ".";
     break;
   }
@@ -535,19 +536,20 @@ std::string TRefine::DataReadErrorText(int code) const {
 
 std::string TRefine::JobTypeErrorText() const {
   std::string why;
-  for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
-    const THistogram& hist = *Model->Histogram(THistogramNo(h));
+  for (const THistogramNo h : Model ? Model->HistogramNumbers() : NumbersUpTo<THistogramNo>(0)) {
+    if (!why.empty()) break;
+    const THistogram& hist = *Model->Histogram(h);
     const std::string kind = HistogramKindName(hist.Job);
     if (kind.empty()) {
-      why = "Histogram " + std::to_string(h) + " has the kind number " + std::to_string(JobNumber(hist.Job)) +
+      why = "Histogram " + std::to_string(h.Value()) + " has the kind number " + std::to_string(JobNumber(hist.Job)) +
             ", which no histogram kind has.";
-    } else if (why = ProfileMisfit(hist.Profile, hist.Job, h); !why.empty()) {
+    } else if (why = ProfileMisfit(hist.Profile, hist.Job, h.Value()); !why.empty()) {
       why += " Choose one for " + kind + " histograms in the Sample window.";
     } else if (hist.IsTimeOfFlight() && !(hist.Wavelength1 > 0)) {
-      why = "Histogram " + std::to_string(h) + " (" + kind + ") has Difc " +
+      why = "Histogram " + std::to_string(h.Value()) + " (" + kind + ") has Difc " +
             FloatToStrF(hist.Wavelength1, ffGeneral, 7, 0) + ": it must be above 0.";
     } else if (!IsEnergyDispersiveJob(hist.Job) && !hist.IsTimeOfFlight() && !(hist.Wavelength1 > 0)) {
-      why = "Histogram " + std::to_string(h) + " (" + kind + ") has the wavelength " +
+      why = "Histogram " + std::to_string(h.Value()) + " (" + kind + ") has the wavelength " +
             FloatToStrF(hist.Wavelength1, ffGeneral, 7, 0) + ": it must be above 0.";
     }
   }
@@ -577,13 +579,13 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
     set = address && FSetDuringRun.contains(*address);
   };
   // In the order the engine checks them, so that the one named is the one it refused.
-  for (int h = 1; h <= m.HistogramCount() && what.empty() && code == 56; ++h) {
-    THistogram& hist = *m.Histogram(THistogramNo(h));
-    const std::string of = " of histogram " + std::to_string(h);
+  for (const THistogramNo h : m.HistogramNumbers()) {
+    if (!what.empty() || code != 56) break;
+    THistogram& hist = *m.Histogram(h);
+    const std::string of = " of histogram " + std::to_string(h.Value());
     for (const auto t : ParamTypes(hpZero, hpAbsorption))
-      if (float* v = hist.Value(t); v && !std::isfinite(now(HistogramParam(THistogramNo(h), t), *v)))
-        refuse(HistogramParameterName(t) + of, now(HistogramParam(THistogramNo(h), t), *v), *v, {},
-               HistogramParam(THistogramNo(h), t));
+      if (float* v = hist.Value(t); v && !std::isfinite(now(HistogramParam(h, t), *v)))
+        refuse(HistogramParameterName(t) + of, now(HistogramParam(h, t), *v), *v, {}, HistogramParam(h, t));
     if (!(hist.BaseWidth <= L::MaxBaseWidth))
       refuse("the peak base width" + of, hist.BaseWidth, hist.BaseWidth,
              "more than " + number(L::MaxBaseWidth) + " FWHMs");
@@ -598,11 +600,12 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
                      std::to_string(s->Phase.Value()),
                  now(SampleParam(s->Histogram, s->Phase, t), *v), *v, {}, SampleParam(s->Histogram, s->Phase, t));
   }
-  for (int p = 1; p <= m.PhaseCount() && what.empty(); ++p) {
-    TPhase& phase = *m.Phase(TPhaseNo(p));
-    const std::string of = " of phase " + std::to_string(p);
+  for (const TPhaseNo p : m.PhaseNumbers()) {
+    if (!what.empty()) break;
+    TPhase& phase = *m.Phase(p);
+    const std::string of = " of phase " + std::to_string(p.Value());
     double cell[6];
-    for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(PhaseParam(TPhaseNo(p), t), *phase.Value(t));
+    for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(PhaseParam(p, t), *phase.Value(t));
     if (code == 49) {
       for (const auto t : ParamTypes(ppA, ppGamma)) {
         const bool length = t <= ppC;
@@ -610,8 +613,7 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
         const double v = cell[t - ppA];
         if (!(v >= lo && v <= hi))
           refuse(PhaseParameterName(t) + of, v, *phase.Value(t),
-                 "outside " + number(lo) + " .. " + number(hi) + (length ? " Angstrom" : " degrees"),
-                 PhaseParam(TPhaseNo(p), t));
+                 "outside " + number(lo) + " .. " + number(hi) + (length ? " Angstrom" : " degrees"), PhaseParam(p, t));
       }
       if (!what.empty()) break;
       // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
@@ -623,28 +625,29 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
       continue;
     }
     for (const auto t : {ppScale, ppIsoThermal, ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma})
-      if (const float v = now(PhaseParam(TPhaseNo(p), t), *phase.Value(t)); !std::isfinite(v))
-        refuse(PhaseParameterName(t) + of, v, *phase.Value(t), {}, PhaseParam(TPhaseNo(p), t));
-    const float overall = now(PhaseParam(TPhaseNo(p), ppIsoThermal), phase.IsoThermal);
+      if (const float v = now(PhaseParam(p, t), *phase.Value(t)); !std::isfinite(v))
+        refuse(PhaseParameterName(t) + of, v, *phase.Value(t), {}, PhaseParam(p, t));
+    const float overall = now(PhaseParam(p, ppIsoThermal), phase.IsoThermal);
     if (!(std::fabs(overall) <= L::MaxDisplacement))
       refuse("the overall B" + of, overall, phase.IsoThermal, "more than " + number(L::MaxDisplacement) + " in size",
-             PhaseParam(TPhaseNo(p), ppIsoThermal));
-    for (int a = 1; a <= phase.AtomCount() && what.empty(); ++a) {
-      TAtom& atom = *phase.Atom(TAtomNo(a));
+             PhaseParam(p, ppIsoThermal));
+    for (const TAtomNo a : phase.AtomNumbers()) {
+      if (!what.empty()) break;
+      TAtom& atom = *phase.Atom(a);
       const std::string ofAtom =
-          " of atom " + std::to_string(a) + " (" + Trim(atom.Label) + ") in phase " + std::to_string(p);
-      auto value = [&](TAtomParam t) { return now(AtomParam(TPhaseNo(p), TAtomNo(a), t), *atom.Value(t)); };
+          " of atom " + std::to_string(a.Value()) + " (" + Trim(atom.Label) + ") in phase " + std::to_string(p.Value());
+      auto value = [&](TAtomParam t) { return now(AtomParam(p, a, t), *atom.Value(t)); };
       for (const auto t : ParamTypes(apX, apB23))
         if (!std::isfinite(value(t)))
-          refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t), {}, AtomParam(TPhaseNo(p), TAtomNo(a), t));
+          refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t), {}, AtomParam(p, a, t));
       for (const auto t : ParamTypes(apX, apZ))
         if (!(std::fabs(value(t)) <= L::MaxCoordinate))
           refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
-                 "more than " + number(L::MaxCoordinate) + " in size", AtomParam(TPhaseNo(p), TAtomNo(a), t));
+                 "more than " + number(L::MaxCoordinate) + " in size", AtomParam(p, a, t));
       for (const auto t : {apB, apB11, apB22, apB33, apB12, apB13, apB23})
         if (!(std::fabs(value(t)) <= L::MaxDisplacement))
           refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
-                 "more than " + number(L::MaxDisplacement) + " in size", AtomParam(TPhaseNo(p), TAtomNo(a), t));
+                 "more than " + number(L::MaxDisplacement) + " in size", AtomParam(p, a, t));
     }
   }
   // Nothing found to name: the message names what the error concerns as every other does.

@@ -1039,7 +1039,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       ASSERT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     if (c.Read) {
       EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
-      const TPhase* p = Model->Phase(TPhaseNo(phase));
+      const TPhase* p = Model->Phase(TPhaseNo::Of(phase));
       ASSERT_EQ(p->AtomCount(), 2);
       EXPECT_EQ(p->Atom(TAtomNo(1))->Label, "Pb1 ");
       EXPECT_EQ(p->Atom(TAtomNo(1))->AtomType, "Pb  ");
@@ -1271,9 +1271,9 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     FormSample->Close();
     EXPECT_FALSE(FormSample->Visible());
     std::vector<std::pair<int, int>> typed;
-    for (int h = 1; h <= Model->HistogramCount(); ++h)
-      for (int p = 1; p <= Model->PhaseCount(); ++p)
-        if (std::abs(Model->FindSample(THistogramNo(h), TPhaseNo(p))->U - 0.7f) < 1e-6f) typed.emplace_back(h, p);
+    for (const THistogramNo h : Model->HistogramNumbers())
+      for (const TPhaseNo p : Model->PhaseNumbers())
+        if (std::abs(Model->FindSample(h, p)->U - 0.7f) < 1e-6f) typed.emplace_back(h.Value(), p.Value());
     if (c.H > 0) {
       EXPECT_EQ(typed, (std::vector<std::pair<int, int>>{{c.H, c.P}}));
       EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});

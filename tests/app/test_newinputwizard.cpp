@@ -93,7 +93,8 @@ TEST_F(NewInputTest, SetCopiesTheShownChoicesFromTheShownHistogramOn) {
   });
   ASSERT_EQ(Model->HistogramCount(), 5);
   const THistogramJob jobs[5] = {jobXrayData, jobNeutronData, jobTOFCalc, jobTOFCalc, jobTOFCalc};
-  for (int h = 1; h <= 5; ++h) EXPECT_EQ(Model->Histogram(THistogramNo(h))->Job, jobs[h - 1]) << "histogram " << h;
+  for (const THistogramNo h : Model->HistogramNumbers())
+    EXPECT_EQ(Model->Histogram(h)->Job, jobs[h.Index()]) << "histogram " << h;
   EXPECT_EQ(Model->Histogram(THistogramNo(3))->Profile, profJorgensenTOF);
   EXPECT_EQ(Model->Histogram(THistogramNo(1))->Profile, profPseudoVoigtHoward);
 }
@@ -116,11 +117,11 @@ TEST_F(NewInputTest, OnlyTheWizardsPhasesTakeTheInstrumentShape) {
   ASSERT_EQ(Model->HistogramCount(), 2);
   Model->NewPhase();
   ASSERT_EQ(Model->PhaseCount(), 2);
-  for (int h = 1; h <= 2; ++h) {
+  for (const THistogramNo h : Model->HistogramNumbers()) {
     SCOPED_TRACE(h);
-    const TInstrument& preset = Instruments[h == 1 ? 1 : 3];
-    const TSample* first = Model->FindSample(THistogramNo(h), TPhaseNo(1));
-    const TSample* added = Model->FindSample(THistogramNo(h), TPhaseNo(2));
+    const TInstrument& preset = Instruments[h == THistogramNo(1) ? 1 : 3];
+    const TSample* first = Model->FindSample(h, TPhaseNo(1));
+    const TSample* added = Model->FindSample(h, TPhaseNo(2));
     ASSERT_TRUE(first && added);
     const float expected[6] = {float(preset.U),     float(preset.V),     float(preset.W),
                                float(preset.gamma), float(preset.Asym1), float(preset.Asym2)};

@@ -210,11 +210,11 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
                              {0.9082f, 0.25f, 0.5956f},
                              {0.1935f, 0.25f, 0.5434f},
                              {0.0811f, 0.0272f, 0.8089f}};
-  for (int a = 1; a <= 5; ++a) {
-    const TAtom* atom = refined.Phase(TPhaseNo(1))->Atom(TAtomNo(a));
-    EXPECT_NEAR(atom->X, truth[a - 1][0], 0.003f) << atom->Label;
-    EXPECT_NEAR(atom->Y, truth[a - 1][1], 0.003f) << atom->Label;
-    EXPECT_NEAR(atom->Z, truth[a - 1][2], 0.003f) << atom->Label;
+  for (const TAtomNo a : refined.Phase(TPhaseNo(1))->AtomNumbers()) {
+    const TAtom* atom = refined.Phase(TPhaseNo(1))->Atom(a);
+    EXPECT_NEAR(atom->X, truth[a.Index()][0], 0.003f) << atom->Label;
+    EXPECT_NEAR(atom->Y, truth[a.Index()][1], 0.003f) << atom->Label;
+    EXPECT_NEAR(atom->Z, truth[a.Index()][2], 0.003f) << atom->Label;
   }
 }
 

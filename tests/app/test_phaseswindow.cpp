@@ -328,9 +328,9 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->CalcMethod, 1);
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->IsoThermal, 0);
   EXPECT_EQ(Model->RecycleLeBail, 1);
-  for (int a = 1; a <= 3; ++a)
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(3))
     for (const auto t : ParamTypes(apX, apB23))
-      EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t))) << a << " " << t;
+      EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << a << " " << t;
   Form->cbCalcMethod->UserSelected(0);
   EXPECT_TRUE(Form->GridEnabled());
   EXPECT_FALSE(Form->cbRecycle->Visible());
@@ -518,10 +518,11 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   Form->ReadExcelClick(nullptr);
   const TPhase* p = Model->Phase(TPhaseNo(1));
   ASSERT_EQ(p->AtomCount(), 6);
-  for (int a = 1; a <= 3; ++a) {
-    EXPECT_EQ(p->Atom(TAtomNo(a + 3))->Label, p->Atom(TAtomNo(a))->Label);
-    EXPECT_EQ(p->Atom(TAtomNo(a + 3))->AtomType, p->Atom(TAtomNo(a))->AtomType);
-    EXPECT_FLOAT_EQ(p->Atom(TAtomNo(a + 3))->N, p->Atom(TAtomNo(a))->N);
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(3)) {
+    const TAtom& copy = *p->Atoms[static_cast<std::size_t>(a.Index()) + 3];
+    EXPECT_EQ(copy.Label, p->Atom(a)->Label);
+    EXPECT_EQ(copy.AtomType, p->Atom(a)->AtomType);
+    EXPECT_FLOAT_EQ(copy.N, p->Atom(a)->N);
   }
   EXPECT_EQ(Form->GridRowCount(), 7);
   // A sheet with a cell that is not a number adds no atom.
@@ -565,17 +566,18 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
   guitest::TCommonDialogResponder files;
   auto choose = [&](const std::string& file) { Choose(files, file); };
   // The atoms of phase p from number `from` on, each as label, type and its 11 values.
-  auto atoms = [](const TRietveld& m, int p, int from, int count) {
+  auto atoms = [](const TRietveld& m, TPhaseNo p, int from, int count) {
     std::vector<std::string> out;
-    for (int a = from; a < from + count && a <= m.Phase(TPhaseNo(p))->AtomCount(); ++a) {
-      const TAtom& atom = *m.Phase(TPhaseNo(p))->Atom(TAtomNo(a));
+    for (const TAtomNo a : m.Phase(p)->AtomNumbers()) {
+      if (a.Value() < from || a.Value() >= from + count) continue;
+      const TAtom& atom = *m.Phase(p)->Atom(a);
       std::string s = atom.Label + "|" + atom.AtomType;
       for (const auto t : ParamTypes(apX, apB23)) s += "|" + RealToStrFixed(*atom.Value(t), 7, 5);
       out.push_back(s);
     }
     return out;
   };
-  const std::vector<std::string> phase1 = atoms(*Model, 1, 1, 3);
+  const std::vector<std::string> phase1 = atoms(*Model, TPhaseNo(1), 1, 3);
   struct TCase {
     const char* Pair;
     // Writes and reads back; the text and what came back, to compare with the original.
@@ -586,8 +588,8 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
   // The database keeps no anisotropic values, and its atoms come back with
   // their labels as the page saves them (upper case).
   std::vector<std::string> isotropic;
-  for (int a = 1; a <= 3; ++a) {
-    TAtom atom = *Model->Phase(TPhaseNo(1))->Atom(TAtomNo(a));
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(3)) {
+    TAtom atom = *Model->Phase(TPhaseNo(1))->Atom(a);
     atom.Label = ToSymbol4(atom.Label);
     atom.B11 = atom.B23 = 0;
     std::string s = atom.Label + "|" + atom.AtomType;
@@ -602,12 +604,12 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          Form->SavetoExcelfile1Click(nullptr);
          choose(Dir.File("atoms.xlsx"));
          Form->ReadExcelClick(nullptr);
-         for (int a = 4; a <= 6; ++a)
+         for (const TAtomNo a : {TAtomNo(4), TAtomNo(5), TAtomNo(6)})
            for (const auto t : ParamTypes(apX, apB23))
-             EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t))) << "atom " << a << " type " << t;
+             EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << "atom " << a << " type " << t;
          EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apB)))
              << "the atoms read were added; Sr1 keeps its own";
-         return atoms(*Model, 1, 4, 3);
+         return atoms(*Model, TPhaseNo(1), 4, 3);
        },
        phase1,
        {"3 atoms were read from atoms.xlsx; not read: its refine marks (the atoms were added unrefined)."}},
@@ -617,7 +619,7 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          Form->AddtoDatabase1Click(nullptr);
          Show(1);
          SelectFirstDatabasePhase();
-         return atoms(*Model, 2, 1, 3);
+         return atoms(*Model, TPhaseNo(2), 1, 3);
        },
        isotropic,
        {"The database keeps no anisotropic displacements: B11 to B23 of 1 atom were not added with the phase."}},
@@ -743,13 +745,16 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
     TDialogResponder quiet;
     c.Run();
     EXPECT_EQ(Form->CurrentPhase(), c.Phase);
-    const TPhase& phase = *Model->Phase(TPhaseNo(c.Phase));
+    const std::optional<TPhaseNo> p = TPhaseNo::Of(c.Phase);
+    const TPhase& phase = *Model->Phase(p);
     ASSERT_GE(phase.AtomCount(), c.FirstRead + 2);
-    for (int a = c.FirstRead; a <= phase.AtomCount(); ++a)
+    for (const TAtomNo a : phase.AtomNumbers()) {
+      if (a.Value() < c.FirstRead) continue;
       for (const auto t : ParamTypes(apX, apB23)) {
-        EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(c.Phase), TAtomNo(a), t))) << "atom " << a << " type " << t;
-        EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a)) << "row " << a << " type " << t;
+        EXPECT_FALSE(Model->IsRefined(AtomParam(*p, a, t))) << "atom " << a << " type " << t;
+        EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a.Value())) << "row " << a << " type " << t;
       }
+    }
     if (c.Kept > 0) {
       EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apB)));
       EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(3), apX)));

@@ -72,8 +72,8 @@ protected:
   // Whether the histogram belongs to the model the program has now.
   static bool OfTheModel(const THistogram* h) {
     if (!Model) return false;
-    for (int i = 1; i <= Model->HistogramCount(); ++i)
-      if (Model->Histogram(THistogramNo(i)) == h) return true;
+    for (const THistogramNo i : Model->HistogramNumbers())
+      if (Model->Histogram(i) == h) return true;
     return false;
   }
 
@@ -85,9 +85,9 @@ protected:
     THistogram* ref = RefinePlotData->HistogramRef();
     EXPECT_TRUE(ref == nullptr || OfTheModel(ref)) << road << ": the plot still holds the old model's histogram";
     std::vector<int> regions, points;
-    for (int i = 1; Model && i <= Model->HistogramCount(); ++i) {
-      regions.push_back(Model->Histogram(THistogramNo(i))->Excluded.Count());
-      points.push_back(Model->Histogram(THistogramNo(i))->Background.PointCount());
+    for (const THistogramNo i : Model ? Model->HistogramNumbers() : NumbersUpTo<THistogramNo>(0)) {
+      regions.push_back(Model->Histogram(i)->Excluded.Count());
+      points.push_back(Model->Histogram(i)->Background.PointCount());
     }
     TChart* chart = plot->Chart1;
     const int w = chart->Width(), h = chart->Height();
@@ -110,10 +110,10 @@ protected:
     EXPECT_TRUE(guitest::ControlPicture(chart, picture)) << road;
     EXPECT_EQ(Dialogs.Count(), DialogsBefore) << road << ": " << (Dialogs.Count() ? Dialogs.Last().Text : "");
     // An edit went to the histogram the plot holds, if any, never elsewhere.
-    for (int i = 1; Model && i <= Model->HistogramCount(); ++i) {
-      if (Model->Histogram(THistogramNo(i)) == RefinePlotData->HistogramRef()) continue;
-      EXPECT_EQ(Model->Histogram(THistogramNo(i))->Excluded.Count(), regions[static_cast<size_t>(i - 1)]) << road;
-      EXPECT_EQ(Model->Histogram(THistogramNo(i))->Background.PointCount(), points[static_cast<size_t>(i - 1)]) << road;
+    for (const THistogramNo i : Model ? Model->HistogramNumbers() : NumbersUpTo<THistogramNo>(0)) {
+      if (Model->Histogram(i) == RefinePlotData->HistogramRef()) continue;
+      EXPECT_EQ(Model->Histogram(i)->Excluded.Count(), regions[static_cast<size_t>(i.Index())]) << road;
+      EXPECT_EQ(Model->Histogram(i)->Background.PointCount(), points[static_cast<size_t>(i.Index())]) << road;
     }
   }
 

@@ -378,7 +378,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       };
       calculate(moved);
       // One atom of each four moves; the others keep what they had.
-      for (int a : {2, 6}) moved.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(a))->X += 0.01f;
+      for (const TAtomNo a : {TAtomNo(2), TAtomNo(6)}) moved.Model.Phase(TPhaseNo(1))->Atom(a)->X += 0.01f;
       if (mode == 2) {
         moved.Pattern->KeepAtomSums(false);
         ASSERT_EQ(moved.Pattern->Calculate(), zeNone);
@@ -388,7 +388,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       TSetup fresh(
           [&](TRietveld& m) {
             build(m, group);
-            for (int a : {2, 6}) m.Phase(TPhaseNo(1))->Atom(TAtomNo(a))->X += 0.01f;
+            for (const TAtomNo a : {TAtomNo(2), TAtomNo(6)}) m.Phase(TPhaseNo(1))->Atom(a)->X += 0.01f;
           },
           refined);
       calculate(fresh);
@@ -714,7 +714,7 @@ void ExpectEquationsOfWholeRows(TRefinement& refinement, TPattern& pattern, cons
   for (int h = 1; h <= pattern.HistogramCount(); ++h) {
     const THistogramData& d = pattern.Data(h);
     profiled += d.ProfileColumns.size();
-    const float weighting = pattern.Model().Histogram(THistogramNo(h))->Weighting;
+    const float weighting = pattern.ModelHistogram(h)->Weighting;
     for (std::size_t i = 0; i < d.X.size(); ++i) {
       if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
       const double w = (weighting > 0 ? weighting : 1.0) * d.Weight[i], r = d.Observed[i] - d.Calculated[i];
@@ -1117,7 +1117,8 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
   for (int a = 1; a <= ManyAtoms; ++a)
     for (int t = 1; t <= 4; ++t) many.push_back({0, 1, a, t, t == 1 ? "x" : t == 2 ? "y" : t == 3 ? "z" : "B"});
   auto perturbMany = [](TRietveld& m) {
-    for (int a = 1; a <= ManyAtoms; ++a) m.Phase(TPhaseNo(1))->Atom(TAtomNo(a))->X += a % 2 ? 0.01f : -0.01f;
+    for (const TAtomNo a : NumbersUpTo<TAtomNo>(ManyAtoms))
+      m.Phase(TPhaseNo(1))->Atom(a)->X += a.Value() % 2 ? 0.01f : -0.01f;
   };
   const struct {
     const char* What;

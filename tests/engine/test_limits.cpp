@@ -475,14 +475,14 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     }
     ASSERT_EQ(listed.size(), static_cast<std::size_t>(phase.AtomCount()));
     // Every image of every atom under translations far past any reach.
-    const TCell cell = engine.Pattern().Cell(1);
-    const TSpaceGroup& group = engine.Pattern().Group(1);
+    const TCell cell = engine.Pattern().Cell(TPhaseNo(1));
+    const TSpaceGroup& group = engine.Pattern().Group(TPhaseNo(1));
     std::size_t total = 0;
-    for (int a = 1; a <= phase.AtomCount(); ++a) {
-      const TAtom& centre = *phase.Atom(TAtomNo(a));
+    for (const TAtomNo a : phase.AtomNumbers()) {
+      const TAtom& centre = *phase.Atom(a);
       std::vector<double> expected;
-      for (int b = 1; b <= phase.AtomCount(); ++b) {
-        const TAtom& other = *phase.Atom(TAtomNo(b));
+      for (const TAtomNo b : phase.AtomNumbers()) {
+        const TAtom& other = *phase.Atom(b);
         for (const TFractional& y : group.Orbit(TFractional{other.X, other.Y, other.Z}))
           for (int i = -12; i <= 12; ++i)
             for (int j = -12; j <= 12; ++j)
@@ -493,7 +493,7 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
               }
       }
       std::sort(expected.begin(), expected.end());
-      const std::vector<double>& got = listed[static_cast<std::size_t>(a - 1)];
+      const std::vector<double>& got = listed[static_cast<std::size_t>(a.Index())];
       ASSERT_EQ(got.size(), expected.size()) << "atom " << a;
       for (std::size_t n = 0; n < got.size(); ++n)
         EXPECT_NEAR(got[n], expected[n], 6e-5) << "atom " << a << ", neighbour " << n;
@@ -587,8 +587,8 @@ TEST(Limits, CloseSaysWhenTheLeBailFileCouldNotBeWritten) {
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
   const std::string data = WriteSyntheticData(model, dir, 31);
-  for (int a = 1; a <= 2; ++a)
-    for (const auto t : {apX, apZ, apB}) model.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), false);
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(2))
+    for (const auto t : {apX, apZ, apB}) model.Parameters.SetRefined(AtomParam(TPhaseNo(1), a, t), false);
   model.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppScale), false);
   model.Phase(TPhaseNo(1))->CalcMethod = 1;
   TZdEngine engine;
@@ -630,7 +630,7 @@ TEST(Limits, AValueThatMakesThePeaksCoverEverythingIsNotTaken) {
 // weighted by its cost.
 double WorkOfEveryPeak(const TPattern& pattern, int h, double& widest) {
   const std::vector<double>& x = pattern.Data(h).X;
-  const double base = pattern.Model().Histogram(THistogramNo(h))->BaseWidth, fwhms = base > 0 ? base : 7.0;
+  const double base = pattern.ModelHistogram(h)->BaseWidth, fwhms = base > 0 ? base : 7.0;
   std::vector<TPeak> peaks;
   pattern.PeakShapes(h, peaks);
   double work = 0;
@@ -664,9 +664,9 @@ protected:
     TRietveld& model = Engine.Model();
     if (c.Profile != 0) model.Histogram(THistogramNo(1))->Profile = ProfileFromNumber(c.Profile);
     model.AsymLimit = 60;  // Rietveld's asymmetry up to there
-    for (int p = 1; p <= model.PhaseCount(); ++p) {
-      model.FindSample(THistogramNo(1), TPhaseNo(p))->Asym1 = 0.04f;
-      model.FindSample(THistogramNo(1), TPhaseNo(p))->Asym2 = 0.02f;
+    for (const TPhaseNo p : model.PhaseNumbers()) {
+      model.FindSample(THistogramNo(1), p)->Asym1 = 0.04f;
+      model.FindSample(THistogramNo(1), p)->Asym2 = 0.02f;
     }
   }
 
@@ -899,8 +899,8 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
   for (const TState& s : states) {
     if (s.Mixing && row.Peak != TPeakKind::PseudoVoigt) continue;
     SCOPED_TRACE(std::string(What) + ", " + s.What);
-    for (int p = 1; p <= model.PhaseCount(); ++p) {
-      TSample& sample = *model.FindSample(THistogramNo(1), TPhaseNo(p));
+    for (const TPhaseNo p : model.PhaseNumbers()) {
+      TSample& sample = *model.FindSample(THistogramNo(1), p);
       sample.U = s.U;
       sample.V = s.V;
       sample.W = s.W;

@@ -64,14 +64,15 @@ TEST(Maps, DifferenceMapFindsTheMissingAtom) {
   ASSERT_EQ(engine.Fourier(1, 1, 3, mkFourierDiff, lo, hi, map.data()), 0);
   const TPeakPoint peak = MapMaximum(map);
   EXPECT_FLOAT_EQ(peak.Value, hi);
-  const TCell cell = engine.Pattern().Cell(1);
-  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(1), peak.X, TFractional{oxygen.X, oxygen.Y, oxygen.Z}), 0.3)
+  const TCell cell = engine.Pattern().Cell(TPhaseNo(1));
+  EXPECT_LE(
+      DistanceToSite(cell, engine.Pattern().Group(TPhaseNo(1)), peak.X, TFractional{oxygen.X, oxygen.Y, oxygen.Z}), 0.3)
       << peak.X[0] << " " << peak.X[1] << " " << peak.X[2];
 
   // The calculated Fourier map peaks on the heaviest atom (Sr at the origin),
   // the Patterson map at the origin; slicing along x transposes the grid.
   ASSERT_EQ(engine.Fourier(1, 1, 3, mkFourierCalc, lo, hi, map.data()), 0);
-  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(1), MapMaximum(map).X, TFractional{0, 0, 0}), 0.1);
+  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(TPhaseNo(1)), MapMaximum(map).X, TFractional{0, 0, 0}), 0.1);
   ASSERT_EQ(engine.Fourier(1, 1, 3, mkPattersonObs, lo, hi, map.data()), 0);
   EXPECT_FLOAT_EQ(map[0], hi);
   std::vector<float> alongX(map.size());

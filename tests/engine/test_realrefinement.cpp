@@ -59,8 +59,8 @@ void Refine(TRietveld& model, int profile) {
   for (const auto t : {spU, spV, spW, spAsym1}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
   if (profile != 2)
     for (const auto t : {spGam0, spGam1}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
-  for (int a = 1; a <= 4; ++a)
-    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), true);
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(4))
+    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(TPhaseNo(1), a, t), true);
   for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(5), t), true);
   list.Renumber();
 }

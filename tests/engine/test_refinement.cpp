@@ -243,8 +243,8 @@ TEST_F(Refinement, LeBailPhaseFitsWithoutAtoms) {
   // The same phase extracted by Le Bail: cell, zero, widths and background refined.
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
-  for (int a = 1; a <= 2; ++a)
-    for (const auto t : {apX, apZ, apB}) start.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), false);
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(2))
+    for (const auto t : {apX, apZ, apB}) start.Parameters.SetRefined(AtomParam(TPhaseNo(1), a, t), false);
   start.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppScale), false);
   start.Phase(TPhaseNo(1))->CalcMethod = 1;
   Nudge(start, {{PhaseParam(TPhaseNo(1), ppA), 0.002},

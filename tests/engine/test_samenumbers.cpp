@@ -161,8 +161,8 @@ void RefineLeadSulphate(TRietveld& model) {
   for (const auto t : ParamTypes(hpZero, Offset(hpBackground0, 5))) list.SetRefined(HistogramParam(h, t), true);
   for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(p, t), true);
   for (const auto t : {spU, spV, spW, spAsym1, spGam0, spGam1}) list.SetRefined(SampleParam(h, p, t), true);
-  for (int a = 1; a <= 4; ++a)
-    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(p, TAtomNo(a), t), true);
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(4))
+    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(p, a, t), true);
   for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(p, TAtomNo(5), t), true);
   list.Renumber();
 }

@@ -37,8 +37,8 @@ inline std::string DumpModel(const TRietveld& m) {
     o << f << ' ';
   o << "\nRmin=" << m.Rmin << " Rmax=" << m.Rmax << " Marquardt=" << m.Marquardt << " AsymLimit=" << m.AsymLimit
     << " F2Limit=" << m.F2Limit << " Skip=" << m.SkipLines1 << ',' << m.SkipLines2 << '\n';
-  for (int i = 1; i <= m.HistogramCount(); ++i) {
-    const THistogram& h = *m.Histogram(THistogramNo(i));
+  for (const THistogramNo i : m.HistogramNumbers()) {
+    const THistogram& h = *m.Histogram(i);
     o << "H" << i << " Job=" << JobNumber(h.Job) << " Aux=" << h.AuxOption << " Profile=" << ProfileNumber(h.Profile)
       << " AbsModel=" << h.AbsorptionModel << " Illum=" << h.Illumination << " HasDisp=" << h.HasDisplacement
       << " Abs=" << h.Absorption << " Scale=" << h.Scale << " Range=" << h.Start << ',' << h.Step << ',' << h.Stop
@@ -52,16 +52,16 @@ inline std::string DumpModel(const TRietveld& m) {
       << bg.SmoothSteps << '\n';
     arr("  Coefficients", bg.Coefficients);
     pairs("  Points", bg.Points);
-    for (int e = 1; e <= h.ScatterFactors.Count(); ++e) {
-      const TScatterFactor& s = *h.ScatterFactors.Entry(TEntryNo(e));
+    for (const TEntryNo e : h.ScatterFactors.Numbers()) {
+      const TScatterFactor& s = *h.ScatterFactors.Entry(e);
       o << "  Scatter" << e << " '" << s.Symbol << "' Kind=" << s.TableKind << " f'=" << s.FPrime
         << " f''=" << s.FDoublePrime << '\n';
       arr("    Coefficients", s.Coefficients);
       pairs("    Table", s.Table);
     }
   }
-  for (int i = 1; i <= m.PhaseCount(); ++i) {
-    const TPhase& p = *m.Phase(TPhaseNo(i));
+  for (const TPhaseNo i : m.PhaseNumbers()) {
+    const TPhase& p = *m.Phase(i);
     o << "P" << i << " '" << p.Title << "' '" << p.SpaceGroup << "' Cell=" << p.A << ',' << p.B << ',' << p.C << ','
       << p.Alpha << ',' << p.Beta << ',' << p.Gamma << " Scale=" << p.Scale << " Iso=" << p.IsoThermal << " Z=" << p.Z
       << " Calc=" << p.CalcMethod << '\n';

@@ -376,8 +376,8 @@ TEST_F(GsasImport, SpaxisIndicesWrittenAsReals) {
     ASSERT_TRUE(Import(WithNeededRecords(
         {Rec(" EXPR  NHST ", "    2"), Rec("CRS1  SPAXIS", c.Columns), Rec("CRS1  ABC   ", F({4, 5, 6}))})));
     EXPECT_EQ(Dialogs.Texts(), Texts{});
-    for (int h = 1; h <= 2; ++h) {
-      const TSample& s = *Model.FindSample(THistogramNo(h), TPhaseNo(1));
+    for (const THistogramNo h : Model.HistogramNumbers()) {
+      const TSample& s = *Model.FindSample(h, TPhaseNo(1));
       EXPECT_EQ((std::vector<float>{s.UH, s.UK, s.UL}), (std::vector<float>{c.H, c.K, c.L})) << h;
     }
     EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->C, 6.0f);

@@ -166,7 +166,8 @@ TEST_F(StructureFiles, NewAtomsFullyOccupyTheirSites) {
     phase.SpaceGroup = c.Group;
     ASSERT_TRUE(c.Read(phase));
     ASSERT_EQ(phase.AtomCount(), static_cast<int>(c.Expected.size()));
-    for (int a = 1; a <= phase.AtomCount(); ++a) EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(a))->N, c.Expected[a - 1]) << a;
+    for (const TAtomNo a : phase.AtomNumbers())
+      EXPECT_FLOAT_EQ(phase.Atom(a)->N, c.Expected[static_cast<std::size_t>(a.Index())]) << a;
   }
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
@@ -478,9 +479,9 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
     for (const auto k : ParamTypes(ppA, ppGamma)) EXPECT_FLOAT_EQ(*phase.Value(k), *read.Value(k)) << "cut at " << cut;
     EXPECT_EQ(phase.Z, read.Z) << "cut at " << cut;
     ASSERT_EQ(phase.AtomCount(), cut == firstRowEnd ? 1 : 2) << "cut at " << cut;
-    for (int a = 1; a <= phase.AtomCount(); ++a)
+    for (const TAtomNo a : phase.AtomNumbers())
       for (float TAtom::*v : {&TAtom::X, &TAtom::Y, &TAtom::Z, &TAtom::N})
-        EXPECT_EQ(phase.Atom(TAtomNo(a))->*v, read.Atom(TAtomNo(a))->*v) << "cut at " << cut << ", atom " << a;
+        EXPECT_EQ(phase.Atom(a)->*v, read.Atom(a)->*v) << "cut at " << cut << ", atom " << a;
   }
 }
 

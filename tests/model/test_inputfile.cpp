@@ -384,7 +384,7 @@ TEST(InputFile, UnknownProfileAndKindNumbersAreKept) {
     lines[c.Line].replace(c.Column, c.Width, std::string(c.Width - field.size(), ' ') + field);
     TRietveld back;
     ASSERT_TRUE(ReadText(back, Join(lines)));
-    const THistogram& h = *back.Histogram(THistogramNo(static_cast<int>(c.Line)));
+    const THistogram& h = *back.Histogram(THistogramNo::Of(static_cast<int>(c.Line)));
     if (std::string(c.What) == "profile") {
       EXPECT_EQ(ProfileNumber(h.Profile), c.Number);
       EXPECT_EQ(FindProfile(h.Profile), nullptr);
@@ -536,7 +536,7 @@ TEST(InputFile, ScatteringTableKeepsEveryDigitAndItsLimit) {
 TEST(InputFile, SixHistogramsGiveTwoZeroLines) {
   TRietveld m;
   Build(m, 6, 1);
-  for (int h = 1; h <= 6; ++h) m.Histogram(THistogramNo(h))->Zero = 0.125f * h;
+  for (const THistogramNo h : m.HistogramNumbers()) m.Histogram(h)->Zero = 0.125f * h.Value();
   const auto lines = Lines(m.InputFileText());
   const int refined = FindLine(lines, "       0", 8);
   ASSERT_GT(refined, 0);
@@ -544,7 +544,8 @@ TEST(InputFile, SixHistogramsGiveTwoZeroLines) {
   EXPECT_EQ(lines[static_cast<std::size_t>(refined + 2)], "   0.750   0.000");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
-  for (int h = 1; h <= 6; ++h) EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(h))->Zero, 0.125f * h);
+  ASSERT_EQ(back.HistogramCount(), 6);
+  for (const THistogramNo h : back.HistogramNumbers()) EXPECT_FLOAT_EQ(back.Histogram(h)->Zero, 0.125f * h.Value());
 }
 
 // The smoothed background's two counts are written with twelve decimals each,
@@ -776,8 +777,8 @@ TEST(InputFile, MoreThanFiftyExcludedRegions) {
   TDialogResponder dialogs;
   TRietveld src;
   Build(src, 2, 1);
-  for (int h = 1; h <= 2; ++h)
-    for (int i = 0; i < 60; ++i) src.Histogram(THistogramNo(h))->Excluded.Regions.Add(i, i + 0.5f);
+  for (const THistogramNo h : src.HistogramNumbers())
+    for (int i = 0; i < 60; ++i) src.Histogram(h)->Excluded.Regions.Add(i, i + 0.5f);
   src.Histogram(THistogramNo(2))->Zero = 0.25f;
   src.Phase(TPhaseNo(1))->Title = "after the regions";
   TRietveld back;

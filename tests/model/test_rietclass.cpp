@@ -99,6 +99,36 @@ TEST(ModelRecords, LimitsDropTheExcess) {
   EXPECT_EQ(sf.PointCount(), 49);
 }
 
+// Every way a number is made gives the number it names, or none below 1.
+TEST(ModelRecords, NumbersAreMadeAsTheirMakersSay) {
+  const struct {
+    const char* How;
+    std::optional<TAtomNo> Made;
+    std::optional<int> Expected;
+  } cases[] = {
+      {"Of(4)", TAtomNo::Of(4), 4},
+      {"Of(1)", TAtomNo::Of(1), 1},
+      {"Of(0)", TAtomNo::Of(0), std::nullopt},
+      {"Of(-3)", TAtomNo::Of(-3), std::nullopt},
+      {"OfIndex(0)", TAtomNo::OfIndex(0), 1},
+      {"OfIndex(6)", TAtomNo::OfIndex(6), 7},
+      {"Next of 2", TAtomNo(2).Next(), 3},
+      {"Previous of 3", TAtomNo(3).Previous(), 2},
+      {"Previous of 2", TAtomNo(2).Previous(), 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.Made.has_value(), c.Expected.has_value()) << c.How;
+    if (c.Made) EXPECT_EQ(c.Made->Value(), *c.Expected) << c.How;
+  }
+  for (const int count : {-2, 0, 1, 3}) {
+    std::vector<int> walked;
+    for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(count)) walked.push_back(p.Value());
+    std::vector<int> expected;
+    for (int n = 1; n <= count; ++n) expected.push_back(n);
+    EXPECT_EQ(walked, expected) << count;
+  }
+}
+
 TEST(ModelRecords, ScatterListDeleteIgnoresMissingEntries) {
   TScatterList l;
   l.AddNew()->Symbol = "A   ";
@@ -522,9 +552,9 @@ TEST(ModelRoot, NewHistogramAndPhaseMakeEverySample) {
   RietclassBuild(m, 3, 1);
   m.NewPhase();
   EXPECT_EQ(m.Samples.size(), 6u);
-  for (int h = 1; h <= 3; ++h) {
-    ASSERT_NE(m.FindSample(THistogramNo(h), TPhaseNo(2)), nullptr);
-    EXPECT_EQ(m.FindSample(THistogramNo(h), TPhaseNo(2))->Histogram, THistogramNo(h));
+  for (const THistogramNo h : m.HistogramNumbers()) {
+    ASSERT_NE(m.FindSample(h, TPhaseNo(2)), nullptr);
+    EXPECT_EQ(m.FindSample(h, TPhaseNo(2))->Histogram, h);
   }
   m.NewHistogram();
   EXPECT_NE(m.FindSample(THistogramNo(4), TPhaseNo(1)), nullptr);
@@ -581,7 +611,7 @@ TEST(ModelRoot, DeletePhaseKeepsScatteringAddresses) {
 TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
   TRietveld m;
   RietclassBuild(m, 2, 3);
-  for (int h = 1; h <= 2; ++h) m.Histogram(THistogramNo(h))->ScatterFactors.AddNew();
+  for (const THistogramNo h : m.HistogramNumbers()) m.Histogram(h)->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
   pl.AddConstraint(RietclassMember(AtomParam(TPhaseNo(3), TAtomNo(1), apX)),
                    RietclassMember(SampleParam(THistogramNo(2), TPhaseNo(3), spU), 2));  // atom x leads sample U

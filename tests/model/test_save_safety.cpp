@@ -41,7 +41,8 @@ void BuildModel(TRietveld& m, const std::string& title, int atoms, int phases = 
   m.NewHistogram();
   m.Histogram(THistogramNo(1))->Wavelength1 = 1.5406f;
   for (int ph = 0; ph < phases; ++ph) AddPhase(m, atoms);
-  for (int i = 1; i <= atoms && i <= 50; ++i) m.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(i), apX), true);
+  for (const TAtomNo i : NumbersUpTo<TAtomNo>(std::min(atoms, 50)))
+    m.Parameters.SetRefined(AtomParam(TPhaseNo(1), i, apX), true);
 }
 
 std::vector<std::string> TempFiles(const std::string& folder, const std::string& prefix) {

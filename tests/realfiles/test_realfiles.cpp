@@ -405,12 +405,12 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   p.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
   for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(PhaseParam(TPhaseNo(1), t), true);
   const TPhase& phase = *model.Phase(TPhaseNo(1));
-  for (int a = 1; a <= phase.AtomCount(); ++a) {
+  for (const TAtomNo a : phase.AtomNumbers()) {
     // On the mirror of P n m a (y = 1/4) only x and z are free.
-    const bool mirror = phase.Atom(TAtomNo(a))->Y == 0.25f;
+    const bool mirror = phase.Atom(a)->Y == 0.25f;
     for (const auto t : {apX, apY, apZ})
-      if (!(mirror && t == apY)) p.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), true);
-    p.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), apB), true);
+      if (!(mirror && t == apY)) p.SetRefined(AtomParam(TPhaseNo(1), a, t), true);
+    p.SetRefined(AtomParam(TPhaseNo(1), a, apB), true);
   }
   for (int k = 0; k < 6 * (model.BackTerms + 1); ++k)
     p.SetRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, k)), true);

@@ -168,8 +168,8 @@ bool TPattern::HasAnalyticDerivative(TParamAddress address) const {
   // The time-of-flight profile has no closed-form derivatives here for what
   // moves or reshapes it.
   for (int k = 1; k <= HistogramCount(); ++k) {
-    if (h && *h != THistogramNo(k)) continue;
-    if (tof(THistogramNo(k))) return false;
+    if (h && *h != HistogramNo(k)) continue;
+    if (tof(HistogramNo(k))) return false;
   }
   return true;
 }

@@ -54,13 +54,13 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
 
   FPattern = std::make_unique<TPattern>(*FModel);
   std::size_t points = 0;
-  for (int h = 1; h <= FModel->HistogramCount(); ++h) {
+  for (const THistogramNo h : FModel->HistogramNumbers()) {
     THistogramData data;
     if (int e = LoadHistogramData(*FModel, dataName, h, data); e != zeNone) return e;
     // Counted as they come: many large data files must not all be held first.
     points += data.X.size();
     if (points > MaxPointsTotal) return zeTooManyPoints;
-    FPattern->SetData(h, std::move(data));
+    FPattern->SetData(h.Value(), std::move(data));
   }
   if (int e = FPattern->Prepare(); e != zeNone) return e;
   if (int e = CheckStructureWork(*FPattern, FProblem); e != zeNone) return e;
@@ -181,7 +181,7 @@ int TZdEngine::ReadLeBail() {
   std::map<std::tuple<int, int, TMiller>, std::vector<TReflection*>> index;
   for (int h = 1; h <= FPattern->HistogramCount(); ++h)
     for (TPhaseView& view : FPattern->Views(h))
-      for (TReflection& r : view.Reflections) index[{h, view.Phase, r.Hkl}].push_back(&r);
+      for (TReflection& r : view.Reflections) index[{h, view.Phase.Value(), r.Hkl}].push_back(&r);
   std::string line;
   int read = 0;
   while (std::getline(in, line)) {
@@ -211,7 +211,7 @@ bool TZdEngine::WriteLeBail() {
   out.precision(10);
   for (int h = 1; h <= FPattern->HistogramCount(); ++h)
     for (const TPhaseView& view : FPattern->Views(h)) {
-      if (FModel->Phase(TPhaseNo(view.Phase))->CalcMethod == 0) continue;
+      if (FModel->Phase(view.Phase)->CalcMethod == 0) continue;
       for (const TReflection& r : view.Reflections)
         out << h << ' ' << view.Phase << ' ' << r.Hkl[0] << ' ' << r.Hkl[1] << ' ' << r.Hkl[2] << ' ' << r.F2 << '\n';
     }
@@ -234,12 +234,12 @@ bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, flo
   double massSum = 0;
   std::vector<double> mass;
   for (const TPhaseView& view : FPattern->Views(h)) {
-    const TPhase& phase = *FModel->Phase(TPhaseNo(view.Phase));
+    const TPhase& phase = *FModel->Phase(view.Phase);
     double cellMass = 0;
     // N x M atoms of each kind in the cell (see AtomContribution).
     const int order = FPattern->Group(view.Phase).Order();
     for (int a2 = 0; a2 < phase.AtomCount() && a2 < static_cast<int>(view.Scatterers.size()); ++a2)
-      cellMass += view.Scatterers[static_cast<std::size_t>(a2)].Mass * phase.Atom(TAtomNo(a2 + 1))->N * order;
+      cellMass += view.Scatterers[static_cast<std::size_t>(a2)].Mass * phase.Atom(TAtomNo::OfIndex(a2))->N * order;
     const double m = phase.Scale * cellMass * FPattern->Cell(view.Phase).Volume();
     mass.push_back(m);
     massSum += m;
@@ -271,14 +271,14 @@ std::vector<TZdEngine::TMarker> TZdEngine::Markers(int h) const {
   const THistogramData& data = FPattern->Data(h);
   if (data.X.empty()) return list;
   for (const TPhaseView& view : FPattern->Views(h)) {
-    if (view.Phase > 31) continue;
+    if (view.Phase.Value() > 31) continue;
     for (const TReflection& r : view.Reflections) {
       const double x = FPattern->MarkerPosition(h, view, r);
       if (!std::isfinite(x) || x < data.X.front() || x > data.X.back()) continue;
       bool fits = true;
       for (int i = 0; i < 3; ++i) fits = fits && r.Hkl[i] >= -128 && r.Hkl[i] <= 127;
       if (!fits) continue;
-      list.push_back({ZD_MARKER_CODE(view.Phase, r.Hkl[0], r.Hkl[1], r.Hkl[2]), static_cast<float>(x)});
+      list.push_back({ZD_MARKER_CODE(view.Phase.Value(), r.Hkl[0], r.Hkl[1], r.Hkl[2]), static_cast<float>(x)});
     }
   }
   return list;

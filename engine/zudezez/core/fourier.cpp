@@ -51,11 +51,11 @@ void Fft3D(std::vector<std::complex<double>>& grid, int n, int sign) {
 int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<float>& map, float& minimum,
                float& maximum) {
   const TRietveld& model = pattern.Model();
-  if (h < 1 || h > pattern.HistogramCount() || p < 1 || p > model.PhaseCount() || axis < 1 || axis > 3 || kind < 0 ||
-      kind > 5)
+  const std::optional<TPhaseNo> phaseNo = TPhaseNo::Of(p);
+  if (h < 1 || h > pattern.HistogramCount() || !model.Phase(phaseNo) || axis < 1 || axis > 3 || kind < 0 || kind > 5)
     return 1;
-  TPhaseView& view = pattern.Views(h)[static_cast<std::size_t>(p - 1)];
-  const bool leBail = model.Phase(TPhaseNo(p))->CalcMethod != 0;
+  TPhaseView& view = pattern.Views(h)[static_cast<std::size_t>(phaseNo->Index())];
+  const bool leBail = model.Phase(phaseNo)->CalcMethod != 0;
   const bool needsPhases = kind <= mkFourierDiff;
   if (leBail && kind != mkPattersonObs) return 2;
   if (needsPhases && view.Scatterers.empty()) return 2;
@@ -66,11 +66,11 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
   const int n = MapGrid;
   std::vector<std::complex<double>> grid(static_cast<std::size_t>(n) * n * n);
   auto cellOf = [n](int v) { return ((v % n) + n) % n; };
-  const TSpaceGroup& group = pattern.Group(p);
+  const TSpaceGroup& group = pattern.Group(*phaseNo);
   // The indices that land on the grid, gathered first so that the cost of
   // their structure factors is known before they are computed. Beyond this
   // 1/d no index triple fits the grid.
-  const TCell cell = pattern.Cell(p);
+  const TCell cell = pattern.Cell(*phaseNo);
   const auto& rec = cell.ReciprocalMetric();
   const double reach = (n / 2 - 1) * (std::sqrt(rec[0][0]) + std::sqrt(rec[1][1]) + std::sqrt(rec[2][2]));
   std::vector<std::pair<std::size_t, TMiller>> terms;
@@ -80,7 +80,7 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
     for (const TMiller& m : group.EquivalentIndices(r.Hkl))
       if (std::abs(m[0]) < n / 2 && std::abs(m[1]) < n / 2 && std::abs(m[2]) < n / 2) terms.push_back({k, m});
   }
-  if (!leBail && double(terms.size()) * model.Phase(TPhaseNo(p))->AtomCount() * group.Order() > MaxMapWork) return 3;
+  if (!leBail && double(terms.size()) * model.Phase(phaseNo)->AtomCount() * group.Order() > MaxMapWork) return 3;
   for (const auto& [k, m] : terms) {
     const TReflection& r = view.Reflections[k];
     const double calc2 = r.F2;
@@ -112,7 +112,7 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
   }
   // rho(x) = (1/V) sum F(h) exp(-2 pi i h.x), V in Angstrom^3.
   Fft3D(grid, n, -1);
-  const double volume = pattern.Cell(p).Volume();
+  const double volume = pattern.Cell(*phaseNo).Volume();
   map.assign(static_cast<std::size_t>(n) * n * n, 0.0f);
   minimum = maximum = 0;
   bool first = true;
@@ -163,19 +163,20 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   if (p < 1 || p > model.PhaseCount() || kind < 1 || kind > 5 || !(range > 0) || range > MaxRdfRange || points < 2 ||
       points > 100000 || values == nullptr || pattern.HistogramCount() < 1)
     return 1;
-  const TPhaseView& view = pattern.Views(1)[static_cast<std::size_t>(p - 1)];
-  const TPhase& phase = *model.Phase(TPhaseNo(p));
+  const TPhaseNo phaseNo = *TPhaseNo::Of(p);
+  const TPhaseView& view = pattern.Views(1)[static_cast<std::size_t>(phaseNo.Index())];
+  const TPhase& phase = *model.Phase(phaseNo);
   if (phase.CalcMethod != 0 || view.Scatterers.empty()) return 2;
-  const TCell cell = pattern.Cell(p);
+  const TCell cell = pattern.Cell(phaseNo);
   if (!cell.IsValid()) return 1;
-  const TSpaceGroup& group = pattern.Group(p);
+  const TSpaceGroup& group = pattern.Group(phaseNo);
 
   // The sites of each atom.
   std::vector<std::vector<TRdfSite>> sites;
   double count = 0, meanF = 0, siteCount = 0;
-  for (int a = 1; a <= phase.AtomCount(); ++a) {
-    const TAtom& atom = *phase.Atom(TAtomNo(a));
-    const double f = view.Scatterers[static_cast<std::size_t>(a - 1)].Forward();
+  for (const TAtomNo a : phase.AtomNumbers()) {
+    const TAtom& atom = *phase.Atom(a);
+    const double f = view.Scatterers[static_cast<std::size_t>(a.Index())].Forward();
     const double u2 = std::max(0.0, double(atom.B + phase.IsoThermal)) / (8 * Pi * Pi);
     // Each distinct image holds N x (stabiliser order) of an atom: N x M atoms
     // spread over the M / stabiliser images.

@@ -34,28 +34,28 @@ std::size_t CalculationPoints(double start, double step, double stop) {
 int CheckModelLimits(const TRietveld& model, std::string& problem) {
   problem.clear();
   std::size_t total = 0;
-  for (int h = 1; h <= model.HistogramCount(); ++h) {
-    THistogram& hist = *model.Histogram(THistogramNo(h));
+  for (const THistogramNo h : model.HistogramNumbers()) {
+    THistogram& hist = *model.Histogram(h);
     for (const auto t : ParamTypes(hpZero, hpAbsorption))
       if (!Finite(hist.Value(t))) {
-        problem = "Histogram " + std::to_string(h) + ": a value is not a number";
+        problem = "Histogram " + std::to_string(h.Value()) + ": a value is not a number";
         return zeValueRange;
       }
     if (!(hist.BaseWidth <= MaxBaseWidth)) {
-      problem = "Histogram " + std::to_string(h) + ": peaks reach " + LimitText(hist.BaseWidth) +
+      problem = "Histogram " + std::to_string(h.Value()) + ": peaks reach " + LimitText(hist.BaseWidth) +
                 " widths, more than " + LimitText(MaxBaseWidth);
       return zeValueRange;
     }
     for (float v : {hist.Start, hist.Stop, hist.Step})
       if (!std::isfinite(v)) {
-        problem = "Histogram " + std::to_string(h) + ": the range is not a number";
+        problem = "Histogram " + std::to_string(h.Value()) + ": the range is not a number";
         return zeValueRange;
       }
     if (hist.IsCalculation()) {
       const std::size_t n = CalculationPoints(hist.Start, hist.Step, hist.Stop);
       const double asked = RequestedPoints(hist.Start, hist.Step, hist.Stop);
       if (asked > double(MaxPointsPerHistogram)) {
-        problem = "Histogram " + std::to_string(h) + " asks for " + LimitText(asked) + " points, more than " +
+        problem = "Histogram " + std::to_string(h.Value()) + " asks for " + LimitText(asked) + " points, more than " +
                   std::to_string(MaxPointsPerHistogram);
         return zeTooManyPoints;
       }
@@ -72,9 +72,9 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
         problem = "A sample value is not a number";
         return zeValueRange;
       }
-  for (int p = 1; p <= model.PhaseCount(); ++p) {
-    TPhase& phase = *model.Phase(TPhaseNo(p));
-    const std::string which = "Phase " + std::to_string(p);
+  for (const TPhaseNo p : model.PhaseNumbers()) {
+    TPhase& phase = *model.Phase(p);
+    const std::string which = "Phase " + std::to_string(p.Value());
     for (double l : {phase.A, phase.B, phase.C})
       if (!(l >= MinCellLength && l <= MaxCellLength)) {
         problem = which + ": cell length " + LimitText(l) + " outside " + LimitText(MinCellLength) + " .. " +
@@ -101,22 +101,22 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
       problem = which + ": overall B " + LimitText(phase.IsoThermal) + " outside +-" + LimitText(MaxDisplacement);
       return zeValueRange;
     }
-    for (int a = 1; a <= phase.AtomCount(); ++a) {
-      TAtom& atom = *phase.Atom(TAtomNo(a));
+    for (const TAtomNo a : phase.AtomNumbers()) {
+      TAtom& atom = *phase.Atom(a);
       for (const auto t : ParamTypes(apX, apB23))
         if (!Finite(atom.Value(t))) {
-          problem = which + ", atom " + std::to_string(a) + ": a value is not a number";
+          problem = which + ", atom " + std::to_string(a.Value()) + ": a value is not a number";
           return zeValueRange;
         }
       // Fractional coordinates far outside the cell only lose precision; keep them sane.
       for (double x : {atom.X, atom.Y, atom.Z})
         if (!(std::fabs(x) <= 1000)) {
-          problem = which + ", atom " + std::to_string(a) + ": coordinate " + LimitText(x) + " outside +-1000";
+          problem = which + ", atom " + std::to_string(a.Value()) + ": coordinate " + LimitText(x) + " outside +-1000";
           return zeValueRange;
         }
       for (double b : {atom.B, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23})
         if (!(std::fabs(b) <= MaxDisplacement)) {
-          problem = which + ", atom " + std::to_string(a) + ": displacement " + LimitText(b) + " outside +-" +
+          problem = which + ", atom " + std::to_string(a.Value()) + ": displacement " + LimitText(b) + " outside +-" +
                     LimitText(MaxDisplacement);
           return zeValueRange;
         }

@@ -711,8 +711,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   TNormalEquationsWork work;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
-    const double weighting =
-        FModel.Histogram(THistogramNo(h))->Weighting > 0 ? FModel.Histogram(THistogramNo(h))->Weighting : 1.0;
+    const double weighting = FPattern.ModelHistogram(h)->Weighting > 0 ? FPattern.ModelHistogram(h)->Weighting : 1.0;
     if (!work.StartHistogram(d, weighting)) continue;
     work.PointColumns(n);
     work.AddPointColumns(n, a, g);

@@ -82,8 +82,8 @@ bool GsasHasErrors(const std::string& fileName) {
 
 }  // namespace
 
-int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h, THistogramData& data) {
-  const THistogram& hist = *model.Histogram(THistogramNo(h));
+int LoadHistogramData(const TRietveld& model, const std::string& dataName, THistogramNo h, THistogramData& data) {
+  const THistogram& hist = *model.Histogram(h);
   data = THistogramData();
   if (hist.IsCalculation()) {
     data.Calculation = true;
@@ -106,7 +106,7 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
     std::vector<std::string> messages;
     try {
       TMessageTrap trap;
-      raw.ReadDataFile(fileName, h, kind);
+      raw.ReadDataFile(fileName, h.Value(), kind);
       messages = trap.Messages;
     } catch (...) {
       return zeDataLines;

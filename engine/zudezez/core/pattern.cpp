@@ -93,16 +93,18 @@ TPattern::TPattern(TRietveld& model) : FModel(model) {
 
 TPattern::~TPattern() = default;
 
-TCell TPattern::Cell(int phase) const {
-  const TPhase* p = FModel.Phase(TPhaseNo(phase));
+TCell TPattern::Cell(TPhaseNo phase) const {
+  const TPhase* p = FModel.Phase(phase);
   if (p == nullptr) return TCell();
   return TCell(p->A, p->B, p->C, TDegrees(p->Alpha), TDegrees(p->Beta), TDegrees(p->Gamma));
 }
 
+THistogram* TPattern::ModelHistogram(int h) const { return FModel.Histogram(HistogramNo(h)); }
+
 void TPattern::SetData(int h, THistogramData data) {
   // A time-of-flight peak takes its reach from its exponentials too: its
   // pseudo-Voigt part may be narrower than a step.
-  const THistogram* hist = FModel.Histogram(THistogramNo(h));
+  const THistogram* hist = ModelHistogram(h);
   data.LeastWidth = hist != nullptr && zv_pattern::IsTof(*hist) ? 0.0 : zv_pattern::LeastWidthOf(data.X);
   FData[static_cast<std::size_t>(h - 1)] = std::move(data);
 }
@@ -116,14 +118,14 @@ THistogramData::THeldPeaks TPattern::HeldPeaks() const {
   return count;
 }
 
-int TPattern::CheckSample(int h, int p) const {
-  const TSample* s = FModel.FindSample(THistogramNo(h), TPhaseNo(p));
+int TPattern::CheckSample(int h, TPhaseNo p) const {
+  const TSample* s = FModel.FindSample(HistogramNo(h), p);
   if (s == nullptr) return zeReadInput;
   if (s->PO != 1.0f) {
     if (s->PO <= 0) return zePreferredOrientation;
     if (s->POH == 0 && s->POK == 0 && s->POL == 0) return zePreferredOrientation;
   }
-  const THistogram* hist = FModel.Histogram(THistogramNo(h));
+  const THistogram* hist = ModelHistogram(h);
   const TProfileInfo* profile = FindProfile(hist->Profile);
   if (profile && profile->Asymmetry == TAsymmetry::FingerCoxJephcoat && (s->Asym1 < 0 || s->Asym2 < 0))
     return zeAsymmetry;
@@ -134,16 +136,15 @@ int TPattern::Prepare() {
   using namespace zv_pattern;
   FGroups.assign(static_cast<std::size_t>(FModel.PhaseCount()), TSpaceGroup());
   FPairedOps.assign(FGroups.size(), {});
-  for (int p = 1; p <= FModel.PhaseCount(); ++p) {
+  for (const TPhaseNo p : FModel.PhaseNumbers()) {
     const TCell cell = Cell(p);
-    if (!cell.IsValid() ||
-        !FGroups[static_cast<std::size_t>(p - 1)].Assign(FModel.Phase(TPhaseNo(p))->SpaceGroup, cell))
+    if (!cell.IsValid() || !FGroups[static_cast<std::size_t>(p.Index())].Assign(FModel.Phase(p)->SpaceGroup, cell))
       return zeSpaceGroup;
-    FPairedOps[static_cast<std::size_t>(p - 1)] = PairedOperations(Group(p).Operations());
+    FPairedOps[static_cast<std::size_t>(p.Index())] = PairedOperations(Group(p).Operations());
   }
   std::size_t reflectionTotal = 0;
   for (int h = 1; h <= HistogramCount(); ++h) {
-    const THistogram& hist = *FModel.Histogram(THistogramNo(h));
+    const THistogram& hist = *ModelHistogram(h);
     THistogramData& data = Data(h);
     if (!IsHistogramJob(hist.Job)) return zeJobType;
     const TProfileInfo* profile = FindProfile(hist.Profile);
@@ -219,17 +220,17 @@ int TPattern::Prepare() {
 
     auto& views = Views(h);
     views.clear();
-    for (int p = 1; p <= FModel.PhaseCount(); ++p) {
+    for (const TPhaseNo p : FModel.PhaseNumbers()) {
       if (int e = CheckSample(h, p); e != zeNone) return e;
-      const TPhase& phase = *FModel.Phase(TPhaseNo(p));
+      const TPhase& phase = *FModel.Phase(p);
       TPhaseView view;
       view.Phase = p;
       if (!GenerateReflections(Cell(p), Group(p), dMin, dMax, view.Reflections)) return zeTooManyReflections;
       reflectionTotal += view.Reflections.size();
       if (reflectionTotal > MaxReflectionsTotal) return zeTooManyReflections;
       if (phase.CalcMethod == 0) {
-        for (int a = 1; a <= phase.AtomCount(); ++a) {
-          const TAtom& atom = *phase.Atom(TAtomNo(a));
+        for (const TAtomNo a : phase.AtomNumbers()) {
+          const TAtom& atom = *phase.Atom(a);
           TScatterer sc;
           if (!ResolveScatterer(atom.AtomType, hist, sc)) return zeScatterNotFound;
           view.Scatterers.push_back(sc);
@@ -244,13 +245,13 @@ int TPattern::Prepare() {
   return zeNone;
 }
 
-double TPattern::Spacing(int phase, const TReflection& r) const { return Cell(phase).DSpacing(r.Hkl); }
+double TPattern::Spacing(TPhaseNo phase, const TReflection& r) const { return Cell(phase).DSpacing(r.Hkl); }
 
 // The inverse of PositionOfSpacing with the zero taken off (a quadratic in d
 // for time of flight); d in Angstrom.
 double TPattern::SpacingAtX(int h, double x) const {
   using namespace zv_pattern;
-  const THistogram& hist = *FModel.Histogram(THistogramNo(h));
+  const THistogram& hist = *ModelHistogram(h);
   if (IsTof(hist)) {
     const double a = hist.Wavelength2, b = hist.Wavelength1, c = hist.Zero - x;
     if (std::fabs(a) < 1e-12) return b != 0 ? -c / b : 0;
@@ -344,7 +345,7 @@ void ReflectionReach(const TPhaseView& view, const zv_pattern::TPeakContext& con
 // columns that refine them.
 int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   using namespace zv_pattern;
-  const THistogram& hist = *FModel.Histogram(THistogramNo(k));
+  const THistogram& hist = *ModelHistogram(k);
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();
   TBackgroundRange range;
@@ -379,7 +380,7 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
     for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
       const TParamType type = m.Address.Type();
       const THistogramParam* t = std::get_if<THistogramParam>(&type);
-      if (t == nullptr || m.Address.Histogram() != THistogramNo(k) || *t < hpBackground0 || *t > hpBackground23)
+      if (t == nullptr || m.Address.Histogram() != HistogramNo(k) || *t < hpBackground0 || *t > hpBackground23)
         continue;
       uses.push_back({j, *t - hpBackground0, m.Multiplier});
       count = std::max(count, *t - hpBackground0 + 1);
@@ -562,7 +563,7 @@ std::vector<double>& StructureFactorSlopes() {
 THistogramPass::THistogramPass(TPattern& pattern, int k, const TPlan* plan)
     : Pattern(pattern),
       K(k),
-      Hist(*pattern.Model().Histogram(THistogramNo(k))),
+      Hist(*pattern.ModelHistogram(k)),
       Data(pattern.Data(k)),
       Plan(plan),
       Columns(plan != nullptr ? plan->Count : 0),
@@ -596,14 +597,13 @@ bool THistogramPass::StartView(TPhaseView& view) {
       for (const TDerivativeTerm& m : column) {
         const TParamType type = m.Address.Type();
         const TAtomParam* t = std::get_if<TAtomParam>(&type);
-        if (t != nullptr && m.Address.Phase() == TPhaseNo(view.Phase) && *t >= apB11 && *t <= apB23)
-          view.SumProducts = true;
+        if (t != nullptr && m.Address.Phase() == view.Phase && *t >= apB11 && *t <= apB23) view.SumProducts = true;
       }
   }
   Pattern.UpdateStructureFactors(K, view);
   Context = TPeakContext();
   Values = TViewValues<double>();
-  if (!ViewContext(model, K, Data.LeastWidth, view, Context, Values)) return false;
+  if (!ViewContext(model, Pattern.HistogramNo(K), Data.LeastWidth, view, Context, Values)) return false;
   Context.Group = &Pattern.Group(view.Phase);
   Slope = false;
   ViewPlan = Plan;
@@ -616,7 +616,7 @@ bool THistogramPass::StartView(TPhaseView& view) {
 // takes no plan: its peaks as they are.
 void THistogramPass::ColumnsOfView(const TPhaseView& view) {
   using namespace zv_pattern;
-  const TPhase& phase = *Pattern.Model().Phase(TPhaseNo(view.Phase));
+  const TPhase& phase = *Pattern.Model().Phase(view.Phase);
   InputUses.clear();
   SfUses.clear();
   SlotInput.clear();
@@ -627,7 +627,7 @@ void THistogramPass::ColumnsOfView(const TPhaseView& view) {
       // Values of another histogram or phase move nothing here.
       const std::optional<THistogramNo> h = at.Histogram();
       const std::optional<TPhaseNo> p = at.Phase();
-      if ((h && *h != THistogramNo(K)) || (p && *p != TPhaseNo(view.Phase))) continue;
+      if ((h && *h != Pattern.HistogramNo(K)) || (p && *p != view.Phase)) continue;
       if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
         const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
         if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
@@ -711,7 +711,7 @@ void THistogramPass::GroupUsesByColumn() {
 // d|F|^2 of every reflection for the structure-factor uses, and where each
 // use's column is kept.
 void THistogramPass::StructureFactorColumns(const TPhaseView& view) {
-  const TPhase& phase = *Pattern.Model().Phase(TPhaseNo(view.Phase));
+  const TPhase& phase = *Pattern.Model().Phase(view.Phase);
   StructureFactorDerivatives(Pattern, phase, view, SfUses, Slope, DF2, DF2ds);
   UsePlaces.clear();
   UseMultipliers.clear();
@@ -1042,7 +1042,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   using namespace zv_pattern;
   ++FGeneration;
   FDerivativePass = plan != nullptr;
-  const THistogram& hist = *FModel.Histogram(THistogramNo(k));
+  const THistogram& hist = *ModelHistogram(k);
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();
   if (n == 0) return zeNone;
@@ -1145,7 +1145,7 @@ void TPattern::UpdateWeights(int h) {
 double TPattern::WeightedSum(int h) const {
   double sum = 0;
   for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k)
-    sum = AddResiduals(Data(k), HistogramWeighting(*FModel.Histogram(THistogramNo(k))), 0, Data(k).X.size(), sum);
+    sum = AddResiduals(Data(k), HistogramWeighting(*ModelHistogram(k)), 0, Data(k).X.size(), sum);
   return sum;
 }
 
@@ -1186,7 +1186,7 @@ TAgreement TPattern::Agreement(int h, int refinedCount) const {
 // Rietveld 1969's partitioning: each point's observed net intensity shared
 // among the peaks in proportion to their calculated share.
 std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
-  const THistogram& hist = *FModel.Histogram(THistogramNo(h));
+  const THistogram& hist = *ModelHistogram(h);
   const THistogramData& data = Data(h);
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
   std::vector<double> result(view.Reflections.size(), 0.0);
@@ -1214,8 +1214,8 @@ std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
 }
 
 bool TPattern::HasLeBailPhase() const {
-  for (int p = 1; p <= FModel.PhaseCount(); ++p)
-    if (FModel.Phase(TPhaseNo(p))->CalcMethod != 0) return true;
+  for (const TPhaseNo p : FModel.PhaseNumbers())
+    if (FModel.Phase(p)->CalcMethod != 0) return true;
   return false;
 }
 
@@ -1227,7 +1227,7 @@ void TPattern::ExtractLeBail(int iterations) {
     for (int h = 1; h <= HistogramCount(); ++h) {
       if (Data(h).Calculation) continue;
       for (TPhaseView& view : Views(h)) {
-        if (FModel.Phase(TPhaseNo(view.Phase))->CalcMethod == 0) continue;
+        if (FModel.Phase(view.Phase)->CalcMethod == 0) continue;
         const std::vector<double> f2 = ObservedF2(h, view);
         for (std::size_t k = 0; k < f2.size(); ++k) view.Reflections[k].F2 = std::max(f2[k], 1e-12);
       }
@@ -1253,7 +1253,7 @@ bool InMeasuredRange(const TPattern& pattern, int h, double x) {
     hi = data.X[data.Used.size() - 1 - static_cast<std::size_t>(last - data.Used.rbegin())];
   }
   if (x < std::min(lo, hi) || x > std::max(lo, hi)) return false;
-  for (const TPair& r : pattern.Model().Histogram(THistogramNo(h))->Excluded.Regions.Items)
+  for (const TPair& r : pattern.ModelHistogram(h)->Excluded.Regions.Items)
     if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) return false;
   return true;
 }

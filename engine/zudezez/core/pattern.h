@@ -98,7 +98,7 @@ struct TAgreement {
 
 // A phase seen by one histogram: its reflections and structure-factor caches.
 struct TPhaseView {
-  int Phase = 0;  // 1-based
+  TPhaseNo Phase = TPhaseNo(1);
   std::vector<TReflection> Reflections;
   std::vector<TScatterer> Scatterers;  // per atom
   // Contribution of each atom to every reflection's structure factor, and
@@ -178,8 +178,12 @@ public:
   void PeakTermsAtValues(std::vector<TPeakTerms>& terms) const;
   std::vector<TPhaseView>& Views(int h) { return FViews[static_cast<std::size_t>(h - 1)]; }
   const std::vector<TPhaseView>& Views(int h) const { return FViews[static_cast<std::size_t>(h - 1)]; }
-  const TSpaceGroup& Group(int phase) const { return FGroups[static_cast<std::size_t>(phase - 1)]; }
-  TCell Cell(int phase) const;
+  const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
+  TCell Cell(TPhaseNo phase) const;
+  // The model's number of the pattern's histogram h (1 .. HistogramCount):
+  // the pattern counts its own in int, 0 for all in Calculate and its kin.
+  THistogramNo HistogramNo(int h) const { return THistogramNo(h); }
+  THistogram* ModelHistogram(int h) const;
 
   // Installs the points of histogram h (observed, or the calculation grid).
   void SetData(int h, THistogramData data);
@@ -221,7 +225,7 @@ public:
   // gives them but without their intensities (left at 0).
   void PeakShapes(int h, std::vector<TPeak>& peaks) const;
   // The d-spacing of reflection r of phase p in the current cell.
-  double Spacing(int phase, const TReflection& r) const;
+  double Spacing(TPhaseNo phase, const TReflection& r) const;
 
   // Weights for the next cycle from the current calculation (and data).
   void UpdateWeights(int h = 0);
@@ -283,9 +287,9 @@ private:
                                         std::array<std::complex<double>, 10>* sums = nullptr) const;
   // The symmetry operations AtomContribution sums over (one of each
   // conjugate pair when they pair up) and whether they pair.
-  const std::vector<int>* PairedOps(int phase) const;
+  const std::vector<int>* PairedOps(TPhaseNo phase) const;
   void UpdateImages(TPhaseView& view) const;
-  int CheckSample(int h, int p) const;
+  int CheckSample(int h, TPhaseNo p) const;
   // The weighted sum in the making, for CalculateWithin.
   struct TSumBound {
     double Limit = 0, Sum = 0;

@@ -560,11 +560,11 @@ double LeastWidthOf(const std::vector<double>& x) {
   return std::isfinite(step) ? LeastWidthInSteps * step : 0.0;
 }
 
-bool ViewContext(const TRietveld& model, int h, double leastWidth, const TPhaseView& view, TPeakContext& c,
+bool ViewContext(const TRietveld& model, THistogramNo h, double leastWidth, const TPhaseView& view, TPeakContext& c,
                  TViewValues<double>& v) {
-  const THistogram* hist = model.Histogram(THistogramNo(h));
-  const TSample* s = model.FindSample(THistogramNo(h), TPhaseNo(view.Phase));
-  const TPhase* phase = model.Phase(TPhaseNo(view.Phase));
+  const THistogram* hist = model.Histogram(h);
+  const TSample* s = model.FindSample(h, view.Phase);
+  const TPhase* phase = model.Phase(view.Phase);
   if (hist == nullptr || s == nullptr || phase == nullptr) return false;
   c.Hist = hist;
   c.Sample = s;
@@ -626,7 +626,7 @@ std::vector<TPeak> TPattern::Peaks(int h, const TPhaseView& view, const TReflect
   list.reserve(2);
   TPeakContext context;
   TViewValues<double> values;
-  if (r.D <= 0 || !ViewContext(FModel, h, LeastWidth(h), view, context, values)) return list;
+  if (r.D <= 0 || !ViewContext(FModel, HistogramNo(h), LeastWidth(h), view, context, values)) return list;
   context.Group = &Group(view.Phase);
   const std::size_t index = &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
                                 ? static_cast<std::size_t>(&r - view.Reflections.data())
@@ -648,7 +648,7 @@ void VisitPeakShapes(const TPattern& pattern, int h, TVisit&& visit) {
   for (const TPhaseView& view : pattern.Views(h)) {
     TPeakContext context;
     TViewValues<double> values;
-    if (!ViewContext(pattern.Model(), h, pattern.LeastWidth(h), view, context, values)) continue;
+    if (!ViewContext(pattern.Model(), pattern.HistogramNo(h), pattern.LeastWidth(h), view, context, values)) continue;
     context.Group = &pattern.Group(view.Phase);
     context.Intensities = false;
     for (std::size_t index = 0; index < view.Reflections.size(); ++index) {

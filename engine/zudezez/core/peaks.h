@@ -165,7 +165,7 @@ double LeastWidthOf(const std::vector<double>& x);
 // The fixed facts and the values of the view's peaks in histogram h (whose
 // peaks are at least leastWidth wide); false when the model lacks the
 // histogram, the sample or the phase.
-bool ViewContext(const TRietveld& model, int h, double leastWidth, const TPhaseView& view, TPeakContext& c,
+bool ViewContext(const TRietveld& model, THistogramNo h, double leastWidth, const TPhaseView& view, TPeakContext& c,
                  TViewValues<double>& v);
 // Counts a peak into the held peaks of its histogram's points when its
 // shape holds a term and it lies within them.

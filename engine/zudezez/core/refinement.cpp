@@ -151,7 +151,7 @@ int TRefinement::Build() {
   };
   // Cell value k (1 .. 6) is the phase type k - 1 places after a.
   for (const TPhaseNo p : FModel.PhaseNumbers())
-    for (const auto& [follower, leader] : FPattern.Group(p.Value()).CellTies()) {
+    for (const auto& [follower, leader] : FPattern.Group(p).CellTies()) {
       const TParamAddress leaderAt = PhaseParam(p, Offset(ppA, leader - 1));
       const TParamAddress followerAt = PhaseParam(p, Offset(ppA, follower - 1));
       TVariable* v = memberOf(leaderAt);
@@ -899,8 +899,7 @@ int TRefinement::SolveScales() {
   std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), g(n, 0.0);
   for (int h = 1; h <= hc; ++h) {
     const THistogramData& d = FPattern.Data(h);
-    const double weighting =
-        FModel.Histogram(THistogramNo(h))->Weighting > 0 ? FModel.Histogram(THistogramNo(h))->Weighting : 1.0;
+    const double weighting = FPattern.ModelHistogram(h)->Weighting > 0 ? FPattern.ModelHistogram(h)->Weighting : 1.0;
     for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) {
       if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
       const double w = weighting * d.Weight[i], r = d.Observed[i] - base[h - 1][i];

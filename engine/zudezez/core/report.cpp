@@ -63,8 +63,8 @@ struct TBondBudget {
 // The neighbour search over the atoms of one phase, its radius capped.
 class TBondSearch {
 public:
-  TBondSearch(const TPattern& pattern, int p, double rMin, double rMax, TBondBudget& budget)
-      : FPhase(*pattern.Model().Phase(TPhaseNo(p))),
+  TBondSearch(const TPattern& pattern, TPhaseNo p, double rMin, double rMax, TBondBudget& budget)
+      : FPhase(*pattern.Model().Phase(p)),
         FCell(pattern.Cell(p)),
         FGroup(pattern.Group(p)),
         FBudget(budget),
@@ -97,23 +97,23 @@ public:
   }
 
   // The neighbours of atom a, nearest first; false when the budget stops the search.
-  bool Neighbours(int a, std::vector<TNeighbour>& list) {
+  bool Neighbours(TAtomNo a, std::vector<TNeighbour>& list) {
     list.clear();
     if (!FUsable || FBudget.Stopped) return false;
     if (FOrbits.empty()) {
       if (!FBudget.Spend(double(FPhase.AtomCount()) * FGroup.Order() * FGroup.Order())) return false;
-      for (int b = 1; b <= FPhase.AtomCount(); ++b) {
-        const TAtom& other = *FPhase.Atom(TAtomNo(b));
+      for (const TAtomNo b : FPhase.AtomNumbers()) {
+        const TAtom& other = *FPhase.Atom(b);
         FOrbits.push_back(FGroup.Orbit(TFractional{other.X, other.Y, other.Z}));
         FSites += double(FOrbits.back().size());
       }
     }
     if (!FBudget.Spend(FSites * FBox)) return false;
-    const TAtom& centre = *FPhase.Atom(TAtomNo(a));
+    const TAtom& centre = *FPhase.Atom(a);
     const TFractional x0{centre.X, centre.Y, centre.Z};
-    for (int b = 1; b <= FPhase.AtomCount(); ++b) {
-      const std::string label = Trim(FPhase.Atom(TAtomNo(b))->Label);
-      for (const TFractional& y : FOrbits[static_cast<std::size_t>(b - 1)])
+    for (const TAtomNo b : FPhase.AtomNumbers()) {
+      const std::string label = Trim(FPhase.Atom(b)->Label);
+      for (const TFractional& y : FOrbits[static_cast<std::size_t>(b.Index())])
         for (int i = -FSpan[0]; i <= FSpan[0]; ++i) {
           const double di = y[0] + i - x0[0];
           if (std::fabs(di) > FReach[0]) continue;
@@ -162,24 +162,24 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
   out << Printf("Histograms %d, phases %d, refined parameters %d, constraints %d\n", model.HistogramCount(),
                 model.PhaseCount(), refinement.VariableCount(), model.ConstraintCount());
   for (int h = 1; h <= pattern.HistogramCount(); ++h) {
-    const THistogram& hist = *model.Histogram(THistogramNo(h));
+    const THistogram& hist = *pattern.ModelHistogram(h);
     const THistogramData& data = pattern.Data(h);
     out << Printf("\nHistogram %d: job %d, profile %d, %zu points from %.4f to %.4f%s\n", h, JobNumber(hist.Job),
                   ProfileNumber(hist.Profile), data.X.size(), data.X.empty() ? 0.0 : data.X.front(),
                   data.X.empty() ? 0.0 : data.X.back(), data.Calculation ? " (calculation only)" : "");
     for (const TPhaseView& view : pattern.Views(h))
-      out << Printf("  phase %d: %zu reflections\n", view.Phase, view.Reflections.size());
+      out << Printf("  phase %d: %zu reflections\n", view.Phase.Value(), view.Reflections.size());
   }
-  for (int p = 1; p <= model.PhaseCount(); ++p) {
-    const TPhase& phase = *model.Phase(TPhaseNo(p));
+  for (const TPhaseNo p : model.PhaseNumbers()) {
+    const TPhase& phase = *model.Phase(p);
     const TSpaceGroup& group = pattern.Group(p);
-    out << Printf("\nPhase %d: %s\n  space group %s (%s, No. %d), %d operations%s\n", p, phase.Title.c_str(),
+    out << Printf("\nPhase %d: %s\n  space group %s (%s, No. %d), %d operations%s\n", p.Value(), phase.Title.c_str(),
                   phase.SpaceGroup.c_str(), group.Name().c_str(), group.Number(), group.Order(),
                   group.IsCentrosymmetric() ? ", centrosymmetric" : "");
     out << Printf("  cell %.5f %.5f %.5f %.4f %.4f %.4f, volume %.4f\n", phase.A, phase.B, phase.C, phase.Alpha,
                   phase.Beta, phase.Gamma, pattern.Cell(p).Volume());
-    for (int a = 1; a <= phase.AtomCount(); ++a) {
-      const TAtom& atom = *phase.Atom(TAtomNo(a));
+    for (const TAtomNo a : phase.AtomNumbers()) {
+      const TAtom& atom = *phase.Atom(a);
       out << Printf("  %-4s %-4s %9.5f %9.5f %9.5f  B %7.4f  N %7.4f  site multiplicity %d\n", atom.Label.c_str(),
                     atom.AtomType.c_str(), atom.X, atom.Y, atom.Z, atom.B, atom.N,
                     group.SiteMultiplicity(TFractional{atom.X, atom.Y, atom.Z}));
@@ -251,7 +251,7 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
       out << Printf(
           "\nReflections of phase %d in histogram %d\n     h    k    l  mult        d        x       |F|^2 calc     "
           "|F|^2 obs\n",
-          view.Phase, h);
+          view.Phase.Value(), h);
       const std::vector<double> obs = pattern.ObservedF2(h, view);
       double num = 0, den = 0;
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
@@ -286,13 +286,15 @@ std::string ListNeighbours(
   budget.MaxListed = limits.Lines > 0 ? limits.Lines : maxListed;
   budget.What = what;
   const TRietveld& model = pattern.Model();
-  for (int p = 1; p <= model.PhaseCount() && !budget.Stopped; ++p) {
-    const TPhase& phase = *model.Phase(TPhaseNo(p));
-    out << Printf("Phase %d: %s\n", p, phase.Title.c_str());
+  for (const TPhaseNo p : model.PhaseNumbers()) {
+    if (budget.Stopped) break;
+    const TPhase& phase = *model.Phase(p);
+    out << Printf("Phase %d: %s\n", p.Value(), phase.Title.c_str());
     TBondSearch search(pattern, p, rMin, rMax, budget);
     std::vector<TNeighbour> list;
-    for (int a = 1; a <= phase.AtomCount() && !budget.Stopped; ++a) {
-      const std::string centre = Trim(phase.Atom(TAtomNo(a))->Label);
+    for (const TAtomNo a : phase.AtomNumbers()) {
+      if (budget.Stopped) break;
+      const std::string centre = Trim(phase.Atom(a)->Label);
       if (heading) out << Printf("  %s\n", centre.c_str());
       if (!search.Neighbours(a, list)) break;
       listAtom(centre, list, budget);

@@ -33,7 +33,7 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
                                                 const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
   static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
   if (sums != nullptr) sums->fill(0);
-  const TAtom& a = *phase.Atom(TAtomNo(atom + 1));
+  const TAtom& a = *phase.Atom(TAtomNo::OfIndex(atom));
   const TFractional x{a.X, a.Y, a.Z};
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
   std::complex<double> sum = 0;
@@ -74,8 +74,8 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
   return sum * (a.N * OccupancyFactor(view, atom) * std::exp(-b * stol2));
 }
 
-const std::vector<int>* TPattern::PairedOps(int phase) const {
-  const std::size_t p = static_cast<std::size_t>(phase - 1);
+const std::vector<int>* TPattern::PairedOps(TPhaseNo phase) const {
+  const std::size_t p = static_cast<std::size_t>(phase.Index());
   return p < FPairedOps.size() && !FPairedOps[p].empty() ? &FPairedOps[p] : nullptr;
 }
 
@@ -384,7 +384,7 @@ void TPattern::UpdateImages(TPhaseView& view) const {
 
 void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, TPhaseView& view) {
   using namespace zv_pattern;
-  const TPhase& phase = *FModel.Phase(TPhaseNo(view.Phase));
+  const TPhase& phase = *FModel.Phase(view.Phase);
   const std::size_t atoms = phase.CalcMethod == 0 ? static_cast<std::size_t>(phase.AtomCount()) : 0;
   const std::size_t count = view.Reflections.size();
   // The cell and the overall displacement change every atom's contribution.
@@ -417,7 +417,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const bool products = view.SumProducts;
   const char made = products ? 0 : 2;
   for (std::size_t a = 0; a < atoms; ++a) {
-    const TAtom& atom = *phase.Atom(TAtomNo(static_cast<int>(a) + 1));
+    const TAtom& atom = *phase.Atom(TAtomNo::OfIndex(static_cast<int>(a)));
     std::array<float, 11> key{atom.X,   atom.Y,   atom.Z,   atom.B,   atom.N,  atom.B11,
                               atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
     auto& list = view.AtomF[a];
@@ -458,7 +458,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     g.Count = std::min<std::size_t>(4, moved.size() - first);
     for (std::size_t l = 0; l < 4; ++l) {
       const std::size_t a = moved[first + std::min(l, g.Count - 1)];
-      const TAtom& atom = *phase.Atom(TAtomNo(static_cast<int>(a) + 1));
+      const TAtom& atom = *phase.Atom(TAtomNo::OfIndex(static_cast<int>(a)));
       g.X[0][l] = atom.X;
       g.X[1][l] = atom.Y;
       g.X[2][l] = atom.Z;
@@ -542,7 +542,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
 
 std::complex<double> TPattern::StructureFactor(int h, const TPhaseView& view, const TMiller& hkl) const {
   (void)h;
-  const TPhase& phase = *FModel.Phase(TPhaseNo(view.Phase));
+  const TPhase& phase = *FModel.Phase(view.Phase);
   const TCell cell = Cell(view.Phase);
   const double q = cell.InverseDSquared(hkl);
   const double stol2 = 0.25 * q;
@@ -558,10 +558,10 @@ std::complex<double> TPattern::StructureFactor(int h, const TPhaseView& view, co
 // of each kind, as AtomContribution counts them.
 double TPattern::ForwardScattering(int h, const TPhaseView& view) const {
   (void)h;
-  const TPhase& phase = *FModel.Phase(TPhaseNo(view.Phase));
+  const TPhase& phase = *FModel.Phase(view.Phase);
   double sum = 0;
   for (int a = 0; a < phase.AtomCount() && a < static_cast<int>(view.Scatterers.size()); ++a) {
-    const TAtom& atom = *phase.Atom(TAtomNo(a + 1));
+    const TAtom& atom = *phase.Atom(TAtomNo::OfIndex(a));
     sum += view.Scatterers[static_cast<std::size_t>(a)].Forward() * atom.N * Group(view.Phase).Order();
   }
   return sum;
@@ -593,7 +593,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   std::vector<double> displacement(atoms), occupancy(atoms), slopeOf(slope ? atoms * count : 0);
   std::vector<std::size_t> sameAs(atoms);
   for (std::size_t a = 0; a < atoms; ++a) {
-    const TAtom& atom = *phase.Atom(TAtomNo(static_cast<int>(a) + 1));
+    const TAtom& atom = *phase.Atom(TAtomNo::OfIndex(static_cast<int>(a)));
     displacement[a] = atom.B + phase.IsoThermal;
     occupancy[a] = atom.N;
     const TScatterer& sa = view.Scatterers[a];

@@ -19,14 +19,14 @@ int CalculatedPattern(TRietveld& model, int h, std::vector<double>& x, std::vect
   x.clear();
   y.clear();
   TPattern pattern(model);
-  for (int k = 1; k <= model.HistogramCount(); ++k) {
-    const THistogram& hist = *model.Histogram(THistogramNo(k));
+  for (const THistogramNo k : model.HistogramNumbers()) {
+    const THistogram& hist = *model.Histogram(k);
     THistogramData data;
     data.Calculation = true;
     const std::size_t n = CalculationPoints(hist.Start, hist.Step, hist.Stop);
     if (n == 0) return zePeakWidth;
     for (std::size_t i = 0; i < n; ++i) data.X.push_back(hist.Start + double(i) * hist.Step);
-    pattern.SetData(k, std::move(data));
+    pattern.SetData(k.Value(), std::move(data));
   }
   if (int e = pattern.Prepare(); e != zeNone) return e;
   if (int e = pattern.Calculate(); e != zeNone) return e;

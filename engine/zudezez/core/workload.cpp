@@ -15,7 +15,7 @@ int CheckStructureWork(const TPattern& pattern, std::string& problem) {
   double work = 0;
   for (int h = 1; h <= pattern.HistogramCount(); ++h)
     for (const TPhaseView& view : pattern.Views(h)) {
-      const TPhase& phase = *model.Phase(TPhaseNo(view.Phase));
+      const TPhase& phase = *model.Phase(view.Phase);
       if (phase.CalcMethod != 0) continue;
       // Every atom counts with the whole group: the structure factor sums over all operations.
       work += double(view.Reflections.size()) * phase.AtomCount() * pattern.Group(view.Phase).Order();
@@ -39,7 +39,7 @@ double ProfileWork(const TPattern& pattern, double* widest, int histogram) {
     double counted = 0, broadest = 0;
     if (!pattern.CountedWork(h, counted, broadest)) {
       const double span = x.back() - x.front();
-      const THistogram& hist = *pattern.Model().Histogram(THistogramNo(h));
+      const THistogram& hist = *pattern.ModelHistogram(h);
       const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
       // Every peak counts: the intensities may not be known yet.
       pattern.PeakShapes(h, peaks);
@@ -79,7 +79,7 @@ std::string TPattern::ShapeKey(int h) const {
   static_assert(std::is_trivially_copyable_v<TSample>);
   std::string key;
   auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  THistogram& hist = *FModel.Histogram(THistogramNo(h));
+  THistogram& hist = *ModelHistogram(h);
   for (const auto t : ParamTypes(hpZero, hpAbsorption))
     if (const float* v = hist.Value(t)) add(*v);
   add(hist.BaseWidth);
@@ -97,10 +97,10 @@ std::string TPattern::ShapeKey(int h) const {
   for (const TPhaseView& view : Views(h)) {
     add(view.Phase);
     add(view.Reflections.size());
-    if (TPhase* phase = FModel.Phase(TPhaseNo(view.Phase)))
+    if (TPhase* phase = FModel.Phase(view.Phase))
       for (const auto t : ParamTypes(ppScale, ppGamma))
         if (const float* v = phase->Value(t)) add(*v);
-    if (const TSample* sample = FModel.FindSample(THistogramNo(h), TPhaseNo(view.Phase))) add(*sample);
+    if (const TSample* sample = FModel.FindSample(HistogramNo(h), view.Phase)) add(*sample);
   }
   return key;
 }

@@ -265,11 +265,11 @@ static int CoefficientOfRow(int code, int row, int n) {
 
 void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision) {
   LayoutBackGrid(Code, n);
-  const int h = Shown();
+  const std::optional<THistogramNo> shown = THistogramNo::Of(Shown());
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
     SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[k - 1], Precision));
-    SetGridCheck(BackGrid, 2, r, Model->IsRefined(HistogramParam(THistogramNo(h), Offset(hpBackground0, k - 1))));
+    SetGridCheck(BackGrid, 2, r, shown && Model->IsRefined(HistogramParam(*shown, Offset(hpBackground0, k - 1))));
   }
 }
 
@@ -327,7 +327,8 @@ void THistogramForm::FormShow(TObject*) {
 
 void THistogramForm::UpdateHistogram() {
   const int h = Shown();
-  THistogram* H = Model ? Model->Histogram(THistogramNo::Of(h)) : nullptr;
+  const std::optional<THistogramNo> shown = THistogramNo::Of(h);
+  THistogram* H = Model ? Model->Histogram(shown) : nullptr;
   if (!H) return;
   const THistogramJob k = Getcomboboxes();
   FLoading = true;
@@ -371,7 +372,7 @@ void THistogramForm::UpdateHistogram() {
     HistogramSCaleEdit->SetText(RealToStrFixed(H->Scale, 8, 4));
     HistogramSCaleEdit->SetEnabled(true);
     HistogramScaleCheckBox->SetEnabled(true);
-    HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpScale)));
+    HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(*shown, hpScale)));
   }
   ThetaMinEdit->SetText(RealToStrFixed(H->Start, 8, 5));
   ThetaMaxEdit->SetText(RealToStrFixed(H->Stop, 8, 5));
@@ -382,9 +383,9 @@ void THistogramForm::UpdateHistogram() {
   ZeroEdit->SetText(HistogramGeneral(H->Zero, 7));
   BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3, 1));
   EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3, 1));
-  CheckBoxWave1->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpWavelength1)));
-  CheckBoxWave2->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpWavelength2)));
-  CheckBoxZero->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpZero)));
+  CheckBoxWave1->SetChecked(Model->IsRefined(HistogramParam(*shown, hpWavelength1)));
+  CheckBoxWave2->SetChecked(Model->IsRefined(HistogramParam(*shown, hpWavelength2)));
+  CheckBoxZero->SetChecked(Model->IsRefined(HistogramParam(*shown, hpZero)));
   // 6: by kind.
   const bool xray = IsXrayCWJob(k);
   const bool tof = IsTimeOfFlightJob(k);
@@ -402,7 +403,7 @@ void THistogramForm::UpdateHistogram() {
   if (xray) {
     PolEdit->SetText(HistogramGeneral(H->Polarisation, 7));
     edSampleDisplacement->SetText(HistogramGeneral(H->Displacement, 7));
-    cbSampleDisplacement->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpDisplacement)));
+    cbSampleDisplacement->SetChecked(Model->IsRefined(HistogramParam(*shown, hpDisplacement)));
     CheckBoxIllumination->SetChecked(H->Illumination == 1);
   }
   FLoading = false;
@@ -416,7 +417,8 @@ bool THistogramForm::CheckPage() { return StorePage(false); }
 
 bool THistogramForm::StorePage(bool Store) {
   const int h = Shown();
-  THistogram* H = Model ? Model->Histogram(THistogramNo::Of(h)) : nullptr;
+  const std::optional<THistogramNo> shown = THistogramNo::Of(h);
+  THistogram* H = Model ? Model->Histogram(shown) : nullptr;
   if (!H) return true;
   if (Store && RefuseModelEditDuringRun()) return false;
   const THistogramJob kind = Getcomboboxes();
@@ -522,9 +524,9 @@ bool THistogramForm::StorePage(bool Store) {
 
   TParameterList& P = Model->Parameters;
   if (otherRadiation) {
-    for (int n = H->ScatterFactors.Count(); n >= 1; --n) {
-      P.SetRefined(ScatterParam(THistogramNo(h), TEntryNo(n), scFPrime), false);
-      P.SetRefined(ScatterParam(THistogramNo(h), TEntryNo(n), scFDoublePrime), false);
+    for (const TEntryNo e : H->ScatterFactors.Numbers()) {
+      P.SetRefined(ScatterParam(*shown, e, scFPrime), false);
+      P.SetRefined(ScatterParam(*shown, e, scFDoublePrime), false);
     }
     H->ScatterFactors.Clear();
   }
@@ -537,8 +539,7 @@ bool THistogramForm::StorePage(bool Store) {
   H->Background.SmoothSteps = 0;
   // 4: a background without coefficients refines none.
   if (code == bkDataFile || code == bkUserPoints || code == bkAutoSmoothed)
-    for (const auto t : ParamTypes(hpBackground0, hpBackground23))
-      P.SetRefined(HistogramParam(THistogramNo(h), t), false);
+    for (const auto t : ParamTypes(hpBackground0, hpBackground23)) P.SetRefined(HistogramParam(*shown, t), false);
   if (code == bkAutoSmoothed) {
     H->Background.SmoothCycles = seNCycles->Value();
     H->Background.SmoothSteps = seNStep->Value();
@@ -556,14 +557,14 @@ bool THistogramForm::StorePage(bool Store) {
   if (IsGridBackground(code)) {
     H->Background.Coefficients = coefficients;
     for (int k = 0; k < n; ++k)
-      P.SetRefined(HistogramParam(THistogramNo(h), Offset(hpBackground0, k)), vary[static_cast<std::size_t>(k)]);
+      P.SetRefined(HistogramParam(*shown, Offset(hpBackground0, k)), vary[static_cast<std::size_t>(k)]);
   }
   // 8.
   H->Excluded.Clear();
   for (int i = 0; i < regions.Count(); ++i) H->Excluded.AddRegion(regions.GetX(i), regions.GetY(i));
   // 9.
   H->Scale = scale;
-  P.SetRefined(HistogramParam(THistogramNo(h), hpScale), h != 1 && HistogramScaleCheckBox->Checked());
+  P.SetRefined(HistogramParam(*shown, hpScale), h != 1 && HistogramScaleCheckBox->Checked());
   H->Start = start;
   H->Stop = stop;
   H->Step = step;
@@ -573,16 +574,16 @@ bool THistogramForm::StorePage(bool Store) {
   H->BaseWidth = width;
   H->Weighting = weighting;
   H->Illumination = CheckBoxIllumination->Checked() && xray ? 1 : 0;
-  P.SetRefined(HistogramParam(THistogramNo(h), hpWavelength1), CheckBoxWave1->Checked());
-  P.SetRefined(HistogramParam(THistogramNo(h), hpWavelength2), CheckBoxWave2->Checked() && IsTimeOfFlightJob(kind));
-  P.SetRefined(HistogramParam(THistogramNo(h), hpZero), CheckBoxZero->Checked());
+  P.SetRefined(HistogramParam(*shown, hpWavelength1), CheckBoxWave1->Checked());
+  P.SetRefined(HistogramParam(*shown, hpWavelength2), CheckBoxWave2->Checked() && IsTimeOfFlightJob(kind));
+  P.SetRefined(HistogramParam(*shown, hpZero), CheckBoxZero->Checked());
   // 10.
   H->HasDisplacement = 0;
-  P.SetRefined(HistogramParam(THistogramNo(h), hpDisplacement), false);
+  P.SetRefined(HistogramParam(*shown, hpDisplacement), false);
   if (xray) {
     H->Polarisation = pol;
     H->Displacement = displacement;
-    P.SetRefined(HistogramParam(THistogramNo(h), hpDisplacement), cbSampleDisplacement->Checked());
+    P.SetRefined(HistogramParam(*shown, hpDisplacement), cbSampleDisplacement->Checked());
     H->HasDisplacement = displacement != 0 || cbSampleDisplacement->Checked() ? 1 : 0;
   }
   // 11.
@@ -730,7 +731,7 @@ void THistogramForm::NewHistogram1Click(TObject*) {
 
 void THistogramForm::DeleteHistogram(int n) {
   if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return;
-  Model->DeleteHistogram(THistogramNo(n));
+  if (const std::optional<THistogramNo> number = THistogramNo::Of(n)) Model->DeleteHistogram(*number);
 }
 
 void THistogramForm::DeleteHistogram1Click(TObject*) {

@@ -233,10 +233,10 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   for (int i = 0; i < histograms; ++i) m.NewHistogram();
   for (int i = 0; i < phases; ++i) m.NewPhase();
   m.Loaded = true;
-  for (int i = 1; i <= histograms; ++i) {
-    const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
-    THistogram& h = *m.Histogram(THistogramNo(i));
-    h.Job = JobOf(HistogramType(i), preset.Radiation);
+  for (const THistogramNo i : m.HistogramNumbers()) {
+    const TInstrument& preset = Instruments[HistogramInstrument(i.Value()) + 1];
+    THistogram& h = *m.Histogram(i);
+    h.Job = JobOf(HistogramType(i.Value()), preset.Radiation);
     h.Profile = ProfileOfRow(preset.ProfileBoxRow);
     h.Zero = static_cast<float>(preset.Zero);
     h.Wavelength1 = static_cast<float>(preset.Wave1);
@@ -246,8 +246,8 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     h.Start = static_cast<float>(preset.Start);
     h.Stop = static_cast<float>(preset.Stop);
     h.Step = static_cast<float>(preset.Step);
-    for (int p = 1; p <= phases; ++p) {
-      TSample* s = m.FindSample(THistogramNo::Of(i), TPhaseNo::Of(p));
+    for (const TPhaseNo p : m.PhaseNumbers()) {
+      TSample* s = m.FindSample(i, p);
       if (!s) continue;
       s->U = static_cast<float>(preset.U);
       s->V = static_cast<float>(preset.V);
@@ -257,9 +257,9 @@ void TFormNewInput::ButtonOKClick(TObject*) {
       s->Asym2 = static_cast<float>(preset.Asym2);
     }
   }
-  for (int p = 1; p <= phases; ++p) {
-    TPhase& phase = *m.Phase(TPhaseNo(p));
-    const int atoms = PhaseAtoms(p);
+  for (const TPhaseNo p : m.PhaseNumbers()) {
+    TPhase& phase = *m.Phase(p);
+    const int atoms = PhaseAtoms(p.Value());
     if (atoms <= 0) {
       phase.CalcMethod = 1;
     } else {

@@ -274,11 +274,12 @@ void TPhaseForm::FormShow(TObject*) {
 }
 
 void TPhaseForm::UpdateForm() {
-  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
+  const std::optional<TPhaseNo> shown = TPhaseNo::Of(CurrentPhase());
+  TPhase* phase = Model ? Model->Phase(shown) : nullptr;
   if (!phase) return;
   // An edit left open would store its text over the page filled now.
   EndGridEdit();
-  const int p = CurrentPhase();
+  const TPhaseNo p = *shown;
   FLoading = true;
   FPending.clear();
   PhaseTitleEdit->SetText(phase->Title);
@@ -288,12 +289,12 @@ void TPhaseForm::UpdateForm() {
   const float cell[6] = {phase->A, phase->B, phase->C, phase->Alpha, phase->Beta, phase->Gamma};
   for (int i = 0; i < 6; ++i) {
     CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
-    CellBox(i)->SetChecked(Model->IsRefined(PhaseParam(TPhaseNo(p), Offset(ppA, i))));
+    CellBox(i)->SetChecked(Model->IsRefined(PhaseParam(p, Offset(ppA, i))));
   }
   PhaseScaleEdit->SetText(FloatToStrF(phase->Scale, ffGeneral, 7, 2));
   IsoThermalEdit->SetText(RealToStrFixed(phase->IsoThermal, 8, 5));
-  PhaseScaleCheckBox->SetChecked(Model->IsRefined(PhaseParam(TPhaseNo(p), ppScale)));
-  IsoThermalCheckBox->SetChecked(Model->IsRefined(PhaseParam(TPhaseNo(p), ppIsoThermal)));
+  PhaseScaleCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppScale)));
+  IsoThermalCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppIsoThermal)));
   const bool leBail = phase->CalcMethod == 1;
   SetGridEnabled(!leBail);
   cbRecycle->SetVisible(leBail);
@@ -305,16 +306,17 @@ void TPhaseForm::UpdateForm() {
     ClearGrid(1);
     SetRowOrigin(1, 0);
   }
-  for (int a = 1; a <= n; ++a) {
-    const TAtom* atom = phase->Atom(TAtomNo(a));
-    SetGridCell(TAtomColumn::Number, a, std::to_string(a));
-    SetGridCell(TAtomColumn::Name, a, atom->Label);
-    SetGridCell(TAtomColumn::Type, a, atom->AtomType);
+  for (const TAtomNo a : phase->AtomNumbers()) {
+    const TAtom* atom = phase->Atom(a);
+    const int r = a.Value();  // the grid shows atom a in row a
+    SetGridCell(TAtomColumn::Number, r, std::to_string(r));
+    SetGridCell(TAtomColumn::Name, r, atom->Label);
+    SetGridCell(TAtomColumn::Type, r, atom->AtomType);
     for (const auto t : ParamTypes(apX, apB23)) {
-      SetGridCell(ValueColumn(t), a, RealToStrFixed(*atom->Value(t), 7, 5));
-      SetVaryCell(VaryColumn(t), a, Model->IsRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t)));
+      SetGridCell(ValueColumn(t), r, RealToStrFixed(*atom->Value(t), 7, 5));
+      SetVaryCell(VaryColumn(t), r, Model->IsRefined(AtomParam(p, a, t)));
     }
-    SetRowOrigin(a, a);
+    SetRowOrigin(r, r);
   }
   FLoading = false;
   UpdateMult();
@@ -436,11 +438,12 @@ bool TPhaseForm::SaveChanges() { return StorePage(true); }
 bool TPhaseForm::CheckPage() { return StorePage(false); }
 
 bool TPhaseForm::StorePage(bool Store) {
-  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
+  const std::optional<TPhaseNo> shown = TPhaseNo::Of(CurrentPhase());
+  TPhase* phase = Model ? Model->Phase(shown) : nullptr;
   if (!phase) return !Store;
   EndGridEdit();
   if (Store && RefuseModelEditDuringRun()) return false;
-  const int p = CurrentPhase();
+  const TPhaseNo p = *shown;
   const bool leBail = cbCalcMethod->ItemIndex() == 1;
 
   // Everything is read and checked before anything is stored.
@@ -460,7 +463,7 @@ bool TPhaseForm::StorePage(bool Store) {
   const int z = read.Int(ZEdit, "Z", TNumberRule::Integer(1, 9999));
   if (read.Ok() && CellShape(cell[3], cell[4], cell[5]) < L::MinCellShape)
     read.Refuse("The angles " + Trimmed(CellEdit(3)->Text()) + ", " + Trimmed(CellEdit(4)->Text()) + " and " +
-                    Trimmed(CellEdit(5)->Text()) + " of the cell of phase " + std::to_string(p) +
+                    Trimmed(CellEdit(5)->Text()) + " of the cell of phase " + std::to_string(p.Value()) +
                     " leave it almost no volume: the refinement engine refuses such a cell.",
                 {CellEdit(3)});
   struct TRowValues {
@@ -483,11 +486,12 @@ bool TPhaseForm::StorePage(bool Store) {
     }
     // An atom the engine finds no scattering factor for stops every run.
     const std::string type = ToSymbol4(GridCell(TAtomColumn::Type, r));
-    for (int h = 1; !leBail && read.Ok() && h <= Model->HistogramCount(); ++h)
-      if (!HasScatteringFactor(type, *Model->Histogram(THistogramNo::Of(h))))
-        read.Refuse(
-            AtomField("The type", r) + ": " + NoScatteringFactorText(type, *Model->Histogram(THistogramNo::Of(h)), h),
-            GridPlace(TAtomColumn::Type, r));
+    for (const THistogramNo h : Model->HistogramNumbers()) {
+      if (leBail || !read.Ok()) break;
+      if (!HasScatteringFactor(type, *Model->Histogram(h)))
+        read.Refuse(AtomField("The type", r) + ": " + NoScatteringFactorText(type, *Model->Histogram(h), h.Value()),
+                    GridPlace(TAtomColumn::Type, r));
+    }
     rows.push_back(v);
   }
   if (!read.Check()) return false;
@@ -511,12 +515,12 @@ bool TPhaseForm::StorePage(bool Store) {
   } else {
     phase->IsoThermal = thermal;
   }
-  list.SetRefined(PhaseParam(TPhaseNo(p), ppScale), PhaseScaleCheckBox->Checked());
-  list.SetRefined(PhaseParam(TPhaseNo(p), ppIsoThermal), IsoThermalCheckBox->Checked());
-  for (int i = 0; i < 6; ++i) list.SetRefined(PhaseParam(TPhaseNo(p), Offset(ppA, i)), CellBox(i)->Checked());
+  list.SetRefined(PhaseParam(p, ppScale), PhaseScaleCheckBox->Checked());
+  list.SetRefined(PhaseParam(p, ppIsoThermal), IsoThermalCheckBox->Checked());
+  for (int i = 0; i < 6; ++i) list.SetRefined(PhaseParam(p, Offset(ppA, i)), CellBox(i)->Checked());
   if (aCheckBox->Checked()) {
     auto tieToA = [&](TPhaseParam t) {
-      list.AddConstraint(TParameter(PhaseParam(TPhaseNo(p), ppA), 1), TParameter(PhaseParam(TPhaseNo(p), t), 1));
+      list.AddConstraint(TParameter(PhaseParam(p, ppA), 1), TParameter(PhaseParam(p, t), 1));
     };
     if (FLatticeClass == ccTetragonal) tieToA(ppB);
     if (FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal) tieToA(ppB), tieToA(ppGamma);
@@ -533,31 +537,32 @@ bool TPhaseForm::StorePage(bool Store) {
     if (origin >= 1 && origin <= oldCount) newNumbers[static_cast<std::size_t>(origin - 1)] = static_cast<int>(k + 1);
     rowAtom[static_cast<std::size_t>(rows[k].Row)] = static_cast<int>(k + 1);
   }
-  list.RenumberAtoms(TPhaseNo(p), newNumbers);
+  list.RenumberAtoms(p, newNumbers);
   phase->ClearAtoms();
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int r = rows[k].Row;
-    const int a = static_cast<int>(k + 1);
+    const TAtomNo a = TAtomNo::OfIndex(static_cast<int>(k));
     auto atom = std::make_unique<TAtom>();
     atom->Label = ToLabel4(GridCell(TAtomColumn::Name, r));
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
     for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
     for (const auto t : ParamTypes(apX, apB23))
-      list.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t), !leBail && CellChecked(VaryColumn(t), r));
+      list.SetRefined(AtomParam(p, a, t), !leBail && CellChecked(VaryColumn(t), r));
     phase->AddAtom(std::move(atom));
   }
   const int newCount = phase->AtomCount();
-  for (int a = newCount + 1; a <= oldCount; ++a)
-    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t), false);
+  for (const TAtomNo a : NumbersUpTo<TAtomNo>(oldCount))
+    if (a.Value() > newCount)
+      for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(AtomParam(p, a, t), false);
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
-      const int a1 = r1 > 0 ? rowAtom[static_cast<std::size_t>(r1)] : 0,
-                a2 = r2 > 0 ? rowAtom[static_cast<std::size_t>(r2)] : 0;
-      if (a1 == 0 || a2 == 0) continue;
-      TParameter second(AtomParam(TPhaseNo(p), TAtomNo(a2), c.SecondType), 1);
+      const std::optional<TAtomNo> a1 = TAtomNo::Of(r1 > 0 ? rowAtom[static_cast<std::size_t>(r1)] : 0),
+                                   a2 = TAtomNo::Of(r2 > 0 ? rowAtom[static_cast<std::size_t>(r2)] : 0);
+      if (!a1 || !a2) continue;
+      TParameter second(AtomParam(p, *a2, c.SecondType), 1);
       second.Multiplier = c.Factor;
-      list.AddConstraint(TParameter(AtomParam(TPhaseNo(p), TAtomNo(a1), c.FirstType), 1), second);
+      list.AddConstraint(TParameter(AtomParam(p, *a1, c.FirstType), 1), second);
     }
   FPending.clear();
   // The rows now stand for the atoms they were saved as.
@@ -700,15 +705,16 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   TTypedNumbers read;
   const float ratio = read.Real(factor, "the factor of the constraint");
   if (!read.Check()) return;
-  const int p = CurrentPhase();
-  const TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(p)) : nullptr;
+  const std::optional<TPhaseNo> p = TPhaseNo::Of(CurrentPhase());
+  const TPhase* phase = Model ? Model->Phase(p) : nullptr;
   const int a1 = RowOrigin(FDragRow), a2 = RowOrigin(r);
-  auto isAtom = [phase](int a) { return phase && a >= 1 && a <= phase->AtomCount(); };
-  if (isAtom(a1) && isAtom(a2)) {
+  const std::optional<TAtomNo> atom1 = TAtomNo::Of(a1), atom2 = TAtomNo::Of(a2);
+  auto isAtom = [phase](std::optional<TAtomNo> a) { return phase && a && phase->Atom(*a); };
+  if (isAtom(atom1) && isAtom(atom2)) {
     // Between the atoms the rows stand for, into the model at once.
-    TParameter second(AtomParam(TPhaseNo(p), TAtomNo(a2), *to), 1);
+    TParameter second(AtomParam(*p, *atom2, *to), 1);
     second.Multiplier = ratio;
-    Model->Parameters.AddConstraint(TParameter(AtomParam(TPhaseNo(p), TAtomNo(a1), *from), 1), second);
+    Model->Parameters.AddConstraint(TParameter(AtomParam(*p, *atom1, *from), 1), second);
   } else {
     // A row not saved yet is no atom so far: its constraint waits for the save.
     FPending.push_back({a1, *from, a2, *to, ratio});
@@ -754,7 +760,7 @@ void TPhaseForm::Delete1Click(TObject*) { DeletePhase(CurrentPhase()); }
 void TPhaseForm::DeletePhase(int n) {
   if (RefuseModelEditDuringRun()) return;
   if (Model && Model->PhaseCount() > 1) {
-    Model->DeletePhase(TPhaseNo(n));
+    if (const std::optional<TPhaseNo> number = TPhaseNo::Of(n)) Model->DeletePhase(*number);
     RebuildTabs();
     UpdateForm();
   }

@@ -88,13 +88,14 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   SetGridRowCount(std::max(target.AtomCount(), 1) + 1);
   ClearGrid(1);
   SetRowOrigin(1, 0);
-  for (int a = 1; a <= target.AtomCount(); ++a) {
-    const TAtom& atom = *target.Atom(TAtomNo(a));
-    ClearGrid(a);
-    SetRowOrigin(a, a);
-    SetGridCell(TAtomColumn::Name, a, atom.Label);
-    SetGridCell(TAtomColumn::Type, a, atom.AtomType);
-    for (const auto t : ParamTypes(apX, apB23)) SetGridCell(ValueColumn(t), a, RealToStrFixed(*atom.Value(t), 7, 5));
+  for (const TAtomNo a : target.AtomNumbers()) {
+    const TAtom& atom = *target.Atom(a);
+    const int r = a.Value();  // the grid shows atom a in row a
+    ClearGrid(r);
+    SetRowOrigin(r, r);
+    SetGridCell(TAtomColumn::Name, r, atom.Label);
+    SetGridCell(TAtomColumn::Type, r, atom.AtomType);
+    for (const auto t : ParamTypes(apX, apB23)) SetGridCell(ValueColumn(t), r, RealToStrFixed(*atom.Value(t), 7, 5));
   }
   FLoading = false;
   UpdateMult();

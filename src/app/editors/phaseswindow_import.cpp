@@ -72,7 +72,7 @@ std::string Columns4(const std::string& s) {
 void TPhaseForm::AtomsImported(int Kept) {
   std::vector<int> numbers(static_cast<std::size_t>(Kept));
   for (int a = 1; a <= Kept; ++a) numbers[static_cast<std::size_t>(a - 1)] = a;
-  Model->Parameters.RenumberAtoms(TPhaseNo(CurrentPhase()), numbers);
+  if (const std::optional<TPhaseNo> p = TPhaseNo::Of(CurrentPhase())) Model->Parameters.RenumberAtoms(*p, numbers);
 }
 
 void TPhaseForm::ReadfromFile1Click(TObject*) {
@@ -245,7 +245,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(TPhaseNo::Of(Model->PhaseCount()))->Assign(*other->Phase(TPhaseNo(n)));
+  Model->Phase(TPhaseNo::OfIndex(Model->PhaseCount() - 1))->Assign(*other->Phase(TPhaseNo::Of(n)));
   UpdateForm();
 }
 

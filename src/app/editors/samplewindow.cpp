@@ -350,7 +350,6 @@ void TFormSample::ShowValues(const TSample& S) {
 }
 
 void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
-  const int h = ShownHistogram(), p = ShownPhase();
   cbBroadening->SetItemIndex(std::clamp(BroadeningModel, 0, 4));
   GroupDislocation->SetVisible(BroadeningModel == bmDislocation);
   GroupSampleDependant->SetVisible(BroadeningModel != bmDislocation);
@@ -370,7 +369,7 @@ void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
     ProbEdits[2 * i + 1]->SetText(ShortestFloat(S.LorDis[i]));
   }
   for (int i = 0; i < 6; ++i)
-    ProbChecks[i]->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, i))));
+    ProbChecks[i]->SetChecked(Model->IsRefined(SampleParam(S.Histogram, S.Phase, Offset(spGausDis1, i))));
 }
 
 void TFormSample::UpdateSample() {
@@ -404,7 +403,7 @@ void TFormSample::UpdateSample() {
                                                        {CheckBoxa1, spTOFAlpha2},
                                                        {CheckBoxb0, spTOFBeta1},
                                                        {CheckBoxb1, spTOFBeta2}};
-  for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), type)));
+  for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(SampleParam(S->Histogram, S->Phase, type)));
   REdit->SetText(Fixed(S->AbsorptionR));
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   LabelR->SetCaption(flat ? "Absor. P:" : "Absor. R:");
@@ -414,8 +413,8 @@ void TFormSample::UpdateSample() {
   if (flat) {
     PoreEdit->SetText(Fixed(S->Pore));
     RoughEdit->SetText(Fixed(S->Rough));
-    PoreCheckBox->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spPore)));
-    RoughCheckBox->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spRough)));
+    PoreCheckBox->SetChecked(Model->IsRefined(SampleParam(S->Histogram, S->Phase, spPore)));
+    RoughCheckBox->SetChecked(Model->IsRefined(SampleParam(S->Histogram, S->Phase, spRough)));
   }
   ShowBroadening(S->BroadeningModel, *S);
   FLoading = false;
@@ -427,10 +426,11 @@ void TFormSample::FindPage(int& H, int& P) const {
     return !a.owner_before(b) && !b.owner_before(a);
   };
   H = P = 0;
-  for (int h = 1; Model && h <= Model->HistogramCount(); ++h)
-    if (same(Model->Histogram(THistogramNo::Of(h))->Lifetime.Watch(), FPageHistogram)) H = h;
-  for (int p = 1; Model && p <= Model->PhaseCount(); ++p)
-    if (same(Model->Phase(TPhaseNo::Of(p))->Lifetime.Watch(), FPagePhase)) P = p;
+  if (!Model) return;
+  for (const THistogramNo h : Model->HistogramNumbers())
+    if (same(Model->Histogram(h)->Lifetime.Watch(), FPageHistogram)) H = h.Value();
+  for (const TPhaseNo p : Model->PhaseNumbers())
+    if (same(Model->Phase(p)->Lifetime.Watch(), FPagePhase)) P = p.Value();
 }
 
 bool TFormSample::SaveSample() { return StorePage(true); }
@@ -542,21 +542,20 @@ bool TFormSample::StorePage(bool Store) {
       {UCheckBox, spU},           {VCheckBox, spV},         {WCheckBox, spW},           {UanisoCheckBox, spUaniso},
       {L1CheckBox, spGam0},       {L2CheckBox, spGam1},     {L3CheckBox, spGam2},       {POCheckBox, spPO},
       {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1}, {ExtCheckBox, spExtinction}};
-  for (auto [box, type] : boxes) P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), type), box->Checked());
+  for (auto [box, type] : boxes) P.SetRefined(SampleParam(S->Histogram, S->Phase, type), box->Checked());
   H->AbsorptionModel = flat ? 1 : 0;
   if (flat) {
-    P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spPore), PoreCheckBox->Checked());
-    P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spRough), RoughCheckBox->Checked());
+    P.SetRefined(SampleParam(S->Histogram, S->Phase, spPore), PoreCheckBox->Checked());
+    P.SetRefined(SampleParam(S->Histogram, S->Phase, spRough), RoughCheckBox->Checked());
   }
-  P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spAsym2),
-               HasSecondAsymmetry(profile) && Asym2CheckBox->Checked());
+  P.SetRefined(SampleParam(S->Histogram, S->Phase, spAsym2), HasSecondAsymmetry(profile) && Asym2CheckBox->Checked());
   const std::pair<TCheckBox*, TSampleParam> tof[] = {
       {CheckBoxa0, spTOFAlpha1}, {CheckBoxa1, spTOFAlpha2}, {CheckBoxb0, spTOFBeta1}, {CheckBoxb1, spTOFBeta2}};
   for (auto [box, type] : tof)
-    P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), type), HasTimeOfFlightWidths(profile) && box->Checked());
+    P.SetRefined(SampleParam(S->Histogram, S->Phase, type), HasTimeOfFlightWidths(profile) && box->Checked());
   if (broadening == bmDislocation)
     for (int i = 0; i < 6; ++i)
-      P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, i)), ProbChecks[i]->Checked());
+      P.SetRefined(SampleParam(S->Histogram, S->Phase, Offset(spGausDis1, i)), ProbChecks[i]->Checked());
   FDirty = false;
   RememberShown();
   return true;

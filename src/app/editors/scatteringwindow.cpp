@@ -24,14 +24,13 @@ std::string General(double v, int precision, int digits) { return FloatToStrF(v,
 
 // The refinement of a deleted entry's f' and f'' goes with it, and the
 // entries after it keep theirs under their new numbers.
-void DropScatterParameters(TParameterList& P, int h, int n) {
-  P.SetRefined(ScatterParam(THistogramNo(h), TEntryNo(n), scFPrime), false);
-  P.SetRefined(ScatterParam(THistogramNo(h), TEntryNo(n), scFDoublePrime), false);
+void DropScatterParameters(TParameterList& P, THistogramNo h, TEntryNo n) {
+  P.SetRefined(ScatterParam(h, n, scFPrime), false);
+  P.SetRefined(ScatterParam(h, n, scFDoublePrime), false);
   auto shift = [h, n](TParameter& p) {
     const TParamAddress& w = p.Address;
     const std::optional<TEntryNo> entry = w.ScatterEntry();
-    if (entry && w.Histogram() == THistogramNo(h) && *entry > TEntryNo(n))
-      p.Address = w.WithScatterEntry(TEntryNo(entry->Value() - 1));
+    if (entry && w.Histogram() == h && *entry > n) p.Address = w.WithScatterEntry(entry->Previous());
   };
   for (auto& p : P.Refined) shift(*p);
   for (auto& c : P.Constraints) {
@@ -168,10 +167,10 @@ void TFormScatter::ShowEntry(int n, int Kind) {
   FKind = Kind;
   FDirty = false;
   ComboBoxSName->Items()->Clear();
-  for (int i = 1; i <= h->ScatterFactors.Count(); ++i)
-    ComboBoxSName->Items()->Add(h->ScatterFactors.Entry(TEntryNo::Of(i))->Symbol);
+  for (const TEntryNo i : h->ScatterFactors.Numbers()) ComboBoxSName->Items()->Add(h->ScatterFactors.Entry(i)->Symbol);
   Series1->RemoveAllPoints();
-  TScatterFactor* e = h->ScatterFactors.Entry(TEntryNo::Of(n));
+  const std::optional<TEntryNo> entry = TEntryNo::Of(n);
+  TScatterFactor* e = h->ScatterFactors.Entry(entry);
   if (!e) {
     SetGridRowCount(StringGridScatter, 1);
     FLoading = false;
@@ -179,14 +178,14 @@ void TFormScatter::ShowEntry(int n, int Kind) {
   }
   ComboBoxSName->SetItemIndex(n - 1);
   const bool xray = IsXray();
-  const int hist = static_cast<int>(Tag());
+  const std::optional<THistogramNo> hist = THistogramNo::Of(static_cast<int>(Tag()));
   if (Kind == 0) {
     RadioButtonCalc->SetChecked(true);
     for (TControl* c : std::initializer_list<TControl*>{Editfp, Editfpp, CheckBoxfp, CheckBoxfpp}) c->SetEnabled(true);
     Editfp->SetText(General(e->FPrime, 7, 3));
     Editfpp->SetText(General(e->FDoublePrime, 7, 3));
-    CheckBoxfp->SetChecked(Model->IsRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFPrime)));
-    CheckBoxfpp->SetChecked(Model->IsRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFDoublePrime)));
+    CheckBoxfp->SetChecked(Model->IsRefined(ScatterParam(*hist, *entry, scFPrime)));
+    CheckBoxfpp->SetChecked(Model->IsRefined(ScatterParam(*hist, *entry, scFDoublePrime)));
     SetGridRowCount(StringGridScatter, 10);
     if (!xray) {
       Labelfp->SetCaption("b:");
@@ -255,8 +254,10 @@ void TFormScatter::PlotSCatter(int n) {
 }
 
 bool TFormScatter::SaveForm(int hist, int n) {
-  THistogram* h = Model ? Model->Histogram(THistogramNo::Of(hist)) : nullptr;
-  TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(n)) : nullptr;
+  const std::optional<THistogramNo> number = THistogramNo::Of(hist);
+  const std::optional<TEntryNo> entry = TEntryNo::Of(n);
+  THistogram* h = Model ? Model->Histogram(number) : nullptr;
+  TScatterFactor* e = h ? h->ScatterFactors.Entry(entry) : nullptr;
   if (!e) return true;
   if (RefuseModelEditDuringRun()) return false;
   const bool xray = h->IsXrayCW();
@@ -284,14 +285,14 @@ bool TFormScatter::SaveForm(int hist, int n) {
   e->FPrime = fp;
   TParameterList& P = Model->Parameters;
   if (!xray) {
-    P.SetRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFPrime), CheckBoxfp->Checked());
+    P.SetRefined(ScatterParam(*number, *entry, scFPrime), CheckBoxfp->Checked());
   } else {
     e->ClearPoints();
     if (FKind == 0) {
       e->FDoublePrime = fpp;
       e->Coefficients = a;
-      P.SetRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFPrime), CheckBoxfp->Checked());
-      P.SetRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFDoublePrime), CheckBoxfpp->Checked());
+      P.SetRefined(ScatterParam(*number, *entry, scFPrime), CheckBoxfp->Checked());
+      P.SetRefined(ScatterParam(*number, *entry, scFDoublePrime), CheckBoxfpp->Checked());
     } else {
       for (int i = 0; i < table.Count(); ++i) e->AddPoint(table.GetX(i), table.GetY(i));
     }
@@ -354,8 +355,10 @@ void TFormScatter::ButtonDeleteClick(TObject*) {
   if (!e || RefuseModelEditDuringRun()) return;
   if (MessageDlg("Are you sure you want to delete " + e->Symbol + "?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   const int index = ComboBoxSName->ItemIndex();
-  h->ScatterFactors.Delete(TEntryNo(FShown));
-  DropScatterParameters(Model->Parameters, static_cast<int>(Tag()), FShown);
+  const std::optional<THistogramNo> number = THistogramNo::Of(static_cast<int>(Tag()));
+  const TEntryNo shown = *TEntryNo::Of(FShown);  // its entry exists
+  h->ScatterFactors.Delete(shown);
+  if (number) DropScatterParameters(Model->Parameters, *number, shown);
   UpdateForm(std::max(1, index));
 }
 
