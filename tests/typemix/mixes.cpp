@@ -138,6 +138,10 @@ void MixSampleMadeSwapped(TRietveld& m, THistogramNo h, TPhaseNo p) { m.NewSampl
 void MixNumberMadeHistogram() { [[maybe_unused]] const THistogramNo h = 1; }                   // int THistogramNo
 void MixHistogramMadePhase(THistogramNo h) { [[maybe_unused]] const TPhaseNo p = h; }          // THistogramNo TPhaseNo
 void MixHistogramForNumber(THistogramNo h) { [[maybe_unused]] const int n = h; }               // THistogramNo int
+void MixPhaseCounterForHistogram(TRietveld& m) { for (const TPhaseNo p : m.PhaseNumbers()) m.Histogram(p); }  // TPhaseNo THistogramNo
+void MixHistogramCounterForEntry(TRietveld& m, THistogram& x) { for (const THistogramNo h : m.HistogramNumbers()) x.ScatterFactors.Entry(h); }  // THistogramNo TEntryNo
+void MixAtomCounterForPhase(TRietveld& m, TPhase& x) { for (const TAtomNo a : x.AtomNumbers()) m.Phase(a); }  // TAtomNo TPhaseNo
+void MixListIndexMadeAtomAsPhase(TRietveld& m) { m.Phase(TAtomNo::OfIndex(0)); }  // TAtomNo TPhaseNo
 void MixSamplePairSwapped(TSample& s) { s.Histogram = s.Phase; }                               // TPhaseNo THistogramNo
 void MixAddressHistogramForNumber(TParamAddress w) { [[maybe_unused]] const int n = w.Histogram(); }  // THistogramNo int
 void MixAddressAtomForPhase(TParamAddress w, TPhaseNo p) { [[maybe_unused]] bool b = w.Atom() == p; }  // TAtomNo TPhaseNo
