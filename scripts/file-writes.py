@@ -36,7 +36,8 @@ when no source was found at all: the pattern broke).
 import os
 import re
 import sys
-import tempfile
+
+import checklib
 
 SCANNED = ("src", "app", "engine")
 LAYER = {"src/platform/rtl/filewrites.cpp", "src/platform/rtl/heldfolder.cpp"}
@@ -67,33 +68,6 @@ FS_CALLS = ("create_directory", "create_directories", "create_hard_link", "creat
 BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt", "extract", "decompress",
                    "sqlite3_open", "sqlite3_open_v2")
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
-
-
-def strip_comments(text):
-    """The text with comments blanked (strings and line numbers kept)."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if c == '"' or c == "'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == '\\' else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
 
 
 def call_args(text, open_paren):
@@ -131,23 +105,17 @@ def writes_flags(flags):
     return rest != ""
 
 
-def blank_strings(text):
-    """The text with the contents of string and character literals blanked (positions kept)."""
-    return re.sub(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
-                  lambda m: m.group(0)[0] + " " * (len(m.group(0)) - 2) + m.group(0)[0], text)
-
-
 def findings_in(path, text):
-    text = strip_comments(text)
+    text = checklib.code_of(text, checklib.keep)
     text = re.sub(r"^[ \t]*#[ \t]*include[^\n]*", lambda m: " " * len(m.group(0)), text, flags=re.M)
     # Names are looked for outside literals; arguments are read with them.
-    code = blank_strings(text)
+    code = checklib.code_of(text)
     found = []
 
     def add(pos, call):
         if (path, call) in EXEMPT:
             return
-        found.append((text.count("\n", 0, pos) + 1, call))
+        found.append((checklib.line_of(text, pos), call))
 
     free = r"(?<![\w.>])(?:::|std::)?"
     for m in re.finditer(free + r"(fopen|freopen)\s*\(", code):
@@ -201,7 +169,7 @@ def writing_entries(header_text):
     block = re.search(r"// ---- Writing\n(.*?)// ---- End of writing", header_text, re.S)
     if not block:
         return None
-    body = strip_comments(block.group(1))
+    body = checklib.code_of(block.group(1), checklib.keep)
     names = set(re.findall(r"\b([A-Z]\w+)\s*\([^;{]*\)\s*;", body))
     names |= set(re.findall(r"\bclass\s+(\w+)", body))
     return names
@@ -209,29 +177,20 @@ def writing_entries(header_text):
 
 def scan(top):
     findings, count = [], 0
-    for root in SCANNED:
-        for folder, _, files in os.walk(os.path.join(top, root)):
-            for f in sorted(files):
-                if not f.endswith((".cpp", ".h", ".hpp", ".cc")):
-                    continue
-                full = os.path.join(folder, f)
-                rel = os.path.relpath(full, top)
-                count += 1
-                if rel in LAYER:
-                    continue
-                with open(full, encoding="utf-8", errors="replace") as fh:
-                    for line, call in findings_in(rel, fh.read()):
-                        findings.append("%s:%d: %s" % (rel, line, call))
+    for rel, path in checklib.sources(top, SCANNED, (".cpp", ".h", ".hpp", ".cc")):
+        count += 1
+        if rel in LAYER:
+            continue
+        for line, call in findings_in(rel, checklib.read(path)):
+            findings.append("%s:%d: %s" % (rel, line, call))
     return findings, count
 
 
 def uncovered(top):
     """Entries of the writing block that the table test does not name."""
     try:
-        with open(os.path.join(top, HEADER), encoding="utf-8") as fh:
-            entries = writing_entries(fh.read())
-        with open(os.path.join(top, TABLE_TEST), encoding="utf-8") as fh:
-            table = strip_comments(fh.read())
+        entries = writing_entries(checklib.read(os.path.join(top, HEADER)))
+        table = checklib.code_of(checklib.read(os.path.join(top, TABLE_TEST)), checklib.keep)
     except OSError as e:
         return ["cannot read %s" % e.filename]
     if not entries:
@@ -298,11 +257,7 @@ bool FileExists(const std::string& f);
   {"lock", [](auto& n) { TFolderLock lock(n); }},
 ''',
     }
-    with tempfile.TemporaryDirectory() as top:
-        for rel, text in planted.items():
-            os.makedirs(os.path.dirname(os.path.join(top, rel)), exist_ok=True)
-            with open(os.path.join(top, rel), "w") as fh:
-                fh.write(text)
+    with checklib.planted(planted) as top:
         findings, _ = scan(top)
         bad = sorted(int(f.split(":")[1]) for f in findings if f.startswith("src/a/bad.cpp:"))
         others = [f for f in findings if not f.startswith("src/a/bad.cpp:")]
@@ -322,8 +277,7 @@ bool FileExists(const std::string& f);
 def main(argv):
     if "--self-test" in argv:
         return self_test()
-    args = [a for a in argv if not a.startswith("--")]
-    top = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    top = checklib.top_of(argv)
     findings, count = scan(top)
     if count == 0:
         print("no source found under %s" % top)

@@ -20,6 +20,8 @@ import os
 import re
 import sys
 
+import checklib
+
 FOLDER = "tests"
 LITERAL = re.compile(r"(?:\bProfileFromNumber\s*\(|\bstatic_cast<\s*TProfile\s*>\s*\(|\bTProfile\s*[({])"
                      r"\s*\+?(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\s*[)}]")
@@ -27,8 +29,7 @@ LITERAL = re.compile(r"(?:\bProfileFromNumber\s*\(|\bstatic_cast<\s*TProfile\s*>
 
 def offences(name, lines):
     found = []
-    for number, line in enumerate(lines, 1):
-        code = re.sub(r'"(?:[^"\\]|\\.)*"', '""', line).split("//", 1)[0]
+    for (number, code), line in zip(checklib.code_lines("\n".join(lines)), lines):
         for match in LITERAL.finditer(code):
             if int(match.group(1), 0) > 0:
                 found.append((name, number, line.strip()))
@@ -38,12 +39,8 @@ def offences(name, lines):
 
 def scan(top):
     found = []
-    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
-        for file in sorted(files):
-            if file.endswith((".cpp", ".h")):
-                path = os.path.join(folder, file)
-                with open(path, encoding="utf-8") as f:
-                    found += offences(os.path.relpath(path, top), f.read().split("\n"))
+    for rel, path in checklib.sources(top, [FOLDER]):
+        found += offences(rel, checklib.read(path).split("\n"))
     return found
 
 
@@ -71,7 +68,7 @@ def self_test():
 def main(argv):
     if "--self-test" in argv:
         return self_test()
-    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    top = checklib.top_of(argv[1:])
     if not os.path.isdir(os.path.join(top, FOLDER)):
         print("no %s folder under %s" % (FOLDER, top))
         return 2
