@@ -32,7 +32,6 @@ Route was not found (the reader broke).
 """
 import os
 import re
-import sys
 
 import checklib
 
@@ -59,7 +58,7 @@ QT = re.compile(r"\bQ[A-Z]\w*")
 def routed(lines):
     """The canvas's and the layer's functions that hand a call to the one way."""
     names, where, signature, qt = [], None, False, False
-    for _, code in checklib.code_lines("\n".join(lines)):
+    for _, code, _ in checklib.numbered(lines):
         if code[:1].isalpha() and not code.rstrip().endswith(";"):
             header = HEADER.match(code)
             if header:
@@ -81,7 +80,7 @@ def missing_rows(canvas_lines, table_text):
 def offences(name, lines):
     """The places of one file that choose a call's way, and whether Route is defined there."""
     found, where, seen = [], None, False
-    for (number, code), line in zip(checklib.code_lines("\n".join(lines)), lines):
+    for number, code, line in checklib.numbered(lines):
         if code[:1].isalpha() and not code.rstrip().endswith(";"):
             header, struct = HEADER.match(code), STRUCT.match(code)
             if struct:
@@ -97,12 +96,8 @@ def offences(name, lines):
 
 
 def scan(top):
-    found, seen = [], False
-    for rel, path in checklib.sources(top, [FOLDER]):
-        more, home = offences(rel, checklib.read(path).split("\n"))
-        found += more
-        seen = seen or home
-    return found, seen
+    results = [offences(rel, lines) for rel, lines in checklib.file_lines(top, [FOLDER])]
+    return [f for found, _ in results for f in found], any(seen for _, seen in results)
 
 
 def self_test():
@@ -149,10 +144,7 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = checklib.top_of(argv[1:])
+def check(top):
     found, seen = scan(top)
     if not seen:
         print("TCanvasImpl::Route was not found in %s: the scan is broken" % FOLDER)
@@ -168,4 +160,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

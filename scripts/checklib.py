@@ -29,6 +29,13 @@ def top_of(args, default=CHECKOUT):
     return os.path.abspath(args[0] if args else default)
 
 
+def main(check, self_test, default=CHECKOUT):
+    """A check's command: `--self-test` runs its self-test, else it checks the
+    tree named (the default when none); exits with what they return."""
+    args = sys.argv[1:]
+    sys.exit(self_test() if "--self-test" in args else check(top_of(args, default)))
+
+
 def sources(top, folders, extensions=CPP, skip_folders=()):
     """(path from top, with '/', and full path) of every file under the folders
     that ends in one of the extensions; each folder's files in name order.
@@ -52,6 +59,12 @@ def read(path):
 def read_tree(top, folders, extensions=CPP):
     """{path from top: text} of the sources under the folders."""
     return {rel: read(path) for rel, path in sources(top, folders, extensions)}
+
+
+def file_lines(top, folders, extensions=CPP):
+    """(path from top, its lines) of the sources under the folders."""
+    for rel, path in sources(top, folders, extensions):
+        yield rel, read(path).split("\n")
 
 
 # A comment, a raw string, a string or a character literal ('1'000' is a number).
@@ -88,6 +101,11 @@ def code_of(text, strings=blank):
 def code_lines(text, strings=blank):
     """(line number, code of the line) of each line of the text."""
     return enumerate(code_of(text, strings).split("\n"), 1)
+
+
+def numbered(lines, strings=blank):
+    """(line number, code of the line, the line) of each of the lines."""
+    return ((number, code, line) for (number, code), line in zip(code_lines("\n".join(lines), strings), lines))
 
 
 def line_of(text, offset):

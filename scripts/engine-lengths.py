@@ -15,8 +15,6 @@ is a lone closing brace in the first column. Prints each function past its
 limit and exits 1 when there is one, or when a function of LONGER is gone
 or within LIMIT (drop it from the list). --self-test checks the reader.
 """
-import sys
-
 import checklib
 
 FOLDER = "engine/zudezez"
@@ -41,8 +39,8 @@ LONGER = {
 
 def scan(top):
     lengths = []
-    for rel, path in checklib.sources(top, [FOLDER], (".cpp",)):
-        for name, line, count in checklib.functions(checklib.read(path).split("\n")):
+    for rel, lines in checklib.file_lines(top, [FOLDER], (".cpp",)):
+        for name, line, count in checklib.functions(lines):
             lengths.append((rel, name, line, count))
     return lengths
 
@@ -86,10 +84,8 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    lengths = scan(checklib.top_of(argv[1:]))
+def check(top):
+    lengths = scan(top)
     if not lengths:
         print("no function read under %s: the scan is broken" % FOLDER)
         return 2
@@ -100,4 +96,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

@@ -35,7 +35,6 @@ when no source was found at all: the pattern broke).
 """
 import os
 import re
-import sys
 
 import checklib
 
@@ -70,17 +69,13 @@ BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt",
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
 
 
-def call_args(text, open_paren):
-    """The top-level arguments of the call whose '(' is at open_paren; None when unbalanced."""
-    depth, args, start, i = 0, [], open_paren + 1, open_paren
-    while i < len(text):
-        c = text[i]
-        if c in "\"'":
-            j = i + 1
-            while j < len(text) and text[j] != c:
-                j += 2 if text[j] == '\\' else 1
-            i = j
-        elif c in "([{":
+def call_args(text, code, open_paren):
+    """The top-level arguments (from text, with their literals) of the call
+    whose '(' is at open_paren in code (literals blanked); None when unbalanced."""
+    depth, args, start = 0, [], open_paren + 1
+    for i in range(open_paren, len(code)):
+        c = code[i]
+        if c in "([{":
             depth += 1
         elif c in ")]}":
             depth -= 1
@@ -92,7 +87,6 @@ def call_args(text, open_paren):
         elif c == "," and depth == 1:
             args.append(text[start:i].strip())
             start = i + 1
-        i += 1
     return None
 
 
@@ -119,14 +113,14 @@ def findings_in(path, text):
 
     free = r"(?<![\w.>])(?:::|std::)?"
     for m in re.finditer(free + r"(fopen|freopen)\s*\(", code):
-        args = call_args(text, m.end() - 1) or []
+        args = call_args(text, code, m.end() - 1) or []
         mode = args[1] if len(args) > 1 else ""
         if args and args[0] == '"/dev/null"':
             continue
         if not re.fullmatch(r'"r[b]?"', mode):
             add(m.start(1), m.group(1))
     for m in re.finditer(free + r"(open|open64|openat)\s*\(", code):
-        args = call_args(text, m.end() - 1)
+        args = call_args(text, code, m.end() - 1)
         if args is None:
             continue
         flags_at = 2 if m.group(1) == "openat" else 1
@@ -139,13 +133,13 @@ def findings_in(path, text):
     for m in re.finditer(free + r"(\w+)\s*\(", code):
         name = m.group(1)
         if name in PATH_CALLS:
-            args = call_args(text, m.end() - 1)
+            args = call_args(text, code, m.end() - 1)
             if args is not None and len(args) in PATH_CALLS[name]:
                 add(m.start(1), name)
     for m in re.finditer(r"\b(?:filesystem|fs)::(\w+)\s*\(", code):
         if m.group(1) in FS_CALLS:
             add(m.start(1), "std::filesystem::" + m.group(1))
-        elif m.group(1) == "last_write_time" and len(call_args(text, m.end() - 1) or []) >= 2:
+        elif m.group(1) == "last_write_time" and len(call_args(text, code, m.end() - 1) or []) >= 2:
             add(m.start(1), "std::filesystem::last_write_time")
     for m in re.finditer(r"\b(ofstream|fstream|basic_ofstream|basic_fstream)\b", code):
         add(m.start(1), m.group(1))
@@ -157,7 +151,7 @@ def findings_in(path, text):
         name = m.group(1)
         if name in ("extract", "decompress") and not text[max(0, m.start(1) - 2):m.start(1)] == "->":
             continue
-        args = call_args(text, m.end() - 1)
+        args = call_args(text, code, m.end() - 1)
         if args is None or any(".Through(" in a for a in args):
             continue
         add(m.start(1), name)
@@ -274,10 +268,7 @@ bool FileExists(const std::string& f);
     return 0 if ok else 1
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = checklib.top_of(argv)
+def check(top):
     findings, count = scan(top)
     if count == 0:
         print("no source found under %s" % top)
@@ -293,4 +284,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    checklib.main(check, self_test)

@@ -65,6 +65,4 @@ def self_test():
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--self-test"]:
-        sys.exit(self_test())
-    sys.exit(check(sys.argv[1] if len(sys.argv) > 1 else checklib.CHECKOUT))
+    checklib.main(check, self_test)

@@ -17,7 +17,6 @@ in src/), and reports:
   grid-rows.py --self-test  checks that the patterns find what they should
 """
 import re
-import sys
 
 import checklib
 
@@ -106,10 +105,8 @@ def self_test():
     return 0 if ok else 1
 
 
-def main():
-    if "--self-test" in sys.argv[1:]:
-        return self_test()
-    sources = checklib.read_tree(checklib.top_of(sys.argv[1:]), ["src"])
+def check(top):
+    sources = checklib.read_tree(top, ["src"])
     classes = grid_classes(sources)
     count = sum(1 for text in sources.values() for _ in functions(text, classes))
     if count == 0:
@@ -123,4 +120,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    checklib.main(check, self_test)

@@ -12,7 +12,6 @@ engine/) takes another path: this lists each one and exits 1.
   library-loads.py --self-test
 """
 import re
-import sys
 
 import checklib
 
@@ -55,11 +54,5 @@ def self_test():
     return 1 if failures else 0
 
 
-def main():
-    if sys.argv[1:2] == ['--self-test']:
-        return self_test()
-    return check(checklib.top_of(sys.argv[1:], '.'))
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    checklib.main(check, self_test, '.')

@@ -15,7 +15,6 @@ Prints each place that sets them otherwise and exits 1 when there is one; 2
 when ShapeOf was not found (the reader broke). --self-test checks the reader.
 """
 import re
-import sys
 
 import checklib
 
@@ -30,7 +29,7 @@ SHAPE_OF = re.compile(r"^void ShapeOf\(")
 def offences(name, lines):
     """The lines of one file that set a peak's H or Mix other than by a copy."""
     found, inside, seen = [], False, False
-    for (number, code), line in zip(checklib.code_lines("\n".join(lines)), lines):
+    for number, code, line in checklib.numbered(lines):
         if name == HOME and SHAPE_OF.match(line):
             inside = seen = True
         elif inside and line.rstrip() == "}":
@@ -43,12 +42,8 @@ def offences(name, lines):
 
 
 def scan(top):
-    found, seen = [], False
-    for rel, path in checklib.sources(top, [FOLDER]):
-        more, home = offences(rel, checklib.read(path).split("\n"))
-        found += more
-        seen = seen or home
-    return found, seen
+    results = [offences(rel, lines) for rel, lines in checklib.file_lines(top, [FOLDER])]
+    return [f for found, _ in results for f in found], any(seen for _, seen in results)
 
 
 def self_test():
@@ -66,10 +61,8 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    found, seen = scan(checklib.top_of(argv[1:]))
+def check(top):
+    found, seen = scan(top)
     if not seen:
         print("ShapeOf was not found in %s: the scan is broken" % HOME)
         return 2
@@ -79,4 +72,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

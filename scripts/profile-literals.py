@@ -18,7 +18,6 @@ TProfile(n) and TProfile{n} with a positive literal n. Prints each and exits
 """
 import os
 import re
-import sys
 
 import checklib
 
@@ -29,7 +28,7 @@ LITERAL = re.compile(r"(?:\bProfileFromNumber\s*\(|\bstatic_cast<\s*TProfile\s*>
 
 def offences(name, lines):
     found = []
-    for (number, code), line in zip(checklib.code_lines("\n".join(lines)), lines):
+    for number, code, line in checklib.numbered(lines):
         for match in LITERAL.finditer(code):
             if int(match.group(1), 0) > 0:
                 found.append((name, number, line.strip()))
@@ -39,8 +38,8 @@ def offences(name, lines):
 
 def scan(top):
     found = []
-    for rel, path in checklib.sources(top, [FOLDER]):
-        found += offences(rel, checklib.read(path).split("\n"))
+    for rel, lines in checklib.file_lines(top, [FOLDER]):
+        found += offences(rel, lines)
     return found
 
 
@@ -65,10 +64,7 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = checklib.top_of(argv[1:])
+def check(top):
     if not os.path.isdir(os.path.join(top, FOLDER)):
         print("no %s folder under %s" % (FOLDER, top))
         return 2
@@ -80,4 +76,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

@@ -20,7 +20,6 @@ import fnmatch
 import os
 import re
 import subprocess
-import sys
 
 import checklib
 
@@ -95,12 +94,6 @@ def self_test():
     return 0
 
 
-def main():
-    if sys.argv[1:2] == ['--self-test']:
-        return self_test()
-    return check(checklib.top_of(sys.argv[1:], '.'))
-
-
 def check(top):
     paths = tree_paths(top)
     by_base = index_by_base(paths)
@@ -129,4 +122,4 @@ def check(top):
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    checklib.main(check, self_test, '.')

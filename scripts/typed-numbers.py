@@ -24,7 +24,6 @@ when there is one (2 when no window was found at all: the scan broke).
 """
 import os
 import re
-import sys
 
 import checklib
 
@@ -129,11 +128,5 @@ def self_test():
     return failed
 
 
-def main():
-    if sys.argv[1:2] == ["--self-test"]:
-        return self_test()
-    return check(checklib.top_of(sys.argv[1:]))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    checklib.main(check, self_test)

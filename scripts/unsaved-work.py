@@ -19,7 +19,6 @@ the check on a small tree it writes.
 """
 import os
 import re
-import sys
 
 import checklib
 
@@ -131,11 +130,5 @@ def self_test():
     return 0
 
 
-def main():
-    if sys.argv[1:2] == ["--self-test"]:
-        return self_test()
-    return check(checklib.top_of(sys.argv[1:], "."))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    checklib.main(check, self_test, ".")

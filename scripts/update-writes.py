@@ -22,7 +22,6 @@ added later is tried against a target changed since it was judged too.
 """
 import os
 import re
-import sys
 
 import checklib
 
@@ -195,11 +194,5 @@ TEST(UpdatePlaces, After) { AppendToLog(x, y); }
     return 1 if failures else 0
 
 
-def main():
-    if sys.argv[1:2] == ['--self-test']:
-        return self_test()
-    return check(checklib.top_of(sys.argv[1:], '.'))
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    checklib.main(check, self_test, '.')
