@@ -9,6 +9,8 @@ finding is "file:line: message" (`line_of` finds the line of an offset). The
 self-tests plant their cases in a small tree of their own (`planted`) and run
 a check on it without its printing (`quietly`).
 
+  checklib.py --readers      lists the scripts beside it that read the tree a
+                             way of their own; exits 1 when there is one
   checklib.py --self-test    checks the reader on a table of cases
 """
 import contextlib
@@ -185,6 +187,44 @@ def quietly(check, *args):
     return result, said.getvalue()
 
 
+# The ways of reading that this module holds: a check that writes one again
+# has a reader of its own, which drifts from the others' (what one check
+# skips, another reads).
+OWN_READERS = [
+    (re.compile(r"\bos\.walk\("), "walks the tree itself: use sources, file_lines or read_tree"),
+    (re.compile(r"""\.(?:split|startswith|find)\(\s*r?["'](?://|/\*)["',]|r["'](?://\[|/\\\*)"""),
+     "strips comments itself: use code_of, code_lines or numbered"),
+    (re.compile(r"\btempfile\.|\bsys\.stdout\s*=|\bredirect_stdout\("),
+     "plants its test tree or holds its printing back itself: use planted and quietly"),
+]
+# Scripts that read what is no source: why each may walk on its own.
+OTHER_READERS = {
+    "readme-paths.py": "every file git tracks, whatever its kind",
+    "unity-names.py": "each folder's units as the build batches them, with the CMake files that join folders",
+    "include-layers.py": "the CMake files, and each file as the target that owns it",
+}
+
+
+def readers(folder):
+    """"script:line: what it does" for each own reader in the scripts of the folder."""
+    found = []
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".py") or name == os.path.basename(__file__):
+            continue
+        for number, line in enumerate(read(os.path.join(folder, name)).split("\n"), 1):
+            for pattern, what in OWN_READERS:
+                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")):
+                    found.append(f"{name}:{number}: {what}")
+    return found
+
+
+def check_readers(folder):
+    found = readers(folder)
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -218,6 +258,19 @@ def self_test():
         tree = read_tree(top, ["src"], (".h",))
     if walked != ["src/a/b.cpp", "src/a/c.h"] or tree != {"src/a/c.h": "y"}:
         failed.append(f"sources: {walked}, {tree}")
+    own = {
+        "walks.py": "for d, _, fs in os.walk(top):\n",
+        "strips.py": "code = line.split(\"//\")[0]\ntext = re.sub(r'/\\*.*?\\*/', '', text)\n",
+        "plants.py": "top = tempfile.mkdtemp()\nsaved, sys.stdout = sys.stdout, quiet\n",
+        "reads.py": "for rel, path in checklib.sources(top, ['src']):\n    code = checklib.code_of(checklib.read(path))\n"
+                    "FIXTURE = '// a comment /* and another */'\n",
+        "readme-paths.py": "files = [f for d, _, fs in os.walk(top) for f in fs]\n",
+    }
+    with planted(own) as top:
+        got = readers(top)
+    want = ["plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips", "walks.py:1: walks"]
+    if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
+        failed.append(f"readers: {got}, want {want}")
     for line in failed:
         print("checklib self test: " + line)
     print("self-test " + ("FAILED" if failed else "passed"))
@@ -225,4 +278,4 @@ def self_test():
 
 
 if __name__ == "__main__":
-    sys.exit(self_test() if sys.argv[1:] == ["--self-test"] else 2)
+    main(check_readers, self_test, os.path.dirname(os.path.abspath(__file__)))

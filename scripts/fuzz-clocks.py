@@ -52,13 +52,14 @@ def self_test():
 
         results = (
             run("const fuzzdriver::TProcessorTimer timer;\n// steady_clock in a comment\nLog(\"time()\");\n"
-                "#include \"rose_clock_series.h\"\nx.time();\n"),
+                "#include \"rose_clock_series.h\"\nx.time();\n/* steady_clock\n   in a comment */\n"),
             run("const auto start = std::chrono::steady_clock::now();\n"),
             run("std::time_t t = time(nullptr);\n"),
             run("clock_t c = clock();\n"),
+            run("Log(\"see http://x\"); const auto t = time(nullptr);\n"),
         )
-        if results != (0, 1, 1, 1):
-            print(f"self-test failed: {results} instead of (0, 1, 1, 1)")
+        if results != (0, 1, 1, 1, 1):
+            print(f"self-test failed: {results} instead of (0, 1, 1, 1, 1)")
             return 1
     print("self-test passed")
     return 0
