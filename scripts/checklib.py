@@ -2,12 +2,14 @@
 """What the house checks share.
 
 Every check reads the tree the same way: the sources under some folders
-(`sources`, `read`), their code without comments and, unless the check needs
-them, without the contents of string and character literals (`code_of`,
-`code_lines`), and the functions as the code is formatted (`functions`). A
-finding is "file:line: message" (`line_of` finds the line of an offset). The
-self-tests plant their cases in a small tree of their own (`planted`) and run
-a check on it without its printing (`quietly`).
+(`sources`, `read`, `read_tree`, `file_lines`), their code without comments
+and, unless the check needs them, without the contents of string and
+character literals (`code_of`, `code_lines`, `numbered`, `closing`), and the
+functions as the code is formatted (`functions`). A finding is
+"file:line: message" (`line_of` finds the line of an offset). The self-tests
+plant their cases in a small tree of their own (`planted`, `plant`) and run a
+check on it without its printing (`quietly`); `main` starts a check or its
+self-test.
 
   checklib.py --readers      lists the scripts beside it that read the tree a
                              way of their own; exits 1 when there is one
@@ -192,12 +194,13 @@ def quietly(check, *args):
 # skips, another reads).
 OWN_READERS = [
     (re.compile(r"\bos\.walk\("), "walks the tree itself: use sources, file_lines or read_tree"),
-    (re.compile(r"""\.(?:split|startswith|find)\(\s*r?["'](?://|/\*)["',]|r["'](?://\[|/\\\*)"""),
+    (re.compile(r"""\.(?:split|startswith|find)\(\s*r?["'](?://|/\*)["',]|\br["'](?://[\[.]|/\\\*)"""),
      "strips comments itself: use code_of, code_lines or numbered"),
     (re.compile(r"\btempfile\.|\bsys\.stdout\s*=|\bredirect_stdout\("),
      "plants its test tree or holds its printing back itself: use planted and quietly"),
 ]
-# Scripts that read what is no source: why each may walk on its own.
+# Scripts that read the tree as something else than the sources under some
+# folders: what each reads, for which it walks the tree itself.
 OTHER_READERS = {
     "readme-paths.py": "every file git tracks, whatever its kind",
     "unity-names.py": "each folder's units as the build batches them, with the CMake files that join folders",
@@ -260,7 +263,8 @@ def self_test():
         failed.append(f"sources: {walked}, {tree}")
     own = {
         "walks.py": "for d, _, fs in os.walk(top):\n",
-        "strips.py": "code = line.split(\"//\")[0]\ntext = re.sub(r'/\\*.*?\\*/', '', text)\n",
+        "strips.py": "code = line.split(\"//\")[0]\ntext = re.sub(r'/\\*.*?\\*/', '', text)\n"
+                     "line = re.sub(r'//.*$', '', line)\nMARK = re.compile(r'// ---- Writing')\n",
         "plants.py": "top = tempfile.mkdtemp()\nsaved, sys.stdout = sys.stdout, quiet\n",
         "reads.py": "for rel, path in checklib.sources(top, ['src']):\n    code = checklib.code_of(checklib.read(path))\n"
                     "FIXTURE = '// a comment /* and another */'\n",
@@ -268,7 +272,8 @@ def self_test():
     }
     with planted(own) as top:
         got = readers(top)
-    want = ["plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips", "walks.py:1: walks"]
+    want = ["plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips",
+            "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
         failed.append(f"readers: {got}, want {want}")
     for line in failed:
