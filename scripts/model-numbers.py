@@ -21,7 +21,8 @@ there is one.
 """
 import os
 import re
-import sys
+
+import checklib
 
 FOLDERS = ["src", "engine", "app", "tests", "bench"]
 HOME = "src/model/modelnumbers.h"
@@ -42,13 +43,6 @@ EXCEPTIONS = [
 ]
 
 
-def code_of(text):
-    """The text with comments, strings and characters blanked (lines kept)."""
-    out = re.sub(r"//[^\n]*|/\*.*?\*/|\"(?:[^\"\\\n]|\\.)*\"|'(?:[^'\\\n]|\\.)*'",
-                 lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
-    return out
-
-
 def argument(code, start):
     """The text between the bracket at start and its partner, and where it ends."""
     close = {"(": ")", "{": "}"}[code[start]]
@@ -66,7 +60,7 @@ def argument(code, start):
 
 def made(name, text):
     """(name, line, what) of every number made from other than a literal."""
-    code = code_of(text)
+    code = checklib.code_of(text)
     found = []
     for m in MADE.finditer(code):
         inner, end = argument(code, m.start(1))
@@ -75,7 +69,7 @@ def made(name, text):
         # A declaration of a function taking a number, or of the type itself.
         if re.fullmatch(r"\s*(?:const\s+)?(?:int|" + TYPES + r")\s+\w+\s*", inner) or m.group(1) == "{" and not inner.strip():
             continue
-        line = code.count("\n", 0, m.start()) + 1
+        line = checklib.line_of(code, m.start())
         found.append((name, line, " ".join(text[m.start():end].split())))
     return found
 
@@ -96,17 +90,9 @@ def judged(found, exceptions):
 
 def scan(top):
     found = []
-    for folder in FOLDERS:
-        for root, _, files in os.walk(os.path.join(top, folder)):
-            for file in sorted(files):
-                if not file.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.join(root, file)
-                name = os.path.relpath(path, top).replace(os.sep, "/")
-                if name == HOME:
-                    continue
-                with open(path, encoding="utf-8") as f:
-                    found += made(name, f.read())
+    for name, path in checklib.sources(top, FOLDERS):
+        if name != HOME:
+            found += made(name, checklib.read(path))
     return found
 
 
@@ -143,14 +129,19 @@ def self_test():
     if [n for _, n, _ in left] != [1, 3, 4, 5, 6, 16, 16, 18, 19] or stale != exceptions[1:]:
         print("self-test: left %s, stale %s" % ([n for _, n, _ in left], stale))
         return 1
+    # The tree: the numbers' own header may make them as it likes, other folders are not read.
+    tree = {HOME: "return THistogramNo(h);", "tests/t.cpp": "m.Phase(TPhaseNo(p));", "docs/d.cpp": "TAtomNo(a);",
+            "engine/zudezez/core/pattern.h": "return THistogramNo(h);"}
+    with checklib.planted(tree) as top:
+        result, said = checklib.quietly(check, top)
+    if result != 1 or [line.split(":")[0] for line in said.splitlines()] != ["tests/t.cpp"] + ["src/model/rietclass.h"] * 4:
+        print("self-test: the tree gave %d and said %r" % (result, said))
+        return 1
     print("self-test passed")
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def check(top):
     if not os.path.isfile(os.path.join(top, HOME)):
         print("no %s under %s" % (HOME, top))
         return 2
@@ -164,4 +155,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)
