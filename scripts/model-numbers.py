@@ -28,7 +28,10 @@ FOLDERS = ["src", "engine", "app", "tests", "bench"]
 HOME = "src/model/modelnumbers.h"
 TYPES = r"(?:THistogramNo|TPhaseNo|TAtomNo|TEntryNo)"
 # T(x) and T{x}, T name(x) and T name{x}, static_cast<T>(x); not T::Of(x).
-MADE = re.compile(r"(?:\bstatic_cast\s*<\s*" + TYPES + r"\s*>\s*|(?<![\w:])" + TYPES + r"\s*(?:[A-Za-z_]\w*\s*)?)([({])")
+MADE = re.compile(r"(?:\bstatic_cast\s*<\s*" + TYPES + r"\s*>\s*|(?<![\w:])" + TYPES +
+                  r"\s*(?:[A-Za-z_]\w*\s*)?)([({])")
+# The parameters of a function declared to return a number (THistogramNo HistogramNo(int h)).
+PARAMETER = re.compile(r"\s*(?:const\s+)?(?:int|" + TYPES + r")\s+\w+\s*")
 LITERAL = re.compile(r"\s*\d+\s*")
 # (file, what it makes, why): each reviewed.
 EXCEPTIONS = [
@@ -66,8 +69,8 @@ def made(name, text):
         inner, end = argument(code, m.start(1))
         if LITERAL.fullmatch(inner):
             continue
-        # A declaration of a function taking a number, or of the type itself.
-        if re.fullmatch(r"\s*(?:const\s+)?(?:int|" + TYPES + r")\s+\w+\s*", inner) or m.group(1) == "{" and not inner.strip():
+        # A function declared to return a number, or empty braces.
+        if PARAMETER.fullmatch(inner) or m.group(1) == "{" and not inner.strip():
             continue
         line = checklib.line_of(code, m.start())
         found.append((name, line, " ".join(text[m.start():end].split())))
@@ -117,16 +120,17 @@ def self_test():
         "auto x = MyTPhaseNo(p);",  # 17 another name
         "f(THistogramNo(k), TAtomNo(2));",  # 18
         "const TPhaseNo p = TPhaseNo(FModel.PhaseCount());",  # 19 a count taken for a number
+        "THistogramNo HistogramNo(int h) const { return THistogramNo(h); }",  # 20 declared, then made
     ]
     found = made("src/x.cpp", "\n".join(lines))
     lines_found = [n for _, n, _ in found]
-    if lines_found != [1, 2, 3, 4, 5, 6, 16, 16, 18, 19]:
+    if lines_found != [1, 2, 3, 4, 5, 6, 16, 16, 18, 19, 20]:
         print("self-test: found lines %s" % lines_found)
         return 1
     exceptions = [("src/x.cpp", "TPhaseNo{p}", "a reason"), ("src/x.cpp", "TAtomNo(gone)", "no longer there"),
                   ("src/y.cpp", "THistogramNo(h)", "another file")]
     left, stale = judged(found, exceptions)
-    if [n for _, n, _ in left] != [1, 3, 4, 5, 6, 16, 16, 18, 19] or stale != exceptions[1:]:
+    if [n for _, n, _ in left] != [1, 3, 4, 5, 6, 16, 16, 18, 19, 20] or stale != exceptions[1:]:
         print("self-test: left %s, stale %s" % ([n for _, n, _ in left], stale))
         return 1
     # The tree: the numbers' own header may make them as it likes, other folders are not read.
@@ -134,7 +138,8 @@ def self_test():
             "engine/zudezez/core/pattern.h": "return THistogramNo(h);"}
     with checklib.planted(tree) as top:
         result, said = checklib.quietly(check, top)
-    if result != 1 or [line.split(":")[0] for line in said.splitlines()] != ["tests/t.cpp"] + ["src/model/rietclass.h"] * 4:
+    named = [line.split(":")[0] for line in said.splitlines()]
+    if result != 1 or named != ["tests/t.cpp"] + ["src/model/rietclass.h"] * 4:
         print("self-test: the tree gave %d and said %r" % (result, said))
         return 1
     print("self-test passed")
