@@ -118,7 +118,7 @@ TEST(ModelRecords, NumbersAreMadeAsTheirMakersSay) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(c.Made.has_value(), c.Expected.has_value()) << c.How;
-    if (c.Made) EXPECT_EQ(c.Made->Value(), *c.Expected) << c.How;
+    EXPECT_EQ(c.Made.value_or(TAtomNo(1)).Value(), c.Expected.value_or(1)) << c.How;
   }
   for (const int count : {-2, 0, 1, 3}) {
     std::vector<int> walked;
