@@ -67,10 +67,12 @@ public:
 template <class TNumber>
 class TNumbersUpTo {
 public:
+  // Counts wider than int: the end of a count a file gave as the largest int
+  // lies one past it.
   class iterator {
   public:
-    explicit constexpr iterator(int n) : FValue(n) {}
-    constexpr TNumber operator*() const { return TNumber(FValue); }
+    explicit constexpr iterator(long long n) : FValue(n) {}
+    constexpr TNumber operator*() const { return TNumber(static_cast<int>(FValue)); }
     constexpr iterator& operator++() {
       ++FValue;
       return *this;
@@ -78,11 +80,11 @@ public:
     constexpr bool operator!=(const iterator& other) const { return FValue != other.FValue; }
 
   private:
-    int FValue;
+    long long FValue;
   };
   explicit constexpr TNumbersUpTo(int count) : FCount(count < 0 ? 0 : count) {}
   constexpr iterator begin() const { return iterator(1); }
-  constexpr iterator end() const { return iterator(FCount + 1); }
+  constexpr iterator end() const { return iterator(static_cast<long long>(FCount) + 1); }
 
 private:
   int FCount;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -127,6 +128,11 @@ TEST(ModelRecords, NumbersAreMadeAsTheirMakersSay) {
     for (int n = 1; n <= count; ++n) expected.push_back(n);
     EXPECT_EQ(walked, expected) << count;
   }
+  // A count a file gave as the largest int still ends one past it.
+  const auto most = NumbersUpTo<TPhaseNo>(std::numeric_limits<int>::max());
+  auto first = most.begin();
+  EXPECT_EQ((*first).Value(), 1);
+  EXPECT_TRUE(first != most.end());
 }
 
 TEST(ModelRecords, ScatterListDeleteIgnoresMissingEntries) {
