@@ -15,13 +15,11 @@ and exits 1 when there is one; 2 when the scan read no source at all.
   series-holds.py [TOP]        checks the tree
   series-holds.py --self-test  checks that the patterns find what they should
 """
-import os
 import re
-import sys
-import tempfile
+
+import checklib
 
 WINDOWS = ["src/app"]
-EXTENSIONS = (".h", ".cpp")
 
 # A pointer to a series or a tool kept in a variable: "TChartSeries* Series1;",
 # "TCursorTool* FCursor = nullptr;", "static TLineSeries* Shown;".
@@ -30,14 +28,8 @@ CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)\b[^;]*$")
 NOTIFIED = re.compile(r"\bvoid\s+Notification\s*\(\s*TComponent\s*\*")
 
 
-def without_comments(text):
-    """The text with // and /* */ comments blanked, lines kept."""
-    text = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
-    return re.sub(r"//[^\n]*", "", text)
-
-
 def class_bodies(lines):
-    """(name, first line, last line) of every class or struct, by brace depth."""
+    """(name, first line, last line) of every class or struct, by brace depth (0-based lines of code)."""
     bodies, stack, depth = [], [], 0
     pending = None
     for n, line in enumerate(lines):
@@ -60,39 +52,37 @@ def class_bodies(lines):
     return bodies
 
 
-def findings_in(path, rel):
-    with open(path, encoding="utf-8", errors="replace") as f:
-        lines = without_comments(f.read()).split("\n")
-    bodies = class_bodies(lines)
+def findings(sources):
     found = []
-    for n, line in enumerate(lines):
-        m = HELD.match(line)
-        if not m:
-            continue
-        inside = [b for b in bodies if b[1] < n <= b[2]]
-        if inside:
-            name, first, last = min(inside, key=lambda b: b[2] - b[1])
-            if any(NOTIFIED.search(l) for l in lines[first:last + 1]):
+    for rel, text in sorted(sources.items()):
+        lines = checklib.code_of(text).split("\n")
+        bodies = class_bodies(lines)
+        for n, line in enumerate(lines):
+            m = HELD.match(line)
+            if not m:
                 continue
-            found.append(f"{rel}:{n + 1}: {name} keeps the {m.group(2)} {m.group(3)} and is not told when it is "
-                         "freed: keep it in a TSeriesLink, or let go of it in the class's Notification")
-        elif path.endswith(".cpp") and m.group(1) == "":
-            found.append(f"{rel}:{n + 1}: the {m.group(2)} {m.group(3)} is kept at the top level, where nothing "
-                         "is told when it is freed: keep it in a TSeriesLink")
+            inside = [b for b in bodies if b[1] < n <= b[2]]
+            if inside:
+                name, first, last = min(inside, key=lambda b: b[2] - b[1])
+                if any(NOTIFIED.search(code) for code in lines[first:last + 1]):
+                    continue
+                found.append(f"{rel}:{n + 1}: {name} keeps the {m.group(2)} {m.group(3)} and is not told when it "
+                             "is freed: keep it in a TSeriesLink, or let go of it in the class's Notification")
+            elif rel.endswith(".cpp") and m.group(1) == "":
+                found.append(f"{rel}:{n + 1}: the {m.group(2)} {m.group(3)} is kept at the top level, where "
+                             "nothing is told when it is freed: keep it in a TSeriesLink")
     return found
 
 
 def check(top):
-    found, read = [], 0
-    for folder in WINDOWS:
-        for root, _, files in os.walk(os.path.join(top, folder)):
-            for name in sorted(files):
-                if not name.endswith(EXTENSIONS):
-                    continue
-                path = os.path.join(root, name)
-                read += 1
-                found += findings_in(path, os.path.relpath(path, top))
-    return found, read
+    sources = checklib.read_tree(top, WINDOWS)
+    if not sources:
+        print("series-holds: no source read under " + top)
+        return 2
+    found = findings(sources)
+    for line in found:
+        print(line)
+    return 1 if found else 0
 
 
 def self_test():
@@ -110,36 +100,19 @@ def self_test():
         "tool.h": ("struct THeld {\n  TGrafCustomTool* Tool;\n  TTBToolbar* Bar;\n  TTBToolWindow* W;\n};\n", 1),
     }
     failed = 0
-    with tempfile.TemporaryDirectory() as top:
-        os.makedirs(os.path.join(top, "src", "app"))
-        for name, (text, _) in cases.items():
-            with open(os.path.join(top, "src", "app", name), "w", encoding="utf-8") as f:
-                f.write(text)
-        found, read = check(top)
+    with checklib.planted({"src/app/" + name: text for name, (text, _) in cases.items()}) as top:
+        result, said = checklib.quietly(check, top)
         for name, (_, expected) in cases.items():
-            n = sum(1 for x in found if x.startswith(os.path.join("src", "app", name) + ":"))
+            n = sum(1 for x in said.split("\n") if x.startswith("src/app/" + name + ":"))
             if n != expected:
                 print(f"self-test: {name}: {n} findings, expected {expected}")
                 failed += 1
-        if read != len(cases):
-            print(f"self-test: read {read} files, expected {len(cases)}")
+        if result != 1:
+            print(f"self-test: the check returned {result}, expected 1")
             failed += 1
     print("self-test " + ("failed" if failed else "passed"))
     return 1 if failed else 0
 
 
-def main():
-    if len(sys.argv) > 1 and sys.argv[1] == "--self-test":
-        return self_test()
-    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    found, read = check(top)
-    if read == 0:
-        print("series-holds: no source read under " + top)
-        return 2
-    for line in found:
-        print(line)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    checklib.main(check, self_test)
