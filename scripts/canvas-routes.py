@@ -32,12 +32,13 @@ Route was not found (the reader broke).
 """
 import os
 import re
-import sys
 
-FOLDER = os.path.join("src", "platform", "gfx")
-HOME = os.path.join(FOLDER, "canvas_impl.h")
-CANVAS = os.path.join(FOLDER, "canvas.cpp")
-TABLE = os.path.join("tests", "platform", "gfx", "test_canvas_routes.cpp")
+import checklib
+
+FOLDER = "src/platform/gfx"
+HOME = FOLDER + "/canvas_impl.h"
+CANVAS = FOLDER + "/canvas.cpp"
+TABLE = "tests/platform/gfx/test_canvas_routes.cpp"
 ROUTES = re.compile(r"\b(?:Route|FigureOr|PutImage)\(")
 TOKEN = re.compile(r"\b(?:PathOpen|Recorder)\b|\b(?:Begin|End)\(\)")
 HEADER = re.compile(r"^(?!(?:namespace|struct|class|enum|union|using|template|return|static_assert)\b)"
@@ -51,20 +52,13 @@ ALLOWED = {
 }
 
 
-def code_of(line):
-    """The line without its comment and the insides of its strings."""
-    line = re.sub(r'"(?:[^"\\]|\\.)*"', '""', line)
-    return line.split("//", 1)[0]
-
-
 QT = re.compile(r"\bQ[A-Z]\w*")
 
 
 def routed(lines):
     """The canvas's and the layer's functions that hand a call to the one way."""
     names, where, signature, qt = [], None, False, False
-    for line in lines:
-        code = code_of(line)
+    for _, code, _ in checklib.numbered(lines):
         if code[:1].isalpha() and not code.rstrip().endswith(";"):
             header = HEADER.match(code)
             if header:
@@ -86,8 +80,7 @@ def missing_rows(canvas_lines, table_text):
 def offences(name, lines):
     """The places of one file that choose a call's way, and whether Route is defined there."""
     found, where, seen = [], None, False
-    for number, line in enumerate(lines, 1):
-        code = code_of(line)
+    for number, code, line in checklib.numbered(lines):
         if code[:1].isalpha() and not code.rstrip().endswith(";"):
             header, struct = HEADER.match(code), STRUCT.match(code)
             if struct:
@@ -103,17 +96,8 @@ def offences(name, lines):
 
 
 def scan(top):
-    found, seen = [], False
-    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
-        for file in sorted(files):
-            if not file.endswith((".cpp", ".h")):
-                continue
-            path = os.path.join(folder, file)
-            with open(path, encoding="utf-8") as f:
-                more, home = offences(os.path.relpath(path, top), f.read().split("\n"))
-            found += more
-            seen = seen or home
-    return found, seen
+    results = [offences(rel, lines) for rel, lines in checklib.file_lines(top, [FOLDER])]
+    return [f for found, _ in results for f in found], any(seen for _, seen in results)
 
 
 def self_test():
@@ -160,10 +144,7 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def check(top):
     found, seen = scan(top)
     if not seen:
         print("TCanvasImpl::Route was not found in %s: the scan is broken" % FOLDER)
@@ -171,15 +152,12 @@ def main(argv):
     for name, number, where, line in found:
         print("%s:%d: %s chooses a drawing call's way itself (go through TCanvasImpl::Route): %s" %
               (name, number, where, line))
-    with open(os.path.join(top, CANVAS), encoding="utf-8") as f:
-        canvas = f.read().split("\n")
-    with open(os.path.join(top, TABLE), encoding="utf-8") as f:
-        table = f.read()
-    missing = missing_rows(canvas, table)
+    canvas = checklib.read(os.path.join(top, CANVAS)).split("\n")
+    missing = missing_rows(canvas, checklib.read(os.path.join(top, TABLE)))
     for name in missing:
         print("%s: %s goes the canvas's one way but has no row {\"%s\", ...} here" % (TABLE, name, name))
     return 1 if found or missing else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

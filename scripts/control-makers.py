@@ -20,9 +20,10 @@ A control is an object of a class derived from TControl that is not a window
                                      (the layout listing test lists each)
   control-makers.py --self-test      checks the check on a small tree
 """
-import os
 import re
 import sys
+
+import checklib
 
 MAKERS = "src/app/common/formbuilders.cpp"
 DERIVED = re.compile(r"\bclass\s+(\w+)\s*(?:final\s*)?:\s*(?:public|protected|private)\s+(\w+)")
@@ -35,51 +36,30 @@ MACRO_LINES = re.compile(r"^\s*(?:#.*|[A-Z][A-Z0-9_]*\(.*\)\s*)$", re.M)
 INTO_FIELD = re.compile(r"(?:^|[;{}])\s*(\w+)\s*=\s*$")
 
 
-def control_classes(sources):
-    """Every class derived from TControl, at any depth, that is not a window."""
+def parents_of(sources):
+    """{class: the class it derives from} of the declarations."""
     parents = {}
     for text in sources.values():
         for m in DERIVED.finditer(text):
             parents.setdefault(m.group(1), m.group(2))
-
-    def derives(cls, base):
-        seen = set()
-        while cls in parents and cls not in seen:
-            seen.add(cls)
-            cls = parents[cls]
-            if cls == base:
-                return True
-        return False
-
-    return {c for c in parents if derives(c, "TControl") and c != "TCustomForm" and not derives(c, "TCustomForm")}
+    return parents
 
 
-def code_only(text):
-    """The text with comments, strings and characters blanked, lines kept."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + " " * (j - i - 1) + (c if j < n else ""))
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+def derives(parents, cls, base):
+    seen = set()
+    while cls in parents and cls not in seen:
+        seen.add(cls)
+        cls = parents[cls]
+        if cls == base:
+            return True
+    return False
+
+
+def control_classes(sources):
+    """Every class derived from TControl, at any depth, that is not a window."""
+    parents = parents_of(sources)
+    return {c for c in parents
+            if derives(parents, c, "TControl") and c != "TCustomForm" and not derives(parents, c, "TCustomForm")}
 
 
 def scopes(code):
@@ -164,13 +144,13 @@ def findings(sources):
     for path, text in sorted(sources.items()):
         if not path.startswith("src/app/") or path == MAKERS or not path.endswith((".cpp", ".h")):
             continue
-        code = code_only(text)
+        code = checklib.code_of(text)
         spans = None
         for m in NEW.finditer(code):
             if m.group(1) not in classes:
                 continue
             spans = spans if spans is not None else scopes(code)
-            line = code.count("\n", 0, m.start()) + 1
+            line = checklib.line_of(code, m.start())
             where = enclosing(code, spans, m.start())
             kind, name = where if where else ("none", "")
             what = f"{path}:{line}: {m.group(1)}"
@@ -192,41 +172,17 @@ def windows_built(sources):
         return set()
     uses = re.compile(r"\b(?:" + "|".join(sorted(makers)) + r")\s*\(")
     classes = set()
-    parents = {}
-    for text in sources.values():
-        for m in DERIVED.finditer(text):
-            parents.setdefault(m.group(1), m.group(2))
-
-    def window(cls):
-        seen = set()
-        while cls in parents and cls not in seen:
-            seen.add(cls)
-            cls = parents[cls]
-            if cls == "TCustomForm":
-                return True
-        return False
-
+    parents = parents_of(sources)
     for path, text in sources.items():
         if not path.startswith("src/app/") or path == MAKERS or not path.endswith(".cpp"):
             continue
-        code = code_only(text)
+        code = checklib.code_of(text)
         if not uses.search(code):
             continue
         for m in re.finditer(r"\b(T\w+)::\1\s*\(\s*TComponent\s*\*", code):
-            if window(m.group(1)):
+            if derives(parents, m.group(1), "TCustomForm"):
                 classes.add(m.group(1))
     return classes
-
-
-def read_tree(top):
-    sources = {}
-    for folder, _, files in os.walk(os.path.join(top, "src")):
-        for name in files:
-            if name.endswith((".cpp", ".h")):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    sources[os.path.relpath(path, top).replace(os.sep, "/")] = f.read()
-    return sources
 
 
 def self_test():
@@ -304,9 +260,7 @@ def self_test():
 def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
-    args = [a for a in argv[1:] if a != "--windows"]
-    top = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    sources = read_tree(top)
+    sources = checklib.read_tree(checklib.top_of(argv[1:]), ["src"])
     if "--windows" in argv[1:]:
         found = sorted(windows_built(sources))
         for cls in found:

@@ -15,11 +15,9 @@ is a lone closing brace in the first column. Prints each function past its
 limit and exits 1 when there is one, or when a function of LONGER is gone
 or within LIMIT (drop it from the list). --self-test checks the reader.
 """
-import os
-import re
-import sys
+import checklib
 
-FOLDER = os.path.join("engine", "zudezez")
+FOLDER = "engine/zudezez"
 LIMIT = 80
 # Functions written long before the rule, and the lines each may keep.
 LONGER = {
@@ -37,50 +35,13 @@ LONGER = {
     "ComputeMap": 97,
     "CheckModelLimits": 93,
 }
-START = re.compile(r"^(?!namespace\b|struct\b|class\b|enum\b|union\b|template\b|using\b|typedef\b)[A-Za-z_\[].*\(")
-NAME = re.compile(r"([A-Za-z_][\w:~]*)\s*\(")
-
-
-def functions(lines):
-    """(name, first line, line count) of every function defined in the first column."""
-    found, number = [], 0
-    while number < len(lines):
-        line = lines[number]
-        if not START.match(line) or line.rstrip().endswith(";"):
-            number += 1
-            continue
-        body = number
-        while body < len(lines) and not lines[body].rstrip().endswith(("{", "}", ";")):
-            body += 1
-        if body < len(lines) and lines[body].rstrip().endswith("}"):  # written on its lines, body and all
-            head = " ".join(lines[number:body + 1]).split("]]")[-1]
-            match = NAME.search(head)
-            found.append((match.group(1) if match else head.strip(), number + 1, body - number + 1))
-            number = body + 1
-            continue
-        if body == len(lines) or not lines[body].rstrip().endswith("{"):
-            number = body + 1
-            continue
-        end = body
-        while end < len(lines) and lines[end].rstrip() != "}":
-            end += 1
-        # The name: the last word before the parameter list that is not an attribute's.
-        head = " ".join(lines[number:body + 1]).split("]]")[-1]
-        match = NAME.search(head)
-        found.append((match.group(1) if match else head.strip(), number + 1, end - number + 1))
-        number = end + 1
-    return found
 
 
 def scan(top):
     lengths = []
-    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
-        for file in sorted(files):
-            if file.endswith(".cpp"):
-                path = os.path.join(folder, file)
-                with open(path, encoding="utf-8") as f:
-                    for name, line, count in functions(f.read().split("\n")):
-                        lengths.append((os.path.relpath(path, top), name, line, count))
+    for rel, lines in checklib.file_lines(top, [FOLDER], (".cpp",)):
+        for name, line, count in checklib.functions(lines):
+            lengths.append((rel, name, line, count))
     return lengths
 
 
@@ -107,7 +68,7 @@ def self_test():
         "                                 TSumBound* bound) {"
     ] + ["  ++k;"] * 80 + ["  return k;", "}", "", "struct TSteps {", "  int Run(int k);", "};", "",
                           "[[gnu::target_clones(\"default\")]] int TSteps::Run(int k) {", "  return k;", "}"]
-    found = functions(text)
+    found = checklib.functions(text)
     names = [(name, count) for name, _, count in found]
     if names != [("Twice", 1), ("TPattern::CalculateHistogram", 84), ("TSteps::Run", 3)]:
         print("self-test: read %s" % names)
@@ -123,10 +84,7 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def check(top):
     lengths = scan(top)
     if not lengths:
         print("no function read under %s: the scan is broken" % FOLDER)
@@ -138,4 +96,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

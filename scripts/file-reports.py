@@ -18,19 +18,16 @@ when the library or the list was not found (the layout changed).
 import os
 import re
 import sys
-import tempfile
+
+import checklib
 
 SHOWS = re.compile(r'\b(ShowMessage|MessageDlg|MessageBox|InputBox)\s*\(')
 READER = re.compile(r'\b(Import[A-Z]\w*|Read\w*File)\s*\(([^)]*)\)')
-COMMENT = re.compile(r'//.*$')
 
 
 def code_lines(path):
-    """The lines of a file without // comments and string literals."""
-    with open(path, encoding="utf-8", errors="replace") as f:
-        for number, line in enumerate(f, 1):
-            line = re.sub(r'"(\\.|[^"\\])*"', '""', line)
-            yield number, COMMENT.sub("", line)
+    """The lines of a file without comments and the contents of literals."""
+    return checklib.code_lines(checklib.read(path))
 
 
 def check(top):
@@ -67,13 +64,10 @@ def check(top):
 
 
 def self_test():
-    with tempfile.TemporaryDirectory() as top:
-        model = os.path.join(top, "src", "model")
-        os.makedirs(model)
+    with checklib.planted({}) as top:
 
         def write(name, text):
-            with open(os.path.join(model, name), "w", encoding="utf-8") as f:
-                f.write(text)
+            checklib.plant(top, {"src/model/" + name: text})
 
         write("reader.h", "bool ImportThing(TRietveld& m, const std::string& fileName);\n"
                           "bool ReadOtherFile(const std::string& fileName, TPhase& p);\n"
@@ -81,17 +75,11 @@ def self_test():
         write("filereaders.cpp", "// ReadOtherFile is mentioned in a comment only\n{\"a\", Importer(&ImportThing)},\n")
         write("filereports.cpp", "void ReportFile() { ShowMessage(x); }\n")
         write("reader.cpp", "void f() {\n  // ShowMessage(\"in a comment\");\n  Log(\"ShowMessage(\");\n}\n")
-        quiet = open(os.devnull, "w")
-        saved, sys.stdout = sys.stdout, quiet
-        try:
-            missing = check(top)
-            write("filereaders.cpp", "{\"a\", Importer(&ImportThing)}, {\"b\", PhaseReader(&ReadOtherFile)},\n")
-            clean = check(top)
-            write("reader.cpp", "void f() { ShowMessage(\"x\"); }\n")
-            shows = check(top)
-        finally:
-            sys.stdout = saved
-            quiet.close()
+        missing, _ = checklib.quietly(check, top)
+        write("filereaders.cpp", "{\"a\", Importer(&ImportThing)}, {\"b\", PhaseReader(&ReadOtherFile)},\n")
+        clean, _ = checklib.quietly(check, top)
+        write("reader.cpp", "void f() { ShowMessage(\"x\"); }\n")
+        shows, _ = checklib.quietly(check, top)
         expected = (1, 0, 1)
         if (missing, clean, shows) != expected:
             print(f"self-test failed: {(missing, clean, shows)} instead of {expected}")
@@ -101,6 +89,4 @@ def self_test():
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--self-test"]:
-        sys.exit(self_test())
-    sys.exit(check(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))
+    checklib.main(check, self_test)

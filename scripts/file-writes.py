@@ -35,8 +35,8 @@ when no source was found at all: the pattern broke).
 """
 import os
 import re
-import sys
-import tempfile
+
+import checklib
 
 SCANNED = ("src", "app", "engine")
 LAYER = {"src/platform/rtl/filewrites.cpp", "src/platform/rtl/heldfolder.cpp"}
@@ -69,44 +69,13 @@ BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt",
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
 
 
-def strip_comments(text):
-    """The text with comments blanked (strings and line numbers kept)."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if c == '"' or c == "'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == '\\' else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
-def call_args(text, open_paren):
-    """The top-level arguments of the call whose '(' is at open_paren; None when unbalanced."""
-    depth, args, start, i = 0, [], open_paren + 1, open_paren
-    while i < len(text):
-        c = text[i]
-        if c in "\"'":
-            j = i + 1
-            while j < len(text) and text[j] != c:
-                j += 2 if text[j] == '\\' else 1
-            i = j
-        elif c in "([{":
+def call_args(text, code, open_paren):
+    """The top-level arguments (from text, with their literals) of the call
+    whose '(' is at open_paren in code (literals blanked); None when unbalanced."""
+    depth, args, start = 0, [], open_paren + 1
+    for i in range(open_paren, len(code)):
+        c = code[i]
+        if c in "([{":
             depth += 1
         elif c in ")]}":
             depth -= 1
@@ -118,7 +87,6 @@ def call_args(text, open_paren):
         elif c == "," and depth == 1:
             args.append(text[start:i].strip())
             start = i + 1
-        i += 1
     return None
 
 
@@ -131,34 +99,28 @@ def writes_flags(flags):
     return rest != ""
 
 
-def blank_strings(text):
-    """The text with the contents of string and character literals blanked (positions kept)."""
-    return re.sub(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
-                  lambda m: m.group(0)[0] + " " * (len(m.group(0)) - 2) + m.group(0)[0], text)
-
-
 def findings_in(path, text):
-    text = strip_comments(text)
+    text = checklib.code_of(text, checklib.keep)
     text = re.sub(r"^[ \t]*#[ \t]*include[^\n]*", lambda m: " " * len(m.group(0)), text, flags=re.M)
     # Names are looked for outside literals; arguments are read with them.
-    code = blank_strings(text)
+    code = checklib.code_of(text)
     found = []
 
     def add(pos, call):
         if (path, call) in EXEMPT:
             return
-        found.append((text.count("\n", 0, pos) + 1, call))
+        found.append((checklib.line_of(text, pos), call))
 
     free = r"(?<![\w.>])(?:::|std::)?"
     for m in re.finditer(free + r"(fopen|freopen)\s*\(", code):
-        args = call_args(text, m.end() - 1) or []
+        args = call_args(text, code, m.end() - 1) or []
         mode = args[1] if len(args) > 1 else ""
         if args and args[0] == '"/dev/null"':
             continue
         if not re.fullmatch(r'"r[b]?"', mode):
             add(m.start(1), m.group(1))
     for m in re.finditer(free + r"(open|open64|openat)\s*\(", code):
-        args = call_args(text, m.end() - 1)
+        args = call_args(text, code, m.end() - 1)
         if args is None:
             continue
         flags_at = 2 if m.group(1) == "openat" else 1
@@ -171,13 +133,13 @@ def findings_in(path, text):
     for m in re.finditer(free + r"(\w+)\s*\(", code):
         name = m.group(1)
         if name in PATH_CALLS:
-            args = call_args(text, m.end() - 1)
+            args = call_args(text, code, m.end() - 1)
             if args is not None and len(args) in PATH_CALLS[name]:
                 add(m.start(1), name)
     for m in re.finditer(r"\b(?:filesystem|fs)::(\w+)\s*\(", code):
         if m.group(1) in FS_CALLS:
             add(m.start(1), "std::filesystem::" + m.group(1))
-        elif m.group(1) == "last_write_time" and len(call_args(text, m.end() - 1) or []) >= 2:
+        elif m.group(1) == "last_write_time" and len(call_args(text, code, m.end() - 1) or []) >= 2:
             add(m.start(1), "std::filesystem::last_write_time")
     for m in re.finditer(r"\b(ofstream|fstream|basic_ofstream|basic_fstream)\b", code):
         add(m.start(1), m.group(1))
@@ -189,7 +151,7 @@ def findings_in(path, text):
         name = m.group(1)
         if name in ("extract", "decompress") and not text[max(0, m.start(1) - 2):m.start(1)] == "->":
             continue
-        args = call_args(text, m.end() - 1)
+        args = call_args(text, code, m.end() - 1)
         if args is None or any(".Through(" in a for a in args):
             continue
         add(m.start(1), name)
@@ -201,7 +163,7 @@ def writing_entries(header_text):
     block = re.search(r"// ---- Writing\n(.*?)// ---- End of writing", header_text, re.S)
     if not block:
         return None
-    body = strip_comments(block.group(1))
+    body = checklib.code_of(block.group(1), checklib.keep)
     names = set(re.findall(r"\b([A-Z]\w+)\s*\([^;{]*\)\s*;", body))
     names |= set(re.findall(r"\bclass\s+(\w+)", body))
     return names
@@ -209,29 +171,20 @@ def writing_entries(header_text):
 
 def scan(top):
     findings, count = [], 0
-    for root in SCANNED:
-        for folder, _, files in os.walk(os.path.join(top, root)):
-            for f in sorted(files):
-                if not f.endswith((".cpp", ".h", ".hpp", ".cc")):
-                    continue
-                full = os.path.join(folder, f)
-                rel = os.path.relpath(full, top)
-                count += 1
-                if rel in LAYER:
-                    continue
-                with open(full, encoding="utf-8", errors="replace") as fh:
-                    for line, call in findings_in(rel, fh.read()):
-                        findings.append("%s:%d: %s" % (rel, line, call))
+    for rel, path in checklib.sources(top, SCANNED, (".cpp", ".h", ".hpp", ".cc")):
+        count += 1
+        if rel in LAYER:
+            continue
+        for line, call in findings_in(rel, checklib.read(path)):
+            findings.append("%s:%d: %s" % (rel, line, call))
     return findings, count
 
 
 def uncovered(top):
     """Entries of the writing block that the table test does not name."""
     try:
-        with open(os.path.join(top, HEADER), encoding="utf-8") as fh:
-            entries = writing_entries(fh.read())
-        with open(os.path.join(top, TABLE_TEST), encoding="utf-8") as fh:
-            table = strip_comments(fh.read())
+        entries = writing_entries(checklib.read(os.path.join(top, HEADER)))
+        table = checklib.code_of(checklib.read(os.path.join(top, TABLE_TEST)), checklib.keep)
     except OSError as e:
         return ["cannot read %s" % e.filename]
     if not entries:
@@ -298,11 +251,7 @@ bool FileExists(const std::string& f);
   {"lock", [](auto& n) { TFolderLock lock(n); }},
 ''',
     }
-    with tempfile.TemporaryDirectory() as top:
-        for rel, text in planted.items():
-            os.makedirs(os.path.dirname(os.path.join(top, rel)), exist_ok=True)
-            with open(os.path.join(top, rel), "w") as fh:
-                fh.write(text)
+    with checklib.planted(planted) as top:
         findings, _ = scan(top)
         bad = sorted(int(f.split(":")[1]) for f in findings if f.startswith("src/a/bad.cpp:"))
         others = [f for f in findings if not f.startswith("src/a/bad.cpp:")]
@@ -319,11 +268,7 @@ bool FileExists(const std::string& f);
     return 0 if ok else 1
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    args = [a for a in argv if not a.startswith("--")]
-    top = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+def check(top):
     findings, count = scan(top)
     if count == 0:
         print("no source found under %s" % top)
@@ -339,4 +284,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    checklib.main(check, self_test)

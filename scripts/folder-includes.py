@@ -18,6 +18,8 @@ import os
 import re
 import sys
 
+import checklib
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE = (".h", ".hpp", ".cpp", ".cc")
 
@@ -25,27 +27,24 @@ SOURCE = (".h", ".hpp", ".cpp", ".cc")
 def folder_graph(top):
     src = os.path.join(top, "src")
     edges = {}
-    for folder, _, files in os.walk(src):
+    for _, path in checklib.sources(top, ["src"], SOURCE):
+        folder = os.path.dirname(path)
         here = os.path.relpath(folder, src)
-        for name in files:
-            if not name.endswith(SOURCE):
+        for line in checklib.read(path).split("\n"):
+            m = INCLUDE.match(line)
+            if not m:
                 continue
-            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                for line in f:
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    for base in (folder, src, top):
-                        target = os.path.normpath(os.path.join(base, m.group(1)))
-                        if os.path.isfile(target):
-                            break
-                    else:
-                        continue
-                    if not target.startswith(src + os.sep):
-                        continue
-                    there = os.path.relpath(os.path.dirname(target), src)
-                    if there != here:
-                        edges.setdefault(here, set()).add(there)
+            for base in (folder, src, top):
+                target = os.path.normpath(os.path.join(base, m.group(1)))
+                if os.path.isfile(target):
+                    break
+            else:
+                continue
+            if not target.startswith(src + os.sep):
+                continue
+            there = os.path.relpath(os.path.dirname(target), src)
+            if there != here:
+                edges.setdefault(here, set()).add(there)
     return edges
 
 
@@ -87,7 +86,7 @@ def under(folder, prefixes):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--top", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--top", default=checklib.CHECKOUT)
     parser.add_argument("--allow", action="append", default=[])
     parser.add_argument("prefixes", nargs="*")
     args = parser.parse_args()

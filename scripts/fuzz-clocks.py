@@ -17,11 +17,12 @@ when there is no fuzz/ folder or no fuzzclock.h (the layout changed).
 import os
 import re
 import sys
-import tempfile
+
+import checklib
 
 CLOCK = re.compile(r'\b(steady_clock|system_clock|high_resolution_clock|clock_gettime|gettimeofday|ftime)\b'
                    r'|\bstd::clock\s*\(|(?<![\w.>:])clock\s*\(\s*\)|(?<![\w.>:])time\s*\(\s*(nullptr|NULL|0)?\s*\)')
-OWN = os.path.join("fuzz", "platform", "fuzzclock.h")
+OWN = "fuzz/platform/fuzzclock.h"
 
 
 def check(top):
@@ -30,56 +31,39 @@ def check(top):
         print(f"{fuzz}: no fuzz folder or no {OWN}", file=sys.stderr)
         return 2
     problems = []
-    for folder, _, files in os.walk(fuzz):
-        for name in sorted(files):
-            path = os.path.join(folder, name)
-            if not name.endswith((".h", ".cpp")) or os.path.relpath(path, top) == OWN:
-                continue
-            with open(path, encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, 1):
-                    code = re.sub(r'"(\\.|[^"\\])*"', '""', line.split("//")[0])
-                    if CLOCK.search(code):
-                        problems.append(f"{path}:{number}: reads a clock; use fuzzdriver::TProcessorTimer "
-                                        f"(a limit) or TRunClock (how long a run goes on)")
+    for rel, path in checklib.sources(top, ["fuzz"]):
+        if rel == OWN:
+            continue
+        for number, code in checklib.code_lines(checklib.read(path)):
+            if CLOCK.search(code):
+                problems.append(f"{path}:{number}: reads a clock; use fuzzdriver::TProcessorTimer "
+                                f"(a limit) or TRunClock (how long a run goes on)")
     for p in problems:
         print(p)
     return 1 if problems else 0
 
 
 def self_test():
-    with tempfile.TemporaryDirectory() as top:
-        os.makedirs(os.path.join(top, "fuzz", "platform"))
-        os.makedirs(os.path.join(top, "fuzz", "model"))
-        with open(os.path.join(top, OWN), "w") as f:
-            f.write("auto t = std::chrono::steady_clock::now();\n")
-        driver = os.path.join(top, "fuzz", "model", "driver.cpp")
+    with checklib.planted({OWN: "auto t = std::chrono::steady_clock::now();\n"}) as top:
 
         def run(text):
-            with open(driver, "w") as f:
-                f.write(text)
-            quiet = open(os.devnull, "w")
-            saved, sys.stdout = sys.stdout, quiet
-            try:
-                return check(top)
-            finally:
-                sys.stdout = saved
-                quiet.close()
+            checklib.plant(top, {"fuzz/model/driver.cpp": text})
+            return checklib.quietly(check, top)[0]
 
         results = (
             run("const fuzzdriver::TProcessorTimer timer;\n// steady_clock in a comment\nLog(\"time()\");\n"
-                "#include \"rose_clock_series.h\"\nx.time();\n"),
+                "#include \"rose_clock_series.h\"\nx.time();\n/* steady_clock\n   in a comment */\n"),
             run("const auto start = std::chrono::steady_clock::now();\n"),
             run("std::time_t t = time(nullptr);\n"),
             run("clock_t c = clock();\n"),
+            run("Log(\"see http://x\"); const auto t = time(nullptr);\n"),
         )
-        if results != (0, 1, 1, 1):
-            print(f"self-test failed: {results} instead of (0, 1, 1, 1)")
+        if results != (0, 1, 1, 1, 1):
+            print(f"self-test failed: {results} instead of (0, 1, 1, 1, 1)")
             return 1
     print("self-test passed")
     return 0
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--self-test"]:
-        sys.exit(self_test())
-    sys.exit(check(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))
+    checklib.main(check, self_test)

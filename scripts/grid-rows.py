@@ -16,9 +16,9 @@ in src/), and reports:
   grid-rows.py [TOP]        checks the tree; exits 1 on a finding
   grid-rows.py --self-test  checks that the patterns find what they should
 """
-import os
 import re
-import sys
+
+import checklib
 
 BASE = "TCustomChartGrid"
 MAPPING = {"DataRow"}
@@ -50,51 +50,27 @@ def grid_classes(sources):
 
 
 def functions(text, classes):
-    """(class, function, first line number, body lines) of each member defined at the top level."""
-    head = re.compile(r"^[^\s/#].*\b(" + "|".join(sorted(classes)) + r")::(~?\w+)\s*\(")
-    lines = text.splitlines()
-    i = 0
-    while i < len(lines):
-        m = head.match(lines[i])
-        if not m:
-            i += 1
-            continue
-        start = i
-        # A one-line body ends on its own line; otherwise at the closing brace in the first column.
-        if lines[i].rstrip().endswith("}") and lines[i].count("{") == lines[i].count("}"):
-            end = i
-        else:
-            end = i + 1
-            while end < len(lines) and not lines[end].startswith("}"):
-                end += 1
-        yield m.group(1), m.group(2), start + 1, lines[start:end + 1]
-        i = end + 1
+    """(class, function, first line number, its lines, their code) of each member defined at the top level."""
+    lines = text.split("\n")
+    code = [line for _, line in checklib.code_lines(text)]
+    for name, first, count in checklib.functions(lines):
+        parts = name.split("::")
+        if len(parts) >= 2 and parts[-2] in classes:
+            yield parts[-2], parts[-1], first, lines[first - 1:first - 1 + count], code[first - 1:first - 1 + count]
 
 
 def findings(sources):
     out = []
     classes = grid_classes(sources)
     for path, text in sorted(sources.items()):
-        for cls, name, first, body in functions(text, classes):
+        for cls, name, first, body, code in functions(text, classes):
             for k, line in enumerate(body):
-                code = line.split("//")[0]
                 where = f"{path}:{first + k}: {cls}::{name}"
-                if name not in MAPPING and ROW_ARITHMETIC.search(code):
+                if name not in MAPPING and ROW_ARITHMETIC.search(code[k]):
                     out.append(f"{where} turns a row into a point itself (use RowPoint): {line.strip()}")
-                if name not in APPENDING and ADDS_POINT.search(code):
+                if name not in APPENDING and ADDS_POINT.search(code[k]):
                     out.append(f"{where} adds a point itself (use RowPoint or AppendNullPoint): {line.strip()}")
     return out
-
-
-def read_tree(top):
-    sources = {}
-    for folder, _, files in os.walk(os.path.join(top, "src")):
-        for name in files:
-            if name.endswith((".cpp", ".h")):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    sources[os.path.relpath(path, top)] = f.read()
-    return sources
 
 
 def self_test():
@@ -108,6 +84,9 @@ def self_test():
             "void TCustomChartGrid::SetCurrentColor(TColor c) {",
             "  s->SetPointColor(Row() - HeaderRows(), c);",
             "}",
+            "TMyGrid::TMyGrid(TComponent* AOwner) : TCustomChartGrid(AOwner) {",
+            "  Series->AddXY(0, 0);",
+            "}",
             "void TMyGrid::Edit(int ARow) {",
             "  while (s->Count() <= ARow - 2) s->AddBlankValue();",
             "  const TGridCoord cell = MouseCoord(X, Y);",
@@ -116,7 +95,8 @@ def self_test():
         ]),
     }
     got = findings(sources)
-    expected = [("SetCurrentColor", "a row into"), ("Edit", "a row into"), ("Edit", "adds a point")]
+    expected = [("SetCurrentColor", "a row into"), ("TMyGrid", "adds a point"), ("Edit", "a row into"),
+                ("Edit", "adds a point")]
     ok = len(got) == len(expected) and all(
         any(f"::{name}" in g and what in g for g in got) for name, what in expected)
     for g in got:
@@ -125,12 +105,8 @@ def self_test():
     return 0 if ok else 1
 
 
-def main():
-    if "--self-test" in sys.argv[1:]:
-        return self_test()
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    top = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
-    sources = read_tree(top)
+def check(top):
+    sources = checklib.read_tree(top, ["src"])
     classes = grid_classes(sources)
     count = sum(1 for text in sources.values() for _ in functions(text, classes))
     if count == 0:
@@ -144,4 +120,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    checklib.main(check, self_test)

@@ -11,42 +11,28 @@ engine/) takes another path: this lists each one and exits 1.
   library-loads.py [TOP]      check the tree (default: the current folder)
   library-loads.py --self-test
 """
-import os
 import re
-import sys
 
-LOADER = os.path.join('src', 'platform', 'rtl', 'dynlib.cpp')
+import checklib
+
+LOADER = 'src/platform/rtl/dynlib.cpp'
 FOLDERS = ('src', 'app', 'engine')
 SOURCE = ('.h', '.hpp', '.cpp', '.cc', '.c')
 LOAD = re.compile(r'(?<![\w.>:])(?:::)?\b(dlopen|dlmopen)\s*\(|\b(QLibrary|QPluginLoader)\b')
 
 
-def without_comments(text):
-    text = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), text, flags=re.S)
-    text = re.sub(r'//[^\n]*', '', text)
-    return re.sub(r'"(?:\\.|[^"\\])*"', '""', text)
-
-
 def findings(path, text):
-    code = without_comments(text)
-    return [f'{path}:{code.count(chr(10), 0, m.start()) + 1}: {m.group(1) or m.group(2)} loads a library past '
+    code = checklib.code_of(text)
+    return [f'{path}:{checklib.line_of(code, m.start())}: {m.group(1) or m.group(2)} loads a library past '
             f'LoadLibrary' for m in LOAD.finditer(code)]
 
 
 def check(top):
     lines, seen = [], 0
-    for folder in FOLDERS:
-        for here, _, files in os.walk(os.path.join(top, folder)):
-            for name in sorted(files):
-                if not name.endswith(SOURCE):
-                    continue
-                path = os.path.join(here, name)
-                relative = os.path.relpath(path, top)
-                seen += 1
-                if relative == LOADER:
-                    continue
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    lines += findings(relative, f.read())
+    for relative, path in checklib.sources(top, FOLDERS, SOURCE):
+        seen += 1
+        if relative != LOADER:
+            lines += findings(relative, checklib.read(path))
     if not seen:
         print('library-loads: no source file found: the pattern broke')
         return 2
@@ -68,11 +54,5 @@ def self_test():
     return 1 if failures else 0
 
 
-def main():
-    if sys.argv[1:2] == ['--self-test']:
-        return self_test()
-    return check(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.'))
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    checklib.main(check, self_test, '.')

@@ -14,12 +14,12 @@ ends at the first line that is a lone closing brace in the first column.
 Prints each place that sets them otherwise and exits 1 when there is one; 2
 when ShapeOf was not found (the reader broke). --self-test checks the reader.
 """
-import os
 import re
-import sys
 
-FOLDER = os.path.join("engine", "zudezez")
-HOME = os.path.join("engine", "zudezez", "core", "peaks.cpp")
+import checklib
+
+FOLDER = "engine/zudezez"
+HOME = FOLDER + "/core/peaks.cpp"
 SET = re.compile(r"\b\w+(?:\.\w+)*\.(H|Mix)\s*=(?!=)\s*(.*)$")
 # A copy of another peak's value: q.H, d.H.V, p.Mix.
 COPY = re.compile(r"^\w+(?:\.\w+)*\.(H|Mix)(?:\.V)?\s*;")
@@ -29,12 +29,11 @@ SHAPE_OF = re.compile(r"^void ShapeOf\(")
 def offences(name, lines):
     """The lines of one file that set a peak's H or Mix other than by a copy."""
     found, inside, seen = [], False, False
-    for number, line in enumerate(lines, 1):
+    for number, code, line in checklib.numbered(lines):
         if name == HOME and SHAPE_OF.match(line):
             inside = seen = True
         elif inside and line.rstrip() == "}":
             inside = False
-        code = line.split("//", 1)[0]
         match = SET.search(code)
         if not match or inside or COPY.match(match.group(2).strip()):
             continue
@@ -43,17 +42,8 @@ def offences(name, lines):
 
 
 def scan(top):
-    found, seen = [], False
-    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
-        for file in sorted(files):
-            if not file.endswith((".cpp", ".h")):
-                continue
-            path = os.path.join(folder, file)
-            with open(path, encoding="utf-8") as f:
-                more, home = offences(os.path.relpath(path, top), f.read().split("\n"))
-            found += more
-            seen = seen or home
-    return found, seen
+    results = [offences(rel, lines) for rel, lines in checklib.file_lines(top, [FOLDER])]
+    return [f for found, _ in results for f in found], any(seen for _, seen in results)
 
 
 def self_test():
@@ -62,8 +52,8 @@ def self_test():
             "  shape.H = q.H;", "  if (a.H == b.H) return;", "}"]
     bad = ["void Widen(TPeakOf<double>& peak) {", "  peak.H = 2 * peak.H;", "  peak.Mix = 1.2;  // past 1", "}"]
     home, _ = offences(HOME, good)
-    other, _ = offences(os.path.join(FOLDER, "core", "pattern.cpp"), good[5:] + bad)
-    moved, _ = offences(os.path.join(FOLDER, "core", "pattern.cpp"), good[:5])
+    other, _ = offences(FOLDER + "/core/pattern.cpp", good[5:] + bad)
+    moved, _ = offences(FOLDER + "/core/pattern.cpp", good[:5])
     if home or [n for _, n, _ in other] != [8, 9] or len(moved) != 2:
         print("self-test: home %s, elsewhere %s, moved %s" % (home, other, moved))
         return 1
@@ -71,10 +61,7 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def check(top):
     found, seen = scan(top)
     if not seen:
         print("ShapeOf was not found in %s: the scan is broken" % HOME)
@@ -85,4 +72,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

@@ -18,7 +18,8 @@ TProfile(n) and TProfile{n} with a positive literal n. Prints each and exits
 """
 import os
 import re
-import sys
+
+import checklib
 
 FOLDER = "tests"
 LITERAL = re.compile(r"(?:\bProfileFromNumber\s*\(|\bstatic_cast<\s*TProfile\s*>\s*\(|\bTProfile\s*[({])"
@@ -27,8 +28,7 @@ LITERAL = re.compile(r"(?:\bProfileFromNumber\s*\(|\bstatic_cast<\s*TProfile\s*>
 
 def offences(name, lines):
     found = []
-    for number, line in enumerate(lines, 1):
-        code = re.sub(r'"(?:[^"\\]|\\.)*"', '""', line).split("//", 1)[0]
+    for number, code, line in checklib.numbered(lines):
         for match in LITERAL.finditer(code):
             if int(match.group(1), 0) > 0:
                 found.append((name, number, line.strip()))
@@ -38,12 +38,8 @@ def offences(name, lines):
 
 def scan(top):
     found = []
-    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
-        for file in sorted(files):
-            if file.endswith((".cpp", ".h")):
-                path = os.path.join(folder, file)
-                with open(path, encoding="utf-8") as f:
-                    found += offences(os.path.relpath(path, top), f.read().split("\n"))
+    for rel, lines in checklib.file_lines(top, [FOLDER]):
+        found += offences(rel, lines)
     return found
 
 
@@ -68,10 +64,7 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if "--self-test" in argv:
-        return self_test()
-    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def check(top):
     if not os.path.isdir(os.path.join(top, FOLDER)):
         print("no %s folder under %s" % (FOLDER, top))
         return 2
@@ -83,4 +76,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    checklib.main(check, self_test)

@@ -20,7 +20,8 @@ import fnmatch
 import os
 import re
 import subprocess
-import sys
+
+import checklib
 
 EXTENSIONS = ('.h', '.cpp', '.hpp', '.md', '.py', '.txt', '.cmake', '.inp', '.mac', '.sh', '.conf', '.json',
               '.exp', '.cif', '.pcr', '.ins', '.xy', '.dat', '.gsa', '.raw', '.xlsx', '.xls', '.ini', '.in')
@@ -81,29 +82,16 @@ def index_by_base(paths):
 
 def self_test():
     """A map left behind by a move fails; the same map after it is mended passes."""
-    import tempfile
-    with tempfile.TemporaryDirectory() as top:
-        os.makedirs(os.path.join(top, 'src', 'lib', 'sub'))
-        os.makedirs(os.path.join(top, 'tests', 'lib'))
-        for f in ('src/lib/sub/kept.h', 'tests/lib/test_kept.cpp'):
-            open(os.path.join(top, f), 'w').close()
-        readme = os.path.join(top, 'src', 'lib', 'README.md')
+    with checklib.planted({'src/lib/sub/kept.h': '', 'tests/lib/test_kept.cpp': ''}) as top:
         results = []
         for text in ('`kept.h`, `sub/` and `test_kept.cpp`; `moved.h` went away.\n',
                      '`kept.h`, `sub/` and `test_kept.cpp`.\n'):
-            with open(readme, 'w') as f:
-                f.write(text)
+            checklib.plant(top, {'src/lib/README.md': text})
             results.append(check(top))
     if results != [1, 0]:
         print(f'readme-paths self test: exit codes {results}, expected [1, 0]')
         return 1
     return 0
-
-
-def main():
-    if sys.argv[1:2] == ['--self-test']:
-        return self_test()
-    return check(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.'))
 
 
 def check(top):
@@ -134,4 +122,4 @@ def check(top):
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    checklib.main(check, self_test, '.')

@@ -24,8 +24,8 @@ when there is one (2 when no window was found at all: the scan broke).
 """
 import os
 import re
-import sys
-import tempfile
+
+import checklib
 
 WINDOWS = ["src/app", "app"]
 TABLE_TEST = "tests/app/test_typednumbers.cpp"
@@ -49,54 +49,13 @@ ALLOWED = [
 ]
 
 
-def strip(text):
-    """The code without comments and string or character literals (lines kept)."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            i = n if j < 0 else j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("\n" * text.count("\n", i, j))
-            i = j
-        elif c in "\"'":
-            m = re.match(r'R"([^(]*)\(', text[i:]) if c == '"' and i > 0 and text[i - 1] == "R" else None
-            if m:
-                end = text.find(")" + m.group(1) + '"', i)
-                j = n if end < 0 else end + len(m.group(1)) + 2
-            else:
-                j = i + 1
-                while j < n and text[j] != c and text[j] != "\n":
-                    j += 2 if text[j] == "\\" else 1
-                j += 1
-            out.append(c + c)
-            out.append("\n" * text.count("\n", i, min(j, n)))
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
-def sources(top, folders):
-    for folder in folders:
-        for root, _, names in os.walk(os.path.join(top, folder)):
-            for name in sorted(names):
-                if name.endswith((".cpp", ".h")):
-                    path = os.path.join(root, name)
-                    yield os.path.relpath(path, top).replace(os.sep, "/"), path
-
-
 def window_classes(top, rel):
     """The form classes of a window unit: those its header (the unit's name up to a '_') declares."""
     folder, name = os.path.split(rel)
     header = os.path.join(top, folder, name.split("_")[0].rsplit(".", 1)[0] + ".h")
     if not os.path.exists(header):
         return []
-    code = strip(open(header, encoding="utf-8").read())
+    code = checklib.code_of(checklib.read(header))
     return re.findall(r"\bclass\s+(\w+)\s*(?:final\s*)?:\s*public\s+T\w*(?:Form|Dlg|Dialog)\b", code)
 
 
@@ -106,10 +65,10 @@ def check(top):
                             "|".join(["GetCellFloat", "GetCellFloatAll", "GetCellInt"]) + r")\s*\(")
     floats = re.compile(r"\b(" + "|".join(FLOAT_EDITORS) + r")\b")
     table = os.path.join(top, TABLE_TEST)
-    tested = strip(open(table, encoding="utf-8").read()) if os.path.exists(table) else ""
-    for rel, path in sources(top, WINDOWS):
+    tested = checklib.code_of(checklib.read(table)) if os.path.exists(table) else ""
+    for rel, path in checklib.sources(top, WINDOWS):
         windows += 1
-        code = strip(open(path, encoding="utf-8").read())
+        code = checklib.code_of(checklib.read(path))
         for number, line in enumerate(code.split("\n"), 1):
             for m in conversion.finditer(line):
                 name = m.group(1) or m.group(2)
@@ -141,15 +100,6 @@ def check(top):
 
 
 def self_test():
-    def tree(files):
-        top = tempfile.mkdtemp()
-        for rel, text in files.items():
-            path = os.path.join(top, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-        return top
-
     window = {"src/app/editors/w.h": "class TWForm : public TForm {};\n",
               "src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); }\n",
               TABLE_TEST: "TWForm\n"}
@@ -170,25 +120,13 @@ def self_test():
     for name, change, expected in cases:
         files = dict(window)
         files.update(change)
-        top = tree(files)
-        with open(os.devnull, "w") as quiet:
-            stdout, sys.stdout = sys.stdout, quiet
-            try:
-                got = check(top)
-            finally:
-                sys.stdout = stdout
+        with checklib.planted(files) as top:
+            got, _ = checklib.quietly(check, top)
         if got != expected:
             print(f"typed-numbers self test, {name}: exit {got}, expected {expected}")
             failed = 1
     return failed
 
 
-def main():
-    if sys.argv[1:2] == ["--self-test"]:
-        return self_test()
-    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    return check(top)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    checklib.main(check, self_test)

@@ -19,7 +19,8 @@ the check on a small tree it writes.
 """
 import os
 import re
-import sys
+
+import checklib
 
 PROGRAM = ["src", "app", "engine"]
 WINDOWS = ["src/app", "app"]
@@ -45,70 +46,21 @@ DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox)\s*\(")
 HAS_NO = re.compile(r"\bmbNo\b|\bMB_YESNO\b|\bMB_YESNOCANCEL\b")
 
 
-def without_comments(text):
-    """The text with comments blanked (lines kept), string literals as they are."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
-def call_text(text, start):
+def call_text(text, code, start):
     """The call whose opening parenthesis ends the match at start, to its closing one."""
-    depth, i, n = 0, start, len(text)
-    while i < n:
-        c = text[i]
-        if c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            i = j + 1
-            continue
-        if c == "(":
-            depth += 1
-        elif c == ")":
-            depth -= 1
-            if depth == 0:
-                return text[start:i + 1]
-        i += 1
-    return text[start:]
-
-
-def sources(top, folders):
-    for folder in folders:
-        for d, _, files in os.walk(os.path.join(top, folder)):
-            for f in sorted(files):
-                if f.endswith(EXTENSIONS):
-                    path = os.path.join(d, f)
-                    yield os.path.relpath(path, top).replace(os.sep, "/"), path
+    end = checklib.closing(code, start)
+    return text[start:] if end is None else text[start:end + 1]
 
 
 def check(top, quiet=False):
     breaches, read = [], 0
     found_listed = set()
-    for rel, path in sources(top, PROGRAM):
+    for rel, path in checklib.sources(top, PROGRAM, EXTENSIONS):
         read += 1
-        with open(path, encoding="utf-8", errors="replace") as f:
-            text = without_comments(f.read())
-        line = lambda at: text.count("\n", 0, at) + 1
+        # The questions are told by their texts: the strings stay.
+        text = checklib.code_of(checklib.read(path), checklib.keep)
+        code = checklib.code_of(text)
+        line = lambda at: checklib.line_of(text, at)
         if not rel.startswith(FLAG_HOME + "."):
             for m in ASSIGNED.finditer(text):
                 breaches.append(f"{rel}:{line(m.start())}: ModelChanged is assigned; it is told by the model itself "
@@ -120,7 +72,7 @@ def check(top, quiet=False):
         if rel == QUESTION_HOME or not any(rel.startswith(w + "/") for w in WINDOWS):
             continue
         for m in DIALOG.finditer(text):
-            call = call_text(text, m.end() - 1)
+            call = call_text(text, code, m.end() - 1)
             if not HAS_NO.search(call):
                 continue
             listed = [q for q in QUESTIONS_WITHOUT_LOSS if q[0] == rel and q[1] in call]
@@ -143,7 +95,6 @@ def check(top, quiet=False):
 
 
 def self_test():
-    import tempfile
     clean = {
         FLAG_HOME + ".cpp": "TModelChangedFlag& TModelChangedFlag::operator=(bool c) { return *this; }\n"
                             "TModelChangedFlag ModelChanged;\n",
@@ -165,19 +116,12 @@ def self_test():
         (QUESTIONS_WITHOUT_LOSS[0][0], ""),  # a listed question gone
     ]
     results = []
-    with tempfile.TemporaryDirectory() as top:
-        def write(files):
-            for rel, text in files.items():
-                path = os.path.join(top, rel)
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(text)
-        write(clean)
+    with checklib.planted(clean) as top:
         results.append(check(top, quiet=True))
         for rel, text in breaking:
-            write({rel: text})
+            checklib.plant(top, {rel: text})
             results.append(check(top, quiet=True))
-            write({rel: clean.get(rel, "")})
+            checklib.plant(top, {rel: clean.get(rel, "")})
     want = [0] + [1] * len(breaking)
     if results != want:
         print(f"unsaved-work self test: exit codes {results}, expected {want}")
@@ -186,11 +130,5 @@ def self_test():
     return 0
 
 
-def main():
-    if sys.argv[1:2] == ["--self-test"]:
-        return self_test()
-    return check(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "."))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    checklib.main(check, self_test, ".")

@@ -26,6 +26,8 @@ import os
 import re
 import sys
 
+import checklib
+
 PRODUCT = ["src", "app", "engine"]
 # The program's own folders; the rest of src/ holds the component libraries,
 # whose interface is public whether or not the program calls all of it (a
@@ -58,25 +60,18 @@ BRACE = re.compile(r"[{}]")
 STOP = re.compile(r"[;:{}\n]")
 
 
-LEXEME = re.compile(r'//[^\n]*|/\*.*?(?:\*/|\Z)|(?<![\w])R"([^(\s]*)\(.*?(?:\)\1"|\Z)|"((?:\\.|[^"\\\n])*)"?|'
-                    r"(?<![\w])'((?:\\.|[^'\\\n])*)'?", re.S)
-
-
 def strip(text):
     """The code with comments blanked and string literals emptied (their
     texts returned, for the whole-literal match); offsets and newlines of
     the code are kept."""
     literals = []
 
-    def blank(m):
-        lexeme = m.group(0)
-        if lexeme.startswith("/"):
-            return re.sub(r"[^\n]", " ", lexeme)
-        if m.group(2) is not None:
-            literals.append(m.group(2))
-        return lexeme[0] + re.sub(r"[^\n]", " ", lexeme[1:-1]) + lexeme[-1] if len(lexeme) > 1 else lexeme
+    def take(literal):
+        if literal.startswith('"'):
+            literals.append(literal[1:-1] if len(literal) > 1 and literal.endswith('"') else literal[1:])
+        return checklib.blank(literal)
 
-    return LEXEME.sub(blank, text), literals
+    return checklib.code_of(text, take), literals
 
 
 def blank_preprocessor(code):
@@ -253,15 +248,6 @@ def pasted_names(rules, code):
     return names
 
 
-def files_under(top, folders):
-    for folder in folders:
-        for d, dirs, fs in os.walk(os.path.join(top, folder)):
-            dirs[:] = sorted(x for x in dirs if not x.startswith((".", "build")))
-            for f in sorted(fs):
-                if f.endswith(EXTENSIONS):
-                    yield os.path.join(d, f)
-
-
 def scan(sources, libraries=True):
     """sources: (path, text, is_product). Returns {name: (declaring paths)}
     unused, {name: paths} named only outside the product, and the number
@@ -354,13 +340,9 @@ def main(argv):
         return self_test()
     show_tests_only = "--tests-only" in argv
     libraries = "--libraries" in argv
-    args = [a for a in argv if not a.startswith("--")]
-    top = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
-    sources = []
-    for path in files_under(top, PRODUCT + ELSEWHERE):
-        rel = os.path.relpath(path, top)
-        with open(path, encoding="utf-8", errors="replace") as f:
-            sources.append((rel, f.read(), rel.split(os.sep)[0] in PRODUCT))
+    top = checklib.top_of(argv)
+    sources = [(rel, checklib.read(path), rel.split("/")[0] in PRODUCT)
+               for rel, path in checklib.sources(top, PRODUCT + ELSEWHERE, EXTENSIONS, skip_folders=(".", "build"))]
     unused, tests_only, count = scan(sources, libraries)
     if count == 0:
         print("no function found: the reader broke")

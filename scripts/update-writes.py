@@ -22,13 +22,14 @@ added later is tried against a target changed since it was judged too.
 """
 import os
 import re
-import sys
 
-WRITER = os.path.join('src', 'webupdate', 'update_writes.cpp')
-WRITER_HEADER = os.path.join('src', 'webupdate', 'update_writes.h')
-TABLE_TEST = os.path.join('tests', 'webupdate', 'test_places.cpp')
+import checklib
+
+WRITER = 'src/webupdate/update_writes.cpp'
+WRITER_HEADER = 'src/webupdate/update_writes.h'
+TABLE_TEST = 'tests/webupdate/test_places.cpp'
 TABLE = 'AJudgedTargetIsWrittenWhereItWasJudgedOrNotAtAll'
-FOLDER = os.path.join('src', 'webupdate')
+FOLDER = 'src/webupdate'
 SOURCE = ('.h', '.hpp', '.cpp', '.cc')
 
 # The system's and the C library's routines that change the file system.
@@ -47,37 +48,16 @@ FOPEN = re.compile(r'\b(?:fopen|fdopen|freopen)\s*\(([^;]*)')
 DECOMPRESS = re.compile(r'->\s*(?:extract|decompress)\s*\(([^;]*)\)')
 
 
+def words_only(literal):
+    """A string's names are words, not calls: its parentheses go."""
+    return literal.replace('(', ' ') if literal.lstrip('uUL8R').startswith('"') else literal
+
+
 def code_of(text):
-    """The text with comments blanked and string contents kept apart: a
-    mention in a comment is no call. Strings stay (the modes of fopen are
-    strings), but a routine's name inside one is no call either."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        if text.startswith('//', i):
-            end = text.find('\n', i)
-            i = n if end < 0 else end
-        elif text.startswith('/*', i):
-            end = text.find('*/', i + 2)
-            i = n if end < 0 else end + 2
-        elif text[i] == '"':
-            j = i + 1
-            while j < n and text[j] != '"':
-                j += 2 if text[j] == '\\' else 1
-            body = text[i + 1:j]
-            # Names in a string are words, not calls.
-            out.append('"' + re.sub(r'\(', ' ', body) + '"')
-            i = j + 1
-        elif text[i] == "'":
-            j = i + 1
-            while j < n and text[j] != "'":
-                j += 2 if text[j] == '\\' else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        else:
-            out.append(text[i])
-            i += 1
-    return ''.join(out)
+    """The text with comments blanked: a mention in a comment is no call.
+    Strings stay (the modes of fopen are strings), but a routine's name
+    inside one is no call either."""
+    return checklib.code_of(text, words_only)
 
 
 def findings(path, text):
@@ -85,7 +65,7 @@ def findings(path, text):
     found = []
 
     def line_of(at):
-        return code.count('\n', 0, at) + 1
+        return checklib.line_of(code, at)
 
     for m in CALL.finditer(code):
         found.append((line_of(m.start()), m.group(2) + '()'))
@@ -105,15 +85,8 @@ def findings(path, text):
 
 def balanced(code, open_paren):
     """The text between the '(' at open_paren and its ')'; None when unbalanced."""
-    depth = 0
-    for i in range(open_paren, len(code)):
-        if code[i] == '(':
-            depth += 1
-        elif code[i] == ')':
-            depth -= 1
-            if depth == 0:
-                return code[open_paren + 1:i]
-    return None
+    end = checklib.closing(code, open_paren)
+    return None if end is None else code[open_paren + 1:end]
 
 
 def judged_writers(header):
@@ -144,26 +117,15 @@ def check(top):
         print(f'update-writes: no {FOLDER} under {top}')
         return 2
     lines, seen = [], 0
-    for here, _, files in os.walk(folder):
-        for name in sorted(files):
-            if not name.endswith(SOURCE):
-                continue
-            path = os.path.join(here, name)
-            relative = os.path.relpath(path, top)
-            if relative == WRITER:
-                continue
+    for relative, path in checklib.sources(top, [FOLDER], SOURCE):
+        if relative != WRITER:
             seen += 1
-            with open(path, encoding='utf-8', errors='replace') as f:
-                lines += findings(relative, f.read())
+            lines += findings(relative, checklib.read(path))
     if not seen:
         print('update-writes: no source file found: the pattern broke')
         return 2
     try:
-        with open(os.path.join(top, WRITER_HEADER), encoding='utf-8') as f:
-            header = f.read()
-        with open(os.path.join(top, TABLE_TEST), encoding='utf-8') as f:
-            test = f.read()
-        lines += untried(header, test)
+        lines += untried(checklib.read(os.path.join(top, WRITER_HEADER)), checklib.read(os.path.join(top, TABLE_TEST)))
     except OSError as e:
         lines.append(f'update-writes: cannot read {e.filename}')
     for line in lines:
@@ -203,6 +165,10 @@ def self_test():
     for snippet in fine:
         if findings('x.cpp', snippet):
             failures.append(f'found wrongly: {snippet}')
+    # A finding is told at its line, past a comment of several lines too.
+    said = findings('x.cpp', '/* std::rename(a, b)\n   was here */\n::unlink(name.c_str());')
+    if len(said) != 1 or not said[0].startswith('x.cpp:3: unlink()'):
+        failures.append(f'after a comment of two lines: {said}, want unlink() at line 3')
     header = """
 bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
 bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
@@ -228,11 +194,5 @@ TEST(UpdatePlaces, After) { AppendToLog(x, y); }
     return 1 if failures else 0
 
 
-def main():
-    if sys.argv[1:2] == ['--self-test']:
-        return self_test()
-    return check(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.'))
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    checklib.main(check, self_test, '.')

@@ -14,9 +14,10 @@ Prints each window without the rule and each place that steps around it and
 exits 1 when there is one (2 when no window was found: the pattern broke).
 --list prints the windows found; --self-test checks the check on a small tree.
 """
-import os
 import re
 import sys
+
+import checklib
 
 RULE_FILE = 'src/app/components/positionsaver.cpp'
 WINDOW = re.compile(r'^\s*class\s+(T\w+)\s*(?:final\s*)?:\s*public\s+T(?:Custom)?Form\b', re.M)
@@ -24,17 +25,9 @@ AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\bPlaceBesideOpener\s*\()')
 
 
 def sources(top, folders, extensions):
-    for folder in folders:
-        for d, _, files in os.walk(os.path.join(top, folder)):
-            for f in sorted(files):
-                if f.endswith(extensions):
-                    path = os.path.join(d, f)
-                    yield os.path.relpath(path, top), open(path, encoding='utf-8').read()
-
-
-def strip_comments(text):
-    text = re.sub(r'/\*.*?\*/', '', text, flags=re.S)
-    return re.sub(r'//[^\n]*', '', text)
+    """(path, code) of the sources, comments blanked (lines kept)."""
+    for rel, path in checklib.sources(top, folders, extensions):
+        yield rel, checklib.code_of(checklib.read(path), checklib.keep)
 
 
 def constructor_body(text, cls):
@@ -70,7 +63,7 @@ def windows(top):
     """{class: header} of every window of the program."""
     found = {}
     for path, text in sources(top, ['src/app'], ('.h',)):
-        for cls in WINDOW.findall(strip_comments(text)):
+        for cls in WINDOW.findall(text):
             found[cls] = path
     return found
 
@@ -86,7 +79,6 @@ def check(top, listing=False):
         return 0
     bodies = {}
     for path, text in sources(top, ['src/app'], ('.cpp',)):
-        text = strip_comments(text)
         for cls in found:
             if cls not in bodies:
                 body = constructor_body(text, cls)
@@ -102,7 +94,7 @@ def check(top, listing=False):
     for path, text in sources(top, ['src', 'app'], ('.h', '.cpp')):
         if path.startswith(RULE_FILE[:-4]):
             continue
-        for n, line in enumerate(strip_comments(text).split('\n'), 1):
+        for n, line in enumerate(text.split('\n'), 1):
             if AROUND.search(line):
                 problems.append(f'{path}:{n}: places a window around the placement rule: {line.strip()}')
     for p in problems:
@@ -111,30 +103,23 @@ def check(top, listing=False):
 
 
 def self_test():
-    """A window without the rule and a placement around it fail; mended, the tree passes."""
-    import tempfile
-    with tempfile.TemporaryDirectory() as top:
-        files = {
-            'src/app/a/good.h': 'class TGood : public TForm {\n public:\n  TGood();\n};\n',
-            'src/app/a/good.cpp': 'TGood::TGood() : TForm(nullptr), FList{1, 2} {\n  KeepOnScreen(this);\n}\n',
-            'src/app/a/bad.h': 'class TBad : public TForm {};\n',
-            'src/app/a/bad.cpp': 'TBad::TBad(TComponent* o) : TForm(o) {\n  // KeepOnScreen(this);\n}\n'
-                                 'void TBad::Show() { PlaceBesideOpener(this); }\n',
-            'src/app/components/positionsaver.cpp': 'void Rule() { PlaceBesideOpener(f); f->OnPlace = g; }\n',
-        }
-        for name, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(top, name)), exist_ok=True)
-            with open(os.path.join(top, name), 'w') as f:
-                f.write(text)
-        import contextlib
-        import io
-        with contextlib.redirect_stdout(io.StringIO()) as said:
-            results = [check(top)]
-        if said.getvalue().count('\n') != 2:
-            print('window-placement self test: expected two findings, got:\n' + said.getvalue())
+    """A window without the rule and a placement around it fail, each told at
+    its line; mended, the tree passes."""
+    files = {
+        'src/app/a/good.h': 'class TGood : public TForm {\n public:\n  TGood();\n};\n',
+        'src/app/a/good.cpp': 'TGood::TGood() : TForm(nullptr), FList{1, 2} {\n  KeepOnScreen(this);\n}\n',
+        'src/app/a/bad.h': 'class TBad : public TForm {};\n',
+        'src/app/a/bad.cpp': 'TBad::TBad(TComponent* o) : TForm(o) {\n  /* KeepOnScreen(this);\n  */\n}\n'
+                             'void TBad::Show() { PlaceBesideOpener(this); }\n',
+        'src/app/components/positionsaver.cpp': 'void Rule() { PlaceBesideOpener(f); f->OnPlace = g; }\n',
+    }
+    with checklib.planted(files) as top:
+        result, said = checklib.quietly(check, top)
+        results = [result]
+        if said.count('\n') != 2 or 'src/app/a/bad.cpp:5: places a window' not in said:
+            print('window-placement self test: expected two findings, one at bad.cpp:5, got:\n' + said)
             return 1
-        with open(os.path.join(top, 'src/app/a/bad.cpp'), 'w') as f:
-            f.write('TBad::TBad(TComponent* o) : TForm(o) {\n  KeepOnScreen(this);\n}\n')
+        checklib.plant(top, {'src/app/a/bad.cpp': 'TBad::TBad(TComponent* o) : TForm(o) {\n  KeepOnScreen(this);\n}\n'})
         results.append(check(top))
     if results != [1, 0]:
         print(f'window-placement self test: exit codes {results}, expected [1, 0]')
@@ -148,7 +133,7 @@ def main():
         return self_test()
     listing = '--list' in args
     args = [a for a in args if a != '--list']
-    return check(os.path.abspath(args[0] if args else '.'), listing)
+    return check(checklib.top_of(args, '.'), listing)
 
 
 if __name__ == '__main__':
