@@ -11,6 +11,7 @@
 #include "app/main/preferences.h"
 #include "app/main/updatewindow.h"
 #include "mainwindowtest.h"
+#include "model/profiles.h"
 #include "platform/rtl/casterror.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
@@ -215,12 +216,28 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
 // The instrument page spells the profiles its own shorter way.
 TEST_F(PreferencesTest, TheProfileBoxListsTheProfilesInNumberOrder) {
   Run([this](TCustomForm*) {
-    const std::vector<std::string> expected = {
-        "Pseudo-Voigt(Riet asym)", "Pearson IV    (Riet asym)", "Voigt (Riet asym)", "Pseudo-Voigt (How. Asym)",
-        "Voigt (How. Asym)",       "Pseudo-Voigt (FCJ Asym)",   "Jorgensen (TOF)"};
-    EXPECT_EQ(Dialog->cbProfile->Items()->Count(), static_cast<int>(expected.size()));
-    for (std::size_t i = 0; i < expected.size(); ++i)
-      EXPECT_EQ(Dialog->cbProfile->Items()->Get(static_cast<int>(i)), expected[i]);
+    // The texts the box shows, each with its profile: a new row brings its own.
+    const struct {
+      TProfile Profile;
+      const char* Caption;
+    } captions[] = {{profPseudoVoigtRiet, "Pseudo-Voigt(Riet asym)"},
+                    {profPearsonIVRiet, "Pearson IV    (Riet asym)"},
+                    {profVoigtRiet, "Voigt (Riet asym)"},
+                    {profPseudoVoigtHoward, "Pseudo-Voigt (How. Asym)"},
+                    {profVoigtHoward, "Voigt (How. Asym)"},
+                    {profPseudoVoigtFCJ, "Pseudo-Voigt (FCJ Asym)"},
+                    {profJorgensenTOF, "Jorgensen (TOF)"}};
+    EXPECT_EQ(Dialog->cbProfile->Items()->Count(), static_cast<int>(ProfileRows.size()));
+    for (std::size_t i = 0; i < ProfileRows.size(); ++i) {
+      const char* caption = nullptr;
+      for (const auto& c : captions)
+        if (c.Profile == ProfileRows[i].Profile) caption = c.Caption;
+      if (caption == nullptr) {
+        ADD_FAILURE() << "profile " << ProfileNumber(ProfileRows[i].Profile) << " has no caption here";
+        continue;
+      }
+      EXPECT_EQ(Dialog->cbProfile->Items()->Get(static_cast<int>(i)), caption);
+    }
     return mrCancel;
   });
 }

@@ -366,9 +366,10 @@ TEST(InputFile, UnknownProfileAndKindNumbersAreKept) {
     std::size_t Line, Column, Width;  // of the field
     int Number;
   } cases[] = {
+      // No row has 0, the number after the last row or one far beyond it.
       {"profile", 1, 1, 4, 4, 0},
-      {"profile", 1, 1, 4, 4, 8},
-      {"profile", 1, 1, 4, 4, 99},
+      {"profile", 1, 1, 4, 4, ProfileNumber(ProfileEnd)},
+      {"profile", 1, 1, 4, 4, ProfileNumber(ProfileEnd) + 91},
       // The single histogram's kind is read from column 4 alone.
       {"kind", 1, 1, 3, 1, 8},
       {"kind", 1, 1, 3, 1, 9},
