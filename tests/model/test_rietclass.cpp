@@ -19,7 +19,7 @@ TEST(ModelRecords, Defaults) {
   EXPECT_EQ(ph.SpaceGroup, "P 1");
   EXPECT_FLOAT_EQ(ph.A, 3.8f);
   EXPECT_FLOAT_EQ(ph.C, 3.8f);
-  EXPECT_FLOAT_EQ(ph.Gamma, 90.0f);
+  EXPECT_FLOAT_EQ(ph.Gamma.Degrees(), 90.0f);
   EXPECT_FLOAT_EQ(ph.Scale, 0.01f);
   EXPECT_EQ(ph.Z, 1);
   EXPECT_EQ(ph.AtomCount(), 0);

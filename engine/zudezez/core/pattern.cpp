@@ -96,7 +96,7 @@ TPattern::~TPattern() = default;
 TCell TPattern::Cell(int phase) const {
   const TPhase* p = FModel.Phase(TPhaseNo(phase));
   if (p == nullptr) return TCell();
-  return TCell(p->A, p->B, p->C, TDegrees(p->Alpha), TDegrees(p->Beta), TDegrees(p->Gamma));
+  return TCell(p->A, p->B, p->C, p->Alpha, p->Beta, p->Gamma);
 }
 
 void TPattern::SetData(int h, THistogramData data) {
