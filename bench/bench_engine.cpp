@@ -68,7 +68,7 @@ void BuildModel(TRietveld& model, int profile) {
   p->A = 8.478f;
   p->B = 5.398f;
   p->C = 6.958f;
-  p->Alpha = p->Beta = p->Gamma = 90;
+  p->Alpha = p->Beta = p->Gamma = TDegreesF(90);
   p->Scale = 2e-4f;
   struct TSite {
     const char* Type;

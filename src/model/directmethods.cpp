@@ -13,7 +13,7 @@ std::string SirJobText(const TRietveld& model) {
   out += "%data\n";
   out += "wavelength " + RealToStrFixed(hist.Wavelength1, 8, 5) + "\n";
   out += "cell";
-  for (float v : {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma})
+  for (float v : {phase.A, phase.B, phase.C, phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()})
     out += "  " + RealToStrFixed(v, 8, 4);
   out += "\n";
   out += "space " + ExportLineText(phase.SpaceGroup) + "\n";

@@ -44,17 +44,39 @@ public:
   using TCoordinates::TCoordinates;
 };
 
-// An angle in degrees.
-class TDegrees {
+// An angle in degrees held as a T: a double, a float as the model keeps it,
+// or a number that carries the engine's derivatives.
+template <class T>
+class TDegreesOf {
 public:
-  constexpr TDegrees() = default;
-  constexpr explicit TDegrees(double degrees) : FDegrees(degrees) {}
+  constexpr TDegreesOf() = default;
+  constexpr explicit TDegreesOf(const T& degrees) : FDegrees(degrees) {}
+
+  constexpr T Degrees() const { return FDegrees; }
+  // A float angle turns into double radians: the cell formulas reckon in double.
+  constexpr auto Radians() const { return FDegrees * DegToRad; }
+
+protected:
+  T FDegrees{};
+};
+
+// An angle in degrees.
+class TDegrees : public TDegreesOf<double> {
+public:
+  using TDegreesOf::TDegreesOf;
   // The angle whose radians are given (an arc cosine, say).
   static constexpr TDegrees FromRadians(double radians) { return TDegrees(radians / DegToRad); }
+};
 
-  constexpr double Degrees() const { return FDegrees; }
-  constexpr double Radians() const { return FDegrees * DegToRad; }
+// A cell angle in degrees as the model keeps it, a float, so that its files,
+// listings and the engine's numbers stay bit for bit as they were. It widens
+// to TDegrees without loss; only the phase's parameter door (TPhase::Value)
+// reaches the float itself, as it does every other refinable value.
+class TDegreesF : public TDegreesOf<float> {
+public:
+  using TDegreesOf::TDegreesOf;
+  constexpr operator TDegrees() const { return TDegrees(FDegrees); }
 
 private:
-  double FDegrees = 0;
+  friend class TPhase;
 };

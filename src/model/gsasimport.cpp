@@ -197,8 +197,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   for (const TAnisotropic& a : FAnisotropic) {
     const TPhase& ph = *Model.Phase(a.Phase);
     std::array<float, 6> terms{};
-    if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C}, {TDegrees(ph.Alpha), TDegrees(ph.Beta), TDegrees(ph.Gamma)},
-                         terms))
+    if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C}, {ph.Alpha, ph.Beta, ph.Gamma}, terms))
       for (const auto t : ParamTypes(apB11, apB23)) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     else flat.insert(a.Phase);
   }
@@ -329,9 +328,9 @@ void TGsasReader::CrsRecord(TPhaseNo p, const std::string& name) {
     ph.C = Lines.Real(33, 10);
   }
   if (name == "ANGLES") {
-    ph.Alpha = Lines.Real(13, 10);
-    ph.Beta = Lines.Real(23, 10);
-    ph.Gamma = Lines.Real(33, 10);
+    ph.Alpha = TDegreesF(Lines.Real(13, 10));
+    ph.Beta = TDegreesF(Lines.Real(23, 10));
+    ph.Gamma = TDegreesF(Lines.Real(33, 10));
   }
   if (name == "SG SYM") ph.SpaceGroup = UpperCase(Lines.Text(15, 20));
   if (name == " NATOM") FAtomCounts[static_cast<std::size_t>(p.Index())] = std::max(0, Lines.Int(13, 5));

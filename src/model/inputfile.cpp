@@ -617,9 +617,9 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
       F(ph.A, 8, 4, "a");
       F(ph.B, 8, 4, "b");
       F(ph.C, 8, 4, "c");
-      F(ph.Alpha, 8, 4, "Alpha");
-      F(ph.Beta, 8, 4, "Beta");
-      F(ph.Gamma, 8, 4, "Gamma");
+      F(ph.Alpha.Degrees(), 8, 4, "Alpha");
+      F(ph.Beta.Degrees(), 8, 4, "Beta");
+      F(ph.Gamma.Degrees(), 8, 4, "Gamma");
       EndLine();
       FContext = phaseName + ", histogram " + std::to_string(h.Value());
     }
@@ -1126,9 +1126,9 @@ void TInputFileReader::ReadPhase(TPhaseNo p, bool allCalc) {
       ph->A = R(1, 8);
       ph->B = R(9, 8);
       ph->C = R(17, 8);
-      ph->Alpha = R(25, 8);
-      ph->Beta = R(33, 8);
-      ph->Gamma = R(41, 8);
+      ph->Alpha = TDegreesF(R(25, 8));
+      ph->Beta = TDegreesF(R(33, 8));
+      ph->Gamma = TDegreesF(R(41, 8));
     }
     Next();
     s.PO = R(1, 8);

@@ -207,9 +207,9 @@ float* TPhase::Value(TPhaseParam t) {
     case ppA: return &A;
     case ppB: return &B;
     case ppC: return &C;
-    case ppAlpha: return &Alpha;
-    case ppBeta: return &Beta;
-    case ppGamma: return &Gamma;
+    case ppAlpha: return &Alpha.FDegrees;
+    case ppBeta: return &Beta.FDegrees;
+    case ppGamma: return &Gamma.FDegrees;
     default: return nullptr;
   }
 }

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/geometry.h"
 #include "model/modelnumbers.h"
 #include "model/profiles.h"
 #include "platform/rtl/exceptions.h"
@@ -461,12 +462,13 @@ public:
   // and replaces the atom list with copies of the other phase's atoms.
   void Assign(const TPhase& other);
   // The real of phase parameter type t (IsPhaseParamType); nullptr otherwise.
+  // The parameter code reaches the cell angles' floats here and nowhere else.
   float* Value(TPhaseParam t);
 
   std::string Title = "A new phase";
-  std::string SpaceGroup = "P 1";                    // at most 20 characters in the file
-  float A = 3.8f, B = 3.8f, C = 3.8f;                // cell edges, Angstrom
-  float Alpha = 90.0f, Beta = 90.0f, Gamma = 90.0f;  // cell angles, degrees
+  std::string SpaceGroup = "P 1";                     // at most 20 characters in the file
+  float A = 3.8f, B = 3.8f, C = 3.8f;                 // cell edges, Angstrom
+  TDegreesF Alpha{90.0f}, Beta{90.0f}, Gamma{90.0f};  // cell angles
   float Scale = 0.01f;
   float IsoThermal = 0;     // overall B added to every atom's, Angstrom^2
   int Z = 1;                // formula units per cell

@@ -108,7 +108,7 @@ std::string ShelxText(const TRietveld& model) {
   const TPhase& phase = *model.Phase(TPhaseNo(1));
   std::string out = "TITL " + Utf8Left(ExportLineText(model.Title), 76) + "\n";
   out += "CELL " + RealToStrFixed(hist.Wavelength1, 8, 5);
-  for (float v : {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma})
+  for (float v : {phase.A, phase.B, phase.C, phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()})
     out += " " + RealToStrFixed(v, 8, 4);
   out += "\nLATT " + std::to_string(LatticeNumber(phase.SpaceGroup)) + "\n";
 

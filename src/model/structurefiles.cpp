@@ -473,7 +473,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     if (cif.Cell[k]) *phase.Value(Offset(ppA, k)) = *cif.Cell[k];
   if (cif.Z) phase.Z = *cif.Z;
   const std::array<double, 3> lengths = {phase.A, phase.B, phase.C};
-  const std::array<TDegrees, 3> angles = {TDegrees(phase.Alpha), TDegrees(phase.Beta), TDegrees(phase.Gamma)};
+  const std::array<TDegrees, 3> angles = {phase.Alpha, phase.Beta, phase.Gamma};
   for (std::size_t i = 0; i < cif.Atoms.size(); ++i) {
     TAtom a = cif.Atoms[i];
     // N = site fraction x m / M in the phase's (new) space group.

@@ -149,8 +149,8 @@ std::string TRefine::ErrorObject(int code) const {
         all.push_back(code == 51
                           ? "the space group " + MessageQuote(TrimText(ph.SpaceGroup)) + " of " + ErrorPhase(m, p)
                           : "the cell " + ErrorNumber(ph.A) + " " + ErrorNumber(ph.B) + " " + ErrorNumber(ph.C) + " " +
-                                ErrorNumber(ph.Alpha) + " " + ErrorNumber(ph.Beta) + " " + ErrorNumber(ph.Gamma) +
-                                " of " + ErrorPhase(m, p));
+                                ErrorNumber(ph.Alpha.Degrees()) + " " + ErrorNumber(ph.Beta.Degrees()) + " " +
+                                ErrorNumber(ph.Gamma.Degrees()) + " of " + ErrorPhase(m, p));
       }
       break;
     case 50:

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <numbers>
 #include <optional>
 #include <set>
 #include <utility>
@@ -154,9 +153,8 @@ constexpr uint64_t LowMemoryMiB = 10;
 
 }  // namespace
 
-double CellShape(double Alpha, double Beta, double Gamma) {
-  constexpr double degree = std::numbers::pi / 180;
-  const double ca = std::cos(Alpha * degree), cb = std::cos(Beta * degree), cg = std::cos(Gamma * degree);
+double CellShape(TDegrees Alpha, TDegrees Beta, TDegrees Gamma) {
+  const double ca = std::cos(Alpha.Radians()), cb = std::cos(Beta.Radians()), cg = std::cos(Gamma.Radians());
   const double s2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   return s2 > 0 ? std::sqrt(s2) : 0.0;
 }
@@ -617,7 +615,7 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
       }
       if (!what.empty()) break;
       // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
-      const double shape = CellShape(cell[3], cell[4], cell[5]);
+      const double shape = CellShape(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5]));
       if (!(shape >= L::MinCellShape))
         refuse("the cell" + of + " (its volume over a b c)", shape,
                static_cast<float>(CellShape(phase.Alpha, phase.Beta, phase.Gamma)),

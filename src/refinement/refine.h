@@ -47,8 +47,8 @@ constexpr double MaxBaseWidth = 100;                         // a peak's reach, 
 constexpr double MaxPointsPerHistogram = 1000000;            // of a calculated range, or a data file
 }  // namespace EngineValueLimits
 
-// V / (a b c) of a cell with these angles (degrees): how far from flat it is.
-double CellShape(double Alpha, double Beta, double Gamma);
+// V / (a b c) of a cell with these angles: how far from flat it is.
+double CellShape(TDegrees Alpha, TDegrees Beta, TDegrees Gamma);
 
 // What else the engine refuses in a sample's values (errors 53 and 54), said
 // of the field: empty when it takes them. A preferred orientation other than

@@ -827,6 +827,43 @@ TEST_F(PhasesWindow, XyzTransformationWithANumberBeyondRangeTransformsNothing) {
 
 // The atom grid's menu holds its commands and no others (the periodic table
 // is not reached from it).
+// Three different angles of a triclinic cell each keep their own edit and
+// place: shown, typed and saved, and through the phase database into the
+// other phase.
+TEST_F(PhasesWindow, EachCellAngleKeepsItsOwnEditAndPlace) {
+  PhaseDatabase = Dir.File("data/phases.db");
+  AtomDatabase = Dir.File("data/atoms.db");
+  TPhase& first = *Model->Phase(TPhaseNo(1));
+  first.SpaceGroup = "P 1";
+  first.Alpha = TDegreesF(81.5f);
+  first.Beta = TDegreesF(97.25f);
+  first.Gamma = TDegreesF(113.75f);
+  auto shown = [&] {
+    return std::vector<std::string>{Form->alphaEdit->Text(), Form->betaEdit->Text(), Form->gammaEdit->Text()};
+  };
+  auto angles = [&](TPhaseNo p) {
+    const TPhase& phase = *Model->Phase(p);
+    return std::vector<float>{phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()};
+  };
+  Show();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"81.50000", "97.25000", "113.75000"}));
+
+  Form->alphaEdit->SetText("80.25");
+  Form->betaEdit->SetText("99.5");
+  Form->gammaEdit->SetText("110.125");
+  ASSERT_TRUE(Form->SaveChanges());
+  EXPECT_EQ(angles(TPhaseNo(1)), (std::vector<float>{80.25f, 99.5f, 110.125f}));
+
+  Form->AddtoDatabase1Click(nullptr);
+  Show(1);
+  SelectFirstDatabasePhase();
+  EXPECT_EQ(Model->Phase(TPhaseNo(2))->SpaceGroup, "P 1");
+  EXPECT_EQ(angles(TPhaseNo(2)), (std::vector<float>{80.25f, 99.5f, 110.125f}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"80.25000", "99.50000", "110.12500"}));
+  PhaseDatabase.clear();
+  AtomDatabase.clear();
+}
+
 TEST_F(PhasesWindow, TheAtomGridMenuHoldsItsCommandsInOrder) {
   Show();
   std::vector<std::string> captions;

@@ -438,7 +438,7 @@ TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
        [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = -3.9f; }, 49},
       {"a cell angle of 179", "xray-cw.inp", [](TRietveld& m) { m.Phase(TPhaseNo(1))->SpaceGroup = "P 1"; }, phases,
        [&](TCustomForm* f) { asPhases(f)->gammaEdit->SetText("179"); }, "\"179\" in gamma must be at most 175.",
-       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = 179; }, 49},
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(179); }, 49},
       {"a nearly flat cell", "xray-cw.inp", [](TRietveld& m) { m.Phase(TPhaseNo(1))->SpaceGroup = "P 1"; }, phases,
        [&](TCustomForm* f) {
          asPhases(f)->alphaEdit->SetText("60");
@@ -447,8 +447,8 @@ TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
        },
        "The angles 60, 60 and 119.999 of the cell of phase 1 leave it almost no volume",
        [](TRietveld& m) {
-         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = 60;
-         m.Phase(TPhaseNo(1))->Gamma = 119.999f;
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = TDegreesF(60);
+         m.Phase(TPhaseNo(1))->Gamma = TDegreesF(119.999f);
        },
        49},
       {"a B of 1e5", "xray-cw.inp", none, phases,

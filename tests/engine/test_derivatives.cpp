@@ -62,7 +62,7 @@ void BuildModel(TRietveld& model, THistogramJob job, TProfile profile) {
   p->A = 5.13f;
   p->B = 6.31f;
   p->C = 7.22f;
-  p->Beta = 97.5f;
+  p->Beta = TDegreesF(97.5f);
   p->Scale = 2e-3f;
   p->IsoThermal = 0.1f;
   struct TSite {

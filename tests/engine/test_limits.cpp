@@ -108,25 +108,30 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"c below the shortest",
        [](TRietveld& m) { m.Phase(TPhaseNo(1))->C = std::nextafter(float(MinCellLength), 0.0f); }, zeCellRange},
       {"zero b", [](TRietveld& m) { m.Phase(TPhaseNo(1))->B = 0; }, zeCellRange},
-      {"smallest gamma", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = float(MinCellAngle); }, zeNone},
+      {"smallest gamma", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(float(MinCellAngle)); }, zeNone},
       {"gamma below the smallest",
-       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = std::nextafter(float(MinCellAngle), 0.0f); }, zeCellRange},
-      {"largest beta", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = float(MaxCellAngle); }, zeNone},
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(std::nextafter(float(MinCellAngle), 0.0f)); },
+       zeCellRange},
+      {"largest beta", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = TDegreesF(float(MaxCellAngle)); }, zeNone},
       {"beta past the largest",
-       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = std::nextafter(float(MaxCellAngle), 180.0f); }, zeCellRange},
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = TDegreesF(std::nextafter(float(MaxCellAngle), 180.0f)); },
+       zeCellRange},
       {"flat, but not too flat",
        [](TRietveld& m) {
-         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma = float(justFlatEnough);
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma =
+             TDegreesF(float(justFlatEnough));
        },
        zeNone},
       {"too flat",
        [](TRietveld& m) {
-         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma = float(justTooFlat);
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma =
+             TDegreesF(float(justTooFlat));
        },
        zeCellRange},
       {"flat with angles in range",
        [](TRietveld& m) {
-         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = 60, m.Phase(TPhaseNo(1))->Gamma = 120;
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = TDegreesF(60),
+         m.Phase(TPhaseNo(1))->Gamma = TDegreesF(120);
        },
        zeCellRange},
       {"largest B", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(2))->B = float(MaxDisplacement); }, zeNone},
@@ -449,9 +454,9 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     phase.A = c.A;
     phase.B = c.B;
     phase.C = c.C;
-    phase.Alpha = c.Alpha;
-    phase.Beta = c.Beta;
-    phase.Gamma = c.Gamma;
+    phase.Alpha = TDegreesF(c.Alpha);
+    phase.Beta = TDegreesF(c.Beta);
+    phase.Gamma = TDegreesF(c.Gamma);
     phase.Atom(TAtomNo(1))->X = 0.13f;
     phase.Atom(TAtomNo(2))->Y = 0.71f;
     phase.Atom(TAtomNo(3))->Z = 0.94f;

@@ -63,8 +63,8 @@ inline std::string DumpModel(const TRietveld& m) {
   for (const TPhaseNo i : m.PhaseNumbers()) {
     const TPhase& p = *m.Phase(i);
     o << "P" << i << " '" << p.Title << "' '" << p.SpaceGroup << "' Cell=" << p.A << ',' << p.B << ',' << p.C << ','
-      << p.Alpha << ',' << p.Beta << ',' << p.Gamma << " Scale=" << p.Scale << " Iso=" << p.IsoThermal << " Z=" << p.Z
-      << " Calc=" << p.CalcMethod << '\n';
+      << p.Alpha.Degrees() << ',' << p.Beta.Degrees() << ',' << p.Gamma.Degrees() << " Scale=" << p.Scale
+      << " Iso=" << p.IsoThermal << " Z=" << p.Z << " Calc=" << p.CalcMethod << '\n';
     for (const auto& a : p.Atoms) {
       o << "  Atom '" << a->Label << "' '" << a->AtomType << "'";
       for (const auto t : ParamTypes(apX, apB23)) o << ' ' << *a->Value(t);

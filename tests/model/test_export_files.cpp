@@ -107,6 +107,34 @@ TEST_F(ExportFiles, SirGoldenText) {
                 "%continue\n");
 }
 
+// Three different cell angles come out of every writer of the cell in their order.
+TEST_F(ExportFiles, EveryWriterKeepsTheCellAnglesInTheirOrder) {
+  TPhase& p = *Model.Phase(TPhaseNo(1));
+  p.Alpha = TDegreesF(81.5f);
+  p.Beta = TDegreesF(97.25f);
+  p.Gamma = TDegreesF(113.75f);
+  const struct {
+    const char* Writer;
+    std::function<std::string()> Text;
+    const char* Angles;
+  } writers[] = {
+      {"SHELX", [&] { return ShelxText(Model); }, "5.4310  81.5000  97.2500 113.7500\n"},
+      {"SIR", [&] { return SirJobText(Model); }, "5.4310   81.5000   97.2500  113.7500\n"},
+      {"input file",
+       [&] {
+         const std::string file = Dir.File("cell.inp");
+         EXPECT_TRUE(Model.WriteInputFile(file));
+         return TTempDir::Read(file);
+       },
+       "5.4310 81.5000 97.2500113.7500\n"},
+  };
+  for (const auto& w : writers) {
+    const std::string text = w.Text();
+    EXPECT_NE(text.find(w.Angles), std::string::npos) << w.Writer << ":\n" << text;
+  }
+  EXPECT_EQ(Dialogs.Texts(), Texts{});
+}
+
 TEST_F(ExportFiles, ExportsNeedHistogramAndPhaseAndAWritableFile) {
   const std::function<bool(TRietveld&, const std::string&)> exports[] = {ExportShelx, ExportSir};
   for (const auto& exportFile : exports) {

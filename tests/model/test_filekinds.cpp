@@ -109,7 +109,7 @@ TEST(FileKindTable, EveryRowReadsItsOwnFilesAndWritesWhatItReadsBack) {
         ASSERT_GE(back.PhaseCount(), 1);
         EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(1))->A, model.Phase(TPhaseNo(1))->A);
         EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(1))->C, model.Phase(TPhaseNo(1))->C);
-        EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(1))->Gamma, model.Phase(TPhaseNo(1))->Gamma);
+        EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(1))->Gamma.Degrees(), model.Phase(TPhaseNo(1))->Gamma.Degrees());
         // The engine's own file keeps the whole model.
         if (row.Kind == fkInput) {
           EXPECT_EQ(DumpModel(back), DumpModel(model));

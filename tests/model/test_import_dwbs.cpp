@@ -81,7 +81,7 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
   EXPECT_EQ(quartz.Atom(TAtomNo(2))->Label, "O1  ");
   EXPECT_FLOAT_EQ(quartz.Atom(TAtomNo(2))->Z, 0.1188f);
   EXPECT_FLOAT_EQ(quartz.Atom(TAtomNo(2))->B33, 0.03f);
-  EXPECT_FLOAT_EQ(quartz.Gamma, 120.0f);
+  EXPECT_FLOAT_EQ(quartz.Gamma.Degrees(), 120.0f);
   const TSample& s1 = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
   EXPECT_FLOAT_EQ(s1.Asym1, 0.05f);
   EXPECT_FLOAT_EQ(s1.Gam0, 0.6f);

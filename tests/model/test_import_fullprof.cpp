@@ -268,7 +268,7 @@ TEST_F(FullprofImport, FileWithTheOptionalBlocksOfThePhase) {
   EXPECT_FLOAT_EQ(p.Atom(TAtomNo(5))->N, 1.0f);
   EXPECT_FLOAT_EQ(p.Scale, 0.0014001f);
   EXPECT_FLOAT_EQ(p.A, 8.48f);
-  EXPECT_FLOAT_EQ(p.Gamma, 90.0f);
+  EXPECT_FLOAT_EQ(p.Gamma.Degrees(), 90.0f);
   const TSample& s = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
   EXPECT_FLOAT_EQ(s.U, 0.01661f);
   EXPECT_FLOAT_EQ(s.W, 0.00842f);

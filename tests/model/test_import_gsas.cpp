@@ -354,7 +354,7 @@ TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
   // A complete last record without a line end is fine.
   Dialogs.Clear();
   EXPECT_TRUE(Import(head + Rec("CRS1  ANGLES", F({90, 90, 120})) + "\n" + LastRecord));
-  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Gamma, 120.0f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Gamma.Degrees(), 120.0f);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
 

@@ -28,16 +28,26 @@ struct TReader {
   bool ModelImport;  // else a structure reader of a phase
   std::function<bool(TRietveld&, const std::string&)> Import;
   std::function<bool(const std::string&, TPhase&)> Read;
+  // The first phase's cell angles as the fixture gives them, and the same
+  // fields holding 81.5, 97.25 and 113.75 degrees; none for a reader of atoms only.
+  const char* Angles = nullptr;
+  const char* ObliqueAngles = nullptr;
 };
 
 const TReader AllReaders[] = {
-    {"DWBS", "quartz.dwb", ".dwb", true, ImportDWBS, nullptr},
-    {"Fullprof fixed", "fixed.pcr", ".pcr", true, ImportFullprof, nullptr},
-    {"Fullprof free", "free.pcr", ".pcr", true, ImportFullprof, nullptr},
-    {"GSAS", "two.exp", ".exp", true, ImportGSAS, nullptr},
-    {"Shelx", "cell.ins", ".ins", true, ImportShelx, nullptr},
+    {"DWBS", "quartz.dwb", ".dwb", true, ImportDWBS, nullptr, " 90.0000 90.0000120.0000", " 81.5000 97.2500113.7500"},
+    {"Fullprof fixed", "fixed.pcr", ".pcr", true, ImportFullprof, nullptr, " 90.0000 90.0000120.0000",
+     " 81.5000 97.2500113.7500"},
+    {"Fullprof free", "free.pcr", ".pcr", true, ImportFullprof, nullptr, "90.000000  90.000000  90.000000",
+     "81.500000  97.250000  113.750000"},
+    {"GSAS", "two.exp", ".exp", true, ImportGSAS, nullptr, "CRS1  ANGLES   90.0000   90.0000   90.0000",
+     "CRS1  ANGLES   81.5000   97.2500  113.7500"},
+    {"Shelx", "cell.ins", ".ins", true, ImportShelx, nullptr, "90.000  90.000  90.000", "81.500  97.250 113.750"},
     {"atom list", "atoms.txt", ".txt", false, nullptr, ReadAtomFile},
-    {"CIF", "structure.cif", ".cif", false, nullptr, ReadCifFile},
+    {"CIF", "structure.cif", ".cif", false, nullptr, ReadCifFile,
+     "_cell_angle_alpha                 90\n_cell_angle_beta                  90.\n"
+     "_cell_angle_gamma                 90.000",
+     "_cell_angle_alpha 81.5\n_cell_angle_beta 97.25(3)\n_cell_angle_gamma 113.75"},
     {"EXPO", "expo.xyz", ".xyz", false, nullptr, ReadExpoXyzFile},
 };
 
@@ -163,6 +173,37 @@ std::string ReaderName(const ::testing::TestParamInfo<int>& info) {
   for (const char* p = AllReaders[info.param].Name; *p; ++p)
     if (std::isalnum(static_cast<unsigned char>(*p))) s += *p;
   return s;
+}
+
+// Three different angles, each read into its own place; a model read
+// writes them into the input file in their order and reads them back.
+TEST_P(Readers, EachCellAngleGoesToItsOwnPlace) {
+  if (R().Angles == nullptr) GTEST_SKIP() << "reads no cell";
+  std::string text = Fixture(R().Fixture);
+  const std::size_t at = text.find(R().Angles);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string(R().Angles).size(), R().ObliqueAngles);
+  const std::string file = Dir.Write(std::string("oblique") + R().Extension, text);
+  TRietveld model;
+  if (R().ModelImport) {
+    ASSERT_TRUE(R().Import(model, file)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+  } else {
+    model.NewPhase();
+    ASSERT_TRUE(R().Read(file, *model.Phase(TPhaseNo(1)))) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+  }
+  auto expectAngles = [](const TPhase& phase) {
+    EXPECT_EQ(phase.Alpha.Degrees(), 81.5f);
+    EXPECT_EQ(phase.Beta.Degrees(), 97.25f);
+    EXPECT_EQ(phase.Gamma.Degrees(), 113.75f);
+  };
+  expectAngles(*model.Phase(TPhaseNo(1)));
+  if (!R().ModelImport) return;
+  const std::string written = Dir.File("oblique.inp");
+  ASSERT_TRUE(model.WriteInputFile(written));
+  EXPECT_NE(TTempDir::Read(written).find(" 81.5000 97.2500113.7500"), std::string::npos);
+  TRietveld back;
+  ASSERT_TRUE(back.ReadInputFile(written));
+  expectAngles(*back.Phase(TPhaseNo(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Readers, ::testing::Range(0, static_cast<int>(std::size(AllReaders))), ReaderName);

@@ -55,7 +55,7 @@ TEST_F(ShelxImport, CellLines) {
     SCOPED_TRACE(c.Cell);
     ASSERT_TRUE(Import(Lines({"TITL t", c.Cell}, "\r\n")));
     const TPhase& p = *Model.Phase(TPhaseNo(1));
-    const float got[6] = {p.A, p.B, p.C, p.Alpha, p.Beta, p.Gamma};
+    const float got[6] = {p.A, p.B, p.C, p.Alpha.Degrees(), p.Beta.Degrees(), p.Gamma.Degrees()};
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(got[k], c.Values[k]) << k;
     EXPECT_EQ(Model.Title, "t");
   }

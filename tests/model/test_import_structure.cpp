@@ -181,7 +181,7 @@ TEST_F(StructureFiles, CifFixture) {
   EXPECT_EQ(Phase.SpaceGroup, "P 42/m n m");  // the current tag, without its double quotes
   EXPECT_FLOAT_EQ(Phase.A, 4.5937f);          // without the uncertainty
   EXPECT_FLOAT_EQ(Phase.C, 2.9587f);
-  EXPECT_FLOAT_EQ(Phase.Beta, 90.0f);
+  EXPECT_FLOAT_EQ(Phase.Beta.Degrees(), 90.0f);
   EXPECT_EQ(Phase.Z, 2);
   // Appended to the atom the phase had; the second data block is not read.
   EXPECT_EQ(Atoms(),

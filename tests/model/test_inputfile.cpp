@@ -159,7 +159,7 @@ void BuildRoundTripModel(TRietveld& m) {
   p1.SpaceGroup = "R -3 c";
   p1.A = p1.B = 4.759f;
   p1.C = 12.99f;
-  p1.Gamma = 120;
+  p1.Gamma = TDegreesF(120);
   p1.Scale = 0.0012345f;
   p1.IsoThermal = 0.25f;
   p1.Z = 6;
@@ -896,7 +896,8 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
       // histogram 1's lines; the asymmetry limit the whole model's.
       {"cell length", [](TRietveld& m) { m.Phase(TPhaseNo(1))->B = 1e9f; },
        "The value 1E+9 of b (phase 1) does not fit"},
-      {"cell angle", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = std::numeric_limits<float>::infinity(); },
+      {"cell angle",
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(std::numeric_limits<float>::infinity()); },
        "The value inf of Gamma (phase 1) cannot be written"},
       {"asymmetry limit", [](TRietveld& m) { m.AsymLimit = 1e9f; },
        "The value 1E+9 of AsymLimit (general settings) does not fit"},

@@ -20,7 +20,7 @@ TEST(ModelRecords, Defaults) {
   EXPECT_EQ(ph.SpaceGroup, "P 1");
   EXPECT_FLOAT_EQ(ph.A, 3.8f);
   EXPECT_FLOAT_EQ(ph.C, 3.8f);
-  EXPECT_FLOAT_EQ(ph.Gamma, 90.0f);
+  EXPECT_FLOAT_EQ(ph.Gamma.Degrees(), 90.0f);
   EXPECT_FLOAT_EQ(ph.Scale, 0.01f);
   EXPECT_EQ(ph.Z, 1);
   EXPECT_EQ(ph.AtomCount(), 0);
@@ -686,6 +686,8 @@ TEST(ModelRoot, ParameterValuesByAddress) {
       {1, 0, 0, 25, 6, true},
       {1, 0, 0, 30, 7, true},
       {0, 1, 0, 2, 8, true},
+      {0, 1, 0, 9, 81.5f, true},
+      {0, 1, 0, 10, 97.25f, true},
       {0, 1, 0, 11, 89, true},
       {1, 1, 0, 3, 0.2f, true},
       {1, 1, 0, 30, 0.3f, true},
@@ -715,6 +717,9 @@ TEST(ModelRoot, ParameterValuesByAddress) {
         << c.h << ' ' << c.p << ' ' << c.a << ' ' << c.t;
   }
   EXPECT_FLOAT_EQ(m.FindSample(THistogramNo(1), TPhaseNo(1))->GausDis[1], 0.3f);
+  EXPECT_EQ(m.Phase(TPhaseNo(1))->Alpha.Degrees(), 81.5f);
+  EXPECT_EQ(m.Phase(TPhaseNo(1))->Beta.Degrees(), 97.25f);
+  EXPECT_EQ(m.Phase(TPhaseNo(1))->Gamma.Degrees(), 89.0f);
   EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Background.Coefficients[0], 5);
   EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->FDoublePrime, 3.5f);
   // A phase value through a sample address reads the phase and is not set.

@@ -98,7 +98,8 @@ void ExpectAtom(const TAtom& atom, const TAtomExpected& e, float tolerance = 1e-
 using TCell = std::array<float, 6>;
 
 void ExpectCell(const TPhase& phase, const TCell& cell) {
-  EXPECT_EQ((TCell{phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma}), cell);
+  EXPECT_EQ((TCell{phase.A, phase.B, phase.C, phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()}),
+            cell);
 }
 
 // ---------------------------------------------------------------------------

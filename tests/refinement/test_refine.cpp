@@ -878,7 +878,7 @@ TEST_F(RefineRealEngine, AValueOutOfRangeIsNamedWithItsLimitAndWhereItCameFrom) 
       {"a cell length in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = 0.05f; }, start, 49,
        "Error: Cell lengths or angles out of range in input file: a of phase 1 is 0.05, outside 0.1 .. 1000 "
        "Angstrom."},
-      {"a cell angle in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = 179; }, start, 49,
+      {"a cell angle in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(179); }, start, 49,
        "Error: Cell lengths or angles out of range in input file: Gamma of phase 1 is 179, outside 5 .. 175 degrees."},
       {"set during the run", none,
        [](TRefine& r) {
@@ -994,8 +994,8 @@ TEST_F(RefineRealEngine, StartErrors) {
        "in steps of 0.001), said by the refinement engine zudezez.dll at the start of the run."},
       {"a nearly flat cell",
        [](TRietveld& m, TRefine&, const TTempDir&) {
-         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = 60;
-         m.Phase(TPhaseNo(1))->Gamma = 119.999f;
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = TDegreesF(60);
+         m.Phase(TPhaseNo(1))->Gamma = TDegreesF(119.999f);
        },
        49,
        "Error: Cell lengths or angles out of range in input file: the cell of phase 1 (its volume over a b c) is "

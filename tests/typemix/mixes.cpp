@@ -82,6 +82,16 @@ void FitsGeometry(const TCell& cell, const TSpaceGroup& group, const TSymOp& op)
   AnisotropicTerms({}, false, {5, 5, 5}, {TDegrees(90), TDegrees(90), TDegrees(120)}, terms);
 }
 
+void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values) {
+  phase.Alpha = TDegreesF(90.0f);
+  phase.Gamma = phase.Beta;
+  [[maybe_unused]] const TCell cell(phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma);
+  [[maybe_unused]] const double shape = CellShape(phase.Alpha, phase.Beta, TDegrees(120));
+  [[maybe_unused]] const double radians = phase.Alpha.Radians() + phase.Beta.Degrees();
+  [[maybe_unused]] float* parameter = phase.Value(ppAlpha);
+  [[maybe_unused]] const double cosine = std::cos(zv_pattern::CellAnglesOf(values)[2].Radians());
+}
+
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
 // One line each, ending with the two kinds.
@@ -171,5 +181,13 @@ void MixDegreesForLength(TDegrees r) { TCell(r, 5, 5, r, r, r); }               
 void MixDegreesComparedWithNumber(const TCell& c) { [[maybe_unused]] bool b = c.Angles()[0] > 90; }  // TDegrees int
 void MixDegreesIntoCosine(const TCell& c) { std::cos(c.Angles()[1]); }                               // TDegrees double
 void MixNumbersForAngles(TFloats6& t) { AnisotropicTerms({}, 0, {}, std::array<double, 3>{}, t); }   // double TDegrees
+void MixRadiansForCellAngle(TPhase& phase) { phase.Alpha = 1.5708f; }                               // float TDegreesF
+void MixNumbersForCellShape() { CellShape(60.0, 60.0, 120.0); }                                      // double TDegrees
+void MixBareAnglesForCell(const TPhase& p) { TCell(p.A, p.B, p.C, p.Alpha.Degrees(), p.Beta.Degrees(), p.Gamma.Degrees()); }  // float TDegrees
+void MixCellAngleForNumber(const TPhase& phase) { [[maybe_unused]] const float a = phase.Alpha; }     // TDegreesF float
+void MixCellAngleStorage(TPhase& phase) { [[maybe_unused]] float* v = &phase.Gamma; }                // TDegreesF float
+void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }                      // TDegrees TDegreesF
+void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
+void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
 // clang-format on
 #endif

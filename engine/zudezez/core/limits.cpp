@@ -81,13 +81,13 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
                   LimitText(MaxCellLength) + " Angstrom";
         return zeCellRange;
       }
-    for (double g : {phase.Alpha, phase.Beta, phase.Gamma})
+    for (double g : {phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()})
       if (!(g >= MinCellAngle && g <= MaxCellAngle)) {
         problem = which + ": cell angle " + LimitText(g) + " outside " + LimitText(MinCellAngle) + " .. " +
                   LimitText(MaxCellAngle) + " degrees";
         return zeCellRange;
       }
-    const TCell cell(phase.A, phase.B, phase.C, TDegrees(phase.Alpha), TDegrees(phase.Beta), TDegrees(phase.Gamma));
+    const TCell cell(phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma);
     if (!cell.IsValid() || cell.Volume() < MinCellShape * double(phase.A) * phase.B * phase.C) {
       problem = which + ": the cell is nearly flat (its angles leave almost no volume)";
       return zeCellRange;

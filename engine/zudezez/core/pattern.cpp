@@ -96,7 +96,7 @@ TPattern::~TPattern() = default;
 TCell TPattern::Cell(TPhaseNo phase) const {
   const TPhase* p = FModel.Phase(phase);
   if (p == nullptr) return TCell();
-  return TCell(p->A, p->B, p->C, TDegrees(p->Alpha), TDegrees(p->Beta), TDegrees(p->Gamma));
+  return TCell(p->A, p->B, p->C, p->Alpha, p->Beta, p->Gamma);
 }
 
 THistogram* TPattern::ModelHistogram(int h) const { return FModel.Histogram(HistogramNo(h)); }

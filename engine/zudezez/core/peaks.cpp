@@ -117,7 +117,8 @@ void SetCell(TViewValues<T>& v) {
   using std::cos;
   using std::sqrt;
   const T a = v.In[inA], b = v.In[inB], c = v.In[inC];
-  const T ca = cos(v.In[inAlpha] * DegToRad), cb = cos(v.In[inBeta] * DegToRad), cg = cos(v.In[inGamma] * DegToRad);
+  const auto [alpha, beta, gamma] = CellAnglesOf(v);
+  const T ca = cos(alpha.Radians()), cb = cos(beta.Radians()), cg = cos(gamma.Radians());
   const TMatOf<T> m = {
       {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
   const T det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -155,9 +156,9 @@ double InputValue(const THistogram& hist, const TPhase& phase, const TSample& s,
     case inA: return phase.A;
     case inB: return phase.B;
     case inC: return phase.C;
-    case inAlpha: return phase.Alpha;
-    case inBeta: return phase.Beta;
-    case inGamma: return phase.Gamma;
+    case inAlpha: return phase.Alpha.Degrees();
+    case inBeta: return phase.Beta.Degrees();
+    case inGamma: return phase.Gamma.Degrees();
     case inU: return s.U;
     case inV: return s.V;
     case inW: return s.W;

@@ -77,6 +77,12 @@ struct TViewValues {
   bool Valid = false;
 };
 
+// The cell's angles among v.In: degrees, as the model keeps them.
+template <class T>
+std::array<TDegreesOf<T>, 3> CellAnglesOf(const TViewValues<T>& v) {
+  return {TDegreesOf<T>(v.In[inAlpha]), TDegreesOf<T>(v.In[inBeta]), TDegreesOf<T>(v.In[inGamma])};
+}
+
 // The reciprocal metric and the volume from the cell values of v.In.
 template <class T>
 void SetCell(TViewValues<T>& v);

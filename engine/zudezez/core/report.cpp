@@ -176,8 +176,8 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
     out << Printf("\nPhase %d: %s\n  space group %s (%s, No. %d), %d operations%s\n", p.Value(), phase.Title.c_str(),
                   phase.SpaceGroup.c_str(), group.Name().c_str(), group.Number(), group.Order(),
                   group.IsCentrosymmetric() ? ", centrosymmetric" : "");
-    out << Printf("  cell %.5f %.5f %.5f %.4f %.4f %.4f, volume %.4f\n", phase.A, phase.B, phase.C, phase.Alpha,
-                  phase.Beta, phase.Gamma, pattern.Cell(p).Volume());
+    out << Printf("  cell %.5f %.5f %.5f %.4f %.4f %.4f, volume %.4f\n", phase.A, phase.B, phase.C,
+                  phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees(), pattern.Cell(p).Volume());
     for (const TAtomNo a : phase.AtomNumbers()) {
       const TAtom& atom = *phase.Atom(a);
       out << Printf("  %-4s %-4s %9.5f %9.5f %9.5f  B %7.4f  N %7.4f  site multiplicity %d\n", atom.Label.c_str(),

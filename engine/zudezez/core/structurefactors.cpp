@@ -388,8 +388,8 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const std::size_t atoms = phase.CalcMethod == 0 ? static_cast<std::size_t>(phase.AtomCount()) : 0;
   const std::size_t count = view.Reflections.size();
   // The cell and the overall displacement change every atom's contribution.
-  const double shared[8] = {phase.A,    phase.B,     phase.C,          phase.Alpha,
-                            phase.Beta, phase.Gamma, phase.IsoThermal, double(phase.AtomCount())};
+  const double alpha = phase.Alpha.Degrees(), beta = phase.Beta.Degrees(), gamma = phase.Gamma.Degrees();
+  const double shared[8] = {phase.A, phase.B, phase.C, alpha, beta, gamma, phase.IsoThermal, double(phase.AtomCount())};
   bool geometry = view.SharedKey.size() != 8 || !std::equal(shared, shared + 8, view.SharedKey.begin());
   if (geometry) {
     view.SharedKey.assign(shared, shared + 8);

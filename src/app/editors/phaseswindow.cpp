@@ -286,7 +286,8 @@ void TPhaseForm::UpdateForm() {
   cbCalcMethod->SetItemIndex(phase->CalcMethod == 1 ? 1 : 0);
   SpaceGroupEdit->SetText(UpperCase(phase->SpaceGroup));
   ZEdit->SetText(std::to_string(phase->Z));
-  const float cell[6] = {phase->A, phase->B, phase->C, phase->Alpha, phase->Beta, phase->Gamma};
+  const float cell[6] = {
+      phase->A, phase->B, phase->C, phase->Alpha.Degrees(), phase->Beta.Degrees(), phase->Gamma.Degrees()};
   for (int i = 0; i < 6; ++i) {
     CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
     CellBox(i)->SetChecked(Model->IsRefined(PhaseParam(p, Offset(ppA, i))));
@@ -461,7 +462,7 @@ bool TPhaseForm::StorePage(bool Store) {
                                            TNumberRule::Single().Within(-L::MaxDisplacement, L::MaxDisplacement));
   // The input file keeps Z in four columns, and reads 0 as 1.
   const int z = read.Int(ZEdit, "Z", TNumberRule::Integer(1, 9999));
-  if (read.Ok() && CellShape(cell[3], cell[4], cell[5]) < L::MinCellShape)
+  if (read.Ok() && CellShape(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5])) < L::MinCellShape)
     read.Refuse("The angles " + Trimmed(CellEdit(3)->Text()) + ", " + Trimmed(CellEdit(4)->Text()) + " and " +
                     Trimmed(CellEdit(5)->Text()) + " of the cell of phase " + std::to_string(p.Value()) +
                     " leave it almost no volume: the refinement engine refuses such a cell.",
@@ -505,9 +506,9 @@ bool TPhaseForm::StorePage(bool Store) {
   phase->A = static_cast<float>(cell[0]);
   phase->B = static_cast<float>(cell[1]);
   phase->C = static_cast<float>(cell[2]);
-  phase->Alpha = static_cast<float>(cell[3]);
-  phase->Beta = static_cast<float>(cell[4]);
-  phase->Gamma = static_cast<float>(cell[5]);
+  phase->Alpha = TDegreesF(static_cast<float>(cell[3]));
+  phase->Beta = TDegreesF(static_cast<float>(cell[4]));
+  phase->Gamma = TDegreesF(static_cast<float>(cell[5]));
   phase->Scale = scale;
   if (leBail) {
     Model->RecycleLeBail = cbRecycle->Checked() ? 1 : 0;

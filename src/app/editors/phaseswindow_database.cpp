@@ -65,8 +65,10 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   // and atoms. The old atoms' refinements and constraints go with them.
   const int p = CurrentPhase();
   TPhase& target = *Model->Phase(TPhaseNo::Of(p));
-  float* cell[6] = {&target.A, &target.B, &target.C, &target.Alpha, &target.Beta, &target.Gamma};
-  for (int i = 0; i < 6; ++i) *cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
+  float cell[6];
+  for (int i = 0; i < 6; ++i) cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
+  target.A = cell[0], target.B = cell[1], target.C = cell[2];
+  target.Alpha = TDegreesF(cell[3]), target.Beta = TDegreesF(cell[4]), target.Gamma = TDegreesF(cell[5]);
   target.Title = field(columns, phase, "PhaseName").AsString();
   target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
   AtomsImported(0);
@@ -82,7 +84,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   }
   // The page shows it; what else was typed on the page stays there.
   FLoading = true;
-  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(*cell[i], 8, 5));
+  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
   PhaseTitleEdit->SetText(target.Title);
   SpaceGroupEdit->SetText(target.SpaceGroup);
   SetGridRowCount(std::max(target.AtomCount(), 1) + 1);
