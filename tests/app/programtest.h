@@ -3,6 +3,7 @@
 // application frees them; and File > New driven as a user drives it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "app/text/macroplot.h"
 #include "app/text/macrowindow.h"
 #include "mainwindowtest.h"
+#include "platform/ui/application/queuedcall.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -33,6 +35,15 @@
 #include "toolbar/views.h"
 
 namespace mainwindowtest {
+
+// Runs the action from the event loop as soon as the condition holds there
+// (tried each time queued calls run, a bounded number of times).
+inline void WhenThen(std::function<bool()> condition, std::function<void()> action, int tries = 100000) {
+  QueueCall([=] {
+    if (condition()) action();
+    else if (tries > 0) WhenThen(condition, action, tries - 1);
+  });
+}
 
 class StartedProgramTest : public MainWindowTest {
 protected:

@@ -29,15 +29,6 @@ using namespace mainwindowtest;
 
 namespace {
 
-// Runs the action from the event loop as soon as the condition holds there
-// (tried each time queued calls run, a bounded number of times).
-void WhenThen(std::function<bool()> condition, std::function<void()> action, int tries = 100000) {
-  QueueCall([=] {
-    if (condition()) action();
-    else if (tries > 0) WhenThen(condition, action, tries - 1);
-  });
-}
-
 class RefineRoadsTest : public StartedProgramTest {
 protected:
   void SetUp() override {

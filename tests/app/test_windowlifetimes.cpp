@@ -40,14 +40,6 @@ using namespace mainwindowtest;
 
 namespace {
 
-// Runs the action from the event loop as soon as the condition holds there.
-void OnceItHolds(std::function<bool()> condition, std::function<void()> action, int tries = 100000) {
-  QueueCall([=] {
-    if (condition()) action();
-    else if (tries > 0) OnceItHolds(condition, action, tries - 1);
-  });
-}
-
 class WindowLifetimesTest : public StartedProgramTest {
 protected:
   void SetUp() override {
@@ -126,14 +118,14 @@ TEST_F(WindowLifetimesTest, TheProgramsCloseDuringAStepWaitsForTheCycleThenFrees
     ASSERT_EQ(Refinement->State(), 2) << (dialogs.Count() ? dialogs.Last().Text : "");
     RefineForm->SpinEditStep->SetValue(99);
     bool closeAsked = false;
-    OnceItHolds([] { return Refinement && Refinement->CycleCount() >= 1; },
-                [&] {
-                  closeAsked = true;
-                  way.Close();
-                  // Refused while the cycle runs.
-                  EXPECT_TRUE(Form->Visible());
-                  EXPECT_NE(Model, nullptr);
-                });
+    WhenThen([] { return Refinement && Refinement->CycleCount() >= 1; },
+             [&] {
+               closeAsked = true;
+               way.Close();
+               // Refused while the cycle runs.
+               EXPECT_TRUE(Form->Visible());
+               EXPECT_NE(Model, nullptr);
+             });
     RefineForm->ButtonStepClick(nullptr);
     ASSERT_TRUE(closeAsked);
     ASSERT_NE(Refinement, nullptr);
