@@ -1374,12 +1374,15 @@ protected:
   friend class TChartValueList;
 };
 
-// Content tests of the point stream and the data exporters.
-bool HasExplicitXValues(TChartSeries* Series);
-bool HasOwnPointColors(TChartSeries* Series);
-bool HasPointLabels(TChartSeries* Series);
+// Content tests of the point stream and the data exporters. A quick look
+// (for a display) reads the first points only; EveryPoint reads them all,
+// as whatever writes the points must, or a label, colour or X value past
+// the first ones is not written.
+bool HasExplicitXValues(TChartSeries* Series, bool EveryPoint = false);
+bool HasOwnPointColors(TChartSeries* Series, bool EveryPoint = false);
+bool HasPointLabels(TChartSeries* Series, bool EveryPoint = false);
 // 1 explicit X values, 2 own colours, 4 labels, 8 custom mark positions.
-int SeriesDataContents(TChartSeries* Series);
+int SeriesDataContents(TChartSeries* Series, bool EveryPoint = false);
 
 // ============================================================================
 // Functions
