@@ -648,6 +648,36 @@ TEST(HistogramSeries, OutlineStepsAndSeparators) {
   EXPECT_TRUE(chart.Rec->CallsOf("BeginBlending").empty());
 }
 
+// A separator runs from the axis to the lower of the two bars' tops; with
+// the outline hidden it stops one pixel short of it (one pixel less), on
+// an inverted axis too, where the bars hang from the top.
+TEST(HistogramSeries, SeparatorsEndAtTheLowerBarWithOrWithoutTheOutline) {
+  for (bool inverted : {false, true})
+    for (bool outline : {true, false}) {
+      SCOPED_TRACE(std::string(inverted ? "inverted" : "upright") + (outline ? ", outline" : ", no outline"));
+      TSeriesTestChart chart;
+      chart.LeftAxis()->SetInverted(inverted);
+      auto* h = new THistogramSeries(&chart);
+      h->SetParentChart(&chart);
+      h->Pen()->SetVisible(outline);
+      h->LinesPen()->SetColor(clLime);
+      h->LinesPen()->SetVisible(true);
+      for (double y : {1.0, 3.0, 2.0}) h->AddXYPoint(h->PointCount(), y);
+      chart.Pass();
+      h->FindVisibleRange();
+      std::vector<TRect> bars;
+      for (int i = 0; i < 3; ++i) bars.push_back(h->BarBounds(i));
+      const auto separators = chart.CallsWithPen("LineFromTo", clLime);
+      ASSERT_EQ(separators.size(), 2u);
+      for (int i = 1; i < 3; ++i) {
+        const int lower = inverted ? std::min(bars[i].Top, bars[i - 1].Top) : std::max(bars[i].Top, bars[i - 1].Top);
+        EXPECT_EQ(CallArgs(separators[i - 1]),
+                  (std::vector<int>{bars[i].Left, bars[i].Bottom, bars[i].Left, lower - (outline ? 0 : 1)}))
+            << i;
+      }
+    }
+}
+
 TEST(HistogramSeries, HorizontalBarsRunUpTheChart) {
   TSeriesTestChart chart;
   auto* h = new THorizHistogramSeries(&chart);
