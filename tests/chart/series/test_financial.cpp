@@ -615,18 +615,30 @@ TEST(BigCandleSeries, FourPricesAroundTheCandle) {
   EXPECT_GT(byText["9.00"].Args[1], c->VertPixelOf(9));    // low below
 }
 
-TEST(HistogramSeries, OutlineStepsAndSeparators) {
-  TSeriesTestChart chart;
-  auto* h = new THistogramSeries(&chart);
-  h->SetParentChart(&chart);
-  h->Pen()->SetColor(clBlue);
+// A histogram of three bars (1, 3, 2) with its separators shown in lime.
+THistogramSeries* SeparatedHistogram(TSeriesTestChart& Chart) {
+  auto* h = new THistogramSeries(&Chart);
+  h->SetParentChart(&Chart);
   h->LinesPen()->SetColor(clLime);
   h->LinesPen()->SetVisible(true);
   for (double y : {1.0, 3.0, 2.0}) h->AddXYPoint(h->PointCount(), y);
-  chart.Pass();
-  h->FindVisibleRange();
+  return h;
+}
+
+// Paints the chart; each bar's rectangle.
+std::vector<TRect> PaintedBars(TSeriesTestChart& Chart, THistogramSeries* H) {
+  Chart.Pass();
+  H->FindVisibleRange();
   std::vector<TRect> bars;
-  for (int i = 0; i < 3; ++i) bars.push_back(h->BarBounds(i));
+  for (int i = 0; i < H->PointCount(); ++i) bars.push_back(H->BarBounds(i));
+  return bars;
+}
+
+TEST(HistogramSeries, OutlineStepsAndSeparators) {
+  TSeriesTestChart chart;
+  THistogramSeries* h = SeparatedHistogram(chart);
+  h->Pen()->SetColor(clBlue);
+  const std::vector<TRect> bars = PaintedBars(chart, h);
   // Each bar is filled from its value to the axis.
   const auto fills = chart.Rec->CallsOf("FillRect");
   int matched = 0;
@@ -657,16 +669,9 @@ TEST(HistogramSeries, SeparatorsEndAtTheLowerBarWithOrWithoutTheOutline) {
       SCOPED_TRACE(std::string(inverted ? "inverted" : "upright") + (outline ? ", outline" : ", no outline"));
       TSeriesTestChart chart;
       chart.LeftAxis()->SetInverted(inverted);
-      auto* h = new THistogramSeries(&chart);
-      h->SetParentChart(&chart);
+      THistogramSeries* h = SeparatedHistogram(chart);
       h->Pen()->SetVisible(outline);
-      h->LinesPen()->SetColor(clLime);
-      h->LinesPen()->SetVisible(true);
-      for (double y : {1.0, 3.0, 2.0}) h->AddXYPoint(h->PointCount(), y);
-      chart.Pass();
-      h->FindVisibleRange();
-      std::vector<TRect> bars;
-      for (int i = 0; i < 3; ++i) bars.push_back(h->BarBounds(i));
+      const std::vector<TRect> bars = PaintedBars(chart, h);
       const auto separators = chart.CallsWithPen("LineFromTo", clLime);
       ASSERT_EQ(separators.size(), 2u);
       for (int i = 1; i < 3; ++i) {
