@@ -130,6 +130,10 @@ def judged_writers(header):
     code = code_of(header)
     names = set()
     for m in re.finditer(r'\b([A-Z]\w*)\s*\(', code):
+        # A friend is let in, not offered: the writer's own door.
+        line_start = code.rfind('\n', 0, m.start()) + 1
+        if re.match(r'\s*friend\b', code[line_start:m.start()]):
+            continue
         args = balanced(code, m.end() - 1)
         if args is not None and re.search(r'\bTUpdateTarget\b', args):
             names.add(m.group(1))
@@ -246,6 +250,7 @@ bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
 bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
 class TIncomingFile {
   explicit TIncomingFile(const TUpdateTarget& Folder);
+  friend bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace);
 };
 void AppendToLog(const std::string& LogFile, const std::string& Line);
 // bool Commented(const TUpdateTarget& File);

@@ -275,21 +275,40 @@ std::vector<TInstalledFile> ReadInstalledList(const std::string& folder) {
   return files;
 }
 
-bool IsStillInstalled(const std::string& path, const TInstalledFile& file) {
+bool DigestOfFile(const std::string& path, long long& size, std::string& digest) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.Size) return false;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   TSha256 sum;
   char block[65536];
-  long long total = 0;
+  size = 0;
   for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
     sum.Add(block, n);
-    total += static_cast<long long>(n);
+    size += static_cast<long long>(n);
   }
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  return !failed && total == file.Size && sum.HexDigest() == file.Digest;
+  digest = sum.HexDigest();
+  return !failed;
+}
+
+bool IsStillInstalled(const std::string& path, const TInstalledFile& file) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || st.st_size != file.Size) return false;
+  long long size = 0;
+  std::string digest;
+  return DigestOfFile(path, size, digest) && size == file.Size && digest == file.Digest;
+}
+
+std::string InstalledListText(const std::vector<TInstalledFile>& files) {
+  std::string text = "# The files the build installed in this folder: SHA-256, size, mode, name.\n";
+  for (const TInstalledFile& f : files) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", f.Mode & 0777);
+    text += f.Digest + " " + std::to_string(f.Size) + " " + mode + " " + f.Name + "\n";
+  }
+  return text;
 }
 
 std::vector<std::string> UpdatePrivateFolders() {

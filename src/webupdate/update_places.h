@@ -50,6 +50,13 @@ std::vector<TInstalledFile> ReadInstalledList(const std::string& folder);
 // Whether the plain file at path (not a link) is still that installed file:
 // its size and digest.
 bool IsStillInstalled(const std::string& path, const TInstalledFile& file);
+// The size and digest of the plain file at path (not a link); false when it
+// cannot be read.
+bool DigestOfFile(const std::string& path, long long& size, std::string& digest);
+// The list's text for files, as the build writes it. An update that
+// replaces a listed file writes the new file's size and digest in its line,
+// so the list names what is there.
+std::string InstalledListText(const std::vector<TInstalledFile>& files);
 
 // A file or folder an update may write, as judged.
 class TUpdateTarget {

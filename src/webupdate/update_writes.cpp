@@ -46,34 +46,56 @@ int NewFileMode() {
   return static_cast<int>(0666 & ~mask & ~0111);
 }
 
+}  // namespace
+
 // The one way a file of the update's takes the name it is to have. In the
 // program's folder: the name of a file the build installed only while the
 // file there is still the one installed, any other name only where nothing
 // is; the file takes the mode the build's list gives, or one that runs
-// nothing, never that of the file it replaces. Elsewhere (the update's
-// private folders) it takes mode, or that of a new file. A file that has
-// another name too (a hard link) is refused.
-bool GiveName(const std::string& from, const TUpdateTarget& to, int mode, bool mayReplace) {
-  if (to.Kind() != TTargetKind::File) {
+// nothing, never that of the file it replaces; a listed file's new size
+// and digest go into the list. Elsewhere (the update's private folders) it
+// takes Mode, or that of a new file. A file that has another name too (a
+// hard link) is refused.
+bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace) {
+  if (To.Kind() != TTargetKind::File) {
     errno = EINVAL;
     return false;
   }
   const TFollowNoLinks judged;
-  if (!to.InProgramFolder())
-    return MoveFileOver(from, to.Path(), mayReplace ? TMoveOver::Replace : TMoveOver::KeepExisting,
-                        mode >= 0 ? mode : NewFileMode());
-  const std::optional<TInstalledFile>& installed = to.Installed();
+  if (!To.InProgramFolder())
+    return MoveFileOver(From, To.Path(), MayReplace ? TMoveOver::Replace : TMoveOver::KeepExisting,
+                        Mode >= 0 ? Mode : NewFileMode());
+  const std::optional<TInstalledFile>& installed = To.Installed();
   struct stat st;
-  const bool there = ::lstat(to.Path().c_str(), &st) == 0;
-  if (there && (!mayReplace || !installed || !IsStillInstalled(to.Path(), *installed))) {
+  const bool there = ::lstat(To.Path().c_str(), &st) == 0;
+  if (there && (!MayReplace || !installed || !IsStillInstalled(To.Path(), *installed))) {
     errno = EEXIST;
     return false;
   }
-  return MoveFileOver(from, to.Path(), there ? TMoveOver::Replace : TMoveOver::KeepExisting,
-                      installed ? static_cast<int>(installed->Mode) : NewFileMode());
+  // The list will name the new file, so a later update may replace it too.
+  TInstalledFile now;
+  if (installed) {
+    now = *installed;
+    if (!DigestOfFile(From, now.Size, now.Digest)) return false;
+  }
+  if (!MoveFileOver(From, To.Path(), there ? TMoveOver::Replace : TMoveOver::KeepExisting,
+                    installed ? static_cast<int>(installed->Mode) : NewFileMode()))
+    return false;
+  if (installed) {
+    // Should the list not be written, the file counts as changed since: it
+    // is not replaced again, which is the safe way to be wrong.
+    const std::string list = To.Folder() + InstalledListName;
+    std::vector<TInstalledFile> files = ReadInstalledList(To.Folder());
+    for (TInstalledFile& f : files)
+      if (f.Name == now.Name) f = now;
+    TIncomingFile out(To.Folder());
+    const std::string text = InstalledListText(files);
+    if (!out.F || std::fwrite(text.data(), 1, text.size(), out.F) != text.size()) return true;
+    TScratchFile kept = out.Keep();
+    if (!kept.Empty() && MoveFileOver(kept.Name(), list, TMoveOver::Replace, 0644)) kept.Release();
+  }
+  return true;
 }
-
-}  // namespace
 
 // ---- Scratch files ----------------------------------------------------------
 

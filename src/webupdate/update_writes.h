@@ -56,6 +56,7 @@ public:
 
 private:
   friend class TIncomingFile;
+  friend bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace);
   friend bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
   friend bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
   explicit TScratchFile(std::string name) : FName(std::move(name)) {}
@@ -86,6 +87,7 @@ public:
 
 private:
   friend bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mode);
+  friend bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace);
   explicit TIncomingFile(const std::string& Folder);
   std::string FFolder;
   TReachedName FAt;  // the folder held, and the file's name there (empty while it is nameless)

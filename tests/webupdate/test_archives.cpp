@@ -143,6 +143,13 @@ TEST(WebUpdateUpdater, ADeliveredFileTakesTheModeTheBuildListed) {
     EXPECT_EQ(st.st_mode & 07777, c.Taken) << c.Name;
     EXPECT_EQ(TTempDir::Read(dir.File(c.Name)), "new") << c.Name;
   }
+  // The list names the program put in place, so the next update replaces it too; the data file added is
+  // none of the build's, and stays as it is.
+  dir.Write("prog_new", "newer");
+  dir.Write("data.bin_new", "newer");
+  EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", "prog_new", "data.bin_new"}, {0}), 0);
+  EXPECT_EQ(TTempDir::Read(dir.File("prog")), "newer");
+  EXPECT_EQ(TTempDir::Read(dir.File("data.bin")), "new");
 }
 
 // A hidden file (a shell's start-up file) is the user's: a delivered one is not put in its place.

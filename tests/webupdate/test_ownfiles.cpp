@@ -386,6 +386,14 @@ TEST(WebUpdateWrites, TheProgramsFolderTakesOnlyWhatTheBuildInstalledAsItInstall
         } else {
           EXPECT_EQ(TTempDir::Read(target), "new") << deliveries.AllSaid(log);
           EXPECT_EQ(ModeOf(target), st.State == sInstalled ? 0755u : (0666u & ~mask & ~0111u));
+          // The list names the file there now, so a later update may replace it again; an added name is
+          // none of the build's.
+          const std::vector<TInstalledFile> listed = ReadInstalledList(work);
+          EXPECT_EQ(listed.size(), st.State == sInstalled ? 1u : 0u);
+          if (st.State == sInstalled && !listed.empty()) {
+            EXPECT_TRUE(IsStillInstalled(target, listed[0]));
+            EXPECT_EQ(listed[0].Mode, 0755u);
+          }
         }
         if (!ByUpdater(w.Way)) {
           EXPECT_EQ(deliveries.Successes, successesBefore + 1) << deliveries.AllSaid(log);
