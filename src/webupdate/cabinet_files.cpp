@@ -136,7 +136,7 @@ bool ExpandLZFile(const std::string& fileName, const TUpdatePlaces& places, std:
   const std::string expanded = LZExpandedName(fileName);
   if (expanded.empty()) return false;
   const TTargetJudgement target = places.Judge(expanded);
-  const TTargetJudgement packed = places.Judge(fileName);
+  const TTargetJudgement packed = places.Judge(fileName, TTargetKind::Delivered);
   if (!target || !packed) {
     if (why) *why = target ? packed.Refusal : ShownPath(fileName) + " expands to " + target.Refusal;
     return false;

@@ -301,7 +301,7 @@ TScratchFile TNetUpdate::Receive(const std::string& AURL, const TUpdateTarget& F
   return out.Keep();
 }
 
-TUpdatePlaces TNetUpdate::Places() { return TUpdatePlaces::OfThisProgram(); }
+TUpdatePlaces TNetUpdate::Places() const { return TUpdatePlaces::OfThisProgram(); }
 
 std::optional<TUpdateTarget> TNetUpdate::Judged(const std::string& Path, TTargetKind Kind) {
   TTargetJudgement judged = Places().Judge(Path, Kind);
@@ -310,7 +310,7 @@ std::optional<TUpdateTarget> TNetUpdate::Judged(const std::string& Path, TTarget
 }
 
 void TNetUpdate::Remove(const std::string& Path) {
-  const TTargetJudgement judged = Places().Judge(Path);
+  const TTargetJudgement judged = Places().Judge(Path, TTargetKind::Delivered);
   if (judged) RemoveFile(*judged.Target);
 }
 
@@ -498,6 +498,7 @@ TStringList* TNetUpdate::DownloadTextLines(const std::string& AURL) {
   std::string local;
   // Into the update's own private folder: no other program shares it.
   if (!DownloadToTempFile(AURL, local, UpdatePrivateFolder(), MaxTextBytes)) return nullptr;
+  NotifyFileDownloaded(local);
   auto* lines = new TStringList();
   try {
     lines->LoadFromFile(LocalPath(local));
@@ -535,20 +536,27 @@ void TNetUpdate::SendPostInfo() {
 }
 
 void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
+  const auto fail = [&](const std::string& why) {
+    ReportText("The message " + AURL + " cannot be shown: " + why, usNoConnection);
+  };
   // Only pages of the web: never a local file or another kind of link.
   const std::string u = LowerCase(AURL);
-  if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) return;
+  if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) return fail("it is no http or https address");
   TTransfer t;
   t.Agent = Agent;
   t.Proxy = Proxy;
   t.OnWait = [this] { return KeepWaiting(); };
-  if (!t.OpenUrl(AddProxyLogin(AURL)) || t.StatusCode() >= 300) return;
+  if (!t.OpenUrl(AddProxyLogin(AURL))) return fail(t.ErrorText);
+  if (t.StatusCode() >= 300) return fail("Http status : " + std::to_string(t.StatusCode()));
   std::string page;
   char block[4096];
   for (;;) {
     ServeWindows();
     const int n = t.Read(block, sizeof block);
-    if (n <= 0 || page.size() > static_cast<size_t>(MaxTextBytes)) break;
+    if (n < 0) return fail(t.ErrorText);
+    if (n == 0) break;
+    if (page.size() + static_cast<size_t>(n) > static_cast<size_t>(MaxTextBytes))
+      return fail("it is larger than " + std::to_string(MaxTextBytes) + " bytes");
     page.append(block, static_cast<size_t>(n));
   }
   ShowHTMLDialog(page);
@@ -561,19 +569,7 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
   FRunError = 0;
   std::unique_ptr<TForm> window;
   if (Animate) {
-    window = std::make_unique<TForm>(nullptr);
-    window->SetCaption(Caption);
-    window->SetBorderStyle(bsDialog);
-    window->SetBorderIcons({});
-    window->SetPosition(poScreenCenter);
-    window->SetWidth(300);
-    window->SetHeight(170);
-    auto* text = new TLabel(window.get());
-    text->SetParent(window.get());
-    text->SetCaption(Message);
-    text->SetLeft(10);
-    text->SetTop(10);
-    window->Show();
+    window = ShowRunWindow(Caption, Message);
     Application->ProcessMessages();
   }
   int out = -1;
