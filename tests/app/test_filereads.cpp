@@ -5,10 +5,14 @@
 // gives one, and nothing the user had changes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -209,6 +213,81 @@ TEST_F(FileReads, EveryReadingEntryRefusesAPipeADeviceAndAFolderAtOnce) {
       EXPECT_NE(said.find(name), std::string::npos) << said;
       EXPECT_NE(said.find(b.Why), std::string::npos) << said;
     }
+}
+
+// While an entry reads a name, another swaps a plain file and a named pipe
+// at it as fast as it can: a look at the name before a blocking open would
+// sooner or later open the pipe and wait for good. The one open never waits
+// and judges what it opened, so every read ends, the pipe refused. (Should a
+// read wait all the same, the swapper, seeing no progress for seconds, opens
+// the pipe for writing to set it free, and the test fails.)
+TEST_F(FileReads, ANameSwappedForAPipeWhileItIsReadNeverHoldsTheRead) {
+  const std::string plain = dir.Write("plain.txt", "a line\n"), pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string name = dir.File("swapped.txt");
+  const struct {
+    const char* Entry;
+    std::function<void()> Run;
+  } rows[] = {
+      {"the file copier",
+       [&] {
+         TFileCopy copier(nullptr);
+         copier.SetShowOverwrite(false);
+         copier.CopyFile(name, dir.File("copy.txt"));
+         DeleteFile(dir.File("copy.txt"));
+       }},
+      {"a macro's READFILE",
+       [&] {
+         ResetMacroState();
+         TSBasic basic;
+         TSBStringsSource source;
+         TSBMessageText panel;
+         TMacroHooks hooks;
+         RegisterMacroFunctions(basic, hooks, mhMacroWindow);
+         basic.SetSource_Memo(&source);
+         basic.SetMessage_Panel(&panel);
+         source.SetText("OPENFILE(\"" + name + "\")\nX$ = READFILE()\nCLOSEFILE()");
+         if (basic.Compile() == 0) basic.Run();
+         CloseMacroTextFile();
+       }},
+      {"the grid's workbook load",
+       [&] {
+         TPlusStringGrid grid(nullptr);
+         Raised([&] { grid.LoadExcelFile(name); });
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Entry);
+    std::atomic<int> progress{0};
+    std::atomic<bool> done{false}, freed{false};
+    std::thread swapper([&] {
+      const std::string a = dir.File("a.tmp"), b = dir.File("b.tmp");
+      int seen = 0;
+      auto since = std::chrono::steady_clock::now();
+      for (bool toPipe = false; !done; toPipe = !toPipe) {
+        const std::string& at = toPipe ? b : a;
+        if (::link((toPipe ? pipe : plain).c_str(), at.c_str()) == 0) ::rename(at.c_str(), name.c_str());
+        if (progress != seen) {
+          seen = progress;
+          since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(5)) {
+          // A read waits on the pipe: a writer sets it free.
+          const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (fd >= 0) {
+            freed = true;
+            ::close(fd);
+          }
+        }
+      }
+    });
+    for (int round = 0; round < 2000; ++round) {
+      row.Run();
+      ++progress;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_FALSE(freed) << "a read waited on the pipe";
+  }
 }
 
 }  // namespace
