@@ -89,27 +89,6 @@ WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFIL
 FOLDER_FLAGS = ("O_DIRECTORY", "O_PATH")
 
 
-def call_args(text, code, open_paren):
-    """The top-level arguments (from text, with their literals) of the call
-    whose '(' is at open_paren in code (literals blanked); None when unbalanced."""
-    depth, args, start = 0, [], open_paren + 1
-    for i in range(open_paren, len(code)):
-        c = code[i]
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-            if depth == 0:
-                last = text[start:i].strip()
-                if last or args:
-                    args.append(last)
-                return args
-        elif c == "," and depth == 1:
-            args.append(text[start:i].strip())
-            start = i + 1
-    return None
-
-
 def reads_only(flags):
     """Whether open's flags open a file for reading alone (unreadable flags count)."""
     names = re.findall(r"\b[A-Z_][A-Z0-9_]*\b", flags)
@@ -164,12 +143,12 @@ def findings_in(path, text, calls):
 
     free = r"(?<![\w.>])(?:::|std::)?"
     for m in re.finditer(free + r"(fopen|fopen64|freopen)\s*\(", code):
-        args = call_args(text, code, m.end() - 1) or []
+        args = checklib.call_args(text, code, m.end() - 1) or []
         mode = args[1] if len(args) > 1 else ""
         if not mode or READ_ONLY_MODE.fullmatch(mode) or not mode.startswith('"'):
             add(m.start(1), m.group(1))
     for m in re.finditer(free + r"(open|open64|openat|openat2)\s*\(", code):
-        args = call_args(text, code, m.end() - 1)
+        args = checklib.call_args(text, code, m.end() - 1)
         if args is None:
             continue
         flags_at = 2 if m.group(1) in ("openat", "openat2") else 1
@@ -191,7 +170,7 @@ def findings_in(path, text, calls):
             continue
         lead = r"->\s*" if through else r"(?<![\w.>])(?:::)?"
         for m in re.finditer(lead + r"(%s)\s*\(" % re.escape(name), code):
-            args = call_args(text, code, m.end() - 1)
+            args = checklib.call_args(text, code, m.end() - 1)
             if args is not None and any(REOPENED.search(a) or any(re.search(r"\b%s\b" % h, a) for h in held)
                                         for a in args):
                 continue

@@ -36,24 +36,12 @@
 #include "platform/rtl/textfile.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/exchange/workbook.h"
+#include "support/blockednames.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// What is put at the name: a pipe nobody writes to, the endless device, a folder.
-struct TBlocker {
-  const char* Name;
-  const char* Why;  // what a message says of it
-  std::function<bool(const std::string&)> Make;
-};
-
-const TBlocker kBlockers[] = {
-    {"a named pipe", "not a regular file", [](const std::string& n) { return ::mkfifo(n.c_str(), 0600) == 0; }},
-    {"a device", "not a regular file", [](const std::string& n) { return ::symlink("/dev/zero", n.c_str()) == 0; }},
-    {"a folder", "folder", [](const std::string& n) { return ::mkdir(n.c_str(), 0700) == 0; }},
-};
 
 // The message of what a call raises; empty when it raises nothing.
 std::string Raised(const std::function<void()>& Call) {

@@ -11,21 +11,10 @@
 #include "core/errors.h"
 #include "core/observed.h"
 #include "enginetest.h"
+#include "support/blockednames.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// What is put at a name: a pipe nobody writes to, the endless device, a folder.
-struct TBlocker {
-  const char* Name;
-  std::function<bool(const std::string&)> Make;
-};
-
-const TBlocker kBlockers[] = {
-    {"a named pipe", [](const std::string& n) { return ::mkfifo(n.c_str(), 0600) == 0; }},
-    {"a device", [](const std::string& n) { return ::symlink("/dev/zero", n.c_str()) == 0; }},
-    {"a folder", [](const std::string& n) { return ::mkdir(n.c_str(), 0700) == 0; }},
-};
 
 TEST(EngineFileReads, EveryReadOfANamedFileRefusesAPipeADeviceAndAFolder) {
   const struct {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/sysinfo.h"
+#include "support/blockednames.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 #include "webupdate/cabinet_files.h"
@@ -19,17 +20,6 @@
 #include "webupdate/update_writes.h"
 
 namespace {
-
-struct TBlocker {
-  const char* Name;
-  std::function<bool(const std::string&)> Make;
-};
-
-const TBlocker kBlockers[] = {
-    {"a named pipe", [](const std::string& n) { return ::mkfifo(n.c_str(), 0600) == 0; }},
-    {"a device", [](const std::string& n) { return ::symlink("/dev/zero", n.c_str()) == 0; }},
-    {"a folder", [](const std::string& n) { return ::mkdir(n.c_str(), 0700) == 0; }},
-};
 
 TEST(WebUpdateFileReads, EveryReadOfANamedFileRefusesAPipeADeviceAndAFolder) {
   guitest::EnsureGui();

@@ -270,8 +270,9 @@ void CheckFileSize(const std::string& fileName, std::uint64_t maxSize, const std
 
 TReadFile::TReadFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind)
     : FFileName(fileName) {
-  // Non-blocking, so that a named pipe without a writer cannot hold the open.
-  FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Non-blocking, so that a named pipe without a writer cannot hold the open;
+  // a terminal at the name never becomes the program's.
+  FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (FHandle < 0) {
     const int err = errno;
     RaiseInOut(OpenErrorCode(err, fileName), fileName, err);
