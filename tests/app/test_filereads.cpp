@@ -255,6 +255,7 @@ TEST_F(FileReads, ANameSwappedForAPipeWhileItIsReadNeverHoldsTheRead) {
       for (bool toPipe = false; !done; toPipe = !toPipe) {
         const std::string& at = toPipe ? b : a;
         if (::link((toPipe ? pipe : plain).c_str(), at.c_str()) == 0) ::rename(at.c_str(), name.c_str());
+        ::unlink(at.c_str());  // left when the name was that file already
         if (progress != seen) {
           seen = progress;
           since = std::chrono::steady_clock::now();
