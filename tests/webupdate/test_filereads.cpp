@@ -47,6 +47,14 @@ TEST(WebUpdateFileReads, EveryReadOfANamedFileRefusesAPipeADeviceAndAFolder) {
          const TUpdatePlaces places(dir.Path(), {});
          return LZExpandedName(name).empty() && !ExpandLZFile(name, places);
        }},
+      {"the build's list of installed files, and an installed file's digest", "src/webupdate/update_places.cpp",
+       [](const TTempDir& dir, const std::string& name, std::string&) {
+         // The list is read by its own name: a link there leads to the blocker.
+         if (::symlink(name.c_str(), dir.File(InstalledListName).c_str()) != 0) return false;
+         long long size = 0;
+         std::string digest;
+         return ReadInstalledList(dir.Path()).empty() && !DigestOfFile(name, size, digest);
+       }},
       {"a file copied into place", "src/webupdate/update_writes.cpp",
        [](const TTempDir& dir, const std::string& name, std::string&) {
          const TUpdatePlaces places(dir.Path(), {});
