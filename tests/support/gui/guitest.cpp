@@ -639,6 +639,14 @@ TCursor ShownCursor(TControl* c, int x, int y) {
   return crDefault;
 }
 
+void ActivateWindow(TWinControl* c) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
+  if (!w) return;
+  w->activateWindow();
+  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
+}
+
 const char* AnswerKeyName(TAnswerKey Key) {
   switch (Key) {
     case akEscape: return "Escape";
@@ -651,38 +659,62 @@ const char* AnswerKeyName(TAnswerKey Key) {
 
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMouse) {
   EnsureGui();
+  // The message boxes are the window system's; a file dialog is answered as
+  // the test says, or cancelled.
   TDialogHandler saved = SetDialogHandler({});
+  TCommonDialogHandler common = SetCommonDialogHandler(nullptr);
   InstallPlatformDialogs();
+  SetCommonDialogHandler(common ? common : [](TCommonDialog*) { return false; });
   struct TRestore {
     TDialogHandler& Saved;
-    ~TRestore() { SetDialogHandler(std::move(Saved)); }
-  } restore{saved};
-  bool asked = false, answered = false;
+    TCommonDialogHandler& Common;
+    ~TRestore() {
+      SetDialogHandler(std::move(Saved));
+      SetCommonDialogHandler(std::move(Common));
+    }
+  } restore{saved, common};
+  int asked = 0;
+  bool failed = false;
   int waited = 0;
-  // Keys pressed in the box whose releases come once it is gone.
+  QPointer<QWidget> last;
+  // Keys pressed in a box whose releases come once it is gone: the window
+  // that has the focus then gets them.
   std::vector<std::pair<int, Qt::KeyboardModifiers>> released;
+  auto release = [&] {
+    for (const auto& [key, mods] : released) {
+      QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+      if (!to) break;
+      QKeyEvent e(QEvent::KeyRelease, key, mods);
+      QSpontaneKeyEvent::setSpontaneous(&e);
+      QApplication::sendEvent(to, &e);
+    }
+    released.clear();
+  };
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QPointer<QWidget> box = QApplication::activeModalWidget();
     if (!box || !box->isVisible()) return;
-    if (asked) {
+    if (box == last) {
       // The key did not answer it: the box goes, so that the test goes on.
-      answered = false;
-      poll.stop();
+      failed = true;
       static_cast<QDialog*>(box.data())->reject();
       return;
     }
-    // A person answers the box once it is up, active with its focus.
+    // A person answers the box once it is up, active with its focus; a key
+    // still held from the box before comes up first.
     if (!box->isActiveWindow() && ++waited < 500) {
       box->activateWindow();
       return;
     }
-    asked = answered = true;
+    waited = 0;
+    release();
+    last = box;
+    ++asked;
     QPointer<QWidget> focus = box->focusWidget() ? box->focusWidget() : box.data();
     if (ByMouse) {
-      // The button the key picks: the focused one for Enter and Space, the
-      // one that answers Escape and the close box otherwise.
+      // The button the key picks: the default one for Enter, the focused one
+      // for Space, the one that answers Escape and the close box otherwise.
       QAbstractButton* pick = nullptr;
       if (Key == akEnter)
         for (QPushButton* b : box->findChildren<QPushButton*>())
@@ -702,7 +734,6 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
               pick = b;
         }
       if (pick) pick->click();
-      else answered = false;
       return;
     }
     auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
@@ -741,15 +772,9 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
   ProcessEvents();
   if (!QApplication::activeWindow() && before && before->isVisible()) before->activateWindow();
   for (int i = 0; i < 500 && !released.empty() && !QApplication::focusWidget(); ++i) ProcessEvents();
-  for (const auto& [key, mods] : released) {
-    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    if (!to) break;
-    QKeyEvent e(QEvent::KeyRelease, key, mods);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QApplication::sendEvent(to, &e);
-  }
+  release();
   ProcessEvents();
-  return asked && answered;
+  return asked > 0 && !failed;
 }
 
 }  // namespace guitest

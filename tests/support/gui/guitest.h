@@ -193,17 +193,21 @@ void MoveWindowClient(TWinControl* c, int x, int y);
 // bar's close box makes it.
 void CloseFromTitleBar(TWinControl* c);
 
+// The window system makes the window holding the control the active one (a
+// click on its caption); the events that follow run.
+void ActivateWindow(TWinControl* c);
+
 // How a person answers a question of the window system's own (a message box,
 // an input box): Escape, Enter, Space (on the button that has the focus), or
 // Alt+F4 (the window manager closes the box on F4, which it keeps; Alt goes
 // to the box).
 enum TAnswerKey { akEscape, akEnter, akSpace, akAltF4 };
-// Runs Ask, which is to put one question through the dialog service, with
-// the window system's own dialogs answering it; answers it with Key, or
-// (ByMouse) with a click on the button that key picks, and then delivers
-// what the window system delivers once the box is gone: the release of a
-// key pressed in the box goes to the window that has the focus then. False
-// when no question came (or the key did not answer it).
+// Runs Ask, which is to put questions through the dialog service, with the
+// window system's own dialogs showing them; answers each with Key, or
+// (ByMouse) with a click on the button that key picks, and delivers what the
+// window system delivers once a box is gone: the release of a key pressed in
+// it goes to the window that has the focus then. False when no question came
+// or the key did not answer one.
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMouse = false);
 const char* AnswerKeyName(TAnswerKey Key);
 
