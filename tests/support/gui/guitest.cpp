@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -675,7 +676,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
   } restore{saved, common};
   int asked = 0;
   bool failed = false;
-  int waited = 0;
+  QElapsedTimer waited;
+  waited.start();
   QPointer<QWidget> last;
   // Keys pressed in a box whose releases come once it is gone: the window
   // that has the focus then gets them.
@@ -698,16 +700,17 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
     if (box == last) {
       // The key did not answer it: the box goes, so that the test goes on.
       failed = true;
+      waited.restart();
       static_cast<QDialog*>(box.data())->reject();
       return;
     }
     // A person answers the box once it is up, active with its focus; a key
     // still held from the box before comes up first.
-    if (!box->isActiveWindow() && ++waited < 500) {
+    if (!box->isActiveWindow() && waited.elapsed() < 5000) {
       box->activateWindow();
       return;
     }
-    waited = 0;
+    waited.restart();
     release();
     last = box;
     ++asked;

@@ -1,10 +1,10 @@
 // The window manager's view of the program's windows, read over the program's own X connection.
 #include "support/gui/windowmanager.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
