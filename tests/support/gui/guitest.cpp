@@ -660,12 +660,12 @@ const char* AnswerKeyName(TAnswerKey Key) {
 
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMouse) {
   EnsureGui();
-  // The message boxes are the window system's; a file dialog is answered as
-  // the test says, or cancelled.
+  // The message boxes are the window system's; a file dialog is cancelled
+  // unless Ask answers it.
   TDialogHandler saved = SetDialogHandler({});
   TCommonDialogHandler common = SetCommonDialogHandler(nullptr);
   InstallPlatformDialogs();
-  SetCommonDialogHandler(common ? common : [](TCommonDialog*) { return false; });
+  SetCommonDialogHandler([](TCommonDialog*) { return false; });
   struct TRestore {
     TDialogHandler& Saved;
     TCommonDialogHandler& Common;

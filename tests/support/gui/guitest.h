@@ -203,7 +203,8 @@ void ActivateWindow(TWinControl* c);
 // to the box).
 enum TAnswerKey { akEscape, akEnter, akSpace, akAltF4 };
 // Runs Ask, which is to put questions through the dialog service, with the
-// window system's own dialogs showing them; answers each with Key, or
+// window system's own dialogs showing them (a file dialog is cancelled
+// unless Ask answers it); answers each with Key, or
 // (ByMouse) with a click on the button that key picks, and delivers what the
 // window system delivers once a box is gone: the release of a key pressed in
 // it goes to the window that has the focus then. False when no question came
