@@ -141,7 +141,14 @@ TEST_F(MenuQuestions, AQuestionRaisedAfterAMenuAnswersToKeysAndMouse) {
         editor->RichEdit1->SetText(text);
         editor->RichEdit1->SetModified(true);
         const std::vector<TStep> steps = {
-            {"the text window in front", [&] { return windowmanager::Up(editor) && editor->Active(); }, {}},
+            // A window manager may leave the focus elsewhere after the last
+            // question: a click into the text brings the window back, as a
+            // user would.
+            {"the text window shown", [&] { return windowmanager::Up(editor); },
+             [&] {
+               if (!editor->Active()) windowmanager::FakeClick(textArea());
+             }},
+            {"the text window in front", [&] { return editor->Active(); }, {}},
             {"the menu opened", [] { return true; }, open.Act},
             {"the menu shows", [&] { return MenuRuns() && (!open.Submenu || SubmenuOpen()); },
              [&] {
