@@ -94,6 +94,8 @@ public:
   TSetPositionEvent OnSetPosition;
 
   // ---- State of the last drawing and of the mouse ----
+  // The box the bar ran along, whether it lay horizontally, and the thumb's
+  // first and last pixel along it.
   const TRect& BarBounds() const { return FBounds; }
   bool Horizontal() const { return FHorizontal; }
   int ThumbStart() const { return FThumbStart; }
