@@ -18,7 +18,10 @@
 class TGrafCanvas;
 class TCanvas3D;
 
+// How the ends and joins of a wide pen's lines look.
 enum TPenEndStyle { esRound, esSquare, esFlat };
+// How a gradient lays out its colours: along an edge, from the centre or a
+// corner, in rings (radial), or along a diagonal.
 enum TGradientDirection {
   gdTopBottom,
   gdBottomTop,
@@ -33,6 +36,7 @@ enum TGradientDirection {
 };
 using TGrafTransparency = int;  // percent, 0..100
 
+// Their names, for streaming and the editor.
 const TEnumInfo& PenEndStyleEnumInfo();
 const TEnumInfo& GradientDirectionEnumInfo();
 
@@ -41,19 +45,24 @@ const TEnumInfo& GradientDirectionEnumInfo();
 // A pen that can be switched off, drawn with small dots, or given end caps.
 class TChartPen : public TPen {
 public:
+  // onChange: the owner's handler, told of every real change.
   explicit TChartPen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TChartPen"; }
   // From another TChartPen also Visible, SmallDots, SmallSpace, EndStyle;
   // then the plain pen's fields.
   void Assign(const TGraphicsObject* source) override;
 
+  // The ends and joins of lines two pixels wide or more.
   TPenEndStyle EndStyle() const { return FEndStyle; }
   void SetEndStyle(TPenEndStyle value);
+  // A line of single-pixel dots instead of the pen's style.
   bool SmallDots() const { return FSmallDots; }
   void SetSmallDots(bool value);
   // Pixels between the small dots; 0 every other pixel.
   int SmallSpace() const { return FSmallSpace; }
   void SetSmallSpace(int value);
+  // A hidden pen draws no line at all (whatever its style); SwitchOff and
+  // SwitchOn set it.
   bool Visible() const { return FVisible; }
   void SetVisible(bool value);
   void SwitchOff() { SetVisible(false); }
@@ -107,6 +116,7 @@ public:
 // A brush whose optional picture becomes the fill pattern.
 class TChartBrush : public TBrush {
 public:
+  // onChange: the owner's handler.
   explicit TChartBrush(TNotifyEvent onChange = {});
   ~TChartBrush() override;
   std::string ClassName() const override { return "TChartBrush"; }
@@ -140,29 +150,36 @@ public:
   // From another TGrafShadow: Color, HorizSize, Smooth, Transparency, VertSize.
   void Assign(TPersistent* Source) override;
 
+  // The shadow's colour; clNone draws no shadow.
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
   // Offsets of the shadow in pixels (HorizSize right, VertSize down).
   int HorizSize() const { return FHorizSize; }
   void SetHorizSize(int value);
+  // The shadow fades towards its edge (rectangles) or is shaded in rings (ellipses).
   bool Smooth() const { return FSmooth; }
   void SetSmooth(bool value);
+  // Percent the background shows through the shadow.
   TGrafTransparency Transparency() const { return FTransparency; }
   void SetTransparency(TGrafTransparency value);
   int VertSize() const { return FVertSize; }
   void SetVertSize(int value);
 
+  // The larger offset; SetUniformSize sets both.
   int LargerSize() const { return std::max(FHorizSize, FVertSize); }
   void SetUniformSize(int value);
 
   // Prepares brush and pen and, when transparent, starts blending; false
   // when no shadow is to be drawn (no colour, or both sizes 0).
   bool BeginShadowDrawing(TCanvas3D* canvas, const TRect& rect, int z);
+  // Ends the blending BeginShadowDrawing started.
   void FinishBlending(TCanvas3D* canvas);
+  // The shadow of a rectangle (at depth z), or of the ellipse inscribed in it.
   void DrawRectShadow(TCanvas3D* canvas, const TRect& rect) { DrawRectShadowAtDepth(canvas, rect, 0); }
   void DrawRectShadowAtDepth(TCanvas3D* canvas, const TRect& rect, int z);
   void DrawEllipseShadow(TCanvas3D* canvas, const TRect& rect, int z = 0);
 
+  // Told of every real change (the owner repaints).
   TNotifyEvent OnChange;
   // What counts as the default for streaming; owners set them after construction.
   TColor ColorDefault = clSilver;
@@ -193,8 +210,11 @@ public:
   // 0..100: where the colours meet; 50 in the middle.
   int Balance() const { return FBalance; }
   void SetBalance(int value);
+  // How the colours are laid out.
   TGradientDirection Direction() const { return FDirection; }
   void SetDirection(TGradientDirection value);
+  // The second colour (StartColor is the first; TGradientDirection says
+  // where each goes).
   TColor EndColor() const { return FEndColor; }
   void SetEndColor(TColor value);
   // clNone while there is no middle colour (even when one is still held).
@@ -206,20 +226,26 @@ public:
   void SetRadialX(int value);
   int RadialY() const { return FRadialY; }
   void SetRadialY(int value);
+  // The first colour.
   TColor StartColor() const { return FStartColor; }
   void SetStartColor(TColor value);
+  // Whether the owner draws the gradient (instead of its plain fill).
   bool Visible() const { return FVisible; }
   void SetVisible(bool value);
+  // Whether the middle colour is used; UseMiddleColor turns it on.
   bool MiddleOn() const { return FMiddleOn; }
   void UseMiddleColor();
 
   // Fills a rectangle; a corner size above 0 clips to a rounded rectangle first.
   void DrawInRect(TCanvas3D* canvas, const TRect& rect, int corner = 0);
+  // Rings from the centre (moved by RadialX, RadialY) to the rectangle's rim.
   void DrawRadial(TCanvas3D* canvas, const TRect& rect);
   // Fills a polygon; with project the points are chart points at depth z.
   void DrawInPolygon(TCanvas3D* canvas, std::span<const TPoint> points, bool project, int z);
+  // Fills a quadrilateral of screen points.
   void DrawInQuad(TCanvas3D* canvas, const std::array<TPoint, 4>& points);
 
+  // Told of every real change.
   TNotifyEvent OnChange;
 
 protected:
@@ -256,6 +282,7 @@ class TGrafFontGradient : public TGrafGradient {
   ZV_CLASS(TGrafFontGradient)
 public:
   explicit TGrafFontGradient(TNotifyEvent onChange = {}) : TGrafGradient(std::move(onChange)) {}
+  // Copies Outline, then the gradient.
   void Assign(TPersistent* Source) override;
   // The gradient fills the widened outline of the text instead of its inside.
   bool Outline() const { return FOutline; }
@@ -274,6 +301,7 @@ TColor BalanceCurve(TColor start, TColor end, int i, int n, int balance);
 // A chart font: with outline, shadow, gradient and inter-character space.
 class TGrafFont : public TFont {
 public:
+  // onChange: the owner's handler, told also of changes of the sub-objects.
   explicit TGrafFont(TNotifyEvent onChange = {});
   ~TGrafFont() override;
   std::string ClassName() const override { return "TGrafFont"; }
@@ -285,6 +313,7 @@ public:
   TGrafFontGradient* Gradient();
   TChartHiddenPen* OutLine();
   TGrafShadow* Shadow();
+  // Whether a sub-object was made (only then is it drawn and streamed).
   bool HasGradient() const { return FGradient != nullptr; }
   bool HasOutLine() const { return FOutLine != nullptr; }
   bool HasShadow() const { return FShadow != nullptr; }
@@ -320,15 +349,18 @@ private:
 // drawn over it, mixed back afterwards.
 class TGrafBlend : public TObject {
 public:
+  // Captures the rectangle of the canvas (held to the device's bounds).
   TGrafBlend(TGrafCanvas* canvas, const TRect& rect);
   ~TGrafBlend() override;
   std::string ClassName() const override { return "TGrafBlend"; }
 
+  // Captures another rectangle.
   void CaptureRect(const TRect& rect);
   // Mixes the captured background back: 0 leaves the drawing, 100 restores
   // the background.
   void ApplyTransparency(int percent);
 
+  // The rectangle captured, whether it is not empty, and the captured pixels.
   const TRect& Rect() const { return FRect; }
   bool Valid() const { return FValid; }
   TBitmap* Captured() const { return FBitmap.get(); }

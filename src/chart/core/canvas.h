@@ -34,6 +34,7 @@ struct TPoint3D {
   int Z = 0;
   constexpr bool operator==(const TPoint3D&) const = default;
 };
+// A point at a depth.
 inline TPoint3D MakePoint3D(int x, int y, int z) { return {x, y, z}; }
 
 // A point in unrounded pixels.
@@ -49,8 +50,11 @@ struct TCenterShift {
   double Z = 0;
 };
 
+// A quadrilateral's corners (a projected rectangle, a plane).
 using TFourPoints = std::array<TPoint, 4>;
 
+// How a canvas that draws surfaces shows one: filled cells, their grid lines,
+// or their corners as dots.
 enum TGrafCanvasSurfaceStyle { tcsSolid, tcsWire, tcsDot };
 
 // Hands the surface grid cell (x, z) to a canvas that draws surfaces: its
@@ -77,39 +81,54 @@ public:
   std::string ClassName() const override { return "TGrafCanvas"; }
 
   // ---- Virtual operations, in slot order ----
+  // The device's background colour and mode, for opaque text and patterns.
   virtual TColor GetBackgroundColor() = 0;
   virtual int GetBackgroundMode() = 0;  // TRANSPARENT (1) or OPAQUE (2)
   // The platform canvas drawn on now, borrowed.
   virtual TCanvas* GetDrawingDC() = 0;
+  // Colours are drawn as black and greys (printing on a monochrome device).
   virtual bool GetMonochrome() = 0;
+  // The colour at a pixel of the device.
   virtual TColor ReadPixel(int x, int y) = 0;
   // True for a canvas with its own rendering pipeline: callers then skip
   // device-only paths and set GradientDepth before gradients.
   virtual bool RendersWithoutGdi() = 0;
+  // The platform's text alignment flags (left 0, right 2, centre 6, bottom 8, baseline 24).
   virtual unsigned GetTextAlignment() = 0;
+  // Drawing goes to an off-screen buffer first and is shown at the end of a pass.
   virtual bool GetBufferedDisplay() = 0;
+  // The setters of the state read above.
   virtual void SetBackgroundColor(TColor color) = 0;
   virtual void SetBackgroundMode(int mode) = 0;
   virtual void SetMonochrome(bool value) = 0;
   virtual void WritePixel(int x, int y, TColor color) = 0;
   virtual void SetTextAlignment(unsigned flags) = 0;
   virtual void SetBufferedDisplay(bool value) = 0;
+  // Selects a pen in another colour (a hidden chart pen: no line; black on a
+  // monochrome canvas).
   virtual void ApplyPenWithColor(TPen* pen, TColor color);
   // Captures the rectangle; EndBlending mixes it back and frees it.
   virtual std::unique_ptr<TGrafBlend> BeginBlending(const TRect& rect, TGrafTransparency transparency);
   virtual void EndBlending(std::unique_ptr<TGrafBlend> blend);
+  // An elliptic arc: its bounding box, then the start and end radial points.
   virtual void Arc2D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
   // Flat ring sector; angles in radians.
   virtual void Donut(int xCenter, int yCenter, int xRadius, int yRadius, double startAngle, double endAngle,
                      double donutPercent) = 0;
+  // A picture at its natural size.
   virtual void DrawGraphic(int x, int y, TGraphic* graphic) = 0;
+  // An ellipse in a bounding box, outlined and filled.
   virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
+  // Fills with the brush, without an outline.
   virtual void FillRect(const TRect& rect) = 0;
   // Bevel frame; the rectangle comes back inset by width.
   virtual void DrawFrame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width);
+  // A line from the pen's place, and moving the pen.
   virtual void LineTo(int x, int y) = 0;
   virtual void MovePenTo(int x, int y) = 0;
+  // A flat pie sector: the bounding box, then the start and end radial points.
   virtual void Pie2D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
+  // Outlined and filled; RoundRect with corners of the given size.
   virtual void Rectangle(int x0, int y0, int x1, int y1) = 0;
   virtual void RoundRect(int x0, int y0, int x1, int y1, int cornerWidth, int cornerHeight) = 0;
   // Nil draws nothing.
@@ -121,19 +140,28 @@ public:
   virtual int TextHeight(const std::string& text);
   virtual int WideTextWidth(const std::wstring& text);
   virtual int WideTextHeight(const std::wstring& text);
+  // Restricts drawing to a rectangle, rounded rectangle or polygon (pushing
+  // the clip before; RemoveClipRegion restores it).
   virtual void ClipToRect(const TRect& rect) = 0;
   virtual void ClipToRoundRect(const TRect& rect, int cornerSize);
   // cutOut: removes the ellipse from the current clip (xor) without pushing.
   virtual void ClipToEllipse(const TRect& rect, bool cutOut);
   virtual void ClipToPolygon(std::span<const TPoint> points);
+  // Lines along one direction.
   virtual void HorizontalLine(int x0, int x1, int y) = 0;
   virtual void VerticalLine(int x, int y0, int y1) = 0;
+  // Fills with the brush (the panel's background).
   virtual void EraseBackground(const TRect& rect) = 0;
+  // A two-colour gradient across the rectangle; balance moves the middle, percent.
   virtual void GradientFill(const TRect& rect, TColor startColor, TColor endColor, TGradientDirection direction,
                             int balance) = 0;
+  // The off-screen buffer no longer matches the chart: the next paint is a full pass.
   virtual void MarkDirty() = 0;
+  // A line between two points.
   virtual void LineFromTo(int x0, int y0, int x1, int y1) = 0;
+  // An open line through the points.
   virtual void Polyline(std::span<const TPoint> points) = 0;
+  // A closed polygon, outlined and filled.
   virtual void Polygon(std::span<const TPoint> points) = 0;
   // Angle in degrees counter-clockwise.
   virtual void RotateLabel(int x, int y, const std::string& text, double angle) = 0;
@@ -144,35 +172,50 @@ public:
   // Binds a platform canvas and caches its pen, font and brush. A new
   // device starts with an empty clip stack.
   void AttachCanvas(TCanvas* canvas);
+  // Default pen, brush and font, no blending, a transparent background and
+  // left-top text.
   void ResetState();
   void ApplyPen(TPen* pen) { ApplyPenWithColor(pen, pen->Color()); }
   // back = clNone: transparent background mode.
   void ApplyBrush(TBrush* brush, TColor foreColor, TColor backColor = clNone);
+  // Selects a chart font for the device, zoomed by FontZoomPercent; text sizes
+  // then take in its shadow.
   void ApplyFont(TGrafFont* font);
   // ColorDarker(color, amount) as brush colour (solid) or background colour (patterns).
   void ShadeFillColor(TColor color, int amount);
+  // The current font's line height.
   int FontHeight() { return TextHeight("W"); }
+  // The primitives above, taking a rectangle.
   void RectangleOfRect(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
   void EllipseOfRect(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
   void RoundRectOfRect(const TRect& r, int cornerWidth, int cornerHeight) {
     RoundRect(r.Left, r.Top, r.Right, r.Bottom, cornerWidth, cornerHeight);
   }
+  // Text through the HTML-subset renderer when html is set, else TextOut.
   void TextOutMaybeHtml(int x, int y, bool html, const std::string& text);
+  // The platform's extent of a wide string in the bound font.
   TSize WideTextExtent(const std::wstring& text);
   // Replaces the points by their convex hull (pivot last); false for fewer than 3.
   static bool ReduceToConvexHull(TPointArray& points);
 
   // ---- State ----
+  // Where drawing goes now (window, buffer, printer, metafile) and its pen,
+  // brush and font, borrowed.
   TCanvas* BoundCanvas() const { return FBoundCanvas; }
   TPen* CanvasPen() const { return FCanvasPen; }
   TBrush* CanvasBrush() const { return FCanvasBrush; }
   TFont* CanvasFont() const { return FCanvasFont; }
+  // The pass draws into a metafile: blending is skipped.
   bool DrawingToMetafile() const { return FDrawingToMetafile; }
   void SetDrawingToMetafile(bool value) { FDrawingToMetafile = value; }
+  // The transparency of the blend begun last.
   TGrafTransparency BlendTransparency() const { return FBlendTransparency; }
+  // The rectangle of the current pass.
   const TRect& PassBounds() const { return FPassBounds; }
   void SetPassBounds(const TRect& r) { FPassBounds = r; }
+  // The chart font applied last (its shadow, outline and gradient draw with text).
   TGrafFont* CurrentFont() const { return FCurrentFont; }
+  // Fonts are drawn at this percent of their size (the 3D view's font zoom).
   double FontZoomPercent() const { return FFontZoomPercent; }
   void SetFontZoomPercent(double value) { FFontZoomPercent = value; }
   // Number of clips pushed and not yet removed.
@@ -214,7 +257,9 @@ public:
   std::string ClassName() const override { return "TCanvas3D"; }
 
   // ---- Virtual operations, in slot order after TGrafCanvas ----
+  // The colour at, or a pixel written to, a projected point.
   virtual TColor ReadPixel3D(int x, int y, int z) = 0;
+  // Whether the view may turn all round (else tools keep the angles in range).
   virtual bool FullRotationSupported() = 0;
   virtual void WritePixel3D(int x, int y, int z, TColor color) = 0;
   // The screen point back to chart x, y at depth z.
@@ -224,27 +269,39 @@ public:
   // Starts a pass; returns the rectangle to draw in.
   virtual TRect PrepareDrawing(TCanvas* target, TView3DOptions* options, TColor panelColor, bool is3D,
                                const TRect& rect) = 0;
+  // Takes over the settings of the canvas this one replaces.
   virtual void InheritSettings(TCanvas3D* other);
+  // Sets the projection's centre and terms for a chart of that depth and rectangle.
   virtual void SetupProjection(int depth, const TRect& chartRect) = 0;
   // Ends a pass (shows the buffer) and rebinds the canvas.
   virtual void FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) = 0;
   // False: the buffer is stale and a full pass is needed.
   virtual bool RepaintFromBuffer() = 0;
+  // An arrow at depth z, as lines or filled; a filled shaft is arrowPercent
+  // of the head's width.
   virtual void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z,
                      double arrowPercent) = 0;
+  // Clips to the outline of a box.
   virtual void ClipCube(const TRect& rect, int z0, int z1) = 0;
+  // Solids between z0 (front) and z1 (back), their sides darker with darkSides;
+  // a cone's tip is conePercent of its base.
   virtual void Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides,
                     int conePercent) = 0;
   virtual void Cube(int left, int right, int top, int bottom, int z0, int z1, bool darkSides) = 0;
   virtual void Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) = 0;
+  // Draws flat (no projection) until EnableRotation; SuspendRotation and
+  // ResumeRotation nest them.
   virtual void DisableRotation() {}
+  // An ellipse in the plane at depth z.
   virtual void EllipseWithZ(int x1, int y1, int x2, int y2, int z) = 0;
   virtual void EnableRotation() {}
+  // Lines across, up and along the depth.
   virtual void HorizontalLine3D(int left, int right, int y, int z) = 0;
   virtual void VerticalLine3D(int x, int top, int bottom, int z) = 0;
   virtual void DepthLine3D(int x, int y, int z0, int z1) = 0;
   virtual void SuspendRotation();
   virtual void ResumeRotation();
+  // A line in the plane at depth z, and the pen moved and drawn in 3D.
   virtual void LineAtDepth(int x0, int y0, int x1, int y1, int z) = 0;
   virtual void MoveTo3D(int x, int y, int z) = 0;
   virtual void LineTo3D(int x, int y, int z) = 0;
@@ -252,34 +309,47 @@ public:
   virtual void Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0, int z1, double startAngle,
                      double endAngle, bool darkSides, bool drawSides, int donutPercent,
                      TCustomGrafGradient* gradient) = 0;
+  // Quadrilaterals: p1, p2 at z0 and back at z1; four points at one depth; the
+  // first two points at z0 and the last two at z1.
   virtual void Plane3D(TPoint p1, TPoint p2, int z0, int z1) = 0;
   virtual void PlaneWithZ(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int z) = 0;
   virtual void PlaneFour3D(const TFourPoints& points, int z0, int z1) = 0;
+  // A polygon through 3D points, or through points at one depth; an open line at one depth.
   virtual void Polygon3D(std::span<const TPoint3D> points) = 0;
   virtual void PolygonWithZ(std::span<const TPoint> points, int z) = 0;
   virtual void PolylineWithZ(std::span<const TPoint> points, int z) = 0;
+  // A pyramid, or one cut flat with a top of the given half sizes.
   virtual void Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) = 0;
   virtual void TruncatedPyramid(const TRect& rect, int z0, int z1, int topHalfWidth, int topHalfDepth) = 0;
+  // Rectangles facing the viewer at depth z, lying flat at height y, and
+  // standing sideways at x.
   virtual void RectangleWithZ(const TRect& rect, int z) = 0;
   virtual void RectangleY(int left, int y, int right, int z0, int z1) = 0;
   virtual void RectangleZ(int x, int top, int bottom, int z0, int z1) = 0;
+  // Text turned by angle degrees at a projected point.
   virtual void RotateLabel3D(int x, int y, int z, const std::string& text, double angle) = 0;
   // Radius in pixels.
   virtual void Sphere(int x, int y, int z, double radius) = 0;
+  // A whole surface grid of numX by numZ cells, each asked of getCell (a
+  // canvas that draws surfaces itself; others draw nothing).
   virtual void Surface3D(TGrafCanvasSurfaceStyle style, bool sameBrush, int numX, int numZ,
                          const TGrafSurfaceCellProc& getCell) = 0;
+  // Text at a projected point.
   virtual void TextOut3D(int x, int y, int z, const std::string& text) = 0;
+  // A filled triangle in 3D (in the first colour), or at one depth.
   virtual void Triangle3D(const std::array<TPoint3D, 3>& points, const std::array<TColor, 3>& colors) = 0;
   virtual void TriangleAtDepth(TPoint p1, TPoint p2, TPoint p3, int z) = 0;
 
   // ---- Non-virtual operations ----
   TRect ProjectRectAtDepth(const TRect& rect, int z);  // both corners projected
+  // ProjectXYZ of a 3D point, or of a point at a depth.
   TPoint ProjectPoint3D(const TPoint3D& p) { return ProjectXYZ(p.X, p.Y, p.Z); }
   TPoint ProjectPointAtDepth(TPoint p, int z) { return ProjectXYZ(p.X, p.Y, z); }
   // Left-top, right-top, right-bottom, left-bottom.
   TFourPoints ProjectRectToQuad(const TRect& rect, int z);
   // Exclusive bounds of the four projected corners.
   TRect ProjectedRectBounds(const TRect& rect, int z);
+  // The primitives above, taking rectangles, point pairs and 3D points.
   void CubeOfRect(const TRect& r, int z0, int z1, bool darkSides) {
     Cube(r.Left, r.Right, r.Top, r.Bottom, z0, z1, darkSides);
   }
@@ -287,6 +357,7 @@ public:
   void MoveToPoint3D(const TPoint3D& p) { MoveTo3D(p.X, p.Y, p.Z); }
   void LineToPoint3D(const TPoint3D& p) { LineTo3D(p.X, p.Y, p.Z); }
   void PlaneWithZOfQuad(const TFourPoints& p, int z) { PlaneWithZ(p[0], p[1], p[2], p[3], z); }
+  // An arrow with a shaft half as wide as its head.
   void DefaultArrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z) {
     Arrow(filled, from, to, headWidth, headHeight, z, 50);
   }
@@ -298,15 +369,21 @@ public:
   TView3DOptions* Options3D() const { return FOptions3D; }
   // Forgets the options (the panel re-creating its window); the next pass sets them again.
   void ClearOptions3D() { FOptions3D = nullptr; }
+  // How deep SuspendRotation is nested.
   int RotationSuspendCount() const { return FRotationSuspendCount; }
+  // The pass projects orthogonally (an oblique view) rather than turned.
   bool OrthogonalPass() const { return FOrthogonalPass; }
   // Tools drawing between passes after they changed the view (rotation box).
   void SetOrthogonalPass(bool value) { FOrthogonalPass = value; }
+  // The chart point the view turns about.
   int CenterX() const { return FCenterX; }
   int CenterY() const { return FCenterY; }
   int CenterZ() const { return FCenterZ; }
+  // The depth GradientFill draws at on a canvas with its own pipeline (the GDI
+  // canvas ignores it); chart shapes set it around a gradient.
   int GradientDepth() const { return FGradientDepth; }
   void SetGradientDepth(int value) { FGradientDepth = value; }
+  // Where the turning centre moves from the chart's middle.
   TCenterShift& CenterShift() { return FCenterShift; }
 
 protected:
@@ -326,16 +403,19 @@ protected:
 // its buffer bitmap.
 class TGrafCanvas3D : public TCanvas3D {
 public:
+  // Buffered by default.
   TGrafCanvas3D();
   ~TGrafCanvas3D() override;
   std::string ClassName() const override { return "TGrafCanvas3D"; }
 
   // ---- TGrafCanvas ----
+  // The interface's state and 2D operations on the platform device.
   TColor GetBackgroundColor() override;
   int GetBackgroundMode() override;
   TCanvas* GetDrawingDC() override { return FBoundCanvas; }
   bool GetMonochrome() override { return FMonochromeOn; }
   TColor ReadPixel(int x, int y) override;
+  // Draws through the platform device.
   bool RendersWithoutGdi() override { return false; }
   unsigned GetTextAlignment() override;
   bool GetBufferedDisplay() override { return FBufferOn; }
@@ -372,7 +452,9 @@ public:
   void RemoveClipRegion() override { RestoreClipRegion(); }
 
   // ---- TCanvas3D ----
+  // The 3D operations as projected flat polygons.
   TColor ReadPixel3D(int x, int y, int z) override;
+  // The projection of flat polygons holds only for limited angles.
   bool FullRotationSupported() override { return false; }
   void WritePixel3D(int x, int y, int z, TColor color) override;
   void UnprojectPoint(int& x, int& y, int z) override;
@@ -412,6 +494,7 @@ public:
   void RectangleZ(int x, int top, int bottom, int z0, int z1) override;
   void RotateLabel3D(int x, int y, int z, const std::string& text, double angle) override;
   void Sphere(int x, int y, int z, double radius) override;
+  // Surface series draw their cells themselves on this canvas.
   void Surface3D(TGrafCanvasSurfaceStyle, bool, int, int, const TGrafSurfaceCellProc&) override {}
   void TextOut3D(int x, int y, int z, const std::string& text) override;
   void Triangle3D(const std::array<TPoint3D, 3>& points, const std::array<TColor, 3>& colors) override;
@@ -420,32 +503,46 @@ public:
   // ---- New virtual operations ----
   // Device polygon through the four points of StoredQuad.
   virtual void DrawStoredQuad();
+  // Frees the buffer (the next pass makes a new one).
   virtual void FreeBufferBitmap();
   // Copies the whole buffer to the target at (x, y).
   virtual void CopyBufferTo(int x, int y, TCanvas* target);
 
   // ---- Projection (non-virtual) ----
+  // Projects a point in place.
   void ProjectInPlace(int& x, int& y, int z);
   // Real chart coordinates; leaves the point unchanged when not 3D.
   void ProjectFloatPoint(TPoint& point, int z, double y, double x);
   void ProjectPointInPlace(TPoint& p, int z) { ProjectInPlace(p.X, p.Y, z); }
+  // The perspective's strength for a chart of that width.
   void UpdatePerspectiveFactor(const TRect& rect);
+  // The turning terms from the view's elevation, rotation and tilt.
   void UpdateRotationTerms();
 
   // ---- State ----
+  // The quadrilateral a plane primitive projected last.
   TFourPoints StoredQuad;
+  // The off-screen buffer (nil before the first buffered pass).
   TBitmap* BufferBitmap() const { return FBufferBitmap.get(); }
+  // Whether the buffer no longer matches the chart.
   bool BufferDirty() const { return FBufferDirty; }
+  // The buffer survives switching buffered display off (output drawn straight
+  // onto a printer or a picture keeps the screen's buffer).
   bool KeepBuffer() const { return FKeepBuffer; }
   void SetKeepBuffer(bool value) { FKeepBuffer = value; }
+  // The pass is drawn in 3D.
   bool Is3DPass() const { return FIs3DPass; }
+  // Text grows and shrinks with the view's zoom.
   bool TextFollowsZoom() const { return FTextFollowsZoom; }
   // The view's zoom as a factor (1 = 100 %).
   double ZoomScale() const { return FZoomScale; }
+  // Where the turning centre shows on the screen.
   int ScreenCenterX() const { return FScreenCenterX; }
   int ScreenCenterY() const { return FScreenCenterY; }
+  // How far a pixel of depth moves a point across and up in an oblique view.
   double ObliqueX() const { return FObliqueX; }
   double ObliqueY() const { return FObliqueY; }
+  // Whether points shrink with their depth, and by how much.
   bool PerspectiveOn() const { return FPerspectiveOn; }
   double PerspectiveScale() const { return FPerspectiveScale; }
 

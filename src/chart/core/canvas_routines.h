@@ -11,6 +11,7 @@
 #include "platform/gfx/geometry.h"
 #include "platform/rtl/exceptions.h"
 
+// A point list of the canvases.
 using TPointArray = std::vector<TPoint>;
 
 // ---- Unit variables (set by GrafCanvasUnitStartup) ----
@@ -25,6 +26,8 @@ extern int DefaultFontSize;
 // The device's stock DC brush and pen colours may be set (fast banded fills).
 extern bool HasDCColorFunctions;
 
+// How much darker the sides (DarkSideAmount) and tops (DarkTopAmount) of
+// solids are drawn, and the sides of a cylinder.
 constexpr int DarkSideAmount = 128;
 constexpr int DarkTopAmount = 64;
 constexpr int CylinderSides = 16;
@@ -33,6 +36,7 @@ constexpr int CylinderSides = 16;
 extern int CylinderSideCount;
 // Output quality of the fonts the canvases create for turned text.
 extern TFontQuality FontOutputQuality;
+// How strongly a gradient's Balance bends its colour curve (see BalanceCurve).
 constexpr double BalanceFactor = 0.015;
 
 // The largest coordinate handed to the drawing surface. The canvas clips
@@ -43,16 +47,20 @@ constexpr int GrafPixelLimit = 32767;
 
 // ---- Geometry (halvings truncate towards zero) ----
 
+// The triangle's corners run so that its plane is seen from behind (the
+// wall or face is hidden).
 bool PointsFaceAway(TPoint p0, TPoint p1, TPoint p2);
 // PointsFaceAway of the first three points; false for fewer.
 bool PolygonFacesAway(const TPoint* points, int count);
 inline bool PolygonFacesAway(const TPointArray& points) {
   return PolygonFacesAway(points.data(), static_cast<int>(points.size()));
 }
+// A point and a rectangle from their coordinates.
 inline TPoint MakePoint(int x, int y) { return {x, y}; }
 inline TRect MakeRect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
 // A copy with Left <= Right and Top <= Bottom.
 TRect NormalizeRect(const TRect& r);
+// The rectangle's centre.
 void RectMidPoint(const TRect& r, int& x, int& y);
 // Inclusive bounds of points[0..highIndex]; (0, 0, 0, 0) for highIndex -1.
 TRect BoundsOfPoints(const TPoint* points, int highIndex);
@@ -61,9 +69,11 @@ inline TRect BoundsOfPoints(const TPointArray& points) {
 }
 // Bounds with Right and Bottom one past the extremes; count >= 1.
 TRect ExclusiveBoundsOfPoints(const TPoint* points, int count);
+// Exchanges two numbers.
 void SwapIntegers(int& a, int& b);
 // The point `distance` back from p1 towards p0.
 TPoint PointShortOfEnd(TPoint p0, TPoint p1, double distance);
+// The length of the vector (a, b).
 double VectorLength(double a, double b);
 // Start and end angles (degrees, 0..360) of a pie given like the device's
 // Pie call; an end of exactly 0 becomes 360.
@@ -88,6 +98,7 @@ ZV_DECLARE_EXCEPTION(ESmoothStretch, Exception)
 void SmoothStretch(TBitmap* source, TBitmap* destination);
 // Quality 0: Lanczos-3 filter; any other: triangle (bilinear) filter.
 void SmoothStretchQuality(TBitmap* source, TBitmap* destination, int quality);
+// The two filters' weights at distance x.
 float Lanczos3Weight(float x);
 float TriangleWeight(float x);
 
@@ -95,11 +106,13 @@ float TriangleWeight(float x);
 
 // Loads a shared library without any error box; 0 when it cannot be loaded.
 void* LoadLibrarySafely(const std::string& fileName);
+// Unloads what LoadLibrarySafely loaded (0 is ignored).
 void FreeLibrarySafely(void* handle);
 // The platform alpha blend is built into the drawing layer: always true.
 bool LoadAlphaBlend();
 // The stock DC brush and pen colours are built into the drawing layer.
 void LoadDCColorFunctions();
+// DefaultFontName and DefaultFontSize from the library texts (Arial 8 without them).
 void LoadDefaultFontSettings();
 
 // ---- Start-up and shut-down ----

@@ -13,6 +13,7 @@
 
 class TCustomChart;
 
+// Raised for a refused legend setting (a first value below 0).
 ZV_DECLARE_EXCEPTION(LegendException, Exception)
 
 // ============================================================================
@@ -25,26 +26,33 @@ class TCustomChartWall : public TGrafCustomShape {
   ZV_CLASS(TCustomChartWall)
 public:
   explicit TCustomChartWall(TCustomChart* Chart = nullptr);
+  // Copies AutoHide, Dark3D and Size, then the shape's settings.
   void Assign(TPersistent* Source) override;
 
+  // An auto-hidden wall is not painted (it still widens the floor beside it).
   bool AutoHide() const { return FAutoHide; }
   void SetAutoHide(bool Value);
+  // The sides of a thick wall are shaded darker.
   bool Dark3D() const { return FDark3D; }
   void SetDark3D(bool Value);
   // The wall's thickness in pixels (3D).
   int Size() const { return FSize; }
   void SetSize(int Value);
+  // The colour the wall was made with; Color is streamed only when it differs.
   TColor DefaultColor() const { return FDefaultColor; }
   // Sets the colour and records it as the default.
   void SetInitialColor(TColor Value);
 
+  // Dark3D, with a brush that fills and has no picture.
   bool UsesDark3D() const;
   // The chart shows walls and this wall is visible and not auto-hidden.
   bool ShouldPaint() const;
+  // The wall has a gradient and it is visible.
   bool GradientShown() const;
   // Projects the side wall's plane, starts blending, fills a gradient;
   // returns the blend to finish (nil for none).
   std::unique_ptr<TGrafBlend> PrepareWallFill(int X, int Bottom);
+  // The chart the wall belongs to.
   TCustomChart* Chart() const;
   // Pen and brush on the canvas before a wall is drawn.
   void ApplyToCanvas();
@@ -83,8 +91,10 @@ class TChartWalls : public TPersistent {
 public:
   explicit TChartWalls(TCustomChart* Chart = nullptr);
   ~TChartWalls() override;
+  // Copies each wall from the other walls.
   void Assign(TPersistent* Source) override;
 
+  // The four walls; the setters copy a wall's settings.
   TChartBackWall* Back() const { return FBack.get(); }
   TChartWall* Bottom() const { return FBottom.get(); }
   TChartWall* Left() const { return FLeft.get(); }
@@ -98,6 +108,7 @@ public:
   void SetVisible(bool Value);
   // Sets the size of all four walls.
   void SetSize(int Value);
+  // The chart the walls belong to.
   TCustomChart* Chart() const { return FChart; }
 
 private:
@@ -117,9 +128,12 @@ class TGrafCustomShapePosition : public TGrafCustomShape {
   ZV_CLASS(TGrafCustomShapePosition)
 public:
   explicit TGrafCustomShapePosition(TCustomGrafPanel* Panel = nullptr) : TGrafCustomShape(Panel) {}
+  // The user (or code) placed the shape at Left, Top; the chart does not lay it out.
   bool CustomPosition() const { return FCustomPosition; }
   void SetCustomPosition(bool Value);
+  // The CustomPosition left out when stored.
   bool DefaultCustom = false;
+  // The shape's left-top corner in chart pixels; setting either makes the place custom.
   int Left() const { return ShapeBox.Left; }
   void SetLeft(int Value);
   int Top() const { return ShapeBox.Top; }
@@ -133,21 +147,29 @@ protected:
 class TChartTitle : public TGrafCustomShapePosition {
   ZV_CLASS(TChartTitle)
 public:
+  // Transparent, in a blue font.
   explicit TChartTitle(TCustomGrafPanel* Panel = nullptr);
   ~TChartTitle() override;
+  // Copies text, alignment and frame fitting, then the shape's settings.
   void Assign(TPersistent* Source) override;
 
+  // The frame fits the text's width (else it spans the chart).
   bool AdjustFrame() const { return FAdjustFrame; }
   void SetAdjustFrame(bool Value);
+  // Where the lines sit: left, right or centred.
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
+  // The lines drawn; no lines (or a hidden title) takes no room.
   TStringList* Text() const { return FText.get(); }
   void SetText(TStringList* Value);
+  // The title sits at the top of the chart (false: at the bottom, a foot).
   bool OnTop() const { return FOnTop; }
 
   // Lays the title out, paints it and takes its room off the chart rectangle.
   void PaintTitle();
+  // Whether chart pixel (X, Y) lies on the shown title (for clicks).
   bool ContainsPoint(int X, int Y) const;
+  // Where the title was drawn.
   TRect ShapeRect() const { return ShapeBox; }
 
 protected:
@@ -161,6 +183,7 @@ protected:
 class TChartFootTitle : public TChartTitle {
   ZV_CLASS(TChartFootTitle)
 public:
+  // At the bottom, in a red italic font.
   explicit TChartFootTitle(TCustomGrafPanel* Panel = nullptr);
 };
 
@@ -168,11 +191,19 @@ public:
 // Legend
 // ============================================================================
 
+// The side of the chart the legend stands at.
 enum TLegendAlignment { laLeft, laRight, laTop, laBottom };
+// What the rows list: the series when there are several (or check boxes),
+// else one series' values; the series; one series' values; each series'
+// last value.
 enum TLegendStyle { lsAuto, lsSeries, lsValues, lsLastValues };
+// Check boxes switch series on and off one by one; radio buttons show one at a time.
 enum TCheckBoxesStyle { cbsCheck, cbsRadio };
+// The symbol left or right of the text.
 enum TLegendSymbolPosition { spLeft, spRight };
+// The symbol's width in percent of the text's width, or in pixels.
 enum TLegendSymbolSize { lcsPercent, lcsPixels };
+// Their names, for streaming and the editor.
 const TEnumInfo& LegendAlignmentEnumInfo();
 const TEnumInfo& LegendStyleEnumInfo();
 const TEnumInfo& CheckBoxesStyleEnumInfo();
@@ -188,6 +219,7 @@ public:
   explicit TChartLegendGradient(TNotifyEvent OnChange = {});
 };
 
+// After a row's symbol is drawn: the series, the point (or -1) and the symbol's rectangle.
 using TLegendSymbolDrawEvent =
     std::function<void(TObject* Sender, TChartSeries* Series, int ValueIndex, const TRect& R)>;
 
@@ -198,31 +230,43 @@ class TLegendSymbol : public TPersistent {
 public:
   explicit TLegendSymbol(TCustomChartLegend* Legend = nullptr);
   ~TLegendSymbol() override;
+  // Copies every setting.
   void Assign(TPersistent* Source) override;
 
+  // The rows' symbols touch, one continuous bar.
   bool Continuous() const { return FContinuous; }
   void SetContinuous(bool Value);
+  // Symbols are outlined with each series' own pen (else with Pen).
   bool DefaultPen() const { return FDefaultPen; }
   void SetDefaultPen(bool Value);
+  // A gradient filling the symbols' boxes (when visible).
   TGrafGradient* Gradient() const { return FGradient.get(); }
   void SetGradient(TCustomGrafGradient* Value) { FGradient->Assign(Value); }
+  // The outline used when DefaultPen is off.
   TChartPen* Pen() const { return FPen.get(); }
   void SetPen(TChartPen* Value) { FPen->Assign(Value); }
+  // Left or right of the text.
   TLegendSymbolPosition Position() const { return FPosition; }
   void SetPosition(TLegendSymbolPosition Value);
+  // Symbols as wide as a row is high.
   bool Squared() const { return FSquared; }
   void SetSquared(bool Value);
+  // Whether symbols are drawn at all.
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
+  // The symbols' width, in WidthUnits.
   int Width() const { return FWidth; }
   void SetWidth(int Value);
   TLegendSymbolSize WidthUnits() const { return FWidthUnits; }
   void SetWidthUnits(TLegendSymbolSize Value);
+  // After each symbol is drawn.
   TLegendSymbolDrawEvent OnDraw;
+  // The legend's row height (installed by the legend).
   std::function<int()> ItemHeight;
 
   // The symbol's width in pixels for a legend W pixels wide; 0 when hidden.
   int EffectiveWidth(int W) const;
+  // A plain box in R with the symbol's pen, filled with the gradient ending in Color.
   void PaintSymbolBox(TColor Color, const TRect& R);
 
 private:
@@ -244,13 +288,17 @@ class TLegendItem : public TPersistent {
   ZV_CLASS(TLegendItem)
 public:
   explicit TLegendItem(TCustomChartLegend* Legend = nullptr) : FLegend(Legend) {}
+  // Where the row's first text column was drawn: its alignment, left and top,
+  // and the symbol's rectangle.
   unsigned Align = 0;
   int Left = 0;
   TRect SymbolRect;
   int Top = 0;
+  // The row's first text column.
   const std::string& Text() const { return FText; }
   // A different text marks the legend's items as custom.
   void SetText(const std::string& Value);
+  // The text without marking the items custom (the legend recording its rows).
   void StoreText(const std::string& Value) { FText = Value; }
 
 private:
@@ -263,11 +311,13 @@ class TLegendItems : public TObject {
 public:
   explicit TLegendItems(TCustomChartLegend* Legend) : FLegend(Legend) {}
   std::string ClassName() const override { return "TLegendItems"; }
+  // Items recorded (one per row drawn).
   int Count() const { return static_cast<int>(FItems.size()); }
   // Grows the list up to the index and creates the item on first access.
   TLegendItem* ItemAt(int Index);
   // Frees every item and repaints the chart.
   void Clear();
+  // A user changed an item's text: the recorded rows are reused as they are.
   bool Custom = false;
 
 private:
@@ -279,15 +329,22 @@ private:
 class TLegendTitle : public TGrafShape {
   ZV_CLASS(TLegendTitle)
 public:
+  // Transparent, in a bold font.
   explicit TLegendTitle(TCustomGrafPanel* Panel = nullptr);
+  // Copies text and alignment, then the shape's settings.
   void Assign(TPersistent* Source) override;
+  // A silver shadow of two pixels.
   void SetShadowDefaults(TGrafShadow* AShadow) override;
+  // The title's lines; none hides the title.
   TStringList* Text() const { return FText.get(); }
   void SetText(TStringList* Value);
+  // Where the lines sit.
   TAlignment TextAlignment() const { return FTextAlignment; }
   void SetTextAlignment(TAlignment Value);
+  // Pixels the title takes with its frame and shadow.
   int TotalWidth();
   int TotalHeight();
+  // Writes the lines into R.
   void DrawText(const TRect& R);
 
 private:
@@ -295,6 +352,7 @@ private:
   TAlignment FTextAlignment = taLeftJustify;
 };
 
+// Lets a tool change the room the legend takes (a scroll bar beside it).
 using TLegendSizeHook = std::function<void(TCustomChartLegend* Legend, int& Size)>;
 
 // The legend: which rows (series, values, last values), their layout in
@@ -304,82 +362,122 @@ class TCustomChartLegend : public TGrafCustomShapePosition {
 public:
   explicit TCustomChartLegend(TCustomChart* Chart = nullptr);
   ~TCustomChartLegend() override;
+  // Copies every setting, then the place and the shape's.
   void Assign(TPersistent* Source) override;
   // Whether the legend counts as shown by default when stored; a legend
   // that starts hidden (a pie's other-slice legend) clears it.
   bool VisibleDefault = true;
 
+  // The side of the chart the legend stands at.
   TLegendAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TLegendAlignment Value);
+  // Series rows get a check box (or radio button) that shows and hides the series.
   bool CheckBoxes() const { return FCheckBoxes; }
   void SetCheckBoxes(bool Value);
+  // Check boxes or radio buttons; radio leaves only the first active series on.
   TCheckBoxesStyle CheckBoxesStyle() const { return FCheckBoxesStyle; }
   void SetCheckBoxesStyle(TCheckBoxesStyle Value);
+  // A values legend of a paged chart lists the current page's points only.
   bool CurrentPage() const { return FCurrentPage; }
   void SetCurrentPage(bool Value);
+  // Lines between the rows (hidden by default).
   TChartHiddenPen* DividingLines() const { return FDividingLines.get(); }
   void SetDividingLines(TChartPen* Value) { FDividingLines->Assign(Value); }
+  // The first row listed; below 0 raises LegendException.
   int FirstValue() const { return FFirstValue; }
   void SetFirstValue(int Value);
+  // Each row's text in its series' (or point's) colour.
   bool FontSeriesColor() const { return FFontSeriesColor; }
   void SetFontSeriesColor(bool Value);
+  // Pixels between a side legend and the chart; 0: 3 percent of the chart's width.
   int HorizMargin() const { return FHorizMargin; }
   void SetHorizMargin(int Value);
+  // Rows in reverse order.
   bool Inverted() const { return FInverted; }
   void SetInverted(bool Value);
+  // The rows of the last paint, with their places and texts.
   TLegendItems* Items() const { return FItems.get(); }
   // Where a custom-placed legend sits, percent of the chart's width (LeftPercent)
   // and of the plot's height (TopPos).
   int LeftPercent() const { return FLeftPercent; }
   void SetLeftPercent(int Value);
+  // What the rows list.
   TLegendStyle LegendStyle() const { return FLegendStyle; }
   void SetLegendStyle(TLegendStyle Value);
+  // The most rows of a legend at the top or the bottom.
   int MaxNumRows() const { return FMaxNumRows; }
   void SetMaxNumRows(int Value);
+  // Whether a custom place is in pixels (Left, Top) or percent (LeftPercent, TopPercent).
   TGrafUnits PositionUnits() const { return FPositionUnits; }
   void SetPositionUnits(TGrafUnits Value);
+  // The legend takes its room off the plot (else it is drawn over it).
   bool ResizeChart() const { return FResizeChart; }
   void SetResizeChart(bool Value);
+  // The series a values legend lists; nil: chosen (see LegendSeries).
   TChartSeries* Series() const { return FSeries; }
+  // How the rows' symbols are drawn.
   TLegendSymbol* Symbol() const { return FSymbol.get(); }
   void SetSymbol(TLegendSymbol* Value) { FSymbol->Assign(Value); }
+  // What a value row's text shows.
   TLegendTextStyle TextStyle() const { return FTextStyle; }
   void SetTextStyle(TLegendTextStyle Value);
+  // The legend's own title above its rows.
   TLegendTitle* Title() const { return FTitle.get(); }
   void SetTitle(TLegendTitle* Value) { FTitle->Assign(Value); }
+  // Where the legend sits along its side of the chart, percent.
   int TopPos() const { return FTopPos; }
   void SetTopPos(int Value);
   int TopPercent() const { return FTopPercent; }
   void SetTopPercent(int Value);
+  // Pixels between a top or bottom legend and the chart; 0: 4 percent of the
+  // chart's height.
   int VertMargin() const { return FVertMargin; }
   void SetVertMargin(int Value);
+  // Extra pixels of each row's height.
   int VertSpacing() const { return FVertSpacing; }
   void SetVertSpacing(int Value);
+  // The symbol's width (Symbol's Width).
   int ColorWidth() const { return FSymbol->Width(); }
   void SetColorWidth(int Value) { FSymbol->SetWidth(Value); }
 
   // ---- Layout results of the last paint ----
+  // The symbol's width in pixels, the last and the number of rows listed, and
+  // whether the title was drawn.
   int SymbolWidth = 0;
   int LastRow = -1;
   int TotalRows = 0;
   bool TitleDrawn = false;
+  // LegendStyle with lsAuto resolved.
   TLegendStyle ResolvedStyle = lsAuto;
+  // A tool's say in the legend's size.
   TLegendSizeHook SizeHook;
+  // The layout: columns and rows of items, and the widths of the two text
+  // columns (measured unless AutoColumnWidths is off).
   int Columns = 0;
   int Rows = 0;
   bool AutoColumnWidths = true;
   int ColumnWidths[2] = {0, 0};
 
+  // Lays the legend out at its side (or place), draws it and takes its room
+  // off the chart area.
   void PaintLegend();
+  // Visible, and with something to list (a check box, or an active series).
   bool IsShown() const;
+  // LegendStyle, with lsAuto resolved for the chart now.
   TLegendStyle ResolveLegendStyle() const;
+  // Check boxes are on and the rows list series.
   bool CheckBoxesShown() const;
+  // A side legend: its rows one above the other.
   bool StacksVertically() const { return FAlignment == laLeft || FAlignment == laRight; }
   // The series whose values a values legend lists (borrowed; nil: the first
   // active one).
   void UseSeries(TChartSeries* Value);
+  // The series a values legend lists: the one set, else the first active one
+  // shown in legends.
   TChartSeries* LegendSeries() const;
+  // A row's text as the style makes it (columns split by LegendColumnSeparator).
   std::string RowText(int Row);
+  // A point's text in TextStyle, on one line.
   std::string ValueText(TChartSeries* Series, int Index);
   // The row under chart pixel (X, Y); -1 none.
   int RowAtPoint(int X, int Y);
@@ -390,6 +488,7 @@ public:
   int ItemHeight();
   // The top pixel of the first row, below the legend's title.
   int FirstRowTop();
+  // The chart the legend belongs to.
   TCustomChart* Chart() const;
 
 protected:
@@ -458,6 +557,8 @@ enum TChartClickedPartStyle {
 
 // What lies under a point of the chart (see FindPartAtPoint).
 struct TChartClickedPart {
+  // The kind of part (TChartClickedPartStyle), the point or row index (-1
+  // none), and the series or axis hit.
   int Part = cpNone;
   int PointIndex = -1;
   TChartSeries* ASeries = nullptr;
@@ -466,14 +567,19 @@ struct TChartClickedPart {
 
 // The scale of one axis kept from before a zoom or pan.
 struct TAxisSavedScale {
+  // The axis' automatic flags and its ends.
   uint8_t Auto = 0;
   uint8_t AutoMin = 0;
   uint8_t AutoMax = 0;
   double Min = 0;
   double Max = 0;
 };
+// One per axis, in the axes list's order.
 using TAllAxisSavedScales = std::vector<TAxisSavedScale>;
 
+// Chart events: each axis move while panning (the range may be changed or the
+// move refused); clicks on an axis, the background, the legend, a series'
+// point and a title; and the legend's row places, rectangle and texts.
 using TChartAllowScrollEvent = std::function<void(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll)>;
 using TChartClickAxisEvent =
     std::function<void(TCustomChart* Sender, TChartAxis* Axis, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -489,8 +595,11 @@ using TChartGetLegendTextEvent =
     std::function<void(TCustomAxisPanel* Sender, TLegendStyle LegendStyle, int Index, std::string& LegendText)>;
 
 // Global settings of the chart unit.
+// The keys that must be held to pan (empty: none).
 extern TShiftState PanningKeyShift;
+// The mouse wheel scrolls the vertical axes (3 percent a step).
 extern bool WheelScrollsAxes;
+// The share of the way an animated zoom moves in each step (a third).
 extern double AnimatedZoomFactor;
 // Called with every chart created while designing (the chart editor's hook).
 extern std::function<void(TCustomChart*)> ChartDesignHook;
@@ -504,17 +613,22 @@ public:
   ~TCustomChart() override;
 
   // ---- Parts ----
+  // The titles above the chart; the setters copy a title's settings.
   TChartTitle* Title() const { return FTitle.get(); }
   void SetTitle(TChartTitle* Value) { FTitle->Assign(Value); }
   TChartTitle* SubTitle() const { return FSubTitle.get(); }
   void SetSubTitle(TChartTitle* Value) { FSubTitle->Assign(Value); }
+  // The titles below the chart.
   TChartTitle* Foot() const { return FFoot.get(); }
   void SetFoot(TChartTitle* Value) { FFoot->Assign(Value); }
   TChartTitle* SubFoot() const { return FSubFoot.get(); }
   void SetSubFoot(TChartTitle* Value) { FSubFoot->Assign(Value); }
+  // The legend.
   TChartLegend* Legend() const { return FLegend.get(); }
   void SetLegend(TChartLegend* Value) { FLegend->Assign(Value); }
+  // The walls around the plot; the setters copy a wall's settings.
   TChartWalls* Walls() const { return FWalls.get(); }
+  // Each wall by itself.
   TChartBackWall* BackWall() const { return FWalls->Back(); }
   TChartWall* BottomWall() const { return FWalls->Bottom(); }
   TChartWall* LeftWall() const { return FWalls->Left(); }
@@ -523,17 +637,23 @@ public:
   void SetBottomWall(TChartWall* Value) { FWalls->SetBottom(Value); }
   void SetLeftWall(TChartWall* Value) { FWalls->SetLeft(Value); }
   void SetRightWall(TChartRightWall* Value) { FWalls->SetRight(Value); }
+  // The line around the plot area (the back wall's pen).
   TChartPen* Frame() const { return FWalls && FWalls->Back() ? FWalls->Back()->Pen() : nullptr; }
   void SetFrame(TChartPen* Value) {
     if (Frame()) Frame()->Assign(Value);
   }
+  // The mouse button that pans (the right one by default).
   TMouseButton ScrollMouseButton() const { return FScrollMouseButton; }
   void SetScrollMouseButton(TMouseButton Value) { FScrollMouseButton = Value; }
+  // The back wall's colour, as old chart files give it.
   void SetBackColor(TColor Value);
+  // The predefined palette chosen (see ColorPalettes); 0: none.
   int ColorPaletteIndex() const { return FColorPaletteIndex; }
   void SetColorPaletteIndex(int Value) { FColorPaletteIndex = Value; }
 
   // ---- Abstract operations of the axis panel ----
+  // The axis panel's drawing steps, done with this chart's walls, titles and
+  // legend.
   void ComputeWallsRect() override;
   int WallThickness(TChartAxis* Axis) override;
   void PlaceTitlesAndLegend(bool BeforeSeries) override;
@@ -541,23 +661,35 @@ public:
   void PaintWalls() override;
   std::string ValueLegendText(TChartSeries* Series, int Index) override;
   bool ColorIsFree(TColor Color, bool CheckBackground, TChartSeries* Series) override;
+  // The colour behind the plot: the back wall's, or the chart's when the wall
+  // is transparent.
   TColor GetPanelColor() override;
 
   // ---- Walls (drawn by the chart) ----
+  // Whether a side wall faces the viewer, so that it is drawn after the series.
   bool RightWallAfterSeries();
   bool LeftWallAfterSeries();
+  // Draw one wall each.
   void PaintRightWall();
   void PaintLeftWall();
   void PaintBackWall();
   void PaintBottomWall();
+  // Draws the walls (and their axes) that face the viewer, over the series.
   void PaintWallsAfterSeries();
 
   // ---- Parts and names ----
+  // The part of the chart under a pixel: a custom-placed legend, a series'
+  // point or mark, an axis, the legend, a title or the plot area.
   void PartAtPoint(TPoint P, TChartClickedPart& Part) { FindPartAtPoint(P, false, Part); }
+  // The same, testing with OnlyClickable only the series that handle clicks.
   void FindPartAtPoint(TPoint P, bool OnlyClickable, TChartClickedPart& Part);
+  // An axis' title, else its side's name ("Left Axis" ...).
   std::string AxisDisplayName(TChartAxis* Axis) const;
+  // The first active series; nil when none is.
   TChartSeries* FirstActiveSeries() const;
+  // An active series is drawn against axes (also true with none active).
   bool SeriesUseAxes() const;
+  // A legend row's text after OnGetLegendText.
   std::string LegendRowText(TCustomChartLegend* Legend, int Row);
 
   // ---- Zoom and scales ----
@@ -567,19 +699,24 @@ public:
                     double BottomMin, double BottomMax);
   // Zooms to the dragged rectangle (the panel's Zoom, chart pixels).
   virtual void ZoomToRectangle();
+  // Puts back the scales from before the first zoom or pan, then the panel's undo.
   void RevertZoom() override;
   // Keeps every axis's scale (SavedScales, by the axes' order); RestoreAxisScales
   // puts them back and forgets them.
   void SaveAxisScales();
   void RestoreAxisScales();
+  // Whether no zoom or pan keeps scales to go back to.
   bool ScalesRestored() const { return FScalesRestored; }
   const TAllAxisSavedScales& SavedScales() const { return FSavedScales; }
 
   // ---- Editors ----
+  // Editors' hooks: the source items a series may take (nothing here), and
+  // the value lists of a series' source series by name.
   virtual void ListSeriesSourceItems() {}
   virtual void ListValueSourceItems(TChartValueList* List, const std::function<void(const std::string&)>& Proc);
 
   // ---- Events ----
+  // See the event types above.
   TChartAllowScrollEvent OnAllowScroll;
   TChartClickAxisEvent OnClickAxis;
   TChartClickEvent OnClickBackground;
@@ -591,15 +728,21 @@ public:
   TChartGetLegendTextEvent OnGetLegendText;
 
   // ---- Overrides ----
+  // Clicks on parts, zooming, panning and the wheel; tools hear of the mouse first.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  // Streams the series, then the tools.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  // Copies titles, legend, walls, panning button and palette, then the axis panel.
   void Assign(TPersistent* Source) override;
+  // Reads the back colour of old files; streams the palette index.
   void DefineProperties(TFiler* Filer) override;
+  // Draws the chart; on its own window, with a see-through background where
+  // the chart's colour is clNone.
   void DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) override;
   void DrawChartContents(const TRect& Bounds) override;
 
@@ -644,10 +787,14 @@ public:
 class TGrafSeriesType : public TObject {
 public:
   std::string ClassName() const override { return "TGrafSeriesType"; }
+  // The series class (nil: a function alone) and the function class (nil: a
+  // plain series).
   TClass SeriesClass = nullptr;
   TClass FunctionClass = nullptr;
+  // The type's name in the gallery and the editor, and its gallery page.
   const std::string* Description = nullptr;
   const std::string* GalleryPage = nullptr;
+  // How many series the gallery's miniature of the type shows.
   int GallerySeriesCount = 1;
 };
 
@@ -655,10 +802,12 @@ public:
 class TGrafSeriesTypes : public TObject {
 public:
   std::string ClassName() const override { return "TGrafSeriesTypes"; }
+  // The entries, in the order they were registered.
   int Count() const { return static_cast<int>(FItems.size()); }
   TGrafSeriesType* TypeAt(int Index) const { return FItems[static_cast<size_t>(Index)].get(); }
   // The first entry with that series class and no function class, or nil.
   TGrafSeriesType* EntryForClass(TClass SeriesClass) const;
+  // Appends an entry, drops entries, or every one.
   void Add(std::unique_ptr<TGrafSeriesType> Entry) { FItems.push_back(std::move(Entry)); }
   void RemoveIf(const std::function<bool(const TGrafSeriesType&)>& Predicate);
   void Clear() { FItems.clear(); }
@@ -671,9 +820,12 @@ private:
 class TGrafToolTypes : public TObject {
 public:
   std::string ClassName() const override { return "TGrafToolTypes"; }
+  // The tool classes, in the order they were registered.
   int Count() const { return static_cast<int>(FItems.size()); }
   TClass ToolClassAt(int Index) const { return FItems[static_cast<size_t>(Index)]; }
+  // -1 when the class is not registered.
   int IndexOf(TClass ToolClass) const;
+  // Appends a class, drops one, or every one.
   void Add(TClass ToolClass) { FItems.push_back(ToolClass); }
   void Remove(TClass ToolClass);
   void Clear() { FItems.clear(); }
@@ -685,20 +837,27 @@ private:
 // The process's registries, owned by the chart unit.
 TGrafSeriesTypes* SeriesTypeRegistry();
 TGrafToolTypes* ToolTypeRegistry();
+// A series type on a gallery page, with the series its miniature shows.
 void RegisterSeriesType(TClass SeriesClass, const std::string* Description, const std::string* GalleryPage,
                         int GallerySeriesCount);
 // On the gallery's standard page, two series in its preview. Descriptions and
 // pages are borrowed library texts that outlive the registry.
 void RegisterStandardSeriesType(TClass SeriesClass, const std::string* Description);
+// A function type on a gallery page; RegisterStandardFunctionType puts it
+// on the standard page.
 void RegisterFunctionType(TClass FunctionClass, const std::string* Description, const std::string* GalleryPage,
                           int GallerySeriesCount);
 void RegisterStandardFunctionType(TClass FunctionClass, const std::string* Description);
+// The registration all the above go through: the classes become known to
+// streaming, and an entry already there is not added twice.
 void AddSeriesTypeEntry(TClass SeriesClass, TClass FunctionClass, const std::string* Description,
                         int GallerySeriesCount, const std::string* GalleryPage);
+// Drops every entry of those series or function classes (a unit's shutdown).
 void UnregisterSeriesTypes(std::initializer_list<TClass> SeriesClasses);
 void UnregisterFunctionTypes(std::initializer_list<TClass> FunctionClasses);
 // The registered description of the series' class; its class name when none.
 std::string SeriesTypeDescription(const TChartSeries* Series);
+// Adds tool classes the editor offers (once each), or drops them.
 void RegisterToolTypes(std::initializer_list<TClass> ToolClasses);
 void UnregisterToolTypes(std::initializer_list<TClass> ToolClasses);
 
@@ -737,7 +896,11 @@ class TColorPalettes : public TStringList {};
 TColorPalettes* ColorPalettes();
 // The colours of palette 1..9; empty for any other index.
 std::vector<TColor> PaletteColors(int Index);
+// Gives the chart palette Index (0 or none: the library's default) and
+// recolours its series without a colour of their own.
 void ApplyPaletteByIndex(TCustomAxisPanel* Chart, int Index);
+// Gives the chart Colors 0..HighestIndex as its palette and recolours its
+// series without a colour of their own.
 void CopyPaletteColors(TCustomAxisPanel* Chart, const std::vector<TColor>& Colors, int HighestIndex);
 
 // Start-up of the chart unit: random seed, registries, palette names.

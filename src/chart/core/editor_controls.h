@@ -36,6 +36,7 @@ public:
   // Remembers the object and the property of that name (none for an empty
   // name) and repaints.
   void LinkProperty(TObject* Instance, const std::string& PropName);
+  // The object and the property the button shows.
   TObject* LinkedObject() const { return FLinkedObject; }
   const TPropInfo* LinkedProperty() const { return FLinkedProp; }
 
@@ -67,9 +68,12 @@ public:
   void SetLinkedColor(TColor Value);
   // Runs the colour dialog; a new colour is stored, painted, then OnClick fires.
   void Click() override;
+  // A swatch of the colour.
   void DrawSwatch(TGrafCanvas3D* Canvas) override;
 
+  // The colour shown while no property is linked.
   TColor FallbackColor = clBlack;
+  // Asked for the colour first, when assigned.
   std::function<TColor()> OnGetColor;
 };
 

@@ -25,9 +25,12 @@
 class TCustomGrafPanel;
 class TStream;
 
+// Whether a margin or position is in percent of the room it is taken from, or in pixels.
 enum TGrafUnits { muPercent, muPixels };
+// Its names, for streaming and the editor.
 const TEnumInfo& GrafUnitsEnumInfo();
 
+// Before the panel is drawn onto a printer canvas: the canvas and the rectangle.
 using TGrafPrintEvent = std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& R)>;
 
 // ---- Events sent to listeners ------------------------------------------------
@@ -40,12 +43,14 @@ public:
   TCustomGrafPanel* Sender = nullptr;
 };
 
+// A button pressed or released, or the mouse moved.
 enum TGrafMouseEventKind { pmeDown, pmeUp, pmeMove };
 
 // A mouse event relayed to the panel's listeners.
 class TGrafMouseEvent : public TGrafEvent {
 public:
   std::string ClassName() const override { return "TGrafMouseEvent"; }
+  // What happened, with which button and keys, at which client pixel.
   TGrafMouseEventKind Kind = pmeDown;
   TMouseButton Button = mbLeft;
   TShiftState Shift;
@@ -64,6 +69,8 @@ public:
 class IPanelEventListener {
 public:
   virtual ~IPanelEventListener() = default;
+  // One event of the panel; a mouse event may be kept from later listeners
+  // by setting the panel's MouseCancelled.
   virtual void HandlePanelEvent(TGrafEvent* Event) = 0;
 };
 
@@ -72,8 +79,10 @@ public:
 class TGrafEventListeners : public TObject {
 public:
   std::string ClassName() const override { return "TGrafEventListeners"; }
+  // The listeners, in the order they hear events.
   int Count() const { return static_cast<int>(FItems.size()); }
   IPanelEventListener* GetListener(int Index) const;
+  // -1 when the listener is not listed.
   int IndexOf(IPanelEventListener* Listener) const;
   // The listener's index; a listener is never listed twice.
   int AddListener(IPanelEventListener* Listener);
@@ -91,10 +100,12 @@ class TZoomPanning : public TPersistent {
   ZV_CLASS(TZoomPanning)
 public:
   TZoomPanning() = default;
+  // Begins a drag at a pixel: both corners there, Active set.
   void StartAt(int X, int Y);
   // Makes (StartX, StartY) the smaller corner.
   void Normalize();
 
+  // A drag is under way; its start and current (or last) corner.
   bool Active = false;
   int StartX = 0;
   int StartY = 0;
@@ -146,13 +157,17 @@ public:
   void ChangeInteger(int& Field, int Value);
 
   // ---- Properties ----
+  // The line around the whole panel (hidden by default); setting copies a pen.
   TChartHiddenPen* Border() const { return FBorder.get(); }
   void SetBorder(TChartPen* Value);
+  // The corner size of a rounded window; 0 or less: a rectangular window.
   int BorderRound() const { return FBorderRound; }
   void SetBorderRound(int Value);
+  // Drawing goes to an off-screen buffer first (the canvas' setting).
   bool BufferedDisplay() const;
   void SetBufferedDisplay(bool Value);
-  // Index 0 left, 1 top, 2 right, 3 bottom.
+  // The room between the panel's frame and the chart, in MarginUnits, by
+  // side: index 0 left, 1 top, 2 right, 3 bottom.
   int GetMarginSide(int Index) const { return FMargins[Index & 3]; }
   void SetMarginSide(int Index, int Value);
   int MarginLeft() const { return FMargins[0]; }
@@ -163,36 +178,50 @@ public:
   void SetMarginRight(int Value) { SetMarginSide(2, Value); }
   int MarginBottom() const { return FMargins[3]; }
   void SetMarginBottom(int Value) { SetMarginSide(3, Value); }
+  // Whether the margins are percent of the panel's size or pixels.
   TGrafUnits MarginUnits() const { return FMarginUnits; }
   void SetMarginUnits(TGrafUnits Value);
+  // Draws in black and greys (the canvas' setting).
   bool Monochrome() const;
   void SetMonochrome(bool Value);
+  // Printing keeps the panel's proportions (the margins are recomputed).
   bool PrintProportional() const { return FPrintProportional; }
   void SetPrintProportional(bool Value) { FPrintProportional = Value; }
+  // Percent by which the drawing's logical size shrinks when printed (0: the
+  // panel's size): above 0 prints text and lines larger, below 0 smaller.
   int PrintResolution() const { return FPrintResolution; }
   void SetPrintResolution(int Value) { FPrintResolution = Value; }
+  // The whole panel's drop shadow; setting copies a shadow.
   TGrafShadow* Shadow() const { return FShadow.get(); }
   void SetShadow(TGrafShadow* Value);
+  // Whether the chart is drawn in 3D.
   bool View3D() const { return FView3D; }
   // A change sends one TGrafView3DEvent to every listener.
   void SetView3D(bool Value);
+  // How the 3D view is turned, zoomed and moved; setting copies options.
   TView3DOptions* View3DOptions() const { return FView3DOptions.get(); }
   void SetView3DOptions(TView3DOptions* Value);
+  // Before the panel is drawn onto a printer.
   TGrafPrintEvent OnBeforePrint;
 
   // ---- Canvas and listeners ----
+  // The canvas every part of the chart draws through.
   TCanvas3D* PanelCanvas() const { return FPanelCanvas.get(); }
+  // The control's own platform canvas, which the panel canvas binds to on screen.
   TCanvas* ControlCanvas() const { return FControlCanvas; }
   // Installs another canvas (the OpenGL one), which takes the old canvas's
   // settings; nil is ignored.
   void ReplaceCanvas(std::unique_ptr<TCanvas3D> ACanvas);
   // The OpenGL switch attached to this panel (set and cleared by it).
   TComponent* GLComponent = nullptr;
+  // The tools and editors told of the panel's events (add with AddListener).
   TGrafEventListeners* Listeners() const { return FListeners.get(); }
+  // A listener going away takes itself off the list.
   void RemoveListener(IPanelEventListener* Listener);
   // Sends the event to every listener in order (nothing while the panel is
   // being destroyed); a cancelled mouse event stops there. Returns the event.
   TGrafEvent* NotifyListeners(TGrafEvent* Event);
+  // Tells the listeners of a mouse event (when there are any).
   void NotifyMouseListeners(TGrafMouseEventKind Kind, TMouseButton Button, TShiftState Shift, int X, int Y);
 
   // ---- Layout ----
@@ -200,11 +229,13 @@ public:
   void AdjustChartArea();
   // Keeps ChartArea inside DrawBounds and at least one pixel; updates its size and centre.
   void NormalizeChartRect();
+  // Margin Index (0 left .. 3 bottom) in pixels of DrawBounds.
   int MarginInPixels(int Index) const;
   // Whether drawing may clip now (never on a canvas without the device interface).
   bool ClippingAllowed();
   // ApplyBrush on the panel canvas; a hatch in equal colours is kept visible.
   void ApplyBrushColors(TColor ForeColor, TChartBrush* Brush, TColor BackColor);
+  // A drawing pass onto the control's own canvas.
   void DrawToOwnCanvas();
   // Applies or removes the rounded window region.
   void MakeWindowRounded();
@@ -212,20 +243,31 @@ public:
   const TRect& WindowRoundRect() const { return FWindowRoundRect; }
 
   // ---- Output (bitmaps, metafiles, clipboard, printer) ----
+  // A drawing pass straight onto ACanvas (buffering off; the screen buffer is kept).
   void DrawUnbuffered(TCanvas* ACanvas, const TRect& R);
+  // The same, marked as a metafile pass (no blending).
   void DrawForMetafile(TCanvas* ACanvas, const TRect& R);
+  // A new bitmap of R's size holding the panel, filled with BackColor first
+  // (clWhite: not filled).
   std::unique_ptr<TBitmap> RenderBitmap(TColor BackColor, const TRect& R, TPixelFormat PixelFormat);
+  // The whole panel on its own colour.
   std::unique_ptr<TBitmap> RenderDefaultBitmap();
+  // The panel (or a rectangle of it) saved as a bitmap file or put on the
+  // clipboard, on white.
   void SaveRectToBitmapFile(const std::string& FileName, const TRect& R);
   void SaveToBitmapFile(const std::string& FileName);
   void CopyRectBitmapToClipboard(const TRect& R);
   void CopyBitmapToClipboard();
+  // The panel as a metafile (enhanced or of the old format); the caller owns it.
   std::unique_ptr<TMetafile> CreateMetafileOfRect(bool Enhanced, const TRect& R);
+  // The metafile written to a new file.
   void SaveRectToMetafile(bool Enhanced, const std::string& FileName, const TRect& R);
   // Always an enhanced metafile.
   void SaveToMetafile(const std::string& FileName);
+  // The metafile of a rectangle, or of the whole panel, on the clipboard.
   void CopyRectMetafileToClipboard(bool Enhanced, const TRect& R);
   void CopyMetafileToClipboard(bool Enhanced);
+  // Prints the panel as one document, within PrintMargins.
   void PrintPage();
   // One printer document with the panel in the rectangle (printer pixels).
   void PrintRectAsDocument(const TRect& R);
@@ -246,33 +288,48 @@ public:
                          int& LogicalWidth);
 
   // ---- Public state ----
+  // Series get a depth slot each in 3D (else they share one).
   bool UseZOrder = true;
   // When False, Invalidate does nothing (bulk changes without repaints).
   bool RepaintOnChange = true;
   // Set during a mouse event to keep it from further listeners.
   bool MouseCancelled = false;
+  // The rectangle of the current drawing pass.
   TRect DrawBounds;
+  // The plot's rectangle: DrawBounds less frame, margins, titles, legend and
+  // axes (as the paint cycle takes them off).
   TRect ChartArea;
+  // ChartArea was set from outside and is not recomputed.
   bool ChartAreaFixed = false;
+  // ChartArea's size and centre.
   int ChartAreaWidth = 0;
   int ChartAreaHeight = 0;
   int ChartAreaCenterX = 0;
   int ChartAreaCenterY = 0;
+  // The pixels the 3D depth spans across and up (set by the axis panel).
   int DepthExtentX = 0;
   int DepthExtentY = 0;
   // Percent of the page: left, top, right, bottom.
   TRect PrintMargins{15, 15, 15, 15};
+  // The panel is drawing onto a printer (no bevels, no background unless asked).
   bool IsPrinting = false;
+  // The cursor put back when the mouse leaves the control.
   TCursor SavedCursor = crDefault;
+  // The drag of a mouse pan under way.
   TZoomPanning PanningState;
   // The component that installed a replacement canvas (carried only).
   TComponent* CanvasProvider = nullptr;
 
   // ---- Overrides ----
+  // Repaints (unless RepaintOnChange is off), the buffer marked stale.
   void Invalidate() override;
+  // Copies the panel's settings.
   void Assign(TPersistent* Source) override;
+  // Reads the border style of old streams.
   void DefineProperties(TFiler* Filer) override;
+  // A new size rounds the window again (with BorderRound).
   void Resize() override;
+  // The mouse is told to the listeners.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -323,6 +380,7 @@ public:
   TGrafExportData() = default;
   // The exported text; empty here.
   virtual std::string ExportText();
+  // ExportText on the clipboard as plain text.
   virtual void CopyTextToClipboard();
   // Creates (or truncates) the file; it is closed also on an error.
   virtual void SaveTextToFile(const std::string& FileName);
@@ -332,9 +390,13 @@ public:
 
 // ---- Zoom, panning and back image ----------------------------------------------
 
+// Which ways a mouse zoom changes the scales.
 enum TGrafZoomDirection { tzdHorizontal, tzdVertical, tzdBoth };
+// Which ways the mouse may pan the chart.
 enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
+// How a back image fills its place: stretched, tiled, centred, or at Left, Top.
 enum TGrafBackImageMode { pbmStretch, pbmTile, pbmCenter, pbmCustom };
+// Their names, for streaming and the editor.
 const TEnumInfo& GrafZoomDirectionEnumInfo();
 const TEnumInfo& PanningModeEnumInfo();
 const TEnumInfo& GrafBackImageModeEnumInfo();
@@ -344,6 +406,7 @@ class TGrafZoomPen : public TChartPen {
 public:
   TGrafZoomPen();
   std::string ClassName() const override { return "TGrafZoomPen"; }
+  // The colour left out when stored.
   TColor DefaultColor = clWhite;
 };
 
@@ -364,8 +427,10 @@ public:
   // ignores anything else.
   void Assign(TPersistent* Source) override;
 
+  // Whether dragging with the mouse zooms.
   bool Allow() const { return FAllow; }
   void SetAllow(bool Value) { FAllow = Value; }
+  // The chart moves to the new scales in AnimatedSteps steps.
   bool Animated() const { return FAnimated; }
   void SetAnimated(bool Value) { FAnimated = Value; }
   int AnimatedSteps() const { return FAnimatedSteps; }
@@ -375,18 +440,24 @@ public:
   bool HasBrush() const { return FBrush != nullptr; }
   // Nil frees it; anything else is copied into it.
   void SetBrush(TChartBrush* Value);
+  // Which ways the zoom changes the scales.
   TGrafZoomDirection Direction() const { return FDirection; }
   void SetDirection(TGrafZoomDirection Value) { FDirection = Value; }
+  // Keys that must be held for a drag to zoom.
   TShiftState KeyShift() const { return FKeyShift; }
   void SetKeyShift(TShiftState Value) { FKeyShift = Value; }
   // A drag must cover more than this many pixels each way it zooms to zoom.
   int MinimumPixels() const { return FMinimumPixels; }
   void SetMinimumPixels(int Value) { FMinimumPixels = Value; }
+  // The button that drags the zoom rectangle.
   TMouseButton MouseButton() const { return FMouseButton; }
   void SetMouseButton(TMouseButton Value) { FMouseButton = Value; }
+  // The rectangle's outline, created on first use; nil frees it, anything
+  // else is copied into it.
   TGrafZoomPen* Pen();
   bool HasPen() const { return FPen != nullptr; }
   void SetPen(TChartPen* Value);
+  // A drag towards the upper left zooms too (else it undoes the zoom).
   bool UpLeftZooms() const { return FUpLeftZooms; }
   void SetUpLeftZooms(bool Value) { FUpLeftZooms = Value; }
 
@@ -416,8 +487,10 @@ public:
   // Drawn inside the chart rectangle (by the chart) instead of over the panel.
   bool Inside() const { return FInside; }
   void SetInside(bool Value);
+  // Where a pbmCustom image sits.
   int Left() const { return FLeft; }
   void SetLeft(int Value);
+  // How the image fills its place.
   TGrafBackImageMode Mode() const { return FMode; }
   void SetMode(TGrafBackImageMode Value);
   int Top() const { return FTop; }
@@ -451,6 +524,7 @@ public:
   // Fires OnUndoZoom, repaints, clears ZoomedIn.
   virtual void RevertZoom();
 
+  // Which ways the mouse may pan the chart.
   TPanningMode AllowPanning() const { return FAllowPanning; }
   void SetAllowPanning(TPanningMode Value) { FAllowPanning = Value; }
   // Created on first use.
@@ -458,9 +532,12 @@ public:
   bool HasGradient() const { return FGradient != nullptr; }
   // Nil frees it; anything else is copied into it.
   void SetGradient(TCustomGrafGradient* Value);
+  // The mouse zoom's settings; setting copies them.
   TGrafZoom* Zoom() const { return FZoom.get(); }
   void SetZoom(TGrafZoom* Value);
+  // Switches mouse zooming on or off.
   void SetZoomAllowed(bool Value) { FZoom->SetAllow(Value); }
+  // The chart shows a zoomed part now.
   bool ZoomedIn = false;
 
   // Created on first use.
@@ -470,6 +547,7 @@ public:
   void SetBackImage(const TPicture* Value);
   // A back image exists and holds a graphic.
   bool BackImageAssigned() const;
+  // The back image's Inside, Mode and transparency, through the panel.
   bool BackImageInside() const;
   void SetBackImageInside(bool Value);
   TGrafBackImageMode BackImageMode();
@@ -482,12 +560,16 @@ public:
   // The rubber-band rectangle of Zoom, in not-xor mode.
   void DrawZoomFrame();
 
+  // After a whole paint, after mouse panning, after the zoom is undone, after
+  // a zoom.
   TNotifyEvent OnAfterDraw;
   TNotifyEvent OnScroll;
   TNotifyEvent OnUndoZoom;
   TNotifyEvent OnZoom;
 
+  // Copies zoom, panning, gradient and back image, then the panel's settings.
   void Assign(TPersistent* Source) override;
+  // Streams PrintMargins, and reads the zoom settings of old streams.
   void DefineProperties(TFiler* Filer) override;
 
 private:

@@ -14,6 +14,7 @@
 class TSeriesHold : public TComponent {
   ZV_CLASS(TSeriesHold)
 public:
+  // Empty until a link sets a series.
   TSeriesHold() : TComponent(nullptr) {}
   ~TSeriesHold() override;
   TSeriesHold(const TSeriesHold&) = delete;
@@ -46,10 +47,12 @@ public:
     FMaker = std::move(Maker);
     Hold(Series);
   }
+  // The series held, made anew by the maker when it is gone; nil without a maker.
   T* Get() {
     if (!Held() && FMaker && !(FHolder && FHolder->ComponentState().Contains(csDestroying))) Hold(FMaker());
     return static_cast<T*>(Held());
   }
+  // The link used as the series itself.
   T* operator->() { return Get(); }
   operator T*() { return Get(); }
 

@@ -11,8 +11,11 @@
 #include "chart/core/panel.h"
 #include "platform/ui/application/classes.h"
 
+// A shape's outline: square or rounded corners.
 enum TChartObjectShapeStyle { fosRectangle, fosRoundRectangle };
+// A shape's text as plain text, or in the HTML subset (bold, colours, line breaks ...).
 enum TTextFormat { ttfNormal, ttfHtml };
+// Their names, for streaming and the editor.
 const TEnumInfo& ChartObjectShapeStyleEnumInfo();
 const TEnumInfo& TextFormatEnumInfo();
 
@@ -27,13 +30,16 @@ public:
   // From a TGrafCustomShapeBrushPen: brush, pen and Visible.
   void Assign(TPersistent* Source) override;
 
+  // The panel the shape repaints and draws on; nil: none.
   virtual void AttachToPanel(TCustomGrafPanel* Panel) { FParentPanel = Panel; }
   TCustomGrafPanel* ParentPanel() const { return FParentPanel; }
 
+  // The fill and the frame line; the setters copy settings in.
   TChartBrush* Brush() const { return FBrush.get(); }
   void SetBrush(TChartBrush* Value);
   TChartPen* Pen() const { return FPen.get(); }
   void SetPen(TChartPen* Value);
+  // Whether the shape is drawn at all; SwitchOff hides it.
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
   void SwitchOff() { SetVisible(false); }
@@ -64,30 +70,37 @@ public:
   // From a TGrafCustomShapeBrushPen as the base; from a TGrafCustomShape also
   // bevel, colour, font, gradient, style, shadow, text format and transparency.
   void Assign(TPersistent* Source) override;
+  // Reads the shadow colour and size of old streams.
   void DefineProperties(TFiler* Filer) override;
 
   // Black, size 3, recorded as the shadow's stored defaults. Descendants with
   // other defaults override it and call it again from their constructor.
   virtual void SetShadowDefaults(TGrafShadow* AShadow);
 
+  // A raised or lowered bevel inside the frame, and its width.
   TBevelCut Bevel() const { return FBevel; }
   void SetBevel(TBevelCut Value);
   int BevelWidth() const { return FBevelWidth; }
   void SetBevelWidth(int Value);
+  // The fill colour (white by default).
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
+  // The font of the shape's text; setting copies a font.
   TGrafFont* Font() const { return FFont.get(); }
   void SetFont(TGrafFont* Value);
   // Nil after SetShadow(nil): no shadow is drawn.
   TGrafShadow* Shadow() const { return FShadow.get(); }
   void SetShadow(TGrafShadow* Value);
+  // Square or rounded corners.
   TChartObjectShapeStyle ShapeStyle() const { return FShapeStyle; }
   void SetShapeStyle(TChartObjectShapeStyle Value);
+  // Whether the owner writes the text as plain text or HTML.
   TTextFormat TextFormat() const { return FTextFormat; }
   void SetTextFormat(TTextFormat Value);
   // Nothing at all is drawn.
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);
+  // The Transparent left out when stored.
   bool TransparentByDefault() const { return FTransparentByDefault; }
   // Created on first use.
   TGrafGradient* Gradient();
@@ -103,9 +116,11 @@ public:
   // ShapeBox's size counted inclusively (Right - Left + 1).
   int BoundsWidth() const { return ShapeBox.Right - ShapeBox.Left + 1; }
   int BoundsHeight() const { return ShapeBox.Bottom - ShapeBox.Top + 1; }
+  // Sizes ShapeBox from its left-top corner.
   void SetBoundsWidth(int W) { ShapeBox.Right = ShapeBox.Left + W - 1; }
   void SetBoundsHeight(int H) { ShapeBox.Bottom = ShapeBox.Top + H - 1; }
 
+  // Draws the shape upright at ShapeBox.
   void PaintAtBounds() { PaintRotated(ShapeBox, 0, 0); }
   // Draws the shape on the panel's canvas: angle in whole degrees
   // (counter-clockwise, 0 upright), z the depth.

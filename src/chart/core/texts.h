@@ -29,6 +29,9 @@ union TLastingText {
 // File extension of the library's native chart files (without the dot).
 extern std::string& NativeExtension;
 
+// The base texts: the core's messages, the standard series' and functions'
+// names and gallery captions, the editor's, export's and preview's captions,
+// and the sample data's labels.
 #define ZV_GRAF_BASE_TEXTS(X) \
   X(GrafMsgTest, "Test...") \
   X(GrafMsgFirstLegendValueMustBe0, "First Legend Value must be > 0") \
@@ -303,6 +306,8 @@ extern std::string& NativeExtension;
   X(GrafMsgSubTitle, "SubTitle") \
   X(GrafMsgSubFoot, "SubFoot")
 
+// The extended texts: names and messages of the further series, functions
+// and tools.
 #define ZV_GRAF_EXTRA_TEXTS(X) \
   X(GrafMsgExPolar, "Polar") \
   X(GrafMsgExCandle, "Candle") \
@@ -525,6 +530,7 @@ extern std::string& NativeExtension;
   X(GrafMsgExDataTable, "Data Table") \
   X(GrafMsgExISOSurface, "ISOSurface")
 
+// Each text as a program-wide variable.
 #define ZV_GRAF_DECLARE_TEXT(Name, Literal) extern std::string& Name;
 ZV_GRAF_BASE_TEXTS(ZV_GRAF_DECLARE_TEXT)
 ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_DECLARE_TEXT)
@@ -541,9 +547,11 @@ extern std::string& GrafMsgLibraryNotice;
 // "(*.<ext>)|*.<ext>" for the file dialogs.
 std::string NativeFilterFragment();
 
+// Fills the base texts (the chart core's start-up).
 void SetLibraryTexts();
 // Empties the base texts and NativeExtension and gives their memory back.
 void ReleaseLibraryTexts();
 // Defined by the series library.
+// Fill and empty the extended texts.
 void SetExtraLibraryTexts();
 void ReleaseExtraLibraryTexts();

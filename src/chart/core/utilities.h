@@ -23,6 +23,7 @@ class TGrafCanvas;
 
 // ---- Standard date-time steps ------------------------------------------------
 
+// The standard steps between date-time labels, smallest first.
 enum TDateTimeStep {
   dtOneMicroSecond,
   dtOneMillisecond,
@@ -53,6 +54,7 @@ enum TDateTimeStep {
   dtOneYear,
   dtNone  // no standard step, wherever a step index is stored
 };
+// The standard steps (dtNone not counted).
 constexpr int DateTimeStepCount = 27;
 
 // The steps in days, indexed by TDateTimeStep.
@@ -94,6 +96,7 @@ void ChartUtilsShutdown();
 
 // ---- Numbers and text --------------------------------------------------------
 
+// A whole number as text (never localised).
 std::string IntToText(int value);
 // The short date format for spans above one day, else the short time format.
 std::string DefaultDateTimeFormatFor(double span);
@@ -115,6 +118,7 @@ std::string UniqueComponentName(const TComponent* owner, const std::string& base
 
 // ---- Dates -------------------------------------------------------------------
 
+// The days of a month of a year (leap years counted).
 int DaysOfMonth(int year, int month);
 // The next larger standard step (a year for a year or more, and below the smallest).
 double NextDateTimeStepValue(double step);
@@ -132,6 +136,7 @@ void StepDateTime(bool exact, bool forward, TDateTime& value, int stepIndex, dou
 bool PointNearSegment(TPoint p, TPoint a, TPoint b, int tolerance);
 bool PointNearSegmentPoints(TPoint p, TPoint a, TPoint b, int tolerance);
 bool PointNearSegmentCoords(TPoint p, int x0, int y0, int x1, int y1, int tolerance);
+// On the segment itself (tolerance 0).
 bool PointOnSegment(TPoint p, TPoint a, TPoint b);
 bool PointOnSegmentCoords(TPoint p, int x0, int y0, int x1, int y1);
 // By the even-odd rule over points[0..high].
@@ -154,6 +159,7 @@ bool IntersectLines(TPoint a0, TPoint a1, TPoint b0, TPoint b1, double& x, doubl
 void PaintBevel(TGrafCanvas* canvas, TBevelCut kind, TRect& rect, int corner, int width);
 // A 13 x 13 check box (checkBox) or radio button at (x, y).
 void DrawCheckBoxAt(int x, int y, TCanvas* canvas, bool ticked, TColor color, bool checkBox);
+// Enables or disables each control of the list.
 void EnableEditControls(bool enabled, const std::vector<TControl*>& controls);
 
 // Named bitmap resources of the program. LoadBitmapResource tries name, then
@@ -164,18 +170,22 @@ bool LoadBitmapResource(TBitmap* bitmap, const std::string& name, const std::str
 // The resource named after the object's class, else its parent class.
 bool LoadClassBitmap(const TObject* object, TBitmap* bitmap);
 
+// Hands a form (or one control) to FormCustomizeHook, when one is installed.
 void InvokeFormHook(TControl* form, const std::vector<TControl*>& controls);
 void InvokeControlHook(TControl* control);
 
 // ---- Palette and sorting -----------------------------------------------------
 
-// The default palette's colour, repeating past its end.
+// The colour of the palette in use (the default one while it is empty),
+// repeating past its end.
 TColor DefaultPaletteColor(int index);
+// The palette in use becomes the default one.
 void RestoreDefaultPalette();
 // The palette becomes colors[0..high]; a high index of 0 restores the default.
 void SetColorPalette(const TColor* colors, int high);
 void SetColorPalette(const std::vector<TColor>& colors);
 
+// Compares two indexes (below, equal or above 0) and swaps their data.
 using TSortCompare = std::function<int(int a, int b)>;
 using TSortSwap = std::function<void(int a, int b)>;
 // Sorts the index range through the callbacks only (the data is never touched here).
@@ -185,6 +195,8 @@ void SortWithCallbacks(int first, int last, const TSortCompare& compare, const T
 
 // The key below the current user that holds the chart editor's options.
 extern const char* const EditorOptionsKey;
+// An option of the chart editor read (defaultValue when it was never
+// written) and written.
 bool ReadEditorOptionBool(const std::string& name, bool defaultValue);
 void WriteEditorOptionBool(const std::string& name, bool value);
 int ReadEditorOptionInt(const std::string& name, int defaultValue);

@@ -21,7 +21,9 @@ public:
   // invalidating; any other source is ignored.
   void Assign(TPersistent* Source) override;
 
-  // Degrees, read as the nearest integer of the stored double.
+  // How far the chart is tilted towards the viewer (Elevation) and turned
+  // about its vertical axis (Rotation), degrees, read as the nearest integer
+  // of the stored double; the Float forms keep fractions.
   int Elevation() const;
   void SetElevation(int value) { SetElevationFloat(value); }
   double ElevationFloat() const { return FElevation; }
@@ -31,34 +33,45 @@ public:
   double RotationFloat() const { return FRotation; }
   void SetRotationFloat(double value);
 
+  // Texts are drawn at this percent of their size.
   int FontZoom() const { return FFontZoom; }
   void SetFontZoom(int value) { ChangeInteger(FFontZoom, value); }
+  // Moves the chart across the panel, pixels.
   int HorizOffset() const { return FHorizOffset; }
   // Raise OffsetChangeEvent (true) after a real change.
   void SetHorizOffset(int value);
+  // An oblique view (depth drawn at OrthoAngle) instead of a turned one.
   bool Orthogonal() const { return FOrthogonal; }
   void SetOrthogonal(bool value) { ChangeBoolean(FOrthogonal, value); }
+  // The angle the depth runs at in an oblique view (45 by default).
   int OrthoAngle() const { return FOrthoAngle; }
   void SetOrthoAngle(int value) { ChangeInteger(FOrthoAngle, value); }
+  // How strongly far points shrink in a turned view, percent (0: none).
   int Perspective() const { return FPerspective; }
   void SetPerspective(int value) { ChangeInteger(FPerspective, value); }
+  // Turns the chart in its own plane, degrees.
   int Tilt() const { return FTilt; }
   void SetTilt(int value) { ChangeInteger(FTilt, value); }
+  // Moves the chart up and down the panel, pixels.
   int VertOffset() const { return FVertOffset; }
   // Raises OffsetChangeEvent (false) after a real change.
   void SetVertOffset(int value);
+  // The chart's size in the view, percent.
   int Zoom() const { return FZoom; }
   // Raises ZoomChangeEvent (new value) before storing a real change.
   void SetZoom(int value);
+  // Texts grow and shrink with Zoom.
   bool ZoomText() const { return FZoomText; }
   void SetZoomText(bool value) { ChangeBoolean(FZoomText, value); }
 
   // 1 when not orthogonal; else tan(OrthoAngle), angles above 90 mirrored.
   double OrthoRatio() const;
 
+  // The panel the options belong to; InvalidateParent repaints it.
   TControl* Parent() const { return FParent; }
   void InvalidateParent();
 
+  // Told when an offset or the zoom changed (tools that follow the view).
   std::function<void(bool horizontal)> OffsetChangeEvent;
   std::function<void(int newZoom)> ZoomChangeEvent;
 

@@ -9,26 +9,38 @@
 class TBitmap;
 class TPicture;
 
+// A grid shown flat as coloured cells (X across, Z up), one bitmap pixel
+// per cell of a regular grid, with optional grid lines and frame.
 class TColorGridSeries : public TCustom3DGridSeries {
   ZV_CLASS(TColorGridSeries)
 public:
   explicit TColorGridSeries(TComponent* AOwner = nullptr);
   ~TColorGridSeries() override;
 
+  // Copies centring, smoothing and frame, then the grid's settings.
   void Assign(TPersistent* Source) override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TColorGridEditor"; }
+  // The gallery's variants: colour range, no grid.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
+  // The visible cells (one stretched bitmap, or a rectangle each for an
+  // irregular grid), then grid lines and frame.
   void DrawVisiblePoints() override;
+  // Marks centred on their cell.
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
+  // The axes span the cells' edges; the vertical axis shows Z.
   double LargestX() override;
   double LargestY() override { return LargestZ(); }
   double LargestZ() override;
   double SmallestX() override;
   double SmallestY() override { return SmallestZ(); }
   double SmallestZ() override;
+  // The point of the cell under the pixel.
   int IndexAtPoint(int X, int Y) override;
+  // A gallery miniature's view, clipped to the chart.
   void ApplyGallery3D(bool Value) override;
+  // An 8 by 4 sample grid.
   void SetupGalleryPreview(bool Enabled) override;
 
   // One point per pixel: X the column from 1, Z the row from 1 (top row
@@ -38,20 +50,25 @@ public:
 
   // Cell edges in value units.
   double LowEdge(double V) const { return FCenteredPoints ? V - 0.5 : V; }
+  // The far edge of a cell (V + 1, V + 0.5 centred, V itself in an irregular grid).
   double HighEdge(double V) const;
 
   // The cell image of the last paint of a regular grid: 32 bits with alpha,
   // only missing and null cells transparent, row 1 at the bottom.
   TBitmap* CellBitmap() const { return FBitmap.get(); }
 
+  // Each cell is centred on its point (edges half a unit either side).
   bool CenteredPoints() const { return FCenteredPoints; }
   void SetCenteredPoints(bool Value) { ChangeBool(FCenteredPoints, Value); }
+  // Grid lines every so many columns and rows (at least 1).
   int XGridEvery() const { return FXGridEvery; }
   void SetXGridEvery(int Value) { ChangeInteger(FXGridEvery, std::max(1, Value)); }
   int ZGridEvery() const { return FZGridEvery; }
   void SetZGridEvery(int Value) { ChangeInteger(FZGridEvery, std::max(1, Value)); }
+  // The cell bitmap is resampled smoothly when stretched.
   bool SmoothBitmap() const { return FSmoothBitmap; }
   void SetSmoothBitmap(bool Value) { ChangeBool(FSmoothBitmap, Value); }
+  // A line around the cells (hidden by default).
   TChartHiddenPen* Frame() const { return FFrame.get(); }
   void SetFrame(TChartPen* Value) { FFrame->Assign(Value); }
 

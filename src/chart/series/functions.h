@@ -13,6 +13,7 @@ class TAddGrafFunction : public TGrafFunction {
   ZV_CLASS(TAddGrafFunction)
 public:
   explicit TAddGrafFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // The sum of points First..Last (all for -1), and of the sources' points at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
@@ -22,7 +23,9 @@ class TManySeriesGrafFunction : public TGrafFunction {
   ZV_CLASS(TManySeriesGrafFunction)
 public:
   explicit TManySeriesGrafFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // Folds the sources that have a point at Index, the first giving the start.
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
+  // The result so far combined with the next source's value.
   virtual double CombineValues(double, double) { return 0; }
 };
 
@@ -58,6 +61,7 @@ class THighGrafFunction : public TGrafFunction {
   ZV_CLASS(THighGrafFunction)
 public:
   explicit THighGrafFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // The largest value of the range, and of the sources at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
@@ -67,6 +71,7 @@ class TLowGrafFunction : public TGrafFunction {
   ZV_CLASS(TLowGrafFunction)
 public:
   explicit TLowGrafFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // The smallest value of the range, and of the sources at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
@@ -76,9 +81,12 @@ class TAverageGrafFunction : public TGrafFunction {
   ZV_CLASS(TAverageGrafFunction)
 public:
   explicit TAverageGrafFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TAverageFuncEditor"; }
+  // The mean of the range's values, and of the sources' values at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
+  // Null points count in the mean (off: they are left out).
   bool IncludeNulls() const { return FIncludeNulls; }
   void SetIncludeNulls(bool Value);
 
@@ -86,19 +94,25 @@ private:
   bool FIncludeNulls = true;
 };
 
+// Gives Y for an X.
 using TCalculateEvent = std::function<void(TGrafFunction* Sender, double X, double& Y)>;
 
 // Points y = f(x) from a handler, at NumPoints x values from StartX on by Period.
 class TCustomGrafFunction : public TGrafFunction {
   ZV_CLASS(TCustomGrafFunction)
 public:
+  // A period of 1, and no source needed.
   explicit TCustomGrafFunction(TComponent* AOwner = nullptr);
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TCustomFunctionEditor"; }
+  // NumPoints points, each OnCalculate's Y.
   void ComputeFrom(TChartSeries* Source) override;
+  // How many points, and the first X (the step is Period); set without recomputing.
   int NumPoints() const { return FNumPoints; }
   void SetNumPoints(int Value) { FNumPoints = Value; }
   double StartX() const { return FStartX; }
   void SetStartX(double Value) { FStartX = Value; }
+  // Gives each point's Y.
   TCalculateEvent OnCalculate;
 
 private:
@@ -111,10 +125,12 @@ class TCustomSortedFunction : public TGrafFunction {
   ZV_CLASS(TCustomSortedFunction)
 public:
   explicit TCustomSortedFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // Sorts the range's values (or the sources' at Index) and takes SortedResult.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
   // The result over Sorted (ascending, not empty).
   virtual double SortedResult() { return 0; }
+  // Null points count (off: they are left out).
   bool IncludeNulls() const { return FIncludeNulls; }
   void SetIncludeNulls(bool Value);
 
@@ -149,7 +165,10 @@ public:
 class TCumulative : public TGrafFunction {
   ZV_CLASS(TCumulative)
 public:
+  // A period of one point.
   explicit TCumulative(TComponent* AOwner = nullptr);
+  // The running total so far plus the period's first value; over the sources,
+  // the total so far plus their values at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
@@ -159,6 +178,7 @@ class TCountGrafFunction : public TGrafFunction {
   ZV_CLASS(TCountGrafFunction)
 public:
   explicit TCountGrafFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // The points of the range, and the sources that have a point at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };

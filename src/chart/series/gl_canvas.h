@@ -32,12 +32,14 @@ public:
 // entry is used only in that context and goes when it goes); each holds its
 // own texel copy.
 constexpr int MaxCachedTextures = 20;
+// Textures held now.
 int CachedTextureCount();
 // Empties the cache: frees the texel copies and gives back the names of the
 // context current now. Run at the end of a canvas, by SetBufferedDisplay, and
 // before and after each pass into a bitmap.
 void ClearTextureCache();
 
+// The OpenGL canvas (see the top of this file).
 class TGLCanvas : public TCanvas3D {
 public:
   TGLCanvas();
@@ -45,6 +47,9 @@ public:
   std::string ClassName() const override { return "TGLCanvas"; }
 
   // ---- TGrafCanvas ----
+  // The interface's state and 2D operations as GL primitives at depth 0; pixels
+  // cannot be read back (white), clips and erasing do nothing (the depth test
+  // keeps the picture right), and blending works by alpha.
   TColor GetBackgroundColor() override { return 0xFFFFFF; }
   int GetBackgroundMode() override { return FBackgroundMode; }
   TCanvas* GetDrawingDC() override { return FBoundCanvas; }
@@ -61,6 +66,7 @@ public:
   void SetBufferedDisplay(bool value) override;
   std::unique_ptr<TGrafBlend> BeginBlending(const TRect& rect, TGrafTransparency transparency) override;
   void EndBlending(std::unique_ptr<TGrafBlend> blend) override;
+  // Arcs are not drawn here.
   void Arc2D(int, int, int, int, int, int, int, int) override;
   void Donut(int xCenter, int yCenter, int xRadius, int yRadius, double startAngle, double endAngle,
              double donutPercent) override;
@@ -88,6 +94,8 @@ public:
   void RemoveClipRegion() override {}
 
   // ---- TCanvas3D ----
+  // The 3D operations as lit, depth-tested GL solids; the view may turn all
+  // round, and every pass draws anew (nothing is replayed from a buffer).
   TColor ReadPixel3D(int, int, int) override { return 0xFFFFFF; }
   bool FullRotationSupported() override { return true; }
   void WritePixel3D(int x, int y, int z, TColor color) override;
@@ -130,6 +138,7 @@ public:
   void RectangleZ(int x, int top, int bottom, int z0, int z1) override;
   void RotateLabel3D(int x, int y, int z, const std::string& text, double angle) override;
   void Sphere(int x, int y, int z, double radius) override;
+  // The whole surface as GL strips, one cell at a time from getCell.
   void Surface3D(TGrafCanvasSurfaceStyle style, bool sameBrush, int numX, int numZ,
                  const TGrafSurfaceCellProc& getCell) override;
   void TextOut3D(int x, int y, int z, const std::string& text) override;
@@ -137,9 +146,13 @@ public:
   void TriangleAtDepth(TPoint p1, TPoint p2, TPoint p3, int z) override;
 
   // ---- GL canvas ----
+  // The GL colour for the next vertices (with Alpha).
   void SetColor(TColor color);
+  // A pen as GL line width and stipple; ApplyCanvasPen uses the canvas' pen.
   void SetPen(TPen* pen);
   void ApplyCanvasPen() { SetPen(FCanvasPen); }
+  // Binds a bitmap's texture for the next primitives (false when it cannot be
+  // one); DisableTexture unbinds it. The brush forms use the brush's pattern.
   bool EnableTexture(TBitmap* bitmap);
   void DisableTexture(TBitmap* bitmap);
   void EnableBrushTexture() { EnableTexture(BrushBitmap()); }
@@ -147,19 +160,28 @@ public:
   // The texture of the bitmap (made on first use), 0 when it cannot be one:
   // not a power of two, larger than the GL allows, or the cache full.
   GLuint BitmapTexture(TBitmap* bitmap);
+  // A flat rectangle carrying the bound texture.
   void TexturedQuad(const TRect& r);
+  // Polygons filled, as lines or as points.
   void SetPolygonMode(TGrafCanvasSurfaceStyle style);
+  // The body of a cone (tip conePercent of the base) or a cylinder.
   void DrawConeOrCylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1, int conePercent);
+  // A sphere at a chart point.
   void SphereAt(double x, double y, double z, double radius);
+  // The lit material every surface uses.
   void SetMaterial();
   // Reads glGetError into LastError; true when there was none.
   bool CheckGLError();
   // Raises EGLCanvasError with the label when the last GL group failed
   // (the first failure of a canvas is also reported on the error output).
   void Check(const std::string& label);
+  // Raises EGLCanvasError for a failed GL group.
   [[noreturn]] void Fail(const std::string& label);
+  // The window pixel of a chart point under the current GL projection.
   TPoint ProjectToWindow(double x, double y, double z);
+  // Repaints the panel (a setting of the GL view changed).
   void InvalidateView();
+  // The view's zoom and perspective as the GL projection takes them.
   double ZoomFactor() const;
   double PerspectiveFactor() const;
 
@@ -168,14 +190,21 @@ public:
   // recently used giving way.
   static constexpr int MaxGLFonts = 10;
   static constexpr int GlyphListCount = 225;  // codes 32..256
+  // The slot of the canvas' font, its lists built on first use (the least
+  // recently used font giving way).
   int FontIndex();
+  // The GL weight of the canvas' font (700 bold, else 400).
   int FontWeight() const;
+  // Builds a slot's glyph lists from the font's outlines.
   void BuildFontLists(int index);
+  // Frees every font's lists (they are built again when next needed).
   void DeleteFont();
+  // The fonts built, and the first list of a slot.
   int FontCount() const { return static_cast<int>(FFonts.size()); }
   GLuint FontBase(int index) const { return FFonts.at(static_cast<size_t>(index)).Base; }
 
   // Lights, shininess, antialiasing.
+  // GL lighting as the OpenGL component sets it each model view.
   void SetAmbientLight(int percent);
   void SetLight(GLenum light, const std::array<float, 4>& color, double spotDegrees, bool useDirection,
                 const std::array<double, 3>& direction, const std::array<double, 3>& position);
@@ -184,22 +213,32 @@ public:
 
   // Whether a context is made and current for this pass (GL may be called).
   bool Live() const { return FLive; }
+  // Whether a context was made.
   bool HasContext() const { return FContext != nullptr; }
   // The context was made for a bitmap's canvas (a memory device context).
   bool DrawsIntoBitmap() const { return FMemoryDC; }
+  // Frees the context with its fonts and textures.
   void DestroyContext();
   // Projection and model view as the last SetupProjection left them.
   const std::array<double, 16>& ModelViewMatrix() const { return FModelView; }
   const std::array<double, 16>& ProjectionMatrix() const { return FProjection; }
+  // The quadric spheres, cylinders and discs are drawn with (made on first use).
   GLUquadric* Quadric();
 
+  // The colour the picture starts from.
   TColor ClearColor = 0;
+  // How surfaces are drawn.
   TGrafCanvasSurfaceStyle DrawStyle = tcsSolid;
+  // Texts' depth (0: flat), and their outlines as polygons or lines.
   int FontExtrusion = 0;
   int FontMode = 0;  // 0 outline polygons, 1 outline lines
+  // Smooth shading (else flat).
   bool ShadeQuality = false;
+  // Lines and edges smoothed.
   bool Antialias = false;
+  // The opacity of the next colours (set by blending).
   float Alpha = 1.0f;
+  // The GL error CheckGLError read last.
   int LastError = 0;
   // Fired at the end of every model-view set-up (lights are placed here).
   std::function<void(TGLCanvas*)> OnInit;

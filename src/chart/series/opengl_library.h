@@ -13,6 +13,7 @@
 
 class TGLContext;
 
+// The GL and GLU types the entry points take.
 using GLenum = unsigned;
 using GLboolean = unsigned char;
 using GLbitfield = unsigned;
@@ -26,7 +27,7 @@ struct GLUquadric;
 struct GLUtesselator;
 using GLUcallback = void (*)();
 
-// X(return type, name, parameter list)
+// The OpenGL entry points the canvas calls: X(return type, name, parameter list).
 #define ZV_GL_ENTRIES(X) \
   X(void, glBegin, (GLenum mode)) \
   X(void, glBindTexture, (GLenum target, GLuint texture)) \
@@ -91,6 +92,7 @@ using GLUcallback = void (*)();
   X(void, glVertex3i, (GLint x, GLint y, GLint z)) \
   X(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h))
 
+// The GLU entry points the canvas calls.
 #define ZV_GLU_ENTRIES(X) \
   X(void, gluCylinder, (GLUquadric * q, GLdouble base, GLdouble top, GLdouble height, GLint slices, GLint stacks)) \
   X(void, gluDeleteQuadric, (GLUquadric * q)) \
@@ -118,6 +120,7 @@ using GLUcallback = void (*)();
   X(void, gluTessEndContour, (GLUtesselator * t)) \
   X(void, gluTessEndPolygon, (GLUtesselator * t))
 
+// A slot per required entry point, and the optional GLU version query.
 struct TGLEntryPoints {
 #define ZV_GL_SLOT(ret, name, params) ret(*name) params = nullptr;
   ZV_GL_ENTRIES(ZV_GL_SLOT)
@@ -150,7 +153,9 @@ bool LoadOpenGLLibraries();
 // Unloads first; true when both libraries load and offer every required
 // entry point, else both are released and the table stays empty.
 bool LoadOpenGLLibraryPair(const std::string& glName, const std::string& gluName);
+// Releases the libraries and empties the table.
 void UnloadOpenGLLibraries();
+// Whether the table is filled.
 bool OpenGLLibrariesLoaded();
 
 // Installs a table of one's own (a recording or failing stand-in) and a
@@ -167,6 +172,7 @@ void SetOpenGLLibraryNames(const std::string& glName, const std::string& gluName
 // implementation information.
 std::unique_ptr<TGLContext> CreateGLRenderingContext(int width, int height);
 
+// What the OpenGL in use offers: its versions and extensions.
 struct TOpenGLImplementationInfo {
   bool GL_1_0 = false, GL_1_1 = false, GL_1_2 = false;
   bool GLU_1_1 = false, GLU_1_2 = false;
@@ -175,8 +181,10 @@ struct TOpenGLImplementationInfo {
   bool HasExtension(const std::string& name) const { return Extensions.find(name) != std::string::npos; }
   bool HasGLUExtension(const std::string& name) const { return GLUExtensions.find(name) != std::string::npos; }
 };
+// Read with the first rendering context.
 extern TOpenGLImplementationInfo OpenGLImplementationInfo;
 
+// A version's major and minor number.
 struct TGLVersion {
   int Major = 0;
   int Minor = 0;

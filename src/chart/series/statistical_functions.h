@@ -17,8 +17,10 @@ class TFastLineSeries;
 // free it first while it is being destroyed; the link then forgets it.
 class THiddenSeriesLink : public TComponent {
 public:
+  // Takes the series (and frees it with the link, if the chart has not).
   explicit THiddenSeriesLink(TChartSeries* Series);
   ~THiddenSeriesLink() override;
+  // The series held; nil once the chart freed it.
   TChartSeries* Series() const { return FSeries; }
 
 protected:
@@ -41,8 +43,11 @@ class TMovingAverageFunction : public TGrafMovingFunction {
   ZV_CLASS(TMovingAverageFunction)
 public:
   explicit TMovingAverageFunction(TComponent* AOwner = nullptr) : TGrafMovingFunction(AOwner) {}
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TMovAveFuncEditor"; }
+  // The (weighted) mean of points First..Last.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
+  // Each value weighed by its X value; WeightedIndex: by its place in the period.
   bool Weighted() const { return FWeighted; }
   void SetWeighted(bool Value);
   bool WeightedIndex() const { return FWeightedIndex; }
@@ -58,8 +63,11 @@ class TExpAverageFunction : public TGrafMovingFunction {
   ZV_CLASS(TExpAverageFunction)
 public:
   explicit TExpAverageFunction(TComponent* AOwner = nullptr) : TGrafMovingFunction(AOwner) {}
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TExpAveFuncEditor"; }
+  // Weight times the period's last value plus (1 - Weight) times the one before.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
+  // The weight of the newer value (0.2).
   double Weight() const { return FWeight; }
   void SetWeight(double Value);
 
@@ -72,7 +80,9 @@ private:
 class TExpMovAveFunction : public TGrafFunction {
   ZV_CLASS(TExpMovAveFunction)
 public:
+  // A period of 10 points, from one source.
   explicit TExpMovAveFunction(TComponent* AOwner = nullptr);
+  // One point per source point (see ExpMovingAverage).
   void ComputeFrom(TChartSeries* Source) override;
 };
 
@@ -86,6 +96,7 @@ class TMomentumFunction : public TGrafMovingFunction {
   ZV_CLASS(TMomentumFunction)
 public:
   explicit TMomentumFunction(TComponent* AOwner = nullptr) : TGrafMovingFunction(AOwner) {}
+  // The last value less the first.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
 };
 
@@ -94,6 +105,7 @@ class TMomentumDivFunction : public TGrafMovingFunction {
   ZV_CLASS(TMomentumDivFunction)
 public:
   explicit TMomentumDivFunction(TComponent* AOwner = nullptr) : TGrafMovingFunction(AOwner) {}
+  // 100 times the last value over the first.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
 };
 
@@ -102,6 +114,7 @@ class TPerformanceFunction : public TGrafMovingFunction {
   ZV_CLASS(TPerformanceFunction)
 public:
   explicit TPerformanceFunction(TComponent* AOwner = nullptr) : TGrafMovingFunction(AOwner) {}
+  // The change from the source's first value, percent.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
 };
 
@@ -110,9 +123,12 @@ class TRMSFunction : public TGrafFunction {
   ZV_CLASS(TRMSFunction)
 public:
   explicit TRMSFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // Its editor form (also the standard deviation's).
   std::string EditorFormClassName() const override { return "TRMSFuncEditor"; }
+  // Over a range, or over the sources at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
+  // Divide by n (the population form) rather than n - 1.
   bool Complete() const { return FComplete; }
   void SetComplete(bool Value);
 
@@ -139,6 +155,7 @@ class TVarianceFunction : public TGrafFunction {
   ZV_CLASS(TVarianceFunction)
 public:
   explicit TVarianceFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // Over a range, or over the sources at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
@@ -149,16 +166,25 @@ public:
 class TBollingerFunction : public TGrafFunction {
   ZV_CLASS(TBollingerFunction)
 public:
+  // A period of 10, deviation 2, exponential, from one source.
   explicit TBollingerFunction(TComponent* AOwner = nullptr);
   ~TBollingerFunction() override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TBollingerFuncEditor"; }
+  // The upper band into the parent and the lower band into its own series:
+  // the (exponential) moving average plus and minus Deviation standard deviations.
   void ComputeFrom(TChartSeries* Source) override;
+  // The lower band empties with the parent.
   void SeriesCleared() override;
+  // The bands around an exponential (else a plain) moving average.
   bool Exponential() const { return FExponential; }
   void SetExponential(bool Value);
+  // Standard deviations between the average and each band.
   double Deviation() const { return FDeviation; }
   void SetDeviation(double Value);
+  // The lower band's series.
   TChartSeries* LowBand() const { return FLowBand->Series(); }
+  // The bands' lines (the parent's pen, the lower band's pen).
   TChartPen* UpperBandPen() const;
   void SetUpperBandPen(TChartPen* Value);
   TChartPen* LowBandPen() const;
@@ -176,7 +202,9 @@ class TCrossPointsFunction : public TGrafFunction {
   ZV_CLASS(TCrossPointsFunction)
 public:
   explicit TCrossPointsFunction(TComponent* AOwner = nullptr);
+  // No options to edit.
   std::string EditorFormClassName() const override { return ""; }
+  // A point at every crossing of the first two sources' lines.
   void ComputeFrom(TChartSeries* Source) override;
 };
 
@@ -185,14 +213,18 @@ class TPerimeterFunction : public TGrafFunction {
   ZV_CLASS(TPerimeterFunction)
 public:
   explicit TPerimeterFunction(TComponent* AOwner = nullptr);
+  // The hull's corners in order, back to the first.
   void ComputeFrom(TChartSeries* Source) override;
 };
 
 // ---- Polynomial fitting -----------------------------------------------------
 
+// A vector of the polynomial solver.
 using TPolyVector = std::vector<long double>;  // 1-based: element 0 unused
 
+// 1, X, X^2 ... X^(K-1) into Out[1..K].
 void PowersOf(int K, TPolyVector& Out, long double X);
+// The polynomial with coefficients C[1..K] (C[1] constant) at X.
 long double PolynomialValue(int K, const TPolyVector& C, long double X);
 // Solves A x = B (order M, 1-based); the determinant, 0 when singular.
 long double SolveByElimination(int M, std::vector<TPolyVector>& A, TPolyVector& B, long double Tolerance,
@@ -200,7 +232,9 @@ long double SolveByElimination(int M, std::vector<TPolyVector>& A, TPolyVector& 
 // Raises "Cannot process fitting" when the normal equations are singular.
 void LeastSquaresPolynomial(int N, int K, const TPolyVector& X, TPolyVector& Coefficients, const TPolyVector& Y);
 
+// The kind of fit (polynomial only).
 enum TTypeFitting { cfPolynomial };
+// Its names, for streaming and the editor.
 const TEnumInfo& TypeFittingEnumInfo();
 
 // A least-squares polynomial through a range of the source's points,
@@ -209,21 +243,28 @@ class TCustomFittingFunction : public TGrafFunction {
   ZV_CLASS(TCustomFittingFunction)
 public:
   explicit TCustomFittingFunction(TComponent* AOwner = nullptr);
+  // Fits the polynomial to the calculation range, then adds the curve.
   void ComputeFrom(TChartSeries* Source) override;
+  // Adds the fitted curve's points over the drawing range.
   virtual void AddFittedCurve(TChartSeries* Source);
 
+  // The polynomial's number of coefficients (1..20).
   int PolyDegree() const { return FPolyDegree; }
   void SetPolyDegree(int Value);
+  // The kind of fit.
   TTypeFitting TypeFitting() const { return FTypeFitting; }
   void SetTypeFitting(TTypeFitting Value);
+  // The source points the curve is drawn over (-1: from the first, to the last).
   int FirstPoint() const { return FFirstPoint; }
   void SetFirstPoint(int Value) { ChangeInt(FFirstPoint, Value); }
   int LastPoint() const { return FLastPoint; }
   void SetLastPoint(int Value) { ChangeInt(FLastPoint, Value); }
+  // The source points the fit uses (-1: from the first, to the last).
   int FirstCalcPoint() const { return FFirstCalcPoint; }
   void SetFirstCalcPoint(int Value) { ChangeInt(FFirstCalcPoint, Value); }
   int LastCalcPoint() const { return FLastCalcPoint; }
   void SetLastCalcPoint(int Value) { ChangeInt(FLastCalcPoint, Value); }
+  // Curve points per source interval (at least 1).
   int Factor() const { return FFactor; }
   void SetFactor(int Value) { ChangeInt(FFactor, std::max(1, Value)); }
   // The value of the last fitted polynomial at X.
@@ -249,6 +290,7 @@ public:
   explicit TCurveFittingFunction(TComponent* AOwner = nullptr) : TCustomFittingFunction(AOwner) {}
 };
 
+// A straight or an exponential trend.
 enum TTrendKind { tkLinear = 0, tkExponential = 2 };
 
 // The sums of a least-squares line, shared by the trend functions.
@@ -256,8 +298,10 @@ class TCustomTrendFunction : public TGrafFunction {
   ZV_CLASS(TCustomTrendFunction)
 public:
   explicit TCustomTrendFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
+  // The trend line over a period (or the whole source) as its two end points.
   void ComputePeriodPoint(TChartSeries* Source, int First, int Last, double Position) override;
   void ComputeWhole(TChartSeries* Source, TChartValueList* Other) override;
+  // Unused: trends add lines, not values.
   double ComputeValue(TChartSeries*, int, int) override { return 0; }
   double ComputeValueMany(TCustomSeriesList*, int) override { return 0; }
   // The line y = A + B x (linear) or y = A exp(B x) over First..Last (-1:
@@ -293,12 +337,15 @@ public:
   explicit TCorrelationFunction(TComponent* AOwner = nullptr) : TCustomTrendFunction(AOwner) {}
   // NaN where the correlation is undefined.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
+  // The coefficient as one point (or a line across the source, by SinglePointResults).
   void ComputePeriodPoint(TChartSeries* Source, int First, int Last, double Position) override;
 };
 
 // ---- Down-sampling ----------------------------------------------------------
 
+// Douglas-Peucker, or each group's largest, smallest, both, or mean value.
 enum TDownSampleMethod { dsDouglas, dsMax, dsMin, dsMinMax, dsAverage };
+// Its names, for streaming and the editor.
 const TEnumInfo& DownSampleMethodEnumInfo();
 
 // Fewer points that keep the source's shape (Douglas-Peucker, or the
@@ -306,10 +353,14 @@ const TEnumInfo& DownSampleMethodEnumInfo();
 class TDownSamplingFunction : public TGrafFunction {
   ZV_CLASS(TDownSamplingFunction)
 public:
+  // One source, tolerance 1.
   explicit TDownSamplingFunction(TComponent* AOwner = nullptr);
+  // The fewer points into the parent.
   void ComputeFrom(TChartSeries* Source) override;
+  // How the points are reduced.
   TDownSampleMethod DownSampleMethod() const { return FMethod; }
   void SetDownSampleMethod(TDownSampleMethod Value);
+  // Douglas-Peucker's distance, or the X width of a group (negative: 0).
   double Tolerance() const { return FTolerance; }
   void SetTolerance(double Value);
 
@@ -321,5 +372,6 @@ private:
 // The indices Douglas-Peucker keeps (squared tolerance), ascending.
 std::vector<int> DouglasPeucker(const std::vector<double>& X, const std::vector<double>& Y, double Tolerance2);
 
+// Registers (and drops) these functions in the gallery.
 void RegisterStatisticsFunctionTypes();
 void UnregisterStatisticsFunctionTypes();

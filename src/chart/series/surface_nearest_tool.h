@@ -10,27 +10,36 @@ class TCheckBox;
 class TComboFlat;
 class TLabel;
 
+// The tool itself (see the top of this file).
 class TSurfaceNearestTool : public TGrafCustomToolSeries {
   ZV_CLASS(TSurfaceNearestTool)
 public:
   explicit TSurfaceNearestTool(TComponent* AOwner = nullptr);
 
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TSurfaceNearest"; }
+  // As the mouse moves, finds the cell under it and colours it, its row and
+  // its column.
   void HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // "Surface Nearest".
   std::string ToolTypeName() const override;
   // Only a surface series is taken; any other leaves the tool without one.
   void SetSeries(TChartSeries* Value) override;
 
   // X and Z of the current cell's lower column and upper row, -1 without a cell.
   void CellReference(double& X, double& Z) const;
+  // The current cell's reference point; -1 none.
   int Cell() const { return FCell; }
 
+  // The colours given the cell's point (red), its row (blue) and its column
+  // (green); clDefault keeps the surface's own colour, clNone leaves a hole.
   TColor CellColor() const { return FCellColor; }
   void SetCellColor(TColor Value) { ChangeColor(FCellColor, Value); }
   TColor RowColor() const { return FRowColor; }
   void SetRowColor(TColor Value) { ChangeColor(FRowColor, Value); }
   TColor ColumnColor() const { return FColumnColor; }
   void SetColumnColor(TColor Value) { ChangeColor(FColumnColor, Value); }
+  // The highlighted cell changed.
   TNotifyEvent OnSelectCell;
 
 private:
@@ -50,8 +59,11 @@ class TSurfaceNearest : public TForm {
 public:
   explicit TSurfaceNearest(TComponent* AOwner = nullptr);
 
+  // Fills the controls from the tool.
   void FormShow(TObject* Sender);
+  // The chart's surface series into the combo box.
   void FillSeriesList();
+  // The controls' handlers: the series, the colours, the Default and None boxes.
   void CBSeriesChange(TObject* Sender);
   void ButtonColor1Click(TObject* Sender);
   void ButtonColor2Click(TObject* Sender);
@@ -63,6 +75,7 @@ public:
   void CheckBox5Click(TObject* Sender);
   void CheckBox6Click(TObject* Sender);
 
+  // The form's controls.
   TLabel* Label1 = nullptr;
   TComboFlat* CBSeries = nullptr;
   TButtonColor* ButtonColor1 = nullptr;
@@ -81,5 +94,6 @@ private:
   TButtonColor* ButtonOf(int Which) const;
 };
 
+// Registers (and drops) the tool and its form.
 void RegisterSurfaceToolType();
 void UnregisterSurfaceToolType();

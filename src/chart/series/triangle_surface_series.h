@@ -9,6 +9,8 @@
 
 #include "chart/series/surface_series.h"
 
+// A surface through scattered points: triangulated in the X-Z plane before
+// each paint, each triangle drawn at its points' positions in the palette's colours.
 class TCustomTriSurfaceSeries : public TCustom3DPaletteSeries {
   ZV_CLASS(TCustomTriSurfaceSeries)
 public:
@@ -16,6 +18,7 @@ public:
   struct TTriangle {
     std::array<int, 3> P{};
   };
+  // An edge of the points' convex hull: the triangle inside it and its two points.
   struct THullEdge {
     int Triangle = 0;
     int A = 0;
@@ -25,18 +28,28 @@ public:
   explicit TCustomTriSurfaceSeries(TComponent* AOwner = nullptr);
   ~TCustomTriSurfaceSeries() override;
 
+  // Copies border, triangle improvement, hiding and transparency, then the palette's.
   void Assign(TPersistent* Source) override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TTriSurfaceSeriesEditor"; }
+  // The gallery's variants: wire frame, no line, border.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
+  // Triangulates before the triangles are drawn (none below 3 points).
   void BeginDrawValues() override;
+  // The triangles (depth-sorted with HideTriangles), then the border.
   void DrawVisiblePoints() override;
+  // Marks at the point's depth, lifted by the callout.
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
+  // The triangles go with the points.
   void RemoveAllPoints() override;
   // The number (from 1) of the triangle under (X, Y), or -1.
   int IndexAtPoint(int X, int Y) override;
+  // Scattered sample points.
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
+  // 100 sample points.
   int DefaultSampleCount() override { return 100; }
+  // A small sample for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
 
   // Above this many points the quadratic steps would stall a paint: the
@@ -49,20 +62,26 @@ public:
   void Triangulate();
   // The number (from 1) of the triangle under the screen point, or -1.
   int TriangleAtPoint(int X, int Y);
+  // The triangles and the hull of the last build, and whether there was one.
   const std::vector<TTriangle>& Triangles() const { return FTriangles; }
   int TriangleCount() const { return static_cast<int>(FTriangles.size()); }
   const std::vector<THullEdge>& Hull() const { return FHull; }
   bool Triangulated() const { return FTriangulated; }
 
+  // Triangles drawn depth-sorted and flat, so that nearer ones hide farther ones.
   bool HideTriangles() const { return FHideTriangles; }
   void SetHideTriangles(bool Value) { ChangeBool(FHideTriangles, Value); }
+  // Percent the chart shows through the surface.
   int Transparency() const { return FTransparency; }
   void SetTransparency(int Value) { ChangeInteger(FTransparency, std::clamp(Value, 0, 100)); }
   // Offered on every platform here; drawn with the plain brush colour.
   bool FastBrush() const { return FFastBrush; }
   void SetFastBrush(bool Value) { FFastBrush = Value; }
+  // A line along the convex hull (hidden by default).
   TChartHiddenPen* Border() const { return FBorder.get(); }
   void SetBorder(TChartPen* Value) { FBorder->Assign(Value); }
+  // Diagonals are exchanged so that the triangles' smallest angles are as large
+  // as they can be; setting triangulates again.
   bool ImproveTriangles() const { return FImproveTriangles; }
   void SetImproveTriangles(bool Value) {
     FImproveTriangles = Value;
@@ -106,6 +125,7 @@ protected:
   std::unique_ptr<TGrafBlend> FBlend;
 };
 
+// The triangulated surface as forms place it.
 class TTriSurfaceSeries : public TCustomTriSurfaceSeries {
   ZV_CLASS(TTriSurfaceSeries)
 public:
@@ -124,5 +144,6 @@ struct TPlaneTriangulation {
 TPlaneTriangulation TriangulatePlane(const std::vector<double>& X, const std::vector<double>& Z, bool Improve,
                                      const std::vector<int>& Order = {});
 
+// Registers (and drops) the type on the gallery's 3D page.
 void RegisterTriSurfaceSeriesTypes();
 void UnregisterTriSurfaceSeriesTypes();

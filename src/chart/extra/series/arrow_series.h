@@ -11,27 +11,39 @@ class TArrowSeries : public TPointSeries {
 public:
   explicit TArrowSeries(TComponent* AOwner = nullptr);
 
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TArrowSeriesEditor"; }
+  // One arrow.
   void DrawPoint(int Index) override;
+  // The extremes of the starts and the ends.
   double LargestX() override;
   double LargestY() override;
   double SmallestX() override;
   double SmallestY() override;
+  // The arrow under the pixel.
   int IndexAtPoint(int X, int Y) override;
+  // The pointer only sizes the head.
   bool OffersPointerStyles() override { return false; }
+  // Random sample arrows.
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
+  // A small sample for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
+  // Only arrow series feed an arrow series.
   bool AcceptsSeriesAsSource(TChartSeries* Series) override;
 
+  // Adds an arrow from (X0, Y0) to (X1, Y1); returns its index.
   int AddArrowPoint(double X0, double Y0, double X1, double Y1, const std::string& Label = "",
                     TColor Color = clDefault);
 
+  // The head's length and width, pixels (the pointer's sizes).
   int ArrowHeight() const { return FPointer->VertSize(); }
   void SetArrowHeight(int Value) { FPointer->SetVertSize(Value); }
   int ArrowWidth() const { return FPointer->HorizSize(); }
   void SetArrowWidth(int Value) { FPointer->SetHorizSize(Value); }
+  // The shaft's width, percent of the head's.
   int ArrowPercent() const { return FArrowPercent; }
   void SetArrowPercent(int Value) { ChangeInteger(FArrowPercent, Value); }
+  // The arrows' ends, and their starts (the X and Y lists).
   TChartValueList* EndXValues() const { return FEndXValues; }
   void SetEndXValues(TChartValueList* Value) { ReplaceValueList(FEndXValues, Value); }
   TChartValueList* EndYValues() const { return FEndYValues; }

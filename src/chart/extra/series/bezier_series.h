@@ -7,7 +7,10 @@
 
 #include "chart/series/line_series.h"
 
+// How the points form curves: a chain of cubic curves sharing their ends
+// (drawn by the platform in 2D), quadratic segments, or cubic segments.
 enum TBezierStyle { bsWindows, bsBezier3, bsBezier4 };
+// Its names, for streaming and the editor.
 const TEnumInfo& BezierStyleEnumInfo();
 
 class TBezierSeries : public TCustomSeries {
@@ -15,13 +18,19 @@ class TBezierSeries : public TCustomSeries {
 public:
   explicit TBezierSeries(TComponent* AOwner = nullptr);
 
+  // Copies the style and the points per segment, then the line settings.
   void Assign(TPersistent* Source) override;
+  // The chain of curves through the points.
   void DrawVisiblePoints() override;
+  // Also the line's colour.
   void SetSeriesColor(TColor Value) override;
+  // A small sample for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
 
+  // How the points form curves.
   TBezierStyle BezierStyle() const { return FBezierStyle; }
   void SetBezierStyle(TBezierStyle Value);
+  // Straight pieces per computed curve segment.
   int NumBezierPoints() const { return FNumBezierPoints; }
   // Below 2 raises ChartException and keeps the old value.
   void SetNumBezierPoints(int Value);

@@ -18,6 +18,7 @@ class TCalendarCell : public TGrafShape {
   ZV_CLASS(TCalendarCell)
 public:
   explicit TCalendarCell(TCalendarSeries* Series = nullptr);
+  // The calendar the cell belongs to (repainted on a change).
   TCalendarSeries* Series() const { return FSeries; }
   // The look a kind of cell starts with counts as its default: a chart file
   // stores only what differs from it.
@@ -33,6 +34,7 @@ public:
     Shadow()->SizeDefault = 0;
     Shadow()->SetUniformSize(0);
   }
+  // The colour left out when stored.
   TColor ColorDefault = clWhite;
 
 private:
@@ -45,12 +47,15 @@ class TCalendarCellUpper : public TCalendarCell {
 public:
   explicit TCalendarCellUpper(TCalendarSeries* Series = nullptr) : TCalendarCell(Series) {}
   void Assign(TPersistent* Source) override;
+  // The date format of the header's text.
   const std::string& Format() const { return FFormat; }
   void SetFormat(const std::string& Value);
+  // The text in capitals.
   bool UpperCase() const { return FUpperCase; }
   void SetUpperCase(bool Value);
   // The date in Format (upper case when set).
   std::string DateText(TDateTime Date) const;
+  // The format left out when stored.
   std::string FormatDefault;
 
 private:
@@ -58,28 +63,42 @@ private:
   bool FUpperCase = false;
 };
 
+// The date is about to change; Value may be changed.
 using TCalendarChangeEvent = std::function<void(TCalendarSeries* Sender, TDateTime& Value)>;
 
+// The calendar (see the top of this file); one null point, no axes' scaling.
 class TCalendarSeries : public TChartSeries, public IPanelEventListener {
   ZV_CLASS(TCalendarSeries)
 public:
   explicit TCalendarSeries(TComponent* AOwner = nullptr);
   ~TCalendarSeries() override;
 
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TCalendarSeriesEditor"; }
+  // The month buttons show and hide with the series.
   void SetActive(bool Value) override;
+  // Listens to the new chart's mouse (and leaves the old).
   void SetParentChart(TCustomAxisPanel* Value) override;
+  // The title, the weekday header and the day cells.
   void DrawVisiblePoints() override;
+  // Nothing per point.
   void DrawPoint(int) override {}
+  // 0 when the pixel lies on the day grid; -1 else.
   int IndexAtPoint(int X, int Y) override;
+  // The one null point, when there is none.
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
+  // A small calendar for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
+  // A click on a day picks it; on the title, opens the month menu.
   void HandlePanelEvent(TGrafEvent* Event) override;
 
   // ---- Properties ----
+  // The month shown and the day picked.
   TDateTime Date() const { return FDate; }
   // OnChange may alter or cancel (by giving Date back) the new date.
   void SetDate(TDateTime Value);
+  // The looks of the day cells, the month title, Sundays, today's cell, the
+  // neighbouring months' days and the weekday header.
   TCalendarCell* Days() const { return FDays.get(); }
   void SetDays(TCalendarCell* Value) { FDays->Assign(Value); }
   TCalendarCellUpper* Months() const { return FMonths.get(); }
@@ -97,14 +116,17 @@ public:
   void SetNextButtonVisible(bool Value);
   bool PreviousButtonVisible();
   void SetPreviousButtonVisible(bool Value);
+  // Before Date changes.
   TCalendarChangeEvent OnChange;
 
   // ---- Layout ----
   // 0 = Monday ... 6 = Sunday, from the locale when the series was made.
   int FirstDayOfWeek = 0;
+  // A week per row.
   int Columns() const { return 7; }
   // 8 rows less one each for a hidden weekday header and month title.
   int Rows() const;
+  // The pixels of column and row boundaries.
   int ColumnX(double Column);
   int RowY(double Row);
   // Column and row (from 1) of the month's first day, from the last paint.
@@ -114,12 +136,14 @@ public:
   int FirstColumnOf(TDateTime Date) const;
   // The rectangle of the day grid (below the header rows).
   TRect GridRect();
+  // The month title's rectangle.
   TRect MonthsBox();
   // The date of a grid point; false for a header row or a trailing day
   // while trailing days are hidden.
   bool DateAtPoint(int X, int Y, TDateTime& Date);
   // The month menu at a screen point: the chosen month replaces Date's.
   void PopupMonthMenu(int ScreenX, int ScreenY);
+  // The month buttons (made on first use).
   TSpeedButton* PreviousButton();
   TSpeedButton* NextButton();
 

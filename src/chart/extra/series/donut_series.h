@@ -8,8 +8,10 @@
 class TDonutSeries : public TPieSeries {
   ZV_CLASS(TDonutSeries)
 public:
+  // A hole of half the size.
   explicit TDonutSeries(TComponent* AOwner = nullptr);
   // Copying a plain pie keeps a hole.
   void Assign(TPersistent* Source) override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TDonutSeriesEditor"; }
 };

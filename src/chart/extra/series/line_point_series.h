@@ -9,14 +9,19 @@
 #include "chart/series/bar_series.h"
 #include "chart/series/line_series.h"
 
+// Points (diamonds) with lines dropped from each to both axes.
 class TMyPointSeries : public TPointSeries {
   ZV_CLASS(TMyPointSeries)
 public:
   explicit TMyPointSeries(TComponent* AOwner = nullptr);
+  // Copies the lines' pen, then the point series' settings.
   void Assign(TPersistent* Source) override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TLinePointEditor"; }
+  // The drop lines, then the pointer.
   void DrawPoint(int Index) override;
 
+  // The drop lines (red by default; hidden, none are drawn).
   TChartPen* LinesPen() const { return FLinesPen.get(); }
   void SetLinesPen(TChartPen* Value) { FLinesPen->Assign(Value); }
 
@@ -24,17 +29,26 @@ private:
   std::unique_ptr<TChartPen> FLinesPen;
 };
 
+// Bars whose tops are joined by a line from each bar to the next.
 class TBarJoinSeries : public TBarSeries {
   ZV_CLASS(TBarJoinSeries)
 public:
   explicit TBarJoinSeries(TComponent* AOwner = nullptr);
+  // Copies the join pen, then the bar series' settings.
   void Assign(TPersistent* Source) override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TBarJoinEditor"; }
+  // Starts each paint with no bar to join from.
   void PrepareChartDraw() override;
+  // The bar, then the line from the previous bar's top (between the centres for
+  // pointed or round bar styles).
   void DrawPoint(int Index) override;
+  // A thick blue join in a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
+  // Three sample bars.
   int DefaultSampleCount() override { return 3; }
 
+  // The line joining the bar tops.
   TChartPen* JoinPen() const { return FJoinPen.get(); }
   void SetJoinPen(TChartPen* Value) { FJoinPen->Assign(Value); }
 

@@ -22,24 +22,41 @@ public:
   ~TCustomPolarSeries() override;
 
   // ---- Overrides, in slot order ----
+  // Copies labels, pens, pointer and transparency, then the circle's settings.
   void Assign(TPersistent* Source) override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TPolarSeriesEditor"; }
+  // The pointer follows the series onto its chart (flat while designing).
   void SetParentChart(TCustomAxisPanel* Value) override;
+  // The gallery's variants: no point, no line, filled, labels, no border, no circle.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
+  // Around the points: room for the angle labels, the circle, its background
+  // and (behind the series) its grid before; the grid over the series after.
   void EndDrawValues() override;
   void BeginDrawValues() override;
+  // The points' segments or sectors, then their pointers.
   void DrawVisiblePoints() override;
+  // A line and (or) the pointer.
   void PaintLegendSymbol(int Row, const TRect& R) override;
+  // Marks lifted by the callout.
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;
+  // The segment (or sector, when filled) from the previous point.
   void DrawPoint(int Index) override;
+  // Also the pen's colour when the brush does not fill.
   void SetSeriesColor(TColor Value) override;
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
+  // A point's place on the screen.
   int PointXPixel(int Index) override;
   int PointYPixel(int Index) override;
+  // The point whose pointer, segment or sector lies under the pixel.
   int IndexAtPoint(int X, int Y) override;
+  // Points always in order around the circle.
   bool DrawsAscending() override { return true; }
+  // The circle's back colour or gradient inside the grid.
   void PaintCircleBackground() override;
+  // Sample points around the circle.
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
+  // A small sample for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
 
   // ---- New virtual operations ----
@@ -49,6 +66,8 @@ public:
   virtual void DrawPolarSegment(int ValueIndex, int X, int Y);
 
   // ---- Properties ----
+  // Angle labels around the circle, their font, inside it, turned along their
+  // spokes.
   bool CircleLabels() const { return FCircleLabels; }
   void SetCircleLabels(bool Value) { ChangeBool(FCircleLabels, Value); }
   TGrafFont* CircleLabelsFont() const { return FCircleLabelsFont.get(); }
@@ -57,16 +76,22 @@ public:
   void SetCircleLabelsInside(bool Value) { ChangeBool(FCircleLabelsInside, Value); }
   bool CircleLabelsRotated() const { return FCircleLabelsRotated; }
   void SetCircleLabelsRotated(bool Value) { ChangeBool(FCircleLabelsRotated, Value); }
+  // The outer circle's line.
   TChartPen* CirclePen() const { return FCirclePen.get(); }
   void SetCirclePen(TChartPen* Value) { FCirclePen->Assign(Value); }
+  // Angles (and a radar's spokes) run clockwise.
   bool ClockWiseLabels() const { return FClockWiseLabels; }
   void SetClockWiseLabels(bool Value) { ChangeBool(FClockWiseLabels, Value); }
+  // The last point joins the first.
   bool CloseCircle() const { return FCloseCircle; }
   void SetCloseCircle(bool Value) { ChangeBool(FCloseCircle, Value); }
+  // The angle labels' distance from the circle, percent of the radius.
   int LabelsMargin() const { return FLabelsMargin; }
   void SetLabelsMargin(int Value) { ChangeInteger(FLabelsMargin, Value); }
+  // The marker at each point.
   TSeriesPointer* Pointer() const { return FPointer.get(); }
   void SetPointer(TSeriesPointer* Value) { FPointer->Assign(Value); }
+  // Percent the chart shows through filled sectors.
   int Transparency() const { return FTransparency; }
   void SetTransparency(int Value);
   // The horizontal axis' increment (10 without chart or while it is 0).
@@ -75,10 +100,12 @@ public:
   // The vertical axis' increment (0 without chart).
   double RadiusIncrement() const;
   void SetRadiusIncrement(double Value);
+  // The angles (degrees, the X list) and radii (the Y list).
   TChartValueList* AngleValues() const { return XValues(); }
   void SetAngleValues(TChartValueList* Value) { SetXValues(Value); }
   TChartValueList* RadiusValues() const { return YValues(); }
   void SetRadiusValues(TChartValueList* Value) { SetYValues(Value); }
+  // Per-point pointer shape.
   TOnGetPointerStyle OnGetPointerStyle;
 
   // ---- Geometry ----
@@ -86,6 +113,7 @@ public:
   TPoint PolarPosition(int Index);
   // A grid circle, or the radar polygon of SpokeCount sides.
   void DrawPolarCircle(int HalfWidth, int HalfHeight, int Z);
+  // The grid circles and spokes.
   void DrawPolarGrid();
   // Whether no active series of this class family comes before this one.
   bool FirstOfItsClass() const;
@@ -94,7 +122,9 @@ public:
   // The axes drawn behind the series, as the chart's view decides.
   bool AxesBehindSeries() const;
 
+  // The radar's spokes (0: the grid is circles).
   int SpokeCount = 0;
+  // The previous point's screen place.
   TPoint LastPosition;
 
 protected:
@@ -129,6 +159,7 @@ class TPolarBarSeries : public TPolarSeries {
   ZV_CLASS(TPolarBarSeries)
 public:
   explicit TPolarBarSeries(TComponent* AOwner = nullptr) : TPolarSeries(AOwner) {}
+  // A line from the centre to the point.
   void DrawPolarSegment(int ValueIndex, int X, int Y) override;
 };
 
@@ -138,10 +169,16 @@ class TRadarSeries : public TCustomPolarSeries {
   ZV_CLASS(TRadarSeries)
 public:
   explicit TRadarSeries(TComponent* AOwner = nullptr) : TCustomPolarSeries(AOwner) {}
+  // One spoke per point.
   void PrepareChartDraw() override;
+  // A point's angle from its index.
   double XValueAt(int Index) override;
+  // A spoke's label: its point's label.
   std::string CircleLabelText(int LabelIndex, double Angle) override;
+  // Sample radii.
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
+  // A small sample for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
+  // Five sample spokes.
   int DefaultSampleCount() override { return 5; }
 };

@@ -18,18 +18,25 @@ class TCustom2DPolarSeries : public TCustomPolarSeries {
   ZV_CLASS(TCustom2DPolarSeries)
 public:
   explicit TCustom2DPolarSeries(TComponent* AOwner) : TCustomPolarSeries(AOwner) {}
+  // The chart stays flat, whatever is asked.
   void ApplyGallery3D(bool Value) override;
+  // Small labels and pointers for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
 };
 
+// A polar series labelled with compass directions, 0 degrees pointing up.
 class TWindRoseSeries : public TCustom2DPolarSeries {
   ZV_CLASS(TWindRoseSeries)
 public:
   explicit TWindRoseSeries(TComponent* AOwner = nullptr);
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TWindRoseEditor"; }
+  // The compass direction of an angle.
   std::string CircleLabelText(int LabelIndex, double Angle) override;
+  // A small sample for a gallery miniature.
   void SetupGalleryPreview(bool Enabled) override;
 
+  // The directions run the other way round.
   bool MirrorLabels() const { return FMirrorLabels; }
   void SetMirrorLabels(bool Value) { ChangeBool(FMirrorLabels, Value); }
 
@@ -37,40 +44,56 @@ private:
   bool FMirrorLabels = false;
 };
 
+// The dial's numerals: 1 .. 12, or I .. XII.
 enum TClockSeriesStyle { cssDecimal, cssRoman };
+// Its names, for streaming and the editor.
 const TEnumInfo& ClockSeriesStyleEnumInfo();
 
 class TClockSeries;
+// Lets the program show another time.
 using TClockSeriesGetTimeEvent = std::function<void(TClockSeries* Sender, TDateTime& Time)>;
 
+// An analogue clock of the current time, repainting itself every second.
 class TClockSeries : public TCustom2DPolarSeries {
   ZV_CLASS(TClockSeries)
 public:
   explicit TClockSeries(TComponent* AOwner = nullptr);
   ~TClockSeries() override;
 
+  // Copies the hands' pens and the style, then the polar settings.
   void Assign(TPersistent* Source) override;
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TClockEditor"; }
+  // Hides the chart's axes while the clock is on it (and gives them back);
+  // labels every 30 degrees.
   void SetParentChart(TCustomAxisPanel* Value) override;
+  // The dial (blended with Transparency).
   void BeginDrawValues() override;
+  // The three hands for ClockTime.
   void DrawVisiblePoints() override;
+  // The legend shows the time, without a symbol.
   int LegendEntryCount() override { return 1; }
   TColor LegendSymbolColor(int) override { return clNone; }
   std::string ComposeLegendText(int Index, TLegendTextStyle Style) override;
+  // The dial's numeral at an angle.
   std::string CircleLabelText(int LabelIndex, double Angle) override;
+  // One point (the clock draws no data).
   int DefaultSampleCount() override { return 1; }
   // The series' stored style flags share the name "Style" with the
   // clock's style: a stored identifier is the clock's, a number the flags.
   void DefineProperties(TFiler* Filer) override;
 
+  // The hour and minute hands' outlines and the second hand's line.
   TChartPen* PenHours() const { return FPenHours.get(); }
   void SetPenHours(TChartPen* Value) { FPenHours->Assign(Value); }
   TChartPen* PenMinutes() const { return FPenMinutes.get(); }
   void SetPenMinutes(TChartPen* Value) { FPenMinutes->Assign(Value); }
   TChartPen* PenSeconds() const { return FPenSeconds.get(); }
   void SetPenSeconds(TChartPen* Value) { FPenSeconds->Assign(Value); }
+  // The dial's numerals.
   TClockSeriesStyle Style() const { return FStyle; }
   void SetStyle(TClockSeriesStyle Value);
+  // Replaces the time shown.
   TClockSeriesGetTimeEvent OnGetTime;
 
   // The time shown: now, as OnGetTime may change it.

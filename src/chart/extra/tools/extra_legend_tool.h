@@ -8,16 +8,22 @@
 #include "chart/core/chart.h"
 #include "chart/core/engine.h"
 
+// Draws a legend of its series' values after the chart, where the program places it.
 class TExtraLegendTool : public TGrafCustomToolSeries {
   ZV_CLASS(TExtraLegendTool)
 public:
   explicit TExtraLegendTool(TComponent* AOwner = nullptr);
   ~TExtraLegendTool() override;
 
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TExtraLegendEditor"; }
+  // "Extra Legend".
   std::string ToolTypeName() const override;
+  // Moves the legend to the new chart.
   void SetParentChart(TCustomAxisPanel* Value) override;
+  // The series whose values the legend lists; no series, no legend.
   void SetSeries(TChartSeries* Value) override;
+  // Paints the legend after the chart.
   void HandleChartEvent(int Code) override;
 
   // Created on first read: values of the series, at a custom position.

@@ -8,29 +8,43 @@
 #include "chart/core/engine.h"
 #include "platform/gfx/bitmap.h"
 
+// How the darkening grows with the distance from the light: evenly, or as its
+// square (a bright spot that falls off fast).
 enum TLightStyle { lsLinear, lsSpotLight };
+// Its names, for streaming and the editor.
 const TEnumInfo& LightStyleEnumInfo();
 
+// Lights the chart from a point: after each paint it redraws the chart's
+// picture darkened by each pixel's distance from the light.
 class TLightTool : public TGrafCustomTool {
   ZV_CLASS(TLightTool)
 public:
   explicit TLightTool(TComponent* AOwner = nullptr);
   ~TLightTool() override;
 
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TLightToolEditor"; }
+  // "2D Lighting".
   std::string ToolTypeName() const override;
+  // Repaints the new chart with the light.
   void SetParentChart(TCustomAxisPanel* Value) override;
+  // Darkens the finished picture (not when drawing to a metafile).
   void HandleChartEvent(int Code) override;
+  // Moves the light to the mouse and repaints, with FollowMouse.
   void HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
+  // How strongly distance darkens, percent (0 leaves the picture as it is).
   int Factor() const { return FFactor; }
   void SetFactor(int Value) { ChangeInteger(FFactor, Value); }
+  // The light follows the mouse over the chart (Left and Top take its place).
   bool FollowMouse() const { return FFollowMouse; }
   void SetFollowMouse(bool Value) { FFollowMouse = Value; }
+  // The light point's place in chart pixels; -1 centres it on that axis.
   int Left() const { return FLeft; }
   void SetLeft(int Value) { ChangeInteger(FLeft, Value); }
   int Top() const { return FTop; }
   void SetTop(int Value) { ChangeInteger(FTop, Value); }
+  // Even or spot-light darkening.
   TLightStyle Style() const { return FStyle; }
   void SetStyle(TLightStyle Value);
 

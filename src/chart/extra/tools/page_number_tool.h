@@ -6,15 +6,20 @@
 #include "chart/core/page_number_class.h"
 #include "chart/series/tools.h"
 
+// An annotation whose text is Format with the chart's page and page count put in.
 class TPageNumTool : public TAnnotationTool {
   ZV_CLASS(TPageNumTool)
 public:
+  // The text a new tool shows.
   static constexpr const char* DefaultFormat = "Page %d of %d";
 
   explicit TPageNumTool(TComponent* AOwner = nullptr);
+  // "Page Number".
   std::string ToolTypeName() const override;
+  // Format with the current page and the page count (1 and 1 without a chart).
   std::string GetText() const override;
 
+  // The annotation's text, holding the two numbers' places.
   const std::string& Format() const { return Text(); }
   void SetFormat(const std::string& Value) { SetText(Value); }
 };

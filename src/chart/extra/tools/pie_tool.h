@@ -7,21 +7,29 @@
 
 #include "chart/core/engine.h"
 
+// Outline the slice under the mouse, or slide it out of the pie.
 enum TPieToolStyle { ptFocus, ptExplode };
+// Its names, for streaming and the editor.
 const TEnumInfo& PieToolStyleEnumInfo();
 
 class TPieSeries;
 
+// Shows which slice of its pie series is under the mouse, in the tool's pen
+// (4 pixels wide) or by exploding it.
 class TPieTool : public TGrafCustomToolSeries {
   ZV_CLASS(TPieTool)
 public:
   explicit TPieTool(TComponent* AOwner = nullptr);
   ~TPieTool() override;
 
+  // Its editor form.
   std::string EditorFormClassName() const override { return "TPieToolEditor"; }
+  // "Pie Slices".
   std::string ToolTypeName() const override;
+  // When the mouse moves to another slice, puts the old one back and shows the new.
   void HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
+  // Outline or explode (out to 40% in 30 repainted steps, and back).
   TPieToolStyle Style() const { return FStyle; }
   void SetStyle(TPieToolStyle Value) { FStyle = Value; }
 
