@@ -524,8 +524,11 @@ bool TFormSample::StorePage(bool Store) {
   }
   // What the refinement engine refuses is refused here, naming its field.
   const std::string sample = " of phase " + std::to_string(p) + " in histogram " + std::to_string(h);
-  if (const std::string why = PreferredOrientationRefusal(s.PO, s.POH, s.POK, s.POL); !why.empty())
-    f.Refuse("PO Value" + sample + ": " + why + ", or 1 for none; the refinement engine refuses it so.",
+  const bool refinedPO = POCheckBox->Checked();
+  if (const std::string why = PreferredOrientationRefusal(s.PO, s.POH, s.POK, s.POL, refinedPO); !why.empty())
+    f.Refuse("PO Value" + sample + ": " + why +
+                 (refinedPO && s.PO > 0 ? "; give it one, or do not refine it: without one the refinement fails."
+                                        : ", or 1 for none; the refinement engine refuses it so."),
              {s.PO > 0 ? POHEdit : POEdit});
   if (const std::string why = AsymmetryRefusal(profile, s.Asym1, s.Asym2); !why.empty())
     f.Refuse("Asymmetry" + sample + ": " + why + " with the profile " + TrimText(ProfileName(profile)) +
