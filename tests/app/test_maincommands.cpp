@@ -1089,6 +1089,33 @@ TEST_F(MainCommandsTest, EditCommandsActOnTheLastActiveControlWhileItsWindowShow
   Form->actPrint->Execute();
 }
 
+// Print Preview of the main window opens no preview of its own: it brings
+// the chart used last to the front, focused, where its window's File menu
+// previews the page; without one it says so, and promises nothing a click
+// on a chart would not do.
+TEST_F(MainCommandsTest, PrintPreviewBringsTheChartUsedLastForwardOrSaysWhereItsPreviewIs) {
+  Create();
+  Form->Show();
+  TDialogResponder dialogs;
+  Form->actPrintPreview->Execute();
+  ASSERT_EQ(dialogs.Count(), 1u);
+  EXPECT_NE(dialogs.Last().Text.find("that window's own File menu previews its page"), std::string::npos)
+      << dialogs.Last().Text;
+
+  Form->ProcessFile(Dir.File("xray-cw.dat"));
+  ASSERT_NE(DataPlotWindow, nullptr);
+  LastActiveControl = DataPlotWindow->Chart1;
+  DataPlotWindow->Hide();
+  DataPlotWindow->Show();
+  Form->Perform(CM_ACTIVATE, 0, 0);
+  dialogs.Clear();
+  Form->actPrintPreview->Execute();
+  EXPECT_EQ(dialogs.Count(), 0u);
+  EXPECT_TRUE(DataPlotWindow->Visible());
+  EXPECT_EQ(DataPlotWindow->ActiveControl(), DataPlotWindow->Chart1);
+  LastActiveControl = nullptr;
+}
+
 // A window freed while one of its controls was the last active one (a
 // model window closed for good, the sample window of a test) leaves no
 // pointer to that control behind for the edit commands or other windows.

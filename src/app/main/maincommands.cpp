@@ -591,13 +591,17 @@ void TFormZelvora::actPrintExecute(TObject*) {
 }
 
 void TFormZelvora::actPrintPreviewExecute(TObject*) {
+  // No preview is opened from here: the chart used last comes to the front,
+  // where its window's own File menu previews the page.
   if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget(this))) {
+    if (TCustomForm* window = chart->GetParentForm()) window->Show();
     FocusControl(chart);
     return;
   }
   ShowMessage(
-      "There is no chart to preview: Print Preview takes the chart of the plot window used last. Open a "
-      "plot (a data file, the refinement's plot, Plot Fourier or Plot RDF) and click its chart first.");
+      "There is no chart to bring to the front: Print Preview here brings the chart of the plot window used "
+      "last to the front, and that window's own File menu previews its page. Open a plot (a data file, the "
+      "refinement's plot, Plot Fourier or Plot RDF) and preview it from its File menu.");
 }
 
 void TFormZelvora::actPageSetupExecute(TObject*) { PrinterSetupDialog1->Execute(); }
