@@ -173,6 +173,34 @@ TEST(CommonDialogs, PlatformFindAndReplaceWindowsStayUpAndPressTheButtons) {
   EXPECT_FALSE(WindowShowing("Replace"));
 }
 
+// The window system's save dialog turns Save off for a name longer than the
+// folder takes: a line under its boxes says why, and goes when the name fits.
+TEST(CommonDialogs, PlatformSaveDialogSaysWhyANameTooLongCannotBeSaved) {
+  EnsureGui();
+  TTempDir dir;
+  TCommonDialogScope noCommonDialogs(nullptr);
+  InstallPlatformDialogs();
+  TSaveDialog dialog(nullptr);
+  dialog.Title = "Save the pattern";
+  dialog.FileName = dir.File("pattern.txt");
+  std::string tooLong, fits;
+  bool saveOff = false;
+  QueueCall([&] {
+    EXPECT_TRUE(SetWindowText("Save the pattern", "File name:", std::string(300, 'x') + ".txt"));
+    tooLong = ShownWindowMessage("Save the pattern");
+    saveOff = !PressWindowButton("Save the pattern", "Save");
+    EXPECT_TRUE(SetWindowText("Save the pattern", "File name:", "short.txt"));
+    fits = ShownWindowMessage("Save the pattern");
+    EXPECT_TRUE(PressWindowButton("Save the pattern", "Cancel"));
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(saveOff);
+  EXPECT_EQ(tooLong,
+            "The name is too long to save: the folder takes names of at most 255 characters, and this one has 304. "
+            "Shorten it.");
+  EXPECT_EQ(fits.find("too long"), std::string::npos) << fits;
+}
+
 // Without a printer the print dialog names a file: the print goes to the
 // file it shows (a later print without the dialog beside it), and the dialog
 // offers that file again next time.
