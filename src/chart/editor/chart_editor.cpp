@@ -223,6 +223,14 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   Tree->OnEditing = [this](TObject* s, TTreeNode* n, bool& a) { TreeEditing(s, n, a); };
   BClose->OnClick = [this](TObject* s) { BCloseClick(s); };
   ButtonHelp->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
+  // F1 is the window's to answer wherever the focus is: the editor runs
+  // modally, so no other window's Help command hears it.
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) {
+    if (Key != VK_F1 || Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return;
+    Key = 0;
+    HelpKeyPressed();
+  };
   BMoveUP->OnClick = [this](TObject* s) { BMoveUPClick(s); };
   BMoveDown->OnClick = [this](TObject* s) { BMoveDownClick(s); };
   BAddSeries->OnClick = [this](TObject* s) { BAddSeriesClick(s); };
@@ -381,6 +389,16 @@ void TChartEditForm::WndProc(TMessage& Message) {
     return;
   }
   TForm::WndProc(Message);
+}
+
+void TChartEditForm::HelpKeyPressed() {
+  if (FHelpFile.empty()) {
+    ButtonHelpClick(this);
+    return;
+  }
+  int context = 0;
+  for (TControl* c = ActiveControl(); c && context == 0; c = c->Parent()) context = c->HelpContext();
+  ShowHelpContext(context != 0 ? context : HelpContext(), false);
 }
 
 void TChartEditForm::ButtonHelpClick(TObject*) {
