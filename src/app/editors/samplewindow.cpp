@@ -202,11 +202,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TabControlSampleHist->OnChange = [this](TObject*) { TabChange(true); };
   TabControlSamplePhase->OnChange = [this](TObject*) { TabChange(false); };
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-  // Cancel drops what the page holds: nothing is left to ask about.
-  Button2->OnClick = [this](TObject*) {
-    FDirty = false;
-    Close();
-  };
+  // Cancel closes through the close question: what the page holds is kept,
+  // dropped or left open as the answer says.
+  Button2->OnClick = [this](TObject*) { Close(); };
   Button3->OnClick = [this](TObject*) { ShowNoHelp(this); };
   Button4->OnClick = [this](TObject* s) { Button4Click(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
