@@ -180,11 +180,18 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   ChartGridNavigator1->SetGrid(ChartGrid1);
   // The help file's topics; a control without one takes its parent's.
   SetHelpContext(726);
-  const std::pair<TControl*, int> topics[] = {
-      {SubPage, 726},       {TabTitle, 527},     {TabPanel, 371},         {TabPaging, 364},
-      {TabWalls, 347},      {TabData, 1473},     {BAddSeries, 33},        {BDeleteSeries, 405},
-      {BRenameSeries, 651}, {BCloneSeries, 780}, {BChangeTypeSeries, 32}, {ChartGridNavigator1, 1924}};
-  for (const auto& [control, topic] : topics) control->SetHelpContext(topic);
+  SetHelpTopics({{SubPage, 726},
+                 {TabTitle, 527},
+                 {TabPanel, 371},
+                 {TabPaging, 364},
+                 {TabWalls, 347},
+                 {TabData, 1473},
+                 {BAddSeries, 33},
+                 {BDeleteSeries, 405},
+                 {BRenameSeries, 651},
+                 {BCloneSeries, 780},
+                 {BChangeTypeSeries, 32},
+                 {ChartGridNavigator1, 1924}});
   PopupData = new TTBPopupMenu(this);
   PopupData->SetName("PopupData");
   auto item = [this](const char* Name, const char* Caption, void (TChartEditForm::*Handler)(TObject*)) {
