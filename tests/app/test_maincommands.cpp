@@ -630,6 +630,36 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   RefineForm = nullptr;
 }
 
+// The files an earlier refinement of the model's file left beside it (in an
+// earlier run of the program) are shown as the model's: each view shows its
+// own.
+TEST_F(MainCommandsTest, TheViewsShowTheFilesAnEarlierRefinementLeftBesideTheInput) {
+  Create();
+  TDialogResponder dialogs;
+  ASSERT_EQ(Refinement, nullptr);
+  Form->ProcessFile(Input);
+  Form->UpdateForm();
+  const struct {
+    TAction* Command;
+    TEditForm** Window;
+    const char* Extension;
+    const char* Caption;
+  } views[] = {{Form->actViewOutput, &Form->OutputViewWindow, ".out", "View Output: "},
+               {Form->actViewBVS, &Form->ResultViewWindow, ".dst", "View Bonds: "},
+               {Form->actViewDist, &Form->ResultViewWindow, ".ang", "View Bonds: "}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.Extension);
+    const std::string file =
+        Dir.Write(std::string("xray-cw") + v.Extension, std::string("left by a run ") + v.Extension);
+    ASSERT_TRUE(v.Command->Enabled());
+    v.Command->Execute();
+    ASSERT_NE(*v.Window, nullptr);
+    EXPECT_EQ((*v.Window)->Text(), v.Caption + file);
+    EXPECT_NE((*v.Window)->RichEdit1->Text().find(std::string("left by a run ") + v.Extension), std::string::npos);
+  }
+  EXPECT_EQ(dialogs.Count(), 0u);
+}
+
 // After one model was refined and another opened, the plot's caption and
 // the views of the engine's files name the model they show: the other
 // model's files are never shown as this one's, and a view with no file of

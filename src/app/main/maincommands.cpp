@@ -751,10 +751,13 @@ void TFormZelvora::ShowEngineFile(TEditForm*& window, const std::string& emptyCa
                                   const std::string& captionPrefix, const std::string& what) {
   TEditForm* w = ViewWindow(window, emptyCaption);
   w->SetMode(TEditForm::emPlainText);
-  // Only the files of a run of the model open now: another model's, left
-  // from an earlier run, are not this one's.
+  // Only the files of the model open now: those of its run, else those an
+  // earlier refinement of its file left beside it (named as the file is);
+  // another model's run, left from before, is not this one's.
   const bool ofThisModel = Refinement && !Refinement->RunInputFile.empty() && Refinement->RunInputFile == InputFileName;
-  const std::string base = ofThisModel ? Refinement->BaseName : std::string();
+  std::string base = ofThisModel ? Refinement->BaseName : std::string();
+  if ((base.empty() || !FileReadable(base + extension)) && !InputFileName.empty())
+    base = WithoutExtension(InputFileName);
   const std::string file = base.empty() ? std::string() : base + extension;
   if (!file.empty() && FileReadable(file) && w->LoadFile(file)) {
     w->SetMode(TEditForm::emViewing);
