@@ -83,9 +83,7 @@ public:
     if (FormGraph) FormGraph->SetTag(tag);
   }
   void AddPointSeries() override {
-    if (!FormGraph) return;
-    auto* series = new TPointSeries(FormGraph);
-    series->SetParentChart(FormGraph->Chart1);
+    if (FormGraph) FormGraph->AddPointSeries();
   }
   void ShowWindow() override {
     if (FormGraph) FormGraph->Show();
