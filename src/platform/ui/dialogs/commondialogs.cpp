@@ -34,6 +34,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
@@ -284,12 +285,32 @@ QString SaveNameRefusal(const QString& folder, const QString& typed) {
       .arg(name.size());
 }
 
+// The save dialog refuses a file the save would refuse (a read-only one,
+// another user's link, a read-only folder), saying why, before it asks
+// whether to replace it: no one is asked about a save that cannot be.
+class TSaveWindow : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !QFileInfo(files.front()).isDir()) {
+      try {
+        CheckSaveTarget(FromQString(files.front()));
+      } catch (const EInOutError& e) {
+        ShowMessage(e.Message());
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 // The save dialog, as the window system's, with a line under its boxes that
 // says why Save is off when a name is too long (the window system's own
 // dialog, when one is used, speaks for itself).
 QString RunSaveDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                       QString* selected, QFileDialog::Options options) {
-  QFileDialog dialog(parent, title, start, filter);
+  TSaveWindow dialog(parent, title, start, filter);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOptions(options);
