@@ -223,7 +223,17 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   for (TChartAxis* a :
        {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
     a->SetIncrement(8);
-  ChartFourier->OnAfterDraw = [this](TObject*) { FitMapToChart(); };
+  // Fitted as each drawing has laid the chart out, before its axes are
+  // drawn: the labels' place counts in the same drawing, the depth in the
+  // next.
+  ChartFourier->OnBeforeDrawAxes = [this](TObject*) { FitMapToChart(); };
+  FRefit = new TTimer(this);
+  FRefit->SetEnabled(false);
+  FRefit->SetInterval(1);
+  FRefit->SetOnTimer([this](TObject*) {
+    FRefit->SetEnabled(false);
+    ChartFourier->Invalidate();
+  });
   ChartFourier->OnGetAxisLabel = [this](TChartAxis* a, TChartSeries* s, int i, std::string& t) {
     ChartFourierGetAxisLabel(a, s, i, t);
   };
@@ -282,16 +292,23 @@ void TFormPlotFourier::FitMapToChart() {
   // the 3D percent makes up the difference. A point of it moves the depth by
   // a few pixels; a smaller difference is as square as the map gets.
   const int percent = ChartFourier->Chart3DPercent();
+  bool changed = false;
   if (std::abs(depth - width) > std::max(1, depth / percent)) {
     const int fitted = std::clamp(static_cast<int>(std::lround(percent * static_cast<double>(width) / depth)), 1, 100);
-    if (fitted != percent) ChartFourier->SetChart3DPercent(fitted);
+    changed = fitted != percent;
+    if (changed) ChartFourier->SetChart3DPercent(fitted);
   }
   // Seen from above, the x axis runs down the map's side with its labels
   // centred on its line: it stands off the map by half the widest label.
   const TView3DOptions* view = ChartFourier->View3DOptions();
   double z = 0;
   if (view->Rotation() == 270 && view->Elevation() == 270) z = -100.0 * (across->WidestLabelWidth() / 2 + 4) / depth;
-  if (std::abs(across->ZPosition() - z) > 0.5) across->SetZPosition(z);
+  if (std::abs(across->ZPosition() - z) > 0.5) {
+    across->SetZPosition(z);
+    changed = true;
+  }
+  // A drawing under way takes no other: the chart is drawn again once it is done.
+  if (changed) FRefit->SetEnabled(true);
 }
 
 TContourSeries* TFormPlotFourier::MakeContour() {

@@ -133,9 +133,11 @@ private:
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
   void PlaceChart();
-  // After each drawing: the map as deep as it is wide, and, seen from above,
+  // In each drawing: the map as deep as it is wide, and, seen from above,
   // the labels down its side beside it rather than on it.
   void FitMapToChart();
+  // Draws the chart again after a drawing changed the fit.
+  TTimer* FRefit = nullptr;
   void ChartFourierGetAxisLabel(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText);
   void EnableCalculate(TObject* Sender);
   void SetAxis(int Axis);

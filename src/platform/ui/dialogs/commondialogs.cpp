@@ -5,7 +5,6 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -276,7 +275,7 @@ QString SaveNameRefusal(const QString& folder, const QString& typed) {
   const QString name = typed.mid(typed.lastIndexOf('/') + 1);
   QString where = typed.contains('/') ? QFileInfo(QDir(folder), typed).absolutePath() : folder;
   if (name.isEmpty() || where.isEmpty()) return {};
-  const long most = ::pathconf(QFile::encodeName(where).constData(), _PC_NAME_MAX);
+  const long most = ::pathconf(FromQString(where).c_str(), _PC_NAME_MAX);
   if (most < 0 || name.size() <= most) return {};
   return QString(
              "The name is too long to save: the folder takes names of at most %1 characters, and this one has "
