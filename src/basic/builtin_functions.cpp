@@ -169,9 +169,31 @@ void GetToken(TSBCodeList& l, TSBResultCell& r) {
 void StrUpper(TSBCodeList& l, TSBResultCell& r) { SetResultString(UpperCase(GetArgString(l, 0)), r); }
 void StrLower(TSBCodeList& l, TSBResultCell& r) { SetResultString(LowerCase(GetArgString(l, 0)), r); }
 
+// Whether a number pattern places digits (a 0 or # outside quotes): one that
+// places none, such as a printf pattern ("%8.3f"), would give back its own
+// text for every number.
+bool PlacesDigits(const std::string& pattern) {
+  char quote = 0;
+  for (const char c : pattern) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '0' || c == '#') {
+      return true;
+    }
+  }
+  return false;
+}
+
 void FormatVal(TSBCodeList& l, TSBResultCell& r) {
+  const std::string pattern = GetArgString(l, 0);
+  if (!PlacesDigits(pattern))
+    throw ESBRunError(sbeInvalidParameter, "the number pattern " + MessageQuote(pattern) +
+                                               " of FORMATVAL places no digit: 0 and # place them (\"0.000\" gives "
+                                               "three decimals)");
   try {
-    SetResultString(FormatFloat(GetArgString(l, 0), GetArgDouble(l, 1)), r);
+    SetResultString(FormatFloat(pattern, GetArgDouble(l, 1)), r);
   } catch (const Exception&) {
     throw ESBRunError(sbeInvalidParameter, "Invalid number pattern");
   }

@@ -117,7 +117,7 @@ public:
 
   // ---- Executor (executor.cpp) ----
   TSBErrorRecord Run();
-  void RecordError(int ip, int code);
+  void RecordError(int ip, int code, const std::string& Name = std::string());
   // " Run time error :310  IP:0042   Line:0012.  Too many cycles"; empty without error.
   std::string ErrorReport() const;
 

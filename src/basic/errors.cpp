@@ -5,16 +5,48 @@
 #include "basic/typed_values.h"
 #include "platform/rtl/strutils.h"
 
+namespace {
+
+// What a statement check found, where its code tells more than "Invalid
+// statement": the blocks left open at the end, the closers that close none.
+const char* StatementFault(int code) {
+  switch (code) {
+    case 6: return "IF without THEN";
+    case 7: return "THEN is not the last word of its line (there is no one-line IF)";
+    case 10: return "ELSEIF where no IF is the innermost open block";
+    case 13: return "ELSE where no IF is the innermost open block";
+    case 15: return "END IF where no IF is the innermost open block";
+    case 25: return "NEXT where no FOR is the innermost open block";
+    case 50: return "LOOP where no DO is the innermost open block";
+    case 106: return "CASE ELSE where no CASE is the innermost open block";
+    case 108: return "CASE where no SELECT CASE is the innermost open block";
+    case 111: return "END SELECT where no SELECT CASE is the innermost open block";
+    case 142: return "IF without END IF";
+    case 143: return "ELSEIF without END IF";
+    case 144: return "ELSE without END IF";
+    case 145: return "SELECT CASE without END SELECT";
+    case 146:
+    case 147: return "CASE without END SELECT";
+    case 148: return "FOR without NEXT";
+    case 149: return "DO without LOOP";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::string ErrorText(int code, const std::string& name) {
   std::string text = code < 301 ? "Syntax error" : "Run-time error";
   if (code == 1) text = "Invalid symbol";
-  // Ranges of codes share one text; the code in the message tells the cases
-  // apart.
-  else if (code >= 2 && code <= 150) text = "Invalid statement";
+  // Ranges of codes share one text, followed by what went wrong where the
+  // code tells it.
+  else if (code >= 2 && code <= 150)
+    text = StatementFault(code) ? std::string("Invalid statement: ") + StatementFault(code) : "Invalid statement";
   else if (code == 201) text = "Incompatible types";
-  else if (code == 202 || code == 302) text = "Invalid parameter";
+  else if (code == 202 || code == 302) text = "Invalid parameter" + (name.empty() ? "" : ": " + name);
   else if (code == 203 || code == 204 || code == 211) text = "Incompatible parameter type";
-  else if (code >= 205 && code <= 207) text = "Wrong number of parameters";
+  // The name holds what the call needed, when the translator knows it.
+  else if (code >= 205 && code <= 207) text = "Wrong number of parameters" + (name.empty() ? "" : ": " + name);
   else if (code >= 208 && code <= 210) text = MessageQuote(name, '\'') + " is not an array";
   else if (code == 212) text = "Duplicate name " + MessageQuote(name, '\'');
   else if (code >= 215 && code <= 217) text = "Unknown identifier " + MessageQuote(name, '\'');

@@ -23,6 +23,7 @@ constexpr int sbeNoParameters = 206;
 constexpr int sbeParamCount = 207;
 constexpr int sbeNotArray = 208;
 constexpr int sbeDuplicate = 212;
+constexpr int sbeUnknownName = 215;       // a name called that is no function
 constexpr int sbeRange = 301;             // a value outside its range (dates, sizes)
 constexpr int sbeInvalidParameter = 302;  // a built-in given a value it cannot use
 constexpr int sbeInvalidPointer = 306;

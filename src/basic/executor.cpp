@@ -299,12 +299,14 @@ public:
         }
         const int at = ip;
         int error = 0;
+        std::string why;
         try {
           error = Execute(*list, c, ip, stop);
         } catch (const ESBRunError& e) {
           error = e.Code;
+          why = e.Message();
         }
-        if (error) list->RecordError(at, error);
+        if (error) list->RecordError(at, error, why);
         Count(*list, at);
         ++ip;
       }
@@ -564,10 +566,11 @@ TSBErrorRecord TSBCodeList::Run() {
   return error;
 }
 
-void TSBCodeList::RecordError(int ip, int code) {
+void TSBCodeList::RecordError(int ip, int code, const std::string& Name) {
   if (code == 0) return;
   const TSBCode* c = CodeAt(ip);
   Error.ErrorCode = code;
+  Error.ErrorName = CutText(Name);
   Error.ErrorIP = c ? c->Index : ip;
   Error.ErrorLine = (c ? c->Line : 0) - LineOffset;
 }

@@ -404,6 +404,14 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
     }
     default: code = sbeStatement; break;
   }
+  // A name directly before "(" is called, though it names no function: the
+  // fault is the name, not the statement's form.
+  if (code && k1 != skFunction && k1 != skClass && k1 != skTypeName)
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      if (t[i].Kind == skIdent && IsDelim(t[i + 1], dlOpen)) {
+        SetError(sbeUnknownName, Line, t[i].Text);
+        return;
+      }
   if (code) SetError(code, Line, std::string());
 }
 

@@ -442,14 +442,26 @@ void TSBTranslator::Call(TSBTokenList& list, int at, const TSBOperand* object) {
     return;
   }
   const auto [open, close] = MatchCallParen(list, at);
+  // What a call with the wrong number of arguments is told.
+  const auto takes = [&](std::size_t given) {
+    const int n = fn->ParamCount;
+    return fn->Name + " takes " + (n == 0 ? std::string("no") : std::to_string(n)) +
+           (n == 1 ? " parameter" : " parameters") + ", not " + std::to_string(given);
+  };
   if (open < 0) {
-    Fail(sbeParamCount);
+    Fail(sbeParamCount, fn->Name + " is called with its parameters in parentheses");
     return;
   }
   std::vector<TSBOperand> args;
   if (close > open + 1) {
     if (fn->ParamCount == 0) {
-      Fail(sbeNoParameters);
+      int given = 1;
+      for (int i = open + 1, depth = 0; i < close; ++i) {
+        if (IsDelimiter(list[i], dlOpen) || IsDelimiter(list[i], dlOpenBracket)) ++depth;
+        else if (IsDelimiter(list[i], dlClose) || IsDelimiter(list[i], dlCloseBracket)) --depth;
+        else if (depth == 0 && IsDelimiter(list[i], dlComma)) ++given;
+      }
+      Fail(sbeNoParameters, takes(static_cast<std::size_t>(given)));
       return;
     }
     // Split at the commas outside inner brackets.
@@ -483,7 +495,7 @@ void TSBTranslator::Call(TSBTokenList& list, int at, const TSBOperand* object) {
       }
     }
   }
-  if (static_cast<int>(args.size()) != fn->ParamCount) return Fail(sbeParamCount);
+  if (static_cast<int>(args.size()) != fn->ParamCount) return Fail(sbeParamCount, takes(args.size()));
   TSBOperand a;
   if (object) {
     a = *object;

@@ -139,6 +139,9 @@ public:
   std::map<std::string, TAnisotropic> Anisotropic;
   // The line of the first atom-site loop (0: none).
   int AtomLoopLine = 0;
+  // The file may have been cut short: it ends inside a loop's header, or its
+  // last line of data has no line end.
+  bool CutShort = false;
 
 private:
   // The next line (a line put back first); false at the end.
@@ -184,6 +187,7 @@ void TCifReader::Run() {
     }
     const std::string s = TrimText(raw);
     if (s.empty() || s[0] == '#') continue;
+    CutShort = L.Unterminated();
     if (BeginsNoCase(s, "data_")) {
       if (inBlock) return;  // only the first data block
       inBlock = true;
@@ -330,6 +334,8 @@ void TCifReader::Loop() {
     if (s[0] != '_') break;
     markTag(s.substr(0, std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin()));
   }
+  // A loop has rows: one that ends the file in its header was cut.
+  if (ended) CutShort = true;
   auto inFirstThree = [](int c) { return c >= 0 && c < 3; };
   const bool atomLoop =
       inFirstThree(label) || inFirstThree(type) || inFirstThree(x) || inFirstThree(y) || inFirstThree(z);
@@ -447,9 +453,13 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds no cell, space group or atom sites.");
     return false;
   }
-  // A phase needs its atoms: a file without them (most often one cut short)
-  // is refused, naming what it lacks.
-  if (cif.Atoms.empty()) {
+  // A cell and a space group without atom sites are a phase to start a fit
+  // of the cell from; a file that lacks some of them, or may have been cut
+  // short before its atom sites, is refused, naming what it lacks.
+  const bool wholeCell =
+      std::all_of(std::begin(cif.Cell), std::end(cif.Cell), [](const auto& v) { return v.has_value(); });
+  const bool cellOnly = cif.Atoms.empty() && wholeCell && spaceGroup && !cif.AtomLoopLine && !cif.CutShort;
+  if (cif.Atoms.empty() && !cellOnly) {
     static const char* const cellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                             "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     std::vector<std::string> lacks;
@@ -465,9 +475,9 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
                std::string(invalid) + ": " + fileName + " holds no atom sites; it ends without " + list + ".");
     return false;
   }
-  // The phase's name, else its structural formula.
-  if (cif.PhaseName) phase.Title = *cif.PhaseName;
-  else if (cif.Title) phase.Title = *cif.Title;
+  // The structural formula, else the phase's name.
+  if (cif.Title) phase.Title = *cif.Title;
+  else if (cif.PhaseName) phase.Title = *cif.PhaseName;
   if (spaceGroup) phase.SpaceGroup = *spaceGroup;
   for (int k = 0; k < 6; ++k)
     if (cif.Cell[k]) *phase.Value(Offset(ppA, k)) = *cif.Cell[k];
@@ -487,6 +497,9 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
       for (const auto t : ParamTypes(apB11, apB23)) *a.Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     phase.AddAtom(a);
   }
+  if (cellOnly)
+    ReportFile(fileName, fileName + " holds no atom sites: the phase takes its cell" + (cif.Z ? ", Z" : "") +
+                             " and space group, and no atoms were read.");
   return true;
 }
 

@@ -173,7 +173,7 @@ std::string TRefine::ErrorObject(int code) const {
       for (const auto& s : m.Samples) {
         const THistogram* hist = m.Histogram(s->Histogram);
         if (!hist || !m.Phase(s->Phase)) continue;
-        const std::string why = code == 53 ? PreferredOrientationRefusal(s->PO, s->POH, s->POK, s->POL)
+        const std::string why = code == 53 ? PreferredOrientationRefusal(s->PO, s->POH, s->POK, s->POL, false)
                                            : AsymmetryRefusal(hist->Profile, s->Asym1, s->Asym2);
         const std::string sample =
             "the sample of " + ErrorPhase(m, s->Phase) + " in " + ErrorHistogram(m, s->Histogram);

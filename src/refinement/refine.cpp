@@ -159,10 +159,12 @@ double CellShape(TDegrees Alpha, TDegrees Beta, TDegrees Gamma) {
   return s2 > 0 ? std::sqrt(s2) : 0.0;
 }
 
-std::string PreferredOrientationRefusal(float Value, float H, float K, float L) {
-  if (Value == 1.0f) return {};
+std::string PreferredOrientationRefusal(float Value, float H, float K, float L, bool Refined) {
+  if (Value == 1.0f && !Refined) return {};
   if (!(Value > 0)) return "the preferred orientation " + FloatToStrF(Value, ffGeneral, 7, 0) + " must be above 0";
-  if (H == 0 && K == 0 && L == 0) return "the preferred orientation needs a direction: its h, k and l are all 0";
+  if (H == 0 && K == 0 && L == 0)
+    return std::string(Refined ? "a refined" : "the") +
+           " preferred orientation needs a direction: its h, k and l are all 0";
   return {};
 }
 

@@ -52,9 +52,10 @@ double CellShape(TDegrees Alpha, TDegrees Beta, TDegrees Gamma);
 
 // What else the engine refuses in a sample's values (errors 53 and 54), said
 // of the field: empty when it takes them. A preferred orientation other than
-// 1 needs a value above 0 and a direction; the Finger-Cox-Jephcoat
-// asymmetry takes no negative S/L or D/L.
-std::string PreferredOrientationRefusal(float Value, float H, float K, float L);
+// 1 needs a value above 0 and a direction, and so does a refined one (at 1
+// the engine takes it, and its first cycle fails as unstable); the
+// Finger-Cox-Jephcoat asymmetry takes no negative S/L or D/L.
+std::string PreferredOrientationRefusal(float Value, float H, float K, float L, bool Refined);
 std::string AsymmetryRefusal(TProfile Profile, float SL, float DL);
 // What the engine refuses in a background of Terms coefficients (errors 60
 // and 61): an amorphous term with an amplitude but no distance R, two user

@@ -351,6 +351,33 @@ TEST_F(EngineWindowTest, SaveAsWmfWritesAWindowsMetafile) {
   EXPECT_EQ(bytes.substr(0, 4), std::string("\xD7\xCD\xC6\x9A", 4));
 }
 
+// The map of a cubic cell seen from above is square at every size of the
+// chart, and the labels down its side stand beside it, clear of its corner.
+TEST_F(EngineWindowTest, TheMapOfACubicCellIsSquareWithItsLabelsBesideIt) {
+  RunExample();
+  OpenFourier();
+  Form->btCalculate->Click();
+  TChart* chart = Form->ChartFourier;
+  for (const TSize size : {TSize{580, 446}, TSize{420, 380}, TSize{900, 700}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+    chart->SetBounds(0, 0, size.cx, size.cy);
+    TBitmap image(size.cx, size.cy);
+    // The first drawing fits the map to the chart; the second shows it.
+    for (int i = 0; i < 2; ++i) chart->DrawOnCanvas(image.Canvas(), Rect(0, 0, size.cx, size.cy));
+    TCanvas3D* canvas = chart->PanelCanvas();
+    const TRect area = chart->ChartArea;
+    const int depth = chart->DepthWidth();
+    const TPoint near = canvas->ProjectPoint3D(MakePoint3D(area.Left, area.Bottom, 0));
+    const TPoint far = canvas->ProjectPoint3D(MakePoint3D(area.Right, area.Bottom, depth));
+    const int wide = std::abs(far.X - near.X), high = std::abs(far.Y - near.Y);
+    EXPECT_GT(wide, 100);
+    EXPECT_LE(std::abs(wide - high), 6) << wide << " x " << high;
+    TChartAxis* x = chart->BottomAxis();
+    const int axisAt = canvas->ProjectPoint3D(MakePoint3D(area.Left, area.Bottom, x->DepthPixelOf())).X;
+    EXPECT_LT(axisAt + x->WidestLabelWidth() / 2, std::min(near.X, far.X)) << "the labels stand on the map";
+  }
+}
+
 TEST_F(EngineWindowTest, ContourOfTheFakeMapMatchesTheReviewedPicture) {
   TFakeEngine fake;
   Load(fake.Name());

@@ -1,6 +1,7 @@
 // Tests of the macro plot window: points plotted, replaced, after closing, and its menu bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/text/macroplot.h"
@@ -57,6 +58,32 @@ TEST(MacroPlot, ALongPlotTakesTheRoomOfItsPoints) {
   }
 }
 
+// The points at the ends of the data show whole: each symbol, with its
+// border, lies clear of the edges of the axes, not on the chart's corner.
+TEST(MacroPlot, ThePointsAtTheEndsShowWhole) {
+  TFormGraph form(nullptr);
+  form.PlotPoints(Range(10, 1), Range(10, 2), 9);
+  ASSERT_NE(form.Chart1->RenderBitmap(clWhite, Rect(0, 0, 500, 360), pf24bit), nullptr);
+  auto* series = dynamic_cast<TPointSeries*>(form.Chart1->SeriesAt(0));
+  ASSERT_NE(series, nullptr);
+  const struct {
+    TChartAxis* Axis;
+    double Low, High;
+    int Half;
+  } axes[] = {{form.Chart1->BottomAxis(), 0, 9, series->Pointer()->HorizSize()},
+              {form.Chart1->LeftAxis(), 0, 18, series->Pointer()->VertSize()}};
+  for (const auto& a : axes) {
+    const int first = std::min(a.Axis->StartPixel, a.Axis->EndPixel),
+              last = std::max(a.Axis->StartPixel, a.Axis->EndPixel);
+    for (const double v : {a.Low, a.High}) {
+      const int at = a.Axis->ValueToPixel(v);
+      // The symbol, its border and a clear pixel lie between the ends.
+      EXPECT_GT(at - a.Half - 2, first) << v;
+      EXPECT_LT(at + a.Half + 2, last) << v;
+    }
+  }
+}
+
 TEST(MacroPlot, AfterClosingThePlotGoesRedIntoTheFirstSeriesAndLeavesAnEmptySeries) {
   TFormGraph form(nullptr);
   form.PlotPoints(Range(5, 1), Range(5, 1), 4);
@@ -69,6 +96,12 @@ TEST(MacroPlot, AfterClosingThePlotGoesRedIntoTheFirstSeriesAndLeavesAnEmptySeri
   EXPECT_EQ(form.Chart1->SeriesAt(0)->PointColor(0), clRed);
   EXPECT_EQ(form.Chart1->SeriesAt(1)->Count(), 0);
   EXPECT_EQ(form.Tag(), 1);
+  // Each series has a name of its own, also beside one the chart editor adds.
+  CreateChartSeries(&form, form.Chart1, &TPointSeries::StaticClass());
+  ASSERT_EQ(form.Chart1->NumberOfSeries(), 3);
+  EXPECT_EQ(form.Chart1->SeriesAt(0)->Name(), "Series1");
+  EXPECT_EQ(form.Chart1->SeriesAt(1)->Name(), "Series2");
+  EXPECT_EQ(form.Chart1->SeriesAt(2)->Name(), "Series3");
 }
 
 }  // namespace

@@ -631,6 +631,36 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   RefineForm = nullptr;
 }
 
+// The files an earlier refinement of the model's file left beside it (in an
+// earlier run of the program) are shown as the model's: each view shows its
+// own.
+TEST_F(MainCommandsTest, TheViewsShowTheFilesAnEarlierRefinementLeftBesideTheInput) {
+  Create();
+  TDialogResponder dialogs;
+  ASSERT_EQ(Refinement, nullptr);
+  Form->ProcessFile(Input);
+  Form->UpdateForm();
+  const struct {
+    TAction* Command;
+    TEditForm** Window;
+    const char* Extension;
+    const char* Caption;
+  } views[] = {{Form->actViewOutput, &Form->OutputViewWindow, ".out", "View Output: "},
+               {Form->actViewBVS, &Form->ResultViewWindow, ".dst", "View Bonds: "},
+               {Form->actViewDist, &Form->ResultViewWindow, ".ang", "View Bonds: "}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.Extension);
+    const std::string file =
+        Dir.Write(std::string("xray-cw") + v.Extension, std::string("left by a run ") + v.Extension);
+    ASSERT_TRUE(v.Command->Enabled());
+    v.Command->Execute();
+    ASSERT_NE(*v.Window, nullptr);
+    EXPECT_EQ((*v.Window)->Text(), v.Caption + file);
+    EXPECT_NE((*v.Window)->RichEdit1->Text().find(std::string("left by a run ") + v.Extension), std::string::npos);
+  }
+  EXPECT_EQ(dialogs.Count(), 0u);
+}
+
 // After one model was refined and another opened, the plot's caption and
 // the views of the engine's files name the model they show: the other
 // model's files are never shown as this one's, and a view with no file of
@@ -1098,6 +1128,33 @@ TEST_F(MainCommandsTest, EditCommandsActOnTheLastActiveControlWhileItsWindowShow
   Form->EditPaste1->Execute();
   Form->EditUndo1->Execute();
   Form->actPrint->Execute();
+}
+
+// Print Preview of the main window opens no preview of its own: it brings
+// the chart used last to the front, focused, where its window's File menu
+// previews the page; without one it says so, and promises nothing a click
+// on a chart would not do.
+TEST_F(MainCommandsTest, PrintPreviewBringsTheChartUsedLastForwardOrSaysWhereItsPreviewIs) {
+  Create();
+  Form->Show();
+  TDialogResponder dialogs;
+  Form->actPrintPreview->Execute();
+  ASSERT_EQ(dialogs.Count(), 1u);
+  EXPECT_NE(dialogs.Last().Text.find("that window's own File menu previews its page"), std::string::npos)
+      << dialogs.Last().Text;
+
+  Form->ProcessFile(Dir.File("xray-cw.dat"));
+  ASSERT_NE(DataPlotWindow, nullptr);
+  LastActiveControl = DataPlotWindow->Chart1;
+  DataPlotWindow->Hide();
+  DataPlotWindow->Show();
+  Form->Perform(CM_ACTIVATE, 0, 0);
+  dialogs.Clear();
+  Form->actPrintPreview->Execute();
+  EXPECT_EQ(dialogs.Count(), 0u);
+  EXPECT_TRUE(DataPlotWindow->Visible());
+  EXPECT_EQ(DataPlotWindow->ActiveControl(), DataPlotWindow->Chart1);
+  LastActiveControl = nullptr;
 }
 
 // A window freed while one of its controls was the last active one (a

@@ -200,8 +200,8 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
 
 // A macro that reads another model makes it the one the main window names,
 // saves and asks about: Save no longer writes it over the file the window
-// held before. The macro's plot of a run is titled with the model read
-// since, as the binding takes the title when the plot is fetched.
+// held before. The run of the model before is not plotted as the one read
+// since.
 TEST_F(ModelLifecycleTest, TheMainWindowFollowsTheModelAMacroReads) {
   Start();
   TDialogResponder dialogs;
@@ -229,8 +229,7 @@ TEST_F(ModelLifecycleTest, TheMainWindowFollowsTheModelAMacroReads) {
            Base("xray-cw") + "\")\nR = PLOTRIETVELD(1)\n");
   EXPECT_EQ(InputFileName, xray);
   EXPECT_FALSE(ModelChanged);
-  ASSERT_NE(RefinePlotData, nullptr);
-  EXPECT_EQ(RefinePlotData->Title(), "Synthetic one-phase X-ray model (Cu Ka, cubic a = 3.8)");
+  EXPECT_EQ(RefinePlotData, nullptr);
 }
 
 // While a refinement or a macro holds the model, no way of opening a file
@@ -879,6 +878,77 @@ TEST_F(ModelLifecycleTest, TheWatchShowsNoValuesOfAnotherModelsRun) {
     RefineForm->CheckBoxWatch->SetChecked(false);
     RefineForm->Close();
   }
+}
+
+// A script reads and works only the run of the model open now: after
+// OPENRIETVELD of another model, File > New or File > Close, each function
+// that reads or works a run answers as it does without one, and the run of
+// the model before stays as it was. With nothing between, each does its work
+// (the table's own check).
+TEST_F(ModelLifecycleTest, ScriptsReadOnlyTheRunOfTheOpenModel) {
+  Start();
+  TDialogResponder dialogs;
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  auto withoutExtension = [](const std::string& file) { return file.substr(0, file.size() - 4); };
+  // The macro window's run of a program: its WRITE lines.
+  auto run = [](const std::string& program) {
+    FormMacro->MemoSource->SetText(program);
+    FormMacro->actRun->Execute();
+    return FormMacro->MemoWrite->Lines();
+  };
+  // Cell length a of the phase, as GETPARAMETER and SETPARAMETER name it.
+  const TParamAddress a = *ParamAddressOfNumbers(0, 1, 0, 6);
+  // What the run of the model before holds, and what a script made of it.
+  auto runState = [&] {
+    return std::to_string(Refinement->State()) + " cycles " + std::to_string(Refinement->CycleCount()) + " updated " +
+           std::to_string(Refinement->UpdateWritten()) + " a " + std::to_string(Refinement->GetParameterValue(a)) +
+           " plotted " + std::to_string(RefinePlotWindow && RefinePlotWindow->Visible()) + " file " +
+           std::to_string(std::hash<std::string>()(TTempDir::Read(xray)));
+  };
+  struct TCall {
+    const char* Call;
+    bool Finished;        // called after ENDRIETVELD
+    const char* Without;  // the answer without a run
+  };
+  const TCall calls[] = {
+      {"GETFIT(1)", false, "0"},
+      {"GETPARAMETER(0, 1, 0, 6)", false, "0"},
+      {"SETPARAMETER(0, 1, 0, 6, 3.9)", false, "0"},
+      {"STEPRIETVELD(1)", false, "499"},
+      {"ENDRIETVELD()", false, "0"},
+      {"PLOTRIETVELD(1)", false, "0"},
+      {"UPDATE()", true, "0"},
+  };
+  struct TWay {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const TWay ways[] = {
+      {"nothing", [] {}},
+      {"OPENRIETVELD of another model", [&] { run("R = OPENRIETVELD(\"" + withoutExtension(two) + "\")"); }},
+      {"File > New", [&] { NewModelSavedAs(*Form, Dir.File("new.inp")); }},
+      {"File > Close", [&] { Form->actClose->Execute(); }},
+  };
+  for (const TCall& call : calls) {
+    for (const TWay& way : ways) {
+      SCOPED_TRACE(std::string(call.Call) + " after " + way.Name);
+      if (RefinePlotWindow) RefinePlotWindow->Hide();
+      ASSERT_EQ(run("WRITE(OPENRIETVELD(\"" + withoutExtension(xray) + "\"))\nWRITE(STARTRIETVELD())\n" +
+                    "WRITE(STEPRIETVELD(1))\n" + (call.Finished ? "WRITE(ENDRIETVELD())\n" : "")),
+                std::vector<std::string>(call.Finished ? 4 : 3, "0"));
+      way.Do();
+      const std::string before = runState();
+      const std::vector<std::string> answer = run(std::string("WRITE(") + call.Call + ")");
+      ASSERT_EQ(answer.size(), 1u);
+      if (std::string(way.Name) == "nothing") {
+        EXPECT_TRUE(answer[0] != call.Without || runState() != before) << answer[0] << ", " << before;
+      } else {
+        EXPECT_EQ(answer[0], call.Without);
+        EXPECT_EQ(runState(), before);
+      }
+    }
+  }
+  EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
 }
 
 // A data file of a kind the refinement does not read (a GSAS raw file) is

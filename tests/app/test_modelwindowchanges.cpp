@@ -570,10 +570,11 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
 }
 
 // The Cancel of every model window drops what the window holds and closes
-// it without a question, the model as it was, with or without a run of it
-// open; the window opened again shows the model. Closed otherwise (its close
-// box), a window with a question of its own asks "Keep Changes?" first, and
-// its No ends the same.
+// it without a question (the Sample window's closes through its close
+// question, answered No here), the model as it was, with or without a run of
+// it open; the window opened again shows the model. Closed otherwise (its
+// close box), a window with a question of its own asks "Keep Changes?" first,
+// and its No ends the same.
 TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
   StartProgram();
   struct TWindow {
@@ -583,6 +584,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
     std::function<void()> Change;
     std::function<TButton*()> Cancel;
     bool Asks;
+    bool CancelAsks;
     std::function<bool()> Dirty;
     std::function<bool()> Shows;
   };
@@ -590,7 +592,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
   auto atomName = [](int row) { return TrimText(PhaseForm->GridCell(TAtomColumn::Name, row)); };
   const std::vector<TWindow> windows = {
       {"Phases: a value (x of Ti1)", [this] { return Form->actPhases; }, phases,
-       [] { TypeIntoAtomCell(TAtomColumn::X, 2, "0.4625"); }, [] { return PhaseForm->ButtonCancel; }, true,
+       [] { TypeIntoAtomCell(TAtomColumn::X, 2, "0.4625"); }, [] { return PhaseForm->ButtonCancel; }, true, false,
        [] { return PhaseForm->Dirty(); }, [] { return PhaseForm->GridCell(TAtomColumn::X, 2) == "0.4625"; }},
       {"Phases: an atom row removed (Sr1)", [this] { return Form->actPhases; }, phases,
        [] {
@@ -600,14 +602,14 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
          ASSERT_NE(item, nullptr);
          item->Click();
        },
-       [] { return PhaseForm->ButtonCancel; }, true, [] { return PhaseForm->Dirty(); },
+       [] { return PhaseForm->ButtonCancel; }, true, false, [] { return PhaseForm->Dirty(); },
        [=] { return PhaseForm->GridRowCount() == 3 && atomName(1) == "Ti1"; }},
       {"Histograms: a value (the zero)", [this] { return Form->actHistograms; },
        [] { return static_cast<TCustomForm*>(HistogramForm); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); },
-       [] { return HistogramForm->ButtonCancel; }, true, [] { return HistogramForm->Dirty(); },
+       [] { return HistogramForm->ButtonCancel; }, true, false, [] { return HistogramForm->Dirty(); },
        [] { return HistogramForm->ZeroEdit->Text() == "0.05"; }},
       {"Sample: a value (U)", [this] { return Form->actSample; }, [] { return static_cast<TCustomForm*>(FormSample); },
-       [] { TypeAnew(FormSample->UEdit, "0.0125"); }, [] { return FormSample->Button2; }, true,
+       [] { TypeAnew(FormSample->UEdit, "0.0125"); }, [] { return FormSample->Button2; }, true, true,
        [] { return FormSample->Dirty(); }, [] { return FormSample->UEdit->Text() == "0.0125"; }},
       {"Constraints: a constraint added", [this] { return Form->actConstraints; },
        [] { return static_cast<TCustomForm*>(ConstraintForm); },
@@ -615,7 +617,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
          DragItemOnto(ConstraintForm->ListBoxPhase, 0, ConstraintForm->StringGrid1);
          DragItemOnto(ConstraintForm->ListBoxPhase, 1, ConstraintForm->StringGrid2);
        },
-       [] { return ConstraintForm->ButtonCancel; }, false, [] { return ConstraintForm->Dirty(); },
+       [] { return ConstraintForm->ButtonCancel; }, false, false, [] { return ConstraintForm->Dirty(); },
        [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() + 1; }},
       {"Constraints: a constraint removed", [this] { return Form->actConstraints; },
        [] { return static_cast<TCustomForm*>(ConstraintForm); },
@@ -624,12 +626,13 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
          guitest::Click(ConstraintForm->StringGrid1, cell.Left + 5, cell.Top + 5);
          ConstraintForm->DeleteConstraint1->Click();
        },
-       [] { return ConstraintForm->ButtonCancel; }, false, [] { return ConstraintForm->Dirty(); },
+       [] { return ConstraintForm->ButtonCancel; }, false, false, [] { return ConstraintForm->Dirty(); },
        [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() - 1; }},
       {"General: a value (the title)", [this] { return Form->actGeneral; },
        [] { return static_cast<TCustomForm*>(GeneralForm); },
        [] { TypeAnew(GeneralForm->TitleEdit, "Typed, not confirmed"); }, [] { return GeneralForm->Button2; }, false,
-       [] { return GeneralForm->Edited(); }, [] { return GeneralForm->TitleEdit->Text() == "Typed, not confirmed"; }},
+       false, [] { return GeneralForm->Edited(); },
+       [] { return GeneralForm->TitleEdit->Text() == "Typed, not confirmed"; }},
   };
   for (const TWhen when : {TWhen::Idle, TWhen::WindowRun})
     for (const TWindow& w : windows)
@@ -651,7 +654,8 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
         if (closeBox) window->Close();
         else guitest::Click(w.Cancel(), 5, 5);
         guitest::ProcessEvents();
-        EXPECT_EQ(dialogs.Texts(), closeBox ? std::vector<std::string>{"Keep Changes?"} : std::vector<std::string>{});
+        EXPECT_EQ(dialogs.Texts(),
+                  closeBox || w.CancelAsks ? std::vector<std::string>{"Keep Changes?"} : std::vector<std::string>{});
         EXPECT_FALSE(window->Visible());
         EXPECT_EQ(Model->InputFileText(), model);
         EXPECT_EQ(Files(), files);

@@ -197,6 +197,33 @@ TEST_F(PhasesWindow, TheLatticeClassTiesAndFixesTheCell) {
   }
 }
 
+// An edit undone by hand before OK leaves the model as it was, on every
+// page: the space group keeps the case its file gives it (the box shows it
+// upper-cased), and a refined a gets no ties to b and c that the model did
+// not hold. What the user changes is stored as the window shows it.
+TEST_F(PhasesWindow, AnEditUndoneByHandLeavesTheModelAsItWas) {
+  // a refined on its own in both cubic phases: b and c are not tied to it.
+  for (const TPhaseNo p : Model->PhaseNumbers()) Model->Parameters.SetRefined(PhaseParam(p, ppA), true);
+  const std::string before = Written();
+  for (const TPhaseNo p : Model->PhaseNumbers()) {
+    SCOPED_TRACE(p.Value());
+    Show(p.Value() - 1);
+    ASSERT_TRUE(Form->aCheckBox->Checked());
+    const std::string title = Form->PhaseTitleEdit->Text();
+    Form->PhaseTitleEdit->SetText("another title");
+    Form->PhaseTitleEdit->SetText(title);
+    Form->ButtonOKClick(nullptr);
+    EXPECT_EQ(Written(), before);
+  }
+  // A space group retyped is stored as the box shows it.
+  Show(1);
+  SetGroup("f m -3 m");
+  Form->ButtonOKClick(nullptr);
+  EXPECT_EQ(Model->Phase(TPhaseNo(2))->SpaceGroup, "F M -3 M");
+  EXPECT_GE(Model->Parameters.FindConstraintBySecond(PhaseParam(TPhaseNo(2), ppB)), 0);
+  EXPECT_LT(Model->Parameters.FindConstraintBySecond(PhaseParam(TPhaseNo(1), ppB)), 0);
+}
+
 TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
   Show(1);
   SetGroup("F M -3 M");
@@ -482,10 +509,16 @@ TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
                                     "_atom_site_fract_y\n_atom_site_fract_z\n"
                                     "Si1 Si 0.4697 0.0 0.0\nO1 O 0.4133 0.2672 0.1188\n");
   const std::string bad = Dir.Write("bad.cif", "this is no CIF\n");
+  // A cell and a space group without atoms: a phase to fit the cell of.
+  const std::string cell = Dir.Write("cell.cif",
+                                     "data_cell\n"
+                                     "_cell_length_a 5.4631\n_cell_length_b 5.4631\n_cell_length_c 5.4631\n"
+                                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                     "_cell_formula_units_Z 4\n_symmetry_space_group_name_H-M 'F m -3 m'\n");
   TDialogResponder answers;
   guitest::TCommonDialogResponder files;
   Show();
-  for (const std::string& f : {cif, bad})
+  for (const std::string& f : {cif, bad, cell})
     files.Do([f](TCommonDialog* d) {
       static_cast<TOpenDialog*>(d)->FileName = f;
       return true;
@@ -499,6 +532,15 @@ TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
   Form->ReadPhasefromCIFFile1Click(nullptr);
   EXPECT_EQ(Model->PhaseCount(), 3);
   EXPECT_TRUE(answers.Saw("Invalid CIF file"));
+  answers.Clear();
+  Form->ReadPhasefromCIFFile1Click(nullptr);
+  ASSERT_EQ(Model->PhaseCount(), 4);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{cell + " holds no atom sites: the phase takes its cell, Z and "
+                                                             "space group, and no atoms were read."});
+  EXPECT_EQ(Form->SpaceGroupEdit->Text(), "F M -3 M");
+  EXPECT_EQ(Model->Phase(TPhaseNo(4))->SpaceGroup, "F m -3 m");
+  EXPECT_EQ(Model->Phase(TPhaseNo(4))->AtomCount(), 0);
+  EXPECT_EQ(Model->Phase(TPhaseNo(4))->Z, 4);
 }
 
 TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {

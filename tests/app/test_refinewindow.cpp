@@ -361,6 +361,40 @@ TEST_F(RefineWindowTest, AnUpdatedModelThatIsMissingOrStaleNeverReplacesTheInput
   RemoveDir(Refinement->BaseName + ".upd");
 }
 
+// Each state of the buttons: the input and data boxes with their buttons,
+// Start, Step, Finish, and Stop shown in Step's place.
+TEST_F(RefineWindowTest, EachButtonStateSetsItsButtons) {
+  enum TBoxes { Off, On, Kept };
+  const struct {
+    TRunButtons State;
+    TBoxes Boxes;
+    bool Start, Step, Finish, Stop;
+  } states[] = {
+      {TRunButtons::Ready, On, true, false, false, false},
+      {TRunButtons::Started, Off, true, true, true, false},
+      {TRunButtons::CycleRunning, Off, false, false, false, true},
+      {TRunButtons::Stepped, Kept, true, true, true, false},
+      {TRunButtons::Waiting, On, false, false, false, false},
+      {TRunButtons::Busy, Off, false, false, false, false},
+      {TRunButtons::Ended, On, true, false, true, false},
+  };
+  const std::vector<TControl*> boxes = {Form->EditInput, Form->ButtonInput, Form->ButtonInputDrop, Form->EditData,
+                                        Form->ButtonData};
+  for (const auto& s : states)
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(s.State));
+      for (TControl* c : boxes) c->SetEnabled(before);
+      Form->UpdateStatus(s.State);
+      EXPECT_EQ(Form->Status(), s.State);
+      for (TControl* c : boxes) EXPECT_EQ(c->Enabled(), s.Boxes == Kept ? before : s.Boxes == On) << c->Name();
+      EXPECT_EQ(Form->ButtonStart->Enabled(), s.Start);
+      EXPECT_EQ(Form->ButtonStep->Enabled(), s.Step);
+      EXPECT_EQ(Form->ButtonFinish->Enabled(), s.Finish);
+      EXPECT_EQ(Form->ButtonStop->Visible(), s.Stop);
+      EXPECT_EQ(Form->ButtonStep->Visible(), !s.Stop);
+    }
+}
+
 TEST_F(RefineWindowTest, UpdateBoxFollowsTheModelsUpdateFlag) {
   Model->ControlFlag5 = 0;
   Form->CheckBoxAutoUpdate->SetChecked(true);

@@ -119,16 +119,20 @@ TEST_F(SampleWindowTest, AConfirmedEditGivesTheGoldenFileAndCancelOrNoLeaveItAsB
     f.UEdit->SetText("0.0125");
     f.UCheckBox->SetChecked(!f.UCheckBox->Checked());
   };
-  for (int answer : {mrCancel, mrNo}) {
-    edit();
-    TDialogResponder answers;
-    answers.Answer(answer);
-    f.Close();
-    EXPECT_EQ(answers.Last().Text, "Keep Changes?");
-    EXPECT_EQ(f.Visible(), answer == mrCancel);
-    EXPECT_EQ(Written(), Before) << answer;
-    f.ShowFor(*Model->Histogram(THistogramNo(1)));
-  }
+  // The close box and the Cancel button ask alike.
+  for (const bool button : {false, true})
+    for (int answer : {mrCancel, mrNo}) {
+      SCOPED_TRACE(button ? "Cancel" : "the close box");
+      edit();
+      TDialogResponder answers;
+      answers.Answer(answer);
+      if (button) guitest::Click(f.Button2, 5, 5);
+      else f.Close();
+      EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Keep Changes?"});
+      EXPECT_EQ(f.Visible(), answer == mrCancel);
+      EXPECT_EQ(Written(), Before) << answer;
+      f.ShowFor(*Model->Histogram(THistogramNo(1)));
+    }
   edit();
   // The broadening model is the sample's at once; the typed values wait for OK.
   f.cbBroadening->UserSelected(4);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -408,6 +409,39 @@ TEST_F(EditFormTest, SaveQuestionAnswers) {
   form->SaveOpenFiles(canContinue);
   EXPECT_TRUE(canContinue);
   EXPECT_EQ(none.Count(), 0u);
+}
+
+// A read-only file is not offered for overwriting: Save As and the save
+// question refuse it, saying why, and ask nothing about a save that cannot be.
+TEST_F(EditFormTest, AReadOnlyFileIsRefusedBeforeTheOverwriteQuestion) {
+  const std::string target = dir.Write("locked.txt", "old contents");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const std::pair<const char*, std::function<void()>> ways[] = {{"Save As", [&] { form->actSaveAS->Execute(); }},
+                                                                {"the save question", [&] {
+                                                                   bool canContinue = true;
+                                                                   form->SaveOpenFiles(canContinue);
+                                                                   EXPECT_FALSE(canContinue);
+                                                                 }}};
+  for (const auto& [name, save] : ways) {
+    SCOPED_TRACE(name);
+    form->SetMode(TEditForm::emPlainText);
+    form->RichEdit1->SetText("new text");
+    form->RichEdit1->SetModified(true);
+    TDialogResponder answers;
+    answers.Answer(mrYes);
+    guitest::TCommonDialogResponder saveDialog;
+    saveDialog.Do([&](TCommonDialog* d) {
+      static_cast<TSaveDialog*>(d)->FileName = target;
+      return true;
+    });
+    save();
+    for (const TDialogRequest& r : answers.Requests()) EXPECT_EQ(r.Text.find("OK to overwrite"), std::string::npos);
+    ASSERT_FALSE(answers.Requests().empty());
+    EXPECT_NE(answers.Last().Text.find("Cannot save " + target + ": the file is read-only"), std::string::npos)
+        << answers.Last().Text;
+    EXPECT_EQ(TTempDir::Read(target), "old contents");
+    EXPECT_TRUE(form->RichEdit1->Modified());
+  }
 }
 
 TEST_F(EditFormTest, ManualRefineConvergesAndFinishesWithUpdate) {

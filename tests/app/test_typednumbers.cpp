@@ -409,7 +409,8 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
 
 // What the refinement engine refuses in the model, the window refuses at OK,
 // naming the field, with nothing stored; the same values put into the model
-// past the window make the engine refuse them with the error number given.
+// past the window make the engine refuse them (or its first cycle fail) with
+// the error number given.
 TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
   struct TCase {
     const char* What;
@@ -467,6 +468,20 @@ TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
          s.POH = s.POK = s.POL = 0;
        },
        53},
+      {"a refined preferred orientation of 1 without a direction", "xray-cw.inp", none, sample,
+       [&](TCustomForm* f) {
+         asSample(f)->POEdit->SetText("1");
+         for (TEdit* e : {asSample(f)->POHEdit, asSample(f)->POKEdit, asSample(f)->POLEdit}) e->SetText("0");
+         asSample(f)->POCheckBox->SetChecked(true);
+       },
+       "PO Value of phase 1 in histogram 1: a refined preferred orientation needs a direction",
+       [](TRietveld& m) {
+         TSample& s = *m.FindSample(THistogramNo(1), TPhaseNo(1));
+         s.PO = 1;
+         s.POH = s.POK = s.POL = 0;
+         m.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spPO), true);
+       },
+       reUnstable},
       {"a negative FCJ asymmetry", "xray-cw.inp",
        [](TRietveld& m) { m.Histogram(THistogramNo(1))->Profile = profPseudoVoigtFCJ; }, sample,
        [&](TCustomForm* f) { asSample(f)->Asym1Edit->SetText("-1"); },
@@ -583,6 +598,8 @@ TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
                          refine.DataFileName, false));
     TDialogResponder engine;
     refine.StartRefinement();
+    // What the start takes, the first cycle fails at.
+    if (refine.LastError == 0) refine.RunCycle();
     EXPECT_EQ(refine.LastError, c.Code) << (engine.Count() ? engine.Last().Text : "");
   }
 }

@@ -2,7 +2,13 @@
 // scripted responder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "basic/builtin_functions.h"
+#include "basic/interpreter.h"
+#include "basic/program_parts.h"
 #include "macrotest.h"
 #include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"
@@ -73,6 +79,8 @@ const TBuiltinCase BuiltinCases[] = {
     {"OUT(STRUPPER(\"abc1\") + STRLOWER(\"DEF\"))", "ABC1def"},
     {"OUT(FORMATVAL(\"0.00\", 3.14159))", "3.14"},
     {"OUT(FORMATVAL(\"000\", 7))", "007"},
+    {"OUT(FORMATVAL(\"#,##0.0\", 1234.56))", "1,234.6"},
+    {"OUT(FORMATVAL(\"%8.3f\", 1.5))", "run 302"},  // a printf pattern places no digit
     {"OUT(VAL(\"-1.5e2\"))", "-150"},
     {"OUT(VAL(\"abc\"))", "0"},
     {"OUT(STR(1.0 / 3))", "0.333"},
@@ -107,6 +115,29 @@ TEST_P(BuiltinTest, Output) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builtins, BuiltinTest, ::testing::ValuesIn(BuiltinCases));
+
+// Every built-in function the interpreter registers is described in the
+// notes on the macro language with its argument list, one name for each
+// argument it takes.
+TEST(Builtins, EachIsDescribedWithItsArguments) {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "ZELVORA_SOURCE_DIR is not set (ctest sets it)";
+  const std::string notes = TTempDir::Read(std::string(source) + "/docs/macro-language.md");
+  const std::size_t section = notes.find("## Built-in functions");
+  ASSERT_NE(section, std::string::npos);
+  const std::string builtins = notes.substr(section, notes.find("\n## ", section + 1) - section);
+  TSBasic basic;
+  ASSERT_GT(basic.KeptFunctions(), 40);
+  for (int k = 0; k < basic.KeptFunctions(); ++k) {
+    const TSBFunc& f = *basic.FunctionList()[static_cast<std::size_t>(k)];
+    const std::size_t at = builtins.find("`" + f.Name + "(");
+    ASSERT_NE(at, std::string::npos) << f.Name << " is not described";
+    const std::size_t open = at + f.Name.size() + 1, close = builtins.find(')', open);
+    const std::string args = builtins.substr(open + 1, close - open - 1);
+    const int described = args.empty() ? 0 : 1 + static_cast<int>(std::count(args.begin(), args.end(), ','));
+    EXPECT_EQ(described, f.ParamCount) << f.Name << "(" << args << ")";
+  }
+}
 
 TEST(Builtins, RegisteredInTheirFixedOrder) {
   TSBasic b;

@@ -521,4 +521,42 @@ TEST(CompiledCode, UnreadableCodeFileCompilesTheSource) {
   EXPECT_EQ(Joined(reader.Out), "3");
 }
 
+// Compile and run messages say what went wrong: a name called that is no
+// function, the block left open or closed out of turn, how many parameters a
+// function takes, a number pattern that places no digit.
+TEST(Component, MessagesNameTheFault) {
+  const struct {
+    const char* Program;
+    const char* Message;
+  } cases[] = {
+      {"X = FOO(1)", "Unknown identifier 'FOO'. Line:0001"},
+      {"X = 1\nIF X == 1 THEN\nY = LEN(\"a\") + 1\nEND IF", "Unknown identifier 'LEN'. Line:0003"},
+      {"IF 1 THEN\nX = 1", "Invalid statement: IF without END IF. Line:0002"},
+      {"FOR I = 1 TO 2\nIF 1 THEN\nX = 1\nEND IF", "Invalid statement: FOR without NEXT. Line:0004"},
+      {"DO\nX = 1", "Invalid statement: DO without LOOP. Line:0002"},
+      {"SELECT CASE 1\nCASE 1\nX = 1", "Invalid statement: CASE without END SELECT. Line:0003"},
+      {"FOR I = 1 TO 2\nIF 1 THEN\nNEXT I",
+       "Invalid statement: NEXT where no FOR is the innermost open block. Line:0003"},
+      {"END IF", "Invalid statement: END IF where no IF is the innermost open block. Line:0001"},
+      {"IF 1\nX = 1\nEND IF", "Invalid statement: IF without THEN. Line:0001"},
+      {"X = OUT(1, 2)", "Wrong number of parameters: OUT takes 1 parameter, not 2. Line:0001"},
+      {"X = BEEP(1)", "Wrong number of parameters: BEEP takes no parameters, not 1. Line:0001"},
+      {"X = FORMATVAL(\"0.0\")", "Wrong number of parameters: FORMATVAL takes 2 parameters, not 1. Line:0001"},
+      {"FUNCTION F(A AS INTEGER) AS INTEGER\nF = A\nEND FUNCTION\nX = F(1, 2, 3)",
+       "Wrong number of parameters: F takes 1 parameter, not 3. Line:0004"},
+      {"X = 1\nINC X\nX = (1", "Invalid statement. Line:0003"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Program);
+    TMacro m;
+    EXPECT_NE(m.Compile(c.Program), 0);
+    EXPECT_EQ(m.Message(), std::string(": ") + c.Message);
+  }
+  TMacro m;
+  EXPECT_EQ(m.Run("STRING S\nS = FORMATVAL(\"%8.3f\", 1.5)"), "run 302");
+  EXPECT_EQ(m.Message(),
+            " Run time error :302  IP:0002   Line:0002.  Invalid parameter: the number pattern \"%8.3f\" of FORMATVAL "
+            "places no digit: 0 and # place them (\"0.000\" gives three decimals)");
+}
+
 }  // namespace

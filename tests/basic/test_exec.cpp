@@ -78,7 +78,8 @@ TEST(Executor, ZeroStepRunsIntoTheCycleLimit) {
 TEST(Executor, InvalidDatesEndTheRunWithAnError) {
   TMacro m;
   EXPECT_EQ(m.Run("DATE D\nD = ENCODEDATE(2023, 2, 29)\nOUT(1)"), "run 302");
-  EXPECT_EQ(m.Message(), " Run time error :302  IP:0003   Line:0002.  Invalid parameter");
+  EXPECT_EQ(m.Message(),
+            " Run time error :302  IP:0003   Line:0002.  Invalid parameter: Invalid argument to date encode");
   EXPECT_EQ(m.Run("DATE D\nD = STRTODATE(\"31/02/2023\")"), "run 302");
   EXPECT_EQ(m.Run("DATE D\nD = STRTODATE(\"tomorrow\")"), "run 302");
   EXPECT_EQ(m.Run("DATE D\nD = ENCODEDATE(9999, 12, 31) + 1"), "run 301");

@@ -291,11 +291,14 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
     }
   }
 
-  // The phase's name wins over the structural formula, quoted or not.
-  const std::string named = "data_x\n_chemical_formula_structural 'Pb S O4'\n_pd_phase_name 'lead sulphate'\n";
-  TPhase phase;
-  ASSERT_TRUE(ReadCifFile(Write("n.cif", named + kOneAtom), phase));
-  EXPECT_EQ(phase.Title, "lead sulphate");
+  // The structural formula wins over the phase's name, which stands in
+  // without it, in either order.
+  for (const std::string named : {"data_x\n_chemical_formula_structural 'Pb S O4'\n_pd_phase_name 'lead sulphate'\n",
+                                  "data_x\n_pd_phase_name 'lead sulphate'\n_chemical_formula_structural 'Pb S O4'\n"}) {
+    TPhase phase;
+    ASSERT_TRUE(ReadCifFile(Write("n.cif", named + kOneAtom), phase));
+    EXPECT_EQ(phase.Title, "Pb S O4");
+  }
 }
 
 TEST_F(StructureFiles, CifItems) {
@@ -416,7 +419,10 @@ const char* const kFluorite =
 // A CIF cut short is refused, naming what it lacks, and leaves the phase as
 // it was; read whole it gives the phase its cell, space group and atoms. A
 // cut exactly at the end of an atom row cannot be told from a file that ends
-// there: the rows before it are read, and nothing else differs.
+// there: the rows before it are read, and nothing else differs. Nor can a
+// cut at a line end after the cell and space group and before the atom-site
+// loop: the phase takes them, and is told that no atoms were read; a cut
+// inside a loop is refused.
 TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
   const std::string whole = kFluorite;
   const std::string name = Dir.File("cut.cif");
@@ -435,8 +441,8 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
        "Invalid CIF file: line 4: the file ends inside _cell_length_b (no line end after it)."},
       {"inside the space group", at("_symmetry_space_group") + 36,
        "Invalid CIF file: line 10: the file ends inside _symmetry_space_group_name_H-M (no line end after it)."},
-      {"after the space group", at("loop_"), none + "an atom-site loop."},
       {"inside the symmetry operations", at("'-x, y, -z'") + 5, none + "an atom-site loop."},
+      {"inside the symmetry loop's header", at("_symmetry_equiv_pos_as_xyz") + 27, none + "an atom-site loop."},
       {"inside the atom-site loop's header", at("_atom_site_fract_y") + 10,
        "Invalid CIF file: the file ends inside the header of the atom-site loop of line 17."},
       {"after the atom-site loop's header", at("Ca1 Ca"), none + "rows in the atom-site loop of line 17."},
@@ -460,8 +466,14 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
   EXPECT_EQ(read.SpaceGroup, "F m -3 m");
   EXPECT_FLOAT_EQ(read.Atom(TAtomNo(2))->X, 0.25f);
   // Every place of a cut: refused with the phase as it was, or read as the
-  // whole file is; fewer atoms only at the end of the first atom's row.
+  // whole file is; fewer atoms only at the end of the first atom's row, none
+  // (said so) at a line end between the space group and the atom-site loop.
   const size_t firstRowEnd = at("F1 F");
+  const std::string noAtoms =
+      FileReportText("cut.cif", name +
+                                    " holds no atom sites: the phase takes its cell, Z and space group, and no "
+                                    "atoms were read.");
+  int cellOnly = 0;
   for (size_t cut = 0; cut < whole.size(); ++cut) {
     TPhase phase;
     phase.Title = "Before";
@@ -473,16 +485,19 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
       EXPECT_EQ(phase.AtomCount(), 0) << "cut at " << cut;
       continue;
     }
-    EXPECT_EQ(Dialogs.Texts(), Texts{}) << "cut at " << cut;
+    const bool atoms = cut >= firstRowEnd;
+    EXPECT_EQ(Dialogs.Texts(), atoms ? Texts{} : Texts{noAtoms}) << "cut at " << cut;
+    cellOnly += !atoms;
     EXPECT_EQ(phase.Title, read.Title) << "cut at " << cut;
     EXPECT_EQ(phase.SpaceGroup, read.SpaceGroup) << "cut at " << cut;
     for (const auto k : ParamTypes(ppA, ppGamma)) EXPECT_FLOAT_EQ(*phase.Value(k), *read.Value(k)) << "cut at " << cut;
     EXPECT_EQ(phase.Z, read.Z) << "cut at " << cut;
-    ASSERT_EQ(phase.AtomCount(), cut == firstRowEnd ? 1 : 2) << "cut at " << cut;
+    ASSERT_EQ(phase.AtomCount(), !atoms ? 0 : cut == firstRowEnd ? 1 : 2) << "cut at " << cut;
     for (const TAtomNo a : phase.AtomNumbers())
       for (float TAtom::*v : {&TAtom::X, &TAtom::Y, &TAtom::Z, &TAtom::N})
         EXPECT_EQ(phase.Atom(a)->*v, read.Atom(a)->*v) << "cut at " << cut << ", atom " << a;
   }
+  EXPECT_EQ(cellOnly, 5) << "before the symmetry loop and after each of its four rows";
 }
 
 TEST_F(StructureFiles, BadCifFilesLeaveThePhase) {

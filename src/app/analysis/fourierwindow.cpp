@@ -223,6 +223,17 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   for (TChartAxis* a :
        {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
     a->SetIncrement(8);
+  // Fitted as each drawing has laid the chart out, before its axes are
+  // drawn: the labels' place counts in the same drawing, the depth in the
+  // next.
+  ChartFourier->OnBeforeDrawAxes = [this](TObject*) { FitMapToChart(); };
+  FRefit = new TTimer(this);
+  FRefit->SetEnabled(false);
+  FRefit->SetInterval(1);
+  FRefit->SetOnTimer([this](TObject*) {
+    FRefit->SetEnabled(false);
+    ChartFourier->Invalidate();
+  });
   ChartFourier->OnGetAxisLabel = [this](TChartAxis* a, TChartSeries* s, int i, std::string& t) {
     ChartFourierGetAxisLabel(a, s, i, t);
   };
@@ -272,6 +283,34 @@ void TFormPlotFourier::PlaceChart() {
   ChartFourier->SetBounds((MapHolder->ClientWidth() - width) / 2, 0, width, height);
 }
 
+void TFormPlotFourier::FitMapToChart() {
+  if (!ChartFourier->View3D()) return;
+  TChartAxis* across = ChartFourier->BottomAxis();
+  const int width = std::abs(across->EndPixel - across->StartPixel), depth = ChartFourier->DepthWidth();
+  if (width <= 0 || depth <= 0) return;
+  // The depth is set before the axes' labels take their room from the width:
+  // the 3D percent makes up the difference. A point of it moves the depth by
+  // a few pixels; a smaller difference is as square as the map gets.
+  const int percent = ChartFourier->Chart3DPercent();
+  bool changed = false;
+  if (std::abs(depth - width) > std::max(1, depth / percent)) {
+    const int fitted = std::clamp(static_cast<int>(std::lround(percent * static_cast<double>(width) / depth)), 1, 100);
+    changed = fitted != percent;
+    if (changed) ChartFourier->SetChart3DPercent(fitted);
+  }
+  // Seen from above, the x axis runs down the map's side with its labels
+  // centred on its line: it stands off the map by half the widest label.
+  const TView3DOptions* view = ChartFourier->View3DOptions();
+  double z = 0;
+  if (view->Rotation() == 270 && view->Elevation() == 270) z = -100.0 * (across->WidestLabelWidth() / 2 + 4) / depth;
+  if (std::abs(across->ZPosition() - z) > 0.5) {
+    across->SetZPosition(z);
+    changed = true;
+  }
+  // A drawing under way takes no other: the chart is drawn again once it is done.
+  if (changed) FRefit->SetEnabled(true);
+}
+
 TContourSeries* TFormPlotFourier::MakeContour() {
   auto* s = new TContourSeries(this);
   s->SetTitle("Series1");
@@ -282,6 +321,9 @@ TContourSeries* TFormPlotFourier::MakeContour() {
   s->SetUsePalette(true);
   s->SetUseColorRange(false);
   s->SetValueFormat("###0.00");
+  // Five slots of depth at the chart's 3D percent (at most 20 % of the width
+  // each) make the map as deep as it is wide.
+  s->SetTimesZOrder(kMapDepthSlots - 1);
   s->SetParentChart(ChartFourier);
   return s;
 }
@@ -294,6 +336,7 @@ TSurfaceSeries* TFormPlotFourier::MakeSurface() {
   s->SetUsePalette(true);
   s->SetUseColorRange(false);
   s->SetActive(false);
+  s->SetTimesZOrder(kMapDepthSlots - 1);
   s->SetParentChart(ChartFourier);
   return s;
 }

@@ -89,6 +89,8 @@ public:
   // The widest the chart may be for its height: about the shape it has at
   // the window's designed size, where the whole map shows.
   static constexpr double kMapAspect = 1.3;
+  // The slots of depth the map's series take (see FitMapToChart).
+  static constexpr int kMapDepthSlots = 5;
   TChart* ChartFourier;
   TSeriesLink<TContourSeries> Series1;
   TSeriesLink<TSurfaceSeries> Series2;
@@ -131,6 +133,11 @@ private:
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
   void PlaceChart();
+  // In each drawing: the map as deep as it is wide, and, seen from above,
+  // the labels down its side beside it rather than on it.
+  void FitMapToChart();
+  // Draws the chart again after a drawing changed the fit.
+  TTimer* FRefit = nullptr;
   void ChartFourierGetAxisLabel(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText);
   void EnableCalculate(TObject* Sender);
   void SetAxis(int Axis);

@@ -499,9 +499,16 @@ bool TPhaseForm::StorePage(bool Store) {
   if (!Store) return true;
 
   TParameterList& list = Model->Parameters;
+  // The page shows the space group upper-cased, and ties b and c to a
+  // refined a by the lattice class: the one goes into the model only when the
+  // user changed it, the other when the user changed the space group or the
+  // cell, so that an edit undone by hand leaves the model as it was.
+  const TTypedValues changed = TTypedValues::Of(this, RowKeys()).Besides(FShown);
+  bool cellChanged = changed.Holds(SpaceGroupEdit);
+  for (int i = 0; i < 6; ++i) cellChanged = cellChanged || changed.Holds(CellEdit(i)) || changed.Holds(CellBox(i));
   phase->Title = PhaseTitleEdit->Text();
   phase->CalcMethod = leBail ? 1 : 0;
-  phase->SpaceGroup = Utf8Left(UpperCase(SpaceGroupEdit->Text()), 20);
+  if (changed.Holds(SpaceGroupEdit)) phase->SpaceGroup = Utf8Left(UpperCase(SpaceGroupEdit->Text()), 20);
   phase->Z = z;
   phase->A = static_cast<float>(cell[0]);
   phase->B = static_cast<float>(cell[1]);
@@ -516,10 +523,19 @@ bool TPhaseForm::StorePage(bool Store) {
   } else {
     phase->IsoThermal = thermal;
   }
-  list.SetRefined(PhaseParam(p, ppScale), PhaseScaleCheckBox->Checked());
-  list.SetRefined(PhaseParam(p, ppIsoThermal), IsoThermalCheckBox->Checked());
-  for (int i = 0; i < 6; ++i) list.SetRefined(PhaseParam(p, Offset(ppA, i)), CellBox(i)->Checked());
-  if (aCheckBox->Checked()) {
+  // A box shows a value tied to another as refined: stored unchanged it
+  // would refine on its own.
+  const std::pair<TCheckBox*, TPhaseParam> boxes[] = {{PhaseScaleCheckBox, ppScale},
+                                                      {IsoThermalCheckBox, ppIsoThermal},
+                                                      {CellBox(0), ppA},
+                                                      {CellBox(1), ppB},
+                                                      {CellBox(2), ppC},
+                                                      {CellBox(3), ppAlpha},
+                                                      {CellBox(4), ppBeta},
+                                                      {CellBox(5), ppGamma}};
+  for (const auto& [box, type] : boxes)
+    if (changed.Holds(box)) list.SetRefined(PhaseParam(p, type), box->Checked());
+  if (aCheckBox->Checked() && cellChanged) {
     auto tieToA = [&](TPhaseParam t) {
       list.AddConstraint(TParameter(PhaseParam(p, ppA), 1), TParameter(PhaseParam(p, t), 1));
     };

@@ -202,11 +202,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TabControlSampleHist->OnChange = [this](TObject*) { TabChange(true); };
   TabControlSamplePhase->OnChange = [this](TObject*) { TabChange(false); };
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-  // Cancel drops what the page holds: nothing is left to ask about.
-  Button2->OnClick = [this](TObject*) {
-    FDirty = false;
-    Close();
-  };
+  // Cancel closes through the close question: what the page holds is kept,
+  // dropped or left open as the answer says.
+  Button2->OnClick = [this](TObject*) { Close(); };
   Button3->OnClick = [this](TObject*) { ShowNoHelp(this); };
   Button4->OnClick = [this](TObject* s) { Button4Click(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
@@ -524,8 +522,11 @@ bool TFormSample::StorePage(bool Store) {
   }
   // What the refinement engine refuses is refused here, naming its field.
   const std::string sample = " of phase " + std::to_string(p) + " in histogram " + std::to_string(h);
-  if (const std::string why = PreferredOrientationRefusal(s.PO, s.POH, s.POK, s.POL); !why.empty())
-    f.Refuse("PO Value" + sample + ": " + why + ", or 1 for none; the refinement engine refuses it so.",
+  const bool refinedPO = POCheckBox->Checked();
+  if (const std::string why = PreferredOrientationRefusal(s.PO, s.POH, s.POK, s.POL, refinedPO); !why.empty())
+    f.Refuse("PO Value" + sample + ": " + why +
+                 (refinedPO && s.PO > 0 ? "; give it one, or do not refine it: without one the refinement fails."
+                                        : ", or 1 for none; the refinement engine refuses it so."),
              {s.PO > 0 ? POHEdit : POEdit});
   if (const std::string why = AsymmetryRefusal(profile, s.Asym1, s.Asym2); !why.empty())
     f.Refuse("Asymmetry" + sample + ": " + why + " with the profile " + TrimText(ProfileName(profile)) +

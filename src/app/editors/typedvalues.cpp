@@ -89,6 +89,10 @@ bool TTypedValues::Empty() const {
   return FValues.empty() && std::none_of(FRows.begin(), FRows.end(), [](const TGridRows& g) { return g.Changed; });
 }
 
+bool TTypedValues::Holds(const TControl* Control) const {
+  return std::any_of(FValues.begin(), FValues.end(), [&](const TValue& v) { return v.Control == Control; });
+}
+
 void TTypedValues::Apply() const {
   for (const TGridRows& g : FRows) {
     if (!g.Changed) continue;

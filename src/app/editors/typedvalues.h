@@ -37,6 +37,8 @@ public:
   // control, or the cell of the row of its key, it came from.
   void Apply() const;
   bool Empty() const;
+  // Whether a value of the control (a box, or any cell of a grid) is among these.
+  bool Holds(const TControl* Control) const;
 
 private:
   struct TValue {

@@ -83,9 +83,7 @@ public:
     if (FormGraph) FormGraph->SetTag(tag);
   }
   void AddPointSeries() override {
-    if (!FormGraph) return;
-    auto* series = new TPointSeries(FormGraph);
-    series->SetParentChart(FormGraph->Chart1);
+    if (FormGraph) FormGraph->AddPointSeries();
   }
   void ShowWindow() override {
     if (FormGraph) FormGraph->Show();
@@ -591,13 +589,17 @@ void TFormZelvora::actPrintExecute(TObject*) {
 }
 
 void TFormZelvora::actPrintPreviewExecute(TObject*) {
+  // No preview is opened from here: the chart used last comes to the front,
+  // where its window's own File menu previews the page.
   if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget(this))) {
+    if (TCustomForm* window = chart->GetParentForm()) window->Show();
     FocusControl(chart);
     return;
   }
   ShowMessage(
-      "There is no chart to preview: Print Preview takes the chart of the plot window used last. Open a "
-      "plot (a data file, the refinement's plot, Plot Fourier or Plot RDF) and click its chart first.");
+      "There is no chart to bring to the front: Print Preview here brings the chart of the plot window used "
+      "last to the front, and that window's own File menu previews its page. Open a plot (a data file, the "
+      "refinement's plot, Plot Fourier or Plot RDF) and preview it from its File menu.");
 }
 
 void TFormZelvora::actPageSetupExecute(TObject*) { PrinterSetupDialog1->Execute(); }
@@ -747,10 +749,13 @@ void TFormZelvora::ShowEngineFile(TEditForm*& window, const std::string& emptyCa
                                   const std::string& captionPrefix, const std::string& what) {
   TEditForm* w = ViewWindow(window, emptyCaption);
   w->SetMode(TEditForm::emPlainText);
-  // Only the files of a run of the model open now: another model's, left
-  // from an earlier run, are not this one's.
+  // Only the files of the model open now: those of its run, else those an
+  // earlier refinement of its file left beside it (named as the file is);
+  // another model's run, left from before, is not this one's.
   const bool ofThisModel = Refinement && !Refinement->RunInputFile.empty() && Refinement->RunInputFile == InputFileName;
-  const std::string base = ofThisModel ? Refinement->BaseName : std::string();
+  std::string base = ofThisModel ? Refinement->BaseName : std::string();
+  if ((base.empty() || !FileReadable(base + extension)) && !InputFileName.empty())
+    base = WithoutExtension(InputFileName);
   const std::string file = base.empty() ? std::string() : base + extension;
   if (!file.empty() && FileReadable(file) && w->LoadFile(file)) {
     w->SetMode(TEditForm::emViewing);

@@ -272,6 +272,7 @@ void TRefineForm::SetButtons(TRunButtons State) {
                              {TRunButtons::CycleRunning, Disabled, false, false, false, true},
                              {TRunButtons::Stepped, Unchanged, true, true, true, false},
                              {TRunButtons::Waiting, Enabled, false, false, false, false},
+                             {TRunButtons::Busy, Disabled, false, false, false, false},
                              {TRunButtons::Ended, Enabled, true, false, true, false}};
   const Row* found = std::find_if(std::begin(rows), std::end(rows), [State](const Row& r) { return r.State == State; });
   if (found == std::end(rows)) return;

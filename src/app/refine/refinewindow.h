@@ -33,6 +33,7 @@ enum class TRunButtons : int {
   CycleRunning = 2,  // boxes off, only Stop (in Step's place)
   Stepped = 3,       // boxes unchanged, Start, Step, Finish: steps done, more possible
   Waiting = 4,       // boxes on, no button: no input, or starting / finishing
+  Busy = 5,          // boxes off, no button
   Ended = 6          // boxes on, Start and Finish: converged or stopped
 };
 

@@ -276,6 +276,23 @@ void MacroFindFiles(TSBCodeList& l, TSBResultCell& r) {
 
 bool RunOpen(int state) { return state >= rsStarted && state <= rsConverged; }
 
+// Host functions reach the program's engine binding only through the two
+// functions below (the house check macro_runs keeps it so): what a run gave
+// is read only from a run of the model open now.
+
+// The run of the open model: nothing without a binding or a model, or when
+// the binding's run was started on another model or on this one before it
+// was read anew (by OPENRIETVELD, REFINEFILE, File > New or Close since): its
+// values, fits and pattern are not this model's. Functions then answer as
+// without a binding.
+TRefine* RunOfOpenModel() { return ::Refinement && ::Refinement->RunIsOf(Model) ? ::Refinement : nullptr; }
+
+// The binding set up for the next start, made when `make` and there is none.
+TRefine* BindingToSetUp(bool make) {
+  if (!::Refinement && make) ::Refinement = new TRefine();
+  return ::Refinement;
+}
+
 void SetLimits(TRefine& refine) {
   refine.IDSZ = IDSZ;
   refine.IRS = IRS;
@@ -309,24 +326,24 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
   // refined model here, not over a file an earlier OPENRIETVELD named.
   State().InputName = name;
   State().DataName.clear();
-  if (!Refinement) Refinement = new TRefine();
-  SetLimits(*Refinement);
-  Refinement->BaseName = name;
-  Refinement->RunInputFile = InputFileName;
-  Refinement->DataFileName = name;
-  Refinement->Model = Model;
+  TRefine& run = *BindingToSetUp(true);
+  SetLimits(run);
+  run.BaseName = name;
+  run.RunInputFile = InputFileName;
+  run.DataFileName = name;
+  run.Model = Model;
   // The script learns of engine errors from the code it gets back; a message box would halt it unattended.
-  Refinement->Messages = false;
-  Refinement->StartRefinement();
-  if (Refinement->LastError == 0) {
-    while (Refinement->CycleCount() < Model->Cycles) {
-      Refinement->RunCycle();
-      if (Refinement->LastError != 0 || Refinement->State() == rsConverged) break;
+  run.Messages = false;
+  run.StartRefinement();
+  if (run.LastError == 0) {
+    while (run.CycleCount() < Model->Cycles) {
+      run.RunCycle();
+      if (run.LastError != 0 || run.State() == rsConverged) break;
     }
-    if (Refinement->LastError == 0) Refinement->FinishRefinement(true);
+    if (run.LastError == 0) run.FinishRefinement(true);
   }
-  Refinement->Messages = true;
-  ScriptErrorCode = SetResultInt(Refinement->LastError, r);
+  run.Messages = true;
+  ScriptErrorCode = SetResultInt(run.LastError, r);
 }
 
 void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
@@ -366,53 +383,53 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
     return;
   }
   TMacroState& s = State();
-  if (!Refinement) Refinement = new TRefine();
-  SetLimits(*Refinement);
-  Refinement->BaseName = s.InputName;
-  Refinement->RunInputFile = ExtractFileExt(s.InputName).empty() ? s.InputName + ".inp" : s.InputName;
+  TRefine& run = *BindingToSetUp(true);
+  SetLimits(run);
+  run.BaseName = s.InputName;
+  run.RunInputFile = ExtractFileExt(s.InputName).empty() ? s.InputName + ".inp" : s.InputName;
   // The data file SETDATAFILE named; else, with "Automatically assign
   // datafile name", the model's own beside its file, as the refinement
   // window takes it (the engine adds the data format's extension), whatever
   // extension OPENRIETVELD was given.
   std::string data = s.DataName;
-  if (data.empty())
-    data = AssignDatafile && !s.InputName.empty() ? WithoutExtension(Refinement->RunInputFile) : s.InputName;
-  Refinement->DataFileName = data;
-  Refinement->Model = Model;
-  const bool messages = Refinement->Messages;
-  Refinement->Messages = false;
-  Refinement->StartRefinement();
-  Refinement->Messages = messages;
-  ScriptErrorCode = SetResultInt(Refinement->LastError, r);
+  if (data.empty()) data = AssignDatafile && !s.InputName.empty() ? WithoutExtension(run.RunInputFile) : s.InputName;
+  run.DataFileName = data;
+  run.Model = Model;
+  const bool messages = run.Messages;
+  run.Messages = false;
+  run.StartRefinement();
+  run.Messages = messages;
+  ScriptErrorCode = SetResultInt(run.LastError, r);
 }
 
 void MacroStepRietveld(TSBCodeList& l, TSBResultCell& r) {
-  if (!IsInteger(l, 0) || !Model || !Model->Loaded || !Refinement) {
+  TRefine* run = Model && Model->Loaded ? RunOfOpenModel() : nullptr;
+  if (!IsInteger(l, 0) || !run) {
     ScriptErrorCode = SetResultInt(mcRefused, r);
     return;
   }
-  SetLimits(*Refinement);
+  SetLimits(*run);
   // Cycles need a run that started and has not been finished.
-  if (Refinement->LastError != 0 || !RunOpen(Refinement->State())) {
+  if (run->LastError != 0 || !RunOpen(run->State())) {
     ScriptErrorCode = SetResultInt(mcRefused, r);
     return;
   }
   const int n = std::max(GetArgInt(l, 0), 1);
-  const bool messages = Refinement->Messages;
-  Refinement->Messages = false;
+  const bool messages = run->Messages;
+  run->Messages = false;
   for (int i = 0; i < n; ++i) {
-    Refinement->RunCycle();
-    if (Refinement->LastError != 0 || Refinement->State() == rsConverged) break;
+    run->RunCycle();
+    if (run->LastError != 0 || run->State() == rsConverged) break;
   }
-  Refinement->Messages = messages;
-  ScriptErrorCode = SetResultInt(Refinement->LastError, r);
+  run->Messages = messages;
+  ScriptErrorCode = SetResultInt(run->LastError, r);
 }
 
 void MacroEndRietveld(TSBCodeList&, TSBResultCell& r) {
   int result = 0;
-  if (Model && Model->Loaded && Refinement) {
-    result = Refinement->LastError;
-    if (result == 0 && RunOpen(Refinement->State())) Refinement->FinishRefinement(true);
+  if (TRefine* run = Model && Model->Loaded ? RunOfOpenModel() : nullptr) {
+    result = run->LastError;
+    if (result == 0 && RunOpen(run->State())) run->FinishRefinement(true);
   }
   ScriptErrorCode = SetResultInt(result, r);
 }
@@ -445,14 +462,10 @@ void MacroSaveRietveld(TSBCodeList& l, TSBResultCell& r) {
   SetResultInt(written ? mcOk : mcRefused, r);
 }
 
-int ModelHistograms() {
-  const TRietveld* m = Refinement && Refinement->Model ? Refinement->Model : Model;
-  return m ? m->HistogramCount() : 0;
-}
-
 void MacroGetFit(TSBCodeList& l, TSBResultCell& r) {
   const int h = GetArgInt(l, 0);
-  SetResultSingle(Refinement && IsInteger(l, 0) && h >= 1 && h <= ModelHistograms() ? Refinement->GetChi2(h) : 0.0f, r);
+  TRefine* run = RunOfOpenModel();
+  SetResultSingle(run && IsInteger(l, 0) && h >= 1 && h <= Model->HistogramCount() ? run->GetChi2(h) : 0.0f, r);
 }
 
 void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
@@ -460,8 +473,8 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
   // Only the updated model a run of the model there is now wrote at its
   // end: one left by an earlier run (of another model, or of this one before
   // a start that failed or was refused) would replace it.
-  if (Model && Refinement && (Refinement->State() == rsIdle || Refinement->State() == rsConverged) &&
-      Refinement->RunIsOf(Model) && Refinement->UpdateWritten()) {
+  TRefine* run = RunOfOpenModel();
+  if (run && (run->State() == rsIdle || run->State() == rsConverged) && run->UpdateWritten()) {
     // The name as OPENRIETVELD got it, with ".inp" added (run.inp gives
     // run.inp.inp, and the file opened stays as it was).
     const std::string name = State().InputName;
@@ -471,10 +484,10 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     // refined model replaces the one the model windows show, whose typed
     // values are asked about first.
     if (!name.empty() && MainHoldModelWindows()) {
-      const bool read = ReadModelSafely(Refinement->BaseName + ".upd");
+      const bool read = ReadModelSafely(run->BaseName + ".upd");
       // The refined model is the run's own; the values typed into the model
       // windows go over it (or into the model kept, when it was not read).
-      if (read) Refinement->UpdatedModelRead();
+      if (read) run->UpdatedModelRead();
       MainPutHeldModelWindows();
       if (read) {
         try {
@@ -493,22 +506,25 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
 
 void MacroPlotRietveld(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   SetResultInt(0, r);
-  if (!Refinement || Refinement->State() == rsNew || !IsInteger(l, 0) || !Refinement->Model) return;
+  TRefine* run = RunOfOpenModel();
+  if (!run || run->State() == rsNew || !IsInteger(l, 0)) return;
   // A start that failed left no pattern: an empty chart is no plot of it.
-  if (!Refinement->IsLoaded()) {
+  if (!run->IsLoaded()) {
     SetResultInt(mcRefused, r);
     return;
   }
   int h = GetArgInt(l, 0);
-  if (h > Refinement->Model->HistogramCount() || h <= 0) h = 1;
+  if (h > Model->HistogramCount() || h <= 0) h = 1;
   if (!RefinePlotData) RefinePlotData = new TPlotData();
-  Refinement->GetPlot(*RefinePlotData, h);
+  run->GetPlot(*RefinePlotData, h);
   // The pattern and its histogram change together, before other work runs.
-  RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(THistogramNo::Of(h)));
+  RefinePlotData->SetHistogramRef(Model->Histogram(THistogramNo::Of(h)));
   ProcessMessages();
-  if (!Refinement || !RefinePlotData) return;
+  // Work done meanwhile may have closed or replaced the model, or freed the plot.
+  run = RunOfOpenModel();
+  if (!run || !RefinePlotData) return;
   // The caption names the file the run is of.
-  if (hooks.Views && hooks.Views->ShowPlot) hooks.Views->ShowPlot(*RefinePlotData, h, Refinement->RunInputFile);
+  if (hooks.Views && hooks.Views->ShowPlot) hooks.Views->ShowPlot(*RefinePlotData, h, run->RunInputFile);
 }
 
 void MacroPlot(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
@@ -573,8 +589,9 @@ void MacroCopyFile(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
 void MacroMoveFile(TSBCodeList&, TSBResultCell& r) { SetResultInt(mcRefused, r); }
 
 void MacroGetParameter(TSBCodeList& l, TSBResultCell& r) {
-  const auto address = Refinement && IsInteger(l, 0) ? ArgAddress(l, TMacroAddressOrder::Engine) : std::nullopt;
-  SetResultSingle(address ? Refinement->GetParameterValue(*address) : 0.0f, r);
+  TRefine* run = RunOfOpenModel();
+  const auto address = run && IsInteger(l, 0) ? ArgAddress(l, TMacroAddressOrder::Engine) : std::nullopt;
+  SetResultSingle(address ? run->GetParameterValue(*address) : 0.0f, r);
 }
 
 void MacroGetValue(TSBCodeList& l, TSBResultCell& r) {
@@ -583,17 +600,15 @@ void MacroGetValue(TSBCodeList& l, TSBResultCell& r) {
 }
 
 void MacroSetParameter(TSBCodeList& l, TSBResultCell& r) {
-  if (!Refinement || !IsInteger(l, 0)) {
+  TRefine* run = RunOfOpenModel();
+  if (!run || !IsInteger(l, 0)) {
     SetResultInt(0, r);
     return;
   }
   // Numbers that name no value get the engine's answer to them: 1, or
   // the binding's when there is no engine to ask.
   const auto address = ArgAddress(l, TMacroAddressOrder::Engine);
-  SetResultInt(address                  ? Refinement->SetParameterValue(*address, GetArgSingle(l, 4))
-               : Refinement->IsLoaded() ? 1
-                                        : reNotLoaded,
-               r);
+  SetResultInt(address ? run->SetParameterValue(*address, GetArgSingle(l, 4)) : run->IsLoaded() ? 1 : reNotLoaded, r);
 }
 
 void MacroSetValue(TSBCodeList& l, TSBResultCell& r) {
@@ -621,8 +636,9 @@ void MacroSetDataFile(TSBCodeList& l, TSBResultCell& r) {
     return;
   }
   State().DataName = GetArgString(l, 0);
-  if (Refinement) Refinement->DataFileName = State().DataName;
-  SetResultInt(Refinement ? mcOk : mcRefused, r);
+  TRefine* binding = BindingToSetUp(false);
+  if (binding) binding->DataFileName = State().DataName;
+  SetResultInt(binding ? mcOk : mcRefused, r);
 }
 
 void MacroExecute(TSBCodeList& l, TSBResultCell&, TMacroHooks& h) { Launch(h.ExFileNoWait, l); }

@@ -77,8 +77,7 @@ void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<doub
   TColor colour = static_cast<TColor>(16711680);  // blue
   // With every series deleted in the chart editor the plot starts afresh.
   if (Tag() == 0 || Chart1->NumberOfSeries() == 0) {
-    auto* series = new TPointSeries(this);
-    series->SetParentChart(Chart1);
+    AddPointSeries();
     SetTag(1);
     colour = clRed;
   }
@@ -91,6 +90,21 @@ void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<doub
   const TValueListGrowStepFor growStep(count);
   for (long long i = 0; i < count; ++i)
     first->AddXYPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)], "", colour);
+}
+
+TChartSeries* TFormGraph::AddPointSeries() {
+  auto* series = new TPointSeries(this);
+  series->SetName(UniqueSeriesName(this));
+  series->SetParentChart(Chart1);
+  // The points at the ends of the data show whole, not cut by the edge of
+  // the axes: the scales leave them the room of a symbol and its border.
+  const TSeriesPointer* p = series->Pointer();
+  const int room = std::max(p->HorizSize(), p->VertSize()) + 2;
+  for (TChartAxis* axis : {Chart1->BottomAxis(), Chart1->LeftAxis()}) {
+    axis->SetMinimumOffset(std::max(axis->MinimumOffset(), room));
+    axis->SetMaximumOffset(std::max(axis->MaximumOffset(), room));
+  }
+  return series;
 }
 
 void TFormGraph::FormClose(TObject*, TCloseAction& Action) {

@@ -22,6 +22,10 @@ public:
   // shows; the chart's first series is emptied and gets (x[i], y[i]) for
   // i = 0 .. n while both arrays hold element i.
   void PlotPoints(const std::vector<double>& X, const std::vector<double>& Y, int N);
+  // A point series added to the chart, named as no other component of the
+  // window is (Series1, Series2, ...), so that the chart editor and the
+  // chart files tell it apart from the series there already are.
+  TChartSeries* AddPointSeries();
 
   TChart* Chart1;
   TTBDock* TBDock1;

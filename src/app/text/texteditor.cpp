@@ -392,6 +392,14 @@ bool TEditForm::SaveText(const std::string& fileName) {
 }
 
 bool TEditForm::ConfirmOverwrite(const std::string& fileName) {
+  // A file the save will refuse (a read-only one, another user's link) is
+  // refused now: asking whether to overwrite it would promise what cannot be.
+  try {
+    CheckSaveTarget(fileName);
+  } catch (const EInOutError& e) {
+    ShowMessage(e.Message());
+    return false;
+  }
   if (!FileExists(fileName)) return true;
   return MessageDlg(Format("OK to overwrite %s", {fileName}), mtConfirmation, {mbYes, mbNo}) == mrYes;
 }

@@ -180,11 +180,18 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   ChartGridNavigator1->SetGrid(ChartGrid1);
   // The help file's topics; a control without one takes its parent's.
   SetHelpContext(726);
-  const std::pair<TControl*, int> topics[] = {
-      {SubPage, 726},       {TabTitle, 527},     {TabPanel, 371},         {TabPaging, 364},
-      {TabWalls, 347},      {TabData, 1473},     {BAddSeries, 33},        {BDeleteSeries, 405},
-      {BRenameSeries, 651}, {BCloneSeries, 780}, {BChangeTypeSeries, 32}, {ChartGridNavigator1, 1924}};
-  for (const auto& [control, topic] : topics) control->SetHelpContext(topic);
+  SetHelpTopics({{SubPage, 726},
+                 {TabTitle, 527},
+                 {TabPanel, 371},
+                 {TabPaging, 364},
+                 {TabWalls, 347},
+                 {TabData, 1473},
+                 {BAddSeries, 33},
+                 {BDeleteSeries, 405},
+                 {BRenameSeries, 651},
+                 {BCloneSeries, 780},
+                 {BChangeTypeSeries, 32},
+                 {ChartGridNavigator1, 1924}});
   PopupData = new TTBPopupMenu(this);
   PopupData->SetName("PopupData");
   auto item = [this](const char* Name, const char* Caption, void (TChartEditForm::*Handler)(TObject*)) {
@@ -223,6 +230,14 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   Tree->OnEditing = [this](TObject* s, TTreeNode* n, bool& a) { TreeEditing(s, n, a); };
   BClose->OnClick = [this](TObject* s) { BCloseClick(s); };
   ButtonHelp->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
+  // F1 is the window's to answer wherever the focus is: the editor runs
+  // modally, so no other window's Help command hears it.
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) {
+    if (Key != VK_F1 || Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return;
+    Key = 0;
+    HelpKeyPressed();
+  };
   BMoveUP->OnClick = [this](TObject* s) { BMoveUPClick(s); };
   BMoveDown->OnClick = [this](TObject* s) { BMoveDownClick(s); };
   BAddSeries->OnClick = [this](TObject* s) { BAddSeriesClick(s); };
@@ -381,6 +396,16 @@ void TChartEditForm::WndProc(TMessage& Message) {
     return;
   }
   TForm::WndProc(Message);
+}
+
+void TChartEditForm::HelpKeyPressed() {
+  if (FHelpFile.empty()) {
+    ButtonHelpClick(this);
+    return;
+  }
+  int context = 0;
+  for (TControl* c = ActiveControl(); c && context == 0; c = c->Parent()) context = c->HelpContext();
+  ShowHelpContext(context != 0 ? context : HelpContext(), false);
 }
 
 void TChartEditForm::ButtonHelpClick(TObject*) {

@@ -105,6 +105,9 @@ public:
   // The help message (the caption's help icon) opens the topic of the
   // control under the mouse.
   void WndProc(TMessage& Message) override;
+  // F1: the topic of the control that has the focus (or of its nearest
+  // parent that has one); without a help file, the Help button's answer.
+  void HelpKeyPressed();
 
   // ---- Controls ----
   TTreeView* Tree = nullptr;

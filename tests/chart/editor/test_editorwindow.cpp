@@ -229,7 +229,7 @@ TEST_F(EditorWindow, HelpButtonWithTheOption) {
     if (reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\Help", false)) reg.DeleteValue("GrafUser7.hlp");
   }
   // No help installed: the button stays and says so, as the program's
-  // windows do; no help icon.
+  // windows do; no help icon. F1, wherever the focus is, answers alike.
   editor.Options = DefaultEditorOptions;
   bool shown = false, icon = true;
   TDialogResponder messages;
@@ -238,13 +238,17 @@ TEST_F(EditorWindow, HelpButtonWithTheOption) {
     shown = form->ButtonHelp->Visible();
     icon = form->BorderIcons().Contains(biHelp);
     form->ButtonHelp->Click();
+    for (TWinControl* focus : std::initializer_list<TWinControl*>{form->BClose, form->LBSeries}) {
+      focus->SetFocus();
+      guitest::Key(focus, VK_F1);
+    }
   };
   guitest::TModalResponder answer;
   answer.Answer(mrCancel);
   editor.ShowEditor();
   EXPECT_TRUE(shown);
   EXPECT_FALSE(icon);
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"No help is installed for the chart editor."});
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>(3, "No help is installed for the chart editor."));
 }
 
 // The window's controls carry the help file's topics; the help message
@@ -297,6 +301,14 @@ TEST_F(EditorWindow, ControlsCarryTheirHelpTopics) {
         EXPECT_EQ(asked, std::vector<int>{1473});
       }
     }
+    // F1 asks for the topic of the control with the focus, else its parent's.
+    asked.clear();
+    f->MainPage->SetActivePage(f->TabChart);
+    for (TWinControl* focus : std::initializer_list<TWinControl*>{f->BDeleteSeries, f->LBSeries}) {
+      focus->SetFocus();
+      guitest::Key(focus, VK_F1);
+    }
+    EXPECT_EQ(asked, (std::vector<int>{405, 726}));
   });
   SetHelpHook(std::move(saved));
   TRegistry reg;

@@ -7,7 +7,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/core/chart.h"
 #include "chart/core/editor_controls.h"
@@ -18,6 +20,10 @@
 #include "chart/editor/pages/tools_page.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/series/gantt_series.h"
+#include "chart/extra/series_editors/box_plot_series_editor.h"
+#include "chart/extra/series_editors/calendar_series_editor.h"
+#include "chart/extra/tool_editors/annotation_tool_editor.h"
+#include "chart/extra/tool_editors/extra_legend_tool_editor.h"
 #include "chart/extra/tools/extra_legend_tool.h"
 #include "chart/extra/tools/gantt_tool.h"
 #include "chart/extra/tools/grid_transpose_tool.h"
@@ -315,6 +321,45 @@ TEST_F(ToolEditorTest, EveryToolsSettingsShowWholeOnTheToolsPage) {
   EXPECT_EQ(answer.Count(), 1);
   EXPECT_GT(checked, 20);
   forgetSize();
+}
+
+// The editors' controls carry their topics in the help file.
+TEST(EditorHelpTopics, EachControlCarriesItsTopic) {
+  guitest::EnsureGui();
+  const struct {
+    std::function<TForm*()> Make;
+    std::vector<std::pair<const char*, int>> Topics;
+  } editors[] = {
+      {[] { return new TExtraLegendEditor(nullptr); }, {{"Button1", 1845}}},
+      {[] { return new TAnnotationToolEdit(nullptr); },
+       {{"MemoText", 1893},    {"CBTextAlign", 1894}, {"CBCursor", 1895},    {"CBPos", 1892},
+        {"CBCustPos", 1442},   {"ECustLeft", 1461},   {"UDLeft", 1461},      {"ECustTop", 1462},
+        {"UDTop", 1462},       {"CBAutoSize", 1442},  {"ECustWidth", 1461},  {"UDWidth", 1461},
+        {"ECustHeight", 1462}, {"UDHeight", 1462},    {"BCalloutPen", 1896}, {"BCalloutPointer", 1897},
+        {"EX", 1898},          {"EY", 1899},          {"EZ", 1900},          {"EArrowDist", 1901},
+        {"UDArrowDist", 1901}, {"CBHead", 1902},      {"Edit1", 1903},       {"UDHeadSize", 1903}}},
+      {[] { return new TBoxSeriesEditor(nullptr); },
+       {{"EPos", 1382}, {"ELength", 1383}, {"BMedian", 1380}, {"BWhisker", 1384}}},
+      {[] { return new TCalendarSeriesEditor(nullptr); },
+       {{"ButtonPen1", 376},
+        {"CBWeekDays", 1917},
+        {"CBWeekUpper", 1921},
+        {"CBTrailing", 1918},
+        {"CBToday", 1919},
+        {"CBMonths", 1920},
+        {"CBMonthUpper", 1921},
+        {"CBPrevious", 1922},
+        {"CBNext", 1923}}},
+  };
+  for (const auto& e : editors) {
+    std::unique_ptr<TForm> form(e.Make());
+    SCOPED_TRACE(form->ClassName());
+    for (const auto& [name, topic] : e.Topics) {
+      auto* c = dynamic_cast<TControl*>(form->FindComponent(name));
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_EQ(c->HelpContext(), topic) << name;
+    }
+  }
 }
 
 }  // namespace

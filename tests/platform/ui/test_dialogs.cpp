@@ -4,6 +4,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -171,6 +172,63 @@ TEST(CommonDialogs, PlatformFindAndReplaceWindowsStayUpAndPressTheButtons) {
   }
   // The component took its window with it.
   EXPECT_FALSE(WindowShowing("Replace"));
+}
+
+// The window system's save dialog turns Save off for a name longer than the
+// folder takes: a line under its boxes says why, and goes when the name fits.
+TEST(CommonDialogs, PlatformSaveDialogSaysWhyANameTooLongCannotBeSaved) {
+  EnsureGui();
+  TTempDir dir;
+  TCommonDialogScope noCommonDialogs(nullptr);
+  InstallPlatformDialogs();
+  TSaveDialog dialog(nullptr);
+  dialog.Title = "Save the pattern";
+  dialog.FileName = dir.File("pattern.txt");
+  std::string tooLong, fits;
+  bool saveOff = false;
+  QueueCall([&] {
+    EXPECT_TRUE(SetWindowText("Save the pattern", "File name:", std::string(300, 'x') + ".txt"));
+    tooLong = ShownWindowMessage("Save the pattern");
+    saveOff = !PressWindowButton("Save the pattern", "Save");
+    EXPECT_TRUE(SetWindowText("Save the pattern", "File name:", "short.txt"));
+    fits = ShownWindowMessage("Save the pattern");
+    EXPECT_TRUE(PressWindowButton("Save the pattern", "Cancel"));
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(saveOff);
+  EXPECT_EQ(tooLong,
+            "The name is too long to save: the folder takes names of at most 255 characters, and this one has 304. "
+            "Shorten it.");
+  EXPECT_EQ(fits.find("too long"), std::string::npos) << fits;
+}
+
+// The save dialog refuses a read-only file, saying why, before it asks
+// whether to replace it; it stays up for another name.
+TEST(CommonDialogs, PlatformSaveDialogRefusesAReadOnlyFileBeforeAskingToReplaceIt) {
+  EnsureGui();
+  TTempDir dir;
+  const std::string locked = dir.Write("locked.txt", "kept");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  TCommonDialogScope noCommonDialogs(nullptr);
+  InstallPlatformDialogs();
+  TDialogResponder said;
+  TSaveDialog dialog(nullptr);
+  dialog.Title = "Save the text";
+  dialog.Options = {ofOverwritePrompt};
+  dialog.FileName = dir.File("new.txt");
+  bool stayed = false;
+  QueueCall([&] {
+    EXPECT_TRUE(SetWindowText("Save the text", "File name:", locked));
+    EXPECT_TRUE(PressWindowButton("Save the text", "Save"));
+    stayed = WindowShowing("Save the text");
+    EXPECT_TRUE(PressWindowButton("Save the text", "Cancel"));
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(said.Count(), 1u);
+  EXPECT_NE(said.Last().Text.find("Cannot save " + locked + ": the file is read-only"), std::string::npos)
+      << said.Last().Text;
+  EXPECT_EQ(TTempDir::Read(locked), "kept");
 }
 
 // Without a printer the print dialog names a file: the print goes to the

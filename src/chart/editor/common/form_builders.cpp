@@ -29,6 +29,10 @@ TButton* MakeCancelButton(TComponent* Owner, TWinControl* Parent, const char* Na
   return b;
 }
 
+void SetHelpTopics(std::initializer_list<std::pair<TControl*, int>> Topics) {
+  for (const auto& [control, topic] : Topics) control->SetHelpContext(topic);
+}
+
 void FireOnDestroy(TCustomForm* Form) {
   if (!Form->OnDestroy) return;
   TNotifyEvent handler = std::move(Form->OnDestroy);

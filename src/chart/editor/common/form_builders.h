@@ -2,7 +2,9 @@
 // the sizes of the designed forms), and the form chores they share.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/controls.h"
@@ -41,6 +43,9 @@ TButton* MakeCancelButton(TComponent* Owner, TWinControl* Parent, const char* Na
 // A form is "showing" from the moment it is made visible, its OnShow
 // included, until it is hidden.
 inline bool FormShowing(const TCustomForm* Form) { return Form->FormState().Contains(fsVisible); }
+
+// Gives each control its topic in the help file.
+void SetHelpTopics(std::initializer_list<std::pair<TControl*, int>> Topics);
 
 // Runs and clears the form's OnDestroy. A form whose OnDestroy handler uses
 // its own members calls this first in its destructor, while they still

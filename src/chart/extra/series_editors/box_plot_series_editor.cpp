@@ -20,6 +20,7 @@ TBoxSeriesEditor::TBoxSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   Label2 = MakeLabel(this, this, "Label2", 8, 42, "&Length:", ELength);
   BMedian = Make<TButtonPen>(this, this, "BMedian", 144, 6, 89, 25, "&Median...");
   BWhisker = Make<TButtonPen>(this, this, "BWhisker", 144, 36, 89, 25, "&Whisker...");
+  SetHelpTopics({{EPos, 1382}, {ELength, 1383}, {BMedian, 1380}, {BWhisker, 1384}});
   EPos->OnChange = [this](TObject* s) { EPosChange(s); };
   ELength->OnChange = [this](TObject* s) { ELengthChange(s); };
   OnShow = [this](TObject* s) { FormShow(s); };

@@ -43,6 +43,15 @@ TCalendarSeriesEditor::TCalendarSeriesEditor(TComponent* AOwner) : TForm(AOwner)
   CBMonthUpper = Make<TCheckBox>(this, TabOptions, "CBMonthUpper", 150, 116, 120, 17, "U&ppercase");
   CBPrevious = Make<TCheckBox>(this, TabOptions, "CBPrevious", 8, 148, 180, 17, "Show Pr&evious Button");
   CBNext = Make<TCheckBox>(this, TabOptions, "CBNext", 8, 172, 180, 17, "Show Ne&xt Button");
+  SetHelpTopics({{ButtonPen1, 376},
+                 {CBWeekDays, 1917},
+                 {CBWeekUpper, 1921},
+                 {CBTrailing, 1918},
+                 {CBToday, 1919},
+                 {CBMonths, 1920},
+                 {CBMonthUpper, 1921},
+                 {CBPrevious, 1922},
+                 {CBNext, 1923}});
 
   CBWeekDays->OnClick = [this](TObject* s) { CBWeekDaysClick(s); };
   CBWeekUpper->OnClick = [this](TObject* s) { CBWeekUpperClick(s); };

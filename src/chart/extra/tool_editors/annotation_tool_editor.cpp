@@ -129,6 +129,12 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   Edit1 = Make<TEdit>(this, TabCallout, "Edit1", 216, 108, 41, 21);
   UDHeadSize = AnntooleditMakeUpDown(this, TabCallout, "UDHeadSize", Edit1, -1000, 1000);
   Label12 = MakeLabel(this, TabCallout, "Label12", 140, 112, "&Size:", Edit1);
+  SetHelpTopics({{MemoText, 1893},    {CBTextAlign, 1894}, {CBCursor, 1895},    {CBPos, 1892},
+                 {CBCustPos, 1442},   {ECustLeft, 1461},   {UDLeft, 1461},      {ECustTop, 1462},
+                 {UDTop, 1462},       {CBAutoSize, 1442},  {ECustWidth, 1461},  {UDWidth, 1461},
+                 {ECustHeight, 1462}, {UDHeight, 1462},    {BCalloutPen, 1896}, {BCalloutPointer, 1897},
+                 {EX, 1898},          {EY, 1899},          {EZ, 1900},          {EArrowDist, 1901},
+                 {UDArrowDist, 1901}, {CBHead, 1902},      {Edit1, 1903},       {UDHeadSize, 1903}});
 
   MemoText->OnChange = [this](TObject*) {
     if (Writing()) FTool->SetText(WithoutLineFeeds(MemoText->Text()));

@@ -15,6 +15,7 @@ ZV_CLASS_IMPL_NOPROPS(TExtraLegendEditor, TSeriesToolEditor)
 TExtraLegendEditor::TExtraLegendEditor(TComponent* AOwner) : TSeriesToolEditor(AOwner) {
   SetClientHeight(80);
   Button1 = Make<TButton>(this, this, "Button1", 64, 40, 105, 25, "&Edit Legend...");
+  SetHelpTopics({{Button1, 1845}});
   Button1->OnClick = [this](TObject*) {
     auto* tool = dynamic_cast<TExtraLegendTool*>(FTool);
     if (!tool) return;

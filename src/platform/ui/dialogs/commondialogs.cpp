@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -28,9 +29,11 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <unistd.h>
 
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
@@ -265,6 +268,74 @@ private:
   bool FAllowNew;
 };
 
+// Why the save dialog takes no name typed into it, or nothing: its Save
+// goes off, without a word, for a name longer than the folder's file system
+// takes (counted as the dialog counts it).
+QString SaveNameRefusal(const QString& folder, const QString& typed) {
+  const QString name = typed.mid(typed.lastIndexOf('/') + 1);
+  QString where = typed.contains('/') ? QFileInfo(QDir(folder), typed).absolutePath() : folder;
+  if (name.isEmpty() || where.isEmpty()) return {};
+  const long most = ::pathconf(FromQString(where).c_str(), _PC_NAME_MAX);
+  if (most < 0 || name.size() <= most) return {};
+  return QString(
+             "The name is too long to save: the folder takes names of at most %1 characters, and this one has "
+             "%2. Shorten it.")
+      .arg(most)
+      .arg(name.size());
+}
+
+// The save dialog refuses a file the save would refuse (a read-only one,
+// another user's link, a read-only folder), saying why, before it asks
+// whether to replace it: no one is asked about a save that cannot be.
+class TSaveWindow : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !QFileInfo(files.front()).isDir()) {
+      try {
+        CheckSaveTarget(FromQString(files.front()));
+      } catch (const EInOutError& e) {
+        ShowMessage(e.Message());
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+// The save dialog, as the window system's, with a line under its boxes that
+// says why Save is off when a name is too long (the window system's own
+// dialog, when one is used, speaks for itself).
+QString RunSaveDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                      QString* selected, QFileDialog::Options options) {
+  TSaveWindow dialog(parent, title, start, filter);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOptions(options);
+  if (selected && !selected->isEmpty()) dialog.selectNameFilter(*selected);
+  auto* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit");
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (nameBox && grid) {
+    auto* why = new QLabel(&dialog);
+    why->setObjectName("saveNameRefusal");
+    why->setWordWrap(true);
+    why->hide();
+    grid->addWidget(why, grid->rowCount(), 0, 1, grid->columnCount());
+    auto say = [&dialog, why, nameBox] {
+      const QString text = SaveNameRefusal(dialog.directory().absolutePath(), nameBox->text());
+      why->setText(text);
+      why->setVisible(!text.isEmpty());
+    };
+    QObject::connect(nameBox, &QLineEdit::textChanged, why, say);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, why, say);
+    say();
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (selected) *selected = dialog.selectedNameFilter();
+  return dialog.selectedFiles().front();
+}
+
 bool RunPlatformDialog(TCommonDialog* d) {
   TKeyTakingLoop keys;
   QWidget* parent = ActiveWindow();
@@ -280,7 +351,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
       if (d->Kind() == cdSave) {
         QFileDialog::Options opts;
         if (!o->Options.Contains(ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
-        const QString f = QFileDialog::getSaveFileName(parent, title, dir, filter, &selected, opts);
+        const QString f = RunSaveDialog(parent, title, dir, filter, &selected, opts);
         if (!f.isEmpty()) files << f;
       } else if (o->Options.Contains(ofAllowMultiSelect)) {
         files = QFileDialog::getOpenFileNames(parent, title, dir, filter, &selected);
