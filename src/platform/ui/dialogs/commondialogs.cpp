@@ -309,6 +309,7 @@ public:
 // dialog, when one is used, speaks for itself).
 QString RunSaveDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                       QString* selected, QFileDialog::Options options) {
+  TKeyTakingLoop keys;
   TSaveWindow dialog(parent, title, start, filter);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
