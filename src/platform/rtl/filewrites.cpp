@@ -20,10 +20,13 @@
 #include "platform/rtl/heldfolder.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
+#include "platform/rtl/threadtext.h"
 
 namespace {
 
-thread_local std::string gFileProblem;
+// Room for two paths at the system's limit and the reason; set and read by
+// exit handlers too (threadtext.h).
+thread_local TThreadText<3 * 4096> gFileProblem;
 
 std::string ProblemText(const TFileProblem& p) {
   return p.What + (p.Err != 0 ? std::string(" - ") + std::strerror(p.Err) : std::string());
@@ -32,7 +35,7 @@ std::string ProblemText(const TFileProblem& p) {
 // The answer of an entry that says only yes or no: no, with the reason kept
 // for FileProblem and errno set.
 bool Refused(const std::string& what, const TFileProblem& p) {
-  gFileProblem = what + ": " + ProblemText(p) + ".";
+  gFileProblem.Set(what + ": " + ProblemText(p) + ".");
   errno = p.Err != 0 ? p.Err : EACCES;
   return false;
 }
@@ -345,7 +348,7 @@ int RemoveTreeIn(int parent, const std::string& name, int depth) {
 
 }  // namespace
 
-std::string FileProblem() { return gFileProblem; }
+std::string FileProblem() { return gFileProblem.Text(); }
 
 bool ForceDirectories(const std::string& dir, unsigned mode) {
   TReachedName at;
@@ -381,7 +384,7 @@ bool MakePrivateFolder(const std::string& dir) {
   TReachedName at;
   const std::string folder = ExcludeTrailingPathDelimiter(dir);
   if (dir.empty() || !Reach("Cannot make the private folder " + folder, folder, TLastName::Itself, at)) return false;
-  gFileProblem.clear();
+  gFileProblem.Clear();
   if (at.Name.empty()) return Refused(folder, "it is no folder of its own", EEXIST);
   if (::mkdirat(at.Folder.Handle(), at.Name.c_str(), 0700) != 0 && errno != EEXIST)
     return Failed(folder, "making it failed", errno);
@@ -464,7 +467,7 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
     const std::string bytes = ReadFileText(source);
     SaveAtomically(target, bytes.data(), bytes.size(), {}, {}, failIfExists);
   } catch (const EInOutError& e) {
-    gFileProblem = e.Message();
+    gFileProblem.Set(e.Message());
     errno = e.SysError != 0 ? e.SysError : EACCES;
     return false;
   }
