@@ -86,6 +86,14 @@ bool SetFileModified(const std::string& fileName, const struct timespec& when);
 // Removes the temporary files that saves of fileName by processes no longer
 // running left behind (a save killed before its rename); the number removed.
 int RemoveStaleTempFiles(const std::string& fileName);
+// A file in a folder held (a walk's TReachedName::Folder) by its name there
+// (one name, no '/'), a link at that name never followed: for a library
+// that keeps files side by side under names of its own and opens them
+// itself (the database's files, db/dbfiles.h). open's flags and mode; -1
+// with errno set (ELOOP for a link) and the reason kept for FileProblem.
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode);
+// Deletes such a file (a link at the name itself); false with errno set.
+bool DeleteInHeldFolder(const THeldFolder& folder, const std::string& name);
 // Makes an empty owner-only file "<prefix>XXXXXX<suffix>" in folder under a
 // name no other file there has; the folder held and the name (empty when it
 // could not be made). A library that writes only to named files reaches it

@@ -552,6 +552,33 @@ int RemoveStaleTempFiles(const std::string& fileName) {
   return RemoveStaleIn(at.Folder, at.Name);
 }
 
+namespace {
+
+// Whether name is one name in the held folder; refused (reason kept) when not.
+bool OneNameIn(const std::string& what, const THeldFolder& folder, const std::string& name) {
+  if (!folder.Held()) return Refused(what, "its folder is not held", EBADF);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return Refused(what, "it is not one name in the folder", EINVAL);
+  return true;
+}
+
+}  // namespace
+
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode) {
+  const std::string what = "Cannot open " + folder.PathOf(name);
+  if (!OneNameIn(what, folder, name)) return -1;
+  const int fd = ::openat(folder.Handle(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0 && errno == ELOOP) Refused(what, "it is a symbolic link, which is not followed there", ELOOP);
+  else if (fd < 0) Failed(what, "opening it failed", errno);
+  return fd;
+}
+
+bool DeleteInHeldFolder(const THeldFolder& folder, const std::string& name) {
+  const std::string what = "Cannot delete " + folder.PathOf(name);
+  return OneNameIn(what, folder, name) &&
+         (::unlinkat(folder.Handle(), name.c_str(), 0) == 0 || Failed(what, "deleting it failed", errno));
+}
+
 TReachedName CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
   TReachedName at;
   const std::string where = folder.empty() ? std::string(".") : folder;
