@@ -557,6 +557,7 @@ std::string TDatabaseFiles::Hold(const std::string& fileName, const std::string&
   const auto refuse = [&](const std::string& why) {
     throw EDatabaseError("The database file " + displayName + " cannot be opened: " + why + ".");
   };
+  if (const std::string why = PathTooLong(fileName); !why.empty()) refuse(why);
   TReachedName at;
   try {
     at = ReachName(fileName, TLastName::Followed);

@@ -3,6 +3,7 @@
 // files written on other platforms ("C:\data\x.dat") still split correctly.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -15,8 +16,20 @@ constexpr char PathDelim = '/';
 constexpr char DriveDelim = '\0';  // no drives here
 constexpr char PathSep = ':';
 
-bool FileExists(const std::string& fileName);  // an existing file (not a folder)
+// An existing file (not a folder), or folder; a path longer than the system
+// opens by (below) is looked for name by name, here and by FileSize and
+// FileAge, so that a reader goes on to its open, which says the path is too
+// long rather than that it is missing.
+bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dir);
+
+// The longest path the system opens a file by: PATH_MAX bytes with the end
+// of the text. The file layer could walk a longer one name by name, but no
+// reader could open what it made there: it writes nothing there, saying so.
+constexpr std::size_t MaxPathLength = PATH_MAX - 1;
+// Why fileName is longer than that ("its path is too long: 4368 bytes, more
+// than the 4095 a path may have on this system"); empty when it is not.
+std::string PathTooLong(const std::string& fileName);
 
 // ---- Writing
 // Every file the program writes, creates, removes, renames or locks is

@@ -168,6 +168,8 @@ std::string RandomLetters() {
 // not: the one judgement of a target, before anything is made.
 TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
   if (fileName.empty()) throw EInOutError("I/O error 2 (File not found): empty file name", 2);
+  if (const std::string why = PathTooLong(fileName); !why.empty())
+    SaveFailed(fileName, why, 0, InOutErrorCode(ENAMETOOLONG));
   // Replace the file a symbolic link points to, not the link.
   TReachedName at;
   try {
@@ -308,6 +310,13 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   }
 }
 
+// Whether a name may be made or written: refused (reason kept) when its path
+// is longer than any reader opens, so that nothing is made that cannot be read.
+bool Readable(const std::string& what, const std::string& fileName) {
+  const std::string why = PathTooLong(fileName);
+  return why.empty() || Refused(what, why, ENAMETOOLONG);
+}
+
 // A walk for an entry that answers yes or no; false (reason kept) when refused.
 bool Reach(const std::string& what, const std::string& fileName, TLastName last, TReachedName& at, bool make = false,
            unsigned mode = 0777) {
@@ -352,13 +361,14 @@ std::string FileProblem() { return gFileProblem.Text(); }
 
 bool ForceDirectories(const std::string& dir, unsigned mode) {
   TReachedName at;
-  return !dir.empty() && Reach("Cannot make the folder " + dir, dir, TLastName::Folder, at, true, mode);
+  const std::string what = "Cannot make the folder " + dir;
+  return !dir.empty() && Readable(what, dir) && Reach(what, dir, TLastName::Folder, at, true, mode);
 }
 
 bool CreateDir(const std::string& dir) {
   TReachedName at;
   const std::string what = "Cannot make the folder " + dir;
-  if (dir.empty() || !Reach(what, dir, TLastName::Itself, at)) return false;
+  if (dir.empty() || !Readable(what, dir) || !Reach(what, dir, TLastName::Itself, at)) return false;
   if (at.Name.empty() || at.Exists) return Refused(what, "it exists", EEXIST);
   return ::mkdirat(at.Folder.Handle(), at.Name.c_str(), 0777) == 0 || Failed(what, "making it failed", errno);
 }
@@ -412,7 +422,9 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   const std::string what = "Cannot rename " + oldName + " to " + newName;
   if (oldName.empty() || newName.empty()) return Refused(what, "empty file name", ENOENT);
   TReachedName from, to;
-  if (!Reach(what, oldName, TLastName::Itself, from) || !Reach(what, newName, TLastName::Itself, to)) return false;
+  if (!Readable(what, newName) || !Reach(what, oldName, TLastName::Itself, from) ||
+      !Reach(what, newName, TLastName::Itself, to))
+    return false;
   if (!from.Exists || from.Name.empty()) return Refused(what, "it does not exist", ENOENT);
   if (oldName == newName) return true;
   if (to.Name.empty()) return Refused(what, "the new name is a folder", EEXIST);
@@ -432,7 +444,9 @@ bool MoveFileOver(const std::string& oldName, const std::string& newName, bool t
   const std::string what = "Cannot move " + oldName + " to " + newName;
   TReachedName from, to;
   // As a rename: a link at either name is the file meant, not what it leads to.
-  if (!Reach(what, oldName, TLastName::Itself, from) || !Reach(what, newName, TLastName::Itself, to)) return false;
+  if (!Readable(what, newName) || !Reach(what, oldName, TLastName::Itself, from) ||
+      !Reach(what, newName, TLastName::Itself, to))
+    return false;
   if (!from.Exists || from.Name.empty() || !S_ISREG(from.Stat.st_mode))
     return Refused(what, "it is no plain file", ENOENT);
   if (to.Name.empty() || (to.Exists && S_ISDIR(to.Stat.st_mode)))
@@ -492,6 +506,7 @@ void AppendFile(const std::string& fileName, const std::string& text) {
     throw EInOutError("Cannot write " + fileName + ": " + ProblemText(p) + ".", p.Code, p.Err);
   };
   TReachedName at;
+  if (const std::string why = PathTooLong(fileName); !why.empty()) failed({why, 0, InOutErrorCode(ENAMETOOLONG)});
   try {
     at = ReachName(fileName, TLastName::Followed);
   } catch (const TFileProblem& p) {
@@ -522,7 +537,7 @@ int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode) {
   const std::string what = "Cannot open " + fileName + " for writing";
   // As open takes it: with O_NOFOLLOW a link at the name is refused, not followed.
   const TLastName last = (flags & O_NOFOLLOW) != 0 ? TLastName::Itself : TLastName::Followed;
-  if (fileName.empty() || !Reach(what, fileName, last, at)) return -1;
+  if (fileName.empty() || !Readable(what, fileName) || !Reach(what, fileName, last, at)) return -1;
   if (at.Name.empty()) {
     Refused(what, "it is a folder", EISDIR);
     return -1;

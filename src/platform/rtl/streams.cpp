@@ -45,6 +45,15 @@ void WriteLE(TStream& s, U v) {
 
 std::string SysReason(int err) { return std::strerror(err); }
 
+// Why a file could not be opened: a path past the system's limit says so
+// with the limit, any other failure in the system's words.
+std::string OpenReason(const std::string& fileName, int err) {
+  std::string why = err == ENAMETOOLONG ? PathTooLong(fileName) : std::string();
+  if (why.empty()) return SysReason(err);
+  why[0] = static_cast<char>(why[0] - 'a' + 'A');
+  return why + ".";
+}
+
 // New position for a stream whose data ends at size; raises on a negative
 // one (or one beyond the 64-bit range).
 int64_t SeekTarget(int64_t offset, TSeekOrigin origin, int64_t position, int64_t size) {
@@ -305,7 +314,7 @@ void SaveBytesToFile(const std::string& fileName, const void* data, int64_t size
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
   if ((mode & fmCreate) == fmCreate) {
     FHandle = OpenFileForWriting(fileName, O_RDWR | O_CREAT | O_TRUNC, 0666);
-    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysReason(errno));
+    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + OpenReason(fileName, errno));
     return;
   }
   // Without waiting: a named pipe with no writer would hold a blocking open.
@@ -325,7 +334,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
     }
   }
   if (FHandle >= 0) ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
-  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysReason(errno));
+  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + OpenReason(fileName, errno));
 }
 
 TFileStream::~TFileStream() {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <malloc.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/db/dataset.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
@@ -594,4 +597,100 @@ TEST(Saving, OnlyFilesInsideTheWorkFolderAreScratch) {
   EXPECT_FALSE(InWorkFolder(parent + "model.inp"));
   EXPECT_FALSE(InWorkFolder(user.File("model.inp")));
   EXPECT_FALSE(InWorkFolder(""));
+}
+
+namespace {
+
+// "" when act did what it was asked, else what it said.
+std::string SaidBy(const std::function<void()>& act) {
+  try {
+    act();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+std::string SaidBy(bool done) { return done ? std::string() : FileProblem(); }
+
+}  // namespace
+
+// A path longer than any open takes is refused by every entry that would
+// make or write a file there, naming the limit (the file layer could walk
+// it name by name, but nothing could read it back); where one exists, made
+// by another program, every reader says it is too long, not missing.
+TEST(Saving, APathPastTheSystemsLimitIsRefusedAtTheSaveAndReadersSayItIsTooLong) {
+  TTempDir dir;
+  const std::string there = dir.WriteBeyondPathLimit(".inp", "made by another program\n");
+  ASSERT_GT(there.size(), MaxPathLength);
+  const std::string source = dir.Write("source.inp", "the user's\n");
+  const std::string folder = ExtractFilePath(there) + std::string(200, 'e');
+  const std::string limit = "path is too long: ";
+  const std::string named =
+      " bytes, more than the " + std::to_string(MaxPathLength) + " a path may have on this system";
+  struct TCase {
+    const char* What;
+    std::function<std::string()> Act;
+  } const saves[] = {
+      {"WriteFileAtomic over it", [&] { return SaidBy([&] { WriteFileAtomic(there, "new\n"); }); }},
+      {"WriteFileAtomic of a new file", [&] { return SaidBy([&] { WriteFileAtomic(there + ".new", "new\n"); }); }},
+      {"CheckSaveTarget", [&] { return SaidBy([&] { CheckSaveTarget(there); }); }},
+      {"CopyFile", [&] { return SaidBy(CopyFile(source, there, false)); }},
+      {"AppendFile", [&] { return SaidBy([&] { AppendFile(there, "more\n"); }); }},
+      {"OpenFileForWriting",
+       [&] {
+         const int fd = OpenFileForWriting(there, O_WRONLY | O_TRUNC, 0);
+         if (fd >= 0) ::close(fd);
+         return SaidBy(fd >= 0);
+       }},
+      {"RenameFile", [&] { return SaidBy(RenameFile(source, there + ".new")); }},
+      {"MoveFileOver", [&] { return SaidBy(MoveFileOver(source, there, false)); }},
+      {"CreateDir", [&] { return SaidBy(CreateDir(folder)); }},
+      {"ForceDirectories", [&] { return SaidBy(ForceDirectories(folder)); }},
+      {"TFileStream", [&] { return SaidBy([&] { TFileStream(there, fmCreate); }); }},
+      {"TTextFile",
+       [&] {
+         return SaidBy([&] {
+           TTextFile f;
+           f.AssignFile(there);
+           f.Rewrite();
+         });
+       }},
+      {"TDatabase", [&] { return SaidBy([&] { TDatabase(there + ".db", true); }); }},
+  };
+  for (const TCase& c : saves) {
+    SCOPED_TRACE(c.What);
+    const std::string said = c.Act();
+    EXPECT_NE(said.find(limit), std::string::npos) << said.substr(said.size() > 300 ? said.size() - 300 : 0);
+    EXPECT_NE(said.find(named), std::string::npos) << said.substr(said.size() > 300 ? said.size() - 300 : 0);
+  }
+  EXPECT_EQ(FileSize(there), 24);
+  EXPECT_EQ(TTempDir::Read(source), "the user's\n");
+  EXPECT_FALSE(DirectoryExists(folder));
+
+  const TCase reads[] = {
+      {"FileExists", [&] { return std::string(FileExists(there) ? "" : "missing"); }},
+      {"ReadFileText", [&] { return SaidBy([&] { ReadFileText(there); }); }},
+      {"TTextFile",
+       [&] {
+         return SaidBy([&] {
+           TTextFile f;
+           f.AssignFile(there);
+           f.Reset();
+         });
+       }},
+      {"TFileStream", [&] { return SaidBy([&] { TFileStream(there, fmOpenRead); }); }},
+  };
+  for (const TCase& c : reads) {
+    SCOPED_TRACE(c.What);
+    const std::string said = c.Act();
+    if (c.What == std::string("FileExists")) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_NE(said.find("too long"), std::string::npos) << said.substr(said.size() > 300 ? said.size() - 300 : 0);
+    EXPECT_EQ(said.find("not found"), std::string::npos);
+    EXPECT_EQ(said.find("does not exist"), std::string::npos);
+  }
+  EXPECT_TRUE(DeleteFile(there));
 }
