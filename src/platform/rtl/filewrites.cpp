@@ -12,6 +12,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -164,6 +165,67 @@ std::string RandomLetters() {
   return s;
 }
 
+// What of a file's extended attributes could not be kept (a part of a
+// message) and the system's error; What empty when all were.
+struct TLostAttribute {
+  std::string What;
+  int Err = 0;
+};
+
+// Copies the extended attributes of the file name in folder (its access
+// control list among them: a colleague's right to change a shared model)
+// onto the file open as to. Those of the system's own (security.*,
+// trusted.*: a label its policy gives, capabilities a write drops anyway)
+// are kept where the user may set them.
+TLostAttribute CopyAttributes(const THeldFolder& folder, const std::string& name, int to) {
+  int from = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  std::string via;  // a file the user may write but not read: reached through its handle's link
+  if (from < 0) {
+    from = ::openat(folder.Handle(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0) return {"its extended attributes cannot be read", errno};
+    via = "/proc/self/fd/" + std::to_string(from);
+  }
+  const auto list = [&](char* buffer, size_t size) {
+    return via.empty() ? ::flistxattr(from, buffer, size) : ::listxattr(via.c_str(), buffer, size);
+  };
+  const auto get = [&](const char* key, void* buffer, size_t size) {
+    return via.empty() ? ::fgetxattr(from, key, buffer, size) : ::getxattr(via.c_str(), key, buffer, size);
+  };
+  // Each asked for its size first; one that grew meanwhile is asked again.
+  const auto whole = [](std::vector<char>& bytes, const auto& read) {
+    for (;;) {
+      const ssize_t size = read(nullptr, 0);
+      if (size <= 0) return size;
+      bytes.resize(static_cast<size_t>(size));
+      const ssize_t got = read(bytes.data(), bytes.size());
+      if (got >= 0 || errno != ERANGE) return got;
+    }
+  };
+  TLostAttribute lost;
+  bool acl = false;
+  std::vector<char> names, value;
+  const ssize_t listed = whole(names, list);
+  if (listed < 0 && errno != ENOTSUP) lost = {"its extended attributes cannot be read", errno};
+  for (size_t at = 0; listed > 0 && at < static_cast<size_t>(listed) && lost.What.empty();) {
+    const std::string key = names.data() + at;
+    at += key.size() + 1;
+    acl = acl || key == "system.posix_acl_access";
+    const ssize_t size = whole(value, [&](void* b, size_t n) { return get(key.c_str(), b, n); });
+    if (size < 0 && errno == ENODATA) continue;  // removed meanwhile
+    if (size >= 0 && ::fsetxattr(to, key.c_str(), value.data(), static_cast<size_t>(size), 0) == 0) continue;
+    if (key.rfind("security.", 0) == 0 || key.rfind("trusted.", 0) == 0) continue;
+    lost = {key == "system.posix_acl_access" ? std::string("its access control list cannot be kept on the new file")
+                                             : "its extended attribute " + key + " cannot be kept on the new file",
+            errno};
+  }
+  ::close(from);
+  // Nor does it get entries the folder's default list gave the new file.
+  if (lost.What.empty() && !acl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA &&
+      errno != ENOTSUP)
+    lost = {"its access control list cannot be kept on the new file", errno};
+  return lost;
+}
+
 // Where a save of fileName would write, or EInOutError saying why it may
 // not: the one judgement of a target, before anything is made.
 TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
@@ -283,6 +345,9 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
     // Keep the owner (when we may) and the mode of the file replaced.
     [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
     if (::fchmod(fd, mode) != 0) fail("setting the file mode failed", errno);
+    // Its extended attributes and access control list too, or no save.
+    if (const TLostAttribute lost = CopyAttributes(folder, name, fd); !lost.What.empty())
+      fail(lost.What.c_str(), lost.Err);
   }
   if (!scratch && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
   if (::close(fd) != 0) {

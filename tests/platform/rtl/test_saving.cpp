@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -693,4 +695,66 @@ TEST(Saving, APathPastTheSystemsLimitIsRefusedAtTheSaveAndReadersSayItIsTooLong)
     EXPECT_EQ(said.find("does not exist"), std::string::npos);
   }
   EXPECT_TRUE(DeleteFile(there));
+}
+
+namespace {
+
+// An access control list as the system keeps it in system.posix_acl_*:
+// (tag, permissions, id) entries in order of tag and id.
+std::string AclBytes(const std::vector<std::array<uint32_t, 3>>& entries) {
+  std::string bytes;
+  const auto put = [&](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // the format's version
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+
+// A file's extended attribute; "(none)" when it has none of that name.
+std::string Attribute(const std::string& file, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t n = ::getxattr(file.c_str(), name, value.data(), value.size());
+  return n < 0 ? std::string("(none)") : value.substr(0, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+// A save keeps the file's extended attributes and its access control list
+// (a colleague's right to write a shared model), and gives a file that had
+// none no entries of the folder's default list: the file replaced grants
+// what the old one granted.
+TEST(Saving, ASaveKeepsTheFilesAccessControlListAndExtendedAttributes) {
+  constexpr uint32_t owner = 0x01, user = 0x02, group = 0x04, mask = 0x10, other = 0x20, none = 0xFFFFFFFF;
+  TTempDir dir;
+  const std::string shared = dir.Write("shared.inp", "old\n");
+  const std::string plain = dir.Write("plain.inp", "old\n");
+  ::chmod(plain.c_str(), 0640);
+  const std::string acl =
+      AclBytes({{owner, 6, none}, {user, 6, 65534}, {group, 4, none}, {mask, 6, none}, {other, 4, none}});
+  if (::setxattr(shared.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no access control lists: " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(shared.c_str(), "user.origin", "a colleague", 11, 0), 0) << std::strerror(errno);
+  // New files in the folder give another user the right to write.
+  const std::string defaults =
+      AclBytes({{owner, 7, none}, {user, 7, 65533}, {group, 5, none}, {mask, 7, none}, {other, 5, none}});
+  ASSERT_EQ(::setxattr(dir.Path().c_str(), "system.posix_acl_default", defaults.data(), defaults.size(), 0), 0);
+  for (const std::string& file : {shared, plain}) {
+    SCOPED_TRACE(file);
+    struct stat before, after;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string list = Attribute(file, "system.posix_acl_access"), origin = Attribute(file, "user.origin");
+    WriteFileAtomic(file, "new\n");
+    EXPECT_EQ(TTempDir::Read(file), "new\n");
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not written in place
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), list);
+    EXPECT_EQ(Attribute(file, "user.origin"), origin);
+  }
+  EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "(none)");
 }
