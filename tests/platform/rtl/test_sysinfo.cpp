@@ -93,6 +93,8 @@ TEST(SysInfo, WorkFolderIsPrivateAndPerProcess) {
       try {
         own = zv_sysinfo::WorkFolder();
         if (goneBefore && !RemoveFolderTree(own)) own.clear();
+        // A refusal earlier in the run left its reason, as one in a real run may.
+        if (DeleteFile(own + "never made.inp")) own.clear();
       } catch (...) {
       }
       if (::write(pipeFds[1], own.data(), own.size()) < 0) _exit(2);
