@@ -646,7 +646,7 @@ TEST(Saving, APathPastTheSystemsLimitIsRefusedAtTheSaveAndReadersSayItIsTooLong)
          return SaidBy(fd >= 0);
        }},
       {"RenameFile", [&] { return SaidBy(RenameFile(source, there + ".new")); }},
-      {"MoveFileOver", [&] { return SaidBy(MoveFileOver(source, there, false)); }},
+      {"MoveFileOver", [&] { return SaidBy(MoveFileOver(source, there, TMoveOver::Replace, -1)); }},
       {"CreateDir", [&] { return SaidBy(CreateDir(folder)); }},
       {"ForceDirectories", [&] { return SaidBy(ForceDirectories(folder)); }},
       {"TFileStream", [&] { return SaidBy([&] { TFileStream(there, fmCreate); }); }},
