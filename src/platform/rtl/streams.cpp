@@ -328,7 +328,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
       throw EFOpenError("Cannot open file \"" + fileName + "\". " +
                         (e.SysError == EISDIR ? "It is a folder." : "It is not a regular file."));
     } catch (const EInOutError& e) {
-      throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysReason(e.SysError));
+      throw EFOpenError("Cannot open file \"" + fileName + "\". " + OpenReason(fileName, e.SysError));
     }
     return;
   }
