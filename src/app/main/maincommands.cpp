@@ -2,7 +2,6 @@
 // import and export, the engine's drivers and the views of its files, the
 // clipboard and print commands on the last active control, the user menu.
 #include <charconv>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -471,8 +470,7 @@ void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
   // A file gone since it was listed replaces nothing: it goes from the list,
   // and nothing is asked.
-  std::error_code ec;
-  if (!std::filesystem::exists(fileName, ec)) {
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {
     DropRecentFile(fileName);
     ShowMessage(fileName + " does not exist: it was not opened, and it was taken off the recent files.");
     return;

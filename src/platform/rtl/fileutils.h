@@ -3,6 +3,7 @@
 // files written on other platforms ("C:\data\x.dat") still split correctly.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -15,8 +16,20 @@ constexpr char PathDelim = '/';
 constexpr char DriveDelim = '\0';  // no drives here
 constexpr char PathSep = ':';
 
-bool FileExists(const std::string& fileName);  // an existing file (not a folder)
+// An existing file (not a folder), or folder; a path longer than the system
+// opens by (below) is looked for name by name, here and by FileSize and
+// FileAge, so that a reader goes on to its open, which says the path is too
+// long rather than that it is missing.
+bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dir);
+
+// The longest path the system opens a file by: PATH_MAX bytes with the end
+// of the text. The file layer could walk a longer one name by name, but no
+// reader could open what it made there: it writes nothing there, saying so.
+constexpr std::size_t MaxPathLength = PATH_MAX - 1;
+// Why fileName is longer than that ("its path is too long: 4368 bytes, more
+// than the 4095 a path may have on this system"); empty when it is not.
+std::string PathTooLong(const std::string& fileName);
 
 // ---- Writing
 // Every file the program writes, creates, removes, renames or locks is
@@ -89,6 +102,14 @@ bool SetFileModified(const std::string& fileName, const struct timespec& when);
 // Removes the temporary files that saves of fileName by processes no longer
 // running left behind (a save killed before its rename); the number removed.
 int RemoveStaleTempFiles(const std::string& fileName);
+// A file in a folder held (a walk's TReachedName::Folder) by its name there
+// (one name, no '/'), a link at that name never followed: for a library
+// that keeps files side by side under names of its own and opens them
+// itself (the database's files, db/dbfiles.h). open's flags and mode; -1
+// with errno set (ELOOP for a link) and the reason kept for FileProblem.
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode);
+// Deletes such a file (a link at the name itself); false with errno set.
+bool DeleteInHeldFolder(const THeldFolder& folder, const std::string& name);
 // Makes an empty owner-only file "<prefix>XXXXXX<suffix>" in folder under a
 // name no other file there has; the folder held and the name (empty when it
 // could not be made). A library that writes only to named files reaches it
