@@ -669,9 +669,14 @@ protected:
     TRietveld& model = Engine.Model();
     if (c.Profile != 0) model.Histogram(THistogramNo(1))->Profile = ProfileFromNumber(c.Profile);
     model.AsymLimit = 60;  // Rietveld's asymmetry up to there
+    const bool pearson = FindProfile(model.Histogram(THistogramNo(1))->Profile)->Peak == TPeakKind::PearsonVII;
     for (const TPhaseNo p : model.PhaseNumbers()) {
-      model.FindSample(THistogramNo(1), p)->Asym1 = 0.04f;
-      model.FindSample(THistogramNo(1), p)->Asym2 = 0.02f;
+      TSample& s = *model.FindSample(THistogramNo(1), p);
+      s.Asym1 = 0.04f;
+      s.Asym2 = 0.02f;
+      // The example's mixing terms are a pseudo-Voigt's: as a Pearson VII
+      // exponent they are out of its range.
+      if (pearson) s.Gam0 = 1.5f;
     }
   }
 
@@ -881,10 +886,10 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
     return;
   }
   ASSERT_GT(least, 0) << What;
-  std::vector<TPattern::TPeakTerms> terms;
-  pattern.PeakTermsAtValues(terms);
-  const int inside = static_cast<int>(
-      std::count_if(terms.begin(), terms.end(), [](const TPattern::TPeakTerms& t) { return t.Inside; }));
+  const TPattern::TPeakTermsList terms = pattern.PeakTermsAtValues();
+  const int inside = static_cast<int>(std::count_if(terms->begin(), terms->end(), [](const TPattern::TPeakTerms& t) {
+    return t.Inside && t.Reflection != TPattern::TPeakTerms::RangeTerms;
+  }));
   ASSERT_GT(inside, 0) << What;
 
   struct TState {
