@@ -244,7 +244,7 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
         for (int h : v.Histograms) error = std::max(error, FPattern.Calculate(h));
       Restore(saved);
       if (error != zeNone) {
-        FProblem = v.Name;
+        FProblem = v.Name + ": the pattern could not be calculated a step off its value";
         for (int h = 1; h <= histograms; ++h) FPattern.Data(h).Calculated = baseline[h - 1];
         return error;
       }
@@ -422,7 +422,8 @@ int TRefinement::TCycle::HoldEmptyVariables() {
       continue;
     }
     if (!(a[i * n + i] > 0) || !std::isfinite(a[i * n + i])) {
-      R.FProblem = R.FVariables[i].Name;
+      R.FProblem = R.FVariables[i].Name + (a[i * n + i] == 0 ? ": it changes the calculated pattern nowhere"
+                                                             : ": its derivatives are not numbers");
       return zeUnstable;
     }
   }
@@ -902,7 +903,7 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
       if (!std::isfinite(*mem.Value)) {
         R.Restore(Saved);
         Pattern.Calculate();
-        R.FProblem = v.Name;
+        R.FProblem = v.Name + ": its shift makes it no number";
         return zeUnstable;
       }
   // Shifts small against their standard errors say nothing while the sum
