@@ -190,6 +190,14 @@ public:
   // was made at.
   using TPeakTermsList = std::shared_ptr<const std::vector<TPeakTerms>>;
   TPeakTermsList PeakTermsAtValues() const;
+  // Per view of each histogram, the angles of its constant-wavelength peaks
+  // and the cell and wavelengths they were made at (terms made at other
+  // widths need no new angles), and the products of the reflections'
+  // indices their spacings take.
+  struct TKeptAngles {
+    std::vector<double> Key, Angles, Products;
+    std::vector<std::uint8_t> Places;
+  };
   // The terms of the peak (or range) `of` at the current values; false when
   // it has no peak there now.
   bool PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const;
@@ -301,12 +309,6 @@ private:
     std::shared_ptr<std::vector<TPeakTerms>> Terms;
   };
   mutable std::array<TKeptTerms, 3> FKeptTerms;
-  // Per view of each histogram, the angles of its constant-wavelength peaks
-  // and the cell and wavelengths they were made at: terms made at other
-  // widths need no new angles.
-  struct TKeptAngles {
-    std::vector<double> Key, Angles;
-  };
   mutable std::vector<std::vector<TKeptAngles>> FKeptAngles;
   void MakePeakTerms(std::vector<TPeakTerms>& terms) const;
   // Points under the reflections of each histogram at its last whole

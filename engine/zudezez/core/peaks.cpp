@@ -783,20 +783,48 @@ constexpr int RangePoints = 3;
 // two peaks a reflection, NaN where a wavelength makes none: made anew only
 // where those values moved since they were kept (`key`). False when the
 // values make no peaks (a cell that is none).
+// The products h_i h_j of each reflection's indices that QuadraticOf sums
+// (those that are not 0, in its order), as places in the metric and
+// products, QuadraticTerms of each a reflection; a place past the metric
+// ends a reflection's.
+constexpr std::size_t QuadraticTerms = 9;
+void QuadraticProducts(const std::vector<TReflection>& reflections, std::vector<std::uint8_t>& places,
+                       std::vector<double>& products) {
+  places.assign(QuadraticTerms * reflections.size(), QuadraticTerms);
+  products.assign(QuadraticTerms * reflections.size(), 0.0);
+  for (std::size_t index = 0; index < reflections.size(); ++index) {
+    const TVec3 hv = ToVec(reflections[index].Hkl);
+    std::size_t n = QuadraticTerms * index;
+    for (std::uint8_t i = 0; i < 3; ++i)
+      for (std::uint8_t j = 0; j < 3; ++j)
+        if (hv[i] * hv[j] != 0) {
+          places[n] = static_cast<std::uint8_t>(3 * i + j);
+          products[n++] = hv[i] * hv[j];
+        }
+  }
+}
+
 bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
-                const std::vector<TReflection>& reflections, std::vector<double>& key, std::vector<double>& angles) {
+                const std::vector<TReflection>& reflections, TPattern::TKeptAngles& kept) {
   using namespace zv_pattern;
   if (!v.Valid) return false;
   std::vector<double> now = {v.In[inLambda1], c.Second ? v.In[inLambda2] : 0.0,
                              c.Hist->HasDisplacement != 0 ? 1.0 : 0.0, static_cast<double>(reflections.size())};
   for (const auto& row : v.Recip) now.insert(now.end(), row.begin(), row.end());
-  if (now == key) return true;
-  key.swap(now);
+  if (now == kept.Key) return true;
+  kept.Key.swap(now);
+  if (kept.Places.size() != QuadraticTerms * reflections.size())
+    QuadraticProducts(reflections, kept.Places, kept.Products);
+  std::vector<double>& angles = kept.Angles;
   angles.assign(8 * reflections.size(), std::numeric_limits<double>::quiet_NaN());
+  const double* g = &v.Recip[0][0];
   for (std::size_t index = 0; index < reflections.size(); ++index) {
     if (reflections[index].D <= 0) continue;
-    const TVec3 hv = ToVec(reflections[index].Hkl);
-    const double q = QuadraticOf(v.Recip, hv, hv);
+    // QuadraticOf(v.Recip, hv, hv), term by term as it sums them.
+    double q = 0.0;
+    const std::uint8_t* place = &kept.Places[QuadraticTerms * index];
+    const double* product = &kept.Products[QuadraticTerms * index];
+    for (std::size_t n = 0; n < QuadraticTerms && place[n] < QuadraticTerms; ++n) q += g[place[n]] * product[n];
     if (!(q > 0)) continue;
     const double d = 1.0 / std::sqrt(q);
     for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
@@ -875,8 +903,7 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
       if (!TermsContext(*this, h, k, context, values)) continue;
       const std::vector<TReflection>& reflections = Views(h)[k].Reflections;
       TKeptAngles& kept = FKeptAngles[static_cast<std::size_t>(h - 1)][k];
-      const bool angles =
-          !context.Tof && !context.Energy && KeepAngles(context, values, reflections, kept.Key, kept.Angles);
+      const bool angles = !context.Tof && !context.Energy && KeepAngles(context, values, reflections, kept);
       TPeakOf<double> list[2];
       for (std::size_t index = 0; index < reflections.size(); ++index) {
         if (reflections[index].D <= 0) continue;
