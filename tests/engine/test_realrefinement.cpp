@@ -104,7 +104,7 @@ void ExpectAtAMinimum(TZdEngine& engine, const TRunEnd& run, const std::string& 
   EXPECT_EQ(run.Error, 0) << what << ": " << engine.Problem();
   EXPECT_TRUE(run.Converged) << what << " after " << run.Cycles << " cycles, Rwp " << run.Rwp;
   EXPECT_LT(run.Rwp, 11.5) << what;
-  EXPECT_GE(LeastGaussianVariance(engine, 1), -1e-12) << what;
+  EXPECT_GE(LeastGaussianVariance(engine, THistogramNo(1)), -1e-12) << what;
   EXPECT_EQ(engine.Pattern().HeldPeaks().Gaussian, 0) << what;
   EXPECT_EQ(run.HeldAfterInRangeStart, 0) << what;
   if (run.Converged && engine.Refinement().AgainstBound()) {

@@ -637,17 +637,17 @@ TEST_F(Refinement, ANegativeGaussianVarianceIsBroughtBack) {
     start.FindSample(THistogramNo(1), TPhaseNo(1))->W -= 0.05f;
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
-    ASSERT_LT(LeastGaussianVariance(engine, 1), -0.01);
+    ASSERT_LT(LeastGaussianVariance(engine, THistogramNo(1)), -0.01);
     int converged = 0;
     ASSERT_EQ(engine.Iterate(1, 1, converged), 0) << engine.Problem();
-    EXPECT_GE(LeastGaussianVariance(engine, 1), 0);
+    EXPECT_GE(LeastGaussianVariance(engine, THistogramNo(1)), 0);
     EXPECT_TRUE(engine.Refinement().BroughtBack());
     EXPECT_EQ(converged, 0);
     EXPECT_NE(TTempDir::Read(dir.File("work.out")).find("brought back to 0 or above"), std::string::npos);
     const TOutcome o = Refine(engine, 30);
     ASSERT_EQ(o.Error, 0) << engine.Problem();
     EXPECT_TRUE(o.Converged) << o.Cycles << " cycles";
-    EXPECT_GE(LeastGaussianVariance(engine, 1), 0);
+    EXPECT_GE(LeastGaussianVariance(engine, THistogramNo(1)), 0);
     ExpectChiSquaredNearOne(engine);
   }
 }
