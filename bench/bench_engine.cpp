@@ -990,9 +990,10 @@ std::string RealFilesFolder() {
   return ZELVORA_SOURCE_ROOT "/../shared/real-files";
 }
 
-// The steady cycle per profile (goal: at most 3 plain pattern calculations
-// on profiles 0, 2, 4 and 5, 4.5 on 1 and 3), the counters as TimeCycles
-// gives them, and the first cycle of a fresh engine (new engines, median of
+// The steady cycle per profile (goal: at most 3.3 plain pattern
+// calculations on profiles 0, 2, 4 and 5, 4.95 on 1 and 3, the peaks'
+// bounds kept), the counters as TimeCycles gives them, and the first cycle
+// of a fresh engine (new engines, median of
 // 3) over the first cycle of a run on an engine that has run before, both
 // from the same values ("fresh_first_vs_warm_first", goal at most 1.2), and
 // over a steady cycle ("fresh_first_vs_steady"). The new engines are made

@@ -222,12 +222,25 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
           text,
           "  histogram %d: %d peaks between %.4f and %.4f held at the least width %.5g: the terms make them narrower\n",
           h, d.Held.Width, d.Held.From, d.Held.To, d.LeastWidth);
-    if (d.Held.Mixing > 0)
+    const TProfileInfo* profile = FindProfile(pattern.ModelHistogram(h)->Profile);
+    if (d.Held.Mixing > 0 && profile != nullptr && profile->Peak == TPeakKind::PearsonVII)
+      AppendPrintf(text,
+                   "  histogram %d: %d peaks between %.4f and %.4f held at a Pearson VII exponent of %g or %g: the "
+                   "terms take it outside that range\n",
+                   h, d.Held.Mixing, d.Held.From, d.Held.To, PearsonLeastExponent, PearsonMostExponent);
+    else if (d.Held.Mixing > 0)
       AppendPrintf(text,
                    "  histogram %d: %d peaks between %.4f and %.4f held at a mixing of 0 or 1: the terms take it "
                    "outside 0 .. 1\n",
                    h, d.Held.Mixing, d.Held.From, d.Held.To);
+    if (d.Held.Gaussian > 0)
+      AppendPrintf(text,
+                   "  histogram %d: %d peaks between %.4f and %.4f held at a Gaussian width of 0: the width terms "
+                   "make its variance negative\n",
+                   h, d.Held.Gaussian, d.Held.From, d.Held.To);
   }
+  if (refinement.BroughtBack())
+    text += "  the Gaussian variance, negative where the cycle started, brought back to 0 or above\n";
   if (refinement.BoundCuts() > 0)
     AppendPrintf(text,
                  "  %d trial shifts of the width and mixing terms cut where they would hold more peaks at a bound\n",
