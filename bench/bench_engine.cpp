@@ -45,12 +45,17 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/messagetrap.h"
+#include "core/normalequations.h"
 #include "core/pattern.h"
 #include "core/profilesums.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "model/gsasimport.h"
 #include "model/rietclass.h"
+
+#ifdef ZV_HAVE_OPENBLAS
+#include <cblas.h>
+#endif
 
 namespace {
 
@@ -1261,5 +1266,80 @@ void BM_CholeskyFactor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CholeskyFactor)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The sums of the normal equations over columns held point by point
+// (AddNormalEquations, the bulk of a cycle's algebra past a few hundred
+// variables): n dense columns of 6,000 points (a lead-sulphate pattern) with
+// their weights and residuals, against OpenBLAS's dsyrk (C = B^T B, the
+// lower triangle, on one thread) on the same columns each point weighted by
+// the root of its weight, where Debian's libopenblas-dev is installed. In
+// this thread's processor time, median of 5 a step: "vs_dsyrk" is the
+// kernel over dsyrk (goal at most 1.0 at 300 and 500 columns), "apart" the
+// largest difference of the two triangles over the largest sum (they agree
+// but for rounding). The second argument: 1 the widest kernel the processor
+// runs, 0 the four-wide one (the same sums to the bit). Run pinned to one
+// processor.
+void BM_NormalEquationsKernel(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::size_t un = static_cast<std::size_t>(n), points = 6000;
+  std::uint32_t seed = 20240611;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24);
+  };
+  std::vector<double> values(un * points), w(points), r(points);
+  for (double& v : values) v = next() - 0.5;
+  for (std::size_t i = 0; i < points; ++i) {
+    w[i] = 0.5 + next();
+    r[i] = next() - 0.5;
+  }
+  std::vector<const double*> cols(un);
+  for (std::size_t j = 0; j < un; ++j) cols[j] = &values[j * points];
+  const std::vector<std::size_t> lo(un, 0), hi(un, points);
+  std::vector<double> a(un * un), g(un), kernel;
+  const bool wide = WideKernels();
+  if (state.range(1) == 0) WideKernels() = false;
+#ifdef ZV_HAVE_OPENBLAS
+  openblas_set_num_threads(1);
+  std::vector<double> b(un * points), c(un * un), blas;
+  for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t i = 0; i < points; ++i) b[j * points + i] = std::sqrt(w[i]) * values[j * points + i];
+#endif
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      std::fill(a.begin(), a.end(), 0.0);
+      std::fill(g.begin(), g.end(), 0.0);
+      double from = ThreadSeconds();
+      AddNormalEquations(cols.data(), n, points, w.data(), r.data(), lo.data(), hi.data(), a.data(), g.data());
+      kernel.push_back(ThreadSeconds() - from);
+      benchmark::DoNotOptimize(a.data());
+#ifdef ZV_HAVE_OPENBLAS
+      from = ThreadSeconds();
+      cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, n, static_cast<int>(points), 1.0, b.data(),
+                  static_cast<int>(points), 0.0, c.data(), n);
+      blas.push_back(ThreadSeconds() - from);
+      benchmark::DoNotOptimize(c.data());
+#endif
+    }
+  }
+  WideKernels() = wide;
+  if (kernel.empty()) return;
+  state.counters["kernel_cpu_ms"] = 1e3 * Median(kernel);
+#ifdef ZV_HAVE_OPENBLAS
+  double apart = 0, largest = 0;
+  for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t k = 0; k <= j; ++k) {
+      apart = std::max(apart, std::fabs(a[j * un + k] - c[j + k * un]));
+      largest = std::max(largest, std::fabs(c[j + k * un]));
+    }
+  state.counters["dsyrk_cpu_ms"] = 1e3 * Median(blas);
+  state.counters["vs_dsyrk"] = Median(kernel) / Median(blas);
+  state.counters["apart"] = apart / largest;
+#endif
+}
+BENCHMARK(BM_NormalEquationsKernel)
+    ->ArgsProduct({{100, 300, 500}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
