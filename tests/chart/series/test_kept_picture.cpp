@@ -15,7 +15,13 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/series/financial.h"
+#include "chart/series/histogram_series.h"
 #include "chart/series/line_series.h"
+#include "chart/series/map_series.h"
+#include "chart/series/point_3d_series.h"
+#include "chart/series/surface_series.h"
+#include "chart/series/triangle_surface_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/stringlist.h"
 
@@ -184,6 +190,10 @@ bool ChangeAt(TObject* root, const TPropertyPath& path) {
 // those that showed.
 struct TWalked {
   int Changed = 0, Shown = 0, Refused = 0;
+  // With Parts: the properties of parts (a pen, the marks) walked once for
+  // every root that has a part of that class, by class and name.
+  bool Parts = false;
+  std::set<std::string> PartsWalked;
 };
 
 void ExpectEveryChangeDrawn(const std::function<std::unique_ptr<TPlot>()>& make,
@@ -194,6 +204,12 @@ void ExpectEveryChangeDrawn(const std::function<std::unique_ptr<TPlot>()>& make,
     const std::unique_ptr<TPlot> probe = make();
     std::set<const TObject*> seen;
     CollectProperties(rootOf(*probe), rootName, {}, seen, paths);
+    if (walked.Parts)
+      std::erase_if(paths, [&](const TPropertyPath& path) {
+        const TPropInfo* p = nullptr;
+        const TObject* owner = path.Steps.size() < 2 ? nullptr : Resolve(rootOf(*probe), path.Steps, p);
+        return owner && !walked.PartsWalked.insert(owner->ClassName() + "." + path.Steps.back()).second;
+      });
   }
   for (const TPropertyPath& path : paths) {
     SCOPED_TRACE(path.Name);
@@ -247,10 +263,21 @@ TEST(KeptPicture, EveryPublishedPropertyOfTheChartChangedIsDrawn) {
   EXPECT_LT(walked.Refused, 20);
 }
 
-// Every series type the library registers, in a plot of its own.
+// Every series type this library registers (as the chart editor registers
+// them), each in a plot of its own. A bubble series drew each pass of the
+// same chart another way (its pointer kept the last bubble's size).
 TEST(KeptPicture, EveryPublishedPropertyOfEachSeriesTypeChangedIsDrawn) {
   RegisterStandardSeries();
+  RegisterFinancialTypes();
+  RegisterHistogramSeriesTypes();
+  RegisterGridSeriesTypes();
+  RegisterPoint3DSeriesTypes();
+  RegisterTriSurfaceSeriesTypes();
+  RegisterMapSeriesType();
+  // The parts all series have (pen, brush, marks, pointer) are walked with
+  // the first type that has them; the chart's test walks them where they show.
   TWalked walked;
+  walked.Parts = true;
   int types = 0;
   for (int t = 0; t < SeriesTypeRegistry()->Count(); ++t) {
     const TGrafSeriesType* type = SeriesTypeRegistry()->TypeAt(t);
