@@ -68,6 +68,13 @@ bool MoveFileOver(const std::string& oldName, const std::string& newName, TMoveO
 // Copies a file's bytes; with failIfExists an existing target is kept and
 // false returned. The target appears complete or not at all.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// How far a save goes before it returns. Flushed: the file and its entry in
+// the folder are on the disk (every file of the user's). Regenerable: a file
+// a program makes anew on every run (the engine's listing and maps), replaced
+// as atomically (a program that dies leaves the old file or the new one) but
+// written out when the system writes it; after a crash of the system it may
+// hold the old data, or on some file systems none, until it is made again.
+enum class TSaveDurability { Flushed, Regenerable };
 // The one way files are saved for the user: readers see the old or the new
 // file, never a part. The data goes to a temporary file "<name>.tmp<pid>-<n>"
 // in the same folder, which is flushed to disk and renamed over the name (a
@@ -78,9 +85,12 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 // writing failed - No space left on device; ..."), with the system's error
 // number in SysError. Files in the process's own work folder (InWorkFolder:
 // scratch that ends with the program) are replaced the same way but not
-// flushed, and left alone when they hold the data already.
-void WriteFileAtomic(const std::string& fileName, const std::string& data);
-void WriteFileAtomic(const std::string& fileName, const void* data, size_t size);
+// flushed, and left alone when they hold the data already; a Regenerable
+// save is not flushed either.
+void WriteFileAtomic(const std::string& fileName, const std::string& data,
+                     TSaveDurability durability = TSaveDurability::Flushed);
+void WriteFileAtomic(const std::string& fileName, const void* data, size_t size,
+                     TSaveDurability durability = TSaveDurability::Flushed);
 // The same save with the data in pieces: Next fills the next piece and
 // returns false when there is none left; Written, after each piece, is told
 // the bytes written so far. Whatever either raises ends the save with the

@@ -265,11 +265,28 @@ TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
   return at;
 }
 
+// Puts the temporary file in the place of an existing one that need not
+// reach the disk now. Renaming over a file makes some file systems (ext4)
+// write the new data out first, which takes milliseconds; swapping the two
+// names and removing the old file under the temporary name does not, and a
+// reader still finds the old file or the new one. 0, or -1 with errno set.
+int SwapInPlace(const THeldFolder& folder, const std::string& temp, const std::string& name) {
+  if (::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE) != 0)
+    return ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+  if (::unlinkat(folder.Handle(), temp.c_str(), 0) == 0) return 0;
+  // Not a plain file any more (swapped in meanwhile): it goes back.
+  const int err = errno;
+  ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE);
+  errno = err;
+  return -1;
+}
+
 // The atomic save of whole data (Next empty) or of the pieces Next hands
 // out; with noReplace an existing file is kept and the save refused.
 void SaveAtomically(const std::string& fileName, const void* data, size_t size,
                     const std::function<bool(std::string& piece)>& Next,
-                    const std::function<void(size_t written)>& Written, bool noReplace = false) {
+                    const std::function<void(size_t written)>& Written, bool noReplace = false,
+                    TSaveDurability durability = TSaveDurability::Flushed) {
   TReachedName at = ReachSaveTarget(fileName, noReplace);
   const THeldFolder& folder = at.Folder;
   const std::string& name = at.Name;
@@ -285,6 +302,7 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   if (!Next && scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
     return;
   if (!scratch) RemoveStaleIn(folder, name);
+  const bool flush = !scratch && durability == TSaveDurability::Flushed;
 
   static std::atomic<unsigned> counter{0};
   const size_t nameMax = NameMax(folder);
@@ -349,7 +367,7 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
     if (const TLostAttribute lost = CopyAttributes(folder, name, fd); !lost.What.empty())
       fail(lost.What.c_str(), lost.Err);
   }
-  if (!scratch && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
+  if (flush && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
@@ -359,14 +377,15 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   // the file lands where the walk went.
   const int renamed = noReplace
                           ? ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE)
-                          : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+                      : !flush && existing ? SwapInPlace(folder, temp, name)
+                                           : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
   if (renamed != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
     SaveFailed(fileName, err == EEXIST ? std::string("the file exists") : std::string("replacing the file failed"), err,
                InOutErrorCode(err));
   }
-  if (scratch) return;
+  if (!flush) return;
   // The rename itself reaches the disk with the folder.
   const int dirFd = OpenListable(folder);
   if (dirFd >= 0) {
@@ -562,12 +581,12 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
   return true;
 }
 
-void WriteFileAtomic(const std::string& fileName, const std::string& data) {
-  SaveAtomically(fileName, data.data(), data.size(), {}, {});
+void WriteFileAtomic(const std::string& fileName, const std::string& data, TSaveDurability durability) {
+  SaveAtomically(fileName, data.data(), data.size(), {}, {}, false, durability);
 }
 
-void WriteFileAtomic(const std::string& fileName, const void* data, size_t size) {
-  SaveAtomically(fileName, data, size, {}, {});
+void WriteFileAtomic(const std::string& fileName, const void* data, size_t size, TSaveDurability durability) {
+  SaveAtomically(fileName, data, size, {}, {}, false, durability);
 }
 
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,

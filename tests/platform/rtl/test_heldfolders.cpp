@@ -120,6 +120,10 @@ std::vector<TEntry> Entries() {
       {"CopyFile new", true, [](auto& f, auto& d) { return Answer(CopyFile(d + "own.inp", f + "/new.inp", true)); }},
       {"WriteFileAtomic", true,
        [](auto& f, auto&) { return Why([&] { return WriteFileAtomic(f + "/x.inp", "new"), ""; }); }},
+      {"WriteFileAtomic of a file made anew by every run", true,
+       [](auto& f, auto&) {
+         return Why([&] { return WriteFileAtomic(f + "/x.inp", "new", TSaveDurability::Regenerable), ""; });
+       }},
       {"WriteFileAtomic of bytes", true,
        [](auto& f, auto&) { return Why([&] { return WriteFileAtomic(f + "/new.inp", "new", 3), ""; }); }},
       {"WriteFileAtomic in pieces", true,

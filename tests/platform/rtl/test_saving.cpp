@@ -31,6 +31,7 @@
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "support/childprocess.h"
+#include "support/flushes.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -79,6 +80,8 @@ struct TWriter {
 const std::vector<TWriter>& Writers() {
   static const std::vector<TWriter> writers = {
       {"WriteFileAtomic", [](const std::string& f, const std::string& d) { WriteFileAtomic(f, d); }},
+      {"WriteFileAtomic of a file made anew by every run",
+       [](const std::string& f, const std::string& d) { WriteFileAtomic(f, d, TSaveDurability::Regenerable); }},
       {"WriteFileText", [](const std::string& f, const std::string& d) { WriteFileText(f, d); }},
       {"TStrings::SaveToFile",
        [](const std::string& f, const std::string& d) {
@@ -259,9 +262,10 @@ TEST(Saving, AKillInTheMiddleOfASaveLeavesOldOrNewWholeAndTheTemporaryFileGoesLa
   const std::string file = dir.Write("chart.zgf", "old contents\n");
   const std::string big(32 << 20, 'n');
   // A few rounds: the kill lands somewhere in a save each time.
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 4; ++round) {
+    const TSaveDurability durability = round % 2 == 0 ? TSaveDurability::Flushed : TSaveDurability::Regenerable;
     const std::string before = TTempDir::Read(file);
-    const pid_t child = StartChild([&] { WriteFileAtomic(file, big); });
+    const pid_t child = StartChild([&] { WriteFileAtomic(file, big, durability); });
     const std::string prefix = "chart.zgf.tmp" + std::to_string(child) + "-";
     // Wait (busily, bounded) until the child's temporary file exists, then kill.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -279,6 +283,46 @@ TEST(Saving, AKillInTheMiddleOfASaveLeavesOldOrNewWholeAndTheTemporaryFileGoesLa
     EXPECT_TRUE(Leftovers(dir.Path(), "chart.zgf.tmp").empty());
     WriteFileAtomic(file, "old contents\n");
   }
+}
+
+// A save reaches the disk, the file and its folder's entry, before it
+// returns; one of a file made anew by every run does not. Either replaces the
+// file whole: a reader that opened the old file reads it to its end.
+TEST(Saving, ASaveIsFlushedToDiskUnlessTheFileIsMadeAnewByEveryRun) {
+  for (const TSaveDurability durability : {TSaveDurability::Flushed, TSaveDurability::Regenerable})
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(durability == TSaveDurability::Flushed ? "flushed" : "regenerable") +
+                   (existing ? ", over a file" : ", a new file"));
+      TTempDir dir;
+      const std::string file = dir.File("run.out");
+      int old = -1;
+      if (existing) {
+        dir.Write("run.out", "the last run's listing\n");
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        old = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      }
+      flushes::Take();
+      WriteFileAtomic(file, std::string("this run's listing\n"), durability);
+      const std::vector<std::string> flushed = flushes::Take();
+      if (durability == TSaveDurability::Flushed) {
+        ASSERT_EQ(flushed.size(), 2u);
+        EXPECT_EQ(flushed[0].rfind(file + ".tmp", 0), 0u) << flushed[0];
+        EXPECT_EQ(flushed[1], ExcludeTrailingPathDelimiter(dir.Path()));
+      } else {
+        EXPECT_EQ(flushed, std::vector<std::string>{});
+      }
+      EXPECT_EQ(TTempDir::Read(file), "this run's listing\n");
+      EXPECT_EQ(Leftovers(dir.Path(), "run.out.tmp"), std::vector<std::string>{});
+      if (existing) {
+        char text[64] = {};
+        EXPECT_EQ(::pread(old, text, sizeof text - 1, 0), 23);
+        EXPECT_STREQ(text, "the last run's listing\n");
+        ::close(old);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+      }
+    }
 }
 
 TEST(Saving, StaleTemporaryFilesOfEndedProcessesOnly) {
