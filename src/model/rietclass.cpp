@@ -734,13 +734,13 @@ TSample* TRietveld::AddSample(std::unique_ptr<TSample> sample) {
 
 THistogram* TRietveld::NewHistogram() {
   THistogram* h = AddHistogram(std::make_unique<THistogram>());
-  for (const TPhaseNo p : PhaseNumbers()) NewSample(THistogramNo::OfIndex(HistogramCount() - 1), p);
+  for (const TPhaseNo p : PhaseNumbers()) NewSample(LastHistogram(), p);
   return h;
 }
 
 TPhase* TRietveld::NewPhase() {
   TPhase* ph = AddPhase(std::make_unique<TPhase>());
-  for (const THistogramNo h : HistogramNumbers()) NewSample(h, TPhaseNo::OfIndex(PhaseCount() - 1));
+  for (const THistogramNo h : HistogramNumbers()) NewSample(h, LastPhase());
   return ph;
 }
 

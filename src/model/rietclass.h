@@ -511,20 +511,20 @@ public:
   // value has no histogram, a scattering value no phase).
   constexpr std::optional<THistogramNo> Histogram() const {
     const int k = Kind();
-    if (k == pkHistogram || k == pkSample || k == pkScatter) return THistogramNo(FHistogram);
+    if (k == pkHistogram || k == pkSample || k == pkScatter) return THistogramNo::Of(FHistogram);
     return std::nullopt;
   }
   constexpr std::optional<TPhaseNo> Phase() const {
     const int k = Kind();
-    if (k == pkPhase || k == pkAtom || k == pkSample) return TPhaseNo(FPhase);
+    if (k == pkPhase || k == pkAtom || k == pkSample) return TPhaseNo::Of(FPhase);
     return std::nullopt;
   }
   constexpr std::optional<TAtomNo> Atom() const {
-    if (Kind() == pkAtom) return TAtomNo(FAtom);
+    if (Kind() == pkAtom) return TAtomNo::Of(FAtom);
     return std::nullopt;
   }
   constexpr std::optional<TEntryNo> ScatterEntry() const {
-    if (Kind() == pkScatter) return TEntryNo(FType);
+    if (Kind() == pkScatter) return TEntryNo::Of(FType);
     return std::nullopt;
   }
   constexpr TParamType Type() const {
@@ -740,6 +740,9 @@ public:
   // Every histogram's / phase's number, for a range-for.
   TNumbersUpTo<THistogramNo> HistogramNumbers() const { return NumbersUpTo<THistogramNo>(HistogramCount()); }
   TNumbersUpTo<TPhaseNo> PhaseNumbers() const { return NumbersUpTo<TPhaseNo>(PhaseCount()); }
+  // The last histogram's / phase's number (there is one: the one just added, say).
+  THistogramNo LastHistogram() const { return THistogramNo::OfIndex(HistogramCount() - 1); }
+  TPhaseNo LastPhase() const { return TPhaseNo::OfIndex(PhaseCount() - 1); }
   int HistogramCount() const { return static_cast<int>(Histograms.size()); }
   int PhaseCount() const { return static_cast<int>(Phases.size()); }
   int ConstraintCount() const { return Parameters.ConstraintCount(); }

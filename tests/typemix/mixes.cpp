@@ -152,6 +152,10 @@ void MixPhaseCounterForHistogram(TRietveld& m) { for (const TPhaseNo p : m.Phase
 void MixHistogramCounterForEntry(TRietveld& m, THistogram& x) { for (const THistogramNo h : m.HistogramNumbers()) x.ScatterFactors.Entry(h); }  // THistogramNo TEntryNo
 void MixAtomCounterForPhase(TRietveld& m, TPhase& x) { for (const TAtomNo a : x.AtomNumbers()) m.Phase(a); }  // TAtomNo TPhaseNo
 void MixListIndexMadeAtomAsPhase(TRietveld& m) { m.Phase(TAtomNo::OfIndex(0)); }  // TAtomNo TPhaseNo
+// A counter is not wrapped as a model number: only a literal is (the compiler says the counter is no constant).
+void MixCounterMadeHistogram(TRietveld& m, int counter) { m.Histogram(THistogramNo(counter)); }  // counter constant
+void MixIndexMadePhase(TRietveld& m) { for (int index = 0; index < m.PhaseCount(); ++index) m.Phase(TPhaseNo(index)); }  // index constant
+void MixSumMadeAtom(TPhase& phase, TAtomNo known) { phase.Atom(TAtomNo{known.Value() + 1}); }  // known constant
 void MixSamplePairSwapped(TSample& s) { s.Histogram = s.Phase; }                               // TPhaseNo THistogramNo
 void MixAddressHistogramForNumber(TParamAddress w) { [[maybe_unused]] const int n = w.Histogram(); }  // THistogramNo int
 void MixAddressAtomForPhase(TParamAddress w, TPhaseNo p) { [[maybe_unused]] bool b = w.Atom() == p; }  // TAtomNo TPhaseNo

@@ -245,7 +245,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(TPhaseNo::OfIndex(Model->PhaseCount() - 1))->Assign(*other->Phase(TPhaseNo::Of(n)));
+  Model->Phase(Model->LastPhase())->Assign(*other->Phase(TPhaseNo::Of(n)));
   UpdateForm();
 }
 
@@ -261,6 +261,6 @@ void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(TPhaseNo::Of(Model->PhaseCount()))->Assign(read);
+  Model->Phase(Model->LastPhase())->Assign(read);
   UpdateForm();
 }
