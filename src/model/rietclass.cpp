@@ -57,9 +57,9 @@ void TAtom::Assign(const TAtom& other) { *this = other; }
 
 float* TAtom::Value(TAtomParam t) {
   switch (t) {
-    case apX: return &X;
-    case apY: return &Y;
-    case apZ: return &Z;
+    case apX: return &Position[0];
+    case apY: return &Position[1];
+    case apZ: return &Position[2];
     case apB: return &B;
     case apN: return &N;
     case apB11: return &B11;

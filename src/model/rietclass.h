@@ -232,7 +232,7 @@ public:
 
   std::string Label = "O   ";     // the atom's name, 4 columns in the file
   std::string AtomType = "O   ";  // its scattering-factor symbol (crystal.h), 4 columns
-  float X = 0, Y = 0, Z = 0;      // fractional coordinates
+  TFractionalF Position;          // fractional coordinates x, y, z
   float B = 0.6f;                 // isotropic displacement B = 8 pi^2 <u^2>, Angstrom^2
   // Occupancy: the fraction of the site occupied times m / M, m the site's
   // multiplicity and M the general multiplicity of the space group, so the

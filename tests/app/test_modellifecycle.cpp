@@ -1043,7 +1043,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       ASSERT_EQ(p->AtomCount(), 2);
       EXPECT_EQ(p->Atom(TAtomNo(1))->Label, "Pb1 ");
       EXPECT_EQ(p->Atom(TAtomNo(1))->AtomType, "Pb  ");
-      EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->Z, 0.6845f);
+      EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->Position[2], 0.6845f);
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->B, 0.72f);
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
@@ -1113,7 +1113,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       // The windows hold what was typed; the model is still its file.
       ASSERT_TRUE(GeneralForm->Edited() && PhaseForm->Dirty() && HistogramForm->Dirty() && FormSample->Dirty());
       ASSERT_FALSE(ModelChanged);
-      const float x = Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X;
+      const float x = Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0];
 
       TDialogResponder dialogs;
       dialogs.OnRequest = [answer = answer](const TDialogRequest& r) {
@@ -1129,7 +1129,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_EQ(TTempDir::Read(xray), original);
         ASSERT_TRUE(Model && Model->Loaded);
         EXPECT_EQ(InputFileName, xray);
-        EXPECT_FLOAT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, x);
+        EXPECT_FLOAT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0], x);
         EXPECT_FALSE(ModelChanged) << "what was typed is still the windows'";
         for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
           EXPECT_TRUE(w->Visible()) << w->Name();
@@ -1144,7 +1144,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         TRietveld saved;
         ASSERT_TRUE(saved.ReadInputFile(xray));
         EXPECT_EQ(saved.Title, "Typed, not confirmed");
-        EXPECT_NEAR(saved.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, 0.123, 1e-5);
+        EXPECT_NEAR(saved.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0], 0.123, 1e-5);
         EXPECT_NEAR(saved.Histogram(THistogramNo(1))->Zero, 0.05, 1e-5);
         EXPECT_NEAR(saved.FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
         EXPECT_FALSE(ModelChanged);
