@@ -12,6 +12,7 @@
 #include "app/editors/xyztransform.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
+#include "model/filekinds.h"
 #include "model/structurefiles.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -221,7 +222,7 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
 void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  PrepareImportDialog("KORV Input File (*.inp)|*.inp", "inp");
+  PrepareImportDialog(KindFilter(fkInput, "KORV Input File"), "inp");
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   auto other = std::make_unique<TRietveld>();
