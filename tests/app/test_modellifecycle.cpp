@@ -973,7 +973,8 @@ TTBCustomItem* PopupItem(TTBPopupMenu* menu, const std::string& caption) {
 
 // Phases (F6), the tab menu's New, then the atom grid's Read from Excel
 // file: a workbook of another spreadsheet program in the grid's own layout
-// (Excel 97 or Excel 5) adds its atoms to the new phase under the grid's own
+// (Excel 97 or Excel 5), or one whose header row names the grid's columns
+// among others, adds its atoms to the new phase under the grid's own
 // 26 columns; a sheet laid out otherwise (label, element, x, y, z,
 // occupancy, Uiso) is refused naming the columns the read takes, and that
 // and a damaged workbook leave the window and the model as they were.
@@ -985,6 +986,12 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
   const TXlsRows gridLayout = {{"#", "Mult", "Name", "Type", "x", {}, "y", {}, "z", {}, "B", {}, "n"},
                                {1.0, 4.0, "Pb1", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
                                {2.0, 4.0, "S1", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
+  // The grid's columns, every one named, with one of another program's among
+  // them: read by the headers.
+  const TXlsRows moreColumns = {{"#", "Mult", "Name", "Site", "Type", "x",   {}, "y",   {}, "z",   {}, "B",   {}, "n",
+                                 {},  "B11",  {},     "B22",  {},     "B33", {}, "B12", {}, "B13", {}, "B23", {}},
+                                {1.0, 4.0, "Pb1", "4c", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
+                                {2.0, 4.0, "S1", "4c", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
   const TXlsRows ownLayout = {{"label", "element", "x", "y", "z", "occupancy", "Uiso"},
                               {"Pb1", "Pb", 0.1876, 0.25, 0.1671, 1.0, 0.018}};
   const std::string columns =
@@ -1001,6 +1008,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
   const TCase cases[] = {
       {"Excel 97, the grid's layout", Dir.Write("atoms97.xls", XlsBookOf(gridLayout, true)), true, ""},
       {"Excel 5, the grid's layout", Dir.Write("atoms5.xls", XlsBookOf(gridLayout, false)), true, ""},
+      {"the grid's columns named, and one more", Dir.Write("more.xls", XlsBookOf(moreColumns, true)), true, ""},
       {"a layout of its own", Dir.Write("own.xls", XlsBookOf(ownLayout, true)), false,
        "\"\" is not a valid floating point value (z of row 1); no atoms were read.\n" + columns},
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
