@@ -18,17 +18,20 @@
 #include <vector>
 
 #include "app/analysis/fourierwindow.h"
+#include "app/analysis/rdfwindow.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/newinputwizard.h"
 #include "app/editors/parameterswindow.h"
 #include "app/editors/peakwidthwindow.h"
+#include "app/editors/periodictable.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"
+#include "app/editors/xyztransform.h"
 #include "app/main/aboutbox.h"
 #include "app/main/preferences.h"
 #include "app/main/updatewindow.h"
@@ -36,6 +39,8 @@
 #include "app/refine/refinewindow.h"
 #include "app/refine/scalesdialog.h"
 #include "app/refine/watchwindow.h"
+#include "app/text/macroplot.h"
+#include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "chart/core/chart.h"
 #include "grid/support/base_grid.h"
@@ -215,6 +220,12 @@ const TWindowCase kWindowCases[] = {
     TWindowCase{"layout_texteditor.txt", &MadeWindow<TEditForm>},
     TWindowCase{"layout_main.txt", &MadeWindow<TFormZelvora>},
     TWindowCase{"layout_general.txt", &MadeWindow<TGeneralForm>},
+    TWindowCase{"layout_macroplot.txt", &MadeWindow<TFormGraph>},
+    TWindowCase{"layout_macro.txt", &MadeWindow<TFormMacro>},
+    TWindowCase{"layout_periodictable.txt", &MadeWindow<TFormPeriodicTable>},
+    TWindowCase{"layout_rdf.txt", &MadeWindow<TFormRDF>},
+    TWindowCase{"layout_xyztransform.txt", &MadeWindow<TFormTrans>},
+    TWindowCase{"layout_patternplot.txt", &MadeWindow<TPlotForm>},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCases),
