@@ -199,6 +199,12 @@ std::unique_ptr<TForm> MadeWindow() {
   return std::make_unique<T>(nullptr);
 }
 
+// The pattern plot takes its colours from the settings, as a first start reads them.
+std::unique_ptr<TForm> MadePlotWindow() {
+  (void)ReadConfiguration();
+  return std::make_unique<TPlotForm>(nullptr);
+}
+
 const TWindowCase kWindowCases[] = {
     TWindowCase{"layout_sample.txt", &MadeWindow<TFormSample>},
     TWindowCase{"layout_histogram.txt", &MadeWindow<THistogramForm>},
@@ -225,7 +231,7 @@ const TWindowCase kWindowCases[] = {
     TWindowCase{"layout_periodictable.txt", &MadeWindow<TFormPeriodicTable>},
     TWindowCase{"layout_rdf.txt", &MadeWindow<TFormRDF>},
     TWindowCase{"layout_xyztransform.txt", &MadeWindow<TFormTrans>},
-    TWindowCase{"layout_patternplot.txt", &MadeWindow<TPlotForm>},
+    TWindowCase{"layout_patternplot.txt", &MadePlotWindow},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCases),
@@ -235,9 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCase
                            return name;
                          });
 
-// Every window that builds its controls with the shared makers, as the house
-// check finds them (scripts/control-makers.py --windows), has its reviewed
-// listing above.
+// Every window of the program, as the house check finds them
+// (scripts/window-placement.py --list: every class of src/app derived from a
+// form), has its reviewed listing above.
 class ListedWindows : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -251,11 +257,11 @@ protected:
   }
 };
 
-TEST_F(ListedWindows, EveryWindowBuiltWithTheMakersIsListed) {
+TEST_F(ListedWindows, EveryWindowOfTheProgramIsListed) {
   std::set<std::string> listed;
   for (const TWindowCase& c : kWindowCases) listed.insert(c.Make()->ClassName());
   const std::string source = modeleditortest::SourceDir();
-  FILE* p = ::popen(("python3 '" + source + "scripts/control-makers.py' --windows '" + source + "'").c_str(), "r");
+  FILE* p = ::popen(("python3 '" + source + "scripts/window-placement.py' --list '" + source + "'").c_str(), "r");
   ASSERT_NE(p, nullptr);
   char line[512];
   int found = 0;
@@ -264,10 +270,10 @@ TEST_F(ListedWindows, EveryWindowBuiltWithTheMakersIsListed) {
     std::string cls;
     if (!(in >> cls)) continue;
     ++found;
-    EXPECT_TRUE(listed.count(cls)) << cls << " builds its controls with the makers but has no reviewed listing";
+    EXPECT_TRUE(listed.count(cls)) << cls << " is a window of the program without a reviewed listing";
   }
   EXPECT_EQ(::pclose(p), 0);
-  EXPECT_GE(found, 8);
+  EXPECT_GE(found, 26);
 }
 
 // Every control of every window of the program, shown or not yet (a group
