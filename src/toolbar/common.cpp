@@ -157,20 +157,24 @@ TRegion FrameRegion(const TRect& R, TPoint Thickness) {
   return result;
 }
 
-std::unique_ptr<TBrush> NewHalftoneBrush() {
+namespace {
+// A checkerboard of single pixels in two colours.
+std::unique_ptr<TBrush> NewCheckerBrush(TColor Set, TColor Clear) {
   TBitmap pattern(8, 8, pf32bit);
-  for (int y = 0; y < 8; ++y) {
-    // A checkerboard of single pixels: the drag outline XORed with it shows
-    // over any background and comes off again when drawn twice.
-    uint16_t bits = (y % 2 == 0) ? 0x0055 : 0x00AA;
-    for (int x = 0; x < 8; ++x) {
-      bool set = (bits >> (7 - x)) & 1;
-      pattern.Canvas()->SetPixels(x, y, set ? clWhite : clBlack);
-    }
-  }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) pattern.Canvas()->SetPixels(x, y, (x + y) % 2 == 1 ? Set : Clear);
   auto brush = std::make_unique<TBrush>();
   brush->SetBitmap(&pattern);
   return brush;
+}
+}  // namespace
+
+// Black and white: the drag outline XORed with it shows over any background
+// and comes off again when drawn twice.
+std::unique_ptr<TBrush> NewHalftoneBrush() { return NewCheckerBrush(clWhite, clBlack); }
+
+std::unique_ptr<TBrush> NewCheckedBrush() {
+  return NewCheckerBrush(static_cast<TColor>(ColorToRGB(clBtnHighlight)), static_cast<TColor>(ColorToRGB(clBtnFace)));
 }
 
 void InvertFrameDifferenceHalftone(TCanvas* Canvas, const TRect& NewRect, const TRect& OldRect, TPoint OldThickness,

@@ -50,6 +50,9 @@ bool SeveralMonitorsInUse();
 TRegion FrameRegion(const TRect& R, TPoint Thickness);
 // The checkerboard brush of drag and size outlines; the caller owns it.
 std::unique_ptr<TBrush> NewHalftoneBrush();
+// The halftone of button face and button highlight that fills a checked
+// button and the check column of a checked menu item.
+std::unique_ptr<TBrush> NewCheckedBrush();
 // Inverts (pattern xor) the difference of the old and new frame outlines.
 void InvertFrameDifferenceHalftone(TCanvas* Canvas, const TRect& NewRect, const TRect& OldRect, TPoint OldThickness,
                                    TPoint NewThickness);

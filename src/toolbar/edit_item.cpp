@@ -189,8 +189,10 @@ void TTBEditItemViewer::MouseDown(TShiftState Shift, int X, int Y, bool& MouseDo
 }
 
 void TTBEditItemViewer::MouseUp(int X, int Y, bool MouseWasDownOnMenu) {
-  // The edit began on the press; the release ends nothing.
-  if (!IsPtInButtonPart(X, Y)) TTBItemViewer::MouseUp(X, Y, MouseWasDownOnMenu);
+  // A button pressed elsewhere (on the menu's title) and released over the
+  // box starts the edit, as a press there does.
+  if (IsPtInButtonPart(X, Y)) BeginEditFromMouse();
+  else TTBItemViewer::MouseUp(X, Y, MouseWasDownOnMenu);
 }
 
 bool TTBEditItemViewer::DoExecute() {
@@ -207,7 +209,7 @@ bool TTBEditItemViewer::DoExecute() {
 void TTBEditItemViewer::AcceptEditText() {
   std::string text = FEdit->Text();
   bool accept = true;
-  if (EditItem()->OnAcceptText) EditItem()->OnAcceptText(reinterpret_cast<TObject*>(this), text, accept);
+  if (EditItem()->OnAcceptText) EditItem()->OnAcceptText(this, text, accept);
   if (accept) EditItem()->SetText(text);
 }
 
@@ -215,6 +217,9 @@ bool TTBEditItemViewer::RunEditControl() {
   TRect b = GetEditControlRect();
   if (b.Width() <= 0 || b.Height() <= 0 || !View->Window()) return false;
   b = TRect(b.Left + 3, b.Top + 3, b.Right - 3, b.Bottom - 3);
+  // The control that has the focus gets it back when the edit ends.
+  TWinControl* focused = Screen ? Screen->ActiveControl() : nullptr;
+  const HWND focusedWindow = focused && focused->HandleAllocated() ? focused->Handle() : 0;
   TShiftState tabShift;
   {
     std::unique_ptr<TEdit> edit = std::make_unique<TEdit>(nullptr);
@@ -312,6 +317,7 @@ bool TTBEditItemViewer::RunEditControl() {
     });
   }
   if (View->Window()) View->Window()->Invalidate();
+  if (TWinControl* c = FindControl(focusedWindow); c && c->CanFocus()) c->SetFocus();
   if (!(FEditStatus & esClose) && (FEditStatus & esMoveOn)) {
     View->SetSelected(View->NextSelectable(this, !tabShift.Contains(ssShift)));
   }

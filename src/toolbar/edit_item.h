@@ -64,6 +64,7 @@ constexpr uint8_t esEditing = 1, esMoveOn = 2, esClose = 4;
 class TTBEditItemViewer : public TTBItemViewer {
 public:
   using TTBItemViewer::TTBItemViewer;
+  std::string ClassName() const override { return "TTBEditItemViewer"; }
   TTBEditItem* EditItem() const { return static_cast<TTBEditItem*>(Item); }
   void CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) override;
   bool DoExecute() override;

@@ -343,6 +343,14 @@ void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
     AnimationPass();
     return Finished();
   };
+  // A modal window starting or a window asked to close ends the menus first:
+  // they go from the screen at once, nothing chosen.
+  loop.OnEndedFromOutside = [this] {
+    FLeave = true;
+    FRootView->CancelCapture();
+    FRootView->CloseChildPopups();
+    if (PopupWindow) PopupWindow->SetVisible(false);
+  };
   loop.Run([this](const TInputEvent& e) { return HandleInput(e); });
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "toolbar/common.h"
 
@@ -26,7 +27,13 @@ void TTBMRUListStrings::Put(int Index, const std::string& S) {
 }
 
 void TTBMRUListStrings::Insert(int Index, const std::string& S) {
-  auto* item = new TTBCustomItem(FList->FItems.get());
+  TClass cls = FList->ItemClass();
+  TComponent* made = cls && cls->CreateComponent ? cls->CreateComponent(FList->FItems.get()) : nullptr;
+  auto* item = dynamic_cast<TTBCustomItem*>(made);
+  if (!item) {
+    delete made;
+    throw EInvalidOperation("The recent-file list makes menu items only");
+  }
   item->SetOnClick([l = FList](TObject* Sender) { l->ItemClick(Sender); });
   FList->FItems->Insert(Index, item);
   FStrings.Insert(Index, S);
@@ -77,6 +84,8 @@ void TTBMRUList::DeclareProperties(TClassInfo& c) {
 ZV_CLASS_IMPL(TTBMRUList, TComponent)
 
 TTBMRUList::TTBMRUList(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TTBCustomItem>(nullptr)) {}
+
+TClass TTBMRUList::ItemClass() const { return &TTBCustomItem::StaticClass(); }
 
 TTBMRUList::~TTBMRUList() {
   // Placeholders hear of the list going (free notification) before the

@@ -48,6 +48,9 @@ public:
   // Puts the name first (moving it when it is listed), as a full path with
   // AddFullPath.
   void AddFile(const std::string& FileName);
+  // The class of the menu items the list makes, one per name: an item class
+  // made with its owner (a descendant may answer another).
+  virtual TClass ItemClass() const;
   virtual void UpdateCaptions();
   TTBCustomItem* Container() const { return FItems.get(); }
 

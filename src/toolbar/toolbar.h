@@ -39,6 +39,7 @@ private:
 // not fit.
 class TTBChevronItemViewer : public TTBItemViewer {
 public:
+  std::string ClassName() const override { return "TTBChevronItemViewer"; }
   using TTBItemViewer::TTBItemViewer;
   void Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed,
              bool UseDisabledShadow) override;

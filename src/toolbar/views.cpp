@@ -372,7 +372,7 @@ void TTBItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsS
     r.Right -= 1;
     r.Bottom -= 1;
     if (Item->Checked() && !(IsSelected && enabledLook)) {
-      auto brush = NewHalftoneBrush();
+      auto brush = NewCheckedBrush();
       Canvas->Brush()->Assign(brush.get());
       Canvas->FillRect(r);
       Canvas->Brush()->SetStyle(bsSolid);
@@ -472,7 +472,7 @@ void TTBItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsS
         DrawEdge(Canvas, e, Item->Checked() ? BDR_SUNKENOUTER : BDR_RAISEDINNER,
                  BF_RECT | (Item->Checked() ? BF_MIDDLE : 0u));
         if (Item->Checked() && !IsSelected) {
-          auto brush = NewHalftoneBrush();
+          auto brush = NewCheckedBrush();
           Canvas->Brush()->Assign(brush.get());
           Canvas->FillRect(e);
           Canvas->Brush()->SetStyle(bsSolid);

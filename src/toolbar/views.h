@@ -27,10 +27,13 @@ class TTBBaseAccObject;
 
 // One viewer (see the top of this file), owned by its view; the item is
 // borrowed. BoundsRect is in the view's window, pixels.
-class TTBItemViewer {
+// A viewer is an object of the class library: event handlers get it as their
+// sender (an edit box's OnAcceptText) and may ask its class.
+class TTBItemViewer : public TObject {
 public:
   TTBItemViewer(TTBView* AView, TTBCustomItem* AItem, int AGroupLevel);
-  virtual ~TTBItemViewer();
+  ~TTBItemViewer() override;
+  std::string ClassName() const override { return "TTBItemViewer"; }
   TTBItemViewer(const TTBItemViewer&) = delete;
   TTBItemViewer& operator=(const TTBItemViewer&) = delete;
 
@@ -89,6 +92,7 @@ public:
 // The viewer of a separator: a line, narrow along the toolbar.
 class TTBSeparatorItemViewer : public TTBItemViewer {
 public:
+  std::string ClassName() const override { return "TTBSeparatorItemViewer"; }
   using TTBItemViewer::TTBItemViewer;
   void CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) override;
   void Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed,

@@ -15,6 +15,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/shell.h"
@@ -168,14 +169,11 @@ std::string TransferProgressText(long long Received, long long Total, uint64_t E
 namespace {
 
 std::string ReadWholeFile(const std::string& fileName) {
-  std::string data;
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return data;
-  char block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
-  std::fclose(f);
-  return data;
+  try {
+    return ReadFileText(fileName);
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 std::string& ProcessLogFileName() {

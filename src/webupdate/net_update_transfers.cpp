@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/rtl/process.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -414,18 +416,21 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
   const std::optional<TUpdateTarget> file = Judged(target);
   const std::optional<TUpdateTarget> folder = file ? Judged(file->Folder(), TTargetKind::Folder) : std::nullopt;
   if (!folder) return false;
-  FILE* in = FileExists(source) ? std::fopen(source.c_str(), "rb") : nullptr;
+  // Through the one open for reading: a pipe or a device at the name is
+  // refused at once, saying what it is.
+  std::optional<TReadFile> in;
+  try {
+    if (FileExists(source)) in.emplace(source);
+  } catch (const EFileKind& e) {
+    ReportRefusal(e.Message());
+    return false;
+  } catch (const Exception&) {
+  }
   if (!in) {
     ReportStatus(913, Source, usNotFound, 1);
     return false;
   }
-  struct stat st;
-  if (::fstat(::fileno(in), &st) != 0) {
-    std::fclose(in);
-    ReportStatus(914, Source, usCopyFailed, 2);
-    return false;
-  }
-  const long long size = static_cast<long long>(st.st_size);
+  const long long size = static_cast<long long>(in->Size());
   const long long expected = ExpectedSize(Checks);
   const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
   std::string refusal;
@@ -434,7 +439,6 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
               std::to_string(expected);
   else if (expected <= 0 && size > limit) refusal = TooLarge(Source, limit);
   if (!refusal.empty()) {
-    std::fclose(in);
     ReportRefusal(refusal);
     return false;
   }
@@ -447,11 +451,14 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
   const uint64_t started = GetTickCount();
   uint64_t shown = started;
   while (!failed && !cancel) {
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (n == 0) {
-      failed = std::ferror(in) != 0;
+    size_t n = 0;
+    try {
+      n = in->Read(buffer.data(), buffer.size());
+    } catch (const EInOutError&) {
+      failed = true;
       break;
     }
+    if (n == 0) break;
     if (std::fwrite(buffer.data(), 1, n, out.F) != n) {
       failed = true;
       break;
@@ -471,7 +478,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     CheckCancel(cancel);
     ServeWindows();
   }
-  std::fclose(in);
+  in.reset();
   FCancelled = cancel;
   if (!cancel && !failed) {
     const std::string why = Rejection(Source, pos, 0, sum.Value(), crc.Value(), Checks);

@@ -15,6 +15,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "webupdate/local_files.h"
 #include "webupdate/sha256.h"
 
@@ -256,41 +257,41 @@ bool ReadListLine(const std::string& line, TInstalledFile& file) {
 
 std::vector<TInstalledFile> ReadInstalledList(const std::string& folder) {
   std::vector<TInstalledFile> files;
-  FILE* f = std::fopen((IncludeTrailingPathDelimiter(folder) + InstalledListName).c_str(), "rb");
-  if (!f) return files;
-  std::string line;
   // The build's few lines; a list past this is none the build wrote.
-  constexpr size_t MaxBytes = 1 << 20;
-  size_t read = 0;
-  for (int c; (c = std::fgetc(f)) != EOF && ++read <= MaxBytes;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
+  constexpr std::uint64_t MaxBytes = 1 << 20;
+  std::string text;
+  try {
+    TReadFile list(IncludeTrailingPathDelimiter(folder) + InstalledListName, MaxBytes);
+    text = list.ReadAll();
+  } catch (const Exception&) {
+    return files;  // no list (or none readable): nothing counts as installed
+  }
+  std::string::size_type at = 0;
+  for (std::string::size_type end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
     TInstalledFile file;
     if (!line.empty() && line[0] != '#' && ReadListLine(line, file)) files.push_back(file);
-    line.clear();
   }
-  std::fclose(f);
   return files;
 }
 
 bool DigestOfFile(const std::string& path, long long& size, std::string& digest) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   TSha256 sum;
-  char block[65536];
   size = 0;
-  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
-    sum.Add(block, n);
-    size += static_cast<long long>(n);
+  try {
+    TReadFile file(path);
+    char block[65536];
+    for (std::size_t n; (n = file.Read(block, sizeof block)) > 0;) {
+      sum.Add(block, n);
+      size += static_cast<long long>(n);
+    }
+  } catch (const Exception&) {
+    return false;
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
   digest = sum.HexDigest();
-  return !failed;
+  return true;
 }
 
 bool IsStillInstalled(const std::string& path, const TInstalledFile& file) {

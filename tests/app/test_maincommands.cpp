@@ -29,6 +29,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "platform/ui/application/queuedcall.h"
@@ -999,7 +1000,8 @@ TEST_F(MainCommandsTest, TheWindowKeepsToItsToolbarsWhichTheDockMenuShowsAndHide
   guitest::ProcessEvents();
   const int dock = Form->TBDockZelvora->Height();
   EXPECT_GT(dock, 0);
-  EXPECT_EQ(Form->Height(), 27 + dock + 10);
+  // The toolbars fill the window: no empty band below them.
+  EXPECT_EQ(Form->ClientHeight(), dock);
 
   Form->TBPopupMenu1Popup(nullptr);
   EXPECT_TRUE(Form->TBMaintoolbar->Checked());
@@ -1009,19 +1011,28 @@ TEST_F(MainCommandsTest, TheWindowKeepsToItsToolbarsWhichTheDockMenuShowsAndHide
   guitest::ProcessEvents();
   // The dock lost a row and the window follows it.
   EXPECT_LT(Form->TBDockZelvora->Height(), dock);
-  EXPECT_EQ(Form->Height(), 27 + Form->TBDockZelvora->Height() + 10);
+  EXPECT_EQ(Form->ClientHeight(), Form->TBDockZelvora->Height());
   Form->TBPopupMenu1Popup(nullptr);
   EXPECT_FALSE(Form->TBRietveldtoolbar->Checked());
   EXPECT_TRUE(Form->TBMaintoolbar->Checked());
+  // Without the main toolbar the Rietveld toolbar comes up under the menu
+  // bar, and the window holds the two rows.
+  Form->TBToolbarRietveld->SetVisible(true);
+  Form->TBToolbarMain->SetVisible(false);
+  guitest::ProcessEvents();
+  EXPECT_FALSE(Form->TBToolbarMain->Visible());
+  EXPECT_TRUE(Form->TBToolbarRietveld->Visible());
+  EXPECT_EQ(Form->TBToolbarRietveld->Top(), Form->TBToolbarMenu->Top() + Form->TBToolbarMenu->Height());
+  EXPECT_EQ(Form->ClientHeight(), Form->TBToolbarRietveld->Top() + Form->TBToolbarRietveld->Height());
 }
 
 // The window's border cannot be dragged to make it taller or shorter than
-// its toolbars and caption; its width stays free.
+// its toolbars (the caption is the window manager's); its width stays free.
 TEST_F(MainCommandsTest, TheWindowsBorderKeepsItsHeightToTheToolbars) {
   Create();
   Form->Show();
   guitest::ProcessEvents();
-  const int fixed = 27 + Form->TBDockZelvora->Height() + 10;
+  const int fixed = Form->TBDockZelvora->Height();
   ASSERT_EQ(Form->Height(), fixed);
   for (int height : {fixed + 300, fixed + 1, fixed - 1, 31}) {
     SCOPED_TRACE(height);

@@ -9,12 +9,14 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/edit_item.h"
 #include "toolbar/menu_loop.h"
 #include "toolbar/popup_menu.h"
+#include "toolbar/toolbar.h"
 
 namespace {
 
@@ -228,6 +230,87 @@ TEST_F(TEditItemTest, PublishesTheItemPropertiesAndItsOwn) {
   EXPECT_EQ(e2->EditWidth(), 270);
   EXPECT_EQ(e2->Text(), "run1.inp");
   EXPECT_EQ(e2->EditCaption(), "Input:");
+}
+
+// OnAcceptText gets the viewer of the box as its sender, an object whose
+// class a handler may ask.
+TEST_F(TEditItemTest, TheAcceptHandlerGetsTheViewerAsItsSender) {
+  std::string senderClass;
+  TTBCustomItem* senderItem = nullptr;
+  Edit->OnAcceptText = [&](TObject* Sender, std::string&, bool&) {
+    senderClass = Sender->ClassName();
+    if (auto* v = dynamic_cast<TTBEditItemViewer*>(Sender)) senderItem = v->Item;
+  };
+  EditWith([](TEdit* e) {
+    Type(e, "abc");
+    guitest::PostKey(e, VK_RETURN);
+  });
+  EXPECT_EQ(senderClass, "TTBEditItemViewer");
+  EXPECT_EQ(senderItem, Edit);
+  EXPECT_EQ(Edit->Text(), "abc");
+}
+
+// A button pressed elsewhere and released over the box (a menu opened by a
+// press and dragged down to the box) starts the edit there.
+TEST_F(TEditItemTest, AReleaseOverTheBoxStartsTheEdit) {
+  bool editing = false;
+  QueueCall([&] {
+    TTBView* view = TTBModalHandler::Active()->RootView();
+    const TRect box = view->Find(Edit)->BoundsRect;
+    const int x = box.Right - 10, y = (box.Top + box.Bottom) / 2;
+    guitest::PostMouseMove(view->Window(), x, y, {ssLeft});
+    guitest::PostMouseButton(view->Window(), false, mbLeft, x, y);
+    QueueCall([&] {
+      TTBEditItemViewer* v = TTBEditItemViewer::Editing();
+      editing = v != nullptr;
+      if (!v) return guitest::PostKey(TTBModalHandler::Active()->RootView()->Window(), VK_ESCAPE);
+      Type(v->EditControl(), "up");
+      guitest::PostKey(v->EditControl(), VK_RETURN);
+    });
+  });
+  TTBCustomItem* chosen = Menu->TrackPopup(100, 100, false);
+  EXPECT_TRUE(editing);
+  EXPECT_EQ(chosen, Edit);
+  EXPECT_EQ(Edit->Text(), "up");
+}
+
+// An edit of a box on a window's toolbar gives the focus back to the control
+// that had it when it ends: after Enter or Escape a control of the window is
+// active again.
+TEST_F(TEditItemTest, TheFocusGoesBackWhenTheEditEnds) {
+  TForm form(nullptr);
+  form.SetBounds(50, 50, 400, 200);
+  auto* bar = new TTBToolbar(&form);
+  bar->SetParent(&form);
+  auto* box = new TTBEditItem(&form);
+  box->SetEditWidth(120);
+  bar->Items()->Add(box);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(10, 100, 75, 25);
+  form.Show();
+  guitest::ActivateWindow(&form);
+  button->SetFocus();
+  guitest::ProcessEvents();
+  ASSERT_EQ(Screen->ActiveControl(), button);
+  for (uint16_t end : {VK_RETURN, VK_ESCAPE}) {
+    SCOPED_TRACE(end == VK_RETURN ? "Enter" : "Escape");
+    bool focusMoved = false;
+    QueueCall([&] {
+      TTBEditItemViewer* v = TTBEditItemViewer::Editing();
+      focusMoved = v && Screen->ActiveControl() == v->EditControl();
+      if (v) guitest::PostKey(v->EditControl(), end);
+      if (v && end == VK_ESCAPE) guitest::PostKey(bar, VK_ESCAPE);  // the second leaves the toolbar
+      if (!v) bar->View()->EndModal();
+    });
+    // A click on the box, as the toolbar runs it: the box's viewer executed.
+    bar->View()->SetSelected(bar->View()->Find(box));
+    bar->View()->EnterToolbarLoop(2);
+    guitest::ProcessEvents();
+    EXPECT_TRUE(focusMoved) << "the edit did not take the focus";
+    EXPECT_EQ(TTBEditItemViewer::Editing(), nullptr);
+    EXPECT_EQ(Screen->ActiveControl(), button);
+  }
 }
 
 }  // namespace

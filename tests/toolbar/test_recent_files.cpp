@@ -159,4 +159,24 @@ TEST(TMRUPublished, TheListPublishesItsSevenPropertiesAndKeepsItsNames) {
   EXPECT_EQ(list->Container()->Count(), 4);
 }
 
+// A descendant chooses the class of the menu items through ItemClass; the
+// list makes every item of it, and clicking one still moves its name up.
+TEST_F(TMRU, ADescendantChoosesTheClassOfItsMenuItems) {
+  struct TButtonList : TTBMRUList {
+    using TTBMRUList::TTBMRUList;
+    TClass ItemClass() const override { return &TTBItem::StaticClass(); }
+  };
+  TButtonList list(nullptr);
+  list.SetAddFullPath(false);
+  std::string clicked;
+  list.OnClick = [&](TObject*, const std::string& name) { clicked = name; };
+  for (const char* n : {"/d/a.inp", "/d/b.inp"}) list.AddFile(n);
+  ASSERT_EQ(list.Container()->Count(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(list.Container()->Items(i)->ClassName(), "TTBItem");
+  list.Container()->Items(1)->Click();
+  EXPECT_EQ(clicked, "/d/a.inp");
+  EXPECT_EQ(list.Items()->Get(0), "/d/a.inp");
+  EXPECT_EQ(TTBMRUList(nullptr).ItemClass(), &TTBCustomItem::StaticClass());
+}
+
 }  // namespace

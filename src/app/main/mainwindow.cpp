@@ -609,8 +609,10 @@ void TFormZelvora::TBPopupMenu1Popup(TObject*) {
 }
 
 void TFormZelvora::TBDockZelvoraResize(TObject*) {
-  // The dock, with 0.28 inch for the caption and 10 pixels for the frame.
-  const int h = static_cast<int>(std::lround(0.28 * PixelsPerInch())) + TBDockZelvora->Height() + 10;
+  // A window's height is its client area's here: the caption and the frame
+  // are the window manager's, round it. The window holds the dock and no
+  // more, with no empty band below the toolbars.
+  const int h = TBDockZelvora->Height();
   // Least and largest height alike, so the window shows exactly its toolbars
   // and caption and cannot be dragged taller or shorter. The largest first:
   // the least wins over it while the two differ.

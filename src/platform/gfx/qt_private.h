@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +18,10 @@
 // with the platform Qt chose (offscreen under QT_QPA_PLATFORM=offscreen, as
 // the tests run) and kept for the rest of the run.
 void EnsureQtApplication();
+// Asked about every key press and release before anything else sees it;
+// false drops the event. The window layer installs it.
+using TKeyEventGate = bool (*)(QObject* receiver, QEvent* event);
+void SetKeyEventGate(TKeyEventGate gate);
 
 QColor GfxToQColor(TColor color);  // system colours resolved; clNone is transparent
 TColor GfxFromQColor(const QColor& color);

@@ -8,6 +8,32 @@
 
 #include "platform/gfx/qt_private.h"
 
+namespace {
+
+TKeyEventGate& Gate() {
+  static TKeyEventGate gate = nullptr;
+  return gate;
+}
+
+// Every event of the process is delivered through notify, once, before any
+// filter or widget sees it: the window layer's gate decides there about keys.
+class TGatedApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::KeyPress || t == QEvent::KeyRelease) && Gate() && !Gate()(receiver, event)) {
+      event->accept();
+      return true;
+    }
+    return QApplication::notify(receiver, event);
+  }
+};
+
+}  // namespace
+
+void SetKeyEventGate(TKeyEventGate gate) { Gate() = gate; }
+
 void EnsureQtApplication() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
@@ -16,7 +42,7 @@ void EnsureQtApplication() {
   // Tests and headless runs have no display: fall back to offscreen.
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = new TGatedApplication(argc, argv);
   (void)app;
 }
 

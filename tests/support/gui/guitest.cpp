@@ -5,20 +5,27 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
+#include "platform/dialogs.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "qtinput.h"
 
@@ -211,6 +218,16 @@ void Key(TWinControl* c, uint16_t vk, const std::string& text, TShiftState shift
   if (!alive) return;
   QKeyEvent up(QEvent::KeyRelease, key, QtModifiers(shift), QString::fromStdString(text));
   QApplication::sendEvent(w, &up);
+}
+
+void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text, TShiftState shift, bool repeat) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();
+  if (!w) return;
+  QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, VKToQtKey(vk), QtModifiers(shift),
+              QString::fromStdString(text), repeat);
+  QSpontaneKeyEvent::setSpontaneous(&e);
+  QApplication::sendEvent(w, &e);
 }
 
 void InputMethodCommit(TWinControl* c, const std::string& text) {
@@ -621,6 +638,146 @@ TCursor ShownCursor(TControl* c, int x, int y) {
                     crDrag, crNoDrop, crHSplit, crVSplit, crAppStart, crHelp, crHandPoint, crSizeAll})
     if (CursorToQt(k).shape() == shape) return k;
   return crDefault;
+}
+
+void ActivateWindow(TWinControl* c) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
+  if (!w) return;
+  w->activateWindow();
+  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
+}
+
+const char* AnswerKeyName(TAnswerKey Key) {
+  switch (Key) {
+    case akEscape: return "Escape";
+    case akEnter: return "Enter";
+    case akSpace: return "Space";
+    case akAltF4: return "Alt+F4";
+  }
+  return "?";
+}
+
+bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMouse) {
+  EnsureGui();
+  // The message boxes are the window system's; a file dialog is cancelled
+  // unless Ask answers it.
+  TDialogHandler saved = SetDialogHandler({});
+  TCommonDialogHandler common = SetCommonDialogHandler(nullptr);
+  InstallPlatformDialogs();
+  SetCommonDialogHandler([](TCommonDialog*) { return false; });
+  struct TRestore {
+    TDialogHandler& Saved;
+    TCommonDialogHandler& Common;
+    ~TRestore() {
+      SetDialogHandler(std::move(Saved));
+      SetCommonDialogHandler(std::move(Common));
+    }
+  } restore{saved, common};
+  int asked = 0;
+  bool failed = false;
+  QElapsedTimer waited;
+  waited.start();
+  QPointer<QWidget> last;
+  // Keys pressed in a box whose releases come once it is gone: the window
+  // that has the focus then gets them.
+  std::vector<std::pair<int, Qt::KeyboardModifiers>> released;
+  auto release = [&] {
+    for (const auto& [key, mods] : released) {
+      QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+      if (!to) break;
+      QKeyEvent e(QEvent::KeyRelease, key, mods);
+      QSpontaneKeyEvent::setSpontaneous(&e);
+      QApplication::sendEvent(to, &e);
+    }
+    released.clear();
+  };
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QPointer<QWidget> box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible()) return;
+    if (box == last) {
+      // The key did not answer it: the box goes, so that the test goes on.
+      failed = true;
+      waited.restart();
+      static_cast<QDialog*>(box.data())->reject();
+      return;
+    }
+    // A person answers the box once it is up, active with its focus; a key
+    // still held from the box before comes up first.
+    if (!box->isActiveWindow() && waited.elapsed() < 5000) {
+      box->activateWindow();
+      return;
+    }
+    waited.restart();
+    release();
+    last = box;
+    ++asked;
+    QPointer<QWidget> focus = box->focusWidget() ? box->focusWidget() : box.data();
+    if (ByMouse) {
+      // The button the key picks: the default one for Enter, the focused one
+      // for Space, the one that answers Escape and the close box otherwise.
+      QAbstractButton* pick = nullptr;
+      if (Key == akEnter)
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+          if (b->isDefault()) pick = b;
+      if (Key == akSpace) pick = qobject_cast<QAbstractButton*>(focus.data());
+      auto* m = qobject_cast<QMessageBox*>(box.data());
+      if ((Key == akEscape || Key == akAltF4) && m) {
+        pick = m->escapeButton();
+        // A box with one button answers Escape with it.
+        if (!pick && m->buttons().size() == 1) pick = m->buttons().front();
+      }
+      if (!pick)
+        if (auto* buttons = box->findChild<QDialogButtonBox*>()) {
+          const bool accept = Key == akEnter || Key == akSpace;
+          for (QAbstractButton* b : buttons->buttons())
+            if (buttons->buttonRole(b) == (accept ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
+              pick = b;
+        }
+      if (pick) pick->click();
+      return;
+    }
+    auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+      if (!focus) return;
+      QKeyEvent e(type, key, mods, text);
+      QSpontaneKeyEvent::setSpontaneous(&e);
+      QApplication::sendEvent(focus, &e);
+    };
+    switch (Key) {
+      case akEscape:
+        send(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        released.emplace_back(Qt::Key_Escape, Qt::NoModifier);
+        break;
+      case akEnter:
+        send(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        released.emplace_back(Qt::Key_Return, Qt::NoModifier);
+        break;
+      case akSpace:
+        // A button clicks when the space comes up, in the box.
+        send(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        send(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        break;
+      case akAltF4:
+        send(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        if (box && box->windowHandle()) box->windowHandle()->close();
+        released.emplace_back(Qt::Key_Alt, Qt::NoModifier);
+        break;
+    }
+  });
+  const QPointer<QWidget> before = QApplication::activeWindow();
+  poll.start();
+  Ask();
+  poll.stop();
+  // The key comes up once the window system gave the focus back to the
+  // window the box came from.
+  ProcessEvents();
+  if (!QApplication::activeWindow() && before && before->isVisible()) before->activateWindow();
+  for (int i = 0; i < 500 && !released.empty() && !QApplication::focusWidget(); ++i) ProcessEvents();
+  release();
+  ProcessEvents();
+  return asked > 0 && !failed;
 }
 
 }  // namespace guitest

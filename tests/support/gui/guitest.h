@@ -51,6 +51,10 @@ void MouseEnter(TControl* c);
 void MouseLeave(TControl* c);
 // A key press and release (virtual-key code); text is what the key types.
 void Key(TWinControl* c, uint16_t vk, const std::string& text = "", TShiftState shift = {});
+// Only the press (down) or only the release of a key, as the window system
+// sends it to the control's window; Repeat marks one of a held key's repeats.
+void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text = "", TShiftState shift = {},
+              bool repeat = false);
 // Types the characters one key at a time.
 void TypeText(TWinControl* c, const std::string& text);
 // An input method's result string (composed text) delivered to the control.
@@ -188,6 +192,25 @@ void MoveWindowClient(TWinControl* c, int x, int y);
 // The window system's close request for a top-level window, as the title
 // bar's close box makes it.
 void CloseFromTitleBar(TWinControl* c);
+
+// The window system makes the window holding the control the active one (a
+// click on its caption); the events that follow run.
+void ActivateWindow(TWinControl* c);
+
+// How a person answers a question of the window system's own (a message box,
+// an input box): Escape, Enter, Space (on the button that has the focus), or
+// Alt+F4 (the window manager closes the box on F4, which it keeps; Alt goes
+// to the box).
+enum TAnswerKey { akEscape, akEnter, akSpace, akAltF4 };
+// Runs Ask, which is to put questions through the dialog service, with the
+// window system's own dialogs showing them (a file dialog is cancelled
+// unless Ask answers it); answers each with Key, or
+// (ByMouse) with a click on the button that key picks, and delivers what the
+// window system delivers once a box is gone: the release of a key pressed in
+// it goes to the window that has the focus then. False when no question came
+// or the key did not answer one.
+bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMouse = false);
+const char* AnswerKeyName(TAnswerKey Key);
 
 // Windows of the window system's own (the find and replace dialogs), found
 // by their title among the visible top-level windows. A control is named by

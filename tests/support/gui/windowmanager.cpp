@@ -1,9 +1,12 @@
 // The window manager's view of the program's windows, read over the program's own X connection.
 #include "support/gui/windowmanager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include "platform/ui/qt/qt_ui.h"
 
@@ -155,6 +159,76 @@ std::vector<TRect> WorkAreas() {
     areas.push_back(Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
   }
   return areas;
+}
+
+bool FakeKey(uint32_t Keysym, bool Down) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+      xcb_get_keyboard_mapping_reply(
+          c, xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count)), nullptr),
+      &std::free);
+  if (!map) return false;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  const int per = map->keysyms_per_keycode;
+  for (int k = 0; k < count; ++k)
+    for (int i = 0; i < per; ++i)
+      if (syms[k * per + i] == Keysym) {
+        xcb_test_fake_input(c, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<uint8_t>(first + k),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+        return true;
+      }
+  return false;
+}
+
+bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
+
+bool FakeClick(TPoint ScreenPos) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const xcb_window_t root = Root(c);
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(ScreenPos.X),
+                      static_cast<int16_t>(ScreenPos.Y), 0);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
+  return true;
+}
+
+TPoint CloseBoxOf(TCustomForm* Form) {
+  const TManagedWindow m = Managed(Form);
+  const TRect frame = m.Frame();
+  return TPoint(frame.Right - m.Extents.Right - 9, m.Client.Top - m.Extents.Top / 2);
+}
+
+bool QuestionUp() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() && box->isActiveWindow();
+}
+
+bool ModalWindowUp() { return QApplication::activeModalWidget() != nullptr; }
+
+TPoint QuestionButton(const std::string& Text) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (box)
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == QString::fromStdString(Text)) {
+        const QPoint c = b->mapToGlobal(b->rect().center());
+        return TPoint(c.x(), c.y());
+      }
+  return TPoint(-1, -1);
+}
+
+void CloseModalWindows() {
+  // Nested ones each return once the code they run inside lets them.
+  for (int i = 0; i < 10; ++i)
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      d->reject();
+      d->hide();
+    }
 }
 
 bool SaveScreen(const std::string& fileName) {

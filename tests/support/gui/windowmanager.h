@@ -5,6 +5,7 @@
 // the screen. Waits are bounded and run on events, never on fixed sleeps.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,28 @@ bool WaitFor(const std::function<bool()>& Done, int Bound = 5000);
 
 // The work areas of the monitors, as the manager publishes them.
 std::vector<TRect> WorkAreas();
+
+// Input as a person gives it, through the X server (its test extension): the
+// window manager sees it first, as it sees a person's. A key is named by its
+// keysym (0xff1b Escape, 0xffc7 F10, 0xffe9 the left Alt, a letter's code
+// for a letter); a click is a press and release of the left button at a
+// screen point. False without the extension or the key.
+bool FakeKey(uint32_t Keysym, bool Down);
+bool FakeKeyStroke(uint32_t Keysym);
+bool FakeClick(TPoint ScreenPos);
+// The middle of the close box the manager draws in a window's title bar:
+// the rightmost button of the title bar (openbox's layout).
+TPoint CloseBoxOf(TCustomForm* Form);
+
+// The message box in front, active and waiting for an answer; none: false.
+bool QuestionUp();
+// Whether a modal window of any kind runs.
+bool ModalWindowUp();
+// The middle of the button of the message box in front that reads Text
+// ("Cancel"), on the screen.
+TPoint QuestionButton(const std::string& Text);
+// Closes whatever modal window runs (a test that went wrong goes on).
+void CloseModalWindows();
 
 // Saves the screen as a PNG file; false when it could not.
 bool SaveScreen(const std::string& FileName);

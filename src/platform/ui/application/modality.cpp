@@ -8,10 +8,12 @@
 #include <QThread>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 struct TModalLevel {
   TCustomForm* Form = nullptr;  // the modal form (it outlives its run); nil for a window of the window system's own
   std::vector<QPointer<QWidget>> Held;  // the windows showing when it began
+  std::shared_ptr<TKeyTakingLoop> Keys = std::make_shared<TKeyTakingLoop>();
 };
 
 std::vector<TModalLevel>& Levels() {
@@ -104,6 +107,9 @@ void InstallFilter() {
 void BeginLevel(TCustomForm* Form) {
   TModalLevel level;
   if (OnGuiThread()) {
+    // No modal window runs inside a menu (or another loop that takes the
+    // input): those end first, and their menus close.
+    EndNestedLoops();
     InstallFilter();
     QWidget* modal = Form && Form->HandleAllocated() ? Form->Impl()->Widget.data() : nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

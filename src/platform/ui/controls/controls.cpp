@@ -1758,6 +1758,7 @@ void AttachWidget(TWinControl* control, QWidget* widget, QWidget* focusWidget) {
   Handles()[impl->Handle] = control;
   widget->setProperty("zvControl", QVariant::fromValue(static_cast<void*>(control)));
   WatchWindowOrder();
+  PairKeysWithTheirWindows();
   impl->Bridge = std::make_unique<TEventBridge>(control, impl->Alive);
   widget->setMouseTracking(true);
   widget->installEventFilter(impl->Bridge.get());

@@ -266,6 +266,7 @@ private:
 };
 
 bool RunPlatformDialog(TCommonDialog* d) {
+  TKeyTakingLoop keys;
   QWidget* parent = ActiveWindow();
   switch (d->Kind()) {
     case cdOpen:
@@ -474,6 +475,7 @@ private:
 // The window system's message boxes behind the dialog service.
 TDialogAnswer PlatformMessage(const TDialogRequest& r) {
   EnsureQtApplication();
+  TKeyTakingLoop keys;
   TDialogAnswer a;
   QWidget* parent = ActiveWindow();
   if (r.Kind == TDialogRequest::dkInputBox) {

@@ -292,5 +292,6 @@ int DoDragDrop(TWinControl* Source, const TDragPayload& Data, int AllowedEffects
   if (AllowedEffects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
   if (AllowedEffects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
   if (AllowedEffects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  TKeyTakingLoop keys;
   return EffectsOf(drag.exec(actions));
 }

@@ -147,9 +147,19 @@ public:
   bool LastResult = false;
   QPointer<QWidget> LastReceiver;
   std::function<void()> AfterEvent;
+  // Ends the loop from outside: a window asked to close, a modal window.
+  std::function<void()> EndFromOutside;
 
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (!obj->isWidgetType() || FilterStack().empty() || FilterStack().back() != this) return false;
+    // The window system asks a window to close (its close box): what its
+    // closing asks runs outside every loop, after they all ended.
+    if (e->type() == QEvent::Close && e->spontaneous() && static_cast<QWidget*>(obj)->isWindow()) {
+      FilterStack().front()->Reposts.emplace_back(obj, std::unique_ptr<QEvent>(e->clone()));
+      EndNestedLoops();
+      e->ignore();
+      return true;
+    }
     TInputEvent ie;
     switch (e->type()) {
       case QEvent::KeyPress:
@@ -226,10 +236,15 @@ TNestedEventLoop::~TNestedEventLoop() = default;
 
 void TNestedEventLoop::Run(TInputFilter Filter) {
   EnsureQtApplication();
+  TKeyTakingLoop keys;
   FImpl->QuitRequested = false;
   FImpl->Filter.Filter = std::move(Filter);
   FImpl->Filter.AfterEvent = [this] {
     if (ShouldQuit && ShouldQuit()) Quit();
+  };
+  FImpl->Filter.EndFromOutside = [this] {
+    Quit();
+    if (OnEndedFromOutside) OnEndedFromOutside();
   };
   qApp->installEventFilter(&FImpl->Filter);
   FilterStack().push_back(&FImpl->Filter);
@@ -264,6 +279,17 @@ void TNestedEventLoop::Run(TInputFilter Filter) {
     FImpl->Loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
 }
+
+void EndNestedLoops() {
+  // Innermost first; each filter stops at once, and each loop returns as
+  // soon as the one it runs inside lets it.
+  std::vector<TLoopFilter*> loops = FilterStack();
+  FilterStack().clear();
+  for (auto it = loops.rbegin(); it != loops.rend(); ++it)
+    if ((*it)->EndFromOutside) GuardEvent(nullptr, (*it)->EndFromOutside);
+}
+
+bool NestedLoopRunning() { return !FilterStack().empty(); }
 
 void TNestedEventLoop::Quit() {
   FImpl->QuitRequested = true;

@@ -68,6 +68,14 @@ enum TInputRoute {
 };
 using TInputFilter = std::function<TInputRoute(const TInputEvent&)>;
 
+// Ends every nested loop that runs (see TNestedEventLoop): their filters see
+// no more input, and each returns as soon as the code it runs inside lets it.
+// A modal window starting ends them, so that no modal window runs inside a
+// menu; so does the window system asking a window to close, whose close then
+// runs after the loops.
+void EndNestedLoops();
+bool NestedLoopRunning();
+
 // Runs the event loop until Quit; while it runs Filter sees each input event
 // first. Events set aside with irRepostAfter are delivered after it returns,
 // and keys that type text and are still queued when it returns are dropped.
@@ -85,6 +93,9 @@ public:
   void HoldPointer(TWinControl* Control) { FHolder = Control; }
   // Ends the loop when it should stop (polled after each event and every few ms).
   std::function<bool()> ShouldQuit;
+  // Told when the loop is ended from outside (EndNestedLoops): its owner
+  // takes down what it shows at once.
+  std::function<void()> OnEndedFromOutside;
 
 private:
   struct TImpl;

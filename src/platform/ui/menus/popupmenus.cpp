@@ -36,6 +36,7 @@ unsigned ShowMenu(const std::vector<TMenuItemInfo>& items, int X, int Y) {
       a->setChecked(true);
     }
   }
+  TKeyTakingLoop keys;
   QAction* chosen = menu.exec(QPoint(X, Y));
   return chosen ? chosen->data().toUInt() : 0;
 }

@@ -130,6 +130,23 @@ int VKToQtKey(uint16_t vk);
 TShiftState QtModifiersToShift(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 std::string FromQString(const QString& s);
 QString ToQString(const std::string& s);
+// Keys belong to the window that took their press: a key's release (and its
+// repeats) reach a window only when its press went to that window, outside
+// any loop that took the keys in between, so the release of a key that a
+// closed message box or a menu took never acts on the window below. Every
+// key event of the window system passes this rule before anything else sees
+// it (installed with the first window or loop).
+void PairKeysWithTheirWindows();
+// A loop that takes the keys while it runs (a modal window, a menu, a drag):
+// a key held down when it starts or ends was pressed for another owner, and
+// its release is dropped.
+class TKeyTakingLoop {
+public:
+  TKeyTakingLoop();
+  ~TKeyTakingLoop();
+  TKeyTakingLoop(const TKeyTakingLoop&) = delete;
+  TKeyTakingLoop& operator=(const TKeyTakingLoop&) = delete;
+};
 // Delivers queued posted messages (ProcessMessages).
 void DeliverPostedMessages();
 

@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cstdint>
+#include <map>
+
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/windowevents.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -98,7 +101,59 @@ HWND& FocusLostBy() {
   return h;
 }
 
+// The press of each key held down: the window it went to and the loop that
+// ran then. A key is told by its scan code where the window system gives
+// one (a letter typed with Shift and released without it is one key).
+struct THeldKey {
+  QPointer<QWidget> Window;
+  unsigned Loop = 0;
+};
+
+std::map<int64_t, THeldKey>& HeldKeys() {
+  static std::map<int64_t, THeldKey> keys;
+  return keys;
+}
+
+// Changes whenever a loop that takes the keys starts or ends.
+unsigned& KeyLoop() {
+  static unsigned loop = 0;
+  return loop;
+}
+
+int64_t KeyOf(const QKeyEvent* k) {
+  return k->nativeScanCode() != 0 ? (int64_t{1} << 32) | k->nativeScanCode() : k->key();
+}
+
+bool PassKey(QObject* receiver, QEvent* event) {
+  // A key reaches the window system's window first, then its widget: the
+  // widget decides.
+  if (!receiver->isWidgetType()) return true;
+  auto* k = static_cast<QKeyEvent*>(event);
+  QWidget* window = static_cast<QWidget*>(receiver)->window();
+  const int64_t key = KeyOf(k);
+  if (event->type() == QEvent::KeyPress && !k->isAutoRepeat()) {
+    HeldKeys()[key] = {window, KeyLoop()};
+    return true;
+  }
+  const auto it = HeldKeys().find(key);
+  const bool own = it != HeldKeys().end() && it->second.Window == window && it->second.Loop == KeyLoop();
+  if (it != HeldKeys().end() && event->type() == QEvent::KeyRelease && !k->isAutoRepeat()) HeldKeys().erase(it);
+  return own;
+}
+
 }  // namespace
+
+void PairKeysWithTheirWindows() {
+  EnsureQtApplication();
+  SetKeyEventGate(&PassKey);
+}
+
+TKeyTakingLoop::TKeyTakingLoop() {
+  PairKeysWithTheirWindows();
+  ++KeyLoop();
+}
+
+TKeyTakingLoop::~TKeyTakingLoop() { ++KeyLoop(); }
 
 uint16_t QtKeyToVK(int qtKey) {
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<uint16_t>('A' + (qtKey - Qt::Key_A));

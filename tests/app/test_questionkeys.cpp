@@ -1,0 +1,307 @@
+// Every question the program's windows ask, answered with Escape, Enter,
+// Space and Alt+F4 as a person gives them (the box takes the press; the
+// release goes to the window below once the box is gone): the program ends
+// exactly as after a click on the button the key picks. The window below
+// (the refinement window during a run, a model window, the main window, the
+// macro and text windows) neither closes, nor loses its run, nor acts on the
+// key. The questions are the ones the house check (scripts/question-keys.py)
+// finds in the code, each named by the function that asks it, so a new
+// question cannot be left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/components/filecopier.h"
+#include "app/components/linklabel.h"
+#include "app/editors/scatteringwindow.h"
+#include "app/text/texteditor.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "programtest.h"
+#include "refinement/refine.h"
+#include "support/gui/guitest.h"
+#include "support/tempdir.h"
+
+using namespace mainwindowtest;
+
+namespace {
+
+class QuestionKeys : public StartedProgramTest {
+protected:
+  // A question the program asks: the function that asks it, the window
+  // below it, how the program comes to ask it and the user's step that asks.
+  struct TQuestion {
+    std::string Asker;
+    std::string Beneath;
+    std::function<void(QuestionKeys&)> Prepare;
+    std::function<void(QuestionKeys&)> Ask;
+    bool TypedAnswer = false;  // an input box: Space types into it
+  };
+
+  // The program started on a fresh copy of the example model.
+  void Fresh() {
+    Dir = std::make_unique<TTempDir>();
+    for (const char* name : {"xray-cw.inp", "xray-cw.dat", "two-phase.inp", "two-phase.dat"})
+      ASSERT_TRUE(CopyFile(Examples() + name, Dir->File(name), false)) << name;
+    Start();
+    AssignDatafile = true;  // the runs take the model's own data
+    Form->ProcessFile(Dir->File("xray-cw.inp"));
+    ModelChanged = false;
+    ASSERT_TRUE(Model && Model->Loaded);
+  }
+  void Stop() {
+    if (Scatter) delete Scatter, Scatter = nullptr;
+    TearDown();
+    Closed = false;
+    Started = false;
+    SetUp();
+  }
+  // The window comes to the front with the focus, as a person's click gives it.
+  static void Front(TCustomForm* f) {
+    f->Show();
+    f->BringToFront();
+    guitest::ActivateWindow(f);
+  }
+  void ClickMenu(const std::vector<std::string>& path) {
+    TTBCustomItem* item = MenuItem(Form->TBToolbarMenu, path);
+    ASSERT_NE(item, nullptr) << path.back();
+    item->Click();
+  }
+  // 0.7 typed for U in the sample window and not confirmed there.
+  void TypeIntoSampleWindow() {
+    Form->actSample->Execute();
+    FormSample->UEdit->SetText("");
+    guitest::TypeText(FormSample->UEdit, "0.7");
+    ASSERT_TRUE(FormSample->Dirty());
+  }
+  // A refinement run of the model, one cycle stepped.
+  void StartAndStep() {
+    ClickMenu({"&Rietveld", "&Refine"});
+    ASSERT_TRUE(RefineForm->Visible());
+    guitest::Click(RefineForm->ButtonStart, 5, 5);
+    RefineForm->SpinEditStep->SetValue(1);
+    guitest::Click(RefineForm->ButtonStep, 5, 5);
+    ASSERT_EQ(Refinement->State(), rsCycleDone);
+  }
+  // What the user has: the windows that show, the run, the model and what
+  // the windows hold unconfirmed.
+  std::string Snapshot() {
+    std::vector<std::string> shown;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (TCustomForm* f = Screen->Forms(i); f->Visible()) shown.push_back(f->ClassName() + ":" + f->Caption());
+    std::sort(shown.begin(), shown.end());
+    std::string s;
+    for (std::string w : shown) {
+      if (const size_t at = w.find(Dir->Path()); at != std::string::npos) w.replace(at, Dir->Path().size(), "<dir>");
+      s += w + "; ";
+    }
+    s += "run " + std::to_string(Refinement ? static_cast<int>(Refinement->State()) : -1);
+    s += ModelChanged ? ", model changed" : ", model as saved";
+    s += FormSample && FormSample->Dirty() ? ", sample typed" : "";
+    s += PhaseForm && PhaseForm->Dirty() ? ", phases typed" : "";
+    s += HistogramForm && HistogramForm->Dirty() ? ", histograms typed" : "";
+    s += FormMacro ? ", macro " + std::to_string(FormMacro->MemoSource->Text().size()) : "";
+    if (Form->ManualEditWindow) s += ", text " + std::to_string(Form->ManualEditWindow->RichEdit1->Text().size());
+    s += ", input file " + std::to_string(TTempDir::Read(Dir->File("xray-cw.inp")).size());
+    return s;
+  }
+
+  std::vector<TQuestion> Questions();
+
+  std::unique_ptr<TTempDir> Dir;
+  TFormScatter* Scatter = nullptr;
+};
+
+std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
+  using Q = QuestionKeys;
+  return {
+      {"TFormZelvora::HoldModelWindows", "the refinement window during a run",
+       [](Q& t) {
+         t.StartAndStep();
+         t.TypeIntoSampleWindow();
+         Front(RefineForm);
+       },
+       [](Q&) { guitest::Click(RefineForm->ButtonFinish, 5, 5); }},
+      {"TFormZelvora::HoldModelWindows", "the main window",
+       [](Q& t) {
+         t.TypeIntoSampleWindow();
+         Front(t.Form.get());
+       },
+       [](Q& t) {
+         t.ClickMenu({"&File", "Close"});
+       }},
+      {"TFormZelvora::QuerySaveModel", "the main window",
+       [](Q& t) {
+         Model->Phase(TPhaseNo(1))->Title = "changed";
+         Front(t.Form.get());
+       },
+       [](Q& t) {
+         t.ClickMenu({"&File", "Close"});
+       }},
+      {"LeaveEditedPage", "the sample window", [](Q& t) { t.TypeIntoSampleWindow(), Front(FormSample); },
+       [](Q&) { guitest::CloseFromTitleBar(FormSample); }},
+      {"LeaveEditedPage", "the phases window",
+       [](Q& t) {
+         t.Form->actPhases->Execute();
+         PhaseForm->PhaseTitleEdit->SetText("");
+         guitest::TypeText(PhaseForm->PhaseTitleEdit, "typed title");
+         Front(PhaseForm);
+       },
+       [](Q&) { guitest::CloseFromTitleBar(PhaseForm); }},
+      {"LeaveEditedPage", "the histograms window",
+       [](Q& t) {
+         t.Form->actHistograms->Execute();
+         HistogramForm->PolEdit->SetText("");
+         guitest::TypeText(HistogramForm->PolEdit, "0.75");
+         Front(HistogramForm);
+       },
+       [](Q&) { guitest::CloseFromTitleBar(HistogramForm); }},
+      {"TFormMacro::QueryClose", "the macro window",
+       [](Q&) {
+         Front(FormMacro);
+         guitest::TypeText(FormMacro->MemoSource, "a = 1");
+       },
+       [](Q&) { guitest::CloseFromTitleBar(FormMacro); }},
+      {"TEditForm::SaveOpenFiles", "the text window",
+       [](Q& t) {
+         t.Form->actManualEdit->Execute();
+         Front(t.Form->ManualEditWindow);
+         guitest::TypeText(t.Form->ManualEditWindow->RichEdit1, "x");
+       },
+       [](Q& t) { guitest::CloseFromTitleBar(t.Form->ManualEditWindow); }},
+      {"TEditForm::ConfirmOverwrite", "the text window",
+       [](Q& t) {
+         t.Form->actManualEdit->Execute();
+         Front(t.Form->ManualEditWindow);
+       },
+       [](Q& t) {
+         guitest::TCommonDialogScope save([&](TCommonDialog* d) {
+           static_cast<TOpenDialog*>(d)->FileName = t.Dir->File("two-phase.inp");
+           return true;
+         });
+         t.Form->ManualEditWindow->actSaveASExecute(t.Form->ManualEditWindow);
+       }},
+      {"THistogramForm::StorePage", "the histograms window",
+       [](Q& t) {
+         THistogram& h = *Model->Histogram(THistogramNo(1));
+         TScatterFactor* fe = h.ScatterFactors.AddNew();
+         fe->Symbol = "FE";
+         t.Form->actHistograms->Execute();
+         HistogramForm->cbType->UserSelected(1);
+         Front(HistogramForm);
+       },
+       [](Q&) { guitest::Click(HistogramForm->ButtonOK, 5, 5); }},
+      {"TPhaseForm::AtomGridDragDrop", "the phases window",
+       [](Q& t) {
+         t.Form->actPhases->Execute();
+         Front(PhaseForm);
+       },
+       [](Q&) {
+         TObject* grid = PhaseForm->FindComponent("AtomGrid");
+         PhaseForm->SetVaryCell(TAtomColumn::XVary, 1, true);
+         PhaseForm->SetVaryCell(TAtomColumn::XVary, 3, true);
+         const TRect from = PhaseForm->GridCellRect(TAtomColumn::X, 1), to = PhaseForm->GridCellRect(TAtomColumn::X, 3);
+         PhaseForm->AtomGridMouseDown(grid, mbLeft, {}, from.Left + 2, from.Top + 2);
+         PhaseForm->AtomGridDragDrop(grid, grid, to.Left + 2, to.Top + 2);
+       },
+       true},
+      {"TPhaseForm::ReadfromInputfile1Click", "the phases window",
+       [](Q& t) {
+         t.Form->actPhases->Execute();
+         Front(PhaseForm);
+       },
+       [](Q& t) {
+         guitest::TCommonDialogScope open([&](TCommonDialog* d) {
+           static_cast<TOpenDialog*>(d)->FileName = t.Dir->File("two-phase.inp");
+           return true;
+         });
+         PhaseForm->ReadfromInputfile1Click(PhaseForm);
+       },
+       true},
+      {"TFormScatter::ComboBoxSNameChange", "the scattering factors window",
+       [](Q& t) {
+         THistogram& h = *Model->Histogram(THistogramNo(1));
+         h.ScatterFactors.AddNew()->Symbol = "FE";
+         h.ScatterFactors.AddNew()->Symbol = "SR";
+         t.Scatter = new TFormScatter(nullptr);
+         t.Scatter->SetTag(1);
+         t.Scatter->FormShow(t.Scatter);
+         Front(t.Scatter);
+         t.Scatter->RadioButtonInt->SetChecked(true);
+       },
+       [](Q& t) {
+         t.Scatter->ComboBoxSName->SetItemIndex(1);
+         t.Scatter->ComboBoxSNameChange(t.Scatter->ComboBoxSName);
+       }},
+      {"TFormScatter::ButtonAddClick", "the scattering factors window",
+       [](Q& t) {
+         t.Scatter = new TFormScatter(nullptr);
+         t.Scatter->SetTag(1);
+         t.Scatter->FormShow(t.Scatter);
+         Front(t.Scatter);
+       },
+       [](Q& t) { guitest::Click(t.Scatter->ButtonAdd, 5, 5); }, true},
+      {"TFormScatter::ButtonDeleteClick", "the scattering factors window",
+       [](Q& t) {
+         Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew()->Symbol = "FE";
+         t.Scatter = new TFormScatter(nullptr);
+         t.Scatter->SetTag(1);
+         t.Scatter->FormShow(t.Scatter);
+         Front(t.Scatter);
+       },
+       [](Q& t) { guitest::Click(t.Scatter->ButtonDelete, 5, 5); }},
+      {"TFileCopy::CopyFile", "the main window", [](Q& t) { Front(t.Form.get()); },
+       [](Q& t) {
+         TFileCopy copier(t.Form.get());
+         copier.SetSourceFile(t.Dir->File("two-phase.inp"));
+         copier.SetTargetFile(t.Dir->File("xray-cw.inp"));
+         copier.Execute();
+       }},
+      {"TLinkLabel::OpenLink", "the about box", [](Q&) { Front(AboutBox); },
+       [](Q&) {
+         TLinkLabel link(AboutBox);
+         link.SetCaption("mailto:nobody@example.invalid");
+         link.SetAlert(true);
+         link.OpenLink();
+       }},
+      {"TOptionsDlg::cbMacroChange", "the preferences window",
+       [](Q&) {
+         Front(OptionsDlg);
+         OptionsDlg->MemoScript->SetText("WRITE(9)");
+         OptionsDlg->MemoScript->SetModified(true);
+       },
+       [](Q&) { OptionsDlg->cbMacro->UserSelected(OptionsDlg->cbMacro->ItemIndex() == 0 ? 1 : 0); }},
+      {"TOptionsDlg::OKBtnClick", "the preferences window",
+       [](Q&) {
+         Front(OptionsDlg);
+         OptionsDlg->MemoScript->SetText("WRITE(9)");
+         OptionsDlg->MemoScript->SetModified(true);
+       },
+       [](Q&) { guitest::Click(OptionsDlg->OKBtn, 5, 5); }},
+  };
+}
+
+TEST_F(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
+  for (const TQuestion& q : Questions())
+    for (guitest::TAnswerKey key : {guitest::akEscape, guitest::akEnter, guitest::akSpace, guitest::akAltF4}) {
+      if (key == guitest::akSpace && q.TypedAnswer) continue;
+      SCOPED_TRACE(q.Asker + " over " + q.Beneath + ", " + guitest::AnswerKeyName(key));
+      std::string byKey, byMouse, before;
+      for (bool mouse : {false, true}) {
+        Fresh();
+        q.Prepare(*this);
+        before = Snapshot();
+        const bool answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
+        (mouse ? byMouse : byKey) = Snapshot();
+        Stop();
+        ASSERT_TRUE(answered) << (mouse ? "by mouse" : "by key") << "; " << before;
+      }
+      EXPECT_EQ(byKey, byMouse) << "before: " << before;
+    }
+  Fresh();
+}
+
+}  // namespace

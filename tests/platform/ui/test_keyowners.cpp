@@ -1,0 +1,174 @@
+// A key belongs to the window that took its press: when a message box takes
+// the press of Escape or Enter and closes, or a menu takes it and ends, the
+// release that the window system then sends to the window below acts on
+// nothing there (a window that closes on Escape's release stays, a menu bar
+// does not open on Alt's), while keys typed into the window itself reach it
+// whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/ui/application/appkeys.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/queuedcall.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/menus/menuloop.h"
+#include "support/gui/guitest.h"
+
+using namespace guitest;
+
+namespace {
+
+// A window that closes on Escape's release and records every key release,
+// press and menu request (Alt pressed and released alone) that reaches it.
+struct TBeneath {
+  TBeneath() : Form(nullptr) {
+    Form.SetBounds(40, 40, 300, 140);
+    Form.SetKeyPreview(true);
+    Form.OnKeyDown = [this](TObject*, uint16_t&, TShiftState) { ++Presses; };
+    Form.OnKeyUp = [this](TObject*, uint16_t& Key, TShiftState) {
+      Keys.push_back("up " + std::to_string(Key));
+      if (Key == VK_ESCAPE) Form.Close();
+    };
+    Edit = new TEdit(&Form);
+    Edit->SetParent(&Form);
+    Edit->SetBounds(10, 10, 120, 21);
+    Ask = new TButton(&Form);
+    Ask->SetParent(&Form);
+    Ask->SetBounds(10, 50, 75, 25);
+    Proc = AddAppKeyProc([this](TMessage& M) {
+      if (M.Msg == CM_APPSYSCOMMAND && M.LParam == 0) ++MenuRequests;
+      return false;
+    });
+    Form.Show();
+    Edit->SetFocus();
+    ProcessEvents();
+  }
+  ~TBeneath() { RemoveAppKeyProc(Proc); }
+  // A key typed into the window as the window system delivers it.
+  void Type(uint16_t Vk, bool Repeat = false) {
+    KeyEvent(Edit, true, Vk, "", {}, Repeat);
+    KeyEvent(Edit, false, Vk, "", {}, Repeat);
+  }
+
+  TForm Form;
+  TEdit* Edit;
+  TButton* Ask;
+  uintptr_t Proc;
+  std::vector<std::string> Keys;
+  int MenuRequests = 0;
+  int Presses = 0;
+};
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& k : v) s += k + "; ";
+  return s;
+}
+
+// Every kind of question the dialog service puts, answered by each key over
+// a window that acts on key releases: the window gets no key of it, stays,
+// and opens no menu; the answer is the one a click on the button the key
+// picks gives.
+TEST(KeyOwners, TheKeysThatAnswerAQuestionNeverReachTheWindowBelow) {
+  EnsureGui();
+  struct TQuestion {
+    const char* Name;
+    std::function<int()> Ask;
+    bool TakesSpace;  // a space answers it (an input box types it instead)
+  };
+  const TQuestion questions[] = {
+      {"a loss question",
+       [] {
+         return MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel});
+       },
+       true},
+      {"a yes or no confirmation",
+       [] {
+         return MessageDlg("Delete?", mtConfirmation, {mbYes, mbNo});
+       },
+       true},
+      {"an OK or Cancel confirmation",
+       [] {
+         return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel});
+       },
+       true},
+      {"a message box", [] { return MessageBox("Save?", "Question", MB_YESNOCANCEL | MB_ICONQUESTION); }, true},
+      {"a message", [] { return (ShowMessage("Done."), 1); }, true},
+      {"an input box",
+       [] {
+         std::string v = "1";
+         return InputQuery("Number", "Enter a number:", v) ? 1 : 0;
+       },
+       false},
+  };
+  for (const TQuestion& q : questions)
+    for (TAnswerKey key : {akEscape, akEnter, akSpace, akAltF4}) {
+      if (key == akSpace && !q.TakesSpace) continue;
+      SCOPED_TRACE(std::string(q.Name) + ", " + AnswerKeyName(key));
+      int byKey = -1, byMouse = -2;
+      {
+        TBeneath beneath;
+        beneath.Ask->OnClick = [&](TObject*) { byKey = q.Ask(); };
+        ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key));
+        EXPECT_TRUE(beneath.Form.Visible());
+        EXPECT_EQ(Joined(beneath.Keys), "");
+        EXPECT_EQ(beneath.Presses, 0);
+        EXPECT_EQ(beneath.MenuRequests, 0);
+      }
+      {
+        TBeneath beneath;
+        beneath.Ask->OnClick = [&](TObject*) { byMouse = q.Ask(); };
+        ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, true));
+      }
+      EXPECT_EQ(byKey, byMouse);
+    }
+}
+
+// The same keys typed into the window itself reach it, press and release
+// (Escape's closes it), repeats included; Alt alone asks for its menu.
+TEST(KeyOwners, KeysTypedIntoTheWindowReachItWhole) {
+  EnsureGui();
+  TBeneath beneath;
+  beneath.Type(VK_RETURN);
+  KeyEvent(beneath.Edit, true, 'A');
+  KeyEvent(beneath.Edit, false, 'A', "", {}, true);
+  KeyEvent(beneath.Edit, true, 'A', "", {}, true);
+  KeyEvent(beneath.Edit, false, 'A');
+  EXPECT_EQ(Joined(beneath.Keys), "up 13; up 65; up 65; ");
+  beneath.Type(VK_MENU);
+  EXPECT_EQ(beneath.MenuRequests, 1);
+  beneath.Type(VK_ESCAPE);
+  EXPECT_FALSE(beneath.Form.Visible());
+}
+
+// A loop that took a key's press (a menu that Escape closes, a drag it
+// cancels): the release, and the repeats of a key still held, that come
+// after it ended are not the window's.
+TEST(KeyOwners, AKeyALoopTookIsNotTheWindowsOnceTheLoopEnded) {
+  EnsureGui();
+  TBeneath beneath;
+  TNestedEventLoop loop;
+  std::vector<std::string> taken;
+  QueueCall([&] { KeyEvent(beneath.Edit, true, VK_ESCAPE); });
+  loop.Run([&](const TInputEvent& e) {
+    taken.push_back(e.Kind == ikKeyDown ? "down" : "up");
+    loop.Quit();
+    return irSwallow;
+  });
+  EXPECT_EQ(Joined(taken), "down; ");
+  KeyEvent(beneath.Edit, true, VK_ESCAPE, "", {}, true);
+  KeyEvent(beneath.Edit, false, VK_ESCAPE, "", {}, true);
+  KeyEvent(beneath.Edit, false, VK_ESCAPE);
+  EXPECT_EQ(Joined(beneath.Keys), "");
+  EXPECT_EQ(beneath.Presses, 0);
+  EXPECT_TRUE(beneath.Form.Visible());
+  // The next press is the window's again.
+  beneath.Type(VK_ESCAPE);
+  EXPECT_FALSE(beneath.Form.Visible());
+}
+
+}  // namespace
