@@ -200,6 +200,9 @@ def class_parents(texts):
     texts (comments and literals not read); the first declaration of a name wins."""
     parents = {}
     for text in texts:
+        # Most files declare no derived class: only those that seem to are read without comments and literals.
+        if not DERIVED.search(text):
+            continue
         for m in DERIVED.finditer(code_of(text)):
             parents.setdefault(m.group(1), m.group(2))
     return parents

@@ -67,6 +67,10 @@ FS_CALLS = ("create_directory", "create_directories", "create_hard_link", "creat
 BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt", "extract", "decompress",
                    "sqlite3_open", "sqlite3_open_v2")
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
+LIKELY = re.compile(r"\b(?:%s)\b" % "|".join(
+    sorted({"fopen", "freopen", "open", "open64", "openat", "filesystem", "fs", "ofstream", "fstream", "basic_ofstream",
+            "basic_fstream", "mkpath", "mkdir", "rmdir", "removeRecursively"} | set(PATH_CALLS) | set(FS_CALLS) |
+           set(QT_TYPES) | set(BY_NAME_LIBRARY))))
 
 
 def writes_flags(flags):
@@ -109,7 +113,7 @@ def findings_in(path, text):
             continue
         if writes_flags(args[flags_at]):
             add(m.start(1), m.group(1))
-    for m in re.finditer(free + r"(\w+)\s*\(", code):
+    for m in re.finditer(free + r"(%s)\s*\(" % "|".join(sorted(PATH_CALLS, key=len, reverse=True)), code):
         name = m.group(1)
         if name in PATH_CALLS:
             args = checklib.call_args(text, code, m.end() - 1)
@@ -154,7 +158,9 @@ def scan(top):
         count += 1
         if rel in LAYER:
             continue
-        for line, call in findings_in(rel, checklib.read(path)):
+        text = checklib.read(path)
+        # A file that names none of the calls and types looked for is not read further (most are not).
+        for line, call in findings_in(rel, text) if LIKELY.search(text) else ():
             findings.append("%s:%d: %s" % (rel, line, call))
     return findings, count
 

@@ -36,6 +36,9 @@ def grid_classes(sources):
 
 def functions(text, classes):
     """(class, function, first line number, its lines, their code) of each member defined at the top level."""
+    # A file that names none of the classes with "::" defines none of their members.
+    if not any(cls + "::" in text for cls in classes):
+        return
     lines = text.split("\n")
     code = [line for _, line in checklib.code_lines(text)]
     for name, first, count in checklib.functions(lines):

@@ -24,10 +24,13 @@ FORMS = {'TForm', 'TCustomForm'}
 AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\bPlaceBesideOpener\s*\()')
 
 
-def sources(top, folders, extensions):
-    """(path, code) of the sources, comments blanked (lines kept)."""
+def sources(top, folders, extensions, holding=None):
+    """(path, code) of the sources, comments blanked (lines kept); with
+    `holding`, only those whose text it is found in."""
     for rel, path in checklib.sources(top, folders, extensions):
-        yield rel, checklib.code_of(checklib.read(path), checklib.keep)
+        text = checklib.read(path)
+        if holding is None or holding.search(text):
+            yield rel, checklib.code_of(text, checklib.keep)
 
 
 def constructor_body(text, cls):
@@ -82,7 +85,8 @@ def check(top, listing=False):
             print(cls, found[cls])
         return 0
     bodies = {}
-    for path, text in sources(top, ['src/app'], ('.cpp',)):
+    constructors = re.compile(r'\b(%s)::\1\s*\(' % '|'.join(sorted(found)))
+    for path, text in sources(top, ['src/app'], ('.cpp',), constructors):
         for cls in found:
             if cls not in bodies:
                 body = constructor_body(text, cls)
@@ -95,7 +99,7 @@ def check(top, listing=False):
         elif not re.search(r'\bKeepOnScreen\s*\(\s*this\s*\)', bodies[cls][1]):
             problems.append(f'{bodies[cls][0]}: window {cls} does not install the placement rule '
                             '(KeepOnScreen(this) in its constructor)')
-    for path, text in sources(top, ['src', 'app'], ('.h', '.cpp')):
+    for path, text in sources(top, ['src', 'app'], ('.h', '.cpp'), AROUND):
         if path.startswith(RULE_FILE[:-4]):
             continue
         for n, line in enumerate(text.split('\n'), 1):
