@@ -161,7 +161,8 @@ def scan(top):
         text = checklib.read(path)
         # A file that names none of the calls and types looked for is not read further (most are not).
         for line, call in findings_in(rel, text) if LIKELY.search(text) else ():
-            findings.append("%s:%d: %s" % (rel, line, call))
+            findings.append("%s:%d: %s changes a file by its path, past the file layer (use an entry of %s)" %
+                            (rel, line, call, HEADER))
     return findings, count
 
 

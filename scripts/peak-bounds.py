@@ -67,7 +67,8 @@ def check(top):
         print("ShapeOf was not found in %s: the scan is broken" % HOME)
         return 2
     for name, number, line in found:
-        print("%s:%d: a peak's width or mixing set outside ShapeOf: %s" % (name, number, line))
+        print("%s:%d: a peak's width or mixing set outside ShapeOf (make it there, where it is held at its bounds, "
+              "or copy another peak's): %s" % (name, number, line))
     return 1 if found else 0
 
 
