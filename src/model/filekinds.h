@@ -50,13 +50,16 @@ struct TFileKindInfo {
   // window's "Read data using format:" box) that read this kind, the first
   // standing in for any other; -1 marks unused places.
   std::array<int, 3> Formats;
-  // The kind as the file dialogs name it in a filter of its own ("Input
-  // Files (*.inp)|*.inp"); null where no dialog offers it alone.
-  const char* FilterName;
-  // The kind as File > Open lists it, at its place there (from 1); null
-  // and 0 where that list leaves it out.
-  const char* OpenName;
-  int OpenPlace;
+  // How the file dialogs offer the kind.
+  struct TDialogs {
+    // Its name in a filter of its own ("Input Files (*.inp)|*.inp"); null
+    // where no dialog offers it alone.
+    const char* FilterName;
+    // Its name in File > Open's list, at its place there (from 1); null and
+    // 0 where that list leaves it out.
+    const char* OpenName;
+    int OpenPlace;
+  } Dialogs;
 };
 
 // One row per kind, fkUnknown last.

@@ -188,10 +188,10 @@ TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
     if (row.Kind == fkUnknown) continue;
     SCOPED_TRACE(static_cast<int>(row.Kind));
     const std::string own = "(*" + LowerCase(row.Extensions[0]) + ")|*" + LowerCase(row.Extensions[0]);
-    EXPECT_TRUE(row.FilterName);
-    EXPECT_EQ(open.find(own) != std::string::npos, row.OpenName != nullptr);
-    if (row.OpenName) {
-      EXPECT_TRUE(places.insert(row.OpenPlace).second) << "two kinds at one place";
+    EXPECT_TRUE(row.Dialogs.FilterName);
+    EXPECT_EQ(open.find(own) != std::string::npos, row.Dialogs.OpenName != nullptr);
+    if (row.Dialogs.OpenName) {
+      EXPECT_TRUE(places.insert(row.Dialogs.OpenPlace).second) << "two kinds at one place";
     }
     EXPECT_EQ(data.find(own) != std::string::npos, row.ReadData != nullptr);
   }
