@@ -4,9 +4,10 @@
 Every check reads the tree the same way: the sources under some folders
 (`sources`, `read`, `read_tree`, `file_lines`), their code without comments
 and, unless the check needs them, without the contents of string and
-character literals (`code_of`, `code_lines`, `numbered`, `closing`), and the
-functions as the code is formatted (`functions`), and the arguments of a call
-(`call_args`). A finding is
+character literals (`code_of`, `code_lines`, `numbered`, `closing`), the
+functions as the code is formatted (`functions`), the arguments of a call
+(`call_args`) and the classes each class derives from (`class_parents`,
+`derives`, `derived_classes`). A finding is
 "file:line: message" (`line_of` finds the line of an offset). The self-tests
 plant their cases in a small tree of their own (`planted`, `plant`) and run a
 check on it without its printing (`quietly`); `main` starts a check or its
@@ -189,6 +190,41 @@ def functions(lines):
     return found
 
 
+# A class declared with its first base: class T final : public B (a namespace before B is dropped).
+DERIVED = re.compile(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*(?:virtual\s+)?(?:public|protected|private)\s+"
+                     r"(?:virtual\s+)?(?:\w+::)*(\w+)")
+
+
+def class_parents(texts):
+    """{class: the class it derives from first} of the declarations in the
+    texts (comments and literals not read); the first declaration of a name wins."""
+    parents = {}
+    for text in texts:
+        # Most files declare no derived class: only those that seem to are read without comments and literals.
+        if not DERIVED.search(text):
+            continue
+        for m in DERIVED.finditer(code_of(text)):
+            parents.setdefault(m.group(1), m.group(2))
+    return parents
+
+
+def derives(parents, cls, bases):
+    """Whether cls derives, at any depth, from one of the bases (a name or a set of names)."""
+    bases = {bases} if isinstance(bases, str) else set(bases)
+    seen = set()
+    while cls in parents and cls not in seen:
+        seen.add(cls)
+        cls = parents[cls]
+        if cls in bases:
+            return True
+    return False
+
+
+def derived_classes(parents, bases):
+    """Every class that derives, at any depth, from one of the bases."""
+    return {c for c in parents if derives(parents, c, bases)}
+
+
 @contextlib.contextmanager
 def planted(files):
     """A tree of the given {path: text} in a temporary folder, removed after use."""
@@ -285,6 +321,13 @@ def self_test():
     want = [("Twice", 2, 1), ("Fill", 6, 4), ("TGrid::TGrid", 12, 3)]
     if got != want:
         failed.append(f"functions: {got}, want {want}")
+    parents = class_parents(["class TA : public TBase {};\nstruct TB final : public ns::TA {};\n"
+                             "class TC : private virtual TB {}; // class TD : public TA\n",
+                             'const char* s = "class TE : public TA";\nclass TA : public TOther {};'])
+    if parents != {"TA": "TBase", "TB": "TA", "TC": "TB"}:
+        failed.append(f"class_parents: {parents}")
+    if derived_classes(parents, "TBase") != {"TA", "TB", "TC"} or derived_classes(parents, {"TB", "TX"}) != {"TC"}:
+        failed.append(f"derived_classes: {derived_classes(parents, 'TBase')}")
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

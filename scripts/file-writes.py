@@ -69,6 +69,10 @@ BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt",
 # where the default one is taken.
 SQLITE_OPENS = {"sqlite3_open": None, "sqlite3_open16": None, "sqlite3_open_v2": 3}
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
+LIKELY = re.compile(r"\b(?:%s)\b" % "|".join(
+    sorted({"fopen", "freopen", "open", "open64", "openat", "filesystem", "fs", "ofstream", "fstream", "basic_ofstream",
+            "basic_fstream", "mkpath", "mkdir", "rmdir", "removeRecursively"} | set(PATH_CALLS) | set(FS_CALLS) |
+           set(QT_TYPES) | set(BY_NAME_LIBRARY))))
 
 
 def writes_flags(flags):
@@ -111,7 +115,7 @@ def findings_in(path, text):
             continue
         if writes_flags(args[flags_at]):
             add(m.start(1), m.group(1))
-    for m in re.finditer(free + r"(\w+)\s*\(", code):
+    for m in re.finditer(free + r"(%s)\s*\(" % "|".join(sorted(PATH_CALLS, key=len, reverse=True)), code):
         name = m.group(1)
         if name in PATH_CALLS:
             args = checklib.call_args(text, code, m.end() - 1)
@@ -163,8 +167,11 @@ def scan(top):
         count += 1
         if rel in LAYER:
             continue
-        for line, call in findings_in(rel, checklib.read(path)):
-            findings.append("%s:%d: %s" % (rel, line, call))
+        text = checklib.read(path)
+        # A file that names none of the calls and types looked for is not read further (most are not).
+        for line, call in findings_in(rel, text) if LIKELY.search(text) else ():
+            findings.append("%s:%d: %s changes a file by its path, past the file layer (use an entry of %s)" %
+                            (rel, line, call, HEADER))
     return findings, count
 
 

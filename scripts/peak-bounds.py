@@ -98,9 +98,11 @@ def check(top):
         return 2
     for place in found:
         if place[0] == "variance":
-            print("%s:%d: the Gaussian variance made outside %s: %s" % (place[1], place[2], VARIANCE_HOME, place[3]))
+            print("%s:%d: the Gaussian variance made outside %s (make it with GaussianSquareOf there, where it is "
+                  "held at its bound): %s" % (place[1], place[2], VARIANCE_HOME, place[3]))
         else:
-            print("%s:%d: a peak's width or mixing set outside ShapeOf: %s" % place)
+            print("%s:%d: a peak's width or mixing set outside ShapeOf (make it there, where it is held at its bounds, "
+                  "or copy another peak's): %s" % place)
     return 1 if found else 0
 
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Finds windows of the program that step around its one placement rule.
 
-The program's windows are the classes of src/app that derive from TForm:
-the main window, the windows of its start-up list and those it makes on
-demand. Each one's constructor must install the placement rule
+The program's windows are the classes of src/app that derive, at any depth,
+from TForm or TCustomForm: the main window, the windows of its start-up list
+and those it makes on demand. Each one's constructor must install the placement rule
 (`KeepOnScreen(this)`, src/app/components/positionsaver.h), so that its every
 showing, the putting back of a stored place and its framing by the window
 manager go through the rule: whole on a monitor, never below its smallest
@@ -20,14 +20,17 @@ import sys
 import checklib
 
 RULE_FILE = 'src/app/components/positionsaver.cpp'
-WINDOW = re.compile(r'^\s*class\s+(T\w+)\s*(?:final\s*)?:\s*public\s+T(?:Custom)?Form\b', re.M)
+FORMS = {'TForm', 'TCustomForm'}
 AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\bPlaceBesideOpener\s*\()')
 
 
-def sources(top, folders, extensions):
-    """(path, code) of the sources, comments blanked (lines kept)."""
+def sources(top, folders, extensions, holding=None):
+    """(path, code) of the sources, comments blanked (lines kept); with
+    `holding`, only those whose text it is found in."""
     for rel, path in checklib.sources(top, folders, extensions):
-        yield rel, checklib.code_of(checklib.read(path), checklib.keep)
+        text = checklib.read(path)
+        if holding is None or holding.search(text):
+            yield rel, checklib.code_of(text, checklib.keep)
 
 
 def constructor_body(text, cls):
@@ -60,11 +63,15 @@ def constructor_body(text, cls):
 
 
 def windows(top):
-    """{class: header} of every window of the program."""
+    """{class: header} of every window of the program (its classes read from all of src/)."""
+    headers = checklib.read_tree(top, ['src'], ('.h',))
+    parents = checklib.class_parents(headers.values())
     found = {}
-    for path, text in sources(top, ['src/app'], ('.h',)):
-        for cls in WINDOW.findall(text):
-            found[cls] = path
+    for path, text in headers.items():
+        if path.startswith('src/app/'):
+            for cls in checklib.class_parents([text]):
+                if checklib.derives(parents, cls, FORMS):
+                    found[cls] = path
     return found
 
 
@@ -78,7 +85,8 @@ def check(top, listing=False):
             print(cls, found[cls])
         return 0
     bodies = {}
-    for path, text in sources(top, ['src/app'], ('.cpp',)):
+    constructors = re.compile(r'\b(%s)::\1\s*\(' % '|'.join(sorted(found)))
+    for path, text in sources(top, ['src/app'], ('.cpp',), constructors):
         for cls in found:
             if cls not in bodies:
                 body = constructor_body(text, cls)
@@ -91,7 +99,7 @@ def check(top, listing=False):
         elif not re.search(r'\bKeepOnScreen\s*\(\s*this\s*\)', bodies[cls][1]):
             problems.append(f'{bodies[cls][0]}: window {cls} does not install the placement rule '
                             '(KeepOnScreen(this) in its constructor)')
-    for path, text in sources(top, ['src', 'app'], ('.h', '.cpp')):
+    for path, text in sources(top, ['src', 'app'], ('.h', '.cpp'), AROUND):
         if path.startswith(RULE_FILE[:-4]):
             continue
         for n, line in enumerate(text.split('\n'), 1):

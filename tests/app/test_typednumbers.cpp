@@ -351,7 +351,7 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
          Load("two-phase.inp");
          return static_cast<TPhaseForm*>(Make<TPhaseForm>())->AtomGrid;
        },
-       ColumnIndex(TAtomColumn::X), 3, [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X; },
+       ColumnIndex(TAtomColumn::X), 3, [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[0]; },
        "x of atom 3 (O1)"},
       {"Histograms, a background coefficient",
        [this] {

@@ -142,7 +142,7 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"B = 1e30", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B = 1e30f; }, zeValueRange},
       {"B13 = -1e30", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B13 = -1e30f; }, zeValueRange},
       {"overall B", [](TRietveld& m) { m.Phase(TPhaseNo(1))->IsoThermal = 1e30f; }, zeValueRange},
-      {"coordinate", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X = 1e30f; }, zeValueRange},
+      {"coordinate", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] = 1e30f; }, zeValueRange},
       {"not a number", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->N = std::nanf(""); }, zeValueRange},
       {"infinite zero", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Zero = INFINITY; }, zeValueRange},
       {"widest reach", [](TRietveld& m) { m.Histogram(THistogramNo(1))->BaseWidth = float(MaxBaseWidth); }, zeNone},
@@ -458,9 +458,9 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     phase.Alpha = TDegreesF(c.Alpha);
     phase.Beta = TDegreesF(c.Beta);
     phase.Gamma = TDegreesF(c.Gamma);
-    phase.Atom(TAtomNo(1))->X = 0.13f;
-    phase.Atom(TAtomNo(2))->Y = 0.71f;
-    phase.Atom(TAtomNo(3))->Z = 0.94f;
+    phase.Atom(TAtomNo(1))->Position[0] = 0.13f;
+    phase.Atom(TAtomNo(2))->Position[1] = 0.71f;
+    phase.Atom(TAtomNo(3))->Position[2] = 0.94f;
     std::ostringstream out;
     ASSERT_EQ(WriteDistances(out, engine.Pattern(), 0, RMax), "");
     // The listed distances of each atom, in order.
@@ -489,12 +489,12 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
       std::vector<double> expected;
       for (const TAtomNo b : phase.AtomNumbers()) {
         const TAtom& other = *phase.Atom(b);
-        for (const TFractional& y : group.Orbit(TFractional{other.X, other.Y, other.Z}))
+        for (const TFractional& y : group.Orbit(other.Position))
           for (int i = -12; i <= 12; ++i)
             for (int j = -12; j <= 12; ++j)
               for (int k = -12; k <= 12; ++k) {
-                const double r =
-                    cell.Length(TFractional{y[0] + i - centre.X, y[1] + j - centre.Y, y[2] + k - centre.Z});
+                const double r = cell.Length(TFractional{y[0] + i - centre.Position[0], y[1] + j - centre.Position[1],
+                                                         y[2] + k - centre.Position[2]});
                 if (r >= 1e-4 && r <= RMax) expected.push_back(r);
               }
       }

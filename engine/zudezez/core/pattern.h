@@ -207,7 +207,7 @@ public:
   TCell Cell(TPhaseNo phase) const;
   // The model's number of the pattern's histogram h (1 .. HistogramCount):
   // the pattern counts its own in int, 0 for all in Calculate and its kin.
-  THistogramNo HistogramNo(int h) const { return THistogramNo(h); }
+  THistogramNo HistogramNo(int h) const { return THistogramNo::OfIndex(h - 1); }
   THistogram* ModelHistogram(int h) const;
 
   // Installs the points of histogram h (observed, or the calculation grid).

@@ -54,11 +54,6 @@
 
 namespace {
 
-const char* const kOpenFilter =
-    "KORV Input File (*.inp)|*.inp|KORV Data File (*.dat)|*.dat|GSAS Data File (*.gs)|*.gs|GSAS Experiment File "
-    "(*.exp)|*.exp|DWBS Input File (*.dwb)|*.dwb|Fullprof Input File (*.pcr)|*.pcr|XY Data files (*.xy)|*.xy|CPI "
-    "Data files (*.cpi)|*.cpi";
-
 // What ProcessFile opens, from the kinds' table, as its refusal of another
 // file says: "Zelvora opens model files (.inp, ...) and data files (.dat, ...)".
 std::string OpenedKindsText() {
@@ -288,7 +283,7 @@ bool TFormZelvora::OpenFile() {
   if (RefuseOpenWhileBusy()) return false;
   if (!QuerySaveModel()) return false;
   if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
-  OpenDialog1->Filter = kOpenFilter;
+  OpenDialog1->Filter = OpenFilter();
   OpenDialog1->DefaultExt = "inp";
   if (OpenDialog1->Execute()) {
     const std::string file = OpenDialog1->FileName;
@@ -350,7 +345,7 @@ bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm || GeneralForm->Tak
 
 bool TFormZelvora::SaveAs() {
   if (!Model) return false;
-  SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
+  SaveDialog1->Filter = KindFilter(fkInput);
   SaveDialog1->DefaultExt = "inp";
   // A new model has no name to offer.
   SaveDialog1->FileName = InputFileName.empty()                   ? std::string()
@@ -424,10 +419,10 @@ void TFormZelvora::actCloseExecute(TObject*) {
   actClose->SetEnabled(false);
 }
 
-void TFormZelvora::actImportGSASExecute(TObject*) { OpenAFile("GSAS Experiment File (*.exp)|*.exp"); }
-void TFormZelvora::actImportDWBSExecute(TObject*) { OpenAFile("DWBS Files (*.dwb)|*.dwb"); }
-void TFormZelvora::actImportFULLExecute(TObject*) { OpenAFile("Fullprof Files (*.pcr)|*.pcr"); }
-void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile("Shelxs Files (*.ins)|*.ins"); }
+void TFormZelvora::actImportGSASExecute(TObject*) { OpenAFile(KindFilter(fkGSASExperiment)); }
+void TFormZelvora::actImportDWBSExecute(TObject*) { OpenAFile(KindFilter(fkDWBS)); }
+void TFormZelvora::actImportFULLExecute(TObject*) { OpenAFile(KindFilter(fkFullprof)); }
+void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile(KindFilter(fkShelx)); }
 
 bool TFormZelvora::RefuseWithoutModel(const std::string& command) {
   if (ModelLoaded()) return false;
@@ -459,7 +454,7 @@ void TFormZelvora::ExportModel(const std::string& filter, const std::string& ext
 }
 
 void TFormZelvora::actExportShelxExecute(TObject*) {
-  if (!RefuseWithoutModel("Export > Shelx file")) ExportModel("Shelxs Files (*.ins)|*.ins", "ins", &ExportShelx);
+  if (!RefuseWithoutModel("Export > Shelx file")) ExportModel(KindFilter(fkShelx), "ins", &ExportShelx);
 }
 
 void TFormZelvora::actExportSirExecute(TObject*) {
@@ -701,7 +696,7 @@ bool TFormZelvora::StartManualEdit() {
 }
 
 void TFormZelvora::actQuickStartExecute(TObject*) {
-  if (InputFileName.empty()) OpenAFile("Input File (*.inp)|*.inp");
+  if (InputFileName.empty()) OpenAFile(KindFilter(fkInput, "Input File"));
   if (InputFileName.empty()) return;
   // Messages go through between the steps: a close of the program on the
   // way (its Exit command during the refinement) frees the editor, and the
