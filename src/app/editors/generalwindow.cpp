@@ -5,7 +5,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
@@ -13,6 +12,7 @@
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TGeneralForm* GeneralForm = nullptr;
 
@@ -212,6 +212,7 @@ bool TGeneralForm::StoreChanges(bool Store) {
   const float rel1 = real(Rel1Edit), rel2 = real(Rel2Edit), rel3 = real(Rel3Edit), rel4 = real(Rel4Edit);
   const float asym = real(AsymLimitEdit), f2 = real(FFLimitEdit), eps = real(EPSEdit);
   const float rmin = real(RminEdit), rmax = real(RmaxEdit), marquardt = real(edMarquardt);
+  const int cycles = read.Int(NCyclesSpinEdit);
   if (!read.Check()) return false;
   if (!Store) return true;
 
@@ -238,7 +239,7 @@ bool TGeneralForm::StoreChanges(bool Store) {
   m.AsymLimit = asym;
   m.F2Limit = f2;
   m.EPS = eps;
-  m.Cycles = NCyclesSpinEdit->Value();
+  m.Cycles = cycles;
   m.Rmin = rmin;
   m.Rmax = rmax;
   m.Marquardt = marquardt;

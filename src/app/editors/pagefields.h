@@ -1,7 +1,7 @@
 // What the model editor pages share: leaving a page with edits, taking back
 // an edit the model refuses during a run, the clipboard keys of their boxes
 // and the shortest text of a single. (Their typed numbers are read with
-// app/common/typednumbers.h.)
+// platform/ui/controls/typednumbers.h.)
 #pragma once
 
 #include <cstdint>

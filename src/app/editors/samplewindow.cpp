@@ -6,7 +6,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -19,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"

@@ -5,7 +5,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
@@ -15,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/typednumbers.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormScatter, TForm)
 

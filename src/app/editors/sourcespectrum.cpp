@@ -5,13 +5,13 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/ui/controls/typednumbers.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormSpectrum, TForm)
 

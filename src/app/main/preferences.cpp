@@ -5,7 +5,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/savequestion.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/main/mainwindow.h"
@@ -21,6 +20,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TOptionsDlg* OptionsDlg = nullptr;
 
@@ -506,9 +506,16 @@ void TOptionsDlg::OKBtnClick(TObject*) {
       return;
     }
   }
+  // The numbers typed into the spin edits, whole or refused by name.
+  TTypedNumbers read;
+  const int recent = read.Int(seRecent), averaging = read.Int(BackAveSE), instrument = read.Int(seInstrumentNumber);
+  if (!read.Check()) {
+    SetModalResult(mrNone);
+    return;
+  }
   // The preset's texts first: one that cannot be stored keeps the dialog
   // open and changes nothing.
-  if (!StoreInstrument(seInstrumentNumber->Value())) {
+  if (!StoreInstrument(instrument)) {
     SetModalResult(mrNone);
     PageControl1->SetActivePage(TabInstruments);
     return;
@@ -526,7 +533,8 @@ void TOptionsDlg::OKBtnClick(TObject*) {
   RunOptions.QSWatch = cbQSWatch->Checked();
   RunOptions.QSUpdate = cbQSUpdate->Checked();
   UpdateSite = cbUpdateSite->ItemIndex();
-  NumberRecent = seRecent->Value();
+  NumberRecent = recent;
+  BackgroundAveraging = averaging;
   TempRefine = TempRefineCheckBox->Checked();
   AcceptChanges = cbAccept->Checked();
   AssignDatafile = cbdatafileassign->Checked();
@@ -538,7 +546,7 @@ void TOptionsDlg::OKBtnClick(TObject*) {
     StartUpScript = FMacroNames[0];
     LibraryScript = edMacroFile->Text();
   }
-  FInstrument = seInstrumentNumber->Value();
+  FInstrument = instrument;
 
   try {
     TRegIniFile ini(kSettingsKey);

@@ -4,6 +4,7 @@
 #include "app/common/formbuilders.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TFormSetScales* FormSetScales = nullptr;
 
@@ -59,8 +60,13 @@ void TFormSetScales::FormShow(TObject*) {
 }
 
 void TFormSetScales::btOKClick(TObject*) {
-  PlotScales[0] = sehklmarkerspos->Value();
-  PlotScales[1] = sehklmarkerheight->Value();
-  PlotScales[2] = sedifferencepos->Value();
-  PlotScales[3] = seHKLseparation->Value();
+  // Read whole before any is stored; a refused one keeps the dialog open.
+  TTypedNumbers read;
+  const int scales[] = {read.Int(sehklmarkerspos), read.Int(sehklmarkerheight), read.Int(sedifferencepos),
+                        read.Int(seHKLseparation)};
+  if (!read.Check()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  for (int i = 0; i < 4; ++i) PlotScales[i] = scales[i];
 }

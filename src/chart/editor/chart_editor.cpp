@@ -255,8 +255,8 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   // FormCreate: the designed size scaled to the screen, the caption bar's
   // height beyond the designed one added.
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
-  SetWidth(StrToInt("414") * ppi / 96);
-  SetHeight(StrToInt("347") * ppi / 96 + GetSystemMetrics(SM_CYSIZE) - 18);
+  SetWidth(414 * ppi / 96);
+  SetHeight(347 * ppi / 96 + GetSystemMetrics(SM_CYSIZE) - 18);
   SetEditedChart(nullptr);
   SetCaption("");
   MainPage->SetActivePage(TabChart);

@@ -352,14 +352,4 @@ void LinkSeriesColorButton(TButtonColor* Button, TChartSeries* Series) {
   Button->LinkProperty(Series, "SeriesColor");
 }
 
-bool ReadTypedNumber(const std::string& Text, double& Value) { return TryStrToFloat(Text, Value); }
-
-void ReportUnreadableNumber(TEdit* Edit, bool AllowEmpty) {
-  if (!Edit) return;
-  const std::string text = Edit->Text();
-  double value;
-  if (ReadTypedNumber(text, value) || (AllowEmpty && Trim(text).empty())) return;
-  ShowMessage(Format("'%s' is not a valid floating point value", {text}));
-}
-
 void RegisterPointerEditorClasses() { RegisterClasses({&TSeriesPointerEditor::StaticClass()}); }
