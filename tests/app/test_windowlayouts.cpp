@@ -341,8 +341,9 @@ TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
   int listed = 0;
   while (std::fgets(line, sizeof line, p)) {
     std::istringstream in(line);
-    std::string cls;
-    if (!(in >> cls)) continue;
+    std::string cls, header;
+    // The program's own windows (the libraries' are the window-manager test's).
+    if (!(in >> cls >> header) || header.rfind("src/app/", 0) != 0) continue;
     ++listed;
     EXPECT_TRUE(classes.count(cls)) << cls << " is a window of the program this test does not build";
   }

@@ -6,7 +6,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
@@ -33,7 +32,6 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("General");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetKeyPreview(true);
   SetClientWidth(560);
@@ -183,7 +181,7 @@ void TGeneralForm::DirtyGeneral(TObject*) {
 }
 
 void TGeneralForm::Button1Click(TObject*) {
-  if (Model && (TakeBackRefusedEdit([this] { ShowModel(); }) || !StoreChanges(true))) return;
+  if (Model && !StoreChanges(true)) return;
   Close();
 }
 

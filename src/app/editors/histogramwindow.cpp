@@ -8,7 +8,6 @@
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/editors/scatteringwindow.h"
@@ -68,7 +67,6 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   SetCaption("Histograms");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(620);
   SetClientHeight(470);
@@ -599,9 +597,7 @@ bool THistogramForm::StorePage(bool Store) {
   return true;
 }
 
-bool THistogramForm::ConfirmPage() {
-  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveHistogram();
-}
+bool THistogramForm::ConfirmPage() { return SaveHistogram(); }
 
 bool THistogramForm::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(

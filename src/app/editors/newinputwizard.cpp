@@ -5,7 +5,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -37,7 +36,6 @@ TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("New Input");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(560);
   SetClientHeight(206);

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/strutils.h"
 
@@ -44,7 +43,6 @@ TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Periodic Table");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(kCols * 36 + 20);
   SetClientHeight(kRows * 31 + 90);

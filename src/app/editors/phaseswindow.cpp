@@ -8,7 +8,6 @@
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
@@ -72,7 +71,6 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   SetCaption("Phases");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(760);
   SetClientHeight(440);
   SetKeyPreview(true);
@@ -577,9 +575,7 @@ bool TPhaseForm::StorePage(bool Store) {
   return true;
 }
 
-bool TPhaseForm::ConfirmPage() {
-  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveChanges();
-}
+bool TPhaseForm::ConfirmPage() { return SaveChanges(); }
 
 TTypedValues TPhaseForm::Unconfirmed() {
   // A cell being typed in counts with what it holds.

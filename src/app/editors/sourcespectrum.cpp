@@ -6,7 +6,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
@@ -22,7 +21,6 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Incident Spectrum");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(560);
   SetClientHeight(330);
   // The chart takes what the window grows by; the buttons keep to the bottom.

@@ -1,7 +1,6 @@
 // The XYZ transformation dialog: a 3 x 4 grid of edits, the determinant shown as they change, stored on OK.
 #include "app/editors/xyztransform.h"
 
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "platform/rtl/brkapart.h"
@@ -27,7 +26,6 @@ TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("XYZ Transformation");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   // Wide enough for the T column of edits (the rightmost ends at 398).
   SetClientWidth(406);

@@ -6,7 +6,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
-#include "app/components/positionsaver.h"
 #include "app/main/mainwindow.h"
 #include "app/main/updatewindow.h"
 #include "app/state/programstate.h"
@@ -50,7 +49,6 @@ std::string RealText(double v) {
 TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   SetName("OptionsDlg");
   SetText("Preferences");
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(425);
   SetClientHeight(334);

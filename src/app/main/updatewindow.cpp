@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/common/formbuilders.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "platform/gfx/bitmap.h"
 
@@ -80,7 +79,6 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
     : TForm(AOwner), MirrorHost(UpdateMirrorHost), MirrorPath(UpdateMirrorPath) {
   SetName("FormUpdate");
   SetCaption("Zelvora Update");
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(414);

@@ -2,7 +2,6 @@
 #include "app/refine/scalesdialog.h"
 
 #include "app/common/formbuilders.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "platform/ui/controls/typednumbers.h"
 
@@ -17,7 +16,6 @@ TFormSetScales::TFormSetScales(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Scales");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBorderStyle(bsDialog);

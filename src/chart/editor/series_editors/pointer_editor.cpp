@@ -55,7 +55,8 @@ TSeriesPointerEditor::TSeriesPointerEditor(TComponent* AOwner) : TForm(AOwner) {
     CBStyle->Items()->Add(s);
   Label3 = MakeLabel(this, GPPoint, "Label3", 8, 164, "&Style:", CBStyle);
 
-  GroupBox1 = Make<TGroupBox>(this, GPPoint, "GroupBox1", 148, 10, 140, 140);
+  // Below the frame's top edge, and tall enough for the Gradient button.
+  GroupBox1 = Make<TGroupBox>(this, GPPoint, "GroupBox1", 148, 14, 140, 150);
   BPointFillColor = Make<TButton>(this, GroupBox1, "BPointFillColor", 8, 14, 85, 25, "&Pattern...");
   CBDefBrushColor = Make<TCheckBox>(this, GroupBox1, "CBDefBrushColor", 8, 44, 120, 17, "&Default");
   BPoinPenCol = Make<TButtonPen>(this, GroupBox1, "BPoinPenCol", 8, 66, 85, 25, "B&order...");

@@ -33,6 +33,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/formplacement.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/sound.h"
@@ -421,12 +422,19 @@ bool RunPlatformDialog(TCommonDialog* d) {
 // for it keeps its beginning and its end, which say what happened and what to
 // do, and loses its middle to an ellipsis. The box is fitted as it shows,
 // when its size is known, and moved up where it would reach past the bottom.
+// Asked for no place, it opens where the windows' placement rule puts a
+// window of a default place: where it covers least of the program's windows,
+// beside the one that asks where that covers nothing.
 class TFittedMessageBox : public QMessageBox {
 public:
   explicit TFittedMessageBox(QWidget* parent) : QMessageBox(parent) { setTextFormat(Qt::PlainText); }
   void SetFullText(const QString& text) {
     FFull = text;
     setText(text);
+  }
+  void PlaceAt(int x, int y) {
+    FPlaceAsked = true;
+    move(x, y);
   }
 
 protected:
@@ -449,6 +457,7 @@ private:
     setText(FFull.left(head) + QStringLiteral("\n...\n") + FFull.right(tail));
   }
   void FitToScreen() {
+    if (!FPlaceAsked) PlaceWhereItCoversLeast();
     if (height() > Room()) {
       // The longest cut text that fits, found by halving.
       int fits = 0, tooLong = static_cast<int>(FFull.size());
@@ -467,8 +476,21 @@ private:
         std::clamp(frameGeometry().top(), free.top(), std::max(free.top(), free.bottom() + 1 - height() - frame));
     if (top != frameGeometry().top()) move(x(), top);
   }
+  void PlaceWhereItCoversLeast() {
+    // The frame the window manager will put round it: as another window of
+    // the program has it while this one has none yet.
+    TCustomForm* asking = Screen ? Screen->ActiveForm() : nullptr;
+    const TRect m = asking ? asking->FrameExtents() : TRect();
+    const int extraW = std::max(frameGeometry().width() - width(), m.Left + m.Right);
+    const int extraH = std::max(frameGeometry().height() - height(), m.Top + m.Bottom);
+    const TPoint p =
+        LeastCoveringPlace(TSize{width() + extraW, height() + extraH},
+                           asking && asking->Visible() ? asking->FrameRect() : TRect(), ProgramWindowFrames(nullptr));
+    move(p.X, p.Y);
+  }
 
   QString FFull;
+  bool FPlaceAsked = false;
 };
 
 // The window system's message boxes behind the dialog service.
@@ -557,7 +579,7 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
     add("OK", IDOK, QMessageBox::AcceptRole);
     box.setIcon(QMessageBox::NoIcon);
   }
-  if (r.X >= 0 && r.Y >= 0) box.move(r.X, r.Y);
+  if (r.X >= 0 && r.Y >= 0) box.PlaceAt(r.X, r.Y);
   box.exec();
   a.Result = r.DefaultResult;
   for (auto& [b, result] : buttons)
