@@ -477,16 +477,20 @@ private:
     if (top != frameGeometry().top()) move(x(), top);
   }
   void PlaceWhereItCoversLeast() {
-    // The frame the window manager will put round it: as another window of
-    // the program has it while this one has none yet.
+    // Its frame as the window manager will put it round it: as our windows
+    // have theirs where the window system tells nothing of a box's yet.
     TCustomForm* asking = Screen ? Screen->ActiveForm() : nullptr;
-    const TRect m = asking ? asking->FrameExtents() : TRect();
-    const int extraW = std::max(frameGeometry().width() - width(), m.Left + m.Right);
-    const int extraH = std::max(frameGeometry().height() - height(), m.Top + m.Bottom);
+    QMargins m = ExpectedWindowFrame(this);
+    if (m.isNull() && asking) {
+      const TRect e = asking->FrameExtents();
+      m = QMargins(e.Left, e.Top, e.Right, e.Bottom);
+    }
     const TPoint p =
-        LeastCoveringPlace(TSize{width() + extraW, height() + extraH},
+        LeastCoveringPlace(TSize{width() + m.left() + m.right(), height() + m.top() + m.bottom()},
                            asking && asking->Visible() ? asking->FrameRect() : TRect(), ProgramWindowFrames(nullptr));
-    move(p.X, p.Y);
+    // The client area goes inside the frame's place (a frame's place given
+    // before the window is framed would land on the client area).
+    setGeometry(QRect(QPoint(p.X + m.left(), p.Y + m.top()), size()));
   }
 
   QString FFull;
