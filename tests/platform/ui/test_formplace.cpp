@@ -287,3 +287,36 @@ TEST(FormPlace, AWindowOfADefaultPlaceOpensWhereItCoversLeast) {
   }
   SetTestMonitors({});
 }
+
+// A place put back that another window shows at now opens a window of a
+// default place where it covers least instead (windows of one kind share the
+// place they store: once View Output opened exactly over View Input); one
+// that no window shows at is kept.
+TEST(FormPlace, AStoredPlaceAnotherWindowShowsAtOpensWhereItCoversLeast) {
+  EnsureGui();
+  SetTestMonitors({{Rect(0, 0, 1600, 1000), Rect(0, 0, 1600, 960), true}});
+  TForm input(nullptr);
+  input.SetBounds(300, 200, 500, 400);
+  input.Show();
+  ProcessEvents();
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "the stored place taken" : "a free stored place");
+    TForm output(nullptr);
+    output.SetPosition(poDefaultPosOnly);
+    const TPoint stored = taken ? input.FrameRect().TopLeft() : Point(900, 200);
+    output.SetBounds(stored.X, stored.Y, 500, 400);
+    output.Place(psRestored);
+    output.Show();
+    ProcessEvents();
+    const TRect a = output.FrameRect(), b = input.FrameRect();
+    const bool over = a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    if (taken) {
+      EXPECT_FALSE(over) << a.Left << "," << a.Top;
+    } else {
+      EXPECT_EQ(a.TopLeft(), stored);
+    }
+    output.Hide();
+  }
+  input.Hide();
+  SetTestMonitors({});
+}

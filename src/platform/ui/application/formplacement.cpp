@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <tuple>
 
 #include "platform/ui/application/syssettings.h"
@@ -42,6 +43,9 @@ TRect NearestWorkArea(const TRect& r) {
   }
   return *best;
 }
+
+// Within a title bar of each other, two windows' corners are at one place.
+constexpr int kTitleBar = 24;
 
 bool Sizeable(const TCustomForm* f) { return f->BorderStyle() == bsSizeable || f->BorderStyle() == bsSizeToolWin; }
 
@@ -145,7 +149,16 @@ void TCustomForm::FollowPlacementRule(TPlaceStage Stage) {
     case psShown: {
       if (!FPlacedBefore && !FPlaceRestored) FDesignedSize = TSize{Width(), Height()};
       const bool defaultPlace = FPosition == poDefault || FPosition == poDefaultPosOnly;
-      if (!FPlacedBefore && !FPlaceRestored && defaultPlace) PlaceWhereItCoversLeast(this);
+      // A place put back that another window of the program shows at now
+      // (windows of one kind share what they store: the input's view and the
+      // output's) would open it exactly over that window: where it covers
+      // least instead.
+      const TRect frame = FrameRect();
+      const std::vector<TRect> others = ProgramWindowFrames(this);
+      const bool overAnother = std::any_of(others.begin(), others.end(), [&](const TRect& o) {
+        return std::abs(o.Left - frame.Left) < kTitleBar && std::abs(o.Top - frame.Top) < kTitleBar;
+      });
+      if (!FPlacedBefore && defaultPlace && (!FPlaceRestored || overAnother)) PlaceWhereItCoversLeast(this);
       FPlacedBefore = true;
       break;
     }

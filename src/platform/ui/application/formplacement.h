@@ -5,7 +5,9 @@
 // - shown the first time with no stored place, a window of a default place
 //   (poDefault, poDefaultPosOnly) opens where it covers least of the
 //   program's other visible windows, on the work area of the monitor of the
-//   window that opened it: beside that window where it covers nothing;
+//   window that opened it: beside that window where it covers nothing; so
+//   does one whose stored place another window shows at now (windows of one
+//   kind share what they store);
 // - it is never smaller than its smallest usable size (MinWidth, MinHeight:
 //   where all its controls are in reach; where it has none, the size it was
 //   first shown at: TCustomForm::SmallestUsableSize);
