@@ -74,8 +74,10 @@ void BM_PaintMiddleAfterNewValues(benchmark::State& state) {
   for (auto _ : state) {
     scale = -scale;
     f.Series->SuspendUpdates();
-    const std::span<double> values = f.Series->YValues()->ValuesToStore();
-    for (double& v : values.subspan(kPoints / 2, 1000)) v *= scale;
+    {
+      auto values = f.Series->YValues()->ValuesToStore();
+      for (size_t i = kPoints / 2; i < kPoints / 2 + 1000; ++i) values[i] *= scale;
+    }
     f.Series->ResumeUpdates();
     f.Grid->Repaint();
     benchmark::ClobberMemory();

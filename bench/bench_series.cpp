@@ -136,8 +136,10 @@ void Change(TChartSeries* s, const TCurve& c, TChange how) {
   switch (how) {
     case chNewValues: {
       s->SuspendUpdates();
-      const std::span<double> y = s->YValues()->ValuesToStore();
-      std::copy(c.Y.begin(), c.Y.end(), y.begin());
+      {
+        auto y = s->YValues()->ValuesToStore();
+        std::copy(c.Y.begin(), c.Y.end(), y.begin());
+      }
       s->ResumeUpdates();
       break;
     }

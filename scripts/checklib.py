@@ -5,9 +5,9 @@ Every check reads the tree the same way: the sources under some folders
 (`sources`, `read`, `read_tree`, `file_lines`), their code without comments
 and, unless the check needs them, without the contents of string and
 character literals (`code_of`, `code_lines`, `numbered`, `closing`), the
-functions as the code is formatted (`functions`), and the classes with their
-bases (`classes`, `derived`). A finding is
-"file:line: message" (`line_of` finds the line of an offset). The self-tests
+functions as the code is formatted (`functions`), the arguments of a call
+(`call_args`), and the classes with their bases (`classes`, `derived`). A
+finding is "file:line: message" (`line_of` finds the line of an offset). The self-tests
 plant their cases in a small tree of their own (`planted`, `plant`) and run a
 check on it without its printing (`quietly`); `main` starts a check or its
 self-test.
@@ -128,6 +128,28 @@ def closing(code, at):
             depth -= 1
             if depth == 0:
                 return i
+    return None
+
+
+def call_args(text, code, open_paren):
+    """The top-level arguments (from text, with their literals) of the call
+    whose '(' is at open_paren in code (the same text, literals blanked);
+    None when unbalanced."""
+    depth, args, start = 0, [], open_paren + 1
+    for i in range(open_paren, len(code)):
+        c = code[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                last = text[start:i].strip()
+                if last or args:
+                    args.append(last)
+                return args
+        elif c == "," and depth == 1:
+            args.append(text[start:i].strip())
+            start = i + 1
     return None
 
 
@@ -291,6 +313,12 @@ def self_test():
              "template <class T>", "void TGrid<T>::Fill(int a,", "                   int b) {", "  ++a;", "}",
              "int Declared(int k);", "ZV_CLASS_IMPL(TGrid, TBase)", "TGrid::TGrid(TComponent* AOwner)",
              "    : TBase(AOwner), FList{1, 2} {", "}"]
+    call = 'f(a, g(b, c), "x, y", {1, 2}) + h(d'
+    got_args = call_args(code_of(call, keep), code_of(call), call.index("("))
+    if got_args != ["a", "g(b, c)", '"x, y"', "{1, 2}"]:
+        failed.append(f"call_args: {got_args}")
+    if call_args(call, code_of(call), call.rindex("(")) is not None:
+        failed.append("call_args: an unclosed call has arguments")
     got = functions(lines)
     want = [("Twice", 2, 1), ("Fill", 6, 4), ("TGrid::TGrid", 12, 3)]
     if got != want:

@@ -69,27 +69,6 @@ BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt",
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
 
 
-def call_args(text, code, open_paren):
-    """The top-level arguments (from text, with their literals) of the call
-    whose '(' is at open_paren in code (literals blanked); None when unbalanced."""
-    depth, args, start = 0, [], open_paren + 1
-    for i in range(open_paren, len(code)):
-        c = code[i]
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-            if depth == 0:
-                last = text[start:i].strip()
-                if last or args:
-                    args.append(last)
-                return args
-        elif c == "," and depth == 1:
-            args.append(text[start:i].strip())
-            start = i + 1
-    return None
-
-
 def writes_flags(flags):
     names = re.findall(r"\b[A-Z_][A-Z0-9_]*\b", flags)
     if any(f in names for f in WRITE_FLAGS):
@@ -113,14 +92,14 @@ def findings_in(path, text):
 
     free = r"(?<![\w.>])(?:::|std::)?"
     for m in re.finditer(free + r"(fopen|freopen)\s*\(", code):
-        args = call_args(text, code, m.end() - 1) or []
+        args = checklib.call_args(text, code, m.end() - 1) or []
         mode = args[1] if len(args) > 1 else ""
         if args and args[0] == '"/dev/null"':
             continue
         if not re.fullmatch(r'"r[b]?"', mode):
             add(m.start(1), m.group(1))
     for m in re.finditer(free + r"(open|open64|openat)\s*\(", code):
-        args = call_args(text, code, m.end() - 1)
+        args = checklib.call_args(text, code, m.end() - 1)
         if args is None:
             continue
         flags_at = 2 if m.group(1) == "openat" else 1
@@ -133,13 +112,13 @@ def findings_in(path, text):
     for m in re.finditer(free + r"(\w+)\s*\(", code):
         name = m.group(1)
         if name in PATH_CALLS:
-            args = call_args(text, code, m.end() - 1)
+            args = checklib.call_args(text, code, m.end() - 1)
             if args is not None and len(args) in PATH_CALLS[name]:
                 add(m.start(1), name)
     for m in re.finditer(r"\b(?:filesystem|fs)::(\w+)\s*\(", code):
         if m.group(1) in FS_CALLS:
             add(m.start(1), "std::filesystem::" + m.group(1))
-        elif m.group(1) == "last_write_time" and len(call_args(text, code, m.end() - 1) or []) >= 2:
+        elif m.group(1) == "last_write_time" and len(checklib.call_args(text, code, m.end() - 1) or []) >= 2:
             add(m.start(1), "std::filesystem::last_write_time")
     for m in re.finditer(r"\b(ofstream|fstream|basic_ofstream|basic_fstream)\b", code):
         add(m.start(1), m.group(1))
@@ -151,7 +130,7 @@ def findings_in(path, text):
         name = m.group(1)
         if name in ("extract", "decompress") and not text[max(0, m.start(1) - 2):m.start(1)] == "->":
             continue
-        args = call_args(text, code, m.end() - 1)
+        args = checklib.call_args(text, code, m.end() - 1)
         if args is None or any(".Through(" in a for a in args):
             continue
         add(m.start(1), name)

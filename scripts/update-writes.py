@@ -13,6 +13,12 @@ The decompressors of libmspack write to the file name they are given; they
 may be called only on the writer's scratch file (an argument named
 scratch, inside FillAndPut).
 
+Inside the writer itself, a file takes a name (a move, a rename, a link, a
+copy or save by name) only in GiveName, the one door that holds a name in
+the program's folder against the build's list of installed files: GiveName
+must ask the target's list entry (Installed()) and whether the file there is
+still that file (IsStillInstalled) before it moves anything.
+
 It also checks that the table test of the writer (TABLE in TABLE_TEST) names
 every function of update_writes.h that takes a judged target, so a writer
 added later is tried against a target changed since it was judged too.
@@ -46,6 +52,11 @@ STREAMS = re.compile(r'\b(?:ofstream|fstream|fmCreate|fmOpenWrite|fmOpenReadWrit
 # fopen / fdopen / freopen with a mode (the call's last string) that writes.
 FOPEN = re.compile(r'\b(?:fopen|fdopen|freopen)\s*\(([^;]*)')
 DECOMPRESS = re.compile(r'->\s*(?:extract|decompress)\s*\(([^;]*)\)')
+# The writer's calls that give a file a name, and the one function that may make them.
+NAMING = re.compile(r'(?<![\w.>])((?:std)?::)?\b(MoveFileOver|RenameFile|CopyFile|WriteFileAtomic|rename|renameat|'
+                    r'renameat2|link|linkat)\s*\(')
+DOOR = 'GiveName'
+DOOR_ASKS = ((r'\.Installed\s*\(', 'Installed()'), (r'\bIsStillInstalled\s*\(', 'IsStillInstalled()'))
 
 
 def words_only(literal):
@@ -83,6 +94,31 @@ def findings(path, text):
     return [f'{path}:{line}: {what} changes the file system past update_writes.cpp' for line, what in sorted(found)]
 
 
+def door_findings(path, text):
+    """The writer's namings outside its door, and a door that does not hold
+    the name against the build's list."""
+    lines = code_of(text).split('\n')
+    door = None
+    found = []
+    spans = checklib.functions(lines)
+    for name, first, count in spans:
+        if name.split('::')[-1] == DOOR:
+            door = (first, first + count - 1)
+    for number, code in enumerate(lines, 1):
+        for m in NAMING.finditer(code):
+            if door is None or not door[0] <= number <= door[1]:
+                found.append(f'{path}:{number}: {m.group(2)}() gives a file a name past {DOOR}, '
+                             "which holds names in the program's folder against the build's list")
+    if door is None:
+        found.append(f'{path}: no {DOOR}: nothing holds a name in the program\'s folder against the build\'s list')
+    else:
+        body = '\n'.join(lines[door[0] - 1:door[1]])
+        for asks, what in DOOR_ASKS:
+            if not re.search(asks, body):
+                found.append(f'{path}:{door[0]}: {DOOR} does not ask the build\'s list ({what})')
+    return found
+
+
 def balanced(code, open_paren):
     """The text between the '(' at open_paren and its ')'; None when unbalanced."""
     end = checklib.closing(code, open_paren)
@@ -94,6 +130,10 @@ def judged_writers(header):
     code = code_of(header)
     names = set()
     for m in re.finditer(r'\b([A-Z]\w*)\s*\(', code):
+        # A friend is let in, not offered: the writer's own door.
+        line_start = code.rfind('\n', 0, m.start()) + 1
+        if re.match(r'\s*friend\b', code[line_start:m.start()]):
+            continue
         args = balanced(code, m.end() - 1)
         if args is not None and re.search(r'\bTUpdateTarget\b', args):
             names.add(m.group(1))
@@ -121,6 +161,8 @@ def check(top):
         if relative != WRITER:
             seen += 1
             lines += findings(relative, checklib.read(path))
+        else:
+            lines += door_findings(relative, checklib.read(path))
     if not seen:
         print('update-writes: no source file found: the pattern broke')
         return 2
@@ -169,11 +211,46 @@ def self_test():
     said = findings('x.cpp', '/* std::rename(a, b)\n   was here */\n::unlink(name.c_str());')
     if len(said) != 1 or not said[0].startswith('x.cpp:3: unlink()'):
         failures.append(f'after a comment of two lines: {said}, want unlink() at line 3')
+    # The writer names files only through its door, which asks the build's list.
+    door = """namespace {
+
+bool GiveName(const std::string& from, const TUpdateTarget& to, int mode, bool mayReplace) {
+  const std::optional<TInstalledFile>& installed = to.Installed();
+  if (installed && !IsStillInstalled(to.Path(), *installed)) return false;
+  return MoveFileOver(from, to.Path(), TMoveOver::Replace, mode);
+}
+
+}  // namespace
+
+bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File) {
+  return GiveName(Scratch.FName, File, -1, true);
+}
+"""
+    if door_findings('w.cpp', door):
+        failures.append(f'the door found wrongly: {door_findings("w.cpp", door)}')
+    past_door = [
+        ('bool MoveInPlace(const TUpdateTarget& From, const TUpdateTarget& To) {\n'
+         '  return MoveFileOver(From.Path(), To.Path(), TMoveOver::Replace, -1);\n}\n', 'MoveFileOver()'),
+        ('bool CopyInto(const std::string& S, const TUpdateTarget& File, unsigned Mode) {\n'
+         '  return RenameFile(S, File.Path());\n}\n', 'RenameFile()'),
+        ('bool X(const TUpdateTarget& File) {\n  return ::renameat(a, b, c, d) == 0;\n}\n', 'renameat()'),
+    ]
+    for snippet, want in past_door:
+        said = door_findings('w.cpp', door + snippet)
+        if len(said) != 1 or want not in said[0]:
+            failures.append(f'a naming past the door: {said}, want {want}')
+    blind = door.replace('  const std::optional<TInstalledFile>& installed = to.Installed();\n', '').replace(
+        'IsStillInstalled(to.Path(), *installed)', 'true')
+    if len(door_findings('w.cpp', blind)) != 2:
+        failures.append(f'a door that asks no list: {door_findings("w.cpp", blind)}, want two findings')
+    if not door_findings('w.cpp', 'bool PutInPlace(TScratchFile S, const TUpdateTarget& F) {\n  return true;\n}\n'):
+        failures.append('a writer without its door is not found')
     header = """
 bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
 bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
 class TIncomingFile {
   explicit TIncomingFile(const TUpdateTarget& Folder);
+  friend bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace);
 };
 void AppendToLog(const std::string& LogFile, const std::string& Line);
 // bool Commented(const TUpdateTarget& File);

@@ -749,6 +749,8 @@ public:
   virtual std::string SaveCellText(int ACol, int ARow);
   virtual void LoadCellText(int ACol, int ARow, std::string Value);
   virtual void DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
+  // The colours and font of a printed cell: fires OnGetCellPrintColor.
+  virtual void GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
   virtual bool GetCellFixed(int ACol, int ARow);
   bool IsFixedCell(int ACol, int ARow) override;
   // The can-edit hook: false for a read-only cell, else OnCanEditCell's
@@ -917,7 +919,7 @@ public:
   // What a click in the sort row on ACol does to the sort state.
   void SortColumnClick(int ACol, TShiftState Shift);
   // The sort style hook: fires OnGetFormat.
-  virtual void GetColFormat(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
+  virtual void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
   virtual void SwapSortRows(int ARow1, int ARow2);
 
   // ---- row nodes (plusgrid_nodes.cpp); rows are display rows unless named real
@@ -1656,6 +1658,9 @@ public:
   // anchors, comments, cell texts that show or do not fit, then the events.
   // HintPos comes back in screen coordinates.
   void FillHintInfo(std::string& HintStr, THintInfo& HintInfo);
+  // The hint hook of a cell (ACol a display column): fires OnGridHint, whose
+  // text becomes the office hint's notes, then OnOfficeHint.
+  virtual void GetCellHint(int ACol, int ARow, std::string& AHint);
   TPoint HintCell() const { return FHintCell; }
   THTMLHintWindow* HTMLHintWindow();
   TBalloonSettings* Balloon() const { return FBalloon.get(); }

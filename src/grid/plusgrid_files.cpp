@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 
 #include "grid/plusgrid.h"
+#include "platform/dialogs.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
@@ -352,19 +352,17 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
 // Workbooks
 
 void TPlusStringGrid::LoadExcelSheet(const std::string& FileName, const std::string& SheetName) {
-  if (!FileExists(FileName)) throw EPlusGridError("Cannot open file " + FileName);
-  try {
-    CheckRegularFile(FileName);
-  } catch (const Exception& e) {
-    throw EPlusGridError(e.Message());
-  }
-  const TWorkbookFormat format = WorkbookFormatOf(FileName);
-  if (format == wfNone) throw EPlusGridError("Excel OLE server not found");
+  const THourGlass hourGlass;
+  // A folder at the name is told as one below.
+  if (!FileExists(FileName) && !DirectoryExists(FileName)) throw EPlusGridError("Cannot open file " + FileName);
   std::vector<TWorkbookSheet> sheets;
   try {
     sheets = ReadWorkbook(FileName);
   } catch (const EWorkbookError& e) {
-    throw EPlusGridError("Cannot read workbook " + FileName + ": " + e.what());
+    // A file the file layer refuses (a folder, a pipe, too large) is named by its refusal already.
+    const std::string why = e.what();
+    if (why.rfind("Cannot read " + FileName + ": ", 0) == 0) throw EPlusGridError(why);
+    throw EPlusGridError("Cannot read workbook " + FileName + ": " + why);
   }
   const TWorkbookSheet* sheet = nullptr;
   if (SheetName.empty()) {
@@ -402,15 +400,17 @@ void TPlusStringGrid::LoadExcelSheet(const std::string& FileName, const std::str
 }
 
 void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::string& SheetName, bool NewWorkbook) {
-  (void)NewWorkbook;  // a save always starts at row 1 of a workbook written anew
-  TWorkbookSheet out;
-  out.Name = SheetName;
+  (void)NewWorkbook;  // no workbook is open elsewhere: a save without a sheet name starts a new one
+  const THourGlass hourGlass;
+  // The save range goes from A1 over R rows and C columns.
   const int r0 = GetFirstRow(), c0 = GetFirstCol(), r1 = GetLastRow(), c1 = GetLastCol();
+  const int rows = r1 - r0 + 1, cols = c1 - c0 + 1;
+  std::vector<TWorkbookCell> range;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       std::string s = SaveCellText(RealColIndex(c), r);
       s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
-      if (!s.empty()) out.Cells.push_back({r - r0, c - c0, std::move(s)});
+      if (!s.empty()) range.push_back({r - r0, c - c0, std::move(s)});
     }
   std::vector<TWorkbookSheet> sheets;
   if (!SheetName.empty() && FileExists(FileName)) {
@@ -424,8 +424,18 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
     }
   }
   auto it = std::find_if(sheets.begin(), sheets.end(), [&](const TWorkbookSheet& s) { return s.Name == SheetName; });
-  if (!SheetName.empty() && it != sheets.end()) *it = std::move(out);
-  else sheets.push_back(std::move(out));
+  if (SheetName.empty() || it == sheets.end()) {
+    sheets.push_back(TWorkbookSheet{});
+    it = std::prev(sheets.end());
+    it->Name = SheetName;
+  }
+  // The range is written over the sheet: its cells inside the range take the
+  // grid's texts (an empty one empties the cell), those outside stay.
+  std::vector<TWorkbookCell>& cells = it->Cells;
+  cells.erase(
+      std::remove_if(cells.begin(), cells.end(), [&](const TWorkbookCell& c) { return c.Row < rows && c.Col < cols; }),
+      cells.end());
+  cells.insert(cells.end(), std::make_move_iterator(range.begin()), std::make_move_iterator(range.end()));
   try {
     WriteWorkbook(FileName, sheets);
   } catch (const Exception& e) {
@@ -512,8 +522,10 @@ void TPlusStringGrid::LoadCellsFromText(TStream* AStream) {
         int c = 0, w = 0;
         std::string cs = k == std::string::npos ? rest : rest.substr(0, k);
         cs.erase(0, cs.find_first_not_of(' '));
+        // Every column of the writer has its width line, fixed right columns
+        // outside the save range too: those past the columns read are skipped.
         if (k == std::string::npos || !ParseInt(cs, c) || !ParseInt(rest.substr(k + 1), w) || c < 0 ||
-            c >= cols + colOffset || w < 0 || w > 10000)
+            c >= kMaxStreamCols || w < 0 || w > 10000)
           fail("the column width line " + MessageQuote(line) + " is out of range");
         widths.emplace_back(c, w);
         consumed = pos;

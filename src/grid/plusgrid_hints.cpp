@@ -179,13 +179,15 @@ void TPlusStringGrid::FillHintInfo(std::string& HintStr, THintInfo& HintInfo) {
     if (ColWidths(c) < need.X || RowHeights(r) < need.Y) cellText();
   }
   const bool footerRow = FFloatingFooter->Visible() && r == RowCount() - 1;
-  if (!footerRow) {
-    if (OnGridHint) OnGridHint(this, r, c, HintStr);
-    FOfficeHint->Notes()->SetText(HintStr);
-    if (OnOfficeHint) OnOfficeHint(this, c, r, FOfficeHint.get());
-  }
+  if (!footerRow) GetCellHint(c, r, HintStr);
   HintInfo.HintPos = ClientToScreen(pos);
   HintInfo.HintStr = HintStr;
+}
+
+void TPlusStringGrid::GetCellHint(int ACol, int ARow, std::string& AHint) {
+  if (OnGridHint) OnGridHint(this, ARow, ACol, AHint);
+  FOfficeHint->Notes()->SetText(AHint);
+  if (OnOfficeHint) OnOfficeHint(this, ACol, ARow, FOfficeHint.get());
 }
 
 std::unique_ptr<TBalloonSettings> TPlusStringGrid::MakeBalloonSettings() {

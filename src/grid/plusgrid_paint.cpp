@@ -110,7 +110,7 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, 
   }
   // 8.
   if (Printing) {
-    if (OnGetCellPrintColor) OnGetCellPrintColor(this, ARow, rc, AState, ABrush, AFont);
+    GetCellPrintColor(rc, ARow, AState, ABrush, AFont);
   } else {
     DoGetCellColor(rc, ARow, AState, ABrush, AFont);
   }
@@ -391,6 +391,10 @@ void TPlusStringGrid::GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders
     APen->SetWidth(g->SummaryLineWidth());
   }
   if (OnGetCellBorder) OnGetCellBorder(this, ARow, ACol, APen, Borders);
+}
+
+void TPlusStringGrid::GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont) {
+  if (OnGetCellPrintColor) OnGetCellPrintColor(this, ARow, ACol, AState, ABrush, AFont);
 }
 
 void TPlusStringGrid::GetCellPrintBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders) {

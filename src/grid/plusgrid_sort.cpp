@@ -176,7 +176,7 @@ void TSortSettings::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // Comparing
 
-void TPlusStringGrid::GetColFormat(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
+void TPlusStringGrid::GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
   if (OnGetFormat) OnGetFormat(this, ACol, AStyle, APrefix, ASuffix);
 }
 
@@ -185,7 +185,7 @@ TSortStyle TPlusStringGrid::ColumnSortStyle(int ACol, int ARow1, const std::stri
   TSortStyle style = FSortSettings->AutoFormat() ? ssAutomatic : ssAlphabetic;
   APrefix.clear();
   ASuffix.clear();
-  GetColFormat(ACol, style, APrefix, ASuffix);
+  GetCellFormatType(ACol, style, APrefix, ASuffix);
   if (style == ssAutomatic) {
     TCellType t = GetCellType(ACol, ARow1);
     const std::string& s = S1;

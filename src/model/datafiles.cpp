@@ -31,14 +31,15 @@
 // ---- File tests ---------------------------------------------------------------
 
 bool FileReadable(const std::string& fileName) {
-  // Regular files only, opened without waiting: a named pipe without a
-  // writer would hold a blocking open (and the program) forever.
-  struct stat st;
-  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  // Regular files only, through the one open for reading: a named pipe
+  // without a writer would hold a blocking open (and the program) forever.
+  if (fileName.empty()) return false;
+  try {
+    TReadFile file(fileName);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, THistogramNo h) {

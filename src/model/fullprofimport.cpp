@@ -37,12 +37,9 @@ public:
 
 private:
   // The next line that does not begin with "!", split into fields; with
-  // `comments`, a "#" and what follows it on the line are left out. Each
-  // line read this way, comments included, counts one on the model's line
-  // counter (the scattering entries' lines do not).
+  // `comments`, a "#" and what follows it on the line are left out.
   const TImportFields& DataLine(bool comments = false) {
     do {
-      M.LineCounter += 1;
       L.Next();
     } while (!L.Line().empty() && L.Line()[0] == '!');
     const std::size_t hash = comments ? L.Line().find('#') : std::string::npos;
@@ -91,7 +88,9 @@ private:
 void TFreeLayoutReader::Run(bool& headerRead) {
   M.Reset();
   FCodes.emplace(M.Parameters);
-  M.LineCounter = 1;
+  // A failure names the file's line: the line read, or the one a read past
+  // the end would have taken.
+  L.TrackCounter(&M.LineCounter);
   L.Next();
   M.Title = L.Line();
 
@@ -106,7 +105,6 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   const int entries = Int(6);
   hist.AbsorptionModel = Int(7) >= 1 ? 1 : 0;
   hist.AuxOption = 0;
-  M.LineCounter += 0.01f;
   CheckImportCounts("line " + std::to_string(L.LineNumber()), hist.Job, hist.Background.Kind, phases, excluded, entries,
                     L.LineCount());
   // The file's peak shapes are angle profiles: a time-of-flight histogram

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <mspack.h>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/filetimes.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/textfile.h"
 #include "webupdate/local_files.h"
 #include "webupdate/update_writes.h"
 
@@ -31,11 +33,20 @@ int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFold
     return result;
   };
   const std::string shown = ShownPath(cabinetFile);
-  if (FILE* f = std::fopen(cabinetFile.c_str(), "rb")) std::fclose(f);
-  else return fail(shown + " cannot be read");
+  std::optional<TReadFile> file;
+  try {
+    file.emplace(cabinetFile);
+  } catch (const EFileKind& e) {
+    return fail(e.Message());
+  } catch (const Exception&) {
+    return fail(shown + " cannot be read");
+  }
   TCabDecompressor cabd;
   if (!cabd.D) return fail(shown + " cannot be read: no memory for its decompressor");
-  mscabd_cabinet* cab = cabd.D->open(cabd.D, const_cast<char*>(cabinetFile.c_str()));
+  // The library opens by name, again for each entry it extracts, and keeps
+  // the name it was given: the name of the very file judged, held as long.
+  const std::string judged = file->Reopened();
+  mscabd_cabinet* cab = cabd.D->open(cabd.D, const_cast<char*>(judged.c_str()));
   if (!cab) return fail(shown + " is no cabinet");
   struct TClose {
     TCabDecompressor& C;
@@ -85,12 +96,14 @@ struct TSzddDecompressor {
 };
 
 // The header's missing character; false when the file is not SZDD.
-bool ReadSzddHeader(const std::string& fileName, char& missing) {
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return false;
+bool ReadSzddHeader(TReadFile& file, char& missing) {
   unsigned char header[14];
-  const size_t n = std::fread(header, 1, sizeof header, f);
-  std::fclose(f);
+  size_t n = 0;
+  try {
+    for (size_t got = 1; got > 0 && n < sizeof header; n += got) got = file.Read(header + n, sizeof header - n);
+  } catch (const EInOutError&) {
+    return false;
+  }
   // The SZDD header: 8 signature bytes, the method ('A', the only one), the
   // character the compressor replaced by '_' at the end of the name, and the
   // expanded size.
@@ -106,7 +119,12 @@ bool ReadSzddHeader(const std::string& fileName, char& missing) {
 // character.
 std::string LZExpandedName(const std::string& fileName) {
   char missing;
-  if (!ReadSzddHeader(fileName, missing)) return std::string();
+  try {
+    TReadFile file(fileName);
+    if (!ReadSzddHeader(file, missing)) return std::string();
+  } catch (const Exception&) {
+    return std::string();
+  }
   const std::string name = ExtractFileName(fileName);
   if (name.empty() || name.back() != '_') return std::string();  // would expand onto itself
   std::string expanded = name.substr(0, name.size() - 1);
@@ -121,13 +139,20 @@ std::string LZExpandedName(const std::string& fileName) {
 
 bool ExpandLZFileTo(const std::string& fileName, const TUpdateTarget& target) {
   if (target.Path() == fileName) return false;
+  std::optional<TReadFile> file;
+  try {
+    file.emplace(fileName);
+  } catch (const Exception&) {
+    return false;
+  }
   char missing;
-  if (!ReadSzddHeader(fileName, missing)) return false;
+  if (!ReadSzddHeader(*file, missing)) return false;
   TSzddDecompressor d;
   if (!d.D) return false;
   msszdd_decompressor* z = d.D;
-  return FillAndPut(target, [z, &fileName](const TReachedName& scratch) {
-    return z->decompress(z, const_cast<char*>(fileName.c_str()),
+  // The library opens by name: it gets the name of the very file judged.
+  return FillAndPut(target, [z, &file](const TReachedName& scratch) {
+    return z->decompress(z, const_cast<char*>(file->Reopened().c_str()),
                          const_cast<char*>(scratch.Folder.Through(scratch.Name).c_str())) == MSPACK_ERR_OK;
   });
 }
@@ -136,7 +161,7 @@ bool ExpandLZFile(const std::string& fileName, const TUpdatePlaces& places, std:
   const std::string expanded = LZExpandedName(fileName);
   if (expanded.empty()) return false;
   const TTargetJudgement target = places.Judge(expanded);
-  const TTargetJudgement packed = places.Judge(fileName);
+  const TTargetJudgement packed = places.Judge(fileName, TTargetKind::Delivered);
   if (!target || !packed) {
     if (why) *why = target ? packed.Refusal : ShownPath(fileName) + " expands to " + target.Refusal;
     return false;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/rtl/textfile.h"
+
 namespace {
 
 const std::array<uint32_t, 256>& Table() {
@@ -39,12 +41,13 @@ int32_t BufferCRC32(const void* data, size_t size) {
 }
 
 int32_t FileCRC32(const std::string& fileName) {
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return 0;
-  TAdditiveCRC32 crc;
-  unsigned char block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) crc.Add(block, n);
-  std::fclose(f);
-  return crc.Value();
+  try {
+    TReadFile f(fileName);
+    TAdditiveCRC32 crc;
+    unsigned char block[65536];
+    for (size_t n; (n = f.Read(block, sizeof block)) > 0;) crc.Add(block, n);
+    return crc.Value();
+  } catch (const Exception&) {
+    return 0;
+  }
 }

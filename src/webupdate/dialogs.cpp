@@ -2,6 +2,7 @@
 #include "webupdate/dialogs.h"
 
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -23,6 +24,7 @@ struct TTextDialog {
     Form->SetWidth(400);
     Form->SetHeight(400);
     Memo = new TMemo(Form);
+    Memo->SetName("Lines");
     Memo->SetParent(Form);
     Memo->SetBounds(10, 10, Form->ClientWidth() - 20, Form->ClientHeight() - 60);
     Memo->SetReadOnly(true);
@@ -56,6 +58,15 @@ int ShowWhatsNewDialog(const std::string& Caption, const std::string& OkText, co
   cancel->SetTabOrder(1);
   cancel->SetCancel(true);
   return d.Form->ShowModal();
+}
+
+void ShowLinesDialog(const std::string& Caption, const TStrings& Text) {
+  TTextDialog d(Caption, Text);
+  d.Form->SetName("LinesForm");
+  TButton* ok = d.AddButton("OK", mrOk, d.Right() - 75);
+  ok->SetDefault(true);
+  ok->SetCancel(true);
+  d.Form->ShowModal();
 }
 
 bool ShowLicenceDialog(const std::string& Caption, const std::string& OkText, const std::string& AcceptText,
@@ -103,4 +114,79 @@ void ShowHTMLDialog(const std::string& Html) {
   ok->SetCancel(true);
   ok->SetBounds(form.ClientWidth() - 85, form.ClientHeight() - 35, 75, 25);
   form.ShowModal();
+}
+
+ZV_CLASS_IMPL_NOPROPS(TCopyFilesAnimation, TPaintBox)
+
+TCopyFilesAnimation::TCopyFilesAnimation(TComponent* AOwner) : TPaintBox(AOwner) {
+  SetWidth(272);
+  SetHeight(60);
+  FTimer = new TTimer(this);
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(80);
+  FTimer->SetOnTimer([this](TObject*) { Step(); });
+  OnPaint = [this](TObject*) { Draw(); };
+}
+
+void TCopyFilesAnimation::Play() { FTimer->SetEnabled(true); }
+
+bool TCopyFilesAnimation::Playing() const { return FTimer->Enabled(); }
+
+void TCopyFilesAnimation::Step() {
+  FFrame = (FFrame + 1) % Frames;
+  Invalidate();
+}
+
+void TCopyFilesAnimation::Draw() {
+  TCanvas* c = Canvas();
+  const int w = Width(), h = Height();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(TRect(0, 0, w, h));
+  // Two folders, the page on its arc between them.
+  const auto folder = [&](int x) {
+    c->Pen()->SetColor(clOlive);
+    c->Brush()->SetColor(clYellow);
+    c->Polygon(
+        {TPoint(x, 22), TPoint(x + 12, 22), TPoint(x + 16, 26), TPoint(x + 40, 26), TPoint(x + 40, 54), TPoint(x, 54)});
+  };
+  folder(8);
+  folder(w - 48);
+  const int from = 28, to = w - 28 - 16;
+  const int x = from + (to - from) * FFrame / (Frames - 1);
+  const int mid = (from + to) / 2, reach = (to - from) / 2;
+  const int y = 6 + 22 * (x - mid) * (x - mid) / (reach * reach);
+  c->Pen()->SetColor(clGray);
+  c->Brush()->SetColor(clWhite);
+  c->Rectangle(x, y, x + 16, y + 20);
+  c->Pen()->SetColor(clNavy);
+  for (int line = 0; line < 3; ++line) {
+    c->MoveTo(x + 3, y + 5 + 4 * line);
+    c->LineTo(x + 13, y + 5 + 4 * line);
+  }
+}
+
+std::unique_ptr<TForm> ShowRunWindow(const std::string& Caption, const std::string& Message) {
+  auto window = std::make_unique<TForm>(nullptr);
+  window->SetName("RunWindow");
+  window->SetCaption(Caption);
+  window->SetBorderStyle(bsDialog);
+  window->SetBorderIcons({});
+  window->SetPosition(poScreenCenter);
+  window->SetWidth(300);
+  window->SetHeight(170);
+  auto* animation = new TCopyFilesAnimation(window.get());
+  animation->SetName("Animation");
+  animation->SetParent(window.get());
+  animation->SetLeft(10);
+  animation->SetTop(10);
+  auto* text = new TLabel(window.get());
+  text->SetName("Message");
+  text->SetParent(window.get());
+  text->SetCaption(Message);
+  text->SetLeft(10);
+  text->SetTop(animation->Top() + animation->Height() + 8);
+  window->Show();
+  window->Repaint();
+  animation->Play();
+  return window;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/textfile.h"
 #include "webupdate/update_places.h"
 #include "webupdate/update_writes.h"
 
@@ -18,22 +19,24 @@ void TByteSum::Add(const void* data, size_t size) {
 }
 
 int32_t ByteSumChecksum(const std::string& fileName) {
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return -1;
-  TByteSum sum;
-  unsigned char block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) sum.Add(block, n);
-  std::fclose(f);
-  return sum.Value();
+  try {
+    TReadFile f(fileName);
+    TByteSum sum;
+    unsigned char block[65536];
+    for (size_t n; (n = f.Read(block, sizeof block)) > 0;) sum.Add(block, n);
+    return sum.Value();
+  } catch (const Exception&) {
+    return -1;
+  }
 }
 
 int32_t GetFileSizeOf(const std::string& fileName) {
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return -1;
-  std::fclose(f);
-  const long long size = FileSize(fileName);
-  return size < 0 ? -1 : static_cast<int32_t>(static_cast<uint32_t>(size & 0xFFFFFFFFll));
+  try {
+    const uint64_t size = TReadFile(fileName).Size();
+    return static_cast<int32_t>(static_cast<uint32_t>(size & 0xFFFFFFFFull));
+  } catch (const Exception&) {
+    return -1;
+  }
 }
 
 // ---- Version resources of program files ------------------------------------
@@ -149,15 +152,16 @@ TVersionNumber FileVersionOfImage(const std::string& image) {
 }
 
 TVersionNumber GetFileVersion(const std::string& fileName) {
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return NoVersion;
   // Version resources sit in the image's first megabytes; a larger file is
   // read only that far.
   std::string image;
-  char block[65536];
-  size_t n;
-  while (image.size() < (64u << 20) && (n = std::fread(block, 1, sizeof block, f)) > 0) image.append(block, n);
-  std::fclose(f);
+  try {
+    TReadFile f(fileName);
+    char block[65536];
+    for (size_t n; image.size() < (64u << 20) && (n = f.Read(block, sizeof block)) > 0;) image.append(block, n);
+  } catch (const Exception&) {
+    return NoVersion;
+  }
   return FileVersionOfImage(image);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/shell.h"
@@ -141,18 +142,8 @@ std::string AboutSpan(long long seconds) {
   return std::string();
 }
 
-// "73 hours": rounded up, in the largest unit that gives at least ten of
-// them (a bound of three days and an hour is not said as four days).
-std::string AtMostSpan(uint64_t ms) {
-  static const struct {
-    uint64_t Ms;
-    const char* Name;
-  } units[] = {{86400000, "day"}, {3600000, "hour"}, {60000, "minute"}};
-  for (const auto& u : units)
-    if (ms >= 10 * u.Ms) return std::to_string((ms + u.Ms - 1) / u.Ms) + " " + u.Name + "s";
-  const uint64_t seconds = std::max<uint64_t>(1, (ms + 999) / 1000);
-  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-}
+// As the transfer's own bound message says it.
+std::string AtMostSpan(uint64_t ms) { return TransferSpanText(ms); }
 
 }  // namespace
 
@@ -178,14 +169,11 @@ std::string TransferProgressText(long long Received, long long Total, uint64_t E
 namespace {
 
 std::string ReadWholeFile(const std::string& fileName) {
-  std::string data;
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return data;
-  char block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
-  std::fclose(f);
-  return data;
+  try {
+    return ReadFileText(fileName);
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 std::string& ProcessLogFileName() {
@@ -317,10 +305,12 @@ void TNetUpdate::NotifyFileDownloaded(const std::string& FileName) {
 
 std::string TNetUpdate::PrefixFolder(const std::string& Name) {
   std::string folder;
-  if (Name == "APP") folder = GetCurrentDir();
+  if (Name == "WIN") folder = SystemSettingsFolder();
+  else if (Name == "SYS") folder = SystemLibraryFolder();
+  else if (Name == "APP") folder = GetCurrentDir();
   else if (Name == "TMP") folder = UpdatePrivateFolder();
   else if (Name == "PF") folder = InstallationPrefix();
-  else return std::string();  // WIN, SYS and unknown names: no folder here
+  else return std::string();  // unknown names: no folder
   // A folder ends without its separator, so "{APP}\sub" reads as one path;
   // the root keeps one and gets a point.
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -344,6 +344,9 @@ protected:
   void FinishControlFile();
   void StartUpdater();
   TMemIniFile* ControlFile() const { return FControl.get(); }
+  // Where this program's update may write (update_places.h): its folder
+  // with the build's list there.
+  virtual TUpdatePlaces Places() const;
 
 private:
   // Opens the request of a network transfer; null after reporting why.
@@ -354,13 +357,11 @@ private:
   // the bound end it.
   TScratchFile Receive(const std::string& AURL, const TUpdateTarget& Folder, const std::string& ShownName,
                        const TFileDescription* Checks, long long MaxBytes = 0);
-  // Where this program's update may write (update_places.h).
-  static TUpdatePlaces Places();
   // The judged target, or none after reporting why it is refused.
   std::optional<TUpdateTarget> Judged(const std::string& Path, TTargetKind Kind = TTargetKind::File);
   // Removes a file of the update's (a temporary file, an archive unpacked),
   // where it may.
-  static void Remove(const std::string& Path);
+  void Remove(const std::string& Path);
   // Why a downloaded file, with its size and sums, may not replace the
   // target; empty when it may.
   std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum, int32_t Crc,

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/rtl/process.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -301,7 +303,7 @@ TScratchFile TNetUpdate::Receive(const std::string& AURL, const TUpdateTarget& F
   return out.Keep();
 }
 
-TUpdatePlaces TNetUpdate::Places() { return TUpdatePlaces::OfThisProgram(); }
+TUpdatePlaces TNetUpdate::Places() const { return TUpdatePlaces::OfThisProgram(); }
 
 std::optional<TUpdateTarget> TNetUpdate::Judged(const std::string& Path, TTargetKind Kind) {
   TTargetJudgement judged = Places().Judge(Path, Kind);
@@ -310,7 +312,7 @@ std::optional<TUpdateTarget> TNetUpdate::Judged(const std::string& Path, TTarget
 }
 
 void TNetUpdate::Remove(const std::string& Path) {
-  const TTargetJudgement judged = Places().Judge(Path);
+  const TTargetJudgement judged = Places().Judge(Path, TTargetKind::Delivered);
   if (judged) RemoveFile(*judged.Target);
 }
 
@@ -414,18 +416,21 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
   const std::optional<TUpdateTarget> file = Judged(target);
   const std::optional<TUpdateTarget> folder = file ? Judged(file->Folder(), TTargetKind::Folder) : std::nullopt;
   if (!folder) return false;
-  FILE* in = FileExists(source) ? std::fopen(source.c_str(), "rb") : nullptr;
+  // Through the one open for reading: a pipe or a device at the name is
+  // refused at once, saying what it is.
+  std::optional<TReadFile> in;
+  try {
+    if (FileExists(source)) in.emplace(source);
+  } catch (const EFileKind& e) {
+    ReportRefusal(e.Message());
+    return false;
+  } catch (const Exception&) {
+  }
   if (!in) {
     ReportStatus(913, Source, usNotFound, 1);
     return false;
   }
-  struct stat st;
-  if (::fstat(::fileno(in), &st) != 0) {
-    std::fclose(in);
-    ReportStatus(914, Source, usCopyFailed, 2);
-    return false;
-  }
-  const long long size = static_cast<long long>(st.st_size);
+  const long long size = static_cast<long long>(in->Size());
   const long long expected = ExpectedSize(Checks);
   const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
   std::string refusal;
@@ -434,7 +439,6 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
               std::to_string(expected);
   else if (expected <= 0 && size > limit) refusal = TooLarge(Source, limit);
   if (!refusal.empty()) {
-    std::fclose(in);
     ReportRefusal(refusal);
     return false;
   }
@@ -447,11 +451,14 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
   const uint64_t started = GetTickCount();
   uint64_t shown = started;
   while (!failed && !cancel) {
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (n == 0) {
-      failed = std::ferror(in) != 0;
+    size_t n = 0;
+    try {
+      n = in->Read(buffer.data(), buffer.size());
+    } catch (const EInOutError&) {
+      failed = true;
       break;
     }
+    if (n == 0) break;
     if (std::fwrite(buffer.data(), 1, n, out.F) != n) {
       failed = true;
       break;
@@ -471,7 +478,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     CheckCancel(cancel);
     ServeWindows();
   }
-  std::fclose(in);
+  in.reset();
   FCancelled = cancel;
   if (!cancel && !failed) {
     const std::string why = Rejection(Source, pos, 0, sum.Value(), crc.Value(), Checks);
@@ -498,6 +505,7 @@ TStringList* TNetUpdate::DownloadTextLines(const std::string& AURL) {
   std::string local;
   // Into the update's own private folder: no other program shares it.
   if (!DownloadToTempFile(AURL, local, UpdatePrivateFolder(), MaxTextBytes)) return nullptr;
+  NotifyFileDownloaded(local);
   auto* lines = new TStringList();
   try {
     lines->LoadFromFile(LocalPath(local));
@@ -535,20 +543,27 @@ void TNetUpdate::SendPostInfo() {
 }
 
 void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
+  const auto fail = [&](const std::string& why) {
+    ReportText("The message " + AURL + " cannot be shown: " + why, usNoConnection);
+  };
   // Only pages of the web: never a local file or another kind of link.
   const std::string u = LowerCase(AURL);
-  if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) return;
+  if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) return fail("it is no http or https address");
   TTransfer t;
   t.Agent = Agent;
   t.Proxy = Proxy;
   t.OnWait = [this] { return KeepWaiting(); };
-  if (!t.OpenUrl(AddProxyLogin(AURL)) || t.StatusCode() >= 300) return;
+  if (!t.OpenUrl(AddProxyLogin(AURL))) return fail(t.ErrorText);
+  if (t.StatusCode() >= 300) return fail("Http status : " + std::to_string(t.StatusCode()));
   std::string page;
   char block[4096];
   for (;;) {
     ServeWindows();
     const int n = t.Read(block, sizeof block);
-    if (n <= 0 || page.size() > static_cast<size_t>(MaxTextBytes)) break;
+    if (n < 0) return fail(t.ErrorText);
+    if (n == 0) break;
+    if (page.size() + static_cast<size_t>(n) > static_cast<size_t>(MaxTextBytes))
+      return fail("it is larger than " + std::to_string(MaxTextBytes) + " bytes");
     page.append(block, static_cast<size_t>(n));
   }
   ShowHTMLDialog(page);
@@ -561,19 +576,7 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
   FRunError = 0;
   std::unique_ptr<TForm> window;
   if (Animate) {
-    window = std::make_unique<TForm>(nullptr);
-    window->SetCaption(Caption);
-    window->SetBorderStyle(bsDialog);
-    window->SetBorderIcons({});
-    window->SetPosition(poScreenCenter);
-    window->SetWidth(300);
-    window->SetHeight(170);
-    auto* text = new TLabel(window.get());
-    text->SetParent(window.get());
-    text->SetCaption(Message);
-    text->SetLeft(10);
-    text->SetTop(10);
-    window->Show();
+    window = ShowRunWindow(Caption, Message);
     Application->ProcessMessages();
   }
   int out = -1;

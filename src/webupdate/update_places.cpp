@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -11,11 +12,12 @@
 #include <unistd.h>
 
 #include "platform/rtl/fileutils.h"
-#include "platform/rtl/installedfiles.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "webupdate/local_files.h"
+#include "webupdate/sha256.h"
 
 std::string TUpdateTarget::Folder() const {
   const size_t slash = FPath.find_last_of('/');
@@ -200,7 +202,7 @@ std::string NamedMacroKind(const std::string& real) {
 // The kind that keeps an update from a resolved target wherever it is.
 std::string KindOf(const std::string& spelt, const std::string& real, TTargetKind kind) {
   std::string found;
-  if (kind == TTargetKind::File) {
+  if (kind != TTargetKind::Folder) {
     found = KindByName(ExtractFileName(spelt));
     if (found.empty()) found = KindByName(ExtractFileName(real));
     if (!found.empty()) return found;
@@ -209,10 +211,8 @@ std::string KindOf(const std::string& spelt, const std::string& real, TTargetKin
   // program's files.
   const std::string config = RealFolder(ConfigFolder());
   if (Within(real, config)) return real == config ? "the configuration folder" : "a file of the configuration folder";
-  return kind == TTargetKind::File ? NamedMacroKind(real) : std::string();
+  return kind != TTargetKind::Folder ? NamedMacroKind(real) : std::string();
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::mutex& PrivateLock() {
   static std::mutex lock;
@@ -224,6 +224,93 @@ std::vector<std::string>& PrivateFolders() {
 }
 
 }  // namespace
+
+// ---- The build's list -------------------------------------------------------
+
+namespace {
+
+// One line of the list: "<digest> <size> <mode> <name>"; false when it is
+// none.
+bool ReadListLine(const std::string& line, TInstalledFile& file) {
+  size_t at = 0;
+  const auto field = [&](std::string& out) {
+    const size_t end = line.find(' ', at);
+    if (end == std::string::npos || end == at) return false;
+    out = line.substr(at, end - at);
+    at = end + 1;
+    return true;
+  };
+  std::string size, mode;
+  if (!field(file.Digest) || !field(size) || !field(mode)) return false;
+  file.Name = line.substr(at);
+  if (file.Digest.size() != 64 || file.Digest.find_first_not_of("0123456789abcdef") != std::string::npos ||
+      size.size() > 15 || size.find_first_not_of("0123456789") != std::string::npos || mode.size() > 5 ||
+      mode.find_first_not_of("01234567") != std::string::npos || file.Name.empty() ||
+      file.Name.find('/') != std::string::npos || file.Name[0] == '.')
+    return false;
+  file.Size = std::stoll(size);
+  file.Mode = static_cast<unsigned>(std::stoul(mode, nullptr, 8)) & 0777;
+  return true;
+}
+
+}  // namespace
+
+std::vector<TInstalledFile> ReadInstalledList(const std::string& folder) {
+  std::vector<TInstalledFile> files;
+  // The build's few lines; a list past this is none the build wrote.
+  constexpr std::uint64_t MaxBytes = 1 << 20;
+  std::string text;
+  try {
+    TReadFile list(IncludeTrailingPathDelimiter(folder) + InstalledListName, MaxBytes);
+    text = list.ReadAll();
+  } catch (const Exception&) {
+    return files;  // no list (or none readable): nothing counts as installed
+  }
+  std::string::size_type at = 0;
+  for (std::string::size_type end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    TInstalledFile file;
+    if (!line.empty() && line[0] != '#' && ReadListLine(line, file)) files.push_back(file);
+  }
+  return files;
+}
+
+bool DigestOfFile(const std::string& path, long long& size, std::string& digest) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  TSha256 sum;
+  size = 0;
+  try {
+    TReadFile file(path);
+    char block[65536];
+    for (std::size_t n; (n = file.Read(block, sizeof block)) > 0;) {
+      sum.Add(block, n);
+      size += static_cast<long long>(n);
+    }
+  } catch (const Exception&) {
+    return false;
+  }
+  digest = sum.HexDigest();
+  return true;
+}
+
+bool IsStillInstalled(const std::string& path, const TInstalledFile& file) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || st.st_size != file.Size) return false;
+  long long size = 0;
+  std::string digest;
+  return DigestOfFile(path, size, digest) && size == file.Size && digest == file.Digest;
+}
+
+std::string InstalledListText(const std::vector<TInstalledFile>& files) {
+  std::string text = "# The files the build installed in this folder: SHA-256, size, mode, name.\n";
+  for (const TInstalledFile& f : files) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", f.Mode & 0777);
+    text += f.Digest + " " + std::to_string(f.Size) + " " + mode + " " + f.Name + "\n";
+  }
+  return text;
+}
 
 std::vector<std::string> UpdatePrivateFolders() {
   std::lock_guard<std::mutex> guard(PrivateLock());
@@ -267,6 +354,7 @@ std::string ProgramFolderKind(const std::string& name, bool inSubfolder) {
   if (ext == ".DLL") return inSubfolder ? "a plugin" : "a library";
   if (ext == ".CONF" || ext == ".CFG") return "a settings file";
   if (ext == ".PTH") return "a Python path file";
+  if (u == UpperCase(InstalledListName)) return "the list of the files the build installed";
   if (ext == ".DESKTOP") return "a desktop entry";
   return std::string();
 }
@@ -277,9 +365,12 @@ std::string InstallationPrefix() {
   return folder.empty() ? std::string("/") : folder;
 }
 
+std::string SystemSettingsFolder() { return "/etc"; }
+std::string SystemLibraryFolder() { return "/usr/lib"; }
+
 // ---- The places -------------------------------------------------------------
 
-TUpdatePlaces::TUpdatePlaces(const std::string& programFolder, std::vector<std::string> installed)
+TUpdatePlaces::TUpdatePlaces(const std::string& programFolder, std::vector<TInstalledFile> installed)
     : FInstalled(std::move(installed)) {
   FProgramFolder = RealFolder(programFolder);
   // A program placed in the home folder (or above it) does not make the
@@ -289,10 +380,14 @@ TUpdatePlaces::TUpdatePlaces(const std::string& programFolder, std::vector<std::
 }
 
 TUpdatePlaces TUpdatePlaces::OfThisProgram() {
-  return TUpdatePlaces(zv_sysinfo::ProgramFolder(), InstalledProgramFiles());
+  const std::string folder = zv_sysinfo::ProgramFolder();
+  return TUpdatePlaces(folder, ReadInstalledList(folder));
 }
 
-TUpdatePlaces TUpdatePlaces::OfUpdater() { return TUpdatePlaces(GetCurrentDir(), InstalledProgramFiles()); }
+TUpdatePlaces TUpdatePlaces::OfUpdater() {
+  const std::string folder = GetCurrentDir();
+  return TUpdatePlaces(folder, ReadInstalledList(folder));
+}
 
 TTargetJudgement TUpdatePlaces::Judge(const std::string& path, TTargetKind kind) const {
   TTargetJudgement verdict;
@@ -318,29 +413,46 @@ TTargetJudgement TUpdatePlaces::Judge(const std::string& path, TTargetKind kind)
   if (Within(real, FProgramFolder)) root = FProgramFolder;
   for (const std::string& own : UpdatePrivateFolders())
     if (root.empty() && Within(real, own)) root = own;
-  if (root.empty() || !NothingHiddenBelow(real, root) || (kind == TTargetKind::File && real == root)) {
+  const bool file = kind != TTargetKind::Folder;
+  if (root.empty() || !NothingHiddenBelow(real, root) || (file && real == root)) {
     verdict.Refusal = outside;
     return verdict;
   }
-  if (kind == TTargetKind::File && root == FProgramFolder) {
-    // In the program's folder: the files the build installs there, and data.
+  TUpdateTarget target(real, kind);
+  target.FInProgramFolder = root == FProgramFolder;
+  struct stat st;
+  if (kind == TTargetKind::Delivered && ::lstat(real.c_str(), &st) == 0 && st.st_nlink > 1) {
+    // Its mode and bytes are another name's too, wherever that lies.
+    verdict.Refusal = shown + " has another name too (a hard link), which an update never moves";
+    return verdict;
+  }
+  if (file && root == FProgramFolder) {
+    // In the program's folder: the files the build installed there, while
+    // they are what it installed, and new names.
     const std::string name = ExtractFileName(real);
     const bool top = ParentOf(real) == root;
-    bool installed = false;
-    struct stat target;
-    const bool exists = ::stat(real.c_str(), &target) == 0;
-    for (const std::string& file : FInstalled) {
-      struct stat own;
-      if ((top && (name == file || (IsDeliveredNew(name) && TakenName(name) == file))) ||
-          (exists && ::stat((root + "/" + file).c_str(), &own) == 0 && SameFile(own, target)))
-        installed = true;
+    bool shipped = false;
+    for (const TInstalledFile& f : FInstalled) {
+      if (!top) continue;
+      if (f.Name == name) target.FInstalled = f;
+      if (f.Name == name || (IsDeliveredNew(name) && TakenName(name) == f.Name)) shipped = true;
     }
-    const std::string what = installed ? std::string() : ProgramFolderKind(name, !top);
+    const std::string what = shipped ? std::string() : ProgramFolderKind(name, !top);
     if (!what.empty()) {
       verdict.Refusal = shown + " is " + what + " the program did not ship, which an update never writes";
       return verdict;
     }
+    if (kind == TTargetKind::File && ::lstat(real.c_str(), &st) == 0) {
+      if (!target.FInstalled) {
+        verdict.Refusal = shown + " is a file the build did not install, which an update never replaces";
+        return verdict;
+      }
+      if (!IsStillInstalled(real, *target.FInstalled)) {
+        verdict.Refusal = shown + " has changed since the build installed it, which an update never replaces";
+        return verdict;
+      }
+    }
   }
-  verdict.Target = TUpdateTarget(real);
+  verdict.Target = std::move(target);
   return verdict;
 }

@@ -34,6 +34,69 @@ std::string UpdatePrivateFolder() {
   return folder;
 }
 
+// ---- Names -------------------------------------------------------------------
+
+namespace {
+
+// The mode of a file the update adds: the usual one of a new file, but one
+// that runs nothing.
+int NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<int>(0666 & ~mask & ~0111);
+}
+
+}  // namespace
+
+// The one way a file of the update's takes the name it is to have. In the
+// program's folder: the name of a file the build installed only while the
+// file there is still the one installed, any other name only where nothing
+// is; the file takes the mode the build's list gives, or one that runs
+// nothing, never that of the file it replaces; a listed file's new size
+// and digest go into the list. Elsewhere (the update's private folders) it
+// takes Mode, or that of a new file. A file that has another name too (a
+// hard link) is refused.
+bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace) {
+  if (To.Kind() != TTargetKind::File) {
+    errno = EINVAL;
+    return false;
+  }
+  const TFollowNoLinks judged;
+  if (!To.InProgramFolder())
+    return MoveFileOver(From, To.Path(), MayReplace ? TMoveOver::Replace : TMoveOver::KeepExisting,
+                        Mode >= 0 ? Mode : NewFileMode());
+  const std::optional<TInstalledFile>& installed = To.Installed();
+  struct stat st;
+  const bool there = ::lstat(To.Path().c_str(), &st) == 0;
+  if (there && (!MayReplace || !installed || !IsStillInstalled(To.Path(), *installed))) {
+    errno = EEXIST;
+    return false;
+  }
+  // The list will name the new file, so a later update may replace it too.
+  TInstalledFile now;
+  if (installed) {
+    now = *installed;
+    if (!DigestOfFile(From, now.Size, now.Digest)) return false;
+  }
+  if (!MoveFileOver(From, To.Path(), there ? TMoveOver::Replace : TMoveOver::KeepExisting,
+                    installed ? static_cast<int>(installed->Mode) : NewFileMode()))
+    return false;
+  if (installed) {
+    // Should the list not be written, the file counts as changed since: it
+    // is not replaced again, which is the safe way to be wrong.
+    const std::string list = To.Folder() + InstalledListName;
+    std::vector<TInstalledFile> files = ReadInstalledList(To.Folder());
+    for (TInstalledFile& f : files)
+      if (f.Name == now.Name) f = now;
+    TIncomingFile out(To.Folder());
+    const std::string text = InstalledListText(files);
+    if (!out.F || std::fwrite(text.data(), 1, text.size(), out.F) != text.size()) return true;
+    TScratchFile kept = out.Keep();
+    if (!kept.Empty() && MoveFileOver(kept.Name(), list, TMoveOver::Replace, 0644)) kept.Release();
+  }
+  return true;
+}
+
 // ---- Scratch files ----------------------------------------------------------
 
 TScratchFile::~TScratchFile() {
@@ -113,9 +176,7 @@ bool TIncomingFile::Discard() {
 }
 
 bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File) {
-  if (Scratch.Empty()) return false;
-  const TFollowNoLinks judged;
-  if (!MoveFileOver(Scratch.FName, File.Path(), true)) return false;
+  if (Scratch.Empty() || !GiveName(Scratch.FName, File, -1, true)) return false;
   Scratch.FName.clear();
   return true;
 }
@@ -139,6 +200,10 @@ bool MakeFolders(const TUpdateTarget& Folder) {
 }
 
 bool RemoveFile(const TUpdateTarget& File) {
+  if (File.Kind() == TTargetKind::Folder) {
+    errno = EISDIR;
+    return false;
+  }
   const TFollowNoLinks judged;
   return DeleteFile(File.Path());
 }
@@ -149,12 +214,13 @@ bool RemoveFolder(const TUpdateTarget& Folder) {
 }
 
 bool MoveInPlace(const TUpdateTarget& From, const TUpdateTarget& To) {
-  const TFollowNoLinks judged;
-  // A program delivered in its "_new" form stays a program under its name:
-  // it takes the mode of the file it replaces; with none, it keeps its own.
-  struct stat st;
-  const bool replaces = ::stat(To.Path().c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  return MoveFileOver(From.Path(), To.Path(), replaces);
+  // A program delivered in its "_new" form becomes a program again by the
+  // build's list, never by the mode of what it replaces.
+  if (From.Kind() == TTargetKind::Folder) {
+    errno = EINVAL;
+    return false;
+  }
+  return GiveName(From.Path(), To, -1, true);
 }
 
 bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mode) {
@@ -166,14 +232,10 @@ bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mod
   }
   TIncomingFile out(File.Folder());
   if (!out.F) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out.F) != bytes.size() ||
-      ::fchmod(::fileno(out.F), static_cast<mode_t>(Mode)) != 0)
-    return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.F) != bytes.size()) return false;
   TScratchFile copied = out.Keep();
-  if (copied.Empty()) return false;
-  const TFollowNoLinks judged;
   // Never over an existing file; the scratch file goes with copied then.
-  if (!RenameFile(copied.Name(), File.Path())) return false;
+  if (copied.Empty() || !GiveName(copied.Name(), File, static_cast<int>(Mode), false)) return false;
   copied.Release();
   return true;
 }

@@ -11,6 +11,12 @@
 //
 // A file is put in place whole or not at all: its bytes go to a scratch file
 // in the target's own folder, which then takes the target's name in one step.
+// Every name is given one way (GiveName in update_writes.cpp): in the
+// program's folder a file replaces only a file the build installed, while it
+// is still the one the build's list names (update_places.h), and is added
+// only where nothing is; it takes the list's mode or one that runs nothing,
+// never the mode of what it replaces; a file with another name too (a hard
+// link) never takes one.
 #pragma once
 
 #include <cstdio>
@@ -50,6 +56,7 @@ public:
 
 private:
   friend class TIncomingFile;
+  friend bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace);
   friend bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
   friend bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const TReachedName& Scratch)>& Fill);
   explicit TScratchFile(std::string name) : FName(std::move(name)) {}
@@ -80,13 +87,13 @@ public:
 
 private:
   friend bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mode);
+  friend bool GiveName(const std::string& From, const TUpdateTarget& To, int Mode, bool MayReplace);
   explicit TIncomingFile(const std::string& Folder);
   std::string FFolder;
   TReachedName FAt;  // the folder held, and the file's name there (empty while it is nameless)
 };
 
-// Gives a scratch file the target's name in one step, with the mode of the
-// file it replaces (or the usual mode of a new file).
+// Gives a scratch file the target's name in one step.
 bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
 // Makes a scratch file in the target's folder, lets Fill write it, and puts
 // it in place when Fill says so; else nothing is left. A library that opens
@@ -99,10 +106,11 @@ bool RemoveFile(const TUpdateTarget& File);
 // Removes an empty folder.
 bool RemoveFolder(const TUpdateTarget& Folder);
 // Gives a file another name in one step (a delivered "<name>_new" takes its
-// name), with the mode of the file it replaces, when there is one.
+// name); From is a file judged to be written or a delivered one.
 bool MoveInPlace(const TUpdateTarget& From, const TUpdateTarget& To);
-// Copies a file's bytes to a new file of that mode (failing when the target
-// exists); the file appears whole or not at all.
+// Copies a file's bytes to a new file (failing when the target exists),
+// of that mode outside the program's folder; the file appears whole or not
+// at all.
 bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mode);
 bool SetFileDate(const TUpdateTarget& File, TDateTime When);
 

@@ -65,7 +65,7 @@ std::optional<TUpdateTarget> TUpdater::Judged(const std::string& path, TTargetKi
 }
 
 void TUpdater::Remove(const std::string& path) {
-  if (const std::optional<TUpdateTarget> file = Judged(path)) RemoveFile(*file);
+  if (const std::optional<TUpdateTarget> file = Judged(path, TTargetKind::Delivered)) RemoveFile(*file);
 }
 
 bool EndsWithNew(const std::string& name) {
@@ -84,7 +84,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     // old file stays as it is.
     const std::string stem = local.substr(0, local.size() - 4);
     if (!FileExists(local)) return;
-    const std::optional<TUpdateTarget> from = Judged(local);
+    const std::optional<TUpdateTarget> from = Judged(local, TTargetKind::Delivered);
     const std::optional<TUpdateTarget> to = from ? Judged(LocalPath(target) + stem) : std::nullopt;
     if (from && to && !MoveInPlace(*from, *to))
       Log("upd io error " + std::to_string(errno) + " in rename file:" + LocalPath(target) + stem);
@@ -95,16 +95,17 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     // folder when there is one).
     const std::string stem = local.substr(0, local.size() - 4);
     const std::string patched = target.empty() ? stem : LocalPath(target) + ExtractFileName(stem);
-    if (!Judged(patched)) return;
-    RunPatcher(local, patched);
+    // A patch for a file the update may not write is not applied; either way it has done its part.
+    if (Judged(patched)) RunPatcher(local, patched);
     Remove(local);
   } else if (ext == ".CAB") {
     Log("upd cab extract " + name + " " + target);
-    // A cabinet that cannot be extracted stays in place; nothing of a refused one stays.
+    // A cabinet that cannot be extracted (damaged, or refused before a byte
+    // was written) stays in place to be looked at.
     std::string why;
     const int extracted = ExtractCabinet(local, target, FPlaces, &why);
     if (extracted != 0) Log("upd refused " + why);
-    if (extracted == 0 || extracted == CabinetRefused) Remove(local);
+    if (extracted == 0) Remove(local);
   } else if (ext == ".EXE") {
     Log("upd execute " + name + " " + target);
     const std::string program = local.find('/') == std::string::npos ? "./" + local : local;
@@ -198,6 +199,8 @@ std::string WithSlash(std::string folder) {
 
 std::string ExpandUpdaterTarget(const std::string& target) {
   return ExpandPrefixes(target, [](const std::string& name) -> std::string {
+    if (name == "WIN") return WithSlash(SystemSettingsFolder());
+    if (name == "SYS") return WithSlash(SystemLibraryFolder());
     if (name == "APP") return WithSlash(GetCurrentDir());
     if (name == "TMP") return UpdatePrivateFolder();
     if (name == "PF") return WithSlash(InstallationPrefix());

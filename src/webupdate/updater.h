@@ -23,8 +23,9 @@ struct TUpdaterOptions {
 // 1 when the first argument is not an integer (nothing is done), else 0.
 int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& options = {});
 
-// A list file's target with its folder names replaced: {APP} the current
-// folder, {TMP} the update's own private temporary folder
+// A list file's target with its folder names replaced: {WIN} and {SYS} the
+// system's folders (SystemSettingsFolder, SystemLibraryFolder), {APP} the
+// current folder, {TMP} the update's own private temporary folder
 // (UpdatePrivateFolder), {PF} the installation prefix, each with a trailing
 // '/'; other names keep their braces.
 std::string ExpandUpdaterTarget(const std::string& target);

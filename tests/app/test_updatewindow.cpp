@@ -16,6 +16,7 @@
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/richedit.h"
 #include "platform/ui/menus/menuloop.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -457,8 +458,22 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
   const std::string shown = many->lbfiles->Caption();
   EXPECT_EQ(Squeezed(shown).rfind(Squeezed(cannot + "Refused: the target folder /etc/z1" + outside + cannot), 0), 0u)
       << shown;
-  EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "(28 more lines)");
+  EXPECT_NE(Squeezed(shown).find(Squeezed("(28 more lines: click here to read them all)")), std::string::npos) << shown;
   ExpectWhole(*many, many->lbfiles, "twenty refused files");
+  // A click on them shows every line, in a window that scrolls.
+  guitest::TModalResponder modal;
+  std::vector<std::string> lines;
+  modal.Do([&](TCustomForm* f) {
+    auto* memo = dynamic_cast<TMemo*>(f->FindComponent("Lines"));
+    EXPECT_TRUE(memo && memo->ReadOnly() && memo->ScrollBars() == ssVertical);
+    if (memo) lines = memo->Lines();
+    return static_cast<int>(mrOk);
+  });
+  many->lbfiles->Click();
+  EXPECT_EQ(modal.Count(), 1);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(Squeezed(lines[0] + "\n" + lines[1]).rfind(Squeezed(cannot + "Refused: the target folder /etc/z1"), 0), 0u);
+  EXPECT_EQ(lines.back().find("more lines"), std::string::npos) << lines.back();
   EXPECT_FALSE(FileExists("/etc/data.bin"));
   EXPECT_FALSE(FileExists("/usr/share/data.bin"));
 }

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <regex>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/exchange/workbook.h"
@@ -390,6 +393,32 @@ TEST(GridFilesStream, ForeignLinesAndHostileStreams) {
   }
 }
 
+// A grid that keeps its fixed cells out of files reads back its own stream,
+// fixed right column and all: the width lines of columns past the save range
+// are taken and skipped, not refused.
+TEST(GridFilesStream, AGridWithoutFixedCellsInFilesReadsItsOwnStream) {
+  auto g = GridfilesNewGrid(5, 4);
+  g->SetFixedCellsInFiles(false);
+  g->SetFixedCols(1);
+  g->SetFixedRows(1);
+  g->SetFixedRightCols(1);
+  g->SetCells(1, 1, "first");
+  g->SetCells(3, 3, "last");
+  g->SetCells(4, 1, "right");  // the fixed right column: no part of the range
+  g->SetColWidths(2, 77);
+  TStringStream s;
+  g->SaveCellsAsText(&s);
+  EXPECT_EQ(s.DataString().substr(0, 5), "3,3\r\n");
+  EXPECT_NE(s.DataString().find("cw 4,"), std::string::npos) << "every column has its width line";
+  g->SetCells(1, 1, "");
+  s.SetPosition(0);
+  g->LoadCellsFromText(&s);
+  EXPECT_EQ(s.Position(), static_cast<int64_t>(s.DataString().size()));
+  EXPECT_EQ(g->Cells(1, 1), "first");
+  EXPECT_EQ(g->Cells(3, 3), "last");
+  EXPECT_EQ(g->ColWidths(2), 77);
+}
+
 // ---------------------------------------------------------------------------
 // Column figures
 
@@ -576,6 +605,132 @@ TEST(GridFilesWorkbook, SaveAndReload) {
   EXPECT_EQ(h->Cells(29, 2), "end");
 }
 
+// A grid saved by sheet name into a book that has the sheet writes its range
+// over the sheet from A1: the range's cells take the grid's texts (an empty
+// one empties its cell) and the sheet's cells outside the range stay, as do
+// the book's other sheets.
+TEST(GridFilesWorkbook, ASheetSavedIntoABookKeepsItsCellsOutsideTheRange) {
+  TTempDir dir;
+  const std::string book = dir.File("book.xlsx");
+  auto first = GridfilesNewGrid(4, 5);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c) first->SetCells(c, r, "old" + std::to_string(c) + std::to_string(r));
+  first->SaveExcelSheet(book, "Atoms", true);
+  auto other = GridfilesNewGrid(1, 1);
+  other->SetCells(0, 0, "kept");
+  other->SaveExcelSheet(book, "Notes", false);
+
+  auto g = GridfilesNewGrid(2, 3);
+  g->SetCells(0, 0, "new00");
+  g->SetCells(1, 2, "new12");  // (1, 0), (0, 1), (1, 1) and (0, 2) are empty
+  g->SaveExcelSheet(book, "Atoms", false);
+
+  auto h = GridfilesNewGrid();
+  h->LoadExcelSheet(book, "Atoms");
+  EXPECT_EQ(Cells(*h), (Rows{{"new00", "", "old20", "old30"},
+                             {"", "", "old21", "old31"},
+                             {"", "new12", "old22", "old32"},
+                             {"old03", "old13", "old23", "old33"},
+                             {"old04", "old14", "old24", "old34"}}));
+  h->LoadExcelSheet(book, "Notes");
+  EXPECT_EQ(Cells(*h), (Rows{{"kept"}}));
+}
+
+// Loads and saves of workbooks show the hourglass while they work and put
+// back the cursor there was, also when they fail.
+TEST(GridFilesWorkbook, LoadsAndSavesShowTheHourglass) {
+  TTempDir dir;
+  const std::string book = dir.File("book.xlsx");
+  auto g = GridfilesNewGrid(1, 1);
+  g->SetCells(0, 0, "x");
+  std::vector<TCursor> shown;
+  ScreenCursor().SetCursor(crHandPoint);
+  ScreenCursor().OnChange = [&](TCursor c) { shown.push_back(c); };
+  struct TRestore {
+    ~TRestore() {
+      ScreenCursor().OnChange = nullptr;
+      ScreenCursor().SetCursor(crDefault);
+    }
+  } restore;
+  const struct {
+    const char* Name;
+    std::function<void()> Run;
+  } cases[] = {
+      {"save", [&] { g->SaveExcelFile(book, true); }},
+      {"save by sheet name", [&] { g->SaveExcelSheet(book, "Atoms", false); }},
+      {"load", [&] { g->LoadExcelFile(book); }},
+      {"load by sheet name", [&] { g->LoadExcelSheet(book, "Atoms"); }},
+      {"a failed load", [&] { EXPECT_THROW(g->LoadExcelSheet(book, "Nope"), EPlusGridError); }},
+      {"a failed save", [&] { EXPECT_THROW(g->SaveExcelFile(dir.File("no/such/folder.xlsx"), true), EPlusGridError); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    shown.clear();
+    c.Run();
+    EXPECT_EQ(shown, (std::vector<TCursor>{crHourGlass, crHandPoint}));
+    EXPECT_EQ(ScreenCursor().Cursor(), crHandPoint);
+  }
+}
+
+// Damaged workbooks, made by cutting, overwriting and flipping the bytes of
+// good ones: each that is refused names the file and says why, in the same
+// words as every other refusal of a workbook, and the grid keeps its cells.
+TEST(GridFilesWorkbook, EveryDamagedWorkbookIsRefusedNamingTheFileAndWhy) {
+  TTempDir dir;
+  auto source = GridfilesNewGrid(3, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) source->SetCells(c, r, "c" + std::to_string(c) + std::to_string(r));
+  const std::string xlsx = dir.File("good.xlsx");
+  source->SaveExcelFile(xlsx, true);
+  const std::string goods[] = {
+      TTempDir::Read(xlsx),
+      XlsWorkbook("Atoms", {"Fe", "O"}, {{0, 0, false, 0, 0}, {0, 1, true, 0.25, 0}, {1, 0, false, 0, 1}}, 2, 2)};
+  struct TMutation {
+    std::string Name;
+    std::function<std::string(std::string)> Make;
+  };
+  std::vector<TMutation> mutations;
+  for (size_t keep : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{8}, size_t{30}, size_t{512}})
+    mutations.push_back({"cut to " + std::to_string(keep), [keep](std::string b) { return b.substr(0, keep); }});
+  for (size_t at = 0; at < 8; ++at)
+    mutations.push_back({"byte " + std::to_string(at) + " flipped", [at](std::string b) {
+                           b[at] = static_cast<char>(b[at] ^ 0x5A);
+                           return b;
+                         }});
+  mutations.push_back({"the head zeroed", [](std::string b) { return std::string(64, '\0') + b.substr(64); }});
+  mutations.push_back({"text before the book", [](std::string b) { return "Atoms\n" + b; }});
+  // Bytes flipped all through the file, in a fixed sequence.
+  for (unsigned seed = 1; seed <= 24; ++seed)
+    mutations.push_back({"scattered flips " + std::to_string(seed), [seed](std::string b) {
+                           uint32_t x = seed * 2654435761u;
+                           for (int k = 0; k < 6; ++k) {
+                             x = x * 1664525u + 1013904223u;
+                             b[x % b.size()] = static_cast<char>(b[x % b.size()] ^ (x >> 24 | 1));
+                           }
+                           return b;
+                         }});
+  int refused = 0;
+  for (size_t k = 0; k < std::size(goods); ++k)
+    for (const TMutation& m : mutations) {
+      SCOPED_TRACE(std::to_string(k) + ": " + m.Name);
+      const std::string file = dir.Write("damaged" + std::to_string(k) + (k == 0 ? ".xlsx" : ".xls"), m.Make(goods[k]));
+      auto g = GridfilesNewGrid(2, 2);
+      g->SetCells(0, 0, "mine");
+      const Rows before = Cells(*g);
+      try {
+        g->LoadExcelFile(file);
+      } catch (const EPlusGridError& e) {
+        ++refused;
+        const std::string message = e.what();
+        const std::string head = "Cannot read workbook " + file + ": ";
+        EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+        EXPECT_GT(message.size(), head.size() + 8) << message;
+        EXPECT_EQ(Cells(*g), before);
+      }
+    }
+  EXPECT_GT(refused, 2 * 18) << "the cuts and the head's damage are refused at least";
+}
+
 // One part of a zip, read whole; empty when it is not there.
 std::string ZipPart(const std::string& Zip, const std::string& Part) {
   unzFile z = unzOpen64(Zip.c_str());
@@ -685,7 +840,7 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
     }
     EXPECT_EQ(Cells(*g), before);
   };
-  expectMessage(dir.Write("plain.txt", "a;b\n"), "Excel OLE server not found");
+  expectMessage(dir.Write("plain.txt", "a;b\n"), "Cannot read workbook " + dir.File("plain.txt") + ": ");
   expectMessage(dir.File("none.xlsx"), "Cannot open file ");
   expectMessage(dir.Write("cut.xlsx", std::string("PK\x03\x04\x14\0\0\0garbage", 15)), "Cannot read workbook ");
   expectMessage(WriteZip(dir, "nobook.xlsx", {{"_rels/.rels", kRels}}), "Cannot read workbook ");

@@ -142,6 +142,54 @@ TEST_F(KeyGrid, SpaceTogglesACheckBoxOnlyWhereTheGridEdits) {
   EXPECT_EQ(Grid->Cells(1, 1), "");
 }
 
+// Space over a check box asks the can-edit hook, which starts from whether
+// the grid edits at all: a handler may allow the toggle in a grid that does
+// not edit, or refuse it in one that does; a read-only cell answers no before
+// any handler is asked.
+TEST_F(KeyGrid, SpaceAsksTheCanEditHookStartingFromWhetherTheGridEdits) {
+  struct Case {
+    const char* Name;
+    bool Editing, ReadOnly;
+    std::function<void(bool&)> Handler;  // empty: no handler
+    bool Toggles;
+  };
+  const Case cases[] = {
+      {"not editing, no handler", false, false, nullptr, false},
+      {"not editing, a handler that allows it", false, false, [](bool& can) { can = true; }, true},
+      {"not editing, a handler that leaves it", false, false, [](bool&) {}, false},
+      {"editing, a handler that leaves it", true, false, [](bool&) {}, true},
+      {"editing, a handler that refuses it", true, false, [](bool& can) { can = false; }, false},
+      {"read-only, a handler that would allow it", true, true, [](bool& can) { can = true; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid->RemoveCellGraphic(1, 1);
+    Grid->AddCellCheckBox(1, 1, false, false);
+    Grid->GetCellProperties(1, 1)->SetReadOnly(c.ReadOnly);
+    Option(goEditing, c.Editing);
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    int asked = 0;
+    bool start = !c.Editing;
+    Grid->OnCanEditCell = nullptr;
+    if (c.Handler)
+      Grid->OnCanEditCell = [&](TObject*, int ARow, int ACol, bool& can) {
+        ++asked;
+        EXPECT_EQ(std::make_pair(ACol, ARow), std::make_pair(1, 1));
+        start = can;
+        c.Handler(can);
+      };
+    Key(Grid, VK_SPACE, " ");
+    bool state = false;
+    Grid->GetCellCheckState(1, 1, state);
+    EXPECT_EQ(state, c.Toggles);
+    EXPECT_EQ(asked > 0, c.Handler && !c.ReadOnly);
+    if (asked) {
+      EXPECT_EQ(start, c.Editing) << "the hook starts from whether the grid edits";
+    }
+  }
+}
+
 TEST_F(KeyGrid, EnterAndSpaceClickAButtonCell) {
   Option(goEditing);
   TCellGraphic* g = Grid->CreateCellGraphic(1, 1);

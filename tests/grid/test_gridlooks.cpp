@@ -335,6 +335,64 @@ TEST_F(LooksFixture, PrintBorderHookAsksItsEvent) {
   EXPECT_TRUE(none.Empty());
 }
 
+// A grid class of its own answers the hint, print colour and sort style of
+// a cell by overriding the hooks: the grid's own hint, printing and sorting
+// reach the overrides.
+class TOverriddenHooksGrid : public TPlusStringGrid {
+public:
+  using TPlusStringGrid::TPlusStringGrid;
+  void GetCellHint(int ACol, int ARow, std::string& AHint) override {
+    AHint = "own hint of " + std::to_string(ACol) + "," + std::to_string(ARow);
+  }
+  void GetCellPrintColor(int, int ARow, TGridDrawState, TBrush* ABrush, TFont* AFont) override {
+    ABrush->SetColor(ARow == 1 ? clLime : clYellow);
+    AFont->SetColor(clNavy);
+  }
+  void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string&, std::string&) override {
+    if (ACol == 1) AStyle = ssNumeric;
+  }
+};
+
+TEST_F(LooksFixture, HintPrintColourAndSortStyleHooksCanBeOverridden) {
+  auto* g = new TOverriddenHooksGrid(Form);
+  g->SetParent(Form);
+  g->SetBounds(0, 0, 300, 200);
+  g->SetColCount(3);
+  g->SetRowCount(4);
+  g->SetHintShowCells(true);
+  g->SetCells(1, 1, "10");
+  g->SetCells(1, 2, "9");
+  g->SetCells(1, 3, "100");
+  bool eventFired = false;
+  g->OnGridHint = [&](TObject*, int, int, std::string&) { eventFired = true; };
+  THintInfo info;
+  const TRect cell = g->CellRect(2, 1);
+  info.CursorPos = TPoint{cell.Left + 3, cell.Top + 3};
+  std::string hint;
+  g->FillHintInfo(hint, info);
+  EXPECT_EQ(hint, "own hint of 2,1");
+  EXPECT_FALSE(eventFired) << "the override replaces the event's call";
+
+  TBrush brush;
+  TFont font;
+  TColor colorTo = clNone;
+  TAlignment ha = taLeftJustify;
+  TVAlignment va = vtaTop;
+  bool wrap = false;
+  TCellGradientDirection dir{};
+  TGridDrawState state;
+  g->GetCellFormat(1, 1, state, true, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
+  EXPECT_EQ(brush.Color(), clLime);
+  EXPECT_EQ(font.Color(), clNavy);
+  g->GetCellFormat(1, 2, state, false, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
+  EXPECT_NE(brush.Color(), clYellow) << "only printing asks the print colour";
+
+  g->SortSettings()->SetAutoFormat(false);
+  g->SortSettings()->SetColumn(1);
+  g->QSort();
+  EXPECT_EQ(g->Cells(1, 1) + " " + g->Cells(1, 2) + " " + g->Cells(1, 3), "9 10 100") << "sorted as numbers";
+}
+
 TEST_F(LooksFixture, FormDescriptionKeepsTheCheckerFrameAndReadingOrder) {
   RegisterClasses({&TForm::StaticClass(), &TPlusStringGrid::StaticClass(), &TPlusStringGridCheck::StaticClass()});
   const TClassInfo& info = TPlusStringGrid::StaticClass();

@@ -178,6 +178,28 @@ TEST_F(DataFiles, DatLayoutsWithEitherLineEnd) {
   }
 }
 
+// A pattern measured downwards (a negative step, the stop below the start)
+// is read point for point as the file holds it: x falls from the start to
+// the stop, each intensity with its own x.
+TEST_F(DataFiles, DatMeasuredDownwardsIsReadInTheFilesOrder) {
+  std::string ten, two;
+  for (int j = 1; j <= 10; ++j) ten += Fmt("%8d", 100 * j);
+  two = Fmt("%8d%8d", 1100, 1200);
+  TData d;
+  d.ReadDAT(Write("down.dat", DatafilesLines({"30.22 -0.02 30.0 Down", ten, two})));
+  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  ASSERT_EQ(d.Status(), psObserved);
+  ASSERT_EQ(d.PointCount(), 12);
+  EXPECT_FLOAT_EQ(d.Start(), 30.22f);
+  EXPECT_FLOAT_EQ(d.Step(), -0.02f);
+  EXPECT_FLOAT_EQ(d.Stop(), 30.0f);
+  for (int k = 0; k < 12; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(d.X()[k], 30.22 - 0.02 * k, 1e-4);
+    EXPECT_FLOAT_EQ(d.Y()[k], 100.0f * (k + 1));
+  }
+}
+
 TEST_F(DataFiles, DatReadsTenFieldsPerLine) {
   TData d;
   std::string full, part;

@@ -220,12 +220,10 @@ TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
     const std::string* Text;
     const char* Message;
   } cases[] = {
-      // The free layout's counter: the data lines read (comment lines
-      // included, the scattering entry's line not), and 0.01 after line 2.
-      {&cutFree, "m.pcr: Error reading Inputfile at line 54.01: the file ends after line 54. The model is unchanged."},
+      // Every layout names the line a read past the end would have taken.
+      {&cutFree, "m.pcr: Error reading Inputfile at line 55: the file ends after line 54. The model is unchanged."},
       {&cutFixed, "m.pcr: Error reading Inputfile at line 35: the file ends after line 34. The model is unchanged."},
-      {&cutFullprof,
-       "m.pcr: Error reading Inputfile at line 70.01: the file ends after line 69. The model is unchanged."},
+      {&cutFullprof, "m.pcr: Error reading Inputfile at line 70: the file ends after line 69. The model is unchanged."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -388,10 +386,9 @@ TEST_F(FullprofImport, FreeLayoutLinesWithFewerFieldsReadTheMissingOnesAsZero) {
   }
 }
 
-// A failure names the model's line counter: the data lines read, comment
-// lines included and the scattering entries' lines not, with 0.01 added
-// after the histogram line.
-TEST_F(FullprofImport, FreeLayoutErrorsNameTheLineCounter) {
+// A failure names the file's line, whole: comment lines and the scattering
+// entries' lines count as the file has them.
+TEST_F(FullprofImport, FreeLayoutErrorsNameTheFilesWholeLine) {
   // The free body with its zero line (line 7) given a code that is no
   // number, after `comments` comment lines.
   auto badZero = [](int comments) {
@@ -408,14 +405,14 @@ TEST_F(FullprofImport, FreeLayoutErrorsNameTheLineCounter) {
     const char* Message;
   } cases[] = {
       {badZero(0),
-       "m.pcr: Error reading a numeric value at line 7.01: line 7, value 2: \"x\" is not a number. The model is "
+       "m.pcr: Error reading a numeric value at line 7: line 7, value 2: \"x\" is not a number. The model is "
        "unchanged."},
       {badZero(1),
-       "m.pcr: Error reading a numeric value at line 8.01: line 8, value 2: \"x\" is not a number. The model is "
+       "m.pcr: Error reading a numeric value at line 8: line 8, value 2: \"x\" is not a number. The model is "
        "unchanged."},
       // Line 51 of the fixture, with one scattering line before it.
       {badCell,
-       "m.pcr: Error reading a numeric value at line 50.01: line 51, value 2: \"four\" is not a number. The model is "
+       "m.pcr: Error reading a numeric value at line 51: line 51, value 2: \"four\" is not a number. The model is "
        "unchanged."},
   };
   for (const auto& c : cases) {

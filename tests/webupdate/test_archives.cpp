@@ -111,6 +111,7 @@ TEST(WebUpdateUpdater, NewFileReplacesTheOldAndNothingStarts) {
   dir.Write("main.bin", "old");
   dir.Write("main.bin_new", "new");
   dir.Write("lib.so", "old lib");
+  wutest::ListInstalled(dir.Path(), {"main.bin", "lib.so"});
   const std::string pid = std::to_string(EndedProcessId());
   EXPECT_EQ(RunUpdater({pid, "X", "null", "main.bin_new", "LIB.SO_NEW", "gone.bin_NEW"}, {0}), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), "new");
@@ -120,24 +121,35 @@ TEST(WebUpdateUpdater, NewFileReplacesTheOldAndNothingStarts) {
   EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG")));
 }
 
-// A program delivered in its "_new" form (a new file, so not executable) stays a program when it takes its
-// name: it keeps the mode of the file it replaces, and the program can start again.
-TEST(WebUpdateUpdater, ADeliveredFileKeepsTheModeOfTheFileItReplaces) {
+// A program delivered in its "_new" form (a new file, so not executable) is a program again when it takes its
+// name: it takes the mode the build's list gives, never the mode of the file it replaces (0700 here, or a
+// hard-linked file's); a name the list does not hold is added as a file that runs nothing.
+TEST(WebUpdateUpdater, ADeliveredFileTakesTheModeTheBuildListed) {
   TTempDir dir;
   TInFolder in(dir.Path());
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(dir.Write("prog", "old").c_str(), 0700);
+  wutest::ListInstalled(dir.Path(), {"prog"});
   const struct {
     const char* Name;
-    mode_t Old, Delivered;
-  } cases[] = {{"prog", 0755, 0644}, {"data.bin", 0640, 0644}};
+    mode_t Delivered, Taken;
+  } cases[] = {{"prog", 0644, 0755}, {"data.bin", 0755, 0666 & ~mask & ~0111}};
   for (const auto& c : cases) {
-    ::chmod(dir.Write(c.Name, "old").c_str(), c.Old);
     ::chmod(dir.Write(std::string(c.Name) + "_new", "new").c_str(), c.Delivered);
     EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", std::string(c.Name) + "_new"}, {0}), 0);
     struct stat st;
     ASSERT_EQ(::stat(dir.File(c.Name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.Old) << c.Name;
+    EXPECT_EQ(st.st_mode & 07777, c.Taken) << c.Name;
     EXPECT_EQ(TTempDir::Read(dir.File(c.Name)), "new") << c.Name;
   }
+  // The list names the program put in place, so the next update replaces it too; the data file added is
+  // none of the build's, and stays as it is.
+  dir.Write("prog_new", "newer");
+  dir.Write("data.bin_new", "newer");
+  EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", "prog_new", "data.bin_new"}, {0}), 0);
+  EXPECT_EQ(TTempDir::Read(dir.File("prog")), "newer");
+  EXPECT_EQ(TTempDir::Read(dir.File("data.bin")), "new");
 }
 
 // A hidden file (a shell's start-up file) is the user's: a delivered one is not put in its place.
@@ -154,6 +166,7 @@ TEST(WebUpdateUpdater, TheProgramWaitsForTheProcessAndLogs) {
   TTempDir dir;
   dir.Write("main.bin", "old");
   dir.Write("main.bin_NEW", "new");
+  wutest::ListInstalled(dir.Path(), {"main.bin"});
   const pid_t sleeper = ::fork();
   if (sleeper == 0) {
     // Runs until the test ends it: a process that is not the updater's child.
@@ -189,6 +202,7 @@ TEST(WebUpdateUpdater, AFirstArgumentThatIsNoIntegerTouchesNothing) {
     TInFolder in(dir.Path());
     dir.Write("main.bin", "old");
     dir.Write("main.bin_new", "new");
+    wutest::ListInstalled(dir.Path(), {"main.bin"});
     EXPECT_EQ(RunUpdater({c.First, "L", "null", "main.bin_new"}, {0}), c.Integer ? 0 : 1) << c.First;
     EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), c.Integer ? "new" : "old") << c.First;
     if (!c.Integer) {
@@ -212,9 +226,11 @@ TEST(WebUpdateUpdater, ListFiles) {
   dir.Write("b.txt_new", "new b");
   dir.Write("c.txt_new", "new c");
   dir.Write("d.tx_", wutest::SzddFile("expanded d", 't'));
+  dir.Write("e.txt_new", "new e");
   dir.Write("list.inf",
-            "[FILES]\nCOUNT=5\nFILE1=a.bin_new\nTARGET1={APP}sub\\\nFILE2=b.txt_new\nTARGET2=..\\\n"
-            "FILE3=c.txt_new\nTARGET3=/etc/\nFILE4=d.tx_\nTARGET4=sub\\\nFILE5=list.inf\nTARGET5=\n");
+            "[FILES]\nCOUNT=6\nFILE1=a.bin_new\nTARGET1={APP}sub\\\nFILE2=b.txt_new\nTARGET2=..\\\n"
+            "FILE3=c.txt_new\nTARGET3=/etc/\nFILE4=d.tx_\nTARGET4=sub\\\nFILE5=list.inf\nTARGET5=\n"
+            "FILE6=e.txt_new\nTARGET6={WIN}\n");
   EXPECT_EQ(RunUpdater({pid, "L", "null", "list.inf"}, {0}), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("sub/a.bin")), "new a");
   EXPECT_EQ(TTempDir::Read(dir.File("sub/d.txt")), "expanded d");
@@ -222,12 +238,19 @@ TEST(WebUpdateUpdater, ListFiles) {
   EXPECT_TRUE(FileExists(dir.File("b.txt_new")));
   EXPECT_TRUE(FileExists(dir.File("c.txt_new")));
   EXPECT_FALSE(FileExists("/etc/c.txt"));
+  // {WIN} is the system's folder, where no update writes: not a folder of that name here.
+  EXPECT_TRUE(FileExists(dir.File("e.txt_new")));
+  EXPECT_FALSE(FileExists(dir.File("{WIN}e.txt")));
+  EXPECT_FALSE(DirectoryExists(dir.File("{WIN}")));
+  EXPECT_FALSE(FileExists("/etc/e.txt"));
   const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
   EXPECT_NE(log.find(" : upd inf file list.inf\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" : upd inf: a.bin_new {APP}sub\\\n"), std::string::npos) << log;
   EXPECT_NE(log.find("upd refused target .. lies outside the folders an update may write to\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("upd lzexpand dest. filename d.txt"), std::string::npos) << log;
+  EXPECT_NE(log.find("upd refused target /etc lies outside the folders an update may write to\n"), std::string::npos)
+      << log;
   // The list naming itself ended.
   EXPECT_NE(log.find("upd inf file list.inf"), log.rfind("upd inf file list.inf"));
 }
@@ -235,24 +258,43 @@ TEST(WebUpdateUpdater, ListFiles) {
 TEST(WebUpdateUpdater, TargetFolderNames) {
   EXPECT_EQ(ExpandUpdaterTarget("{APP}sub\\"), GetCurrentDir() + "/sub\\");
   EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), UpdatePrivateFolder());
-  EXPECT_EQ(ExpandUpdaterTarget("{WIN}x"), "{WIN}x");
+  EXPECT_EQ(ExpandUpdaterTarget("{WIN}x"), "/etc/x");
+  EXPECT_EQ(ExpandUpdaterTarget("{sys}"), "/usr/lib/");
+  EXPECT_EQ(ExpandUpdaterTarget("{NOSUCH}x"), "{NOSUCH}x");
   EXPECT_EQ(ExpandUpdaterTarget("plain"), "plain");
 }
 
-TEST(WebUpdateUpdater, CabinetsAreExtractedAndDeleted) {
+// A cabinet extracted goes; one that cannot be extracted stays in place, also when it was refused (its
+// target outside the update's folders, or an entry that would replace a file of the user's).
+TEST(WebUpdateUpdater, CabinetsAreExtractedAndDeletedOrKept) {
   TTempDir dir;
   TInFolder in(dir.Path());
   ForceDirectories(dir.File("src"));
   dir.Write("src/one.txt", "one");
-  ASSERT_TRUE(wutest::MakeCabinet(dir.File("src"), "../pack.cab", {"one.txt"}));
+  for (const char* cab : {"../pack.cab", "../outside.cab", "../over.cab"})
+    ASSERT_TRUE(wutest::MakeCabinet(dir.File("src"), cab, {"one.txt"}));
   ForceDirectories(dir.File("dest"));
-  dir.Write("list.inf", "[FILES]\nCOUNT=1\nFILE1=pack.cab\nTARGET1=dest\\\n");
-  EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", "list.inf"}, {0}), 0);
+  ForceDirectories(dir.File("mine"));
+  dir.Write("mine/one.txt", "the user's");
+  dir.Write("list.inf",
+            "[FILES]\nCOUNT=3\nFILE1=pack.cab\nTARGET1=dest\\\nFILE2=outside.cab\nTARGET2={SYS}\n"
+            "FILE3=over.cab\nTARGET3=mine\\\n");
+  EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "L", "null", "list.inf"}, {0}), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("dest/one.txt")), "one");
   EXPECT_FALSE(FileExists(dir.File("pack.cab")));
+  EXPECT_TRUE(FileExists(dir.File("over.cab")));
+  EXPECT_EQ(TTempDir::Read(dir.File("mine/one.txt")), "the user's");
+  EXPECT_TRUE(FileExists(dir.File("outside.cab")));
+  const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
+  EXPECT_NE(log.find("upd refused target /usr/lib lies outside the folders an update may write to\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("one.txt is a file the build did not install, which an update never replaces\n"),
+            std::string::npos)
+      << log;
 }
 
-TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeleted) {
+TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeletedAlsoWhenRefused) {
   TTempDir dir;
   TInFolder in(dir.Path());
   dir.Write("patcher.exe",
@@ -260,6 +302,7 @@ TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeleted) {
             "[ -f \"$2\" ] || exit 3\ncat \"$1\" >> \"$2\"\n");
   ::chmod(dir.File("patcher.exe").c_str(), 0755);
   dir.Write("main.bin", "main ");
+  wutest::ListInstalled(dir.Path(), {"main.bin"});
   dir.Write("main.bin.pat", "+fix");
   ForceDirectories(dir.File("sub"));
   dir.Write("sub/lib.dat", "lib ");
@@ -269,14 +312,16 @@ TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeleted) {
   EXPECT_EQ(
       RunUpdater({std::to_string(EndedProcessId()), "L", "null", "main.bin.pat", "list.inf", "gone.bin.pat"}, {0}), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), "main +fix");
-  EXPECT_EQ(TTempDir::Read(dir.File("sub/lib.dat")), "lib +libfix");
+  // A file the build did not install is not patched: the patch is not run, and goes all the same.
+  EXPECT_EQ(TTempDir::Read(dir.File("sub/lib.dat")), "lib ");
   EXPECT_FALSE(FileExists(dir.File("main.bin.pat")));
   EXPECT_FALSE(FileExists(dir.File("lib.dat.PAT")));
   // A patch goes after the patcher's run, also when it did not apply.
   EXPECT_FALSE(FileExists(dir.File("gone.bin.pat")));
   const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
   EXPECT_NE(log.find("patching main.bin with main.bin.pat\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("patching sub/lib.dat with lib.dat.PAT\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("patching sub/lib.dat"), std::string::npos) << log;
+  EXPECT_NE(log.find("upd refused target sub/lib.dat is a file the build did not install"), std::string::npos) << log;
   EXPECT_NE(log.find(" : upd io error 8195 in execute:patcher.exe\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not supported"), std::string::npos) << log;
 }

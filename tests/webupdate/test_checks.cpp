@@ -14,6 +14,7 @@
 #include "webupdate/crc32.h"
 #include "webupdate/local_files.h"
 #include "webupdate/net_update.h"
+#include "webupdate/sha256.h"
 #include "webupdate/update_places.h"
 #include "webupdate/update_writes.h"
 #include "webupdate/updater.h"
@@ -128,7 +129,8 @@ TEST(WebUpdateChecks, PrefixesExpandOnceAfterTheInsertedText) {
   EXPECT_EQ(nu.ConvertPrefix("{APP}\\sub"), GetCurrentDir() + "\\sub");
   EXPECT_EQ(nu.ConvertPrefix("{app}\\sub"), GetCurrentDir() + "\\sub");
   EXPECT_EQ(nu.ConvertPrefix("{XYZ}\\sub"), "{XYZ}\\sub");
-  EXPECT_EQ(nu.ConvertPrefix("{WIN}"), "{WIN}");
+  EXPECT_EQ(nu.ConvertPrefix("{WIN}"), "/etc");
+  EXPECT_EQ(nu.ConvertPrefix("{SYS}\\x.dll"), "/usr/lib\\x.dll");
   EXPECT_EQ(nu.ConvertPrefix("{TMP}x"), ExcludeTrailingPathDelimiter(UpdatePrivateFolder()) + "x");
   // A folder that holds "{APP}" itself is not expanded again.
   struct TLoopy : TNetUpdate {
@@ -322,6 +324,28 @@ TEST(WebUpdateChecks, TheWholeTimeOfATransferIsBoundedByItsSize) {
     EXPECT_EQ(
         TransferBoundText("http://m/z.bin", 1000, c.BoundMs, 16384),
         std::string(c.Span) + " for the 1000 bytes of http://m/z.bin, at 16384 bytes a second over the whole transfer");
+}
+
+// The digest the build's list of installed files gives: the standard's vectors, a message that ends where the
+// padding needs a block of its own, and the same bytes fed in pieces that cross the blocks.
+TEST(WebUpdateChecks, Sha256OfTheStandardsVectors) {
+  const struct {
+    std::string Bytes;
+    const char* Digest;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sha256Hex(c.Bytes), c.Digest) << c.Bytes.size();
+    TSha256 pieces;
+    for (size_t at = 0; at < c.Bytes.size(); at += 7)
+      pieces.Add(c.Bytes.data() + at, std::min<size_t>(7, c.Bytes.size() - at));
+    EXPECT_EQ(pieces.HexDigest(), c.Digest) << c.Bytes.size();
+  }
 }
 
 TEST(WebUpdateChecks, Base64OfLogins) {

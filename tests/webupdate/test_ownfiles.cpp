@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,15 +76,147 @@ bool Patches(TWay way) { return way == wyPatch || way == wyUpdaterPatch; }
 // "boot.rib" travels LZ-compressed as "boot.ri_", its last character in the header.
 std::string LzName(const std::string& name) { return name.substr(0, name.size() - 1) + "_"; }
 
+// The component with the test's folder as the program's, and the build's
+// list there (the updater takes the folder it runs in for the program's).
+class TNetUpdateIn : public TNetUpdate {
+public:
+  explicit TNetUpdateIn(const std::string& folder) : TNetUpdate(nullptr), FFolder(folder) {}
+
+protected:
+  TUpdatePlaces Places() const override { return TUpdatePlaces(FFolder, ReadInstalledList(FFolder)); }
+
+private:
+  std::string FFolder;
+};
+
+// An update delivering one file by each way: from the loopback mirror or a
+// folder source to the component, or to the updater run in the program's
+// folder (Work, where the patcher waits).
+struct TDeliveries {
+  TTempDir& Dir;
+  TLoopbackHttpServer& Http;
+  TNetUpdate& Nu;
+  std::string Work, Site, Cabs, PatchFolder;
+  std::vector<std::string> Statuses;
+  int Successes = 0;
+
+  TDeliveries(TTempDir& dir, TLoopbackHttpServer& http, TNetUpdate& nu, const std::string& work)
+      : Dir(dir),
+        Http(http),
+        Nu(nu),
+        Work(work),
+        Site(dir.Path() + "site/"),
+        Cabs(dir.Path() + "cabs/"),
+        PatchFolder(work + "p/") {
+    for (const std::string& f : {Site, Cabs, PatchFolder}) EXPECT_TRUE(ForceDirectories(f)) << f;
+    // The patcher appends the patch to the file it patches (-v: the updater logs).
+    WriteFileAtomic(work + "patcher.exe",
+                    "#!/bin/sh\n[ \"$1\" = -v ] && shift\n[ -f \"$2\" ] || exit 3\ncat \"$1\" >> \"$2\"\n");
+    ::chmod((work + "patcher.exe").c_str(), 0755);
+    Nu.UpdateUpdate = wuuSilent;
+    Nu.OnStatus = [this](TObject*, const std::string& s, TUpdateStatus status, int) {
+      Statuses.push_back(std::to_string(status) + " " + s);
+    };
+    Nu.OnSuccess = [this](TObject*) { ++Successes; };
+    Nu.ProgressStatusMs = 24 * 3600 * 1000;
+  }
+
+  // Delivers "new" for name (a patch, "+fix") into folder by way; the
+  // updater's log, empty for the component's ways (Statuses).
+  std::string Deliver(TWay way, const std::string& name, const std::string& folder) {
+    Statuses.clear();
+    // A cabinet holding "new" under the name.
+    const std::string cabinet = Cabs + name + "/pack.cab";
+    if (!FileExists(cabinet)) {
+      EXPECT_TRUE(ForceDirectories(Cabs + name + "/"));
+      WriteFileAtomic(Cabs + name + "/" + name, "new");
+      EXPECT_TRUE(wutest::MakeCabinet(Cabs + name + "/", "pack.cab", {name})) << "gcab";
+    }
+    const std::string target = folder + name;
+    const std::string delivered = way == wyLz || way == wyUpdaterLz                                       ? LzName(name)
+                                  : way == wyCabinet || way == wyCompressedCab || way == wyUpdaterCabinet ? "pack.cab"
+                                  : Patches(way) ? name + ".pat"
+                                                 : name + (ByUpdater(way) ? "_new" : "");
+    std::string bytes = "new";
+    if (way == wyLz || way == wyUpdaterLz) bytes = wutest::SzddFile("new", name.back());
+    if (delivered == "pack.cab") bytes = TTempDir::Read(cabinet);
+    if (Patches(way)) bytes = "+fix";
+    if (!ByUpdater(way)) {
+      const std::string targetDir = Patches(way) ? PatchFolder : folder;
+      std::string url = Http.Url("/f/" + delivered);
+      Nu.UpdateType = httpUpdate;
+      Nu.URL = Http.Url("/update.inf");
+      if (way == wyFolder) {
+        url = Site + delivered;
+        WriteFileAtomic(Site + delivered, bytes);
+        Nu.UpdateType = fileUpdate;
+        Nu.URL = Site + "update.inf";
+      }
+      const std::string control = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url +
+                                  "\ntargetdir=" + targetDir + (Patches(way) ? "\nlocalversion=" + target : "") +
+                                  (way == wyLz || way == wyCompressedCab ? "\ncompressed=1" : "") + "\n";
+      Http.Put("/update.inf", control);
+      WriteFileAtomic(Site + "update.inf", control);
+      Http.Put("/f/" + delivered, bytes);
+      Nu.ExtractCAB = way == wyCabinet;
+      Nu.ApplyPatch = way == wyPatch;
+      Nu.RunUpdate();
+      return std::string();
+    }
+    DeleteFile(Work + "WUPDATE.LOG");
+    std::vector<std::string> args = {"0", "L", "null"};
+    if (way == wyUpdaterNew) {
+      // Named by its full path: the delivered file waits beside its namesake.
+      const std::string waiting = folder + delivered;
+      const bool seeded = !FileExists(waiting);
+      if (seeded) WriteFileAtomic(waiting, bytes);
+      args.push_back(waiting);
+      RunUpdater(args, {0});
+      if (seeded && FileExists(waiting)) DeleteFile(waiting);
+    } else {
+      WriteFileAtomic(Work + delivered, bytes);
+      WriteFileAtomic(Work + "list.inf", "[FILES]\nCOUNT=1\nFILE1=" + delivered + "\nTARGET1=" + folder + "\n");
+      args.push_back("list.inf");
+      RunUpdater(args, {0});
+      for (const std::string& n : {delivered, std::string("list.inf")})
+        if (FileExists(Work + n)) DeleteFile(Work + n);
+    }
+    return TTempDir::Read(Work + "WUPDATE.LOG");
+  }
+
+  // Whether the refusal was said: a status of the component's, or a line of
+  // the updater's log.
+  bool Said(TWay way, const std::string& log, const std::function<bool(const std::string&)>& says) const {
+    if (ByUpdater(way)) {
+      for (size_t at = log.find("upd refused "); at != std::string::npos; at = log.find("upd refused ", at + 1))
+        if (says(log.substr(at, log.find('\n', at) - at))) return true;
+      return false;
+    }
+    for (const std::string& s : Statuses)
+      if (s.rfind("1 Refused: ", 0) == 0 && says(s)) return true;
+    return false;
+  }
+  std::string AllSaid(const std::string& log) const {
+    std::string all = log;
+    for (const std::string& s : Statuses) all += s + "\n";
+    return all;
+  }
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSettings) {
   guitest::EnsureGui();
   TDialogResponder dialogs;
   TTempDir dir;
   TLoopbackHttpServer http;
-  // The update works in a folder below the program's (the updater takes the
-  // folder it is started in for the program's), and writes to one below
-  // that, to its own private folder, to the configuration folder and to the
-  // user's temporary folder at large.
+  // The update works in a folder of the test's, the program's folder (the
+  // updater takes the folder it is started in for the program's), and
+  // writes to one below that, to its own private folder, to the
+  // configuration folder and to the user's temporary folder at large.
   TTempDir workDir{zv_sysinfo::ProgramFolder()};
   const std::string work = workDir.Path();
   const std::string own = work + "t/", priv = UpdatePrivateFolder() + "own-files/", temp = dir.Path() + "t/";
@@ -99,10 +232,10 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
                                         {"the update's private folder", priv, pPrivate},
                                         {"the configuration folder", config, pConfig},
                                         {"the user's temporary folder at large", temp, pOutside}};
-  // The kinds: a file of the program's (written in the update's folders),
-  // those the program runs or reads as code or settings, with the kind the
-  // refusal names, and those the program's folder takes only from the build
-  // (written in the private folder, which nothing loads from).
+  // The kinds: a file of the program's, those the program runs or reads as
+  // code or settings, with the kind the refusal names, and those the
+  // program's folder takes only from the build (written in the private
+  // folder, which nothing loads from).
   struct TKind {
     const char* Name;
     const char* Kind;  // empty: a file of the program's
@@ -120,31 +253,11 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
       {"qt.conf", "the program did not ship", true},
       {"evil.pth", "the program did not ship", true},
       {"zelvora.desktop", "the program did not ship", true},
+      {"zelvora.files", "the program did not ship", true},
   };
-  // The patcher appends the patch to the file it patches (-v: the updater logs).
-  const std::string patcherScript =
-      "#!/bin/sh\n[ \"$1\" = -v ] && shift\n[ -f \"$2\" ] || exit 3\ncat \"$1\" >> \"$2\"\n";
-  const std::string site = dir.Path() + "site/", cabs = dir.Path() + "cabs/", patches = work + "p/";
-  for (const std::string& f : {site, cabs, patches}) ASSERT_TRUE(ForceDirectories(f));
-  WriteFileAtomic(work + "patcher.exe", patcherScript);
-  ::chmod((work + "patcher.exe").c_str(), 0755);
-  // One cabinet per name, holding "new" under it.
-  for (const TKind& k : kinds) {
-    const std::string folder = cabs + k.Name + "/";
-    ASSERT_TRUE(ForceDirectories(folder));
-    dir.Write(std::string("cabs/") + k.Name + "/" + k.Name, "new");
-    ASSERT_TRUE(wutest::MakeCabinet(folder, "pack.cab", {k.Name})) << "gcab";
-  }
   wutest::TNamedMacros named;
-  TNetUpdate nu(nullptr);
-  std::vector<std::string> statuses;
-  nu.UpdateUpdate = wuuSilent;
-  nu.OnStatus = [&](TObject*, const std::string& s, TUpdateStatus status, int) {
-    statuses.push_back(std::to_string(status) + " " + s);
-  };
-  int successes = 0;
-  nu.OnSuccess = [&](TObject*) { ++successes; };
-  nu.ProgressStatusMs = 24 * 3600 * 1000;
+  TNetUpdateIn nu(work);
+  TDeliveries deliveries(dir, http, nu, work);
   wutest::TInFolder in(work);  // the patcher's folder, and the updater's
 
   for (const TFolder& folder : folders) {
@@ -153,77 +266,25 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
       const std::string name = k.Name;
       for (const TWayCase& w : Ways) {
         // The updater's list and LZ files wait in the program's folder, where
-        // such a file is refused before it could move on.
+        // such a file is refused before it could move on. In the program's
+        // folder the file there already, which the build did not install, is
+        // not replaced.
         const bool waitsInProgram = w.Way == wyUpdaterList || w.Way == wyUpdaterLz;
-        const bool written = !*k.Kind ? folder.Place == pProgram || folder.Place == pPrivate
-                                      : k.ProgramOnly && folder.Place == pPrivate && !waitsInProgram;
+        const bool written =
+            !*k.Kind ? folder.Place == pPrivate : k.ProgramOnly && folder.Place == pPrivate && !waitsInProgram;
         SCOPED_TRACE(name + " in " + folder.What + " by " + w.What);
         const std::string target = folder.Path + name;
         // The file there already, as the user has it (the settings store is the real one).
         const bool made = !FileExists(target);
         if (made) WriteFileAtomic(target, "the user's\n");
         const std::map<std::string, std::string> before = Contents(folder.Path);
-        statuses.clear();
-        const int successesBefore = successes;
-        // What the mirror or the updater is given.
-        const std::string lz = LzName(name);
-        const std::string delivered = w.Way == wyLz || w.Way == wyUpdaterLz ? lz
-                                      : w.Way == wyCabinet || w.Way == wyCompressedCab || w.Way == wyUpdaterCabinet
-                                          ? "pack.cab"
-                                      : Patches(w.Way) ? name + ".pat"
-                                                       : name + (ByUpdater(w.Way) ? "_new" : "");
-        std::string bytes = "new";
-        if (w.Way == wyLz || w.Way == wyUpdaterLz) bytes = wutest::SzddFile("new", name.back());
-        if (delivered == "pack.cab") bytes = TTempDir::Read(cabs + name + "/pack.cab");
-        if (Patches(w.Way)) bytes = "+fix";
-        std::string log;
-        if (!ByUpdater(w.Way)) {
-          const std::string targetDir = Patches(w.Way) ? patches : folder.Path;
-          std::string url = http.Url("/f/" + delivered);
-          nu.UpdateType = httpUpdate;
-          nu.URL = http.Url("/update.inf");
-          if (w.Way == wyFolder) {
-            url = site + delivered;
-            dir.Write("site/" + delivered, bytes);
-            nu.UpdateType = fileUpdate;
-            nu.URL = site + "update.inf";
-          }
-          const std::string control = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url +
-                                      "\ntargetdir=" + targetDir + (Patches(w.Way) ? "\nlocalversion=" + target : "") +
-                                      (w.Way == wyLz || w.Way == wyCompressedCab ? "\ncompressed=1" : "") + "\n";
-          http.Put("/update.inf", control);
-          dir.Write("site/update.inf", control);
-          http.Put("/f/" + delivered, bytes);
-          nu.ExtractCAB = w.Way == wyCabinet;
-          nu.ApplyPatch = w.Way == wyPatch;
-          nu.RunUpdate();
-        } else {
-          DeleteFile(work + "WUPDATE.LOG");
-          std::vector<std::string> args = {"0", "L", "null"};
-          if (w.Way == wyUpdaterNew) {
-            // Named by its full path: the delivered file waits beside its namesake.
-            const std::string waiting = folder.Path + delivered;
-            const bool seeded = !FileExists(waiting);
-            if (seeded) WriteFileAtomic(waiting, bytes);
-            args.push_back(waiting);
-            RunUpdater(args, {0});
-            if (seeded && FileExists(waiting)) DeleteFile(waiting);
-          } else {
-            WriteFileAtomic(work + delivered, bytes);
-            WriteFileAtomic(work + "list.inf",
-                            "[FILES]\nCOUNT=1\nFILE1=" + delivered + "\nTARGET1=" + folder.Path + "\n");
-            args.push_back("list.inf");
-            RunUpdater(args, {0});
-            for (const std::string& n : FindFiles(work, "*"))
-              if (n != "patcher.exe" && n != "WUPDATE.LOG") DeleteFile(work + n);
-          }
-          log = TTempDir::Read(work + "WUPDATE.LOG");
-        }
+        const int successesBefore = deliveries.Successes;
+        const std::string log = deliveries.Deliver(w.Way, name, folder.Path);
         if (written) {
           EXPECT_EQ(TTempDir::Read(target), Patches(w.Way) ? "the user's\n+fix" : "new");
           EXPECT_EQ(Contents(folder.Path).size(), before.size()) << "nothing else is left there";
           if (!ByUpdater(w.Way)) {
-            EXPECT_EQ(successes, successesBefore + 1);
+            EXPECT_EQ(deliveries.Successes, successesBefore + 1);
           }
         } else {
           // Nothing written, nothing left behind, the refusal says why.
@@ -233,24 +294,17 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
           const auto says = [&](const std::string& line) {
             return (*k.Kind &&
                     line.find(std::string(k.Kind) + ", which an update never writes") != std::string::npos) ||
+                   (folder.Place == pProgram &&
+                    line.find(" is a file the build did not install, which an update never replaces") !=
+                        std::string::npos) ||
                    (folder.Place == pConfig &&
                     line.find("configuration folder, which an update never writes") != std::string::npos) ||
                    (folder.Place == pOutside &&
                     line.find(" lies outside the folders an update may write to") != std::string::npos);
           };
-          bool said = false;
-          if (ByUpdater(w.Way)) {
-            for (size_t at = log.find("upd refused "); at != std::string::npos; at = log.find("upd refused ", at + 1))
-              said = said || says(log.substr(at, log.find('\n', at) - at));
-            EXPECT_TRUE(said) << log;
-          } else {
-            std::string all;
-            for (const std::string& s : statuses) {
-              all += s + "\n";
-              said = said || (s.rfind("1 Refused: ", 0) == 0 && says(s));
-            }
-            EXPECT_TRUE(said) << all;
-            EXPECT_EQ(successes, successesBefore) << all;
+          EXPECT_TRUE(deliveries.Said(w.Way, log, says)) << deliveries.AllSaid(log);
+          if (!ByUpdater(w.Way)) {
+            EXPECT_EQ(deliveries.Successes, successesBefore) << deliveries.AllSaid(log);
           }
         }
         if (made) DeleteFile(target);
@@ -261,6 +315,106 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
   for (const TKind& k : kinds) {
     if (std::string(k.Name) != "HKEY_CURRENT_USER.reg") {
       EXPECT_FALSE(FileExists(config + k.Name)) << k.Name;
+    }
+  }
+}
+
+// In the program's folder itself an update replaces a file only where the
+// build's list holds it and the file is still the one listed, and adds a
+// name only where nothing is; what it puts there takes the list's mode, or
+// one that runs nothing, never the mode of the file it replaces. By every
+// way an update writes, for each state of the name: nothing there, a file
+// the build installed, one it did not install (the user's own program, as a
+// "pip" in ~/.local/bin), an installed file changed since, and a delivered
+// file that is a hard link to a file of the user's elsewhere.
+TEST(WebUpdateWrites, TheProgramsFolderTakesOnlyWhatTheBuildInstalledAsItInstalledIt) {
+  guitest::EnsureGui();
+  TDialogResponder dialogs;
+  TTempDir dir;
+  TLoopbackHttpServer http;
+  TTempDir workDir{zv_sysinfo::ProgramFolder()};
+  const std::string work = workDir.Path();
+  const std::string name = "pip", target = work + name, victim = dir.Path() + "bashrc";
+  TNetUpdateIn nu(work);
+  TDeliveries deliveries(dir, http, nu, work);
+  wutest::TInFolder in(work);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  enum TState { sNothing, sInstalled, sNotInstalled, sChanged, sHardLinked };
+  const struct {
+    TState State;
+    const char* What;
+    const char* Refusal;  // empty: written
+  } states[] = {
+      {sNothing, "no file there", ""},
+      {sInstalled, "a file the build installed", ""},
+      {sNotInstalled, "a file already there that the build did not install (0755)",
+       " is a file the build did not install, which an update never replaces"},
+      {sChanged, "an installed file changed since",
+       " has changed since the build installed it, which an update never replaces"},
+      {sHardLinked, "a hard-linked source", " has another name too (a hard link), which an update never moves"},
+  };
+  for (const auto& st : states) {
+    for (const TWayCase& w : Ways) {
+      // A patch needs a file to patch; only the updater's "_new" file is a
+      // source that was not made by the update itself.
+      if ((st.State == sNothing && Patches(w.Way)) || (st.State == sHardLinked && w.Way != wyUpdaterNew)) continue;
+      SCOPED_TRACE(std::string(st.What) + ", by " + w.What);
+      DeleteFile(work + InstalledListName);
+      if (FileExists(target)) DeleteFile(target);
+      if (st.State != sNothing) {
+        WriteFileAtomic(target, "installed\n");
+        // Listed as 0755, lying there as 0700: the mode put there is the list's.
+        if (st.State != sNotInstalled) wutest::ListInstalled(work, {name});
+        ::chmod(target.c_str(), st.State == sNotInstalled ? 0755 : 0700);
+        if (st.State == sChanged) WriteFileAtomic(target, "changed\n");
+      }
+      if (st.State == sHardLinked) {
+        WriteFileAtomic(victim, "the user's\n");
+        ::chmod(victim.c_str(), 0644);
+        ASSERT_EQ(::link(victim.c_str(), (target + "_new").c_str()), 0);
+      }
+      const std::string was = FileExists(target) ? TTempDir::Read(target) : std::string();
+      const mode_t wasMode = ModeOf(target);
+      const int successesBefore = deliveries.Successes;
+      const std::string log = deliveries.Deliver(w.Way, name, work);
+      if (!*st.Refusal) {
+        if (Patches(w.Way)) {
+          // The patcher changes the file where it lies.
+          EXPECT_EQ(TTempDir::Read(target), "installed\n+fix");
+          EXPECT_EQ(ModeOf(target), wasMode);
+        } else {
+          EXPECT_EQ(TTempDir::Read(target), "new") << deliveries.AllSaid(log);
+          EXPECT_EQ(ModeOf(target), st.State == sInstalled ? 0755u : (0666u & ~mask & ~0111u));
+          // The list names the file there now, so a later update may replace it again; an added name is
+          // none of the build's.
+          const std::vector<TInstalledFile> listed = ReadInstalledList(work);
+          EXPECT_EQ(listed.size(), st.State == sInstalled ? 1u : 0u);
+          if (st.State == sInstalled && !listed.empty()) {
+            EXPECT_TRUE(IsStillInstalled(target, listed[0]));
+            EXPECT_EQ(listed[0].Mode, 0755u);
+          }
+        }
+        if (!ByUpdater(w.Way)) {
+          EXPECT_EQ(deliveries.Successes, successesBefore + 1) << deliveries.AllSaid(log);
+        }
+      } else {
+        EXPECT_EQ(TTempDir::Read(target), was);
+        EXPECT_EQ(ModeOf(target), wasMode);
+        const auto says = [&](const std::string& line) { return line.find(st.Refusal) != std::string::npos; };
+        EXPECT_TRUE(deliveries.Said(w.Way, log, says)) << deliveries.AllSaid(log);
+        if (!ByUpdater(w.Way)) {
+          EXPECT_EQ(deliveries.Successes, successesBefore) << deliveries.AllSaid(log);
+        }
+      }
+      if (st.State == sHardLinked) {
+        EXPECT_EQ(TTempDir::Read(victim), "the user's\n");
+        EXPECT_EQ(ModeOf(victim), 0644u);
+        DeleteFile(target + "_new");
+      }
+      // Nothing else is left in the program's folder.
+      for (const std::string& n : FindFiles(work, "*"))
+        EXPECT_TRUE(n == name || n == "patcher.exe" || n == "WUPDATE.LOG" || n == InstalledListName) << n;
     }
   }
 }

@@ -4,6 +4,7 @@
 // or written as the rule says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +91,7 @@ TEST(UpdatePlaces, EveryTargetIsJudgedByWhatItIsUnderEverySpelling) {
   // The start-up script is named by its full name, the macro library by a
   // relative one (found from whatever folder the program starts in).
   named.Name(program + "/start.txt", "mylib.bas");
-  const TUpdatePlaces places(program + "/", InstalledProgramFiles());
+  const TUpdatePlaces places(program + "/", wutest::ListInstalled(program, InstalledProgramFiles()));
   ASSERT_EQ(places.ProgramFolder(), program);
 
   // The folders, and where each kind of file may go: the program's folder
@@ -224,6 +225,42 @@ TEST(UpdatePlaces, EveryTargetIsJudgedByWhatItIsUnderEverySpelling) {
     EXPECT_EQ(TTempDir::Read(program + "/" + file), "installed\n");
 }
 
+// The build's list beside the program names every file the build installs there, as it is now, with a mode
+// that runs it.
+TEST(UpdatePlaces, TheBuildsListNamesWhatItInstalledAsItIs) {
+  const std::string folder = zv_sysinfo::ProgramFolder();
+  std::vector<std::string> listed;
+  for (const TInstalledFile& f : ReadInstalledList(folder)) {
+    listed.push_back(f.Name);
+    EXPECT_TRUE(IsStillInstalled(folder + f.Name, f)) << f.Name;
+    EXPECT_EQ(f.Mode, 0755u) << f.Name;
+  }
+  std::vector<std::string> installed = InstalledProgramFiles();
+  std::sort(listed.begin(), listed.end());
+  std::sort(installed.begin(), installed.end());
+  EXPECT_EQ(listed, installed);
+}
+
+// A line of the list that does not read names nothing: a file is installed only as a line of the build's form
+// says, never by a name that leads elsewhere or is hidden.
+TEST(UpdatePlaces, ALineOfTheListThatDoesNotReadNamesNothing) {
+  TTempDir dir;
+  const std::string digest(64, 'a');
+  WriteFileAtomic(dir.File(InstalledListName),
+                  "# a comment\n" + digest + " 12 0755 good\n" + digest + " 12 0644 two words\n" +
+                      std::string(63, 'a') + " 1 0755 short\n" + std::string(64, 'A') + " 1 0755 upper\n" + digest +
+                      " x 0755 size\n" + digest + " 1 0855 mode\n" + digest + " 1 0755 sub/x\n" + digest +
+                      " 1 0755 .bashrc\n" + digest + " 1 0755\n" + digest + "  1 0755 gap\n");
+  const std::vector<TInstalledFile> files = ReadInstalledList(dir.Path());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].Name, "good");
+  EXPECT_EQ(files[0].Size, 12);
+  EXPECT_EQ(files[0].Mode, 0755u);
+  EXPECT_EQ(files[1].Name, "two words");
+  EXPECT_EQ(files[1].Mode, 0644u);
+  EXPECT_TRUE(ReadInstalledList(dir.File("missing")).empty());
+}
+
 // Everything under a folder: name -> mode, size, time and bytes; links by
 // where they lead. Two equal pictures: nothing was touched.
 std::map<std::string, std::string> Picture(const std::string& folder) {
@@ -257,8 +294,12 @@ TEST(UpdatePlaces, AJudgedTargetIsWrittenWhereItWasJudgedOrNotAtAll) {
   TTempDir dir;
   std::string real, why;
   ASSERT_TRUE(ResolveTarget(dir.Path(), true, real, why)) << why;
-  const std::string program = real + "/bin", data = program + "/data", elsewhere = real + "/elsewhere";
-  const TUpdatePlaces places(program, InstalledProgramFiles());
+  // In the update's private folder, where a file may be replaced: the
+  // program's folder adds the build's list, tried by the table of kinds.
+  const std::string program = ExcludeTrailingPathDelimiter(MakeOwnFolder(real, "private-")), data = program + "/data",
+                    elsewhere = real + "/elsewhere";
+  ASSERT_NE(program, "");
+  const TUpdatePlaces places(real + "/bin", {});
   const std::string source = dir.Write("source.bin", "copied");
   struct TJudged {
     std::optional<TUpdateTarget> Data, Sub, Empty, File, New, Copy;
@@ -349,8 +390,7 @@ TEST(UpdatePlaces, AFileReceivedIsNamedInTheFolderItWasReceivedIn) {
   const std::string program = real + "/bin", elsewhere = real + "/elsewhere";
   ASSERT_TRUE(ForceDirectories(program + "/data"));
   ASSERT_TRUE(ForceDirectories(elsewhere));
-  const TTargetJudgement folder =
-      TUpdatePlaces(program, InstalledProgramFiles()).Judge(program + "/data", TTargetKind::Folder);
+  const TTargetJudgement folder = TUpdatePlaces(program, {}).Judge(program + "/data", TTargetKind::Folder);
   ASSERT_TRUE(folder) << folder.Refusal;
   TIncomingFile in(*folder.Target);
   ASSERT_NE(in.F, nullptr);
@@ -380,7 +420,7 @@ TEST(UpdatePlaces, LinksCountWhereTheyLeadAndNowhereIsRefused) {
   ASSERT_TRUE(ForceDirectories(elsewhere));
   dir.Write("bin/plain.txt", "a file");
   dir.Write("elsewhere/victim.txt", "the user's");
-  const TUpdatePlaces places(program, InstalledProgramFiles());
+  const TUpdatePlaces places(program, wutest::ListInstalled(program, {"plain.txt"}));
   ASSERT_EQ(::symlink((real + "/nowhere/missing").c_str(), (program + "/dangling").c_str()), 0);
   ASSERT_EQ(::symlink((program + "/loop2").c_str(), (program + "/loop1").c_str()), 0);
   ASSERT_EQ(::symlink((program + "/loop1").c_str(), (program + "/loop2").c_str()), 0);
@@ -426,11 +466,11 @@ TEST(UpdatePlaces, AProgramFolderThatHoldsTheHomeIsNoPlace) {
   TEnvSet homeSet("HOME", real + "/home/user");
   ASSERT_TRUE(ForceDirectories(real + "/home/user/bin"));
   for (const std::string& folder : {real + "/home/user", real + "/home", std::string("/")}) {
-    const TUpdatePlaces places(folder, InstalledProgramFiles());
+    const TUpdatePlaces places(folder, {});
     EXPECT_EQ(places.ProgramFolder(), "") << folder;
     EXPECT_FALSE(places.Judge(real + "/home/user/bin/ls")) << folder;
   }
-  EXPECT_TRUE(TUpdatePlaces(real + "/home/user/bin", InstalledProgramFiles()).Judge(real + "/home/user/bin/x.txt"));
+  EXPECT_TRUE(TUpdatePlaces(real + "/home/user/bin", {}).Judge(real + "/home/user/bin/x.txt"));
 }
 
 // The start-up script and the macro library are refused wherever the
@@ -445,7 +485,7 @@ TEST(UpdatePlaces, TheMacrosTheSettingsNameAreRefusedHoweverTheSettingSpellsThem
   ASSERT_TRUE(ForceDirectories(program));
   ASSERT_TRUE(ForceDirectories(elsewhere));
   ASSERT_EQ(::symlink((program + "/later").c_str(), (elsewhere + "/soon").c_str()), 0);
-  const TUpdatePlaces places(program, InstalledProgramFiles());
+  const TUpdatePlaces places(program, {});
   wutest::TNamedMacros named;
   const struct {
     const char* What;

@@ -30,10 +30,12 @@
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
+#include "webupdate/dialogs.h"
 #include "webupdate/local_files.h"
 #include "webupdate/login_dialog.h"
 #include "webupdate/net_update.h"
 #include "webupdate/update_places.h"
+#include "webupdate/update_writes.h"
 #include "webupdate_test.h"
 
 namespace {
@@ -52,11 +54,10 @@ std::string ByteSumText(const std::string& body) {
 // Transfer limits for one test; the usual ones come back afterwards.
 struct TLimitsGuard {
   TTransferLimits Saved = TransferLimits();
-  explicit TLimitsGuard(int stallMs, int maxRedirects = 5) {
+  explicit TLimitsGuard(int stallMs) {
     TTransferLimits l = Saved;
     l.ConnectMs = 5000;
     l.StallMs = stallMs;
-    l.MaxRedirects = maxRedirects;
     SetTransferLimits(l);
   }
   ~TLimitsGuard() { SetTransferLimits(Saved); }
@@ -106,8 +107,10 @@ protected:
   }
   std::vector<std::string> TempFilesIn(const std::string& folder) { return FindFiles(folder, "WUPD*"); }
 
-  // Below the program's folder, where an update may write.
-  TTempDir dir{zv_sysinfo::ProgramFolder()};
+  // In the update's private folder, where an update may write and replace
+  // what it wrote (in the program's folder it replaces only what the build
+  // installed: test_ownfiles.cpp).
+  TTempDir dir{UpdatePrivateFolder()};
   TLoopbackHttpServer http;
   TNetUpdate nu{nullptr};
   std::vector<TStatus> statuses;
@@ -218,18 +221,21 @@ TEST_F(WebUpdateRun, LoginIsAskedOnEach401AndSentAsBasic) {
   EXPECT_TRUE(Saw("Update control file not found", 2, 0));
 }
 
-TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
-  TLimitsGuard limits(30000, 5);
+// A redirection is no file: the transfer fails with its status, whatever the
+// address it names, and asks nothing more of the server.
+TEST_F(WebUpdateRun, ARedirectionFailsTheTransferWithItsStatus) {
+  TLimitsGuard limits(30000);
   struct Case {
     const char* What;
+    int Status;
     std::string Location;
-    bool Found;
-    size_t Requests;
   } cases[] = {
-      {"to the same site", "/real.inf", true, 2},
-      {"to a local file", "file:///etc/hostname", false, 1},
-      {"to another kind of address", "gopher://127.0.0.1/x", false, 1},
-      {"round in a circle", "/update.inf", false, 6},
+      {"to the same site", 302, "/real.inf"},
+      {"moved for good", 301, "/real.inf"},
+      {"to be fetched again", 307, "/real.inf"},
+      {"to a local file", 302, "file:///etc/hostname"},
+      {"to another kind of address", 303, "gopher://127.0.0.1/x"},
+      {"round in a circle", 302, "/update.inf"},
   };
   for (const Case& c : cases) {
     TLoopbackHttpServer site;
@@ -238,8 +244,8 @@ TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
       if (r.Path == "/real.inf") {
         a.Body = "[update]\ndescr=moved\n";
       } else {
-        a.Status = 302;
-        a.Reason = "Found";
+        a.Status = c.Status;
+        a.Reason = "Moved";
         a.Headers = {"Location: " + c.Location};
       }
       return a;
@@ -247,13 +253,11 @@ TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
     nu.URL = site.Url("/update.inf");
     statuses.clear();
     nu.RunUpdate();
-    EXPECT_EQ(Saw("Update control file found", 3, 0), c.Found) << c.What;
-    EXPECT_EQ(Saw("Update control file not found", 2, 0), !c.Found) << c.What;
-    EXPECT_FALSE(Saw("Http status : 302")) << c.What;
-    EXPECT_EQ(site.Requests().size(), c.Requests) << c.What;
-    if (c.Found) {
-      EXPECT_EQ(nu.Description(), "moved");
-    }
+    EXPECT_TRUE(Saw("Http status : " + std::to_string(c.Status), usHttpStatus, c.Status)) << c.What;
+    EXPECT_TRUE(Saw("Update control file not found", 2, 0)) << c.What;
+    EXPECT_FALSE(Saw("Update control file found")) << c.What;
+    EXPECT_EQ(site.Requests().size(), 1u) << c.What;
+    EXPECT_NE(nu.Description(), "moved") << c.What;
   }
 }
 
@@ -262,23 +266,17 @@ TEST_F(WebUpdateRun, AFailedRequestSaysWhyBeforeItSaysNotFound) {
   TSilentServer silent;
   struct Case {
     const char* What;
-    std::vector<std::string> Headers;  // of a 302 answer; none: the silent server
+    std::vector<std::string> Headers;  // of the answer; none: the silent server
     std::string Reason;                // the start of the reason
   } cases[] = {
       {"a silent server", {}, "No answer from 127.0.0.1 for 300 ms"},
-      {"a redirect loop", {"Location: /update.inf"}, "Maximum (5) redirects followed"},
-      {"a redirect to a local file", {"Location: file:///etc/hostname"}, "Protocol \"file\" not supported"},
       {"a bad Content-Length", {"Content-Length: -5"}, "Invalid Content-Length"},
   };
   for (const Case& c : cases) {
-    TLimitsGuard limits(c.Headers.empty() ? 300 : 30000, 5);
+    TLimitsGuard limits(c.Headers.empty() ? 300 : 30000);
     TLoopbackHttpServer site;
     site.Handler = [&](const THttpRequest&) {
       THttpResponse a;
-      if (!c.Headers.empty() && c.Headers.front().rfind("Location", 0) == 0) {
-        a.Status = 302;
-        a.Reason = "Found";
-      }
       a.Headers = c.Headers;
       return a;
     };
@@ -479,7 +477,7 @@ TEST_F(WebUpdateRun, EveryFileHasABoundOnItsWholeTime) {
                         ", at 1000 bytes a second over the whole transfer",
                     3, 0));
     EXPECT_TRUE(
-        Saw("127.0.0.1 takes longer than the 400 ms allowed for 400 bytes at 1000 bytes a second over the "
+        Saw("127.0.0.1 takes longer than the 1 second allowed for 400 bytes at 1000 bytes a second over the "
             "whole transfer",
             1));
     EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0));
@@ -494,6 +492,8 @@ TEST_F(WebUpdateRun, EveryFileHasABoundOnItsWholeTime) {
 // at. So whether the update unpacks it (ExtractCAB) or the transfer does (a compressed file).
 TEST_F(WebUpdateRun, ACabinetThatIsNotExtractedSaysWhyAndIsNoSuccess) {
   TTempDir source;
+  // In the program's folder, which takes some entries only from the build.
+  TTempDir prog{zv_sysinfo::ProgramFolder()};
   source.Write("good.txt", "good");
   source.Write("libev.so", "a library");
   source.Write("zz/ev.txt", "evil");
@@ -501,8 +501,8 @@ TEST_F(WebUpdateRun, ACabinetThatIsNotExtractedSaysWhyAndIsNoSuccess) {
   ASSERT_TRUE(wutest::MakeCabinet(source.Path(), "hidden.cab", {"good.txt", "zz/ev.txt"}));
   ASSERT_TRUE(wutest::PatchBytes(source.File("hidden.cab"), "zz\\ev.txt", ".z\\ev.txt"));
   source.Write("damaged.cab", "MSCF but no cabinet");
-  ForceDirectories(dir.File("t"));
-  const std::string target = dir.File("t/pack.cab");
+  ForceDirectories(prog.File("t"));
+  const std::string target = prog.File("t/pack.cab");
   const struct {
     const char* What;
     const char* Cabinet;
@@ -510,8 +510,8 @@ TEST_F(WebUpdateRun, ACabinetThatIsNotExtractedSaysWhyAndIsNoSuccess) {
     bool Kept;
   } cases[] = {
       {"an entry the program's folder takes only from the build", "library.cab",
-       target + " holds libev.so: " + dir.File("t/libev.so") + " is a plugin the program did not ship", false},
-      {"a hidden entry", "hidden.cab", target + " holds .z/ev.txt: " + dir.File("t/.z/ev.txt") + " lies outside",
+       target + " holds libev.so: " + prog.File("t/libev.so") + " is a plugin the program did not ship", false},
+      {"a hidden entry", "hidden.cab", target + " holds .z/ev.txt: " + prog.File("t/.z/ev.txt") + " lies outside",
        false},
       {"a damaged cabinet", "damaged.cab", target + " is no cabinet", true},
   };
@@ -519,7 +519,7 @@ TEST_F(WebUpdateRun, ACabinetThatIsNotExtractedSaysWhyAndIsNoSuccess) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.What) + (byTransfer ? ", compressed" : ", ExtractCAB"));
       http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/pack.cab") +
-                                  "\ntargetdir=" + dir.Path() + "t\n" + (byTransfer ? "compressed=1\n" : ""));
+                                  "\ntargetdir=" + prog.Path() + "t\n" + (byTransfer ? "compressed=1\n" : ""));
       http.Put("/pack.cab", TTempDir::Read(source.File(c.Cabinet)));
       nu.ExtractCAB = !byTransfer;
       statuses.clear();
@@ -535,7 +535,7 @@ TEST_F(WebUpdateRun, ACabinetThatIsNotExtractedSaysWhyAndIsNoSuccess) {
       EXPECT_LT(reason, failed);
       EXPECT_EQ(successes, 0);
       EXPECT_FALSE(Saw("Update complete"));
-      EXPECT_FALSE(FileExists(dir.File("t/good.txt")));
+      EXPECT_FALSE(FileExists(prog.File("t/good.txt")));
       EXPECT_EQ(FileExists(target), c.Kept);
       DeleteFile(target);
     }
@@ -881,10 +881,16 @@ TEST_F(WebUpdateRun, AFolderSourceCopiesAndChecks) {
   EXPECT_FALSE(Saw("Zero length source file : " + site.File("empty.bin")));
   EXPECT_FALSE(Saw("Cannot download update file : " + site.File("empty.bin")));
   EXPECT_EQ(successes, 1);
-  // A copy onto the same name is refused; under another spelling it copies the file onto itself, unharmed.
+  // A copy onto the same name is refused; under another spelling it copies the file onto itself, unharmed,
+  // where the update may replace a file, and is refused in the program's folder, which takes only what the
+  // build installed.
   EXPECT_FALSE(nu.CopySourceFile(site.File("a.bin"), site.File("a.bin")));
   EXPECT_TRUE(Saw("Equal source and target files : " + site.File("a.bin"), 10, 3));
-  EXPECT_TRUE(nu.CopySourceFile(site.File("a.bin"), site.Path() + "./a.bin"));
+  EXPECT_TRUE(nu.CopySourceFile(dir.File("t/a.bin"), dir.Path() + "t/./a.bin"));
+  EXPECT_EQ(TTempDir::Read(dir.File("t/a.bin")), "copied");
+  EXPECT_FALSE(nu.CopySourceFile(site.File("a.bin"), site.Path() + "./a.bin"));
+  EXPECT_TRUE(Saw(
+      "Refused: " + site.Path() + "./a.bin is a file the build did not install, which an update never replaces", 1, 0));
   EXPECT_EQ(TTempDir::Read(site.File("a.bin")), "copied");
 }
 
@@ -1037,6 +1043,91 @@ TEST_F(WebUpdateRun, DatesAndTheLastURLLiveInTheRegistry) {
     nu.RunUpdate();
     EXPECT_TRUE(Saw("No new version found", 4, 0)) << stored;
   }
+}
+
+// While a helper program runs with its animation asked for, its window shows the copy-files animation playing,
+// and the message 8 pixels below it.
+TEST_F(WebUpdateRun, AProgramRunWithAnimationShowsItPlaying) {
+  const std::string ended = dir.File("ended");
+  TCopyFilesAnimation* seen = nullptr;
+  int first = -1;
+  bool advanced = false;
+  TTimer watch(nullptr);
+  watch.SetInterval(1);
+  watch.SetOnTimer([&](TObject*) {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TCustomForm* f = Screen->Forms(i);
+      auto* animation =
+          f->Name() == "RunWindow" ? dynamic_cast<TCopyFilesAnimation*>(f->FindComponent("Animation")) : nullptr;
+      auto* message = f->Name() == "RunWindow" ? dynamic_cast<TLabel*>(f->FindComponent("Message")) : nullptr;
+      if (!animation || !message || !f->Visible()) continue;
+      seen = animation;
+      EXPECT_EQ(f->Caption(), "Patching");
+      EXPECT_EQ(animation->Left(), 10);
+      EXPECT_EQ(animation->Top(), 10);
+      EXPECT_EQ(message->Caption(), "Putting the patch in place");
+      EXPECT_EQ(message->Left(), 10);
+      EXPECT_EQ(message->Top(), animation->Top() + animation->Height() + 8);
+      EXPECT_TRUE(animation->Playing());
+      // Its frames go on while the program runs; then the program may end.
+      if (first < 0) first = animation->Frame();
+      if (!advanced && animation->Frame() != first) {
+        advanced = true;
+        WriteFileAtomic(ended, "");
+      }
+    }
+  });
+  // The program waits for the animation to move (ten seconds at most).
+  EXPECT_TRUE(nu.RunAndWait(
+      {"/bin/sh", "-c", "i=0; while [ ! -e '" + ended + "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done"},
+      false, "Putting the patch in place", "Patching", true, ""));
+  EXPECT_NE(seen, nullptr);
+  EXPECT_TRUE(advanced);
+  for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_NE(Screen->Forms(i)->Name(), "RunWindow");
+}
+
+// A message page that cannot be shown says why; no window opens for it.
+TEST_F(WebUpdateRun, AMessagePageThatCannotBeShownSaysWhy) {
+  guitest::TModalResponder forms;
+  const struct {
+    std::string Url, Why;
+  } cases[] = {
+      {"file:///etc/passwd", "it is no http or https address"},
+      {http.Url("/missing.html"), "Http status : 404"},
+      {"http://127.0.0.1:1/page.html", ""},  // no server there: the transfer's own reason
+  };
+  for (const auto& c : cases) {
+    http.Put("/update.inf", "[update]\nunconditional=1\n[action]\nhtmldlg=" + c.Url + "\n");
+    statuses.clear();
+    nu.RunUpdate();
+    const std::string said = "The message " + c.Url + " cannot be shown: " + c.Why;
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const TStatus& st) {
+      return st.Status == 1 && st.Text.rfind(said, 0) == 0;
+    })) << c.Url;
+    EXPECT_EQ(forms.Count(), 0) << c.Url;
+  }
+}
+
+// The what's-new and licence texts are files the update downloaded too: each is told to OnFileDownloaded,
+// lying there with its text, before it is shown.
+TEST_F(WebUpdateRun, TheTextsShownAreToldAsDownloadedFiles) {
+  http.Put("/news.txt", "Version 2\n");
+  http.Put("/eula.txt", "Terms\n");
+  http.Put("/update.inf", "[update]\nunconditional=1\n[whatsnew]\nfile=" + http.Url("/news.txt") +
+                              "\n[eula]\nfile=" + http.Url("/eula.txt") + "\n");
+  std::vector<std::string> told;
+  nu.OnFileDownloaded = [&](TObject*, const std::string& name) { told.push_back(TTempDir::Read(name)); };
+  guitest::TModalResponder forms;
+  forms.Do([&](TCustomForm*) {
+    told.push_back("shown");
+    return static_cast<int>(mrOk);
+  });
+  forms.Do([&](TCustomForm*) {
+    told.push_back("shown");
+    return static_cast<int>(mrCancel);
+  });
+  nu.RunUpdate();
+  EXPECT_EQ(told, (std::vector<std::string>{"Version 2\n", "shown", "Terms\n", "shown"}));
 }
 
 TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {

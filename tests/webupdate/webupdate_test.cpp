@@ -8,6 +8,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
 #include "support/tempdir.h"
+#include "webupdate/sha256.h"
 
 namespace wutest {
 
@@ -115,6 +116,18 @@ void TNamedMacros::Name(const std::string& start, const std::string& library) {
   TRegIniFile settings("Software\\Zelvora");
   settings.WriteString("Configuration\\VoraZadar", "StartUpScript", start);
   settings.WriteString("Configuration\\VoraZadar", "LibraryScript", library);
+}
+
+std::vector<TInstalledFile> ListInstalled(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<TInstalledFile> files;
+  std::string text = "# listed by a test\n";
+  for (const std::string& name : names) {
+    const std::string bytes = TTempDir::Read(IncludeTrailingPathDelimiter(folder) + name);
+    files.push_back({name, static_cast<long long>(bytes.size()), Sha256Hex(bytes), 0755});
+    text += files.back().Digest + " " + std::to_string(bytes.size()) + " 0755 " + name + "\n";
+  }
+  WriteFileAtomic(IncludeTrailingPathDelimiter(folder) + InstalledListName, text);
+  return files;
 }
 
 }  // namespace wutest

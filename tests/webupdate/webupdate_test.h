@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "webupdate/update_places.h"
+
 namespace wutest {
 
 // Runs the body with the current folder set to dir.
@@ -43,5 +45,9 @@ struct TNamedMacros {
   static void Name(const std::string& start, const std::string& library);
   ~TNamedMacros() { Name(SavedStart, SavedLibrary); }
 };
+
+// The build's list of installed files for the named files of folder as they
+// are now (mode 0755), written in folder as the build writes it.
+std::vector<TInstalledFile> ListInstalled(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace wutest

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <locale>
 #include <map>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "core/report.h"
 #include "core/workload.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/textfile.h"
 #include "zudezez_api.h"
 
 TZdEngine::TZdEngine() = default;
@@ -175,8 +175,12 @@ bool TZdEngine::WriteBonds() {
 
 // Le Bail intensities: one line per reflection, "histogram phase h k l |F|^2".
 int TZdEngine::ReadLeBail() {
-  std::ifstream in(FBaseName + ".lbl");
-  if (!in) return zeNoLeBailFile;
+  std::istringstream in;
+  try {
+    in.str(ReadRegularFile(FBaseName + ".lbl", MaxDataFileSize));
+  } catch (const Exception&) {
+    return zeNoLeBailFile;
+  }
   // Reflections by histogram, phase and indices: a long file costs one look-up a line.
   std::map<std::tuple<int, int, TMiller>, std::vector<TReflection*>> index;
   for (int h = 1; h <= FPattern->HistogramCount(); ++h)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <locale>
 #include <numeric>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "model/datafiles.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/textfile.h"
 
 namespace {
 
@@ -23,11 +23,22 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The text of a data file, through the one open for reading (a pipe or a
+// folder at the name is refused at once); false when it cannot be read.
+bool OpenText(const std::string& fileName, std::istringstream& in) {
+  try {
+    in.str(ReadRegularFile(fileName, MaxDataFileSize, "a data file"));
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 // The first two columns of a text file of numbers, lines that do not start
 // with two numbers skipped.
 bool ReadPairs(const std::string& fileName, std::vector<double>& xs, std::vector<double>& ys) {
-  std::ifstream in(fileName);
-  if (!in) return false;
+  std::istringstream in;
+  if (!OpenText(fileName, in)) return false;
   std::string line;
   std::vector<std::pair<double, double>> pairs;
   while (std::getline(in, line)) {
@@ -51,7 +62,8 @@ bool ReadPairs(const std::string& fileName, std::vector<double>& xs, std::vector
 // The third column of an x, y, weight file, point for point.
 std::vector<double> ReadWeights(const std::string& fileName, std::size_t count) {
   std::vector<double> w;
-  std::ifstream in(fileName);
+  std::istringstream in;
+  OpenText(fileName, in);
   std::string line;
   bool first = true;
   while (std::getline(in, line) && w.size() < count) {
@@ -72,7 +84,8 @@ std::vector<double> ReadWeights(const std::string& fileName, std::size_t count) 
 
 // The bank line of a GSAS raw file names the layout: ESD and ALT carry standard errors.
 bool GsasHasErrors(const std::string& fileName) {
-  std::ifstream in(fileName);
+  std::istringstream in;
+  OpenText(fileName, in);
   std::string line;
   std::getline(in, line);
   std::getline(in, line);

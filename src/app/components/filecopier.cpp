@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
+#include <memory>
 #include <sys/stat.h>
 
 #include "platform/dialogs.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr std::streamsize kBlockSize = 16384;
+constexpr size_t kBlockSize = 16384;
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -71,22 +72,19 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
     Fail("Error !!!\rCan't copy the file on itself");
     return false;
   }
-  // A pipe or a device has no end to copy to (and a pipe would hold the open).
+  // A pipe or a device has no end to copy to (and a pipe would hold the open):
+  // the one open for reading refuses either at once.
+  std::unique_ptr<TReadFile> in;
   try {
-    CheckRegularFile(source);
+    in = std::make_unique<TReadFile>(source);
   } catch (const EFileKind& e) {
     Fail(e.Message());
     return false;
   } catch (const Exception&) {
-    // A missing or unreadable source is told just below, in the copier's own words.
-  }
-  std::ifstream in(source, std::ios::binary);
-  std::streamoff size = -1;
-  if (in && in.seekg(0, std::ios::end)) size = in.tellg();
-  if (size < 0 || !in.seekg(0, std::ios::beg)) {
     Fail(source + " missing or damaged");
     return false;
   }
+  const std::uint64_t size = in->Size();
   // The percentage per block; a source below one block is done in one step.
   const double step = size < kBlockSize ? 100.0 : 100.0 / (static_cast<double>(size) / kBlockSize);
 
@@ -113,13 +111,17 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
         target,
         [&](std::string& piece) {
           if (atEnd) return false;
-          in.read(buffer, kBlockSize);
-          const std::streamsize got = in.gcount();
-          if (in.bad()) throw EReadFailed{};
+          size_t got = 0;
+          try {
+            // A block whole, unless the end comes first.
+            for (size_t n = 1; got < kBlockSize && n > 0; got += n) n = in->Read(buffer + got, kBlockSize - got);
+          } catch (const EInOutError&) {
+            throw EReadFailed{};
+          }
           readProgress += step;
           Progress(readProgress, writeProgress);
-          atEnd = got <= 0 || in.eof();
-          if (got <= 0) return false;
+          atEnd = got < kBlockSize;
+          if (got == 0) return false;
           piece.assign(buffer, static_cast<size_t>(got));
           return true;
         },

@@ -6,6 +6,7 @@
 #include "app/common/formbuilders.h"
 #include "app/state/programstate.h"
 #include "platform/gfx/bitmap.h"
+#include "webupdate/dialogs.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormUpdate, TForm)
 
@@ -103,6 +104,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   // Status texts hold addresses, whose '&' is no accelerator.
   lbUpdateStatus->SetShowAccelChar(false);
   lbfiles->SetShowAccelChar(false);
+  lbfiles->OnClick = [this](TObject* s) { lbfilesClick(s); };
 
   NetUpdate1 = new TNetUpdate(this);
   NetUpdate1->SetName("NetUpdate1");
@@ -238,20 +240,39 @@ void TFormUpdate::NetUpdate1FileProgress(TObject*, const std::string& FileName, 
   ShowText(lbfiles, "Downloading " + FileName + "  Size: " + std::to_string(Pos));
 }
 
-std::string TFormUpdate::ErrorText() const {
-  // A list of many failures stays on the screen: the first ones and a count.
-  constexpr size_t Shown = 12;
+namespace {
+
+// A list of many failures stays on the screen: the first ones and a count.
+constexpr size_t ErrorLinesShown = 12;
+
+}  // namespace
+
+bool TFormUpdate::ErrorsCut() const { return FErrors.size() + FReasons.size() > ErrorLinesShown; }
+
+std::string TFormUpdate::ErrorText(bool whole) const {
   const size_t total = FErrors.size() + FReasons.size();
+  const size_t shown = whole ? total : std::min(total, ErrorLinesShown);
   std::string text;
-  for (size_t i = 0; i < total && i < Shown; ++i)
+  for (size_t i = 0; i < shown; ++i)
     text += (i ? "\n" : "") + (i < FErrors.size() ? FErrors[i] : FReasons[i - FErrors.size()]);
-  if (total > Shown) text += "\n(" + std::to_string(total - Shown) + " more lines)";
+  if (shown < total) text += "\n(" + std::to_string(total - shown) + " more lines: click here to read them all)";
   return text;
+}
+
+void TFormUpdate::lbfilesClick(TObject*) {
+  if (!FFilesCut) return;
+  TStringList lines;
+  lines.SetText(ErrorText(true));
+  ShowLinesDialog(Caption(), lines);
 }
 
 void TFormUpdate::ShowText(TLabel* Label, const std::string& Text) {
   const int width = ClientWidth() - Label1->Left() - Label->Left();
   Label->SetCaption(Wrapped(Text, width, Label->Font()));
+  if (Label == lbfiles) {
+    FFilesCut = ErrorsCut() && Text == ErrorText();
+    lbfiles->SetCursor(FFilesCut ? crHandPoint : crDefault);
+  }
   if (FBaseHeight == 0) return;  // not laid out yet
   lbfiles->SetTop(std::max(FFilesTop, lbUpdateStatus->Top() + lbUpdateStatus->Height() + 4));
   const int needed = lbfiles->Top() + lbfiles->Height() + (FBaseHeight - FFilesTop - 16);

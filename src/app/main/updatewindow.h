@@ -44,6 +44,9 @@ public:
   void btUpdateClick(TObject* Sender);
   void NetUpdate1Status(TObject* Sender, const std::string& StatusStr, TUpdateStatus StatusCode, int ErrCode);
   void NetUpdate1FileProgress(TObject* Sender, const std::string& FileName, int Pos, int Size);
+  // A click on lbfiles when it shows only the first of the run's errors:
+  // every line of them, in a window that scrolls.
+  void lbfilesClick(TObject* Sender);
 
 protected:
   void WndProc(TMessage& Message) override;
@@ -55,8 +58,11 @@ private:
   // A text in one of the two status labels, broken into lines that end
   // inside the window; the window grows to show them all.
   void ShowText(TLabel* Label, const std::string& Text);
-  // The run's errors, each failure with the reasons reported before it.
-  std::string ErrorText() const;
+  // The run's errors, each failure with the reasons reported before it:
+  // the first lines, and how many more there are (all with whole).
+  std::string ErrorText(bool whole = false) const;
+  // There are more errors than lbfiles shows.
+  bool ErrorsCut() const;
   // Shows a status, with the word that OK during the run was taken.
   void ShowStatus(const std::string& Text);
   bool FStopAsked = false;
@@ -64,6 +70,7 @@ private:
   std::string FStatus;                // the last status of the run
   std::vector<std::string> FErrors;   // failures (and their reasons) of the run
   std::vector<std::string> FReasons;  // reasons not yet followed by a failure
+  bool FFilesCut = false;             // lbfiles shows the first lines of the errors only
   int FFilesTop = 0;
   int FBaseHeight = 0;
 };

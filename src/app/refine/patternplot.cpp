@@ -504,14 +504,14 @@ void TPlotForm::Plot() {
                       : unchanged([&](int i) { return static_cast<double>(xs[i]); });
     }
     if (inPlace) {
-      const std::span<double> yObs = PointSeries1->YValues()->ValuesToStore();
-      const std::span<double> yCalc = Series1->YValues()->ValuesToStore();
+      auto yObs = PointSeries1->YValues()->ValuesToStore();
+      auto yCalc = Series1->YValues()->ValuesToStore();
       for (int i = 0; i < n; ++i) {
         yObs[i] = ys[i];
         yCalc[i] = i < calcCount ? cs[i] : 0;
       }
       if (showDifference) {
-        const std::span<double> yDiff = Series2->YValues()->ValuesToStore();
+        auto yDiff = Series2->YValues()->ValuesToStore();
         for (int i = 0; i < n; ++i) yDiff[i] = yObs[i] - yCalc[i] - shift;
       }
     }

@@ -2,8 +2,8 @@
 #include "app/text/macrofunctions.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,13 +32,41 @@ namespace {
 
 // ---- Shared state --------------------------------------------------------------
 
+// The file READFILE reads, a block at a time; a failed read ends it.
+class TMacroInput {
+public:
+  explicit TMacroInput(const std::string& fileName) : FFile(fileName) {}
+  int Peek() { return Fill() ? static_cast<unsigned char>(FBuffer[FAt]) : EOF; }
+  int Get() { return Fill() ? static_cast<unsigned char>(FBuffer[FAt++]) : EOF; }
+
+private:
+  bool Fill() {
+    if (FAt < FBuffer.size()) return true;
+    if (FEnd) return false;
+    FBuffer.resize(65536);
+    try {
+      FBuffer.resize(FFile.Read(FBuffer.data(), FBuffer.size()));
+    } catch (const EInOutError&) {
+      FBuffer.clear();
+    }
+    FAt = 0;
+    FEnd = FBuffer.empty();
+    return !FEnd;
+  }
+
+  TReadFile FFile;
+  std::string FBuffer;
+  std::size_t FAt = 0;
+  bool FEnd = false;
+};
+
 struct TMacroState {
   std::string InputName;
   std::string DataName;
   std::string FileName;
   // 0 none, 1 named but not opened, 2 reading, 3 writing: a named file opens for the first read or write.
   int FileState = 0;
-  std::unique_ptr<std::ifstream> In;
+  std::unique_ptr<TMacroInput> In;
   std::string Out;       // lines written, saved at close
   bool Unsaved = false;  // Out holds lines the file does not have yet
 };
@@ -74,28 +102,28 @@ std::optional<TParamAddress> ArgAddress(TSBCodeList& l, TMacroAddressOrder order
 // ---- The text file ------------------------------------------------------------------
 
 bool OpenForReading(TMacroState& s) {
-  // Only regular files: a pipe or a device could keep a read waiting or
-  // never reach a line end.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(s.FileName, ec)) return false;
-  auto in = std::make_unique<std::ifstream>(s.FileName, std::ios::binary);
-  if (!in->is_open()) return false;
-  s.In = std::move(in);
+  // Only regular files, judged by the one open for reading: a pipe or a
+  // device could keep a read waiting or never reach a line end.
+  try {
+    s.In = std::make_unique<TMacroInput>(s.FileName);
+  } catch (const Exception&) {
+    return false;
+  }
   s.FileState = 2;
   return true;
 }
 
-bool AtEnd(TMacroState& s) { return !s.In || s.In->peek() == std::char_traits<char>::eof(); }
+bool AtEnd(TMacroState& s) { return !s.In || s.In->Peek() == EOF; }
 
 // The next line (LF, CR LF or CR ends it); at most 255 characters are kept,
 // the rest of a longer line is skipped.
-std::string NextLine(std::istream& in) {
+std::string NextLine(TMacroInput& in) {
   std::string line;
   for (;;) {
-    const int c = in.get();
-    if (c == std::char_traits<char>::eof() || c == '\n') break;
+    const int c = in.Get();
+    if (c == EOF || c == '\n') break;
     if (c == '\r') {
-      if (in.peek() == '\n') in.get();
+      if (in.Peek() == '\n') in.Get();
       break;
     }
     // Bytes for 255 characters of up to four bytes each; CutText then cuts at a character, not inside one.

@@ -1,9 +1,6 @@
 // The text editor window: loads, edits, searches, prints and saves the engine's text files, and refines from one.
 #include "app/text/texteditor.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/common/savequestion.h"
@@ -20,6 +17,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/textfile.h"
 #include "refinement/refine.h"
 
 namespace {
@@ -43,16 +41,20 @@ int InputLineGroup(int N, int L) {
 // The first line break of a file as it is; empty when it has none, or is
 // no regular file (a pipe could keep the read waiting).
 std::string LineBreakOf(const std::string& fileName) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) return {};
-  std::ifstream in(fileName, std::ios::binary);
-  // The input files' lines are short: a file without a break early on has none to keep.
-  char c = 0;
-  for (int n = 0; n < (1 << 20) && in.get(c); ++n) {
-    if (c == '\n') return "\n";
-    if (c == '\r') return in.peek() == '\n' ? "\r\n" : "\r";
+  try {
+    TReadFile in(fileName);
+    // The input files' lines are short: a file without a break early on has none to keep.
+    std::string head(std::size_t{1} << 20, '\0');
+    std::size_t have = 0;
+    for (std::size_t n = 1; n > 0 && have < head.size(); have += n) n = in.Read(head.data() + have, head.size() - have);
+    head.resize(have);
+    const std::size_t at = head.find_first_of("\r\n");
+    if (at == std::string::npos) return {};
+    if (head[at] == '\n') return "\n";
+    return at + 1 < head.size() && head[at + 1] == '\n' ? "\r\n" : "\r";
+  } catch (const Exception&) {
+    return {};
   }
-  return {};
 }
 
 }  // namespace

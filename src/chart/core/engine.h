@@ -232,13 +232,26 @@ public:
     FValues[static_cast<size_t>(Index)] = Value;
     ValuesChanged();
   }
-  // The Count() values, to be overwritten in place as StoreValue does (a
-  // plot that changes every value of a long series on each update), before
-  // anything asks for the statistics.
-  std::span<double> ValuesToStore() {
-    ValuesChanged();
-    return {FValues.data(), static_cast<size_t>(FCount)};
-  }
+  // The Count() values, overwritten in place as StoreValue does (a plot
+  // that changes every value of a long series on each update) through the
+  // writer ValuesToStore returns. Changes() moves when it is made and again
+  // when it ends, after the values are written: a drawing kept for values
+  // read while it was open is not taken for the values it leaves.
+  class TWriter {
+  public:
+    explicit TWriter(TChartValueList& List) : FList(List) { FList.ValuesChanged(); }
+    ~TWriter() { FList.ValuesChanged(); }
+    TWriter(const TWriter&) = delete;
+    TWriter& operator=(const TWriter&) = delete;
+    double& operator[](size_t Index) const { return begin()[Index]; }
+    size_t size() const { return static_cast<size_t>(FList.FCount); }
+    double* begin() const { return FList.FValues.data(); }
+    double* end() const { return begin() + size(); }
+
+  private:
+    TChartValueList& FList;
+  };
+  [[nodiscard]] TWriter ValuesToStore() { return TWriter(*this); }
   double FirstValue() const { return FValues[0]; }
   double LastValue() const { return FValues[static_cast<size_t>(FCount - 1)]; }
   // The first index holding exactly Value (within First..Last for the range
@@ -1374,12 +1387,15 @@ protected:
   friend class TChartValueList;
 };
 
-// Content tests of the point stream and the data exporters.
-bool HasExplicitXValues(TChartSeries* Series);
-bool HasOwnPointColors(TChartSeries* Series);
-bool HasPointLabels(TChartSeries* Series);
+// Content tests of the point stream and the data exporters. A quick look
+// (for a display) reads the first points only; EveryPoint reads them all,
+// as whatever writes the points must, or a label, colour or X value past
+// the first ones is not written.
+bool HasExplicitXValues(TChartSeries* Series, bool EveryPoint = false);
+bool HasOwnPointColors(TChartSeries* Series, bool EveryPoint = false);
+bool HasPointLabels(TChartSeries* Series, bool EveryPoint = false);
 // 1 explicit X values, 2 own colours, 4 labels, 8 custom mark positions.
-int SeriesDataContents(TChartSeries* Series);
+int SeriesDataContents(TChartSeries* Series, bool EveryPoint = false);
 
 // ============================================================================
 // Functions

@@ -282,19 +282,20 @@ void TChartSeries::SetXLabelsSource(const std::string& Value) {
 
 // ---- Content tests -------------------------------------------------------------------------
 
-bool HasExplicitXValues(TChartSeries* Series) {
+bool HasExplicitXValues(TChartSeries* Series, bool EveryPoint) {
   if (!Series->XValuesMeaningful || Series->PointCount() == 0) return false;
   TChartValueList* other = Series->OtherList();
   const int n = Series->PointCount();
   if (other->FirstValue() != 0 || other->LastValue() != n - 1) return true;
-  const int last = std::min(n - 1, 10000);
+  const int last = EveryPoint ? n - 1 : std::min(n - 1, 10000);
   for (int i = 0; i <= last; ++i)
     if (other->GetValue(i) != i) return true;
   return false;
 }
 
-bool HasOwnPointColors(TChartSeries* Series) {
-  const int last = std::min(Series->PointCount() - 1, 10000);
+bool HasOwnPointColors(TChartSeries* Series, bool EveryPoint) {
+  const int n = Series->PointCount();
+  const int last = EveryPoint ? n - 1 : std::min(n - 1, 10000);
   const TColor own = Series->SeriesColor();
   for (int i = 0; i <= last; ++i) {
     const TColor c = Series->RawPointColor(i);
@@ -303,19 +304,20 @@ bool HasOwnPointColors(TChartSeries* Series) {
   return false;
 }
 
-bool HasPointLabels(TChartSeries* Series) {
+bool HasPointLabels(TChartSeries* Series, bool EveryPoint) {
   if (Series->Labels()->Count() == 0) return false;
-  const int last = std::min(Series->PointCount() - 1, 100);
+  const int n = Series->PointCount();
+  const int last = EveryPoint ? n - 1 : std::min(n - 1, 100);
   for (int i = 0; i <= last; ++i)
     if (!Series->PointLabel(i).empty()) return true;
   return false;
 }
 
-int SeriesDataContents(TChartSeries* Series) {
+int SeriesDataContents(TChartSeries* Series, bool EveryPoint) {
   int flags = 0;
-  if (HasExplicitXValues(Series)) flags |= 1;
-  if (HasOwnPointColors(Series)) flags |= 2;
-  if (HasPointLabels(Series)) flags |= 4;
+  if (HasExplicitXValues(Series, EveryPoint)) flags |= 1;
+  if (HasOwnPointColors(Series, EveryPoint)) flags |= 2;
+  if (HasPointLabels(Series, EveryPoint)) flags |= 4;
   if (Series->Marks()->Positions()->HasCustom()) flags |= 8;
   return flags;
 }
@@ -412,7 +414,7 @@ static_assert(std::endian::native == std::endian::little, "the point data is lit
 }  // namespace
 
 void TChartSeries::SavePointData(TStream* Stream) {
-  const int flags = SeriesDataContents(this);
+  const int flags = SeriesDataContents(this, true);
   const int n = PointCount();
   TPointDataOut out(Stream);
   out.Put<uint8_t>(static_cast<uint8_t>(flags));
@@ -469,6 +471,20 @@ void TChartSeries::LoadPointData(TStream* Stream) {
   SuspendUpdates();
   const bool reading = FReadingPoints;
   FReadingPoints = true;
+  // Each point goes back where it was written, not to its place in its
+  // lists' order: a point typed out of that order (in the data grid) stays
+  // in its row, and a link to a point by its index (a gantt task's next)
+  // still names that point.
+  std::vector<TChartListOrder> orders;
+  for (TChartValueList* l : *FValueLists) {
+    orders.push_back(l->Order());
+    l->SetOrder(loNone);
+  }
+  auto end = [&] {
+    for (size_t i = 0; i < orders.size(); ++i) FValueLists->ListAt(static_cast<int>(i))->SetOrder(orders[i]);
+    FReadingPoints = reading;
+    ResumeUpdates();
+  };
   try {
     for (int32_t k = 0; k < n; ++k) {
       const double other = (flags & 1) ? Stream->ReadDouble() : static_cast<double>(k);
@@ -494,12 +510,10 @@ void TChartSeries::LoadPointData(TStream* Stream) {
       if (flags & 8) FMarks->Positions()->Append(ReadMarkPosition(Stream));
     }
   } catch (...) {
-    FReadingPoints = reading;
-    ResumeUpdates();
+    end();
     throw;
   }
-  FReadingPoints = reading;
-  ResumeUpdates();
+  end();
   ManualData = true;
 }
 

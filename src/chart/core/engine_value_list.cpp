@@ -563,11 +563,11 @@ void TChartValueList::ClearValues() {
   // again (the next pattern of a plot) neither grows step by step nor
   // faults in fresh pages. The chart's paint trims what is not refilled.
   FValues.Empty();
+  ValuesChanged();
   // The statistics of no values.
   FMinValue = FMaxValue = FTotal = FTotalAbs = 0;
   FAscending = true;
   FStatsCount = 0;
-  FChanges = NewChangeStamp();
   FTotalsStale = false;
   FTailOrder = FOrder;
 }

@@ -1,20 +1,24 @@
 // Filling and releasing the chart library's program-wide texts, base and further ones.
 #include "chart/core/texts.h"
 
-// Made at compile time, never by a constructor at start-up: the canvas unit's
-// start-up fills the texts from a static object of another unit, which may
-// run first, and a constructor running after it would empty them again.
-constinit std::string NativeExtension = "grf";
+// A text and its lasting storage.
+#define ZV_GRAF_DEFINE_LASTING(Name, ...) \
+  namespace { \
+  constinit TLastingText Name##Kept{__VA_ARGS__}; \
+  } \
+  constinit std::string& Name = Name##Kept.Text;
 
-#define ZV_GRAF_DEFINE_TEXT(Name, Literal) constinit std::string Name;
+ZV_GRAF_DEFINE_LASTING(NativeExtension, "grf")
+
+#define ZV_GRAF_DEFINE_TEXT(Name, Literal) ZV_GRAF_DEFINE_LASTING(Name)
 ZV_GRAF_BASE_TEXTS(ZV_GRAF_DEFINE_TEXT)
 #undef ZV_GRAF_DEFINE_TEXT
 
-constinit std::string GrafMsgInvalidNativeFile;
-constinit std::string GrafMsgWrongNativeFormat;
-constinit std::string GrafMsgEmptyNativeFile;
-constinit std::string GrafMsgNativeFilter;
-constinit std::string GrafMsgLibraryNotice;
+ZV_GRAF_DEFINE_LASTING(GrafMsgInvalidNativeFile)
+ZV_GRAF_DEFINE_LASTING(GrafMsgWrongNativeFormat)
+ZV_GRAF_DEFINE_LASTING(GrafMsgEmptyNativeFile)
+ZV_GRAF_DEFINE_LASTING(GrafMsgNativeFilter)
+ZV_GRAF_DEFINE_LASTING(GrafMsgLibraryNotice)
 
 std::string NativeFilterFragment() { return "(*." + NativeExtension + ")|*." + NativeExtension; }
 
@@ -30,20 +34,17 @@ void SetLibraryTexts() {
 }
 
 void ReleaseLibraryTexts() {
-#define ZV_GRAF_CLEAR_TEXT(Name, Literal) Name.clear();
+  // Swapped with an empty text, which takes the memory with it.
+#define ZV_GRAF_CLEAR_TEXT(Name, Literal) std::string().swap(Name);
   ZV_GRAF_BASE_TEXTS(ZV_GRAF_CLEAR_TEXT)
 #undef ZV_GRAF_CLEAR_TEXT
-  GrafMsgInvalidNativeFile.clear();
-  GrafMsgWrongNativeFormat.clear();
-  GrafMsgEmptyNativeFile.clear();
-  GrafMsgNativeFilter.clear();
-  GrafMsgLibraryNotice.clear();
-  NativeExtension.clear();
+  for (std::string* t : {&GrafMsgInvalidNativeFile, &GrafMsgWrongNativeFormat, &GrafMsgEmptyNativeFile,
+                         &GrafMsgNativeFilter, &GrafMsgLibraryNotice, &NativeExtension})
+    std::string().swap(*t);
 }
 
 namespace {
-// The end of the texts' unit. Defined after the texts, so it is destroyed
-// before them: the release at program end finds them still there.
+// The end of the texts' unit: the release at program end.
 struct TLibraryTextsEnd {
   ~TLibraryTextsEnd() { ReleaseLibraryTexts(); }
 } GLibraryTextsEnd;

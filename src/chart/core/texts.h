@@ -7,15 +7,27 @@
 // start-up fills them with SetExtraLibraryTexts and ReleaseExtraLibraryTexts
 // empties them at program end.
 //
-// Each X(Name, "literal") below declares `extern std::string Name`, filled
+// Each X(Name, "literal") below declares `extern std::string& Name`, filled
 // with the literal. \r (character 13) breaks a gallery caption into two lines,
 // "&" marks an accelerator, %s/%d/%% are Format placeholders.
 #pragma once
 
 #include <string>
 
+// The storage of one text: made at compile time, never by a constructor at
+// start-up (a static object of another unit may read the texts before their
+// unit's start-up has run), and never destroyed, so that whatever runs at
+// program end after the release (other units' ends) reads it empty; the
+// release alone gives its memory back.
+union TLastingText {
+  constexpr TLastingText() : Text() {}
+  constexpr explicit TLastingText(const char* Initial) : Text(Initial) {}
+  ~TLastingText() {}
+  std::string Text;
+};
+
 // File extension of the library's native chart files (without the dot).
-extern std::string NativeExtension;
+extern std::string& NativeExtension;
 
 #define ZV_GRAF_BASE_TEXTS(X) \
   X(GrafMsgTest, "Test...") \
@@ -513,24 +525,24 @@ extern std::string NativeExtension;
   X(GrafMsgExDataTable, "Data Table") \
   X(GrafMsgExISOSurface, "ISOSurface")
 
-#define ZV_GRAF_DECLARE_TEXT(Name, Literal) extern std::string Name;
+#define ZV_GRAF_DECLARE_TEXT(Name, Literal) extern std::string& Name;
 ZV_GRAF_BASE_TEXTS(ZV_GRAF_DECLARE_TEXT)
 ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_DECLARE_TEXT)
 #undef ZV_GRAF_DECLARE_TEXT
 
 // Base texts built from NativeExtension when the base texts are set.
-extern std::string GrafMsgInvalidNativeFile;  // Invalid Chart in *.grf file
-extern std::string GrafMsgWrongNativeFormat;  // Wrong *.grf file format
-extern std::string GrafMsgEmptyNativeFile;    // Empty *.grf file
-extern std::string GrafMsgNativeFilter;       // GrafChart files (*.grf)|*.grf
+extern std::string& GrafMsgInvalidNativeFile;  // Invalid Chart in *.grf file
+extern std::string& GrafMsgWrongNativeFormat;  // Wrong *.grf file format
+extern std::string& GrafMsgEmptyNativeFile;    // Empty *.grf file
+extern std::string& GrafMsgNativeFilter;       // GrafChart files (*.grf)|*.grf
 // Where the library comes from (shown by the about box).
-extern std::string GrafMsgLibraryNotice;
+extern std::string& GrafMsgLibraryNotice;
 
 // "(*.<ext>)|*.<ext>" for the file dialogs.
 std::string NativeFilterFragment();
 
 void SetLibraryTexts();
-// Empties the base texts and NativeExtension.
+// Empties the base texts and NativeExtension and gives their memory back.
 void ReleaseLibraryTexts();
 // Defined by the series library.
 void SetExtraLibraryTexts();

@@ -1,9 +1,12 @@
 // The extended texts of the chart library: filled at the series library's start-up, emptied at program end.
 #include "chart/core/texts.h"
 
-// Made at compile time, like the base texts: a static object of another
-// unit may read them before this unit's start-up has run.
-#define ZV_GRAF_DEFINE_TEXT(Name, Literal) constinit std::string Name;
+// Lasting, like the base texts.
+#define ZV_GRAF_DEFINE_TEXT(Name, Literal) \
+  namespace { \
+  constinit TLastingText Name##Kept; \
+  } \
+  constinit std::string& Name = Name##Kept.Text;
 ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_DEFINE_TEXT)
 #undef ZV_GRAF_DEFINE_TEXT
 
@@ -14,15 +17,14 @@ void SetExtraLibraryTexts() {
 }
 
 void ReleaseExtraLibraryTexts() {
-#define ZV_GRAF_CLEAR_TEXT(Name, Literal) Name.clear();
+#define ZV_GRAF_CLEAR_TEXT(Name, Literal) std::string().swap(Name);
   ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_CLEAR_TEXT)
 #undef ZV_GRAF_CLEAR_TEXT
 }
 
 namespace {
 // The start-up and end of the extended texts, in the unit that holds them:
-// whatever uses one of them links this. Defined after the texts, so it is
-// destroyed before them.
+// whatever uses one of them links this.
 struct TExtraTextsUnit {
   TExtraTextsUnit() { SetExtraLibraryTexts(); }
   ~TExtraTextsUnit() { ReleaseExtraLibraryTexts(); }

@@ -145,7 +145,10 @@ void THistogramSeries::DrawPoint(int Index) {
     const bool inverted = (vertical ? GetVertAxis() : GetHorizAxis())->Inverted();
     int end = vertical ? (inverted ? std::min(vTop, previous) : std::max(vTop, previous))
                        : (inverted ? std::max(vTop, previous) : std::min(vTop, previous));
-    if (!Pen()->Visible()) end += (vertical ? -1 : 1) * (inverted ? -1 : 1);
+    // Without the outline the end pixel is one less, on an inverted axis
+    // too, where the line then stops short of the bar (the horizontal form
+    // mirrors it).
+    if (!Pen()->Visible()) end += vertical ? -1 : (inverted ? -1 : 1);
     line(a0, vBase, a0, end);
   }
 }

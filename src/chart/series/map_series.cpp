@@ -198,7 +198,7 @@ void TGrafPolygon::DefineProperties(TFiler* Filer) {
   // polygon loses its points.
   Filer->DefineBinaryProperty(
       "Data", [this](TStream* s) { FSeries->LoadPointData(s); }, [this](TStream* s) { FSeries->SavePointData(s); },
-      FMap && FMap->ManualData);
+      FMap && (FMap->ManualData || FMap->ForceSaveData));
 }
 
 void TGrafPolygon::CalcScreenPoints(std::vector<TPoint>& Points) {

@@ -223,14 +223,14 @@ void TGraphic::AssignError(const TObject* source) const {
 void TGraphic::LoadFromFile(const std::string& fileName) {
   // Refused before it is read: a folder, a pipe or a device, and a file far
   // larger than any picture.
+  std::string bytes;
   try {
-    CheckRegularFile(fileName);
-    CheckFileSize(fileName, MaxPictureFileSize, "a picture file");
+    bytes = ReadRegularFile(fileName, MaxPictureFileSize, "a picture file");
   } catch (const EInOutError& e) {
     throw EFOpenError(e.Message());
   }
   TMemoryStream m;
-  m.LoadFromFile(fileName);
+  m.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   m.SetPosition(0);
   LoadFromStream(m);
 }

@@ -10,9 +10,7 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <signal.h>
-#include <sstream>
 #include <stdlib.h>
 
 #include "platform/gfx/canvas_impl.h"
@@ -21,6 +19,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 
 extern "C" {
 #include <uemf_safe.h>
@@ -30,6 +29,8 @@ namespace {
 
 // More than any drawing a user keeps in one picture.
 constexpr int64_t kMaxEmfBytes = 64LL * 1024 * 1024;
+// The converter's drawing of such a picture, read back whole.
+constexpr uint64_t kMaxSvgBytes = uint64_t{512} << 20;
 constexpr int kMaxPictureSide = 16384;
 
 uint32_t U32(const std::string& s, size_t at) {
@@ -101,10 +102,12 @@ QByteArray ConvertToSvg(const std::string& emf, int width, int height) {
   }
   DWORD code = 0;
   if (!p->GetExitCode(code) || code != 0) NotAMetafile("its drawing cannot be read");
-  std::ifstream f(out, std::ios::binary);
-  std::ostringstream svg;
-  svg << f.rdbuf();
-  const std::string text = svg.str();
+  std::string text;
+  try {
+    text = ReadRegularFile(out, kMaxSvgBytes);
+  } catch (const Exception&) {
+    NotAMetafile("its drawing cannot be read");
+  }
   return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

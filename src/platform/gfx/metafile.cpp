@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 
 extern "C" {
 #include <uemf.h>
@@ -111,8 +111,7 @@ public:
   ~TTempFile() { DeleteFile(FMade.Folder.PathOf(FMade.Name)); }
   const TReachedName& Made() const { return FMade; }
   void CopyTo(TStream& stream) const {
-    std::ifstream in(FMade.Folder.Through(FMade.Name), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFileText(FMade.Folder.Through(FMade.Name));
     if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   }
 

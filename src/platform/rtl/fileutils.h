@@ -45,10 +45,13 @@ bool MakePrivateFolder(const std::string& dir);
 bool DeleteFile(const std::string& fileName);
 // Never replaces an existing file.
 bool RenameFile(const std::string& oldName, const std::string& newName);
-// Moves a plain file over newName, replacing it (a link there is replaced
-// itself, as a rename does); with takeMode the file moved takes the mode of
-// the plain file replaced (or the default mode).
-bool MoveFileOver(const std::string& oldName, const std::string& newName, bool takeMode);
+// Moves a plain file to newName in one step: with Replace over whatever is
+// there (a link there is replaced itself, as a rename does), with
+// KeepExisting only where nothing is. With a mode (0 to 07777; -1 keeps its
+// own) the file takes it first, and a file that has another name too (a hard
+// link) is refused, since that name's mode would change as well.
+enum class TMoveOver { Replace, KeepExisting };
+bool MoveFileOver(const std::string& oldName, const std::string& newName, TMoveOver how, int mode);
 // Copies a file's bytes; with failIfExists an existing target is kept and
 // false returned. The target appears complete or not at all.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);

@@ -424,7 +424,7 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
          Failed(what, "renaming failed", errno);
 }
 
-bool MoveFileOver(const std::string& oldName, const std::string& newName, bool takeMode) {
+bool MoveFileOver(const std::string& oldName, const std::string& newName, TMoveOver how, int mode) {
   if (oldName.empty() || newName.empty()) return false;
   const std::string what = "Cannot move " + oldName + " to " + newName;
   TReachedName from, to;
@@ -434,23 +434,32 @@ bool MoveFileOver(const std::string& oldName, const std::string& newName, bool t
     return Refused(what, "it is no plain file", ENOENT);
   if (to.Name.empty() || (to.Exists && S_ISDIR(to.Stat.st_mode)))
     return Refused(what, "the target is a folder", EISDIR);
-  if (takeMode) {
-    mode_t mode;
-    if (to.Exists && S_ISREG(to.Stat.st_mode)) {
-      mode = to.Stat.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
+  if (how == TMoveOver::KeepExisting && to.Exists) return Refused(what, "the target exists", EEXIST);
+  if (mode >= 0) {
     const int fd = ::openat(from.Folder.Handle(), from.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Failed(what, "it cannot be opened", errno);
-    const bool moded = ::fchmod(fd, mode) == 0;
+    struct stat st;
+    // The mode is the file's, not its name's: another name of it would change too.
+    bool moded = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    if (!moded) {
+      ::close(fd);
+      return Refused(what, "it has another name too (a hard link)", EMLINK);
+    }
+    moded = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
     ::close(fd);
     if (!moded) return Failed(what, "setting its mode failed", errno);
   }
-  return ::renameat(from.Folder.Handle(), from.Name.c_str(), to.Folder.Handle(), to.Name.c_str()) == 0 ||
-         Failed(what, "moving failed", errno);
+  if (how == TMoveOver::Replace)
+    return ::renameat(from.Folder.Handle(), from.Name.c_str(), to.Folder.Handle(), to.Name.c_str()) == 0 ||
+           Failed(what, "moving failed", errno);
+  if (::renameat2(from.Folder.Handle(), from.Name.c_str(), to.Folder.Handle(), to.Name.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return Failed(what, "moving failed", errno);
+  // A file system without no-replace renames: a new link fails where a name is.
+  if (::linkat(from.Folder.Handle(), from.Name.c_str(), to.Folder.Handle(), to.Name.c_str(), 0) != 0)
+    return Failed(what, "moving failed", errno);
+  ::unlinkat(from.Folder.Handle(), from.Name.c_str(), 0);
+  return true;
 }
 
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) {

@@ -13,6 +13,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/textfile.h"
 
 namespace {
 
@@ -308,12 +309,22 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
     if (FHandle < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysReason(errno));
     return;
   }
-  // Without waiting: a named pipe with no writer would hold a blocking open.
-  switch (mode & 0x3) {
-    case fmOpenWrite: FHandle = OpenFileForWriting(fileName, O_WRONLY | O_NONBLOCK, 0); break;
-    case fmOpenReadWrite: FHandle = OpenFileForWriting(fileName, O_RDWR | O_NONBLOCK, 0); break;
-    default: FHandle = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); break;
+  const uint16_t access = mode & 0x3;
+  if (access != fmOpenWrite && access != fmOpenReadWrite) {
+    // Through the one open for reading: a pipe, a device or a folder is
+    // refused at once, without waiting.
+    try {
+      FHandle = TReadFile(fileName).Release();
+    } catch (const EFileKind& e) {
+      throw EFOpenError("Cannot open file \"" + fileName + "\". " +
+                        (e.SysError == EISDIR ? "It is a folder." : "It is not a regular file."));
+    } catch (const EInOutError& e) {
+      throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysReason(e.SysError));
+    }
+    return;
   }
+  // Without waiting: a named pipe with no writer would hold a blocking open.
+  FHandle = OpenFileForWriting(fileName, (access == fmOpenWrite ? O_WRONLY : O_RDWR) | O_NONBLOCK, 0);
   if (FHandle >= 0) {
     struct stat st;
     if (::fstat(FHandle, &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <pwd.h>
 #include <signal.h>
@@ -24,6 +23,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/textfile.h"
 
 namespace {
 
@@ -41,7 +41,15 @@ std::string Env(const char* name) {
 
 TMemoryStatus GlobalMemoryStatus() {
   TMemoryStatus status;
-  std::ifstream in("/proc/meminfo");
+  // The kernel's file gives its size as 0: read to its end.
+  std::string text;
+  try {
+    TReadFile file("/proc/meminfo");
+    char block[4096];
+    for (size_t n; (n = file.Read(block, sizeof block)) > 0;) text.append(block, n);
+  } catch (const Exception&) {
+  }
+  std::istringstream in(text);
   uint64_t memFree = 0, buffers = 0, cached = 0, swapTotal = 0, swapFree = 0;
   bool haveAvailable = false;
   std::string key;

@@ -42,7 +42,7 @@ bool ParentFolderExists(const std::string& fileName) {
   std::string message = "I/O error " + std::to_string(code) + " (" + InOutErrorText(code) + ")";
   if (!fileName.empty()) message += ": " + fileName;
   if (sysErr != 0 && code != 2 && code != 3) message += std::string(" - ") + std::strerror(sysErr);
-  throw EInOutError(message, code);
+  throw EInOutError(message, code, sysErr);
 }
 
 int OpenErrorCode(int sysErr, const std::string& fileName) {
@@ -98,7 +98,14 @@ void TTextFile::Open(const char* mode, TMode target) {
   if (FFileName.empty()) Fail(2);
   std::FILE* f = nullptr;
   if (target == fmInput) {
-    f = std::fopen(FFileName.c_str(), "rb");
+    // Through the one open for reading: a pipe or a folder is refused at once.
+    const int fd = TReadFile(FFileName).Release();
+    f = ::fdopen(fd, "rb");
+    if (!f) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+    }
   } else {
     // Written in place, through the file layer: "wb" empties or makes the file, "r+b" adds to it.
     const bool empties = mode[0] == 'w';
@@ -115,12 +122,6 @@ void TTextFile::Open(const char* mode, TMode target) {
   if (!f) {
     const int err = errno;
     Fail(OpenErrorCode(err, FFileName), err);
-  }
-  // Opening a folder succeeds on this system; reading it would not.
-  struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    Fail(5, EISDIR);
   }
   FFile = f;
   FMode = target;
@@ -234,7 +235,7 @@ std::string SizeText(std::uint64_t bytes) {
 namespace {
 
 [[noreturn]] void RaiseKind(const std::string& fileName, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) throw EFileKind("Cannot read " + fileName + ": it is a folder.", 5);
+  if (S_ISDIR(st.st_mode)) throw EFileKind("Cannot read " + fileName + ": it is a folder.", 5, EISDIR);
   // A pipe, a device such as /dev/zero or a socket has no end to read to.
   throw EFileKind("Cannot read " + fileName + ": it is not a regular file.", 5);
 }
@@ -267,46 +268,75 @@ void CheckFileSize(const std::string& fileName, std::uint64_t maxSize, const std
     RaiseSize(fileName, static_cast<std::uint64_t>(st.st_size), maxSize, kind);
 }
 
-std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind) {
-  // Non-blocking, so that a named pipe without a writer cannot hold the open.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+TReadFile::TReadFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind)
+    : FFileName(fileName) {
+  // Non-blocking, so that a named pipe without a writer cannot hold the open;
+  // a terminal at the name never becomes the program's.
+  FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (FHandle < 0) {
     const int err = errno;
     RaiseInOut(OpenErrorCode(err, fileName), fileName, err);
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(FHandle, &st) != 0) {
     const int err = errno;
-    ::close(fd);
+    ::close(FHandle);
     RaiseInOut(5, fileName, err);
   }
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
+    ::close(FHandle);
     RaiseKind(fileName, st);
   }
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  if (size > maxSize) {
-    ::close(fd);
-    RaiseSize(fileName, size, maxSize, kind);
+  FSize = static_cast<std::uint64_t>(st.st_size);
+  if (FSize > maxSize) {
+    ::close(FHandle);
+    RaiseSize(fileName, FSize, maxSize, kind);
   }
-  // The size as it was at the open: a file that grows meanwhile is read only
-  // that far.
-  std::string text(static_cast<std::size_t>(size), '\0');
+  // A regular file's reads never wait; those who take the handle over expect
+  // a plain one.
+  ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
+}
+
+TReadFile::~TReadFile() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+std::size_t TReadFile::Read(void* buffer, std::size_t count) {
+  if (FHandle < 0) RaiseInOut(103, FFileName, 0);
+  for (;;) {
+    const ssize_t n = ::read(FHandle, buffer, count);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) {
+      const int err = errno;
+      RaiseInOut(5, FFileName, err);
+    }
+  }
+}
+
+std::string TReadFile::ReadAll() {
+  const off_t at = FHandle >= 0 ? ::lseek(FHandle, 0, SEEK_CUR) : 0;
+  const std::uint64_t from = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+  std::string text(static_cast<std::size_t>(FSize > from ? FSize - from : 0), '\0');
   std::size_t have = 0;
   while (have < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      RaiseInOut(5, fileName, err);
-    }
+    const std::size_t n = Read(text.data() + have, text.size() - have);
     if (n == 0) break;
-    have += static_cast<std::size_t>(n);
+    have += n;
   }
-  ::close(fd);
   text.resize(have);
   return text;
+}
+
+std::string TReadFile::Reopened() const { return "/proc/self/fd/" + std::to_string(FHandle); }
+
+int TReadFile::Release() {
+  const int handle = FHandle;
+  FHandle = -1;
+  return handle;
+}
+
+std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind) {
+  return TReadFile(fileName, maxSize, kind).ReadAll();
 }
 
 std::string ReadFileText(const std::string& fileName) { return ReadRegularFile(fileName, MaxReadFileSize); }

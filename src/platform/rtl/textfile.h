@@ -20,6 +20,7 @@
 // Exception.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -110,12 +111,53 @@ void CheckRegularFile(const std::string& fileName);
 // "Cannot read <name>: it holds 2.1 GB, more than the 16 MB <kind> may have."
 void CheckFileSize(const std::string& fileName, std::uint64_t maxSize, const std::string& kind);
 
+// ---- Reading
+// Every file a user or a file names is opened for reading here and nowhere
+// else (scripts/file-reads.py fails on another open): without waiting, so
+// that a named pipe with no writer cannot hold the open, and the program,
+// for good; then the handle opened is judged, never a name looked at before
+// (which another may have swapped for a pipe meanwhile). A regular file
+// (also through a link) of at most maxSize bytes is taken; anything else is
+// refused with EFileKind, which names the file and says why: "Cannot read
+// <name>: it is a folder." (SysError EISDIR), "...: it is not a regular
+// file." (a pipe, a device, a socket), "...: it holds 2.1 GB, more than the
+// 16 MB <kind> may have." (kind, "an input file", names what the limit is
+// for). A file that cannot be opened raises EInOutError (2, 3, 5 ...) naming
+// it, with the system's error number in SysError.
+class TReadFile {
+public:
+  explicit TReadFile(const std::string& fileName, std::uint64_t maxSize = UINT64_MAX, const std::string& kind = "");
+  ~TReadFile();
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  const std::string& FileName() const { return FFileName; }
+  int Handle() const { return FHandle; }
+  // The size the file had at the open.
+  std::uint64_t Size() const { return FSize; }
+  // Up to count bytes from where reading stands; 0 at the end. EInOutError
+  // (5) when the read fails.
+  std::size_t Read(void* buffer, std::size_t count);
+  // The rest of the bytes the file had at the open (a file that grows
+  // meanwhile is read only that far).
+  std::string ReadAll();
+  // A name by which a library that opens files only by name opens this very
+  // file, the one judged: its handle's entry under /proc/self/fd.
+  std::string Reopened() const;
+  // Hands the handle over to the caller, who closes it; this object then
+  // holds none.
+  int Release();
+
+private:
+  std::string FFileName;
+  int FHandle = -1;
+  std::uint64_t FSize = 0;
+};
+
 // Whole-file helpers: read (binary, as stored) and write (replacing through
-// the atomic save, WriteFileAtomic). They raise EInOutError. Only regular
-// files are read (a folder, a pipe or a device is refused at once, without
-// blocking), and only when their size is at most maxSize (both raise
-// EFileKind; kind, "an input file", names what the limit is for); the bytes
-// the file had when it was opened are read.
+// the atomic save, WriteFileAtomic). They raise EInOutError. Reading goes
+// through TReadFile: only a regular file of at most maxSize bytes is read.
 std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind = "");
 std::string ReadFileText(const std::string& fileName);
+// ---- End of reading
 void WriteFileText(const std::string& fileName, const std::string& text);

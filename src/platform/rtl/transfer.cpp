@@ -9,7 +9,6 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
-#include <strings.h>
 #include <thread>
 
 #include "platform/rtl/dynlib.h"
@@ -122,6 +121,19 @@ TTransferLimits TransferLimits() {
   return Limits;
 }
 
+// "73 hours": rounded up, in the largest unit that gives at least ten of
+// them (a bound of three days and an hour is not said as four days).
+std::string TransferSpanText(uint64_t ms) {
+  static const struct {
+    uint64_t Ms;
+    const char* Name;
+  } units[] = {{86400000, "day"}, {3600000, "hour"}, {60000, "minute"}};
+  for (const auto& u : units)
+    if (ms >= 10 * u.Ms) return std::to_string((ms + u.Ms - 1) / u.Ms) + " " + u.Name + "s";
+  const uint64_t seconds = std::max<uint64_t>(1, (ms + 999) / 1000);
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 uint64_t TransferTimeBoundMs(long long size, const TTransferLimits& limits) {
   if (size <= 0 || limits.WholeRate <= 0) return 0;
   const uint64_t bytes = static_cast<uint64_t>(size), rate = static_cast<uint64_t>(limits.WholeRate);
@@ -156,8 +168,6 @@ struct TTransferConnection {
   std::string Host;  // for messages
   TTransferWaitHook Hook;
   TTransferLimits Limits;
-  bool Follow = false;       // redirections are followed
-  bool SawLocation = false;  // in the current header block
   bool Added = false;
   bool Abandoned = false;
 
@@ -231,7 +241,7 @@ struct TTransferConnection {
     Detach();
     Buffer.clear();
     BufferPos = 0;
-    Paused = ResumeWanted = HeadersDone = Answered = Done = Abandoned = SawLocation = false;
+    Paused = ResumeWanted = HeadersDone = Answered = Done = Abandoned = false;
     Result = CURLE_OK;
     Status = 0;
     Length = -1;
@@ -260,9 +270,12 @@ struct TTransferConnection {
     return text;
   }
 
-  // Bytes from the server (under the lock): the limits see the progress.
+  // Bytes of the body from the server (under the lock): the limits see the
+  // progress, and the least rate counts them as the reader does. Header
+  // lines are progress (Heard) but no bytes of the body.
+  void Heard() { LastProgress = NowMs(); }
   void Arrived(size_t n) {
-    LastProgress = NowMs();
+    Heard();
     WindowBytes += n;
   }
 
@@ -295,19 +308,15 @@ struct TTransferConnection {
     long code = 0;
     if (line.empty()) {
       // The end of one header block; an interim 1xx block is followed by
-      // another, and so is a redirection that is followed.
+      // another.
       Curl().easy_getinfo(c->Easy, CURLINFO_RESPONSE_CODE, &code);
       blockEnd = true;
     }
     std::lock_guard<std::mutex> l(c->Lock);
-    c->Arrived(n);
+    c->Heard();
     if (blockEnd) {
-      const bool redirected = c->Follow && c->SawLocation && code >= 300 && code < 400;
-      if ((code >= 200 || code == 0) && !redirected) c->HeadersDone = true;
-      c->SawLocation = false;
+      if (code >= 200 || code == 0) c->HeadersDone = true;
       c->Changed.notify_all();
-    } else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0) {
-      c->SawLocation = true;
     } else if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
                std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))) {
       c->LastReply = line;  // FTP replies come through here as well
@@ -387,8 +396,9 @@ struct TTransferConnection {
           if (L.StallMs > 0 && now - LastProgress > static_cast<uint64_t>(L.StallMs)) {
             failure = "No answer from " + who + " for " + Span(static_cast<uint64_t>(L.StallMs));
           } else if (bound > 0 && now - Started > bound) {
-            failure = who + " takes longer than the " + Span(bound) + " allowed for " + std::to_string(size) +
-                      " bytes at " + std::to_string(L.WholeRate) + " bytes a second over the whole transfer";
+            failure = who + " takes longer than the " + TransferSpanText(bound) + " allowed for " +
+                      std::to_string(size) + " bytes at " + std::to_string(L.WholeRate) +
+                      " bytes a second over the whole transfer";
           } else if (L.RateWindowMs > 0 && L.MinRate > 0 &&
                      now - WindowStart >= static_cast<uint64_t>(L.RateWindowMs)) {
             const uint64_t span = now - WindowStart;
@@ -490,12 +500,10 @@ bool TTransfer::Start(bool httpOptions) {
   Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, c.ErrorBuffer);
   Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, limits.ConnectMs)));
-  // Never a local file or another kind of address, not even by a redirection.
+  // Never a local file or another kind of address. A redirection is not
+  // followed: its status is the answer, which the caller refuses.
   Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-  Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  c.Follow = httpOptions && limits.MaxRedirects > 0;
-  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, c.Follow ? 1L : 0L);
-  Curl().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, limits.MaxRedirects)));
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   Curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);

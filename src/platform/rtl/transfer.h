@@ -2,8 +2,8 @@
 // the caller block by block so that it can serve its windows in between.
 //
 // HTTP: certificates are verified against the system's authorities (plus any
-// file given to AddTrustedCertificates); redirections are followed a few
-// times, to http and https addresses only. Without a proxy name the system's
+// file given to AddTrustedCertificates); a redirection is not followed (its
+// status is the answer). Without a proxy name the system's
 // configured access applies (the proxy variables of the environment).
 //
 // Every transfer has a time limit for making its connection, one for
@@ -45,7 +45,6 @@ struct TTransferLimits {
   // rate: a server that keeps just above MinRate in every window would
   // otherwise take days over a large file. 0: no such bound.
   int WholeRate = 16384;
-  int MaxRedirects = 5;
 };
 void SetTransferLimits(const TTransferLimits& limits);
 TTransferLimits TransferLimits();
@@ -53,6 +52,11 @@ TTransferLimits TransferLimits();
 // its bytes at the whole-transfer rate (WholeRate), and one rate window for
 // the start. 0 (no bound) when the size is not known or WholeRate is 0.
 uint64_t TransferTimeBoundMs(long long size, const TTransferLimits& limits = TransferLimits());
+
+// A span of time allowed as every message of a transfer's bound says it,
+// rounded up: "1 second" (never "0 seconds"), "67 seconds", "12 minutes" from
+// ten minutes on, "3 hours", "2 days".
+std::string TransferSpanText(uint64_t ms);
 
 // The host part of a URL, without a log-in and without the port.
 std::string TransferHost(const std::string& url);

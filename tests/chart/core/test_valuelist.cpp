@@ -182,7 +182,7 @@ TEST(ValueList, ValuesStoredInPlaceRenewExtremesAndSumsAskedInAnyOrder) {
   TChartValueList& list = *new TChartValueList(&series, "Z");
   for (double v : {1, 2, 3}) list.AddValue(v);
   EXPECT_EQ(list.MaxValue(), 3);
-  std::span<double> values = list.ValuesToStore();
+  auto values = list.ValuesToStore();
   ASSERT_EQ(values.size(), 3u);
   values[0] = -4;
   values[2] = 10;

@@ -8,6 +8,7 @@
 #include "chart/editor/common/chart_grid.h"
 #include "chart/series/point_3d_series.h"
 #include "dialogtest.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -261,6 +262,81 @@ TEST_F(ChartGridTest, RowsAreAppendedAndDeleted) {
   Grid->SetRow(2);
   Grid->DeleteRow();
   EXPECT_DOUBLE_EQ(a->XValues()->GetValue(0), 1);
+}
+
+// The labels and colours columns name themselves in the last header row,
+// however the grid is bound and however many header rows it has.
+TEST_F(ChartGridTest, TheTextAndColoursColumnsAreNamedWithOneHeaderRowOrTwo) {
+  auto* a = AddLine(*Chart, "A", {1, 2, 3});
+  Grid->SetShowColors(true);
+  // Dark pixels (text) inside a cell, its lines left out.
+  auto ink = [&](int col, int row) {
+    TBitmap picture;
+    EXPECT_TRUE(guitest::ControlPicture(Grid, picture));
+    const TRect r = Grid->CellRect(col, row);
+    int dark = 0;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = r.Left + 1; x < r.Right - 1; ++x) {
+        const TColor c = picture.Canvas()->Pixels(x, y);
+        dark += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+      }
+    return dark;
+  };
+  for (bool bySeries : {false, true})
+    for (bool second : {true, false}) {
+      SCOPED_TRACE(std::string(bySeries ? "one series" : "the chart") + (second ? ", two header rows" : ", one"));
+      if (bySeries) Grid->SetSeries(a);
+      else Grid->SetChart(Chart);
+      Grid->SetSecondHeaderRow(second);
+      const int last = Grid->HeaderRows() - 1;
+      EXPECT_EQ(Grid->CellText(1, last), "Colors");
+      EXPECT_EQ(Grid->CellText(2, last), "Text");
+      EXPECT_GT(ink(1, last), 10);
+      EXPECT_GT(ink(2, last), 10);
+    }
+}
+
+// A click of any button on a value column's header selects its data rows.
+TEST_F(ChartGridTest, AHeaderClickOfAnyButtonSelectsTheColumn) {
+  AddLine(*Chart, "A", {1, 2, 3});
+  AddLine(*Chart, "B", {4, 5, 6});
+  Grid->SetChart(Chart);
+  for (TMouseButton button : {mbLeft, mbRight, mbMiddle}) {
+    SCOPED_TRACE(button);
+    Grid->SetSelection({1, 2, 1, 2});
+    const TRect header = Grid->CellRect(3, 0);
+    guitest::MouseDown(Grid, button, header.Left + 5, header.Top + 5);
+    guitest::MouseUp(Grid, button, header.Left + 5, header.Top + 5);
+    const TGridRect selected = Grid->Selection();
+    EXPECT_EQ(selected.Left, 3);
+    EXPECT_EQ(selected.Right, 3);
+    EXPECT_EQ(selected.Top, 2);
+    EXPECT_EQ(selected.Bottom, Grid->RowCount() - 1);
+  }
+}
+
+// A null point has no values: its cells are empty in every value column,
+// as the chart draws nothing there and the exports write no values.
+TEST_F(ChartGridTest, ANullPointShowsNoValues) {
+  auto* a = AddLine(*Chart, "A", {});
+  a->AddXYPoint(0.5, 3);
+  a->AddBlankXY(1.5, 7);
+  a->AddXYPoint(2.5, 4, "", clNone);
+  Grid->SetShowXValues(cgsYes);
+  Grid->SetSeries(a);
+  // Index, labels, X, Y.
+  ASSERT_EQ(Grid->ColCount(), 4);
+  EXPECT_EQ(Grid->CellText(2, 2), "0.5");
+  EXPECT_EQ(Grid->CellText(3, 2), "3");
+  for (int row : {2 + 1, 2 + 2})
+    for (int col : {2, 3}) EXPECT_EQ(Grid->CellText(col, row), "") << col << ", " << row;
+  // A row appended with Insert is empty until a value is typed.
+  guitest::Key(Grid, VK_INSERT);
+  EXPECT_EQ(Grid->CellText(2, 2 + 3), "");
+  EXPECT_EQ(Grid->CellText(3, 2 + 3), "");
+  TypeInto(3, 2 + 3, "9");
+  EXPECT_EQ(Grid->CellText(3, 2 + 3), "9");
+  EXPECT_EQ(Grid->CellText(2, 2 + 3), "3");
 }
 
 TEST_F(ChartGridTest, XYZModeShowsTheSeriesAsAMatrix) {

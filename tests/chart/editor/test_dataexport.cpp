@@ -37,10 +37,12 @@ protected:
   TLineSeries* b = nullptr;
 };
 
+// Every line has a field for every column: past the first series' points
+// its field is empty, and the second series' values stay in their column.
 TEST_F(DataExport, DelimitedTextOfTwoSeriesOfDifferentLengths) {
   TSeriesDataText text(chart.get(), nullptr);
   const std::string out = text.ExportText();
-  EXPECT_EQ(out, "1.5\t10\r\n2\t20\r\n-3\t30\r\n40\r\n50\r\n\r\n");
+  EXPECT_EQ(out, "1.5\t10\r\n2\t20\r\n-3\t30\r\n\t40\r\n\t50\r\n\r\n");
   EXPECT_TRUE(MatchesGolden("two-series.txt", StreamBytes(text)));
 }
 
@@ -134,10 +136,12 @@ TEST_F(DataExport, HtmlTable) {
   TSeriesDataHTML html(chart.get(), nullptr);
   html.WithIndex = html.IncludeHeader = true;
   const std::string out = html.ExportText();
-  EXPECT_EQ(out.rfind("<table border=\"1\">\r\n<tr><td>Index</td><td>Text</td><td>Alpha</td>", 0), 0u) << out;
+  // A label column for the series with labels only.
+  EXPECT_EQ(out.rfind("<table border=\"1\">\r\n<tr><td>Index</td><td>Text</td><td>Alpha</td><td>Beta</td></tr>", 0), 0u)
+      << out;
   EXPECT_NE(out.find("<td>&lt;b&gt;bold&lt;/b&gt;</td>"), std::string::npos);
   // Beta's fourth point: the first series has no point there, so empty cells.
-  EXPECT_NE(out.find("<tr><td>3</td><td></td><td></td><td></td><td>40</td></tr>\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("<tr><td>3</td><td></td><td></td><td>40</td></tr>\r\n"), std::string::npos) << out;
   EXPECT_EQ(out.substr(out.size() - 10), "\r\n</table>");
   EXPECT_TRUE(MatchesGolden("chart.htm", StreamBytes(html)));
 }

@@ -154,6 +154,37 @@ TEST_F(ExportDialog, ButtonsFollowPageAndFormat) {
   }
 }
 
+// The format's choice enables the delimiter box and the custom delimiter
+// box together, for Text only; a delimiter chosen after leaves the custom
+// box on for "Custom" only.
+TEST_F(ExportDialog, TheDelimiterBoxesFollowTheFormatAndTheDelimiter) {
+  form->PageControl1->SetActivePage(form->TabData);
+  // A delimiter chosen as the user chooses it.
+  auto choose = [&](int Index) {
+    form->CBDelim->SetItemIndex(Index);
+    form->CBDelim->OnChange(form->CBDelim);
+  };
+  struct Case {
+    const char* What;
+    std::function<void()> Do;
+    bool Delimiter, Custom;
+  } const cases[] = {
+      {"XML", [&] { form->RGText->SetItemIndex(1); }, false, false},
+      {"Text", [&] { form->RGText->SetItemIndex(0); }, true, true},
+      {"Comma", [&] { choose(2); }, true, false},
+      {"Custom", [&] { choose(4); }, true, true},
+      {"Tab", [&] { choose(1); }, true, false},
+      {"Excel", [&] { form->RGText->SetItemIndex(3); }, false, false},
+      {"Text again", [&] { form->RGText->SetItemIndex(0); }, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Do();
+    EXPECT_EQ(form->CBDelim->Enabled(), c.Delimiter);
+    EXPECT_EQ(form->ECustom->Enabled(), c.Custom);
+  }
+}
+
 TEST_F(ExportDialog, DataSaveTakesOnlyTheFormatFromTheFilter) {
   form->PageControl1->SetActivePage(form->TabData);
   form->CBIndex->SetChecked(true);  // two columns, so a delimiter shows

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/series/gantt_series.h"
 #include "chart/series/line_series.h"
+#include "platform/rtl/streams.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/editctrls.h"
 #include "support/dialogresponder.h"
@@ -291,6 +293,84 @@ TEST_F(DataGridEdits, AGanttTaskTypedInANewRowIsANewTask) {
   TypeInto(1, Grid->FixedRows() + 2, "test");
   EXPECT_EQ(gantt->PointLabel(2), "test");
   EXPECT_EQ(gantt->PointLabel(0), "design");
+}
+
+// As a user meets it: a task's start typed in the grid puts it after the
+// next task in time, and its link names that task. Saved as a chart file
+// and read back, the tasks are in the rows they were typed in and the link
+// still names the task it named.
+TEST_F(DataGridEdits, TasksTypedOutOfTimeOrderComeBackFromAChartFileAsTyped) {
+  auto* gantt = new TGanttSeries(Form.get());
+  gantt->SetName("Plan");
+  gantt->SetParentChart(Chart);
+  gantt->AddGanttTask(40000, 40005, 0, "design");
+  gantt->AddGanttTask(40006, 40010, 1, "build");
+  Grid->SetSeries(gantt);
+  const int first = Grid->FixedRows();
+  // Index, labels, Start, End, NextTask.
+  ASSERT_EQ(Grid->CellText(4, first - 1), "NextTask");
+  TypeInto(2, first, Grid->CellText(2, first + 1));
+  TypeInto(2, first + 1, Grid->CellText(3, first));
+  TypeInto(4, first, "1");
+  const double start0 = gantt->StartValues()->GetValue(0), start1 = gantt->StartValues()->GetValue(1);
+  ASSERT_GT(start0, start1);
+
+  TStringStream file;
+  WriteChartStream(Chart, file, true, false);
+  TChart read(nullptr);
+  file.SetPosition(0);
+  ReadChartStream(&read, file);
+  ASSERT_EQ(read.NumberOfSeries(), 1);
+  auto* back = dynamic_cast<TGanttSeries*>(read.SeriesAt(0));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->Count(), 2);
+  EXPECT_EQ(back->PointLabel(0), "design");
+  EXPECT_DOUBLE_EQ(back->StartValues()->GetValue(0), start0);
+  EXPECT_DOUBLE_EQ(back->StartValues()->GetValue(1), start1);
+  EXPECT_DOUBLE_EQ(back->NextTask()->GetValue(0), 1);
+  EXPECT_EQ(back->PointLabel(1), "build");
+}
+
+// A gantt whose rows are 0, 1, 2 ... shows its start, end and link columns
+// (its rows are the hidden positions). Deleting a task there keeps every
+// other task's dates, renumbers the rows and the links that point past it,
+// and drops the links to it; removing tasks by code does the same.
+TEST_F(DataGridEdits, DeletingATaskKeepsTheOthersDatesAndLinks) {
+  auto* gantt = new TGanttSeries(Form.get());
+  gantt->SetParentChart(Chart);
+  gantt->AddGanttTask(40000, 40005, 0, "design");
+  gantt->AddGanttTask(40006, 40010, 1, "build");
+  gantt->AddGanttTask(40011, 40015, 2, "ship");
+  gantt->NextTask()->SetValue(0, 2);
+  gantt->NextTask()->SetValue(1, 2);
+  Grid->SetSeries(gantt);
+  const int first = Grid->FixedRows();
+  // Index, labels, Start, End, NextTask.
+  ASSERT_EQ(Grid->ColCount(), 5);
+  EXPECT_EQ(Grid->CellText(4, first - 1), "NextTask");
+  EXPECT_EQ(Grid->CellText(4, first), "2");
+  TypeInto(4, first + 2, "0");
+  EXPECT_DOUBLE_EQ(gantt->NextTask()->GetValue(2), 0);
+  gantt->NextTask()->SetValue(2, -1);
+
+  Grid->SetRow(first + 1);
+  Grid->DeleteRow();
+  ASSERT_EQ(gantt->Count(), 2);
+  EXPECT_EQ(gantt->PointLabel(1), "ship");
+  EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(0), 40000);
+  EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(1), 40011);
+  EXPECT_DOUBLE_EQ(gantt->EndValues()->GetValue(1), 40015);
+  EXPECT_DOUBLE_EQ(gantt->YValues()->GetValue(1), 1);
+  EXPECT_DOUBLE_EQ(gantt->NextTask()->GetValue(0), 1);
+  EXPECT_DOUBLE_EQ(gantt->NextTask()->GetValue(1), -1);
+
+  TGanttSeries plan(nullptr);
+  for (int i = 0; i < 5; ++i) plan.AddGanttTask(i, i + 1, i);
+  const double links[] = {4, 2, 3, 0, -1};
+  for (int i = 0; i < 5; ++i) plan.NextTask()->SetValue(i, links[i]);
+  plan.RemovePointRange(1, 2);
+  const double left[] = {2, 0, -1};
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(plan.NextTask()->GetValue(i), left[i]) << i;
 }
 
 }  // namespace

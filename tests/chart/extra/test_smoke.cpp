@@ -123,53 +123,65 @@ TEST(SeriesSmoke, EveryTypeRendersIn2DAnd3DAndComesBackFromAStoredChart) {
 }
 
 // Whatever a point carries in the stored point data (its values in every
-// list, colour and label) is read back as written, whether the points are
-// stored inside the chart or, as older files have them, after it: a series
+// list, colour and label) is read back as written and where it was written,
+// whether the points are stored inside the chart or, as older files have
+// them, after it, and whether they keep the order of their lists or not (a
+// point typed in the data grid stays in the row it was typed in): a series
 // type that sets a list's value as it adds a point (a gantt task's link to
-// the next) must not lose the stored one in either.
+// the next) must not lose the stored one, and a link must still name the
+// task it named. Saved again, the chart is the file it was read from.
 TEST(SeriesSmoke, EveryValueStoredWithThePointsComesBackFromAChartFile) {
   RegisterEverySeriesType();
   const std::vector<TClass> classes = SeriesClasses();
   ASSERT_GE(classes.size(), 40u);
-  for (TClass c : classes) {
-    SCOPED_TRACE(c->Name());
-    for (bool after : {false, true}) {
-      SCOPED_TRACE(after ? "points after the chart" : "points inside the chart");
-      TSmokeSampleChart s(c, false);
-      ASSERT_TRUE(s.series);
-      TChartSeries* w = s.series;
-      ASSERT_GT(w->PointCount(), 0);
-      // Values of the further lists no type makes itself, and a point
-      // with a colour and a label of its own.
-      for (int l = 0; l < w->ValuesList()->Count(); ++l) {
-        TChartValueList* list = w->ValuesList()->ListAt(l);
-        if (list == w->XValues() || list == w->YValues()) continue;
-        for (int i = 0; i < w->PointCount(); ++i) list->StoreValue(i, 1000 * l + i + 0.5);
-      }
-      w->SetPointColor(0, clOlive);
-      w->SetPointLabel(0, "task");
+  for (TClass c : classes)
+    for (bool typed : {false, true})
+      for (bool after : {false, true}) {
+        SCOPED_TRACE(c->Name() + (typed ? ", first and last point typed the other way round" : ", points in order") +
+                     (after ? ", points after the chart" : ", points inside the chart"));
+        TSmokeSampleChart s(c, false);
+        ASSERT_TRUE(s.series);
+        TChartSeries* w = s.series;
+        ASSERT_GT(w->PointCount(), 0);
+        // Values of the further lists no type makes itself, and a point
+        // with a colour and a label of its own.
+        for (int l = 0; l < w->ValuesList()->Count(); ++l) {
+          TChartValueList* list = w->ValuesList()->ListAt(l);
+          if (list == w->XValues() || list == w->YValues()) continue;
+          for (int i = 0; i < w->PointCount(); ++i) list->StoreValue(i, 1000 * l + i + 0.5);
+        }
+        w->SetPointColor(0, clOlive);
+        w->SetPointLabel(0, "task");
+        if (typed) w->ExchangePoints(0, w->PointCount() - 1);
 
-      TStringStream file;
-      WriteChartStream(&s.chart, file, !after, false);
-      if (after) {
-        w->SavePointData(&file);
+        TStringStream file;
+        WriteChartStream(&s.chart, file, !after, false);
+        if (after) w->SavePointData(&file);
+        TChart back(nullptr);
+        file.SetPosition(0);
+        ASSERT_NO_THROW(ReadChartStreamWithData(&back, file));
+        ASSERT_EQ(back.NumberOfSeries(), 1);
+        TChartSeries* r = back.SeriesAt(0);
+        ASSERT_EQ(r->ClassType(), c);
+        ASSERT_EQ(r->PointCount(), w->PointCount());
+        ASSERT_EQ(r->ValuesList()->Count(), w->ValuesList()->Count());
+        for (int l = 0; l < r->ValuesList()->Count(); ++l) {
+          // Positions that are only the points' indexes (a pie's) are not stored.
+          if (w->ValuesList()->ListAt(l) == w->OtherList() && !w->XValuesMeaningful) continue;
+          for (int i = 0; i < r->PointCount(); ++i)
+            ASSERT_EQ(r->ValuesList()->ListAt(l)->GetValue(i), w->ValuesList()->ListAt(l)->GetValue(i))
+                << "list " << w->ValuesList()->ListAt(l)->Name() << " point " << i;
+        }
+        for (int i = 0; i < r->PointCount(); ++i) {
+          EXPECT_EQ(r->RawPointColor(i), w->RawPointColor(i)) << "point " << i;
+          EXPECT_EQ(r->PointLabel(i), w->PointLabel(i)) << "point " << i;
+        }
+        // A map's own points after the chart (an older file) replace the
+        // points its shapes belong to, so the map has no shapes to save again.
+        if (after && dynamic_cast<TMapSeries*>(w)) continue;
+        TStringStream written, again;
+        WriteChartStream(&s.chart, written, true, false);
+        WriteChartStream(&back, again, true, false);
+        EXPECT_TRUE(written.DataString() == again.DataString());
       }
-      TChart back(nullptr);
-      file.SetPosition(0);
-      ASSERT_NO_THROW(ReadChartStreamWithData(&back, file));
-      ASSERT_EQ(back.NumberOfSeries(), 1);
-      TChartSeries* r = back.SeriesAt(0);
-      ASSERT_EQ(r->ClassType(), c);
-      ASSERT_EQ(r->PointCount(), w->PointCount());
-      ASSERT_EQ(r->ValuesList()->Count(), w->ValuesList()->Count());
-      for (int l = 0; l < r->ValuesList()->Count(); ++l)
-        for (int i = 0; i < r->PointCount(); ++i)
-          ASSERT_EQ(r->ValuesList()->ListAt(l)->GetValue(i), w->ValuesList()->ListAt(l)->GetValue(i))
-              << "list " << w->ValuesList()->ListAt(l)->Name() << " point " << i;
-      for (int i = 0; i < r->PointCount(); ++i) {
-        EXPECT_EQ(r->RawPointColor(i), w->RawPointColor(i)) << "point " << i;
-        EXPECT_EQ(r->PointLabel(i), w->PointLabel(i)) << "point " << i;
-      }
-    }
-  }
 }

@@ -31,6 +31,7 @@
 #include "chart/series/seriestest.h"
 #include "chart/series/surface_series.h"
 #include "chart/series/tools.h"
+#include "platform/gfx/metafile.h"
 #include "platform/rtl/streams.h"
 #include "support/gui/guitest.h"
 
@@ -335,6 +336,34 @@ TEST(LightTool, FactorZeroLeavesTheChartPictureAndTheLightSitsAtTheChartsOwnCent
   auto lit = chart.RenderBitmap(clWhite, r, pf24bit);
   EXPECT_EQ(lit->Canvas()->Pixels(100, 75), plain->Canvas()->Pixels(100, 75));
   EXPECT_NE(lit->Canvas()->Pixels(2, 2), plain->Canvas()->Pixels(2, 2));
+}
+
+// A metafile holds the chart's drawing commands: the light, a picture of
+// the darkened chart laid over them, stays out of it.
+TEST(LightTool, AMetafileHoldsTheChartWithoutTheLight) {
+  RegisterExtraToolTypes();
+  TChart chart(nullptr);
+  chart.SetBounds(0, 0, 200, 150);
+  auto* line = new TLineSeries(&chart);
+  line->SetParentChart(&chart);
+  for (int i = 0; i < 10; ++i) line->AddXYPoint(i, i * i);
+  auto* light = new TLightTool(&chart);
+  chart.Tools()->AddTool(light);
+  light->SetFactor(50);
+  auto bytes = [&] {
+    TMemoryStream m;
+    chart.CreateMetafileOfRect(true, Rect(0, 0, 200, 150))->SaveToStream(m);
+    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+  };
+  const std::string lit = bytes();
+  light->SetActive(false);
+  EXPECT_TRUE(lit == bytes());
+  // Drawn on a picture, the light is there.
+  light->SetActive(true);
+  auto shown = chart.RenderBitmap(clWhite, Rect(0, 0, 200, 150), pf24bit);
+  light->SetActive(false);
+  auto plain = chart.RenderBitmap(clWhite, Rect(0, 0, 200, 150), pf24bit);
+  EXPECT_NE(shown->Canvas()->Pixels(2, 2), plain->Canvas()->Pixels(2, 2));
 }
 
 TEST(LightTool, FollowsTheMouseOnlyWhenAsked) {

@@ -328,6 +328,19 @@ TEST(FastLineSeries, HitTestFollowsTheStraightSegments) {
 
 }  // namespace
 
+namespace {
+// The series' pen moves of the last paint, in order.
+std::vector<std::vector<int>> PenMoves(TFastScene& s) {
+  std::vector<std::vector<int>> all;
+  for (const char* op : {"MovePenTo", "LineTo"})
+    for (const TCanvasCall& call : s.chart.CallsWithPen(op, kFastlineSeriesLine)) {
+      all.push_back(CallArgs(call));
+      all.back().push_back(op[0]);
+    }
+  return all;
+}
+}  // namespace
+
 // A repaint of the same points on the same axes draws the moves of the last
 // pass again; after any change of the points, the axes or the range shown
 // the picture and the pen's moves must be those of a chart painted afresh.
@@ -343,7 +356,7 @@ TEST(FastLineSeries, RepaintFollowsEveryChangeSinceTheLastPaint) {
       {"nothing", [](TFastScene&) {}},
       {"y stored in place",
        [](TFastScene& s) {
-         const std::span<double> y = s.series->YValues()->ValuesToStore();
+         auto y = s.series->YValues()->ValuesToStore();
          for (size_t i = 0; i < y.size(); ++i) y[i] = std::cos(static_cast<double>(i) * 0.002) * 40 + 90;
        }},
       // Changes that keep the extremes, so that the axes stay as they were.
@@ -354,15 +367,15 @@ TEST(FastLineSeries, RepaintFollowsEveryChangeSinceTheLastPaint) {
       {"one y set inside the range", [](TFastScene& s) { s.series->YValues()->SetValue(9000, 120); }},
       {"x stored in place, the same ends",
        [](TFastScene& s) {
-         const std::span<double> x = s.series->XValues()->ValuesToStore();
-         const double last = x.back();
+         auto x = s.series->XValues()->ValuesToStore();
+         const double last = x[x.size() - 1];
          for (size_t i = 0; i < x.size(); ++i) x[i] = last * std::pow(static_cast<double>(i) / (x.size() - 1), 2);
        }},
       {"one y set", [](TFastScene& s) { s.series->YValues()->SetValue(9000, 400); }},
       {"one y stored", [](TFastScene& s) { s.series->YValues()->StoreValue(12000, -300); }},
       {"x stored in place",
        [](TFastScene& s) {
-         const std::span<double> x = s.series->XValues()->ValuesToStore();
+         auto x = s.series->XValues()->ValuesToStore();
          for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i) * 0.008;
        }},
       {"refilled with as many points",
@@ -387,16 +400,7 @@ TEST(FastLineSeries, RepaintFollowsEveryChangeSinceTheLastPaint) {
     fill(fresh);
     c.Change(fresh);
     fresh.chart.Pass();
-    const auto moves = [](TFastScene& s) {
-      std::vector<std::vector<int>> all;
-      for (const char* op : {"MovePenTo", "LineTo"})
-        for (const TCanvasCall& call : s.chart.CallsWithPen(op, kFastlineSeriesLine)) {
-          all.push_back(CallArgs(call));
-          all.back().push_back(op[0]);
-        }
-      return all;
-    };
-    EXPECT_EQ(moves(repainted), moves(fresh));
+    EXPECT_EQ(PenMoves(repainted), PenMoves(fresh));
     TBitmap a, b;
     a.Assign(repainted.chart.Rec->Surface());
     b.Assign(fresh.chart.Rec->Surface());
@@ -407,4 +411,26 @@ TEST(FastLineSeries, RepaintFollowsEveryChangeSinceTheLastPaint) {
       for (int x = 0; x < fresh.chart.Width(); ++x) differing += a.Canvas()->Pixels(x, y) != b.Canvas()->Pixels(x, y);
     EXPECT_EQ(differing, 0);
   }
+}
+
+// Values written in place after a paint that came while their writer was
+// open are drawn once it ends, not the picture of the values that paint
+// read (the same extremes, so that only the values tell).
+TEST(FastLineSeries, ValuesWrittenAfterAPaintWhileTheWriterWasOpenAreDrawn) {
+  auto fill = [](TFastScene& s) {
+    for (int i = 0; i < 20000; ++i) s.series->AddXYPoint(i * 0.01, std::sin(i * 0.003) * 50 + 100);
+  };
+  TFastScene written(500, 300), fresh(500, 300);
+  fill(written);
+  written.chart.Pass();
+  {
+    auto y = written.series->YValues()->ValuesToStore();
+    written.chart.Pass();
+    for (double& v : y) v = 200 - v;
+  }
+  written.chart.Pass();
+  fill(fresh);
+  for (double& v : fresh.series->YValues()->ValuesToStore()) v = 200 - v;
+  fresh.chart.Pass();
+  EXPECT_EQ(PenMoves(written), PenMoves(fresh));
 }

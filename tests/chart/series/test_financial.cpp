@@ -615,18 +615,30 @@ TEST(BigCandleSeries, FourPricesAroundTheCandle) {
   EXPECT_GT(byText["9.00"].Args[1], c->VertPixelOf(9));    // low below
 }
 
-TEST(HistogramSeries, OutlineStepsAndSeparators) {
-  TSeriesTestChart chart;
-  auto* h = new THistogramSeries(&chart);
-  h->SetParentChart(&chart);
-  h->Pen()->SetColor(clBlue);
+// A histogram of three bars (1, 3, 2) with its separators shown in lime.
+THistogramSeries* SeparatedHistogram(TSeriesTestChart& Chart) {
+  auto* h = new THistogramSeries(&Chart);
+  h->SetParentChart(&Chart);
   h->LinesPen()->SetColor(clLime);
   h->LinesPen()->SetVisible(true);
   for (double y : {1.0, 3.0, 2.0}) h->AddXYPoint(h->PointCount(), y);
-  chart.Pass();
-  h->FindVisibleRange();
+  return h;
+}
+
+// Paints the chart; each bar's rectangle.
+std::vector<TRect> PaintedBars(TSeriesTestChart& Chart, THistogramSeries* H) {
+  Chart.Pass();
+  H->FindVisibleRange();
   std::vector<TRect> bars;
-  for (int i = 0; i < 3; ++i) bars.push_back(h->BarBounds(i));
+  for (int i = 0; i < H->PointCount(); ++i) bars.push_back(H->BarBounds(i));
+  return bars;
+}
+
+TEST(HistogramSeries, OutlineStepsAndSeparators) {
+  TSeriesTestChart chart;
+  THistogramSeries* h = SeparatedHistogram(chart);
+  h->Pen()->SetColor(clBlue);
+  const std::vector<TRect> bars = PaintedBars(chart, h);
   // Each bar is filled from its value to the axis.
   const auto fills = chart.Rec->CallsOf("FillRect");
   int matched = 0;
@@ -646,6 +658,29 @@ TEST(HistogramSeries, OutlineStepsAndSeparators) {
   EXPECT_EQ(CallArgs(separators[1]), (std::vector<int>{bars[2].Left, bars[2].Bottom, bars[2].Left, bars[2].Top}));
   // No transparency: no blending.
   EXPECT_TRUE(chart.Rec->CallsOf("BeginBlending").empty());
+}
+
+// A separator runs from the axis to the lower of the two bars' tops; with
+// the outline hidden it stops one pixel short of it (one pixel less), on
+// an inverted axis too, where the bars hang from the top.
+TEST(HistogramSeries, SeparatorsEndAtTheLowerBarWithOrWithoutTheOutline) {
+  for (bool inverted : {false, true})
+    for (bool outline : {true, false}) {
+      SCOPED_TRACE(std::string(inverted ? "inverted" : "upright") + (outline ? ", outline" : ", no outline"));
+      TSeriesTestChart chart;
+      chart.LeftAxis()->SetInverted(inverted);
+      THistogramSeries* h = SeparatedHistogram(chart);
+      h->Pen()->SetVisible(outline);
+      const std::vector<TRect> bars = PaintedBars(chart, h);
+      const auto separators = chart.CallsWithPen("LineFromTo", clLime);
+      ASSERT_EQ(separators.size(), 2u);
+      for (int i = 1; i < 3; ++i) {
+        const int lower = inverted ? std::min(bars[i].Top, bars[i - 1].Top) : std::max(bars[i].Top, bars[i - 1].Top);
+        EXPECT_EQ(CallArgs(separators[i - 1]),
+                  (std::vector<int>{bars[i].Left, bars[i].Bottom, bars[i].Left, lower - (outline ? 0 : 1)}))
+            << i;
+      }
+    }
 }
 
 TEST(HistogramSeries, HorizontalBarsRunUpTheChart) {

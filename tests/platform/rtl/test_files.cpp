@@ -319,6 +319,52 @@ TEST(FileUtils, FilesAndFolders) {
   EXPECT_TRUE(SetCurrentDir(saved));
 }
 
+// A move replaces what is there or only takes a free name, as asked; a mode asked for is given to the file
+// moved, never to a file it shares with another name (a hard link), whose other name would change too.
+TEST(FileUtils, MoveFileOverReplacesAsAskedAndGivesNoModeToAHardLink) {
+  TTempDir dir;
+  const auto mode = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  const struct {
+    const char* What;
+    bool TargetThere, Linked;
+    TMoveOver How;
+    int Mode;
+    bool Moved;
+  } cases[] = {
+      {"over a file, keeping its own mode", true, false, TMoveOver::Replace, -1, true},
+      {"over a file, with a mode", true, false, TMoveOver::Replace, 0750, true},
+      {"to a free name, with a mode", false, false, TMoveOver::KeepExisting, 0640, true},
+      {"not over a file when a free name is asked", true, false, TMoveOver::KeepExisting, 0640, false},
+      {"a hard link given a mode", false, true, TMoveOver::Replace, 0777, false},
+      {"a hard link moved as it is", false, true, TMoveOver::Replace, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string from = dir.Write("from.bin", "new"), to = dir.File("to.bin"), other = dir.File("other.bin");
+    ::chmod(from.c_str(), 0600);
+    DeleteFile(to);
+    DeleteFile(other);
+    if (c.TargetThere) ::chmod(dir.Write("to.bin", "old").c_str(), 0644);
+    if (c.Linked) {
+      ASSERT_EQ(::link(from.c_str(), other.c_str()), 0);
+    }
+    EXPECT_EQ(MoveFileOver(from, to, c.How, c.Mode), c.Moved);
+    EXPECT_EQ(FileExists(from), !c.Moved);
+    if (c.Moved) {
+      EXPECT_EQ(TTempDir::Read(to), "new");
+      EXPECT_EQ(mode(to), c.Mode >= 0 ? static_cast<unsigned>(c.Mode) : 0600u);
+    } else if (c.TargetThere) {
+      EXPECT_EQ(TTempDir::Read(to), "old");
+    }
+    if (c.Linked) {
+      EXPECT_EQ(mode(other), 0600u);
+    }
+  }
+}
+
 TEST(FileUtils, WriteFileAtomicReplacesWholeAndKeepsMode) {
   TTempDir dir;
   const std::string name = dir.Write("settings.ini", "old");

@@ -104,6 +104,8 @@ TEST(TransferLayer, AServerThatTricklesIsGivenUpWithinTheRateWindow) {
   const long long span = std::stoll(m[2].str()) * (m[3].str() == "s" ? 1000 : 1);
   EXPECT_GE(span, 200) << t.ErrorText;
   EXPECT_LT(std::stoll(m[1].str()) * 1000, 1000 * span) << t.ErrorText;
+  // The bytes counted are the body's the reader got (the window is the first one), not its header lines too.
+  EXPECT_EQ(std::stoll(m[1].str()), total) << t.ErrorText;
   // A server that keeps up passes the same limits.
   TLoopbackHttpServer http;
   http.Handler = [](const THttpRequest&) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "chart/core/chart.h"
 #include "chart/core/panel.h"
@@ -102,12 +103,20 @@ public:
   int Contents() const { return FContents; }
 
   std::string ExportText() override;
+  // Contents: what any exported series has (X values of its own, point
+  // colours, labels), from all of its points.
   virtual void GuessContents();
   virtual std::string PointLine(int Index);
 
 protected:
-  // Guesses the contents and drops what the switches leave out.
+  // Guesses the contents and each series' columns, and drops what the
+  // switches leave out.
   void PrepareContents();
+  // The Contents bits of the columns the exported series at Index (of
+  // ExportedSeries) gives: each series its own, so that a series' X values
+  // (a gantt's start dates, a candle's dates) are written whatever the
+  // others hold.
+  int ColumnsOf(size_t Index) const { return Index < FColumns.size() ? FColumns[Index] : 0; }
   // The point lines of the base text.
   int LineCount() const;
   std::string BaseText();
@@ -117,6 +126,9 @@ protected:
   TCustomAxisPanel* FChart;
   TChartSeries* FSeries;
   int FContents = 0;
+
+private:
+  std::vector<int> FColumns;
 };
 
 class TSeriesDataText : public TSeriesData {
@@ -129,11 +141,14 @@ public:
   std::string ValueFormat;
 
   std::string ExportText() override;
-  void GuessContents() override;
   std::string PointLine(int Index) override;
 
 private:
   std::string Quoted(const std::string& Text) const { return Quotes + Text + Quotes; }
+  // The fields joined by the delimiter: every line has a field for every
+  // column, empty where it has no value, so that each value stands under
+  // its header.
+  std::string Joined(const std::vector<std::string>& Fields) const;
   std::string HeaderLine();
 };
 
@@ -151,8 +166,9 @@ public:
   std::string PointLine(int Index) override;
 
 private:
-  std::string SeriesElement(TChartSeries* Series);
-  std::string PointElement(TChartSeries* Series, int Index);
+  // Columns: the Contents bits of the series' columns (ColumnsOf).
+  std::string SeriesElement(TChartSeries* Series, int Columns);
+  std::string PointElement(TChartSeries* Series, int Index, int Columns);
 };
 
 class TSeriesDataHTML : public TSeriesData {
@@ -175,5 +191,7 @@ public:
 
 // "#rrggbb" of a colour (system colours as RGB).
 std::string ColorToHexText(TColor Color);
-// A number as the exports write it: the shortest general form, "." decimal.
+// A number as the exports write it: the shortest text that reads back to
+// it, "." decimal whatever the locale; a value that is exactly a single
+// (data read in single precision) as the shortest text of that single.
 std::string ExportNumberText(double Value);

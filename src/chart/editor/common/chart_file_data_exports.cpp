@@ -1,6 +1,8 @@
 // Series data exports: delimited text, XML, an HTML table and a worksheet stream.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +54,22 @@ std::string ColorToHexText(TColor Color) {
   return buf;
 }
 
-std::string ExportNumberText(double Value) { return FloatToStr(Value); }
+std::string ExportNumberText(double Value) {
+  if (!std::isfinite(Value)) return FloatToStr(Value);
+  // A single's shortest text reads back, as the single, to the value; the
+  // double's would carry the single's rounding as digits (10.02 read in
+  // single precision is the double 10.0200004577637).
+  const float single = static_cast<float>(Value);
+  const bool isSingle = static_cast<double>(single) == Value;
+  // Fixed notation where the general format has it, else with an exponent.
+  const double size = std::fabs(Value);
+  const std::chars_format form =
+      size == 0 || (size >= 1e-4 && size < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
+  char buffer[400];
+  const std::to_chars_result r = isSingle ? std::to_chars(buffer, buffer + sizeof buffer, single, form)
+                                          : std::to_chars(buffer, buffer + sizeof buffer, Value, form);
+  return std::string(buffer, r.ptr);
+}
 
 // ---- TSeriesData ----------------------------------------------------------------------------
 
@@ -74,21 +91,32 @@ std::vector<TChartSeries*> TSeriesData::ExportedSeries() const {
   return all;
 }
 
+namespace {
+
+// The Contents bits of one series, from all its points: its list 0 when
+// that holds its values (a horizontal series' main list) or positions other
+// than the point indexes.
+int ContentsOfSeries(TChartSeries* S) {
+  int flags = SeriesDataContents(S, true) & (kSeriesDataX | kSeriesDataColors | kSeriesDataLabels);
+  if (S->MainList() == S->XValues()) flags |= kSeriesDataX;
+  return flags;
+}
+
+}  // namespace
+
 void TSeriesData::GuessContents() {
-  TChartSeries* s = FSeries;
-  if (!s && FChart)
-    for (TChartSeries* each : *FChart->SeriesList())
-      if (each->PointCount() > 0) {
-        s = each;
-        break;
-      }
-  FContents = s ? SeriesDataContents(s) & (kSeriesDataX | kSeriesDataColors | kSeriesDataLabels) : 0;
+  FContents = 0;
+  for (TChartSeries* s : ExportedSeries()) FContents |= ContentsOfSeries(s);
 }
 
 void TSeriesData::PrepareContents() {
   GuessContents();
-  if (!WithLabels) FContents &= ~kSeriesDataLabels;
-  if (!WithColors) FContents &= ~kSeriesDataColors;
+  int dropped = 0;
+  if (!WithLabels) dropped |= kSeriesDataLabels;
+  if (!WithColors) dropped |= kSeriesDataColors;
+  FContents &= ~dropped;
+  FColumns.clear();
+  for (TChartSeries* s : ExportedSeries()) FColumns.push_back(ContentsOfSeries(s) & ~dropped);
 }
 
 int TSeriesData::LineCount() const {
@@ -119,72 +147,51 @@ ZV_CLASS_IMPL_NOPROPS(TSeriesDataText, TSeriesData)
 
 TSeriesDataText::TSeriesDataText(TCustomAxisPanel* Chart, TChartSeries* Series) : TSeriesData(Chart, Series) {}
 
-void TSeriesDataText::GuessContents() {
-  TSeriesData::GuessContents();
-  if (FSeries || !WithLabels || (FContents & kSeriesDataLabels) || !FChart) return;
-  for (TChartSeries* s : *FChart->SeriesList())
-    if (HasPointLabels(s)) {
-      FContents |= kSeriesDataLabels;
-      return;
-    }
-}
-
-std::string TSeriesDataText::HeaderLine() {
+std::string TSeriesDataText::Joined(const std::vector<std::string>& Fields) const {
   std::string line;
-  const std::string delim(1, Delimiter);
-  auto field = [&](const std::string& text) {
-    if (!line.empty()) line += delim;
-    line += Quoted(text);
-  };
-  if (WithIndex) line += Quoted(GrafMsgIndex);
-  if (FContents & kSeriesDataLabels) field(GrafMsgText);
-  if (FContents & kSeriesDataColors) field(GrafMsgColors);
-  const std::vector<TChartSeries*> series = ExportedSeries();
-  if (!line.empty() && !series.empty()) line += delim;
-  for (size_t k = 0; k < series.size(); ++k) {
-    TChartSeries* s = series[k];
-    if (k > 0) line += delim;
-    std::string names;
-    auto name = [&](const std::string& text) {
-      if (!names.empty()) names += delim;
-      names += Quoted(text);
-    };
-    if (FContents & kSeriesDataX) name(ListOf(s, 0)->Name());
-    if (ListCount(s) == 2) {
-      name(SeriesDisplayName(s));
-    } else {
-      for (int l = 1; l < ListCount(s); ++l) name(ListOf(s, l)->Name());
-    }
-    line += names;
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    if (i > 0) line += Delimiter;
+    line += Fields[i];
   }
   return line;
 }
 
-std::string TSeriesDataText::PointLine(int Index) {
-  std::string line;
-  const std::string delim(1, Delimiter);
-  auto field = [&](const std::string& text) {
-    if (!line.empty()) line += delim;
-    line += text;
-  };
-  if (WithIndex) line += std::to_string(Index);
+// One label column (the first label of the row any series has) and one
+// colour column (the first series' colours) ahead of the series' values.
+std::string TSeriesDataText::HeaderLine() {
+  std::vector<std::string> fields;
   const std::vector<TChartSeries*> series = ExportedSeries();
+  if (WithIndex) fields.push_back(Quoted(GrafMsgIndex));
+  if (FContents & kSeriesDataLabels) fields.push_back(Quoted(GrafMsgText));
+  if (ColumnsOf(0) & kSeriesDataColors) fields.push_back(Quoted(GrafMsgColors));
+  for (size_t k = 0; k < series.size(); ++k) {
+    TChartSeries* s = series[k];
+    if (ColumnsOf(k) & kSeriesDataX) fields.push_back(Quoted(ListOf(s, 0)->Name()));
+    if (ListCount(s) == 2) {
+      fields.push_back(Quoted(SeriesDisplayName(s)));
+    } else {
+      for (int l = 1; l < ListCount(s); ++l) fields.push_back(Quoted(ListOf(s, l)->Name()));
+    }
+  }
+  return Joined(fields);
+}
+
+std::string TSeriesDataText::PointLine(int Index) {
+  std::vector<std::string> fields;
+  const std::vector<TChartSeries*> series = ExportedSeries();
+  if (WithIndex) fields.push_back(std::to_string(Index));
   if (FContents & kSeriesDataLabels) {
     std::string label;
-    if (FSeries) {
-      label = FSeries->PointLabel(Index);
-    } else {
-      for (TChartSeries* s : series)
-        if (s->PointCount() > Index && !s->PointLabel(Index).empty()) {
-          label = s->PointLabel(Index);
-          break;
-        }
-    }
-    field(label.empty() ? label : Quoted(label));
+    for (TChartSeries* s : series)
+      if (s->PointCount() > Index && !s->PointLabel(Index).empty()) {
+        label = s->PointLabel(Index);
+        break;
+      }
+    fields.push_back(label.empty() ? label : Quoted(label));
   }
-  if (FContents & kSeriesDataColors) {
-    TChartSeries* first = series.empty() ? nullptr : series.front();
-    field(ColorToHexText(first && first->PointCount() > Index ? first->PointColor(Index) : clDefault));
+  if (ColumnsOf(0) & kSeriesDataColors) {
+    TChartSeries* first = series.front();
+    fields.push_back(ColorToHexText(first->PointCount() > Index ? first->PointColor(Index) : clDefault));
   }
   auto value = [&](TChartSeries* s, int list) -> std::string {
     if (s->PointCount() <= Index) return "";
@@ -192,12 +199,11 @@ std::string TSeriesDataText::PointLine(int Index) {
     if (l->DateTime()) return Quoted(DateTimeToStr(l->GetValue(Index)));
     return ExportNumberText(l->GetValue(Index));
   };
-  for (TChartSeries* s : series) {
-    if (FContents & kSeriesDataX) field(value(s, 0));
-    field(value(s, 1));
-    for (int l = 2; l < ListCount(s); ++l) line += delim + value(s, l);
+  for (size_t k = 0; k < series.size(); ++k) {
+    if (ColumnsOf(k) & kSeriesDataX) fields.push_back(value(series[k], 0));
+    for (int l = 1; l < ListCount(series[k]); ++l) fields.push_back(value(series[k], l));
   }
-  return line;
+  return Joined(fields);
 }
 
 std::string TSeriesDataText::ExportText() {
@@ -236,16 +242,16 @@ std::string TSeriesDataXML::DefaultEncoding() {
   return "ISO-8859-1";
 }
 
-std::string TSeriesDataXML::PointElement(TChartSeries* Series, int Index) {
+std::string TSeriesDataXML::PointElement(TChartSeries* Series, int Index, int Columns) {
   std::string e = "<point ";
   auto attribute = [&](const std::string& name, const std::string& value, bool first = false) {
     if (!first) e += ' ';
     e += name + "=\"" + Escaped(value) + "\"";
   };
   if (WithIndex) attribute("index", std::to_string(Index), true);
-  if (FContents & kSeriesDataLabels) attribute("text", Series->PointLabel(Index));
-  if (FContents & kSeriesDataColors) attribute("color", ColorToHexText(Series->PointColor(Index)));
-  if (FContents & kSeriesDataX)
+  if (Columns & kSeriesDataLabels) attribute("text", Series->PointLabel(Index));
+  if (Columns & kSeriesDataColors) attribute("color", ColorToHexText(Series->PointColor(Index)));
+  if (Columns & kSeriesDataX)
     attribute(ListOf(Series, 0)->Name(), ExportNumberText(ListOf(Series, 0)->GetValue(Index)));
   for (int l = 1; l < ListCount(Series); ++l)
     attribute(ListOf(Series, l)->Name(), ExportNumberText(ListOf(Series, l)->GetValue(Index)));
@@ -255,15 +261,16 @@ std::string TSeriesDataXML::PointElement(TChartSeries* Series, int Index) {
 
 std::string TSeriesDataXML::PointLine(int Index) {
   TChartSeries* s = FSeries ? FSeries : (FChart && FChart->NumberOfSeries() > 0 ? FChart->SeriesAt(0) : nullptr);
-  return s && Index < s->PointCount() ? PointElement(s, Index) : "";
+  // The first exported series' point: the one, or the chart's first.
+  return s && Index < s->PointCount() ? PointElement(s, Index, ColumnsOf(0)) : "";
 }
 
-std::string TSeriesDataXML::SeriesElement(TChartSeries* Series) {
+std::string TSeriesDataXML::SeriesElement(TChartSeries* Series, int Columns) {
   std::string e = "<series title=\"" + Escaped(SeriesDisplayName(Series)) + "\" type=\"" +
                   Escaped(SeriesTypeDescription(Series)) + "\" color=\"" + ColorToHexText(Series->GetSeriesColor()) +
                   "\">" + kLineEnd;
   e += "<points count=\"" + std::to_string(Series->PointCount()) + "\">" + kLineEnd;
-  for (int i = 0; i < Series->PointCount(); ++i) e += PointElement(Series, i) + kLineEnd;
+  for (int i = 0; i < Series->PointCount(); ++i) e += PointElement(Series, i, Columns) + kLineEnd;
   e += std::string("</points>") + kLineEnd + "</series>" + kLineEnd + kLineEnd;
   return e;
 }
@@ -276,12 +283,12 @@ std::string TSeriesDataXML::ExportText() {
     if (!Encoding.empty()) text += " encoding=\"" + Escaped(Encoding) + "\"";
     text += std::string("?>") + kLineEnd;
   }
+  const std::vector<TChartSeries*> series = ExportedSeries();
   if (FSeries) {
-    text += SeriesElement(FSeries);
+    text += SeriesElement(FSeries, ColumnsOf(0));
   } else {
     text += std::string("<chart>") + kLineEnd;
-    if (FChart)
-      for (TChartSeries* s : *FChart->SeriesList()) text += SeriesElement(s);
+    for (size_t k = 0; k < series.size(); ++k) text += SeriesElement(series[k], ColumnsOf(k));
     text += "</chart>";
   }
   return text;
@@ -359,11 +366,13 @@ std::string Cell(const std::string& text) { return "<td>" + Escaped(text) + "</t
 std::string TSeriesDataHTML::PointLine(int Index) {
   std::string line = "<tr>";
   if (WithIndex) line += Cell(std::to_string(Index));
-  for (TChartSeries* s : ExportedSeries()) {
+  const std::vector<TChartSeries*> series = ExportedSeries();
+  for (size_t k = 0; k < series.size(); ++k) {
+    TChartSeries* s = series[k];
     const bool has = s->PointCount() > Index;
-    if (FContents & kSeriesDataLabels) line += Cell(has ? s->PointLabel(Index) : "");
-    if (FContents & kSeriesDataColors) line += Cell(has ? ColorToHexText(s->PointColor(Index)) : "");
-    if (FContents & kSeriesDataX) line += Cell(has ? ExportNumberText(ListOf(s, 0)->GetValue(Index)) : "");
+    if (ColumnsOf(k) & kSeriesDataLabels) line += Cell(has ? s->PointLabel(Index) : "");
+    if (ColumnsOf(k) & kSeriesDataColors) line += Cell(has ? ColorToHexText(s->PointColor(Index)) : "");
+    if (ColumnsOf(k) & kSeriesDataX) line += Cell(has ? ExportNumberText(ListOf(s, 0)->GetValue(Index)) : "");
     for (int l = 1; l < ListCount(s); ++l) line += Cell(has ? ExportNumberText(ListOf(s, l)->GetValue(Index)) : "");
   }
   return line + "</tr>";
@@ -376,10 +385,12 @@ std::string TSeriesDataHTML::ExportText() {
   if (IncludeHeader) {
     text += "<tr>";
     if (WithIndex) text += Cell(GrafMsgIndex);
-    for (TChartSeries* s : ExportedSeries()) {
-      if (FContents & kSeriesDataLabels) text += Cell(GrafMsgText);
-      if (FContents & kSeriesDataColors) text += Cell(GrafMsgColors);
-      if (FContents & kSeriesDataX) text += Cell(ListOf(s, 0)->Name());
+    const std::vector<TChartSeries*> series = ExportedSeries();
+    for (size_t k = 0; k < series.size(); ++k) {
+      TChartSeries* s = series[k];
+      if (ColumnsOf(k) & kSeriesDataLabels) text += Cell(GrafMsgText);
+      if (ColumnsOf(k) & kSeriesDataColors) text += Cell(GrafMsgColors);
+      if (ColumnsOf(k) & kSeriesDataX) text += Cell(ListOf(s, 0)->Name());
       if (ListCount(s) == 2) {
         text += Cell(SeriesDisplayName(s));
       } else {
@@ -451,10 +462,10 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
   const int lines = LineCount();
   const int64_t rows = static_cast<int64_t>(lines) + (IncludeHeader ? 1 : 0);
   int64_t columns = WithIndex ? 1 : 0;
-  for (TChartSeries* s : series) {
+  for (size_t k = 0; k < series.size(); ++k) {
     for (int flag : {kSeriesDataLabels, kSeriesDataColors, kSeriesDataX})
-      if (FContents & flag) ++columns;
-    columns += ListCount(s) - 1;
+      if (ColumnsOf(k) & flag) ++columns;
+    columns += ListCount(series[k]) - 1;
   }
   if (rows > kWorksheetMaxRows)
     throw ChartException("Too many rows for a worksheet: " + std::to_string(rows) + " (at most " +
@@ -472,10 +483,11 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
   if (IncludeHeader) {
     int col = 0;
     if (WithIndex) w.Label(row, col++, GrafMsgIndex);
-    for (TChartSeries* s : series) {
-      if (FContents & kSeriesDataLabels) w.Label(row, col++, GrafMsgText);
-      if (FContents & kSeriesDataColors) w.Label(row, col++, GrafMsgColors);
-      if (FContents & kSeriesDataX) w.Label(row, col++, ListOf(s, 0)->Name());
+    for (size_t k = 0; k < series.size(); ++k) {
+      TChartSeries* s = series[k];
+      if (ColumnsOf(k) & kSeriesDataLabels) w.Label(row, col++, GrafMsgText);
+      if (ColumnsOf(k) & kSeriesDataColors) w.Label(row, col++, GrafMsgColors);
+      if (ColumnsOf(k) & kSeriesDataX) w.Label(row, col++, ListOf(s, 0)->Name());
       for (int l = 1; l < ListCount(s); ++l) w.Label(row, col++, ListOf(s, l)->Name());
     }
     ++row;
@@ -483,20 +495,22 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
   for (int i = 0; i < lines; ++i, ++row) {
     int col = 0;
     if (WithIndex) w.Number(row, col++, i);
-    for (TChartSeries* s : series) {
+    for (size_t k = 0; k < series.size(); ++k) {
+      TChartSeries* s = series[k];
+      const int columns = ColumnsOf(k);
       if (s->PointCount() > i) {
-        if (FContents & kSeriesDataLabels) w.Label(row, col++, s->PointLabel(i));
-        if (FContents & kSeriesDataColors) w.Label(row, col++, ColorToHexText(s->PointColor(i)));
-        if (FContents & kSeriesDataX) w.Number(row, col++, ListOf(s, 0)->GetValue(i));
+        if (columns & kSeriesDataLabels) w.Label(row, col++, s->PointLabel(i));
+        if (columns & kSeriesDataColors) w.Label(row, col++, ColorToHexText(s->PointColor(i)));
+        if (columns & kSeriesDataX) w.Number(row, col++, ListOf(s, 0)->GetValue(i));
         const bool null = s->PointIsNull(i);
         for (int l = 1; l < ListCount(s); ++l) {
           if (null) w.Blank(row, col++);
           else w.Number(row, col++, ListOf(s, l)->GetValue(i));
         }
       } else {
-        if (FContents & kSeriesDataLabels) w.Label(row, col++, "");
-        if (FContents & kSeriesDataColors) w.Label(row, col++, "");
-        if (FContents & kSeriesDataX) w.Blank(row, col++);
+        if (columns & kSeriesDataLabels) w.Label(row, col++, "");
+        if (columns & kSeriesDataColors) w.Label(row, col++, "");
+        if (columns & kSeriesDataX) w.Blank(row, col++);
         for (int l = 1; l < ListCount(s); ++l) w.Blank(row, col++);
       }
     }

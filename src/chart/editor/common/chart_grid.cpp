@@ -162,9 +162,11 @@ bool TCustomChartGrid::ColumnValues(int ACol, TChartSeries*& Series, TChartValue
     const int n = lists - 1 + (showX ? 1 : 0);
     if (ACol < col + n) {
       const int k = ACol - col + 1;  // 1-based offset within the series
-      // Value list 0 is the X list: when X is hidden the columns start at list 1,
-      // unless the series' main values are its X values (a horizontal bar).
-      const int list = (showX || s->MainList() == s->XValues()) ? k - 1 : k;
+      // The series' lists in order, less its positions (X, or Y of a
+      // horizontal series such as a gantt's rows) when they are hidden:
+      // every other list, a gantt's links included, has its column.
+      const int hidden = showX ? lists : s->ValuesList()->IndexOf(s->OtherList());
+      const int list = k - 1 < hidden ? k - 1 : k;
       if (list < 0 || list >= lists) return false;
       Series = s;
       List = s->ValuesList()->ListAt(list);
@@ -422,7 +424,7 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
     }
     if (ARow == 0) return ACol == 1 ? OneLineTitle(s3) : "";
     const int p = PointOfCell3D(ACol, ARow);
-    return p < 0 ? "" : FormatFloat(s3->ValueFormat(), s3->YValues()->GetValue(p));
+    return p < 0 || s3->PointIsNull(p) ? "" : FormatFloat(s3->ValueFormat(), s3->YValues()->GetValue(p));
   }
   const int h = HeaderRows();
   if (ACol == 0) {
@@ -444,6 +446,8 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
     return "";
   }
   if (ACol == ColorsColumn()) return "";
+  // A null point has no values: the chart draws none and the exports write
+  // none, so its cells are empty.
   if (ACol == LabelsColumn()) {
     for (TChartSeries* s : ShownSeries())
       if (const int p = RowPoint(s, ARow); p >= 0 && s->Labels()->Count() > p) return s->PointLabel(p);
@@ -453,7 +457,7 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
   TChartValueList* list;
   if (!ColumnValues(ACol, s, list)) return "";
   const int p = RowPoint(s, ARow);
-  return p < 0 ? "" : ValueText(s, list, p);
+  return p < 0 || s->PointIsNull(p) ? "" : ValueText(s, list, p);
 }
 
 std::string TCustomChartGrid::CellField(int ACol, int ARow) {
@@ -499,8 +503,9 @@ void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState 
     canvas->FillRect(ARect);
     return;
   }
-  // The first header row: series symbol and title.
-  if (ARow == 0 && ACol >= 1 && (FGrid3D || h == 2 || !FSeries)) {
+  // The first header row of a value column: series symbol and title (the
+  // labels and colours columns name themselves below).
+  if (ARow == 0 && ACol >= 1 && (FGrid3D || h == 2 || !FSeries) && ACol != LabelsColumn() && ACol != ColorsColumn()) {
     TChartSeries* s = nullptr;
     TChartValueList* list = nullptr;
     bool first = false;
@@ -703,8 +708,9 @@ void TCustomChartGrid::DeleteRow() {
     const int p = RowPoint(s, Row());
     if (p < 0) continue;
     s->RemovePoint(p);
-    // X values not shown are the point indexes: they are renumbered to close the gap.
-    if (!SeriesShowsX(static_cast<int>(i))) s->XValues()->FillWithIndices();
+    // Positions not shown are the point indexes (X, or a horizontal series'
+    // Y): they are renumbered to close the gap.
+    if (!SeriesShowsX(static_cast<int>(i))) s->OtherList()->FillWithIndices();
   }
   if (RowCount() - HeaderRows() > 1) SetRowCount(RowCount() - 1);
   Invalidate();
@@ -834,9 +840,9 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
 
 void TCustomChartGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomGrid::MouseDown(Button, Shift, X, Y);
-  if (GridState() == gsNormal && Button == mbLeft) {
+  if (GridState() == gsNormal) {
     const TGridCoord cell = MouseCoord(X, Y);
-    // A click on a column's header selects the whole column.
+    // A click of any button on a column's header selects the whole column.
     if (cell.Y >= 0 && cell.Y < FixedRows() && cell.X > FixedCols())
       SetSelection({cell.X, FixedRows(), cell.X, RowCount() - 1});
   }

@@ -392,8 +392,10 @@ void TGrafExportFormBase::CBFileSizeClick(TObject*) {
 
 void TGrafExportFormBase::RGTextClick(TObject*) {
   const bool text = RGText->ItemIndex() == 0;
+  // The custom box goes with the delimiter box; choosing a delimiter then
+  // leaves it on for "Custom" only.
   CBDelim->SetEnabled(text);
-  ECustom->SetEnabled(text && CBDelim->ItemIndex() == 4);
+  ECustom->SetEnabled(text);
   EnableButtons();
 }
 

@@ -49,6 +49,26 @@ int TGanttSeries::InsertXYPoint(double X, double Y, const std::string& Label, TC
   return TPointSeries::InsertXYPoint(X, Y, Label, Color);
 }
 
+void TGanttSeries::RemovePoint(int Index) {
+  TPointSeries::RemovePoint(Index);
+  RenumberLinks(Index, 1);
+}
+
+void TGanttSeries::RemovePointRange(int Index, int Number, bool Renumber) {
+  TPointSeries::RemovePointRange(Index, Number, Renumber);
+  RenumberLinks(Index, Number);
+}
+
+void TGanttSeries::RenumberLinks(int First, int Number) {
+  for (int i = 0; i < PointCount(); ++i) {
+    const double next = FNextTask->GetValue(i);
+    if (!(std::fabs(next) < 2147483647.0)) continue;
+    const int n = static_cast<int>(std::nearbyint(next));
+    if (n >= First + Number) FNextTask->StoreValue(i, n - Number);
+    else if (n >= First) FNextTask->StoreValue(i, -1);
+  }
+}
+
 double TGanttSeries::LargestX() {
   const double v = TPointSeries::LargestX();
   return PointCount() > 0 ? std::max(v, FEndValues->MaxValue()) : v;

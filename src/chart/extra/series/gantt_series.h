@@ -17,6 +17,10 @@ public:
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;
   void DrawPoint(int Index) override;
   int InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) override;
+  // A link past the removed tasks moves up with its task; a link to a
+  // removed task goes (-1).
+  void RemovePoint(int Index) override;
+  void RemovePointRange(int Index, int Number, bool Renumber = false) override;
   double LargestX() override;
   bool PointerHit(int Index, int PX, int PY, int X, int Y) override;
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
@@ -36,6 +40,8 @@ public:
   void SetNextTask(TChartValueList* Value) { ReplaceValueList(FNextTask, Value); }
 
 private:
+  void RenumberLinks(int First, int Number);
+
   std::unique_ptr<TChartPen> FConnectingPen;
   TChartValueList* FEndValues;
   TChartValueList* FNextTask;

@@ -635,7 +635,9 @@ ZV_CLASS_IMPL(TPolarSeries, TCustomPolarSeries)
 
 void TPolarSeries::DeclareProperties(TClassInfo& c) {
   using S = TPolarSeries;
-  c.Float<S>("AngleIncrement", ftDouble, &S::AngleIncrement, &S::SetAngleIncrement, 0.0L);
+  // What the series reads without an increment of the axis: stored only
+  // when the axis has another, so that reading a chart sets none.
+  c.Float<S>("AngleIncrement", ftDouble, &S::AngleIncrement, &S::SetAngleIncrement, 10.0L);
   c.Object<S, TChartValueList>("AngleValues", &S::AngleValues, &S::SetAngleValues);
   c.Boolean<S>("CircleLabelsInside", &S::CircleLabelsInside, &S::SetCircleLabelsInside, false);
   c.Boolean<S>("ClockWiseLabels", &S::ClockWiseLabels, &S::SetClockWiseLabels, false);

@@ -51,7 +51,9 @@ ZV_CLASS_IMPL(TWindRoseSeries, TCustom2DPolarSeries)
 
 void TWindRoseSeries::DeclareProperties(TClassInfo& c) {
   using S = TWindRoseSeries;
-  c.Float<S>("AngleIncrement", ftDouble, &S::AngleIncrement, &S::SetAngleIncrement, 0.0L);
+  // What the series reads without an increment of the axis: stored only
+  // when the axis has another, so that reading a chart sets none.
+  c.Float<S>("AngleIncrement", ftDouble, &S::AngleIncrement, &S::SetAngleIncrement, 10.0L);
   c.Object<S, TChartValueList>("AngleValues", &S::AngleValues, &S::SetAngleValues);
   // Labels are on from construction, so a rose without them must be stored.
   c.Boolean<S>("CircleLabels", &S::CircleLabels, &S::SetCircleLabels, true);

@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iconv.h>
 #include <locale.h>
 #include <map>
 #include <memory>
 #include <minizip/unzip.h>
 #include <numeric>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -122,7 +122,8 @@ void Include(TWorkbookSheet& S, int Row, int Col) {
 
 class TZipReader {
 public:
-  TZipReader(const std::string& FileName, TBookBudget& Budget) : FZip(unzOpen64(FileName.c_str())), FBudget(Budget) {
+  // The zip library opens by name: it gets the name of the very file judged.
+  TZipReader(const TReadFile& File, TBookBudget& Budget) : FZip(unzOpen64(File.Reopened().c_str())), FBudget(Budget) {
     if (!FZip) throw EWorkbookError("the zip container is damaged");
   }
   ~TZipReader() { unzClose(FZip); }
@@ -332,9 +333,9 @@ void ReadSheetXml(const std::string& Data, const std::string& Part, const std::v
   CheckXml(x, Part);
 }
 
-std::vector<TWorkbookSheet> ReadXlsx(const std::string& FileName) {
+std::vector<TWorkbookSheet> ReadXlsx(const TReadFile& File) {
   TBookBudget budget;
-  TZipReader zip(FileName, budget);
+  TZipReader zip(File, budget);
   std::string book = "xl/workbook.xml";
   for (auto& [id, rel] : ReadRels(zip, "_rels/.rels"))
     if (EndsWith(rel.first, "/officeDocument")) book = ResolveTarget("", rel.second);
@@ -1124,13 +1125,13 @@ private:
   std::map<uint16_t, TNumberFormat> FFormats;  // the number formats the workbook defines
 };
 
-std::vector<TWorkbookSheet> ReadXls(const std::string& FileName) {
+std::vector<TWorkbookSheet> ReadXls(TReadFile& File) {
   TBookBudget budget;
   std::string stream;
   {
     std::string bytes;
     try {
-      bytes = ReadRegularFile(FileName, MaxWorkbookFileSize, "a workbook");
+      bytes = File.ReadAll();
     } catch (const Exception& e) {
       throw EWorkbookError(e.Message());
     }
@@ -1152,28 +1153,41 @@ TWorkbookFormat WorkbookFormatOfBytes(const std::string& FirstBytes) {
   return wfNone;
 }
 
-TWorkbookFormat WorkbookFormatOf(const std::string& FileName) {
-  // A pipe or a device is no workbook (and a pipe would hold the open).
-  struct stat st;
-  if (::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return wfNone;
-  std::ifstream f(FileName, std::ios::binary);
-  if (!f) return wfNone;
+namespace {
+
+std::string FirstBytes(const TReadFile& File) {
   char buf[8] = {};
-  f.read(buf, sizeof buf);
-  return WorkbookFormatOfBytes(std::string(buf, static_cast<size_t>(f.gcount())));
+  ssize_t n;
+  while ((n = ::pread(File.Handle(), buf, sizeof buf, 0)) < 0 && errno == EINTR) {
+  }
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+}  // namespace
+
+TWorkbookFormat WorkbookFormatOf(const std::string& FileName) {
+  try {
+    // A pipe or a device is no workbook (and a pipe must not hold the open).
+    return WorkbookFormatOfBytes(FirstBytes(TReadFile(FileName)));
+  } catch (const Exception&) {
+    return wfNone;
+  }
 }
 
 std::vector<TWorkbookSheet> ReadWorkbook(const std::string& FileName) {
+  std::optional<TReadFile> file;
   try {
-    CheckRegularFile(FileName);
-    CheckFileSize(FileName, MaxWorkbookFileSize, "a workbook");
+    file.emplace(FileName, MaxWorkbookFileSize, "a workbook");
   } catch (const Exception& e) {
     throw EWorkbookError(e.Message());
   }
-  switch (WorkbookFormatOf(FileName)) {
-    case wfXls: return ReadXls(FileName);
-    case wfXlsx: return ReadXlsx(FileName);
-    default: throw EWorkbookError("the file is no workbook");
+  switch (WorkbookFormatOfBytes(FirstBytes(*file))) {
+    case wfXls: return ReadXls(*file);
+    case wfXlsx: return ReadXlsx(*file);
+    default:
+      throw EWorkbookError(file->Size() == 0 ? "the file is no workbook: it is empty"
+                                             : "the file is no workbook: it begins as neither an .xls nor an .xlsx "
+                                               "file does");
   }
 }
 
@@ -1317,9 +1331,12 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
   if (Sheets.empty() && !workbook_add_worksheet(wb, nullptr)) ok = false;
   const lxw_error closed = workbook_close(wb);
   if (!ok || closed != LXW_NO_ERROR) throw EWorkbookError("the workbook cannot be written");
-  std::ifstream f(tmp, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (!f.good() && !f.eof()) throw EWorkbookError("the workbook cannot be written");
+  std::string bytes;
+  try {
+    bytes = ReadFileText(tmp);
+  } catch (const Exception&) {
+    throw EWorkbookError("the workbook cannot be written");
+  }
   try {
     WriteFileAtomic(FileName, bytes);
   } catch (const Exception& e) {

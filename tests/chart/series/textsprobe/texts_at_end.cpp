@@ -5,8 +5,8 @@
 //
 // The check runs in the destructor of an object made before every other
 // static object of the program (init_priority), so it runs after every
-// other one's end. It reads only the texts' lengths, which the strings'
-// own destructors, run just before, leave as they were.
+// other one's end. The texts are never destroyed, so reading them then is
+// reading what the program's end left of them.
 #include <cstdio>
 #include <string>
 #include <unistd.h>

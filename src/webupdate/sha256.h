@@ -1,0 +1,25 @@
+// SHA-256 (FIPS 180-4): the digest the build writes for each file it
+// installs beside the program, so an update can tell an installed file from
+// one changed since.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TSha256 {
+public:
+  TSha256();
+  void Add(const void* data, size_t size);
+  // The digest as 64 lower-case hexadecimal digits; ends the running sum.
+  std::string HexDigest();
+
+private:
+  void Block(const unsigned char* p);
+  uint32_t FState[8];
+  unsigned char FBuffer[64];
+  size_t FFill = 0;
+  uint64_t FLength = 0;
+};
+
+std::string Sha256Hex(const std::string& bytes);

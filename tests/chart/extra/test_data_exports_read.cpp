@@ -1,0 +1,306 @@
+// The series data exports read by other programs' readers (python3's csv,
+// XML and HTML parsers, xlrd for the worksheet): every series of a chart
+// brings its own columns (a gantt's start dates and a candle's dates though
+// the first series has none), every row has a field under every header
+// whether it has a label or a point there, and every number reads back as
+// the value stored.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "chart/core/chart.h"
+#include "chart/editor/common/chart_file.h"
+#include "chart/extra/series/gantt_series.h"
+#include "chart/series/financial.h"
+#include "chart/series/line_series.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/streams.h"
+#include "support/editorhost.h"
+#include "support/tempdir.h"
+#include "support/testlocale.h"
+
+namespace {
+
+// What a reader sees in a cell: text, a number, or nothing.
+struct TCell {
+  enum TKind { ckEmpty, ckText, ckNumber } Kind = ckEmpty;
+  std::string Text;
+  double Number = 0;
+};
+TCell Text(const std::string& S) { return {TCell::ckText, S, 0}; }
+TCell Number(double V) { return {TCell::ckNumber, "", V}; }
+using TRow = std::vector<TCell>;
+
+std::string Json(const std::vector<TRow>& Rows) {
+  std::string out = "[";
+  for (size_t r = 0; r < Rows.size(); ++r) {
+    out += r ? ",\n[" : "[";
+    for (size_t c = 0; c < Rows[r].size(); ++c) {
+      const TCell& cell = Rows[r][c];
+      if (c) out += ",";
+      if (cell.Kind == TCell::ckEmpty) {
+        out += "null";
+      } else if (cell.Kind == TCell::ckNumber) {
+        out += testlocale::CFormat("%.17g", cell.Number);
+      } else {
+        out += '"';
+        for (char ch : cell.Text) out += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+        out += '"';
+      }
+    }
+    out += "]";
+  }
+  return out + "]\n";
+}
+
+// The reader's verdict: empty when the file reads as expected.
+std::string ReadBack(const std::string& Kind, const std::string& Bytes, const std::vector<TRow>& Expected,
+                     const std::string& Extra = "") {
+  TTempDir dir;
+  const std::string file = dir.Write("export", Bytes);
+  const std::string want = dir.Write("expected.json", Json(Expected));
+  const char* src = std::getenv("ZELVORA_SOURCE_DIR");
+  // The system's python, which has the worksheet reader the build installs.
+  const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string command = python + " '" + std::string(src ? src : ".") + "/tests/chart/extra/read_export.py' " +
+                              Kind + " '" + file + "' '" + want + "' " + Extra + " 2>&1";
+  std::string said;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    if (pclose(p) != 0 && said.empty()) said = "the reader failed";
+  }
+  return said.empty() || Kind == "xls" ? said : said + "--- file:\n" + Bytes;
+}
+
+std::string Exported(TSeriesData& Data) {
+  TStringStream s;
+  Data.SaveTextToStream(s);
+  return s.DataString();
+}
+
+// A column as a reader finds it: its header and, per row, the value of one
+// series' list (nothing past the series' points).
+struct TColumn {
+  std::string Header;
+  TChartSeries* Series;
+  TChartValueList* List;
+};
+
+class DataExportsRead : public ::testing::Test {
+protected:
+  void SetUp() override {
+    editorhost::EnsureEditor();
+    // Index positions, and a single (data read in single precision).
+    alpha = new TLineSeries(&chart);
+    alpha->SetParentChart(&chart);
+    alpha->SetTitle("Alpha");
+    for (double y : {1.5, static_cast<double>(10.02f), -3.0}) alpha->AddSingleValue(y);
+    // Positions of its own, and a double no 15 digits hold.
+    beta = new TLineSeries(&chart);
+    beta->SetParentChart(&chart);
+    beta->SetTitle("Beta");
+    beta->AddXYPoint(0.5, 0.1 + 0.2);
+    beta->AddXYPoint(2, 1e20);
+    beta->AddXYPoint(7.25, -4.5e-7);
+    // Tasks: start and end dates, rows 0 and 1, the first leading to the second.
+    plan = new TGanttSeries(&chart);
+    plan->SetParentChart(&chart);
+    plan->SetTitle("Plan");
+    plan->AddGanttTask(45000.25, 45003.5, 0);
+    plan->AddGanttTask(45001, 45006.75, 1);
+    plan->NextTask()->SetValue(0, 1);
+    // Dated prices.
+    price = new TCandleSeries(&chart);
+    price->SetParentChart(&chart);
+    price->SetTitle("Price");
+    for (int i = 0; i < 4; ++i) price->AddOHLCPoint(45000 + i, 10 + i, 12.5 + i, 9.25 + i, 11 + i);
+  }
+
+  void Label(bool Labels) {
+    if (!Labels) return;
+    alpha->SetPointLabel(1, "mid");
+    price->SetPointLabel(3, "last");
+  }
+
+  // The columns each series brings, in the order of the chart.
+  std::vector<std::vector<TColumn>> Columns() const {
+    return {
+        {{"Alpha", alpha, alpha->YValues()}},
+        {{"X", beta, beta->XValues()}, {"Beta", beta, beta->YValues()}},
+        {{"Start", plan, plan->XValues()},
+         {"Y", plan, plan->YValues()},
+         {"End", plan, plan->EndValues()},
+         {"NextTask", plan, plan->NextTask()}},
+        {{"Date", price, price->XValues()},
+         {"Close", price, price->YValues()},
+         {"High", price, price->HighValues()},
+         {"Low", price, price->LowValues()},
+         {"Open", price, price->OpenValues()}},
+    };
+  }
+
+  static bool HasLabels(TChartSeries* S) {
+    for (int i = 0; i < S->Count(); ++i)
+      if (!S->PointLabel(i).empty()) return true;
+    return false;
+  }
+
+  // Text: one label column for the row (the first label any series has
+  // there), the dates as the date texts.
+  std::vector<TRow> TextTable(bool Labels) const {
+    std::vector<TRow> rows(1);
+    if (Labels) rows[0].push_back(Text("Text"));
+    for (const auto& series : Columns())
+      for (const TColumn& c : series) rows[0].push_back(Text(c.Header));
+    for (int i = 0; i < 4; ++i) {
+      TRow row;
+      if (Labels) {
+        std::string label;
+        for (TChartSeries* s : {static_cast<TChartSeries*>(alpha), static_cast<TChartSeries*>(price)})
+          if (label.empty() && i < s->Count()) label = s->PointLabel(i);
+        row.push_back(label.empty() ? TCell{} : Text(label));
+      }
+      for (const auto& series : Columns())
+        for (const TColumn& c : series) {
+          if (i >= c.Series->Count()) row.push_back({});
+          else if (c.List->DateTime()) row.push_back(Text(DateTimeToStr(c.List->GetValue(i))));
+          else row.push_back(Number(c.List->GetValue(i)));
+        }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // HTML and worksheet: a label column for each series that has labels;
+  // nothing in a series' cells past its points. The worksheet names every
+  // value column after its list.
+  std::vector<TRow> SheetTable(bool ListNames) const {
+    std::vector<TRow> rows(1);
+    for (const auto& series : Columns()) {
+      if (HasLabels(series[0].Series)) rows[0].push_back(Text("Text"));
+      for (const TColumn& c : series) rows[0].push_back(Text(ListNames ? c.List->Name() : c.Header));
+    }
+    for (int i = 0; i < 4; ++i) {
+      TRow row;
+      for (const auto& series : Columns()) {
+        TChartSeries* s = series[0].Series;
+        if (HasLabels(s)) row.push_back(i < s->Count() && !s->PointLabel(i).empty() ? Text(s->PointLabel(i)) : TCell{});
+        for (const TColumn& c : series) row.push_back(i < s->Count() ? Number(c.List->GetValue(i)) : TCell{});
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // XML: a row per point, its series' title and attributes.
+  std::vector<TRow> XmlTable() const {
+    std::vector<TRow> rows;
+    for (const auto& series : Columns()) {
+      TChartSeries* s = series[0].Series;
+      for (int i = 0; i < s->Count(); ++i) {
+        TRow row{Text(s->Title())};
+        if (HasLabels(s)) {
+          row.push_back(Text("text"));
+          row.push_back(Text(s->PointLabel(i)));
+        }
+        for (const TColumn& c : series) {
+          // A series of two lists names its value column after itself in
+          // the tables, after its list in XML.
+          row.push_back(Text(c.List->Name()));
+          row.push_back(Number(c.List->GetValue(i)));
+        }
+        rows.push_back(row);
+      }
+    }
+    return rows;
+  }
+
+  TChart chart{nullptr};
+  TLineSeries* alpha = nullptr;
+  TLineSeries* beta = nullptr;
+  TGanttSeries* plan = nullptr;
+  TCandleSeries* price = nullptr;
+};
+
+TEST_F(DataExportsRead, EverySeriesGivesItsColumnsUnderTheirHeadersInEveryFormat) {
+  for (bool labels : {false, true}) {
+    SCOPED_TRACE(labels ? "labels on some rows" : "no labels");
+    Label(labels);
+    // The export dialog's choices: header and labels on.
+    {
+      SCOPED_TRACE("text, tab");
+      TSeriesDataText text(&chart, nullptr);
+      text.IncludeHeader = true;
+      EXPECT_EQ(ReadBack("text", Exported(text), TextTable(labels), "tab"), "");
+    }
+    {
+      SCOPED_TRACE("text, comma and quotes");
+      TSeriesDataText text(&chart, nullptr);
+      text.IncludeHeader = true;
+      text.Delimiter = ',';
+      text.Quotes = "\"";
+      EXPECT_EQ(ReadBack("text", Exported(text), TextTable(labels), "comma quote"), "");
+    }
+    {
+      SCOPED_TRACE("xml");
+      TSeriesDataXML xml(&chart, nullptr);
+      EXPECT_EQ(ReadBack("xml", Exported(xml), XmlTable()), "");
+    }
+    {
+      SCOPED_TRACE("html");
+      TSeriesDataHTML html(&chart, nullptr);
+      html.IncludeHeader = true;
+      EXPECT_EQ(ReadBack("html", Exported(html), SheetTable(false)), "");
+    }
+    {
+      SCOPED_TRACE("worksheet");
+      TSeriesDataXLS xls(&chart, nullptr);
+      xls.IncludeHeader = true;
+      EXPECT_EQ(ReadBack("xls", Exported(xls), SheetTable(true)), "");
+    }
+  }
+}
+
+// Numbers as the exports write them: the shortest text that reads back to
+// the value, a value read in single precision as the single's shortest, a
+// decimal point whatever the locale.
+TEST(DataExportNumbers, TheShortestTextThatReadsBack) {
+  const struct {
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {static_cast<double>(10.02f), "10.02"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {10.02, "10.02"},
+      {-3, "-3"},
+      {0, "0"},
+      {100000, "100000"},
+      {123456.789, "123456.789"},
+      {1e20, "1e+20"},
+      {-4.5e-7, "-4.5e-07"},
+      {0.0001, "0.0001"},
+      {45000.25, "45000.25"},
+  };
+  for (bool comma : {false, true}) {
+    TScopedLocale locale(comma ? "de_DE.UTF-8" : "C");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Text);
+      EXPECT_EQ(ExportNumberText(c.Value), c.Text);
+      // A double reads back as itself.
+      double back = 0;
+      std::from_chars(c.Text, c.Text + std::strlen(c.Text), back);
+      if (static_cast<double>(static_cast<float>(c.Value)) != c.Value) {
+        EXPECT_EQ(back, c.Value);
+      }
+    }
+  }
+}
+
+}  // namespace
