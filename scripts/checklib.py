@@ -6,8 +6,9 @@ Every check reads the tree the same way: the sources under some folders
 and, unless the check needs them, without the contents of string and
 character literals (`code_of`, `code_lines`, `numbered`, `closing`), the
 functions as the code is formatted (`functions`), the arguments of a call
-(`call_args`) and the classes each class derives from (`class_parents`,
-`derives`, `derived_classes`). A finding is
+(`call_args`), the classes each class derives from first (`class_parents`,
+`derives`, `derived_classes`) and the classes with all their bases and bodies
+(`classes`, `derived`). A finding is
 "file:line: message" (`line_of` finds the line of an offset). The self-tests
 plant their cases in a small tree of their own (`planted`, `plant`) and run a
 check on it without its printing (`quietly`); `main` starts a check or its
@@ -225,6 +226,44 @@ def derived_classes(parents, bases):
     return {c for c in parents if derives(parents, c, bases)}
 
 
+# A class with bases: "class TName [final] : bases {" (a forward declaration has no bases).
+CLASS = re.compile(r"\bclass\s+(T\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
+
+
+def classes(top, folders, extensions=CPP):
+    """{class: (its bases as written, its body, the file that declares it)} of
+    every class with bases in the sources (comments and literals blanked); the
+    first declaration of a name wins."""
+    found = {}
+    for rel, path in sources(top, folders, extensions):
+        code = code_of(read(path))
+        for m in CLASS.finditer(code):
+            depth, i = 1, m.end()
+            while i < len(code) and depth:
+                depth += {"{": 1, "}": -1}.get(code[i], 0)
+                i += 1
+            found.setdefault(m.group(1), (m.group(2), code[m.end():i - 1], rel))
+    return found
+
+
+def derived(table, roots):
+    """{class: the root or base it was reached from} of the roots and every
+    class of the table derived from one of them (its bases name one, as a
+    template argument too)."""
+    found = {root: root for root in roots}
+    grew = True
+    while grew:
+        grew = False
+        for cls, (bases, _, _) in table.items():
+            if cls in found:
+                continue
+            base = next((b for b in re.findall(r"\b(T\w+)\b", bases) if b in found), None)
+            if base:
+                found[cls] = base
+                grew = True
+    return found
+
+
 @contextlib.contextmanager
 def planted(files):
     """A tree of the given {path: text} in a temporary folder, removed after use."""
@@ -328,6 +367,17 @@ def self_test():
         failed.append(f"class_parents: {parents}")
     if derived_classes(parents, "TBase") != {"TA", "TB", "TC"} or derived_classes(parents, {"TB", "TX"}) != {"TC"}:
         failed.append(f"derived_classes: {derived_classes(parents, 'TBase')}")
+
+
+    hierarchy = {"src/a/f.h": "class TA : public TRoot {\n  int Body();\n};\nclass TB;\n"
+                               "class TC final : public TWrap<TA> { /* class TD : public TA {} */ };\n"
+                               "class TE : public TOther {};\n"}
+    with planted(hierarchy) as top:
+        table = classes(top, ["src"])
+    if sorted(table) != ["TA", "TC", "TE"] or table["TA"][1].strip() != "int Body();" or table["TA"][2] != "src/a/f.h":
+        failed.append(f"classes: {table}")
+    elif derived(table, ["TRoot"]) != {"TRoot": "TRoot", "TA": "TRoot", "TC": "TA"}:
+        failed.append(f"derived: {derived(table, ['TRoot'])}")
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

@@ -643,6 +643,42 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
   LastActiveControl = nullptr;
 }
 
+// A paste into a model window's spin edit (Number of Cycles) is taken as
+// typed text, once, though the main window's Paste (the same key) reaches the
+// key first; the OK reads it whole. Once the paste was dropped without a word.
+TEST_F(ModelLifecycleTest, APasteIntoASpinEditIsTakenAsTypedText) {
+  Start();
+  TDialogResponder dialogs;
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  Form->actGeneral->Execute();
+  TSpinEdit* cycles = GeneralForm->NCyclesSpinEdit;
+  const struct {
+    const char* Pasted;
+    const char* Said;  // nullptr: stored
+  } cases[] = {{"12", nullptr}, {"1,5x", "\"1,5x\" in Number of Cycles is not a number."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pasted);
+    Form->actGeneral->Execute();
+    GeneralForm->Perform(CM_ACTIVATE, 0, 0);
+    cycles->SetFocus();
+    cycles->SetValue(3);
+    Clipboard()->SetAsText(c.Pasted);
+    guitest::Key(cycles, 'V', "\x16", {ssCtrl});
+    EXPECT_EQ(cycles->Text(), c.Pasted);
+    dialogs.Clear();
+    guitest::Click(GeneralForm->Button1, 5, 5);
+    if (c.Said) {
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{c.Said});
+      EXPECT_TRUE(GeneralForm->Visible());
+    } else {
+      EXPECT_EQ(dialogs.Count(), 0u);
+      EXPECT_EQ(Model->Cycles, 12);
+    }
+  }
+  GeneralForm->Hide();
+  LastActiveControl = nullptr;
+}
+
 // A model with changes nobody saved is replaced by a macro's OPENRIETVELD or
 // REFINEFILE, the refinement window's Input button, the editor's Open or
 // File > Import only after the question File > Open asks: Cancel keeps it (a
@@ -1502,11 +1538,14 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
       EXPECT_TRUE(e.Kept->Visible());
     }
   }
-  EXPECT_EQ(FormSample->UEdit->Text(), RealToStrFixed(u, 8, 5));
-  EXPECT_FALSE(FormSample->Dirty());
-  EXPECT_EQ(PhaseForm->GridRowCount(), atoms + 1) << "the atom deleted is back";
-  EXPECT_FALSE(PhaseForm->Dirty());
-  EXPECT_EQ(GeneralForm->TitleEdit->Text(), title);
+  // The windows keep what was typed (once the page was reloaded from the
+  // model and the typing lost), for the user to make the change once the
+  // run is over, as the message says.
+  EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+  EXPECT_TRUE(FormSample->Dirty());
+  EXPECT_EQ(PhaseForm->GridRowCount(), atoms) << "the atom deleted stays deleted in the window";
+  EXPECT_TRUE(PhaseForm->Dirty());
+  EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed during the run");
   for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
 
   TDialogResponder dialogs;

@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCase
                          });
 
 // Every window of the program, as the house check finds them
-// (scripts/window-placement.py --list: every class of src/app derived from a
-// form), has its reviewed listing above.
+// (scripts/window-placement.py --list: the form classes declared in src/app),
+// has its reviewed listing above.
 class ListedWindows : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -267,8 +267,9 @@ TEST_F(ListedWindows, EveryWindowOfTheProgramIsListed) {
   int found = 0;
   while (std::fgets(line, sizeof line, p)) {
     std::istringstream in(line);
-    std::string cls;
-    if (!(in >> cls)) continue;
+    std::string cls, header;
+    // The program's own windows (the libraries' forms have no listing here).
+    if (!(in >> cls >> header) || header.rfind("src/app/", 0) != 0) continue;
     ++found;
     EXPECT_TRUE(listed.count(cls)) << cls << " is a window of the program without a reviewed listing";
   }
@@ -358,8 +359,9 @@ TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
   int listed = 0;
   while (std::fgets(line, sizeof line, p)) {
     std::istringstream in(line);
-    std::string cls;
-    if (!(in >> cls)) continue;
+    std::string cls, header;
+    // The program's own windows (the libraries' are the window-manager test's).
+    if (!(in >> cls >> header) || header.rfind("src/app/", 0) != 0) continue;
     ++listed;
     EXPECT_TRUE(classes.count(cls)) << cls << " is a window of the program this test does not build";
   }

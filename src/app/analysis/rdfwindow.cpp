@@ -3,7 +3,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/components/menubuilder.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
 #include "model/rietclass.h"
@@ -31,7 +30,6 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
   SetText("Plot RDF");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(560);
   SetClientHeight(380);
   // The toolbars and a chart that can still be read.

@@ -45,7 +45,6 @@ TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Periodic Table");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(kCols * 36 + 20);
   SetClientHeight(kRows * 31 + 90);

@@ -8,10 +8,19 @@
 #include "model/crystal.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TFormTrans* FormTrans = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TFormTrans, TForm)
+
+namespace {
+
+// The labels the boxes stand under and beside, which name them: "Xnew, T".
+const char* const kTransformHeads[4] = {"X", "Y", "Z", "T"};
+const char* const kTransformRows[3] = {"Xnew", "Ynew", "Znew"};
+
+}  // namespace
 
 // Builds the transformation dialog: a 3 x 4 grid of edits (matrix and
 // shift) under column and row headings, the determinant, OK and Cancel.
@@ -20,18 +29,15 @@ TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("XYZ Transformation");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   // Wide enough for the T column of edits (the rightmost ends at 398).
   SetClientWidth(406);
   SetClientHeight(196);
-  const char* heads[4] = {"X", "Y", "Z", "T"};
-  const char* rows[3] = {"Xnew =", "Ynew =", "Znew ="};
   const char* names[3][4] = {
       {"edxx", "edxy", "edxz", "edxt"}, {"edyx", "edyy", "edyz", "edyt"}, {"edzx", "edzy", "edzz", "edzt"}};
-  for (int c = 0; c < 4; ++c) NewSizedLabel(this, this, heads[c], 90 + c * 76 + (c == 3 ? 14 : 0) + 26, 10, 12, 16);
+  for (int c = 0; c < 4; ++c) NewSizedLabel(this, this, kTransformHeads[c], 90 + c * 76 + (c == 3 ? 14 : 0) + 26, 10, 12, 16);
   for (int r = 0; r < 3; ++r) {
-    NewSizedLabel(this, this, rows[r], 12, 34 + r * 30, 60, 16);
+    NewSizedLabel(this, this, (std::string(kTransformRows[r]) + " =").c_str(), 12, 34 + r * 30, 60, 16);
     NewSizedLabel(this, this, "+", 90 + 3 * 76, 34 + r * 30, 10, 16);
     for (int c = 0; c < 4; ++c) {
       TEdit* e = NewEdit(this, this, names[r][c], 80 + c * 76 + (c == 3 ? 24 : 0), 30 + r * 30, 66, 22);
@@ -83,8 +89,7 @@ bool TFormTrans::SetValues(bool Report) {
   TTypedNumbers read;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c)
-      work->Value(r + 1, c + 1) =
-          read.Real(FEdits[r][c], "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
+      work->Value(r + 1, c + 1) = read.Real(FEdits[r][c], std::string(kTransformRows[r]) + ", " + kTransformHeads[c]);
   if (!(Report ? read.Check() : read.Ok())) return false;
   FWork = std::move(work);
   return true;

@@ -45,6 +45,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 #include "platform/ui/controls/richedit.h"
+#include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "refinement/refine.h"
@@ -546,8 +547,9 @@ TControl* ActiveTarget(const TCustomForm* Main, uint16_t Key = 0) {
   const TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
   if (active && active != Main && active->Visible()) {
     TWinControl* focused = active->ActiveControl();
-    if (auto* box = dynamic_cast<TEdit*>(focused)) {
-      LeaveClipboardKey(box, Key);
+    // A box of another window (an edit, a spin edit) serves the key itself.
+    if (dynamic_cast<TEdit*>(focused) || dynamic_cast<TSpinEdit*>(focused)) {
+      LeaveClipboardKey(focused, Key);
       return nullptr;
     }
     if (!c || c->Owner() != active || dynamic_cast<TEdit*>(c) || (focused && focused != c)) return nullptr;
@@ -626,6 +628,9 @@ void TFormZelvora::EditCopy1Execute(TObject*) {
   } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
     if (!edit->SelText().empty()) Clipboard()->SetAsText(edit->SelText());
     FocusControl(edit);
+  } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+    Clipboard()->SetAsText(spin->Text());
+    FocusControl(spin);
   } else if (auto* chart = dynamic_cast<TCustomGrafPanel*>(c)) {
     chart->CopyBitmapToClipboard();
     FocusControl(chart);
@@ -641,6 +646,10 @@ void TFormZelvora::EditPaste1Execute(TObject*) {
     // Only text goes into an edit box; anything else is nothing to paste.
     if (!edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT)) edit->SetSelText(Clipboard()->AsText());
     FocusControl(edit);
+  } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+    // Taken as typed text, read whole when its window stores it.
+    spin->PasteFromClipboard();
+    FocusControl(spin);
   }
 }
 

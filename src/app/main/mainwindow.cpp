@@ -389,7 +389,6 @@ TAction* TFormZelvora::MakeAction(const std::string& name, const std::string& ca
 TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormZelvora");
   SetText("Zelvora");
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBounds(312, 108, 806, 320);

@@ -88,7 +88,6 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetClientWidth(640);

@@ -8,7 +8,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/watchwindow.h"
 #include "app/state/programstate.h"
@@ -63,7 +62,6 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Refine");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetClientWidth(358);

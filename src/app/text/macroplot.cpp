@@ -6,7 +6,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
-#include "app/components/positionsaver.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
 
@@ -20,7 +19,6 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetWidth(523);

@@ -68,7 +68,6 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   SetMinHeight(320);
   SetPosition(poDefaultPosOnly);
   SetText(kMacroCaption);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
 

@@ -80,7 +80,6 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   SetMinWidth(320);
   SetMinHeight(200);
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
 
