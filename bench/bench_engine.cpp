@@ -91,9 +91,7 @@ void BuildModel(TRietveld& model, int profile) {
   for (const TSite& s : sites) {
     TAtom a;
     a.Label = a.AtomType = s.Type;
-    a.X = s.X;
-    a.Y = s.Y;
-    a.Z = s.Z;
+    a.Position = TFractionalF(s.X, s.Y, s.Z);
     a.B = s.B;
     a.N = s.Y == 0.25f ? 0.5f : 1.0f;  // the mirror's 4-fold sites of the 8-fold group
     p->AddAtom(a);
@@ -171,8 +169,8 @@ struct TFixture {
     CalculatedPattern(model, 1, x, y);
     WriteDatFile(Folder + "/data.dat", "benchmark", 10, 0.025, PoissonCounts(y, 1));
     model.Phase(TPhaseNo(1))->A += 0.002f;
-    model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X += 0.003f;
-    model.Phase(TPhaseNo(1))->Atom(TAtomNo(5))->Z -= 0.002f;
+    model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[0] += 0.003f;
+    model.Phase(TPhaseNo(1))->Atom(TAtomNo(5))->Position[2] -= 0.002f;
     {
       TMessageTrap trap;
       model.WriteInputFile(Folder + "/bench.inp");
@@ -191,7 +189,7 @@ double PatternSeconds(TZdEngine& engine) {
   TAtom& atom = *engine.Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
   std::vector<double> times;
   for (int i = 0; i < 41; ++i) {
-    atom.X += (i % 2 == 0 ? 1e-6f : -1e-6f);
+    atom.Position[0] += (i % 2 == 0 ? 1e-6f : -1e-6f);
     const auto start = std::chrono::steady_clock::now();
     pattern.Calculate();
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -210,7 +208,7 @@ void BM_CalculatedPattern(benchmark::State& state) {
   TPhase& phase = *f.Engine->Model().Phase(TPhaseNo(1));
   int i = 0;
   for (auto _ : state) {
-    phase.Atom(TAtomNo(1))->X += (++i % 2 == 0 ? 1e-6f : -1e-6f);  // new structure factors every time
+    phase.Atom(TAtomNo(1))->Position[0] += (++i % 2 == 0 ? 1e-6f : -1e-6f);  // new structure factors every time
     pattern.Calculate();
     benchmark::DoNotOptimize(pattern.Data(1).Calculated.data());
   }
@@ -249,7 +247,7 @@ void BM_LeastSquaresCycle(benchmark::State& state) {
     state.PauseTiming();
     patterns.push_back(PatternSeconds(*plain.Engine));
     TAtom& atom = *f.Engine->Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
-    atom.X += (cycle / RunCycles % 2 == 0 ? 1e-6f : -1e-6f);
+    atom.Position[0] += (cycle / RunCycles % 2 == 0 ? 1e-6f : -1e-6f);
     f.Engine->Pattern().Calculate();
     state.ResumeTiming();
   }
@@ -280,7 +278,7 @@ void BM_PatternWithDerivatives(benchmark::State& state) {
   TAtom& atom = *f.Engine->Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
   int i = 0;
   for (auto _ : state) {
-    atom.X += (++i % 2 == 0 ? 1e-6f : -1e-6f);
+    atom.Position[0] += (++i % 2 == 0 ? 1e-6f : -1e-6f);
     pattern.CalculateDerivatives(columns, true);
     benchmark::DoNotOptimize(pattern.Data(1).Derivatives.data());
   }
@@ -408,8 +406,8 @@ private:
 // The cell and two coordinates a little off.
 void PerturbLab(TRietveld& model) {
   model.Phase(TPhaseNo(1))->A += 0.002f;
-  model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X += 0.003f;
-  model.Phase(TPhaseNo(1))->Atom(TAtomNo(5))->Z -= 0.002f;
+  model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[0] += 0.003f;
+  model.Phase(TPhaseNo(1))->Atom(TAtomNo(5))->Position[2] -= 0.002f;
 }
 
 // The lab model of a profile with the same 33 variables for every profile.
@@ -441,7 +439,7 @@ double LabPatternSeconds(TZdEngine& engine, int rounds) {
   TAtom& atom = *engine.Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
-    atom.X += (i % 2 == 0 ? 1e-6f : -1e-6f);
+    atom.Position[0] += (i % 2 == 0 ? 1e-6f : -1e-6f);
     const double start = ThreadSeconds();
     pattern.Calculate();
     times.push_back(ThreadSeconds() - start);
@@ -457,7 +455,7 @@ double AllMovedPatternSeconds(TZdEngine& engine, int rounds) {
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
     const float step = i % 2 == 0 ? 1e-6f : -1e-6f;
-    for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += step;
+    for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->Position[0] += step;
     const double start = ThreadSeconds();
     pattern.Calculate();
     times.push_back(ThreadSeconds() - start);
@@ -502,12 +500,13 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
   auto take = [&f, &phase](std::vector<float>& values) {
     values.clear();
     for (const auto& [value, start] : f.Started) values.push_back(*value);
-    for (const TAtomNo a : phase.AtomNumbers()) values.push_back(phase.Atom(a)->X);
+    for (const TAtomNo a : phase.AtomNumbers()) values.push_back(phase.Atom(a)->Position[0]);
   };
   auto bring = [&plain](const std::vector<float>& values) {
     std::size_t j = 0;
     TPhase& to = *plain.Engine->Model().Phase(TPhaseNo(1));
-    for (const TAtomNo a : to.AtomNumbers()) to.Atom(a)->X = values[plain.Started.size() + std::size_t(a.Index())];
+    for (const TAtomNo a : to.AtomNumbers())
+      to.Atom(a)->Position[0] = values[plain.Started.size() + std::size_t(a.Index())];
     for (; j < plain.Started.size(); ++j) *plain.Started[j].first = values[j];
     plain.Engine->Pattern().Calculate();
   };
@@ -569,7 +568,7 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     plain.Rewind();
     for (int i = 0; i < 3; ++i) {
       const float step = ++round % 2 == 0 ? 1e-6f : -1e-6f;
-      for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += step;
+      for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->Position[0] += step;
       double from = ThreadSeconds();
       f.Engine->Pattern().CalculateDerivatives(columns, true);
       derivatives.push_back(ThreadSeconds() - from);
@@ -643,7 +642,7 @@ void BM_LabAtomsMoved(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 9; ++i) {
       const float step = (++round % 2 == 0 ? 1e-6f : -1e-6f);
-      for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += step;
+      for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->Position[0] += step;
       double start = ThreadSeconds();
       pattern.CalculateDerivatives(columns, true);
       moved.push_back(ThreadSeconds() - start);
@@ -716,9 +715,9 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
   for (int a = phase.AtomCount() + 1; a <= atoms; ++a) {
     TAtom atom;
     atom.Label = atom.AtomType = types[a % 6];
-    atom.X = static_cast<float>(next());
-    atom.Y = static_cast<float>(0.30 + 0.40 * next());  // off the mirrors at 1/4 and 3/4
-    atom.Z = static_cast<float>(next());
+    atom.Position[0] = static_cast<float>(next());
+    atom.Position[1] = static_cast<float>(0.30 + 0.40 * next());  // off the mirrors at 1/4 and 3/4
+    atom.Position[2] = static_cast<float>(next());
     atom.B = static_cast<float>(0.5 + next());
     atom.N = 1;
     phase.AddAtom(atom);
@@ -730,7 +729,7 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
                                  {1, 0, 0, 2}, {1, 0, 0, 3}, {1, 1, 0, 3}, {1, 1, 0, 4}, {1, 1, 0, 5}};
   for (const TAtomNo a : NumbersUpTo<TAtomNo>(atoms))
     for (int t = 1; t <= 4; ++t)
-      if (t != 2 || phase.Atom(a)->Y != 0.25f) order.push_back({0, 1, a.Value(), t});
+      if (t != 2 || phase.Atom(a)->Position[1] != 0.25f) order.push_back({0, 1, a.Value(), t});
   TParameterList& list = model.Parameters;
   for (int i = 0; i < variables && i < static_cast<int>(order.size()); ++i)
     list.SetRefined(*ParamAddressOfNumbers(order[i].H, order[i].P, order[i].A, order[i].T), true);
@@ -741,7 +740,7 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
 void PerturbManyAtoms(TRietveld& model) {
   TPhase& phase = *model.Phase(TPhaseNo(1));
   phase.A += 0.002f;
-  for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->X += (a.Value() % 2 == 0 ? 0.002f : -0.002f);
+  for (const TAtomNo a : phase.AtomNumbers()) phase.Atom(a)->Position[0] += (a.Value() % 2 == 0 ? 0.002f : -0.002f);
 }
 
 // The cycle against the refined variables (arguments: atoms, variables):

@@ -56,9 +56,9 @@ void BuildLargeModel(TRietveld& m, int histograms, int phases, int atoms) {
     for (const TAtomNo a : NumbersUpTo<TAtomNo>(atoms)) {
       TAtom atom;
       atom.Label = "A" + std::to_string(a.Value() % 1000);
-      atom.X = 0.001f * static_cast<float>(a.Value());
-      atom.Y = 0.5f - 0.001f * static_cast<float>(a.Value());
-      atom.Z = 0.25f;
+      atom.Position[0] = 0.001f * static_cast<float>(a.Value());
+      atom.Position[1] = 0.5f - 0.001f * static_cast<float>(a.Value());
+      atom.Position[2] = 0.25f;
       ph->AddAtom(atom);
       for (const auto t : ParamTypes(apX, apZ)) m.Parameters.SetRefined(AtomParam(p, a, t), true);
     }
