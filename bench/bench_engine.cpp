@@ -16,7 +16,9 @@
 // imported experiment file, per profile; BM_RealLeadSulphateCycle: the
 // measured experiment (PBSO4X.EXP and its data) from the real files;
 // BM_RealLeadSulphateRefinement: that experiment refined to the end from the
-// file's values and from a moved cell. Every figure names its clock: _cpu_ is this
+// file's values and from a moved cell; BM_EngineRun: a run as the program
+// makes one (start, a cycle, close) with its files on a disk, against its
+// cycle. Every figure names its clock: _cpu_ is this
 // thread's processor time, _wall_ the steady clock; Google Benchmark's own
 // Time and CPU columns are the process's wall and processor time. Run
 // pinned to one processor, e.g.
@@ -31,8 +33,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <linux/magic.h>
 #include <memory>
 #include <string>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -41,12 +45,17 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/messagetrap.h"
+#include "core/normalequations.h"
 #include "core/pattern.h"
 #include "core/profilesums.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "model/gsasimport.h"
 #include "model/rietclass.h"
+
+#ifdef ZV_HAVE_OPENBLAS
+#include <cblas.h>
+#endif
 
 namespace {
 
@@ -990,9 +999,10 @@ std::string RealFilesFolder() {
   return ZELVORA_SOURCE_ROOT "/../shared/real-files";
 }
 
-// The steady cycle per profile (goal: at most 3 plain pattern calculations
-// on profiles 0, 2, 4 and 5, 4.5 on 1 and 3), the counters as TimeCycles
-// gives them, and the first cycle of a fresh engine (new engines, median of
+// The steady cycle per profile (goal: at most 3.3 plain pattern
+// calculations on profiles 0, 2, 4 and 5, 4.95 on 1 and 3, the peaks'
+// bounds kept), the counters as TimeCycles gives them, and the first cycle
+// of a fresh engine (new engines, median of
 // 3) over the first cycle of a run on an engine that has run before, both
 // from the same values ("fresh_first_vs_warm_first", goal at most 1.2), and
 // over a steady cycle ("fresh_first_vs_steady"). The new engines are made
@@ -1136,6 +1146,83 @@ void BM_RealLeadSulphateRefinement(benchmark::State& state) {
 }
 BENCHMARK(BM_RealLeadSulphateRefinement)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---- A run as the program makes one ----
+// The lead-sulphate model of BM_LeastSquaresCycle (profile 4, 33 variables)
+// run as the program runs the engine: start (the input and data files read,
+// the listing, distance and angle files written), one cycle and the close
+// that writes the listing's end, the maps and the refined model (.upd), in
+// a folder on a disk: beside the program, or the one ZELVORA_BENCH_FOLDER
+// names; a folder in memory (tmpfs) hides what the files cost and is
+// refused. In wall-clock time (a save waiting for the disk takes no
+// processor time), median of the steps: "run_vs_cycle" is the whole run over
+// its cycle (goal at most 1.5), besides the parts in ms.
+void BM_EngineRun(benchmark::State& state) {
+  const char* named = std::getenv("ZELVORA_BENCH_FOLDER");
+  const std::string parent = named && *named ? named : std::filesystem::current_path().string();
+  struct statfs fs {};
+  if (::statfs(parent.c_str(), &fs) != 0 || fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC) {
+    state.SkipWithError((parent + " is not a folder on a disk (ZELVORA_BENCH_FOLDER names one)").c_str());
+    return;
+  }
+  const std::string folder = parent + "/zelvora-bench-runfiles-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  if (state.range(0) == 0) {
+    // The example the program refines first (scripts/run), with its data.
+    for (const char* ext : {".inp", ".dat"})
+      std::filesystem::copy_file(std::string(ZELVORA_SOURCE_ROOT) + "/examples/xray-cw" + ext,
+                                 folder + "/run" + (std::string(ext) == ".dat" ? std::string("data.dat") : ext));
+    std::filesystem::rename(folder + "/rundata.dat", folder + "/data.dat");
+  } else {
+    TRietveld model;
+    BuildModel(model, 4);
+    Refine(model, 4);
+    std::vector<double> x, y;
+    CalculatedPattern(model, 1, x, y);
+    WriteDatFile(folder + "/data.dat", "benchmark", 10, 0.025, PoissonCounts(y, 1));
+    PerturbLab(model);
+    TMessageTrap trap;
+    model.WriteInputFile(folder + "/run.inp");
+  }
+  auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+  std::vector<double> runs, cycles, starts, closes, runCpu, cycleCpu;
+  for (auto _ : state) {
+    TZdEngine engine;
+    const double c0 = ThreadSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int started = engine.Start(1, folder + "/run.inp", folder + "/data", folder + "/run.out", folder + "/run");
+    const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = ThreadSeconds();
+    int converged = 0;
+    const int cycled = started == zeNone ? engine.Iterate(1, 1, converged) : started;
+    const double c2 = ThreadSeconds();
+    const auto t2 = std::chrono::steady_clock::now();
+    const int closed = cycled == zeNone ? engine.Close(true) : cycled;
+    const auto t3 = std::chrono::steady_clock::now();
+    const double c3 = ThreadSeconds();
+    if (closed != zeNone) {
+      state.SkipWithError(("the run failed with error " + std::to_string(closed)).c_str());
+      break;
+    }
+    runs.push_back(seconds(t0, t3));
+    cycles.push_back(seconds(t1, t2));
+    starts.push_back(seconds(t0, t1));
+    closes.push_back(seconds(t2, t3));
+    runCpu.push_back(c3 - c0);
+    cycleCpu.push_back(c2 - c1);
+  }
+  std::filesystem::remove_all(folder);
+  if (runs.empty()) return;
+  state.counters["run_wall_ms"] = 1e3 * Median(runs);
+  state.counters["cycle_wall_ms"] = 1e3 * Median(cycles);
+  state.counters["start_wall_ms"] = 1e3 * Median(starts);
+  state.counters["close_wall_ms"] = 1e3 * Median(closes);
+  state.counters["run_vs_cycle"] = Median(runs) / Median(cycles);
+  state.counters["run_cpu_ms"] = 1e3 * Median(runCpu);
+  state.counters["cycle_cpu_ms"] = 1e3 * Median(cycleCpu);
+  state.counters["run_vs_cycle_cpu"] = Median(runCpu) / Median(cycleCpu);
+}
+BENCHMARK(BM_EngineRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 // ---- The dense algebra of a cycle ----
 // The factor of an n x n normal matrix (unit diagonal, as the cycle scales
 // it), and T = L^-T from it, in this thread's processor time (median of 5
@@ -1180,5 +1267,80 @@ void BM_CholeskyFactor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CholeskyFactor)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The sums of the normal equations over columns held point by point
+// (AddNormalEquations, the bulk of a cycle's algebra past a few hundred
+// variables): n dense columns of 6,000 points (a lead-sulphate pattern) with
+// their weights and residuals, against OpenBLAS's dsyrk (C = B^T B, the
+// lower triangle, on one thread) on the same columns each point weighted by
+// the root of its weight, where Debian's libopenblas-dev is installed. In
+// this thread's processor time, median of 5 a step: "vs_dsyrk" is the
+// kernel over dsyrk (goal at most 1.0 at 300 and 500 columns), "apart" the
+// largest difference of the two triangles over the largest sum (they agree
+// but for rounding). The second argument: 1 the widest kernel the processor
+// runs, 0 the four-wide one (the same sums to the bit). Run pinned to one
+// processor.
+void BM_NormalEquationsKernel(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::size_t un = static_cast<std::size_t>(n), points = 6000;
+  std::uint32_t seed = 20240611;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24);
+  };
+  std::vector<double> values(un * points), w(points), r(points);
+  for (double& v : values) v = next() - 0.5;
+  for (std::size_t i = 0; i < points; ++i) {
+    w[i] = 0.5 + next();
+    r[i] = next() - 0.5;
+  }
+  std::vector<const double*> cols(un);
+  for (std::size_t j = 0; j < un; ++j) cols[j] = &values[j * points];
+  const std::vector<std::size_t> lo(un, 0), hi(un, points);
+  std::vector<double> a(un * un), g(un), kernel;
+  const bool wide = WideKernels();
+  if (state.range(1) == 0) WideKernels() = false;
+#ifdef ZV_HAVE_OPENBLAS
+  openblas_set_num_threads(1);
+  std::vector<double> b(un * points), c(un * un), blas;
+  for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t i = 0; i < points; ++i) b[j * points + i] = std::sqrt(w[i]) * values[j * points + i];
+#endif
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      std::fill(a.begin(), a.end(), 0.0);
+      std::fill(g.begin(), g.end(), 0.0);
+      double from = ThreadSeconds();
+      AddNormalEquations(cols.data(), n, points, w.data(), r.data(), lo.data(), hi.data(), a.data(), g.data());
+      kernel.push_back(ThreadSeconds() - from);
+      benchmark::DoNotOptimize(a.data());
+#ifdef ZV_HAVE_OPENBLAS
+      from = ThreadSeconds();
+      cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, n, static_cast<int>(points), 1.0, b.data(),
+                  static_cast<int>(points), 0.0, c.data(), n);
+      blas.push_back(ThreadSeconds() - from);
+      benchmark::DoNotOptimize(c.data());
+#endif
+    }
+  }
+  WideKernels() = wide;
+  if (kernel.empty()) return;
+  state.counters["kernel_cpu_ms"] = 1e3 * Median(kernel);
+#ifdef ZV_HAVE_OPENBLAS
+  double apart = 0, largest = 0;
+  for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t k = 0; k <= j; ++k) {
+      apart = std::max(apart, std::fabs(a[j * un + k] - c[j + k * un]));
+      largest = std::max(largest, std::fabs(c[j + k * un]));
+    }
+  state.counters["dsyrk_cpu_ms"] = 1e3 * Median(blas);
+  state.counters["vs_dsyrk"] = Median(kernel) / Median(blas);
+  state.counters["apart"] = apart / largest;
+#endif
+}
+BENCHMARK(BM_NormalEquationsKernel)
+    ->ArgsProduct({{100, 300, 500}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

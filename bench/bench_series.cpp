@@ -7,12 +7,15 @@
 //
 // A refinement's plot repaints a calculated curve that changed since the
 // last paint, so each repaint is timed twice: on the data of the last paint
-// (Unchanged) and after new data, the series alternating between two curves
-// of the same x (the next cycle's). New data reach the series as the pattern
-// plot window gives them: values stored in place (NewValues, a cycle of a
-// run), or the series cleared and filled again point by point (NewPoints,
-// another pattern; NewPointsCounted with the grow step set to the count, as
-// the program's windows fill) or from two arrays (NewArrays).
+// (Unchanged: the chart shows the picture of its last pass) and after new
+// data, the series alternating between two curves of the same x (the next
+// cycle's). New data reach the series as the pattern plot window gives
+// them: values stored in place (NewValues, a cycle of a run), or the series
+// cleared and filled again point by point (NewPoints, another pattern;
+// NewPointsCounted with the grow step set to the count, as the program's
+// windows fill) or from two arrays (NewArrays). Told: nothing changed, but
+// the chart told to repaint (Invalidate), which draws a whole pass: the
+// frame anew and the line's moves of the last pass again.
 //
 // Baselines in the same program on the same data: the least work a correct
 // line plot can do (one pass over the points keeping each pixel column's
@@ -68,7 +71,7 @@ struct TCurve {
 enum TCurveKind { ckCounts = 0, ckCalculated = 1 };
 
 // How new data reach the series (the third argument of the repaints).
-enum TChange { chUnchanged = 0, chNewValues = 1, chNewPoints = 2, chNewArrays = 3, chNewPointsCounted = 4 };
+enum TChange { chUnchanged = 0, chNewValues = 1, chNewPoints = 2, chNewArrays = 3, chNewPointsCounted = 4, chTold = 5 };
 
 // A powder pattern: 10 to 130 degrees, a slowly falling background and 40
 // sharp peaks (pseudo-Voigt, FWHM 0.05 to 0.15 degrees, heights up to 20
@@ -159,6 +162,7 @@ void Change(TChartSeries* s, const TCurve& c, TChange how) {
       s->RemoveAllPoints();
       s->AddArray(c.X.data(), c.Y.data(), static_cast<int>(c.X.size()));
       break;
+    case chTold: s->ParentChart()->Invalidate(); break;
     default: break;
   }
 }
@@ -512,15 +516,17 @@ BENCHMARK(BM_QCustomPlotReplot)
 BENCHMARK(BM_QCustomPlotSetData)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 #endif
 
-// Two points: the chart's frame alone (background, axes, labels, grid, copy to the target).
-// Arguments: points, 0 measured counts or 1 the calculated (smooth) curve,
-// and how the data changed since the last paint (TChange).
+// Two points, told to repaint: the chart's frame alone (background, axes,
+// labels, grid, legend, copy to the target). Arguments: points, 0 measured
+// counts or 1 the calculated (smooth) curve, and how the data changed since
+// the last paint (TChange).
 BENCHMARK(BM_FastLineRepaint)
-    ->Args({2, ckCounts, chUnchanged, 0})
+    ->Args({2, ckCounts, chTold, 0})
     ->ArgsProduct({{100000, 1000000, 10000000},
                    {ckCounts, ckCalculated},
                    {chUnchanged, chNewValues, chNewPoints, chNewArrays, chNewPointsCounted},
                    {0, 1}})
+    ->ArgsProduct({{100000}, {ckCounts, ckCalculated}, {chTold}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinMaxBaseline)
     ->Args({300000, ckCounts})

@@ -4,9 +4,11 @@
 Every check reads the tree the same way: the sources under some folders
 (`sources`, `read`, `read_tree`, `file_lines`), their code without comments
 and, unless the check needs them, without the contents of string and
-character literals (`code_of`, `code_lines`, `numbered`, `closing`), and the
-functions as the code is formatted (`functions`), and the arguments of a call
-(`call_args`). A finding is
+character literals (`code_of`, `code_lines`, `numbered`, `closing`), the
+functions as the code is formatted (`functions`), the arguments of a call
+(`call_args`), the classes each class derives from first (`class_parents`,
+`derives`, `derived_classes`) and the classes with all their bases and bodies
+(`classes`, `derived`). A finding is
 "file:line: message" (`line_of` finds the line of an offset). The self-tests
 plant their cases in a small tree of their own (`planted`, `plant`) and run a
 check on it without its printing (`quietly`); `main` starts a check or its
@@ -189,6 +191,79 @@ def functions(lines):
     return found
 
 
+# A class declared with its first base: class T final : public B (a namespace before B is dropped).
+DERIVED = re.compile(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*(?:virtual\s+)?(?:public|protected|private)\s+"
+                     r"(?:virtual\s+)?(?:\w+::)*(\w+)")
+
+
+def class_parents(texts):
+    """{class: the class it derives from first} of the declarations in the
+    texts (comments and literals not read); the first declaration of a name wins."""
+    parents = {}
+    for text in texts:
+        # Most files declare no derived class: only those that seem to are read without comments and literals.
+        if not DERIVED.search(text):
+            continue
+        for m in DERIVED.finditer(code_of(text)):
+            parents.setdefault(m.group(1), m.group(2))
+    return parents
+
+
+def derives(parents, cls, bases):
+    """Whether cls derives, at any depth, from one of the bases (a name or a set of names)."""
+    bases = {bases} if isinstance(bases, str) else set(bases)
+    seen = set()
+    while cls in parents and cls not in seen:
+        seen.add(cls)
+        cls = parents[cls]
+        if cls in bases:
+            return True
+    return False
+
+
+def derived_classes(parents, bases):
+    """Every class that derives, at any depth, from one of the bases."""
+    return {c for c in parents if derives(parents, c, bases)}
+
+
+# A class with bases: "class TName [final] : bases {" (a forward declaration has no bases).
+CLASS = re.compile(r"\bclass\s+(T\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
+
+
+def classes(top, folders, extensions=CPP):
+    """{class: (its bases as written, its body, the file that declares it)} of
+    every class with bases in the sources (comments and literals blanked); the
+    first declaration of a name wins."""
+    found = {}
+    for rel, path in sources(top, folders, extensions):
+        code = code_of(read(path))
+        for m in CLASS.finditer(code):
+            depth, i = 1, m.end()
+            while i < len(code) and depth:
+                depth += {"{": 1, "}": -1}.get(code[i], 0)
+                i += 1
+            found.setdefault(m.group(1), (m.group(2), code[m.end():i - 1], rel))
+    return found
+
+
+def derived(table, roots):
+    """{class: the root or base it was reached from} of the roots and every
+    class of the table derived from one of them (its bases name one, as a
+    template argument too)."""
+    found = {root: root for root in roots}
+    grew = True
+    while grew:
+        grew = False
+        for cls, (bases, _, _) in table.items():
+            if cls in found:
+                continue
+            base = next((b for b in re.findall(r"\b(T\w+)\b", bases) if b in found), None)
+            if base:
+                found[cls] = base
+                grew = True
+    return found
+
+
 @contextlib.contextmanager
 def planted(files):
     """A tree of the given {path: text} in a temporary folder, removed after use."""
@@ -285,6 +360,24 @@ def self_test():
     want = [("Twice", 2, 1), ("Fill", 6, 4), ("TGrid::TGrid", 12, 3)]
     if got != want:
         failed.append(f"functions: {got}, want {want}")
+    parents = class_parents(["class TA : public TBase {};\nstruct TB final : public ns::TA {};\n"
+                             "class TC : private virtual TB {}; // class TD : public TA\n",
+                             'const char* s = "class TE : public TA";\nclass TA : public TOther {};'])
+    if parents != {"TA": "TBase", "TB": "TA", "TC": "TB"}:
+        failed.append(f"class_parents: {parents}")
+    if derived_classes(parents, "TBase") != {"TA", "TB", "TC"} or derived_classes(parents, {"TB", "TX"}) != {"TC"}:
+        failed.append(f"derived_classes: {derived_classes(parents, 'TBase')}")
+
+
+    hierarchy = {"src/a/f.h": "class TA : public TRoot {\n  int Body();\n};\nclass TB;\n"
+                               "class TC final : public TWrap<TA> { /* class TD : public TA {} */ };\n"
+                               "class TE : public TOther {};\n"}
+    with planted(hierarchy) as top:
+        table = classes(top, ["src"])
+    if sorted(table) != ["TA", "TC", "TE"] or table["TA"][1].strip() != "int Body();" or table["TA"][2] != "src/a/f.h":
+        failed.append(f"classes: {table}")
+    elif derived(table, ["TRoot"]) != {"TRoot": "TRoot", "TA": "TRoot", "TC": "TA"}:
+        failed.append(f"derived: {derived(table, ['TRoot'])}")
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

@@ -13,11 +13,11 @@ shared makers, a control is not made with `new`
   - in a member function other than a constructor unless it goes straight
     into a field (`Field = new T(...)`): one made for a caller to keep.
 A control is an object of a class derived from TControl that is not a window
-(TCustomForm); the classes are read from the declarations of src/.
+(TCustomForm); the classes are read from the declarations of src/. (Every
+window of the program, with its controls, is listed by the layout test,
+tests/app/test_windowlayouts.cpp, which asks window-placement.py for them.)
 
   control-makers.py [TOP]            checks src/app; exits 1 on a finding
-  control-makers.py --windows [TOP]  names the windows built with the makers
-                                     (the layout listing test lists each)
   control-makers.py --self-test      checks the check on a small tree
 """
 import re
@@ -26,7 +26,6 @@ import sys
 import checklib
 
 MAKERS = "src/app/common/formbuilders.cpp"
-DERIVED = re.compile(r"\bclass\s+(\w+)\s*(?:final\s*)?:\s*(?:public|protected|private)\s+(\w+)")
 NEW = re.compile(r"\bnew\s+(T\w+)\s*[({]")
 LAMBDA = re.compile(r"\[[^\[\]]*\]\s*(?:\((?:[^()]|\([^()]*\))*\))?\s*(?:mutable\s*)?(?:->[^{};]*)?$")
 AGGREGATE = re.compile(r"^\s*(?:(?:inline|export)\s+)?(namespace|class|struct|union|enum)\b")
@@ -36,30 +35,11 @@ MACRO_LINES = re.compile(r"^\s*(?:#.*|[A-Z][A-Z0-9_]*\(.*\)\s*)$", re.M)
 INTO_FIELD = re.compile(r"(?:^|[;{}])\s*(\w+)\s*=\s*$")
 
 
-def parents_of(sources):
-    """{class: the class it derives from} of the declarations."""
-    parents = {}
-    for text in sources.values():
-        for m in DERIVED.finditer(text):
-            parents.setdefault(m.group(1), m.group(2))
-    return parents
-
-
-def derives(parents, cls, base):
-    seen = set()
-    while cls in parents and cls not in seen:
-        seen.add(cls)
-        cls = parents[cls]
-        if cls == base:
-            return True
-    return False
-
-
 def control_classes(sources):
     """Every class derived from TControl, at any depth, that is not a window."""
-    parents = parents_of(sources)
-    return {c for c in parents
-            if derives(parents, c, "TControl") and c != "TCustomForm" and not derives(parents, c, "TCustomForm")}
+    parents = checklib.class_parents(sources.values())
+    return {c for c in checklib.derived_classes(parents, "TControl")
+            if c != "TCustomForm" and not checklib.derives(parents, c, "TCustomForm")}
 
 
 def scopes(code):
@@ -163,28 +143,6 @@ def findings(sources):
     return out
 
 
-def windows_built(sources):
-    """The windows whose constructors' files make controls with the shared makers."""
-    header = sources.get(MAKERS.replace(".cpp", ".h"), "")
-    makers = set(re.findall(r"^[\w][\w:<>*& ]*?\b(New\w+)\(", header, re.M))
-    makers |= set(re.findall(r"^inline\s+[\w:<>*& ]*?\b(New\w+)\(", header, re.M))
-    if not makers:
-        return set()
-    uses = re.compile(r"\b(?:" + "|".join(sorted(makers)) + r")\s*\(")
-    classes = set()
-    parents = parents_of(sources)
-    for path, text in sources.items():
-        if not path.startswith("src/app/") or path == MAKERS or not path.endswith(".cpp"):
-            continue
-        code = checklib.code_of(text)
-        if not uses.search(code):
-            continue
-        for m in re.finditer(r"\b(T\w+)::\1\s*\(\s*TComponent\s*\*", code):
-            if derives(parents, m.group(1), "TCustomForm"):
-                classes.add(m.group(1))
-    return classes
-
-
 def self_test():
     header = "\n".join([
         "class TControl : public TComponent {};",
@@ -242,13 +200,6 @@ def self_test():
     if not ok:
         print("self-test failed; found:\n  " + "\n  ".join(got))
         return 1
-    built = windows_built({"src/platform/ui/controls.h": header, MAKERS.replace(".cpp", ".h"):
-                           "TLabel* NewLabel(TComponent* o);\ninline TLabel* NewRowLabel(int x) { return 0; }\n",
-                           "src/app/editors/a.cpp": "TMyForm::TMyForm(TComponent* AOwner) { NewRowLabel(1); }",
-                           "src/app/editors/b.cpp": "TOther::TOther(TComponent* AOwner) { new TLabel(this); }"})
-    if built != {"TMyForm"}:
-        print("self-test failed: windows built with the makers: %s" % sorted(built))
-        return 1
     # No class list, no control: the pattern must have found the classes.
     if "TLabel" not in control_classes({"x.h": header}) or "TMyForm" in control_classes({"x.h": header}):
         print("self-test failed: control classes")
@@ -261,11 +212,6 @@ def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
     sources = checklib.read_tree(checklib.top_of(argv[1:]), ["src"])
-    if "--windows" in argv[1:]:
-        found = sorted(windows_built(sources))
-        for cls in found:
-            print(cls)
-        return 0 if found else 2
     if len(control_classes(sources)) < 20:
         print("control-makers: found too few control classes; the declaration pattern broke")
         return 2

@@ -31,7 +31,6 @@ LONGER = {
     "TPattern::Prepare": 113,
     "GroupContributionsOf": 107,
     "MakeSpread": 103,
-    "PeaksOf": 103,
     "ComputeMap": 97,
     "CheckModelLimits": 93,
 }

@@ -201,17 +201,22 @@ def scan(top):
         findings.append("%s: no reading block (// ---- Reading ... // ---- End of reading)" % HEADER)
         entries = set()
     entry_use = re.compile(r"\b(%s)\b" % "|".join(sorted(entries))) if entries else None
+    # A file that names none of the calls and types looked for is not read further (most are not).
+    names = sorted({c.lstrip("->") for c in calls} | {"fopen", "fopen64", "freopen", "open", "open64", "openat",
+                                                     "openat2", "load", "setFileName", "addApplicationFont"})
+    likely = re.compile(r"\b(?:%s)\s*\(|\b(?:ifstream|basic_ifstream|filebuf|basic_filebuf|Q[A-Z]\w*)\b"
+                        % "|".join(names))
     for rel, path in checklib.sources(top, SCANNED, (".cpp", ".h", ".hpp", ".cc", ".c")):
         count += 1
         if rel in LAYER:
             continue
         text = checklib.read(path)
-        for line, call in findings_in(rel, text, calls):
+        for line, call in findings_in(rel, text, calls) if likely.search(text) else ():
             if (rel, call) in EXEMPT:
                 used.add((rel, call))
                 continue
             findings.append("%s:%d: %s opens a file for reading past the one open (TReadFile)" % (rel, line, call))
-        if entry_use and rel.endswith((".cpp", ".cc", ".c")) and rel != HEADER:
+        if entry_use and rel.endswith((".cpp", ".cc", ".c")) and rel != HEADER and entry_use.search(text):
             code = checklib.code_of(text)
             if entry_use.search(code):
                 readers[rel] = True

@@ -54,7 +54,8 @@ def check(top):
                         continue
                     readers += 1
                     if m.group(1) not in listed:
-                        problems.append(f"{path}:{number}: the reader {m.group(1)} is not in filereaders.cpp")
+                        problems.append(f"{path}:{number}: the reader {m.group(1)} is not in filereaders.cpp, the list the "
+                                        "tests walk with damaged files: add it there")
     if readers == 0:
         print(f"{model}: no file reader declared (the pattern broke)", file=sys.stderr)
         return 2

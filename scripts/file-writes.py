@@ -18,8 +18,12 @@ does not:
   the file system, QFile, QSaveFile, QTemporaryFile, QTemporaryDir,
   QLockFile and QDir's mkpath/mkdir/rmdir/removeRecursively;
 - libraries that write only to files they open by name (libUEMF, the
-  spreadsheet writer, libmspack, SQLite): accepted when the name reaches the
-  file through the layer's held folder (`.Through(`).
+  spreadsheet writer, libmspack): accepted when the name reaches the file
+  through the layer's held folder (`.Through(`);
+- SQLite's opens: sqlite3_open and sqlite3_open16 always (SQLite's own file
+  system walks the path, and again for the journal), sqlite3_open_v2 unless
+  its file system is the held folders' (`VfsName()`, src/platform/db/dbfiles.h),
+  which reaches every file SQLite names through the folder a walk holds.
 
 Exempt, with the reason: the layer itself; reading (fopen "r", open
 O_RDONLY: a read changes nothing); "/dev/null"; tests/, bench/ and fuzz/
@@ -42,12 +46,8 @@ SCANNED = ("src", "app", "engine")
 LAYER = {"src/platform/rtl/filewrites.cpp", "src/platform/rtl/heldfolder.cpp"}
 HEADER = "src/platform/rtl/fileutils.h"
 TABLE_TEST = "tests/platform/rtl/test_heldfolders.cpp"
-# (file, call): why the call may stay.
-EXEMPT = {
-    ("src/platform/db/dataset.cpp", "sqlite3_open_v2"):
-        "SQLite changes a database in place under its own journal and locks and takes only a name; it gets the "
-        "name the layer's walk reached (ReachName: every link judged, none left) and SQLITE_OPEN_NOFOLLOW",
-}
+# (file, call): why the call may stay (none at present).
+EXEMPT = {}
 
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE")
 # Calls on a path, with the argument counts that mean the file-system call
@@ -64,9 +64,15 @@ PATH_CALLS = {
 FS_CALLS = ("create_directory", "create_directories", "create_hard_link", "create_symlink",
             "create_directory_symlink", "copy", "copy_file", "copy_symlink", "remove", "remove_all", "rename",
             "resize_file", "permissions")
-BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt", "extract", "decompress",
-                   "sqlite3_open", "sqlite3_open_v2")
+BY_NAME_LIBRARY = ("emf_start", "wmf_start", "workbook_new", "workbook_new_opt", "extract", "decompress")
+# SQLite's opens; the argument (from 0) that names the file system, None
+# where the default one is taken.
+SQLITE_OPENS = {"sqlite3_open": None, "sqlite3_open16": None, "sqlite3_open_v2": 3}
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
+LIKELY = re.compile(r"\b(?:%s)\b" % "|".join(
+    sorted({"fopen", "freopen", "open", "open64", "openat", "filesystem", "fs", "ofstream", "fstream", "basic_ofstream",
+            "basic_fstream", "mkpath", "mkdir", "rmdir", "removeRecursively"} | set(PATH_CALLS) | set(FS_CALLS) |
+           set(QT_TYPES) | set(BY_NAME_LIBRARY))))
 
 
 def writes_flags(flags):
@@ -109,7 +115,7 @@ def findings_in(path, text):
             continue
         if writes_flags(args[flags_at]):
             add(m.start(1), m.group(1))
-    for m in re.finditer(free + r"(\w+)\s*\(", code):
+    for m in re.finditer(free + r"(%s)\s*\(" % "|".join(sorted(PATH_CALLS, key=len, reverse=True)), code):
         name = m.group(1)
         if name in PATH_CALLS:
             args = checklib.call_args(text, code, m.end() - 1)
@@ -134,6 +140,13 @@ def findings_in(path, text):
         if args is None or any(".Through(" in a for a in args):
             continue
         add(m.start(1), name)
+    for m in re.finditer(r"(?<![\w.>])(?:::)?(%s)\s*\(" % "|".join(SQLITE_OPENS), code):
+        name = m.group(1)
+        args = checklib.call_args(text, code, m.end() - 1)
+        vfs = SQLITE_OPENS[name]
+        if args is not None and vfs is not None and len(args) > vfs and re.search(r"\bVfsName\s*\(\s*\)", args[vfs]):
+            continue
+        add(m.start(1), name)
     return found
 
 
@@ -154,8 +167,11 @@ def scan(top):
         count += 1
         if rel in LAYER:
             continue
-        for line, call in findings_in(rel, checklib.read(path)):
-            findings.append("%s:%d: %s" % (rel, line, call))
+        text = checklib.read(path)
+        # A file that names none of the calls and types looked for is not read further (most are not).
+        for line, call in findings_in(rel, text) if LIKELY.search(text) else ():
+            findings.append("%s:%d: %s changes a file by its path, past the file layer (use an entry of %s)" %
+                            (rel, line, call, HEADER))
     return findings, count
 
 
@@ -193,6 +209,9 @@ void F(const std::string& n, int flags) {
   cabd->extract(cabd, f, name);
   ::chmod(n.c_str(), 0700);
   utimensat(AT_FDCWD, n.c_str(), t, 0);
+  sqlite3_open_v2(n.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_open(n.c_str(), &db);
+  ::sqlite3_open_v2(held.c_str(), &db, flags, "unix");
 }
 ''',
         "src/a/good.cpp": '''
@@ -209,6 +228,7 @@ void G(const std::string& n) {
   emf_start(held.Folder.Through(held.Name).c_str(), 1, 1, &et);
   const char* s = "unlink(x)";
   WriteFileAtomic(n, "x");
+  sqlite3_open_v2(held.c_str(), &db, flags, files->VfsName());
 }
 ''',
         "src/platform/rtl/filewrites.cpp": 'void L() { ::unlink("x"); }\n',
@@ -234,7 +254,7 @@ bool FileExists(const std::string& f);
         findings, _ = scan(top)
         bad = sorted(int(f.split(":")[1]) for f in findings if f.startswith("src/a/bad.cpp:"))
         others = [f for f in findings if not f.startswith("src/a/bad.cpp:")]
-        want = list(range(3, 20))
+        want = list(range(3, 23))
         missing = uncovered(top)
     ok = True
     if bad != want or others:

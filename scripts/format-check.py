@@ -40,14 +40,19 @@ def main():
         return SKIPPED
     files = subprocess.run(['git', '-C', top, 'ls-files', '*.cpp', '*.h', '*.hpp', '*.cc'], capture_output=True,
                            text=True, check=True).stdout.split()
-    batches = [files[i:i + 40] for i in range(0, len(files), 40)]
+    # Many files a process (a start of clang-format costs as much as a few
+    # files), each worker's share about even: the largest files first, dealt
+    # round in turn, two batches a worker so that one that lags is made up.
+    workers = os.cpu_count() or 2
+    by_size = sorted(files, key=lambda f: -os.path.getsize(os.path.join(top, f)))
+    batches = [b for b in (by_size[i::2 * workers] for i in range(2 * workers)) if b]
 
     def check(batch):
         r = subprocess.run([tool, '--dry-run', '--Werror', '--ferror-limit=1'] + batch, cwd=top,
                            capture_output=True, text=True)
         return sorted({line.split(':')[0] for line in r.stderr.splitlines() if ': error:' in line})
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         wrong = [f for found in pool.map(check, batches) for f in found]
     if not files:
         print('format check: no C++ files found')

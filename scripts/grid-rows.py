@@ -27,30 +27,18 @@ ROW_ARITHMETIC = re.compile(r"(\bRow\(\)|\bARow\b|\.Y\b)\s*-(?!=)")
 ADDS_POINT = re.compile(
     r"\b(AddBlankValue|AddBlankXY|AddXY|AddXYPoint|AddXYZ|AddPoint3D|AddSingleValue|AddY|AddX|AddNull\w*|AddArray|"
     r"AddCopiedPoint|AddGanttTask|AddValue|AddTempValue|InsertValueAt|InsertXYPoint)\s*\(")
-DERIVED = re.compile(r"^class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+)")
 
 
 def grid_classes(sources):
     """The base class and every class derived from it, through any depth."""
-    parents = {}
-    for text in sources.values():
-        for line in text.splitlines():
-            m = DERIVED.match(line)
-            if m:
-                parents[m.group(1)] = m.group(2)
-    found = {BASE}
-    grew = True
-    while grew:
-        grew = False
-        for child, parent in parents.items():
-            if parent in found and child not in found:
-                found.add(child)
-                grew = True
-    return found
+    return {BASE} | checklib.derived_classes(checklib.class_parents(sources.values()), BASE)
 
 
 def functions(text, classes):
     """(class, function, first line number, its lines, their code) of each member defined at the top level."""
+    # A file that names none of the classes with "::" defines none of their members.
+    if not any(cls + "::" in text for cls in classes):
+        return
     lines = text.split("\n")
     code = [line for _, line in checklib.code_lines(text)]
     for name, first, count in checklib.functions(lines):

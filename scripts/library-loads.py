@@ -24,7 +24,7 @@ LOAD = re.compile(r'(?<![\w.>:])(?:::)?\b(dlopen|dlmopen)\s*\(|\b(QLibrary|QPlug
 def findings(path, text):
     code = checklib.code_of(text)
     return [f'{path}:{checklib.line_of(code, m.start())}: {m.group(1) or m.group(2)} loads a library past '
-            f'LoadLibrary' for m in LOAD.finditer(code)]
+            f'LoadLibrary: load it through LoadLibrary ({LOADER})' for m in LOAD.finditer(code)]
 
 
 def check(top):

@@ -4,10 +4,13 @@
 A peak's FWHM (H) and mixing (Mix, the pseudo-Voigt's eta or the Pearson
 exponent) are made from the model's terms in one place, ShapeOf in
 engine/zudezez/core/peaks.cpp, which holds them at their bounds (the least
-width, the mixing within 0 .. 1) and marks the peak as held: a refinement
-keeps its steps inside those bounds only because every peak passes there.
-Elsewhere a peak's H and Mix may only be copied from another peak's (a value
-of a dual, a public peak, a kernel's spread).
+width, the mixing within 0 .. 1 or the Pearson exponent's range, the
+Gaussian width at that of a variance of 0) and marks the peak as held: a
+refinement keeps its steps inside those bounds only because every peak
+passes there. Elsewhere a peak's H and Mix may only be copied from another
+peak's (a value of a dual, a public peak, a kernel's spread), and the
+Gaussian variance of the width terms (GaussianSquareOf) is made only in
+WidthTermsOf, whose every result goes to ShapeOf.
 
 Reads the sources as they are formatted (.clang-format): a function's body
 ends at the first line that is a lone closing brace in the first column.
@@ -24,6 +27,8 @@ SET = re.compile(r"\b\w+(?:\.\w+)*\.(H|Mix)\s*=(?!=)\s*(.*)$")
 # A copy of another peak's value: q.H, d.H.V, p.Mix.
 COPY = re.compile(r"^\w+(?:\.\w+)*\.(H|Mix)(?:\.V)?\s*;")
 SHAPE_OF = re.compile(r"^void ShapeOf\(")
+VARIANCE = re.compile(r"\bGaussianSquareOf\s*\(")
+VARIANCE_HOME = "WidthTermsOf"
 
 
 def offences(name, lines):
@@ -41,9 +46,26 @@ def offences(name, lines):
     return found, seen
 
 
+def variances(name, lines):
+    """The lines of one file that make the Gaussian variance outside WidthTermsOf."""
+    spans = [(first, first + count - 1, fn) for fn, first, count in checklib.functions(lines)]
+    found = []
+    for number, code, line in checklib.numbered(lines):
+        if not VARIANCE.search(code):
+            continue
+        owner = [fn for first, last, fn in spans if first <= number <= last]
+        if owner and owner[0] == VARIANCE_HOME:
+            continue
+        found.append((name, number, line.strip()))
+    return found
+
+
 def scan(top):
-    results = [offences(rel, lines) for rel, lines in checklib.file_lines(top, [FOLDER])]
-    return [f for found, _ in results for f in found], any(seen for _, seen in results)
+    files = list(checklib.file_lines(top, [FOLDER]))
+    results = [offences(rel, lines) for rel, lines in files]
+    found = [f for found, _ in results for f in found]
+    found += [("variance",) + f for rel, lines in files for f in variances(rel, lines)]
+    return found, any(seen for _, seen in results)
 
 
 def self_test():
@@ -57,6 +79,14 @@ def self_test():
     if home or [n for _, n, _ in other] != [8, 9] or len(moved) != 2:
         print("self-test: home %s, elsewhere %s, moved %s" % (home, other, moved))
         return 1
+    terms = ["template <class T>", "void WidthTermsOf(const T& t, T& g2) {",
+             "  g2 = GaussianSquareOf(TWidthModel::Angle, u, v, w, t);", "}"]
+    widths = ["double GaussianWidth(double t) {", "  return std::sqrt(GaussianSquareOf(m, u, v, w, t));", "}",
+              "// GaussianSquareOf(...) in a comment is no call", "double Other() {", '  Say("GaussianSquareOf(");',
+              "}"]
+    if variances(HOME, terms) or [n for _, n, _ in variances(HOME, widths)] != [2]:
+        print("self-test: variances %s, %s" % (variances(HOME, terms), variances(HOME, widths)))
+        return 1
     print("self-test passed")
     return 0
 
@@ -66,8 +96,13 @@ def check(top):
     if not seen:
         print("ShapeOf was not found in %s: the scan is broken" % HOME)
         return 2
-    for name, number, line in found:
-        print("%s:%d: a peak's width or mixing set outside ShapeOf: %s" % (name, number, line))
+    for place in found:
+        if place[0] == "variance":
+            print("%s:%d: the Gaussian variance made outside %s (make it with GaussianSquareOf there, where it is "
+                  "held at its bound): %s" % (place[1], place[2], VARIANCE_HOME, place[3]))
+        else:
+            print("%s:%d: a peak's width or mixing set outside ShapeOf (make it there, where it is held at its bounds, "
+                  "or copy another peak's): %s" % place)
     return 1 if found else 0
 
 

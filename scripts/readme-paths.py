@@ -101,7 +101,7 @@ def check(top):
     missing, checked = [], 0
     for readme in readmes:
         with open(os.path.join(top, readme), encoding='utf-8') as f:
-            text = f.read()
+            text = raw = f.read()
         # Code blocks show commands and their output, not the tree.
         text = re.sub(r'```.*?```', '', text, flags=re.S)
         names = re.findall(r'`([^`\n]+)`', text)
@@ -112,7 +112,8 @@ def check(top):
                 continue
             checked += 1
             if not found(name, os.path.dirname(readme), paths, by_base):
-                missing.append(f'{readme}: `{name}` is not in the tree')
+                line = raw[:raw.find(name)].count('\n') + 1 if name in raw else 1
+                missing.append(f'{readme}:{line}: `{name}` is not in the tree: name it where it lies now, or drop it')
     if not readmes or not checked:
         print('readme-paths: no README or no path in one: the pattern broke')
         return 2

@@ -1,132 +1,318 @@
 #!/usr/bin/env python3
-"""Finds a window that reads a typed number another way than the one way.
+"""Finds a number typed into a window that is read another way than the one way.
 
-Every number a user types into a window of the program (a box, a grid cell,
-a spin edit's text, an input box) is read by ReadTypedNumber
-(src/platform/rtl/typednumber.h), through TTypedNumbers
-(src/app/common/typednumbers.h) where a refusal is said to the user. In the
-window folders (WINDOWS below) this check fails on:
+Every number a user types (into a box, a spin edit, a combo box, a grid
+cell, the toolbar's edit item, an input box) is read by ReadTypedNumber
+(src/platform/rtl/typednumber.h): whole or refused, the desktop's decimal
+separator and the point taken, a text that reads two ways refused. Where a
+refusal is said to the user, it goes through TTypedNumbers or TypedNumberOf
+(src/platform/ui/controls/typednumbers.h), which name the field as the
+window shows it.
 
-- a call of another conversion of text to a number (the column readers of the
-  input files, the run-time layer's TextToReal and StrToFloat families, the
-  grid's typed cell readers, the C and C++ library's), except the calls
-  ALLOWED lists with the reason (they read files, not typed text); an entry
-  of ALLOWED that no longer matches fails too, so the list stays true;
-- the grid's float editor (edFloat, edFloatSpinEdit), whose key filter
-  changes what is typed ("1,5" becomes 15) before any reading sees it;
-- a window that reads typed numbers (its unit names TTypedNumbers) whose
-  window class the table test of every number entry (TABLE_TEST) does not
-  name.
+The domain is drawn from the code, not from a list of windows:
+- the control classes that take typed text: every class of src/ that takes
+  the typed characters itself (it overrides WMChar or KeyPress) or makes the
+  window system's text entry (a QLineEdit, QPlainTextEdit, QTextEdit or an
+  editable combo box), every class derived from one (the edits, memos,
+  combo boxes, spin edits, grids and their cell editors, the date picker),
+  and every class that makes a control of such a class (the libraries'
+  dialogs and editors, the toolbar's edit item), and those derived from them;
+- the units that take typed text: every source of src/ and app/ (the run-time
+  layer, which holds the one reading, aside) that names such a class, itself
+  or in the header of its window: the controls' own code and every window,
+  dialog, page and editor that holds one, in every library.
+
+In those units this check fails on:
+- a call of another conversion of text to a number (the column readers of
+  the input files, the run-time layer's TextToReal and StrToFloat families,
+  the grid's typed cell readers, the C and C++ library's), except the calls
+  ALLOWED lists with the reason (they read files or the program's own text,
+  not typed text); an entry of ALLOWED that no longer matches fails too;
+- in the program's windows (WINDOWS), the grid's float editor (edFloat,
+  edFloatSpinEdit), whose key filter changes what is typed before any reading
+  sees it;
+- in the program's windows, a spin edit a user can type into (a member of a
+  typed class with a Value of its own, not locked by SetEditorEnabled(false))
+  that the window never reads through TTypedNumbers (Int(box ...)), so that a
+  text that is no number of its range would be stored as the last number it
+  read (LIVE lists, with the reason, the boxes only read as they change);
+- a unit that reads typed numbers (it names TTypedNumbers or TypedNumberOf)
+  whose window or control class no table test (TABLE_TESTS) names.
 
 Comments and string literals are not read. Prints each finding and exits 1
-when there is one (2 when no window was found at all: the scan broke).
+when there is one (2 when the scan found no typed class or no window: it
+broke). --list prints the typed classes and the units that take typed text;
 --self-test checks the check on a small tree of its own.
 """
 import os
 import re
+import sys
 
 import checklib
 
+SOURCES = ["src", "app"]
+READING = "src/platform/rtl/"
 WINDOWS = ["src/app", "app"]
-TABLE_TEST = "tests/app/test_typednumbers.cpp"
-ONE_WAY = "src/app/common/typednumbers.cpp"
+TABLE_TESTS = ["tests/app/test_typednumbers.cpp", "tests/chart/extra/test_typednumbers.cpp"]
+ONE_WAY = ["src/platform/ui/controls/typednumbers.cpp", "src/platform/ui/controls/typednumbers.h"]
 
 CONVERSIONS = [
     "TextToReal", "TextToInt", "TryTextToReal", "TryTextToDouble", "TryViewToDouble", "ViewToInt", "ColumnsToReal",
     "ColumnsToInt", "TryColumnsToReal", "SingleOf", "StrToFloat", "StrToFloatDef", "TryStrToFloat", "StrToInt",
-    "StrToIntDef", "TryStrToInt", "StrToInt64", "StrToInt64Def", "TryStrToInt64", "GetCellFloat", "GetCellFloatAll",
-    "GetCellInt", "stod", "stof", "stold", "stoi", "stol", "stoll", "stoul", "stoull", "strtod", "strtof", "strtold",
+    "StrToIntDef", "TryStrToInt", "StrToInt64", "StrToInt64Def", "TryStrToInt64", "stod", "stof", "stold", "stoi", "stol", "stoll", "stoul", "stoull", "strtod", "strtof", "strtold",
     "strtol", "strtoll", "strtoul", "strtoull", "atof", "atoi", "atol", "atoll", "sscanf", "from_chars",
 ]
+# The grid's typed cell readers: its own API (files, drawing, sums), never a window's way to read a cell.
+GRID_READERS = ["GetCellFloat", "GetCellFloatAll", "GetCellInt"]
 FLOAT_EDITORS = ["edFloat", "edFloatSpinEdit"]
+READERS = re.compile(r"\b(?:TTypedNumbers|TypedNumberOf)\b")
+TEXT_ENTRY = re.compile(r"\bnew\s+Q(?:LineEdit|PlainTextEdit|TextEdit)\b|\bsetEditable\s*\(")
+# An override of the layer's character steps (the base class declares them, and takes nothing itself).
+TAKES_KEYS = re.compile(r"\bvoid\s+(?:WMChar\s*\(\s*TMessage\s*&\s*\w*\s*\)|KeyPress\s*\(\s*char\s*&\s*\w*\s*\))\s*override\b")
 
-# (file, conversion, why it reads no typed number)
+# (file, conversion, why it reads no typed text)
 ALLOWED = [
     ("src/app/text/texteditor.cpp", "ColumnsToInt", "the columns of the input file the editor shows"),
     ("src/app/main/mainwindow.cpp", "TryTextToReal", "an instrument preset of the settings file"),
     ("src/app/main/maincommands.cpp", "from_chars", "the number in a user menu item's component name"),
     ("src/app/editors/phaseswindow_import.cpp", "TryTextToDouble", "the cells of a spreadsheet file"),
+    ("src/chart/editor/attribute_editors/axis_increment_dialog.cpp", "TryStrToFloat",
+     "the increment the dialog formats itself, read back to see that it holds the same number"),
+    ("src/grid/plusgrid_files.cpp", "from_chars", "the numbers of a workbook the grid reads"),
+    ("src/grid/plusgrid_stream.cpp", "from_chars", "the grid's own text stream"),
+    ("src/grid/plusgrid_sort.cpp", "from_chars", "the cells compared as numbers when a column is sorted"),
+    ("src/grid/plusgrid_footer.cpp", "TryStrToInt", "a column number in a footer formula the program gives"),
+    ("src/grid/plusgrid_clipboard.cpp", "from_chars", "the clipboard's cell formats between grids"),
+    ("src/grid/plusgrid_clipboard.cpp", "TryStrToFloat", "a pasted cell kept as a number when it is one"),
+    ("src/grid/plusgrid_cells.cpp", "TryStrToFloat", "the cell-format test of a cell's text for drawing"),
+    ("src/grid/plusgrid_edit.cpp", "TryStrToFloat", "the number inside a formatted cell for its sum"),
+    ("src/grid/plusgrid_editor.cpp", "TryStrToFloat", "the validator of the grid's typed cells, kept as its own"),
+    ("src/grid/plusgrid_editor.cpp", "TryStrToInt", "the validator of the grid's typed cells, kept as its own"),
+    ("src/grid/support/grid_utilities.cpp", "TryStrToFloat", "a cell compared with a filter's operand"),
+    ("src/platform/ui/controls/datetimepicker.cpp", "stoi", "the digits typed into one part of a date"),
+]
+# (header, spin edit, why the window reads it only as it changes)
+LIVE = [
+    ("src/app/analysis/fourierwindow.h", "seSlice",
+     "the slice the map shows, stepped or typed: a text that does not read leaves the slice shown"),
 ]
 
 
-def window_classes(top, rel):
-    """The form classes of a window unit: those its header (the unit's name up to a '_') declares."""
+def typed_classes(top, table):
+    """{class: why it takes typed text}: its own keys or a text entry it
+    makes, a class it derives from, or a control of such a class it makes (a
+    dialog with its boxes, the toolbar's edit item with its edit)."""
+    roots = {}
+    for cls, (_, body, _) in table.items():
+        if TAKES_KEYS.search(body):
+            roots[cls] = "takes the typed characters"
+    bodies = {}
+    for rel, path in checklib.sources(top, SOURCES, (".cpp",)):
+        lines = checklib.code_of(checklib.read(path)).split("\n")
+        for name, first, count in checklib.functions(lines):
+            cls = name.split("::")[0]
+            if cls in table:
+                bodies[cls] = bodies.get(cls, "") + "\n".join(lines[first - 1:first - 1 + count])
+    for cls, code in bodies.items():
+        if table[cls][2].startswith("src/platform/") and TEXT_ENTRY.search(code):
+            roots.setdefault(cls, "makes the window system's text entry")
+    typed = {cls: roots.get(cls, "derives from " + base) for cls, base in checklib.derived(table, roots).items()}
+    grew = True
+    while grew:
+        grew = False
+        names = r"\b(" + "|".join(sorted(typed)) + r")\b"
+        made = re.compile(r"\bnew\s+" + names + r"\s*\(|<\s*" + names + r"\s*>\s*\(")
+        for cls, code in bodies.items():
+            m = None if cls in typed else made.search(code)
+            if m:
+                typed[cls] = "makes a " + next(g for g in m.groups() if g)
+                grew = True
+        typed.update({c: "derives from " + b for c, b in checklib.derived(table, typed).items() if c not in typed})
+    return typed
+
+
+def own_header(top, rel):
+    """The header of a unit's window: its own, else that of its name cut at a
+    '_' (phaseswindow_grid.cpp: phaseswindow.h)."""
     folder, name = os.path.split(rel)
-    header = os.path.join(top, folder, name.split("_")[0].rsplit(".", 1)[0] + ".h")
-    if not os.path.exists(header):
-        return []
-    code = checklib.code_of(checklib.read(header))
-    return re.findall(r"\bclass\s+(\w+)\s*(?:final\s*)?:\s*public\s+T\w*(?:Form|Dlg|Dialog)\b", code)
+    base = name.rsplit(".", 1)[0]
+    while True:
+        header = folder + "/" + base + ".h"
+        if os.path.exists(os.path.join(top, header)):
+            return header
+        if "_" not in base:
+            return None
+        base = base.rsplit("_", 1)[0]
 
 
-def check(top):
-    problems, seen, windows = [], set(), 0
-    conversion = re.compile(r"(?<![\w.])(?:std::)?(" + "|".join(CONVERSIONS) + r")\s*\(|(?<=[.>])(" +
-                            "|".join(["GetCellFloat", "GetCellFloatAll", "GetCellInt"]) + r")\s*\(")
+def check(top, listing=False):
+    problems, seen = [], set()
+    table = checklib.classes(top, SOURCES)
+    typed = typed_classes(top, table)
+    if "TEdit" not in typed and not listing:
+        print("typed-numbers: no control class that takes typed text was found (the scan broke?)")
+        return 2
+    word = re.compile(r"\b(" + "|".join(sorted(typed)) + r")\b") if typed else None
+    forms = checklib.derived(table, ["TCustomForm"])
+    codes = {rel: checklib.code_of(checklib.read(path)) for rel, path in checklib.sources(top, SOURCES)}
+    units = {}
+    for rel, code in codes.items():
+        if rel.startswith(READING):
+            continue
+        header = own_header(top, rel)
+        names = word.search(code) or (header and header in codes and word.search(codes[header]))
+        if names:
+            units[rel] = names.group(1)
+    if listing:
+        for cls in sorted(typed):
+            print(f"class {cls} ({typed[cls]}) {table[cls][2]}")
+        for rel in sorted(units):
+            print(f"unit {rel} (names {units[rel]})")
+        return 0
+    if not any(rel.startswith(tuple(w + "/" for w in WINDOWS)) for rel in units):
+        print("typed-numbers: no window that takes typed text was found (the scan broke?)")
+        return 2
+
+    conversion = re.compile(r"(?<![\w.])(?:std::)?(" + "|".join(CONVERSIONS) + r")\s*\(")
+    grid_reader = re.compile(r"(?<=[.>])(" + "|".join(GRID_READERS) + r")\s*\(")
     floats = re.compile(r"\b(" + "|".join(FLOAT_EDITORS) + r")\b")
-    table = os.path.join(top, TABLE_TEST)
-    tested = checklib.code_of(checklib.read(table)) if os.path.exists(table) else ""
-    for rel, path in checklib.sources(top, WINDOWS):
-        windows += 1
-        code = checklib.code_of(checklib.read(path))
+    tested = "".join(checklib.code_of(checklib.read(os.path.join(top, t)))
+                     for t in TABLE_TESTS if os.path.exists(os.path.join(top, t)))
+    for rel in sorted(units):
+        code = codes[rel]
+        in_windows = rel.startswith(tuple(w + "/" for w in WINDOWS))
         for number, line in enumerate(code.split("\n"), 1):
-            for m in conversion.finditer(line):
-                name = m.group(1) or m.group(2)
+            found = list(conversion.finditer(line)) + (list(grid_reader.finditer(line)) if in_windows else [])
+            for m in found:
+                name = m.group(1)
                 allowed = [a for a in ALLOWED if a[0] == rel and a[1] == name]
                 if allowed:
                     seen.add(allowed[0])
                     continue
                 problems.append(f"{rel}:{number}: {name} reads a number another way than ReadTypedNumber "
-                                "(TTypedNumbers for what a user typed)")
-            for m in floats.finditer(line):
+                                "(TTypedNumbers or TypedNumberOf for what a user typed)")
+            for m in floats.finditer(line) if in_windows else ():
                 problems.append(f"{rel}:{number}: {m.group(1)} filters the typed text before it is read: "
                                 "give number cells the plain editor")
-        if rel != ONE_WAY and re.search(r"\bTTypedNumbers\b", code) and rel.endswith(".cpp"):
-            classes = window_classes(top, rel)
-            if not classes:
-                problems.append(f"{rel}: reads typed numbers, but its header declares no window class")
-            for c in classes:
-                if not re.search(r"\b" + c + r"\b", tested):
-                    problems.append(f"{rel}: {c} reads typed numbers, and {TABLE_TEST} does not try its entries")
+        if rel in ONE_WAY or not rel.endswith(".cpp") or not READERS.search(code):
+            continue
+        # Its windows, else its controls (one of them tried is enough).
+        header = own_header(top, rel)
+        declared = [c for c, (_, _, at) in table.items() if header and at == header]
+        windows = [c for c in declared if c in forms]
+        controls = [c for c in declared if c in typed]
+        if not windows and not controls:
+            problems.append(f"{rel}: reads typed numbers, but its header declares no window or control class")
+        untried = [c for c in windows or controls if not re.search(r"\b" + c + r"\b", tested)]
+        if untried and (windows or len(untried) == len(controls)):
+            for c in untried if windows else untried[:1]:
+                problems.append(f"{rel}: {c} reads typed numbers, and no table test ({', '.join(TABLE_TESTS)}) "
+                                "tries its entries")
+    problems += unread_spin_edits(top, table, typed, codes)
     for entry in ALLOWED:
         if entry not in seen:
             problems.append(f"{entry[0]}: allowed {entry[1]} ({entry[2]}) is no longer there: take it off the list")
     for p in problems:
         print(p)
-    if windows == 0:
-        print("typed-numbers: no window source found")
-        return 2
     return 1 if problems else 0
 
 
+def unread_spin_edits(top, table, typed, codes):
+    """The typable spin edits of the windows that the window never reads whole by name."""
+    spins = [c for c in typed if re.search(r"\b(?:int|double)\s+Value\s*\(\s*\)\s*const", table[c][1])]
+    if not spins:
+        return []
+    problems, live_seen = [], set()
+    member = re.compile(r"\b(?:" + "|".join(spins) + r")\s*\*\s*(\w+)\s*;")
+    for header, code in codes.items():
+        if not header.endswith(".h") or not header.startswith(tuple(w + "/" for w in WINDOWS)):
+            continue
+        units = "\n".join(c for rel, c in codes.items() if rel.endswith(".cpp") and own_header(top, rel) == header)
+        for m in member.finditer(code):
+            box = m.group(1)
+            locked = re.search(r"^.*\b" + box + r"\b.*SetEditorEnabled\s*\(\s*false\s*\).*$", units, re.M)
+            read = re.search(r"\b(?:Int|Real|Double)\s*\(\s*" + box + r"\b", units)
+            live = [e for e in LIVE if e[0] == header and e[1] == box]
+            if live:
+                live_seen.add(live[0])
+            if not (locked or read or live):
+                problems.append(f"{header}: spin edit {box} takes typed text, and the window never reads it "
+                                "through TTypedNumbers (read.Int(box)): a text that is no number of its range would "
+                                "be stored as another number")
+    for entry in LIVE:
+        if entry not in live_seen:
+            problems.append(f"{entry[0]}: live spin edit {entry[1]} ({entry[2]}) is no longer there: take it off "
+                            "the list")
+    return problems
+
+
 def self_test():
-    window = {"src/app/editors/w.h": "class TWForm : public TForm {};\n",
-              "src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); }\n",
-              TABLE_TEST: "TWForm\n"}
+    platform = {
+        "src/platform/ui/controls/stdctrls.h": "class TWinControl : public TControl {};\n"
+                                               "class TEdit : public TWinControl {\n void WMChar(TMessage& M) override;\n};\n"
+                                               "class TComboBox : public TWinControl {};\n"
+                                               "class TCustomForm : public TWinControl {};\n",
+        "src/platform/ui/controls/stdctrls.cpp": "void TComboBox::CreateWnd() {\n  w->setEditable(true);\n}\n",
+        "src/platform/ui/controls/spinedit.h": "class TSpinEdit : public TCustomControl {\n public:\n"
+                                               "  int Value() const { return F; }\n  void KeyPress(char& Key) override;\n};\n",
+        "src/platform/ui/controls/controls.h": "class TWinControl : public TControl {\n  virtual void KeyPress(char& Key);\n"
+                                               "  virtual void WMChar(TMessage& M);\n};\n",
+        "src/lib/picker.h": "class TPicker : public TComboBox {};\n",
+        "src/lib/dialog.h": "class TLibDialog : public TCustomForm {\n  TPicker* Box;\n};\n",
+        "src/lib/dialog.cpp": "void TLibDialog::Ok() { TTypedNumbers read; read.Double(Box); }\n",
+        "src/app/editors/w.h": "class TWForm : public TCustomForm {\n  TEdit* Box;\n  TSpinEdit* Cycles;\n};\n",
+        "src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); read.Int(Cycles); }\n",
+        TABLE_TESTS[0]: "TWForm\n",
+        TABLE_TESTS[1]: "TLibDialog\n",
+    }
     for entry in ALLOWED:
-        window[entry[0]] = "void G() { " + entry[1] + "(x); }\n"
+        platform[entry[0]] = platform.get(entry[0], "TEdit* e;\n") + "void G() { " + entry[1] + "(x); }\n"
+    for entry in LIVE:
+        platform[entry[0]] = "class TLive : public TCustomForm {\n  TSpinEdit* " + entry[1] + ";\n};\n"
+    platform["src/lib/item.h"] = "class TItem : public TComponent {};\n"
+    platform["src/lib/item.cpp"] = "void TItem::Open() {\n  auto e = std::make_unique<TEdit>(nullptr);\n}\n"
     cases = [
         ("the one way", {}, 0),
         ("TextToReal", {"src/app/editors/w.cpp": "float v = TextToReal(Box->Text());\n"}, 1),
-        ("std::stoi", {"src/app/editors/x.cpp": "int n = std::stoi(t);\n"}, 1),
-        ("a grid's typed reader", {"src/app/editors/x.cpp": "double d = g->GetCellFloat(1, 2);\n"}, 1),
-        ("the float editor", {"src/app/editors/x.cpp": "e = edFloat;\n"}, 1),
-        ("in a comment", {"src/app/editors/x.cpp": "// TextToReal(x) was here\nint a;\n"}, 0),
-        ("in a string", {"src/app/editors/x.cpp": "const char* s = \"StrToFloat(x)\";\n"}, 0),
-        ("a window the table test misses", {TABLE_TEST: "nothing\n"}, 1),
-        ("a stale allowance", {ALLOWED[0][0]: "int a;\n"}, 1),
+        ("std::stoi beside an edit", {"src/app/editors/x.cpp": "TEdit* e; int n = std::stoi(t);\n"}, 1),
+        ("in a library's dialog", {"src/lib/other.cpp": "void F(TPicker* p) { double d = StrToFloat(p->Text()); }\n"}, 1),
+        ("in the control's own code", {"src/platform/ui/controls/spinedit.cpp": "int n = atoi(s);\n"}, 1),
+        ("the header names the control", {"src/lib/dialog_part.cpp": "double d = StrToFloat(t);\n"}, 1),
+        ("far from any control", {"src/model/file.cpp": "double d = StrToFloat(t);\n"}, 0),
+        ("a grid's typed reader", {"src/app/editors/x.cpp": "TEdit* e; double d = g->GetCellFloat(1, 2);\n"}, 1),
+        ("the float editor", {"src/app/editors/x.cpp": "TEdit* e; e = edFloat;\n"}, 1),
+        ("in a comment", {"src/app/editors/x.cpp": "TEdit* e; // TextToReal(x) was here\nint a;\n"}, 0),
+        ("in a string", {"src/app/editors/x.cpp": "TEdit* e; const char* s = \"StrToFloat(x)\";\n"}, 0),
+        ("a window the table test misses", {TABLE_TESTS[0]: "nothing\n"}, 1),
+        ("a library dialog the table test misses", {TABLE_TESTS[1]: "nothing\n"}, 1),
+        ("a spin edit read as its Value", {"src/app/editors/w.cpp": "void F() { TTypedNumbers read; "
+                                           "read.Real(Box, \"a\"); int n = Cycles->Value(); }\n"}, 1),
+        ("a locked spin edit", {"src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); "
+                                "Cycles->SetEditorEnabled(false); int n = Cycles->Value(); }\n"}, 0),
+        ("a stale allowance", {ALLOWED[0][0]: "TEdit* e;\n"}, 1),
+        ("a stale live box", {LIVE[0][0]: "class TLive : public TCustomForm {};\n"}, 1),
     ]
     failed = 0
     for name, change, expected in cases:
-        files = dict(window)
+        files = dict(platform)
         files.update(change)
         with checklib.planted(files) as top:
-            got, _ = checklib.quietly(check, top)
+            got, said = checklib.quietly(check, top)
         if got != expected:
-            print(f"typed-numbers self test, {name}: exit {got}, expected {expected}")
+            print(f"typed-numbers self test, {name}: exit {got}, expected {expected}\n{said}")
+            failed = 1
+    with checklib.planted(platform) as top:
+        _, said = checklib.quietly(check, top, True)
+    for listed in ["class TEdit (takes the typed characters)", "class TComboBox (makes the window system's text "
+                   "entry)", "class TPicker (derives from TComboBox)", "class TItem (makes a TEdit)",
+                   "unit src/lib/dialog.cpp"]:
+        if listed not in said:
+            print(f"typed-numbers self test: --list does not say {listed!r}:\n{said}")
             failed = 1
     return failed
 
 
 if __name__ == "__main__":
+    if "--list" in sys.argv[1:]:
+        sys.exit(check(checklib.top_of(sys.argv[1:]), True))
     checklib.main(check, self_test)

@@ -112,7 +112,8 @@ def main():
             for n, units in sorted(where.items()):
                 if len(units) > 1:
                     clashes += 1
-                    print(f"{n}: {' '.join(units)}")
+                    print(f"{units[0]}: the file-local {n} is defined in {' and '.join(units[1:])} too, which a "
+                          "batch compiles with it: rename one")
     if clashes:
         print(f"{clashes} file-local names defined in more than one unit of a folder: rename them, or list the unit in cmake/unity-solo.txt")
         return 1

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the two rules that keep a user's unsaved work from being lost.
+"""Checks the rules that keep a user's unsaved work from being lost.
 
 1. Whether the model changed is told by the model itself: ModelChanged
    (src/app/state/programstate.h) compares the input file the model would
@@ -12,6 +12,13 @@
    (src/app/common/savequestion.cpp). A message box of the program's windows
    with a No button outside it is refused, unless it is one of the
    confirmations of QUESTIONS_WITHOUT_LOSS below, whose No loses nothing.
+3. A refused edit keeps what the user typed: while a refinement of the
+   model is open, an edit is refused through RefuseModelEditDuringRun
+   (src/app/common/mainlink.cpp), which only says so, and the window keeps
+   its page until the user applies or cancels it. No function of the
+   windows that refuses an edit so reloads the page from the model in the
+   same breath (calls ShowModel), as the model windows' OK once did (a
+   reload with a reason is listed in RELOADS_WITHOUT_LOSS).
 
 Prints each breach with its file and line and exits 1 when there is one; 2
 when the scan read no source at all (the paths broke). --self-test checks
@@ -44,6 +51,13 @@ ASSIGNED = re.compile(r"\bModelChanged\s*(?:=(?!=)|\.\s*operator\s*=)")
 MARKED_SAVED = re.compile(r"\bModelChanged\s*\.\s*(?:SetSaved|SetNoFile)\s*\(")
 DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox)\s*\(")
 HAS_NO = re.compile(r"\bmbNo\b|\bMB_YESNO\b|\bMB_YESNOCANCEL\b")
+REFUSED = re.compile(r"\bRefuseModelEditDuringRun\s*\(")
+RELOADED = re.compile(r"\bShowModel\s*\(")
+# (file, function, why the page it shows again holds no typing the refusal drops)
+RELOADS_WITHOUT_LOSS = [
+    ("src/app/main/modelwindows.cpp", "TFormZelvora::PutHeldModelWindows",
+     "a refusal returns before any page is touched; the pages shown again are those answered No"),
+]
 
 
 def call_text(text, code, start):
@@ -71,6 +85,15 @@ def check(top, quiet=False):
                                     "ModelHasNoFile, which name its file with it, do that")
         if rel == QUESTION_HOME or not any(rel.startswith(w + "/") for w in WINDOWS):
             continue
+        lines = code.split("\n")
+        for name, first, count in checklib.functions(lines):
+            body = "\n".join(lines[first - 1:first - 1 + count])
+            if REFUSED.search(body) and RELOADED.search(body):
+                if (rel, name) in [e[:2] for e in RELOADS_WITHOUT_LOSS]:
+                    found_listed.add((rel, name))
+                    continue
+                breaches.append(f"{rel}:{first}: {name} refuses an edit during a run and reloads the page from the "
+                                "model: the window keeps what was typed until the user applies or cancels it")
         for m in DIALOG.finditer(text):
             call = call_text(text, code, m.end() - 1)
             if not HAS_NO.search(call):
@@ -82,6 +105,9 @@ def check(top, quiet=False):
             breaches.append(f"{rel}:{line(m.start())}: a question with a No button; one asked before work can be "
                             "lost goes through AskBeforeLoss (with Cancel), one whose No loses nothing is listed "
                             "in scripts/unsaved-work.py")
+    for e in RELOADS_WITHOUT_LOSS:
+        if e[:2] not in found_listed and os.path.isdir(os.path.join(top, "src")):
+            breaches.append(f"{e[0]}: the listed reload in {e[1]} is not there any more; take it off the list")
     for q in QUESTIONS_WITHOUT_LOSS:
         if q[:2] not in found_listed and os.path.isdir(os.path.join(top, "src")):
             breaches.append(f"{q[0]}: the listed question \"{q[1]}\" is not there any more; take it off the list")
@@ -107,13 +133,19 @@ def self_test():
     }
     for i, q in enumerate(QUESTIONS_WITHOUT_LOSS):
         clean[q[0]] = clean.get(q[0], "") + f'void Q{i}() {{ MessageDlg("{q[1]} x", mtConfirmation, {{mbYes, mbNo}}); }}\n'
+    for e in RELOADS_WITHOUT_LOSS:
+        clean[e[0]] = clean.get(e[0], "") + f"bool {e[1]}() {{\n  if (RefuseModelEditDuringRun()) return false;\n" \
+                                            "  ShowModel();\n  return true;\n}\n"
     breaking = [
         ("src/app/editors/window.cpp", "void Edit() { ModelChanged = true; }\n"),
         ("src/app/text/macro.cpp", "void Read() { ModelChanged.SetSaved(); }\n"),
         ("src/app/main/main.cpp", "bool Ask() {\n  return MessageDlg(\"Save?\", mtConfirmation,\n"
                                   "                    {mbYes, mbNo}) == mrYes;\n}\n"),
         ("src/app/main/main.cpp", "int Ask() { return MessageDlg(\"Save?\", mtConfirmation, {mbYes, mbNo, mbCancel}); }\n"),
+        ("src/app/editors/page.cpp", "bool TPage::Confirm() {\n  if (RefuseModelEditDuringRun()) {\n    ShowModel();\n"
+                                     "    return false;\n  }\n  return Save();\n}\n"),
         (QUESTIONS_WITHOUT_LOSS[0][0], ""),  # a listed question gone
+        (RELOADS_WITHOUT_LOSS[0][0], ""),  # a listed reload gone
     ]
     results = []
     with checklib.planted(clean) as top:

@@ -91,7 +91,8 @@ def findings(path, text):
     for m in DECOMPRESS.finditer(code):
         if not re.search(r'\bscratch\b', m.group(1)):
             found.append((line_of(m.start()), 'a decompressor writing past the scratch file'))
-    return [f'{path}:{line}: {what} changes the file system past update_writes.cpp' for line, what in sorted(found)]
+    return [f'{path}:{line}: {what} changes the file system past update_writes.cpp: do it through the writer\'s '
+            'functions there' for line, what in sorted(found)]
 
 
 def door_findings(path, text):

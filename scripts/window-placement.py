@@ -1,139 +1,142 @@
 #!/usr/bin/env python3
-"""Finds windows of the program that step around its one placement rule.
+"""Finds what steps around the one placement rule of the windows.
 
-The program's windows are the classes of src/app that derive from TForm:
-the main window, the windows of its start-up list and those it makes on
-demand. Each one's constructor must install the placement rule
-(`KeepOnScreen(this)`, src/app/components/positionsaver.h), so that its every
-showing, the putting back of a stored place and its framing by the window
-manager go through the rule: whole on a monitor, never below its smallest
-usable size. Nothing else may place a window: outside positionsaver.cpp no
-code of src/ or app/ sets a window's OnPlace or calls PlaceBesideOpener.
+Every window follows the placement rule by its type: TCustomForm asks it
+itself as it shows, once the window system has framed it and when a stored
+place was put back (src/platform/ui/application/formplacement.h): whole on a
+monitor, never below its smallest usable size, and the first time a window of
+a default place shows, where it covers least of the program's other windows.
+The window system's message boxes open by the same rule. So no window has to
+install it, and none may place itself around it: outside the rule's own
+files (RULE_FILES) no code of src/ or app/ sets a window's OnPlace (a hook
+the tests watch the rule by) or calls the rule's parts (PlaceOnScreen,
+LeastCoveringPlace, PlaceWhereItCoversLeast, PlaceBesideOpener).
 
-Prints each window without the rule and each place that steps around it and
-exits 1 when there is one (2 when no window was found: the pattern broke).
---list prints the windows found; --self-test checks the check on a small tree.
+The windows are drawn from the code: every form class of every library
+(the classes derived from TCustomForm). --list prints each with its header
+and whether it is a window of its own (every form of the program's windows,
+and each form a library shows by itself: a form made by its class or by its
+class's name and shown or shown modally where it is made, or a form member
+shown) or a page only ever shown inside another window; the window-manager
+test (tests/app/placement/test_windowplacement.cpp) shows every window of the
+list. Prints each finding and exits 1 when there is one (2 when no form
+class was found: the scan broke). --self-test checks the check on a small
+tree.
 """
 import re
 import sys
 
 import checklib
 
-RULE_FILE = 'src/app/components/positionsaver.cpp'
-WINDOW = re.compile(r'^\s*class\s+(T\w+)\s*(?:final\s*)?:\s*public\s+T(?:Custom)?Form\b', re.M)
-AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\bPlaceBesideOpener\s*\()')
+SOURCES = ['src', 'app']
+PROGRAM = 'src/app/'
+# (file, why it may use the rule's parts)
+RULE_FILES = [
+    ('src/platform/ui/application/formplacement.cpp', 'the rule itself'),
+    ('src/platform/ui/application/formplacement.h', 'the rule itself'),
+    ('src/platform/ui/dialogs/commondialogs.cpp', 'the message boxes, which open by the rule'),
+]
+AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\b(?:PlaceOnScreen|LeastCoveringPlace|PlaceWhereItCoversLeast|'
+                    r'PlaceBesideOpener)\s*\()')
+SHOWN = r'\s*(?:\.|->)\s*(?:ShowModal|Show)\s*\('
+# A form made where it is shown: "auto* f = new TX(", "std::unique_ptr<TX> f(", "TX f(owner)", or found by name.
+MADE = re.compile(r'\b(?:auto|T\w+)\s*\*?\s*(\w+)\s*=\s*(?:new\s+(T\w+)\s*\(|std::make_unique<(T\w+)>)|'
+                  r'\bstd::unique_ptr<(T\w+)>\s+(\w+)\s*[({]|^\s*(T\w+)\s+(\w+)\s*[({]', re.M)
+BY_NAME = re.compile(r'\bGetClass\s*\(\s*"(T\w+)"\s*\)')
 
 
-def sources(top, folders, extensions):
-    """(path, code) of the sources, comments blanked (lines kept)."""
-    for rel, path in checklib.sources(top, folders, extensions):
-        yield rel, checklib.code_of(checklib.read(path), checklib.keep)
-
-
-def constructor_body(text, cls):
-    """The body of Class::Class(...) in a source file, or None."""
-    m = re.search(r'\b%s::%s\s*\(' % (cls, cls), text)
-    if not m:
-        return None
-
-    def past(i, open_, close):
-        depth = 1
-        while i < len(text) and depth:
-            depth += {open_: 1, close: -1}.get(text[i], 0)
-            i += 1
-        return i
-
-    # Past the parameter list and the member initialisers (whose braces
-    # follow a name) to the body's brace.
-    i = past(m.end(), '(', ')')
-    while i < len(text):
-        if text[i] == '(':
-            i = past(i + 1, '(', ')')
-        elif text[i] == '{':
-            if re.search(r'[\w>]\s*$', text[:i]) and not re.search(r'\)\s*(const\s*)?$', text[:i]):
-                i = past(i + 1, '{', '}')
-            else:
-                return text[i:past(i + 1, '{', '}')]
-        else:
-            i += 1
-    return None
-
-
-def windows(top):
-    """{class: header} of every window of the program."""
-    found = {}
-    for path, text in sources(top, ['src/app'], ('.h',)):
-        for cls in WINDOW.findall(text):
-            found[cls] = path
-    return found
+def shown_windows(top, table, forms):
+    """The form classes a library shows as windows of their own."""
+    shown = set()
+    for rel, path in checklib.sources(top, SOURCES, ('.cpp',)):
+        lines = checklib.code_of(checklib.read(path), checklib.keep).split('\n')
+        for name, first, count in checklib.functions(lines):
+            body = '\n'.join(lines[first - 1:first - 1 + count])
+            code = checklib.code_of(body)
+            made = []
+            for m in MADE.finditer(code):
+                g = m.groups()
+                made.append((g[0], g[1] or g[2]) if g[0] else (g[4], g[3]) if g[4] else (g[6], g[5]))
+            # Members of the function's class.
+            owner = name.split('::')[0]
+            if owner in table:
+                made += [(m.group(2), m.group(1))
+                         for m in re.finditer(r'\b(T\w+)\s*\*\s*(\w+)\s*[;=]', table[owner][1])]
+            for var, cls in made:
+                if cls in forms and re.search(r'\b' + var + SHOWN, code):
+                    shown.add(cls)
+            if re.search(SHOWN, code):
+                shown.update(c for c in BY_NAME.findall(body) if c in forms)
+    return shown
 
 
 def check(top, listing=False):
-    found = windows(top)
-    if not found:
-        print('window-placement: no window class found under src/app (the pattern broke?)')
+    table = checklib.classes(top, SOURCES)
+    forms = {c for c in checklib.derived(table, ['TCustomForm']) if c not in ('TCustomForm', 'TForm')}
+    if not forms:
+        print('window-placement: no form class found (the pattern broke?)')
         return 2
     if listing:
-        for cls in sorted(found):
-            print(cls, found[cls])
+        shown = shown_windows(top, table, forms)
+        for cls in sorted(forms):
+            header = table[cls][2]
+            kind = 'window' if header.startswith(PROGRAM) or cls in shown else 'page'
+            print(cls, header, kind)
         return 0
-    bodies = {}
-    for path, text in sources(top, ['src/app'], ('.cpp',)):
-        for cls in found:
-            if cls not in bodies:
-                body = constructor_body(text, cls)
-                if body is not None:
-                    bodies[cls] = (path, body)
     problems = []
-    for cls in sorted(found):
-        if cls not in bodies:
-            problems.append(f'{found[cls]}: window {cls} has no constructor to install the placement rule in')
-        elif not re.search(r'\bKeepOnScreen\s*\(\s*this\s*\)', bodies[cls][1]):
-            problems.append(f'{bodies[cls][0]}: window {cls} does not install the placement rule '
-                            '(KeepOnScreen(this) in its constructor)')
-    for path, text in sources(top, ['src', 'app'], ('.h', '.cpp')):
-        if path.startswith(RULE_FILE[:-4]):
+    allowed = [f for f, _ in RULE_FILES]
+    for rel, path in checklib.sources(top, SOURCES):
+        if rel in allowed:
             continue
-        for n, line in enumerate(text.split('\n'), 1):
+        for n, line in checklib.code_lines(checklib.read(path)):
             if AROUND.search(line):
-                problems.append(f'{path}:{n}: places a window around the placement rule: {line.strip()}')
+                problems.append(f'{rel}:{n}: places a window around the placement rule: {line.strip()}')
     for p in problems:
         print(p)
     return 1 if problems else 0
 
 
 def self_test():
-    """A window without the rule and a placement around it fail, each told at
-    its line; mended, the tree passes."""
+    """A placement around the rule fails, told at its line; the forms of every
+    library are listed, each a window or a page."""
     files = {
-        'src/app/a/good.h': 'class TGood : public TForm {\n public:\n  TGood();\n};\n',
-        'src/app/a/good.cpp': 'TGood::TGood() : TForm(nullptr), FList{1, 2} {\n  KeepOnScreen(this);\n}\n',
-        'src/app/a/bad.h': 'class TBad : public TForm {};\n',
-        'src/app/a/bad.cpp': 'TBad::TBad(TComponent* o) : TForm(o) {\n  /* KeepOnScreen(this);\n  */\n}\n'
-                             'void TBad::Show() { PlaceBesideOpener(this); }\n',
-        'src/app/components/positionsaver.cpp': 'void Rule() { PlaceBesideOpener(f); f->OnPlace = g; }\n',
+        'src/platform/ui/application/forms.h': 'class TCustomForm : public TWinControl {};\n'
+                                               'class TForm : public TCustomForm {};\n',
+        'src/platform/ui/application/formplacement.cpp': 'void TCustomForm::Rule() { PlaceOnScreen(this); }\n',
+        'src/app/a/good.h': 'class TGood : public TForm {};\n',
+        'src/lib/dialog.h': 'class TLibDialog : public TForm {};\nclass TLibPage : public TForm {};\n'
+                            'class TNamed : public TLibDialog {};\nclass THeld : public TForm {};\n'
+                            'class TOwner : public TForm {\n  THeld* Held;\n};\n',
+        'src/lib/dialog.cpp': 'bool RunDialog() {\n  std::unique_ptr<TLibDialog> d(new TLibDialog(nullptr));\n'
+                              '  return d->ShowModal() == mrOk;\n}\n'
+                              'void Embed() {\n  auto* p = new TLibPage(nullptr);\n  p->SetParent(Sheet);\n}\n'
+                              'void ByName() {\n  TCustomForm* f = Make(GetClass("TNamed"));\n  f->ShowModal();\n}\n'
+                              'void TOwner::Open() {\n  Held->Show();\n}\n',
     }
     with checklib.planted(files) as top:
+        results = [checklib.quietly(check, top)[0]]
+        _, listed = checklib.quietly(check, top, True)
+        checklib.plant(top, {'src/lib/around.cpp': 'void F(TForm* f) {\n  f->OnPlace = Mine;\n}\n'
+                                                   'void G(TForm* f) { PlaceWhereItCoversLeast(f); }\n'})
         result, said = checklib.quietly(check, top)
-        results = [result]
-        if said.count('\n') != 2 or 'src/app/a/bad.cpp:5: places a window' not in said:
-            print('window-placement self test: expected two findings, one at bad.cpp:5, got:\n' + said)
-            return 1
-        checklib.plant(top, {'src/app/a/bad.cpp': 'TBad::TBad(TComponent* o) : TForm(o) {\n  KeepOnScreen(this);\n}\n'})
-        results.append(check(top))
-    if results != [1, 0]:
-        print(f'window-placement self test: exit codes {results}, expected [1, 0]')
-        return 1
-    return 0
+        results.append(result)
+    failed = 0
+    want = ['TGood src/app/a/good.h window', 'THeld src/lib/dialog.h window', 'TLibDialog src/lib/dialog.h window',
+            'TLibPage src/lib/dialog.h page', 'TNamed src/lib/dialog.h window', 'TOwner src/lib/dialog.h page']
+    if listed.split('\n')[:-1] != want:
+        print('window-placement self test: --list gave\n' + listed)
+        failed = 1
+    if results != [0, 1] or said.count('\n') != 2 or 'src/lib/around.cpp:2: places a window' not in said:
+        print(f'window-placement self test: exit codes {results}, expected [0, 1]; said:\n{said}')
+        failed = 1
+    return failed
 
 
 def main():
     args = sys.argv[1:]
     if args[:1] == ['--self-test']:
         return self_test()
-    listing = '--list' in args
-    args = [a for a in args if a != '--list']
-    return check(checklib.top_of(args, '.'), listing)
+    return check(checklib.top_of(args, '.'), '--list' in args)
 
 
 if __name__ == '__main__':

@@ -344,9 +344,9 @@ int SiteMultiplicity(const std::string& symbol, float x, float y, float z) {
   return answer.Failed ? 0 : answer.Result[SG_SITE_MULT];
 }
 
-float FullOccupancy(const std::string& symbol, float x, float y, float z) {
+float FullOccupancy(const std::string& symbol, TFractionalF position) {
   const int general = GeneralMultiplicity(symbol);
-  const int site = SiteMultiplicity(symbol, x, y, z);
+  const int site = SiteMultiplicity(symbol, position[0], position[1], position[2]);
   if (general <= 0 || site <= 0) return 1.0f;
   return static_cast<float>(double(site) / general);
 }

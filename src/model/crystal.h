@@ -81,10 +81,10 @@ std::string SpaceGroupLibraryProblem();
 // The library asked from now on, loaded anew on next use (tests name one
 // that is not there).
 void UseSpaceGroupLibrary(const std::string& name);
-// The occupancy N of an atom fully occupying the site (x, y, z): m / M, the
+// The occupancy N of an atom fully occupying the site: m / M, the
 // site's multiplicity over the general one (TAtom.N's convention); 1 when the
 // library does not know the symbol.
-float FullOccupancy(const std::string& symbol, float x, float y, float z);
+float FullOccupancy(const std::string& symbol, TFractionalF site);
 
 // Displacement values of the files (U11, U22, U33, U12, U13, U23 in square
 // Angstrom; with `isB`, the B form, 8 pi^2 U) as the model's anisotropic terms

@@ -2,6 +2,7 @@
 #include "model/filekinds.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "model/dwbsimport.h"
 #include "model/fullprofimport.h"
@@ -20,18 +21,38 @@ bool WriteModelInput(TRietveld& model, const std::string& fileName) { return mod
 constexpr std::array<int, 3> NoReadFormats{-1, -1, -1};
 
 // In number order; a new kind is a row here and its case in the file kind table test.
+// clang-format off
 const std::array<TFileKindInfo, 10> FileKindTable{{
-    {fkInput, {".INP", nullptr}, &ReadModelInput, nullptr, &WriteModelInput, NoReadFormats},
-    {fkFullprof, {".PCR", nullptr}, &ImportFullprof, nullptr, nullptr, NoReadFormats},
-    {fkDWBS, {".DWB", nullptr}, &ImportDWBS, nullptr, nullptr, NoReadFormats},
-    {fkGSASExperiment, {".EXP", nullptr}, &ImportGSAS, nullptr, nullptr, NoReadFormats},
-    {fkStandardData, {".DAT", nullptr}, nullptr, &TData::ReadDAT, nullptr, {0, 1, 2}},
-    {fkGSASRaw, {".GS", ".GSAS"}, nullptr, &TData::ReadGSAS, nullptr, {3, -1, -1}},
-    {fkShelx, {".INS", nullptr}, &ImportShelx, nullptr, &ExportShelx, NoReadFormats},
-    {fkXYData, {".XY", nullptr}, nullptr, &TData::ReadXY, nullptr, {4, 5, -1}},
-    {fkCPIData, {".CPI", nullptr}, nullptr, &TData::ReadCPI, nullptr, {6, -1, -1}},
-    {fkUnknown, {nullptr, nullptr}, nullptr, nullptr, nullptr, NoReadFormats},
+    {fkInput,          {".INP", nullptr}, &ReadModelInput, nullptr,         &WriteModelInput, NoReadFormats,
+     {"Input Files",          "KORV Input File",      1}},
+    {fkFullprof,       {".PCR", nullptr}, &ImportFullprof, nullptr,         nullptr,          NoReadFormats,
+     {"Fullprof Files",       "Fullprof Input File",  6}},
+    {fkDWBS,           {".DWB", nullptr}, &ImportDWBS,     nullptr,         nullptr,          NoReadFormats,
+     {"DWBS Files",           "DWBS Input File",      5}},
+    {fkGSASExperiment, {".EXP", nullptr}, &ImportGSAS,     nullptr,         nullptr,          NoReadFormats,
+     {"GSAS Experiment File", "GSAS Experiment File", 4}},
+    {fkStandardData,   {".DAT", nullptr}, nullptr,         &TData::ReadDAT, nullptr,          {0, 1, 2},
+     {"KORV Data files",      "KORV Data File",       2}},
+    {fkGSASRaw,        {".GS", ".GSAS"},  nullptr,         &TData::ReadGSAS, nullptr,         {3, -1, -1},
+     {"GSAS Data files",      "GSAS Data File",       3}},
+    // Read by File > Open, but offered only by its own import command.
+    {fkShelx,          {".INS", nullptr}, &ImportShelx,    nullptr,         &ExportShelx,     NoReadFormats,
+     {"Shelxs Files",         nullptr,                0}},
+    {fkXYData,         {".XY", nullptr},  nullptr,         &TData::ReadXY,  nullptr,          {4, 5, -1},
+     {"XY Data files",        "XY Data files",        7}},
+    {fkCPIData,        {".CPI", nullptr}, nullptr,         &TData::ReadCPI, nullptr,          {6, -1, -1},
+     {"CPI Data files",       "CPI Data files",       8}},
+    {fkUnknown,        {nullptr, nullptr}, nullptr,        nullptr,         nullptr,          NoReadFormats,
+     {nullptr,                nullptr,                0}},
 }};
+// clang-format on
+
+// "*.ext" of a row's first extension.
+std::string Pattern(const TFileKindInfo& row) { return "*" + LowerCase(row.Extensions[0]); }
+
+std::string FilterOf(const std::string& name, const TFileKindInfo& row) {
+  return name + " (" + Pattern(row) + ")|" + Pattern(row);
+}
 
 bool FormatListed(const std::array<int, 3>& formats, int format) {
   return format >= 0 && std::find(formats.begin(), formats.end(), format) != formats.end();
@@ -67,4 +88,31 @@ int FormatForDataKind(TFileKind kind, int format) {
   const TFileKindInfo& row = FileKindRow(kind);
   if (!row.ReadData || FormatListed(row.Formats, format)) return format;
   return row.Formats[0];
+}
+
+std::string KindFilter(TFileKind kind, const std::string& name) {
+  const TFileKindInfo& row = FileKindRow(kind);
+  return FilterOf(name.empty() && row.Dialogs.FilterName ? std::string(row.Dialogs.FilterName) : name, row);
+}
+
+std::string OpenFilter() {
+  std::vector<const TFileKindInfo*> listed;
+  for (const TFileKindInfo& row : FileKindTable)
+    if (row.Dialogs.OpenName) listed.push_back(&row);
+  std::sort(listed.begin(), listed.end(),
+            [](const TFileKindInfo* a, const TFileKindInfo* b) { return a->Dialogs.OpenPlace < b->Dialogs.OpenPlace; });
+  std::string filter;
+  for (const TFileKindInfo* row : listed) filter += (filter.empty() ? "" : "|") + FilterOf(row->Dialogs.OpenName, *row);
+  return filter;
+}
+
+std::string DataFilter() {
+  std::string names, patterns, each;
+  for (const TFileKindInfo& row : FileKindTable) {
+    if (!row.ReadData) continue;
+    names += (names.empty() ? "" : ",") + Pattern(row);
+    patterns += (patterns.empty() ? "" : ";") + Pattern(row);
+    each += "|" + FilterOf(row.Dialogs.FilterName, row);
+  }
+  return "All Data Files (" + names + ")|" + patterns + each;
 }

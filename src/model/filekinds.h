@@ -50,11 +50,29 @@ struct TFileKindInfo {
   // window's "Read data using format:" box) that read this kind, the first
   // standing in for any other; -1 marks unused places.
   std::array<int, 3> Formats;
+  // How the file dialogs offer the kind.
+  struct TDialogs {
+    // Its name in a filter of its own ("Input Files (*.inp)|*.inp"); null
+    // where no dialog offers it alone.
+    const char* FilterName;
+    // Its name in File > Open's list, at its place there (from 1); null and
+    // 0 where that list leaves it out.
+    const char* OpenName;
+    int OpenPlace;
+  } Dialogs;
 };
 
 // One row per kind, fkUnknown last.
 std::span<const TFileKindInfo> FileKindRows();
 const TFileKindInfo& FileKindRow(TFileKind kind);
+
+// A file dialog's filter of one kind: "Name (*.ext)|*.ext" by its first
+// extension, named by its row's FilterName unless a name is given.
+std::string KindFilter(TFileKind kind, const std::string& name = "");
+// File > Open's filter: every kind with an open name, at its place.
+std::string OpenFilter();
+// The filter of the observed-data files: all of them at once, then each kind.
+std::string DataFilter();
 
 // The kind of a file by its (last) extension; fkUnknown when unknown or missing.
 TFileKind GetFileKind(const std::string& fileName);

@@ -12,29 +12,39 @@
 constexpr double Pi = 3.14159265358979323846;
 constexpr double DegToRad = Pi / 180.0;
 
-// Three coordinates of the kind `Kind` (the class deriving from it): sums
-// and differences keep the kind, and no other kind converts to it. Each
-// operation works coordinate by coordinate, as the plain triples did.
-template <class Kind>
+// Three coordinates of the kind `Kind` (the class deriving from it), held as
+// T: sums and differences keep the kind, and no other kind converts to it.
+// Each operation works coordinate by coordinate, as the plain triples did.
+template <class Kind, class T = double>
 class TCoordinates {
 public:
   constexpr TCoordinates() = default;
-  constexpr explicit TCoordinates(double x, double y, double z) : FValues{x, y, z} {}
+  constexpr explicit TCoordinates(T x, T y, T z) : FValues{x, y, z} {}
 
-  constexpr double operator[](std::size_t i) const { return FValues[i]; }
-  constexpr double& operator[](std::size_t i) { return FValues[i]; }
+  constexpr T operator[](std::size_t i) const { return FValues[i]; }
+  constexpr T& operator[](std::size_t i) { return FValues[i]; }
 
   friend constexpr Kind operator+(const Kind& u, const Kind& v) { return Kind(u[0] + v[0], u[1] + v[1], u[2] + v[2]); }
   friend constexpr Kind operator-(const Kind& u, const Kind& v) { return Kind(u[0] - v[0], u[1] - v[1], u[2] - v[2]); }
 
 private:
-  std::array<double, 3> FValues{};
+  std::array<T, 3> FValues{};
 };
 
 // A position, or the vector between two, in fractions of the cell's edges.
 class TFractional : public TCoordinates<TFractional> {
 public:
   using TCoordinates::TCoordinates;
+};
+
+// A fractional position as the model keeps an atom's, three floats, so that
+// its files, listings and the engine's numbers stay bit for bit as they
+// were. It widens to TFractional without loss; the atom's parameter door
+// (TAtom::Value) reaches each float as it does every other refinable value.
+class TFractionalF : public TCoordinates<TFractionalF, float> {
+public:
+  using TCoordinates::TCoordinates;
+  constexpr operator TFractional() const { return TFractional((*this)[0], (*this)[1], (*this)[2]); }
 };
 
 // A position, or the vector between two, in Angstrom on the cell's

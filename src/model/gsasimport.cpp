@@ -347,9 +347,9 @@ void TGsasReader::CrsRecord(TPhaseNo p, const std::string& name) {
     auto atom = std::make_unique<TAtom>();
     atom->AtomType = Lines.Text(15, 4);
     atom->Label = Lines.Text(63, 4);
-    atom->X = Lines.Real(23, 10);
-    atom->Y = Lines.Real(33, 10);
-    atom->Z = Lines.Real(43, 10);
+    atom->Position[0] = Lines.Real(23, 10);
+    atom->Position[1] = Lines.Real(33, 10);
+    atom->Position[2] = Lines.Real(43, 10);
     // Fraction x multiplicity for now; Finish divides by Model.
     atom->N = SingleOf(static_cast<double>(Lines.Real(53, 10)) * Lines.Real(71, 4));
     FLastAtom = ph.AddAtom(std::move(atom));

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1202,8 +1201,9 @@ std::string TInputFileReader::Reason(const std::exception& e) const {
 
 bool TRietveld::ReadInputFile(const std::string& fileName) {
   Loaded = false;
-  std::error_code ec;
-  if (fileName.empty() || !std::filesystem::exists(fileName, ec)) {
+  // Missing only when it is: a path too long to open goes on to the read,
+  // which says so.
+  if (fileName.empty() || (!FileExists(fileName) && !DirectoryExists(fileName))) {
     ReportFile(fileName, "Input file File does not exist");
     return false;
   }

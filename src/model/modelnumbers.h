@@ -2,6 +2,12 @@
 // entries, each its own type so that one is not taken for another or for a
 // bare int (a histogram number where a phase's belongs, 0 where counting
 // starts at 1). They count from 1, as the files and the user do.
+//
+// Code writes one as a literal (THistogramNo(1), checked at compile time) or
+// takes it from its makers: the model's ranges, Of for a number a file, a
+// macro or the user gave, OfIndex for a position in a 0-based list, Next and
+// Previous. A counter or a sum is not wrapped as a number: the compiler
+// refuses THistogramNo(h) for an int h.
 #pragma once
 
 #include <cassert>
@@ -9,27 +15,28 @@
 #include <optional>
 
 template <class TNumber>
+class TNumbersUpTo;
+
+template <class TNumber>
 class TModelNumber {
 public:
-  // Code's own numbers: never below 1.
-  constexpr explicit TModelNumber(int n) : FValue(n) { assert(n >= 1); }
   // A number a file, a macro or the user gave; nothing below 1.
   static constexpr std::optional<TNumber> Of(int n) {
     if (n < 1) return std::nullopt;
-    return TNumber(n);
+    return Made(n);
   }
   // The number at position i of one of the model's 0-based lists (a grid
   // row, a vector's index).
   static constexpr TNumber OfIndex(int i) {
     assert(i >= 0);
-    return TNumber(i + 1);
+    return Made(i + 1);
   }
   constexpr int Value() const { return FValue; }
   // The position in the model's 0-based lists.
   constexpr int Index() const { return FValue - 1; }
-  constexpr TNumber Next() const { return TNumber(FValue + 1); }
+  constexpr TNumber Next() const { return Made(FValue + 1); }
   // The number one below (one was taken out before it); never below 1.
-  constexpr TNumber Previous() const { return TNumber(FValue - 1); }
+  constexpr TNumber Previous() const { return Made(FValue - 1); }
 
   friend constexpr bool operator==(TNumber a, TNumber b) { return a.Value() == b.Value(); }
   friend constexpr std::strong_ordering operator<=>(TNumber a, TNumber b) { return a.Value() <=> b.Value(); }
@@ -40,28 +47,41 @@ public:
     return out;
   }
 
+protected:
+  // The one door of every number: one known to be 1 or more. Each kind opens
+  // it to its literals (checked by Literal) and to the makers here alone.
+  struct TMade {};
+  constexpr TModelNumber(TMade, int n) : FValue(n) { assert(n >= 1); }
+  static consteval int Literal(int n) {
+    if (n < 1) throw "a model number counts from 1";
+    return n;
+  }
+
 private:
+  static constexpr TNumber Made(int n) { return TNumber(TMade{}, n); }
+  friend class TNumbersUpTo<TNumber>;
+
   int FValue;
 };
 
-class THistogramNo : public TModelNumber<THistogramNo> {
-public:
-  using TModelNumber::TModelNumber;
-};
-class TPhaseNo : public TModelNumber<TPhaseNo> {
-public:
-  using TModelNumber::TModelNumber;
-};
+// Each kind's literal (THistogramNo(1)) and the door only its makers open.
+#define ZV_MODEL_NUMBER(TNumber) \
+  class TNumber : public TModelNumber<TNumber> { \
+  public: \
+    consteval explicit TNumber(int n) : TModelNumber(TMade{}, Literal(n)) {} \
+\
+  private: \
+    friend TModelNumber; \
+    constexpr TNumber(TMade made, int n) : TModelNumber(made, n) {} \
+  }
+
+ZV_MODEL_NUMBER(THistogramNo);
+ZV_MODEL_NUMBER(TPhaseNo);
 // An atom's number within its phase.
-class TAtomNo : public TModelNumber<TAtomNo> {
-public:
-  using TModelNumber::TModelNumber;
-};
+ZV_MODEL_NUMBER(TAtomNo);
 // A user scattering entry's number within its histogram.
-class TEntryNo : public TModelNumber<TEntryNo> {
-public:
-  using TModelNumber::TModelNumber;
-};
+ZV_MODEL_NUMBER(TEntryNo);
+#undef ZV_MODEL_NUMBER
 
 // The numbers 1 .. count of one kind, for a range-for.
 template <class TNumber>
@@ -72,7 +92,7 @@ public:
   class iterator {
   public:
     explicit constexpr iterator(long long n) : FValue(n) {}
-    constexpr TNumber operator*() const { return TNumber(static_cast<int>(FValue)); }
+    constexpr TNumber operator*() const { return TNumber::Made(static_cast<int>(FValue)); }
     constexpr iterator& operator++() {
       ++FValue;
       return *this;

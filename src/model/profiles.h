@@ -203,29 +203,36 @@ T GaussianWidthOf(TProfile p, const T& U, const T& V, const T& W, const T& t) {
   return g2 >= 0 ? sqrt(g2) : -sqrt(-g2);
 }
 
+// The Pearson VII exponent's range: at 0.5 its area diverges, and past 1000
+// it is a Gaussian to the last digit.
+inline constexpr double PearsonLeastExponent = 0.6, PearsonMostExponent = 1000.0;
+
+// The mixing polynomial gam0 + gam1 2theta + gam2 2theta^2 of the pseudo-Voigt
+// and Pearson VII profiles, t = tan(theta), 2theta in degrees.
+template <class T>
+T MixingPolynomialOf(const T& gam0, const T& gam1, const T& gam2, const T& t) {
+  using std::atan;
+  constexpr double degreesOfTwoTheta = 114.59156;  // 2 * 180 / pi
+  const T twoTheta = atan(t) * ProfileLiteral<T>(degreesOfTwoTheta);
+  return gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta;
+}
+
 // The Lorentzian term of an angle profile, t = tan(theta):
 // - pseudo-Voigt: the mixing eta = gam0 + gam1 2theta + gam2 2theta^2
 //   (2theta in degrees, no unit for eta);
-// - Pearson VII: the exponent m, the same polynomial, at least 0.6;
+// - Pearson VII: the exponent m, the same polynomial, at least PearsonLeastExponent;
 // - Voigt: the Lorentzian FWHM in degrees, gam0 / cos(theta) + gam1 tan(theta)
 //   (size as in Scherrer's formula, strain as in Stokes and Wilson's; gam2 unused).
 // 0 for time of flight, whose Lorentzian width does not follow tan(theta).
 template <class T>
 T LorentzianTermOf(const TProfileInfo& p, const T& gam0, const T& gam1, const T& gam2, const T& t) {
-  using std::atan;
   using std::max;
   using std::sqrt;
   if (p.Width != TWidthModel::Angle) return T(0.0);
-  constexpr double degreesOfTwoTheta = 114.59156;  // 2 * 180 / pi
   switch (p.Peak) {
-    case TPeakKind::PseudoVoigt: {
-      const T twoTheta = atan(t) * ProfileLiteral<T>(degreesOfTwoTheta);
-      return gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta;
-    }
-    case TPeakKind::PearsonVII: {
-      const T twoTheta = atan(t) * ProfileLiteral<T>(degreesOfTwoTheta);
-      return max(gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta, ProfileLiteral<T>(0.6));
-    }
+    case TPeakKind::PseudoVoigt: return MixingPolynomialOf(gam0, gam1, gam2, t);
+    case TPeakKind::PearsonVII:
+      return max(MixingPolynomialOf(gam0, gam1, gam2, t), ProfileLiteral<T>(PearsonLeastExponent));
     case TPeakKind::Voigt: return gam0 * sqrt(t * t + ProfileLiteral<T>(1.0)) + gam1 * t;
   }
   return T(0.0);

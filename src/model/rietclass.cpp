@@ -57,9 +57,9 @@ void TAtom::Assign(const TAtom& other) { *this = other; }
 
 float* TAtom::Value(TAtomParam t) {
   switch (t) {
-    case apX: return &X;
-    case apY: return &Y;
-    case apZ: return &Z;
+    case apX: return &Position[0];
+    case apY: return &Position[1];
+    case apZ: return &Position[2];
     case apB: return &B;
     case apN: return &N;
     case apB11: return &B11;
@@ -734,13 +734,13 @@ TSample* TRietveld::AddSample(std::unique_ptr<TSample> sample) {
 
 THistogram* TRietveld::NewHistogram() {
   THistogram* h = AddHistogram(std::make_unique<THistogram>());
-  for (const TPhaseNo p : PhaseNumbers()) NewSample(THistogramNo::OfIndex(HistogramCount() - 1), p);
+  for (const TPhaseNo p : PhaseNumbers()) NewSample(LastHistogram(), p);
   return h;
 }
 
 TPhase* TRietveld::NewPhase() {
   TPhase* ph = AddPhase(std::make_unique<TPhase>());
-  for (const THistogramNo h : HistogramNumbers()) NewSample(h, TPhaseNo::OfIndex(PhaseCount() - 1));
+  for (const THistogramNo h : HistogramNumbers()) NewSample(h, LastPhase());
   return ph;
 }
 

@@ -232,7 +232,7 @@ public:
 
   std::string Label = "O   ";     // the atom's name, 4 columns in the file
   std::string AtomType = "O   ";  // its scattering-factor symbol (crystal.h), 4 columns
-  float X = 0, Y = 0, Z = 0;      // fractional coordinates
+  TFractionalF Position;          // fractional coordinates x, y, z
   float B = 0.6f;                 // isotropic displacement B = 8 pi^2 <u^2>, Angstrom^2
   // Occupancy: the fraction of the site occupied times m / M, m the site's
   // multiplicity and M the general multiplicity of the space group, so the
@@ -511,20 +511,20 @@ public:
   // value has no histogram, a scattering value no phase).
   constexpr std::optional<THistogramNo> Histogram() const {
     const int k = Kind();
-    if (k == pkHistogram || k == pkSample || k == pkScatter) return THistogramNo(FHistogram);
+    if (k == pkHistogram || k == pkSample || k == pkScatter) return THistogramNo::Of(FHistogram);
     return std::nullopt;
   }
   constexpr std::optional<TPhaseNo> Phase() const {
     const int k = Kind();
-    if (k == pkPhase || k == pkAtom || k == pkSample) return TPhaseNo(FPhase);
+    if (k == pkPhase || k == pkAtom || k == pkSample) return TPhaseNo::Of(FPhase);
     return std::nullopt;
   }
   constexpr std::optional<TAtomNo> Atom() const {
-    if (Kind() == pkAtom) return TAtomNo(FAtom);
+    if (Kind() == pkAtom) return TAtomNo::Of(FAtom);
     return std::nullopt;
   }
   constexpr std::optional<TEntryNo> ScatterEntry() const {
-    if (Kind() == pkScatter) return TEntryNo(FType);
+    if (Kind() == pkScatter) return TEntryNo::Of(FType);
     return std::nullopt;
   }
   constexpr TParamType Type() const {
@@ -740,6 +740,9 @@ public:
   // Every histogram's / phase's number, for a range-for.
   TNumbersUpTo<THistogramNo> HistogramNumbers() const { return NumbersUpTo<THistogramNo>(HistogramCount()); }
   TNumbersUpTo<TPhaseNo> PhaseNumbers() const { return NumbersUpTo<TPhaseNo>(PhaseCount()); }
+  // The last histogram's / phase's number (there is one: the one just added, say).
+  THistogramNo LastHistogram() const { return THistogramNo::OfIndex(HistogramCount() - 1); }
+  TPhaseNo LastPhase() const { return TPhaseNo::OfIndex(PhaseCount() - 1); }
   int HistogramCount() const { return static_cast<int>(Histograms.size()); }
   int PhaseCount() const { return static_cast<int>(Phases.size()); }
   int ConstraintCount() const { return Parameters.ConstraintCount(); }

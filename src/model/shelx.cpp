@@ -140,7 +140,8 @@ std::string ShelxText(const TRietveld& model) {
     std::string index = std::to_string(typeIndex(a->AtomType));
     if (index.size() < 3) index.insert(0, 3 - index.size(), ' ');
     out += label + " " + index;
-    for (double v : {double(a->X), double(a->Y), double(a->Z), double(a->N), a->B / EightPiSquared})
+    for (double v :
+         {double(a->Position[0]), double(a->Position[1]), double(a->Position[2]), double(a->N), a->B / EightPiSquared})
       out += " " + RealToStrFixed(v, 6, 4);
     out += "\n";
   }

@@ -45,7 +45,7 @@ bool LoadStructureFile(const std::string& fileName, const char* invalid, std::st
 
 // New atoms fully occupy their sites: N = m / M in the phase's space group.
 void ReplaceAtoms(TPhase& phase, std::vector<TAtom> atoms) {
-  for (TAtom& a : atoms) a.N = FullOccupancy(phase.SpaceGroup, a.X, a.Y, a.Z);
+  for (TAtom& a : atoms) a.N = FullOccupancy(phase.SpaceGroup, a.Position);
   phase.ClearAtoms();
   for (const TAtom& a : atoms) phase.AddAtom(a);
 }
@@ -376,7 +376,7 @@ void TCifReader::Loop() {
     TAtom atom;
     atom.Label = label >= 0 ? ToAtomSymbol4(row[static_cast<std::size_t>(label)]) : ToAtomSymbol4("");
     atom.AtomType = type >= 0 ? ToAtomSymbol4(row[static_cast<std::size_t>(type)]) : ToAtomSymbol4("");
-    float* coordinates[3] = {&atom.X, &atom.Y, &atom.Z};
+    float* coordinates[3] = {&atom.Position[0], &atom.Position[1], &atom.Position[2]};
     const int columnOf[3] = {x, y, z};
     for (int k = 0; k < 3; ++k) {
       const std::string& v = row[static_cast<std::size_t>(columnOf[k])];
@@ -418,9 +418,9 @@ bool ReadAtomFile(const std::string& fileName, TPhase& phase) {
       TAtom atom;
       atom.Label = ToAtomSymbol4(f[1]);
       atom.AtomType = ToAtomSymbol4(f[2]);
-      atom.X = f.Real(3);
-      atom.Y = f.Real(4);
-      atom.Z = f.Real(5);
+      atom.Position[0] = f.Real(3);
+      atom.Position[1] = f.Real(4);
+      atom.Position[2] = f.Real(5);
       atoms.push_back(atom);
     }
   } catch (const Exception& e) {
@@ -487,7 +487,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
   for (std::size_t i = 0; i < cif.Atoms.size(); ++i) {
     TAtom a = cif.Atoms[i];
     // N = site fraction x m / M in the phase's (new) space group.
-    a.N = SingleOf(double(a.N) * FullOccupancy(phase.SpaceGroup, a.X, a.Y, a.Z));
+    a.N = SingleOf(double(a.N) * FullOccupancy(phase.SpaceGroup, a.Position));
     // The anisotropic displacements as the model's terms on the phase's cell
     // (none on a cell without volume).
     const auto aniso = cif.Labels[i].empty() ? cif.Anisotropic.end() : cif.Anisotropic.find(cif.Labels[i]);
@@ -523,9 +523,9 @@ bool ReadExpoXyzFile(const std::string& fileName, TPhase& phase) {
       TAtom atom;
       atom.Label = ToAtomSymbol4(f[1]);
       atom.AtomType = atom.Label;
-      atom.X = f.Real(2);
-      atom.Y = f.Real(3);
-      atom.Z = f.Real(4);
+      atom.Position[0] = f.Real(2);
+      atom.Position[1] = f.Real(3);
+      atom.Position[2] = f.Real(4);
       atoms.push_back(atom);
     }
   } catch (const Exception& e) {

@@ -20,6 +20,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "zudezez_api.h"
 
 namespace {
@@ -421,6 +422,8 @@ void TRefine::RunCycle() {
     FState = rsCycleDone;
   } else {
     if (error == 49 || error == 56) FErrorDetail = RangeErrorText(error, true);
+    // The engine names in its listing what made the cycle unstable.
+    if (error == reUnstable && FUnstable.empty()) FUnstable = ListedFailure(FCycleCount);
     if (error != reNotLoaded && FLoaded) FEntries->QuickClose();
     ShowError(error);
     FState = rsIdle;
@@ -717,6 +720,23 @@ int TRefine::CheckResults() {
     }
   }
   return 0;
+}
+
+std::string TRefine::ListedFailure(int cycle) const {
+  std::string listing;
+  try {
+    listing = ReadRegularFile(BaseName + ".out", MaxTextFileSize, "a refinement listing");
+  } catch (const Exception&) {
+    return {};
+  }
+  const std::string head = "\nCycle " + std::to_string(cycle) + " failed (error ";
+  const std::size_t at = listing.rfind(head);
+  if (at == std::string::npos) return {};
+  const std::size_t from = listing.find("): ", at + head.size()), end = listing.find('\n', at + 1);
+  if (from == std::string::npos || from > end) return {};
+  std::string reason = listing.substr(from + 3, end == std::string::npos ? std::string::npos : end - from - 3);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
+  return reason;
 }
 
 int TRefine::GetProgress() {

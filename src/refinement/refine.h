@@ -189,8 +189,12 @@ private:
   TEngineCall FCall = TEngineCall::Start;
   // The work input file of the last start.
   std::string FInputFile;
-  // What the check of the last results found not to be a number.
+  // What the check of the last results found not to be a number, or what
+  // the engine's listing says made the last cycle unstable.
   std::string FUnstable;
+  // The reason the engine's listing gives for the failure of cycle `cycle`
+  // ("Cycle 2 failed (error 200): <reason>"); empty when it gives none.
+  std::string ListedFailure(int cycle) const;
   // The addresses given values from outside the run since it started.
   std::set<TParamAddress> FSetDuringRun;
 

@@ -9,6 +9,7 @@
 #include "app/components/popupmenus.h"
 #include "app/editors/constraintswindow.h"
 #include "modeleditortest.h"
+#include "support/typedtext.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -208,7 +209,7 @@ TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {
   EXPECT_EQ(Dialogs.Last().Text,
             "\"0\" in /Value of constraint 1 ties the second value to nothing: the ratio must not be 0.");
   EXPECT_EQ(Written(), before);
-  Form->StringGrid2->SetCells(1, 1, "-0,5");
+  Form->StringGrid2->SetCells(1, 1, typedtext::Typed("-0,5"));
   Press(Form->ButtonOK);
   ASSERT_EQ(Model->ConstraintCount(), 1);
   EXPECT_FLOAT_EQ(Model->Parameters.Constraints[0]->Second.Multiplier, -0.5f);

@@ -5,6 +5,7 @@
 #include "app/editors/histogramwindow.h"
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/typednumber.h"
 #include "toolbar/items.h"
 
 namespace {
@@ -258,7 +259,7 @@ TEST_F(HistogramWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsFieldAndNo
 TEST_F(HistogramWindowTest, ARangeWhoseMinLiesAboveItsMaxIsRefused) {
   THistogramForm& f = Open("xray-cw.inp");
   f.ThetaMinEdit->SetText("90");
-  f.ThetaMaxEdit->SetText("1,5e1");
+  f.ThetaMaxEdit->SetText(std::string("1") + DesktopDecimalSeparator() + "5e1");
   TDialogResponder answers;
   f.ButtonOKClick(&f);
   EXPECT_TRUE(f.Visible());

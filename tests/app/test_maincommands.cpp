@@ -34,6 +34,7 @@
 #include "platform/rtl/textfile.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/richedit.h"
+#include "platform/ui/controls/spinedit.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/menus/shortcuts.h"
 #include "programtest.h"
@@ -1178,14 +1179,17 @@ TEST_F(MainCommandsTest, AFreedLastActiveControlIsForgotten) {
 }
 
 // Paste takes text only; an emptied clipboard pastes nothing into any kind
-// of control, and an edit box takes cut, copy and paste like the others.
+// of control, and an edit box takes cut, copy and paste like the others; a
+// spin edit takes a paste as typed text and copies its text (once the paste
+// was dropped without a word).
 TEST_F(MainCommandsTest, PasteOnTheLastActiveControlTakesTextOnly) {
   Create();
   TForm other(nullptr);
   auto* memo = new TMemo(&other);
   auto* rich = new TRichEdit(&other);
   auto* edit = new TEdit(&other);
-  for (TWinControl* c : std::initializer_list<TWinControl*>{memo, rich, edit}) c->SetParent(&other);
+  auto* spin = new TSpinEdit(&other);
+  for (TWinControl* c : std::initializer_list<TWinControl*>{memo, rich, edit, spin}) c->SetParent(&other);
   other.Show();
   // The commands are chosen in the main window, which is active then.
   Form->Perform(CM_ACTIVATE, 0, 0);
@@ -1221,6 +1225,21 @@ TEST_F(MainCommandsTest, PasteOnTheLastActiveControlTakesTextOnly) {
   edit->SetSelLength(2);
   Form->EditCopy1->Execute();
   EXPECT_EQ(Clipboard()->AsText(), "XY");
+  LastActiveControl = spin;
+  spin->SetMaxValue(100);
+  spin->SetValue(3);
+  Clipboard()->SetAsText("1,5");
+  Form->EditPaste1->Execute();
+  EXPECT_EQ(spin->Text(), "1,5");
+  EXPECT_EQ(spin->Value(), 3);
+  spin->SetValue(3);
+  Clipboard()->SetAsText("42");
+  Form->EditPaste1->Execute();
+  EXPECT_EQ(spin->Text(), "42");
+  EXPECT_EQ(spin->Value(), 42);
+  Clipboard()->SetAsText("");
+  Form->EditCopy1->Execute();
+  EXPECT_EQ(Clipboard()->AsText(), "42");
   LastActiveControl = nullptr;
 }
 

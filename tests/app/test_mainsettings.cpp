@@ -317,6 +317,42 @@ TEST_F(MainSettingsTest, OptionsRoundTripAndRefineOnEntryIsReadUnderEitherSpelli
   EXPECT_EQ(Stored("Update", "UpdateSite"), "4");
 }
 
+// Every value the main window stores comes back as it was: a store holding
+// a value unlike the one a first start writes, for every key, is read at
+// the start and written back whole at the close into an emptied store. A
+// key read into another value, or not read at all, comes back changed.
+TEST_F(MainSettingsTest, EveryStoredValueComesBackThroughAStartAndAClose) {
+  const std::vector<TSettingValue> keys = ReadConfiguration().Values;
+  ClearSettings();
+  ResetProgramState();
+  ASSERT_GE(keys.size(), 35u + 17u * InstrumentCount);
+  // A yes/no (or a number first 0 or 1) turned over, another number moved
+  // by a step of its own, a real given a fraction of its own, a text a name of its own.
+  std::vector<std::string> planted;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& first = keys[i].Text;
+    const bool number = !first.empty() && first.find_first_not_of("-0123456789") == std::string::npos;
+    const bool real = !number && !first.empty() && first.find_first_not_of("-0123456789.") == std::string::npos;
+    if (first == "0" || first == "1") planted.push_back(first == "0" ? "1" : "0");
+    else if (number) planted.push_back(std::to_string(std::stoi(first) + 1 + static_cast<int>(i)));
+    else if (real) planted.push_back(std::to_string(i) + ".25");
+    else planted.push_back("text " + std::to_string(i));
+  }
+  {
+    TRegIniFile ini("Software\\Zelvora");
+    for (std::size_t i = 0; i < keys.size(); ++i) ini.WriteString(keys[i].Section, keys[i].Ident, planted[i]);
+  }
+  Create();
+  ClearSettings();
+  Close();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // The history count is no setting: it is written 0, whatever the store held.
+    const bool history = keys[i].Section == "History" && keys[i].Ident == "Count";
+    EXPECT_EQ(Stored(keys[i].Section, keys[i].Ident), history ? "0" : planted[i])
+        << keys[i].Section << "\\" << keys[i].Ident;
+  }
+}
+
 // The window's own close and show handlers must not replace the position
 // saver's: the place is written at close and found again at the next start.
 // The menu bar left floating is stored as the layout store writes it; the

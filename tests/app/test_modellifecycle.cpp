@@ -643,6 +643,42 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
   LastActiveControl = nullptr;
 }
 
+// A paste into a model window's spin edit (Number of Cycles) is taken as
+// typed text, once, though the main window's Paste (the same key) reaches the
+// key first; the OK reads it whole. Once the paste was dropped without a word.
+TEST_F(ModelLifecycleTest, APasteIntoASpinEditIsTakenAsTypedText) {
+  Start();
+  TDialogResponder dialogs;
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  Form->actGeneral->Execute();
+  TSpinEdit* cycles = GeneralForm->NCyclesSpinEdit;
+  const struct {
+    const char* Pasted;
+    const char* Said;  // nullptr: stored
+  } cases[] = {{"12", nullptr}, {"1,5x", "\"1,5x\" in Number of Cycles is not a number."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pasted);
+    Form->actGeneral->Execute();
+    GeneralForm->Perform(CM_ACTIVATE, 0, 0);
+    cycles->SetFocus();
+    cycles->SetValue(3);
+    Clipboard()->SetAsText(c.Pasted);
+    guitest::Key(cycles, 'V', "\x16", {ssCtrl});
+    EXPECT_EQ(cycles->Text(), c.Pasted);
+    dialogs.Clear();
+    guitest::Click(GeneralForm->Button1, 5, 5);
+    if (c.Said) {
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{c.Said});
+      EXPECT_TRUE(GeneralForm->Visible());
+    } else {
+      EXPECT_EQ(dialogs.Count(), 0u);
+      EXPECT_EQ(Model->Cycles, 12);
+    }
+  }
+  GeneralForm->Hide();
+  LastActiveControl = nullptr;
+}
+
 // A model with changes nobody saved is replaced by a macro's OPENRIETVELD or
 // REFINEFILE, the refinement window's Input button, the editor's Open or
 // File > Import only after the question File > Open asks: Cancel keeps it (a
@@ -1043,7 +1079,8 @@ TTBCustomItem* PopupItem(TTBPopupMenu* menu, const std::string& caption) {
 
 // Phases (F6), the tab menu's New, then the atom grid's Read from Excel
 // file: a workbook of another spreadsheet program in the grid's own layout
-// (Excel 97 or Excel 5) adds its atoms to the new phase under the grid's own
+// (Excel 97 or Excel 5), or one whose header row names the grid's columns
+// among others, adds its atoms to the new phase under the grid's own
 // 26 columns; a sheet laid out otherwise (label, element, x, y, z,
 // occupancy, Uiso) is refused naming the columns the read takes, and that
 // and a damaged workbook leave the window and the model as they were.
@@ -1055,6 +1092,12 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
   const TXlsRows gridLayout = {{"#", "Mult", "Name", "Type", "x", {}, "y", {}, "z", {}, "B", {}, "n"},
                                {1.0, 4.0, "Pb1", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
                                {2.0, 4.0, "S1", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
+  // The grid's columns, every one named, with one of another program's among
+  // them: read by the headers.
+  const TXlsRows moreColumns = {{"#", "Mult", "Name", "Site", "Type", "x",   {}, "y",   {}, "z",   {}, "B",   {}, "n",
+                                 {},  "B11",  {},     "B22",  {},     "B33", {}, "B12", {}, "B13", {}, "B23", {}},
+                                {1.0, 4.0, "Pb1", "4c", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
+                                {2.0, 4.0, "S1", "4c", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
   const TXlsRows ownLayout = {{"label", "element", "x", "y", "z", "occupancy", "Uiso"},
                               {"Pb1", "Pb", 0.1876, 0.25, 0.1671, 1.0, 0.018}};
   const std::string columns =
@@ -1071,6 +1114,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
   const TCase cases[] = {
       {"Excel 97, the grid's layout", Dir.Write("atoms97.xls", XlsBookOf(gridLayout, true)), true, ""},
       {"Excel 5, the grid's layout", Dir.Write("atoms5.xls", XlsBookOf(gridLayout, false)), true, ""},
+      {"the grid's columns named, and one more", Dir.Write("more.xls", XlsBookOf(moreColumns, true)), true, ""},
       {"a layout of its own", Dir.Write("own.xls", XlsBookOf(ownLayout, true)), false,
        "\"\" is not a valid floating point value (z of row 1); no atoms were read.\n" + columns},
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
@@ -1113,7 +1157,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       ASSERT_EQ(p->AtomCount(), 2);
       EXPECT_EQ(p->Atom(TAtomNo(1))->Label, "Pb1 ");
       EXPECT_EQ(p->Atom(TAtomNo(1))->AtomType, "Pb  ");
-      EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->Z, 0.6845f);
+      EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->Position[2], 0.6845f);
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->B, 0.72f);
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
@@ -1183,7 +1227,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       // The windows hold what was typed; the model is still its file.
       ASSERT_TRUE(GeneralForm->Edited() && PhaseForm->Dirty() && HistogramForm->Dirty() && FormSample->Dirty());
       ASSERT_FALSE(ModelChanged);
-      const float x = Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X;
+      const float x = Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0];
 
       TDialogResponder dialogs;
       dialogs.OnRequest = [answer = answer](const TDialogRequest& r) {
@@ -1199,7 +1243,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_EQ(TTempDir::Read(xray), original);
         ASSERT_TRUE(Model && Model->Loaded);
         EXPECT_EQ(InputFileName, xray);
-        EXPECT_FLOAT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, x);
+        EXPECT_FLOAT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0], x);
         EXPECT_FALSE(ModelChanged) << "what was typed is still the windows'";
         for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
           EXPECT_TRUE(w->Visible()) << w->Name();
@@ -1214,7 +1258,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         TRietveld saved;
         ASSERT_TRUE(saved.ReadInputFile(xray));
         EXPECT_EQ(saved.Title, "Typed, not confirmed");
-        EXPECT_NEAR(saved.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, 0.123, 1e-5);
+        EXPECT_NEAR(saved.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0], 0.123, 1e-5);
         EXPECT_NEAR(saved.Histogram(THistogramNo(1))->Zero, 0.05, 1e-5);
         EXPECT_NEAR(saved.FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
         EXPECT_FALSE(ModelChanged);
@@ -1494,11 +1538,14 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
       EXPECT_TRUE(e.Kept->Visible());
     }
   }
-  EXPECT_EQ(FormSample->UEdit->Text(), RealToStrFixed(u, 8, 5));
-  EXPECT_FALSE(FormSample->Dirty());
-  EXPECT_EQ(PhaseForm->GridRowCount(), atoms + 1) << "the atom deleted is back";
-  EXPECT_FALSE(PhaseForm->Dirty());
-  EXPECT_EQ(GeneralForm->TitleEdit->Text(), title);
+  // The windows keep what was typed (once the page was reloaded from the
+  // model and the typing lost), for the user to make the change once the
+  // run is over, as the message says.
+  EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+  EXPECT_TRUE(FormSample->Dirty());
+  EXPECT_EQ(PhaseForm->GridRowCount(), atoms) << "the atom deleted stays deleted in the window";
+  EXPECT_TRUE(PhaseForm->Dirty());
+  EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed during the run");
   for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
 
   TDialogResponder dialogs;

@@ -214,8 +214,10 @@ protected:
 // first; No: as that model without the change); or the command stops and
 // nothing changes (no file, the model, the window still showing the change):
 // at Cancel, and at Yes while a run of the model is open and the command
-// would store the change in the model the run is of. A change the model
-// refuses while a run is open is taken back in its window at once.
+// would store the change in the model the run is of. A change that goes into
+// the model at once is refused while a run is open and not made; one
+// confirmed with its window's OK then is refused and kept in its window,
+// which the command asks about again.
 TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelCommand) {
   StartProgram();
   // What the command does, with the files its dialogs pick.
@@ -515,24 +517,31 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
         TCustomForm* window = change.Window();
         ASSERT_TRUE(window->Visible());
         bool shown = true;
-        if (answer == okFirst) {
-          Confirm(window);
-          shown = false;
-        }
-        if (runOpen && (change.AtOnce || answer == okFirst)) {
-          // Refused, and taken back in the window at once: it shows the
-          // model again.
+        if (answer == okFirst) Confirm(window);
+        if (runOpen && change.AtOnce) {
+          // A change that goes into the model at once is refused and not
+          // made: the window shows the model.
           EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
               << ::testing::PrintToString(dialogs.Texts());
           EXPECT_TRUE(window->Visible());
           EXPECT_FALSE(change.Dirty());
           EXPECT_FALSE(change.Shows());
           shown = false;
+        } else if (answer == okFirst) {
+          // Refused at OK: the window keeps what was typed, as the message
+          // asks the user to make the change once the run is over.
+          EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
+              << ::testing::PrintToString(dialogs.Texts());
+          EXPECT_TRUE(window->Visible());
+          EXPECT_TRUE(change.Dirty());
+          EXPECT_TRUE(change.Shows());
         }
         ASSERT_EQ(change.Dirty(), shown && (asks || !change.AtOnce));
         // What the command is to keep: the answer Yes, or the general
         // window's edits, which it keeps without a question.
         const bool keeps = shown && (change.Asks ? answer == mrYes : !change.AtOnce);
+        // (Refused at OK, the change is asked about again, and Cancel answered.)
+        const bool cancelled = answer == mrCancel || answer == okFirst;
         const std::string model = Model->InputFileText();
         const std::string fileName = InputFileName;
         const auto files = Files();
@@ -540,7 +549,7 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
         run(c, answer == okFirst ? mrCancel : answer, dialogs);
         EXPECT_EQ(dialogs.Saw("Keep Changes?"), shown && asks) << ::testing::PrintToString(dialogs.Texts());
         const bool refusedByRun = keeps && runOpen && c.StoresNow;
-        if ((shown && asks && answer == mrCancel) || refusedByRun) {
+        if ((shown && asks && cancelled) || refusedByRun) {
           if (refusedByRun) {
             EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"));
           }
@@ -567,6 +576,80 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
       }
     }
   }
+}
+
+// While a refinement of the model is open, every model window refuses a
+// typed value at its OK, or at the Yes of its own "Keep Changes?" as its
+// close box asks, and keeps what was typed: once the page was reloaded from
+// the model, the typing lost, though the message asks the user to make the
+// change after the run. Finished, the run's model takes the kept value.
+TEST_F(ModelWindowChangesTest, ARefusedEditKeepsWhatWasTypedUntilItIsAppliedOrCancelled) {
+  StartProgram();
+  int constraintsBefore = 0;
+  struct TWindow {
+    const char* Name;
+    std::function<void()> Open;
+    std::function<TCustomForm*()> Window;
+    std::function<void()> Type;
+    bool Asks;  // its close box asks "Keep Changes?" (the constraints and general windows keep their edits)
+    std::function<bool()> Shows;
+    std::function<bool()> Stored;
+  };
+  const std::vector<TWindow> windows = {
+      {"Phases", [this] { Form->actPhases->Execute(); }, [] { return static_cast<TCustomForm*>(PhaseForm); },
+       [] { TypeIntoAtomCell(TAtomColumn::X, 2, "0.4625"); }, true,
+       [] { return PhaseForm->GridCell(TAtomColumn::X, 2) == "0.4625"; },
+       [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(2))->X == 0.4625f; }},
+      {"Histograms", [this] { Form->actHistograms->Execute(); },
+       [] { return static_cast<TCustomForm*>(HistogramForm); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); }, true,
+       [] { return HistogramForm->ZeroEdit->Text() == "0.05"; },
+       [] { return Model->Histogram(THistogramNo(1))->Zero == 0.05f; }},
+      {"Sample", [this] { Form->actSample->Execute(); }, [] { return static_cast<TCustomForm*>(FormSample); },
+       [] { TypeAnew(FormSample->UEdit, "0.0125"); }, true, [] { return FormSample->UEdit->Text() == "0.0125"; },
+       [] { return Model->FindSample(THistogramNo(1), TPhaseNo(1))->U == 0.0125f; }},
+      {"Constraints", [this] { Form->actConstraints->Execute(); },
+       [] { return static_cast<TCustomForm*>(ConstraintForm); },
+       [] {
+         DragItemOnto(ConstraintForm->ListBoxPhase, 0, ConstraintForm->StringGrid1);
+         DragItemOnto(ConstraintForm->ListBoxPhase, 1, ConstraintForm->StringGrid2);
+       },
+       false, [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() + 1; },
+       [&] { return Model->ConstraintCount() == 1 + constraintsBefore; }},
+      {"General", [this] { Form->actGeneral->Execute(); }, [] { return static_cast<TCustomForm*>(GeneralForm); },
+       [] { TypeAnew(GeneralForm->TitleEdit, "Typed during the run"); }, false,
+       [] { return GeneralForm->TitleEdit->Text() == "Typed during the run"; },
+       [] { return TrimText(Model->Title) == "Typed during the run"; }},
+  };
+  for (const TWindow& w : windows)
+    for (const bool ok : {true, false}) {
+      if (!ok && !w.Asks) continue;
+      SCOPED_TRACE(std::string(w.Name) + (ok ? ", OK" : ", the close box, Yes"));
+      Reset();
+      constraintsBefore = Model->ConstraintCount();
+      Begin(TWhen::WindowRun);
+      w.Open();
+      TCustomForm* window = w.Window();
+      ASSERT_TRUE(window->Visible());
+      w.Type();
+      const std::string model = Model->InputFileText();
+      TDialogResponder dialogs;
+      dialogs.OnRequest = [](const TDialogRequest& r) {
+        return TDialogAnswer{r.Text == "Keep Changes?" ? mrYes : r.DefaultResult, "", true};
+      };
+      if (ok) Confirm(window);
+      else window->Close();
+      guitest::ProcessEvents();
+      EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
+          << ::testing::PrintToString(dialogs.Texts());
+      EXPECT_TRUE(window->Visible()) << "the window stays";
+      EXPECT_TRUE(w.Shows()) << "with what was typed";
+      EXPECT_EQ(Model->InputFileText(), model) << "the model as it was";
+      // The run finished, the value kept is the user's to apply: "Keep
+      // Changes?" asked by Finish is answered Yes.
+      guitest::Click(RefineForm->ButtonFinish, 5, 5);
+      guitest::ProcessEvents();
+      EXPECT_TRUE(w.Stored()) << ::testing::PrintToString(dialogs.Texts());
+    }
 }
 
 // The Cancel of every model window drops what the window holds and closes

@@ -212,9 +212,9 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
                              {0.0811f, 0.0272f, 0.8089f}};
   for (const TAtomNo a : refined.Phase(TPhaseNo(1))->AtomNumbers()) {
     const TAtom* atom = refined.Phase(TPhaseNo(1))->Atom(a);
-    EXPECT_NEAR(atom->X, truth[a.Index()][0], 0.003f) << atom->Label;
-    EXPECT_NEAR(atom->Y, truth[a.Index()][1], 0.003f) << atom->Label;
-    EXPECT_NEAR(atom->Z, truth[a.Index()][2], 0.003f) << atom->Label;
+    EXPECT_NEAR(atom->Position[0], truth[a.Index()][0], 0.003f) << atom->Label;
+    EXPECT_NEAR(atom->Position[1], truth[a.Index()][1], 0.003f) << atom->Label;
+    EXPECT_NEAR(atom->Position[2], truth[a.Index()][2], 0.003f) << atom->Label;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/typednumber.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -859,8 +860,7 @@ TEST_F(PhasesWindow, XyzTransformationWithANumberBeyondRangeTransformsNothing) {
   Form->XYZtransformation1Click(nullptr);
   EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
   EXPECT_EQ(answers.Count(), 1u);
-  EXPECT_TRUE(
-      answers.Saw("\"1e39\" in row 3, column 4 is too large: the field keeps numbers up to 3.402823E38 in size."));
+  EXPECT_TRUE(answers.Saw("\"1e39\" in Znew, T is too large: the field keeps numbers up to 3.402823E38 in size."));
   EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.25") << "not transformed";
   EXPECT_EQ(Transformation->Value(1, 1), 1);
   EXPECT_EQ(Transformation->Value(2, 2), 1);
@@ -956,11 +956,11 @@ TEST(XyzTransformationDialog, ShowsTheTransformationAndItsDeterminant) {
   {
     TDialogResponder answers;
     form.btOKClick(nullptr);
-    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\"abc\" in row 1, column 4 is not a number."});
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\"abc\" in Xnew, T is not a number."});
   }
   EXPECT_EQ(form.ModalResult(), mrNone);
   EXPECT_EQ(t.Value(2, 2), 1);
-  form.edxt->SetText("0,25");
+  form.edxt->SetText(std::string("0") + DesktopDecimalSeparator() + "25");
   form.btOKClick(nullptr);
   EXPECT_EQ(t.Value(2, 2), 0);
   EXPECT_EQ(t.Value(1, 4), 0.25);

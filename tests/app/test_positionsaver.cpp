@@ -9,6 +9,7 @@
 #include "app/components/positionsaver.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/application/formplacement.h"
 #include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -309,7 +310,7 @@ TEST_F(PosSaverTest, WindowsOpenedOneAfterAnotherCascade) {
   for (int i = 0; i < 5; ++i) {
     auto f = std::make_unique<TForm>(nullptr);
     f->SetBounds(0, 0, area.Width() / 3, area.Height() / 3);
-    PlaceBesideOpener(f.get(), &opener);
+    PlaceWhereItCoversLeast(f.get(), &opener);
     f->Show();
     guitest::ProcessEvents();
     SCOPED_TRACE(i);
@@ -318,8 +319,8 @@ TEST_F(PosSaverTest, WindowsOpenedOneAfterAnotherCascade) {
     for (const auto& before : shown) {
       EXPECT_FALSE(before->Left() == f->Left() && before->Top() == f->Top());
       // Each title bar stays in sight: none starts inside another's title bar.
-      EXPECT_TRUE(std::abs(before->Top() - f->Top()) >= kTitleBarHeight ||
-                  std::abs(before->Left() - f->Left()) >= kTitleBarHeight);
+      constexpr int kTitleBar = 24;
+      EXPECT_TRUE(std::abs(before->Top() - f->Top()) >= kTitleBar || std::abs(before->Left() - f->Left()) >= kTitleBar);
     }
     shown.push_back(std::move(f));
   }
@@ -346,7 +347,7 @@ TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndIsWholeOnTheScreen) {
   guitest::ProcessEvents();
   TForm form(nullptr);
   form.SetBounds(0, 0, 250, 200);
-  PlaceBesideOpener(&form, &opener);
+  PlaceWhereItCoversLeast(&form, &opener);
   EXPECT_FALSE(Overlap(form.BoundsRect(), busy.BoundsRect()));
   EXPECT_FALSE(Overlap(form.BoundsRect(), opener.BoundsRect()));
   EXPECT_TRUE(Inside(form.BoundsRect(), area));
@@ -358,7 +359,7 @@ TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndIsWholeOnTheScreen) {
   guitest::ProcessEvents();
   TForm tall(nullptr);
   tall.SetBounds(0, 0, 400, area.Height() - 100);
-  PlaceBesideOpener(&tall, &wide);
+  PlaceWhereItCoversLeast(&tall, &wide);
   EXPECT_TRUE(Inside(Frame(tall), area)) << Frame(tall).Top << " " << Frame(tall).Bottom;
   EXPECT_EQ(Frame(tall).Bottom, area.Bottom);
 }
@@ -543,7 +544,6 @@ TEST_F(PosSaverTest, TheRuleKeepsEveryWindowWholeAndUsable) {
     form.SetMinWidth(c.Least.cx);
     form.SetMinHeight(c.Least.cy);
     form.SetBounds(c.Left.Left, c.Left.Top, c.Left.Right, c.Left.Bottom);
-    KeepOnScreen(&form);
     form.Show();
     guitest::ProcessEvents();
     const TRect m = form.FrameExtents();

@@ -21,6 +21,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 
 using namespace mainwindowtest;
 
@@ -179,7 +180,7 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
     EXPECT_FALSE(Dialog->edASym2->Enabled());
     Dialog->seInstrumentNumber->SetValue(3);
     Dialog->edTitle->SetText("Mo tube");
-    Dialog->edWave1->SetText("0,7107");  // a comma counts as the point
+    Dialog->edWave1->SetText(typedtext::Typed("0,7107"));  // the desktop's separator
     Dialog->cbProfile->UserSelected(5);
     EXPECT_TRUE(Dialog->edASym2->Enabled());
     Dialog->edASym2->SetText("0.125");
@@ -191,7 +192,7 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
       EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\"abc\" in Step of instrument 3 is not a number."});
       EXPECT_EQ(Dialog->ModalResult(), mrNone);
     }
-    Dialog->edStep->SetText("0,02");
+    Dialog->edStep->SetText(typedtext::Typed("0,02"));
     Dialog->OKBtn->Click();
     return mrOk;
   });
@@ -252,7 +253,7 @@ TEST_F(PreferencesTest, AFieldBeyondRangeStoresNothingOfThePreset) {
       {&TOptionsDlg::edPol, "4e38"},   {&TOptionsDlg::edZero, "1e39"},    {&TOptionsDlg::edU, "1e39"},
       {&TOptionsDlg::edV, "1e39"},     {&TOptionsDlg::edW, "1e39"},       {&TOptionsDlg::edGamma, "1e39"},
       {&TOptionsDlg::edASym1, "1e39"}, {&TOptionsDlg::edASym2, "1e39"},   {&TOptionsDlg::edStart, "1e39"},
-      {&TOptionsDlg::edStep, "1e39"},  {&TOptionsDlg::edStop, "-3,5e38"},
+      {&TOptionsDlg::edStep, "1e39"},  {&TOptionsDlg::edStop, "-3.5e38"},
   };
   auto fields = [](const TInstrument& in) {
     return std::vector<double>{in.Wave1, in.Wave2, in.Ratio, in.Pol,   in.Zero,  in.U,    in.V,

@@ -1,6 +1,9 @@
 // Tests of the refinement window: start, steps, stops, convergence, failures and the button states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -502,11 +505,31 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   EXPECT_FALSE(FormWatch->Visible());
 }
 
+// How much of the windows a frame covers, and the least any place of the
+// work area would, tried pixel by pixel.
+int64_t Covered(const TRect& r, const std::vector<TRect>& others) {
+  int64_t covered = 0;
+  for (const TRect& o : others) {
+    const int64_t w = std::min(o.Right, r.Right) - std::max(o.Left, r.Left);
+    const int64_t h = std::min(o.Bottom, r.Bottom) - std::max(o.Top, r.Top);
+    if (w > 0 && h > 0) covered += w * h;
+  }
+  return covered;
+}
+
+int64_t LeastCovered(int width, int height, const TRect& area, const std::vector<TRect>& others) {
+  int64_t least = INT64_MAX;
+  for (int y = area.Top; y + height <= area.Bottom; ++y)
+    for (int x = area.Left; x + width <= area.Right; ++x)
+      least = std::min(least, Covered(Rect(x, y, x + width, y + height), others));
+  return least;
+}
+
 // The watch and plot windows, shown the first time with no place stored,
-// come up beside the window that opened them, not over it (not over its
-// buttons), and whole on the screen, whichever window opened them and
-// however the watch was filled (the manual refine fills it with this window
-// hidden).
+// come up where they cover least of the other windows: beside the window
+// that opened them, not over it (not over its buttons), where that covers
+// nothing, and whole on the screen, whichever window opened them and however
+// the watch was filled (the manual refine fills it with this window hidden).
 TEST_F(RefineWindowTest, TheWatchAndPlotWindowsFirstShowBesideTheirOpener) {
   TForm other(nullptr);
   const struct {
@@ -562,7 +585,11 @@ TEST_F(RefineWindowTest, TheWatchAndPlotWindowsFirstShowBesideTheirOpener) {
       ASSERT_NE(RefinePlotWindow, nullptr);
       EXPECT_TRUE(apart(RefinePlotWindow->FrameRect(), opener));
       EXPECT_TRUE(inside(RefinePlotWindow->FrameRect()));
-      EXPECT_TRUE(apart(FormWatch->FrameRect(), RefinePlotWindow->FrameRect()));
+      // The watch, opened after the plot, covers as little of the others as
+      // any place on the screen would (here no place covers nothing).
+      const std::vector<TRect> others{opener, other.FrameRect(), RefinePlotWindow->FrameRect()};
+      const TRect watch = FormWatch->FrameRect();
+      EXPECT_EQ(Covered(watch, others), LeastCovered(watch.Width(), watch.Height(), area, others));
     } else {
       EXPECT_TRUE(apart(FormWatch->FrameRect(), opener));
     }

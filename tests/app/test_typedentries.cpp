@@ -329,24 +329,22 @@ TEST_F(TypedEntries, TheAtomGridHoldsWhatItsEditorShowedAfterUpOrDownFoundNoRow)
   }
 }
 
-// The spin edits of the windows take whole numbers within their range as
-// typed: a character or a digit that cannot make such a number is refused
-// with a beep, never clamped into another number.
-TEST_F(TypedEntries, ASpinEditTakesOnlyWhatMakesANumberOfItsRange) {
+// The spin edits of the windows keep what is typed, as typed: the value is
+// the number the text reads as within the range, else the one before the
+// typing, and leaving the box changes neither (a window's OK reads the text
+// and refuses it by its field's name: test_typednumbers.cpp). Once a key
+// that could not make such a number was dropped with a beep: "1,5" became
+// 15, "150" 15.
+TEST_F(TypedEntries, ASpinEditKeepsWhatIsTypedAndTakesOnlyANumberOfItsRange) {
   struct Case {
     int Min, Max;
     const char* Typed;
     int Value;  // after the box is left
-    int Beeps;
   };
   const Case cases[] = {
-      {1, 100, "42", 42, 0},
-      {1, 100, "150", 15, 1},   // 150 would pass the top
-      {1, 100, "2e-3", 23, 2},  // no exponent, no sign in a range of positive numbers
-      {2, 500, "1", 7, 1},      // on its way to 10..199 but left there: refused, the value stays
-      {2, 500, "19", 19, 0},
-      {-50, 50, "-12", -12, 0},
-      {0, 0, "99999999999", 999999999, 2},  // no limits: the integer range
+      {1, 100, "42", 42}, {1, 100, "150", 7}, {1, 100, "2e-3", 7},      {1, 100, "2e1", 20},
+      {2, 500, "1", 7},   {2, 500, "19", 19}, {-50, 50, "-12", -12},    {1, 100, "1,5", 7},
+      {1, 100, "1.5", 7}, {1, 100, "x", 7},   {0, 0, "99999999999", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " in " + std::to_string(c.Min) + ".." + std::to_string(c.Max));
@@ -366,8 +364,8 @@ TEST_F(TypedEntries, ASpinEditTakesOnlyWhatMakesANumberOfItsRange) {
     other->SetFocus();
     ProcessEvents();
     EXPECT_EQ(spin->Value(), c.Value);
-    EXPECT_EQ(spin->Text(), std::to_string(c.Value)) << "what it shows is what it holds";
-    EXPECT_EQ(Beeps, c.Beeps);
+    EXPECT_EQ(spin->Text(), c.Typed) << "what was typed stays";
+    EXPECT_EQ(Beeps, 0);
   }
 }
 

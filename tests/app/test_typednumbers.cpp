@@ -14,10 +14,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/common/typednumbers.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
+#include "app/editors/newinputwizard.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/phaseswindow_grid.h"
 #include "app/editors/samplewindow.h"
@@ -25,6 +25,7 @@
 #include "app/editors/sourcespectrum.h"
 #include "app/editors/xyztransform.h"
 #include "app/main/preferences.h"
+#include "app/refine/scalesdialog.h"
 #include "app/state/programstate.h"
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
@@ -33,6 +34,9 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/spinedit.h"
+#include "platform/ui/controls/typednumbers.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/lists/grids.h"
 #include "refinement/refine.h"
 
@@ -54,6 +58,7 @@ std::string EntryText(TControl* c, int col, int row) {
   if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) return g->Cells(col, row);
   if (auto* g = dynamic_cast<TStringGrid*>(c)) return g->Cells(col, row);
   if (auto* e = dynamic_cast<TEdit*>(c)) return e->Text();
+  if (auto* e = dynamic_cast<TSpinEdit*>(c)) return e->Text();
   ADD_FAILURE() << "an entry of an unknown kind of control";
   return {};
 }
@@ -62,11 +67,13 @@ void SetEntryText(TControl* c, int col, int row, const std::string& text) {
   if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) return g->SetCells(col, row, text);
   if (auto* g = dynamic_cast<TStringGrid*>(c)) return g->SetCells(col, row, text);
   if (auto* e = dynamic_cast<TEdit*>(c)) return e->SetText(text);
+  if (auto* e = dynamic_cast<TSpinEdit*>(c)) return e->SetText(text);
   ADD_FAILURE() << "an entry of an unknown kind of control";
 }
 
 // Whether a user can type into the control (its window aside).
 bool Typeable(TControl* c) {
+  if (auto* spin = dynamic_cast<TSpinEdit*>(c); spin && !spin->EditorEnabled()) return false;
   for (TControl* p = c; p && !dynamic_cast<TCustomForm*>(p); p = p->Parent())
     if (!p->Visible() || !p->Enabled()) return false;
   return true;
@@ -87,6 +94,7 @@ struct TNumberWindow {
   std::function<TCustomForm*()> Open;          // shown, ready for typing
   std::function<std::string()> State;          // what OK may store
   std::function<bool(TCustomForm*)> Accepted;  // OK took the page
+  bool ShownAgain = true;                      // shown again, the window shows what OK stored
 };
 
 class TypedNumbers : public modeleditortest::ModelEditorTest {
@@ -209,6 +217,19 @@ protected:
                    return s;
                  },
                  ModalOk});
+    w.push_back({"Scales",
+                 [] {
+                   PlotScales = {1, 2, 3, 4};
+                 },
+                 [this] { return Make<TFormSetScales>(); },
+                 [] {
+                   std::string s;
+                   for (int v : PlotScales) s += std::to_string(v) + " ";
+                   return s;
+                 },
+                 ModalOk});
+    w.push_back({"New input", [this] { Load("xray-cw.inp"); }, [this] { return Make<TFormNewInput>(); }, written,
+                 ModalOk, false});
     return w;
   }
 
@@ -249,10 +270,13 @@ TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndT
     bool Number;   // a number, only perhaps beyond the field's range
     double Value;  // as a double reads it
   };
+  const char separator = DesktopDecimalSeparator();
   const TText texts[] = {
       {"a 20,000-character paste", std::string(20000, '7'), true, HUGE_VAL},
       {"a number and more", "20.5      xyz", false, 0},
-      {"the desktop's comma", "1,5", true, 1.5},
+      {"the desktop's decimal separator", std::string("1") + separator + "5", true, 1.5},
+      // On a point desktop a thousand or one: refused, never 1 (nor 1000).
+      {"a thousand or one", "1,000", true, 1},
       {"two signs", "--1", false, 0},
       {"beyond a double", "1e400", true, HUGE_VAL},
       {"300 digits", "1" + std::string(299, '0'), true, 1e299},
@@ -284,6 +308,9 @@ TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndT
         TTypedNumbers::Observer = nullptr;
         ASSERT_FALSE(reads.empty()) << "OK read the entry";
         const TTypedNumber& read = reads.front().Result;
+        if (t.Text == "1,000" && separator == '.') {
+          EXPECT_FALSE(read.Ok) << "a text that reads two ways";
+        }
         if (!t.Number) {
           EXPECT_FALSE(read.Ok) << "a text that is no number is refused";
         } else if (!read.Ok) {
@@ -311,6 +338,7 @@ TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndT
           continue;
         }
         EXPECT_EQ(Dialogs.Count(), 0u);
+        if (!w.ShownAgain) continue;
         // Shown again from what was stored, it is the same number (in its
         // row of a grid: a region or a point keeps its ends in order).
         TCustomForm* again = w.Open();
@@ -328,13 +356,13 @@ TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndT
       }
     }
   }
-  EXPECT_GE(windows, 9);
-  EXPECT_GE(entries, 100);
+  EXPECT_GE(windows, 14);
+  EXPECT_GE(entries, 110);
 }
 
 // A number typed key by key into a model window's grid cell reaches OK as
-// typed, the editor still open or closed with Enter: the comma is the point
-// (once dropped, "1,5" was 15), a second sign is refused (once dropped,
+// typed, the editor still open or closed with Enter: the desktop's decimal
+// separator is one (once the comma was dropped, "1,5" was 15), a second sign is refused (once dropped,
 // "--1" was -1), and a number beyond range is refused by name (once OK
 // closed the window with the old value).
 TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
@@ -351,7 +379,7 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
          Load("two-phase.inp");
          return static_cast<TPhaseForm*>(Make<TPhaseForm>())->AtomGrid;
        },
-       ColumnIndex(TAtomColumn::X), 3, [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X; },
+       ColumnIndex(TAtomColumn::X), 3, [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[0]; },
        "x of atom 3 (O1)"},
       {"Histograms, a background coefficient",
        [this] {
@@ -361,14 +389,15 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
        1, 2, [] { return Model->Histogram(THistogramNo(1))->Background.Coefficients[0]; }, "Background B0"},
   };
   struct TTyped {
-    const char* Keys;
+    std::string Keys;
     bool Enter;
     const char* Said;  // nullptr: stored
     float Value;
   };
+  const std::string separator(1, DesktopDecimalSeparator());
   const TTyped typed[] = {
-      {"0,25", true, nullptr, 0.25f},
-      {"0,125", false, nullptr, 0.125f},
+      {"0" + separator + "25", true, nullptr, 0.25f},
+      {"0" + separator + "125", false, nullptr, 0.125f},
       {"--1", true, "\"--1\" in FIELD is not a number.", 0},
       {"1e400", false, "\"1e400\" in FIELD is too large: the field keeps numbers up to 3.402823E38 in size.", 0},
   };
@@ -403,6 +432,82 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
         EXPECT_EQ(Dialogs.Count(), 0u) << (Dialogs.Count() ? Dialogs.Last().Text : "");
         EXPECT_FALSE(Form->Visible());
         EXPECT_EQ(g.Stored(), t.Value);
+      }
+    }
+}
+
+// A number typed key by key, or pasted, into a window's spin edit reaches OK
+// as typed: "1,5" was once stored as 15 (the comma dropped with a beep), a
+// paste was dropped without a word, and "1,000" was 1 on every desktop. Now
+// the text is kept as typed and read whole at OK, stored or refused by the
+// field's name (its label) with the text left for a correction.
+TEST_F(TypedNumbers, ASpinEditTypedOrPastedIsReadWholeAtOk) {
+  struct TSpinCase {
+    const char* Window;
+    std::function<TSpinEdit*()> Open;
+    std::function<int()> Stored;
+    std::string Field;
+  };
+  const TSpinCase spins[] = {
+      {"General, cycles",
+       [this] {
+         Load("xray-cw.inp");
+         return static_cast<TGeneralForm*>(Make<TGeneralForm>())->NCyclesSpinEdit;
+       },
+       [] { return Model->Cycles; }, "Number of Cycles"},
+      {"Scales, marker height",
+       [this] {
+         PlotScales = {1, 2, 3, 4};
+         return static_cast<TFormSetScales*>(Make<TFormSetScales>())->sehklmarkerheight;
+       },
+       [] { return PlotScales[1]; }, "HKL Marker Height"},
+  };
+  const bool comma = DesktopDecimalSeparator() == ',';
+  struct TEntry {
+    std::string Text;
+    bool Pasted;
+    std::string Said;  // empty: stored
+    int Value;
+  };
+  const TEntry entries[] = {
+      {std::string("1") + DesktopDecimalSeparator() + "5", false, "\"TEXT\" in FIELD is not a whole number.", 0},
+      {"1,000", false,
+       comma ? ""
+             : "\"TEXT\" in FIELD could be 1000 or 1: type it with \".\" as the decimal separator and without "
+               "thousands separators.",
+       1},
+      {"8", false, "", 8},
+      {"7", true, "", 7},
+      {"12abc", true, "\"TEXT\" in FIELD is not a number.", 0},
+  };
+  for (const TSpinCase& c : spins)
+    for (const TEntry& e : entries) {
+      SCOPED_TRACE(std::string(c.Window) + ", " + e.Text);
+      TSpinEdit* spin = c.Open();
+      const int before = c.Stored();
+      spin->SetFocus();
+      ProcessEvents();
+      if (e.Pasted) {
+        Clipboard()->SetAsText(e.Text);
+        Key(spin, 'V', "", {ssCtrl});
+      } else {
+        TypeText(spin, e.Text);
+      }
+      EXPECT_EQ(spin->Text(), e.Text) << "every key is kept";
+      Dialogs.Clear();
+      Click(OkButton(Form.get()), 5, 5);
+      ProcessEvents();
+      if (!e.Said.empty()) {
+        std::string said = e.Said;
+        said.replace(said.find("TEXT"), 4, e.Text);
+        said.replace(said.find("FIELD"), 5, c.Field);
+        EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{said});
+        EXPECT_TRUE(Form->Visible());
+        EXPECT_EQ(spin->Text(), e.Text) << "the text stays for a correction";
+        EXPECT_EQ(c.Stored(), before);
+      } else {
+        EXPECT_EQ(Dialogs.Count(), 0u) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+        EXPECT_EQ(c.Stored(), e.Value);
       }
     }
 }

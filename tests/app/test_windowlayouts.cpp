@@ -18,17 +18,20 @@
 #include <vector>
 
 #include "app/analysis/fourierwindow.h"
+#include "app/analysis/rdfwindow.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/newinputwizard.h"
 #include "app/editors/parameterswindow.h"
 #include "app/editors/peakwidthwindow.h"
+#include "app/editors/periodictable.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"
+#include "app/editors/xyztransform.h"
 #include "app/main/aboutbox.h"
 #include "app/main/preferences.h"
 #include "app/main/updatewindow.h"
@@ -36,6 +39,8 @@
 #include "app/refine/refinewindow.h"
 #include "app/refine/scalesdialog.h"
 #include "app/refine/watchwindow.h"
+#include "app/text/macroplot.h"
+#include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "chart/core/chart.h"
 #include "grid/support/base_grid.h"
@@ -194,6 +199,12 @@ std::unique_ptr<TForm> MadeWindow() {
   return std::make_unique<T>(nullptr);
 }
 
+// The pattern plot takes its colours from the settings, as a first start reads them.
+std::unique_ptr<TForm> MadePlotWindow() {
+  (void)ReadConfiguration();
+  return std::make_unique<TPlotForm>(nullptr);
+}
+
 const TWindowCase kWindowCases[] = {
     TWindowCase{"layout_sample.txt", &MadeWindow<TFormSample>},
     TWindowCase{"layout_histogram.txt", &MadeWindow<THistogramForm>},
@@ -215,6 +226,12 @@ const TWindowCase kWindowCases[] = {
     TWindowCase{"layout_texteditor.txt", &MadeWindow<TEditForm>},
     TWindowCase{"layout_main.txt", &MadeWindow<TFormZelvora>},
     TWindowCase{"layout_general.txt", &MadeWindow<TGeneralForm>},
+    TWindowCase{"layout_macroplot.txt", &MadeWindow<TFormGraph>},
+    TWindowCase{"layout_macro.txt", &MadeWindow<TFormMacro>},
+    TWindowCase{"layout_periodictable.txt", &MadeWindow<TFormPeriodicTable>},
+    TWindowCase{"layout_rdf.txt", &MadeWindow<TFormRDF>},
+    TWindowCase{"layout_xyztransform.txt", &MadeWindow<TFormTrans>},
+    TWindowCase{"layout_patternplot.txt", &MadePlotWindow},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCases),
@@ -224,9 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCase
                            return name;
                          });
 
-// Every window that builds its controls with the shared makers, as the house
-// check finds them (scripts/control-makers.py --windows), has its reviewed
-// listing above.
+// Every window of the program, as the house check finds them
+// (scripts/window-placement.py --list: the form classes declared in src/app),
+// has its reviewed listing above.
 class ListedWindows : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -240,23 +257,24 @@ protected:
   }
 };
 
-TEST_F(ListedWindows, EveryWindowBuiltWithTheMakersIsListed) {
+TEST_F(ListedWindows, EveryWindowOfTheProgramIsListed) {
   std::set<std::string> listed;
   for (const TWindowCase& c : kWindowCases) listed.insert(c.Make()->ClassName());
   const std::string source = modeleditortest::SourceDir();
-  FILE* p = ::popen(("python3 '" + source + "scripts/control-makers.py' --windows '" + source + "'").c_str(), "r");
+  FILE* p = ::popen(("python3 '" + source + "scripts/window-placement.py' --list '" + source + "'").c_str(), "r");
   ASSERT_NE(p, nullptr);
   char line[512];
   int found = 0;
   while (std::fgets(line, sizeof line, p)) {
     std::istringstream in(line);
-    std::string cls;
-    if (!(in >> cls)) continue;
+    std::string cls, header;
+    // The program's own windows (the libraries' forms have no listing here).
+    if (!(in >> cls >> header) || header.rfind("src/app/", 0) != 0) continue;
     ++found;
-    EXPECT_TRUE(listed.count(cls)) << cls << " builds its controls with the makers but has no reviewed listing";
+    EXPECT_TRUE(listed.count(cls)) << cls << " is a window of the program without a reviewed listing";
   }
   EXPECT_EQ(::pclose(p), 0);
-  EXPECT_GE(found, 8);
+  EXPECT_GE(found, 26);
 }
 
 // Every control of every window of the program, shown or not yet (a group
@@ -341,8 +359,9 @@ TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
   int listed = 0;
   while (std::fgets(line, sizeof line, p)) {
     std::istringstream in(line);
-    std::string cls;
-    if (!(in >> cls)) continue;
+    std::string cls, header;
+    // The program's own windows (the libraries' are the window-manager test's).
+    if (!(in >> cls >> header) || header.rfind("src/app/", 0) != 0) continue;
     ++listed;
     EXPECT_TRUE(classes.count(cls)) << cls << " is a window of the program this test does not build";
   }

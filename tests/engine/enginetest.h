@@ -2,6 +2,8 @@
 // perturbed work model in a private folder.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -63,4 +65,19 @@ inline int StartEngine(TZdEngine& engine, TRietveld& model, const TTempDir& dir,
     if (!model.WriteInputFile(input)) return -1;
   }
   return engine.Start(model.HistogramCount(), input, dataName, dir.File("work.out"), dir.File("work"));
+}
+
+// The least Gaussian variance U tan^2(theta) + V tan(theta) + W of each
+// sample of constant-wavelength histogram h over its points' x range (every
+// point), in degrees^2.
+inline double LeastGaussianVariance(TZdEngine& engine, THistogramNo h) {
+  const THistogram& hist = *engine.Model().Histogram(h);
+  double least = 1e300;
+  for (const TPhaseNo p : engine.Model().PhaseNumbers())
+    if (const TSample* s = engine.Model().FindSample(h, p))
+      for (const double x : engine.Pattern().Data(h.Value()).X) {
+        const double t = std::tan((x - hist.Zero) / 2 * 3.14159265358979323846 / 180);
+        least = std::min(least, double(s->U) * t * t + double(s->V) * t + double(s->W));
+      }
+  return least;
 }

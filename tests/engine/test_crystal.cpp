@@ -43,7 +43,7 @@ void RockSalt(TRietveld& model) {
   na.N = 4.0f / 192;
   TAtom cl;
   cl.Label = cl.AtomType = "CL";
-  cl.X = cl.Y = cl.Z = 0.5f;
+  cl.Position[0] = cl.Position[1] = cl.Position[2] = 0.5f;
   cl.B = 0;
   cl.N = 4.0f / 192;
   p->AddAtom(na);
@@ -134,7 +134,7 @@ TEST(Crystal, OccupancyIsSiteFractionTimesSiteOverGeneralMultiplicity) {
     ti.N = 2.0f / 16;
     TAtom o;
     o.Label = o.AtomType = "O";
-    o.X = o.Y = static_cast<float>(x);
+    o.Position[0] = o.Position[1] = static_cast<float>(x);
     o.B = 0;
     o.N = static_cast<float>(oxygenFraction * 4 / 16);
     p->AddAtom(ti);
@@ -471,9 +471,9 @@ TEST(Crystal, AtomsOfOneKindShareOnlyTheirOwnFormFactors) {
   entry->FDoublePrime = 0.7f;
   TPhase& phase = *model.Phase(TPhaseNo(1));
   TAtom na2 = *phase.Atom(TAtomNo(1)), k;
-  na2.X = na2.Y = na2.Z = 0.25f;
+  na2.Position[0] = na2.Position[1] = na2.Position[2] = 0.25f;
   k.Label = k.AtomType = "K";
-  k.X = 0.1f;
+  k.Position[0] = 0.1f;
   phase.AddAtom(na2);
   phase.AddAtom(k);
   TPattern pattern(model);

@@ -75,9 +75,9 @@ void BuildModel(TRietveld& model, THistogramJob job, TProfile profile) {
   for (const TSite& s : sites) {
     TAtom a;
     a.Label = a.AtomType = s.Type;
-    a.X = s.X;
-    a.Y = s.Y;
-    a.Z = s.Z;
+    a.Position[0] = s.X;
+    a.Position[1] = s.Y;
+    a.Position[2] = s.Z;
     a.B = s.B;
     a.N = s.N;
     p->AddAtom(a);
@@ -303,7 +303,7 @@ TEST(Derivatives, PatternFromKeptStructureFactorsOnEveryProfile) {
           [&](TRietveld& m) {
             BuildModel(m, jobXrayData, profile);
             m.Phase(TPhaseNo(1))->SpaceGroup = group;
-            m.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X += 40;
+            m.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[0] += 40;
           },
           AtomValues);
       ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
@@ -355,9 +355,9 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
     for (const TExtra& e : extra) {
       TAtom a;
       a.Label = a.AtomType = e.Type;
-      a.X = e.X;
-      a.Y = e.Y;
-      a.Z = e.Z;
+      a.Position[0] = e.X;
+      a.Position[1] = e.Y;
+      a.Position[2] = e.Z;
       a.B = e.B;
       a.N = 1;
       a.B11 = a.B22 = a.B33 = e.B11;
@@ -378,7 +378,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       };
       calculate(moved);
       // One atom of each four moves; the others keep what they had.
-      for (const TAtomNo a : {TAtomNo(2), TAtomNo(6)}) moved.Model.Phase(TPhaseNo(1))->Atom(a)->X += 0.01f;
+      for (const TAtomNo a : {TAtomNo(2), TAtomNo(6)}) moved.Model.Phase(TPhaseNo(1))->Atom(a)->Position[0] += 0.01f;
       if (mode == 2) {
         moved.Pattern->KeepAtomSums(false);
         ASSERT_EQ(moved.Pattern->Calculate(), zeNone);
@@ -388,7 +388,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       TSetup fresh(
           [&](TRietveld& m) {
             build(m, group);
-            for (const TAtomNo a : {TAtomNo(2), TAtomNo(6)}) m.Phase(TPhaseNo(1))->Atom(a)->X += 0.01f;
+            for (const TAtomNo a : {TAtomNo(2), TAtomNo(6)}) m.Phase(TPhaseNo(1))->Atom(a)->Position[0] += 0.01f;
           },
           refined);
       calculate(fresh);
@@ -640,7 +640,7 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
       TSetup s(build, refined);
       s.Pattern->Data(1).Observed = counts;
       s.Model.Phase(TPhaseNo(1))->A += 0.002f;
-      s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Z += 0.004f;
+      s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[2] += 0.004f;
       s.Model.FindSample(THistogramNo(1), TPhaseNo(1))->U += 0.005f;
       s.Pattern->Calculate();
       s.Pattern->UpdateWeights();
@@ -676,7 +676,7 @@ TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
       auto build = [&](TRietveld& m) {
         BuildModel(m, jobXrayData, profPseudoVoigtHoward);
         m.Phase(TPhaseNo(1))->SpaceGroup = group;
-        if (moved) m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.01f;
+        if (moved) m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.01f;
       };
       TSetup s(
           [&](TRietveld& m) {
@@ -687,7 +687,7 @@ TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
       ASSERT_EQ(s.Pattern->CalculateDerivatives(positions, false), zeNone) << what;
       EXPECT_FALSE(s.Pattern->Views(1)[0].SumProducts) << what;
       if (moved) {
-        s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.01f;
+        s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.01f;
         s.Pattern->KeepAtomSums(true);
         ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
       }
@@ -837,9 +837,9 @@ TEST(Derivatives, NormalEquationsOfEverySizeAreThoseOfTheWholeRows) {
             for (int a = 0; a < atoms; ++a) {
               TAtom atom;
               atom.Label = atom.AtomType = "O   ";
-              atom.X = next();
-              atom.Y = next();
-              atom.Z = next();
+              atom.Position[0] = next();
+              atom.Position[1] = next();
+              atom.Position[2] = next();
               atom.B = 0.5f + next();
               m.Phase(TPhaseNo(1))->AddAtom(atom);
             }
@@ -862,7 +862,7 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
                                          {0, 1, 1, 1, "Fe x"}, {1, 1, 0, 3, "U"},     {1, 1, 0, 15, "mixing 0"}};
   TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
   s.Model.Phase(TPhaseNo(1))->A += 0.002f;
-  s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.003f;
+  s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.003f;
   auto cycleThen = [&](const std::function<void()>& between) {
     s.Pattern->Calculate();
     bool converged = false;
@@ -889,10 +889,10 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
     std::function<void()> Between;
   } cases[] = {
       {"nothing between", [] {}},
-      {"a refined value moved", [&] { s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.01f; }},
+      {"a refined value moved", [&] { s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.01f; }},
       {"a fixed value moved and the pattern calculated",
        [&] {
-         s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Z += 0.01f;
+         s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[2] += 0.01f;
          s.Pattern->Calculate();
        }},
   };
@@ -1088,7 +1088,7 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
   auto perturbSmall = [](TRietveld& m) {
     m.Phase(TPhaseNo(1))->A += 0.04f;
     m.Phase(TPhaseNo(1))->B -= 0.03f;
-    m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.04f;
+    m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.04f;
     m.FindSample(THistogramNo(1), TPhaseNo(1))->U += 0.1f;
     m.FindSample(THistogramNo(1), TPhaseNo(1))->Gam0 += 0.3f;
     m.Histogram(THistogramNo(1))->Zero += 0.06f;
@@ -1105,9 +1105,9 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
     for (int i = m.Phase(TPhaseNo(1))->AtomCount(); i < ManyAtoms; ++i) {
       TAtom a;
       a.Label = a.AtomType = i % 2 ? "O   " : "FE  ";
-      a.X = next();
-      a.Y = next();
-      a.Z = next();
+      a.Position[0] = next();
+      a.Position[1] = next();
+      a.Position[2] = next();
       a.B = 0.5f + next();
       a.N = 1;
       m.Phase(TPhaseNo(1))->AddAtom(a);
@@ -1118,7 +1118,7 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
     for (int t = 1; t <= 4; ++t) many.push_back({0, 1, a, t, t == 1 ? "x" : t == 2 ? "y" : t == 3 ? "z" : "B"});
   auto perturbMany = [](TRietveld& m) {
     for (const TAtomNo a : NumbersUpTo<TAtomNo>(ManyAtoms))
-      m.Phase(TPhaseNo(1))->Atom(a)->X += a.Value() % 2 ? 0.01f : -0.01f;
+      m.Phase(TPhaseNo(1))->Atom(a)->Position[0] += a.Value() % 2 ? 0.01f : -0.01f;
   };
   const struct {
     const char* What;
@@ -1196,7 +1196,7 @@ TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix)
                                          {1, 1, 0, 15, "mixing 0"}};
   TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
   s.Model.Phase(TPhaseNo(1))->A += 0.002f;
-  s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.003f;
+  s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.003f;
   s.Pattern->Calculate();
   std::vector<double> a, g;
   ASSERT_EQ(s.Refinement->NormalEquations(a, g), zeNone);
@@ -1308,8 +1308,8 @@ TEST(Derivatives, CyclesOfDenseProfilesAreTheSameEitherWay) {
     TSetup s(BuildDenseModel, refined);
     s.Pattern->Data(1).Observed = counts;
     s.Model.Phase(TPhaseNo(1))->A += 0.004f;
-    s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.003f;
-    s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Z -= 0.004f;
+    s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.003f;
+    s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[2] -= 0.004f;
     s.Pattern->Calculate();
     s.Pattern->UpdateWeights();
     for (int cycle = 0; cycle < 4; ++cycle) {

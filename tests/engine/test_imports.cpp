@@ -93,8 +93,8 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
   for (const auto& [type, x] : {std::pair{"TI  ", 0.0}, std::pair{"O   ", OxygenX}}) {
     TAtom a;
     a.Label = a.AtomType = type;
-    a.X = a.Y = static_cast<float>(x);
-    a.N = FullOccupancy(wp.SpaceGroup, a.X, a.Y, a.Z);
+    a.Position[0] = a.Position[1] = static_cast<float>(x);
+    a.N = FullOccupancy(wp.SpaceGroup, a.Position);
     wp.AddAtom(a);
   }
   EXPECT_FLOAT_EQ(wp.Atom(TAtomNo(1))->N, 2.0f / 16);

@@ -12,6 +12,7 @@
 
 #include "core/fourier.h"
 #include "core/limits.h"
+#include "core/peaks.h"
 #include "core/report.h"
 #include "core/workload.h"
 #include "enginetest.h"
@@ -141,7 +142,7 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"B = 1e30", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B = 1e30f; }, zeValueRange},
       {"B13 = -1e30", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B13 = -1e30f; }, zeValueRange},
       {"overall B", [](TRietveld& m) { m.Phase(TPhaseNo(1))->IsoThermal = 1e30f; }, zeValueRange},
-      {"coordinate", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X = 1e30f; }, zeValueRange},
+      {"coordinate", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] = 1e30f; }, zeValueRange},
       {"not a number", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->N = std::nanf(""); }, zeValueRange},
       {"infinite zero", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Zero = INFINITY; }, zeValueRange},
       {"widest reach", [](TRietveld& m) { m.Histogram(THistogramNo(1))->BaseWidth = float(MaxBaseWidth); }, zeNone},
@@ -457,9 +458,9 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     phase.Alpha = TDegreesF(c.Alpha);
     phase.Beta = TDegreesF(c.Beta);
     phase.Gamma = TDegreesF(c.Gamma);
-    phase.Atom(TAtomNo(1))->X = 0.13f;
-    phase.Atom(TAtomNo(2))->Y = 0.71f;
-    phase.Atom(TAtomNo(3))->Z = 0.94f;
+    phase.Atom(TAtomNo(1))->Position[0] = 0.13f;
+    phase.Atom(TAtomNo(2))->Position[1] = 0.71f;
+    phase.Atom(TAtomNo(3))->Position[2] = 0.94f;
     std::ostringstream out;
     ASSERT_EQ(WriteDistances(out, engine.Pattern(), 0, RMax), "");
     // The listed distances of each atom, in order.
@@ -488,12 +489,12 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
       std::vector<double> expected;
       for (const TAtomNo b : phase.AtomNumbers()) {
         const TAtom& other = *phase.Atom(b);
-        for (const TFractional& y : group.Orbit(TFractional{other.X, other.Y, other.Z}))
+        for (const TFractional& y : group.Orbit(other.Position))
           for (int i = -12; i <= 12; ++i)
             for (int j = -12; j <= 12; ++j)
               for (int k = -12; k <= 12; ++k) {
-                const double r =
-                    cell.Length(TFractional{y[0] + i - centre.X, y[1] + j - centre.Y, y[2] + k - centre.Z});
+                const double r = cell.Length(TFractional{y[0] + i - centre.Position[0], y[1] + j - centre.Position[1],
+                                                         y[2] + k - centre.Position[2]});
                 if (r >= 1e-4 && r <= RMax) expected.push_back(r);
               }
       }
@@ -669,9 +670,14 @@ protected:
     TRietveld& model = Engine.Model();
     if (c.Profile != 0) model.Histogram(THistogramNo(1))->Profile = ProfileFromNumber(c.Profile);
     model.AsymLimit = 60;  // Rietveld's asymmetry up to there
+    const bool pearson = FindProfile(model.Histogram(THistogramNo(1))->Profile)->Peak == TPeakKind::PearsonVII;
     for (const TPhaseNo p : model.PhaseNumbers()) {
-      model.FindSample(THistogramNo(1), p)->Asym1 = 0.04f;
-      model.FindSample(THistogramNo(1), p)->Asym2 = 0.02f;
+      TSample& s = *model.FindSample(THistogramNo(1), p);
+      s.Asym1 = 0.04f;
+      s.Asym2 = 0.02f;
+      // The example's mixing terms are a pseudo-Voigt's: as a Pearson VII
+      // exponent they are out of its range.
+      if (pearson) s.Gam0 = 1.5f;
     }
   }
 
@@ -859,14 +865,20 @@ TEST_P(LimitsOfEachProfile, ProfileWorkSeesEveryPeakOfThePattern) {
   }
 }
 
-// A peak's width and mixing are held at their bounds, whatever the kind of
-// peak: terms that make the peaks narrower than a step give every peak the
-// least width, a pseudo-Voigt mixing past 1 or below 0 gives 1 or 0. The
+// A peak's width, mixing and Gaussian width are held at their bounds,
+// whatever the kind of peak: terms that make the peaks narrower than a step
+// give every peak the least width, a pseudo-Voigt mixing past 1 or below 0
+// gives 1 or 0, a Pearson VII exponent outside its range the end of the
+// range, a negative Gaussian variance the Gaussian width of a variance of 0
+// (a Voigt's Lorentzian width keeps it wide: only that is held). The
 // calculation counts the held peaks as the shapes alone count them (which
-// is what a cycle keeps its steps inside of), and a held term moves nothing:
-// its derivative column is 0 at every point. At the examples' own values no
-// peak is held. Before the bounds the peaks went down to 1e-5 of their
-// position and the mixing was used past 1.
+// is what a cycle keeps its steps inside of), a held term moves nothing (its
+// derivative column is 0 at every point), and a cycle's listing names what
+// is held. At the examples' own values no peak is held. Before the bounds
+// the peaks went down to 1e-5 of their position and the mixing was used
+// past 1; the Pearson exponent was held without a word, and a negative
+// Gaussian variance was carried on smoothly to a tiny width that no width
+// term moved.
 TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsThem) {
   TRietveld& model = Engine.Model();
   TPattern& pattern = Engine.Pattern();
@@ -881,28 +893,45 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
     return;
   }
   ASSERT_GT(least, 0) << What;
-  std::vector<TPattern::TPeakTerms> terms;
-  pattern.PeakTermsAtValues(terms);
-  const int inside = static_cast<int>(
-      std::count_if(terms.begin(), terms.end(), [](const TPattern::TPeakTerms& t) { return t.Inside; }));
+  const TPattern::TPeakTermsList terms = pattern.PeakTermsAtValues();
+  const int inside = static_cast<int>(std::count_if(terms->begin(), terms->end(), [](const TPattern::TPeakTerms& t) {
+    return t.Inside && t.Reflection != TPattern::TPeakTerms::RangeTerms;
+  }));
   ASSERT_GT(inside, 0) << What;
 
+  const bool voigt = row.Peak == TPeakKind::Voigt, pearson = row.Peak == TPeakKind::PearsonVII;
   struct TState {
     const char* What;
     float U, V, W, Gam0;
-    bool Mixing;  // a pseudo-Voigt's mixing is out of range, not the width
-    double Mix;   // the mixing it is held at
+    zv_pattern::THeldTerm Term;  // the term held at every peak
+    TSampleParam Moved;          // a value the held term makes no longer count
+    double Mix;                  // the mixing (eta or exponent) the peaks are held at; NaN: none
+    const char* Listed;          // what the listing says
   };
+  const double none = std::nan("");
   // The Gaussian term (degrees^2) far below a step's square, without a
-  // Lorentzian width; mixings past the range.
-  const float tiny = 1e-8f;
-  const std::vector<TState> states = {
-      {"narrower than a step", tiny, 0, tiny, row.Peak == TPeakKind::PearsonVII ? 1.5f : 0, false, 0},
-      {"mixing past 1", 0.02f, -0.01f, 0.01f, 1.5f, true, 1},
-      {"mixing below 0", 0.02f, -0.01f, 0.01f, -0.5f, true, 0},
+  // Lorentzian width; mixings past the range; a Gaussian variance below 0
+  // with a Lorentzian width of 0.05 degrees (or a mixing) beside it.
+  const float tiny = 1e-8f, lorentz = voigt ? 0.05f : (pearson ? 1.5f : 0.5f);
+  std::vector<TState> states = {
+      {"narrower than a step", tiny, 0, tiny, pearson ? 1.5f : 0, zv_pattern::htWidth, spW, none,
+       "held at the least width"},
+      {"Gaussian variance below 0", 0, 0, -0.01f, lorentz, zv_pattern::htGaussian, spW, none,
+       "held at a Gaussian width of 0: the width terms make its variance negative"},
   };
+  if (row.Peak == TPeakKind::PseudoVoigt) {
+    states.push_back(
+        {"mixing past 1", 0.02f, -0.01f, 0.01f, 1.5f, zv_pattern::htMixing, spGam0, 1, "held at a mixing of 0 or 1"});
+    states.push_back(
+        {"mixing below 0", 0.02f, -0.01f, 0.01f, -0.5f, zv_pattern::htMixing, spGam0, 0, "held at a mixing of 0 or 1"});
+  }
+  if (pearson) {
+    states.push_back({"exponent below its range", 0.02f, -0.01f, 0.01f, 0.3f, zv_pattern::htMixing, spGam0,
+                      PearsonLeastExponent, "held at a Pearson VII exponent of 0.6 or 1000"});
+    states.push_back({"exponent past its range", 0.02f, -0.01f, 0.01f, 2000, zv_pattern::htMixing, spGam0,
+                      PearsonMostExponent, "held at a Pearson VII exponent of 0.6 or 1000"});
+  }
   for (const TState& s : states) {
-    if (s.Mixing && row.Peak != TPeakKind::PseudoVoigt) continue;
     SCOPED_TRACE(std::string(What) + ", " + s.What);
     for (const TPhaseNo p : model.PhaseNumbers()) {
       TSample& sample = *model.FindSample(THistogramNo(1), p);
@@ -912,20 +941,27 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
       sample.Gam0 = s.Gam0;
       sample.Gam1 = sample.Gam2 = 0;
     }
-    const std::vector<TDerivativeColumn> columns = {
-        {{SampleParam(THistogramNo(1), TPhaseNo(1), s.Mixing ? spGam0 : spW), 1.0}}};
+    const std::vector<TDerivativeColumn> columns = {{{SampleParam(THistogramNo(1), TPhaseNo(1), s.Moved), 1.0}}};
     ASSERT_EQ(pattern.CalculateDerivatives(columns), zeNone);
     const THistogramData::THeldPeaks held = pattern.HeldPeaks(), shapes = pattern.HeldPeaksAtValues();
-    EXPECT_EQ(s.Mixing ? held.Mixing : held.Width, inside);
+    EXPECT_EQ(s.Term == zv_pattern::htWidth    ? held.Width
+              : s.Term == zv_pattern::htMixing ? held.Mixing
+                                               : held.Gaussian,
+              inside);
+    // A Voigt's Lorentzian width keeps its peaks wide when the Gaussian is
+    // held; a negative variance leaves the other shapes narrower than a step.
+    if (s.Term == zv_pattern::htGaussian) {
+      EXPECT_EQ(held.Width, voigt ? 0 : inside);
+    }
     EXPECT_EQ(held.Width, shapes.Width);
     EXPECT_EQ(held.Mixing, shapes.Mixing);
+    EXPECT_EQ(held.Gaussian, shapes.Gaussian);
     std::vector<TPeak> peaks;
     pattern.PeakShapes(1, peaks);
     for (const TPeak& peak : peaks) {
-      if (s.Mixing) {
-        EXPECT_EQ(peak.Shape.Eta, s.Mix) << peak.Position;
-      } else {
-        EXPECT_GE(peak.Shape.H, least * (1 - 1e-12)) << peak.Position;
+      EXPECT_GE(peak.Shape.H, least * (1 - 1e-12)) << peak.Position;
+      if (!std::isnan(s.Mix)) {
+        EXPECT_EQ(pearson ? peak.Shape.M : peak.Shape.Eta, s.Mix) << peak.Position;
       }
     }
     const THistogramData& data = pattern.Data(1);
@@ -935,5 +971,8 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
     if (model.PhaseCount() == 1) {
       EXPECT_EQ(most, 0.0);
     }
+    std::ostringstream listing;
+    WriteListingCycle(listing, pattern, Engine.Refinement(), 1, false);
+    EXPECT_NE(listing.str().find(s.Listed), std::string::npos) << listing.str();
   }
 }

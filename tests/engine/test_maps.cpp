@@ -65,8 +65,7 @@ TEST(Maps, DifferenceMapFindsTheMissingAtom) {
   const TPeakPoint peak = MapMaximum(map);
   EXPECT_FLOAT_EQ(peak.Value, hi);
   const TCell cell = engine.Pattern().Cell(TPhaseNo(1));
-  EXPECT_LE(
-      DistanceToSite(cell, engine.Pattern().Group(TPhaseNo(1)), peak.X, TFractional{oxygen.X, oxygen.Y, oxygen.Z}), 0.3)
+  EXPECT_LE(DistanceToSite(cell, engine.Pattern().Group(TPhaseNo(1)), peak.X, oxygen.Position), 0.3)
       << peak.X[0] << " " << peak.X[1] << " " << peak.X[2];
 
   // The calculated Fourier map peaks on the heaviest atom (Sr at the origin),

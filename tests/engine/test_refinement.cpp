@@ -612,3 +612,42 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
       }
   }
 }
+
+// A start whose Gaussian variance is negative over part of the range (the
+// peaks there held at a Gaussian width of 0, which no width term moves) is
+// brought back by the first cycle, whatever that does to the sum, and the
+// cycle says so; then the refinement converges to the truth. Before the
+// bound the engine carried the negative variance on smoothly to a tiny
+// width and refined on from there.
+TEST_F(Refinement, ANegativeGaussianVarianceIsBroughtBack) {
+  for (const TProfile profile : {profVoigtRiet, profPseudoVoigtRiet}) {
+    SCOPED_TRACE(ProfileName(profile));
+    TTempDir dir;
+    TRietveld truth, start;
+    for (TRietveld* m : {&truth, &start}) {
+      ASSERT_TRUE(ReadModel(*m, ExampleFile("corundum.inp")));
+      m->Histogram(THistogramNo(1))->Profile = profile;
+      if (profile == profVoigtRiet) {
+        TSample& s = *m->FindSample(THistogramNo(1), TPhaseNo(1));
+        s.Gam0 = 0.02f;  // Lorentzian FWHM, degrees
+        s.Gam1 = 0.01f;
+      }
+    }
+    const std::string data = WriteSyntheticData(truth, dir, 31);
+    start.FindSample(THistogramNo(1), TPhaseNo(1))->W -= 0.05f;
+    TZdEngine engine;
+    ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
+    ASSERT_LT(LeastGaussianVariance(engine, THistogramNo(1)), -0.01);
+    int converged = 0;
+    ASSERT_EQ(engine.Iterate(1, 1, converged), 0) << engine.Problem();
+    EXPECT_GE(LeastGaussianVariance(engine, THistogramNo(1)), 0);
+    EXPECT_TRUE(engine.Refinement().BroughtBack());
+    EXPECT_EQ(converged, 0);
+    EXPECT_NE(TTempDir::Read(dir.File("work.out")).find("brought back to 0 or above"), std::string::npos);
+    const TOutcome o = Refine(engine, 30);
+    ASSERT_EQ(o.Error, 0) << engine.Problem();
+    EXPECT_TRUE(o.Converged) << o.Cycles << " cycles";
+    EXPECT_GE(LeastGaussianVariance(engine, THistogramNo(1)), 0);
+    ExpectChiSquaredNearOne(engine);
+  }
+}

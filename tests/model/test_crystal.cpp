@@ -235,7 +235,7 @@ TEST(SpaceGroupLibrary, WithoutItTheTableGivesItsClassesAndTheProblemNamesIt) {
     EXPECT_EQ(SpaceGroupInfo(c.Symbol).AxisCode, 0);
     EXPECT_EQ(GeneralMultiplicity(c.Symbol), 0);
     EXPECT_EQ(SiteMultiplicity(c.Symbol, 0, 0, 0), 0);
-    EXPECT_EQ(FullOccupancy(c.Symbol, 0, 0, 0), 1.0f);
+    EXPECT_EQ(FullOccupancy(c.Symbol, TFractionalF(0, 0, 0)), 1.0f);
   }
   UseSpaceGroupLibrary("spacegroup.dll");
   EXPECT_EQ(SpaceGroupLibraryProblem(), "");

@@ -28,9 +28,9 @@ protected:
     TAtom a;
     a.Label = label;
     a.AtomType = type;
-    a.X = x;
-    a.Y = y;
-    a.Z = z;
+    a.Position[0] = x;
+    a.Position[1] = y;
+    a.Position[2] = z;
     a.B = b;
     Model.Phase(TPhaseNo(1))->AddAtom(a);
   }

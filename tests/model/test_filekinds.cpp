@@ -156,4 +156,48 @@ TEST(FileKindTable, ReadFormatFollowsTheDataKindChosen) {
   EXPECT_EQ(DataKindOfFormat(-1).Kind, fkStandardData);
 }
 
+// The file dialogs' filters come from the table: every kind the program
+// reads is offered by File > Open unless its row leaves it out, in the
+// order of its places, and every data kind by the data file's dialog, each
+// by its first extension under the names the dialogs have always shown.
+TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
+  EXPECT_EQ(OpenFilter(),
+            "KORV Input File (*.inp)|*.inp|KORV Data File (*.dat)|*.dat|GSAS Data File (*.gs)|*.gs|GSAS Experiment "
+            "File (*.exp)|*.exp|DWBS Input File (*.dwb)|*.dwb|Fullprof Input File (*.pcr)|*.pcr|XY Data files "
+            "(*.xy)|*.xy|CPI Data files (*.cpi)|*.cpi");
+  EXPECT_EQ(DataFilter(),
+            "All Data Files (*.dat,*.gs,*.xy,*.cpi)|*.dat;*.gs;*.xy;*.cpi|KORV Data files (*.dat)|*.dat|GSAS Data "
+            "files (*.gs)|*.gs|XY Data files (*.xy)|*.xy|CPI Data files (*.cpi)|*.cpi");
+  const struct {
+    TFileKind Kind;
+    const char* Name;
+    const char* Filter;
+  } cases[] = {
+      {fkInput, "", "Input Files (*.inp)|*.inp"},
+      {fkInput, "Input File", "Input File (*.inp)|*.inp"},
+      {fkFullprof, "", "Fullprof Files (*.pcr)|*.pcr"},
+      {fkDWBS, "", "DWBS Files (*.dwb)|*.dwb"},
+      {fkGSASExperiment, "", "GSAS Experiment File (*.exp)|*.exp"},
+      {fkShelx, "", "Shelxs Files (*.ins)|*.ins"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindFilter(c.Kind, c.Name), c.Filter) << static_cast<int>(c.Kind);
+
+  std::set<int> places;
+  const std::string open = OpenFilter(), data = DataFilter();
+  for (const TFileKindInfo& row : FileKindRows()) {
+    if (row.Kind == fkUnknown) continue;
+    SCOPED_TRACE(static_cast<int>(row.Kind));
+    const std::string own = "(*" + LowerCase(row.Extensions[0]) + ")|*" + LowerCase(row.Extensions[0]);
+    EXPECT_TRUE(row.Dialogs.FilterName);
+    EXPECT_EQ(open.find(own) != std::string::npos, row.Dialogs.OpenName != nullptr);
+    if (row.Dialogs.OpenName) {
+      EXPECT_TRUE(places.insert(row.Dialogs.OpenPlace).second) << "two kinds at one place";
+    }
+    EXPECT_EQ(data.find(own) != std::string::npos, row.ReadData != nullptr);
+  }
+  // The places run 1, 2, ... with none left out.
+  EXPECT_EQ(*places.begin(), 1);
+  EXPECT_EQ(*places.rbegin(), static_cast<int>(places.size()));
+}
+
 }  // namespace

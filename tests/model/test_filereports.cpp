@@ -134,6 +134,30 @@ TEST(FileReports, EveryReaderNamesTheFileAndSaysWhyWhenItRefusesOne) {
   }
 }
 
+// A file whose path is longer than any open takes (another program made it
+// name by name): every reader says the path is too long, none that it is
+// missing.
+TEST(FileReports, EveryReaderSaysAPathPastTheSystemsLimitIsTooLong) {
+  const std::map<std::string, std::string> seeds = Seeds();
+  for (const TModelFileReader& reader : ModelFileReaders()) {
+    SCOPED_TRACE(reader.Name);
+    const auto seed = seeds.find(reader.Name);
+    ASSERT_NE(seed, seeds.end());
+    TTempDir dir;
+    const std::string file = dir.WriteBeyondPathLimit(reader.Extension, seed->second);
+    TDialogResponder dialogs;
+    EXPECT_FALSE(reader.Read(file));
+    const std::vector<std::string> said = dialogs.Texts();
+    ASSERT_FALSE(said.empty());
+    for (const std::string& text : said) {
+      const std::string tail = text.substr(text.size() > 200 ? text.size() - 200 : 0);
+      EXPECT_NE(text.find("too long"), std::string::npos) << tail;
+      EXPECT_EQ(text.find("not exist"), std::string::npos) << tail;
+      EXPECT_EQ(text.find("not found"), std::string::npos) << tail;
+    }
+  }
+}
+
 TEST(FileReports, TheFileIsNamedOnceInFrontUnlessTheTextNamesIt) {
   struct Case {
     const char* File;

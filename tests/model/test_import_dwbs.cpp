@@ -79,7 +79,7 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
   EXPECT_EQ(quartz.CalcMethod, 0);
   ASSERT_EQ(quartz.AtomCount(), 2);
   EXPECT_EQ(quartz.Atom(TAtomNo(2))->Label, "O1  ");
-  EXPECT_FLOAT_EQ(quartz.Atom(TAtomNo(2))->Z, 0.1188f);
+  EXPECT_FLOAT_EQ(quartz.Atom(TAtomNo(2))->Position[2], 0.1188f);
   EXPECT_FLOAT_EQ(quartz.Atom(TAtomNo(2))->B33, 0.03f);
   EXPECT_FLOAT_EQ(quartz.Gamma.Degrees(), 120.0f);
   const TSample& s1 = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
@@ -226,7 +226,7 @@ TEST_F(DwbsImport, FileEndingEarlyIsAReadError) {
   ASSERT_EQ(Model.PhaseCount(), 1);
   EXPECT_EQ(Model.Phase(TPhaseNo(1))->SpaceGroup, "P 31 2 1");
   ASSERT_EQ(Model.Phase(TPhaseNo(1))->AtomCount(), 1);  // the atom being read, as far as it was read
-  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, 0.4697f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0], 0.4697f);
   EXPECT_EQ(Model.RefinedCount(), 5);  // zero, two background terms, x and B of that atom
   EXPECT_TRUE(Model.IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
   EXPECT_FLOAT_EQ(Model.LineCounter, 24.0f);

@@ -68,7 +68,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
   ASSERT_EQ(p.AtomCount(), 2);
   EXPECT_EQ(p.Atom(TAtomNo(1))->Label, "NI1 ");  // upper case, four characters
   EXPECT_EQ(p.Atom(TAtomNo(1))->AtomType, "NI  ");
-  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(2))->X, 0.5f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(2))->Position[0], 0.5f);
   EXPECT_FLOAT_EQ(p.Atom(TAtomNo(2))->B, 0.6f);
   EXPECT_FLOAT_EQ(p.Atom(TAtomNo(2))->B11, 0.0f);
   EXPECT_FLOAT_EQ(p.Scale, 0.015f);
@@ -114,7 +114,7 @@ TEST_F(FullprofImport, FixedLayoutFixture) {
   EXPECT_EQ(p.Z, 1);
   ASSERT_EQ(p.AtomCount(), 2);
   EXPECT_EQ(p.Atom(TAtomNo(1))->Label, "AL1 ");
-  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->Z, 0.3523f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->Position[2], 0.3523f);
   EXPECT_FLOAT_EQ(p.IsoThermal, 0.2f);  // columns 17-24, not 9-16
   EXPECT_FLOAT_EQ(p.C, 12.992f);
   const TSample& s = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
@@ -260,9 +260,9 @@ TEST_F(FullprofImport, FileWithTheOptionalBlocksOfThePhase) {
   ASSERT_EQ(p.AtomCount(), 5);
   const char* labels[5] = {"PB  ", "S   ", "O1  ", "O2  ", "O3  "};
   for (const TAtomNo a : p.AtomNumbers()) EXPECT_EQ(p.Atom(a)->Label, labels[a.Index()]);
-  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->Z, 0.167f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->Position[2], 0.167f);
   EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->N, 0.5f);  // the file's own convention: a full 4c site of P n m a
-  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(3))->X, 0.908f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(3))->Position[0], 0.908f);
   EXPECT_FLOAT_EQ(p.Atom(TAtomNo(5))->N, 1.0f);
   EXPECT_FLOAT_EQ(p.Scale, 0.0014001f);
   EXPECT_FLOAT_EQ(p.A, 8.48f);

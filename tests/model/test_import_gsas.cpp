@@ -140,7 +140,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   ASSERT_EQ(si.AtomCount(), 1);
   EXPECT_EQ(si.Atom(TAtomNo(1))->AtomType, "SI  ");
   EXPECT_EQ(si.Atom(TAtomNo(1))->Label, "SI1 ");
-  EXPECT_FLOAT_EQ(si.Atom(TAtomNo(1))->X, 0.125f);
+  EXPECT_FLOAT_EQ(si.Atom(TAtomNo(1))->Position[0], 0.125f);
   EXPECT_FLOAT_EQ(si.Atom(TAtomNo(1))->N, 0.025f);  // fraction 0.6 times multiplicity 8, over M = 192
   EXPECT_NEAR(si.Atom(TAtomNo(1))->B, 0.78957f, 1e-6);
 

@@ -31,8 +31,8 @@ protected:
     std::string s;
     for (const auto& a : Phase.Atoms)
       s += "'" + a->Label + "' '" + a->AtomType + "' " +
-           testlocale::CFormat("%f %f %f", static_cast<double>(a->X), static_cast<double>(a->Y),
-                               static_cast<double>(a->Z)) +
+           testlocale::CFormat("%f %f %f", static_cast<double>(a->Position[0]), static_cast<double>(a->Position[1]),
+                               static_cast<double>(a->Position[2])) +
            "\n";
     return s;
   }
@@ -464,7 +464,7 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
   ASSERT_TRUE(ReadCifFile(Write("whole.cif", whole), read));
   ASSERT_EQ(read.AtomCount(), 2);
   EXPECT_EQ(read.SpaceGroup, "F m -3 m");
-  EXPECT_FLOAT_EQ(read.Atom(TAtomNo(2))->X, 0.25f);
+  EXPECT_FLOAT_EQ(read.Atom(TAtomNo(2))->Position[0], 0.25f);
   // Every place of a cut: refused with the phase as it was, or read as the
   // whole file is; fewer atoms only at the end of the first atom's row, none
   // (said so) at a line end between the space group and the atom-site loop.
@@ -494,8 +494,8 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
     EXPECT_EQ(phase.Z, read.Z) << "cut at " << cut;
     ASSERT_EQ(phase.AtomCount(), !atoms ? 0 : cut == firstRowEnd ? 1 : 2) << "cut at " << cut;
     for (const TAtomNo a : phase.AtomNumbers())
-      for (float TAtom::*v : {&TAtom::X, &TAtom::Y, &TAtom::Z, &TAtom::N})
-        EXPECT_EQ(phase.Atom(a)->*v, read.Atom(a)->*v) << "cut at " << cut << ", atom " << a;
+      for (const auto t : {apX, apY, apZ, apN})
+        EXPECT_EQ(*phase.Atom(a)->Value(t), *read.Atom(a)->Value(t)) << "cut at " << cut << ", atom " << a;
   }
   EXPECT_EQ(cellOnly, 5) << "before the symmetry loop and after each of its four rows";
 }

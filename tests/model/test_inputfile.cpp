@@ -166,15 +166,15 @@ void BuildRoundTripModel(TRietveld& m) {
   TAtom al;
   al.Label = "Al1 ";
   al.AtomType = "AL  ";
-  al.Z = 0.35216f;
+  al.Position[2] = 0.35216f;
   al.B = 0.3f;
   al.B11 = 0.001f;
   al.B12 = -0.0005f;
   p1.AddAtom(al);
   TAtom o;
   o.Label = " O1 ";
-  o.X = 0.30624f;
-  o.Z = 0.25f;
+  o.Position[0] = 0.30624f;
+  o.Position[2] = 0.25f;
   o.B = 0.35f;
   o.N = 0.5f;
   p1.AddAtom(o);
@@ -675,7 +675,7 @@ TEST(InputFile, AtomLabelsKeepTheirBlanks) {
   TAtom a;
   a.Label = "O1";
   a.AtomType = "O";
-  a.X = 0.123456f;
+  a.Position[0] = 0.123456f;
   m.Phase(TPhaseNo(1))->AddAtom(a);
   const auto lines = Lines(m.InputFileText());
   const int atom = FindLine(lines, "  O1");
@@ -879,7 +879,8 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
     const char* fragment;
   } cases[] = {
       {"EPS", [](TRietveld& m) { m.EPS = 12345; }, "The value 12345 of EPS (cycles line)"},
-      {"atom x", [](TRietveld& m) { m.Phase(TPhaseNo(1))->AddAtom(TAtom())->X = 1e9f; }, "of x (phase 1, atom 1)"},
+      {"atom x", [](TRietveld& m) { m.Phase(TPhaseNo(1))->AddAtom(TAtom())->Position[0] = 1e9f; },
+       "of x (phase 1, atom 1)"},
       {"cycles", [](TRietveld& m) { m.Cycles = 100000; }, "The value 100000 of Cycles"},
       {"flag", [](TRietveld& m) { m.PlotFile = 12; }, "of a control flag (control line)"},
       {"dislocation rows",

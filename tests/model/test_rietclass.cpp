@@ -154,7 +154,7 @@ TEST(ModelRecords, PhaseAssignReplacesTheAtoms) {
   src.CalcMethod = 1;
   TAtom a;
   a.Label = "Fe1 ";
-  a.X = 0.25f;
+  a.Position[0] = 0.25f;
   src.AddAtom(a);
 
   TPhase dst;

@@ -27,9 +27,9 @@ void AddPhase(TRietveld& m, int atoms) {
     TAtom a;
     a.Label = "C" + std::to_string(i % 1000);
     a.AtomType = "C";
-    a.X = static_cast<float>(i % 97) / 97;
-    a.Y = static_cast<float>(i % 89) / 89;
-    a.Z = static_cast<float>(i % 83) / 83;
+    a.Position[0] = static_cast<float>(i % 97) / 97;
+    a.Position[1] = static_cast<float>(i % 89) / 89;
+    a.Position[2] = static_cast<float>(i % 83) / 83;
     a.B = 0.5f;
     p.AddAtom(a);
   }

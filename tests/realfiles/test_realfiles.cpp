@@ -90,9 +90,9 @@ struct TAtomExpected {
 void ExpectAtom(const TAtom& atom, const TAtomExpected& e, float tolerance = 1e-6f) {
   EXPECT_EQ(TrimText(atom.Label), e.Label);
   EXPECT_EQ(UpperCase(TrimText(atom.AtomType)), e.Type);
-  EXPECT_NEAR(atom.X, e.X, tolerance);
-  EXPECT_NEAR(atom.Y, e.Y, tolerance);
-  EXPECT_NEAR(atom.Z, e.Z, tolerance);
+  EXPECT_NEAR(atom.Position[0], e.X, tolerance);
+  EXPECT_NEAR(atom.Position[1], e.Y, tolerance);
+  EXPECT_NEAR(atom.Position[2], e.Z, tolerance);
 }
 
 using TCell = std::array<float, 6>;
@@ -408,7 +408,7 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   const TPhase& phase = *model.Phase(TPhaseNo(1));
   for (const TAtomNo a : phase.AtomNumbers()) {
     // On the mirror of P n m a (y = 1/4) only x and z are free.
-    const bool mirror = phase.Atom(a)->Y == 0.25f;
+    const bool mirror = phase.Atom(a)->Position[1] == 0.25f;
     for (const auto t : {apX, apY, apZ})
       if (!(mirror && t == apY)) p.SetRefined(AtomParam(TPhaseNo(1), a, t), true);
     p.SetRefined(AtomParam(TPhaseNo(1), a, apB), true);

@@ -201,3 +201,69 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unstable cycle is said with what the engine's listing gives as its
+// cause, the parameter and why, not as all the refined parameters: by the
+// engine itself (a width term no peak has), and by the test engine from a
+// listing that names a cause for the cycle, one for another cycle only, or
+// none.
+TEST(EngineErrors, AnUnstableCycleIsSaidWithTheCauseTheListingGives) {
+  const bool real = std::filesystem::exists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll"));
+  const std::string gam0 = "Cycle 1 failed (error 200): H  1: P  1: Gam-0: it changes the calculated pattern nowhere";
+  const struct {
+    const char* What;
+    const char* Listing;  // nullptr: the engine itself
+    std::string Named, NotNamed;
+  } cases[] = {
+      {"the engine", nullptr, "Uaniso: it changes the calculated pattern nowhere (in cycle 1)", "refined parameters"},
+      {"a listing naming the cause", gam0.c_str(), "H  1: P  1: Gam-0: it changes the calculated pattern nowhere",
+       "refined parameters"},
+      {"a listing naming another cycle's", "\nCycle 3 failed (error 200): H  1: P  1: W\n",
+       "the 2 refined parameters (in cycle 1)", "P  1: W"},
+      {"a listing naming none", "\nCycle 1\n  histogram 1: Rp 1\n", "the 2 refined parameters (in cycle 1)", "Cycle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (!c.Listing && !real) GTEST_SKIP() << "the engine library is not built";
+    TTempDir dir;
+    TDialogResponder dialogs;
+    TRietveld model;
+    TRefine refine;
+    refine.Model = &model;
+    refine.BaseName = dir.File("run");
+    std::unique_ptr<TFakeEngine> fake;
+    if (c.Listing) {
+      fake = std::make_unique<TFakeEngine>("engine");
+      refine.LibraryName = fake->Name();
+      model.Title = "Unstable";
+      model.NewHistogram();
+      model.NewPhase()->AddAtom(TAtom());
+      model.Parameters.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 11);
+      model.Parameters.AddParameter(AtomParam(TPhaseNo(1), TAtomNo(1), apX), -21);
+    } else {
+      ASSERT_TRUE(model.ReadInputFile(Examples() + "xray-cw.inp"));
+      refine.DataFileName = Examples() + "xray-cw.dat";
+      // The direction-dependent width does nothing without a broadening model.
+      model.FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel = bmNone;
+      model.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spUaniso), true);
+      model.Parameters.Renumber();
+    }
+    refine.StartRefinement();
+    ASSERT_EQ(refine.LastError, 0) << (dialogs.Count() ? dialogs.Last().Text : "");
+    if (c.Listing) {
+      dir.Write("run.out", std::string("Listing\n") + c.Listing + "\n");
+      fake->Set("iterationError", reUnstable);
+    }
+    refine.RunCycle();
+    EXPECT_EQ(refine.LastError, reUnstable);
+    ASSERT_EQ(dialogs.Count(), 1u) << "one message";
+    const std::string shown = dialogs.Last().Text;
+    EXPECT_EQ(shown.rfind("Unstable Refinement - change value/number of parameters: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(c.Named), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(c.NotNamed), std::string::npos) << shown;
+  }
+}
+
+}  // namespace

@@ -869,7 +869,7 @@ TEST_F(RefineRealEngine, AValueOutOfRangeIsNamedWithItsLimitAndWhereItCameFrom) 
        "Error: Value out of range in input file: B" + atom + " is 100000, more than 1000 in size."},
       {"B23 in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B23 = -1500; }, start, 56,
        "Error: Value out of range in input file: B23" + atom + " is -1500, more than 1000 in size."},
-      {"z in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Z = -2500; }, start, 56,
+      {"z in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[2] = -2500; }, start, 56,
        "Error: Value out of range in input file: z" + atom + " is -2500, more than 1000 in size."},
       {"the overall B in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->IsoThermal = 2000; }, start, 56,
        "Error: Value out of range in input file: the overall B of phase 1 is 2000, more than 1000 in size."},

@@ -3,6 +3,7 @@
 
 #include "chart/editor/pages/series_list_box.h"
 #include "chart/editor/registration.h"
+#include "platform/rtl/typednumber.h"
 #include "support/gui/guitest.h"
 
 namespace editorhost {
@@ -47,9 +48,14 @@ void TEditorTest::SetUp() {
   RegisterTypes();
   FSaved = FormatSettings;
   FormatSettings = TFormatSettings{};
+  // A desktop whose decimal separator is the point, whatever the test's locale.
+  SetDesktopDecimalSeparator('.');
 }
 
-void TEditorTest::TearDown() { FormatSettings = FSaved; }
+void TEditorTest::TearDown() {
+  FormatSettings = FSaved;
+  SetDesktopDecimalSeparator(0);
+}
 
 void TEditorHostTest::SetUp() {
   TEditorTest::SetUp();

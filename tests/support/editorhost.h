@@ -62,7 +62,8 @@ TCustomForm* EmbedEditorOfClass(const std::string& ClassName, TObject* Element, 
 
 // The window system and the editor library's registrations, with the
 // program-wide formats fixed ("." decimal, "," thousands, "dd/mm/yyyy",
-// "hh:nn:ss") for each test and given back after it.
+// "hh:nn:ss") and a desktop whose decimal separator is the point for each
+// test, given back after it.
 class TEditorTest : public ::testing::Test {
 protected:
   void SetUp() override;

@@ -2,6 +2,7 @@
 #include "support/tempdir.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/rtl/fileutils.h"
 
 namespace {
 
@@ -51,6 +54,8 @@ TTempDir::TTempDir(const std::string& parent) {
 TTempDir::~TTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(FPath, ec);
+  // A file there past the path limit: removed name by name.
+  if (ec) RemoveFolderTree(FPath);
 }
 
 std::string TTempDir::Write(const std::string& name, const std::string& content) const {
@@ -62,6 +67,19 @@ std::string TTempDir::Write(const std::string& name, const std::string& content)
   out << content;
   if (!out) throw std::runtime_error("cannot write " + fileName);
   return fileName;
+}
+
+std::string TTempDir::WriteBeyondPathLimit(const std::string& extension, const std::string& content) const {
+  std::string folder = FPath;
+  while (folder.size() + 201 <= MaxPathLength) folder += std::string(200, 'd') + "/";
+  if (!ForceDirectories(folder)) throw std::runtime_error(FileProblem());
+  const std::string name = std::string(250 - extension.size(), 'f') + extension;
+  const TReachedName at = ReachName(folder, TLastName::Folder);
+  const int fd = OpenInHeldFolder(at.Folder, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const bool written = fd >= 0 && ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  if (fd >= 0) ::close(fd);
+  if (!written) throw std::runtime_error("cannot write " + name + " in " + folder);
+  return folder + name;
 }
 
 std::string TTempDir::Read(const std::string& fileName) {

@@ -25,6 +25,10 @@ public:
   std::string File(const std::string& name) const { return FPath + name; }
   // Writes the bytes to Path() + name (binary, as given) and returns the full name.
   std::string Write(const std::string& name, const std::string& content) const;
+  // Writes the bytes to a file below Path() whose whole name is longer than
+  // any open by name takes (made name by name, as no open could), and
+  // returns that name.
+  std::string WriteBeyondPathLimit(const std::string& extension, const std::string& content) const;
   // Reads a whole file (binary); empty when missing.
   static std::string Read(const std::string& fileName);
 

@@ -76,6 +76,10 @@ void FitsGeometry(const TCell& cell, const TSpaceGroup& group, const TSymOp& op)
   [[maybe_unused]] const double l = cell.Length(op.Apply(x) - x + op.T);
   [[maybe_unused]] const TCartesian v = cell.Orthogonalise(x) - cell.Orthogonalise(op.Apply(x));
   [[maybe_unused]] const int m = group.SiteMultiplicity(x) + group.StabiliserOrder(x);
+  TAtom atom;
+  atom.Position = TFractionalF(0.1f, 0.2f, 0.3f);
+  [[maybe_unused]] const TCartesian at = cell.Orthogonalise(atom.Position);
+  [[maybe_unused]] const double from = cell.Distance(atom.Position, x) + group.SiteMultiplicity(atom.Position);
   [[maybe_unused]] const TCell right(5, 5, 5, TDegrees(90), TDegrees(90), TDegrees(90));
   [[maybe_unused]] const double radians = cell.Angles()[0].Radians() + TDegrees::FromRadians(1).Degrees();
   std::array<float, 6> terms{};
@@ -152,6 +156,10 @@ void MixPhaseCounterForHistogram(TRietveld& m) { for (const TPhaseNo p : m.Phase
 void MixHistogramCounterForEntry(TRietveld& m, THistogram& x) { for (const THistogramNo h : m.HistogramNumbers()) x.ScatterFactors.Entry(h); }  // THistogramNo TEntryNo
 void MixAtomCounterForPhase(TRietveld& m, TPhase& x) { for (const TAtomNo a : x.AtomNumbers()) m.Phase(a); }  // TAtomNo TPhaseNo
 void MixListIndexMadeAtomAsPhase(TRietveld& m) { m.Phase(TAtomNo::OfIndex(0)); }  // TAtomNo TPhaseNo
+// A counter is not wrapped as a model number: only a literal is (the compiler says the counter is no constant).
+void MixCounterMadeHistogram(TRietveld& m, int counter) { m.Histogram(THistogramNo(counter)); }  // counter constant
+void MixIndexMadePhase(TRietveld& m) { for (int index = 0; index < m.PhaseCount(); ++index) m.Phase(TPhaseNo(index)); }  // index constant
+void MixSumMadeAtom(TPhase& phase, TAtomNo known) { phase.Atom(TAtomNo{known.Value() + 1}); }  // known constant
 void MixSamplePairSwapped(TSample& s) { s.Histogram = s.Phase; }                               // TPhaseNo THistogramNo
 void MixAddressHistogramForNumber(TParamAddress w) { [[maybe_unused]] const int n = w.Histogram(); }  // THistogramNo int
 void MixAddressAtomForPhase(TParamAddress w, TPhaseNo p) { [[maybe_unused]] bool b = w.Atom() == p; }  // TAtomNo TPhaseNo
@@ -173,6 +181,10 @@ void MixCartesianForSite(const TSpaceGroup& g, TCartesian v) { g.SiteMultiplicit
 void MixCartesianForOperation(const TSymOp& op, TCartesian v) { op.Apply(v); }                 // TCartesian TFractional
 void MixIndicesForFractional(const TCell& c, const TMiller& h) { c.Length(ToVec(h)); }         // TVec3 TFractional
 void MixBracedNumbersForFractional(const TCell& c) { c.Length({0.5, 0, 0}); }                  // double TFractional
+void MixAtomPositionForCartesian(const TAtom& atom) { [[maybe_unused]] const TCartesian v = atom.Position; }  // TFractionalF TCartesian
+void MixCartesianIntoAtomPosition(TAtom& atom, const TCell& c) { atom.Position = c.Orthogonalise(atom.Position); }  // TCartesian TFractionalF
+void MixAtomPositionBesideCartesian(const TCell& c, const TAtom& a) { c.Distance(c.Orthogonalise(a.Position), a.Position); }  // TCartesian TFractional
+void MixNumbersForAtomPosition(TAtom& atom) { atom.Position = {0.1f, 0.2f, 0.3f}; }  // float TFractionalF
 void MixTripleForCartesian() { [[maybe_unused]] const TCartesian v = TVec3{1, 2, 3}; }         // TVec3 TCartesian
 void MixRadiansForDegrees() { TCell(5, 5, 5, 90 * DegToRad, 90 * DegToRad, 90 * DegToRad); }   // double TDegrees
 void MixNumberForDegrees() { TCell(5, 5, 5, 90, 90, 120); }                                    // int TDegrees

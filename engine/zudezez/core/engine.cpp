@@ -132,13 +132,17 @@ int TZdEngine::Close(bool update) {
   written = WriteBonds() && written;
   if (FPattern->HasLeBailPhase()) written = WriteLeBail() && written;
   if (update) {
+    // The program reads the refined model at once and saves it where the
+    // user keeps it.
+    std::string text;
     try {
       TMessageTrap trap;
-      if (!FModel->WriteInputFile(FBaseName + ".upd")) return zeOutputFile;
+      text = FModel->InputFileText();
       // The writer renumbered the codes; the run's variables keep their numbers.
     } catch (...) {
       return zeOutputFile;
     }
+    if (!SaveFile(FBaseName + ".upd", text)) return zeOutputFile;
   }
   return written ? zeNone : zeCloseFiles;
 }
@@ -154,7 +158,7 @@ bool TZdEngine::AppendListing(const std::string& text) {
 
 bool TZdEngine::SaveFile(const std::string& fileName, const std::string& text) {
   try {
-    WriteFileAtomic(fileName, text);
+    WriteFileAtomic(fileName, text, TSaveDurability::Regenerable);
   } catch (const Exception& e) {
     FProblem = e.Message();
     return false;

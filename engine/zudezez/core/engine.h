@@ -85,7 +85,9 @@ private:
   bool WriteBonds();
   int ReadLeBail();
   bool WriteLeBail();
-  // Replaces a file through the atomic save; false (and FProblem) when it failed.
+  // Replaces a file the run makes (listing, distances, angles, Le Bail
+  // intensities, refined model) through the atomic save, as a file every run
+  // makes anew: not forced to disk. False (and FProblem) when it failed.
   bool SaveFile(const std::string& fileName, const std::string& text);
 
   std::unique_ptr<TRietveld> FModel;

@@ -180,7 +180,7 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
     const double u2 = std::max(0.0, double(atom.B + phase.IsoThermal)) / (8 * Pi * Pi);
     // Each distinct image holds N x (stabiliser order) of an atom: N x M atoms
     // spread over the M / stabiliser images.
-    const TFractional position{atom.X, atom.Y, atom.Z};
+    const TFractional position = atom.Position;
     const double fraction = double(atom.N) * std::max(1, group.StabiliserOrder(position));
     sites.emplace_back();
     for (const TFractional& x : group.Orbit(position)) {

@@ -109,7 +109,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
           return zeValueRange;
         }
       // Fractional coordinates far outside the cell only lose precision; keep them sane.
-      for (double x : {atom.X, atom.Y, atom.Z})
+      for (double x : {atom.Position[0], atom.Position[1], atom.Position[2]})
         if (!(std::fabs(x) <= 1000)) {
           problem = which + ", atom " + std::to_string(a.Value()) + ": coordinate " + LimitText(x) + " outside +-1000";
           return zeValueRange;

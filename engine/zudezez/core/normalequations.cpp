@@ -2,7 +2,14 @@
 // by point summed in blocks of points, those held as reflection profiles
 // from the profiles' sums and overlaps (where many profiles meet, from the
 // points summed point by point: core/profilesums.h).
+#include "core/normalequations.h"
+
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "core/cholesky.h"
@@ -24,87 +31,256 @@ namespace {
   s3 += a * v3;
 }
 
-// Adds sum w_i c_j(i) c_k(i) to a[j n + k] for k <= j (and some k above
-// j, which the caller overwrites) and sum w_i r_i c_j(i) to g[j], over
-// the points of n columns c_j, in blocks of points that stay in the cache
-// and three columns against four at a time. Column j is 0 outside the
-// points lo[j] .. hi[j] - 1: a peak's columns are 0 beyond its reach, so
-// each group of columns is summed only where its rows and its columns
-// meet (in whole fours, so every sum takes its terms as before). Also
-// built for processors with 32 vector registers, where the twelve sums and
-// seven loads of a step all stay in registers.
-[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void AddNormalEquations(
-    const double* const* cols, int n, std::size_t points, const double* w, const double* r, const std::size_t* lo,
-    const std::size_t* hi, double* a, double* g) {
-  constexpr std::size_t Block = 512;
-  const std::size_t un = static_cast<std::size_t>(n);
-  // Kept between calls: a fresh block this size comes from the system every cycle.
-  thread_local std::vector<double> weighted, zero;
-  weighted.resize(std::max(weighted.size(), un * Block));
-  zero.assign(Block, 0.0);
-  for (std::size_t start = 0; start < points; start += Block) {
-    const std::size_t count = std::min(Block, points - start), vec = count & ~std::size_t(3);
-    for (std::size_t j = 0; j < un; ++j) {
-      const double* c = cols[j] + start;
-      double* wc = &weighted[j * Block];
-      TV4 sum = {};
-      for (std::size_t i = 0; i < vec; i += 4) {
-        const TV4 v = Load4(w + start + i) * Load4(c + i);
-        Store4(wc + i, v);
-        sum += v * Load4(r + start + i);
-      }
-      double total = Sum4(sum);
-      for (std::size_t i = vec; i < count; ++i) {
-        wc[i] = w[start + i] * c[i];
-        total += wc[i] * r[start + i];
-      }
-      g[j] += total;
+// The points a block of the sums takes: every sum is made a block at a
+// time, its terms within a block in fours and those fours in order, then
+// added to the sum of the blocks before. The block never changes with the
+// processor or its caches, so neither do the sums' bits.
+constexpr std::size_t Block = 512;
+// The values of a block a row or a pair of columns takes in the scratch:
+// a line more than the block, so that the rows a step reads do not all fall
+// on the same sets of the first-level cache (4 KB apart, they would).
+constexpr std::size_t Stride = Block + 8;
+
+// The second-level cache in bytes: as the system tells it, else as /sys
+// tells it, else a size most processors have at least.
+std::size_t SecondLevelCache() {
+  const long told = ::sysconf(_SC_LEVEL2_CACHE_SIZE);
+  if (told > 0) return static_cast<std::size_t>(told);
+  std::ifstream in("/sys/devices/system/cpu/cpu0/cache/index2/size");
+  in.imbue(std::locale::classic());
+  std::size_t size = 0;
+  char unit = 0;
+  if (in >> size && size > 0) {
+    in >> unit;
+    return size * (unit == 'M' ? std::size_t(1) << 20 : unit == 'K' ? std::size_t(1) << 10 : 1);
+  }
+  return std::size_t(1) << 20;
+}
+
+// The weighted values c_j w of a block of points (the rows, Stride a
+// column), and each column's sum with the residuals added to g[j].
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void WeighBlock(const double* const* cols,
+                                                                                      std::size_t n, std::size_t start,
+                                                                                      std::size_t count,
+                                                                                      const double* w, const double* r,
+                                                                                      double* weighted, double* g) {
+  const std::size_t vec = count & ~std::size_t(3);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double* c = cols[j] + start;
+    double* wc = weighted + j * Stride;
+    TV4 sum = {};
+    for (std::size_t i = 0; i < vec; i += 4) {
+      const TV4 v = Load4(w + start + i) * Load4(c + i);
+      Store4(wc + i, v);
+      sum += v * Load4(r + start + i);
     }
-    // Three rows against four columns: twelve sums in registers, seven loads
-    // for twelve multiply-adds.
-    for (std::size_t j = 0; j < un; j += 3) {
-      const double* wr[3];
-      for (std::size_t l = 0; l < 3; ++l) wr[l] = j + l < un ? &weighted[(j + l) * Block] : zero.data();
-      std::size_t rowLo = points, rowHi = 0;
-      for (std::size_t l = 0; l < 3 && j + l < un; ++l) {
-        rowLo = std::min(rowLo, lo[j + l]);
-        rowHi = std::max(rowHi, hi[j + l]);
-      }
-      for (std::size_t k = 0; k <= j + 2 && k < un; k += 4) {
-        const double* c[4];
-        std::size_t from = rowLo, to = rowHi, colLo = points, colHi = 0;
-        for (std::size_t l = 0; l < 4; ++l) {
-          c[l] = k + l < un ? cols[k + l] + start : zero.data();
-          if (k + l < un) {
-            colLo = std::min(colLo, lo[k + l]);
-            colHi = std::max(colHi, hi[k + l]);
-          }
-        }
-        from = std::max(from, colLo);
-        to = std::min(to, colHi);
-        // The fours of this block where rows and columns meet.
-        const std::size_t i0 = from > start ? std::min(vec, (from - start) & ~std::size_t(3)) : 0;
-        const std::size_t i1 = to > start ? std::min(vec, (to - start + 3) & ~std::size_t(3)) : 0;
+    double total = Sum4(sum);
+    for (std::size_t i = vec; i < count; ++i) {
+      wc[i] = w[start + i] * c[i];
+      total += wc[i] * r[start + i];
+    }
+    g[j] += total;
+  }
+}
+
+// One block of the sums: the rows (weighted) against the columns, a panel
+// of columns at a time that stays in the second-level cache while every row
+// passes it. What both kernels share.
+struct TBlockSums {
+  const double* const* Cols;
+  std::size_t N, Points, Start, Count, Vec, Panel;
+  const std::size_t *Lo, *Hi;
+  const double *Weighted, *Zero;
+  double* A;
+
+  const double* Row(std::size_t j) const { return j < N ? Weighted + j * Stride : Zero; }
+  const double* Column(std::size_t k) const { return k < N ? Cols[k] + Start : Zero; }
+  // The fours of the block (from, to) where rows j .. j + rows - 1 and
+  // columns k .. k + columns - 1 are not all 0.
+  void Meet(std::size_t j, std::size_t rows, std::size_t k, std::size_t columns, std::size_t& i0,
+            std::size_t& i1) const {
+    std::size_t rowLo = Points, rowHi = 0, colLo = Points, colHi = 0;
+    for (std::size_t l = j; l < j + rows && l < N; ++l) {
+      rowLo = std::min(rowLo, Lo[l]);
+      rowHi = std::max(rowHi, Hi[l]);
+    }
+    for (std::size_t l = k; l < k + columns && l < N; ++l) {
+      colLo = std::min(colLo, Lo[l]);
+      colHi = std::max(colHi, Hi[l]);
+    }
+    const std::size_t from = std::max(rowLo, colLo), to = std::min(rowHi, colHi);
+    i0 = from > Start ? std::min(Vec, (from - Start) & ~std::size_t(3)) : 0;
+    i1 = to > Start ? std::min(Vec, (to - Start + 3) & ~std::size_t(3)) : 0;
+  }
+  // The sum of row j and column k over the block from the fours' sums: the
+  // points past the last four one by one, then added to a.
+  void Add(std::size_t j, std::size_t k, TV4 fours) const {
+    if (j >= N || k >= N) return;
+    double t = Sum4(fours);
+    const double *wr = Row(j), *c = Column(k);
+    for (std::size_t i = Vec; i < Count; ++i) t += wr[i] * c[i];
+    A[j * N + k] += t;
+  }
+};
+
+// Three rows against four columns: twelve sums in registers, seven loads
+// for twelve multiply-adds.
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void BlockSumsByThrees(const TBlockSums& b) {
+  for (std::size_t k0 = 0; k0 < b.N; k0 += b.Panel)
+    for (std::size_t j = k0 / 3 * 3; j < b.N; j += 3)
+      for (std::size_t k = k0; k <= j + 2 && k < b.N && k < k0 + b.Panel; k += 4) {
+        std::size_t i0 = 0, i1 = 0;
+        b.Meet(j, 3, k, 4, i0, i1);
         TV4 s0[4] = {}, s1[4] = {}, s2[4] = {};
-        const double *c0 = c[0], *c1 = c[1], *c2 = c[2], *c3 = c[3], *w0 = wr[0], *w1 = wr[1], *w2 = wr[2];
+        const double *c0 = b.Column(k), *c1 = b.Column(k + 1), *c2 = b.Column(k + 2), *c3 = b.Column(k + 3);
+        const double *w0 = b.Row(j), *w1 = b.Row(j + 1), *w2 = b.Row(j + 2);
         for (std::size_t i = i0; i < i1; i += 4) {
           const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
-          const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
+          const TV4 a = Load4(w0 + i), bb = Load4(w1 + i), e = Load4(w2 + i);
           AddRowProducts(a, v0, v1, v2, v3, s0[0], s0[1], s0[2], s0[3]);
-          AddRowProducts(b, v0, v1, v2, v3, s1[0], s1[1], s1[2], s1[3]);
+          AddRowProducts(bb, v0, v1, v2, v3, s1[0], s1[1], s1[2], s1[3]);
           AddRowProducts(e, v0, v1, v2, v3, s2[0], s2[1], s2[2], s2[3]);
         }
         const TV4* sums[3] = {s0, s1, s2};
-        for (std::size_t r = 0; r < 3 && j + r < un; ++r)
-          for (std::size_t l = 0; l < 4 && k + l < un; ++l) {
-            double t = Sum4(sums[r][l]);
-            for (std::size_t i = vec; i < count; ++i) t += wr[r][i] * c[l][i];
-            a[(j + r) * un + k + l] += t;
-          }
+        for (std::size_t r = 0; r < 3; ++r)
+          for (std::size_t l = 0; l < 4; ++l) b.Add(j + r, k + l, sums[r][l]);
       }
+}
+
+// Eight doubles: two fours side by side, each the four of another column.
+using TV8 = double __attribute__((vector_size(64)));
+
+// A four loaded into both halves of an eight, as one load (a shuffle of a
+// four would take the port of half the multiply-adds).
+[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline TV8 BothHalves(const double* p) {
+  return __builtin_ia32_broadcastf64x4_512(Load4(p), TV8{}, static_cast<unsigned char>(0xff));
+}
+
+// With 32 registers of eight: six rows against eight columns, each register
+// two columns' fours (their values kept side by side a block at a time in
+// pairs), each row's four loaded into both halves; 24 sums, ten loads for
+// 24 multiply-adds of eight. Each half takes its terms as a four of the
+// narrow kernel does, so the sums are those to the bit.
+[[gnu::target("arch=x86-64-v4")]] void BlockSumsBySixes(const TBlockSums& b, double* pairs) {
+  // Whole fours of pairs (eights of columns), the columns past the last 0.
+  const std::size_t quads = b.Vec / 4, pairCount = (b.N + 7) / 8 * 4;
+  for (std::size_t p = 0; p < pairCount; ++p) {
+    const double *x = b.Column(2 * p), *y = b.Column(2 * p + 1);
+    double* out = pairs + p * Stride * 2;
+    for (std::size_t q = 0; q < quads; ++q) {
+      std::memcpy(out + q * 8, x + q * 4, 4 * sizeof(double));
+      std::memcpy(out + q * 8 + 4, y + q * 4, 4 * sizeof(double));
     }
   }
+
+  auto load8 = [](const double* p) {
+    TV8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  for (std::size_t k0 = 0; k0 < b.N; k0 += b.Panel)
+    for (std::size_t j = k0 / 6 * 6; j < b.N; j += 6)
+      for (std::size_t k = k0; k < j + 6 && k < b.N && k < k0 + b.Panel; k += 8) {
+        std::size_t i0 = 0, i1 = 0;
+        b.Meet(j, 6, k, 8, i0, i1);
+        const double *w0 = b.Row(j), *w1 = b.Row(j + 1), *w2 = b.Row(j + 2), *w3 = b.Row(j + 3), *w4 = b.Row(j + 4),
+                     *w5 = b.Row(j + 5);
+        const double* c = pairs + k / 2 * Stride * 2;
+        const std::size_t step = Stride * 2;
+        // Written out: kept in arrays, the sums go to memory every step.
+        TV8 s00 = {}, s01 = {}, s02 = {}, s03 = {}, s10 = {}, s11 = {}, s12 = {}, s13 = {};
+        TV8 s20 = {}, s21 = {}, s22 = {}, s23 = {}, s30 = {}, s31 = {}, s32 = {}, s33 = {};
+        TV8 s40 = {}, s41 = {}, s42 = {}, s43 = {}, s50 = {}, s51 = {}, s52 = {}, s53 = {};
+        for (std::size_t i = i0; i < i1; i += 4) {
+          const double* at = c + i * 2;
+          const TV8 v0 = load8(at), v1 = load8(at + step), v2 = load8(at + 2 * step), v3 = load8(at + 3 * step);
+          TV8 e = BothHalves(w0 + i);
+          s00 += e * v0, s01 += e * v1, s02 += e * v2, s03 += e * v3;
+          e = BothHalves(w1 + i);
+          s10 += e * v0, s11 += e * v1, s12 += e * v2, s13 += e * v3;
+          e = BothHalves(w2 + i);
+          s20 += e * v0, s21 += e * v1, s22 += e * v2, s23 += e * v3;
+          e = BothHalves(w3 + i);
+          s30 += e * v0, s31 += e * v1, s32 += e * v2, s33 += e * v3;
+          e = BothHalves(w4 + i);
+          s40 += e * v0, s41 += e * v1, s42 += e * v2, s43 += e * v3;
+          e = BothHalves(w5 + i);
+          s50 += e * v0, s51 += e * v1, s52 += e * v2, s53 += e * v3;
+        }
+        const TV8 sums[6][4] = {{s00, s01, s02, s03}, {s10, s11, s12, s13}, {s20, s21, s22, s23},
+                                {s30, s31, s32, s33}, {s40, s41, s42, s43}, {s50, s51, s52, s53}};
+        // A whole eight of a row with no points past the last four: its
+        // eight sums at once, each (x0 + x1) + (x2 + x3) of its half as
+        // Sum4 makes it.
+        const bool whole = b.Count == b.Vec && k + 8 <= b.N;
+        for (std::size_t r = 0; r < 6 && j + r < b.N; ++r) {
+          if (!whole) {
+            for (std::size_t l = 0; l < 4; ++l) {
+              const TV8 v = sums[r][l];
+              b.Add(j + r, k + 2 * l, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+              b.Add(j + r, k + 2 * l + 1, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+            }
+            continue;
+          }
+          TV8 h[4];
+          for (std::size_t l = 0; l < 4; ++l) {
+            const TV8 v = sums[r][l];
+            const TV8 pairs = v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+            h[l] = pairs + __builtin_shufflevector(pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5);
+          }
+          const TV8 lo = __builtin_shufflevector(h[0], h[1], 0, 4, 8, 12, 0, 0, 0, 0);
+          const TV8 hi = __builtin_shufflevector(h[2], h[3], 0, 4, 8, 12, 0, 0, 0, 0);
+          const TV8 t = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 8, 9, 10, 11);
+          double* out = b.A + (j + r) * b.N + k;
+          TV8 was;
+          std::memcpy(&was, out, sizeof was);
+          was += t;
+          std::memcpy(out, &was, sizeof was);
+        }
+      }
 }
+
+}  // namespace
+
+std::size_t& NormalEquationsPanel() {
+  static std::size_t panel = 0;
+  return panel;
+}
+
+// Rows against columns a block of points at a time. The columns pass a
+// panel at a time: as many as fill half the second-level cache with a
+// block's values (in eights), so that the rows passing them find them there
+// however many columns there are (a block of 512 points of 500 columns,
+// weighted and not, is twice a cache of 2 MB).
+void AddNormalEquations(const double* const* cols, int n, std::size_t points, const double* w, const double* r,
+                        const std::size_t* lo, const std::size_t* hi, double* a, double* g) {
+  const std::size_t un = static_cast<std::size_t>(n);
+  static const std::size_t cachePanel = std::max<std::size_t>(8, SecondLevelCache() / 2 / (Block * 8) / 8 * 8);
+  const std::size_t panel = NormalEquationsPanel() > 0 ? NormalEquationsPanel() : cachePanel;
+  // Kept between calls: a fresh block this size comes from the system every cycle.
+  thread_local std::vector<double> weighted, pairs, zero;
+  weighted.resize(std::max(weighted.size(), un * Stride + 8));
+  zero.assign(Block, 0.0);
+  const bool wide = WideKernels();
+  if (wide) pairs.resize(std::max(pairs.size(), (un + 7) / 8 * 8 * Stride + 8));
+  // Each row and pair starts on a line of the cache (a load of eight that
+  // crosses two lines costs two).
+  auto lined = [](std::vector<double>& v) {
+    void* p = v.data();
+    std::size_t room = v.size() * sizeof(double);
+    return static_cast<double*>(std::align(64, sizeof(double), p, room));
+  };
+  double* rows = lined(weighted);
+  for (std::size_t start = 0; start < points; start += Block) {
+    const std::size_t count = std::min(Block, points - start);
+    WeighBlock(cols, un, start, count, w, r, rows, g);
+    const TBlockSums b{cols, un, points, start, count, count & ~std::size_t(3), panel, lo, hi, rows, zero.data(), a};
+    if (wide) BlockSumsBySixes(b, lined(pairs));
+    else BlockSumsByThrees(b);
+  }
+}
+
+namespace {
 
 // out[j] = sum_k v[k] cols[j][k] over `count` points, for n columns, four
 // columns at a time (four independent sums keep the adder busy), then two

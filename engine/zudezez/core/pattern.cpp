@@ -114,6 +114,7 @@ THistogramData::THeldPeaks TPattern::HeldPeaks() const {
   for (const THistogramData& d : FData) {
     count.Width += d.Held.Width;
     count.Mixing += d.Held.Mixing;
+    count.Gaussian += d.Held.Gaussian;
   }
   return count;
 }

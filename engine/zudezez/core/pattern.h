@@ -5,6 +5,7 @@
 
 #include <array>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,12 +40,12 @@ struct THistogramData {
   // The least FWHM of a peak on these points (zv_pattern::LeastWidthOf).
   double LeastWidth = 0;
   // The peaks inside the points' range whose shape the last calculation
-  // held at a bound (zv_pattern::THeldTerm): how many held their width and
-  // their mixing, and between which x they lie.
+  // held at a bound (zv_pattern::THeldTerm): how many held their width,
+  // their mixing and their Gaussian width, and between which x they lie.
   struct THeldPeaks {
-    int Width = 0, Mixing = 0;
+    int Width = 0, Mixing = 0, Gaussian = 0;
     double From = 0, To = 0;
-    int Count() const { return Width + Mixing; }
+    int Count() const { return Width + Mixing + Gaussian; }
   };
   THeldPeaks Held;
   // d Calculated / d column of the last CalculateDerivatives, column-major
@@ -166,23 +167,47 @@ public:
   // The terms of every peak at the current values, without a calculation:
   // how far the terms keep its FWHM above the least width (for the shapes
   // without a Lorentzian width, H_G^2 less the least width's square), the
-  // mixing they make (0.5
-  // where the shape has none to hold), whether it lies inside its
-  // histogram's points and what its shape holds (zv_pattern::THeldTerm). In
-  // an order that stays while the reflections do.
+  // mixing they make and its range (0.5 in 0 .. 1 where the shape has none
+  // to hold), its Gaussian variance H_G^2, whether it lies inside its
+  // histogram's points and what its shape holds (zv_pattern::THeldTerm);
+  // and after each view's peaks, the Gaussian variance of its terms where
+  // it may be least over the histogram's range (Reflection RangeTerms: no
+  // width or mixing to hold, never held): at the range's low end (Peak 0),
+  // its high end (1) and the vertex within (2), at Place (tan(theta), the
+  // energy or d^2). In an order that stays while the reflections do. (Peak
+  // 3, which no list holds, takes the variance at the given Place.)
   struct TPeakTerms {
-    double WidthMargin = 0, Mix = 0;
+    static constexpr std::uint32_t RangeTerms = ~std::uint32_t(0);
+    double WidthMargin = 0, RawMix = 0, MixLow = 0, MixHigh = 1, Gaussian = 0, Place = 0;
     bool Mixing = false, Inside = false;
     unsigned Held = 0;
+    // Whose terms: histogram, view, reflection and peak of the reflection.
+    int Histogram = 0, Peak = 0;
+    std::uint32_t View = 0, Reflection = 0;
   };
-  void PeakTermsAtValues(std::vector<TPeakTerms>& terms) const;
+  // Those of the last few sets of values they were made at are kept (and
+  // shared, unchanged): a cycle asks again for the values its last trial
+  // was made at.
+  using TPeakTermsList = std::shared_ptr<const std::vector<TPeakTerms>>;
+  TPeakTermsList PeakTermsAtValues() const;
+  // Per view of each histogram, the angles of its constant-wavelength peaks
+  // and the cell and wavelengths they were made at (terms made at other
+  // widths need no new angles), and the products of the reflections'
+  // indices their spacings take.
+  struct TKeptAngles {
+    std::vector<double> Key, Angles, Products;
+    std::vector<std::uint8_t> Places;
+  };
+  // The terms of the peak (or range) `of` at the current values; false when
+  // it has no peak there now.
+  bool PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const;
   std::vector<TPhaseView>& Views(int h) { return FViews[static_cast<std::size_t>(h - 1)]; }
   const std::vector<TPhaseView>& Views(int h) const { return FViews[static_cast<std::size_t>(h - 1)]; }
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
   TCell Cell(TPhaseNo phase) const;
   // The model's number of the pattern's histogram h (1 .. HistogramCount):
   // the pattern counts its own in int, 0 for all in Calculate and its kin.
-  THistogramNo HistogramNo(int h) const { return THistogramNo(h); }
+  THistogramNo HistogramNo(int h) const { return THistogramNo::OfIndex(h - 1); }
   THistogram* ModelHistogram(int h) const;
 
   // Installs the points of histogram h (observed, or the calculation grid).
@@ -277,6 +302,15 @@ private:
     bool Valid = false;
   };
   mutable std::vector<TCountedWork> FCounted;
+  // The peaks' terms of the last sets of values they were made at, the
+  // latest first, each with the ShapeKey of every histogram then.
+  struct TKeptTerms {
+    std::string Key;
+    std::shared_ptr<std::vector<TPeakTerms>> Terms;
+  };
+  mutable std::array<TKeptTerms, 3> FKeptTerms;
+  mutable std::vector<std::vector<TKeptAngles>> FKeptAngles;
+  void MakePeakTerms(std::vector<TPeakTerms>& terms) const;
   // Points under the reflections of each histogram at its last whole
   // calculation (each reflection's peaks together once): what a derivative
   // pass keeps as reflection profiles takes as many values, so its first

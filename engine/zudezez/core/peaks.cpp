@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -237,7 +239,10 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
     lorentz = in[inGam0] + in[inGam1] * t + in[inGam2] * t * t;
   } else {
     g2 = GaussianSquareOf(TWidthModel::Angle, in[inU], in[inV], in[inW], t);
-    lorentz = LorentzianTermOf(c.Profile, in[inGam0], in[inGam1], in[inGam2], t);
+    // The Pearson VII exponent as the terms make it: ShapeOf holds it in its range.
+    lorentz = c.Profile.Peak == TPeakKind::PearsonVII
+                  ? MixingPolynomialOf(in[inGam0], in[inGam1], in[inGam2], t)
+                  : LorentzianTermOf(c.Profile, in[inGam0], in[inGam1], in[inGam2], t);
   }
   if (s.BroadeningModel == bmNone) return;
   // Width that depends on the direction of the reflection.
@@ -361,23 +366,39 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   using std::fabs;
   using std::max;
   using std::sqrt;
-  // Gaussian and Lorentzian terms that come out zero or negative are kept
-  // small but positive by a smooth continuation, so the Voigt's sum of them
-  // stays defined. The Voigt shapes take the total FWHM and eta of
-  // Thompson, Cox & Hastings 1987 from the Gaussian and Lorentzian widths.
+  // Gaussian and Lorentzian terms that come out near zero are kept small
+  // but positive by a smooth continuation, so the Voigt's sum of them stays
+  // defined. The Voigt shapes take the total FWHM and eta of Thompson, Cox &
+  // Hastings 1987 from the Gaussian and Lorentzian widths.
   const T floor = max(T(1e-5 * fabs(position)), 1e-6);
-  const T g = sqrt(SoftPositiveOf(g2, floor * floor));
   peak.RawG2 = ValueOf(g2);
+  // A negative Gaussian variance is no width: the Gaussian width is held at
+  // that of a variance of 0, so the width terms keep their meaning where the
+  // Lorentzian width alone would hold the peaks wide.
+  T g;
+  if (g2 >= 0.0) {
+    g = sqrt(SoftPositiveOf(g2, floor * floor));
+  } else {
+    peak.Held |= htGaussian;
+    g = T(std::sqrt(ValueOf(floor * floor) * std::exp(-1.0)));
+  }
   // The FWHM is held at the least width where the terms make it narrower,
-  // and the pseudo-Voigt mixing at 0 or 1 where they take it outside: a
-  // held value does not move with the terms, and a refinement treats a
-  // shift that holds another peak as a worse fit.
+  // and the pseudo-Voigt mixing at 0 or 1 (the Pearson exponent at the ends
+  // of its range) where they take it outside: a held value does not move
+  // with the terms, and a refinement treats a shift that holds another peak
+  // as a worse fit.
   const double least = max(ValueOf(floor), c.LeastWidth);
   auto widthOf = [&](const T& w) {
     peak.RawH = ValueOf(w);
     if (ValueOf(w) >= least) return w;
     peak.Held |= htWidth;
     return T(least);
+  };
+  auto mixingOf = [&](const T& m, double lo, double hi) {
+    peak.RawMix = ValueOf(m);
+    if (m >= lo && m <= hi) return m;
+    peak.Held |= htMixing;
+    return T(m > hi ? hi : lo);
   };
   if (HasVoigtWidths(c.Profile)) {
     const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
@@ -386,20 +407,77 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   } else if (c.Profile.Peak == TPeakKind::PearsonVII) {
     peak.Kind = TPeakShape::pkPearson;
     peak.H = widthOf(g);
-    peak.Mix = clamp(lorentz, 0.6, 1000.0);
+    peak.Mix = mixingOf(lorentz, PearsonLeastExponent, PearsonMostExponent);
   } else {
     peak.H = widthOf(g);
-    peak.RawMix = ValueOf(lorentz);
-    if (lorentz >= 0.0 && lorentz <= 1.0) {
-      peak.Mix = lorentz;
-    } else {
-      peak.Held |= htMixing;
-      peak.Mix = T(lorentz > 1.0 ? 1.0 : 0.0);
-    }
+    peak.Mix = mixingOf(lorentz, 0.0, 1.0);
   }
 }
 
+// A constant-wavelength peak's asymmetry, t = tan(theta), 2theta in degrees
+// without the zero shift.
+template <class T>
+void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, const T& twoTheta, TPeakOf<T>& peak) {
+  using std::tan;
+  const T& p = v.In[inAsym1];
+  switch (c.Profile.Asymmetry) {
+    case TAsymmetry::Rietveld:
+      // Rietveld 1969's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
+      if (peak.TwoTheta < c.AsymLimit) {
+        peak.Asymmetry = akRietveld;
+        peak.Asym = p / t;
+      }
+      break;
+    case TAsymmetry::Howard: {
+      // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
+      const T t2 = tan(twoTheta * DegToRad);
+      if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
+        peak.Asymmetry = akHoward;
+        peak.Asym = p / t2;
+      }
+      break;
+    }
+    case TAsymmetry::FingerCoxJephcoat:
+      // Finger, Cox & Jephcoat 1994: S/L and H/L.
+      peak.Asymmetry = akFcj;
+      peak.Asym = p;
+      peak.Asym2 = v.In[inAsym2];
+      peak.Angle = twoTheta;
+      break;
+    case TAsymmetry::Exponentials: break;  // time of flight only
+  }
+}
+
+// A constant-wavelength peak at its angles: its place and shape.
+template <class T>
+void AngleShapeOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const TAnglesOf<T>& a,
+                  TPeakOf<T>& peak) {
+  peak.Clear();
+  peak.TwoTheta = ValueOf(a.TwoTheta);
+  peak.Position = a.TwoTheta + v.In[inZero];
+  if (c.Hist->HasDisplacement != 0) peak.Position += v.In[inDisplacement] * a.Cos;
+  T g2, lorentz;
+  WidthTermsOf(c, v, hv, a.Tan, g2, lorentz);
+  ShapeOf(c, g2, lorentz, peak.Position, peak);
+}
+
 }  // namespace
+
+// Bragg's law lambda = 2 d sin(theta) (Angstrom); the displacement shifts
+// 2theta by D cos(theta).
+template <class T>
+bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& a) {
+  using std::asin;
+  using std::cos;
+  using std::tan;
+  const T sn = lambda / (2.0 * d);
+  if (sn >= 1.0 || sn <= 0) return false;
+  a.Theta = asin(sn);
+  a.TwoTheta = 2.0 * a.Theta / DegToRad;
+  if (c.Hist->HasDisplacement != 0) a.Cos = cos(a.Theta);
+  a.Tan = tan(a.Theta);
+  return true;
+}
 
 // The peaks of reflection `index` of the view: one per wavelength. dF2ds is
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
@@ -407,11 +485,8 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
 template <class T>
 int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
             int f2Slot, TPeakOf<T> out[2]) {
-  using std::asin;
-  using std::cos;
   using std::sin;
   using std::sqrt;
-  using std::tan;
   if (!v.Valid) return 0;
   const THistogram& hist = *c.Hist;
   const TSample& s = *c.Sample;
@@ -457,53 +532,18 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     return 1;
   }
 
-  // Constant wavelength: one peak per wavelength, by Bragg's law lambda = 2 d
-  // sin(theta) (Angstrom); the displacement shifts 2theta by D cos(theta).
+  // Constant wavelength: one peak per wavelength.
   int count = 0;
   for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
     const T& lambda = w == 0 ? in[inLambda1] : in[inLambda2];
-    const T sn = lambda / (2.0 * d);
-    if (sn >= 1.0 || sn <= 0) continue;
-    const T theta = asin(sn);
-    const T twoTheta = 2.0 * theta / DegToRad;
+    TAnglesOf<T> angles;
+    if (!AnglesOf(c, d, lambda, angles)) continue;
     TPeakOf<T>& peak = out[count];
-    peak.Clear();
-    peak.TwoTheta = ValueOf(twoTheta);
-    peak.Position = twoTheta + in[inZero];
-    if (hist.HasDisplacement != 0) peak.Position += in[inDisplacement] * cos(theta);
-    const T t = tan(theta);
-    T g2, lorentz;
-    WidthTermsOf(c, v, hv, t, g2, lorentz);
-    ShapeOf(c, g2, lorentz, peak.Position, peak);
-    const T& p = in[inAsym1];
-    switch (c.Profile.Asymmetry) {
-      case TAsymmetry::Rietveld:
-        // Rietveld 1969's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
-        if (peak.TwoTheta < c.AsymLimit) {
-          peak.Asymmetry = akRietveld;
-          peak.Asym = p / t;
-        }
-        break;
-      case TAsymmetry::Howard: {
-        // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
-        const T t2 = tan(twoTheta * DegToRad);
-        if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
-          peak.Asymmetry = akHoward;
-          peak.Asym = p / t2;
-        }
-        break;
-      }
-      case TAsymmetry::FingerCoxJephcoat:
-        // Finger, Cox & Jephcoat 1994: S/L and H/L.
-        peak.Asymmetry = akFcj;
-        peak.Asym = p;
-        peak.Asym2 = in[inAsym2];
-        peak.Angle = twoTheta;
-        break;
-      case TAsymmetry::Exponentials: break;  // time of flight only
-    }
+    AngleShapeOf(c, v, hv, angles, peak);
+    if (c.Asymmetries) AsymmetryOf(c, v, angles.Tan, angles.TwoTheta, peak);
     if (c.Intensities)
-      peak.Intensity = (w == 0 ? 1.0 : double(hist.Ratio)) * IntensityFactorOf(c, v, r, index, f2, twoTheta, lambda);
+      peak.Intensity =
+          (w == 0 ? 1.0 : double(hist.Ratio)) * IntensityFactorOf(c, v, r, index, f2, angles.TwoTheta, lambda);
     ++count;
   }
   return count;
@@ -594,6 +634,7 @@ void CountHeld(const TPeakOf<double>& peak, const THistogramData& data, THistogr
   held.To = std::max(held.To, peak.Position);
   held.Width += (peak.Held & htWidth) != 0;
   held.Mixing += (peak.Held & htMixing) != 0;
+  held.Gaussian += (peak.Held & htGaussian) != 0;
 }
 
 // A peak as the rest of the program sees it.
@@ -664,38 +705,259 @@ void VisitPeakShapes(const TPattern& pattern, int h, TVisit&& visit) {
 
 }  // namespace
 
-void TPattern::PeakTermsAtValues(std::vector<TPeakTerms>& terms) const {
+namespace {
+
+// The context and values of view `k` of histogram h for the peaks' terms:
+// their places and shapes without intensities or asymmetries.
+bool TermsContext(const TPattern& pattern, int h, std::size_t k, zv_pattern::TPeakContext& context,
+                  zv_pattern::TViewValues<double>& values) {
   using namespace zv_pattern;
-  terms.clear();
-  for (int h = 1; h <= HistogramCount(); ++h) {
-    const THistogramData& data = Data(h);
-    if (data.X.empty()) continue;
-    const double lo = std::min(data.X.front(), data.X.back()), hi = std::max(data.X.front(), data.X.back());
-    VisitPeakShapes(*this, h, [&](const TPeakContext& context, const TPeakOf<double>* list, int n) {
-      const bool mixing = context.Profile.Peak == TPeakKind::PseudoVoigt;
-      const bool voigt = context.Profile.Peak == TPeakKind::Voigt;
-      for (int p = 0; p < n; ++p) {
-        // Inside where a histogram's calculation counts held peaks (CountHeld).
-        const bool inside = list[p].Position >= lo && list[p].Position <= hi;
-        const double least = std::max(data.LeastWidth, std::max(1e-5 * std::fabs(list[p].Position), 1e-6));
-        // Without a Lorentzian width the FWHM is sqrt(H_G^2), and H_G^2 is
-        // linear in the terms: its margin is the one a step can be kept
-        // inside of.
-        const double width = voigt ? list[p].RawH - least : list[p].RawG2 - least * least;
-        terms.push_back({width, mixing ? list[p].RawMix : 0.5, mixing, inside, list[p].Held});
-      }
-    });
+  const TPhaseView& view = pattern.Views(h)[k];
+  if (!ViewContext(pattern.Model(), pattern.HistogramNo(h), pattern.LeastWidth(h), view, context, values)) return false;
+  context.Group = &pattern.Group(view.Phase);
+  context.Intensities = false;
+  context.Asymmetries = false;
+  return true;
+}
+
+// A peak's terms (see TPattern::TPeakTerms) into `terms`, all but whose
+// they are.
+void TermsOfPeak(const zv_pattern::TPeakContext& context, const zv_pattern::TPeakOf<double>& peak,
+                 const THistogramData& data, TPattern::TPeakTerms& terms) {
+  const bool mixing = context.Profile.Peak != TPeakKind::Voigt;
+  const bool pearson = context.Profile.Peak == TPeakKind::PearsonVII;
+  // Inside where a histogram's calculation counts held peaks (CountHeld).
+  terms.Inside = peak.Position >= std::min(data.X.front(), data.X.back()) &&
+                 peak.Position <= std::max(data.X.front(), data.X.back());
+  const double least = std::max(data.LeastWidth, std::max(1e-5 * std::fabs(peak.Position), 1e-6));
+  // Without a Lorentzian width the FWHM is sqrt(H_G^2), and H_G^2 is
+  // linear in the terms: its margin is the one a step can be kept inside of.
+  terms.WidthMargin = mixing ? peak.RawG2 - least * least : peak.RawH - least;
+  terms.RawMix = mixing ? peak.RawMix : 0.5;
+  terms.MixLow = pearson ? PearsonLeastExponent : 0.0;
+  terms.MixHigh = pearson ? PearsonMostExponent : 1.0;
+  terms.Mixing = mixing;
+  terms.Gaussian = peak.RawG2;
+  terms.Held = peak.Held;
+}
+
+// The Gaussian variance of a view's terms over its histogram's x range,
+// its direction-dependent terms at their least (the cosines squared of 0 or
+// 1). H_G^2 is a quadratic c0 + c1 s + c2 s^2 in s = tan(theta) (constant
+// wavelength), the energy, or d^2 (time of flight): its least over the range
+// is at one of its ends or at its vertex within, `point` 0 (the low end), 1
+// (the high end) or 2 (the vertex; the low end where there is none), whose s
+// is put in `place`; `point` 3 takes it at the s given in `place`.
+double RangeGaussianVariance(const TPattern& pattern, int h, const zv_pattern::TPeakContext& c,
+                             const zv_pattern::TViewValues<double>& v, int point, double& place) {
+  using namespace zv_pattern;
+  const THistogramData& data = pattern.Data(h);
+  const TSample& s = *c.Sample;
+  double directions = 0;
+  if (s.BroadeningModel == bmCos2Phi || s.BroadeningModel == bmTensor) directions = std::min(0.0, v.In[inUaniso]);
+  if (s.BroadeningModel == bmDislocation)
+    for (int row = 0; row < std::min(3, s.DislocationCount); ++row)
+      directions += std::min(0.0, v.In[static_cast<std::size_t>(inGausDis1 + 2 * row)]);
+  auto at = [&](double x) {
+    if (c.Tof) {
+      const double d = pattern.SpacingAtX(h, x);
+      return d * d;
+    }
+    if (c.Energy) return std::max(0.0, x - v.In[inZero]);
+    return std::tan(std::clamp(0.5 * (x - v.In[inZero]), 0.0, 89.9) * DegToRad);
+  };
+  const double c0 = c.Tof ? v.In[inU] : v.In[inW], c1 = v.In[inV] + (c.Tof ? directions : 0.0),
+               c2 = c.Tof ? v.In[inW] : v.In[inU] + directions;
+  if (point != 3) {
+    const double a = at(std::min(data.X.front(), data.X.back())), b = at(std::max(data.X.front(), data.X.back()));
+    place = point == 1 ? b : a;
+    if (point == 2 && c2 > 0) place = std::clamp(-c1 / (2 * c2), std::min(a, b), std::max(a, b));
+  }
+  return c0 + c1 * place + c2 * place * place;
+}
+
+constexpr int RangePoints = 3;
+
+// The angles of a view's constant-wavelength peaks at the cell and
+// wavelengths of the values, four numbers a peak (zv_pattern::TAnglesOf),
+// two peaks a reflection, NaN where a wavelength makes none: made anew only
+// where those values moved since they were kept (`key`). False when the
+// values make no peaks (a cell that is none).
+// The products h_i h_j of each reflection's indices that QuadraticOf sums
+// (those that are not 0, in its order), as places in the metric and
+// products, QuadraticTerms of each a reflection; a place past the metric
+// ends a reflection's.
+constexpr std::size_t QuadraticTerms = 9;
+void QuadraticProducts(const std::vector<TReflection>& reflections, std::vector<std::uint8_t>& places,
+                       std::vector<double>& products) {
+  places.assign(QuadraticTerms * reflections.size(), QuadraticTerms);
+  products.assign(QuadraticTerms * reflections.size(), 0.0);
+  for (std::size_t index = 0; index < reflections.size(); ++index) {
+    const TVec3 hv = ToVec(reflections[index].Hkl);
+    std::size_t n = QuadraticTerms * index;
+    for (std::uint8_t i = 0; i < 3; ++i)
+      for (std::uint8_t j = 0; j < 3; ++j)
+        if (hv[i] * hv[j] != 0) {
+          places[n] = static_cast<std::uint8_t>(3 * i + j);
+          products[n++] = hv[i] * hv[j];
+        }
   }
 }
 
+bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
+                const std::vector<TReflection>& reflections, TPattern::TKeptAngles& kept) {
+  using namespace zv_pattern;
+  if (!v.Valid) return false;
+  std::vector<double> now = {v.In[inLambda1], c.Second ? v.In[inLambda2] : 0.0,
+                             c.Hist->HasDisplacement != 0 ? 1.0 : 0.0, static_cast<double>(reflections.size())};
+  for (const auto& row : v.Recip) now.insert(now.end(), row.begin(), row.end());
+  if (now == kept.Key) return true;
+  kept.Key.swap(now);
+  if (kept.Places.size() != QuadraticTerms * reflections.size())
+    QuadraticProducts(reflections, kept.Places, kept.Products);
+  std::vector<double>& angles = kept.Angles;
+  angles.assign(8 * reflections.size(), std::numeric_limits<double>::quiet_NaN());
+  const double* g = &v.Recip[0][0];
+  for (std::size_t index = 0; index < reflections.size(); ++index) {
+    if (reflections[index].D <= 0) continue;
+    // QuadraticOf(v.Recip, hv, hv), term by term as it sums them.
+    double q = 0.0;
+    const std::uint8_t* place = &kept.Places[QuadraticTerms * index];
+    const double* product = &kept.Products[QuadraticTerms * index];
+    for (std::size_t n = 0; n < QuadraticTerms && place[n] < QuadraticTerms; ++n) q += g[place[n]] * product[n];
+    if (!(q > 0)) continue;
+    const double d = 1.0 / std::sqrt(q);
+    for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
+      TAnglesOf<double> a;
+      if (!AnglesOf(c, d, w == 0 ? v.In[inLambda1] : v.In[inLambda2], a)) continue;
+      double* at = &angles[8 * index + 4 * static_cast<std::size_t>(w)];
+      at[0] = a.Theta;
+      at[1] = a.TwoTheta;
+      at[2] = a.Tan;
+      at[3] = a.Cos;
+    }
+  }
+  return true;
+}
+
+// The constant-wavelength peaks of a reflection as PeaksOf makes their
+// places and shapes (without asymmetry or intensity), from the angles kept
+// for it: four numbers a wavelength (zv_pattern::TAnglesOf), NaN where the
+// wavelength makes no peak.
+int KeptPeaks(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v, const TReflection& r,
+              const double* kept, zv_pattern::TPeakOf<double> out[2]) {
+  using namespace zv_pattern;
+  const TVec3 hv = ToVec(r.Hkl);
+  int count = 0;
+  for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
+    const double* a = kept + 4 * w;
+    if (std::isnan(a[0])) continue;
+    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], a[1], a[2], a[3]}, out[count]);
+    ++count;
+  }
+  return count;
+}
+
+TPattern::TPeakTerms RangeTermsOf(const TPattern& pattern, int h, const zv_pattern::TPeakContext& c,
+                                  const zv_pattern::TViewValues<double>& v, int point, double place) {
+  TPattern::TPeakTerms terms;
+  terms.WidthMargin = std::numeric_limits<double>::infinity();
+  terms.RawMix = 0.5;
+  terms.Inside = true;
+  terms.Place = place;
+  terms.Gaussian = RangeGaussianVariance(pattern, h, c, v, point, terms.Place);
+  terms.Reflection = TPattern::TPeakTerms::RangeTerms;
+  terms.Peak = point;
+  return terms;
+}
+
+}  // namespace
+
+TPattern::TPeakTermsList TPattern::PeakTermsAtValues() const {
+  std::string key;
+  for (int h = 1; h <= HistogramCount(); ++h) key += ShapeKey(h);
+  auto kept =
+      std::find_if(FKeptTerms.begin(), FKeptTerms.end(), [&](const TKeptTerms& k) { return k.Terms && k.Key == key; });
+  if (kept == FKeptTerms.end()) {
+    kept = FKeptTerms.end() - 1;
+    // The oldest list is made over unless a caller still holds it.
+    if (!kept->Terms || kept->Terms.use_count() > 1) kept->Terms = std::make_shared<std::vector<TPeakTerms>>();
+    MakePeakTerms(*kept->Terms);
+    kept->Key.swap(key);
+  }
+  std::rotate(FKeptTerms.begin(), kept, kept + 1);
+  return FKeptTerms.front().Terms;
+}
+
+void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
+  using namespace zv_pattern;
+  terms.clear();
+  if (FKeptAngles.size() != FData.size()) FKeptAngles.assign(FData.size(), {});
+  for (int h = 1; h <= HistogramCount(); ++h) {
+    const THistogramData& data = Data(h);
+    if (data.X.empty()) continue;
+    FKeptAngles[static_cast<std::size_t>(h - 1)].resize(Views(h).size());
+    for (std::size_t k = 0; k < Views(h).size(); ++k) {
+      TPeakContext context;
+      TViewValues<double> values;
+      if (!TermsContext(*this, h, k, context, values)) continue;
+      const std::vector<TReflection>& reflections = Views(h)[k].Reflections;
+      TKeptAngles& kept = FKeptAngles[static_cast<std::size_t>(h - 1)][k];
+      const bool angles = !context.Tof && !context.Energy && KeepAngles(context, values, reflections, kept);
+      TPeakOf<double> list[2];
+      for (std::size_t index = 0; index < reflections.size(); ++index) {
+        if (reflections[index].D <= 0) continue;
+        const int count = angles ? KeptPeaks(context, values, reflections[index], &kept.Angles[4 * 2 * index], list)
+                                 : PeaksOf(context, values, reflections[index], index, 0.0, -1, list);
+        for (int p = 0; p < count; ++p) {
+          TPeakTerms& t = terms.emplace_back();
+          TermsOfPeak(context, list[p], data, t);
+          t.Histogram = h;
+          t.View = static_cast<std::uint32_t>(k);
+          t.Reflection = static_cast<std::uint32_t>(index);
+          t.Peak = p;
+        }
+      }
+      for (int point = 0; point < RangePoints; ++point) {
+        terms.push_back(RangeTermsOf(*this, h, context, values, point, 0.0));
+        terms.back().Histogram = h;
+        terms.back().View = static_cast<std::uint32_t>(k);
+      }
+    }
+  }
+}
+
+bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
+  using namespace zv_pattern;
+  TPeakContext context;
+  TViewValues<double> values;
+  if (of.Histogram < 1 || of.Histogram > HistogramCount() || of.View >= Views(of.Histogram).size() ||
+      !TermsContext(*this, of.Histogram, of.View, context, values))
+    return false;
+  if (of.Reflection == TPeakTerms::RangeTerms) {
+    now = RangeTermsOf(*this, of.Histogram, context, values, of.Peak, of.Place);
+  } else {
+    const std::vector<TReflection>& reflections = Views(of.Histogram)[of.View].Reflections;
+    if (of.Reflection >= reflections.size()) return false;
+    TPeakOf<double> list[2];
+    const int count = PeaksOf(context, values, reflections[of.Reflection], of.Reflection, 0.0, -1, list);
+    if (of.Peak >= count) return false;
+    TermsOfPeak(context, list[of.Peak], Data(of.Histogram), now);
+  }
+  now.Histogram = of.Histogram;
+  now.View = of.View;
+  now.Reflection = of.Reflection;
+  now.Peak = of.Peak;
+  return true;
+}
+
 THistogramData::THeldPeaks TPattern::HeldPeaksAtValues() const {
-  std::vector<TPeakTerms> terms;
-  PeakTermsAtValues(terms);
   THistogramData::THeldPeaks count;
-  for (const TPeakTerms& t : terms) {
+  for (const TPeakTerms& t : *PeakTermsAtValues()) {
     if (!t.Inside) continue;
     count.Width += (t.Held & zv_pattern::htWidth) != 0;
     count.Mixing += (t.Held & zv_pattern::htMixing) != 0;
+    count.Gaussian += (t.Held & zv_pattern::htGaussian) != 0;
   }
   return count;
 }

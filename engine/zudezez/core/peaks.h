@@ -96,6 +96,7 @@ struct TPeakContext {
   TProfileInfo Profile = ProfileRows[0];  // the histogram's row of the profile table
   bool Tof = false, Energy = false, NeutronCW = false, Second = false, AllEquivalents = false;
   bool Intensities = true;  // false: the places and shapes of the peaks only
+  bool Asymmetries = true;  // false: no asymmetry either (the widths' and mixing's terms only)
   double AsymLimit = 0;
   // The least FWHM a peak is given (see LeastWidthOf).
   double LeastWidth = 0;
@@ -103,8 +104,10 @@ struct TPeakContext {
 
 // What of a peak's shape its terms put out of range and the shape holds at
 // its bound instead: the FWHM below the least width, the pseudo-Voigt mixing
-// outside 0 .. 1. A held value is constant: its derivatives are 0.
-enum THeldTerm : unsigned { htWidth = 1u, htMixing = 2u };
+// outside 0 .. 1 or the Pearson VII exponent outside PearsonLeastExponent ..
+// PearsonMostExponent, the Gaussian variance H_G^2 below 0 (the Gaussian
+// width held at that of 0). A held value is constant: its derivatives are 0.
+enum THeldTerm : unsigned { htWidth = 1u, htMixing = 2u, htGaussian = 4u };
 
 // One peak: the differentiable values, and the fixed facts of its shape.
 enum TAsymmetryKind { akNone, akRietveld, akHoward, akFcj };
@@ -120,8 +123,8 @@ struct TPeakOf {
   double TwoTheta = 0;         // without zero shift, for the FCJ shape
   double Alpha = 0, Beta = 0;  // time of flight: the exponentials' rates, 1/microsecond
   unsigned Held = 0;           // THeldTerm bits
-  // The FWHM, the Gaussian term H_G^2 and the mixing as the terms make them,
-  // before any hold (the mixing only where it can be held).
+  // The FWHM, the Gaussian variance H_G^2 and the mixing as the terms make
+  // them, before any hold (the mixing only where it can be held).
   double RawH = 0, RawG2 = 0, RawMix = 0;
   // Back to a new peak's values, in place (a fresh one copied over costs
   // as much again with derivatives).
@@ -134,6 +137,18 @@ struct TPeakOf {
     RawH = RawG2 = RawMix = 0;
   }
 };
+
+// Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
+// without the zero shift), tan(theta) its widths follow and, with a
+// displacement, cos(theta).
+template <class T>
+struct TAnglesOf {
+  T Theta{}, TwoTheta{}, Tan{}, Cos{};
+};
+// The angles of the peak of wavelength lambda for spacing d; false when
+// the wavelength reaches no peak there.
+template <class T>
+bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& a);
 
 // The peaks of reflection `index` of the view: one per wavelength. dF2ds is
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into

@@ -244,7 +244,7 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
         for (int h : v.Histograms) error = std::max(error, FPattern.Calculate(h));
       Restore(saved);
       if (error != zeNone) {
-        FProblem = v.Name;
+        FProblem = v.Name + ": the pattern could not be calculated a step off its value";
         for (int h = 1; h <= histograms; ++h) FPattern.Data(h).Calculated = baseline[h - 1];
         return error;
       }
@@ -306,13 +306,30 @@ int TRefinement::NormalEquations(std::vector<double>& a, std::vector<double>& g)
 // One cycle's normal equations, their factors and the peaks' bounds, with
 // the steps of its search for shifts that lower the weighted sum.
 struct TRefinement::TCycle {
-  // A bound of one peak: its width (kind 0), its mixing from 0 (1) or from 1 (2).
+  // A bound of one peak: its width (kind bkWidth), its mixing from below
+  // (bkMixingLow) or from above (bkMixingHigh), its Gaussian variance
+  // (bkGaussian; a least one over a range too).
+  enum TBoundKind { bkWidth, bkMixingLow, bkMixingHigh, bkGaussian, bkKinds };
   struct TBound {
     std::size_t Peak;
     int Kind;
-    double Use = 0.9;  // the part of its margin a step may use
+    // The part of its margin a step may use; past 1, a Gaussian variance
+    // negative at the start is brought back to that part of its size.
+    double Use = 0.9;
+    // A Gaussian variance met again is aimed at as far off as the step
+    // missed it by (the terms are not quite linear in the values).
+    double Offset = 0;
+    int Again = 0;
+    // The least Gaussian variance within a range moves with the terms: it
+    // is kept inside at the place (AtPlace) where a step met it, one more
+    // place each time, where it is linear in the terms.
+    bool AtPlace = false;
+    double Place = 0;
+    double From = 0;  // its margin at the cycle's start
   };
+  static constexpr double BringBackUse = 1.1;
   using TTerms = std::vector<TPattern::TPeakTerms>;
+  using TList = TPattern::TPeakTermsList;
 
   explicit TCycle(TRefinement& refinement);
   int HoldEmptyVariables();
@@ -323,9 +340,13 @@ struct TRefinement::TCycle {
   void Limit(std::vector<double>& shifts) const;
   void FindPeakTerms();
   static double Margin(const TPattern::TPeakTerms& t, int kind);
-  std::optional<TBound> WorstNew(const TTerms& now) const;
+  std::optional<TBound> WorstNew(const TTerms& now, bool bringBack) const;
+  bool NewlyOut(std::size_t k, const TPattern::TPeakTerms& now) const;
   bool LeavesRange();
+  void NoteOut(std::size_t k);
   std::vector<double> Slopes(const TBound& b);
+  TPattern::TPeakTerms Whose(const TBound& b) const;
+  TBound BoundAt(const TBound& worst);
   bool KeepInRange(std::vector<double>& shifts, double lambda);
   bool ProjectOntoBounds(std::vector<double>& shifts, double lambda);
   bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
@@ -334,6 +355,7 @@ struct TRefinement::TCycle {
   void CutPeakShifts(std::vector<double>& shifts);
   void PrepareTrials();
   double Trial(std::vector<double> shifts, double lambda);
+  bool Takes(double after) const;
   int AtMinimum(bool& converged, const std::function<void(double)>& progress, std::size_t m);
   int Accept(bool& converged, const std::function<void(double)>& progress, std::size_t m, double after, double lambda);
 
@@ -353,12 +375,16 @@ struct TRefinement::TCycle {
   std::vector<double>& Damped;
   std::vector<double> Inverse;  // its diagonal
   // The variables of the peaks' widths and mixing, and all that place or
-  // shape a peak; the peaks' terms at the cycle's start, now, and, made
-  // when first needed, at a step of each width or mixing variable.
+  // shape a peak; the peaks' terms at the cycle's start and now.
   std::vector<char> WidthTerm, PeakTerm;
-  TTerms StartTerms, NowTerms;
-  std::vector<TTerms> StepTerms;
+  TList StartList, NowList;
+  const TTerms& StartTerms() const { return *StartList; }
+  const TTerms& NowTerms() const { return *NowList; }
   bool AnyTerms = false;
+  std::vector<std::size_t> LastOut;  // the peaks last found out of range
+  // A Gaussian variance negative at the start, and whether the last trial
+  // brought every one back to 0 or above.
+  bool BringBack = false, BroughtBack = false;
   // The trials: the shifts of the last, the sum a trial must not pass, the
   // columns of the trial that takes its derivatives along.
   std::vector<double> Applied;
@@ -396,7 +422,8 @@ int TRefinement::TCycle::HoldEmptyVariables() {
       continue;
     }
     if (!(a[i * n + i] > 0) || !std::isfinite(a[i * n + i])) {
-      R.FProblem = R.FVariables[i].Name;
+      R.FProblem = R.FVariables[i].Name + (a[i * n + i] == 0 ? ": it changes the calculated pattern nowhere"
+                                                             : ": its derivatives are not numbers");
       return zeUnstable;
     }
   }
@@ -506,28 +533,49 @@ void TRefinement::TCycle::FindPeakTerms() {
           (input >= inA && input <= inGamma))
         PeakTerm[j] = 1;
     }
-  StepTerms.assign(n, TTerms());
   AnyTerms = std::find(WidthTerm.begin(), WidthTerm.end(), 1) != WidthTerm.end();
-  if (AnyTerms) Pattern.PeakTermsAtValues(StartTerms);
+  if (!AnyTerms) return;
+  StartList = Pattern.PeakTermsAtValues();
+  BringBack = std::any_of(StartTerms().begin(), StartTerms().end(),
+                          [](const TPattern::TPeakTerms& t) { return t.Inside && t.Gaussian < 0; });
 }
 
 double TRefinement::TCycle::Margin(const TPattern::TPeakTerms& t, int kind) {
-  return kind == 0 ? t.WidthMargin : (kind == 1 ? t.Mix : 1.0 - t.Mix);
+  switch (kind) {
+    case bkWidth: return t.WidthMargin;
+    case bkMixingLow: return t.RawMix - t.MixLow;
+    case bkMixingHigh: return t.MixHigh - t.RawMix;
+    default: return t.Gaussian;
+  }
 }
 
 // The peak that shifts to these terms would hold at a bound the start left
 // it clear of, the farthest out (a peak already out of range at the start
-// may stay so): none when no such peak.
-std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstNew(const TTerms& now) const {
+// may stay so); with bringBack first a Gaussian variance that is negative
+// at the start and still is, the farthest out: none when no such peak.
+std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstNew(const TTerms& now, bool bringBack) const {
   std::optional<TBound> worst;
-  if (now.size() != StartTerms.size()) return worst;
-  double most = 0;
+  if (now.size() != StartTerms().size()) return worst;
+  double most = 0, back = 0;
   for (std::size_t k = 0; k < now.size(); ++k) {
-    if (!now[k].Inside) continue;
-    for (int kind = 0; kind < (now[k].Mixing ? 3 : 1); ++kind) {
-      const double from = Margin(StartTerms[k], kind), to = Margin(now[k], kind);
-      if (!(from >= 0) || to >= 0) continue;
-      const double by = kind == 0 ? -to / (from - to) : -to;
+    const TPattern::TPeakTerms& t = now[k];
+    // Most peaks are inside every bound: nothing to weigh.
+    if (!t.Inside ||
+        (t.WidthMargin >= 0 && t.Gaussian >= 0 && (!t.Mixing || (t.RawMix >= t.MixLow && t.MixHigh >= t.RawMix))))
+      continue;
+    for (int kind = 0; kind < bkKinds; ++kind) {
+      if (!t.Mixing && (kind == bkMixingLow || kind == bkMixingHigh)) continue;
+      const double from = Margin(StartTerms()[k], kind), to = Margin(t, kind);
+      if (bringBack && kind == bkGaussian && from < 0 && to < 0) {
+        if (back == 0 || -to / -from > back) {
+          back = -to / -from;
+          worst = TBound{k, kind, BringBackUse};
+        }
+        continue;
+      }
+      if (!(from >= 0) || to >= 0 || back > 0) continue;
+      // Widths and variances by the part of the way past the bound, the mixing by how far.
+      const double by = kind == bkMixingLow || kind == bkMixingHigh ? -to : -to / (from - to);
       if (by > most || !worst) {
         most = by;
         worst = TBound{k, kind, 0.9};
@@ -537,29 +585,82 @@ std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstNew(const T
   return worst;
 }
 
+// Whether peak k's terms `now` hold it at a bound the start left it clear
+// of (as WorstNew finds it without bringing back).
+bool TRefinement::TCycle::NewlyOut(std::size_t k, const TPattern::TPeakTerms& now) const {
+  if (!now.Inside) return false;
+  for (int kind = 0; kind < bkKinds; ++kind)
+    if ((now.Mixing || (kind != bkMixingLow && kind != bkMixingHigh)) && Margin(StartTerms()[k], kind) >= 0 &&
+        !(Margin(now, kind) >= 0))
+      return true;
+  return false;
+}
+
 // Whether the trial at the values now leaves a peak's terms out of range.
+// The peaks found out last are looked at alone first: a trial that leaves
+// the range mostly leaves it where the last one did.
 bool TRefinement::TCycle::LeavesRange() {
   if (!AnyTerms) return false;
-  Pattern.PeakTermsAtValues(NowTerms);
-  return NowTerms.size() != StartTerms.size() || WorstNew(NowTerms).has_value();
+  TPattern::TPeakTerms one;
+  for (std::size_t k : LastOut)
+    if (Pattern.PeakTermsAtValues(StartTerms()[k], one) && NewlyOut(k, one)) return true;
+  NowList = Pattern.PeakTermsAtValues();
+  if (NowTerms().size() != StartTerms().size()) return true;
+  const std::optional<TBound> worst = WorstNew(NowTerms(), false);
+  if (worst) NoteOut(worst->Peak);
+  return worst.has_value();
+}
+
+// A peak found out of range, among the few LeavesRange looks at first.
+void TRefinement::TCycle::NoteOut(std::size_t k) {
+  if (std::find(LastOut.begin(), LastOut.end(), k) != LastOut.end()) return;
+  if (LastOut.size() == 4) LastOut.erase(LastOut.begin());
+  LastOut.push_back(k);
+}
+
+// The terms bound b keeps inside: its peak's or range's, or a range's at
+// its place.
+TPattern::TPeakTerms TRefinement::TCycle::Whose(const TBound& b) const {
+  TPattern::TPeakTerms at = StartTerms()[b.Peak];
+  if (b.AtPlace) {
+    at.Peak = 3;
+    at.Place = b.Place;
+  }
+  return at;
+}
+
+// The bound WorstNew found, as a step keeps inside it: a range's least
+// Gaussian variance at the place where the step now has it.
+TRefinement::TCycle::TBound TRefinement::TCycle::BoundAt(const TBound& worst) {
+  TBound b = worst;
+  const TPattern::TPeakTerms& start = StartTerms()[b.Peak];
+  b.AtPlace = start.Reflection == TPattern::TPeakTerms::RangeTerms && start.Peak == 2;
+  b.Place = NowTerms()[b.Peak].Place;
+  b.From = Margin(start, b.Kind);
+  TPattern::TPeakTerms there;
+  if (b.AtPlace && Pattern.PeakTermsAtValues(Whose(b), there)) {
+    b.From = there.Gaussian;
+    b.Use = b.From < 0 ? BringBackUse : 0.9;
+  }
+  return b;
 }
 
 // The slope of bound b's margin along each variable that moves the peaks.
 std::vector<double> TRefinement::TCycle::Slopes(const TBound& b) {
   const int n = N;
   std::vector<double> c(n, 0.0);
+  const TPattern::TPeakTerms at = Whose(b);
+  TPattern::TPeakTerms stepped;
+  std::vector<double> one(n, 0.0);
   for (int j = 0; j < n; ++j) {
     if (!PeakTerm[j]) continue;
     const double step = R.FVariables[j].Step;
-    if (StepTerms[j].empty()) {
-      std::vector<double> one(n, 0.0);
-      one[j] = step;
-      R.Shift(one);
-      Pattern.PeakTermsAtValues(StepTerms[j]);
-      R.Restore(Saved);
-    }
-    if (StepTerms[j].size() == StartTerms.size())
-      c[j] = (Margin(StepTerms[j][b.Peak], b.Kind) - Margin(StartTerms[b.Peak], b.Kind)) / step;
+    one[j] = step;
+    R.Shift(one);
+    one[j] = 0;
+    const bool found = Pattern.PeakTermsAtValues(at, stepped);
+    R.Restore(Saved);
+    if (found) c[j] = (Margin(stepped, b.Kind) - b.From) / step;
   }
   return c;
 }
@@ -586,21 +687,35 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
   std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
   for (int round = 0; round < 12; ++round) {
     R.Shift(shifts);
-    Pattern.PeakTermsAtValues(NowTerms);
+    NowList = Pattern.PeakTermsAtValues();
     R.Restore(Saved);
-    if (NowTerms.size() != StartTerms.size()) break;
-    const std::optional<TBound> worst = WorstNew(NowTerms);
+    if (NowTerms().size() != StartTerms().size()) break;
+    const std::optional<TBound> worst = WorstNew(NowTerms(), true);
     if (!worst) return true;
+    NoteOut(worst->Peak);
+    const TBound met = BoundAt(*worst);
     // A bound met again (the terms are not linear in the values) may then
-    // lose none of its margin.
-    const auto again = std::find_if(bounds.begin(), bounds.end(),
-                                    [&](const TBound& b) { return b.Peak == worst->Peak && b.Kind == worst->Kind; });
-    if (again != bounds.end()) {
+    // lose none of its margin; a Gaussian variance's is aimed at anew,
+    // past its target by what the last step missed it by.
+    const auto again = std::find_if(bounds.begin(), bounds.end(), [&](const TBound& b) {
+      return b.Peak == met.Peak && b.Kind == met.Kind && (!b.AtPlace || b.Place == met.Place);
+    });
+    if (again != bounds.end() && again->Kind == bkGaussian) {
+      if (++again->Again > 4) break;
+      TPattern::TPeakTerms now = NowTerms()[again->Peak];
+      if (again->AtPlace) {
+        R.Shift(shifts);
+        const bool found = Pattern.PeakTermsAtValues(Whose(*again), now);
+        R.Restore(Saved);
+        if (!found) break;
+      }
+      again->Offset += now.Gaussian - (1 - again->Use) * again->From;
+    } else if (again != bounds.end()) {
       if (again->Use == 0) break;
       again->Use = 0;
     } else {
-      bounds.push_back(*worst);
-      const std::vector<double> c = Slopes(*worst);
+      bounds.push_back(met);
+      const std::vector<double> c = Slopes(met);
       std::vector<double>& row = rows.emplace_back(n);
       for (int i = 0; i < n; ++i) row[i] = c[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
     }
@@ -630,7 +745,8 @@ bool TRefinement::TCycle::SolveOnBounds(const std::vector<TBound>& bounds, const
   for (int p = 0; p < k; ++p) {
     double ry = 0;
     for (int i = 0; i < n; ++i) ry += rows[p][i] * y[i];
-    rhs[p] = ry + bounds[p].Use * Margin(StartTerms[bounds[p].Peak], bounds[p].Kind);
+    rhs[p] = ry + bounds[p].Use * bounds[p].From;
+    if (bounds[p].Offset != 0) rhs[p] += bounds[p].Offset;
     for (int q = 0; q < k; ++q) {
       double rz = 0;
       for (int i = 0; i < n; ++i) rz += rows[p][i] * z[q][i];
@@ -701,8 +817,10 @@ double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
   // their plain patterns leave out the atoms' sums.
   Pattern.KeepAtomSums(Trials > R.FLastRejected);
   // A trial likely to be rejected stops as soon as its sum is sure to be
-  // (finding where it may stop costs a little: the others go whole).
-  const double limit = Trials > R.FLastRejected ? std::numeric_limits<double>::infinity() : Acceptable;
+  // (finding where it may stop costs a little: the others go whole); one
+  // that brings the Gaussian variances back is taken whatever its sum.
+  BroughtBack = BringBack && inRange;
+  const double limit = Trials > R.FLastRejected || BroughtBack ? std::numeric_limits<double>::infinity() : Acceptable;
   bool over = false;
   if ((Derived ? Pattern.CalculateDerivativesWithin(Columns, true, limit, over)
                : Pattern.CalculateWithin(limit, over)) != zeNone ||
@@ -714,6 +832,12 @@ double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
     return std::numeric_limits<double>::infinity();
   }
   return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
+}
+
+// Whether a trial's sum makes it the cycle's step: it lowers the sum, or it
+// brings a start's negative Gaussian variances back.
+bool TRefinement::TCycle::Takes(double after) const {
+  return after <= Acceptable || (BroughtBack && std::isfinite(after));
 }
 
 // No step lowers the sum: at the minimum when the best shifts are tiny
@@ -759,6 +883,7 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
   std::vector<double> esd(n);
   const std::vector<double> shifts = Applied;
   R.FSumAfter = after;
+  R.FBroughtBack = BroughtBack;
   if (Derived) {
     R.FReady = true;
     R.FReadyAt = R.Save();
@@ -778,13 +903,14 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
       if (!std::isfinite(*mem.Value)) {
         R.Restore(Saved);
         Pattern.Calculate();
-        R.FProblem = v.Name;
+        R.FProblem = v.Name + ": its shift makes it no number";
         return zeUnstable;
       }
   // Shifts small against their standard errors say nothing while the sum
   // still falls: far from the minimum the errors are inflated by the misfit
-  // itself. Converged also needs the sum to have stopped falling.
-  converged = worst < R.FModel.EPS && R.FSumBefore - after <= MaterialDrop * R.FSumBefore;
+  // itself. Converged also needs the sum to have stopped falling, and a
+  // start inside the Gaussian variances' range.
+  converged = worst < R.FModel.EPS && R.FSumBefore - after <= MaterialDrop * R.FSumBefore && !BringBack;
   Pattern.UpdateWeights();
   if (progress) progress(100);
   return zeNone;
@@ -814,6 +940,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (static_cast<std::size_t>(n) >= m) return zeTooManyParameters;
 
   FBoundRejections = FBoundCuts = 0;
+  FBroughtBack = false;
   FHeldVariables.clear();
   if (int e = FillDerivatives(progress); e != zeNone) return e;
   TCycle cycle(*this);
@@ -835,7 +962,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     if (attempt > 0) lambda = std::max(lambda * 10.0, 1e-3);
     if (!cycle.Solve(lambda, shifts)) continue;
     after = cycle.Trial(shifts, lambda);
-    accepted = after <= cycle.Acceptable;
+    accepted = cycle.Takes(after);
   }
   if (accepted) {
     FAcceptedTrials[0] = FAcceptedTrials[1];

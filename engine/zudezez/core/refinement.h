@@ -98,6 +98,10 @@ public:
   // trials whose shifts of the width and mixing terms it cut at a bound.
   int BoundRejections() const { return FBoundRejections; }
   int BoundCuts() const { return FBoundCuts; }
+  // Whether the last cycle's step brought a Gaussian variance that was
+  // below 0 at its start (a peak's, or the least over a histogram's range)
+  // back to 0 or above.
+  bool BroughtBack() const { return FBroughtBack; }
   const std::vector<std::string>& HeldVariables() const { return FHeldVariables; }
   // True when the last cycle's result lies against a bound of the peaks'
   // shapes: a peak held, a trial rejected for holding more, a variable held.
@@ -137,6 +141,7 @@ private:
   int FLastRejected = 0;  // trials the last cycle rejected
   std::string FProblem;
   int FBoundRejections = 0, FBoundCuts = 0;
+  bool FBroughtBack = false;
   std::vector<std::string> FHeldVariables;
   // L^-T of the last cycle's scaled normal matrix; the correlations are
   // made from it when first asked for.

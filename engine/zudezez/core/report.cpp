@@ -104,13 +104,13 @@ public:
       if (!FBudget.Spend(double(FPhase.AtomCount()) * FGroup.Order() * FGroup.Order())) return false;
       for (const TAtomNo b : FPhase.AtomNumbers()) {
         const TAtom& other = *FPhase.Atom(b);
-        FOrbits.push_back(FGroup.Orbit(TFractional{other.X, other.Y, other.Z}));
+        FOrbits.push_back(FGroup.Orbit(other.Position));
         FSites += double(FOrbits.back().size());
       }
     }
     if (!FBudget.Spend(FSites * FBox)) return false;
     const TAtom& centre = *FPhase.Atom(a);
-    const TFractional x0{centre.X, centre.Y, centre.Z};
+    const TFractional x0 = centre.Position;
     for (const TAtomNo b : FPhase.AtomNumbers()) {
       const std::string label = Trim(FPhase.Atom(b)->Label);
       for (const TFractional& y : FOrbits[static_cast<std::size_t>(b.Index())])
@@ -181,8 +181,8 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
     for (const TAtomNo a : phase.AtomNumbers()) {
       const TAtom& atom = *phase.Atom(a);
       out << Printf("  %-4s %-4s %9.5f %9.5f %9.5f  B %7.4f  N %7.4f  site multiplicity %d\n", atom.Label.c_str(),
-                    atom.AtomType.c_str(), atom.X, atom.Y, atom.Z, atom.B, atom.N,
-                    group.SiteMultiplicity(TFractional{atom.X, atom.Y, atom.Z}));
+                    atom.AtomType.c_str(), atom.Position[0], atom.Position[1], atom.Position[2], atom.B, atom.N,
+                    group.SiteMultiplicity(atom.Position));
     }
   }
   out << "\nRefined parameters:\n";
@@ -222,12 +222,25 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
           text,
           "  histogram %d: %d peaks between %.4f and %.4f held at the least width %.5g: the terms make them narrower\n",
           h, d.Held.Width, d.Held.From, d.Held.To, d.LeastWidth);
-    if (d.Held.Mixing > 0)
+    const TProfileInfo* profile = FindProfile(pattern.ModelHistogram(h)->Profile);
+    if (d.Held.Mixing > 0 && profile != nullptr && profile->Peak == TPeakKind::PearsonVII)
+      AppendPrintf(text,
+                   "  histogram %d: %d peaks between %.4f and %.4f held at a Pearson VII exponent of %g or %g: the "
+                   "terms take it outside that range\n",
+                   h, d.Held.Mixing, d.Held.From, d.Held.To, PearsonLeastExponent, PearsonMostExponent);
+    else if (d.Held.Mixing > 0)
       AppendPrintf(text,
                    "  histogram %d: %d peaks between %.4f and %.4f held at a mixing of 0 or 1: the terms take it "
                    "outside 0 .. 1\n",
                    h, d.Held.Mixing, d.Held.From, d.Held.To);
+    if (d.Held.Gaussian > 0)
+      AppendPrintf(text,
+                   "  histogram %d: %d peaks between %.4f and %.4f held at a Gaussian width of 0: the width terms "
+                   "make its variance negative\n",
+                   h, d.Held.Gaussian, d.Held.From, d.Held.To);
   }
+  if (refinement.BroughtBack())
+    text += "  the Gaussian variance, negative where the cycle started, brought back to 0 or above\n";
   if (refinement.BoundCuts() > 0)
     AppendPrintf(text,
                  "  %d trial shifts of the width and mixing terms cut where they would hold more peaks at a bound\n",

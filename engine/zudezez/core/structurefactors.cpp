@@ -34,7 +34,7 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
   static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
   if (sums != nullptr) sums->fill(0);
   const TAtom& a = *phase.Atom(TAtomNo::OfIndex(atom));
-  const TFractional x{a.X, a.Y, a.Z};
+  const TFractional x = a.Position;
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
   std::complex<double> sum = 0;
   const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
@@ -418,8 +418,8 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const char made = products ? 0 : 2;
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(TAtomNo::OfIndex(static_cast<int>(a)));
-    std::array<float, 11> key{atom.X,   atom.Y,   atom.Z,   atom.B,   atom.N,  atom.B11,
-                              atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
+    std::array<float, 11> key{atom.Position[0], atom.Position[1], atom.Position[2], atom.B,   atom.N,  atom.B11,
+                              atom.B22,         atom.B33,         atom.B12,         atom.B13, atom.B23};
     auto& list = view.AtomF[a];
     if (!geometry && list.size() == count && key == view.AtomKey[a] &&
         (!sums || (view.AtomSums[a].size() == 2 * TPhaseView::SumRows * count &&
@@ -459,9 +459,9 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     for (std::size_t l = 0; l < 4; ++l) {
       const std::size_t a = moved[first + std::min(l, g.Count - 1)];
       const TAtom& atom = *phase.Atom(TAtomNo::OfIndex(static_cast<int>(a)));
-      g.X[0][l] = atom.X;
-      g.X[1][l] = atom.Y;
-      g.X[2][l] = atom.Z;
+      g.X[0][l] = atom.Position[0];
+      g.X[1][l] = atom.Position[1];
+      g.X[2][l] = atom.Position[2];
       g.Atom[l] = &atom;
       g.Aniso[l] = atom.B11 != 0 || atom.B22 != 0 || atom.B33 != 0 || atom.B12 != 0 || atom.B13 != 0 || atom.B23 != 0;
       g.AnyAniso = g.AnyAniso || g.Aniso[l];

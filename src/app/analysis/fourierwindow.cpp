@@ -9,7 +9,6 @@
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/menubuilder.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "chart/editor/commander_bar.h"
 #include "chart/editor/editor_components.h"
@@ -94,7 +93,6 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   SetText("Fourier");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(760);
   SetClientHeight(520);
   // The settings and buttons on the left and a map beside them.

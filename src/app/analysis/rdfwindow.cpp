@@ -1,8 +1,8 @@
 // The radial distribution window: builds it and plots the chosen curve of one phase from the engine.
 #include "app/analysis/rdfwindow.h"
 
+#include "app/common/formbuilders.h"
 #include "app/components/menubuilder.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
 #include "model/rietclass.h"
@@ -30,26 +30,17 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
   SetText("Plot RDF");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(560);
   SetClientHeight(380);
   // The toolbars and a chart that can still be read.
   SetMinWidth(360);
   SetMinHeight(260);
 
-  TBDock1 = new TTBDock(this);
-  TBDock1->SetName("TBDock1");
-  TBDock1->SetParent(this);
+  TBDock1 = NewDock(this, this, "TBDock1");
 
-  Chart1 = new TChart(this);
-  Chart1->SetName("Chart1");
-  Chart1->SetParent(this);
+  Chart1 = NewChart(this, this, "Chart1", "");
   Chart1->SetAlign(alClient);
-  Chart1->SetView3D(false);
-  Chart1->SetColor(clWhite);
   Chart1->Legend()->SetVisible(false);
-  Chart1->Title()->Text()->Clear();
-  Chart1->Title()->SetVisible(false);
   Chart1->LeftAxis()->Grid()->SetVisible(false);
   Chart1->BottomAxis()->Grid()->SetVisible(false);
   Chart1->BottomAxis()->Title()->SetCaption("R (\xC3\x85)");
@@ -72,19 +63,14 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
   for (int k = 1; k <= 5; ++k)
     PlotItems[static_cast<size_t>(k - 1)] = menus.Item(kKinds[k - 1], [this, k](TObject*) { SetPlotKind(k); });
 
-  TBToolbar1 = new TTBToolbar(this);
-  TBToolbar1->SetName("TBToolbar1");
-  TBToolbar1->SetCaption("RDF Toolbar");
+  TBToolbar1 = NewToolbar(this, "TBToolbar1", "RDF Toolbar", TBDock1, 0);
   TBToolbar1->SetMenuBar(true);
   AddItems(TBToolbar1->Items(),
            {menus.Submenu("File", {Print1, menus.Separator(), Close1}), menus.Submenu("Edit", {CopyasBMP1, Chart2}),
             menus.Submenu("Plot", {PlotItems[0], PlotItems[1], PlotItems[2], PlotItems[3], PlotItems[4]})});
-  TBToolbar1->SetCurrentDock(TBDock1);
 
-  TBToolbarPhase = new TTBToolbar(this);
-  TBToolbarPhase->SetName("TBToolbarPhase");
-  TBToolbarPhase->SetCaption("Phase");
-  TBToolbarPhase->SetDockRow(1);
+  TBToolbarPhase = NewToolbar(this, "TBToolbarPhase", "Phase", nullptr, 1);
+  // Sized before it goes on the toolbar, which takes its height then.
   cbPhases = new TComboBox(this);
   cbPhases->SetName("cbPhases");
   cbPhases->SetStyle(csDropDownList);

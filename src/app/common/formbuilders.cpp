@@ -44,8 +44,8 @@ TLabel* NewLabel(TComponent* Owner, TWinControl* Parent, const std::string& Capt
 }
 
 TLabel* NewSizedLabel(TComponent* Owner, TWinControl* Parent, const std::string& Caption, int Left, int Top, int Width,
-                      int Height) {
-  return Bounded(Placed<TLabel>(Owner, Parent, "", Caption), Left, Top, Width, Height);
+                      int Height, const std::string& Name) {
+  return Bounded(Placed<TLabel>(Owner, Parent, Name, Caption), Left, Top, Width, Height);
 }
 
 TEdit* NewEdit(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
@@ -114,7 +114,8 @@ TChart* NewChart(TComponent* Owner, TWinControl* Parent, const std::string& Name
   c->SetView3D(false);
   c->SetColor(clWhite);
   c->Title()->Text()->Clear();
-  c->Title()->Text()->Add(Title);
+  if (Title.empty()) c->Title()->SetVisible(false);
+  else c->Title()->Text()->Add(Title);
   return c;
 }
 
@@ -125,12 +126,21 @@ TFastLineSeries* NewFastLineSeries(TComponent* Owner, TChart* Chart, TColor Colo
   return s;
 }
 
+TTBDock* NewDock(TComponent* Owner, TWinControl* Parent, const std::string& Name, TTBDockPosition Position) {
+  auto* d = new TTBDock(Owner);
+  d->SetName(Name);
+  // Its edge before its parent lays it out.
+  d->SetPosition(Position);
+  d->SetParent(Parent);
+  return d;
+}
+
 TTBToolbar* NewToolbar(TComponent* Owner, const std::string& Name, const std::string& Caption, TTBDock* Dock, int Row) {
   auto* bar = new TTBToolbar(Owner);
   bar->SetName(Name);
   bar->SetText(Caption);
   bar->SetDockRow(Row);
-  bar->SetCurrentDock(Dock);
+  if (Dock) bar->SetCurrentDock(Dock);
   return bar;
 }
 

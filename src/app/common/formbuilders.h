@@ -11,6 +11,7 @@
 #include "platform/gfx/colors.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "toolbar/dock_layout.h"
 
 // Made here, known to most windows only by name.
 class TChart;
@@ -48,7 +49,7 @@ inline TLabel* NewRowLabel(TComponent* Owner, TWinControl* Parent, const std::st
 // A label given its place and size after its caption: it keeps that size
 // until its caption or font changes.
 TLabel* NewSizedLabel(TComponent* Owner, TWinControl* Parent, const std::string& Caption, int Left, int Top, int Width,
-                      int Height);
+                      int Height, const std::string& Name = "");
 
 TEdit* NewEdit(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width = 80,
                int Height = kLineHeight);
@@ -88,13 +89,18 @@ TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols,
 // A page of PageControl, owned by Owner.
 TTabSheet* NewTabSheet(TComponent* Owner, TPageControl* PageControl, const std::string& Caption);
 
-// A flat white chart with one line of title, placed by the window.
-TChart* NewChart(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Title);
-
 // A line of Colour on Chart.
 TFastLineSeries* NewFastLineSeries(TComponent* Owner, TChart* Chart, TColor Colour);
 
-// A toolbar on Dock at Row.
+// A dock for toolbars along Position's edge of Parent.
+TTBDock* NewDock(TComponent* Owner, TWinControl* Parent, const std::string& Name, TTBDockPosition Position = dpTop);
+
+// A flat white chart with one line of title, placed by the window; with no
+// title, none is shown.
+TChart* NewChart(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Title);
+
+// A toolbar on Dock at Row. A toolbar that holds controls is docked by the
+// window once they are on it (Dock null), so that the dock takes their height.
 TTBToolbar* NewToolbar(TComponent* Owner, const std::string& Name, const std::string& Caption, TTBDock* Dock, int Row);
 
 // A tool window on Dock at Row, with a client area of Width x Height.

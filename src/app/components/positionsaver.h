@@ -1,8 +1,8 @@
 // A non-visual component dropped on a window: the window comes back where it
 // was when it is shown, and its place is stored when it closes, in the
 // registry stand-in or in an INI file. With no place stored, the window
-// shows at its designed place. Either way the placement rule (KeepOnScreen)
-// has the last word.
+// shows at its designed place. Either way the placement rule every window
+// follows (platform/ui/application/formplacement.h) has the last word.
 #pragma once
 
 #include <string>
@@ -19,39 +19,6 @@ enum TPosSaverHKEY {
   _CURRENT_CONFIG,
   _DYN_DATA
 };
-
-// How far a window opened one after another from the same place is moved on
-// (down and right), so that the title bars of earlier ones stay in sight.
-constexpr int kTitleBarHeight = 24;
-
-// The placement rule every window of the program follows. It is asked as the
-// window shows (after its own show handler, where a position saver puts a
-// stored place back), once the window system has framed it, and when a
-// stored place was put back:
-// - shown the first time with no stored place, a window of a default place
-//   (poDefault, poDefaultPosOnly) goes beside the window that opened it;
-// - it is never smaller than its smallest usable size (MinWidth, MinHeight:
-//   where all its controls are in reach);
-// - its whole frame (title bar and borders, as the window system reports
-//   them) lies on the work area of one monitor; a sizeable window larger than
-//   that is made smaller, down to its smallest usable size; one still larger
-//   shows its top-left corner, the title bar.
-// Installs the rule on a window (its OnPlace); a window that has it keeps it.
-void KeepOnScreen(TCustomForm* Form);
-
-// The bounds (Left, Top, Width, Height as a rectangle) the rule's last two
-// points give the window where it is now: the smallest usable size and the
-// whole frame on a monitor.
-TRect PlaceOnScreen(const TCustomForm* Form);
-
-// Puts a window beside the one that opened it (the active window when
-// none is given): right of it, else left, below or above, whole on the
-// screen and over no other window where it can; never over the opener
-// while there is any room; a title bar down and right of a window already
-// at that place (windows opened one after another cascade). A window too
-// large for any side goes where it covers least of the opener, whole on the
-// screen.
-void PlaceBesideOpener(TCustomForm* Form, TCustomForm* Opener = nullptr);
 
 class TFormPosSaver : public TComponent {
   ZV_CLASS(TFormPosSaver)

@@ -6,10 +6,8 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "platform/dialogs.h"
@@ -19,6 +17,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/typednumbers.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -56,7 +55,6 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Constraints");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // As wide as the width limits of a 96 pixels-per-inch screen.
   SetClientWidth(455);
   SetClientHeight(430);
@@ -411,7 +409,7 @@ bool TConstraintForm::StoreConstraints(bool Store) {
 }
 
 void TConstraintForm::ButtonOKClick(TObject*) {
-  if (TakeBackRefusedEdit([this] { ShowModel(); }) || !SaveConstraints()) return;
+  if (!SaveConstraints()) return;
   Close();
 }
 

@@ -5,14 +5,13 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TGeneralForm* GeneralForm = nullptr;
 
@@ -33,7 +32,6 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("General");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetKeyPreview(true);
   SetClientWidth(560);
@@ -183,7 +181,7 @@ void TGeneralForm::DirtyGeneral(TObject*) {
 }
 
 void TGeneralForm::Button1Click(TObject*) {
-  if (Model && (TakeBackRefusedEdit([this] { ShowModel(); }) || !StoreChanges(true))) return;
+  if (Model && !StoreChanges(true)) return;
   Close();
 }
 
@@ -212,6 +210,7 @@ bool TGeneralForm::StoreChanges(bool Store) {
   const float rel1 = real(Rel1Edit), rel2 = real(Rel2Edit), rel3 = real(Rel3Edit), rel4 = real(Rel4Edit);
   const float asym = real(AsymLimitEdit), f2 = real(FFLimitEdit), eps = real(EPSEdit);
   const float rmin = real(RminEdit), rmax = real(RmaxEdit), marquardt = real(edMarquardt);
+  const int cycles = read.Int(NCyclesSpinEdit);
   if (!read.Check()) return false;
   if (!Store) return true;
 
@@ -238,7 +237,7 @@ bool TGeneralForm::StoreChanges(bool Store) {
   m.AsymLimit = asym;
   m.F2Limit = f2;
   m.EPS = eps;
-  m.Cycles = NCyclesSpinEdit->Value();
+  m.Cycles = cycles;
   m.Rmin = rmin;
   m.Rmax = rmax;
   m.Marquardt = marquardt;

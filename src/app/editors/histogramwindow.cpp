@@ -6,10 +6,8 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/editors/scatteringwindow.h"
@@ -19,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/typednumbers.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
@@ -68,7 +67,6 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   SetCaption("Histograms");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(620);
   SetClientHeight(470);
@@ -476,6 +474,8 @@ bool THistogramForm::StorePage(bool Store) {
   const float pol = xray ? f.Real(PolEdit, "Polarisation") : H->Polarisation;
   const float displacement = xray ? f.Real(edSampleDisplacement, "Displacement") : H->Displacement;
   const float ratio = IsTimeOfFlightJob(kind) ? H->Ratio : f.Real(RatioEdit, "Ratio");
+  const bool smoothed = code == bkAutoSmoothed;
+  const int cycles = smoothed ? f.Int(seNCycles) : 0, steps = smoothed ? f.Int(seNStep) : 0;
   // What the page's numbers say together.
   const auto number = [](double v) { return FloatToStrF(v, ffGeneral, 7, 0); };
   if (f.Ok() && start > stop)
@@ -540,9 +540,9 @@ bool THistogramForm::StorePage(bool Store) {
   // 4: a background without coefficients refines none.
   if (code == bkDataFile || code == bkUserPoints || code == bkAutoSmoothed)
     for (const auto t : ParamTypes(hpBackground0, hpBackground23)) P.SetRefined(HistogramParam(*shown, t), false);
-  if (code == bkAutoSmoothed) {
-    H->Background.SmoothCycles = seNCycles->Value();
-    H->Background.SmoothSteps = seNStep->Value();
+  if (smoothed) {
+    H->Background.SmoothCycles = cycles;
+    H->Background.SmoothSteps = steps;
   }
   // 3, 5: the points of the page (the two end points when it held none).
   if (code == bkUserPoints) {
@@ -597,9 +597,7 @@ bool THistogramForm::StorePage(bool Store) {
   return true;
 }
 
-bool THistogramForm::ConfirmPage() {
-  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveHistogram();
-}
+bool THistogramForm::ConfirmPage() { return SaveHistogram(); }
 
 bool THistogramForm::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
@@ -758,8 +756,8 @@ void THistogramForm::Copy1Click(TObject*) {
     c.Displacement = read.Real(edSampleDisplacement, "Displacement");
   }
   c.Background.Offset = read.Real(edOffset, "Offset");
-  c.Background.SmoothSteps = seNStep->Value();
-  c.Background.SmoothCycles = seNCycles->Value();
+  c.Background.SmoothSteps = read.Int(seNStep);
+  c.Background.SmoothCycles = read.Int(seNCycles);
   const int n = std::min(Terms(), GridRowCount(BackGrid) - 1);
   for (int r = 1; r <= n; ++r)
     c.Background.Coefficients[r - 1] =

@@ -5,11 +5,11 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TFormNewInput* FormNewInput = nullptr;
 
@@ -36,7 +36,6 @@ TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("New Input");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(560);
   SetClientHeight(206);
@@ -210,6 +209,13 @@ void TFormNewInput::Button1Click(TObject*) {
 }
 
 void TFormNewInput::ButtonOKClick(TObject*) {
+  // The numbers typed, whole or refused by name (the boxes stand in a
+  // sentence: no label names one alone).
+  TTypedNumbers read;
+  read.Int(seNumberPhases, "the number of phases");
+  read.Int(sePhaseNumber, "the phase number");
+  if (seAtoms->Enabled()) read.Int(seAtoms, "the number of atoms");
+  if (!read.Check()) return;
   // An instrument whose profile does not fit the kind of histogram asked of
   // it makes no model: the wizard stays, with the model as it was.
   StoreHistogram();

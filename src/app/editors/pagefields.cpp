@@ -10,6 +10,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/typednumber.h"
+#include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
 
@@ -25,15 +26,17 @@ bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, co
   }
 }
 
-bool TakeBackRefusedEdit(const std::function<void()>& ShowModel) {
-  if (!RefuseModelEditDuringRun()) return false;
-  ShowModel();
-  return true;
-}
-
 void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl) {
+  if (!Ctrl || (Key != 'C' && Key != 'V' && Key != 'X')) return;
+  // A spin edit takes its paste as typed text, and copies its text.
+  if (auto* spin = dynamic_cast<TSpinEdit*>(Active)) {
+    if (!TakeLeftClipboardKey(spin, Key)) return;
+    if (Key == 'V') spin->PasteFromClipboard();
+    else if (Key == 'C') Clipboard()->SetAsText(spin->Text());
+    return;
+  }
   auto* edit = dynamic_cast<TEdit*>(Active);
-  if (!edit || !Ctrl || (Key != 'C' && Key != 'V' && Key != 'X')) return;
+  if (!edit) return;
   // A key the box took itself (no main window took it first) is served.
   if (!TakeLeftClipboardKey(edit, Key)) return;
   if (Key == 'C' || Key == 'X') {

@@ -1,7 +1,6 @@
-// What the model editor pages share: leaving a page with edits, taking back
-// an edit the model refuses during a run, the clipboard keys of their boxes
-// and the shortest text of a single. (Their typed numbers are read with
-// app/common/typednumbers.h.)
+// What the model editor pages share: leaving a page with edits, the
+// clipboard keys of their boxes and the shortest text of a single. (Their typed numbers are read with
+// platform/ui/controls/typednumbers.h.)
 #pragma once
 
 #include <cstdint>
@@ -18,14 +17,9 @@ int AskKeepChanges();
 // left (false also when Save refuses a value).
 bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard);
 
-// An edit the model refuses now (a refinement of it is open; the message
-// says so) is taken back at once: ShowModel makes the window show the model
-// again, so that it never holds what the model was refused. True when
-// refused.
-bool TakeBackRefusedEdit(const std::function<void()>& ShowModel);
-
 class TWinControl;
-// Ctrl+C, Ctrl+V and Ctrl+X on the active control when it is a plain edit box.
+// Ctrl+C, Ctrl+V and Ctrl+X on the active control when it is a plain edit box
+// (Ctrl+C and Ctrl+V too when it is a spin edit).
 void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl);
 // The shortest text that reads back as the same single.
 std::string ShortestFloat(float Value);

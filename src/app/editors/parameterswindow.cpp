@@ -5,7 +5,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/controls/radio.h"
@@ -34,7 +33,6 @@ TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Parameters");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(446);
   SetClientHeight(360);
   // The list grows with the window; the buttons and the status line keep to

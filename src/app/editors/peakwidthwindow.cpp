@@ -7,7 +7,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/peakshapes.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
@@ -38,7 +37,6 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Full Width Half Maximum");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(560);
   SetClientHeight(520);
   // The lower chart (200 high) and some of the upper one.

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/common/formbuilders.h"
 #include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/strutils.h"
@@ -44,7 +45,6 @@ TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Periodic Table");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(kCols * 36 + 20);
   SetClientHeight(kRows * 31 + 90);
@@ -67,18 +67,12 @@ TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   pgrid->Bands()->SetPrimaryColor(clInfoBk);
   pgrid->SetScrollBars(ssNone);
   pgrid->SetBounds(10, 36, kCols * 36 + 2, kRows * 31 + 2);
-  ButtonOk = new TButton(this);
-  ButtonOk->SetParent(this);
-  ButtonOk->SetCaption("Ok");
+  ButtonOk = NewButton(this, this, "Ok", ClientWidth() - 170, ClientHeight() - 38);
   ButtonOk->SetModalResult(mrOk);
   ButtonOk->SetDefault(true);
-  ButtonOk->SetBounds(ClientWidth() - 170, ClientHeight() - 38, 75, 25);
-  ButtonCancel = new TButton(this);
-  ButtonCancel->SetParent(this);
-  ButtonCancel->SetCaption("Cancel");
+  ButtonCancel = NewButton(this, this, "Cancel", ClientWidth() - 85, ClientHeight() - 38);
   ButtonCancel->SetModalResult(mrCancel);
   ButtonCancel->SetCancel(true);
-  ButtonCancel->SetBounds(ClientWidth() - 85, ClientHeight() - 38, 75, 25);
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 

@@ -4,7 +4,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "platform/dialogs.h"
 
@@ -30,7 +29,6 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Phase Database");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsSingle);
   SetClientWidth(640);
   SetClientHeight(440);

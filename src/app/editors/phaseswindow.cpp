@@ -6,10 +6,8 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
@@ -18,6 +16,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
@@ -72,7 +71,6 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   SetCaption("Phases");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(760);
   SetClientHeight(440);
   SetKeyPreview(true);
@@ -593,9 +591,7 @@ bool TPhaseForm::StorePage(bool Store) {
   return true;
 }
 
-bool TPhaseForm::ConfirmPage() {
-  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveChanges();
-}
+bool TPhaseForm::ConfirmPage() { return SaveChanges(); }
 
 TTypedValues TPhaseForm::Unconfirmed() {
   // A cell being typed in counts with what it holds.

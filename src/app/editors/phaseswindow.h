@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "app/common/typednumbers.h"
 #include "app/editors/atomcolumns.h"
 #include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/controls/typednumbers.h"
 #include "platform/ui/dialogs/commondialogs.h"
 
 class TPopupMenu;

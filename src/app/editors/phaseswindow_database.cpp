@@ -5,7 +5,6 @@
 #include <cfloat>
 
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/state/programstate.h"
@@ -13,6 +12,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   if (!Model || !Model->Phase(TPhaseNo::Of(CurrentPhase())) || RefuseModelEditDuringRun()) return;

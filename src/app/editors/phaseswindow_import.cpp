@@ -12,6 +12,7 @@
 #include "app/editors/xyztransform.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
+#include "model/filekinds.h"
 #include "model/structurefiles.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -42,9 +43,15 @@ std::string Listed(const std::vector<std::string>& items) {
 }
 
 // The layout a sheet is read in, from the grid's columns up to the last one read (n).
-std::string SheetLayoutText() {
+// The grid's columns a sheet's atoms are read from: label, type and each value.
+std::vector<TAtomColumn> ReadColumns() {
   std::vector<TAtomColumn> read{TAtomColumn::Name, TAtomColumn::Type};
   for (const auto t : ParamTypes(apX, apB23)) read.push_back(ValueColumn(t));
+  return read;
+}
+
+std::string SheetLayoutText() {
+  const std::vector<TAtomColumn> read = ReadColumns();
   std::string layout;
   for (int c = 0; c <= ColumnIndex(read.back()); ++c) {
     const std::string header = AtomColumns[c].Header;
@@ -58,6 +65,31 @@ std::string SheetLayoutText() {
   return "The sheet is read in the atom grid's layout: a header row, then one atom a row in the columns " + layout +
          " (" + Listed(names) + " are taken from the " + Listed(places) + " columns; " +
          ColumnInfo(ValueColumn(apB11)).Header + " to " + ColumnInfo(ValueColumn(apB23)).Header + " may be empty).";
+}
+
+// Where a sheet holds each of the atom grid's columns. A sheet whose header
+// row names every column the read takes, each once, is read by its headers
+// (a vary box, which has none, beside its value): a column the grid gains or
+// moves leaves the sheets saved before readable. Any other sheet is read at
+// the grid's own places, as it always was.
+std::array<int, AtomColumnCount> SheetColumns(int Cols, const TPhaseForm::TSheetCell& Cell) {
+  std::array<int, AtomColumnCount> places{}, headed{};
+  for (int c = 0; c < AtomColumnCount; ++c) places[static_cast<std::size_t>(c)] = c;
+  headed = places;
+  for (const TAtomColumn column : ReadColumns()) {
+    int where = -1, seen = 0;
+    for (int c = 0; c < Cols; ++c)
+      if (ImportTrimmed(Cell(c, 0)) == ColumnInfo(column).Header) {
+        where = c;
+        ++seen;
+      }
+    if (seen != 1) return places;
+    headed[static_cast<std::size_t>(ColumnIndex(column))] = where;
+  }
+  for (const auto t : ParamTypes(apX, apB23))
+    headed[static_cast<std::size_t>(ColumnIndex(VaryColumn(t)))] =
+        headed[static_cast<std::size_t>(ColumnIndex(ValueColumn(t)))] + 1;
+  return headed;
 }
 
 // Four columns, cut or blank-padded.
@@ -137,21 +169,23 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   // Every atom value the grid shows comes back, the anisotropic ones too
   // (left empty they are 0); the refine marks and columns past the grid's
   // are not taken, and a sheet holding any is told so.
-  // The cells are found by the atom grid's column numbers, so a column
-  // inserted in the grid before x changes the sheet layout users import.
+  // The cells are found by the sheet's header row (SheetColumns).
   std::vector<TAtom> atoms;
   std::string refused;
   bool marked = false;
-  int lastColumn = 0;  // the last column (1-based) of the sheet that holds anything
+  int lastColumn = 0;   // the last column (1-based) of the sheet that holds anything
+  int firstColumn = 0;  // the first past the grid's own the read does not take (0-based)
   try {
     ReadGridSheet(OpenDialog1->FileName, [&](int Rows, int Cols, const TSheetCell& Cell) {
+      const std::array<int, AtomColumnCount> at = SheetColumns(Cols, Cell);
+      const auto column = [&at](TAtomColumn c) { return at[static_cast<std::size_t>(ColumnIndex(c))]; };
       for (int r = 1; r < Rows && refused.empty(); ++r) {
         TAtom atom;
-        atom.Label = Columns4(Cell(ColumnIndex(TAtomColumn::Name), r));
-        atom.AtomType = Columns4(Cell(ColumnIndex(TAtomColumn::Type), r));
+        atom.Label = Columns4(Cell(column(TAtomColumn::Name), r));
+        atom.AtomType = Columns4(Cell(column(TAtomColumn::Type), r));
         for (const auto t : ParamTypes(apX, apB23)) {
-          const std::string text = ImportTrimmed(Cell(ColumnIndex(ValueColumn(t)), r));
-          marked = marked || SameText(ImportTrimmed(Cell(ColumnIndex(VaryColumn(t)), r)), "Y");
+          const std::string text = ImportTrimmed(Cell(column(ValueColumn(t)), r));
+          marked = marked || SameText(ImportTrimmed(Cell(column(VaryColumn(t)), r)), "Y");
           if (t >= apB11 && text.empty()) continue;
           double v = 0;
           if (!TryTextToDouble(text, v, false) || !FitsSingle(v)) {
@@ -163,9 +197,13 @@ void TPhaseForm::ReadExcelClick(TObject*) {
         }
         if (refused.empty()) atoms.push_back(atom);
       }
+      // Past the grid's own columns, those the read did not take.
+      firstColumn = AtomColumnCount;
+      while (std::find(at.begin(), at.end(), firstColumn) != at.end()) ++firstColumn;
       for (int r = 0; r < Rows; ++r)
         for (int c = AtomColumnCount; c < Cols; ++c)
-          if (!ImportTrimmed(Cell(c, r)).empty()) lastColumn = std::max(lastColumn, c + 1);
+          if (std::find(at.begin(), at.end(), c) == at.end() && !ImportTrimmed(Cell(c, r)).empty())
+            lastColumn = std::max(lastColumn, c + 1);
     });
   } catch (const Exception& e) {
     ShowMessage(e.Message());
@@ -184,10 +222,10 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   UpdateForm();
   std::vector<std::string> left;
   if (marked) left.push_back("its refine marks (the atoms were added unrefined)");
-  if (lastColumn > AtomColumnCount)
-    left.push_back(lastColumn == AtomColumnCount + 1
+  if (lastColumn > firstColumn)
+    left.push_back(lastColumn == firstColumn + 1
                        ? "column " + std::to_string(lastColumn)
-                       : "columns " + std::to_string(AtomColumnCount + 1) + " to " + std::to_string(lastColumn));
+                       : "columns " + std::to_string(firstColumn + 1) + " to " + std::to_string(lastColumn));
   if (!left.empty())
     ShowMessage(std::to_string(atoms.size()) + (atoms.size() == 1 ? " atom was" : " atoms were") + " read from " +
                 ExtractFileName(OpenDialog1->FileName) + "; not read: " + Listed(left) + ".");
@@ -221,7 +259,7 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
 void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  PrepareImportDialog("KORV Input File (*.inp)|*.inp", "inp");
+  PrepareImportDialog(KindFilter(fkInput, "KORV Input File"), "inp");
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   auto other = std::make_unique<TRietveld>();
@@ -245,7 +283,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(TPhaseNo::OfIndex(Model->PhaseCount() - 1))->Assign(*other->Phase(TPhaseNo::Of(n)));
+  Model->Phase(Model->LastPhase())->Assign(*other->Phase(TPhaseNo::Of(n)));
   UpdateForm();
 }
 
@@ -261,6 +299,6 @@ void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(TPhaseNo::Of(Model->PhaseCount()))->Assign(read);
+  Model->Phase(Model->LastPhase())->Assign(read);
   UpdateForm();
 }

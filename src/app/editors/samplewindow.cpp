@@ -6,10 +6,8 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/editors/peakshapes.h"
@@ -19,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
@@ -43,7 +42,6 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Sample");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(660);
   SetClientHeight(560);
@@ -562,9 +560,7 @@ bool TFormSample::StorePage(bool Store) {
   return true;
 }
 
-bool TFormSample::ConfirmPage() {
-  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveSample();
-}
+bool TFormSample::ConfirmPage() { return SaveSample(); }
 
 bool TFormSample::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(

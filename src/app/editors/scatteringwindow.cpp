@@ -5,9 +5,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
-#include "app/components/positionsaver.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
@@ -15,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/typednumbers.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormScatter, TForm)
 
@@ -49,7 +48,6 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Scattering Factors");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetClientWidth(600);
   SetClientHeight(400);
   // The chart and the table take what the window grows by; the buttons keep

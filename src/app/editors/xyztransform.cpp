@@ -1,16 +1,26 @@
 // The XYZ transformation dialog: a 3 x 4 grid of edits, the determinant shown as they change, stored on OK.
 #include "app/editors/xyztransform.h"
 
+#include "app/common/formbuilders.h"
 #include "app/common/typednumbers.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TFormTrans* FormTrans = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TFormTrans, TForm)
+
+namespace {
+
+// The labels the boxes stand under and beside, which name them: "Xnew, T".
+const char* const kTransformHeads[4] = {"X", "Y", "Z", "T"};
+const char* const kTransformRows[3] = {"Xnew", "Ynew", "Znew"};
+
+}  // namespace
 
 // Builds the transformation dialog: a 3 x 4 grid of edits (matrix and
 // shift) under column and row headings, the determinant, OK and Cancel.
@@ -19,35 +29,18 @@ TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("XYZ Transformation");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   // Wide enough for the T column of edits (the rightmost ends at 398).
   SetClientWidth(406);
   SetClientHeight(196);
-  const char* heads[4] = {"X", "Y", "Z", "T"};
-  const char* rows[3] = {"Xnew =", "Ynew =", "Znew ="};
   const char* names[3][4] = {
       {"edxx", "edxy", "edxz", "edxt"}, {"edyx", "edyy", "edyz", "edyt"}, {"edzx", "edzy", "edzz", "edzt"}};
-  for (int c = 0; c < 4; ++c) {
-    auto* l = new TLabel(this);
-    l->SetParent(this);
-    l->SetCaption(heads[c]);
-    l->SetBounds(90 + c * 76 + (c == 3 ? 14 : 0) + 26, 10, 12, 16);
-  }
+  for (int c = 0; c < 4; ++c) NewSizedLabel(this, this, kTransformHeads[c], 90 + c * 76 + (c == 3 ? 14 : 0) + 26, 10, 12, 16);
   for (int r = 0; r < 3; ++r) {
-    auto* l = new TLabel(this);
-    l->SetParent(this);
-    l->SetCaption(rows[r]);
-    l->SetBounds(12, 34 + r * 30, 60, 16);
-    auto* plus = new TLabel(this);
-    plus->SetParent(this);
-    plus->SetCaption("+");
-    plus->SetBounds(90 + 3 * 76, 34 + r * 30, 10, 16);
+    NewSizedLabel(this, this, (std::string(kTransformRows[r]) + " =").c_str(), 12, 34 + r * 30, 60, 16);
+    NewSizedLabel(this, this, "+", 90 + 3 * 76, 34 + r * 30, 10, 16);
     for (int c = 0; c < 4; ++c) {
-      auto* e = new TEdit(this);
-      e->SetName(names[r][c]);
-      e->SetParent(this);
-      e->SetBounds(80 + c * 76 + (c == 3 ? 24 : 0), 30 + r * 30, 66, 22);
+      TEdit* e = NewEdit(this, this, names[r][c], 80 + c * 76 + (c == 3 ? 24 : 0), 30 + r * 30, 66, 22);
       if (c < 3) e->OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { EditKeyUp(s, k, sh); };
       FEdits[r][c] = e;
     }
@@ -55,28 +48,15 @@ TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   edxx = FEdits[0][0], edxy = FEdits[0][1], edxz = FEdits[0][2], edxt = FEdits[0][3];
   edyx = FEdits[1][0], edyy = FEdits[1][1], edyz = FEdits[1][2], edyt = FEdits[1][3];
   edzx = FEdits[2][0], edzy = FEdits[2][1], edzz = FEdits[2][2], edzt = FEdits[2][3];
-  auto* dl = new TLabel(this);
-  dl->SetParent(this);
-  dl->SetCaption("Determinant = ");
-  dl->SetBounds(12, 130, 100, 16);
-  lbdeter = new TLabel(this);
-  lbdeter->SetName("lbdeter");
-  lbdeter->SetParent(this);
-  lbdeter->SetCaption("1");
-  lbdeter->SetBounds(112, 130, 100, 16);
-  btOK = new TButton(this);
-  btOK->SetParent(this);
-  btOK->SetCaption("OK");
+  NewSizedLabel(this, this, "Determinant = ", 12, 130, 100, 16);
+  lbdeter = NewSizedLabel(this, this, "1", 112, 130, 100, 16, "lbdeter");
+  btOK = NewButton(this, this, "OK", 214, 160);
   btOK->SetModalResult(mrOk);
   btOK->SetDefault(true);
-  btOK->SetBounds(214, 160, 75, 25);
   btOK->OnClick = [this](TObject* s) { btOKClick(s); };
-  btCancel = new TButton(this);
-  btCancel->SetParent(this);
-  btCancel->SetCaption("Cancel");
+  btCancel = NewButton(this, this, "Cancel", 302, 160);
   btCancel->SetModalResult(mrCancel);
   btCancel->SetCancel(true);
-  btCancel->SetBounds(302, 160, 75, 25);
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   // Laid out for 96 pixels per inch.
@@ -109,8 +89,7 @@ bool TFormTrans::SetValues(bool Report) {
   TTypedNumbers read;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c)
-      work->Value(r + 1, c + 1) =
-          read.Real(FEdits[r][c], "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1));
+      work->Value(r + 1, c + 1) = read.Real(FEdits[r][c], std::string(kTransformRows[r]) + ", " + kTransformHeads[c]);
   if (!(Report ? read.Check() : read.Ok())) return false;
   FWork = std::move(work);
   return true;

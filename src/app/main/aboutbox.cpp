@@ -2,7 +2,6 @@
 #include "app/main/aboutbox.h"
 
 #include "app/common/formbuilders.h"
-#include "app/components/positionsaver.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/sysinfo.h"
 
@@ -31,7 +30,6 @@ std::string SystemName(bool Answered, const TOSVersionInfo& Os) {
 TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   SetName("AboutBox");
   SetText("About Zelvora");
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetBorderIcons({biSystemMenu});
   SetClientWidth(475);

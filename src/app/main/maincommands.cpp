@@ -2,7 +2,6 @@
 // import and export, the engine's drivers and the views of its files, the
 // clipboard and print commands on the last active control, the user menu.
 #include <charconv>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -46,6 +45,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 #include "platform/ui/controls/richedit.h"
+#include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "refinement/refine.h"
@@ -54,11 +54,6 @@
 #include "toolbar/toolbar.h"
 
 namespace {
-
-const char* const kOpenFilter =
-    "KORV Input File (*.inp)|*.inp|KORV Data File (*.dat)|*.dat|GSAS Data File (*.gs)|*.gs|GSAS Experiment File "
-    "(*.exp)|*.exp|DWBS Input File (*.dwb)|*.dwb|Fullprof Input File (*.pcr)|*.pcr|XY Data files (*.xy)|*.xy|CPI "
-    "Data files (*.cpi)|*.cpi";
 
 // What ProcessFile opens, from the kinds' table, as its refusal of another
 // file says: "Zelvora opens model files (.inp, ...) and data files (.dat, ...)".
@@ -289,7 +284,7 @@ bool TFormZelvora::OpenFile() {
   if (RefuseOpenWhileBusy()) return false;
   if (!QuerySaveModel()) return false;
   if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
-  OpenDialog1->Filter = kOpenFilter;
+  OpenDialog1->Filter = OpenFilter();
   OpenDialog1->DefaultExt = "inp";
   if (OpenDialog1->Execute()) {
     const std::string file = OpenDialog1->FileName;
@@ -351,7 +346,7 @@ bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm || GeneralForm->Tak
 
 bool TFormZelvora::SaveAs() {
   if (!Model) return false;
-  SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
+  SaveDialog1->Filter = KindFilter(fkInput);
   SaveDialog1->DefaultExt = "inp";
   // A new model has no name to offer.
   SaveDialog1->FileName = InputFileName.empty()                   ? std::string()
@@ -425,10 +420,10 @@ void TFormZelvora::actCloseExecute(TObject*) {
   actClose->SetEnabled(false);
 }
 
-void TFormZelvora::actImportGSASExecute(TObject*) { OpenAFile("GSAS Experiment File (*.exp)|*.exp"); }
-void TFormZelvora::actImportDWBSExecute(TObject*) { OpenAFile("DWBS Files (*.dwb)|*.dwb"); }
-void TFormZelvora::actImportFULLExecute(TObject*) { OpenAFile("Fullprof Files (*.pcr)|*.pcr"); }
-void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile("Shelxs Files (*.ins)|*.ins"); }
+void TFormZelvora::actImportGSASExecute(TObject*) { OpenAFile(KindFilter(fkGSASExperiment)); }
+void TFormZelvora::actImportDWBSExecute(TObject*) { OpenAFile(KindFilter(fkDWBS)); }
+void TFormZelvora::actImportFULLExecute(TObject*) { OpenAFile(KindFilter(fkFullprof)); }
+void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile(KindFilter(fkShelx)); }
 
 bool TFormZelvora::RefuseWithoutModel(const std::string& command) {
   if (ModelLoaded()) return false;
@@ -460,7 +455,7 @@ void TFormZelvora::ExportModel(const std::string& filter, const std::string& ext
 }
 
 void TFormZelvora::actExportShelxExecute(TObject*) {
-  if (!RefuseWithoutModel("Export > Shelx file")) ExportModel("Shelxs Files (*.ins)|*.ins", "ins", &ExportShelx);
+  if (!RefuseWithoutModel("Export > Shelx file")) ExportModel(KindFilter(fkShelx), "ins", &ExportShelx);
 }
 
 void TFormZelvora::actExportSirExecute(TObject*) {
@@ -471,8 +466,7 @@ void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
   // A file gone since it was listed replaces nothing: it goes from the list,
   // and nothing is asked.
-  std::error_code ec;
-  if (!std::filesystem::exists(fileName, ec)) {
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {
     DropRecentFile(fileName);
     ShowMessage(fileName + " does not exist: it was not opened, and it was taken off the recent files.");
     return;
@@ -553,8 +547,9 @@ TControl* ActiveTarget(const TCustomForm* Main, uint16_t Key = 0) {
   const TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
   if (active && active != Main && active->Visible()) {
     TWinControl* focused = active->ActiveControl();
-    if (auto* box = dynamic_cast<TEdit*>(focused)) {
-      LeaveClipboardKey(box, Key);
+    // A box of another window (an edit, a spin edit) serves the key itself.
+    if (dynamic_cast<TEdit*>(focused) || dynamic_cast<TSpinEdit*>(focused)) {
+      LeaveClipboardKey(focused, Key);
       return nullptr;
     }
     if (!c || c->Owner() != active || dynamic_cast<TEdit*>(c) || (focused && focused != c)) return nullptr;
@@ -633,6 +628,9 @@ void TFormZelvora::EditCopy1Execute(TObject*) {
   } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
     if (!edit->SelText().empty()) Clipboard()->SetAsText(edit->SelText());
     FocusControl(edit);
+  } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+    Clipboard()->SetAsText(spin->Text());
+    FocusControl(spin);
   } else if (auto* chart = dynamic_cast<TCustomGrafPanel*>(c)) {
     chart->CopyBitmapToClipboard();
     FocusControl(chart);
@@ -648,6 +646,10 @@ void TFormZelvora::EditPaste1Execute(TObject*) {
     // Only text goes into an edit box; anything else is nothing to paste.
     if (!edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT)) edit->SetSelText(Clipboard()->AsText());
     FocusControl(edit);
+  } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+    // Taken as typed text, read whole when its window stores it.
+    spin->PasteFromClipboard();
+    FocusControl(spin);
   }
 }
 
@@ -703,7 +705,7 @@ bool TFormZelvora::StartManualEdit() {
 }
 
 void TFormZelvora::actQuickStartExecute(TObject*) {
-  if (InputFileName.empty()) OpenAFile("Input File (*.inp)|*.inp");
+  if (InputFileName.empty()) OpenAFile(KindFilter(fkInput, "Input File"));
   if (InputFileName.empty()) return;
   // Messages go through between the steps: a close of the program on the
   // way (its Exit command during the refinement) frees the editor, and the

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <utility>
+#include <variant>
 
 #include "app/analysis/rdfwindow.h"
 #include "app/common/formbuilders.h"
@@ -83,21 +84,11 @@ TFormatSettings PointSettings() {
 std::string MainRealText(double v) { return FloatToStrF(v, ffGeneral, 7, 0, PointSettings()); }
 
 // A damaged setting must not stop the program from starting: it reads as 0.
-double ReadReal(TRegIniFile& ini, const std::string& key, const char* def) {
+double ReadReal(TRegIniFile& ini, const std::string& section, const std::string& key, const char* def) {
   float value = 0;
-  TryTextToReal(ini.ReadString("Instruments", key, def), value);
+  TryTextToReal(ini.ReadString(section, key, def), value);
   return value;
 }
-
-struct TColourKey {
-  const char* Name;
-  int Default;
-};
-// PlotColours in their order, as $00BBGGRR numbers: 255 red, 65280 green, 16777215 white.
-const TColourKey kColours[6] = {{"Background_Colour", 255}, {"Data_Colour", 0},        {"Calc_Colour", 255},
-                                {"Diff_Colour", 65280},     {"Markers_Colour", 65280}, {"Main_Colour", 16777215}};
-// PlotScales in their order.
-const TColourKey kScales[4] = {{"HKLScale", 100}, {"HKLheight", 5}, {"DifferenceScale", 100}, {"HKLSep", 100}};
 
 }  // namespace
 
@@ -135,71 +126,143 @@ TInstrument BuiltInInstrument() {
 
 namespace {
 
-// Every value WriteConfiguration writes, as the texts it writes them with
-// (the settings store keeps numbers written through the INI interface as
-// text), in the order of the main window's close.
-std::vector<TSettingValue> SettingValues(const TMainSettings& s) {
-  std::vector<TSettingValue> v;
-  auto add = [&v](const std::string& section, const std::string& ident, const std::string& text) {
-    v.push_back({section, ident, text});
+// The values of the settings store the main window reads at its start and
+// writes at its close, one row each, in the order of the close: where each
+// lives, what it is read into and what it reads as when the store holds none.
+// A yes/no is written 1 or 0, a real with a point whatever the desktop's
+// locale (read as a float, 0 when damaged).
+struct TBoolSetting {
+  bool* Value;
+  bool Default;
+};
+struct TIntSetting {
+  int* Value;
+  int Default;
+};
+struct TTextSetting {
+  std::string* Value;
+};
+struct TRealSetting {
+  double* Value;
+  const char* Default;
+};
+// Written as it stands, read into nothing.
+struct TFixedSetting {
+  const char* Text;
+};
+struct TSettingRow {
+  std::string Section, Ident;
+  std::variant<TBoolSetting, TIntSetting, TTextSetting, TRealSetting, TFixedSetting> Place;
+};
+
+template <class... F>
+struct TOverloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+TOverloaded(F...) -> TOverloaded<F...>;
+
+std::vector<TSettingRow> SettingRows(bool& hints) {
+  const std::string configuration = "Configuration", colours = "Configuration\\Colours",
+                    scales = "Configuration\\Scales", script = "Configuration\\VoraZadar";
+  std::vector<TSettingRow> rows{
+      {configuration, "Hints", TBoolSetting{&hints, true}},
+      {configuration, "IRS", TIntSetting{&IRS, 4000}},
+      {configuration, "IDSZ", TIntSetting{&IDSZ, 10000}},
+      {configuration, "NIPOI", TIntSetting{&NIPOI, 1500}},
+      {configuration, "NumberRecent", TIntSetting{&NumberRecent, 5}},
+      {configuration, "BackgroundAveraging", TIntSetting{&BackgroundAveraging, 3}},
+      // PlotColours in their order, as $00BBGGRR numbers: 255 red, 65280 green, 16777215 white.
+      {colours, "Background_Colour", TIntSetting{&PlotColours[0], 255}},
+      {colours, "Data_Colour", TIntSetting{&PlotColours[1], 0}},
+      {colours, "Calc_Colour", TIntSetting{&PlotColours[2], 255}},
+      {colours, "Diff_Colour", TIntSetting{&PlotColours[3], 65280}},
+      {colours, "Markers_Colour", TIntSetting{&PlotColours[4], 65280}},
+      {colours, "Main_Colour", TIntSetting{&PlotColours[5], 16777215}},
+      {scales, "HKLScale", TIntSetting{&PlotScales[0], 100}},
+      {scales, "HKLSep", TIntSetting{&PlotScales[3], 100}},
+      {scales, "HKLheight", TIntSetting{&PlotScales[1], 5}},
+      {scales, "DifferenceScale", TIntSetting{&PlotScales[2], 100}},
+      {"History", "Count", TFixedSetting{"0"}},
+      {"Update", "UpdateSite", TIntSetting{&UpdateSite, 0}},
+      {configuration, "TempRefine", TBoolSetting{&TempRefine, true}},
+      {configuration, "AssignDatafile", TBoolSetting{&AssignDatafile, false}},
+      {configuration, "StepOnStart", TBoolSetting{&StepOnStart, false}},
+      // The store's names ignore case: the "RefineOnEntry" of the stores written before.
+      {configuration, "RefineonEntry", TBoolSetting{&RefineOnEntry, false}},
+      {configuration, "RDPlot", TBoolSetting{&RunOptions.RDPlot, false}},
+      {configuration, "RDWatch", TBoolSetting{&RunOptions.RDWatch, false}},
+      {configuration, "RDUpdate", TBoolSetting{&RunOptions.RDUpdate, false}},
+      {configuration, "RDOnTop", TBoolSetting{&RunOptions.RDOnTop, false}},
+      {configuration, "QSPlot", TBoolSetting{&RunOptions.QSPlot, false}},
+      {configuration, "QSWatch", TBoolSetting{&RunOptions.QSWatch, false}},
+      {configuration, "QSUpdate", TBoolSetting{&RunOptions.QSUpdate, false}},
+      {configuration, "AcceptChanges", TBoolSetting{&AcceptChanges, false}},
+      {configuration, "View_d", TBoolSetting{&ViewD, false}},
+      {configuration, "Style", TIntSetting{&ConfigStyle, 0}},
+      // The key keeps the spelling that the settings already stored hold.
+      {configuration, "StartUpDirectgory", TTextSetting{&StartUpDirectory}},
+      {script, "StartUpScript", TTextSetting{&StartUpScript}},
+      {script, "LibraryScript", TTextSetting{&LibraryScript}},
   };
-  auto num = [&add](const std::string& section, const std::string& ident, int n) {
-    add(section, ident, std::to_string(n));
-  };
-  num("Configuration", "Hints", s.Hints ? 1 : 0);
-  num("Configuration", "IRS", IRS);
-  num("Configuration", "IDSZ", IDSZ);
-  num("Configuration", "NIPOI", NIPOI);
-  num("Configuration", "NumberRecent", NumberRecent);
-  num("Configuration", "BackgroundAveraging", BackgroundAveraging);
-  for (int i = 0; i < 6; ++i) num("Configuration\\Colours", kColours[i].Name, PlotColours[static_cast<size_t>(i)]);
-  num("Configuration\\Scales", "HKLScale", PlotScales[0]);
-  num("Configuration\\Scales", "HKLSep", PlotScales[3]);
-  num("Configuration\\Scales", "HKLheight", PlotScales[1]);
-  num("Configuration\\Scales", "DifferenceScale", PlotScales[2]);
-  num("History", "Count", 0);
-  num("Update", "UpdateSite", UpdateSite);
-  num("Configuration", "TempRefine", TempRefine ? 1 : 0);
-  num("Configuration", "AssignDatafile", AssignDatafile ? 1 : 0);
-  num("Configuration", "StepOnStart", StepOnStart ? 1 : 0);
-  // The store's names ignore case: this is the "RefineOnEntry" that ReadConfiguration reads.
-  num("Configuration", "RefineonEntry", RefineOnEntry ? 1 : 0);
-  num("Configuration", "RDPlot", RunOptions.RDPlot ? 1 : 0);
-  num("Configuration", "RDWatch", RunOptions.RDWatch ? 1 : 0);
-  num("Configuration", "RDUpdate", RunOptions.RDUpdate ? 1 : 0);
-  num("Configuration", "RDOnTop", RunOptions.RDOnTop ? 1 : 0);
-  num("Configuration", "QSPlot", RunOptions.QSPlot ? 1 : 0);
-  num("Configuration", "QSWatch", RunOptions.QSWatch ? 1 : 0);
-  num("Configuration", "QSUpdate", RunOptions.QSUpdate ? 1 : 0);
-  num("Configuration", "AcceptChanges", AcceptChanges ? 1 : 0);
-  num("Configuration", "View_d", ViewD ? 1 : 0);
-  num("Configuration", "Style", ConfigStyle);
-  // The key keeps the spelling that the settings already stored hold.
-  add("Configuration", "StartUpDirectgory", StartUpDirectory);
-  add("Configuration\\VoraZadar", "StartUpScript", StartUpScript);
-  add("Configuration\\VoraZadar", "LibraryScript", LibraryScript);
   for (int n = 1; n <= InstrumentCount; ++n) {
     const std::string k = std::to_string(n);
-    const TInstrument& in = Instruments[n];
-    add("Instruments", "Instrument_Title" + k, in.Title);
-    add("Instruments", "Wave1" + k, MainRealText(in.Wave1));
-    add("Instruments", "Wave2" + k, MainRealText(in.Wave2));
-    add("Instruments", "U" + k, MainRealText(in.U));
-    add("Instruments", "V" + k, MainRealText(in.V));
-    add("Instruments", "W" + k, MainRealText(in.W));
-    add("Instruments", "gamma" + k, MainRealText(in.gamma));
-    add("Instruments", "Asym1" + k, MainRealText(in.Asym1));
-    add("Instruments", "Asym2" + k, MainRealText(in.Asym2));
-    num("Instruments", "Profile" + k, in.ProfileBoxRow);
-    add("Instruments", "Zero" + k, MainRealText(in.Zero));
-    add("Instruments", "Ratio" + k, MainRealText(in.Ratio));
-    add("Instruments", "Pol" + k, MainRealText(in.Pol));
-    add("Instruments", "Start" + k, MainRealText(in.Start));
-    add("Instruments", "Step" + k, MainRealText(in.Step));
-    add("Instruments", "Stop" + k, MainRealText(in.Stop));
-    num("Instruments", "Radiation" + k, in.Radiation);
+    TInstrument& in = Instruments[n];
+    const auto real = [&](const char* name, double& value, const char* def) {
+      rows.push_back({"Instruments", name + k, TRealSetting{&value, def}});
+    };
+    // An instrument without a title is told "not set" after the read (ReadConfiguration).
+    rows.push_back({"Instruments", "Instrument_Title" + k, TTextSetting{&in.Title}});
+    real("Wave1", in.Wave1, "1.54051");
+    real("Wave2", in.Wave2, "1.54433");
+    real("U", in.U, "0.01");
+    real("V", in.V, "-0.005");
+    real("W", in.W, "0.02");
+    real("gamma", in.gamma, "0.1");
+    real("Asym1", in.Asym1, "0.02");
+    real("Asym2", in.Asym2, "0.00");
+    rows.push_back({"Instruments", "Profile" + k, TIntSetting{&in.ProfileBoxRow, ProfileRow(profPseudoVoigtHoward)}});
+    real("Zero", in.Zero, "0.0");
+    real("Ratio", in.Ratio, "0.5");
+    real("Pol", in.Pol, "0.0");
+    real("Start", in.Start, "10.0");
+    real("Step", in.Step, "0.01");
+    real("Stop", in.Stop, "100.0");
+    rows.push_back({"Instruments", "Radiation" + k, TIntSetting{&in.Radiation, 0}});
   }
-  return v;
+  return rows;
+}
+
+void ReadSetting(TRegIniFile& ini, const TSettingRow& row) {
+  std::visit(TOverloaded{
+                 [&](const TBoolSetting& v) { *v.Value = ini.ReadBool(row.Section, row.Ident, v.Default); },
+                 [&](const TIntSetting& v) { *v.Value = ini.ReadInteger(row.Section, row.Ident, v.Default); },
+                 [&](const TTextSetting& v) { *v.Value = ini.ReadString(row.Section, row.Ident, ""); },
+                 [&](const TRealSetting& v) { *v.Value = ReadReal(ini, row.Section, row.Ident, v.Default); },
+                 [](const TFixedSetting&) {},
+             },
+             row.Place);
+}
+
+// The text a value is written with (the settings store keeps numbers
+// written through the INI interface as text).
+std::string SettingText(const TSettingRow& row) {
+  return std::visit(TOverloaded{
+                        [](const TBoolSetting& v) { return std::string(*v.Value ? "1" : "0"); },
+                        [](const TIntSetting& v) { return std::to_string(*v.Value); },
+                        [](const TTextSetting& v) { return *v.Value; },
+                        [](const TRealSetting& v) { return MainRealText(*v.Value); },
+                        [](const TFixedSetting& v) { return std::string(v.Text); },
+                    },
+                    row.Place);
+}
+
+// Every value WriteConfiguration writes, as the texts it writes them with.
+std::vector<TSettingValue> SettingValues(const TMainSettings& s) {
+  bool hints = s.Hints;
+  std::vector<TSettingValue> values;
+  for (const TSettingRow& row : SettingRows(hints)) values.push_back({row.Section, row.Ident, SettingText(row)});
+  return values;
 }
 
 // What a value holds as text; kNoText when it is missing or not text.
@@ -230,31 +293,11 @@ TMainSettings ReadConfiguration() {
   TRegistryBatch batch;
   TRegIniFile ini(kMainSettingsKey);
   if (ini.ReadInteger("Configuration", "Version", -1) == -1) ini.WriteInteger("Configuration", "Version", 1);
-  IDSZ = ini.ReadInteger("Configuration", "IDSZ", 10000);
-  IRS = ini.ReadInteger("Configuration", "IRS", 4000);
-  NIPOI = ini.ReadInteger("Configuration", "NIPOI", 1500);
+  for (const TSettingRow& row : SettingRows(s.Hints)) ReadSetting(ini, row);
   // A damaged count must not make the start read millions of keys.
-  NumberRecent = std::clamp(ini.ReadInteger("Configuration", "NumberRecent", 5), 0, kTBMRUAcceleratedItems);
-  s.Hints = ini.ReadBool("Configuration", "Hints", true);
-  ViewD = ini.ReadBool("Configuration", "View_d", false);
-  TempRefine = ini.ReadBool("Configuration", "TempRefine", true);
-  StartUpDirectory = ini.ReadString("Configuration", "StartUpDirectgory", "");
-  StepOnStart = ini.ReadBool("Configuration", "StepOnStart", false);
-  RefineOnEntry = ini.ReadBool("Configuration", "RefineOnEntry", false);
-  RunOptions.RDPlot = ini.ReadBool("Configuration", "RDPlot", false);
-  RunOptions.RDWatch = ini.ReadBool("Configuration", "RDWatch", false);
-  RunOptions.RDUpdate = ini.ReadBool("Configuration", "RDUpdate", false);
-  RunOptions.RDOnTop = ini.ReadBool("Configuration", "RDOnTop", false);
-  RunOptions.QSPlot = ini.ReadBool("Configuration", "QSPlot", false);
-  RunOptions.QSWatch = ini.ReadBool("Configuration", "QSWatch", false);
-  RunOptions.QSUpdate = ini.ReadBool("Configuration", "QSUpdate", false);
-  ConfigStyle = ini.ReadInteger("Configuration", "Style", 0);
-  UpdateSite = ini.ReadInteger("Update", "UpdateSite", 0);
-  AcceptChanges = ini.ReadBool("Configuration", "AcceptChanges", false);
-  BackgroundAveraging = ini.ReadInteger("Configuration", "BackgroundAveraging", 3);
-  StartUpScript = ini.ReadString("Configuration\\VoraZadar", "StartUpScript", "");
-  LibraryScript = ini.ReadString("Configuration\\VoraZadar", "LibraryScript", "");
-  AssignDatafile = ini.ReadBool("Configuration", "AssignDatafile", false);
+  NumberRecent = std::clamp(NumberRecent, 0, kTBMRUAcceleratedItems);
+  for (int n = 1; n <= InstrumentCount; ++n)
+    if (Instruments[n].Title.empty()) Instruments[n].Title = "Instrument " + std::to_string(n) + " not set";
   PhaseDatabase = ini.ReadString("Database", "Phases", "");
   if (PhaseDatabase.empty()) {
     PhaseDatabase = DefaultDatabaseFolder() + "phases.db";
@@ -264,35 +307,6 @@ TMainSettings ReadConfiguration() {
   if (AtomDatabase.empty()) {
     AtomDatabase = DefaultDatabaseFolder() + "atoms.db";
     ini.WriteString("Database", "Atoms", AtomDatabase);
-  }
-  (void)ini.ReadInteger("History", "Count", 0);
-  for (int i = 0; i < 6; ++i)
-    PlotColours[static_cast<size_t>(i)] =
-        ini.ReadInteger("Configuration\\Colours", kColours[i].Name, kColours[i].Default);
-  for (int i = 0; i < 4; ++i)
-    PlotScales[static_cast<size_t>(i)] = ini.ReadInteger("Configuration\\Scales", kScales[i].Name, kScales[i].Default);
-
-  for (int n = 1; n <= InstrumentCount; ++n) {
-    const std::string k = std::to_string(n);
-    TInstrument& in = Instruments[n];
-    in.Title = ini.ReadString("Instruments", "Instrument_Title" + k, "");
-    if (in.Title.empty()) in.Title = "Instrument " + k + " not set";
-    in.Wave1 = ReadReal(ini, "Wave1" + k, "1.54051");
-    in.Wave2 = ReadReal(ini, "Wave2" + k, "1.54433");
-    in.U = ReadReal(ini, "U" + k, "0.01");
-    in.V = ReadReal(ini, "V" + k, "-0.005");
-    in.W = ReadReal(ini, "W" + k, "0.02");
-    in.gamma = ReadReal(ini, "gamma" + k, "0.1");
-    in.Asym1 = ReadReal(ini, "Asym1" + k, "0.02");
-    in.Asym2 = ReadReal(ini, "Asym2" + k, "0.00");
-    in.ProfileBoxRow = ini.ReadInteger("Instruments", "Profile" + k, ProfileRow(profPseudoVoigtHoward));
-    in.Zero = ReadReal(ini, "Zero" + k, "0.0");
-    in.Ratio = ReadReal(ini, "Ratio" + k, "0.5");
-    in.Pol = ReadReal(ini, "Pol" + k, "0.0");
-    in.Start = ReadReal(ini, "Start" + k, "10.0");
-    in.Step = ReadReal(ini, "Step" + k, "0.01");
-    in.Stop = ReadReal(ini, "Stop" + k, "100.0");
-    in.Radiation = ini.ReadInteger("Instruments", "Radiation" + k, 0);
   }
   // A first start stores no instruments: slot 1 then holds a working Cu Ka instrument, so a new model can be made.
   if (Instruments[1].Title == "Instrument 1 not set") Instruments[1] = BuiltInInstrument();
@@ -375,7 +389,6 @@ TAction* TFormZelvora::MakeAction(const std::string& name, const std::string& ca
 TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormZelvora");
   SetText("Zelvora");
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBounds(312, 108, 806, 320);

@@ -5,9 +5,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/savequestion.h"
-#include "app/common/typednumbers.h"
 #include "app/components/helpnotice.h"
-#include "app/components/positionsaver.h"
 #include "app/main/mainwindow.h"
 #include "app/main/updatewindow.h"
 #include "app/state/programstate.h"
@@ -21,6 +19,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TOptionsDlg* OptionsDlg = nullptr;
 
@@ -50,7 +49,6 @@ std::string RealText(double v) {
 TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   SetName("OptionsDlg");
   SetText("Preferences");
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetClientWidth(425);
   SetClientHeight(334);
@@ -506,9 +504,16 @@ void TOptionsDlg::OKBtnClick(TObject*) {
       return;
     }
   }
+  // The numbers typed into the spin edits, whole or refused by name.
+  TTypedNumbers read;
+  const int recent = read.Int(seRecent), averaging = read.Int(BackAveSE), instrument = read.Int(seInstrumentNumber);
+  if (!read.Check()) {
+    SetModalResult(mrNone);
+    return;
+  }
   // The preset's texts first: one that cannot be stored keeps the dialog
   // open and changes nothing.
-  if (!StoreInstrument(seInstrumentNumber->Value())) {
+  if (!StoreInstrument(instrument)) {
     SetModalResult(mrNone);
     PageControl1->SetActivePage(TabInstruments);
     return;
@@ -526,7 +531,8 @@ void TOptionsDlg::OKBtnClick(TObject*) {
   RunOptions.QSWatch = cbQSWatch->Checked();
   RunOptions.QSUpdate = cbQSUpdate->Checked();
   UpdateSite = cbUpdateSite->ItemIndex();
-  NumberRecent = seRecent->Value();
+  NumberRecent = recent;
+  BackgroundAveraging = averaging;
   TempRefine = TempRefineCheckBox->Checked();
   AcceptChanges = cbAccept->Checked();
   AssignDatafile = cbdatafileassign->Checked();
@@ -538,7 +544,7 @@ void TOptionsDlg::OKBtnClick(TObject*) {
     StartUpScript = FMacroNames[0];
     LibraryScript = edMacroFile->Text();
   }
-  FInstrument = seInstrumentNumber->Value();
+  FInstrument = instrument;
 
   try {
     TRegIniFile ini(kSettingsKey);

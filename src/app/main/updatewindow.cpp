@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/common/formbuilders.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "platform/gfx/bitmap.h"
 #include "webupdate/dialogs.h"
@@ -81,7 +80,6 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
     : TForm(AOwner), MirrorHost(UpdateMirrorHost), MirrorPath(UpdateMirrorPath) {
   SetName("FormUpdate");
   SetCaption("Zelvora Update");
-  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(414);

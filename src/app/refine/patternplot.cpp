@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
 #include "app/components/popupmenus.h"
@@ -87,7 +88,6 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetClientWidth(640);
@@ -100,13 +100,9 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   StatusBar1->SetParent(this);
   for (const char* text : {"x:", "y:", "d:", "Phase:", "hkl:"}) StatusBar1->AddPanel(100, text);
 
-  Chart1 = new TChart(this);
-  Chart1->SetName("Chart1");
-  Chart1->SetParent(this);
+  Chart1 = NewChart(this, this, "Chart1", "Data Plot");
   Chart1->SetAlign(alClient);
-  Chart1->SetView3D(false);
   Chart1->Legend()->SetVisible(false);
-  Chart1->SetColor(clWhite);
   for (int side = 0; side < 4; ++side) Chart1->SetMarginSide(side, 2);
   Chart1->SetCursor(crCross);
   Chart1->LeftAxis()->Grid()->SetVisible(false);
@@ -116,8 +112,6 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   Chart1->BottomAxis()->SetMinorTickCount(4);
   Chart1->BottomAxis()->SetLabels(true);
   Chart1->LeftAxis()->SetMinorTickCount(5);
-  Chart1->Title()->Text()->Clear();
-  Chart1->Title()->Text()->Add("Data Plot");
   Chart1->SetPrintProportional(false);
   Chart1->PrintMargins = Rect(7, 14, 9, 12);
 
@@ -200,12 +194,9 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
 
 void TPlotForm::CreateMenusAndToolbars() {
   const TMenuBuilder menus(this);
-  TBDock1 = new TTBDock(this);
-  TBDock1->SetName("TBDock1");
-  TBDock1->SetParent(this);
+  TBDock1 = NewDock(this, this, "TBDock1");
 
-  TBToolbar1 = new TTBToolbar(this);
-  TBToolbar1->SetName("TBToolbar1");
+  TBToolbar1 = NewToolbar(this, "TBToolbar1", "", TBDock1, 0);
   TBToolbar1->SetMenuBar(true);
   TBToolbar1->Items()->Add(menus.Submenu(
       "&File", {menus.Item(ChartActionSaveBMP), menus.Item(ChartActionSaveMETA), menus.Separator(),
@@ -216,24 +207,17 @@ void TPlotForm::CreateMenusAndToolbars() {
       menus.Submenu("&Chart", {menus.Item(ChartActionEdit1), menus.Item(actUnZoom), menus.Separator(),
                                menus.Item(actScales), menus.Separator(), menus.Item(actSetd)}));
   TBToolbar1->Items()->Add(menus.Item(HelpContents1));
-  TBToolbar1->SetCurrentDock(TBDock1);
 
-  TBToolbarMain = new TTBToolbar(this);
-  TBToolbarMain->SetName("TBToolbarMain");
-  TBToolbarMain->SetCaption("Main Toolbar");
-  TBToolbarMain->SetDockRow(1);
+  TBToolbarMain = NewToolbar(this, "TBToolbarMain", "Main Toolbar", TBDock1, 1);
   const std::initializer_list<TTBCustomItem*> mainItems = {
       menus.Item(ChartActionSaveBMP), menus.Item(actClose),        menus.Separator(),
       menus.Item(ChartActionPrint1),  menus.Item(actPrintpreview), menus.Separator(),
       menus.Item(ChartActionCopyBMP), menus.Separator(),           menus.Item(ChartActionEdit1),
       menus.Item(actUnZoom)};
   for (TTBCustomItem* item : mainItems) TBToolbarMain->Items()->Add(item);
-  TBToolbarMain->SetCurrentDock(TBDock1);
 
-  TBToolbarHist = new TTBToolbar(this);
-  TBToolbarHist->SetName("TBToolbarHist");
-  TBToolbarHist->SetCaption("Histogram toolbar");
-  TBToolbarHist->SetDockRow(1);
+  TBToolbarHist = NewToolbar(this, "TBToolbarHist", "Histogram toolbar", nullptr, 1);
+  // Sized before it goes on the toolbar, which takes its height then.
   ComboBoxHist = new TComboBox(this);
   ComboBoxHist->SetStyle(csDropDownList);
   ComboBoxHist->SetBounds(0, 0, 140, 22);

@@ -8,12 +8,12 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/watchwindow.h"
 #include "app/state/programstate.h"
 #include "app/text/texteditor.h"
 #include "model/datafiles.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -62,7 +62,6 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Refine");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetClientWidth(358);
@@ -579,7 +578,7 @@ std::string TRefineForm::UpdatedModelTarget() {
   if (GetFileKind(InputFileName) == fkInput) return InputFileName;
   const std::string proposed = ChangeFileExt(InputFileName, ".inp");
   if (!FileExists(proposed)) return proposed;
-  SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
+  SaveDialog1->Filter = KindFilter(fkInput);
   SaveDialog1->DefaultExt = "inp";
   SaveDialog1->FileName = proposed;
   if (!SaveDialog1->Execute()) return std::string();
@@ -651,7 +650,7 @@ void TRefineForm::CheckBoxWatchClick(TObject*) {
 void TRefineForm::ButtonInputClick(TObject*) {
   OpenDialog1->InitialDir = InputFileName.empty() && DataFileName.empty() ? StartUpDirectory : std::string();
   OpenDialog1->FileName = InputFileName;
-  OpenDialog1->Filter = "Input Files (*.inp)|*.inp";
+  OpenDialog1->Filter = KindFilter(fkInput);
   if (!OpenDialog1->Execute()) return;
   // A script or a refinement running now holds the model the file would replace.
   if (ProgramBusy()) {
@@ -685,9 +684,7 @@ void TRefineForm::ButtonDataClick(TObject*) {
   else if (DataFileName.empty()) OpenDialog1->InitialDir = ExtractFilePath(InputFileName);
   else OpenDialog1->InitialDir.clear();
   OpenDialog1->FileName = DataFileName;
-  OpenDialog1->Filter =
-      "All Data Files (*.dat,*.gs,*.xy,*.cpi)|*.dat;*.gs;*.xy;*.cpi|KORV Data files (*.dat)|*.dat|GSAS Data files "
-      "(*.gs)|*.gs|XY Data files (*.xy)|*.xy|CPI Data files (*.cpi)|*.cpi";
+  OpenDialog1->Filter = DataFilter();
   if (!OpenDialog1->Execute()) return;
   // A file of another kind would be looked for under the model's own data
   // extension: the user is told why the file picked is not taken.

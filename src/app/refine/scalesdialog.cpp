@@ -2,8 +2,8 @@
 #include "app/refine/scalesdialog.h"
 
 #include "app/common/formbuilders.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
+#include "platform/ui/controls/typednumbers.h"
 
 TFormSetScales* FormSetScales = nullptr;
 
@@ -16,7 +16,6 @@ TFormSetScales::TFormSetScales(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Scales");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBorderStyle(bsDialog);
@@ -59,8 +58,13 @@ void TFormSetScales::FormShow(TObject*) {
 }
 
 void TFormSetScales::btOKClick(TObject*) {
-  PlotScales[0] = sehklmarkerspos->Value();
-  PlotScales[1] = sehklmarkerheight->Value();
-  PlotScales[2] = sedifferencepos->Value();
-  PlotScales[3] = seHKLseparation->Value();
+  // Read whole before any is stored; a refused one keeps the dialog open.
+  TTypedNumbers read;
+  const int scales[] = {read.Int(sehklmarkerspos), read.Int(sehklmarkerheight), read.Int(sedifferencepos),
+                        read.Int(seHKLseparation)};
+  if (!read.Check()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  for (int i = 0; i < 4; ++i) PlotScales[i] = scales[i];
 }

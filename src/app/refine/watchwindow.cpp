@@ -23,7 +23,6 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Watch");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetBorderStyle(bsSizeToolWin);

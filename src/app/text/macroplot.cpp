@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
-#include "app/components/positionsaver.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
 
@@ -19,7 +19,6 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // First shown beside the window that opened it, then where the user left it.
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetWidth(523);
@@ -27,14 +26,9 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   // A chart that can still be read under the menu bar.
   SetMinWidth(320);
   SetMinHeight(240);
-  Chart1 = new TChart(this);
-  Chart1->SetName("Chart1");
-  Chart1->SetParent(this);
+  Chart1 = NewChart(this, this, "Chart1", "");
   Chart1->SetAlign(alClient);
-  Chart1->SetView3D(false);
-  Chart1->SetColor(clWhite);
   Chart1->Legend()->SetVisible(false);
-  Chart1->Title()->SetVisible(false);
 
   const TMenuBuilder menus(this);
   Print1 = menus.Action("Print1", "&Print", [this](TObject*) {
@@ -57,18 +51,13 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   Edit1 = menus.Action("Edit1", "&Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 
-  TBDock1 = new TTBDock(this);
-  TBDock1->SetName("TBDock1");
-  TBDock1->SetParent(this);
-  TBToolbar1 = new TTBToolbar(this);
-  TBToolbar1->SetName("TBToolbar1");
-  TBToolbar1->SetCaption("Plot Toolbar");
+  TBDock1 = NewDock(this, this, "TBDock1");
+  TBToolbar1 = NewToolbar(this, "TBToolbar1", "Plot Toolbar", TBDock1, 0);
   TBToolbar1->SetMenuBar(true);
   AddItems(
       TBToolbar1->Items(),
       {menus.Submenu("&File", {menus.Item(Print1), menus.Item(PrintPreview1), menus.Separator(), menus.Item(Exit1)}),
        menus.Submenu("&Edit", {menus.Item(CopyasBMP1)}), menus.Submenu("&Chart", {menus.Item(Edit1)})});
-  TBToolbar1->SetCurrentDock(TBDock1);
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }

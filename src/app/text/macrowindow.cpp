@@ -4,6 +4,7 @@
 #include <chrono>
 #include <malloc.h>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/common/savequestion.h"
 #include "app/components/menubuilder.h"
@@ -67,15 +68,12 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   SetMinHeight(320);
   SetPosition(poDefaultPosOnly);
   SetText(kMacroCaption);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
 
   // The top dock comes first: among controls aligned to one edge the earlier
   // one is outermost, and the menu bar belongs above the source memo.
-  TBDockTop = new TTBDock(this);
-  TBDockTop->SetName("TBDockTop");
-  TBDockTop->SetParent(this);
+  TBDockTop = NewDock(this, this, "TBDockTop");
 
   Panel2 = new TPanel(this);
   Panel2->SetParent(this);
@@ -223,14 +221,9 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
 void TFormMacro::CreateToolbars() {
   const TMenuBuilder menus(this);
   // Made after the status panel, which stays the bottom-most.
-  TBDockBottom = new TTBDock(this);
-  TBDockBottom->SetName("TBDockBottom");
-  TBDockBottom->SetPosition(dpBottom);
-  TBDockBottom->SetParent(this);
+  TBDockBottom = NewDock(this, this, "TBDockBottom", dpBottom);
 
-  MenuToolbar = new TTBToolbar(this);
-  MenuToolbar->SetName("MenuToolbar");
-  MenuToolbar->SetText("Macro Menu toolbar");
+  MenuToolbar = NewToolbar(this, "MenuToolbar", "Macro Menu toolbar", TBDockTop, 0);
   MenuToolbar->SetMenuBar(true);
   TTBSubmenuItem* file = menus.Submenu("&File");
   AddItems(file, {menus.Item(actNew), menus.Item(actOpen), menus.Item(actSave), menus.Item(actSaveAS),
@@ -242,15 +235,10 @@ void TFormMacro::CreateToolbars() {
   AddItems(help, {menus.Item(HelpContents1)});
   help->SetVisible(false);  // it holds only Help Topics, hidden while no help is installed
   AddItems(MenuToolbar->Items(), {file, edit, menus.Item(actRun), help});
-  MenuToolbar->SetCurrentDock(TBDockTop);
 
-  TBMainToolbar = new TTBToolbar(this);
-  TBMainToolbar->SetName("TBMainToolbar");
-  TBMainToolbar->SetText("Macro Main toolbar");
-  TBMainToolbar->SetDockRow(1);
+  TBMainToolbar = NewToolbar(this, "TBMainToolbar", "Macro Main toolbar", TBDockTop, 1);
   AddItems(TBMainToolbar->Items(), {menus.Item(actNew), menus.Item(actOpen), menus.Item(actSave), menus.Item(actPrint),
                                     menus.Separator(), menus.Item(actRun)});
-  TBMainToolbar->SetCurrentDock(TBDockTop);
 
   TBDockPopup = new TTBPopupMenu(this);
   TBPopupMainToolbar = new TTBItem(this);

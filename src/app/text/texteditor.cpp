@@ -9,6 +9,7 @@
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/datafiles.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -79,7 +80,6 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   SetMinWidth(320);
   SetMinHeight(200);
   SetPosition(poDefaultPosOnly);
-  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
 
@@ -621,7 +621,7 @@ void TEditForm::actUpdateExecute(TObject*) {
     // one of its own, of the imported name when that is free.
     target = ChangeFileExt(target, ".inp");
     if (FileExists(target)) {
-      SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
+      SaveDialog1->Filter = KindFilter(fkInput);
       SaveDialog1->DefaultExt = "inp";
       SaveDialog1->FileName = target;
       if (!SaveDialog1->Execute()) return;

@@ -533,6 +533,8 @@ void TCanvas3D::InheritSettings(TCanvas3D* other) {
   if (other) SetMonochrome(other->GetMonochrome());
 }
 
+bool TCanvas3D::ShowKeptPicture(TCanvas*, TCanvas*, const TRect&) { return false; }
+
 void TCanvas3D::SuspendRotation() {
   if (FRotationSuspendCount == 0) DisableRotation();
   ++FRotationSuspendCount;
@@ -704,6 +706,14 @@ void TGrafCanvas3D::FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect&
     FBufferDirty = false;
   }
   AttachCanvas(rebind);
+}
+
+bool TGrafCanvas3D::ShowKeptPicture(TCanvas* target, TCanvas* rebind, const TRect& rect) {
+  if (!FBufferOn || !FBufferBitmap || FBufferDirty || FBufferBitmap->Width() != rect.Right - rect.Left ||
+      FBufferBitmap->Height() != rect.Bottom - rect.Top)
+    return false;
+  FinishDrawing(target, rebind, rect);
+  return true;
 }
 
 bool TGrafCanvas3D::RepaintFromBuffer() {

@@ -277,6 +277,10 @@ public:
   virtual void FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) = 0;
   // False: the buffer is stale and a full pass is needed.
   virtual bool RepaintFromBuffer() = 0;
+  // Ends a pass that draws nothing, the buffer holding the last pass's
+  // picture of the rectangle's size, as FinishDrawing ends one; false (and
+  // nothing done) without such a buffer.
+  virtual bool ShowKeptPicture(TCanvas* target, TCanvas* rebind, const TRect& rect);
   // An arrow at depth z, as lines or filled; a filled shaft is arrowPercent
   // of the head's width.
   virtual void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z,
@@ -464,6 +468,7 @@ public:
   void SetupProjection(int depth, const TRect& chartRect) override;
   void FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) override;
   bool RepaintFromBuffer() override;
+  bool ShowKeptPicture(TCanvas* target, TCanvas* rebind, const TRect& rect) override;
   void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z, double arrowPercent) override;
   void ClipCube(const TRect& rect, int z0, int z1) override;
   void Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides,

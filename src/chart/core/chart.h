@@ -315,7 +315,7 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   // Grows the list up to the index and creates the item on first access.
   TLegendItem* ItemAt(int Index);
-  // Frees every item and repaints the chart.
+  // Frees every item; repaints the chart when they were Custom.
   void Clear();
   // A user changed an item's text: the recorded rows are reused as they are.
   bool Custom = false;
@@ -750,6 +750,8 @@ protected:
   // A chart of colour clNone shows its parent where it paints nothing.
   void CMColorChanged(TMessage& M) override;
   void WMEraseBkgnd(TMessage& M) override;
+  // Whether the pass shows the parent through the chart besides.
+  bool PictureInputs(std::vector<unsigned long long>& Inputs) override;
   void ZoomOrPanStart(TMouseButton Button, TShiftState Shift, int X, int Y, bool& Handled);
   bool PanDirection(bool Horizontal, int NewPos, int LastPos, bool& Moved);
   void BackgroundClick(TMouseButton Button, TShiftState Shift, int X, int Y, bool& Handled);

@@ -145,6 +145,11 @@ void TCustomChart::DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) {
   FSeeThroughPass = old;
 }
 
+bool TCustomChart::PictureInputs(std::vector<unsigned long long>& Inputs) {
+  Inputs.push_back(FSeeThroughPass);
+  return TCustomAxisPanel::PictureInputs(Inputs);
+}
+
 void TCustomChart::DrawChartContents(const TRect& Bounds) {
   // A buffered pass starts from a transparent buffer, so that what the chart
   // leaves unpainted (the background of colour clNone) stays see-through

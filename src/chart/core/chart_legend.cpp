@@ -179,7 +179,9 @@ TLegendItem* TLegendItems::ItemAt(int Index) {
 
 void TLegendItems::Clear() {
   FItems.clear();
-  if (FLegend && FLegend->ParentPanel()) FLegend->ParentPanel()->Invalidate();
+  // The rows a paint made for itself change nothing the next paint draws
+  // from; texts set by hand do.
+  if (Custom && FLegend && FLegend->ParentPanel()) FLegend->ParentPanel()->Invalidate();
 }
 
 ZV_CLASS_IMPL(TLegendTitle, TGrafShape)
@@ -668,12 +670,7 @@ void TCustomChartLegend::PaintLegend() {
   canvas->ApplyFont(Font());
 
   // Rows.
-  if (!FItems->Custom) {
-    const bool old = chart->RepaintOnChange;
-    chart->RepaintOnChange = false;
-    FItems->Clear();
-    chart->RepaintOnChange = old;
-  }
+  if (!FItems->Custom) FItems->Clear();
   const int firstTop = FirstRowTop();
   const bool html = TextFormat() == ttfHtml;
   const int listed = LastRow - FFirstValue + 1;

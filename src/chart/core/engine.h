@@ -2943,6 +2943,9 @@ public:
 
 protected:
   void CMMouseLeave(TMessage& M) override;
+  // The series' values besides; none kept while a tool draws (tools draw
+  // from the mouse) or a zoom or pan is dragged.
+  bool PictureInputs(std::vector<unsigned long long>& Inputs) override;
   // Fits the axes into the chart rectangle (step 10 of the paint cycle).
   void FitAxes();
   void ReserveSeriesMargins();

@@ -2,6 +2,7 @@
 // depth slots, walls rectangle, axis layout, projection, walls, axes, series
 // and marks, the parts in front, the zoom rectangle and the closing hooks.
 #include <cmath>
+#include <cstdint>
 
 #include "chart/core/engine.h"
 #include "platform/rtl/mathutils.h"
@@ -227,6 +228,21 @@ void TCustomAxisPanel::PaintAllSeries() {
       PaintOneSeries(s);
     }
   }
+}
+
+bool TCustomAxisPanel::PictureInputs(std::vector<unsigned long long>& Inputs) {
+  if (!TCustomGrafPanelExtended::PictureInputs(Inputs)) return false;
+  if (FTools->Count() > 0 || Zoom()->Active || PanningState.Active) return false;
+  // The values as the fast line's kept moves take them: stored in place or
+  // cut, a list's stamp moves; appended, its count grows.
+  for (TChartSeries* s : *FSeriesList) {
+    Inputs.push_back(reinterpret_cast<std::uintptr_t>(s));
+    for (TChartValueList* l : *s->ValuesList()) {
+      Inputs.push_back(l->Changes());
+      Inputs.push_back(static_cast<unsigned long long>(l->Count()));
+    }
+  }
+  return true;
 }
 
 void TCustomAxisPanel::PaintChart(const TRect& Bounds) {

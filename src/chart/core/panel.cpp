@@ -118,6 +118,14 @@ void TCustomGrafPanel::DrawChartContents(const TRect&) {}
 void TCustomGrafPanel::HandleChange(TObject*) { Invalidate(); }
 
 void TCustomGrafPanel::DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) {
+  std::vector<unsigned long long> inputs;
+  // Only a buffer holds a pass's picture.
+  const bool keepable = FPanelCanvas->GetBufferedDisplay() && PictureInputs(inputs);
+  if (keepable && FKept.Valid && FKept.Changes == FChanges && FKept.Rect == ARect && FKept.Inputs == inputs &&
+      FPanelCanvas->ShowKeptPicture(ACanvas, FControlCanvas, ARect))
+    return;
+  FKept.Valid = false;
+  const unsigned long long changes = FChanges;
   DrawBounds = FPanelCanvas->PrepareDrawing(ACanvas, FView3DOptions.get(), Color(), FView3D, ARect);
   try {
     AdjustChartArea();
@@ -130,6 +138,21 @@ void TCustomGrafPanel::DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) {
     throw;
   }
   FPanelCanvas->FinishDrawing(ACanvas, FControlCanvas, ARect);
+  // A pass that changed what it draws from (a handler that set a property)
+  // may have drawn part of it before the change: its picture is not kept.
+  std::vector<unsigned long long> after;
+  if (keepable && FChanges == changes && PictureInputs(after) && after == inputs)
+    FKept = {true, ARect, changes, std::move(inputs)};
+}
+
+bool TCustomGrafPanel::PictureInputs(std::vector<unsigned long long>& Inputs) {
+  if (IsPrinting) return false;
+  Inputs.push_back(UseZOrder);
+  Inputs.push_back(ChartAreaFixed);
+  if (ChartAreaFixed)
+    for (const int side : {ChartArea.Left, ChartArea.Top, ChartArea.Right, ChartArea.Bottom})
+      Inputs.push_back(static_cast<unsigned long long>(static_cast<long long>(side)));
+  return true;
 }
 
 TRect TCustomGrafPanel::GetOutputRect() {
@@ -221,6 +244,8 @@ void TCustomGrafPanel::SetBorder(TChartPen* Value) { FBorder->Assign(Value); }
 void TCustomGrafPanel::SetBorderRound(int Value) {
   if (FBorderRound == Value) return;
   FBorderRound = Value;
+  // The frame is drawn rounded in every pass, a window's or not.
+  Invalidate();
   if (!ComponentState().Contains(csLoading)) MakeWindowRounded();
 }
 
@@ -359,6 +384,7 @@ void TCustomGrafPanel::DrawToOwnCanvas() { DrawOnCanvas(FControlCanvas, ClientRe
 // ---- Window and mouse -------------------------------------------------------------
 
 void TCustomGrafPanel::Invalidate() {
+  ++FChanges;
   if (!RepaintOnChange) return;
   if (FPanelCanvas) FPanelCanvas->MarkDirty();
   TCustomPanelNoCaption::Invalidate();

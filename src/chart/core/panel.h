@@ -141,12 +141,20 @@ public:
   virtual void DrawChartContents(const TRect& Bounds);
   // The change handler of owned objects: repaints.
   virtual void HandleChange(TObject* Sender);
-  // One drawing pass of the whole panel onto any canvas and rectangle.
+  // One drawing pass of the whole panel onto any canvas and rectangle. A
+  // pass of a panel that nothing was changed in since the last one, onto a
+  // rectangle of the same place and size, shows the picture that pass left
+  // in the canvas's buffer again (PictureInputs).
   virtual void DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect);
   // The client rectangle with a parent window, else (0, 0, Width, Height).
   virtual TRect GetOutputRect();
   // The frame: border pen, outer bevel, border width, inner bevel.
   virtual void PaintBorderAndBevels(TRect R);
+
+  // Moves with every change the panel is told of (Invalidate, which every
+  // setter of the panel and of its parts calls), whether it repaints or not:
+  // a picture kept from an earlier pass is of the state before.
+  unsigned long long Changes() const { return FChanges; }
 
   // ---- Change operations: store, and repaint only when the value differs ----
   void ChangeString(std::string& Field, const std::string& Value);
@@ -345,6 +353,11 @@ protected:
   // A new window: the canvas forgets the options it cached (the next pass sets them).
   void CreateWnd() override;
   void Paint() override;
+  // What a pass draws from besides the panel's changes and its rectangle,
+  // as numbers (the fields drawing reads that no setter guards; a
+  // descendant adds its series' values): a pass keeps its picture for a
+  // pass with the same numbers. False when a pass must always draw anew.
+  virtual bool PictureInputs(std::vector<unsigned long long>& Inputs);
   void CMMouseLeave(TMessage& M) override;
   void CMSysColorChange(TMessage& M) override;
   void WMGetDlgCode(TMessage& M) override;
@@ -366,6 +379,15 @@ private:
   std::unique_ptr<TView3DOptions> FView3DOptions;
   bool FRoundingInProgress = false;
   TRect FWindowRoundRect;
+  unsigned long long FChanges = 0;
+  // What the picture in the canvas's buffer was drawn from; Valid only
+  // while the buffer holds it.
+  struct TKeptPicture {
+    bool Valid = false;
+    TRect Rect;
+    unsigned long long Changes = 0;
+    std::vector<unsigned long long> Inputs;
+  } FKept;
 };
 
 // Physical width / height of the canvas's device (0 when the height is 0).

@@ -91,8 +91,11 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   Tree->SetIndent(19);
   Tree->SetHideSelection(false);
   Tree->SetVisible(false);
-  TreeSplitter = Make<TSplitter>(this, this, "TreeSplitter", 126, 0, 3, 286);
+  // Aligned before it is placed: placed first, a splitter is a bar across the top, as wide as its
+  // parent, and would keep that width.
+  TreeSplitter = Make<TSplitter>(this, nullptr, "TreeSplitter", 126, 0, 3, 286);
   TreeSplitter->SetAlign(alLeft);
+  TreeSplitter->SetParent(this);
   TreeSplitter->SetWidth(3);  // a bar again after its first place across the top
   TreeSplitter->SetVisible(false);
 
@@ -146,8 +149,11 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   Groups = Make<TCheckListBox>(this, PanelGroups, "Groups", 0, 0, 112, 206);
   Groups->SetAlign(alClient);
   Groups->SetAllowGrayed(true);
-  Splitter1 = Make<TSplitter>(this, TabSeriesList, "Splitter1", 112, 24, 3, 206);
+  // Aligned before it is placed: placed first, a splitter is a bar across the top, as wide as its
+  // parent, and would keep that width.
+  Splitter1 = Make<TSplitter>(this, nullptr, "Splitter1", 112, 24, 3, 206);
   Splitter1->SetAlign(alLeft);
+  Splitter1->SetParent(TabSeriesList);
   Splitter1->SetWidth(3);
   Splitter1->SetVisible(false);
   LBSeries = Make<TChartListBox>(this, TabSeriesList, "LBSeries", 115, 24, 205, 206);
@@ -270,8 +276,12 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   // FormCreate: the designed size scaled to the screen, the caption bar's
   // height beyond the designed one added.
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
-  SetWidth(StrToInt("414") * ppi / 96);
-  SetHeight(StrToInt("347") * ppi / 96 + GetSystemMetrics(SM_CYSIZE) - 18);
+  SetWidth(414 * ppi / 96);
+  SetHeight(347 * ppi / 96 + GetSystemMetrics(SM_CYSIZE) - 18);
+  // Its smallest usable size: every tab and button in reach (the placement
+  // rule keeps a remembered size no smaller).
+  SetMinWidth(Width());
+  SetMinHeight(Height());
   SetEditedChart(nullptr);
   SetCaption("");
   MainPage->SetActivePage(TabChart);
@@ -334,12 +344,10 @@ void TChartEditForm::RestorePlace() {
   } catch (const Exception&) {
     // An unreadable place leaves the window where it is.
   }
-  if (Screen) {
-    // A place remembered on a larger or second screen would open the window
-    // out of sight: it is pulled back onto this one.
-    if (Screen->Width() < Left()) SetLeft(Screen->Width() - Width());
-    if (Screen->Height() < Top()) SetTop(Screen->Height() - Height());
-  }
+  // A place remembered on a larger or second screen, or a size beyond the
+  // screen or below the window's smallest usable one, is the placement
+  // rule's to bring back whole onto a monitor as the window shows.
+  Place(psRestored);
 }
 
 void TChartEditForm::SavePlace() {

@@ -211,12 +211,18 @@ int TBubble3DSeries::AddBubble(double X, double Y, double Z, double Radius, cons
 }
 
 void TBubble3DSeries::DrawPoint(int Index) {
+  // The pointer takes each bubble's size for its drawing only: left at the
+  // last bubble's, it gave the next pass other margins, so that every pass
+  // drew the same chart another way.
+  const int horiz = FPointer->HorizSize(), vert = FPointer->VertSize();
   if (FParentChart) {
     const int r = GetVertAxis()->SizeToPixels(FRadiusValues->GetValue(Index));
     FPointer->StoreHorizSize(r);
     FPointer->StoreVertSize(r);
   }
   TPoint3DSeries::DrawPoint(Index);
+  FPointer->StoreHorizSize(horiz);
+  FPointer->StoreVertSize(vert);
 }
 
 int TBubble3DSeries::DepthHalfSize(int Index) {

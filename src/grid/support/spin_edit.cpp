@@ -11,6 +11,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/sound.h"
 
 namespace {
@@ -335,8 +336,8 @@ TDateTime TPsgSpinEdit::CheckDateValue(TDateTime v) const {
 }
 
 int TPsgSpinEdit::Value() {
-  int v = 0;
-  return TryStrToInt(TControl::Text(), v) ? v : FMinValue;
+  const TTypedNumber v = ReadTypedNumber(TControl::Text(), TNumberRule::Integer());
+  return v.Ok ? static_cast<int>(v.Value) : FMinValue;
 }
 
 void TPsgSpinEdit::SetValue(int v) {
@@ -345,8 +346,8 @@ void TPsgSpinEdit::SetValue(int v) {
 }
 
 double TPsgSpinEdit::FloatValue() {
-  double v = 0;
-  return TryStrToFloat(TControl::Text(), v) ? v : FMinFloatValue;
+  const TTypedNumber v = ReadTypedNumber(TControl::Text(), TNumberRule::Double());
+  return v.Ok ? v.Value : FMinFloatValue;
 }
 
 void TPsgSpinEdit::SetFloatValue(double v) {

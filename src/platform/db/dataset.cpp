@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <regex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "platform/db/dbfiles.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
@@ -73,25 +73,20 @@ std::string TDbValue::AsString() const {
 
 // ---------------------------------------------------------------------------
 
-TDatabase::TDatabase(const std::string& FileName, bool Create) : FFileName(FileName) {
+TDatabase::TDatabase(const std::string& FileName, bool Create)
+    : FFileName(FileName), FFiles(std::make_unique<TDatabaseFiles>()) {
   if (!Create && !FileExists(FileName)) throw EDatabaseError("The database file " + FileName + " does not exist.");
   if (Create && !FileExists(FileName)) {
     const std::string folder = ExtractFileDir(FileName);
     if (!folder.empty()) ForceDirectories(folder);
   }
-  // SQLite changes the file in place under its own journal and locks, by
-  // name: it gets the name the file layer's walk reached (every link on the
-  // way judged as a save judges it, none left), and follows no link there.
-  std::string reached;
+  // SQLite changes the file in place under its own journal and locks: it
+  // reaches them through the folder the walk reached, held while the
+  // database is open (dbfiles.h), and walks no path itself.
+  const std::string held = FFiles->Hold(FileName, FileName);
+  const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0);
   try {
-    const TReachedName at = ReachName(FileName, TLastName::Followed);
-    reached = at.Folder.PathOf(at.Name);
-  } catch (const TFileProblem& p) {
-    throw EDatabaseError("The database file " + FileName + " cannot be opened: " + p.What + ".");
-  }
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (Create ? SQLITE_OPEN_CREATE : 0);
-  try {
-    if (sqlite3_open_v2(reached.c_str(), &FHandle, flags, nullptr) != SQLITE_OK) Fail("opening it");
+    if (sqlite3_open_v2(held.c_str(), &FHandle, flags, FFiles->VfsName()) != SQLITE_OK) Fail("opening it");
     // A lock held by another program is reported at once, not waited for.
     sqlite3_busy_timeout(FHandle, 0);
     // A damaged file or one that is no database shows itself on the first read.
@@ -123,7 +118,10 @@ void TDatabase::Fail(const std::string& What) const {
     case SQLITE_FULL: reason = "cannot grow: the disk is full"; break;
     default: reason = "gave an error: " + std::string(FHandle ? sqlite3_errmsg(FHandle) : "out of memory"); break;
   }
-  throw EDatabaseError("The database file " + FFileName + " " + reason + " (" + What + ").");
+  // The file layer's words when it refused one of the files.
+  const std::string problem = FFiles ? FFiles->Problem() : std::string();
+  throw EDatabaseError("The database file " + FFileName + " " + reason + " (" + What + ")" +
+                       (problem.empty() ? std::string(".") : ": " + problem));
 }
 
 namespace {
@@ -188,7 +186,7 @@ void TDatabase::Execute(const std::string& Sql, const std::map<std::string, TDbV
 void TDatabase::Attach(const std::string& FileName, const std::string& Alias, bool Create) {
   // Opened on its own first, so that its faults are reported by its name.
   { TDatabase check(FileName, Create); }
-  Execute("attach database :file as " + Alias, {{"file", FileName}});
+  Execute("attach database :file as " + Alias, {{"file", FFiles->Hold(FileName, FileName)}});
 }
 
 void TDatabase::StartTransaction() {

@@ -26,6 +26,7 @@
 ZV_DECLARE_EXCEPTION(EDatabaseError, Exception)
 
 struct sqlite3;
+class TDatabaseFiles;
 
 // A field's value: null, integer, real or text.
 class TDbValue {
@@ -73,6 +74,7 @@ private:
   [[noreturn]] void Fail(const std::string& What) const;
   sqlite3* FHandle = nullptr;
   std::string FFileName;
+  std::unique_ptr<TDatabaseFiles> FFiles;  // the folders of its files, held while it is open
   bool FInTransaction = false;
 };
 

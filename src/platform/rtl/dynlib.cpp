@@ -12,11 +12,13 @@
 
 #include "platform/rtl/installedfiles.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/threadtext.h"
 
 namespace {
 
 thread_local unsigned tLastError = 0;
-thread_local std::string tLoaderMessage;
+// Set by a library freed in an exit handler too (threadtext.h).
+thread_local TThreadText<3 * 4096> tLoaderMessage;
 
 // Handles given out and not yet freed, with their counts, so that a stale or
 // made-up handle is refused instead of reaching the loader.
@@ -85,7 +87,7 @@ bool Known(void* handle) {
 
 HMODULE Fail(unsigned code, const std::string& message) {
   tLastError = code;
-  tLoaderMessage = message;
+  tLoaderMessage.Set(message);
   return nullptr;
 }
 
@@ -103,7 +105,7 @@ HMODULE LoadPath(const std::string& path) {
     return Fail(ClassifyLoaderError(message, path), message);
   }
   tLastError = ERROR_SUCCESS;
-  tLoaderMessage.clear();
+  tLoaderMessage.Clear();
   return Register(handle);
 }
 
@@ -154,7 +156,7 @@ HMODULE LoadLibrary(const std::string& name) {
     ::dlerror();
     if (void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
       tLastError = ERROR_SUCCESS;
-      tLoaderMessage.clear();
+      tLoaderMessage.Clear();
       return Register(handle);
     }
     std::string message = LoaderError();
@@ -194,7 +196,7 @@ FARPROC GetProcAddress(HMODULE module, const std::string& procName) {
     address = ::dlsym(module, plain.c_str());
   }
   if (!address) {
-    tLoaderMessage = LoaderError();
+    tLoaderMessage.Set(LoaderError());
     tLastError = ERROR_PROC_NOT_FOUND;
     return nullptr;
   }
@@ -212,7 +214,7 @@ bool FreeLibrary(HMODULE module) {
     if (--it->second == 0) Handles().erase(it);
   }
   if (::dlclose(module) != 0) {
-    tLoaderMessage = LoaderError();
+    tLoaderMessage.Set(LoaderError());
     tLastError = ERROR_INVALID_HANDLE;
     return false;
   }
@@ -230,7 +232,7 @@ std::string GetModuleFileName(HMODULE module) {
   return map->l_name;
 }
 
-std::string LastLoaderMessage() { return tLoaderMessage; }
+std::string LastLoaderMessage() { return tLoaderMessage.Text(); }
 
 unsigned GetLastError() { return tLastError; }
 

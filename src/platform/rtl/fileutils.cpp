@@ -65,25 +65,51 @@ std::string StripDot(const std::string& ext) { return !ext.empty() && ext[0] == 
 
 }  // namespace
 
+namespace {
+
+// What the name is (followed to the end), looked for as the system looks
+// or, for a path too long for it, name by name; false when it is not there.
+bool StatOf(const std::string& fileName, struct stat& st) {
+  if (fileName.empty()) return false;
+  if (::stat(fileName.c_str(), &st) == 0) return true;
+  if (errno != ENAMETOOLONG) return false;
+  try {
+    const TReachedName at = ReachName(fileName, TLastName::Followed);
+    if (!at.Exists) return false;
+    st = at.Stat;
+    return true;
+  } catch (const TFileProblem&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool FileExists(const std::string& fileName) {
   struct stat st;
-  return !fileName.empty() && ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return StatOf(fileName, st) && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& dir) {
   struct stat st;
-  return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatOf(dir, st) && S_ISDIR(st.st_mode);
+}
+
+std::string PathTooLong(const std::string& fileName) {
+  if (fileName.size() <= MaxPathLength) return {};
+  return "its path is too long: " + std::to_string(fileName.size()) + " bytes, more than the " +
+         std::to_string(MaxPathLength) + " a path may have on this system";
 }
 
 long long FileSize(const std::string& fileName) {
   struct stat st;
-  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (!StatOf(fileName, st) || S_ISDIR(st.st_mode)) return -1;
   return static_cast<long long>(st.st_size);
 }
 
 double FileAge(const std::string& fileName) {
   struct stat st;
-  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (!StatOf(fileName, st) || S_ISDIR(st.st_mode)) return -1;
   struct tm local;
   const time_t seconds = st.st_mtim.tv_sec;
   if (!localtime_r(&seconds, &local)) return -1;

@@ -3,6 +3,7 @@
 // files written on other platforms ("C:\data\x.dat") still split correctly.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -15,8 +16,20 @@ constexpr char PathDelim = '/';
 constexpr char DriveDelim = '\0';  // no drives here
 constexpr char PathSep = ':';
 
-bool FileExists(const std::string& fileName);  // an existing file (not a folder)
+// An existing file (not a folder), or folder; a path longer than the system
+// opens by (below) is looked for name by name, here and by FileSize and
+// FileAge, so that a reader goes on to its open, which says the path is too
+// long rather than that it is missing.
+bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dir);
+
+// The longest path the system opens a file by: PATH_MAX bytes with the end
+// of the text. The file layer could walk a longer one name by name, but no
+// reader could open what it made there: it writes nothing there, saying so.
+constexpr std::size_t MaxPathLength = PATH_MAX - 1;
+// Why fileName is longer than that ("its path is too long: 4368 bytes, more
+// than the 4095 a path may have on this system"); empty when it is not.
+std::string PathTooLong(const std::string& fileName);
 
 // ---- Writing
 // Every file the program writes, creates, removes, renames or locks is
@@ -55,6 +68,13 @@ bool MoveFileOver(const std::string& oldName, const std::string& newName, TMoveO
 // Copies a file's bytes; with failIfExists an existing target is kept and
 // false returned. The target appears complete or not at all.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// How far a save goes before it returns. Flushed: the file and its entry in
+// the folder are on the disk (every file of the user's). Regenerable: a file
+// a program makes anew on every run (the engine's listing and maps), replaced
+// as atomically (a program that dies leaves the old file or the new one) but
+// written out when the system writes it; after a crash of the system it may
+// hold the old data, or on some file systems none, until it is made again.
+enum class TSaveDurability { Flushed, Regenerable };
 // The one way files are saved for the user: readers see the old or the new
 // file, never a part. The data goes to a temporary file "<name>.tmp<pid>-<n>"
 // in the same folder, which is flushed to disk and renamed over the name (a
@@ -65,9 +85,12 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 // writing failed - No space left on device; ..."), with the system's error
 // number in SysError. Files in the process's own work folder (InWorkFolder:
 // scratch that ends with the program) are replaced the same way but not
-// flushed, and left alone when they hold the data already.
-void WriteFileAtomic(const std::string& fileName, const std::string& data);
-void WriteFileAtomic(const std::string& fileName, const void* data, size_t size);
+// flushed, and left alone when they hold the data already; a Regenerable
+// save is not flushed either.
+void WriteFileAtomic(const std::string& fileName, const std::string& data,
+                     TSaveDurability durability = TSaveDurability::Flushed);
+void WriteFileAtomic(const std::string& fileName, const void* data, size_t size,
+                     TSaveDurability durability = TSaveDurability::Flushed);
 // The same save with the data in pieces: Next fills the next piece and
 // returns false when there is none left; Written, after each piece, is told
 // the bytes written so far. Whatever either raises ends the save with the
@@ -89,6 +112,14 @@ bool SetFileModified(const std::string& fileName, const struct timespec& when);
 // Removes the temporary files that saves of fileName by processes no longer
 // running left behind (a save killed before its rename); the number removed.
 int RemoveStaleTempFiles(const std::string& fileName);
+// A file in a folder held (a walk's TReachedName::Folder) by its name there
+// (one name, no '/'), a link at that name never followed: for a library
+// that keeps files side by side under names of its own and opens them
+// itself (the database's files, db/dbfiles.h). open's flags and mode; -1
+// with errno set (ELOOP for a link) and the reason kept for FileProblem.
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode);
+// Deletes such a file (a link at the name itself); false with errno set.
+bool DeleteInHeldFolder(const THeldFolder& folder, const std::string& name);
 // Makes an empty owner-only file "<prefix>XXXXXX<suffix>" in folder under a
 // name no other file there has; the folder held and the name (empty when it
 // could not be made). A library that writes only to named files reaches it

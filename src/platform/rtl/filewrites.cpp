@@ -12,6 +12,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,10 +21,13 @@
 #include "platform/rtl/heldfolder.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
+#include "platform/rtl/threadtext.h"
 
 namespace {
 
-thread_local std::string gFileProblem;
+// Room for two paths at the system's limit and the reason; set and read by
+// exit handlers too (threadtext.h).
+thread_local TThreadText<3 * 4096> gFileProblem;
 
 std::string ProblemText(const TFileProblem& p) {
   return p.What + (p.Err != 0 ? std::string(" - ") + std::strerror(p.Err) : std::string());
@@ -32,7 +36,7 @@ std::string ProblemText(const TFileProblem& p) {
 // The answer of an entry that says only yes or no: no, with the reason kept
 // for FileProblem and errno set.
 bool Refused(const std::string& what, const TFileProblem& p) {
-  gFileProblem = what + ": " + ProblemText(p) + ".";
+  gFileProblem.Set(what + ": " + ProblemText(p) + ".");
   errno = p.Err != 0 ? p.Err : EACCES;
   return false;
 }
@@ -161,10 +165,73 @@ std::string RandomLetters() {
   return s;
 }
 
+// What of a file's extended attributes could not be kept (a part of a
+// message) and the system's error; What empty when all were.
+struct TLostAttribute {
+  std::string What;
+  int Err = 0;
+};
+
+// Copies the extended attributes of the file name in folder (its access
+// control list among them: a colleague's right to change a shared model)
+// onto the file open as to. Those of the system's own (security.*,
+// trusted.*: a label its policy gives, capabilities a write drops anyway)
+// are kept where the user may set them.
+TLostAttribute CopyAttributes(const THeldFolder& folder, const std::string& name, int to) {
+  int from = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  std::string via;  // a file the user may write but not read: reached through its handle's link
+  if (from < 0) {
+    from = ::openat(folder.Handle(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0) return {"its extended attributes cannot be read", errno};
+    via = "/proc/self/fd/" + std::to_string(from);
+  }
+  const auto list = [&](char* buffer, size_t size) {
+    return via.empty() ? ::flistxattr(from, buffer, size) : ::listxattr(via.c_str(), buffer, size);
+  };
+  const auto get = [&](const char* key, void* buffer, size_t size) {
+    return via.empty() ? ::fgetxattr(from, key, buffer, size) : ::getxattr(via.c_str(), key, buffer, size);
+  };
+  // Each asked for its size first; one that grew meanwhile is asked again.
+  const auto whole = [](std::vector<char>& bytes, const auto& read) {
+    for (;;) {
+      const ssize_t size = read(nullptr, 0);
+      if (size <= 0) return size;
+      bytes.resize(static_cast<size_t>(size));
+      const ssize_t got = read(bytes.data(), bytes.size());
+      if (got >= 0 || errno != ERANGE) return got;
+    }
+  };
+  TLostAttribute lost;
+  bool acl = false;
+  std::vector<char> names, value;
+  const ssize_t listed = whole(names, list);
+  if (listed < 0 && errno != ENOTSUP) lost = {"its extended attributes cannot be read", errno};
+  for (size_t at = 0; listed > 0 && at < static_cast<size_t>(listed) && lost.What.empty();) {
+    const std::string key = names.data() + at;
+    at += key.size() + 1;
+    acl = acl || key == "system.posix_acl_access";
+    const ssize_t size = whole(value, [&](void* b, size_t n) { return get(key.c_str(), b, n); });
+    if (size < 0 && errno == ENODATA) continue;  // removed meanwhile
+    if (size >= 0 && ::fsetxattr(to, key.c_str(), value.data(), static_cast<size_t>(size), 0) == 0) continue;
+    if (key.rfind("security.", 0) == 0 || key.rfind("trusted.", 0) == 0) continue;
+    lost = {key == "system.posix_acl_access" ? std::string("its access control list cannot be kept on the new file")
+                                             : "its extended attribute " + key + " cannot be kept on the new file",
+            errno};
+  }
+  ::close(from);
+  // Nor does it get entries the folder's default list gave the new file.
+  if (lost.What.empty() && !acl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA &&
+      errno != ENOTSUP)
+    lost = {"its access control list cannot be kept on the new file", errno};
+  return lost;
+}
+
 // Where a save of fileName would write, or EInOutError saying why it may
 // not: the one judgement of a target, before anything is made.
 TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
   if (fileName.empty()) throw EInOutError("I/O error 2 (File not found): empty file name", 2);
+  if (const std::string why = PathTooLong(fileName); !why.empty())
+    SaveFailed(fileName, why, 0, InOutErrorCode(ENAMETOOLONG));
   // Replace the file a symbolic link points to, not the link.
   TReachedName at;
   try {
@@ -198,11 +265,28 @@ TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
   return at;
 }
 
+// Puts the temporary file in the place of an existing one that need not
+// reach the disk now. Renaming over a file makes some file systems (ext4)
+// write the new data out first, which takes milliseconds; swapping the two
+// names and removing the old file under the temporary name does not, and a
+// reader still finds the old file or the new one. 0, or -1 with errno set.
+int SwapInPlace(const THeldFolder& folder, const std::string& temp, const std::string& name) {
+  if (::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE) != 0)
+    return ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+  if (::unlinkat(folder.Handle(), temp.c_str(), 0) == 0) return 0;
+  // Not a plain file any more (swapped in meanwhile): it goes back.
+  const int err = errno;
+  ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE);
+  errno = err;
+  return -1;
+}
+
 // The atomic save of whole data (Next empty) or of the pieces Next hands
 // out; with noReplace an existing file is kept and the save refused.
 void SaveAtomically(const std::string& fileName, const void* data, size_t size,
                     const std::function<bool(std::string& piece)>& Next,
-                    const std::function<void(size_t written)>& Written, bool noReplace = false) {
+                    const std::function<void(size_t written)>& Written, bool noReplace = false,
+                    TSaveDurability durability = TSaveDurability::Flushed) {
   TReachedName at = ReachSaveTarget(fileName, noReplace);
   const THeldFolder& folder = at.Folder;
   const std::string& name = at.Name;
@@ -218,6 +302,7 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   if (!Next && scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
     return;
   if (!scratch) RemoveStaleIn(folder, name);
+  const bool flush = !scratch && durability == TSaveDurability::Flushed;
 
   static std::atomic<unsigned> counter{0};
   const size_t nameMax = NameMax(folder);
@@ -278,8 +363,11 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
     // Keep the owner (when we may) and the mode of the file replaced.
     [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
     if (::fchmod(fd, mode) != 0) fail("setting the file mode failed", errno);
+    // Its extended attributes and access control list too, or no save.
+    if (const TLostAttribute lost = CopyAttributes(folder, name, fd); !lost.What.empty())
+      fail(lost.What.c_str(), lost.Err);
   }
-  if (!scratch && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
+  if (flush && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
@@ -289,20 +377,28 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   // the file lands where the walk went.
   const int renamed = noReplace
                           ? ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE)
-                          : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+                      : !flush && existing ? SwapInPlace(folder, temp, name)
+                                           : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
   if (renamed != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
     SaveFailed(fileName, err == EEXIST ? std::string("the file exists") : std::string("replacing the file failed"), err,
                InOutErrorCode(err));
   }
-  if (scratch) return;
+  if (!flush) return;
   // The rename itself reaches the disk with the folder.
   const int dirFd = OpenListable(folder);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+}
+
+// Whether a name may be made or written: refused (reason kept) when its path
+// is longer than any reader opens, so that nothing is made that cannot be read.
+bool Readable(const std::string& what, const std::string& fileName) {
+  const std::string why = PathTooLong(fileName);
+  return why.empty() || Refused(what, why, ENAMETOOLONG);
 }
 
 // A walk for an entry that answers yes or no; false (reason kept) when refused.
@@ -345,17 +441,18 @@ int RemoveTreeIn(int parent, const std::string& name, int depth) {
 
 }  // namespace
 
-std::string FileProblem() { return gFileProblem; }
+std::string FileProblem() { return gFileProblem.Text(); }
 
 bool ForceDirectories(const std::string& dir, unsigned mode) {
   TReachedName at;
-  return !dir.empty() && Reach("Cannot make the folder " + dir, dir, TLastName::Folder, at, true, mode);
+  const std::string what = "Cannot make the folder " + dir;
+  return !dir.empty() && Readable(what, dir) && Reach(what, dir, TLastName::Folder, at, true, mode);
 }
 
 bool CreateDir(const std::string& dir) {
   TReachedName at;
   const std::string what = "Cannot make the folder " + dir;
-  if (dir.empty() || !Reach(what, dir, TLastName::Itself, at)) return false;
+  if (dir.empty() || !Readable(what, dir) || !Reach(what, dir, TLastName::Itself, at)) return false;
   if (at.Name.empty() || at.Exists) return Refused(what, "it exists", EEXIST);
   return ::mkdirat(at.Folder.Handle(), at.Name.c_str(), 0777) == 0 || Failed(what, "making it failed", errno);
 }
@@ -381,7 +478,7 @@ bool MakePrivateFolder(const std::string& dir) {
   TReachedName at;
   const std::string folder = ExcludeTrailingPathDelimiter(dir);
   if (dir.empty() || !Reach("Cannot make the private folder " + folder, folder, TLastName::Itself, at)) return false;
-  gFileProblem.clear();
+  gFileProblem.Clear();
   if (at.Name.empty()) return Refused(folder, "it is no folder of its own", EEXIST);
   if (::mkdirat(at.Folder.Handle(), at.Name.c_str(), 0700) != 0 && errno != EEXIST)
     return Failed(folder, "making it failed", errno);
@@ -409,7 +506,9 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   const std::string what = "Cannot rename " + oldName + " to " + newName;
   if (oldName.empty() || newName.empty()) return Refused(what, "empty file name", ENOENT);
   TReachedName from, to;
-  if (!Reach(what, oldName, TLastName::Itself, from) || !Reach(what, newName, TLastName::Itself, to)) return false;
+  if (!Readable(what, newName) || !Reach(what, oldName, TLastName::Itself, from) ||
+      !Reach(what, newName, TLastName::Itself, to))
+    return false;
   if (!from.Exists || from.Name.empty()) return Refused(what, "it does not exist", ENOENT);
   if (oldName == newName) return true;
   if (to.Name.empty()) return Refused(what, "the new name is a folder", EEXIST);
@@ -429,7 +528,9 @@ bool MoveFileOver(const std::string& oldName, const std::string& newName, TMoveO
   const std::string what = "Cannot move " + oldName + " to " + newName;
   TReachedName from, to;
   // As a rename: a link at either name is the file meant, not what it leads to.
-  if (!Reach(what, oldName, TLastName::Itself, from) || !Reach(what, newName, TLastName::Itself, to)) return false;
+  if (!Readable(what, newName) || !Reach(what, oldName, TLastName::Itself, from) ||
+      !Reach(what, newName, TLastName::Itself, to))
+    return false;
   if (!from.Exists || from.Name.empty() || !S_ISREG(from.Stat.st_mode))
     return Refused(what, "it is no plain file", ENOENT);
   if (to.Name.empty() || (to.Exists && S_ISDIR(to.Stat.st_mode)))
@@ -473,19 +574,19 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
     const std::string bytes = ReadFileText(source);
     SaveAtomically(target, bytes.data(), bytes.size(), {}, {}, failIfExists);
   } catch (const EInOutError& e) {
-    gFileProblem = e.Message();
+    gFileProblem.Set(e.Message());
     errno = e.SysError != 0 ? e.SysError : EACCES;
     return false;
   }
   return true;
 }
 
-void WriteFileAtomic(const std::string& fileName, const std::string& data) {
-  SaveAtomically(fileName, data.data(), data.size(), {}, {});
+void WriteFileAtomic(const std::string& fileName, const std::string& data, TSaveDurability durability) {
+  SaveAtomically(fileName, data.data(), data.size(), {}, {}, false, durability);
 }
 
-void WriteFileAtomic(const std::string& fileName, const void* data, size_t size) {
-  SaveAtomically(fileName, data, size, {}, {});
+void WriteFileAtomic(const std::string& fileName, const void* data, size_t size, TSaveDurability durability) {
+  SaveAtomically(fileName, data, size, {}, {}, false, durability);
 }
 
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
@@ -498,6 +599,7 @@ void AppendFile(const std::string& fileName, const std::string& text) {
     throw EInOutError("Cannot write " + fileName + ": " + ProblemText(p) + ".", p.Code, p.Err);
   };
   TReachedName at;
+  if (const std::string why = PathTooLong(fileName); !why.empty()) failed({why, 0, InOutErrorCode(ENAMETOOLONG)});
   try {
     at = ReachName(fileName, TLastName::Followed);
   } catch (const TFileProblem& p) {
@@ -528,7 +630,7 @@ int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode) {
   const std::string what = "Cannot open " + fileName + " for writing";
   // As open takes it: with O_NOFOLLOW a link at the name is refused, not followed.
   const TLastName last = (flags & O_NOFOLLOW) != 0 ? TLastName::Itself : TLastName::Followed;
-  if (fileName.empty() || !Reach(what, fileName, last, at)) return -1;
+  if (fileName.empty() || !Readable(what, fileName) || !Reach(what, fileName, last, at)) return -1;
   if (at.Name.empty()) {
     Refused(what, "it is a folder", EISDIR);
     return -1;
@@ -556,6 +658,33 @@ int RemoveStaleTempFiles(const std::string& fileName) {
   if (fileName.empty() || !Reach("Cannot tidy beside " + fileName, fileName, TLastName::Itself, at) || at.Name.empty())
     return 0;
   return RemoveStaleIn(at.Folder, at.Name);
+}
+
+namespace {
+
+// Whether name is one name in the held folder; refused (reason kept) when not.
+bool OneNameIn(const std::string& what, const THeldFolder& folder, const std::string& name) {
+  if (!folder.Held()) return Refused(what, "its folder is not held", EBADF);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return Refused(what, "it is not one name in the folder", EINVAL);
+  return true;
+}
+
+}  // namespace
+
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode) {
+  const std::string what = "Cannot open " + folder.PathOf(name);
+  if (!OneNameIn(what, folder, name)) return -1;
+  const int fd = ::openat(folder.Handle(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0 && errno == ELOOP) Refused(what, "it is a symbolic link, which is not followed there", ELOOP);
+  else if (fd < 0) Failed(what, "opening it failed", errno);
+  return fd;
+}
+
+bool DeleteInHeldFolder(const THeldFolder& folder, const std::string& name) {
+  const std::string what = "Cannot delete " + folder.PathOf(name);
+  return OneNameIn(what, folder, name) &&
+         (::unlinkat(folder.Handle(), name.c_str(), 0) == 0 || Failed(what, "deleting it failed", errno));
 }
 
 TReachedName CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {

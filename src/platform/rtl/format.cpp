@@ -7,6 +7,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strutils.h"
@@ -581,19 +584,23 @@ std::string FormatFloatAfresh(const std::string& pattern, double value, const TF
 // Texts FormatFloat made lately, by pattern, value and the two separators
 // (all a text depends on): a chart writes the same axis labels and legend
 // values on every paint, and measures candidate labels before. Short
-// texts only, two a set (the one used less lately goes), per thread.
+// texts only, two a set (the one used less lately goes), per thread, in
+// storage without a destructor: a number formatted by an exit handler
+// finds it whole (threadtext.h).
+constexpr size_t kFormattedSets = 256, kFormattedBytes = 48;
 struct TFormattedFloat {
   bool Used = false;
   char Decimal = 0, Thousand = 0;
+  uint8_t PatternSize = 0, TextSize = 0;
   uint64_t Bits = 0;
-  std::string Pattern, Text;
+  char Pattern[kFormattedBytes] = {}, Text[kFormattedBytes] = {};
 };
-constexpr size_t kFormattedSets = 256, kFormattedBytes = 48;
 struct TFormattedSet {
   TFormattedFloat Way[2];
   int Recent = 0;
 };
 thread_local std::array<TFormattedSet, kFormattedSets> Formatted;
+static_assert(std::is_trivially_destructible_v<decltype(Formatted)>);
 
 // Round numbers differ in their high bits only: all of them are mixed in.
 size_t MixedBits(uint64_t x) {
@@ -614,9 +621,9 @@ std::string FormatFloat(const std::string& pattern, double value, const TFormatS
   for (int w = 0; w < 2; ++w) {
     const TFormattedFloat& kept = set.Way[w];
     if (kept.Used && kept.Bits == bits && kept.Decimal == settings.DecimalSeparator &&
-        kept.Thousand == settings.ThousandSeparator && kept.Pattern == pattern) {
+        kept.Thousand == settings.ThousandSeparator && std::string_view(kept.Pattern, kept.PatternSize) == pattern) {
       set.Recent = w;
-      return kept.Text;
+      return std::string(kept.Text, kept.TextSize);
     }
   }
   std::string text = FormatFloatAfresh(pattern, value, settings);
@@ -627,8 +634,10 @@ std::string FormatFloat(const std::string& pattern, double value, const TFormatS
     kept.Bits = bits;
     kept.Decimal = settings.DecimalSeparator;
     kept.Thousand = settings.ThousandSeparator;
-    kept.Pattern = pattern;
-    kept.Text = text;
+    kept.PatternSize = static_cast<uint8_t>(pattern.size());
+    std::memcpy(kept.Pattern, pattern.data(), pattern.size());
+    kept.TextSize = static_cast<uint8_t>(text.size());
+    std::memcpy(kept.Text, text.data(), text.size());
   }
   return text;
 }

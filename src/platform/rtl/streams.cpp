@@ -46,6 +46,15 @@ void WriteLE(TStream& s, U v) {
 
 std::string SysReason(int err) { return std::strerror(err); }
 
+// Why a file could not be opened: a path past the system's limit says so
+// with the limit, any other failure in the system's words.
+std::string OpenReason(const std::string& fileName, int err) {
+  std::string why = err == ENAMETOOLONG ? PathTooLong(fileName) : std::string();
+  if (why.empty()) return SysReason(err);
+  why[0] = static_cast<char>(why[0] - 'a' + 'A');
+  return why + ".";
+}
+
 // New position for a stream whose data ends at size; raises on a negative
 // one (or one beyond the 64-bit range).
 int64_t SeekTarget(int64_t offset, TSeekOrigin origin, int64_t position, int64_t size) {
@@ -306,7 +315,7 @@ void SaveBytesToFile(const std::string& fileName, const void* data, int64_t size
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
   if ((mode & fmCreate) == fmCreate) {
     FHandle = OpenFileForWriting(fileName, O_RDWR | O_CREAT | O_TRUNC, 0666);
-    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysReason(errno));
+    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + OpenReason(fileName, errno));
     return;
   }
   const uint16_t access = mode & 0x3;
@@ -319,7 +328,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
       throw EFOpenError("Cannot open file \"" + fileName + "\". " +
                         (e.SysError == EISDIR ? "It is a folder." : "It is not a regular file."));
     } catch (const EInOutError& e) {
-      throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysReason(e.SysError));
+      throw EFOpenError("Cannot open file \"" + fileName + "\". " + OpenReason(fileName, e.SysError));
     }
     return;
   }
@@ -336,7 +345,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
     }
   }
   if (FHandle >= 0) ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
-  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysReason(errno));
+  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + OpenReason(fileName, errno));
 }
 
 TFileStream::~TFileStream() {

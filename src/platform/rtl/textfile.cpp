@@ -39,6 +39,9 @@ bool ParentFolderExists(const std::string& fileName) {
 }
 
 [[noreturn]] void RaiseInOut(int code, const std::string& fileName, int sysErr) {
+  // No open takes a path that long: said so, with the limit, not as missing.
+  if (const std::string why = PathTooLong(fileName); sysErr == ENAMETOOLONG && !why.empty())
+    throw EInOutError("Cannot open " + fileName + ": " + why + ".", code, sysErr);
   std::string message = "I/O error " + std::to_string(code) + " (" + InOutErrorText(code) + ")";
   if (!fileName.empty()) message += ": " + fileName;
   if (sysErr != 0 && code != 2 && code != 3) message += std::string(" - ") + std::strerror(sysErr);

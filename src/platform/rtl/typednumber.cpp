@@ -1,10 +1,13 @@
 // The reading of typed numbers: the whole text or nothing, and the message of a refusal.
 #include "platform/rtl/typednumber.h"
 
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <langinfo.h>
+#include <locale.h>
 
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
@@ -27,35 +30,37 @@ TTypedNumber RefusedText(std::string why) {
 
 }  // namespace
 
-TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule) {
-  const std::string_view s = TrimView(Text);
-  if (s.empty()) {
-    TTypedNumber r = RefusedText("is empty");
-    r.Empty = true;
-    return r;
-  }
-  // [sign] digits [separator digits] [E [sign] digits], as a whole.
+namespace {
+
+// A text scanned as [sign] digits [separator digits] [E [sign] digits], as a
+// whole, the point and (with Comma) the comma taken as the separator.
+struct TScan {
+  bool Ok = false;
+  std::string Number;  // the same number as from_chars reads it
+  std::string_view IntDigits, FracDigits;
+  long Exponent = 0;
+};
+
+TScan Scan(std::string_view s, bool Comma) {
+  TScan r;
   std::size_t i = 0;
   const std::size_t n = s.size();
-  std::string number;  // the same number as from_chars reads it
-  if (s[i] == '+' || s[i] == '-') {
-    if (s[i] == '-') number += '-';
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') r.Number += '-';
     ++i;
   }
   const std::size_t intStart = i;
   while (i < n && IsTypedDigit(s[i])) ++i;
-  const std::string_view intDigits = s.substr(intStart, i - intStart);
-  std::string_view fracDigits;
-  if (i < n && (s[i] == '.' || s[i] == ',')) {
+  r.IntDigits = s.substr(intStart, i - intStart);
+  if (i < n && (s[i] == '.' || (Comma && s[i] == ','))) {
     const std::size_t fracStart = ++i;
     while (i < n && IsTypedDigit(s[i])) ++i;
-    fracDigits = s.substr(fracStart, i - fracStart);
+    r.FracDigits = s.substr(fracStart, i - fracStart);
   }
-  if (intDigits.empty() && fracDigits.empty()) return RefusedText("is not a number");
-  number.append(intDigits.empty() ? std::string_view("0") : intDigits);
-  number += '.';
-  number.append(fracDigits.empty() ? std::string_view("0") : fracDigits);
-  long exponent = 0;
+  if (r.IntDigits.empty() && r.FracDigits.empty()) return r;
+  r.Number.append(r.IntDigits.empty() ? std::string_view("0") : r.IntDigits);
+  r.Number += '.';
+  r.Number.append(r.FracDigits.empty() ? std::string_view("0") : r.FracDigits);
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     bool negative = false;
@@ -63,15 +68,91 @@ TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule) {
     const std::size_t expStart = i;
     while (i < n && IsTypedDigit(s[i])) {
       // Far beyond any range already: more digits change nothing.
-      if (exponent < 1000000) exponent = exponent * 10 + (s[i] - '0');
+      if (r.Exponent < 1000000) r.Exponent = r.Exponent * 10 + (s[i] - '0');
       ++i;
     }
-    if (i == expStart) return RefusedText("is not a number");
-    if (negative) exponent = -exponent;
-    number += 'e';
-    number += std::to_string(exponent);
+    if (i == expStart) return r;
+    if (negative) r.Exponent = -r.Exponent;
+    r.Number += 'e';
+    r.Number += std::to_string(r.Exponent);
   }
-  if (i != n) return RefusedText("is not a number");
+  r.Ok = i == n;
+  return r;
+}
+
+// Digits grouped by thousands with commas: "1,000", "-12,345.5".
+bool GroupedByThousands(std::string_view s) {
+  std::size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+  std::size_t lead = 0;
+  while (i < s.size() && IsTypedDigit(s[i])) ++i, ++lead;
+  if (lead < 1 || lead > 3 || i == s.size() || s[i] != ',') return false;
+  while (i < s.size() && s[i] == ',') {
+    std::size_t group = 0;
+    for (++i; i < s.size() && IsTypedDigit(s[i]); ++i) ++group;
+    if (group != 3) return false;
+  }
+  return i == s.size() || s[i] == '.' || s[i] == 'e' || s[i] == 'E';
+}
+
+// Why a text with a comma is refused on a desktop whose decimal separator is
+// the point: read with the comma as a decimal separator, or as a thousands
+// separator, it would be a number.
+std::string CommaRefusal(std::string_view s) {
+  const TScan asDecimal = Scan(s, true);
+  std::string grouped;
+  if (GroupedByThousands(s))
+    for (char c : s)
+      if (c != ',') grouped += c;
+  const bool asThousands = !grouped.empty() && Scan(grouped, false).Ok;
+  double decimal = 0;
+  if (asDecimal.Ok)
+    std::from_chars(asDecimal.Number.data(), asDecimal.Number.data() + asDecimal.Number.size(), decimal);
+  if (asDecimal.Ok && asThousands)
+    return "could be " + grouped + " or " + FloatToStrF(decimal, ffGeneral, 15, 0) +
+           ": type it with \".\" as the decimal separator and without thousands separators";
+  if (asDecimal.Ok) return "is not a number: the decimal separator is \".\"";
+  if (asThousands) return "is not a number: type it without thousands separators";
+  return "is not a number";
+}
+
+std::atomic<char> GDesktopSeparator{0};
+
+char LocaleDecimalSeparator() {
+  locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return '.';
+  const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+  const char separator = radix && radix[0] == ',' ? ',' : '.';
+  freelocale(loc);
+  return separator;
+}
+
+}  // namespace
+
+char DesktopDecimalSeparator() {
+  if (const char fixed = GDesktopSeparator.load()) return fixed;
+  // The environment does not change while the program runs: asked once.
+  static const char fromLocale = LocaleDecimalSeparator();
+  return fromLocale;
+}
+
+void SetDesktopDecimalSeparator(char Separator) {
+  GDesktopSeparator.store(Separator == ',' || Separator == '.' ? Separator : 0);
+}
+
+TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule) {
+  const std::string_view s = TrimView(Text);
+  if (s.empty()) {
+    TTypedNumber r = RefusedText("is empty");
+    r.Empty = true;
+    return r;
+  }
+  const bool comma = DesktopDecimalSeparator() == ',';
+  const TScan scan = Scan(s, comma);
+  if (!scan.Ok)
+    return RefusedText(!comma && s.find(',') != std::string_view::npos ? CommaRefusal(s) : "is not a number");
+  const std::string& number = scan.Number;
+  const std::string_view intDigits = scan.IntDigits, fracDigits = scan.FracDigits;
+  const long exponent = scan.Exponent;
 
   // The order of magnitude of the first digit that is not 0; none for 0.
   const auto order = [&]() -> long {

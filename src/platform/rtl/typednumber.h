@@ -1,11 +1,13 @@
 // The one reading of a number a user typed: into an edit box, a grid cell,
 // a spin edit or an input box. The whole text is read (blanks around it
-// aside): a sign, digits with the point or the desktop's comma as the
-// decimal separator, and an exponent. It gives exactly that number, as the
-// field keeps it, or says why it refuses the text; it never takes a part of
-// the text, and never depends on the process locale. The fixed columns of
-// the input files are read by the column readers of brkapart.h, never by
-// this.
+// aside): a sign, digits with a decimal separator, and an exponent. The
+// desktop's decimal separator is one, and the point always is (numbers
+// copied from files, and habit). It gives exactly that number, as the field
+// keeps it, or says why it refuses the text; it never takes a part of the
+// text, and never depends on the process locale. A text that reads two ways
+// ("1,000" on a desktop whose separator is the point: a thousand, or one)
+// is refused, never taken as either. The fixed columns of the input files
+// are read by the column readers of brkapart.h, never by this.
 #pragma once
 
 #include <limits>
@@ -44,6 +46,12 @@ struct TTypedNumber {
 };
 
 TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule = {});
+
+// The decimal separator of the user's desktop: ',' where the numbers of the
+// environment's locale (LC_ALL, LC_NUMERIC, LANG) have a comma, else '.'.
+// SetDesktopDecimalSeparator fixes the answer (tests); 0 asks the locale again.
+char DesktopDecimalSeparator();
+void SetDesktopDecimalSeparator(char Separator);
 
 // The message that refuses a typed number: the text (quoted, cut as every
 // message cuts what a user typed) and the field it was typed into.

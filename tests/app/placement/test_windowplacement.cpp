@@ -1,12 +1,16 @@
 // Every window of the program as a real window manager shows it (run by
 // tests/scripts/with_window_manager.py on a display of its own): the
 // program starts as its main block starts it, and each of its windows, those
-// of the start-up list and those its commands make, is shown with its place
-// stored or left beyond each edge of the screen, at a tiny and a huge size
-// and maximised. Each time its whole frame, as the X server has it, lies on
-// a monitor's work area, it is no smaller than its smallest usable size and
-// no control of it is cut off. The windows are the ones the house check
-// (scripts/window-placement.py) finds, so a new window cannot be left out.
+// of the start-up list and those its commands make, and each window the
+// libraries show by themselves (the chart editor, its galleries and dialogs,
+// the print preview, the login dialog, a floating toolbar), made by its
+// class's name, is shown with its place stored or left beyond each edge of
+// the screen, at a tiny and a huge size and maximised. Each time its whole
+// frame, as the X server has it, lies on a monitor's work area, it is no
+// smaller than its smallest usable size and no control of it is cut off.
+// The windows are the ones the house check (scripts/window-placement.py)
+// finds among every form class of every library, so a new window cannot be
+// left out.
 // ZELVORA_WINDOW_SHOTS=<folder> saves a picture of the screen for each case.
 #include <gtest/gtest.h>
 
@@ -28,16 +32,22 @@
 #include "app/programtest.h"
 #include "app/state/programstate.h"
 #include "app/text/texteditor.h"
+#include "chart/core/chart.h"
+#include "chart/core/utilities.h"
+#include "chart/editor/chart_editor.h"
 #include "chart/extra/registration.h"
 #include "grid/support/base_grid.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/application/classes.h"
 #include "platform/ui/application/queuedcall.h"
+#include "platform/ui/controls/radio.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/gui/windowmanager.h"
 #include "support/tempdir.h"
 #include "toolbar/dock.h"
+#include "webupdate/login_dialog.h"
 
 namespace {
 
@@ -69,7 +79,8 @@ bool Sizeable(const TCustomForm* f) { return f->BorderStyle() == bsSizeable || f
 
 // Every control that is shown but lies partly outside the client area of
 // the control that holds it: what the user cannot reach. Toolbars and what
-// sits on them wrap or scroll on their own.
+// sits on them wrap or scroll on their own; a radio group lays its buttons
+// out itself, over its frame's inner line.
 void CutControls(TWinControl* parent, std::vector<std::string>& cut) {
   const TRect room = parent->ClientRect();
   for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -79,21 +90,24 @@ void CutControls(TWinControl* parent, std::vector<std::string>& cut) {
       cut.push_back((c->Name().empty() ? c->ClassName() : c->Name()) + " " + Text(c->BoundsRect()) + " in " +
                     (parent->Name().empty() ? parent->ClassName() : parent->Name()) + " " + Text(room));
     auto* w = dynamic_cast<TWinControl*>(c);
-    if (w && !dynamic_cast<TBaseGrid*>(w) && !dynamic_cast<TTBDock*>(w)) CutControls(w, cut);
+    if (w && !dynamic_cast<TBaseGrid*>(w) && !dynamic_cast<TTBDock*>(w) && !dynamic_cast<TRadioGroup*>(w))
+      CutControls(w, cut);
   }
 }
 
-// The windows' classes as the house check finds them.
-std::set<std::string> ProgramWindowClasses() {
-  std::set<std::string> classes;
+// The classes of the windows (not the pages shown inside them) as the house
+// check finds them among the form classes of every library, with the header
+// that declares each.
+std::map<std::string, std::string> WindowClasses() {
+  std::map<std::string, std::string> classes;
   const std::string command = "python3 '" + Source() + "scripts/window-placement.py' --list '" + Source() + "'";
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return classes;
   char line[512];
   while (std::fgets(line, sizeof line, p)) {
     std::istringstream s(line);
-    std::string cls;
-    if (s >> cls) classes.insert(cls);
+    std::string cls, header, kind;
+    if (s >> cls >> header >> kind && kind == "window") classes[cls] = header;
   }
   ::pclose(p);
   return classes;
@@ -306,6 +320,73 @@ void ShowEveryModalWindow(TPlacementRun& run, const TTempDir& dir) {
     }
 }
 
+// The chart editor's own remembered place (its options in the settings
+// store), as it reads it when it is given a chart.
+void LeaveChartEditorAt(TChartEditForm* editor, TCustomChart* chart, int left, int top, int width, int height) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(EditorOptionsKey, true));
+  reg.WriteInteger("Left", left);
+  reg.WriteInteger("Top", top);
+  reg.WriteInteger("Width", width);
+  reg.WriteInteger("Height", height);
+  reg.CloseKey();
+  editor->SetEditedChart(chart);
+}
+
+// Every window a library shows by itself, made by its class's name as the
+// libraries make theirs, shown from the main window and then with each place
+// case; the chart editor also with the place it remembers.
+void ShowEveryLibraryWindow(TPlacementRun& run, const std::map<std::string, std::string>& classes) {
+  TDialogResponder dialogs;
+  TForm host(nullptr);
+  auto* chart = new TChart(&host);
+  chart->SetParent(&host);
+  for (const auto& [name, header] : classes) {
+    if (header.rfind("src/app/", 0) == 0) continue;
+    SCOPED_TRACE(name);
+    // Made by its class's name as the libraries make theirs, or by the maker
+    // of a library that makes it by its type.
+    const TClass cls = GetClass(name);
+    std::unique_ptr<TComponent> made(cls                    ? CreateComponentOfClass(cls, nullptr)
+                                     : name == "TLoginForm" ? new TLoginForm(nullptr)
+                                                            : nullptr);
+    ASSERT_NE(made, nullptr) << name << " cannot be made by its name";
+    auto* f = dynamic_cast<TCustomForm*>(made.get());
+    ASSERT_NE(f, nullptr);
+    auto* editor = dynamic_cast<TChartEditForm*>(f);
+    if (editor) editor->SetEditedChart(chart);
+    ActivateMainWindow();
+    f->Show();
+    CheckFirstShown(run, f);
+    run.Hide(f);
+    for (const TPlaceCase& c : PlaceCases()) {
+      if (c.SizeableOnly && !Sizeable(f)) continue;
+      c.Leave(f);
+      f->Show();
+      run.Check(f, c.What);
+      run.Hide(f);
+    }
+    if (!editor) continue;
+    const TRect a = Monitor();
+    const struct {
+      const char* What;
+      TRect Place;  // left, top, width, height
+    } remembered[] = {
+        {"remembering 10000 by 10000", Rect(a.Left, a.Top, 10000, 10000)},
+        {"remembering 1 by 1", Rect(a.Left + 50, a.Top + 50, 1, 1)},
+        {"remembering a place beyond the screen", Rect(a.Right + 500, a.Bottom + 500, 500, 400)},
+    };
+    for (const auto& r : remembered) {
+      LeaveChartEditorAt(editor, chart, r.Place.Left, r.Place.Top, r.Place.Right, r.Place.Bottom);
+      f->Show();
+      run.Check(f, r.What);
+      EXPECT_GE(f->Width(), f->MinWidth());
+      EXPECT_GE(f->Height(), f->MinHeight());
+      run.Hide(f);
+    }
+  }
+}
+
 TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
   if (!windowmanager::Running())
     GTEST_SKIP() << "no window manager on this display: run through tests/scripts/with_window_manager.py";
@@ -329,6 +410,7 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
     std::printf("Window manager: %s, work area %s\n", windowmanager::Name().c_str(), Text(Monitor()).c_str());
     ShowEveryWindow(run, input, data);
     ShowEveryModalWindow(run, dir);
+    ShowEveryLibraryWindow(run, WindowClasses());
     ModelChanged = false;
     for (int i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i) != FormZelvora) Screen->Forms(i)->Hide();
@@ -344,10 +426,10 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
   UnregisterExtraSeriesTypes();
   EXPECT_TRUE(driven);
 
-  // Every window of the program had its turn.
-  const std::set<std::string> classes = ProgramWindowClasses();
-  EXPECT_GE(classes.size(), 20u);
-  for (const std::string& cls : classes) EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
+  // Every window of the program and of its libraries had its turn.
+  const std::map<std::string, std::string> classes = WindowClasses();
+  EXPECT_GE(classes.size(), 40u);
+  for (const auto& [cls, header] : classes) EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
   std::printf("%d cases over %zu windows\n", run.Cases, run.Checked.size());
 }
 

@@ -246,7 +246,7 @@ TEST_F(AxisPageTest, RangeEndsThroughTheirDialog) {
   });
   Find<TButton>(page, "BAxisMin")->Click();
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().Text.rfind("Incorrect value. Reason: ", 0), 0u) << messages.Last().Text;
+  EXPECT_EQ(messages.Last().Text, "\"abc\" in Value is not a number.");
   EXPECT_EQ(Chart->LeftAxis()->Minimum(), -2.5);
   EXPECT_FALSE(Chart->LeftAxis()->AutomaticMinimum());
   EXPECT_TRUE(Chart->LeftAxis()->AutomaticMaximum());

@@ -203,7 +203,7 @@ TEST_F(ChartGridTest, ATextThatIsNoNumberIsRefusedWithAMessage) {
   TDialogResponder answers;
   TypeInto(2, 2 + 1, "abc");
   ASSERT_EQ(answers.Count(), 1u);
-  EXPECT_EQ(answers.Last().Text, "'abc' is not a valid floating point value");
+  EXPECT_EQ(answers.Last().Text, "\"abc\" in Y of A, row 1 is not a number.");
   EXPECT_EQ(answers.Last().DlgType, mtError);
   EXPECT_EQ(a->Count(), 3);
   EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 2);

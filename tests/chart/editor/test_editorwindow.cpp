@@ -103,24 +103,42 @@ TEST_F(EditorWindow, OpensScaledToTheScreensDotsPerInch) {
   SetScreenPixelsPerInch(0);
 }
 
-TEST_F(EditorWindow, RestoresAndClampsTheRememberedPlace) {
-  Store("Left", 999999);
-  Store("Top", 20);
-  Store("Width", 50);
-  Store("Height", 60);
-  Edit([&](TChartEditForm* f) {
-    EXPECT_EQ(f->Width(), 100);
-    EXPECT_EQ(f->Height(), 100);
-    EXPECT_EQ(f->Left() + f->Width(), Screen->Width());  // pulled back onto the screen
-    EXPECT_EQ(f->Top(), 20);
-  });
-  ClearPlace();
-  Store("Left", -40);
-  Store("Top", -5);
-  Edit([&](TChartEditForm* f) {
-    EXPECT_EQ(f->Left(), 0);
-    EXPECT_EQ(f->Top(), 0);
-  });
+// The remembered place comes back through the placement rule every window
+// follows: whole on the screen's work area, never smaller than the editor's
+// smallest usable size (once a 1 by 1 place reopened at 100 by 100 with its
+// buttons cut off, and 10000 by 10000 put its caption and Close off the
+// screen).
+TEST_F(EditorWindow, ARememberedPlaceComesBackWholeOnTheScreenAndUsable) {
+  const TRect area = Screen->WorkAreaRect();
+  const struct {
+    const char* What;
+    int Left, Top, Width, Height;
+  } cases[] = {
+      {"beyond the right edge, 50 by 60", 999999, 20, 50, 60},
+      {"above and left of the screen", -40, -5, 0, 0},
+      {"1 by 1", 30, 30, 1, 1},
+      {"10000 by 10000", 0, 0, 10000, 10000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ClearPlace();
+    Store("Left", c.Left);
+    Store("Top", c.Top);
+    if (c.Width) Store("Width", c.Width);
+    if (c.Height) Store("Height", c.Height);
+    Edit([&](TChartEditForm* f) {
+      EXPECT_GE(f->MinWidth(), 400) << "its designed size is the smallest usable one";
+      EXPECT_GE(f->Width(), f->MinWidth());
+      EXPECT_GE(f->Height(), f->MinHeight());
+      const TRect frame = f->FrameRect();
+      EXPECT_TRUE(frame.Left >= area.Left && frame.Top >= area.Top && frame.Right <= area.Right &&
+                  frame.Bottom <= area.Bottom)
+          << frame.Left << "," << frame.Top << "-" << frame.Right << "," << frame.Bottom;
+      if (c.Top == 20) {
+        EXPECT_EQ(f->Top(), 20);
+      }
+    });
+  }
 }
 
 TEST_F(EditorWindow, WritesWidthAndHeightOnlyWhenTheyDifferFromTheDesign) {

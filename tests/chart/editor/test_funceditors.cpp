@@ -11,6 +11,7 @@
 #include "dialogtest.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
+#include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 
 using dialogtest::Find;
@@ -112,12 +113,13 @@ TEST_F(FunctionEditorsTest, NewCustomFunctionWithTheDefaultsGivesAHundredPointsF
   EXPECT_EQ(f->Period(), 1);
   EXPECT_EQ(f->NumPoints(), 100);
 
-  // A step that is no number is refused with the conversion error; nothing
-  // after it is stored.
+  // A step that is no number is refused by its box's name; nothing of the
+  // three is stored, and Apply applies nothing.
   Find<TEdit>(options, "ENum")->SetText("50");
   Find<TEdit>(options, "EStep")->SetText("one");
-  bool canClose = false;
-  EXPECT_THROW(options->OnCloseQuery(options, canClose), EConvertError);
+  TDialogResponder said;
+  Page->ApplyButton()->Click();
+  EXPECT_EQ(said.Texts(), std::vector<std::string>{"\"one\" in Step is not a number."});
   EXPECT_EQ(f->Period(), 1);
   EXPECT_EQ(f->NumPoints(), 100);
 }

@@ -546,7 +546,7 @@ TEST_F(SeriesEditorTest, TypedNumbersRaiseTheConversionErrorAsSoonAsTheyAreTyped
     c.Edit->SetFocus();
     guitest::TypeText(c.Edit, "x");
     EXPECT_EQ(dialogs.Count(), 1u);
-    EXPECT_TRUE(dialogs.Saw("'" + std::string(c.Number) + "x'"));
+    EXPECT_TRUE(dialogs.Saw("\"" + std::string(c.Number) + "x\" in ")) << dialogs.Last().Text;
     if (c.Edit->OnExit) c.Edit->OnExit(c.Edit);
     EXPECT_EQ(dialogs.Count(), 1u);
     EXPECT_EQ(c.Value(), c.Read);

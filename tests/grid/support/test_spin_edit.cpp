@@ -6,6 +6,7 @@
 
 #include "grid/support/spin_edit.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/sound.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -87,13 +88,15 @@ TEST_F(Spin, RealNumbersShowTheirPrecision) {
   EXPECT_EQ(E->TControl::Text(), "2.6");
   E->SetFloatValue(250);
   EXPECT_EQ(E->TControl::Text(), "100");
-  // The locale's decimal separator.
+  // The locale's decimal separator, on a desktop that has it.
   FormatSettings.DecimalSeparator = ',';
   FormatSettings.ThousandSeparator = '.';
+  SetDesktopDecimalSeparator(',');
   E->SetPrecision(2);
   E->SetFloatValue(2.5);
   EXPECT_EQ(E->TControl::Text(), "2,50");
   EXPECT_EQ(E->FloatValue(), 2.5);
+  SetDesktopDecimalSeparator(0);
 }
 
 TEST_F(Spin, DatesStepThePartUnderTheCaret) {

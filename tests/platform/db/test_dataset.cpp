@@ -1,8 +1,12 @@
 // Tests of the SQLite data layer and of the grid bound to a query.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include "platform/db/dataset.h"
 #include "platform/db/dbgrid.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -126,6 +130,72 @@ TEST(DataLayer, AFileThatIsMissingLockedOrDamagedGivesOneClearError) {
   q.SetSQL("select * from phases where PhaseNumber = 9");
   q.Open();
   EXPECT_EQ(q.RecordCount(), 0);
+}
+
+// Locks are SQLite's, where other programs look for them: a transaction
+// of SQLite's own file system keeps ours out, and ours keeps it out.
+TEST(DataLayer, ItsLocksAndThoseOfOtherProgramsKeepEachOtherOut) {
+  TTempDir dir;
+  const std::string f = MakeFile(dir);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(f.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  for (const char* held : {"begin exclusive", "begin immediate"}) {
+    SCOPED_TRACE(held);
+    ASSERT_EQ(sqlite3_exec(other, held, nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+      TDatabase db(f, false);
+      db.Execute("insert into phases values (7, 'Zinc', 2.66)");
+      ADD_FAILURE() << "written past the other's lock";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(e.Message().find("is locked by another program"), std::string::npos) << e.Message();
+    }
+    ASSERT_EQ(sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  {
+    TDatabase db(f, false);
+    db.StartTransaction();
+    db.Execute("insert into phases values (7, 'Zinc', 2.66)");
+    EXPECT_EQ(sqlite3_exec(other, "insert into phases values (8, 'Tin', 5.83)", nullptr, nullptr, nullptr),
+              SQLITE_BUSY);
+    db.Commit();
+  }
+  EXPECT_EQ(sqlite3_exec(other, "insert into phases values (8, 'Tin', 5.83)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  TQuery q;
+  q.SetDatabaseFile(f);
+  q.SetSQL("select PhaseName from phases where PhaseNumber > 4 order by PhaseNumber");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(q.Value(1, 0).AsString(), "Tin");
+}
+
+// A link at the name of a file of the database's own (its journal, its
+// log) is never followed, whether it leads to a file or to none yet: the
+// open is refused, saying why, and what it leads to is left alone.
+TEST(DataLayer, ALinkAtTheNameOfItsJournalIsNotFollowed) {
+  for (const char* at : {"metals.db-journal", "metals.db-wal"}) {
+    for (const bool live : {true, false}) {
+      SCOPED_TRACE(std::string(at) + (live ? ", to a file" : ", to none yet"));
+      TTempDir dir;
+      const std::string f = MakeFile(dir);
+      if (std::string(at).ends_with("wal")) TDatabase(f, false).Execute("pragma journal_mode = wal");
+      if (live) dir.Write("elsewhere/target", "kept\n");
+      ASSERT_EQ(::symlink(dir.File("elsewhere/target").c_str(), dir.File(at).c_str()), 0);
+      try {
+        TDatabase db(f, false);
+        db.Execute("insert into phases values (7, 'Zinc', 2.66)");
+        ADD_FAILURE() << "written through the link";
+      } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find(dir.File(at) + ": it is a symbolic link, which is not followed there."),
+                  std::string::npos)
+            << e.Message();
+      }
+      EXPECT_EQ(FileExists(dir.File("elsewhere/target")), live);
+      if (live) {
+        EXPECT_EQ(TTempDir::Read(dir.File("elsewhere/target")), "kept\n");
+      }
+    }
+  }
 }
 
 TEST(DataGrid, ShowsTheQueryAndPostsWhatIsTyped) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx_test_util.h"
@@ -149,12 +150,22 @@ const std::vector<TCall>& Calls() {
   return calls;
 }
 
+// Counts a canvas's change events while it lives; the canvas gets its
+// handlers back when it ends, so a later change counts into nothing gone.
 struct TEvents {
   int Changing = 0, Changed = 0;
-  explicit TEvents(TCanvas* c) {
-    c->OnChanging = [this](TObject*) { ++Changing; };
-    c->OnChange = [this](TObject*) { ++Changed; };
+  explicit TEvents(TCanvas* c)
+      : Canvas(c),
+        OldChanging(std::exchange(c->OnChanging, [this](TObject*) { ++Changing; })),
+        OldChange(std::exchange(c->OnChange, [this](TObject*) { ++Changed; })) {}
+  ~TEvents() {
+    Canvas->OnChanging = OldChanging;
+    Canvas->OnChange = OldChange;
   }
+  TEvents(const TEvents&) = delete;
+  TEvents& operator=(const TEvents&) = delete;
+  TCanvas* Canvas;
+  TNotifyEvent OldChanging, OldChange;
 };
 
 // The pen a little wide and a brush, so that outlines and fills both show.

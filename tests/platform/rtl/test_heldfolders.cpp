@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/db/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "support/childprocess.h"
@@ -81,6 +82,17 @@ std::string Why(F act) {
 // "" when the entry did what it was asked, else why not.
 std::string Answer(bool ok) { return ok ? std::string() : "refused: " + FileProblem(); }
 
+// What act answers in the folder f as a walk reaches and holds it, or the
+// walk's refusal: the entries that take a folder held.
+std::string InHeldFolder(const std::string& f, const std::function<std::string(const THeldFolder&)>& act) {
+  try {
+    const TReachedName at = ReachName(f, TLastName::Folder);
+    return act(at.Folder);
+  } catch (const TFileProblem& p) {
+    return "refused: " + p.What;
+  }
+}
+
 // One entry of the file layer, acting on names in folder f; d is the test's
 // own folder (for the other side of a rename, copy or move). FollowsLast:
 // a link at the last name is followed (the entry writes what it names).
@@ -108,6 +120,10 @@ std::vector<TEntry> Entries() {
       {"CopyFile new", true, [](auto& f, auto& d) { return Answer(CopyFile(d + "own.inp", f + "/new.inp", true)); }},
       {"WriteFileAtomic", true,
        [](auto& f, auto&) { return Why([&] { return WriteFileAtomic(f + "/x.inp", "new"), ""; }); }},
+      {"WriteFileAtomic of a file made anew by every run", true,
+       [](auto& f, auto&) {
+         return Why([&] { return WriteFileAtomic(f + "/x.inp", "new", TSaveDurability::Regenerable), ""; });
+       }},
       {"WriteFileAtomic of bytes", true,
        [](auto& f, auto&) { return Why([&] { return WriteFileAtomic(f + "/new.inp", "new", 3), ""; }); }},
       {"WriteFileAtomic in pieces", true,
@@ -164,6 +180,28 @@ std::vector<TEntry> Entries() {
          const bool named = NameNamelessFile(fd, at, "n", ".tmp");
          ::close(fd);
          return Answer(named);
+       }},
+      {"OpenInHeldFolder", false,
+       [](auto& f, auto&) {
+         return InHeldFolder(f, [](const THeldFolder& folder) {
+           const int fd = OpenInHeldFolder(folder, "x.inp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+           const bool wrote = fd >= 0 && ::write(fd, "new", 3) == 3;
+           if (fd >= 0) ::close(fd);
+           return Answer(wrote);
+         });
+       }},
+      {"DeleteInHeldFolder", false,
+       [](auto& f, auto&) {
+         return InHeldFolder(f, [](const THeldFolder& folder) { return Answer(DeleteInHeldFolder(folder, "x.inp")); });
+       }},
+      // The database makes its file, journal and all through the folder held.
+      {"TDatabase", true,
+       [](auto& f, auto&) {
+         return Why([&] {
+           TDatabase db(f + "/new.inp", true);
+           db.Execute("create table t (v)");
+           return "";
+         });
        }},
       {"TFolderLock", false,
        [](auto& f, auto& d) {
@@ -330,9 +368,90 @@ TEST(HeldFolders, AFolderSwappedForALinkMidSaveDoesNotRedirectIt) {
   EXPECT_EQ(TempFilesIn(d + "b"), std::vector<std::string>{});
 }
 
+// The rows of a table of a database file.
+std::vector<std::string> RowsOf(const std::string& file, const std::string& table) {
+  TDatabase db(file, false);
+  std::vector<std::string> columns, values;
+  std::vector<std::vector<TDbValue>> rows;
+  db.Select("select v from " + table + " order by rowid", {}, columns, rows);
+  for (const auto& row : rows) values.push_back(row.at(0).AsString());
+  return values;
+}
+
+// A database's folder swapped for a link to another folder while it is
+// open: every file SQLite makes, writes or removes beside it afterwards (a
+// new journal, the journals and super-journal of a transaction over two
+// files, the write-ahead log and its shared memory removed at the close)
+// stays in the folder the walk reached; the other folder, with databases
+// and logs of the same names, is never touched.
+TEST(HeldFolders, ADatabasesFolderSwappedForALinkKeepsAllItsFilesInIt) {
+  struct TCase {
+    const char* What;
+    const char* Mode;                 // the database's journal mode
+    bool Attach;                      // a second file written in the same transaction
+    std::vector<const char*> During;  // files beside it while the transaction is open
+  } const cases[] = {
+      {"a journal made after the swap", "delete", false, {"x.db-journal"}},
+      {"two files in one transaction", "delete", true, {"x.db-journal", "y.db-journal"}},
+      {"a write-ahead log removed after the swap", "wal", false, {"x.db-wal", "x.db-shm"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    const std::string d = dir.Path();
+    for (const char* name : {"a/x.db", "a/y.db", "victim/x.db", "victim/y.db"}) {
+      TDatabase db(d + name, true);
+      db.Execute("create table t (v)");
+      db.Execute("insert into t values ('" + std::string(name) + "')");
+      db.Execute(std::string("pragma journal_mode = ") + c.Mode);
+    }
+    for (const char* name : {"x.db-journal", "x.db-wal", "x.db-shm", "y.db-journal"})
+      dir.Write("victim/" + std::string(name), "the other folder's own\n");
+    ASSERT_EQ(::symlink("victim", (d + "b").c_str()), 0);
+    const auto before = Picture(d + "victim");
+    {
+      TDatabase db(d + "a/x.db", false);
+      if (c.Attach) db.Attach(d + "a/y.db", "other", false);
+      ASSERT_TRUE(Exchange(d + "a", d + "b"));  // now a -> victim, and the real folder is b
+      db.StartTransaction();
+      db.Execute("insert into t values ('new')");
+      if (c.Attach) db.Execute("insert into other.t values ('new')");
+      for (const char* name : c.During) EXPECT_TRUE(FileExists(d + "b/" + name)) << name;
+      db.Commit();
+    }
+    EXPECT_EQ(Picture(d + "victim"), before);
+    EXPECT_EQ(RowsOf(d + "b/x.db", "t"), (std::vector<std::string>{"a/x.db", "new"}));
+    if (c.Attach) {
+      EXPECT_EQ(RowsOf(d + "b/y.db", "t"), (std::vector<std::string>{"a/y.db", "new"}));
+    }
+    for (const char* name : c.During) EXPECT_FALSE(FileExists(d + "b/" + name)) << name << " left behind";
+  }
+}
+
+// A database as a crash left it, written but with its journal still there
+// (whoever opens it next rolls the journal back into it), as the bytes of
+// the two files.
+std::pair<std::string, std::string> DatabaseWithJournal(const std::string& folder) {
+  const std::string file = folder + "/made.db";
+  std::string journal;
+  {
+    TDatabase db(file, true);
+    db.Execute("create table t (v)");
+    db.Execute("insert into t values ('precious')");
+    db.Execute("pragma synchronous = off");  // the journal whole at once, not at the commit
+    db.StartTransaction();
+    db.Execute("update t set v = 'half-written'");
+    journal = TTempDir::Read(file + "-journal");
+    db.Commit();
+  }
+  return {TTempDir::Read(file), journal};
+}
+
 // Another process swaps a folder in a sticky folder with a link to another
-// folder, over and over, while saves, copies, renames and deletes run in it.
-// With another user's link (root can make one) the other folder is never
+// folder, over and over, while saves, copies, renames, deletes and a
+// database run in it (its journal made and removed in each round; the other
+// folder holds a database of that name with a journal to roll back). With
+// another user's link (root can make one) the other folder is never
 // touched; with the user's own link each file still lands whole in one of
 // the two, and no temporary file is left anywhere.
 TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsThem) {
@@ -344,6 +463,10 @@ TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsTh
   dir.Write("shared/a/keep.inp", "the walked folder\n");
   dir.Write("victim/x.inp", "precious\n");
   dir.Write("source.inp", "copied\n");
+  const auto [database, journal] = DatabaseWithJournal(d + "made");
+  ASSERT_FALSE(journal.empty());
+  dir.Write("victim/x.db", database);
+  dir.Write("victim/x.db-journal", journal);
   ASSERT_EQ(::symlink("../victim", (d + "shared/b").c_str()), 0);
   if (root) {
     ASSERT_EQ(::lchown((d + "shared/b").c_str(), kNobody, kNobody), 0);
@@ -367,6 +490,13 @@ TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsTh
     done += RenameFile(a + "/c.inp", a + "/r.inp");
     done += DeleteFile(a + "/r.inp");
     done += DeleteFile(a + "/c.inp");
+    try {
+      TDatabase db(a + "/x.db", true);
+      db.Execute("create table if not exists t (v)");
+      db.Execute("insert into t values (:v)", {{"v", round}});
+      ++done;
+    } catch (const EDatabaseError&) {
+    }
   }
   ::kill(swapper, SIGKILL);
   WaitChild(swapper);
@@ -380,6 +510,15 @@ TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsTh
   EXPECT_EQ(TempFilesIn(d + "victim"), std::vector<std::string>{});
   EXPECT_EQ(TempFilesIn(a), std::vector<std::string>{});
   EXPECT_EQ(TTempDir::Read(a + "/keep.inp"), "the walked folder\n");
+  // The walked folder's database is whole and left no journal behind.
+  if (FileExists(a + "/x.db")) {
+    TDatabase db(a + "/x.db", false);
+    std::vector<std::string> columns;
+    std::vector<std::vector<TDbValue>> rows;
+    db.Select("pragma integrity_check", {}, columns, rows);
+    EXPECT_EQ(rows.at(0).at(0).AsString(), "ok");
+  }
+  EXPECT_FALSE(FileExists(a + "/x.db-journal"));
   // Every save landed whole.
   for (const std::string& folder : {a, d + "victim"}) {
     const std::string x = TTempDir::Read(folder + "/x.inp");

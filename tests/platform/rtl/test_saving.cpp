@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <malloc.h>
 #include <signal.h>
@@ -15,9 +17,12 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/db/dataset.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
@@ -26,6 +31,7 @@
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "support/childprocess.h"
+#include "support/flushes.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -74,6 +80,8 @@ struct TWriter {
 const std::vector<TWriter>& Writers() {
   static const std::vector<TWriter> writers = {
       {"WriteFileAtomic", [](const std::string& f, const std::string& d) { WriteFileAtomic(f, d); }},
+      {"WriteFileAtomic of a file made anew by every run",
+       [](const std::string& f, const std::string& d) { WriteFileAtomic(f, d, TSaveDurability::Regenerable); }},
       {"WriteFileText", [](const std::string& f, const std::string& d) { WriteFileText(f, d); }},
       {"TStrings::SaveToFile",
        [](const std::string& f, const std::string& d) {
@@ -254,9 +262,10 @@ TEST(Saving, AKillInTheMiddleOfASaveLeavesOldOrNewWholeAndTheTemporaryFileGoesLa
   const std::string file = dir.Write("chart.zgf", "old contents\n");
   const std::string big(32 << 20, 'n');
   // A few rounds: the kill lands somewhere in a save each time.
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 4; ++round) {
+    const TSaveDurability durability = round % 2 == 0 ? TSaveDurability::Flushed : TSaveDurability::Regenerable;
     const std::string before = TTempDir::Read(file);
-    const pid_t child = StartChild([&] { WriteFileAtomic(file, big); });
+    const pid_t child = StartChild([&] { WriteFileAtomic(file, big, durability); });
     const std::string prefix = "chart.zgf.tmp" + std::to_string(child) + "-";
     // Wait (busily, bounded) until the child's temporary file exists, then kill.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -274,6 +283,46 @@ TEST(Saving, AKillInTheMiddleOfASaveLeavesOldOrNewWholeAndTheTemporaryFileGoesLa
     EXPECT_TRUE(Leftovers(dir.Path(), "chart.zgf.tmp").empty());
     WriteFileAtomic(file, "old contents\n");
   }
+}
+
+// A save reaches the disk, the file and its folder's entry, before it
+// returns; one of a file made anew by every run does not. Either replaces the
+// file whole: a reader that opened the old file reads it to its end.
+TEST(Saving, ASaveIsFlushedToDiskUnlessTheFileIsMadeAnewByEveryRun) {
+  for (const TSaveDurability durability : {TSaveDurability::Flushed, TSaveDurability::Regenerable})
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(durability == TSaveDurability::Flushed ? "flushed" : "regenerable") +
+                   (existing ? ", over a file" : ", a new file"));
+      TTempDir dir;
+      const std::string file = dir.File("run.out");
+      int old = -1;
+      if (existing) {
+        dir.Write("run.out", "the last run's listing\n");
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        old = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      }
+      flushes::Take();
+      WriteFileAtomic(file, std::string("this run's listing\n"), durability);
+      const std::vector<std::string> flushed = flushes::Take();
+      if (durability == TSaveDurability::Flushed) {
+        ASSERT_EQ(flushed.size(), 2u);
+        EXPECT_EQ(flushed[0].rfind(file + ".tmp", 0), 0u) << flushed[0];
+        EXPECT_EQ(flushed[1], ExcludeTrailingPathDelimiter(dir.Path()));
+      } else {
+        EXPECT_EQ(flushed, std::vector<std::string>{});
+      }
+      EXPECT_EQ(TTempDir::Read(file), "this run's listing\n");
+      EXPECT_EQ(Leftovers(dir.Path(), "run.out.tmp"), std::vector<std::string>{});
+      if (existing) {
+        char text[64] = {};
+        EXPECT_EQ(::pread(old, text, sizeof text - 1, 0), 23);
+        EXPECT_STREQ(text, "the last run's listing\n");
+        ::close(old);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+      }
+    }
 }
 
 TEST(Saving, StaleTemporaryFilesOfEndedProcessesOnly) {
@@ -594,4 +643,162 @@ TEST(Saving, OnlyFilesInsideTheWorkFolderAreScratch) {
   EXPECT_FALSE(InWorkFolder(parent + "model.inp"));
   EXPECT_FALSE(InWorkFolder(user.File("model.inp")));
   EXPECT_FALSE(InWorkFolder(""));
+}
+
+namespace {
+
+// "" when act did what it was asked, else what it said.
+std::string SaidBy(const std::function<void()>& act) {
+  try {
+    act();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+std::string SaidBy(bool done) { return done ? std::string() : FileProblem(); }
+
+}  // namespace
+
+// A path longer than any open takes is refused by every entry that would
+// make or write a file there, naming the limit (the file layer could walk
+// it name by name, but nothing could read it back); where one exists, made
+// by another program, every reader says it is too long, not missing.
+TEST(Saving, APathPastTheSystemsLimitIsRefusedAtTheSaveAndReadersSayItIsTooLong) {
+  TTempDir dir;
+  const std::string there = dir.WriteBeyondPathLimit(".inp", "made by another program\n");
+  ASSERT_GT(there.size(), MaxPathLength);
+  const std::string source = dir.Write("source.inp", "the user's\n");
+  const std::string folder = ExtractFilePath(there) + std::string(200, 'e');
+  const std::string limit = "path is too long: ";
+  const std::string named =
+      " bytes, more than the " + std::to_string(MaxPathLength) + " a path may have on this system";
+  struct TCase {
+    const char* What;
+    std::function<std::string()> Act;
+  } const saves[] = {
+      {"WriteFileAtomic over it", [&] { return SaidBy([&] { WriteFileAtomic(there, "new\n"); }); }},
+      {"WriteFileAtomic of a new file", [&] { return SaidBy([&] { WriteFileAtomic(there + ".new", "new\n"); }); }},
+      {"CheckSaveTarget", [&] { return SaidBy([&] { CheckSaveTarget(there); }); }},
+      {"CopyFile", [&] { return SaidBy(CopyFile(source, there, false)); }},
+      {"AppendFile", [&] { return SaidBy([&] { AppendFile(there, "more\n"); }); }},
+      {"OpenFileForWriting",
+       [&] {
+         const int fd = OpenFileForWriting(there, O_WRONLY | O_TRUNC, 0);
+         if (fd >= 0) ::close(fd);
+         return SaidBy(fd >= 0);
+       }},
+      {"RenameFile", [&] { return SaidBy(RenameFile(source, there + ".new")); }},
+      {"MoveFileOver", [&] { return SaidBy(MoveFileOver(source, there, TMoveOver::Replace, -1)); }},
+      {"CreateDir", [&] { return SaidBy(CreateDir(folder)); }},
+      {"ForceDirectories", [&] { return SaidBy(ForceDirectories(folder)); }},
+      {"TFileStream", [&] { return SaidBy([&] { TFileStream(there, fmCreate); }); }},
+      {"TTextFile",
+       [&] {
+         return SaidBy([&] {
+           TTextFile f;
+           f.AssignFile(there);
+           f.Rewrite();
+         });
+       }},
+      {"TDatabase", [&] { return SaidBy([&] { TDatabase(there + ".db", true); }); }},
+  };
+  for (const TCase& c : saves) {
+    SCOPED_TRACE(c.What);
+    const std::string said = c.Act();
+    EXPECT_NE(said.find(limit), std::string::npos) << said.substr(said.size() > 300 ? said.size() - 300 : 0);
+    EXPECT_NE(said.find(named), std::string::npos) << said.substr(said.size() > 300 ? said.size() - 300 : 0);
+  }
+  EXPECT_EQ(FileSize(there), 24);
+  EXPECT_EQ(TTempDir::Read(source), "the user's\n");
+  EXPECT_FALSE(DirectoryExists(folder));
+
+  const TCase reads[] = {
+      {"FileExists", [&] { return std::string(FileExists(there) ? "" : "missing"); }},
+      {"ReadFileText", [&] { return SaidBy([&] { ReadFileText(there); }); }},
+      {"TTextFile",
+       [&] {
+         return SaidBy([&] {
+           TTextFile f;
+           f.AssignFile(there);
+           f.Reset();
+         });
+       }},
+      {"TFileStream", [&] { return SaidBy([&] { TFileStream(there, fmOpenRead); }); }},
+  };
+  for (const TCase& c : reads) {
+    SCOPED_TRACE(c.What);
+    const std::string said = c.Act();
+    if (c.What == std::string("FileExists")) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_NE(said.find("too long"), std::string::npos) << said.substr(said.size() > 300 ? said.size() - 300 : 0);
+    EXPECT_EQ(said.find("not found"), std::string::npos);
+    EXPECT_EQ(said.find("does not exist"), std::string::npos);
+  }
+  EXPECT_TRUE(DeleteFile(there));
+}
+
+namespace {
+
+// An access control list as the system keeps it in system.posix_acl_*:
+// (tag, permissions, id) entries in order of tag and id.
+std::string AclBytes(const std::vector<std::array<uint32_t, 3>>& entries) {
+  std::string bytes;
+  const auto put = [&](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // the format's version
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+
+// A file's extended attribute; "(none)" when it has none of that name.
+std::string Attribute(const std::string& file, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t n = ::getxattr(file.c_str(), name, value.data(), value.size());
+  return n < 0 ? std::string("(none)") : value.substr(0, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+// A save keeps the file's extended attributes and its access control list
+// (a colleague's right to write a shared model), and gives a file that had
+// none no entries of the folder's default list: the file replaced grants
+// what the old one granted.
+TEST(Saving, ASaveKeepsTheFilesAccessControlListAndExtendedAttributes) {
+  constexpr uint32_t owner = 0x01, user = 0x02, group = 0x04, mask = 0x10, other = 0x20, none = 0xFFFFFFFF;
+  TTempDir dir;
+  const std::string shared = dir.Write("shared.inp", "old\n");
+  const std::string plain = dir.Write("plain.inp", "old\n");
+  ::chmod(plain.c_str(), 0640);
+  const std::string acl =
+      AclBytes({{owner, 6, none}, {user, 6, 65534}, {group, 4, none}, {mask, 6, none}, {other, 4, none}});
+  if (::setxattr(shared.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no access control lists: " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(shared.c_str(), "user.origin", "a colleague", 11, 0), 0) << std::strerror(errno);
+  // New files in the folder give another user the right to write.
+  const std::string defaults =
+      AclBytes({{owner, 7, none}, {user, 7, 65533}, {group, 5, none}, {mask, 7, none}, {other, 5, none}});
+  ASSERT_EQ(::setxattr(dir.Path().c_str(), "system.posix_acl_default", defaults.data(), defaults.size(), 0), 0);
+  for (const std::string& file : {shared, plain}) {
+    SCOPED_TRACE(file);
+    struct stat before, after;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string list = Attribute(file, "system.posix_acl_access"), origin = Attribute(file, "user.origin");
+    WriteFileAtomic(file, "new\n");
+    EXPECT_EQ(TTempDir::Read(file), "new\n");
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not written in place
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), list);
+    EXPECT_EQ(Attribute(file, "user.origin"), origin);
+  }
+  EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "(none)");
 }

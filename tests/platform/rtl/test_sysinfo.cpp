@@ -77,35 +77,44 @@ TEST(SysInfo, WorkFolderIsPrivateAndPerProcess) {
   EXPECT_FALSE(S_ISLNK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  // A forked child gets a folder of its own, and removes it when it ends.
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string own;
-    try {
-      own = zv_sysinfo::WorkFolder();
-    } catch (...) {
+  // A forked child gets a folder of its own, and removes it when it ends;
+  // one already gone then (removed by hand, or by a tidy-up) ends the child
+  // as cleanly: the refusal its exit hook meets writes nothing the exit has
+  // destroyed already (the sanitizer build fails the child otherwise).
+  for (const bool goneBefore : {false, true}) {
+    SCOPED_TRACE(goneBefore ? "the folder gone before the exit" : "the folder there at the exit");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      std::string own;
+      try {
+        own = zv_sysinfo::WorkFolder();
+        if (goneBefore && !RemoveFolderTree(own)) own.clear();
+        // A refusal earlier in the run left its reason, as one in a real run may.
+        if (DeleteFile(own + "never made.inp")) own.clear();
+      } catch (...) {
+      }
+      if (::write(pipeFds[1], own.data(), own.size()) < 0) _exit(2);
+      ::close(pipeFds[1]);
+      std::exit(0);  // runs the exit hooks
     }
-    if (::write(pipeFds[1], own.data(), own.size()) < 0) _exit(2);
     ::close(pipeFds[1]);
-    std::exit(0);  // runs the exit hooks
+    std::string childFolder;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) childFolder.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(childFolder.empty());
+    EXPECT_NE(childFolder, work);
+    EXPECT_FALSE(DirectoryExists(childFolder));  // removed at the child's exit
+    EXPECT_TRUE(DirectoryExists(work));          // ours is untouched
   }
-  ::close(pipeFds[1]);
-  std::string childFolder;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) childFolder.append(buffer, static_cast<size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_FALSE(childFolder.empty());
-  EXPECT_NE(childFolder, work);
-  EXPECT_FALSE(DirectoryExists(childFolder));  // removed at the child's exit
-  EXPECT_TRUE(DirectoryExists(work));          // ours is untouched
 
   // Removing it now takes its contents; the next call makes a fresh one.
   std::ofstream(work + "scratch.inp") << "x";

@@ -1,14 +1,23 @@
 // The reading of typed numbers: the whole text is the number, or it is
-// refused with the reason; no part of a text is ever taken, and the desktop's
-// comma is the point.
+// refused with the reason; no part of a text is ever taken; the desktop's
+// decimal separator and the point are decimal separators, and a text that
+// reads two ways is refused.
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
+#include <cmath>
 #include <string>
 
 #include "platform/rtl/typednumber.h"
 
 namespace {
+
+// The desktop's decimal separator fixed for one test.
+struct TDesktopSeparator {
+  explicit TDesktopSeparator(char c) { SetDesktopDecimalSeparator(c); }
+  ~TDesktopSeparator() { SetDesktopDecimalSeparator(0); }
+};
 
 struct TCase {
   std::string Text;
@@ -19,11 +28,11 @@ struct TCase {
 };
 
 TEST(TypedNumber, TheWholeTextIsTheNumberOrItIsRefusedWithItsReason) {
+  const TDesktopSeparator point('.');
   const std::string digits300 = "1" + std::string(299, '0');
   const TCase cases[] = {
       {"20.5", TNumberRule::Single(), true, 20.5, ""},
       {"  -3.25  ", TNumberRule::Single(), true, -3.25, ""},
-      {"1,5", TNumberRule::Single(), true, 1.5, ""},  // the desktop's comma
       {"+2e-3", TNumberRule::Single(), true, static_cast<float>(2e-3), ""},
       {".5", TNumberRule::Single(), true, 0.5, ""},
       {"7.", TNumberRule::Single(), true, 7, ""},
@@ -35,6 +44,7 @@ TEST(TypedNumber, TheWholeTextIsTheNumberOrItIsRefusedWithItsReason) {
       {"--1", TNumberRule::Single(), false, 0, "is not a number"},
       {"1,5,3", TNumberRule::Single(), false, 0, "is not a number"},
       {"1.000,5", TNumberRule::Single(), false, 0, "is not a number"},
+      {"1.5.3", TNumberRule::Single(), false, 0, "is not a number"},
       {"1 000", TNumberRule::Single(), false, 0, "is not a number"},
       {"1e", TNumberRule::Single(), false, 0, "is not a number"},
       {"e5", TNumberRule::Single(), false, 0, "is not a number"},
@@ -54,7 +64,6 @@ TEST(TypedNumber, TheWholeTextIsTheNumberOrItIsRefusedWithItsReason) {
       {"0e999999999", TNumberRule::Single(), true, 0, ""},
       // The field's own range.
       {"2.5", TNumberRule::Integer(), false, 0, "is not a whole number"},
-      {"1,5", TNumberRule::Integer(), false, 0, "is not a whole number"},
       {"3000000000", TNumberRule::Integer(), false, 0, "must be at most 2147483647"},
       {"0", TNumberRule::Integer(1, 230), false, 0, "must be at least 1"},
       {"231", TNumberRule::Integer(1, 230), false, 0, "must be at most 230"},
@@ -102,6 +111,65 @@ TEST(TypedNumber, TheRefusalNamesTheFieldAndTheText) {
     const TTypedNumber n = ReadTypedNumber(c.Text);
     EXPECT_EQ(RefusedNumberMessage(c.Text, "Asymmetry Limit", n), c.Message);
   }
+}
+
+// The same texts on a desktop whose decimal separator is the point and on one
+// whose separator is the comma: the desktop's separator and the point read as
+// a decimal separator; a comma on a point desktop is never dropped nor taken
+// as the point, and "1,000", a thousand or one, is refused saying both.
+TEST(TypedNumber, TheDesktopsSeparatorAndThePointAreDecimalSeparators) {
+  const struct {
+    std::string Text;
+    TNumberRule Rule;
+    double OnPoint;            // taken on a point desktop (NAN: refused)
+    const char* PointRefusal;  // the reason, in full
+    double OnComma;            // taken on a comma desktop (NAN: refused)
+  } cases[] = {
+      {"1.5", TNumberRule::Double(), 1.5, "", 1.5},
+      {"1,5", TNumberRule::Double(), NAN, "is not a number: the decimal separator is \".\"", 1.5},
+      {",5", TNumberRule::Double(), NAN, "is not a number: the decimal separator is \".\"", 0.5},
+      {"-2,5e3", TNumberRule::Double(), NAN, "is not a number: the decimal separator is \".\"", -2500},
+      {"1,000", TNumberRule::Double(), NAN,
+       "could be 1000 or 1: type it with \".\" as the decimal separator and without thousands separators", 1},
+      {"-12,345", TNumberRule::Double(), NAN,
+       "could be -12345 or -12.345: type it with \".\" as the decimal separator and without thousands separators",
+       -12.345},
+      {"1,000", TNumberRule::Integer(), NAN,
+       "could be 1000 or 1: type it with \".\" as the decimal separator and without thousands separators", 1},
+      {"1,000.5", TNumberRule::Double(), NAN, "is not a number: type it without thousands separators", NAN},
+      {"1,000,000", TNumberRule::Double(), NAN, "is not a number: type it without thousands separators", NAN},
+      // The point is always a decimal separator, on a comma desktop too.
+      {"1.000", TNumberRule::Double(), 1, "", 1},
+      {"1.000,5", TNumberRule::Double(), NAN, "is not a number", NAN},
+      {"1,5", TNumberRule::Integer(), NAN, "is not a number: the decimal separator is \".\"", NAN},
+      {"1,", TNumberRule::Double(), NAN, "is not a number: the decimal separator is \".\"", 1},
+      {"a,b", TNumberRule::Double(), NAN, "is not a number", NAN},
+  };
+  for (const char desktop : {'.', ','}) {
+    const TDesktopSeparator fixed(desktop);
+    EXPECT_EQ(DesktopDecimalSeparator(), desktop);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(1, desktop) + " desktop, " + c.Text);
+      const TTypedNumber n = ReadTypedNumber(c.Text, c.Rule);
+      const double expected = desktop == '.' ? c.OnPoint : c.OnComma;
+      EXPECT_EQ(n.Ok, !std::isnan(expected)) << n.Refusal;
+      if (n.Ok) {
+        EXPECT_DOUBLE_EQ(n.Value, expected);
+      } else if (desktop == '.') {
+        EXPECT_EQ(n.Refusal, c.PointRefusal);
+      }
+    }
+  }
+}
+
+// Unfixed, the desktop's separator is that of the environment's locale (the
+// test program took its locale from the environment, as the program does):
+// under de_DE.UTF-8 the comma, under C and English locales the point.
+TEST(TypedNumber, TheDesktopsSeparatorIsTheEnvironmentsLocales) {
+  const char* point = std::localeconv()->decimal_point;
+  EXPECT_EQ(DesktopDecimalSeparator(), point && point[0] == ',' ? ',' : '.');
+  const TTypedNumber n = ReadTypedNumber("2,5");
+  EXPECT_EQ(n.Ok, DesktopDecimalSeparator() == ',') << n.Refusal;
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 // window not yet framed by the window manager, is only seen on a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
 #include "platform/ui/application/toolwindows.h"
 #include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
@@ -190,4 +194,129 @@ TEST(FormPlace, ThePlacementRuleIsAskedAfterTheShowHandlerAndOnceFramed) {
   ProcessEvents();
   EXPECT_EQ(seen, (std::vector<std::string>{"show", "shown", "framed"}));
   form.Hide();
+}
+
+// A window of a default place opens, the first time it shows, where it covers
+// least of the program's other visible windows, whole on the work area of
+// its opener's monitor: beside the opener where that covers nothing, else
+// wherever covers least. Each case is a screen a user met: once the Fourier
+// map opened over the radial distribution window while the room below the
+// main window was free, View Output opened exactly over View Input, and the
+// macro plot opened over the main window. Windows of every library follow
+// it: the rule is the form's own, none installs it.
+TEST(FormPlace, AWindowOfADefaultPlaceOpensWhereItCoversLeast) {
+  EnsureGui();
+  const TRect area = Rect(0, 0, 1600, 960);
+  SetTestMonitors({{Rect(0, 0, 1600, 1000), area, true}});
+  struct TCase {
+    const char* What;
+    std::vector<TRect> Shown;  // the windows up (frames), the opener first
+    TSize Size;                // the new window's frame
+    int64_t Covered;           // of the others, at least
+    std::function<bool(const TRect& Placed, const std::vector<TRect>& Shown)> Where;
+  };
+  auto beside = [](const TRect& a, const TRect& b) {
+    return a.Left == b.Right + 8 || b.Left == a.Right + 8 || a.Top == b.Bottom + 8 || b.Top == a.Bottom + 8;
+  };
+  const TCase cases[] = {
+      {"the Fourier map, with the radial distribution window right of the main window",
+       {Rect(0, 0, 900, 300), Rect(908, 0, 1508, 500)},
+       {700, 500},
+       0,
+       [&](const TRect& p, const std::vector<TRect>& s) { return beside(p, s[0]); }},
+      {"View Output, with View Input beside the main window",
+       {Rect(0, 0, 600, 400), Rect(608, 0, 1208, 500)},
+       {600, 500},
+       0,
+       [](const TRect& p, const std::vector<TRect>& s) { return p.TopLeft() != s[1].TopLeft(); }},
+      {"the macro plot, from the macro window right of a wide main window",
+       {Rect(1000, 0, 1600, 400), Rect(0, 0, 992, 600)},
+       {500, 400},
+       0,
+       [&](const TRect& p, const std::vector<TRect>& s) { return beside(p, s[0]); }},
+      {"an opener at the right edge: left of it",
+       {Rect(1100, 100, 1600, 500)},
+       {400, 300},
+       0,
+       [](const TRect& p, const std::vector<TRect>& s) { return p.Right == s[0].Left - 8 && p.Top == s[0].Top; }},
+      {"a screen full of windows: over as little as there is",
+       {Rect(0, 0, 800, 480), Rect(800, 0, 1600, 480), Rect(0, 480, 800, 960), Rect(800, 480, 1600, 700)},
+       {400, 300},
+       400 * 40,
+       [](const TRect&, const std::vector<TRect>&) { return true; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::unique_ptr<TForm>> up;
+    for (const TRect& r : c.Shown) {
+      up.push_back(std::make_unique<TForm>(nullptr));
+      const TRect m = up.back()->FrameExtents();
+      up.back()->SetBounds(r.Left, r.Top, r.Width() - m.Left - m.Right, r.Height() - m.Top - m.Bottom);
+    }
+    // The opener shown last: the active window, as when the user gives a command there.
+    for (auto it = up.rbegin(); it != up.rend(); ++it) (*it)->Show();
+    ProcessEvents();
+    ASSERT_EQ(Screen->ActiveForm(), up.front().get());
+    std::vector<TRect> frames;
+    for (const auto& f : up) frames.push_back(f->FrameRect());
+    TForm form(nullptr);
+    form.SetPosition(poDefaultPosOnly);
+    const TRect m = form.FrameExtents();
+    form.SetBounds(0, 0, c.Size.cx - m.Left - m.Right, c.Size.cy - m.Top - m.Bottom);
+    form.Show();
+    ProcessEvents();
+    const TRect placed = form.FrameRect();
+    EXPECT_TRUE(placed.Left >= area.Left && placed.Top >= area.Top && placed.Right <= area.Right &&
+                placed.Bottom <= area.Bottom)
+        << placed.Left << "," << placed.Top << " on the work area";
+    int64_t covered = 0;
+    for (const TRect& o : frames) {
+      const int64_t w = std::min(o.Right, placed.Right) - std::max(o.Left, placed.Left);
+      const int64_t h = std::min(o.Bottom, placed.Bottom) - std::max(o.Top, placed.Top);
+      if (w > 0 && h > 0) covered += w * h;
+    }
+    EXPECT_EQ(covered, c.Covered) << "at " << placed.Left << "," << placed.Top;
+    EXPECT_TRUE(c.Where(placed, frames)) << "at " << placed.Left << "," << placed.Top;
+    form.Hide();
+    // Shown again, it stays where it was left: the default place is the first showing's.
+    form.SetBounds(10, 10, form.Width(), form.Height());
+    form.Show();
+    ProcessEvents();
+    EXPECT_EQ(form.FrameRect().TopLeft(), Point(10, 10));
+    form.Hide();
+  }
+  SetTestMonitors({});
+}
+
+// A place put back that another window shows at now opens a window of a
+// default place where it covers least instead (windows of one kind share the
+// place they store: once View Output opened exactly over View Input); one
+// that no window shows at is kept.
+TEST(FormPlace, AStoredPlaceAnotherWindowShowsAtOpensWhereItCoversLeast) {
+  EnsureGui();
+  SetTestMonitors({{Rect(0, 0, 1600, 1000), Rect(0, 0, 1600, 960), true}});
+  TForm input(nullptr);
+  input.SetBounds(300, 200, 500, 400);
+  input.Show();
+  ProcessEvents();
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "the stored place taken" : "a free stored place");
+    TForm output(nullptr);
+    output.SetPosition(poDefaultPosOnly);
+    const TPoint stored = taken ? input.FrameRect().TopLeft() : Point(900, 200);
+    output.SetBounds(stored.X, stored.Y, 500, 400);
+    output.Place(psRestored);
+    output.Show();
+    ProcessEvents();
+    const TRect a = output.FrameRect(), b = input.FrameRect();
+    const bool over = a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    if (taken) {
+      EXPECT_FALSE(over) << a.Left << "," << a.Top;
+    } else {
+      EXPECT_EQ(a.TopLeft(), stored);
+    }
+    output.Hide();
+  }
+  input.Hide();
+  SetTestMonitors({});
 }

@@ -102,8 +102,11 @@ TEST_F(UpDownForm, ThePositionIsWhatTheEditHoldsKeptInsideTheRange) {
     std::string typed;
     int position;
   };
-  for (const Case& c :
-       std::vector<Case>{{"42", 42}, {"5000", 1000}, {"-7", -7}, {"abc", -7}, {"", -7}, {"1,250", 1000}}) {
+  // A typed text is read whole as every typed number is: "1,5" was once 15
+  // (the comma dropped), and "1,250" (a thousand and more, or one and a
+  // quarter) was 1250.
+  for (const Case& c : std::vector<Case>{
+           {"42", 42}, {"5000", 1000}, {"-7", -7}, {"abc", -7}, {"", -7}, {"1,250", -7}, {"1,5", -7}, {"3 0", -7}}) {
     edit->SetText(c.typed);
     EXPECT_EQ(ud->Position(), c.position) << "typed '" << c.typed << "'";
   }

@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/sound.h"
 #include "platform/ui/controls/progress.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/statusbar.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 
 namespace {
@@ -72,12 +75,62 @@ TEST(SpinEdit, StepsAndTypingStayInsideTheRangeAndALockedEditorIgnoresTyping) {
   EXPECT_EQ(changes, 5);
   guitest::TypeText(spin, "7");
   EXPECT_EQ(spin->Value(), 7);
+  int beeps = 0;
+  const auto previous = SetMessageBeepHook([&](unsigned) { ++beeps; });
   spin->SetEditorEnabled(false);
   guitest::TypeText(spin, "3");
   EXPECT_EQ(spin->Value(), 7);
+  EXPECT_EQ(beeps, 1) << "a typed key the box does not take is said";
+  SetMessageBeepHook(previous);
   // The lower button steps down.
   guitest::Click(spin, spin->Width() - 3, spin->Height() - 3);
   EXPECT_EQ(spin->Value(), 6);
+}
+
+// What is typed or pasted stays as typed, the first key after the box is
+// entered, stepped or set replacing the whole text; the value follows the text
+// while it reads whole as a number of the range, and is the number before
+// the typing while it does not. Once the comma was
+// dropped with a beep ("1,5" became 15) and a paste was dropped.
+TEST(SpinEdit, TypedAndPastedTextsAreKeptAsTypedAndTheValueFollowsOnlyAWholeNumber) {
+  SetDesktopDecimalSeparator('.');
+  TForm form(nullptr);
+  auto* spin = new TSpinEdit(&form);
+  spin->SetParent(&form);
+  spin->SetMinValue(1);
+  spin->SetMaxValue(100);
+  form.Show();
+  struct TCase {
+    const char* Keys;  // typed; "^" pastes what follows
+    const char* Text;  // the text afterwards
+    int Value;
+  };
+  const TCase cases[] = {
+      {"1,5", "1,5", 3}, {"^42", "42", 42}, {"^12abc", "12abc", 3}, {"150", "150", 3},     {"0", "0", 3},
+      {"99", "99", 99},  {"-5", "-5", 3},   {"^7\r\n8", "7", 7},    {"1,000", "1,000", 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    spin->SetValue(3);
+    int told = 3;
+    spin->OnChange = [&](TObject*) { told = spin->Value(); };
+    spin->SetFocus();
+    if (c.Keys[0] == '^') {
+      Clipboard()->SetAsText(c.Keys + 1);
+      guitest::Key(spin, 'V', "", {ssCtrl});
+    } else {
+      guitest::TypeText(spin, c.Keys);
+    }
+    EXPECT_EQ(spin->Text(), c.Text);
+    EXPECT_EQ(spin->Value(), c.Value);
+    EXPECT_EQ(told, c.Value) << "the last change told";
+    spin->OnChange = nullptr;
+  }
+  // A step goes from the last number the text read as, and shows it.
+  spin->SetText("abc");
+  guitest::Key(spin, VK_UP);
+  EXPECT_EQ(spin->Text(), "4");
+  SetDesktopDecimalSeparator(0);
 }
 
 }  // namespace

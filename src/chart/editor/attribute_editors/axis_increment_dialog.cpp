@@ -10,6 +10,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -135,26 +136,32 @@ void TAxisIncrement::CBExactClick(TObject*) {
 void TAxisIncrement::CBStepsChange(TObject*) { StepIndex = CBSteps->ItemIndex(); }
 
 void TAxisIncrement::BOkClick(TObject*) {
+  // A number is read as every typed number is, refused by the box's name.
+  TTypedNumbers read;
+  const std::string text = Trim(ECustom->Text());
+  double increment = Increment;
   try {
-    const std::string text = Trim(ECustom->Text());
     if (!IsDateTime) {
-      Increment = StrToFloat(text);
+      increment = read.Double(ECustom);
     } else if (RadioGroup1->ItemIndex() == 1) {
       const size_t blank = text.find(' ');
       if (blank != std::string::npos) {
-        Increment = StrToFloat(text.substr(0, blank)) + StrToTime(Trim(text.substr(blank + 1)));
+        const double days = read.Read(text.substr(0, blank), FieldOf(ECustom), {ECustom}, TNumberRule::Double());
+        if (read.Ok()) increment = days + StrToTime(Trim(text.substr(blank + 1)));
       } else {
-        double days;
-        Increment = TryStrToFloat(text, days) ? days : StrToTime(text);
+        const TTypedNumber days = ReadTypedNumber(text, TNumberRule::Double());
+        increment = days.Ok ? days.Value : StrToTime(text);
       }
     } else {
       const int step = CBSteps->ItemIndex();
-      if (step >= 0 && step < DateTimeStepCount) Increment = DateTimeStep[step];
+      if (step >= 0 && step < DateTimeStepCount) increment = DateTimeStep[step];
     }
   } catch (const std::exception& e) {
     ShowMessage(Format("Incorrect value. Reason: %s", {std::string(e.what())}));
     return;
   }
+  if (!read.Check()) return;
+  Increment = increment;
   SetModalResult(mrOk);
 }
 

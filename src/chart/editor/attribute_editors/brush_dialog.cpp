@@ -102,7 +102,8 @@ TBrushDialog::TBrushDialog(TComponent* AOwner) : TForm(AOwner) {
   for (const char* item : kItems) LStyle->Items()->Add(item);
   BColor = Make<TButtonColor>(this, this, "BColor", 178, 8, 75, 25, "&Color...");
   GroupBox2 = Make<TGroupBox>(this, this, "GroupBox2", 178, 40, 139, 77, "Image:");
-  Image1 = Make<TImage>(this, GroupBox2, "Image1", 8, 8, 49, 49);
+  // Below the group's caption, not over it.
+  Image1 = Make<TImage>(this, GroupBox2, "Image1", 8, 18, 49, 49);
   Image1->SetStretch(true);
   Button1 = Make<TButton>(this, GroupBox2, "Button1", 62, 20, 70, 25, "&Image...");
   Button2 = MakeOkButton(this, this, "Button2", 164, 126);

@@ -15,6 +15,7 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/editctrls.h"
+#include "platform/ui/controls/typednumbers.h"
 
 namespace {
 
@@ -459,6 +460,17 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
   return p < 0 || s->PointIsNull(p) ? "" : ValueText(s, list, p);
 }
 
+std::string TCustomChartGrid::CellField(int ACol, int ARow) {
+  if (FGrid3D) {
+    TCustom3DSeries* s3 = Series3D();
+    return s3 ? s3->YValues()->Name() + " at X " + CellText(ACol, 1) + ", Z " + CellText(0, ARow) : std::string();
+  }
+  TChartSeries* s;
+  TChartValueList* list;
+  if (!ColumnValues(ACol, s, list)) return "";
+  return list->Name() + " of " + OneLineTitle(s) + ", row " + CellText(0, ARow);
+}
+
 std::string TCustomChartGrid::GetEditText(int ACol, int ARow) { return CellText(ACol, ARow); }
 
 // ---- Drawing -----------------------------------------------------------------------
@@ -604,12 +616,21 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
   double v = 0;
   if (!text.empty()) {
     // Converted before anything changes: a refused text leaves the series
-    // as it was.
-    try {
-      v = list->DateTime() ? StrToDateTime(text) : StrToFloat(text);
-    } catch (const EConvertError& e) {
-      Error = e.Message();
-      return false;
+    // as it was. A number is read as every typed number is.
+    if (list->DateTime()) {
+      try {
+        v = StrToDateTime(text);
+      } catch (const EConvertError& e) {
+        Error = e.Message();
+        return false;
+      }
+    } else {
+      TTypedNumbers read;
+      v = read.Read(text, CellField(ACol, ARow), {this, ACol, ARow}, TNumberRule::Double());
+      if (!read.Ok()) {
+        Error = read.Message();
+        return false;
+      }
     }
   }
   for (TChartSeries* each : shown) each->ManualData = true;

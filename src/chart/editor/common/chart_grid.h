@@ -69,6 +69,9 @@ public:
   bool CanEditGrid() const { return FOptions.Contains(goEditing); }
   // The text a cell shows (and the editor starts with).
   std::string CellText(int ACol, int ARow);
+  // The field a data cell is, as the grid shows it: "Y of Series1, row 3"
+  // (a 3D grid: "Y at X 3, Z 2").
+  std::string CellField(int ACol, int ARow);
   // Whether series number Index (in shown order) shows its X column, as the
   // last layout decided.
   bool SeriesShowsX(int Index) const;

@@ -306,6 +306,8 @@ void TChartGalleryPanel::PlaceChart(TGalleryChart* Chart, int Index) {
 }
 
 void TChartGalleryPanel::LayoutCharts() {
+  // Every miniature has a cell: the rows grow to hold them all.
+  if (FNumCols > 0) FNumRows = std::max(FNumRows, (Charts.Count() + FNumCols - 1) / FNumCols);
   CalcCellSize();
   for (int i = 0; i < Charts.Count(); ++i) PlaceChart(Charts.Items(i), i);
 }
@@ -334,7 +336,9 @@ TGalleryChart* TChartGalleryPanel::AddGalleryChart(const TGrafSeriesType& Type) 
     chart->Title()->Text()->Add(line);
   chart->SetParent(this);
   chart->SetName(UniqueComponentName(this, "GrafGalleryChart"));
-  PlaceChart(chart, Charts.Count() - 1);
+  // A miniature past the last cell: the rows grow, and every one is placed again.
+  if (FNumCols > 0 && Charts.Count() > FNumRows * FNumCols) LayoutCharts();
+  else PlaceChart(chart, Charts.Count() - 1);
 
   for (int i = 0; i < std::max(1, Type.GallerySeriesCount); ++i)
     CreateChartSeries(chart, chart, seriesClass, Type.FunctionClass);

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -237,7 +238,8 @@ void TChartPreview::MarginChange(int Side) {
   TUpDown* ud[4] = {UDLeftMa, UDTopMa, UDRightMa, UDBotMa};
   TEdit* ed[4] = {SELeftMa, SETopMa, SERightMa, SEBotMa};
   // The edit's own text: typed values reach the up-down only through it.
-  const int value = std::clamp(StrToIntDef(Trim(ed[Side]->Text()), ud[Side]->Position()), 0, 100);
+  const int value =
+      std::clamp(static_cast<int>(TypedNumberOr(ed[Side], ud[Side]->Position(), TNumberRule::Integer())), 0, 100);
   TRect margins = panel->PrintMargins;
   if (value == MarginSide(margins, Side)) return;
   if (value + MarginSide(margins, Side + 2) >= 100) {

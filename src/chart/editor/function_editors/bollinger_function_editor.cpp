@@ -5,6 +5,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -48,7 +49,7 @@ void TBollingerFuncEditor::ApplyChanges() {
   if (!f) return;
   f->SetPeriod(UpDown1->Position());
   f->SetExponential(CheckBox1->Checked());
-  f->SetDeviation(StrToFloat(Edit1->Text()));
+  f->SetDeviation(TypedNumberOf(Edit1));
 }
 
 void TBollingerFuncEditor::ENumChange(TObject*) {

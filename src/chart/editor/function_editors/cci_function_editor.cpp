@@ -5,6 +5,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -42,7 +43,7 @@ void TCCIFuncEditor::ApplyChanges() {
   TBaseFunctionEditor::ApplyChanges();
   TCCIFunction* f = Function();
   if (!f) return;
-  f->SetConstant(StrToFloatDef(EConst->Text(), f->Constant()));
+  f->SetConstant(TypedNumberOr(EConst, f->Constant()));
   f->SetPeriod(UDPeriod->Position());
 }
 

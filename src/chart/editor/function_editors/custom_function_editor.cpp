@@ -6,6 +6,7 @@
 #include "chart/editor/pages/function_source_page.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -47,14 +48,23 @@ void TCustomFunctionEditor::EStartChange(TObject*) {
 }
 
 void TCustomFunctionEditor::FormCloseQuery(TObject*, bool& CanClose) {
+  // The three numbers are read before anything changes; a refused one is
+  // said by its box's name, and the editor stays.
+  TTypedNumbers read;
+  const double start = read.Double(EStart), step = read.Double(EStep);
+  const int points = read.Int(ENum);
+  if (!read.Check()) {
+    CanClose = false;
+    return;
+  }
   auto* page = dynamic_cast<TGrafFuncEditor*>(Owner());
   TChartSeries* series = page ? page->TheSeries : (FFunction ? FFunction->ParentSeries() : nullptr);
   if (!FFunction && series)
     FFunction = dynamic_cast<TCustomGrafFunction*>(CreateSeriesFunction(series, &TCustomGrafFunction::StaticClass()));
   if (FFunction) {
-    FFunction->SetStartX(StrToFloat(EStart->Text()));
-    FFunction->SetPeriod(StrToFloat(EStep->Text()));
-    FFunction->SetNumPoints(StrToInt(ENum->Text()));
+    FFunction->SetStartX(start);
+    FFunction->SetPeriod(step);
+    FFunction->SetNumPoints(points);
     if (series && !series->FunctionType()) series->AssignFunction(FFunction);
   }
   CanClose = true;

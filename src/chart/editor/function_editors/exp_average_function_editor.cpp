@@ -5,6 +5,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -31,7 +32,7 @@ void TExpAveFuncEditor::ApplyChanges() {
   TBaseFunctionEditor::ApplyChanges();
   TExpAverageFunction* f = Function();
   if (!f) return;
-  f->SetWeight(StrToFloat(Edit1->Text()));
+  f->SetWeight(TypedNumberOf(Edit1));
 }
 
 void TExpAveFuncEditor::Edit1Change(TObject*) {

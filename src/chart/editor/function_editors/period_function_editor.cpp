@@ -10,6 +10,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -86,9 +87,7 @@ void TGrafFunctionEditor::ApplyChanges() {
   if (!TheFunction) return;
   TheFunction->SetPeriodAlign(static_cast<TFunctionPeriodAlign>(std::max(0, CBAlign->ItemIndex())));
   TheFunction->SetPeriodStyle(CBStyle->ItemIndex() == siRange ? psRange : psNumPoints);
-  double period = 0;
-  if (!TryStrToFloat(ENum->Text(), period)) period = 0;
-  TheFunction->SetPeriod(period);
+  TheFunction->SetPeriod(TypedNumberOr(ENum, 0));
 }
 
 void RegisterPeriodFunctionEditorClasses() { RegisterClasses({&TGrafFunctionEditor::StaticClass()}); }

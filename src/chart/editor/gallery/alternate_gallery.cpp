@@ -64,8 +64,11 @@ TGrafGalleryForm::TGrafGalleryForm(TComponent* AOwner) : TForm(AOwner) {
   for (const char* name : {"AllowAddSeries", "AllowDeleteSeries", "EnableDragSeries", "EnableChangeType",
                            "ShowActiveCheck", "ShowSeriesColor"})
     if (IsPublishedProp(ChartListBox1, name)) SetPropValue(ChartListBox1, name, "False");
-  Splitter1 = Make<TSplitter>(this, this, "Splitter1", 150, 33, 3, 219);
+  // Aligned before it is placed: placed first, a splitter is a bar across the top, as wide as its
+  // parent, and would keep that width.
+  Splitter1 = Make<TSplitter>(this, nullptr, "Splitter1", 150, 33, 3, 219);
   Splitter1->SetAlign(alLeft);
+  Splitter1->SetParent(this);
   ChartGalleryPanel1 = Make<TChartGalleryPanel>(this, this, "ChartGalleryPanel1", 153, 33, 317, 219);
   ChartGalleryPanel1->SetAlign(alClient);
   ChartGalleryPanel1->OnSelectedChart = [this](TObject*) { SetModalResult(mrOk); };

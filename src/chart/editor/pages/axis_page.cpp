@@ -15,6 +15,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -116,9 +117,17 @@ void TAxisMaxMin::FormShow(TObject*) {
 }
 
 void TAxisMaxMin::BitBtn1Click(TObject*) {
+  if (!IsDateTime) {
+    // Read as every typed number is, refused by the box's name.
+    TTypedNumbers read;
+    const double v = read.Double(EMaximum);
+    if (!read.Check()) return;
+    Value = v;
+    SetModalResult(mrOk);
+    return;
+  }
   try {
-    if (!IsDateTime) Value = StrToFloat(EMaximum->Text());
-    else if (EMaximum->Visible()) Value = StrToDateTime(EMaximum->Text() + " " + EMinimum->Text());
+    if (EMaximum->Visible()) Value = StrToDateTime(EMaximum->Text() + " " + EMinimum->Text());
     else Value = StrToTime(EMinimum->Text());
   } catch (const std::exception& e) {
     ShowMessage(Format(GrafMsgIncorrectValueReasonS, {std::string(e.what())}));
@@ -617,8 +626,8 @@ void TFormGrafAxis::CBLogarithmicClick(TObject*) {
 
 void TFormGrafAxis::ELogBaseChange(TObject*) {
   if (Quiet()) return;
-  double base = CurrentAxis->LogarithmicBase();
-  if (!TryStrToFloat(ELogBase->Text(), base)) base = CurrentAxis->LogarithmicBase();
+  const TTypedNumber typed = ReadTypedNumber(ELogBase->Text(), TNumberRule::Double());
+  const double base = typed.Ok ? typed.Value : CurrentAxis->LogarithmicBase();
   // No base at or below 0 and no base of 1: every position would be NaN.
   if (!(base > 0) || base == 1) return;
   CurrentAxis->SetLogarithmicBase(base);

@@ -300,8 +300,10 @@ void TGrafFuncEditor::CBValuesChange(TObject*) { BApply->SetEnabled(true); }
 
 void TGrafFuncEditor::BApplyClick(TObject*) {
   if (FOptions && FOptions->OnCloseQuery) {
+    // Options that refuse what was typed (said by the editor) apply nothing.
     bool canClose = true;
     FOptions->OnCloseQuery(FOptions, canClose);
+    if (!canClose) return;
   }
   if (!TheSeries) return;
   {

@@ -18,8 +18,11 @@ TSelectListForm::TSelectListForm(TComponent* AOwner) : TForm(AOwner) {
   FromList->SetAlign(alBottom);
   FromList->SetMultiSelect(true);
   L22 = MakeLabel(this, Panel2, "L22", 2, 1, "A&vailable:", FromList);
-  Splitter1 = Make<TSplitter>(this, this, "Splitter1", 130, 0, 3, 146);
+  // Aligned before it is placed: placed first, a splitter is a bar across the top, as wide as its
+  // parent, and would keep that width.
+  Splitter1 = Make<TSplitter>(this, nullptr, "Splitter1", 130, 0, 3, 146);
   Splitter1->SetAlign(alLeft);
+  Splitter1->SetParent(this);
   Panel3 = Make<TPanel>(this, this, "Panel3", 133, 0, 40, 146);
   Panel3->SetAlign(alLeft);
   Panel3->SetBevelOuter(bvNone);

@@ -11,6 +11,7 @@
 #include "chart/editor/pages/function_source_page.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/classes.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -864,8 +865,7 @@ void TFormGrafSeries::ChartGrid1SetEditText(TObject*, int, int, const std::strin
 
 void TFormGrafSeries::ESamplesChange(TObject*) {
   if (!CurrentSeries) return;
-  int n = 0;
-  if (!TryStrToInt(Trim(ESamples->Text()), n)) n = 0;
+  const int n = static_cast<int>(TypedNumberOr(ESamples, 0, TNumberRule::Integer()));
   CurrentSeries->SampleCount = n;
   const bool isDefault = n == 0 || n == CurrentSeries->DefaultSampleCount();
   // Ticked here to show the count is the default, not to write it back.
@@ -884,9 +884,8 @@ void TFormGrafSeries::CBSamplesDefaultClick(TObject*) {
 
 void TFormGrafSeries::BApplyRandomClick(TObject*) {
   if (!CurrentSeries) return;
-  int n = 0;
-  if (!TryStrToInt(Trim(ESamples->Text()), n) || n <= 0) n = CurrentSeries->DefaultSampleCount();
-  CurrentSeries->LoadDemoData(n);
+  const int n = static_cast<int>(TypedNumberOr(ESamples, 0, TNumberRule::Integer()));
+  CurrentSeries->LoadDemoData(n > 0 ? n : CurrentSeries->DefaultSampleCount());
 }
 
 void TFormGrafSeries::Button3Click(TObject*) {

@@ -45,8 +45,11 @@ TFormGrafTools::TFormGrafTools(TComponent* AOwner) : TForm(AOwner) {
   LBTools->SetAlign(alLeft);
   LBTools->SetStyle(lbOwnerDrawFixed);
   LBTools->SetItemHeight(18);
-  Splitter1 = Make<TSplitter>(this, this, "Splitter1", 140, 33, 3, 217);
+  // Aligned before it is placed: placed first, a splitter is a bar across the top, as wide as its
+  // parent, and would keep that width.
+  Splitter1 = Make<TSplitter>(this, nullptr, "Splitter1", 140, 33, 3, 217);
   Splitter1->SetAlign(alLeft);
+  Splitter1->SetParent(this);
   // Laid out across the top before it went to the side: a bar again.
   Splitter1->SetWidth(3);
   PanelToolEditor = Make<TPanel>(this, this, "PanelToolEditor", 143, 33, 250, 217);

@@ -4,6 +4,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -65,8 +66,8 @@ void TStackBarSeriesEditor::CBYOriginClick(TObject*) {
 
 void TStackBarSeriesEditor::EYOriginChange(TObject*) {
   if (FLoading || !Series) return;
-  double value;
-  if (TryStrToFloat(EYOrigin->Text(), value)) Series->SetYOrigin(value);
+  if (const TTypedNumber v = ReadTypedNumber(EYOrigin->Text(), TNumberRule::Double()); v.Ok)
+    Series->SetYOrigin(v.Value);
 }
 
 void TStackBarSeriesEditor::RGMultiBarClick(TObject*) {

@@ -6,6 +6,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -201,8 +202,9 @@ void TContourSeriesEditor::EValueChange(TObject*) {
   if (FLoading || !EValue->Enabled()) return;
   TContourLevel* level = CurrentLevel();
   if (!level) return;
-  // A text that is no number raises before the level changes.
-  level->SetUpToValue(StrToFloat(EValue->Text()));
+  // A text that is no number raises before the level changes. No label
+  // names the box: it is the value of the level shown above it.
+  level->SetUpToValue(TypedNumberOf(EValue, "the value of level " + ELevel->Text()));
   ShowAutomatic();
 }
 

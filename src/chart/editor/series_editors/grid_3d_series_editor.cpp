@@ -7,6 +7,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -285,12 +286,12 @@ void TGrid3DSeriesEditor::CBUseMinClick(TObject*) {
 
 void TGrid3DSeriesEditor::EPaletteMinChange(TObject*) {
   if (FLoading || !Series) return;
-  Series->SetPaletteMin(StrToFloatDef(EPaletteMin->Text(), Series->PaletteMin()));
+  Series->SetPaletteMin(TypedNumberOr(EPaletteMin, Series->PaletteMin()));
 }
 
 void TGrid3DSeriesEditor::EPaletteStepChange(TObject*) {
   if (FLoading || !Series) return;
-  Series->SetPaletteStep(StrToFloatDef(EPaletteStep->Text(), Series->PaletteStep()));
+  Series->SetPaletteStep(TypedNumberOr(EPaletteStep, Series->PaletteStep()));
 }
 
 void TGrid3DSeriesEditor::Edit1Change(TObject*) {

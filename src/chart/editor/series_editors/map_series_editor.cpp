@@ -5,6 +5,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -270,7 +271,7 @@ void TMapSeriesEditor::EditZChange(TObject*) {
   TGrafPolygon* shape = SelectedShape();
   if (FLoading || !shape) return;
   // A text that is no number raises before the shape changes.
-  const double value = StrToFloat(EditZ->Text());
+  const double value = TypedNumberOf(EditZ);
   if (value != shape->Z()) shape->SetZ(value);
 }
 

@@ -8,6 +8,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -192,7 +193,7 @@ void TPieSeriesEditor::CBOtherChange(TObject*) {
 void TPieSeriesEditor::EOtherValueChange(TObject*) {
   if (FLoading || !Series || EOtherValue->Text().empty()) return;
   // A text that is no number raises before the slice value changes.
-  Series->OtherSlice()->SetValue(StrToFloat(EOtherValue->Text()));
+  Series->OtherSlice()->SetValue(TypedNumberOf(EOtherValue));
 }
 
 void TPieSeriesEditor::EOtherLabelChange(TObject*) {

@@ -4,6 +4,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -43,12 +44,12 @@ void TPointFigureEditor::FormShow(TObject*) {
 }
 
 void TPointFigureEditor::EBoxSizeChange(TObject*) {
-  if (!FLoading && Series && FormShowing(this)) Series->SetBoxSize(StrToFloatDef(EBoxSize->Text(), Series->BoxSize()));
+  if (!FLoading && Series && FormShowing(this)) Series->SetBoxSize(TypedNumberOr(EBoxSize, Series->BoxSize()));
 }
 
 void TPointFigureEditor::EReversalChange(TObject*) {
   if (!FLoading && Series && FormShowing(this))
-    Series->SetReversalAmount(StrToFloatDef(EReversal->Text(), Series->ReversalAmount()));
+    Series->SetReversalAmount(TypedNumberOr(EReversal, Series->ReversalAmount()));
 }
 
 void RegisterPointFigureEditorClasses() { RegisterClasses({&TPointFigureEditor::StaticClass()}); }

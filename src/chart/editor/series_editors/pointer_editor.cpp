@@ -55,7 +55,8 @@ TSeriesPointerEditor::TSeriesPointerEditor(TComponent* AOwner) : TForm(AOwner) {
     CBStyle->Items()->Add(s);
   Label3 = MakeLabel(this, GPPoint, "Label3", 8, 164, "&Style:", CBStyle);
 
-  GroupBox1 = Make<TGroupBox>(this, GPPoint, "GroupBox1", 148, 10, 140, 140);
+  // Below the frame's top edge, and tall enough for the Gradient button.
+  GroupBox1 = Make<TGroupBox>(this, GPPoint, "GroupBox1", 148, 14, 140, 150);
   BPointFillColor = Make<TButton>(this, GroupBox1, "BPointFillColor", 8, 14, 85, 25, "&Pattern...");
   CBDefBrushColor = Make<TCheckBox>(this, GroupBox1, "CBDefBrushColor", 8, 44, 120, 17, "&Default");
   BPoinPenCol = Make<TButtonPen>(this, GroupBox1, "BPoinPenCol", 8, 66, 85, 25, "B&order...");
@@ -350,16 +351,6 @@ void LinkSeriesColorButton(TButtonColor* Button, TChartSeries* Series) {
       Series ? std::function<TColor()>([Series] { return static_cast<TColor>(ColorToRGB(Series->SeriesColor())); })
              : std::function<TColor()>();
   Button->LinkProperty(Series, "SeriesColor");
-}
-
-bool ReadTypedNumber(const std::string& Text, double& Value) { return TryStrToFloat(Text, Value); }
-
-void ReportUnreadableNumber(TEdit* Edit, bool AllowEmpty) {
-  if (!Edit) return;
-  const std::string text = Edit->Text();
-  double value;
-  if (ReadTypedNumber(text, value) || (AllowEmpty && Trim(text).empty())) return;
-  ShowMessage(Format("'%s' is not a valid floating point value", {text}));
 }
 
 void RegisterPointerEditorClasses() { RegisterClasses({&TSeriesPointerEditor::StaticClass()}); }

@@ -128,12 +128,4 @@ TSeriesPointerEditor* AddPointerEditorPage(TWinControl* Parent, TObject* Element
 // the series is drawn in (its palette colour while it has none of its own).
 void LinkSeriesColorButton(TButtonColor* Button, TChartSeries* Series);
 
-// Numbers typed into edits whose element takes them strictly (a slice
-// value, a contour level, a shape's Z): the element changes only while the
-// text reads as a number, so a half-typed "-" or a cleared box changes
-// nothing and raises nothing; a text still unreadable when the edit is left
-// is reported once (an empty one too unless AllowEmpty) and the value stays.
-bool ReadTypedNumber(const std::string& Text, double& Value);
-void ReportUnreadableNumber(TEdit* Edit, bool AllowEmpty);
-
 void RegisterPointerEditorClasses();

@@ -5,6 +5,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -95,7 +96,7 @@ void TTowerSeriesEditor::CBOriginClick(TObject*) {
 }
 
 void TTowerSeriesEditor::EOriginChange(TObject*) {
-  if (!FLoading && Series) Series->SetOrigin(StrToFloatDef(EOrigin->Text(), Series->Origin()));
+  if (!FLoading && Series) Series->SetOrigin(TypedNumberOr(EOrigin, Series->Origin()));
 }
 
 void TTowerSeriesEditor::CBStyleChange(TObject*) {

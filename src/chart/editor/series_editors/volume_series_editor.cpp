@@ -4,6 +4,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -60,7 +61,7 @@ void TVolumeSeriesEditor::CBUseOriginClick(TObject*) {
 
 void TVolumeSeriesEditor::EOriginChange(TObject*) {
   if (FLoading || !Series || !FormShowing(this)) return;
-  Series->SetYOrigin(StrToFloatDef(EOrigin->Text(), Series->YOrigin()));
+  Series->SetYOrigin(TypedNumberOr(EOrigin, Series->YOrigin()));
 }
 
 void RegisterVolumeEditorClasses() { RegisterClasses({&TVolumeSeriesEditor::StaticClass()}); }

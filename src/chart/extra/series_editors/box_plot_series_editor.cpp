@@ -5,6 +5,7 @@
 #include "chart/extra/series/box_plot_series.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -54,10 +55,10 @@ void TBoxSeriesEditor::FormShow(TObject*) {
 // box writes nothing.
 void TBoxSeriesEditor::EPosChange(TObject*) {
   if (FLoading || !Series || !FormShowing(this) || EPos->Text().empty()) return;
-  Series->SetPosition(StrToFloat(EPos->Text()));
+  Series->SetPosition(TypedNumberOf(EPos));
 }
 
 void TBoxSeriesEditor::ELengthChange(TObject*) {
   if (FLoading || !Series || !FormShowing(this) || ELength->Text().empty()) return;
-  Series->SetWhiskerLength(StrToFloat(ELength->Text()));
+  Series->SetWhiskerLength(TypedNumberOf(ELength));
 }

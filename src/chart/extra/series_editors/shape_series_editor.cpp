@@ -8,6 +8,7 @@
 #include "chart/extra/series/shape_series.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -168,8 +169,9 @@ void TChartShapeEditor::CornerChange(TObject* Sender) {
   auto* edit = dynamic_cast<TEdit*>(Sender);
   if (!edit || Trim(edit->Text()).empty()) return;
   // A half-typed or wrong number leaves the corner as it was.
-  double value;
-  if (!TryStrToFloat(edit->Text(), value)) return;
+  const TTypedNumber typed = ReadTypedNumber(edit->Text(), TNumberRule::Double());
+  if (!typed.Ok) return;
+  const double value = typed.Value;
   if (edit == SEX0) Shape->SetX0(value);
   else if (edit == SEY0) Shape->SetY0(value);
   else if (edit == SEX1) Shape->SetX1(value);

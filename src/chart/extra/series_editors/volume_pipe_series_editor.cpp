@@ -5,6 +5,7 @@
 #include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/volume_pipe_series.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -70,7 +71,7 @@ void TVolumePipeSeriesEditor::Edit2Change(TObject*) {
   // Read strictly at every change, as the editors' other number boxes: a
   // text that is no integer raises the conversion error before the cone
   // changes.
-  Pipe->SetConePercent(StrToInt(Edit2->Text()));
+  Pipe->SetConePercent(static_cast<int>(TypedNumberOf(Edit2, TNumberRule::Integer())));
 }
 
 void TVolumePipeSeriesEditor::CheckGradientClick(TObject*) {

@@ -7,6 +7,7 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/tools.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -195,8 +196,8 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   };
   auto intEdit = [this](TEdit* Edit, void (TAnnotationCallout::*Set)(int)) {
     Edit->OnChange = [this, Edit, Set](TObject*) {
-      int v;
-      if (CalloutWriting() && TryStrToInt(Edit->Text(), v)) (FTool->Callout()->*Set)(v);
+      const TTypedNumber v = ReadTypedNumber(Edit->Text(), TNumberRule::Integer());
+      if (CalloutWriting() && v.Ok) (FTool->Callout()->*Set)(static_cast<int>(v.Value));
     };
   };
   intEdit(EX, &TAnnotationCallout::SetXPosition);

@@ -6,6 +6,7 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/tools.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -66,12 +67,12 @@ TColorBandToolEditor::TColorBandToolEditor(TComponent* AOwner) : TAxisToolEditor
     if (Band()) RunBrushDialog(this, Band()->Brush());
   };
   EStart->OnChange = [this](TObject*) {
-    double v;
-    if (Writing() && ReadTypedNumber(EStart->Text(), v)) Band()->SetStartValue(v);
+    const TTypedNumber v = ReadTypedNumber(EStart->Text(), TNumberRule::Double());
+    if (Writing() && v.Ok) Band()->SetStartValue(v.Value);
   };
   EEnd->OnChange = [this](TObject*) {
-    double v;
-    if (Writing() && ReadTypedNumber(EEnd->Text(), v)) Band()->SetEndValue(v);
+    const TTypedNumber v = ReadTypedNumber(EEnd->Text(), TNumberRule::Double());
+    if (Writing() && v.Ok) Band()->SetEndValue(v.Value);
   };
   CBStart->OnClick = [this](TObject*) {
     if (Writing()) Band()->SetResizeStart(CBStart->Checked());

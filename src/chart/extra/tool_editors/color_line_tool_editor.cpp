@@ -5,6 +5,7 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/tools.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -52,8 +53,8 @@ TColorLineToolEditor::TColorLineToolEditor(TComponent* AOwner) : TAxisToolEditor
   BPen->SetCaption("&Border...");
 
   EValue->OnChange = [this](TObject*) {
-    double v;
-    if (Writing() && ReadTypedNumber(EValue->Text(), v)) Line()->SetValue(v);
+    const TTypedNumber v = ReadTypedNumber(EValue->Text(), TNumberRule::Double());
+    if (Writing() && v.Ok) Line()->SetValue(v.Value);
   };
   CBStyle->OnChange = [this](TObject*) {
     if (!Writing() || CBStyle->ItemIndex() < 0) return;

@@ -6,6 +6,7 @@
 #include "chart/series/tools.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
 
@@ -44,8 +45,8 @@ TSeriesAnimToolEditor::TSeriesAnimToolEditor(TComponent* AOwner) : TSeriesToolEd
     EStart->SetEnabled(!CBStartMin->Checked());
   };
   EStart->OnChange = [this](TObject*) {
-    double v;
-    if (Writing() && ReadTypedNumber(EStart->Text(), v)) Anim()->SetStartValue(v);
+    const TTypedNumber v = ReadTypedNumber(EStart->Text(), TNumberRule::Double());
+    if (Writing() && v.Ok) Anim()->SetStartValue(v.Value);
   };
   Edit1->OnChange = [this](TObject*) {
     if (Writing() && FormShowing(this)) Anim()->SetDrawEvery(UpDown1->Position());

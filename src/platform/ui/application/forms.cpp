@@ -400,7 +400,7 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     FFormState.Include(fsVisible);
     DoShow();
     // Where the window goes after its own show handler (a stored place put
-    // back there): the program's placement rule has the last word.
+    // back there): the placement rule has the last word.
     Place(psShown);
     FImpl->AwaitsFrame = true;
     if (FWindowState == wsMaximized) w->showMaximized();
@@ -531,14 +531,15 @@ TRect TCustomForm::FrameRect() const {
 }
 
 void TCustomForm::Place(TPlaceStage Stage) {
-  if (!OnPlace || FParent || FPlacing) return;
+  if (FParent || FPlacing) return;
   // What the rule sets is placed at once, not asked about again.
   FPlacing = true;
   struct TDone {
     bool& Flag;
     ~TDone() { Flag = false; }
   } done{FPlacing};
-  OnPlace(this, Stage);
+  FollowPlacementRule(Stage);
+  if (OnPlace) OnPlace(this, Stage);
 }
 
 void CheckWindowFramed(TWinControl* Control, bool Exposed) {

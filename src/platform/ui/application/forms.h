@@ -41,10 +41,10 @@ using TBorderIcons = TEnumSet<TBorderIcon>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
-// When a window's placement rule (OnPlace) is asked: as it is shown (its own
-// OnShow has run, the window system has not put it up yet), once the window
-// system has framed it (the frame's real size is known), and when a stored
-// place was put back on it (by whoever restores places).
+// When a window's placement rule (formplacement.h) is asked: as it is shown
+// (its own OnShow has run, the window system has not put it up yet), once the
+// window system has framed it (the frame's real size is known), and when a
+// stored place was put back on it (by whoever restores places).
 enum TPlaceStage { psShown, psFramed, psRestored };
 class TCustomForm;
 using TPlaceEvent = std::function<void(TCustomForm* Sender, TPlaceStage Stage)>;
@@ -133,11 +133,19 @@ public:
   TNotifyEvent OnPaint;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
-  // The window's placement rule (see TPlaceStage); what it sets with
-  // SetBounds is where the window goes.
+  // Told after the placement rule each time it is asked (tests watch its
+  // stages); what it sets with SetBounds is where the window goes. The
+  // program sets none: every window follows the one rule.
   TPlaceEvent OnPlace;
-  // Asks the placement rule, when there is one, at the stage.
+  // Asks the placement rule (formplacement.h) at the stage; a window inside a
+  // parent has none.
   void Place(TPlaceStage Stage);
+  // The size below which the placement rule never shows the window: its
+  // MinWidth and MinHeight, or where it has none, the size it was first
+  // shown at as a window of its own (its designed size; a place put back
+  // before that tells nothing of it). A tool window or one without a border
+  // takes only its MinWidth and MinHeight: it sizes itself to what it holds.
+  TSize SmallestUsableSize() const;
 
   // The form's description lists the components it owns that have no parent
   // (menus, timers, a floating toolbar) first, then its controls.
@@ -166,6 +174,8 @@ protected:
   // user cannot drag it to another.
   bool SizeFixed() const;
   void ApplySizeLimits();
+  // The placement rule (formplacement.cpp).
+  void FollowPlacementRule(TPlaceStage Stage);
 
   TFormState FFormState;
   int FModalResult = mrNone;
@@ -179,6 +189,10 @@ protected:
   bool FActive = false;
   bool FCreated = false;
   bool FPlacing = false;
+  // What the placement rule knows of the window between its showings.
+  bool FPlacedBefore = false;
+  bool FPlaceRestored = false;  // a stored place was put back before the first showing
+  TSize FDesignedSize{0, 0};
   std::unique_ptr<TCanvas> FFormCanvas;
   std::vector<std::pair<const void*, std::function<void()>>> FResizeListeners;
 };

@@ -7,9 +7,9 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
-#include <charconv>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/qt/qt_ui.h"
 
@@ -85,14 +85,13 @@ std::string TUpDown::PositionText(int v) const {
 int TUpDown::Position() const {
   if (!FAssociate) return FPosition;
   // As the window system's up-down does, the position is what the edit
-  // shows now (the user may have typed another number).
-  std::string t;
-  for (char ch : FAssociate->Text())
-    if (ch != ',' && ch != ' ') t += ch;
-  int v = 0;
-  const char* end = t.data() + t.size();
-  const auto res = std::from_chars(t.data(), end, v);
-  if (!t.empty() && res.ec == std::errc() && res.ptr == end) FPosition = Clamped(v);
+  // shows now: its own text (grouped by thousands), or what the user typed,
+  // read whole as every typed number is; a text that does not read leaves
+  // the last position.
+  const std::string t = FAssociate->Text();
+  if (t == PositionText(FPosition)) return FPosition;
+  const TTypedNumber read = ReadTypedNumber(t, TNumberRule::Integer());
+  if (read.Ok) FPosition = Clamped(static_cast<int>(read.Value));
   return FPosition;
 }
 

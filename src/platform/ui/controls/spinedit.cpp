@@ -6,6 +6,8 @@
 
 #include "platform/rtl/typednumber.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/controls/typednumbers.h"
+#include "platform/ui/exchange/clipboard.h"
 
 ZV_CLASS_IMPL_NOPROPS(TSpinEdit, TCustomControl)
 
@@ -38,7 +40,9 @@ void TSpinEdit::SetMaxValue(int v) {
 }
 
 void TSpinEdit::SetValue(int v) {
+  FSelected = true;
   v = Clamped(v);
+  FTypedFrom = v;
   const std::string text = std::to_string(v);
   if (v == FValue && text == FText) return;
   FValue = v;
@@ -49,74 +53,61 @@ void TSpinEdit::SetValue(int v) {
 
 void TSpinEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
   if (Key == VK_UP || Key == VK_DOWN) {
-    SettleTyped();
-    FTyped.clear();
     if (Key == VK_UP) StepUp();
     else StepDown();
+    // Stepped from the last number the text read as, the number shows.
+    SetText(std::to_string(FValue));
     Key = 0;
-  } else if (Key == VK_RETURN) {
-    SettleTyped();
+  } else if ((Key == 'V' && Shift == TShiftState{ssCtrl}) || (Key == VK_INSERT && Shift == TShiftState{ssShift})) {
+    PasteFromClipboard();
+    Key = 0;
   }
   TCustomControl::KeyDown(Key, Shift);
 }
 
 void TSpinEdit::KeyPress(char& Key) {
   TCustomControl::KeyPress(Key);
-  if (!FEditorEnabled || Key == 0) return;
-  const bool limited = FMinValue != 0 || FMaxValue != 0;
-  const int low = limited ? FMinValue : INT_MIN, high = limited ? std::max(FMinValue, FMaxValue) : INT_MAX;
-  std::string typed = FTyped;
-  if (Key >= '0' && Key <= '9') {
-    typed += Key;
-  } else if (Key == '-' && typed.empty() && low < 0) {
-    typed = "-";
-  } else if (Key == '\b') {
-    if (!typed.empty()) typed.pop_back();
-  } else {
-    if (static_cast<unsigned char>(Key) >= 32) MessageBeep(0);
-    return;
-  }
-  if (typed.empty() || typed == "-") {
-    FTyped = typed;
-    SetText(typed);
-    Invalidate();
-    return;
-  }
-  const TTypedNumber read = ReadTypedNumber(typed, TNumberRule::Integer());
-  const int v = read.Ok ? static_cast<int>(read.Value) : 0;
-  // Past the range's far end no further digit comes back into it.
-  const bool beyond = !read.Ok || (v >= 0 ? v > high : v < low);
-  if (beyond) {
+  if (Key == 0 || (static_cast<unsigned char>(Key) < 32 && Key != '\b')) return;
+  if (!FEditorEnabled) {
     MessageBeep(0);
     return;
   }
-  FTyped = typed;
-  if (v >= low && v <= high) {
-    SetValue(v);
-  } else {
-    // On its way into the range (1 of 10 with MinValue 2): shown, not yet taken.
-    SetText(typed);
-    Invalidate();
+  std::string typed = FSelected ? std::string() : Text();
+  if (Key != '\b') typed += Key;
+  else if (!typed.empty()) typed.pop_back();
+  Typed(typed);
+}
+
+void TSpinEdit::PasteFromClipboard() {
+  if (!FEditorEnabled) {
+    MessageBeep(0);
+    return;
+  }
+  std::string pasted = Clipboard()->AsText();
+  pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
+  Typed((FSelected ? std::string() : Text()) + pasted);
+}
+
+void TSpinEdit::Typed(std::string text) {
+  if (FSelected) FTypedFrom = FValue;
+  FSelected = false;
+  SetText(text);
+}
+
+void TSpinEdit::SetText(const std::string& v) {
+  TCustomControl::SetText(v);
+  Invalidate();
+  const TTypedNumber read = ReadTypedNumber(v, SpinRule(this));
+  const int value = read.Ok ? static_cast<int>(read.Value) : FTypedFrom;
+  if (value != FValue) {
+    FValue = value;
+    if (OnChange) OnChange(this);
   }
 }
 
-void TSpinEdit::SettleTyped() {
-  if (Text() == std::to_string(FValue)) return;
-  const TTypedNumber read = ReadTypedNumber(Text(), TNumberRule::Integer());
-  if (!read.Ok || read.Value != FValue) MessageBeep(0);
-  FTyped.clear();
-  SetText(std::to_string(FValue));
-  Invalidate();
-}
-
 void TSpinEdit::CMEnter(TMessage& M) {
-  FTyped.clear();
+  FSelected = true;
   TCustomControl::CMEnter(M);
-}
-
-void TSpinEdit::CMExit(TMessage& M) {
-  SettleTyped();
-  TCustomControl::CMExit(M);
 }
 
 void TSpinEdit::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
@@ -124,10 +115,9 @@ void TSpinEdit::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WA
 void TSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !Enabled() || X < FWidth - kButtonWidth) return;
-  SettleTyped();
-  FTyped.clear();
   if (Y < FHeight / 2) StepUp();
   else StepDown();
+  SetText(std::to_string(FValue));
 }
 
 void TSpinEdit::Paint() {

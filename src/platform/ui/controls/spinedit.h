@@ -1,6 +1,7 @@
 // A spin edit: an integer between MinValue and MaxValue, shown as text with
 // up and down buttons; the arrow keys and the buttons step it by Increment.
-// With EditorEnabled off the text cannot be typed, only stepped.
+// With EditorEnabled off the text cannot be typed or pasted, only stepped (a
+// typed character or a paste beeps).
 #pragma once
 
 #include <string>
@@ -25,16 +26,24 @@ public:
   // no limits); a change fires OnChange.
   int Value() const { return FValue; }
   void SetValue(int v);
+  // The text as typed; Value follows it while it reads as a number of the range.
+  void SetText(const std::string& v) override;
   void StepUp() { SetValue(FValue + FIncrement); }
   void StepDown() { SetValue(FValue - FIncrement); }
   TNotifyEvent OnChange;
 
-  // Typing replaces the value digit by digit. What cannot become a number
-  // of the range is refused with a beep, never clamped into another number;
-  // a number still below MinValue shows as typed and is refused when the
-  // box is left (or Enter pressed) with it.
+  // What is typed or pasted (Ctrl+V, Shift+Insert) is kept as typed, the
+  // first key after the box is entered, stepped or set replacing the whole text: Value
+  // follows the text while it reads whole as a number of the range (through
+  // the one reading of typed numbers), and is the number it was before the
+  // typing began while it does not. A window reads the text itself (TTypedNumbers::Int), which
+  // refuses what is no number of the range by the field's name; nothing
+  // typed is dropped or changed into another number ("1,5" is never 15).
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  // The clipboard's text (its first line) in place of the text selected on
+  // entering, else after what was typed.
+  void PasteFromClipboard();
 
 protected:
   void Paint() override;
@@ -42,19 +51,20 @@ protected:
   // Up and Down step the value.
   void WMGetDlgCode(TMessage& M) override;
   void CMEnter(TMessage& M) override;
-  void CMExit(TMessage& M) override;
 
 private:
   int Clamped(int v) const;
-  // A typed number not taken (below MinValue) goes back to the value.
-  void SettleTyped();
+  // The text typed so far becomes the text, and the value when it reads.
+  void Typed(std::string Text);
   int FMinValue = 0;
   int FMaxValue = 0;
   int FIncrement = 1;
   int FValue = 0;
   bool FEditorEnabled = true;
-  // What was typed since the box was entered or last stepped, while the
-  // editor is enabled: digits, after a leading minus where the range has
-  // negative numbers.
-  std::string FTyped;
+  // The value before the typing that made the text: the value while the
+  // text does not read.
+  int FTypedFrom = 0;
+  // Entered, stepped or set, the whole text is selected: what is typed
+  // next replaces it.
+  bool FSelected = true;
 };

@@ -36,6 +36,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/formplacement.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/sound.h"
@@ -494,12 +495,19 @@ bool RunPlatformDialog(TCommonDialog* d) {
 // for it keeps its beginning and its end, which say what happened and what to
 // do, and loses its middle to an ellipsis. The box is fitted as it shows,
 // when its size is known, and moved up where it would reach past the bottom.
+// Asked for no place, it opens where the windows' placement rule puts a
+// window of a default place: where it covers least of the program's windows,
+// beside the one that asks where that covers nothing.
 class TFittedMessageBox : public QMessageBox {
 public:
   explicit TFittedMessageBox(QWidget* parent) : QMessageBox(parent) { setTextFormat(Qt::PlainText); }
   void SetFullText(const QString& text) {
     FFull = text;
     setText(text);
+  }
+  void PlaceAt(int x, int y) {
+    FPlaceAsked = true;
+    move(x, y);
   }
 
 protected:
@@ -522,6 +530,7 @@ private:
     setText(FFull.left(head) + QStringLiteral("\n...\n") + FFull.right(tail));
   }
   void FitToScreen() {
+    if (!FPlaceAsked) PlaceWhereItCoversLeast();
     if (height() > Room()) {
       // The longest cut text that fits, found by halving.
       int fits = 0, tooLong = static_cast<int>(FFull.size());
@@ -540,8 +549,25 @@ private:
         std::clamp(frameGeometry().top(), free.top(), std::max(free.top(), free.bottom() + 1 - height() - frame));
     if (top != frameGeometry().top()) move(x(), top);
   }
+  void PlaceWhereItCoversLeast() {
+    // Its frame as the window manager will put it round it: as our windows
+    // have theirs where the window system tells nothing of a box's yet.
+    TCustomForm* asking = Screen ? Screen->ActiveForm() : nullptr;
+    QMargins m = ExpectedWindowFrame(this);
+    if (m.isNull() && asking) {
+      const TRect e = asking->FrameExtents();
+      m = QMargins(e.Left, e.Top, e.Right, e.Bottom);
+    }
+    const TPoint p =
+        LeastCoveringPlace(TSize{width() + m.left() + m.right(), height() + m.top() + m.bottom()},
+                           asking && asking->Visible() ? asking->FrameRect() : TRect(), ProgramWindowFrames(nullptr));
+    // The client area goes inside the frame's place (a frame's place given
+    // before the window is framed would land on the client area).
+    setGeometry(QRect(QPoint(p.X + m.left(), p.Y + m.top()), size()));
+  }
 
   QString FFull;
+  bool FPlaceAsked = false;
 };
 
 // The window system's message boxes behind the dialog service.
@@ -631,7 +657,7 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
     add("OK", IDOK, QMessageBox::AcceptRole);
     box.setIcon(QMessageBox::NoIcon);
   }
-  if (r.X >= 0 && r.Y >= 0) box.move(r.X, r.Y);
+  if (r.X >= 0 && r.Y >= 0) box.PlaceAt(r.X, r.Y);
   box.exec();
   a.Result = r.DefaultResult;
   for (auto& [b, result] : buttons)

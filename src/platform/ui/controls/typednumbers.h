@@ -1,8 +1,11 @@
-// Reading the numbers a user typed into a window (a box, a grid cell, a spin
-// edit's text, an input box's answer) through the one reading of typed
-// numbers (platform/rtl/typednumber.h). A window reads every number of a
-// page before it stores any: the first text refused is named with its field
-// in one message, and the page is stored whole or not at all.
+// Reading the numbers a user typed into a window (a box, a spin edit, a grid
+// cell, an input box's answer) through the one reading of typed numbers
+// (platform/rtl/typednumber.h), with the field named as the window shows it.
+// A window reads every number of a page before it stores any: the first
+// text refused is named with its field in one message, and the page is
+// stored whole or not at all. A box that takes its number as it is typed
+// (an editor that changes its object at every key) reads it with
+// TypedNumberOf, which raises the refusal named the same way.
 #pragma once
 
 #include <functional>
@@ -12,6 +15,7 @@
 
 class TControl;
 class TEdit;
+class TSpinEdit;
 
 // Where a typed number stands: a box, or the cell (Col, Row) of a grid.
 struct TNumberPlace {
@@ -33,10 +37,16 @@ public:
           const TNumberRule& Rule = TNumberRule::Integer()) {
     return static_cast<int>(Read(Text, Field, Place, Rule));
   }
-  // A box's text.
+  // A box's text, the field named by the box's label (FieldOf) or as given.
   float Real(TEdit* Box, const std::string& Field, const TNumberRule& Rule = TNumberRule::Single());
+  float Real(TEdit* Box, const TNumberRule& Rule = TNumberRule::Single());
   double Double(TEdit* Box, const std::string& Field, const TNumberRule& Rule = TNumberRule::Double());
+  double Double(TEdit* Box, const TNumberRule& Rule = TNumberRule::Double());
   int Int(TEdit* Box, const std::string& Field, const TNumberRule& Rule = TNumberRule::Integer());
+  int Int(TEdit* Box, const TNumberRule& Rule = TNumberRule::Integer());
+  // A spin edit's text as typed, within its limits.
+  int Int(TSpinEdit* Box, const std::string& Field);
+  int Int(TSpinEdit* Box);
 
   // Refuses the page for what its numbers say together (a start beyond its
   // stop, a value the refinement engine would refuse), with the message given.
@@ -63,5 +73,22 @@ private:
   TNumberPlace FPlace;
 };
 
+// The number typed into a box that is read at every change: raises
+// EConvertError with the message that names the field (the box's label) and
+// quotes the text when the rule refuses it.
+double TypedNumberOf(TEdit* Box, const TNumberRule& Rule = TNumberRule::Double());
+// The same for a box no label names alone, with its field's name.
+double TypedNumberOf(TEdit* Box, const std::string& Field, const TNumberRule& Rule = TNumberRule::Double());
+// The number typed into such a box, or Else while its text does not read
+// (half typed, or no number): the box leaves its object alone until a
+// number stands there.
+double TypedNumberOr(TEdit* Box, double Else, const TNumberRule& Rule = TNumberRule::Double());
+
 // A control's caption as a field name: without the colon and the '&' marks.
 std::string FieldName(const std::string& Caption);
+// The name of the field a box is, as its window shows it: the caption of the
+// label that names it (whose FocusControl it is), else of the label just left
+// of it on its line, else just above it; empty when it has none.
+std::string FieldOf(const TControl* Box);
+// The limits of a spin edit as a rule for the number typed into it.
+TNumberRule SpinRule(const TSpinEdit* Box);

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Checks that no per-thread variable has a destructor to run.
+
+When the program ends, the main thread's thread_local objects are destroyed
+before the exit handlers run (the atexit handlers, the destructors of
+statics), and those may still reach them: the file layer keeps the reason
+of a refusal met while the work folder is removed, the loader its message
+while a library is freed. A thread_local whose type has no destructor is
+never destroyed, so nothing touches it after its end. Every thread_local in
+src/ and app/ is therefore of a scalar or pointer type, a
+TThreadText (src/platform/rtl/threadtext.h), or a type its file proves to
+have none, for the compiler to keep:
+
+    static_assert(std::is_trivially_destructible_v<decltype(Name)>);
+
+The EXEMPT table lists those left, each with its reason; a stale entry
+fails too. (The engine, a library loaded at run time, keeps its scratch per
+thread for a run and has no exit handler: it is not read.)
+
+  thread-stores.py [TOP]      checks the tree at TOP (the checkout by default)
+  thread-stores.py --self-test
+
+Prints each breach as file:line and exits 1 when there is one; 2 when no
+thread_local was found at all (the pattern broke).
+"""
+import re
+
+import checklib
+
+SCANNED = ("src", "app")
+SCALARS = {"bool", "char", "signed", "unsigned", "short", "int", "long", "float", "double", "size_t", "ssize_t",
+           "pid_t", "uid_t", "uintptr_t", "intptr_t", "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t",
+           "uint16_t", "uint32_t", "uint64_t"}
+# (file, variable): why it may keep a destructor.
+EXEMPT = {
+    ("src/toolbar/window_events.cpp", "tHookInfo"):
+        "the window hooks of the GUI thread's message loop, which ends before the program's main returns; no "
+        "exit handler of the program reaches them (the toolbar library's to make destructor-free)",
+    ("src/toolbar/window_events.cpp", "tHandlers"): "the same hooks' handlers",
+    ("src/toolbar/floating_window.cpp", "tFloatingList"):
+        "the floating toolbars of the GUI thread, taken off as their windows go with the forms, before main returns",
+    ("src/toolbar/popup_animation.cpp", "State"):
+        "the menu animation of the GUI thread's menu loop (a picture of the menu), ended with its menu",
+}
+
+DECLARATION = re.compile(r"\bthread_local\b([^;={(]*)")
+
+
+def stores_in(code):
+    """(offset, type, name) of each thread_local declared in code."""
+    found = []
+    for m in DECLARATION.finditer(code):
+        words = re.sub(r"\b(static|const|constexpr|inline|extern)\b", " ", m.group(1)).strip()
+        name = re.search(r"(\w+)\s*(\[[^\]]*\]\s*)*$", words)
+        if not name:
+            continue
+        found.append((m.start(), words[:name.start()].strip(), name.group(1)))
+    return found
+
+
+def plainly_trivial(kind):
+    kind = kind.replace("std::", "")
+    if kind.endswith("*"):
+        return True
+    if re.fullmatch(r"TThreadText\s*<[^<>]*>", kind):
+        return True
+    return all(word in SCALARS for word in kind.split()) and kind != ""
+
+
+def check(top):
+    problems, seen, used = [], 0, set()
+    for rel, path in checklib.sources(top, SCANNED):
+        text = checklib.read(path)
+        code = checklib.code_of(text)
+        for offset, kind, name in stores_in(code):
+            seen += 1
+            proved = re.search(r"static_assert\s*\(\s*std::is_trivially_destructible_v\s*<\s*decltype\s*\(\s*%s\s*\)"
+                               % re.escape(name), code)
+            if plainly_trivial(kind) or proved:
+                continue
+            if (rel, name) in EXEMPT:
+                used.add((rel, name))
+                continue
+            problems.append("%s:%d: thread_local %s %s has a destructor the exit may run before a handler reaches "
+                            "it; keep it in storage without one (TThreadText, scalars, pointers) and say so with "
+                            "static_assert(std::is_trivially_destructible_v<decltype(%s)>)"
+                            % (rel, checklib.line_of(text, offset), kind, name, name))
+    if seen == 0:
+        print("no thread_local found under %s" % top)
+        return 2
+    for rel, name in sorted(set(EXEMPT) - used):
+        problems.append("%s: the exception for %s is stale (no such thread_local with a destructor)" % (rel, name))
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+def self_test():
+    good = '''
+thread_local bool gFollow = false;
+static thread_local int depth = 0;
+thread_local TBudget* Current = nullptr;
+thread_local TThreadText<4096> gProblem;
+thread_local std::array<TSet, 8> Cache;
+static_assert(std::is_trivially_destructible_v<decltype(Cache)>);
+// thread_local std::string gNotCode;
+const char* s = "thread_local std::string inText;";
+'''
+    bad = '''
+thread_local std::string gProblem;
+thread_local std::unique_ptr<THook> tHook;
+thread_local std::array<TSet, 8> Cache;
+thread_local std::vector<int> tKept;
+'''
+    saved = dict(EXEMPT)
+    results = []
+    try:
+        EXEMPT.clear()
+        EXEMPT[("src/a/bad.cpp", "tKept")] = "planted"
+        with checklib.planted({"src/a/good.cpp": good}) as top:
+            out = checklib.quietly(check, top)
+            results.append((out[0], out[1].count("has a destructor"), out[1].count("stale")))
+            checklib.plant(top, {"src/a/bad.cpp": bad})
+            out = checklib.quietly(check, top)
+            results.append((out[0], out[1].count("has a destructor"), out[1].count("stale")))
+            checklib.plant(top, {"src/a/bad.cpp": ""})
+            out = checklib.quietly(check, top)
+            results.append((out[0], out[1].count("has a destructor"), out[1].count("stale")))
+    finally:
+        EXEMPT.clear()
+        EXEMPT.update(saved)
+    # The good file passes but for the planted exception, stale without the
+    # bad file; the bad file's three breaches are found, its exception used.
+    want = [(1, 0, 1), (1, 3, 0), (1, 0, 1)]
+    if results != want:
+        print("self-test failed: %s instead of %s" % (results, want))
+        return 1
+    print("self-test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    checklib.main(check, self_test)

@@ -1,0 +1,38 @@
+// The files of an open database, reached through the folders the file layer
+// holds (heldfolder.h). SQLite is given a database's name together with a
+// file system of ours (a VFS) that opens, creates, deletes and checks every
+// file SQLite names (the database, its journal, the super-journal of a
+// transaction over several files, the write-ahead log and its shared
+// memory) relative to the folder the walk reached, held while the database
+// is open, and never follows a link at the last name: a folder swapped for
+// a link meanwhile carries no file elsewhere, and SQLite walks no path.
+// Locks are taken on the open file's own description, so two connections
+// of this process lock each other out as two programs do, and programs
+// using SQLite's own locks see them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class TDatabaseFiles {
+public:
+  TDatabaseFiles();
+  ~TDatabaseFiles();
+  TDatabaseFiles(const TDatabaseFiles&) = delete;
+  TDatabaseFiles& operator=(const TDatabaseFiles&) = delete;
+
+  // Walks fileName as a save does (every link on the way judged) and holds
+  // the folder it reaches until this object ends; the name to give SQLite.
+  // EDatabaseError (naming displayName) when the walk is refused.
+  std::string Hold(const std::string& fileName, const std::string& displayName);
+  // The name of the file system to open with (sqlite3_open_v2's last).
+  const char* VfsName() const;
+  // Why the file system last refused a file, in the file layer's words;
+  // empty when it did not.
+  std::string Problem() const;
+
+  struct TImpl;
+
+private:
+  std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,42 @@
+// The placement rule every window follows, whatever library it comes from:
+// a form asks it itself (TCustomForm::Place) as it shows (after its own show
+// handler, where a stored place is put back), once the window system has
+// framed it, and when a stored place was put back:
+// - shown the first time with no stored place, a window of a default place
+//   (poDefault, poDefaultPosOnly) opens where it covers least of the
+//   program's other visible windows, on the work area of the monitor of the
+//   window that opened it: beside that window where it covers nothing; so
+//   does one whose stored place another window shows at now (windows of one
+//   kind share what they store);
+// - it is never smaller than its smallest usable size (MinWidth, MinHeight:
+//   where all its controls are in reach; where it has none, the size it was
+//   first shown at: TCustomForm::SmallestUsableSize);
+// - its whole frame (title bar and borders, as the window system reports
+//   them) lies on the work area of one monitor; a sizeable window larger than
+//   that is made smaller, down to its smallest usable size; one still larger
+//   shows its top-left corner, the title bar.
+// The window system's message boxes open by the same rule where no place is
+// asked of them.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/application/forms.h"
+
+// The bounds (Left, Top, Width, Height as a rectangle) the rule gives the
+// window where it is now: the smallest usable size and the whole frame on a
+// monitor.
+TRect PlaceOnScreen(const TCustomForm* Form);
+
+// The top-left corner of a frame of that size where it covers least of the
+// windows Others, whole on the work area of the monitor of Near (the window
+// that opens it), as near Near as it can be: right of it, else left, below or
+// above, where that covers nothing; with Near empty, on the primary monitor.
+TPoint LeastCoveringPlace(TSize Frame, const TRect& Near, const std::vector<TRect>& Others);
+
+// The frames of the program's visible windows (top-level forms), but Except.
+std::vector<TRect> ProgramWindowFrames(const TCustomForm* Except);
+
+// Puts a window where it covers least of the program's other windows, near
+// the window that opened it (the active window when none is given).
+void PlaceWhereItCoversLeast(TCustomForm* Form, TCustomForm* Opener = nullptr);

@@ -1,0 +1,150 @@
+// The windows' reading of typed numbers: every number through the one reading, the first refusal said, the field
+// named by its label.
+#include "platform/ui/controls/typednumbers.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dialogs.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/spinedit.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/grids.h"
+
+std::function<void(const TTypedNumbers::TRead&)> TTypedNumbers::Observer;
+
+double TTypedNumbers::Read(const std::string& Text, const std::string& Field, TNumberPlace Place,
+                           const TNumberRule& Rule) {
+  const TTypedNumber read = ReadTypedNumber(Text, Rule);
+  const std::string field = FieldName(Field);
+  if (Observer) Observer({Place, field, Text, read});
+  if (read.Ok) return read.Value;
+  Refuse(RefusedNumberMessage(Text, field, read), Place);
+  return 0;
+}
+
+float TTypedNumbers::Real(TEdit* Box, const std::string& Field, const TNumberRule& Rule) {
+  return Real(Box->Text(), Field, {Box}, Rule);
+}
+
+float TTypedNumbers::Real(TEdit* Box, const TNumberRule& Rule) { return Real(Box, FieldOf(Box), Rule); }
+
+double TTypedNumbers::Double(TEdit* Box, const std::string& Field, const TNumberRule& Rule) {
+  return Read(Box->Text(), Field, {Box}, Rule);
+}
+
+double TTypedNumbers::Double(TEdit* Box, const TNumberRule& Rule) { return Double(Box, FieldOf(Box), Rule); }
+
+int TTypedNumbers::Int(TEdit* Box, const std::string& Field, const TNumberRule& Rule) {
+  return Int(Box->Text(), Field, {Box}, Rule);
+}
+
+int TTypedNumbers::Int(TEdit* Box, const TNumberRule& Rule) { return Int(Box, FieldOf(Box), Rule); }
+
+int TTypedNumbers::Int(TSpinEdit* Box, const std::string& Field) {
+  return Int(Box->Text(), Field, {Box}, SpinRule(Box));
+}
+
+int TTypedNumbers::Int(TSpinEdit* Box) { return Int(Box, FieldOf(Box)); }
+
+void TTypedNumbers::Refuse(const std::string& Message, TNumberPlace Place) {
+  if (!FMessage.empty()) return;
+  FMessage = Message;
+  FPlace = Place;
+}
+
+bool TTypedNumbers::Check() const {
+  if (Ok()) return true;
+  ShowMessage(FMessage);
+  // The user goes on where the refused text stands.
+  if (auto* grid = dynamic_cast<TCustomGrid*>(FPlace.Control);
+      grid && FPlace.Col >= grid->FixedCols() && FPlace.Row >= grid->FixedRows() && FPlace.Col < grid->ColCount() &&
+      FPlace.Row < grid->RowCount()) {
+    grid->SetRow(FPlace.Row);
+    grid->SetCol(FPlace.Col);
+  }
+  // A box on a page not shown: its page comes to the front.
+  for (TControl* c = FPlace.Control; c; c = c->Parent())
+    if (auto* sheet = dynamic_cast<TTabSheet*>(c); sheet && sheet->PageControl())
+      sheet->PageControl()->SetActivePage(sheet);
+  if (auto* control = dynamic_cast<TWinControl*>(FPlace.Control); control && control->CanFocus()) control->SetFocus();
+  return false;
+}
+
+double TypedNumberOf(TEdit* Box, const TNumberRule& Rule) { return TypedNumberOf(Box, FieldOf(Box), Rule); }
+
+double TypedNumberOf(TEdit* Box, const std::string& Field, const TNumberRule& Rule) {
+  TTypedNumbers read;
+  const double v = read.Read(Box->Text(), Field, {Box}, Rule);
+  if (!read.Ok()) throw EConvertError(read.Message());
+  return v;
+}
+
+double TypedNumberOr(TEdit* Box, double Else, const TNumberRule& Rule) {
+  const TTypedNumber read = ReadTypedNumber(Box->Text(), Rule);
+  return read.Ok ? read.Value : Else;
+}
+
+std::string FieldName(const std::string& Caption) {
+  std::string r;
+  for (std::size_t i = 0; i < Caption.size(); ++i) {
+    if (Caption[i] == '&') {
+      if (i + 1 < Caption.size() && Caption[i + 1] == '&') {
+        r += '&';
+        ++i;
+      }
+      continue;
+    }
+    r += Caption[i];
+  }
+  while (!r.empty() && (r.back() == ':' || r.back() == ' ')) r.pop_back();
+  while (!r.empty() && r.front() == ' ') r.erase(r.begin());
+  return r;
+}
+
+namespace {
+
+const TLabel* NamingLabel(const TComponent* Owner, const TControl* Box) {
+  if (!Owner) return nullptr;
+  for (int i = 0; i < Owner->ComponentCount(); ++i) {
+    const TComponent* c = Owner->Components(i);
+    if (auto* label = dynamic_cast<const TLabel*>(c); label && label->FocusControl() == Box) return label;
+    // Pages and frames own their own controls.
+    if (c->ComponentCount() > 0)
+      if (const TLabel* inner = NamingLabel(c, Box)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string FieldOf(const TControl* Box) {
+  if (!Box) return {};
+  const TLabel* label = NamingLabel(Box->Owner(), Box);
+  if (!label) label = NamingLabel(Box->GetParentForm(), Box);
+  TWinControl* parent = Box->Parent();
+  if (!label && parent) {
+    // The label just left of the box on its line, else the one just above it.
+    const TRect b = Box->BoundsRect();
+    const TLabel* above = nullptr;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      auto* l = dynamic_cast<const TLabel*>(parent->Controls(i));
+      if (!l || !l->Visible() || FieldName(l->Caption()).empty()) continue;
+      const TRect r = l->BoundsRect();
+      if (r.Top < b.Bottom && b.Top < r.Bottom && r.Left < b.Left) {
+        if (!label || r.Right > label->BoundsRect().Right) label = l;
+      } else if (r.Bottom <= b.Top + 2 && r.Left < b.Right && b.Left < r.Right) {
+        if (!above || r.Bottom > above->BoundsRect().Bottom) above = l;
+      }
+    }
+    if (!label) label = above;
+  }
+  return label ? FieldName(label->Caption()) : std::string();
+}
+
+TNumberRule SpinRule(const TSpinEdit* Box) {
+  if (Box->MinValue() == 0 && Box->MaxValue() == 0) return TNumberRule::Integer();
+  return TNumberRule::Integer(Box->MinValue(), std::max(Box->MinValue(), Box->MaxValue()));
+}

@@ -1,0 +1,110 @@
+// The files an engine run writes are made anew by every run: each is
+// replaced whole (a reader finds the old file or the new one), none is
+// forced to disk, while the user's model saved beside them is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "enginetest.h"
+#include "platform/rtl/fileutils.h"
+#include "support/flushes.h"
+
+namespace {
+
+// The names in a folder.
+std::set<std::string> Names(const std::string& folder) {
+  const std::vector<std::string> found = FindFiles(folder, "*");
+  return {found.begin(), found.end()};
+}
+
+// One run as the program makes it on the model written as its input: start,
+// two cycles, the close that hands the refined model back. The flushes to
+// disk the engine made.
+std::vector<std::string> RunEngine(TRietveld& model, const TTempDir& dir, const std::string& data) {
+  const std::string input = dir.File("work.inp");
+  {
+    TMessageTrap trap;
+    EXPECT_TRUE(model.WriteInputFile(input));
+  }
+  flushes::Take();
+  TZdEngine engine;
+  EXPECT_EQ(engine.Start(model.HistogramCount(), input, data, dir.File("work.out"), dir.File("work")), zeNone)
+      << engine.Problem();
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    int converged = 0;
+    EXPECT_EQ(engine.Iterate(model.HistogramCount(), cycle, converged), zeNone) << engine.Problem();
+  }
+  EXPECT_EQ(engine.Close(true), zeNone) << engine.Problem();
+  return flushes::Take();
+}
+
+TEST(RunFiles, EveryFileARunWritesIsReplacedWholeWithoutAFlush) {
+  const struct {
+    const char* Example;
+    std::function<void(TRietveld&)> Change;
+  } cases[] = {
+      {"xray-cw", {}},
+      {"corundum", {}},
+      {"two-phase", {}},
+      {"tof", {}},
+      // A Le Bail phase: its intensities are a file of the run too.
+      {"corundum", [](TRietveld& m) { m.Phase(TPhaseNo(1))->CalcMethod = 1; }},
+  };
+  std::set<std::string> kinds;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Example);
+    TTempDir dir;
+    TRietveld model;
+    ASSERT_TRUE(ReadModel(model, ExampleFile(std::string(c.Example) + ".inp")));
+    if (c.Change) c.Change(model);
+    const std::string data = ExampleFile(c.Example);
+    // The run's files: whatever the first run left beside its input.
+    {
+      TMessageTrap trap;
+      ASSERT_TRUE(model.WriteInputFile(dir.File("work.inp")));
+    }
+    const std::set<std::string> before = Names(dir.Path());
+    RunEngine(model, dir, data);
+    std::map<std::string, std::pair<int, std::string>> held;  // each run file open, with what it held
+    for (const std::string& name : Names(dir.Path())) {
+      if (before.count(name) != 0) continue;
+      const std::string file = dir.File(name);
+      held[name] = {::open(file.c_str(), O_RDONLY | O_CLOEXEC), TTempDir::Read(file)};
+      kinds.insert(name.substr(name.rfind('.')));
+    }
+    ASSERT_GE(held.size(), 4u);
+    EXPECT_EQ(RunEngine(model, dir, data), std::vector<std::string>{}) << "a run flushed files to disk";
+    for (auto& [name, old] : held) {
+      SCOPED_TRACE(name);
+      // What a reader opened before stays whole: the file was replaced, not rewritten in place.
+      const std::string seen = [fd = old.first] {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0;)
+          text.append(buffer, static_cast<size_t>(n));
+        return text;
+      }();
+      ::close(old.first);
+      EXPECT_EQ(seen, old.second);
+      EXPECT_FALSE(TTempDir::Read(dir.File(name)).empty());
+    }
+    // The user's model is forced to disk, and its folder with it.
+    TMessageTrap trap;
+    ASSERT_TRUE(model.WriteInputFile(dir.File("model.inp")));
+    const std::vector<std::string> flushed = flushes::Take();
+    EXPECT_EQ(flushed.size(), 2u);
+    EXPECT_NE(std::find(flushed.begin(), flushed.end(), ExcludeTrailingPathDelimiter(dir.Path())), flushed.end());
+  }
+  // The listing, the distances and angles, the refined model and the Le Bail intensities.
+  EXPECT_EQ(kinds, (std::set<std::string>{".ang", ".dst", ".lbl", ".out", ".upd"}));
+}
+
+}  // namespace
