@@ -599,7 +599,7 @@ TEST_F(ModelWindowChangesTest, ARefusedEditKeepsWhatWasTypedUntilItIsAppliedOrCa
       {"Phases", [this] { Form->actPhases->Execute(); }, [] { return static_cast<TCustomForm*>(PhaseForm); },
        [] { TypeIntoAtomCell(TAtomColumn::X, 2, "0.4625"); }, true,
        [] { return PhaseForm->GridCell(TAtomColumn::X, 2) == "0.4625"; },
-       [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(2))->X == 0.4625f; }},
+       [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(2))->Position[0] == 0.4625f; }},
       {"Histograms", [this] { Form->actHistograms->Execute(); },
        [] { return static_cast<TCustomForm*>(HistogramForm); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); }, true,
        [] { return HistogramForm->ZeroEdit->Text() == "0.05"; },

@@ -193,7 +193,7 @@ TEST(RealRefinement, PearsonVIIFromTheFilesOwnTermsConverges) {
   for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(PhaseParam(TPhaseNo(1), t), true);
   const TPhase& phase = *model.Phase(TPhaseNo(1));
   for (const TAtomNo a : phase.AtomNumbers()) {
-    const bool mirror = phase.Atom(a)->Y == 0.25f;  // on the mirror of P n m a only x and z are free
+    const bool mirror = phase.Atom(a)->Position[1] == 0.25f;  // on the mirror of P n m a only x and z are free
     for (const auto t : {apX, apY, apZ})
       if (!(mirror && t == apY)) p.SetRefined(AtomParam(TPhaseNo(1), a, t), true);
     p.SetRefined(AtomParam(TPhaseNo(1), a, apB), true);

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "app/common/formbuilders.h"
-#include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/strutils.h"
 

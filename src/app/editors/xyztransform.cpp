@@ -2,8 +2,6 @@
 #include "app/editors/xyztransform.h"
 
 #include "app/common/formbuilders.h"
-#include "app/common/typednumbers.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "platform/rtl/brkapart.h"
@@ -35,7 +33,8 @@ TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(196);
   const char* names[3][4] = {
       {"edxx", "edxy", "edxz", "edxt"}, {"edyx", "edyy", "edyz", "edyt"}, {"edzx", "edzy", "edzz", "edzt"}};
-  for (int c = 0; c < 4; ++c) NewSizedLabel(this, this, kTransformHeads[c], 90 + c * 76 + (c == 3 ? 14 : 0) + 26, 10, 12, 16);
+  for (int c = 0; c < 4; ++c)
+    NewSizedLabel(this, this, kTransformHeads[c], 90 + c * 76 + (c == 3 ? 14 : 0) + 26, 10, 12, 16);
   for (int r = 0; r < 3; ++r) {
     NewSizedLabel(this, this, (std::string(kTransformRows[r]) + " =").c_str(), 12, 34 + r * 30, 60, 16);
     NewSizedLabel(this, this, "+", 90 + 3 * 76, 34 + r * 30, 10, 16);
