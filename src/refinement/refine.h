@@ -149,6 +149,10 @@ public:
   int NIPOI = 0;
   // The library loaded by LoadEngine; tests point it at purpose-built ones.
   std::string LibraryName = "zudezez.dll";
+  // The reason the run's listing (BaseName + ".out") gives for the failure
+  // of cycle `cycle` ("Cycle 2 failed (error 200): <reason>"); empty when it
+  // gives none or cannot be read.
+  std::string ListedFailure(int cycle) const;
 
 private:
   struct TEntries;
@@ -192,9 +196,6 @@ private:
   // What the check of the last results found not to be a number, or what
   // the engine's listing says made the last cycle unstable.
   std::string FUnstable;
-  // The reason the engine's listing gives for the failure of cycle `cycle`
-  // ("Cycle 2 failed (error 200): <reason>"); empty when it gives none.
-  std::string ListedFailure(int cycle) const;
   // The addresses given values from outside the run since it started.
   std::set<TParamAddress> FSetDuringRun;
 

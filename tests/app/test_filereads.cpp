@@ -36,6 +36,7 @@
 #include "platform/rtl/textfile.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/exchange/workbook.h"
+#include "refinement/refine.h"
 #include "support/blockednames.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -174,6 +175,12 @@ TEST_F(FileReads, EveryReadingEntryRefusesAPipeADeviceAndAFolderAtOnce) {
        [](const std::string& name, const TTempDir&) {
          TRegIniFile ini(name);
          return ini.ReadString("Section", "Key", "none") == "none" ? std::string() : "read";
+       }},
+      {"the refinement's listing, read for why a cycle failed", "src/refinement/refine.cpp", ".out", false,
+       [](const std::string& name, const TTempDir&) {
+         TRefine refine;
+         refine.BaseName = name.substr(0, name.size() - 4);
+         return refine.ListedFailure(1);
        }},
       {"a macro's compiled code", "src/basic/interpreter.cpp", ".bin", false,
        [](const std::string& name, const TTempDir&) {

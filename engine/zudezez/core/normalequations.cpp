@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <locale>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -41,20 +39,11 @@ constexpr std::size_t Block = 512;
 // on the same sets of the first-level cache (4 KB apart, they would).
 constexpr std::size_t Stride = Block + 8;
 
-// The second-level cache in bytes: as the system tells it, else as /sys
-// tells it, else a size most processors have at least.
+// The second-level cache in bytes as the system tells it, else a size most
+// processors have at least.
 std::size_t SecondLevelCache() {
   const long told = ::sysconf(_SC_LEVEL2_CACHE_SIZE);
-  if (told > 0) return static_cast<std::size_t>(told);
-  std::ifstream in("/sys/devices/system/cpu/cpu0/cache/index2/size");
-  in.imbue(std::locale::classic());
-  std::size_t size = 0;
-  char unit = 0;
-  if (in >> size && size > 0) {
-    in >> unit;
-    return size * (unit == 'M' ? std::size_t(1) << 20 : unit == 'K' ? std::size_t(1) << 10 : 1);
-  }
-  return std::size_t(1) << 20;
+  return told > 0 ? static_cast<std::size_t>(told) : std::size_t(1) << 20;
 }
 
 // The weighted values c_j w of a block of points (the rows, Stride a
