@@ -1130,6 +1130,9 @@ TEST_F(WebUpdateRun, TheTextsShownAreToldAsDownloadedFiles) {
   });
   nu.RunUpdate();
   EXPECT_EQ(told, (std::vector<std::string>{"news.txt: Version 2\n", "shown", "eula.txt: Terms\n", "shown"}));
+  // Read, they are gone.
+  for (const char* name : {"news.txt", "eula.txt"})
+    EXPECT_FALSE(FileExists(IncludeTrailingPathDelimiter(UpdatePrivateFolder()) + name)) << name;
 }
 
 TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {
