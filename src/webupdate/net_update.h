@@ -294,7 +294,7 @@ public:
   // (Checks) that is not compressed may not be longer than its size in the
   // control file, when that gives one, instead.
   bool DownloadFile(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
-                    const TFileDescription* Checks = nullptr);
+                    const TFileDescription* Checks = nullptr, long long MaxBytes = 0);
   // Fetches AURL into Folder under a name of its own (LocalName); false, with
   // the failure's status reported, when it cannot. MaxBytes as for DownloadFile.
   bool DownloadToTempFile(const std::string& AURL, std::string& LocalName, const std::string& Folder,
@@ -349,6 +349,10 @@ protected:
   virtual TUpdatePlaces Places() const;
 
 private:
+  // DownloadFile, with the name the file was stored under in Stored (empty
+  // when it was not stored).
+  bool DownloadFileAs(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
+                      const TFileDescription* Checks, long long MaxBytes, std::string& Stored);
   // Opens the request of a network transfer; null after reporting why.
   std::unique_ptr<TTransfer> OpenRequest(const std::string& AURL, long long& Total);
   // Receives a network file into a scratch file in the folder; empty after

@@ -351,7 +351,14 @@ std::string TNetUpdate::TargetOf(const std::string& TargetFolder, const std::str
 }
 
 bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
-                              const TFileDescription* Checks) {
+                              const TFileDescription* Checks, long long MaxBytes) {
+  std::string stored;
+  return DownloadFileAs(AURL, Compressed, TargetFolder, Checks, MaxBytes, stored);
+}
+
+bool TNetUpdate::DownloadFileAs(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
+                                const TFileDescription* Checks, long long MaxBytes, std::string& Stored) {
+  Stored.clear();
   ReportStatus(915, AURL, usStep, 0);
   const std::string name = FileNameFromURL(AURL);
   bool namesFile = false;
@@ -363,7 +370,8 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
   const std::optional<TUpdateTarget> file = Judged(target);
   if (!file) return false;
   if (UpdateType == fileUpdate) {
-    if (!CopySourceFile(AURL, target, Checks)) return false;
+    if (!CopySourceFile(AURL, target, Checks, MaxBytes)) return false;
+    Stored = target;
     NotifyFileDownloaded(target);
     if (!Compressed) return true;
     // A folder's file is a cabinet when its name holds ".CAB" anywhere.
@@ -373,13 +381,14 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
   }
   const std::optional<TUpdateTarget> folder = Judged(file->Folder(), TTargetKind::Folder);
   if (!folder) return false;
-  TScratchFile received = Receive(AURL, *folder, target, Checks);
+  TScratchFile received = Receive(AURL, *folder, target, Checks, MaxBytes);
   if (received.Empty()) return false;
   const std::string scratch = received.Name();
   if (!PutInPlace(std::move(received), *file)) {
     LogLine("Unable to rename file " + scratch + " to " + file->Path());
     return false;
   }
+  Stored = target;
   NotifyFileDownloaded(target);
   return !Compressed || Unpack(target, TargetFolder, SameFileExt(ExtractFileExt(name), ".CAB"));
 }
@@ -502,10 +511,15 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
 }
 
 TStringList* TNetUpdate::DownloadTextLines(const std::string& AURL) {
+  // Into the update's own private folder (no other program shares it), under
+  // its own name, as it is told to OnFileDownloaded.
+  const std::string folder = UpdatePrivateFolder();
+  if (folder.empty()) {
+    ReportRefusal("Refused: " + AURL + ": the update has no private folder to fetch it into");
+    return nullptr;
+  }
   std::string local;
-  // Into the update's own private folder: no other program shares it.
-  if (!DownloadToTempFile(AURL, local, UpdatePrivateFolder(), MaxTextBytes)) return nullptr;
-  NotifyFileDownloaded(local);
+  if (!DownloadFileAs(AURL, false, IncludeTrailingPathDelimiter(folder), nullptr, MaxTextBytes, local)) return nullptr;
   auto* lines = new TStringList();
   try {
     lines->LoadFromFile(LocalPath(local));

@@ -1109,14 +1109,16 @@ TEST_F(WebUpdateRun, AMessagePageThatCannotBeShownSaysWhy) {
 }
 
 // The what's-new and licence texts are files the update downloaded too: each is told to OnFileDownloaded,
-// lying there with its text, before it is shown.
+// lying there under its own name with its text, before it is shown.
 TEST_F(WebUpdateRun, TheTextsShownAreToldAsDownloadedFiles) {
   http.Put("/news.txt", "Version 2\n");
   http.Put("/eula.txt", "Terms\n");
   http.Put("/update.inf", "[update]\nunconditional=1\n[whatsnew]\nfile=" + http.Url("/news.txt") +
                               "\n[eula]\nfile=" + http.Url("/eula.txt") + "\n");
   std::vector<std::string> told;
-  nu.OnFileDownloaded = [&](TObject*, const std::string& name) { told.push_back(TTempDir::Read(name)); };
+  nu.OnFileDownloaded = [&](TObject*, const std::string& name) {
+    told.push_back(ExtractFileName(name) + ": " + TTempDir::Read(name));
+  };
   guitest::TModalResponder forms;
   forms.Do([&](TCustomForm*) {
     told.push_back("shown");
@@ -1127,7 +1129,10 @@ TEST_F(WebUpdateRun, TheTextsShownAreToldAsDownloadedFiles) {
     return static_cast<int>(mrCancel);
   });
   nu.RunUpdate();
-  EXPECT_EQ(told, (std::vector<std::string>{"Version 2\n", "shown", "Terms\n", "shown"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"news.txt: Version 2\n", "shown", "eula.txt: Terms\n", "shown"}));
+  // Read, they are gone.
+  for (const char* name : {"news.txt", "eula.txt"})
+    EXPECT_FALSE(FileExists(IncludeTrailingPathDelimiter(UpdatePrivateFolder()) + name)) << name;
 }
 
 TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {

@@ -146,9 +146,9 @@ void THistogramSeries::DrawPoint(int Index) {
     int end = vertical ? (inverted ? std::min(vTop, previous) : std::max(vTop, previous))
                        : (inverted ? std::max(vTop, previous) : std::min(vTop, previous));
     // Without the outline the end pixel is one less, on an inverted axis
-    // too, where the line then stops short of the bar (the horizontal form
-    // mirrors it).
-    if (!Pen()->Visible()) end += vertical ? -1 : (inverted ? -1 : 1);
+    // too, where the line then stops short of the bar; the horizontal form
+    // mirrors it, its values growing to the right.
+    if (!Pen()->Visible()) end += vertical ? -1 : 1;
     line(a0, vBase, a0, end);
   }
 }

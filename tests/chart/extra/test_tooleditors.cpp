@@ -17,13 +17,35 @@
 #include "chart/editor/chart_editor.h"
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/gallery/tools_gallery.h"
+#include "chart/editor/pages/series_page.h"
 #include "chart/editor/pages/tools_page.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/series/gantt_series.h"
+#include "chart/extra/series_editors/bar_join_series_editor.h"
 #include "chart/extra/series_editors/box_plot_series_editor.h"
 #include "chart/extra/series_editors/calendar_series_editor.h"
+#include "chart/extra/series_editors/error_bar_series_editor.h"
+#include "chart/extra/series_editors/high_low_series_editor.h"
+#include "chart/extra/series_editors/image_bar_series_editor.h"
+#include "chart/extra/series_editors/line_point_series_editor.h"
 #include "chart/extra/tool_editors/annotation_tool_editor.h"
+#include "chart/extra/tool_editors/axis_arrow_tool_editor.h"
+#include "chart/extra/tool_editors/color_band_tool_editor.h"
+#include "chart/extra/tool_editors/color_line_tool_editor.h"
+#include "chart/extra/tool_editors/cursor_tool_editor.h"
+#include "chart/extra/tool_editors/drag_marks_tool_editor.h"
+#include "chart/extra/tool_editors/draw_line_tool_editor.h"
 #include "chart/extra/tool_editors/extra_legend_tool_editor.h"
+#include "chart/extra/tool_editors/gantt_tool_editor.h"
+#include "chart/extra/tool_editors/grid_band_tool_editor.h"
+#include "chart/extra/tool_editors/grid_transpose_tool_editor.h"
+#include "chart/extra/tool_editors/image_tool_editor.h"
+#include "chart/extra/tool_editors/marks_tip_tool_editor.h"
+#include "chart/extra/tool_editors/nearest_tool_editor.h"
+#include "chart/extra/tool_editors/pie_tool_editor.h"
+#include "chart/extra/tool_editors/rotate_tool_editor.h"
+#include "chart/extra/tool_editors/series_animation_tool_editor.h"
+#include "chart/extra/tool_editors/series_band_tool_editor.h"
 #include "chart/extra/tools/extra_legend_tool.h"
 #include "chart/extra/tools/gantt_tool.h"
 #include "chart/extra/tools/grid_transpose_tool.h"
@@ -323,7 +345,8 @@ TEST_F(ToolEditorTest, EveryToolsSettingsShowWholeOnTheToolsPage) {
   forgetSize();
 }
 
-// The editors' controls carry their topics in the help file.
+// The editors' controls carry their topics in the help file, a base form's
+// controls the topic each descendant gives them.
 TEST(EditorHelpTopics, EachControlCarriesItsTopic) {
   guitest::EnsureGui();
   const struct {
@@ -350,6 +373,104 @@ TEST(EditorHelpTopics, EachControlCarriesItsTopic) {
         {"CBMonthUpper", 1921},
         {"CBPrevious", 1922},
         {"CBNext", 1923}}},
+      {[] { return new TSeriesBandToolEdit(nullptr); },
+       {{"CBSeries", 1266}, {"Button1", 1147}, {"CBDrawBehindSeries", 1148}, {"BPen", 1150}}},
+      {[] { return new TPieToolEditor(nullptr); }, {{"CBPieSeries", 1121}, {"RGStyle", 1877}, {"BPen", 376}}},
+      {[] { return new TGanttToolEditor(nullptr); },
+       {{"Edit1", 1836},
+        {"UpDown1", 1836},
+        {"CBAllowDrag", 1837},
+        {"CBAllowResize", 1839},
+        {"CBCursorDrag", 1838},
+        {"CBCursorResize", 1840}}},
+      {[] { return new TGridTransposeToolEdit(nullptr); }, {{"CBSeries", 1868}, {"BTranspose", 1869}}},
+      {[] { return new TAxisToolEditor(nullptr); }, {{"CBAxis", 1130}, {"BPen", 514}}},
+      {[] { return new TGridBandToolEdit(nullptr); },
+       {{"CBAxis", 1130},
+        {"BBand1", 1873},
+        {"Draw3D1", 1873},
+        {"ButtonColor1", 1875},
+        {"Edit1", 1876},
+        {"UpDown1", 1876}}},
+      {[] { return new TAxisArrowToolEditor(nullptr); },
+       {{"BPen", 514},
+        {"Button1", 1516},
+        {"ELength", 1517},
+        {"UDLength", 1517},
+        {"CBPos", 1515},
+        {"Edit1", 1519},
+        {"UDScroll", 1519},
+        {"CBInv", 1762},
+        {"ESize", 1517},
+        {"UDSize", 1517},
+        {"EWidth", 1517},
+        {"UDWidth", 1517}}},
+      {[] { return new TColorBandToolEditor(nullptr); },
+       {{"BPattern", 1154},
+        {"EStart", 1157},
+        {"EEnd", 1156},
+        {"BGradient", 1160},
+        {"ButtonColor1", 1159},
+        {"ETrans", 1160},
+        {"UDTrans", 1161},
+        {"CBDrawBehind", 1158},
+        {"CBBeforeAxes", 1158}}},
+      {[] { return new TColorLineToolEditor(nullptr); },
+       {{"CBAxis", 1130},
+        {"BPen", 1163},
+        {"EValue", 1164},
+        {"CBStyle", 1935},
+        {"CBAllowDrag", 1165},
+        {"CBDragRepaint", 1752},
+        {"CBNoLimitDrag", 1766},
+        {"CBDrawBehind", 1936},
+        {"CBDraw3D", 1937}}},
+      {[] { return new TCursorToolEditor(nullptr); },
+       {{"CBSeries", 1229}, {"BPen", 1275}, {"CBStyle", 1277}, {"CBSnap", 1276}, {"CBFollow", 1274}, {"CBZ", 1276}}},
+      {[] { return new TNearestToolEdit(nullptr); },
+       {{"CBSeries", 1266}, {"BPen", 1150}, {"Button1", 1147}, {"Edit1", 1151}, {"UDSize", 1267}, {"CBStyle", 1152}}},
+      {[] { return new TDragMarksToolEditor(nullptr); }, {{"CBSeries", 1235}, {"Button1", 1085}}},
+      {[] { return new TMarksTipToolEdit(nullptr); },
+       {{"CBMarkStyle", 1545}, {"RGMouseAction", 1544}, {"EDelay", 1546}, {"UDDelay", 1546}}},
+      {[] { return new TChartImageToolEditor(nullptr); }, {{"GroupBox2", 1548}}},
+      {[] { return new TDrawLineEdit(nullptr); },
+       {{"CBButton", 1142},
+        {"BPen", 1145},
+        {"CBEnable", 1143},
+        {"CBSelect", 1144},
+        {"CBSelectNew", 1940},
+        {"EPixels", 1939},
+        {"UDClick", 1939}}},
+      {[] { return new TRotateToolEditor(nullptr); },
+       {{"CBInverted", 1862}, {"CBStyle", 1863}, {"CBButton", 1864}, {"BOutline", 376}}},
+      {[] { return new TSeriesAnimToolEditor(nullptr); },
+       {{"SBSteps", 1881},
+        {"CBStartMin", 1879},
+        {"EStart", 1880},
+        {"Edit1", 1878},
+        {"UpDown1", 1878},
+        {"Button1", 1882}}},
+      {[] { return new TErrorSeriesEditor(nullptr); },
+       {{"SEBarwidth", 201},
+        {"UDBarWidth", 201},
+        {"RGWidthUnit", 202},
+        {"RGStyle", 868},
+        {"CBColorEach", 164},
+        {"BPen", 199}}},
+      {[] { return new THighLowEditor(nullptr); },
+       {{"BPen", 1457},
+        {"BHighPen", 1414},
+        {"BLowPen", 1417},
+        {"BBrush", 1413},
+        {"BLowBrush", 1416},
+        {"CBColorEach", 164},
+        {"BColor", 421},
+        {"Edit1", 1753},
+        {"UDTransp", 1753}}},
+      {[] { return new TLinePointEditor(nullptr); }, {{"BLines", 275}}},
+      {[] { return new TBarJoinEditor(nullptr); }, {{"BJoin", 1255}}},
+      {[] { return new TImageBarSeriesEditor(nullptr); }, {{"Image1", 1934}, {"BBrowse", 1934}, {"CBTiled", 1933}}},
+      {[] { return new TFormGrafSeries(nullptr); }, {{"TabMarks", 592}}},
   };
   for (const auto& e : editors) {
     std::unique_ptr<TForm> form(e.Make());

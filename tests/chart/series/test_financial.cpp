@@ -661,26 +661,44 @@ TEST(HistogramSeries, OutlineStepsAndSeparators) {
 }
 
 // A separator runs from the axis to the lower of the two bars' tops; with
-// the outline hidden it stops one pixel short of it (one pixel less), on
-// an inverted axis too, where the bars hang from the top.
+// the outline hidden its end pixel is one less (one more across, where the
+// horizontal form's values grow to the right), on an inverted axis too,
+// where it then stops one pixel short of the bar.
 TEST(HistogramSeries, SeparatorsEndAtTheLowerBarWithOrWithoutTheOutline) {
-  for (bool inverted : {false, true})
-    for (bool outline : {true, false}) {
-      SCOPED_TRACE(std::string(inverted ? "inverted" : "upright") + (outline ? ", outline" : ", no outline"));
-      TSeriesTestChart chart;
-      chart.LeftAxis()->SetInverted(inverted);
-      THistogramSeries* h = SeparatedHistogram(chart);
-      h->Pen()->SetVisible(outline);
-      const std::vector<TRect> bars = PaintedBars(chart, h);
-      const auto separators = chart.CallsWithPen("LineFromTo", clLime);
-      ASSERT_EQ(separators.size(), 2u);
-      for (int i = 1; i < 3; ++i) {
-        const int lower = inverted ? std::min(bars[i].Top, bars[i - 1].Top) : std::max(bars[i].Top, bars[i - 1].Top);
-        EXPECT_EQ(CallArgs(separators[i - 1]),
-                  (std::vector<int>{bars[i].Left, bars[i].Bottom, bars[i].Left, lower - (outline ? 0 : 1)}))
-            << i;
+  for (bool horizontal : {false, true})
+    for (bool inverted : {false, true})
+      for (bool outline : {true, false}) {
+        SCOPED_TRACE(std::string(horizontal ? "horizontal, " : "vertical, ") + (inverted ? "inverted" : "upright") +
+                     (outline ? ", outline" : ", no outline"));
+        TSeriesTestChart chart;
+        (horizontal ? chart.BottomAxis() : chart.LeftAxis())->SetInverted(inverted);
+        THistogramSeries* h = horizontal ? new THorizHistogramSeries(&chart) : new THistogramSeries(&chart);
+        h->SetParentChart(&chart);
+        h->LinesPen()->SetColor(clLime);
+        h->LinesPen()->SetVisible(true);
+        for (double v : {1.0, 3.0, 2.0})
+          horizontal ? h->AddXYPoint(v, h->PointCount()) : h->AddXYPoint(h->PointCount(), v);
+        h->Pen()->SetVisible(outline);
+        const std::vector<TRect> bars = PaintedBars(chart, h);
+        const auto separators = chart.CallsWithPen("LineFromTo", clLime);
+        ASSERT_EQ(separators.size(), 2u);
+        for (int i = 1; i < 3; ++i) {
+          if (!horizontal) {
+            const int lower =
+                inverted ? std::min(bars[i].Top, bars[i - 1].Top) : std::max(bars[i].Top, bars[i - 1].Top);
+            EXPECT_EQ(CallArgs(separators[i - 1]),
+                      (std::vector<int>{bars[i].Left, bars[i].Bottom, bars[i].Left, lower - (outline ? 0 : 1)}))
+                << i;
+          } else {
+            // The bar's top is its right edge; the previous point's pixel its value's.
+            const int previous = h->PointXPixel(i - 1);
+            const int lower = inverted ? std::max(bars[i].Right, previous) : std::min(bars[i].Right, previous);
+            EXPECT_EQ(CallArgs(separators[i - 1]),
+                      (std::vector<int>{bars[i].Left, bars[i].Bottom, lower + (outline ? 0 : 1), bars[i].Bottom}))
+                << i;
+          }
+        }
       }
-    }
 }
 
 TEST(HistogramSeries, HorizontalBarsRunUpTheChart) {

@@ -77,6 +77,7 @@ TFormGrafSeries::TFormGrafSeries(TComponent* AOwner) : TForm(AOwner) {
   TabGeneral = MakeTab(this, PageSeries, "TabGeneral", "General");
   TabMarks = MakeTab(this, PageSeries, "TabMarks", "Marks");
   TabDataSource = MakeTab(this, PageSeries, "TabDataSource", "Data Source");
+  SetHelpTopics({{TabMarks, 592}});
 
   // General
   GBGeneral = Make<TGroupBox>(this, TabGeneral, "GBGeneral", 4, 2, 190, 110, "General:");

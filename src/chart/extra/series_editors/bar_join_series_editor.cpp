@@ -10,6 +10,7 @@ ZV_CLASS_IMPL_NOPROPS(TBarJoinEditor, TBarSeriesEditor)
 
 TBarJoinEditor::TBarJoinEditor(TComponent* AOwner) : TBarSeriesEditor(AOwner) {
   BJoin = Make<TButtonPen>(this, TabSheet1, "BJoin", 180, 118, 90, 25, "&Join...");
+  SetHelpTopics({{BJoin, 1255}});
 }
 
 void TBarJoinEditor::FormShow(TObject* Sender) {

@@ -31,6 +31,8 @@ TErrorSeriesEditor::TErrorSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
     RGStyle->Items()->Add(s);
   CBColorEach = Make<TCheckBox>(this, this, "CBColorEach", 8, 104, 110, 17, "&Color Each");
   BPen = Make<TButtonPen>(this, this, "BPen", 146, 100, 89, 25, "&Border...");
+  SetHelpTopics(
+      {{SEBarwidth, 201}, {UDBarWidth, 201}, {RGWidthUnit, 202}, {RGStyle, 868}, {CBColorEach, 164}, {BPen, 199}});
 
   SEBarwidth->OnChange = [this](TObject* s) { SEBarwidthChange(s); };
   RGWidthUnit->OnClick = [this](TObject* s) { RGWidthUnitClick(s); };

@@ -29,6 +29,15 @@ THighLowEditor::THighLowEditor(TComponent* AOwner) : TForm(AOwner) {
   UDTransp->SetPosition(0);
   UDTransp->SetAssociate(Edit1);
   Label1 = MakeLabel(this, this, "Label1", 8, 108, "&Transparency:", Edit1);
+  SetHelpTopics({{BPen, 1457},
+                 {BHighPen, 1414},
+                 {BLowPen, 1417},
+                 {BBrush, 1413},
+                 {BLowBrush, 1416},
+                 {CBColorEach, 164},
+                 {BColor, 421},
+                 {Edit1, 1753},
+                 {UDTransp, 1753}});
 
   BBrush->OnClick = [this](TObject* s) { BBrushClick(s); };
   BLowBrush->OnClick = [this](TObject* s) { BLowBrushClick(s); };

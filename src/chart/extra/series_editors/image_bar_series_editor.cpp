@@ -24,6 +24,7 @@ TImageBarSeriesEditor::TImageBarSeriesEditor(TComponent* AOwner) : TForm(AOwner)
   Image1->SetStretch(true);
   BBrowse = Make<TButton>(this, this, "BBrowse", 140, 20, 89, 25, "B&rowse...");
   CBTiled = Make<TCheckBox>(this, this, "CBTiled", 140, 56, 100, 17, "&Tiled");
+  SetHelpTopics({{Image1, 1934}, {BBrowse, 1934}, {CBTiled, 1933}});
   BBrowse->OnClick = [this](TObject* s) { BBrowseClick(s); };
   CBTiled->OnClick = [this](TObject* s) { CBTiledClick(s); };
   OnShow = [this](TObject* s) { FormShow(s); };

@@ -10,6 +10,7 @@ ZV_CLASS_IMPL_NOPROPS(TLinePointEditor, TSeriesPointerEditor)
 
 TLinePointEditor::TLinePointEditor(TComponent* AOwner) : TSeriesPointerEditor(AOwner) {
   BLines = Make<TButtonPen>(this, GPPoint, "BLines", 196, 160, 85, 25, "&Lines...");
+  SetHelpTopics({{BLines, 275}});
 }
 
 void TLinePointEditor::FormShow(TObject* Sender) {

@@ -45,6 +45,17 @@ TAxisArrowToolEditor::TAxisArrowToolEditor(TComponent* AOwner) : TAxisToolEditor
   EWidth = Make<TEdit>(this, this, "EWidth", 64, 144, 33, 21);
   UDWidth = MakeUpDown(this, this, "UDWidth", EWidth, 0, 100);
   Label7 = MakeLabel(this, this, "Label7", 8, 148, "&Width:", EWidth);
+  SetHelpTopics({{Button1, 1516},
+                 {ELength, 1517},
+                 {UDLength, 1517},
+                 {CBPos, 1515},
+                 {Edit1, 1519},
+                 {UDScroll, 1519},
+                 {CBInv, 1762},
+                 {ESize, 1517},
+                 {UDSize, 1517},
+                 {EWidth, 1517},
+                 {UDWidth, 1517}});
 
   Button1->OnClick = [this](TObject*) {
     if (Arrow()) RunBrushDialog(this, Arrow()->Brush());

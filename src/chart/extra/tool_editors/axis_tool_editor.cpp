@@ -20,6 +20,7 @@ TAxisToolEditor::TAxisToolEditor(TComponent* AOwner) : TForm(AOwner) {
   CBAxis->SetStyle(csDropDownList);
   Label1 = MakeLabel(this, PanelTop, "Label1", 8, 12, "&Axis:", CBAxis);
   BPen = Make<TButtonPen>(this, PanelTop, "BPen", 184, 6, 89, 25, "&Border...");
+  SetHelpTopics({{CBAxis, 1130}, {BPen, 514}});
   CBAxis->OnChange = [this](TObject* s) { CBAxisChange(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   FormCreate(this);

@@ -52,6 +52,15 @@ TColorBandToolEditor::TColorBandToolEditor(TComponent* AOwner) : TAxisToolEditor
   CBCursor = Make<TComboFlat>(this, TabOptions, "CBCursor", 64, 96, 121, 21);
   CBCursor->SetStyle(csDropDownList);
   Label5 = MakeLabel(this, TabOptions, "Label5", 8, 100, "C&ursor:", CBCursor);
+  SetHelpTopics({{BPattern, 1154},
+                 {EStart, 1157},
+                 {EEnd, 1156},
+                 {BGradient, 1160},
+                 {ButtonColor1, 1159},
+                 {ETrans, 1160},
+                 {UDTrans, 1161},
+                 {CBDrawBehind, 1158},
+                 {CBBeforeAxes, 1158}});
   PageControl1->SetActivePageIndex(0);
 
   BPattern->OnClick = [this](TObject*) {

@@ -41,6 +41,14 @@ TColorLineToolEditor::TColorLineToolEditor(TComponent* AOwner) : TAxisToolEditor
   CBDrawBehind = Make<TCheckBox>(this, TabOptions, "CBDrawBehind", 150, 8, 130, 17, "Dra&w Behind");
   CBDraw3D = Make<TCheckBox>(this, TabOptions, "CBDraw3D", 150, 32, 130, 17, "Draw &3D");
   CBDraw3D->SetChecked(true);
+  SetHelpTopics({{BPen, 1163},
+                 {EValue, 1164},
+                 {CBStyle, 1935},
+                 {CBAllowDrag, 1165},
+                 {CBDragRepaint, 1752},
+                 {CBNoLimitDrag, 1766},
+                 {CBDrawBehind, 1936},
+                 {CBDraw3D, 1937}});
   PageControl1->SetActivePageIndex(0);
   BPen->SetCaption("&Border...");
 

@@ -27,6 +27,7 @@ TCursorToolEditor::TCursorToolEditor(TComponent* AOwner) : TSeriesToolEditor(AOw
   UDClick->SetAssociate(EPixels);
   Label3 = MakeLabel(this, this, "Label3", 8, 100, "Click &tolerance:", EPixels);
   Label4 = MakeLabel(this, this, "Label4", 168, 100, "pixels");
+  SetHelpTopics({{CBSeries, 1229}, {BPen, 1275}, {CBStyle, 1277}, {CBSnap, 1276}, {CBFollow, 1274}, {CBZ, 1276}});
 
   CBStyle->OnChange = [this](TObject*) {
     if (Writing() && CBStyle->ItemIndex() >= 0) Cursor()->SetStyle(static_cast<TCursorToolStyle>(CBStyle->ItemIndex()));

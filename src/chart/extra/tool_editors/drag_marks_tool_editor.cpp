@@ -10,6 +10,7 @@ ZV_CLASS_IMPL_NOPROPS(TDragMarksToolEditor, TSeriesToolEditor)
 TDragMarksToolEditor::TDragMarksToolEditor(TComponent* AOwner) : TSeriesToolEditor(AOwner) {
   SetClientHeight(80);
   Button1 = Make<TButton>(this, this, "Button1", 64, 40, 113, 25, "&Reset positions");
+  SetHelpTopics({{CBSeries, 1235}, {Button1, 1085}});
   Button1->OnClick = [this](TObject*) {
     if (!FTool) return;
     if (TChartSeries* s = FTool->Series()) {

@@ -27,6 +27,13 @@ TDrawLineEdit::TDrawLineEdit(TComponent* AOwner) : TSeriesToolEditor(AOwner) {
   UDClick->SetAssociate(EPixels);
   Label2 = MakeLabel(this, this, "Label2", 8, 124, "Click &tolerance:", EPixels);
   Label3 = MakeLabel(this, this, "Label3", 168, 124, "pixels");
+  SetHelpTopics({{CBButton, 1142},
+                 {BPen, 1145},
+                 {CBEnable, 1143},
+                 {CBSelect, 1144},
+                 {CBSelectNew, 1940},
+                 {EPixels, 1939},
+                 {UDClick, 1939}});
 
   CBButton->OnChange = [this](TObject*) {
     // The items follow the mouse buttons' own order.

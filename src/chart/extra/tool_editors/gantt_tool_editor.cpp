@@ -31,6 +31,12 @@ TGanttToolEditor::TGanttToolEditor(TComponent* AOwner) : TSeriesToolEditor(AOwne
   CBCursorResize->SetStyle(csDropDownList);
   CBCursorResize->SetSorted(true);
   Label4 = MakeLabel(this, this, "Label4", 136, 96, "C&ursor:", CBCursorResize);
+  SetHelpTopics({{Edit1, 1836},
+                 {UpDown1, 1836},
+                 {CBAllowDrag, 1837},
+                 {CBAllowResize, 1839},
+                 {CBCursorDrag, 1838},
+                 {CBCursorResize, 1840}});
 
   Edit1->OnChange = [this](TObject*) {
     if (Gantt() && !FLoading) Gantt()->SetMinPixels(UpDown1->Position());

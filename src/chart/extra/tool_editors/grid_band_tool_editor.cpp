@@ -27,6 +27,7 @@ TGridBandToolEdit::TGridBandToolEdit(TComponent* AOwner) : TAxisToolEditor(AOwne
   UpDown1->SetAssociate(Edit1);
   Label2 = MakeLabel(this, TabControl1, "Label2", 112, 72, "&Transparency:", Edit1);
   ButtonGradient1 = Make<TButtonGradient>(this, TabControl1, "ButtonGradient1", 112, 100, 89, 25, "&Gradient...");
+  SetHelpTopics({{BBand1, 1873}, {Draw3D1, 1873}, {ButtonColor1, 1875}, {Edit1, 1876}, {UpDown1, 1876}});
 
   TabControl1->OnChange = [this](TObject* s) { TabControl1Change(s); };
   BBand1->OnClick = [this](TObject*) {

@@ -17,6 +17,7 @@ TGridTransposeToolEdit::TGridTransposeToolEdit(TComponent* AOwner) : TForm(AOwne
   Label1 = MakeLabel(this, this, "Label1", 8, 12, "&Grid 3D Series:", CBSeries);
   BTranspose = Make<TButton>(this, this, "BTranspose", 104, 40, 105, 25, "&Transpose now");
   BTranspose->SetEnabled(false);
+  SetHelpTopics({{CBSeries, 1868}, {BTranspose, 1869}});
   CBSeries->OnChange = [this](TObject*) {
     const int i = CBSeries->ItemIndex();
     if (!FTool || i < 0) return;

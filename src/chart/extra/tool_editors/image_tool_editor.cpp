@@ -53,6 +53,7 @@ TChartImageToolEditor::TChartImageToolEditor(TComponent* AOwner) : TSeriesToolEd
   Button1 = Make<TButton>(this, GroupBox2, "Button1", 140, 20, 81, 25, "&Image...");
   BSave = Make<TButton>(this, GroupBox2, "BSave", 140, 52, 81, 25, "&Save...");
   BSave->SetEnabled(false);
+  SetHelpTopics({{GroupBox2, 1548}});
 
   Button1->OnClick = [this](TObject*) {
     TChartImageTool* tool = ImageTool();

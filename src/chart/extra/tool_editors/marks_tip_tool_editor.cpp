@@ -29,6 +29,7 @@ TMarksTipToolEdit::TMarksTipToolEdit(TComponent* AOwner) : TSeriesToolEditor(AOw
   UDDelay->SetAssociate(EDelay);
   Label3 = MakeLabel(this, this, "Label3", 8, 120, "&Delay:", EDelay);
   Label4 = MakeLabel(this, this, "Label4", 136, 120, "msec.");
+  SetHelpTopics({{CBMarkStyle, 1545}, {RGMouseAction, 1544}, {EDelay, 1546}, {UDDelay, 1546}});
 
   CBMarkStyle->OnChange = [this](TObject*) {
     if (Writing() && CBMarkStyle->ItemIndex() >= 0)

@@ -27,6 +27,7 @@ TNearestToolEdit::TNearestToolEdit(TComponent* AOwner) : TSeriesToolEditor(AOwne
   for (const char* s : {"None", "Circle", "Rectangle", "Diamond"}) CBStyle->Items()->Add(s);
   Label3 = MakeLabel(this, this, "Label3", 128, 76, "S&tyle:", CBStyle);
   CBFull = Make<TCheckBox>(this, this, "CBFull", 8, 104, 150, 17, "&Full Repaint");
+  SetHelpTopics({{CBSeries, 1266}, {BPen, 1150}, {Button1, 1147}, {Edit1, 1151}, {UDSize, 1267}, {CBStyle, 1152}});
 
   Button1->OnClick = [this](TObject*) {
     if (Nearest()) RunBrushDialog(this, Nearest()->Brush());

@@ -21,6 +21,7 @@ TPieToolEditor::TPieToolEditor(TComponent* AOwner) : TForm(AOwner) {
   RGStyle->SetColumns(2);
   for (const char* s : {"Focus", "Explode"}) RGStyle->Items()->Add(s);
   BPen = Make<TButtonPen>(this, this, "BPen", 8, 96, 89, 25, "&Border...");
+  SetHelpTopics({{CBPieSeries, 1121}, {RGStyle, 1877}, {BPen, 376}});
   CBPieSeries->OnChange = [this](TObject*) {
     const int i = CBPieSeries->ItemIndex();
     if (FTool && !FLoading && i >= 0) FTool->SetSeries(dynamic_cast<TChartSeries*>(CBPieSeries->Items()->Objects(i)));

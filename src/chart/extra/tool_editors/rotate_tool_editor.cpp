@@ -23,6 +23,7 @@ TRotateToolEditor::TRotateToolEditor(TComponent* AOwner) : TForm(AOwner) {
   for (const char* s : {"Left", "Middle", "Right"}) CBButton->Items()->Add(s);
   Label2 = MakeLabel(this, this, "Label2", 8, 68, "&Button:", CBButton);
   BOutline = Make<TButtonPen>(this, this, "BOutline", 64, 96, 89, 25, "&Outline...");
+  SetHelpTopics({{CBInverted, 1862}, {CBStyle, 1863}, {CBButton, 1864}, {BOutline, 376}});
 
   CBInverted->OnClick = [this](TObject*) {
     if (Writing()) FTool->SetInverted(CBInverted->Checked());

@@ -34,6 +34,7 @@ TSeriesAnimToolEditor::TSeriesAnimToolEditor(TComponent* AOwner) : TSeriesToolEd
   for (const char* s : {"No", "One way", "Circular"}) ComboFlat1->Items()->Add(s);
   Label6 = MakeLabel(this, this, "Label6", 8, 148, "&Loop:", ComboFlat1);
   Button1 = Make<TButton>(this, this, "Button1", 208, 140, 81, 25, "&Execute !");
+  SetHelpTopics({{SBSteps, 1881}, {CBStartMin, 1879}, {EStart, 1880}, {Edit1, 1878}, {UpDown1, 1878}, {Button1, 1882}});
 
   SBSteps->OnChange = [this](TObject*) {
     Label3->SetCaption(IntToStr(SBSteps->Position()));

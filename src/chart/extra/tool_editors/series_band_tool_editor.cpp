@@ -26,6 +26,7 @@ TSeriesBandToolEdit::TSeriesBandToolEdit(TComponent* AOwner) : TSeriesToolEditor
   UDTransp->SetMax(100);
   UDTransp->SetAssociate(ETransp);
   Label4 = MakeLabel(this, this, "Label4", 8, 140, "&Transparency:", ETransp);
+  SetHelpTopics({{CBSeries, 1266}, {Button1, 1147}, {CBDrawBehindSeries, 1148}, {BPen, 1150}});
 
   CBSeries2->OnChange = [this](TObject*) {
     const int i = CBSeries2->ItemIndex();
