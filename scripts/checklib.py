@@ -25,6 +25,7 @@ self-test.
 """
 import collections
 import contextlib
+import functools
 import io
 import os
 import re
@@ -244,7 +245,12 @@ DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)", re.M)
 # its namespaces, and the class each of its template arguments names), the
 # file and line that declare it, its body (comments and literals blanked) and,
 # for a class template, the names of its type parameters.
-Class = collections.namedtuple("Class", "name bases file line body parameters")
+class Class(collections.namedtuple("Class", "name bases file line parameters source")):
+    @functools.cached_property
+    def body(self):
+        # Blanked when first asked: most checks read no body.
+        return code_of(self.source.decode("utf-8", "replace"))
+
 Base = collections.namedtuple("Base", "name args")
 # What opens and closes a nesting in a class head (">>" closes two template argument lists).
 DEPTH = {"<": 1, "(": 1, "[": 1, ">": -1, ")": -1, "]": -1, ">>": -2}
@@ -365,10 +371,10 @@ def _classes_in(cindex, scope, rel, start, data):
             names = [t for t, _ in head]
             bases = _bases(head[names.index(child.spelling) + 1:] if child.spelling in names else head)
             if bases and body_at is not None:
-                body = code_of(data[body_at + 1 - at:child.extent.end.offset - 1 - at].decode("utf-8", "replace"))
+                source = data[body_at + 1 - at:child.extent.end.offset - 1 - at]
                 parameters = tuple(c.spelling for c in child.get_children()
                                    if c.kind == cindex.CursorKind.TEMPLATE_TYPE_PARAMETER)
-                found.append(Class(child.spelling, bases, rel, child.location.line - line + 1, body, parameters))
+                found.append(Class(child.spelling, bases, rel, child.location.line - line + 1, parameters, source))
         if child.kind in scopes:
             found += _classes_in(cindex, child, rel, start, data)
     return found
