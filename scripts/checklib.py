@@ -6,8 +6,8 @@ Every check reads the tree the same way: the sources under some folders
 and, unless the check needs them, without the contents of string and
 character literals (`code_of`, `code_lines`, `numbered`, `closing`), the
 functions as the code is formatted (`functions`), the arguments of a call
-(`call_args`), and the classes: C++ structure is read by a parser, libclang's
-(Debian's python3-clang-14), never by pattern. `classes` gives every class and
+(`call_args`), and the classes, which a parser reads, libclang's (Debian's
+python3-clang-14), not a pattern. `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
@@ -221,7 +221,8 @@ def _clang():
             with contextlib.suppress(OSError, subprocess.CalledProcessError):
                 folders.append(subprocess.check_output(["llvm-config-14", "--libdir"], text=True).strip())
             folders.append("/usr/lib/llvm-14/lib")
-            found = [f for d in folders for f in sorted(glob.glob(os.path.join(d, "libclang*.so*")))]
+            found = [f for d in folders for name in ("libclang.so.1", "libclang.so", "libclang-[0-9]*.so*")
+                     for f in sorted(glob.glob(os.path.join(d, name)))]
             if not found:
                 sys.exit("checklib: libclang was not found (apt-get install libclang1-14)")
             cindex.Config.loaded = False

@@ -279,6 +279,10 @@ def self_test():
         ("in the control's own code", {"src/platform/ui/controls/spinedit.cpp": "int n = atoi(s);\n"}, 1),
         ("the header names the control", {"src/lib/dialog_part.cpp": "double d = StrToFloat(t);\n"}, 1),
         ("far from any control", {"src/model/file.cpp": "double d = StrToFloat(t);\n"}, 0),
+        ("beside an edit made through a template", {
+            "src/lib/wrap.h": "template <class TBase>\nclass TWrapperOf\n    : public TBase {};\n"
+                              "class TCellEdit : public TWrapperOf<TEdit> {};\n",
+            "src/lib/cells.cpp": "void F(TCellEdit* e) { double d = StrToFloat(e->Text()); }\n"}, 1),
         ("a grid's typed reader", {"src/app/editors/x.cpp": "TEdit* e; double d = g->GetCellFloat(1, 2);\n"}, 1),
         ("the float editor", {"src/app/editors/x.cpp": "TEdit* e; e = edFloat;\n"}, 1),
         ("in a comment", {"src/app/editors/x.cpp": "TEdit* e; // TextToReal(x) was here\nint a;\n"}, 0),
