@@ -6,9 +6,14 @@ Every check reads the tree the same way: the sources under some folders
 and, unless the check needs them, without the contents of string and
 character literals (`code_of`, `code_lines`, `numbered`, `closing`), the
 functions as the code is formatted (`functions`), the arguments of a call
-(`call_args`), the classes each class derives from first (`class_parents`,
-`derives`, `derived_classes`) and the classes with all their bases and bodies
-(`classes`, `derived`). A finding is
+(`call_args`), and the classes, which a parser reads, libclang's (Debian's
+python3-clang-14), not a pattern. `classes` gives every class and
+struct with bases (nested ones, templates and those a file's own macros make
+too) with its bases, their template arguments, the file and line that declare
+it and its body; `derived` the classes derived, at any depth, from some roots,
+through class templates that derive from their parameters too. The parser
+reads each file without its headers (declarations need none), all the files
+of a run in one unit, once. A finding is
 "file:line: message" (`line_of` finds the line of an offset). The self-tests
 plant their cases in a small tree of their own (`planted`, `plant`) and run a
 check on it without its printing (`quietly`); `main` starts a check or its
@@ -18,7 +23,9 @@ self-test.
                              way of their own; exits 1 when there is one
   checklib.py --self-test    checks the reader on a table of cases
 """
+import collections
 import contextlib
+import functools
 import io
 import os
 import re
@@ -191,76 +198,251 @@ def functions(lines):
     return found
 
 
-# A class declared with its first base: class T final : public B (a namespace before B is dropped).
-DERIVED = re.compile(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*(?:virtual\s+)?(?:public|protected|private)\s+"
-                     r"(?:virtual\s+)?(?:\w+::)*(\w+)")
+# The C++ parser the class reader uses: libclang's Python bindings (Debian's
+# python3-clang-14), loaded on first use so that checks that read no class need none.
+_INDEX = []
 
 
-def class_parents(texts):
-    """{class: the class it derives from first} of the declarations in the
-    texts (comments and literals not read); the first declaration of a name wins."""
-    parents = {}
-    for text in texts:
-        # Most files declare no derived class: only those that seem to are read without comments and literals.
-        if not DERIVED.search(text):
+def _clang():
+    """The bindings and a parser index; a clear stop when they are missing."""
+    try:
+        import clang.cindex as cindex
+    except ImportError:
+        sys.exit(f"checklib: the class reader needs libclang's Python bindings (apt-get install python3-clang-14); "
+                 f"{sys.executable} has none")
+    if not _INDEX:
+        try:
+            _INDEX.append(cindex.Index.create())
+        except cindex.LibclangError:
+            # The bindings name a library this system names otherwise: llvm-config's, else Debian's folder.
+            import glob
+            import subprocess
+            folders = []
+            with contextlib.suppress(OSError, subprocess.CalledProcessError):
+                folders.append(subprocess.check_output(["llvm-config-14", "--libdir"], text=True).strip())
+            folders.append("/usr/lib/llvm-14/lib")
+            found = [f for d in folders for name in ("libclang.so.1", "libclang.so", "libclang-[0-9]*.so*")
+                     for f in sorted(glob.glob(os.path.join(d, name)))]
+            if not found:
+                sys.exit("checklib: libclang was not found (apt-get install libclang1-14)")
+            cindex.Config.loaded = False
+            cindex.Config.set_library_file(found[0])
+            _INDEX.append(cindex.Index.create())
+    return cindex, _INDEX[0]
+
+
+# A class or struct named with something that may be a base list after it: the
+# files without one are not parsed.
+MAY_DERIVE = re.compile(r"\b(?:class|struct)\s[^;{}]*?(?<!:):(?!:)")
+# What the parser is not shown, each replaced by spaces: an #include line (a
+# file is read without its headers: declarations need none) and a line that
+# is a lone macro call (ZV_DECLARE_EXCEPTION(E, Base) ends without a
+# semicolon, and the parser, not knowing the macro, would take what follows
+# for its body).
+UNSEEN = re.compile(r"^[ \t]*#[ \t]*include\b.*$|^[ \t]*[A-Z][A-Z0-9_]*\(.*\)[ \t]*$", re.M)
+DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)", re.M)
+
+# A class of the tree: its name, its bases (Base: the name as written, with
+# its namespaces, and the class each of its template arguments names), the
+# file and line that declare it, its body (comments and literals blanked) and,
+# for a class template, the names of its type parameters.
+class Class(collections.namedtuple("Class", "name bases file line parameters source")):
+    @functools.cached_property
+    def body(self):
+        # Blanked when first asked: most checks read no body.
+        return code_of(self.source.decode("utf-8", "replace"))
+
+Base = collections.namedtuple("Base", "name args")
+# What opens and closes a nesting in a class head (">>" closes two template argument lists).
+DEPTH = {"<": 1, "(": 1, "[": 1, ">": -1, ")": -1, "]": -1, ">>": -2}
+_PARSED = {}
+
+
+def _split(tokens, at=0):
+    """The tokens from at split at the commas outside any nesting, up to where
+    a nesting closes that opened before at (None when none does)."""
+    parts, part, depth = [], [], 0
+    for k in range(at, len(tokens)):
+        t = tokens[k][0]
+        if t == "," and depth == 0:
+            parts.append(part)
+            part = []
             continue
-        for m in DERIVED.finditer(code_of(text)):
-            parents.setdefault(m.group(1), m.group(2))
-    return parents
+        depth += DEPTH.get(t, 0)
+        if depth < 0:
+            break
+        part.append(tokens[k])
+    parts.append(part)
+    return [p for p in parts if p]
 
 
-def derives(parents, cls, bases):
-    """Whether cls derives, at any depth, from one of the bases (a name or a set of names)."""
-    bases = {bases} if isinstance(bases, str) else set(bases)
-    seen = set()
-    while cls in parents and cls not in seen:
-        seen.add(cls)
-        cls = parents[cls]
-        if cls in bases:
-            return True
-    return False
+def _leaf(tokens):
+    """The class a type's tokens name: its last name outside template
+    arguments, without its namespaces (ns::TWrap<TA>: TWrap)."""
+    depth, name = 0, None
+    for t, is_name in tokens:
+        if depth == 0 and is_name:
+            name = t
+        depth += DEPTH.get(t, 0)
+    return name
 
 
-def derived_classes(parents, bases):
-    """Every class that derives, at any depth, from one of the bases."""
-    return {c for c in parents if derives(parents, c, bases)}
+def _bases(tokens):
+    """The bases of the tokens ((spelling, is a name)) of a class head after its name."""
+    depth = 0
+    for i, (t, _) in enumerate(tokens):
+        depth += DEPTH.get(t, 0)
+        if t == ":" and depth == 0:
+            break
+    else:
+        return ()
+    found = []
+    for part in _split(tokens, i + 1):
+        words = [(t, n) for t, n in part if t not in ("public", "protected", "private", "virtual", "typename", "...")]
+        spellings = [t for t, _ in words]
+        cut = spellings.index("<") if "<" in spellings else len(words)
+        args = tuple(_leaf(arg) for arg in _split(words, cut + 1)) if cut < len(words) else ()
+        if cut:
+            found.append(Base("".join(spellings[:cut]), args))
+    return tuple(found)
 
 
-# A class with bases: "class TName [final] : bases {" (a forward declaration has no bases).
-CLASS = re.compile(r"\bclass\s+(T\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
+def _parse(files):
+    """Parses the [(path, text)] with libclang in one unit, each file in a
+    namespace of its own (its macros undefined after it), so that files do
+    not meet; a file the parser does not close where it ends (a construct it
+    misread ran on into the next) is parsed again alone, and so are those
+    after it. Sets _PARSED[(path, text)] to the file's classes with bases."""
+    cindex, index = _clang()
+    while files:
+        parts, starts, line, at = [], [], 1, 0
+        for i, (rel, text) in enumerate(files):
+            # Blanked byte for byte, so that the parser's offsets are the file's.
+            source = UNSEEN.sub(lambda m: " " * len(m.group(0).encode("utf-8")), text)
+            undefine = "".join(f"#undef {name}\n" for name in DEFINE.findall(text))
+            head = f"namespace zv_file_{i} {{\n"
+            parts.append(f"{head}{source}\n}}\n{undefine}")
+            starts.append((line + 1, at + len(head)))
+            line += 3 + source.count("\n") + undefine.count("\n")
+            at += len(parts[-1].encode("utf-8"))
+        whole = "".join(parts)
+        unit = index.parse("batch.cpp", args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
+                                              "-fno-spell-checking"], unsaved_files=[("batch.cpp", whole)],
+                           options=cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES |
+                           cindex.TranslationUnit.PARSE_INCOMPLETE)
+        closed = {}
+        for cursor in unit.cursor.get_children():
+            if cursor.kind == cindex.CursorKind.NAMESPACE and cursor.spelling.startswith("zv_file_"):
+                closed[int(cursor.spelling[8:])] = cursor
+        done = 0
+        for i, (rel, text) in enumerate(files):
+            cursor = closed.get(i)
+            end = starts[i][0] + text.count("\n") + 1
+            if cursor is None or cursor.extent.end.line != end:
+                break
+            _PARSED[(rel, text)] = _classes_in(cindex, cursor, rel, starts[i], text.encode("utf-8"))
+            done += 1
+        if done < len(files) and len(files) > 1:
+            # The file that ran on, alone (its namespace then closes at the end of the unit), then the rest.
+            _parse(files[done:done + 1])
+            done += 1
+        elif done < len(files):
+            _PARSED[files[0]] = _classes_in(cindex, unit.cursor, files[0][0], starts[0], files[0][1].encode("utf-8"))
+            done += 1
+        files = files[done:]
 
 
-def classes(top, folders, extensions=CPP):
-    """{class: (its bases as written, its body, the file that declares it)} of
-    every class with bases in the sources (comments and literals blanked); the
-    first declaration of a name wins."""
-    found = {}
-    for rel, path in sources(top, folders, extensions):
-        code = code_of(read(path))
-        for m in CLASS.finditer(code):
-            depth, i = 1, m.end()
-            while i < len(code) and depth:
-                depth += {"{": 1, "}": -1}.get(code[i], 0)
-                i += 1
-            found.setdefault(m.group(1), (m.group(2), code[m.end():i - 1], rel))
+def _classes_in(cindex, scope, rel, start, data):
+    """[Class] of the class definitions with bases in the scope, nested ones
+    too, at their lines in rel, whose bytes are data (it starts in the unit at
+    start: (line, offset))."""
+    line, at = start
+    kinds = {cindex.CursorKind.CLASS_DECL, cindex.CursorKind.STRUCT_DECL, cindex.CursorKind.CLASS_TEMPLATE,
+             cindex.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+    scopes = kinds | {cindex.CursorKind.NAMESPACE, cindex.CursorKind.UNEXPOSED_DECL, cindex.CursorKind.LINKAGE_SPEC}
+    found = []
+    for child in scope.get_children():
+        if child.kind in kinds and child.is_definition():
+            head, body_at = [], None
+            for token in child.get_tokens():
+                if token.spelling == "{":
+                    body_at = token.extent.start.offset
+                    break
+                head.append((token.spelling, token.kind == cindex.TokenKind.IDENTIFIER))
+            names = [t for t, _ in head]
+            bases = _bases(head[names.index(child.spelling) + 1:] if child.spelling in names else head)
+            if bases and body_at is not None:
+                source = data[body_at + 1 - at:child.extent.end.offset - 1 - at]
+                parameters = tuple(c.spelling for c in child.get_children()
+                                   if c.kind == cindex.CursorKind.TEMPLATE_TYPE_PARAMETER)
+                found.append(Class(child.spelling, bases, rel, child.location.line - line + 1, parameters, source))
+        if child.kind in scopes:
+            found += _classes_in(cindex, child, rel, start, data)
     return found
+
+
+def parsed(texts):
+    """{path: [Class]} of every class and struct with bases each of the
+    {path: text} declares, nested ones too, as libclang parses it without its
+    headers (function bodies skipped, see _parse); a file is parsed once a run,
+    and not at all when it names no class with something after it that may be
+    a base list."""
+    todo = [(rel, text) for rel, text in texts.items() if (rel, text) not in _PARSED]
+    for rel, text in todo:
+        if not MAY_DERIVE.search(text):
+            _PARSED[(rel, text)] = []
+    _parse([(rel, text) for rel, text in todo if (rel, text) not in _PARSED])
+    return {rel: _PARSED[(rel, text)] for rel, text in texts.items()}
+
+
+def classes(texts):
+    """{class: Class} of every class and struct with bases in the {path: text}
+    of the sources (see parsed); the first declaration of a name wins."""
+    found = {}
+    for declared in parsed(texts).values():
+        for cls in declared:
+            found.setdefault(cls.name, cls)
+    return found
+
+
+def bases_of(table, cls):
+    """The names of the classes cls derives from directly: each base without
+    its namespaces and, where a base is a class template of the table that
+    derives from one of its parameters (itself or through a template it derives
+    from), the class given for it (TGridEditorWrapper<TButton> derives from
+    TButton)."""
+    for base in cls.bases:
+        yield from _through(table, base.name.split("::")[-1], base.args, set())
+
+
+def _through(table, name, args, seen):
+    yield name
+    template = table.get(name)
+    if not template or not template.parameters or name in seen:
+        return
+    given = dict(zip(template.parameters, args))
+    for base in template.bases:
+        leaf = base.name.split("::")[-1]
+        if leaf in given:
+            if given[leaf]:
+                yield given[leaf]
+        elif any(a in given for a in base.args):
+            yield from _through(table, leaf, tuple(given.get(a, a) for a in base.args), seen | {name})
 
 
 def derived(table, roots):
     """{class: the root or base it was reached from} of the roots and every
-    class of the table derived from one of them (its bases name one, as a
-    template argument too)."""
+    class of the table derived from one of them, at any depth (bases_of)."""
     found = {root: root for root in roots}
     grew = True
     while grew:
         grew = False
-        for cls, (bases, _, _) in table.items():
-            if cls in found:
-                continue
-            base = next((b for b in re.findall(r"\b(T\w+)\b", bases) if b in found), None)
-            if base:
-                found[cls] = base
-                grew = True
+        for cls in table.values():
+            if cls.name not in found:
+                base = next((b for b in bases_of(table, cls) if b in found), None)
+                if base:
+                    found[cls.name] = base
+                    grew = True
     return found
 
 
@@ -326,6 +508,87 @@ def check_readers(folder):
     return 1 if found else 0
 
 
+def class_cases():
+    """The class reader on a table of shapes, several of which a reading by
+    pattern got wrong; the failures, said."""
+    texts = {
+        "src/a/f.h": "\n".join([
+            '#include "src/a/g.h"',
+            "namespace ns {",
+            "template <class T>",
+            "class TWrap;",
+            "}  // namespace ns",
+            "// class TD : public TA {};",  # 6: a comment
+            "class TA : public TRoot {",
+            "  int Body();",
+            '  const char* Said() { return "class TE : public TA {"; }',  # a string
+            "  class TInner final : public TA {};",  # 10: nested
+            "};",
+            "class TB;",
+            "class TC final",  # 13: the base list spans lines
+            "    : public ns::TWrap<TA, 2>,",
+            "      protected virtual TMore {",
+            "};",
+            "enum class TKind : int { a, b };",  # a pattern took it for a class with a base
+            "ZV_DECLARE_SOMETHING(TX, TY)",  # a lone macro call: no body for what follows
+            "struct TF : TB {};",  # 19
+            "template <class TBase, int N = 1>",
+            "class TEditorOf : public TBase {};",  # 21: derives from its parameter
+            "template <class TBase>",
+            "class TComboOf : public TEditorOf<TBase> {};",
+            "class TBox : public TComboOf<TA> {};",  # 24: from TA, through two templates
+            "#define ZV_NUMBER(TName) class TName : public TNumberOf<TName> {}",
+            "ZV_NUMBER(TAtomNo);",  # 26: made by a macro of the file
+            "class TG : public std::vector<TA> {};",  # 27: a vector of TA, no TA
+        ]),
+        "src/a/g.cpp": "\n".join([
+            "class TGrid::TRowCells {",  # a pattern read TGrid deriving from TRowCells
+            "};",
+            "namespace open {",  # never closed: the reader must keep its lines apart from the next file's
+            "class TQ : public TA {};",
+        ]),
+        "src/a/h.h": "// Ümlauts before it\nclass TR : public TQ {\n  int Ö;\n};\n",
+        "src/a/i.h": "class TGrid : public TA {\n};\n",
+    }
+    failed = []
+    table = classes(texts)
+    want = {
+        "TA": ("src/a/f.h", 7, [("TRoot", ())]),
+        "TInner": ("src/a/f.h", 10, [("TA", ())]),
+        "TC": ("src/a/f.h", 13, [("ns::TWrap", ("TA", None)), ("TMore", ())]),
+        "TF": ("src/a/f.h", 19, [("TB", ())]),
+        "TEditorOf": ("src/a/f.h", 21, [("TBase", ())]),
+        "TComboOf": ("src/a/f.h", 23, [("TEditorOf", ("TBase",))]),
+        "TBox": ("src/a/f.h", 24, [("TComboOf", ("TA",))]),
+        "TAtomNo": ("src/a/f.h", 26, [("TNumberOf", ("TName",))]),
+        "TG": ("src/a/f.h", 27, [("std::vector", ("TA",))]),
+        "TQ": ("src/a/g.cpp", 4, [("TA", ())]),
+        "TR": ("src/a/h.h", 2, [("TQ", ())]),
+        "TGrid": ("src/a/i.h", 1, [("TA", ())]),
+    }
+    got = {c.name: (c.file, c.line, [(b.name, b.args) for b in c.bases]) for c in table.values()}
+    for name in sorted(set(want) | set(got)):
+        if want.get(name) != got.get(name):
+            failed.append(f"classes: {name} read as {got.get(name)}, want {want.get(name)}")
+    if "TA" in table and (table["TA"].body.split() != ["int", "Body();", "const", "char*", "Said()", "{", "return",
+                                                        '"', '";', "}", "class", "TInner", "final", ":", "public", "TA",
+                                                        "{};"]):
+        failed.append(f"classes: the body of TA read as {table['TA'].body!r}")
+    if "TR" in table and table["TR"].body.strip() != "int Ö;":
+        failed.append(f"classes: the body of TR read as {table['TR'].body!r}")
+    if "TEditorOf" in table and table["TEditorOf"].parameters != ("TBase",):
+        failed.append(f"classes: the parameters of TEditorOf read as {table['TEditorOf'].parameters}")
+    reached = derived(table, ["TRoot"])
+    # TC derives from a TWrap<TA> the tree only declares: from no TA.
+    want_reached = {"TRoot": "TRoot", "TA": "TRoot", "TInner": "TA", "TBox": "TA", "TQ": "TA",
+                    "TR": "TQ", "TGrid": "TA"}
+    if reached != want_reached:
+        failed.append(f"derived: {reached}, want {want_reached}")
+    if parsed({"src/b.h": "class TA;\nint f(int a) { return a ? 1 : 2; }\n"}) != {"src/b.h": []}:
+        failed.append("parsed: a file without a class with bases gave classes")
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -360,24 +623,7 @@ def self_test():
     want = [("Twice", 2, 1), ("Fill", 6, 4), ("TGrid::TGrid", 12, 3)]
     if got != want:
         failed.append(f"functions: {got}, want {want}")
-    parents = class_parents(["class TA : public TBase {};\nstruct TB final : public ns::TA {};\n"
-                             "class TC : private virtual TB {}; // class TD : public TA\n",
-                             'const char* s = "class TE : public TA";\nclass TA : public TOther {};'])
-    if parents != {"TA": "TBase", "TB": "TA", "TC": "TB"}:
-        failed.append(f"class_parents: {parents}")
-    if derived_classes(parents, "TBase") != {"TA", "TB", "TC"} or derived_classes(parents, {"TB", "TX"}) != {"TC"}:
-        failed.append(f"derived_classes: {derived_classes(parents, 'TBase')}")
-
-
-    hierarchy = {"src/a/f.h": "class TA : public TRoot {\n  int Body();\n};\nclass TB;\n"
-                               "class TC final : public TWrap<TA> { /* class TD : public TA {} */ };\n"
-                               "class TE : public TOther {};\n"}
-    with planted(hierarchy) as top:
-        table = classes(top, ["src"])
-    if sorted(table) != ["TA", "TC", "TE"] or table["TA"][1].strip() != "int Body();" or table["TA"][2] != "src/a/f.h":
-        failed.append(f"classes: {table}")
-    elif derived(table, ["TRoot"]) != {"TRoot": "TRoot", "TA": "TRoot", "TC": "TA"}:
-        failed.append(f"derived: {derived(table, ['TRoot'])}")
+    failed += class_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

@@ -37,9 +37,9 @@ INTO_FIELD = re.compile(r"(?:^|[;{}])\s*(\w+)\s*=\s*$")
 
 def control_classes(sources):
     """Every class derived from TControl, at any depth, that is not a window."""
-    parents = checklib.class_parents(sources.values())
-    return {c for c in checklib.derived_classes(parents, "TControl")
-            if c != "TCustomForm" and not checklib.derives(parents, c, "TCustomForm")}
+    table = checklib.classes(sources)
+    windows = checklib.derived(table, ["TCustomForm"])
+    return {c for c in checklib.derived(table, ["TControl"]) if c != "TControl" and c not in windows}
 
 
 def scopes(code):
@@ -156,6 +156,11 @@ def self_test():
         "  TLabel* Inline() { return new TLabel(this); }",
         "};",
         "class TTimer : public TComponent {};",
+        "template <class TBase>",  # a control through the template it is given
+        "class TWrapperOf : public TBase {};",
+        "class TWrappedLabel : public TWrapperOf<TLabel> {};",
+        "class TSpanned final",  # a base list over two lines, with a namespace
+        "    : public ui::TLabel {};",
     ])
     window = "\n".join([
         "ZV_CLASS_IMPL(TMyForm, TForm)",
@@ -189,12 +194,17 @@ def self_test():
         "  auto* l = new TLabel(this);",  # 29: for its caller
         "  return l;",
         "}",
+        "void Fill(TComponent* o) {",
+        "  Add([o] { return new TWrappedLabel(o); });",  # 33: a lambda
+        "  auto* s = new TSpanned(o);",  # 34: a maker of its own
+        "}",
     ])
     makers = "TLabel* NewLabel(TComponent* o) { return new TLabel(o); }\n"
     got = findings({"src/platform/ui/controls.h": header, "src/app/editors/mywindow.cpp": window,
                     "src/app/editors/mywindow.h": header.replace("TControl : public", "TUnused : public"),
                     MAKERS: makers})
     expected = [("mywindow.cpp:4:", "LabelAt"), ("mywindow.cpp:15:", "lambda"), ("mywindow.cpp:18:", "lambda"), ("mywindow.cpp:29:", "for its caller"),
+                ("mywindow.cpp:33:", "lambda"), ("mywindow.cpp:34:", "Fill"),
                 ("mywindow.h:9:", "for its caller")]
     ok = len(got) == len(expected) and all(a in g and b in g for (a, b), g in zip(expected, got))
     if not ok:

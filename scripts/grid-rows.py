@@ -31,7 +31,7 @@ ADDS_POINT = re.compile(
 
 def grid_classes(sources):
     """The base class and every class derived from it, through any depth."""
-    return {BASE} | checklib.derived_classes(checklib.class_parents(sources.values()), BASE)
+    return set(checklib.derived(checklib.classes(sources), [BASE]))
 
 
 def functions(text, classes):

@@ -103,9 +103,9 @@ def typed_classes(top, table):
     makes, a class it derives from, or a control of such a class it makes (a
     dialog with its boxes, the toolbar's edit item with its edit)."""
     roots = {}
-    for cls, (_, body, _) in table.items():
-        if TAKES_KEYS.search(body):
-            roots[cls] = "takes the typed characters"
+    for cls in table.values():
+        if TAKES_KEYS.search(cls.body):
+            roots[cls.name] = "takes the typed characters"
     bodies = {}
     for rel, path in checklib.sources(top, SOURCES, (".cpp",)):
         lines = checklib.code_of(checklib.read(path)).split("\n")
@@ -114,7 +114,7 @@ def typed_classes(top, table):
             if cls in table:
                 bodies[cls] = bodies.get(cls, "") + "\n".join(lines[first - 1:first - 1 + count])
     for cls, code in bodies.items():
-        if table[cls][2].startswith("src/platform/") and TEXT_ENTRY.search(code):
+        if table[cls].file.startswith("src/platform/") and TEXT_ENTRY.search(code):
             roots.setdefault(cls, "makes the window system's text entry")
     typed = {cls: roots.get(cls, "derives from " + base) for cls, base in checklib.derived(table, roots).items()}
     grew = True
@@ -147,7 +147,7 @@ def own_header(top, rel):
 
 def check(top, listing=False):
     problems, seen = [], set()
-    table = checklib.classes(top, SOURCES)
+    table = checklib.classes(checklib.read_tree(top, SOURCES))
     typed = typed_classes(top, table)
     if "TEdit" not in typed and not listing:
         print("typed-numbers: no control class that takes typed text was found (the scan broke?)")
@@ -165,7 +165,7 @@ def check(top, listing=False):
             units[rel] = names.group(1)
     if listing:
         for cls in sorted(typed):
-            print(f"class {cls} ({typed[cls]}) {table[cls][2]}")
+            print(f"class {cls} ({typed[cls]}) {table[cls].file}")
         for rel in sorted(units):
             print(f"unit {rel} (names {units[rel]})")
         return 0
@@ -198,7 +198,7 @@ def check(top, listing=False):
             continue
         # Its windows, else its controls (one of them tried is enough).
         header = own_header(top, rel)
-        declared = [c for c, (_, _, at) in table.items() if header and at == header]
+        declared = [c.name for c in table.values() if header and c.file == header]
         windows = [c for c in declared if c in forms]
         controls = [c for c in declared if c in typed]
         if not windows and not controls:
@@ -219,7 +219,7 @@ def check(top, listing=False):
 
 def unread_spin_edits(top, table, typed, codes):
     """The typable spin edits of the windows that the window never reads whole by name."""
-    spins = [c for c in typed if re.search(r"\b(?:int|double)\s+Value\s*\(\s*\)\s*const", table[c][1])]
+    spins = [c for c in typed if re.search(r"\b(?:int|double)\s+Value\s*\(\s*\)\s*const", table[c].body)]
     if not spins:
         return []
     problems, live_seen = [], set()
@@ -279,6 +279,10 @@ def self_test():
         ("in the control's own code", {"src/platform/ui/controls/spinedit.cpp": "int n = atoi(s);\n"}, 1),
         ("the header names the control", {"src/lib/dialog_part.cpp": "double d = StrToFloat(t);\n"}, 1),
         ("far from any control", {"src/model/file.cpp": "double d = StrToFloat(t);\n"}, 0),
+        ("beside an edit made through a template", {
+            "src/lib/wrap.h": "template <class TBase>\nclass TWrapperOf\n    : public TBase {};\n"
+                              "class TCellEdit : public TWrapperOf<TEdit> {};\n",
+            "src/lib/cells.cpp": "void F(TCellEdit* e) { double d = StrToFloat(e->Text()); }\n"}, 1),
         ("a grid's typed reader", {"src/app/editors/x.cpp": "TEdit* e; double d = g->GetCellFloat(1, 2);\n"}, 1),
         ("the float editor", {"src/app/editors/x.cpp": "TEdit* e; e = edFloat;\n"}, 1),
         ("in a comment", {"src/app/editors/x.cpp": "TEdit* e; // TextToReal(x) was here\nint a;\n"}, 0),

@@ -61,7 +61,7 @@ def shown_windows(top, table, forms):
             owner = name.split('::')[0]
             if owner in table:
                 made += [(m.group(2), m.group(1))
-                         for m in re.finditer(r'\b(T\w+)\s*\*\s*(\w+)\s*[;=]', table[owner][1])]
+                         for m in re.finditer(r'\b(T\w+)\s*\*\s*(\w+)\s*[;=]', table[owner].body)]
             for var, cls in made:
                 if cls in forms and re.search(r'\b' + var + SHOWN, code):
                     shown.add(cls)
@@ -71,7 +71,7 @@ def shown_windows(top, table, forms):
 
 
 def check(top, listing=False):
-    table = checklib.classes(top, SOURCES)
+    table = checklib.classes(checklib.read_tree(top, SOURCES))
     forms = {c for c in checklib.derived(table, ['TCustomForm']) if c not in ('TCustomForm', 'TForm')}
     if not forms:
         print('window-placement: no form class found (the pattern broke?)')
@@ -79,7 +79,7 @@ def check(top, listing=False):
     if listing:
         shown = shown_windows(top, table, forms)
         for cls in sorted(forms):
-            header = table[cls][2]
+            header = table[cls].file
             kind = 'window' if header.startswith(PROGRAM) or cls in shown else 'page'
             print(cls, header, kind)
         return 0

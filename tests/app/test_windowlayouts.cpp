@@ -241,6 +241,17 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCase
                            return name;
                          });
 
+// The form classes of every library as the house check lists them (under the
+// checks' interpreter, which has the class reader's parser).
+FILE* OpenFormList() {
+  const std::string source = modeleditortest::SourceDir();
+  const char* python = std::getenv("ZELVORA_CHECK_PYTHON");
+  return ::popen((std::string(python && *python ? python : "python3") + " '" + source +
+                  "scripts/window-placement.py' --list '" + source + "'")
+                     .c_str(),
+                 "r");
+}
+
 // Every window of the program, as the house check finds them
 // (scripts/window-placement.py --list: the form classes declared in src/app),
 // has its reviewed listing above.
@@ -260,8 +271,7 @@ protected:
 TEST_F(ListedWindows, EveryWindowOfTheProgramIsListed) {
   std::set<std::string> listed;
   for (const TWindowCase& c : kWindowCases) listed.insert(c.Make()->ClassName());
-  const std::string source = modeleditortest::SourceDir();
-  FILE* p = ::popen(("python3 '" + source + "scripts/window-placement.py' --list '" + source + "'").c_str(), "r");
+  FILE* p = OpenFormList();
   ASSERT_NE(p, nullptr);
   char line[512];
   int found = 0;
@@ -352,8 +362,7 @@ TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
     if (!wasShown) w->Hide();
   }
   // Every window of the program is among them.
-  const std::string source = modeleditortest::SourceDir();
-  FILE* p = ::popen(("python3 '" + source + "scripts/window-placement.py' --list '" + source + "'").c_str(), "r");
+  FILE* p = OpenFormList();
   ASSERT_NE(p, nullptr);
   char line[512];
   int listed = 0;

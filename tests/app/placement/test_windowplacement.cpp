@@ -100,7 +100,10 @@ void CutControls(TWinControl* parent, std::vector<std::string>& cut) {
 // that declares each.
 std::map<std::string, std::string> WindowClasses() {
   std::map<std::string, std::string> classes;
-  const std::string command = "python3 '" + Source() + "scripts/window-placement.py' --list '" + Source() + "'";
+  // The house checks' interpreter, which has the class reader's parser.
+  const char* python = std::getenv("ZELVORA_CHECK_PYTHON");
+  const std::string command = std::string(python && *python ? python : "python3") + " '" + Source() +
+                              "scripts/window-placement.py' --list '" + Source() + "'";
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return classes;
   char line[512];
