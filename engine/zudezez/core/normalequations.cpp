@@ -166,7 +166,6 @@ struct TBlockSums {
 
 // Eight doubles: two fours side by side, each the four of another row.
 using TV8 = double __attribute__((vector_size(64)));
-using TV2 = double __attribute__((vector_size(16)));
 
 // A four loaded into both halves of an eight, as one load (a shuffle of a
 // four would take the port of half the multiply-adds).
@@ -207,13 +206,8 @@ using TV2 = double __attribute__((vector_size(16)));
   double *outA = b.A + ra * b.N + k, *outB = b.A + rb * b.N + k;
   Store4(outA, Load4(outA) + __builtin_shufflevector(z, z, 0, 1, 2, 3));
   Store4(outB, Load4(outB) + __builtin_shufflevector(z, z, 4, 5, 6, 7));
-  TV2 wa, wb;
-  std::memcpy(&wa, outA + 4, sizeof wa);
-  std::memcpy(&wb, outB + 4, sizeof wb);
-  wa += __builtin_shufflevector(u, u, 0, 1);
-  wb += __builtin_shufflevector(u, u, 4, 5);
-  std::memcpy(outA + 4, &wa, sizeof wa);
-  std::memcpy(outB + 4, &wb, sizeof wb);
+  outA[4] += u[0], outA[5] += u[1];
+  outB[4] += u[4], outB[5] += u[5];
 }
 
 // With 32 registers of eight: eight rows against six columns, each register
