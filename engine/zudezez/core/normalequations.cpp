@@ -47,27 +47,52 @@ std::size_t SecondLevelCache() {
   return told > 0 ? static_cast<std::size_t>(told) : std::size_t(1) << 20;
 }
 
-// The weighted values c_j w of a block of points (the rows, Stride a
-// column), and each column's sum with the residuals added to g[j].
-[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void WeighBlock(const double* const* cols,
-                                                                                      std::size_t n, std::size_t start,
-                                                                                      std::size_t count,
-                                                                                      const double* w, const double* r,
-                                                                                      double* weighted, double* g) {
+// Where row j's values of a block lie in the scratch: one after another
+// (Stride a row), or in pairs of rows, each four of a row beside the same
+// four of the other (2 Stride a pair), as the wide kernel loads them.
+struct TRowLayout {
+  bool Paired;
+  std::size_t Start(std::size_t j) const { return Paired ? j / 2 * 2 * Stride + j % 2 * 4 : j * Stride; }
+  std::size_t Four(std::size_t q) const { return Paired ? q * 8 : q * 4; }
+  // Value i of a row from its start: a four's values lie together.
+  std::size_t At(std::size_t i) const { return Four(i / 4) + i % 4; }
+};
+
+// The weighted values c_j w of a block of points (the rows, laid out as
+// told), and each column's sum with the residuals added to g[j]. The next
+// column's block is asked for a line at a time meanwhile: a block is a page
+// or two, too short for the processor to find the stream itself, so each
+// column would otherwise wait on memory from its start.
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void WeighBlock(
+    const double* const* cols, std::size_t n, std::size_t start, std::size_t count, const double* w, const double* r,
+    TRowLayout layout, double* weighted, double* g) {
   const std::size_t vec = count & ~std::size_t(3);
   for (std::size_t j = 0; j < n; ++j) {
     const double* c = cols[j] + start;
-    double* wc = weighted + j * Stride;
+    double* wc = weighted + layout.Start(j);
+    const double* next = j + 1 < n ? cols[j + 1] + start : nullptr;
     TV4 sum = {};
-    for (std::size_t i = 0; i < vec; i += 4) {
+    std::size_t i = 0;
+    if (next)
+      for (; i + 8 <= vec; i += 8) {
+        __builtin_prefetch(next + i);
+        TV4 v = Load4(w + start + i) * Load4(c + i);
+        Store4(wc + layout.Four(i / 4), v);
+        sum += v * Load4(r + start + i);
+        v = Load4(w + start + i + 4) * Load4(c + i + 4);
+        Store4(wc + layout.Four(i / 4 + 1), v);
+        sum += v * Load4(r + start + i + 4);
+      }
+    for (; i < vec; i += 4) {
       const TV4 v = Load4(w + start + i) * Load4(c + i);
-      Store4(wc + i, v);
+      Store4(wc + layout.Four(i / 4), v);
       sum += v * Load4(r + start + i);
     }
     double total = Sum4(sum);
     for (std::size_t i = vec; i < count; ++i) {
-      wc[i] = w[start + i] * c[i];
-      total += wc[i] * r[start + i];
+      const double v = w[start + i] * c[i];
+      wc[layout.At(i)] = v;
+      total += v * r[start + i];
     }
     g[j] += total;
   }
@@ -82,8 +107,9 @@ struct TBlockSums {
   const std::size_t *Lo, *Hi;
   const double *Weighted, *Zero;
   double* A;
+  TRowLayout Layout;
 
-  const double* Row(std::size_t j) const { return j < N ? Weighted + j * Stride : Zero; }
+  const double* Row(std::size_t j) const { return j < N ? Weighted + Layout.Start(j) : Zero; }
   const double* Column(std::size_t k) const { return k < N ? Cols[k] + Start : Zero; }
   // The fours of the block (from, to) where rows j .. j + rows - 1 and
   // columns k .. k + columns - 1 are not all 0.
@@ -108,7 +134,7 @@ struct TBlockSums {
     if (j >= N || k >= N) return;
     double t = Sum4(fours);
     const double *wr = Row(j), *c = Column(k);
-    for (std::size_t i = Vec; i < Count; ++i) t += wr[i] * c[i];
+    for (std::size_t i = Vec; i < Count; ++i) t += wr[Layout.At(i)] * c[i];
     A[j * N + k] += t;
   }
 };
@@ -124,6 +150,8 @@ struct TBlockSums {
         TV4 s0[4] = {}, s1[4] = {}, s2[4] = {};
         const double *c0 = b.Column(k), *c1 = b.Column(k + 1), *c2 = b.Column(k + 2), *c3 = b.Column(k + 3);
         const double *w0 = b.Row(j), *w1 = b.Row(j + 1), *w2 = b.Row(j + 2);
+        // Unrolled: a count and a branch every four steps, not every step, leave the multiply-adds more room.
+#pragma GCC unroll 4
         for (std::size_t i = i0; i < i1; i += 4) {
           const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
           const TV4 a = Load4(w0 + i), bb = Load4(w1 + i), e = Load4(w2 + i);
@@ -137,7 +165,7 @@ struct TBlockSums {
       }
 }
 
-// Eight doubles: two fours side by side, each the four of another column.
+// Eight doubles: two fours side by side, each the four of another row.
 using TV8 = double __attribute__((vector_size(64)));
 
 // A four loaded into both halves of an eight, as one load (a shuffle of a
@@ -146,88 +174,91 @@ using TV8 = double __attribute__((vector_size(64)));
   return __builtin_ia32_broadcastf64x4_512(Load4(p), TV8{}, static_cast<unsigned char>(0xff));
 }
 
-// With 32 registers of eight: six rows against eight columns, each register
-// two columns' fours (their values kept side by side a block at a time in
-// pairs), each row's four loaded into both halves; 24 sums, ten loads for
-// 24 multiply-adds of eight. Each half takes its terms as a four of the
-// narrow kernel does, so the sums are those to the bit.
-[[gnu::target("arch=x86-64-v4")]] void BlockSumsBySixes(const TBlockSums& b, double* pairs) {
-  // Whole fours of pairs (eights of columns), the columns past the last 0.
-  const std::size_t quads = b.Vec / 4, pairCount = (b.N + 7) / 8 * 4;
-  for (std::size_t p = 0; p < pairCount; ++p) {
-    const double *x = b.Column(2 * p), *y = b.Column(2 * p + 1);
-    double* out = pairs + p * Stride * 2;
-    for (std::size_t q = 0; q < quads; ++q) {
-      std::memcpy(out + q * 8, x + q * 4, 4 * sizeof(double));
-      std::memcpy(out + q * 8 + 4, y + q * 4, 4 * sizeof(double));
+[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline TV8 Load8(const double* p) {
+  TV8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A row pair's sums against up to six columns (an eight a column, the
+// pair's rows in its halves) added to the pair's places in A.
+[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline void AddPairSums(const TBlockSums& b, std::size_t ra,
+                                                                              std::size_t k, std::size_t columns,
+                                                                              const TV8* v) {
+  const std::size_t rb = ra + 1;
+  if (b.Count != b.Vec || columns < 6 || rb >= b.N) {
+    for (std::size_t l = 0; l < columns; ++l) {
+      b.Add(ra, k + l, __builtin_shufflevector(v[l], v[l], 0, 1, 2, 3));
+      b.Add(rb, k + l, __builtin_shufflevector(v[l], v[l], 4, 5, 6, 7));
+    }
+    return;
+  }
+  // Each half's (x0 + x1) + (x2 + x3) as Sum4 makes it, in every lane of
+  // the half; then the six columns' sums side by side.
+  TV8 h[6];
+  for (std::size_t l = 0; l < 6; ++l) {
+    const TV8 pairs = v[l] + __builtin_shufflevector(v[l], v[l], 1, 0, 3, 2, 5, 4, 7, 6);
+    h[l] = pairs + __builtin_shufflevector(pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5);
+  }
+  const TV8 x = __builtin_shufflevector(h[0], h[1], 0, 9, 2, 3, 4, 13, 6, 7);
+  const TV8 y = __builtin_shufflevector(h[2], h[3], 0, 1, 2, 11, 4, 5, 6, 15);
+  const TV8 z = __builtin_shufflevector(x, y, 0, 1, 10, 11, 4, 5, 14, 15);
+  const TV8 u = __builtin_shufflevector(h[4], h[5], 0, 9, 2, 3, 4, 13, 6, 7);
+  double *outA = b.A + ra * b.N + k, *outB = b.A + rb * b.N + k;
+  Store4(outA, Load4(outA) + __builtin_shufflevector(z, z, 0, 1, 2, 3));
+  Store4(outB, Load4(outB) + __builtin_shufflevector(z, z, 4, 5, 6, 7));
+  outA[4] += u[0], outA[5] += u[1];
+  outB[4] += u[4], outB[5] += u[5];
+}
+
+// With 32 registers of eight: eight rows against six columns, each register
+// a pair of rows' fours (the weighted rows are laid out so), each column's
+// four loaded into both halves straight from the caller's columns; 24
+// sums, ten loads for 24 multiply-adds of eight, and no copy of the
+// columns. Each half takes its terms as a four of the narrow kernel does,
+// so the sums are those to the bit.
+[[gnu::target("arch=x86-64-v4")]] void BlockSumsByEights(const TBlockSums& b) {
+  for (std::size_t k0 = 0; k0 < b.N; k0 += b.Panel) {
+    const std::size_t k1 = std::min(b.N, k0 + b.Panel);
+    for (std::size_t j = k0 / 8 * 8; j < b.N; j += 8) {
+      const double *p0 = b.Row(j), *p1 = b.Row(j + 2), *p2 = b.Row(j + 4), *p3 = b.Row(j + 6);
+      for (std::size_t k = k0; k < j + 8 && k < k1; k += 6) {
+        const std::size_t columns = std::min<std::size_t>(6, k1 - k);
+        std::size_t i0 = 0, i1 = 0;
+        b.Meet(j, 8, k, columns, i0, i1);
+        auto column = [&](std::size_t l) { return l < columns ? b.Column(k + l) : b.Zero; };
+        const double *c0 = column(0), *c1 = column(1), *c2 = column(2), *c3 = column(3), *c4 = column(4),
+                     *c5 = column(5);
+        // Written out: kept in arrays, the sums go to memory every step.
+        TV8 s00 = {}, s01 = {}, s02 = {}, s03 = {}, s04 = {}, s05 = {};
+        TV8 s10 = {}, s11 = {}, s12 = {}, s13 = {}, s14 = {}, s15 = {};
+        TV8 s20 = {}, s21 = {}, s22 = {}, s23 = {}, s24 = {}, s25 = {};
+        TV8 s30 = {}, s31 = {}, s32 = {}, s33 = {}, s34 = {}, s35 = {};
+        // Unrolled: a count and a branch every four steps, not every step, leave the multiply-adds more room.
+#pragma GCC unroll 4
+        for (std::size_t i = i0; i < i1; i += 4) {
+          const TV8 a0 = Load8(p0 + 2 * i), a1 = Load8(p1 + 2 * i), a2 = Load8(p2 + 2 * i), a3 = Load8(p3 + 2 * i);
+          TV8 e = BothHalves(c0 + i);
+          s00 += a0 * e, s10 += a1 * e, s20 += a2 * e, s30 += a3 * e;
+          e = BothHalves(c1 + i);
+          s01 += a0 * e, s11 += a1 * e, s21 += a2 * e, s31 += a3 * e;
+          e = BothHalves(c2 + i);
+          s02 += a0 * e, s12 += a1 * e, s22 += a2 * e, s32 += a3 * e;
+          e = BothHalves(c3 + i);
+          s03 += a0 * e, s13 += a1 * e, s23 += a2 * e, s33 += a3 * e;
+          e = BothHalves(c4 + i);
+          s04 += a0 * e, s14 += a1 * e, s24 += a2 * e, s34 += a3 * e;
+          e = BothHalves(c5 + i);
+          s05 += a0 * e, s15 += a1 * e, s25 += a2 * e, s35 += a3 * e;
+        }
+        const TV8 sums[4][6] = {{s00, s01, s02, s03, s04, s05},
+                                {s10, s11, s12, s13, s14, s15},
+                                {s20, s21, s22, s23, s24, s25},
+                                {s30, s31, s32, s33, s34, s35}};
+        for (std::size_t p = 0; p < 4 && j + 2 * p < b.N; ++p) AddPairSums(b, j + 2 * p, k, columns, sums[p]);
+      }
     }
   }
-
-  auto load8 = [](const double* p) {
-    TV8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
-  for (std::size_t k0 = 0; k0 < b.N; k0 += b.Panel)
-    for (std::size_t j = k0 / 6 * 6; j < b.N; j += 6)
-      for (std::size_t k = k0; k < j + 6 && k < b.N && k < k0 + b.Panel; k += 8) {
-        std::size_t i0 = 0, i1 = 0;
-        b.Meet(j, 6, k, 8, i0, i1);
-        const double *w0 = b.Row(j), *w1 = b.Row(j + 1), *w2 = b.Row(j + 2), *w3 = b.Row(j + 3), *w4 = b.Row(j + 4),
-                     *w5 = b.Row(j + 5);
-        const double* c = pairs + k / 2 * Stride * 2;
-        const std::size_t step = Stride * 2;
-        // Written out: kept in arrays, the sums go to memory every step.
-        TV8 s00 = {}, s01 = {}, s02 = {}, s03 = {}, s10 = {}, s11 = {}, s12 = {}, s13 = {};
-        TV8 s20 = {}, s21 = {}, s22 = {}, s23 = {}, s30 = {}, s31 = {}, s32 = {}, s33 = {};
-        TV8 s40 = {}, s41 = {}, s42 = {}, s43 = {}, s50 = {}, s51 = {}, s52 = {}, s53 = {};
-        for (std::size_t i = i0; i < i1; i += 4) {
-          const double* at = c + i * 2;
-          const TV8 v0 = load8(at), v1 = load8(at + step), v2 = load8(at + 2 * step), v3 = load8(at + 3 * step);
-          TV8 e = BothHalves(w0 + i);
-          s00 += e * v0, s01 += e * v1, s02 += e * v2, s03 += e * v3;
-          e = BothHalves(w1 + i);
-          s10 += e * v0, s11 += e * v1, s12 += e * v2, s13 += e * v3;
-          e = BothHalves(w2 + i);
-          s20 += e * v0, s21 += e * v1, s22 += e * v2, s23 += e * v3;
-          e = BothHalves(w3 + i);
-          s30 += e * v0, s31 += e * v1, s32 += e * v2, s33 += e * v3;
-          e = BothHalves(w4 + i);
-          s40 += e * v0, s41 += e * v1, s42 += e * v2, s43 += e * v3;
-          e = BothHalves(w5 + i);
-          s50 += e * v0, s51 += e * v1, s52 += e * v2, s53 += e * v3;
-        }
-        const TV8 sums[6][4] = {{s00, s01, s02, s03}, {s10, s11, s12, s13}, {s20, s21, s22, s23},
-                                {s30, s31, s32, s33}, {s40, s41, s42, s43}, {s50, s51, s52, s53}};
-        // A whole eight of a row with no points past the last four: its
-        // eight sums at once, each (x0 + x1) + (x2 + x3) of its half as
-        // Sum4 makes it.
-        const bool whole = b.Count == b.Vec && k + 8 <= b.N;
-        for (std::size_t r = 0; r < 6 && j + r < b.N; ++r) {
-          if (!whole) {
-            for (std::size_t l = 0; l < 4; ++l) {
-              const TV8 v = sums[r][l];
-              b.Add(j + r, k + 2 * l, __builtin_shufflevector(v, v, 0, 1, 2, 3));
-              b.Add(j + r, k + 2 * l + 1, __builtin_shufflevector(v, v, 4, 5, 6, 7));
-            }
-            continue;
-          }
-          TV8 h[4];
-          for (std::size_t l = 0; l < 4; ++l) {
-            const TV8 v = sums[r][l];
-            const TV8 pairs = v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
-            h[l] = pairs + __builtin_shufflevector(pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5);
-          }
-          const TV8 lo = __builtin_shufflevector(h[0], h[1], 0, 4, 8, 12, 0, 0, 0, 0);
-          const TV8 hi = __builtin_shufflevector(h[2], h[3], 0, 4, 8, 12, 0, 0, 0, 0);
-          const TV8 t = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 8, 9, 10, 11);
-          double* out = b.A + (j + r) * b.N + k;
-          TV8 was;
-          std::memcpy(&was, out, sizeof was);
-          was += t;
-          std::memcpy(out, &was, sizeof was);
-        }
-      }
 }
 
 }  // namespace
@@ -239,22 +270,23 @@ std::size_t& NormalEquationsPanel() {
 
 // Rows against columns a block of points at a time. The columns pass a
 // panel at a time: as many as fill half the second-level cache with a
-// block's values (in eights), so that the rows passing them find them there
-// however many columns there are (a block of 512 points of 500 columns,
-// weighted and not, is twice a cache of 2 MB).
+// block's values (a whole number of the wide kernel's six columns and of
+// the rows' eights, so that no tile of the kernel is cut), so that the rows
+// passing them find them there however many columns there are (a block of
+// 512 points of 500 columns, weighted and not, is twice a cache of 2 MB).
 void AddNormalEquations(const double* const* cols, int n, std::size_t points, const double* w, const double* r,
                         const std::size_t* lo, const std::size_t* hi, double* a, double* g,
                         TRunScratch::TNormalKernel& scratch) {
   const std::size_t un = static_cast<std::size_t>(n);
-  static const std::size_t cachePanel = std::max<std::size_t>(8, SecondLevelCache() / 2 / (Block * 8) / 8 * 8);
+  static const std::size_t cachePanel = std::max<std::size_t>(8, SecondLevelCache() / 2 / (Block * 8) / 24 * 24);
   const std::size_t panel = NormalEquationsPanel() > 0 ? NormalEquationsPanel() : cachePanel;
   std::vector<double>& weighted = scratch.Weighted;
-  std::vector<double>& pairs = scratch.Pairs;
   std::vector<double>& zero = scratch.Zero;
-  weighted.resize(std::max(weighted.size(), un * Stride + 8));
-  zero.assign(Block, 0.0);
+  weighted.resize(std::max(weighted.size(), (un + 1) / 2 * 2 * Stride + 8));
+  // The wide kernel reads up to two registers' width of padding.
+  zero.assign(2 * Stride, 0.0);
   const bool wide = WideKernels();
-  if (wide) pairs.resize(std::max(pairs.size(), (un + 7) / 8 * 8 * Stride + 8));
+  const TRowLayout layout{wide};
   // Each row and pair starts on a line of the cache (a load of eight that
   // crosses two lines costs two).
   auto lined = [](std::vector<double>& v) {
@@ -265,9 +297,10 @@ void AddNormalEquations(const double* const* cols, int n, std::size_t points, co
   double* rows = lined(weighted);
   for (std::size_t start = 0; start < points; start += Block) {
     const std::size_t count = std::min(Block, points - start);
-    WeighBlock(cols, un, start, count, w, r, rows, g);
-    const TBlockSums b{cols, un, points, start, count, count & ~std::size_t(3), panel, lo, hi, rows, zero.data(), a};
-    if (wide) BlockSumsBySixes(b, lined(pairs));
+    WeighBlock(cols, un, start, count, w, r, layout, rows, g);
+    const TBlockSums b{cols, un,   points,      start, count, count & ~std::size_t(3), panel, lo,
+                       hi,   rows, zero.data(), a,     layout};
+    if (wide) BlockSumsByEights(b);
     else BlockSumsByThrees(b);
   }
 }

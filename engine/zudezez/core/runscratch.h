@@ -10,10 +10,10 @@
 #include <vector>
 
 struct TRunScratch {
-  // AddNormalEquations: the weighted rows of a block of points, their
-  // pairs for the wide kernels, and the zeros a short block is padded with.
+  // AddNormalEquations: the weighted rows of a block of points (in pairs
+  // for the wide kernel) and the zeros a short block is padded with.
   struct TNormalKernel {
-    std::vector<double> Weighted, Pairs, Zero;
+    std::vector<double> Weighted, Zero;
   };
   // The normal equations' reflection profiles: their coefficients, the
   // weighted sums against them, and the profiles' products.
