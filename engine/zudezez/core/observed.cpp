@@ -133,7 +133,12 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, THist
     if (n > MaxPointsPerHistogram) return zeTooManyPoints;
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return raw.X()[a] < raw.X()[b]; });
+    // Most files are measured upwards: their order is kept without sorting it.
+    const auto before = [&](std::size_t a, std::size_t b) { return raw.X()[a] < raw.X()[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+    data.X.reserve(n);
+    data.Observed.reserve(n);
+    data.Third.reserve(n);
     for (std::size_t i : order) {
       data.X.push_back(raw.X()[i]);
       data.Observed.push_back(raw.Y()[i]);

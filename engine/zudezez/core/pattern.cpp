@@ -1193,16 +1193,21 @@ std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
   std::vector<double> result(view.Reflections.size(), 0.0);
   for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
     const TReflection& r = view.Reflections[k];
+    if (data.Calculation) {  // nothing observed to share
+      result[k] = r.F2;
+      continue;
+    }
     double share = 0, total = 0;
     for (const TPeak& peak : Peaks(h, view, r)) {
       if (!(peak.Intensity > 0)) continue;
-      const double lo = peak.Position - peak.Shape.LowReach(fwhms);
-      const double hi = peak.Position + peak.Shape.HighReach(fwhms);
+      const double low = peak.Shape.LowReach(fwhms), high = peak.Shape.HighReach(fwhms);
+      const double lo = peak.Position - low;
+      const double hi = peak.Position + high;
       auto first = std::lower_bound(data.X.begin(), data.X.end(), lo);
       for (auto it = first; it != data.X.end() && *it <= hi; ++it) {
         const std::size_t i = static_cast<std::size_t>(it - data.X.begin());
         if (data.Calculation || !data.Used[i]) continue;
-        const double c = peak.Intensity * peak.Shape.Windowed(*it - peak.Position, fwhms);
+        const double c = peak.Intensity * peak.Shape.Windowed(*it - peak.Position, low, high);
         const double net = data.Calculated[i] - data.Background[i];
         if (c <= 0 || net <= 1e-12 * c) continue;
         share += c * (data.Observed[i] - data.Background[i]) / net;

@@ -162,7 +162,11 @@ double TPeakShape::HighReach(double fwhms) const {
 }
 
 double TPeakShape::Windowed(double delta, double fwhms) const {
-  const double reach = delta < 0 ? LowReach(fwhms) : HighReach(fwhms);
+  return delta < 0 ? Windowed(delta, LowReach(fwhms), 0.0) : Windowed(delta, 0.0, HighReach(fwhms));
+}
+
+double TPeakShape::Windowed(double delta, double lowReach, double highReach) const {
+  const double reach = delta < 0 ? lowReach : highReach;
   if (!(reach > 0)) return 0;
   const double u = std::fabs(delta) / reach;
   if (u >= 1) return 0;

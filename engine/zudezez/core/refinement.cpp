@@ -994,7 +994,8 @@ int TRefinement::SolveScales() {
     if (std::all_of(FVariables[j].Members.begin(), FVariables[j].Members.end(), isScale))
       linear.push_back(static_cast<int>(j));
   if (linear.empty()) return zeNone;
-  if (int e = FPattern.Calculate(); e != zeNone) return e;
+  // The pattern holds the calculation of the values as they are (the caller
+  // has just made it): each calculation here is a large part of a start.
   const double before = FPattern.WeightedSum();
   const std::vector<float> saved = Save();
   const int hc = FPattern.HistogramCount();
@@ -1039,13 +1040,17 @@ int TRefinement::SolveScales() {
   }
   for (int j = 0; j < n; ++j)
     for (int k = 0; k < j; ++k) a[k * n + j] = a[j * n + k];
-  FPattern.Calculate();
-  if (!SolveSymmetric(a, g, n)) return zeNone;  // scales that cannot be told apart: left to the cycles
+  // Left with the last column's pattern: a step not taken calculates the values as they were again.
+  if (!SolveSymmetric(a, g, n)) {  // scales that cannot be told apart: left to the cycles
+    FPattern.Calculate();
+    return zeNone;
+  }
   for (int j = 0; j < n; ++j)
     for (TMember& mem : FVariables[static_cast<std::size_t>(linear[j])].Members) {
       const double next = *mem.Value + mem.Multiplier * g[j];
       if (!std::isfinite(next) || !(next > 0)) {
         Restore(saved);
+        FPattern.Calculate();
         return zeNone;
       }
       *mem.Value = static_cast<float>(next);
