@@ -162,11 +162,7 @@ double TPeakShape::HighReach(double fwhms) const {
 }
 
 double TPeakShape::Windowed(double delta, double fwhms) const {
-  return delta < 0 ? Windowed(delta, LowReach(fwhms), 0.0) : Windowed(delta, 0.0, HighReach(fwhms));
-}
-
-double TPeakShape::Windowed(double delta, double lowReach, double highReach) const {
-  const double reach = delta < 0 ? lowReach : highReach;
+  const double reach = delta < 0 ? LowReach(fwhms) : HighReach(fwhms);
   if (!(reach > 0)) return 0;
   const double u = std::fabs(delta) / reach;
   if (u >= 1) return 0;

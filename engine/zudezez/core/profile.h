@@ -77,9 +77,6 @@ struct TPeakShape {
   // is tapered smoothly to 0, so the pattern stays a smooth function of the
   // widths (a hard cut would jump as a point leaves the reach).
   double Windowed(double delta, double fwhms) const;
-  // The same with the reaches given: a caller that walks the points under
-  // a peak finds them once.
-  double Windowed(double delta, double lowReach, double highReach) const;
 };
 
 // Howard 1982's (J. Appl. Cryst. 15, 615) axial-divergence asymmetry: Simpson sub-peaks shifted by
