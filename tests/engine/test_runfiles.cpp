@@ -10,11 +10,13 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core/report.h"
 #include "enginetest.h"
 #include "platform/rtl/fileutils.h"
 #include "support/flushes.h"
@@ -162,6 +164,49 @@ TEST(RunFiles, TheFilesOfARunKeepTheirBytes) {
     std::string table;
     for (const auto& [ext, digest] : found) table += "{\"" + ext + "\", \"" + digest + "\"}, ";
     EXPECT_EQ(found, c.Digests) << table;
+  }
+}
+
+// The close lists the distances and angles of the atoms as they are then:
+// moved by the cycles, the cell or the range of distances, they are listed
+// anew; left where they were, the same listings are saved again.
+TEST(RunFiles, TheCloseListsTheBondsOfTheAtomsAsTheyAreThen) {
+  const struct {
+    const char* What;
+    std::function<void(TRietveld&)> Change;
+    bool Same;
+  } cases[] = {
+      {"nothing moved", [](TRietveld&) {}, true},
+      {"an atom moved", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[2] += 0.01f; }, false},
+      {"the cell grown", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A *= 1.01f; }, false},
+      {"a longer reach", [](TRietveld& m) { m.Rmax += 0.5f; }, false},
+      {"an atom renamed", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Label = "Q1  "; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    TRietveld model;
+    ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
+    {
+      TMessageTrap trap;
+      ASSERT_TRUE(model.WriteInputFile(dir.File("work.inp")));
+    }
+    TZdEngine engine;
+    ASSERT_EQ(engine.Start(1, dir.File("work.inp"), ExampleFile("corundum"), dir.File("work.out"), dir.File("work")),
+              zeNone);
+    const std::string distances = TTempDir::Read(dir.File("work.dst")), angles = TTempDir::Read(dir.File("work.ang"));
+    ::unlink(dir.File("work.dst").c_str());
+    c.Change(engine.Model());
+    ASSERT_EQ(engine.Close(false), zeNone);
+    // Made again either way, as the listings of the atoms and cells as they are.
+    EXPECT_EQ(TTempDir::Read(dir.File("work.dst")) == distances, c.Same);
+    EXPECT_EQ(TTempDir::Read(dir.File("work.ang")) == angles, c.Same);
+    std::ostringstream dst, ang;
+    const TRietveld& now = engine.Model();
+    WriteDistances(dst, engine.Pattern(), now.Rmin, now.Rmax);
+    WriteAngles(ang, engine.Pattern(), now.Rmin, now.Rmax);
+    EXPECT_EQ(TTempDir::Read(dir.File("work.dst")), dst.str());
+    EXPECT_EQ(TTempDir::Read(dir.File("work.ang")), ang.str());
   }
 }
 
