@@ -1197,8 +1197,8 @@ std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
   TPeakContext context;
   TViewValues<double> values;
   // Nothing observed to share, or no peaks: each keeps its calculated |F|^2.
-  const bool shared = !data.Calculation && !data.X.empty() &&
-                      ViewContext(FModel, HistogramNo(h), LeastWidth(h), view, context, values);
+  const bool shared =
+      !data.Calculation && !data.X.empty() && ViewContext(FModel, HistogramNo(h), LeastWidth(h), view, context, values);
   if (shared) context.Group = &Group(view.Phase);
   TGrid grid;
   if (!data.X.empty()) grid = {data.X.front(), data.Step, data.StepDeviation};

@@ -979,20 +979,30 @@ bool TRefinement::AgainstBound() const {
   return FPattern.HeldPeaks().Count() > 0 || FBoundRejections > 0 || FBoundCuts > 0 || !FHeldVariables.empty();
 }
 
-// Linear least squares in the scales alone (the peaks are linear in each
-// scale), their columns from one difference each.
-int TRefinement::SolveScales() {
-  auto isScale = [this](const TMember& m) {
+namespace {
+
+// The variables that are scales alone (phase and histogram scales), by index.
+std::vector<int> ScaleVariables(const TRietveld& model, const std::vector<TVariable>& variables) {
+  auto isScale = [&model](const TMember& m) {
     const TParamType type = m.Address.Type();
     const int kind = m.Address.Kind();
     if (kind == pkPhase && type == TParamType(ppScale))
-      return FModel.Phase(*m.Address.Phase())->CalcMethod == 0;  // Le Bail scales are free
+      return model.Phase(*m.Address.Phase())->CalcMethod == 0;  // Le Bail scales are free
     return kind == pkHistogram && type == TParamType(hpScale);
   };
   std::vector<int> linear;
-  for (std::size_t j = 0; j < FVariables.size(); ++j)
-    if (std::all_of(FVariables[j].Members.begin(), FVariables[j].Members.end(), isScale))
+  for (std::size_t j = 0; j < variables.size(); ++j)
+    if (std::all_of(variables[j].Members.begin(), variables[j].Members.end(), isScale))
       linear.push_back(static_cast<int>(j));
+  return linear;
+}
+
+}  // namespace
+
+// Linear least squares in the scales alone (the peaks are linear in each
+// scale), their columns from one difference each.
+int TRefinement::SolveScales() {
+  const std::vector<int> linear = ScaleVariables(FModel, FVariables);
   if (linear.empty()) return zeNone;
   // The pattern holds the calculation of the values as they are (the caller
   // has just made it): each calculation here is a large part of a start.

@@ -296,11 +296,10 @@ namespace {
 // on a line of its own first, `listAtom` appends what one atom's neighbours
 // give to the text. Ends with the reason the listing was cut, if it was;
 // returns it.
-std::string ListNeighbours(
-    std::ostream& out, const TPattern& pattern, double rMin, double rMax, const TBondLimits& limits,
-    std::size_t maxListed, const char* what, bool heading,
-    const std::function<void(std::string&, const std::string&, const std::vector<TNeighbour>&, TBondBudget&)>&
-        listAtom) {
+std::string ListNeighbours(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
+                           const TBondLimits& limits, std::size_t maxListed, const char* what, bool heading,
+                           const std::function<void(std::string&, const std::string&, const std::vector<TNeighbour>&,
+                                                    TBondBudget&)>& listAtom) {
   std::string text;  // written whole at the end: a line a neighbour, up to many thousands
   TBondBudget budget;
   budget.Limits = limits;
@@ -331,14 +330,14 @@ std::string ListNeighbours(
 
 std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
                            const TBondLimits& limits) {
-  return ListNeighbours(out, pattern, rMin, rMax, limits, MaxListedDistances, "distances", true,
-                        [](std::string& text, const std::string&, const std::vector<TNeighbour>& list,
-                           TBondBudget& budget) {
-                          for (const TNeighbour& n : list) {
-                            if (!budget.List()) break;
-                            AppendPrintf(text, "    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
-                          }
-                        });
+  return ListNeighbours(
+      out, pattern, rMin, rMax, limits, MaxListedDistances, "distances", true,
+      [](std::string& text, const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+        for (const TNeighbour& n : list) {
+          if (!budget.List()) break;
+          AppendPrintf(text, "    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
+        }
+      });
 }
 
 std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
@@ -353,8 +352,8 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
             const TCartesian& v = list[j].Vector;
             // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
             const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
-            AppendPrintf(text, "  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(),
-                         list[j].Label.c_str(), TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees());
+            AppendPrintf(text, "  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
+                         TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees());
           }
       });
 }

@@ -144,9 +144,23 @@ TEST(NumberHelpers, TryConversionsTellNumbersFromText) {
 // Every decimal reads as the double nearest its value, whichever way the
 // reader takes it: the same bits as from_chars, sign and zero included.
 TEST(NumberHelpers, DecimalsReadAsTheNearestDouble) {
-  std::vector<std::string> texts = {"0",       "-0",    "-0.0",    "5.",  ".5",  "-.5",  "+7",         "0.1",
-                                    "0.3",     "2.675", "1.005",   "123456789012345",   "1234567890123456",
-                                    "9007199254740993", "0.000000000000001", "99999.9999999999", "-17.25"};
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.0",
+                                    "5.",
+                                    ".5",
+                                    "-.5",
+                                    "+7",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "1.005",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "99999.9999999999",
+                                    "-17.25"};
   // Many random ones: 1 to 17 digits, the point anywhere in them.
   std::uint64_t seed = 12345;
   auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
