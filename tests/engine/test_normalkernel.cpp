@@ -85,7 +85,7 @@ TEST(NormalEquationsKernel, EverySumIsTheSameToTheBitWhateverTheKernelAndPanel) 
   // Tables one run keeps from call to call, larger than any case here and
   // left full of what no sum may take.
   TRunScratch::TNormalKernel used;
-  for (std::vector<double>* table : {&used.Weighted, &used.Pairs, &used.Zero})
+  for (std::vector<double>* table : {&used.Weighted, &used.Zero})
     table->assign(1u << 17, std::numeric_limits<double>::quiet_NaN());
   for (const int n : {1, 5, 8, 13, 40, 67})
     for (const std::size_t points : {std::size_t(3), std::size_t(511), std::size_t(512), std::size_t(1030)}) {

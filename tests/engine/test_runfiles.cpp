@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core/report.h"
 #include "enginetest.h"
 #include "platform/rtl/fileutils.h"
 #include "support/flushes.h"
@@ -105,6 +109,116 @@ TEST(RunFiles, EveryFileARunWritesIsReplacedWholeWithoutAFlush) {
   }
   // The listing, the distances and angles, the refined model and the Le Bail intensities.
   EXPECT_EQ(kinds, (std::set<std::string>{".ang", ".dst", ".lbl", ".out", ".upd"}));
+}
+
+// FNV-1a of a file's bytes, as 16 hexadecimal digits.
+std::string Digest(const std::string& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// The files of a run on each example are the same bytes, byte for byte, as
+// those the engine wrote before its writers were made faster; in any locale.
+TEST(RunFiles, TheFilesOfARunKeepTheirBytes) {
+  const struct {
+    const char* Example;
+    bool LeBail;
+    std::map<std::string, std::string> Digests;  // by extension
+  } cases[] = {
+      {"xray-cw",
+       false,
+       {{".ang", "cb2c343c761f178a"},
+        {".dst", "8d6cc853eac23620"},
+        {".out", "17198e0ab7c0e741"},
+        {".upd", "24cb727e247458cd"}}},
+      {"corundum",
+       false,
+       {{".ang", "4beebe0421f0304d"},
+        {".dst", "2cbb1558a55044e7"},
+        {".out", "bdd395a1288ca751"},
+        {".upd", "e91067d67e7726f1"}}},
+      {"two-phase",
+       false,
+       {{".ang", "f235f1d27bd48208"},
+        {".dst", "dbd95fb2a76f7078"},
+        {".out", "ae1d0d09687e7ad0"},
+        {".upd", "32cf1b9c7f52f18f"}}},
+      {"tof",
+       false,
+       {{".ang", "cb2c343c761f178a"},
+        {".dst", "de7f3921a2fffc84"},
+        {".out", "70b1f6cc1dfbb53e"},
+        {".upd", "f93db63b597380ea"}}},
+      {"corundum",
+       true,
+       {{".ang", "74164769ce0c32fa"},
+        {".dst", "74164769ce0c32fa"},
+        {".lbl", "a0bd61d43814add7"},
+        {".out", "4924edd806b8dfa1"},
+        {".upd", "0d5634e84b810477"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Example) + (c.LeBail ? " (Le Bail)" : ""));
+    TTempDir dir;
+    TRietveld model;
+    ASSERT_TRUE(ReadModel(model, ExampleFile(std::string(c.Example) + ".inp")));
+    if (c.LeBail) model.Phase(TPhaseNo(1))->CalcMethod = 1;
+    RunEngine(model, dir, ExampleFile(c.Example));
+    std::map<std::string, std::string> found;
+    for (const std::string& name : Names(dir.Path())) {
+      const std::string ext = name.substr(name.rfind('.'));
+      if (name.rfind("work", 0) == 0 && ext != ".inp") found[ext] = Digest(TTempDir::Read(dir.File(name)));
+    }
+    std::string table;
+    for (const auto& [ext, digest] : found) table += "{\"" + ext + "\", \"" + digest + "\"}, ";
+    EXPECT_EQ(found, c.Digests) << table;
+  }
+}
+
+// The close lists the distances and angles of the atoms as they are then:
+// moved by the cycles, the cell or the range of distances, they are listed
+// anew; left where they were, the same listings are saved again.
+TEST(RunFiles, TheCloseListsTheBondsOfTheAtomsAsTheyAreThen) {
+  const struct {
+    const char* What;
+    std::function<void(TRietveld&)> Change;
+    bool Same;
+  } cases[] = {
+      {"nothing moved", [](TRietveld&) {}, true},
+      {"an atom moved", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[2] += 0.01f; }, false},
+      {"the cell grown", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A *= 1.01f; }, false},
+      {"a longer reach", [](TRietveld& m) { m.Rmax += 0.5f; }, false},
+      {"an atom renamed", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Label = "Q1  "; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    TRietveld model;
+    ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
+    {
+      TMessageTrap trap;
+      ASSERT_TRUE(model.WriteInputFile(dir.File("work.inp")));
+    }
+    TZdEngine engine;
+    ASSERT_EQ(engine.Start(1, dir.File("work.inp"), ExampleFile("corundum"), dir.File("work.out"), dir.File("work")),
+              zeNone);
+    const std::string distances = TTempDir::Read(dir.File("work.dst")), angles = TTempDir::Read(dir.File("work.ang"));
+    ::unlink(dir.File("work.dst").c_str());
+    c.Change(engine.Model());
+    ASSERT_EQ(engine.Close(false), zeNone);
+    // Made again either way, as the listings of the atoms and cells as they are.
+    EXPECT_EQ(TTempDir::Read(dir.File("work.dst")) == distances, c.Same);
+    EXPECT_EQ(TTempDir::Read(dir.File("work.ang")) == angles, c.Same);
+    std::ostringstream dst, ang;
+    const TRietveld& now = engine.Model();
+    WriteDistances(dst, engine.Pattern(), now.Rmin, now.Rmax);
+    WriteAngles(ang, engine.Pattern(), now.Rmin, now.Rmax);
+    EXPECT_EQ(TTempDir::Read(dir.File("work.dst")), dst.str());
+    EXPECT_EQ(TTempDir::Read(dir.File("work.ang")), ang.str());
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
   FProblem.clear();
   FOutputFile = outputFile;
   FBaseName = baseName;
+  FBonds = {};
   FRefinement.reset();
   FPattern.reset();
   FModel = std::make_unique<TRietveld>();
@@ -166,15 +167,52 @@ bool TZdEngine::SaveFile(const std::string& fileName, const std::string& text) {
   return true;
 }
 
+namespace {
+
+// Every value the distance and angle listings are made from, as bytes.
+std::string BondInputs(const TRietveld& model) {
+  std::string bytes;
+  auto add = [&bytes](float v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  auto addText = [&bytes](const std::string& text) {
+    bytes += std::to_string(text.size()) + ':';
+    bytes += text;
+  };
+  add(model.Rmin);
+  add(model.Rmax);
+  for (const TPhaseNo p : model.PhaseNumbers()) {
+    const TPhase& phase = *model.Phase(p);
+    addText(phase.Title);
+    addText(phase.SpaceGroup);
+    for (const float v : {phase.A, phase.B, phase.C, float(phase.Alpha.Degrees()), float(phase.Beta.Degrees()),
+                          float(phase.Gamma.Degrees())})
+      add(v);
+    bytes += std::to_string(phase.AtomCount()) + ';';
+    for (const TAtomNo a : phase.AtomNumbers()) {
+      const TAtom& atom = *phase.Atom(a);
+      addText(atom.Label);
+      for (int i = 0; i < 3; ++i) add(atom.Position[i]);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
 // Each file appears whole or keeps what it held; a listing that was cut says so.
 bool TZdEngine::WriteBonds() {
-  std::ostringstream dst, ang;
-  const std::string distancesCut = WriteDistances(dst, *FPattern, FModel->Rmin, FModel->Rmax);
-  const std::string anglesCut = WriteAngles(ang, *FPattern, FModel->Rmin, FModel->Rmax);
-  if (!distancesCut.empty()) AppendListing("\nDistance listing cut: " + distancesCut + "\n");
-  if (!anglesCut.empty()) AppendListing("\nAngle listing cut: " + anglesCut + "\n");
-  const bool distances = SaveFile(FBaseName + ".dst", dst.str());
-  return SaveFile(FBaseName + ".ang", ang.str()) && distances;
+  std::string inputs = BondInputs(*FModel);
+  if (inputs != FBonds.Inputs) {
+    std::ostringstream dst, ang;
+    FBonds.DistancesCut = WriteDistances(dst, *FPattern, FModel->Rmin, FModel->Rmax);
+    FBonds.AnglesCut = WriteAngles(ang, *FPattern, FModel->Rmin, FModel->Rmax);
+    FBonds.Distances = dst.str();
+    FBonds.Angles = ang.str();
+    FBonds.Inputs = std::move(inputs);
+  }
+  if (!FBonds.DistancesCut.empty()) AppendListing("\nDistance listing cut: " + FBonds.DistancesCut + "\n");
+  if (!FBonds.AnglesCut.empty()) AppendListing("\nAngle listing cut: " + FBonds.AnglesCut + "\n");
+  const bool distances = SaveFile(FBaseName + ".dst", FBonds.Distances);
+  return SaveFile(FBaseName + ".ang", FBonds.Angles) && distances;
 }
 
 // Le Bail intensities: one line per reflection, "histogram phase h k l |F|^2".

@@ -85,6 +85,11 @@ private:
   mutable std::optional<TKeptMarkers> FKeptMarkers;
   bool AppendListing(const std::string& text);
   bool WriteBonds();
+  // The distance and angle listings last made, with what they were made
+  // from: a close whose atoms and cells did not move saves them again.
+  struct TBonds {
+    std::string Inputs, Distances, Angles, DistancesCut, AnglesCut;
+  } FBonds;
   int ReadLeBail();
   bool WriteLeBail();
   // Replaces a file the run makes (listing, distances, angles, Le Bail

@@ -93,6 +93,25 @@ bool GsasHasErrors(const std::string& fileName) {
   return u.find("ESD") != std::string::npos || u.find("ALT") != std::string::npos;
 }
 
+// The file's n points in the order of their x (a pattern measured
+// downwards turned round); returns the file's index of each point.
+std::vector<std::size_t> TakePointsByX(const TData& raw, std::size_t n, THistogramData& data) {
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  // Most files are measured upwards: their order is kept without sorting it.
+  const auto before = [&](std::size_t a, std::size_t b) { return raw.X()[a] < raw.X()[b]; };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+  data.X.reserve(n);
+  data.Observed.reserve(n);
+  data.Third.reserve(n);
+  for (std::size_t i : order) {
+    data.X.push_back(raw.X()[i]);
+    data.Observed.push_back(raw.Y()[i]);
+    data.Third.push_back(raw.Third()[i]);
+  }
+  return order;
+}
+
 }  // namespace
 
 int LoadHistogramData(const TRietveld& model, const std::string& dataName, THistogramNo h, THistogramData& data) {
@@ -131,14 +150,7 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, THist
     }
     const std::size_t n = static_cast<std::size_t>(raw.PointCount());
     if (n > MaxPointsPerHistogram) return zeTooManyPoints;
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return raw.X()[a] < raw.X()[b]; });
-    for (std::size_t i : order) {
-      data.X.push_back(raw.X()[i]);
-      data.Observed.push_back(raw.Y()[i]);
-      data.Third.push_back(raw.Third()[i]);
-    }
+    const std::vector<std::size_t> order = TakePointsByX(raw, n, data);
     // How each file kind weighs its points: a GSAS raw file carries standard
     // errors or counter numbers, an x y file of read format 4 a weight, a
     // standard data file counter numbers.

@@ -1189,24 +1189,42 @@ TAgreement TPattern::Agreement(THistogramNo h, int refinedCount) const {
 }
 
 // Rietveld 1969's partitioning: each point's observed net intensity shared
-// among the peaks in proportion to their calculated share.
+// among the peaks in proportion to their calculated share. The peaks'
+// profiles come from the kernels that calculate the pattern, a point the
+// same value there and here.
 std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view) const {
+  using namespace zv_pattern;
   const THistogram& hist = *ModelHistogram(h);
   const THistogramData& data = Data(h);
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
   std::vector<double> result(view.Reflections.size(), 0.0);
+  TPeakContext context;
+  TViewValues<double> values;
+  // Nothing observed to share, or no peaks: each keeps its calculated |F|^2.
+  const bool shared =
+      !data.Calculation && !data.X.empty() && ViewContext(FModel, h, LeastWidth(h), view, context, values);
+  if (shared) context.Group = &Group(view.Phase);
+  TGrid grid;
+  if (!data.X.empty()) grid = {data.X.front(), data.Step, data.StepDeviation};
+  const double* x = data.X.data();
+  const std::size_t n = data.X.size();
+  TSpread spread;
+  TPeakParts parts;
   for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
     const TReflection& r = view.Reflections[k];
     double share = 0, total = 0;
-    for (const TPeak& peak : Peaks(h, view, r)) {
-      if (!(peak.Intensity > 0)) continue;
-      const double lo = peak.Position - peak.Shape.LowReach(fwhms);
-      const double hi = peak.Position + peak.Shape.HighReach(fwhms);
-      auto first = std::lower_bound(data.X.begin(), data.X.end(), lo);
-      for (auto it = first; it != data.X.end() && *it <= hi; ++it) {
-        const std::size_t i = static_cast<std::size_t>(it - data.X.begin());
-        if (data.Calculation || !data.Used[i]) continue;
-        const double c = peak.Intensity * peak.Shape.Windowed(*it - peak.Position, fwhms);
+    TPeakOf<double> peaks[2];
+    const int count = shared && r.D > 0 ? PeaksOf(context, values, r, k, 0.0, -1, peaks) : 0;
+    for (int p = 0; p < count; ++p) {
+      if (!(peaks[p].Intensity > 0) || !MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;
+      const std::size_t i0 = FirstAtOrAbove(x, n, grid, spread.P - spread.Low);
+      const std::size_t i1 = FirstAbove(x, n, grid, spread.P + spread.High, i0);
+      if (i0 >= i1) continue;
+      PeakParts<false>(spread, x, i0, i1, grid, fwhms, parts, 1u);
+      const double* profile = parts.Part[0].data();
+      for (std::size_t i = i0; i < i1; ++i) {
+        if (!data.Used[i]) continue;
+        const double c = spread.I * profile[i - i0];
         const double net = data.Calculated[i] - data.Background[i];
         if (c <= 0 || net <= 1e-12 * c) continue;
         share += c * (data.Observed[i] - data.Background[i]) / net;

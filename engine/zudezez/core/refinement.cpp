@@ -980,22 +980,33 @@ bool TRefinement::AgainstBound() const {
   return FPattern.HeldPeaks().Count() > 0 || FBoundRejections > 0 || FBoundCuts > 0 || !FHeldVariables.empty();
 }
 
-// Linear least squares in the scales alone (the peaks are linear in each
-// scale), their columns from one difference each.
-int TRefinement::SolveScales() {
-  auto isScale = [this](const TMember& m) {
+namespace {
+
+// The variables that are scales alone (phase and histogram scales), by index.
+std::vector<int> ScaleVariables(const TRietveld& model, const std::vector<TVariable>& variables) {
+  auto isScale = [&model](const TMember& m) {
     const TParamType type = m.Address.Type();
     const int kind = m.Address.Kind();
     if (kind == pkPhase && type == TParamType(ppScale))
-      return FModel.Phase(*m.Address.Phase())->CalcMethod == 0;  // Le Bail scales are free
+      return model.Phase(*m.Address.Phase())->CalcMethod == 0;  // Le Bail scales are free
     return kind == pkHistogram && type == TParamType(hpScale);
   };
   std::vector<int> linear;
-  for (std::size_t j = 0; j < FVariables.size(); ++j)
-    if (std::all_of(FVariables[j].Members.begin(), FVariables[j].Members.end(), isScale))
+  for (std::size_t j = 0; j < variables.size(); ++j)
+    if (std::all_of(variables[j].Members.begin(), variables[j].Members.end(), isScale))
       linear.push_back(static_cast<int>(j));
+  return linear;
+}
+
+}  // namespace
+
+// Linear least squares in the scales alone (the peaks are linear in each
+// scale), their columns from one difference each.
+int TRefinement::SolveScales() {
+  const std::vector<int> linear = ScaleVariables(FModel, FVariables);
   if (linear.empty()) return zeNone;
-  if (int e = FPattern.Calculate(); e != zeNone) return e;
+  // The pattern holds the calculation of the values as they are (the caller
+  // has just made it): each calculation here is a large part of a start.
   const double before = FPattern.WeightedSum();
   const std::vector<float> saved = Save();
   const int hc = FPattern.HistogramCount();
@@ -1040,13 +1051,17 @@ int TRefinement::SolveScales() {
   }
   for (int j = 0; j < n; ++j)
     for (int k = 0; k < j; ++k) a[k * n + j] = a[j * n + k];
-  FPattern.Calculate();
-  if (!SolveSymmetric(a, g, n)) return zeNone;  // scales that cannot be told apart: left to the cycles
+  // Left with the last column's pattern: a step not taken calculates the values as they were again.
+  if (!SolveSymmetric(a, g, n)) {  // scales that cannot be told apart: left to the cycles
+    FPattern.Calculate();
+    return zeNone;
+  }
   for (int j = 0; j < n; ++j)
     for (TMember& mem : FVariables[static_cast<std::size_t>(linear[j])].Members) {
       const double next = *mem.Value + mem.Multiplier * g[j];
       if (!std::isfinite(next) || !(next > 0)) {
         Restore(saved);
+        FPattern.Calculate();
         return zeNone;
       }
       *mem.Value = static_cast<float>(next);

@@ -60,7 +60,8 @@ public:
   // least-squares step with every other value held puts them at their
   // minimum, however far off they start. Called once before the first
   // cycle; keeps the old values when the step would not lower the weighted
-  // sum or would make a scale negative. Returns an engine error number.
+  // sum or would make a scale negative. The pattern must hold the
+  // calculation of the current values. Returns an engine error number.
   int SolveScales();
 
   // Standard error of the value at an address: |multiplier| x error of its

@@ -260,9 +260,13 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
 
 void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& refinement) {
   (void)refinement;
+  // One string for the whole table: a line a reflection, thousands of them.
+  std::string text;
   for (const THistogramNo h : pattern.HistogramNumbers()) {
     for (const TPhaseView& view : pattern.Views(h)) {
-      out << Printf(
+      text.reserve(text.size() + 256 + 80 * view.Reflections.size());
+      AppendPrintf(
+          text,
           "\nReflections of phase %d in histogram %d\n     h    k    l  mult        d        x       |F|^2 calc     "
           "|F|^2 obs\n",
           view.Phase.Value(), h.Value());
@@ -274,14 +278,15 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
         // observed, and an extrapolated intensity would falsify R-Bragg.
         const double x = pattern.MarkerPosition(h, view, r);
         if (!InMeasuredRange(pattern, h, x)) continue;
-        out << Printf("  %4d %4d %4d %5d %8.5f %10.4f %14.5g %14.5g\n", r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Multiplicity,
-                      r.D, x, r.F2, obs[k]);
+        AppendPrintf(text, "  %4d %4d %4d %5d %8.5f %10.4f %14.5g %14.5g\n", r.Hkl[0], r.Hkl[1], r.Hkl[2],
+                     r.Multiplicity, r.D, x, r.F2, obs[k]);
         num += std::fabs(obs[k] - r.F2) * r.Multiplicity;
         den += obs[k] * r.Multiplicity;
       }
-      if (den > 0) out << Printf("  R-Bragg %.3f\n", 100.0 * num / den);
+      if (den > 0) AppendPrintf(text, "  R-Bragg %.3f\n", 100.0 * num / den);
     }
   }
+  out << text;
   out.flush();
 }
 
@@ -289,12 +294,14 @@ namespace {
 
 // Every atom of every phase (each phase under its title) with its
 // neighbours, until the budget stops it: `heading` puts each atom's label
-// on a line of its own first, `listAtom` lists what one atom's neighbours
-// give. Ends with the reason the listing was cut, if it was; returns it.
-std::string ListNeighbours(
-    std::ostream& out, const TPattern& pattern, double rMin, double rMax, const TBondLimits& limits,
-    std::size_t maxListed, const char* what, bool heading,
-    const std::function<void(const std::string&, const std::vector<TNeighbour>&, TBondBudget&)>& listAtom) {
+// on a line of its own first, `listAtom` appends what one atom's neighbours
+// give to the text. Ends with the reason the listing was cut, if it was;
+// returns it.
+std::string ListNeighbours(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
+                           const TBondLimits& limits, std::size_t maxListed, const char* what, bool heading,
+                           const std::function<void(std::string&, const std::string&, const std::vector<TNeighbour>&,
+                                                    TBondBudget&)>& listAtom) {
+  std::string text;  // written whole at the end: a line a neighbour, up to many thousands
   TBondBudget budget;
   budget.Limits = limits;
   budget.MaxListed = limits.Lines > 0 ? limits.Lines : maxListed;
@@ -303,18 +310,19 @@ std::string ListNeighbours(
   for (const TPhaseNo p : model.PhaseNumbers()) {
     if (budget.Stopped) break;
     const TPhase& phase = *model.Phase(p);
-    out << Printf("Phase %d: %s\n", p.Value(), phase.Title.c_str());
+    AppendPrintf(text, "Phase %d: %s\n", p.Value(), phase.Title.c_str());
     TBondSearch search(pattern, p, rMin, rMax, budget);
     std::vector<TNeighbour> list;
     for (const TAtomNo a : phase.AtomNumbers()) {
       if (budget.Stopped) break;
       const std::string centre = Trim(phase.Atom(a)->Label);
-      if (heading) out << Printf("  %s\n", centre.c_str());
+      if (heading) AppendPrintf(text, "  %s\n", centre.c_str());
       if (!search.Neighbours(a, list)) break;
-      listAtom(centre, list, budget);
+      listAtom(text, centre, list, budget);
     }
   }
-  if (!budget.Cut.empty()) out << "Listing cut: " << budget.Cut << "\n";
+  if (!budget.Cut.empty()) text += "Listing cut: " + budget.Cut + "\n";
+  out << text;
   out.flush();
   return budget.Cut;
 }
@@ -323,20 +331,21 @@ std::string ListNeighbours(
 
 std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
                            const TBondLimits& limits) {
-  return ListNeighbours(out, pattern, rMin, rMax, limits, MaxListedDistances, "distances", true,
-                        [&out](const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
-                          for (const TNeighbour& n : list) {
-                            if (!budget.List()) break;
-                            out << Printf("    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
-                          }
-                        });
+  return ListNeighbours(
+      out, pattern, rMin, rMax, limits, MaxListedDistances, "distances", true,
+      [](std::string& text, const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+        for (const TNeighbour& n : list) {
+          if (!budget.List()) break;
+          AppendPrintf(text, "    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
+        }
+      });
 }
 
 std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
                         const TBondLimits& limits) {
   return ListNeighbours(
       out, pattern, rMin, rMax, limits, MaxListedAngles, "angles", false,
-      [&out](const std::string& centre, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+      [](std::string& text, const std::string& centre, const std::vector<TNeighbour>& list, TBondBudget& budget) {
         for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
           for (std::size_t j = i + 1; j < list.size(); ++j) {
             if (!budget.List()) break;
@@ -344,8 +353,8 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
             const TCartesian& v = list[j].Vector;
             // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
             const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
-            out << Printf("  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
-                          TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees());
+            AppendPrintf(text, "  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
+                         TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees());
           }
       });
 }

@@ -86,7 +86,7 @@ enum class TSaveDurability { Flushed, Regenerable };
 // number in SysError. Files in the process's own work folder (InWorkFolder:
 // scratch that ends with the program) are replaced the same way but not
 // flushed, and left alone when they hold the data already; a Regenerable
-// save is not flushed either.
+// save is not flushed either, and leaves a file that holds the data as it is.
 void WriteFileAtomic(const std::string& fileName, const std::string& data,
                      TSaveDurability durability = TSaveDurability::Flushed);
 void WriteFileAtomic(const std::string& fileName, const void* data, size_t size,

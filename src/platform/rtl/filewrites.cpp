@@ -297,9 +297,12 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   // The process's own work folder holds scratch files only (a model handed
   // to the engine), removed when the program ends: they are replaced as
   // atomically as any file but not flushed to disk, no other process leaves
-  // temporary files there, and one that already holds the data stays as it is.
+  // temporary files there, and one that already holds the data stays as it
+  // is. So does a file made anew by every run that holds this run's data: a
+  // read costs less than the replacing.
   const bool scratch = InWorkFolder(target) || InWorkFolder(fileName);
-  if (!Next && scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
+  const bool kept = scratch || durability == TSaveDurability::Regenerable;
+  if (!Next && kept && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
     return;
   if (!scratch) RemoveStaleIn(folder, name);
   const bool flush = !scratch && durability == TSaveDurability::Flushed;

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
@@ -134,6 +139,46 @@ TEST(NumberHelpers, TryConversionsTellNumbersFromText) {
   EXPECT_TRUE(TryTextToDouble("1,5", d, true));
   EXPECT_EQ(d, 1.5);
   EXPECT_FALSE(TryTextToDouble("1e999", d));
+}
+
+// Every decimal reads as the double nearest its value, whichever way the
+// reader takes it: the same bits as from_chars, sign and zero included.
+TEST(NumberHelpers, DecimalsReadAsTheNearestDouble) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.0",
+                                    "5.",
+                                    ".5",
+                                    "-.5",
+                                    "+7",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "1.005",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "99999.9999999999",
+                                    "-17.25"};
+  // Many random ones: 1 to 17 digits, the point anywhere in them.
+  std::uint64_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
+  for (int k = 0; k < 20000; ++k) {
+    const int length = 1 + static_cast<int>(next() % 17);
+    std::string t = next() % 2 ? "-" : "";
+    for (int i = 0; i < length; ++i) t += static_cast<char>('0' + next() % 10);
+    t.insert(t.size() - next() % static_cast<std::uint64_t>(length + 1), ".");
+    if (t == "." || t == "-.") continue;
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    const char* b = t.data() + (t[0] == '+');
+    double expected = 0, d = 1;
+    ASSERT_EQ(std::from_chars(b, t.data() + t.size(), expected).ptr, t.data() + t.size()) << t;
+    ASSERT_TRUE(TryTextToDouble(t, d, false)) << t;
+    EXPECT_EQ(std::memcmp(&d, &expected, sizeof d), 0) << t << ": " << d << " against " << expected;
+  }
 }
 
 // Malformed text reads as 0; a number beyond single range overflows when it

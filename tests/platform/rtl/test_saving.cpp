@@ -599,30 +599,37 @@ ino_t Inode(const std::string& fileName) {
 
 }  // namespace
 
-TEST(Saving, WorkFolderScratchIsReplacedOnlyWhenItsContentChanges) {
-  // The work folder's files end with the program: one that already holds
-  // the data is left alone. A user's file is saved in full every time.
+TEST(Saving, ScratchAndFilesMadeByEveryRunAreReplacedOnlyWhenTheirContentChanges) {
+  // The work folder's files end with the program, and a file every run
+  // makes anew is made again: one that already holds the data is left
+  // alone. A user's file is saved in full every time.
   const std::string work = zv_sysinfo::WorkFolder();
   TTempDir user;
+  constexpr TSaveDurability regenerable = TSaveDurability::Regenerable, flushed = TSaveDurability::Flushed;
   struct TCase {
     std::string File;
     std::string Second;  // written over "first"
-    bool Replaced;       // a new file (a new inode) after the second write
+    TSaveDurability Durability;
+    bool Replaced;  // a new file (a new inode) after the second write
   } cases[] = {
-      {work + "scratch-same.inp", "first", false},
-      {work + "scratch-changed.inp", "second", true},
-      {work + "scratch-longer.inp", "first and more", true},
-      {work + "scratch-shorter.inp", "firs", true},
-      {work + "scratch-empty.inp", "", true},
-      {user.File("model-same.inp"), "first", true},
-      {user.File("model-changed.inp"), "second", true},
+      {work + "scratch-same.inp", "first", flushed, false},
+      {work + "scratch-changed.inp", "second", flushed, true},
+      {work + "scratch-longer.inp", "first and more", flushed, true},
+      {work + "scratch-shorter.inp", "firs", flushed, true},
+      {work + "scratch-empty.inp", "", flushed, true},
+      {user.File("model-same.inp"), "first", flushed, true},
+      {user.File("model-changed.inp"), "second", flushed, true},
+      {user.File("run-same.dst"), "first", regenerable, false},
+      {user.File("run-changed.dst"), "frist", regenerable, true},
+      {user.File("run-longer.dst"), "first and more", regenerable, true},
+      {user.File("run-empty.dst"), "", regenerable, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
-    WriteFileAtomic(c.File, std::string("first"));
+    WriteFileAtomic(c.File, std::string("first"), c.Durability);
     const ino_t before = Inode(c.File);
     ASSERT_NE(before, 0u);
-    WriteFileAtomic(c.File, c.Second);
+    WriteFileAtomic(c.File, c.Second, c.Durability);
     EXPECT_EQ(TTempDir::Read(c.File), c.Second);
     EXPECT_EQ(Inode(c.File) != before, c.Replaced);
     EXPECT_TRUE(Leftovers(ExtractFilePath(c.File), ExtractFileName(c.File) + ".tmp").empty());
