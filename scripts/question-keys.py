@@ -76,7 +76,7 @@ def askers(top):
     functions that wrap a question (the dialog service's own, the Ask...
     functions that ask one) pass it on: their callers ask it."""
     calls, read, defined = [], 0, set()  # (function, callee, place)
-    for rel, path in checklib.sources(top, ASKING, (".cpp",)):
+    for rel, path in checklib.sources(top, ASKING, (".cpp", ".h")):
         read += 1
         text = checklib.code_of(checklib.read(path), checklib.keep)
         code = checklib.code_of(text)

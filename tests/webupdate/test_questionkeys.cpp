@@ -79,8 +79,8 @@ public:
     TByteSum sum;
     sum.Add("new data", 8);
     return "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin") +
-           "\ntargetdir=" + dir.Path() + "t\nlocalversion=" + dir.Path() + "t\\data.bin\nnewchecksum=" +
-           std::to_string(sum.Value()) + "\n";
+           "\ntargetdir=" + dir.Path() + "t\nlocalversion=" + dir.Path() +
+           "t\\data.bin\nnewchecksum=" + std::to_string(sum.Value()) + "\n";
   }
 
   TTempDir dir{UpdatePrivateFolder()};
@@ -91,14 +91,16 @@ TEST_F(UpdateQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
   using Q = UpdateQuestionKeys;
   const TQuestion questions[] = {
       {"TNetUpdate::RunCommand",
-       [](Q& t) { return "[update]\nunconditional=1\n[action]\nrunbefore=/usr/bin/touch \"" + t.dir.File("ran") + "\"\n"; }},
+       [](Q& t) {
+         return "[update]\nunconditional=1\n[action]\nrunbefore=/usr/bin/touch \"" + t.dir.File("ran") + "\"\n";
+       }},
       {"TNetUpdate::RunControlActions",
        [](Q& t) { return t.FileControl() + "[action]\nquery=Go on with the update?\n"; }},
       {"TNetUpdate::DownloadFileList", [](Q& t) { return t.FileControl(); }, wuuPromptAll},
       {"TNetUpdate::DownloadFileList", [](Q& t) { return t.FileControl(); }, wuuPromptOnce},
       {"TNetUpdate::StartUpdater",
-       [](Q& t) { return t.FileControl() + "[application]\nappupdate=1\nappname=prog\nappcomps=data.bin\n"; }, wuuSilent,
-       true},
+       [](Q& t) { return t.FileControl() + "[application]\nappupdate=1\nappname=prog\nappcomps=data.bin\n"; },
+       wuuSilent, true},
   };
   for (const TQuestion& q : questions)
     for (guitest::TAnswerKey key : {guitest::akEscape, guitest::akEnter, guitest::akSpace, guitest::akAltF4}) {

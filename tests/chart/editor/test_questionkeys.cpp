@@ -98,13 +98,11 @@ std::vector<ChartQuestionKeys::TQuestion> ChartQuestionKeys::Questions() {
   return {
       {"TChartEditForm::BAddGroupClick", "the editor window", [](Q& t) { t.OpenEditor(); },
        [](Q& t) { t.Editor->BAddGroup->Click(); }, true},
-      {"TChartEditForm::BRenameGroupClick", "the editor window", group,
-       [](Q& t) { t.Editor->BRenameGroup->Click(); }, true},
-      {"TChartEditForm::BDeleteGroupClick", "the editor window", group,
-       [](Q& t) { t.Editor->BDeleteGroup->Click(); }},
-      {"TChartListBox::DeleteSeries", "the form of the series list", list, [](Q& t) { t.List->DeleteSeries(); }},
-      {"TChartListBox::RenameSeries", "the form of the series list", list, [](Q& t) { t.List->RenameSeries(); },
+      {"TChartEditForm::BRenameGroupClick", "the editor window", group, [](Q& t) { t.Editor->BRenameGroup->Click(); },
        true},
+      {"TChartEditForm::BDeleteGroupClick", "the editor window", group, [](Q& t) { t.Editor->BDeleteGroup->Click(); }},
+      {"TChartListBox::DeleteSeries", "the form of the series list", list, [](Q& t) { t.List->DeleteSeries(); }},
+      {"TChartListBox::RenameSeries", "the form of the series list", list, [](Q& t) { t.List->RenameSeries(); }, true},
       {"TFormGrafTools::BDeleteClick", "the form of the tools page",
        [](Q& t) {
          t.AddTool<TCursorTool>();

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/ui/application/appkeys.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
-#include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/menus/menuloop.h"
@@ -193,7 +193,8 @@ TEST(KeyOwners, AKeyHeldAcrossAQuestionClosedByTheWindowManagerIsNotStuck) {
       TBeneath beneath;
       int answer = -1;
       beneath.Ask->OnClick = [&](TObject*) {
-        QueueCall([&] { EXPECT_TRUE(PressInBoxAndCloseIt(held, held == VK_MENU ? TShiftState{ssAlt} : TShiftState{})); });
+        QueueCall(
+            [&] { EXPECT_TRUE(PressInBoxAndCloseIt(held, held == VK_MENU ? TShiftState{ssAlt} : TShiftState{})); });
         answer = MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel});
       };
       Click(beneath.Ask, 5, 5);
