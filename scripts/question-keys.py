@@ -11,10 +11,15 @@
    a nested event loop) holds a TKeyTakingLoop (or TModalWindowRun) in the
    function that runs it, so that a key held across its start or end is
    nobody's.
-3. Every question the program's windows ask (AskBeforeLoss and the Ask...
-   functions that wrap it, a message with more than an OK button, an input
-   box) is tried by tests/app/test_questionkeys.cpp, which names the
-   function that asks it; and every function named there still asks one.
+3. Every question asked anywhere in the program's libraries and windows
+   (every source under src/ and app/) is tried by a table that answers it
+   with Escape, Enter, Space and Alt+F4 over the window beneath: the
+   library's own table where TABLES names one, else
+   tests/app/test_questionkeys.cpp. A question is a call of the dialog
+   service's MessageDlg, MessageDlgPos, MessageBox (unless it offers OK
+   alone), InputQuery or InputBox, or of a function that wraps one (an Ask...
+   function that asks); the function that makes the call asks it, and its
+   table names it. Every function a table names as an asker still asks.
 
 Prints each breach with its file and line and exits 1 when there is one; 2
 when the scan read no source at all. --self-test checks the check on a small
@@ -26,15 +31,27 @@ import checklib
 
 GATE_HOME = "src/platform/gfx/qtapp.cpp"
 TABLE = "tests/app/test_questionkeys.cpp"
-WINDOWS = ["src/app", "app"]
+# Every library's sources and the program's.
+ASKING = ["src", "app"]
+# The libraries that try their questions in their own tests.
+TABLES = {
+    "src/chart/": "tests/chart/editor/test_questionkeys.cpp",
+    "src/webupdate/": "tests/webupdate/test_questionkeys.cpp",
+    "src/platform/db/": "tests/platform/db/test_questionkeys.cpp",
+    "src/platform/": "tests/platform/ui/test_keyowners.cpp",
+}
 
 APPLICATION = re.compile(r"\bnew\s+Q(?:Gui|Core)?Application\b|\bQ(?:Gui|Core)?Application\s+\w+\s*\(|"
                          r"\bnotify\s*\(\s*QObject\s*\*|\binstallNativeEventFilter\b|\bQAbstractNativeEventFilter\b")
 LOOP = re.compile(r"\.\s*exec\s*\(|\b\w*Dialog::get\w*\s*\(|\bLoop\s*\.\s*processEvents\s*\(")
 LOOP_HOLDERS = re.compile(r"\bTKeyTakingLoop\b|\bTModalWindowRun\b")
-QUESTION = re.compile(r"\b(Ask\w*|MessageDlg|MessageDlgPos|MessageBox|InputQuery|InputBox)\s*\(")
-MORE_THAN_OK = re.compile(r"\bmbNo\b|\bmbCancel\b|\bMB_YESNO|\bMB_OKCANCEL\b|\bMB_RETRYCANCEL\b|\bmtConfirmation\b")
+PRIMITIVES = ("MessageDlg", "MessageDlgPos", "MessageBox", "InputQuery", "InputBox")
+CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
+OK_ONLY_DLG = re.compile(r"\{\s*mbOK\s*\}")
+MB_BUTTONS = re.compile(r"\bMB_(?:OK|YESNO|YESNOCANCEL|OKCANCEL|RETRYCANCEL|ABORTRETRYIGNORE|CANCELTRYCONTINUE)\b")
 NAMED = re.compile(r'"([A-Za-z_][\w:]*)"')
+# A table's row names its asker first.
+ROW = re.compile(r'\{\s*"((?:[A-Za-z_]\w*::)*[A-Z]\w*)"')
 
 
 def enclosing(functions, number):
@@ -44,26 +61,57 @@ def enclosing(functions, number):
     return None
 
 
+def ok_only(name, call):
+    """Whether a call of a dialog service function shows a message with OK alone."""
+    if name in ("MessageDlg", "MessageDlgPos"):
+        return bool(OK_ONLY_DLG.search(call))
+    if name == "MessageBox":
+        return {m.group(0) for m in MB_BUTTONS.finditer(call)} <= {"MB_OK"}
+    return False
+
+
 def askers(top):
-    """{function that asks: first place} over the windows' sources; the Ask...
-    functions wrap a question, and their callers ask it."""
-    found, read = {}, 0
-    for rel, path in checklib.sources(top, WINDOWS, (".cpp",)):
+    """{function that asks: first place} over every library's sources, and
+    the names of all their functions. The functions that wrap a question (the
+    dialog service's own, the Ask... functions that ask one) pass it on:
+    their callers ask it."""
+    calls, read, defined = [], 0, set()  # (function, callee, place)
+    for rel, path in checklib.sources(top, ASKING, (".cpp", ".h")):
         read += 1
         text = checklib.code_of(checklib.read(path), checklib.keep)
         code = checklib.code_of(text)
         functions = checklib.functions(code.split("\n"))
-        for m in QUESTION.finditer(code):
+        defined |= {name for name, _, _ in functions}
+        for m in CALL.finditer(code):
+            callee = m.group(1)
+            if callee not in PRIMITIVES and not callee.startswith("Ask"):
+                continue
             end = checklib.closing(code, m.end() - 1)
-            call = text[m.start():(end or len(text)) + 1]
-            if m.group(1) in ("MessageDlg", "MessageDlgPos", "MessageBox") and not MORE_THAN_OK.search(call):
+            if callee in PRIMITIVES and ok_only(callee, text[m.start():(end or len(text)) + 1]):
                 continue
             number = checklib.line_of(code, m.start())
             name = enclosing(functions, number)
-            if name is None or name.split("::")[-1].startswith("Ask"):
-                continue
-            found.setdefault(name, f"{rel}:{number}")
-    return found, read
+            if name is not None and name.split("::")[-1] != callee:
+                calls.append((name, callee, f"{rel}:{number}"))
+    questions = set(PRIMITIVES)
+    while True:
+        more = {name.split("::")[-1] for name, callee, _ in calls if callee in questions
+                and (name.split("::")[-1].startswith("Ask") or name.split("::")[-1] in PRIMITIVES)} - questions
+        if not more:
+            break
+        questions |= more
+    found = {}
+    for name, callee, where in calls:
+        if callee in questions and name.split("::")[-1] not in questions:
+            found.setdefault(name, where)
+    return found, read, defined
+
+
+def table_of(where):
+    """The table that tries a question asked there: its library's, the
+    narrowest one, else the program's."""
+    libraries = [library for library in TABLES if where.startswith(library)]
+    return TABLES[max(libraries, key=len)] if libraries else TABLE
 
 
 def check(top, quiet=False):
@@ -87,19 +135,25 @@ def check(top, quiet=False):
                                         "TKeyTakingLoop: a key held across its start or end would act where its "
                                         "press did not")
                     break
-    found, windows_read = askers(top)
+    found, windows_read, defined = askers(top)
     read += windows_read
-    try:
-        table = checklib.code_of(checklib.read(f"{top}/{TABLE}"), checklib.keep)
-    except OSError:
-        table = ""
-    named = set(NAMED.findall(table))
+    tables = {}
+    for table in sorted({TABLE, *TABLES.values()}):
+        try:
+            tables[table] = checklib.code_of(checklib.read(f"{top}/{table}"), checklib.keep)
+        except OSError:
+            tables[table] = ""
     for name, where in sorted(found.items(), key=lambda kv: kv[1]):
-        if name not in named:
-            breaches.append(f"{where}: {name} asks a question that {TABLE} does not answer by key")
-    for name in sorted(n for n in named if "::" in n or n[:1].isupper()):
-        if name not in found and re.search(r'\{"' + re.escape(name) + '"', table):
-            breaches.append(f"{TABLE}: {name} is tried as a question's asker but asks none any more")
+        table = table_of(where)
+        if name not in NAMED.findall(tables[table]):
+            breaches.append(f"{where}: {name} asks a question that {table} does not answer by key: add a row "
+                            "that asks it there")
+    for table, text in tables.items():
+        for m in ROW.finditer(text):
+            if m.group(1) in defined and m.group(1) not in found:
+                breaches.append(f"{table}:{checklib.line_of(text, m.start())}: {m.group(1)} is tried as a "
+                                "question's asker but asks none any more: drop its row or name the function "
+                                "that asks now")
     if read == 0:
         print("question-keys: no source read under " + top)
         return 2
@@ -120,7 +174,13 @@ def self_test():
                                            "  return MessageDlg(q, mtConfirmation, {mbYes, mbNo, mbCancel});\n}\n",
         "src/app/text/editor.cpp": "void TEditor::Close() {\n  AskBeforeLoss(\"Save?\");\n}\n"
                                    "void TEditor::Done() {\n  MessageDlg(\"Done.\", mtInformation, {mbOK});\n}\n",
+        "src/model/crystal.cpp": "int AskLibrary(int n) {\n  return n;\n}\nint Count() {\n  return AskLibrary(1);\n}\n",
+        "src/chart/editor/page.cpp": "bool AskYesAt(const std::string& m) {\n"
+                                     "  return MessageDlgPos(m, mtConfirmation, {mbYes, mbNo}, 0, 1, 1) == mrYes;\n}\n"
+                                     "void TPage::Drop() {\n  if (AskYesAt(\"Drop?\")) Clear();\n}\n"
+                                     "void TPage::Warn() {\n  MessageBox(\"Gone.\", \"\", MB_OK | MB_ICONERROR);\n}\n",
         TABLE: 'const TQuestion rows[] = {{"TEditor::Close", "the editor"}};\n',
+        "tests/chart/editor/test_questionkeys.cpp": 'const TQuestion rows[] = {{"TPage::Drop", "the page"}};\n',
     }
     breaking = [
         ("src/platform/ui/other.cpp", "void Make() {\n  QApplication app(argc, argv);\n}\n"),
@@ -132,6 +192,12 @@ def self_test():
         ("src/app/text/editor.cpp", "void TEditor::Close() {\n  AskBeforeLoss(\"Save?\");\n}\n"
                                     "void TEditor::Done() {\n  MessageDlg(\"Sure?\", mtConfirmation, {mbYes, mbNo});\n}\n"),
         ("src/app/text/editor.cpp", "void TEditor::Close() {\n  Save();\n}\n"),  # a tried asker asks no more
+        # a library's question its own table does not try: a new one, one
+        # whose buttons are chosen as it runs, one through a wrapper
+        ("src/webupdate/update.cpp", "void TUpdate::Run() {\n  MessageDlg(\"Run?\", mtConfirmation, {mbYes, mbNo});\n}\n"),
+        ("src/basic/builtins.cpp", "void MsgFunc(int b) {\n  MessageDlg(\"?\", mtInformation, Buttons(b));\n}\n"),
+        ("src/chart/editor/other.cpp", "void TList::Delete() {\n  AskYesAt(\"Delete?\");\n}\n"),
+        ("src/platform/db/grid.cpp", "void TGrid::Delete() {\n  MessageBox(\"Delete?\", \"\", MB_OKCANCEL);\n}\n"),
     ]
     results = []
     with checklib.planted(clean) as top:

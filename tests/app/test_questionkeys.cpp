@@ -103,7 +103,9 @@ protected:
     s += FormSample && FormSample->Dirty() ? ", sample typed" : "";
     s += PhaseForm && PhaseForm->Dirty() ? ", phases typed" : "";
     s += HistogramForm && HistogramForm->Dirty() ? ", histograms typed" : "";
-    s += FormMacro ? ", macro " + std::to_string(FormMacro->MemoSource->Text().size()) : "";
+    s += FormMacro ? ", macro " + std::to_string(FormMacro->MemoSource->Text().size()) + " wrote \"" +
+                         FormMacro->MemoWrite->Text() + "\""
+                   : "";
     if (Form->ManualEditWindow) s += ", text " + std::to_string(Form->ManualEditWindow->RichEdit1->Text().size());
     s += ", input file " + std::to_string(TTempDir::Read(Dir->File("xray-cw.inp")).size());
     return s;
@@ -165,6 +167,18 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          guitest::TypeText(FormMacro->MemoSource, "a = 1");
        },
        [](Q&) { guitest::CloseFromTitleBar(FormMacro); }},
+      {"MessageDlgFunc", "the macro window",
+       [](Q&) {
+         Front(FormMacro);
+         FormMacro->MemoSource->SetText("WRITE(MESSAGEDLG(\"Go on?\", 3, 3))");
+       },
+       [](Q&) { FormMacro->actRun->Execute(); }},
+      {"InputBoxFunc", "the macro window",
+       [](Q&) {
+         Front(FormMacro);
+         FormMacro->MemoSource->SetText("WRITE(INPUTBOX(\"Name?\") + \"|\")");
+       },
+       [](Q&) { FormMacro->actRun->Execute(); }, true},
       {"TEditForm::SaveOpenFiles", "the text window",
        [](Q& t) {
          t.Form->actManualEdit->Execute();

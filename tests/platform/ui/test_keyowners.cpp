@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/ui/application/appkeys.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
+#include "support/tempdir.h"
 
 using namespace guitest;
 
@@ -125,6 +128,96 @@ TEST(KeyOwners, TheKeysThatAnswerAQuestionNeverReachTheWindowBelow) {
         ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, true));
       }
       EXPECT_EQ(byKey, byMouse);
+    }
+}
+
+// The questions the platform's own dialogs ask, by the function that asks
+// (the house check scripts/question-keys.py names them): answered by each
+// key over a window that acts on key releases, the window stays and gets no
+// key, and the dialog ends as after a click on the button the key picks.
+TEST(KeyOwners, ThePlatformsOwnQuestionsLeaveTheWindowBelowAlone) {
+  EnsureGui();
+  TTempDir temp;
+  const struct {
+    const char* Asker;
+    std::function<std::string()> Ask;
+  } askers[] = {
+      {"SelectDirectory",
+       [&] {
+         // A folder that is not there: the dialog offers to make it; shown
+         // again after No, it is cancelled.
+         const std::string fresh = temp.File("new");
+         RemoveDir(fresh);
+         int shown = 0;
+         TCommonDialogScope pick([&](TCommonDialog* d) {
+           if (shown++) return false;
+           static_cast<TSelectDirectoryDialog*>(d)->Directory = fresh;
+           return true;
+         });
+         std::string dir = temp.Path();
+         const bool chosen = SelectDirectory(dir, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0);
+         return std::string(chosen ? "chosen, " : "not chosen, ") + (DirectoryExists(fresh) ? "made" : "not made");
+       }},
+  };
+  for (const auto& a : askers)
+    for (TAnswerKey key : {akEscape, akEnter, akSpace, akAltF4}) {
+      SCOPED_TRACE(std::string(a.Asker) + ", " + AnswerKeyName(key));
+      std::string byKey = "-", byMouse = "--";
+      for (bool mouse : {false, true}) {
+        TBeneath beneath;
+        beneath.Ask->OnClick = [&](TObject*) { (mouse ? byMouse : byKey) = a.Ask(); };
+        ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, mouse));
+        EXPECT_TRUE(beneath.Form.Visible());
+        EXPECT_EQ(Joined(beneath.Keys), "");
+        EXPECT_EQ(beneath.Presses, 0);
+      }
+      EXPECT_EQ(byKey, byMouse);
+    }
+}
+
+// A key a question took, held while the window manager closes the question
+// (Alt+F4): its release and repeats go nowhere, whether they come to the
+// window below or never come; the next press of any key there, that one
+// included, reaches the window whole. Nothing stays held.
+TEST(KeyOwners, AKeyHeldAcrossAQuestionClosedByTheWindowManagerIsNotStuck) {
+  EnsureGui();
+  // The window system's own message box asks.
+  struct TPlatformBoxes {
+    TDialogHandler Saved = SetDialogHandler({});
+    TPlatformBoxes() { InstallPlatformDialogs(); }
+    ~TPlatformBoxes() { SetDialogHandler(std::move(Saved)); }
+  } boxes;
+  for (bool releaseComes : {true, false})
+    for (uint16_t held : {uint16_t(VK_MENU), uint16_t(VK_ESCAPE), uint16_t(VK_RETURN)}) {
+      SCOPED_TRACE(std::to_string(held) + (releaseComes ? ", released below" : ", release lost"));
+      TBeneath beneath;
+      int answer = -1;
+      beneath.Ask->OnClick = [&](TObject*) {
+        QueueCall(
+            [&] { EXPECT_TRUE(PressInBoxAndCloseIt(held, held == VK_MENU ? TShiftState{ssAlt} : TShiftState{})); });
+        answer = MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel});
+      };
+      Click(beneath.Ask, 5, 5);
+      ProcessEvents();
+      // Enter's press answers before the close; Escape's and the close cancel.
+      EXPECT_EQ(answer, static_cast<int>(held == VK_RETURN ? mrYes : mrCancel));
+      ASSERT_TRUE(beneath.Form.Visible());
+      beneath.Edit->SetFocus();
+      if (releaseComes) {
+        KeyEvent(beneath.Edit, true, held, "", {}, true);
+        KeyEvent(beneath.Edit, false, held);
+      }
+      EXPECT_EQ(Joined(beneath.Keys), "");
+      EXPECT_EQ(beneath.Presses, 0);
+      EXPECT_EQ(beneath.MenuRequests, 0);
+      // The next keys are the window's: Enter whole, Alt alone asks for the
+      // menu, Escape's release closes it.
+      beneath.Type(VK_RETURN);
+      beneath.Type(VK_MENU);
+      EXPECT_EQ(Joined(beneath.Keys), "up 13; up 18; ");
+      EXPECT_EQ(beneath.MenuRequests, 1);
+      beneath.Type(VK_ESCAPE);
+      EXPECT_FALSE(beneath.Form.Visible());
     }
 }
 

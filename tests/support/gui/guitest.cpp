@@ -230,6 +230,17 @@ void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text, T
   QApplication::sendEvent(w, &e);
 }
 
+bool PressInBoxAndCloseIt(uint16_t vk, TShiftState shift) {
+  QPointer<QWidget> box = QApplication::activeModalWidget();
+  if (!box) return false;
+  QWidget* focus = box->focusWidget() ? box->focusWidget() : box.data();
+  QKeyEvent e(QEvent::KeyPress, VKToQtKey(vk), QtModifiers(shift));
+  QSpontaneKeyEvent::setSpontaneous(&e);
+  QApplication::sendEvent(focus, &e);
+  if (box && box->isVisible() && box->windowHandle()) box->windowHandle()->close();
+  return true;
+}
+
 void InputMethodCommit(TWinControl* c, const std::string& text) {
   c->HandleNeeded();
   QWidget* w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();

@@ -55,6 +55,10 @@ void Key(TWinControl* c, uint16_t vk, const std::string& text = "", TShiftState 
 // sends it to the control's window; Repeat marks one of a held key's repeats.
 void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text = "", TShiftState shift = {},
               bool repeat = false);
+// The press of a key taken by the active modal box (a question), as the
+// window system gives it to the box's focus, and then the box closed by the
+// window manager, as its Alt+F4 does; false when no box is up.
+bool PressInBoxAndCloseIt(uint16_t vk, TShiftState shift = {});
 // Types the characters one key at a time.
 void TypeText(TWinControl* c, const std::string& text);
 // An input method's result string (composed text) delivered to the control.

@@ -1,0 +1,77 @@
+// The data grid's question, answered with Escape, Enter, Space and Alt+F4 as
+// a person gives them (the box takes the press; the release comes once it is
+// gone): the grid ends as after a click on the button the key picks, and the
+// window beneath (the grid's, which closes on Escape's release) stays and
+// gets no key of the answer. The house check (scripts/question-keys.py) names
+// this table for the data layer's questions.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/db/dataset.h"
+#include "platform/db/dbgrid.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "support/gui/guitest.h"
+#include "support/tempdir.h"
+
+namespace {
+
+TEST(DataGridQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
+  guitest::EnsureGui();
+  const struct {
+    const char* Asker;
+    std::function<void(TDBGrid&)> Ask;
+  } questions[] = {{"TDBGrid::DeleteRecord", [](TDBGrid& g) { g.DeleteRecord(); }}};
+  for (const auto& q : questions)
+    for (guitest::TAnswerKey key : {guitest::akEscape, guitest::akEnter, guitest::akSpace, guitest::akAltF4}) {
+      SCOPED_TRACE(std::string(q.Asker) + ", " + guitest::AnswerKeyName(key));
+      std::string byKey, byMouse;
+      for (bool mouse : {false, true}) {
+        TTempDir dir;
+        const std::string f = dir.File("metals.db");
+        {
+          TDatabase db(f, true);
+          db.Execute("create table phases (PhaseNumber integer primary key, PhaseName text)");
+          db.Execute("insert into phases values (1, 'Iron'), (2, 'Copper'), (4, 'Aluminium')");
+        }
+        TQuery query;
+        query.SetDatabaseFile(f);
+        query.SetSQL("select * from phases order by PhaseName");
+        query.Open();
+        TForm form(nullptr);
+        form.SetBounds(40, 40, 300, 200);
+        std::string keys;
+        form.SetKeyPreview(true);
+        form.OnKeyDown = [&](TObject*, uint16_t& Key, TShiftState) { keys += "down " + std::to_string(Key) + "; "; };
+        form.OnKeyUp = [&](TObject*, uint16_t& Key, TShiftState) {
+          keys += "up " + std::to_string(Key) + "; ";
+          if (Key == VK_ESCAPE) form.Close();
+        };
+        auto* grid = new TDBGrid(&form);
+        grid->SetParent(&form);
+        grid->SetBounds(0, 0, 280, 150);
+        grid->Columns() = {{"PhaseName", "Name", 90, "", false}};
+        grid->ConfirmDelete = true;
+        grid->SetDataSource(&query);
+        grid->SetRow(2);
+        auto* ask = new TButton(&form);
+        ask->SetParent(&form);
+        ask->SetBounds(10, 160, 75, 25);
+        ask->OnClick = [&](TObject*) { q.Ask(*grid); };
+        form.Show();
+        guitest::ActivateWindow(&form);
+        const bool answered = guitest::AnswerQuestion([&] { guitest::Click(ask, 5, 5); }, key, mouse);
+        EXPECT_TRUE(form.Visible()) << (mouse ? "by mouse" : "by key");
+        EXPECT_EQ(keys, "") << (mouse ? "by mouse" : "by key");
+        std::string& left = mouse ? byMouse : byKey;
+        for (int r = 1; r < grid->RowCount(); ++r) left += grid->Cells(0, r) + " ";
+        grid->SetDataSource(nullptr);
+        ASSERT_TRUE(answered) << (mouse ? "by mouse" : "by key");
+      }
+      EXPECT_EQ(byKey, byMouse);
+    }
+}
+
+}  // namespace
