@@ -334,7 +334,8 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
       LoadCellText(colOffset + static_cast<int>(f), r, std::move(value));
     }
     if (OnFileProgress) {
-      const int percent = static_cast<int>(std::lround((i + 1) * 100.0 / count));
+      const int percent =
+          static_cast<int>(std::lround(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count)));
       if (percent != lastPercent) {
         lastPercent = percent;
         OnFileProgress(this, static_cast<int16_t>(percent));

@@ -152,7 +152,7 @@ void TGLCanvas::Pyramid(bool vertical, int left, int top, int right, int bottom,
   const int w = vertical ? right - left : bottom - top;
   const int h = vertical ? top - bottom : right - left;
   const int d = z1 - z0;
-  const float apex[3] = {w / 2.0f, static_cast<float>(-h), -d / 2.0f};
+  const float apex[3] = {static_cast<float>(w) / 2.0f, static_cast<float>(-h), static_cast<float>(-d) / 2.0f};
   if (BrushVisible()) {
     SetColor(FCanvasBrush->Color());
     GL.glBegin(GL_TRIANGLE_FAN);

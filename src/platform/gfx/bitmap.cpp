@@ -34,7 +34,7 @@ QList<QRgb> Palette256() {
       // remaining 24 entries a ramp of greys from 8 up in steps of 10.
       for (int b = 0; b < 6; ++b) t << qRgb(r * 51, g * 51, b * 51);
   while (t.size() < 256) {
-    int v = (t.size() - 232) * 10 + 8;
+    int v = static_cast<int>(t.size() - 232) * 10 + 8;
     t << qRgb(std::clamp(v, 0, 255), std::clamp(v, 0, 255), std::clamp(v, 0, 255));
   }
   return t;

@@ -449,7 +449,7 @@ public:
     wmf_htable_create(128, 128, &Wht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
     // The placeable header gives the size in inches at 96 units an inch.
-    U_PAIRF* size = U_PAIRF_set(w / 96.0f, h / 96.0f);
+    U_PAIRF* size = U_PAIRF_set(static_cast<float>(w) / 96.0f, static_cast<float>(h) / 96.0f);
     wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, 96)), Wt, 1);
     free(size);
     Add(U_WMRSETWINDOWORG_set(P16(0, 0)));

@@ -1513,7 +1513,7 @@ public:
         Regrow(static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{FRoom} * 2, ACol + 1, kMostRoom)), FHasObjects);
       std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol + 1);
       if (FHasObjects) std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
-      FCount = ACol + 1;
+      SetCount(ACol + 1);
     }
     return Texts()[ACol];
   }
@@ -1531,14 +1531,14 @@ public:
   // Takes a block of Room texts cut from a chunk; the row holds nothing yet.
   void Adopt(void* Block, uint32_t Room) {
     FBlock = Block;
-    FRoom = Room;
+    SetRoom(Room);
     FInChunk = true;
   }
   // Keeps the first Count cells.
   void Truncate(uint32_t Count) {
     if (Count >= FCount) return;
     std::destroy(Texts() + Count, Texts() + FCount);
-    FCount = Count;
+    SetCount(Count);
   }
   // Moves cell From to To, the cells between shifting by one.
   void MoveCell(uint32_t From, uint32_t To) {
@@ -1553,6 +1553,9 @@ public:
 
 private:
   static constexpr uint64_t kMostRoom = 0x7FFFFFFF;
+  // Counts as their 31-bit fields keep them; rooms never exceed kMostRoom.
+  void SetCount(uint32_t n) { FCount = n & kMostRoom; }
+  void SetRoom(uint32_t n) { FRoom = n & kMostRoom; }
   std::string* Texts() const { return static_cast<std::string*>(FBlock); }
   TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
   void Regrow(uint32_t Room, bool WithObjects) {
@@ -1568,7 +1571,7 @@ private:
     }
     if (WithObjects && !FHasObjects) std::fill(objects, objects + FCount, nullptr);
     FBlock = block;
-    FRoom = Room;
+    SetRoom(Room);
     FHasObjects = WithObjects;
     FInChunk = false;
   }
