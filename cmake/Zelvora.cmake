@@ -48,14 +48,22 @@ endif()
 # a count is written as a cast or a rounding that says which. -Wsign-conversion
 # adds the mixes of signed and unsigned whole numbers (an index kept as int
 # used as a size_t). Where each folder stands:
-#   src, app          -Wconversion
+#   src/model, src/platform, src/refinement, src/webupdate, src/chart/extra
+#                     -Wconversion -Wsign-conversion
+#   the rest of src, app
+#                     -Wconversion
 #   engine            -Wfloat-conversion (its -Wconversion and sign sites not
 #                     yet written out)
 # Applied by zv_conversion_warnings() once all targets exist.
 set(ZV_CONVERSION_WARNINGS
   "src=-Wconversion"
   "app=-Wconversion"
-  "engine=-Wfloat-conversion")
+  "engine=-Wfloat-conversion"
+  "src/model=-Wconversion -Wsign-conversion"
+  "src/platform=-Wconversion -Wsign-conversion"
+  "src/refinement=-Wconversion -Wsign-conversion"
+  "src/webupdate=-Wconversion -Wsign-conversion"
+  "src/chart/extra=-Wconversion -Wsign-conversion")
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)

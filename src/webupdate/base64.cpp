@@ -19,7 +19,7 @@ std::string EncodeBase64(const std::string& text) {
   const size_t rest = text.size() - i;
   if (rest > 0) {
     unsigned v = static_cast<unsigned char>(text[i]) << 16;
-    if (rest == 2) v |= static_cast<unsigned char>(text[i + 1]) << 8;
+    if (rest == 2) v |= unsigned{static_cast<unsigned char>(text[i + 1])} << 8;
     out += alphabet[(v >> 18) & 63];
     out += alphabet[(v >> 12) & 63];
     out += rest == 2 ? alphabet[(v >> 6) & 63] : '=';

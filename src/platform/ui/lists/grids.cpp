@@ -1607,7 +1607,7 @@ private:
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {
   static_assert(sizeof(TRowCells) == 2 * sizeof(void*), "an empty row costs two words");
-  FCells.resize(FRows.Count);
+  FCells.resize(static_cast<size_t>(FRows.Count));
 }
 
 TStringGrid::~TStringGrid() {
@@ -1622,7 +1622,7 @@ const TStringGrid::TRowCells* TStringGrid::StoredRow(int ARow) const {
 TStringGrid::TRowCells& TStringGrid::RowOfCell(int ACol, int ARow) {
   if (ARow < 0 || ARow >= FRows.Count || ACol < 0 || ACol >= FCols.Count)
     throw EInvalidOperation("Grid index out of range");
-  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(FRows.Count);
+  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
   return FCells[static_cast<size_t>(ARow)];
 }
 
@@ -1651,7 +1651,7 @@ void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
 
 void TStringGrid::ReserveRowCells(int ARow, int Count) {
   if (ARow < 0 || ARow >= FRows.Count || Count <= 0) return;
-  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(FRows.Count);
+  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
   TRowCells& row = FCells[static_cast<size_t>(ARow)];
   const auto room = static_cast<uint32_t>(std::min(Count, FCols.Count));
   const size_t bytes = size_t{room} * sizeof(std::string);
@@ -1684,8 +1684,8 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
 
 void TStringGrid::ExchangeRowCells(int Row1, int Row2) {
   if (Row1 == Row2 || Row1 < 0 || Row2 < 0 || Row1 >= FRows.Count || Row2 >= FRows.Count) return;
-  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(FRows.Count);
-  std::swap(FCells[Row1], FCells[Row2]);
+  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
+  std::swap(FCells[static_cast<size_t>(Row1)], FCells[static_cast<size_t>(Row2)]);
   InvalidateRow(Row1);
   InvalidateRow(Row2);
 }
@@ -1710,7 +1710,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 }
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
-  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(FRows.Count);
+  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
   TRowCells moved = std::move(FCells[static_cast<size_t>(FromIndex)]);
   FCells.erase(FCells.begin() + FromIndex);
   FCells.insert(FCells.begin() + ToIndex, std::move(moved));
@@ -1719,7 +1719,7 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
 
 void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
   TDrawGrid::SizeChanged(OldColCount, OldRowCount);
-  FCells.resize(FRows.Count);
+  FCells.resize(static_cast<size_t>(FRows.Count));
   if (FCols.Count < OldColCount)
     for (TRowCells& row : FCells) row.Truncate(static_cast<uint32_t>(std::max(FCols.Count, 0)));
 }
