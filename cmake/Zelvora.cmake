@@ -48,7 +48,8 @@ endif()
 # a count is written as a cast or a rounding that says which. -Wsign-conversion
 # adds the mixes of signed and unsigned whole numbers (an index kept as int
 # used as a size_t). Where each folder stands:
-#   src/model, src/platform, src/refinement, src/webupdate, src/chart/extra
+#   src/app, src/model, src/platform, src/refinement, src/webupdate,
+#   src/chart/extra
 #                     -Wconversion -Wsign-conversion
 #   the rest of src, app
 #                     -Wconversion
@@ -59,6 +60,7 @@ set(ZV_CONVERSION_WARNINGS
   "src=-Wconversion"
   "app=-Wconversion"
   "engine=-Wfloat-conversion"
+  "src/app=-Wconversion -Wsign-conversion"
   "src/model=-Wconversion -Wsign-conversion"
   "src/platform=-Wconversion -Wsign-conversion"
   "src/refinement=-Wconversion -Wsign-conversion"
