@@ -446,11 +446,11 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
   TBitmap copy;
   copy.Assign(bitmap);
   copy.SetPixelFormat(pf32bit);
-  e.Texels.resize(static_cast<size_t>(w) * h * 4);
+  e.Texels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = copy.ScanLine(y);
     for (int x = 0; x < w; ++x) {
-      uint8_t* t = &e.Texels[(static_cast<size_t>(y) * w + x) * 4];
+      uint8_t* t = &e.Texels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
       // Bitmap rows are blue-green-red; the texture is red-green-blue-alpha, opaque.
       t[0] = row[4 * x + 2];
       t[1] = row[4 * x + 1];
