@@ -36,7 +36,7 @@ bool ValidUtf8(const std::string& s) {
     if (more < 0 || (more == 1 && c < 0xC2) || (more == 3 && c > 0xF4)) return false;
     if (more > 0 && i + static_cast<size_t>(more) >= n) return false;
     for (int k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+      if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
     if (more == 2) {
       const auto c1 = static_cast<unsigned char>(s[i + 1]);
       if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return false;
