@@ -49,7 +49,7 @@ endif()
 # adds the mixes of signed and unsigned whole numbers (an index kept as int
 # used as a size_t). Where each folder stands:
 #   src/app, src/model, src/platform, src/refinement, src/webupdate,
-#   src/chart, src/grid
+#   src/chart, src/grid, src/toolbar
 #                     -Wconversion -Wsign-conversion
 #   the rest of src, app
 #                     -Wconversion
@@ -66,7 +66,8 @@ set(ZV_CONVERSION_WARNINGS
   "src/refinement=-Wconversion -Wsign-conversion"
   "src/webupdate=-Wconversion -Wsign-conversion"
   "src/chart=-Wconversion -Wsign-conversion"
-  "src/grid=-Wconversion -Wsign-conversion")
+  "src/grid=-Wconversion -Wsign-conversion"
+  "src/toolbar=-Wconversion -Wsign-conversion")
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
