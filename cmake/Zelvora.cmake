@@ -48,26 +48,14 @@ endif()
 # a count is written as a cast or a rounding that says which. -Wsign-conversion
 # adds the mixes of signed and unsigned whole numbers (an index kept as int
 # used as a size_t). Where each folder stands:
-#   src/app, src/model, src/platform, src/refinement, src/webupdate,
-#   src/chart, src/grid, src/toolbar
-#                     -Wconversion -Wsign-conversion
-#   the rest of src, app
-#                     -Wconversion
-#   engine            -Wfloat-conversion (its -Wconversion and sign sites not
-#                     yet written out)
+#   src (every folder), app   -Wconversion -Wsign-conversion
+#   engine                    -Wfloat-conversion only: its narrowing and sign
+#                             sites are not yet written out
 # Applied by zv_conversion_warnings() once all targets exist.
 set(ZV_CONVERSION_WARNINGS
-  "src=-Wconversion"
-  "app=-Wconversion"
-  "engine=-Wfloat-conversion"
-  "src/app=-Wconversion -Wsign-conversion"
-  "src/model=-Wconversion -Wsign-conversion"
-  "src/platform=-Wconversion -Wsign-conversion"
-  "src/refinement=-Wconversion -Wsign-conversion"
-  "src/webupdate=-Wconversion -Wsign-conversion"
-  "src/chart=-Wconversion -Wsign-conversion"
-  "src/grid=-Wconversion -Wsign-conversion"
-  "src/toolbar=-Wconversion -Wsign-conversion")
+  "src=-Wconversion -Wsign-conversion"
+  "app=-Wconversion -Wsign-conversion"
+  "engine=-Wfloat-conversion")
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
