@@ -166,7 +166,7 @@ struct TFixture {
     BuildModel(model, profile);
     Refine(model, profile);
     std::vector<double> x, y;
-    CalculatedPattern(model, 1, x, y);
+    CalculatedPattern(model, THistogramNo(1), x, y);
     WriteDatFile(Folder + "/data.dat", "benchmark", 10, 0.025, PoissonCounts(y, 1));
     model.Phase(TPhaseNo(1))->A += 0.002f;
     model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[0] += 0.003f;
@@ -210,10 +210,10 @@ void BM_CalculatedPattern(benchmark::State& state) {
   for (auto _ : state) {
     phase.Atom(TAtomNo(1))->Position[0] += (++i % 2 == 0 ? 1e-6f : -1e-6f);  // new structure factors every time
     pattern.Calculate();
-    benchmark::DoNotOptimize(pattern.Data(1).Calculated.data());
+    benchmark::DoNotOptimize(pattern.Data(THistogramNo(1)).Calculated.data());
   }
-  state.counters["points"] = static_cast<double>(pattern.Data(1).X.size());
-  state.counters["reflections"] = static_cast<double>(pattern.Views(1)[0].Reflections.size());
+  state.counters["points"] = static_cast<double>(pattern.Data(THistogramNo(1)).X.size());
+  state.counters["reflections"] = static_cast<double>(pattern.Views(THistogramNo(1))[0].Reflections.size());
 }
 BENCHMARK(BM_CalculatedPattern)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 
@@ -280,7 +280,7 @@ void BM_PatternWithDerivatives(benchmark::State& state) {
   for (auto _ : state) {
     atom.Position[0] += (++i % 2 == 0 ? 1e-6f : -1e-6f);
     pattern.CalculateDerivatives(columns, true);
-    benchmark::DoNotOptimize(pattern.Data(1).Derivatives.data());
+    benchmark::DoNotOptimize(pattern.Data(THistogramNo(1)).Derivatives.data());
   }
   state.counters["columns"] = static_cast<double>(columns.size());
 }
@@ -358,7 +358,7 @@ struct TRunFixture {
     TRietveld model;
     build(model);
     std::vector<double> x, y;
-    CalculatedPattern(model, 1, x, y);
+    CalculatedPattern(model, THistogramNo(1), x, y);
     const THistogram& h = *model.Histogram(THistogramNo(1));
     WriteDatFile(Folder + "/data.dat", "benchmark", h.Start, h.Step, PoissonCounts(y, 1));
     perturb(model);
@@ -546,7 +546,7 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     std::vector<float> end;
     take(end);
     bring(end);
-    for (int h = 1; h <= f.Engine->Pattern().HistogramCount(); ++h) {
+    for (const THistogramNo h : f.Engine->Pattern().HistogramNumbers()) {
       const std::vector<double>&ours = f.Engine->Pattern().Data(h).Calculated,
             &theirs = plain.Engine->Pattern().Data(h).Calculated;
       double most = 0, apart = 0;
@@ -580,7 +580,7 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     state.ResumeTiming();
   }
   state.counters["parameters"] = f.Engine->Refinement().VariableCount();
-  state.counters["reflections"] = static_cast<double>(f.Engine->Pattern().Views(1)[0].Reflections.size());
+  state.counters["reflections"] = static_cast<double>(f.Engine->Pattern().Views(THistogramNo(1))[0].Reflections.size());
   if (!cycles.empty()) {
     state.counters["cycle_cpu_ms"] = 1e3 * Median(cycles);
     state.counters["pattern_cpu_ms"] = 1e3 * Median(patterns);
@@ -678,7 +678,7 @@ void BM_LabPatternPoints(benchmark::State& state) {
     baseTimes.push_back(LabPatternSeconds(*base.Engine, 5));
     state.ResumeTiming();
   }
-  const double n = static_cast<double>(f.Engine->Pattern().Data(1).X.size());
+  const double n = static_cast<double>(f.Engine->Pattern().Data(THistogramNo(1)).X.size());
   state.counters["points"] = n;
   if (!times.empty()) {
     state.counters["cpu_ns_per_point"] = 1e9 * Median(times) / n;
@@ -816,7 +816,7 @@ void BM_CycleReflections(benchmark::State& state) {
       state.SkipWithError("engine did not start");
       return;
     }
-    unit = static_cast<double>(probe.Engine->Pattern().Views(1)[0].Reflections.size());
+    unit = static_cast<double>(probe.Engine->Pattern().Views(THistogramNo(1))[0].Reflections.size());
   }
   const double grow = std::cbrt(wanted / unit);
   auto build = [grow](TRietveld& m) { BuildGrownCell(m, grow); };
@@ -851,8 +851,8 @@ void BM_CycleReflections(benchmark::State& state) {
     f.Rewind();
     state.ResumeTiming();
   }
-  state.counters["reflections"] = static_cast<double>(f.Engine->Pattern().Views(1)[0].Reflections.size());
-  state.counters["profiles"] = static_cast<double>(f.Engine->Pattern().Data(1).Profiles.size());
+  state.counters["reflections"] = static_cast<double>(f.Engine->Pattern().Views(THistogramNo(1))[0].Reflections.size());
+  state.counters["profiles"] = static_cast<double>(f.Engine->Pattern().Data(THistogramNo(1)).Profiles.size());
   if (!cycles.empty()) {
     state.counters["cycle_cpu_ms"] = 1e3 * Median(cycles);
     state.counters["pattern_cpu_ms"] = 1e3 * Median(patterns);
@@ -1105,7 +1105,7 @@ void BM_RealLeadSulphateRefinement(benchmark::State& state) {
       end.Converged = converged == 1;
     }
     end.Seconds = ThreadSeconds() - start;
-    end.Rwp = engine.Pattern().Agreement(1, engine.Refinement().VariableCount()).Rwp;
+    end.Rwp = engine.Pattern().Agreement(THistogramNo(1), engine.Refinement().VariableCount()).Rwp;
     return end;
   };
   TEnd file, moved;
@@ -1176,7 +1176,7 @@ void BM_EngineRun(benchmark::State& state) {
     BuildModel(model, 4);
     Refine(model, 4);
     std::vector<double> x, y;
-    CalculatedPattern(model, 1, x, y);
+    CalculatedPattern(model, THistogramNo(1), x, y);
     WriteDatFile(folder + "/data.dat", "benchmark", 10, 0.025, PoissonCounts(y, 1));
     PerturbLab(model);
     TMessageTrap trap;
@@ -1305,12 +1305,14 @@ void BM_NormalEquationsKernel(benchmark::State& state) {
   for (std::size_t j = 0; j < un; ++j)
     for (std::size_t i = 0; i < points; ++i) b[j * points + i] = std::sqrt(w[i]) * values[j * points + i];
 #endif
+  TRunScratch scratch;
   for (auto _ : state) {
     for (int round = 0; round < 5; ++round) {
       std::fill(a.begin(), a.end(), 0.0);
       std::fill(g.begin(), g.end(), 0.0);
       double from = ThreadSeconds();
-      AddNormalEquations(cols.data(), n, points, w.data(), r.data(), lo.data(), hi.data(), a.data(), g.data());
+      AddNormalEquations(cols.data(), n, points, w.data(), r.data(), lo.data(), hi.data(), a.data(), g.data(),
+                         scratch.NormalKernel);
       kernel.push_back(ThreadSeconds() - from);
       benchmark::DoNotOptimize(a.data());
 #ifdef ZV_HAVE_OPENBLAS

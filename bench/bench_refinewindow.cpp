@@ -71,7 +71,7 @@ bool MakeFinePattern(const std::string& folder, const std::string& name) {
   THistogram* h = model.Histogram(THistogramNo(1));
   h->Step = (h->Stop - h->Start) / 100000.0f;
   std::vector<double> x, y;
-  if (CalculatedPattern(model, 1, x, y) != 0) return false;
+  if (CalculatedPattern(model, THistogramNo(1), x, y) != 0) return false;
   const std::string input = folder + name + "-fine.inp";
   if (!WriteDatFile(folder + name + "-fine.dat", model.Title, h->Start, h->Step, PoissonCounts(y, 7))) return false;
   return model.WriteInputFile(input);

@@ -14,8 +14,13 @@ have none, for the compiler to keep:
     static_assert(std::is_trivially_destructible_v<decltype(Name)>);
 
 The EXEMPT table lists those left, each with its reason; a stale entry
-fails too. (The engine, a library loaded at run time, keeps its scratch per
-thread for a run and has no exit handler: it is not read.)
+fails too.
+
+The engine (engine/) keeps no thread_local at all: what it keeps from one
+calculation or cycle to the next belongs to the refinement run, which holds
+it in one object (TRunScratch, engine/zudezez/core/runscratch.h) made with
+the run's pattern and handed to where it is used. Every thread_local there
+fails, whatever its type.
 
   thread-stores.py [TOP]      checks the tree at TOP (the checkout by default)
   thread-stores.py --self-test
@@ -28,6 +33,7 @@ import re
 import checklib
 
 SCANNED = ("src", "app")
+ENGINE = ("engine",)
 SCALARS = {"bool", "char", "signed", "unsigned", "short", "int", "long", "float", "double", "size_t", "ssize_t",
            "pid_t", "uid_t", "uintptr_t", "intptr_t", "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t",
            "uint16_t", "uint32_t", "uint64_t"}
@@ -69,6 +75,12 @@ def plainly_trivial(kind):
 
 def check(top):
     problems, seen, used = [], 0, set()
+    for rel, path in checklib.sources(top, ENGINE):
+        text = checklib.read(path)
+        for offset, kind, name in stores_in(checklib.code_of(text)):
+            problems.append("%s:%d: thread_local %s %s: the engine keeps no thread_local: hold it in the "
+                            "refinement's state object (TRunScratch, engine/zudezez/core/runscratch.h) and pass "
+                            "it to where it is used" % (rel, checklib.line_of(text, offset), kind, name))
     for rel, path in checklib.sources(top, SCANNED):
         text = checklib.read(path)
         code = checklib.code_of(text)
@@ -112,6 +124,13 @@ thread_local std::unique_ptr<THook> tHook;
 thread_local std::array<TSet, 8> Cache;
 thread_local std::vector<int> tKept;
 '''
+    engine = '''
+void Sum(std::size_t n) {
+  thread_local std::vector<double> buffer;
+  static thread_local int calls = 0;
+}
+// thread_local std::vector<double> gNotCode;
+'''
     saved = dict(EXEMPT)
     results = []
     try:
@@ -126,12 +145,17 @@ thread_local std::vector<int> tKept;
             checklib.plant(top, {"src/a/bad.cpp": ""})
             out = checklib.quietly(check, top)
             results.append((out[0], out[1].count("has a destructor"), out[1].count("stale")))
+            checklib.plant(top, {"src/a/bad.cpp": bad, "engine/core/sum.cpp": engine})
+            out = checklib.quietly(check, top)
+            results.append((out[0], out[1].count("has a destructor"), out[1].count("stale"),
+                            out[1].count("the engine keeps no thread_local")))
     finally:
         EXEMPT.clear()
         EXEMPT.update(saved)
     # The good file passes but for the planted exception, stale without the
-    # bad file; the bad file's three breaches are found, its exception used.
-    want = [(1, 0, 1), (1, 3, 0), (1, 0, 1)]
+    # bad file; the bad file's three breaches are found, its exception used;
+    # both of the engine's thread_locals fail, the trivial one too.
+    want = [(1, 0, 1), (1, 3, 0), (1, 0, 1), (1, 3, 0, 2)]
     if results != want:
         print("self-test failed: %s instead of %s" % (results, want))
         return 1

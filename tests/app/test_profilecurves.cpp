@@ -77,13 +77,14 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
     THistogramData data;
     data.Calculation = true;
     for (int i = 0; i <= 1000; ++i) data.X.push_back(h.Start + (h.Stop - h.Start) * i / 1000.0);
-    pattern.SetData(1, std::move(data));
+    pattern.SetData(THistogramNo(1), std::move(data));
     ASSERT_EQ(pattern.Prepare(), zeNone);
-    const std::vector<TReflection>& reflections = pattern.Views(1)[0].Reflections;
+    const std::vector<TReflection>& reflections = pattern.Views(THistogramNo(1))[0].Reflections;
     ASSERT_GE(reflections.size(), 3u);
     // The first, a middle and the last reflection.
     for (const std::size_t k : {std::size_t{0}, reflections.size() / 2, reflections.size() - 1}) {
-      const std::vector<TPeak> peaks = pattern.Peaks(1, pattern.Views(1)[0], reflections[k]);
+      const std::vector<TPeak> peaks =
+          pattern.Peaks(THistogramNo(1), pattern.Views(THistogramNo(1))[0], reflections[k]);
       ASSERT_FALSE(peaks.empty());
       const TPeak& peak = peaks[0];
       SCOPED_TRACE(peak.Position);

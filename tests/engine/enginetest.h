@@ -47,7 +47,7 @@ inline void Nudge(TRietveld& model, const std::vector<TNudge>& nudges) {
 inline std::string WriteSyntheticData(TRietveld& model, const TTempDir& dir, unsigned seed,
                                       const std::string& ext = ".dat") {
   std::vector<double> x, y;
-  EXPECT_EQ(CalculatedPattern(model, 1, x, y), zeNone);
+  EXPECT_EQ(CalculatedPattern(model, THistogramNo(1), x, y), zeNone);
   const std::vector<double> counts = PoissonCounts(y, seed);
   const THistogram& h = *model.Histogram(THistogramNo(1));
   const std::string base = dir.File("data");
@@ -75,7 +75,7 @@ inline double LeastGaussianVariance(TZdEngine& engine, THistogramNo h) {
   double least = 1e300;
   for (const TPhaseNo p : engine.Model().PhaseNumbers())
     if (const TSample* s = engine.Model().FindSample(h, p))
-      for (const double x : engine.Pattern().Data(h.Value()).X) {
+      for (const double x : engine.Pattern().Data(h).X) {
         const double t = std::tan((x - hist.Zero) / 2 * 3.14159265358979323846 / 180);
         least = std::min(least, double(s->U) * t * t + double(s->V) * t + double(s->W));
       }

@@ -83,10 +83,10 @@ TEST(Crystal, RockSaltStructureFactors) {
   THistogramData data;
   data.Calculation = true;
   for (int i = 0; i < 200; ++i) data.X.push_back(20 + 0.5 * i);
-  pattern.SetData(1, std::move(data));
+  pattern.SetData(THistogramNo(1), std::move(data));
   ASSERT_EQ(pattern.Prepare(), zeNone);
-  TPhaseView& view = pattern.Views(1)[0];
-  pattern.UpdateStructureFactors(1, view);
+  TPhaseView& view = pattern.Views(THistogramNo(1))[0];
+  pattern.UpdateStructureFactors(THistogramNo(1), view);
 
   const auto& na = gemmi::IT92<double>::get(gemmi::El::Na);
   const auto& cl = gemmi::IT92<double>::get(gemmi::El::Cl);
@@ -143,10 +143,10 @@ TEST(Crystal, OccupancyIsSiteFractionTimesSiteOverGeneralMultiplicity) {
     THistogramData data;
     data.Calculation = true;
     for (int i = 0; i < 240; ++i) data.X.push_back(20 + 0.5 * i);
-    pattern.SetData(1, std::move(data));
+    pattern.SetData(THistogramNo(1), std::move(data));
     ASSERT_EQ(pattern.Prepare(), zeNone);
-    TPhaseView& view = pattern.Views(1)[0];
-    pattern.UpdateStructureFactors(1, view);
+    TPhaseView& view = pattern.Views(THistogramNo(1))[0];
+    pattern.UpdateStructureFactors(THistogramNo(1), view);
     ASSERT_GT(view.Reflections.size(), 20u);
     const double occupancy[2] = {1.0, oxygenFraction};
     for (const TReflection& r : view.Reflections) {
@@ -162,7 +162,7 @@ TEST(Crystal, OccupancyIsSiteFractionTimesSiteOverGeneralMultiplicity) {
           << oxygenFraction << " " << r.Hkl[0] << r.Hkl[1] << r.Hkl[2];
     }
     // F(000) counts 2 Ti and 4 x fraction O in the cell.
-    EXPECT_NEAR(pattern.ForwardScattering(1, view),
+    EXPECT_NEAR(pattern.ForwardScattering(THistogramNo(1), view),
                 2 * view.Scatterers[0].Forward() + 4 * oxygenFraction * view.Scatterers[1].Forward(), 1e-4);
   }
 }
@@ -445,15 +445,15 @@ TEST(Crystal, PeakPositionsForEachRadiation) {
     THistogramData data;
     data.Calculation = true;
     for (int i = 0; i < 400; ++i) data.X.push_back(0.5 * c.expected + i * c.expected / 300);
-    pattern.SetData(1, std::move(data));
+    pattern.SetData(THistogramNo(1), std::move(data));
     ASSERT_EQ(pattern.Prepare(), zeNone) << c.what;
     ASSERT_EQ(pattern.Calculate(), zeNone) << c.what;
-    const TPhaseView& view = pattern.Views(1)[0];
+    const TPhaseView& view = pattern.Views(THistogramNo(1))[0];
     const auto r = std::find_if(view.Reflections.begin(), view.Reflections.end(), [](const TReflection& x) {
       return x.Hkl == TMiller{2, 0, 0};
     });
     ASSERT_NE(r, view.Reflections.end()) << c.what;
-    EXPECT_NEAR(pattern.MarkerPosition(1, view, *r), c.expected, 1e-6 * c.expected) << c.what;
+    EXPECT_NEAR(pattern.MarkerPosition(THistogramNo(1), view, *r), c.expected, 1e-6 * c.expected) << c.what;
   }
 }
 
@@ -480,9 +480,9 @@ TEST(Crystal, AtomsOfOneKindShareOnlyTheirOwnFormFactors) {
   THistogramData data;
   data.Calculation = true;
   for (int i = 0; i < 200; ++i) data.X.push_back(20 + 0.5 * i);
-  pattern.SetData(1, std::move(data));
+  pattern.SetData(THistogramNo(1), std::move(data));
   ASSERT_EQ(pattern.Prepare(), zeNone);
-  TPhaseView& view = pattern.Views(1)[0];
+  TPhaseView& view = pattern.Views(THistogramNo(1))[0];
   ASSERT_EQ(view.Scatterers.size(), 4u);
   EXPECT_TRUE(ScattersAlike(view.Scatterers[0], view.Scatterers[2]));   // Na, Na
   EXPECT_FALSE(ScattersAlike(view.Scatterers[0], view.Scatterers[1]));  // Na, Cl of the entry
@@ -490,7 +490,7 @@ TEST(Crystal, AtomsOfOneKindShareOnlyTheirOwnFormFactors) {
   EXPECT_EQ(view.Scatterers[1].Entry, entry);
   for (float a : {5.6402f, 5.65f}) {
     phase.A = phase.B = phase.C = a;
-    pattern.UpdateStructureFactors(1, view);
+    pattern.UpdateStructureFactors(THistogramNo(1), view);
     const std::size_t count = view.Reflections.size();
     ASSERT_EQ(view.Form.size(), 4 * count);
     for (std::size_t atom = 0; atom < 4; ++atom)

@@ -129,7 +129,7 @@ struct TSetup {
     for (int i = 0; i < n; ++i) data.X.push_back(h.Start + i * double(h.Step));
     data.Observed.assign(data.X.size(), 100.0);
     data.Third.assign(data.X.size(), 1.0);
-    Pattern->SetData(1, std::move(data));
+    Pattern->SetData(THistogramNo(1), std::move(data));
     EXPECT_EQ(Pattern->Prepare(), zeNone);
     EXPECT_EQ(Pattern->Calculate(), zeNone);
     Pattern->UpdateWeights();
@@ -147,10 +147,10 @@ std::vector<double> CentralDifference(TPattern& pattern, float* value, double fl
   std::vector<double> plus, minus;
   *value = static_cast<float>(saved + step);
   pattern.Calculate();
-  plus = pattern.Data(1).Calculated;
+  plus = pattern.Data(THistogramNo(1)).Calculated;
   *value = static_cast<float>(saved - step);
   pattern.Calculate();
-  minus = pattern.Data(1).Calculated;
+  minus = pattern.Data(THistogramNo(1)).Calculated;
   *value = saved;
   pattern.Calculate();
   std::vector<double> d(plus.size());
@@ -165,7 +165,7 @@ void ExpectDerivativesAgree(TSetup& s, const std::vector<TAddress>& refined, con
   ASSERT_EQ(s.Refinement->Derivatives(rows), zeNone);
   const int n = s.Refinement->VariableCount();
   ASSERT_EQ(n, static_cast<int>(refined.size())) << what;
-  const THistogramData& data = s.Pattern->Data(1);
+  const THistogramData& data = s.Pattern->Data(THistogramNo(1));
   for (int j = 0; j < n; ++j) {
     const TVariable& v = s.Refinement->Variables()[static_cast<std::size_t>(j)];
     const TMember& m = v.Members.front();
@@ -275,11 +275,11 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
           m.Phase(TPhaseNo(1))->SpaceGroup = group;
         },
         refined);
-    const TPhaseView& view = s.Pattern->Views(1)[0];
+    const TPhaseView& view = s.Pattern->Views(THistogramNo(1))[0];
     ASSERT_FALSE(view.Reflections.empty()) << group;
     double largest = 0, worst = 0;
     for (const TReflection& r : view.Reflections) {
-      const std::complex<double> direct = s.Pattern->StructureFactor(1, view, r.Hkl);
+      const std::complex<double> direct = s.Pattern->StructureFactor(THistogramNo(1), view, r.Hkl);
       largest = std::max(largest, std::abs(direct));
       worst = std::max(worst, std::abs(direct - r.F));
     }
@@ -307,18 +307,18 @@ TEST(Derivatives, PatternFromKeptStructureFactorsOnEveryProfile) {
           },
           AtomValues);
       ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
-      const std::vector<double> kept = s.Pattern->Data(1).Calculated;
-      TPhaseView& view = s.Pattern->Views(1)[0];
+      const std::vector<double> kept = s.Pattern->Data(THistogramNo(1)).Calculated;
+      TPhaseView& view = s.Pattern->Views(THistogramNo(1))[0];
       ASSERT_FALSE(view.Reflections.empty()) << what;
       // |F(h)|^2 and |F(-h)|^2 summed afresh; nothing moved, so the next
       // calculation keeps them.
       for (TReflection& r : view.Reflections) {
         const TMiller minus{-r.Hkl[0], -r.Hkl[1], -r.Hkl[2]};
-        r.F2 = 0.5 * (std::norm(s.Pattern->StructureFactor(1, view, r.Hkl)) +
-                      std::norm(s.Pattern->StructureFactor(1, view, minus)));
+        r.F2 = 0.5 * (std::norm(s.Pattern->StructureFactor(THistogramNo(1), view, r.Hkl)) +
+                      std::norm(s.Pattern->StructureFactor(THistogramNo(1), view, minus)));
       }
       ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
-      const std::vector<double>& fresh = s.Pattern->Data(1).Calculated;
+      const std::vector<double>& fresh = s.Pattern->Data(THistogramNo(1)).Calculated;
       ASSERT_EQ(fresh.size(), kept.size()) << what;
       double worst = 0;
       for (std::size_t i = 0; i < kept.size(); ++i)
@@ -392,8 +392,8 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
           },
           refined);
       calculate(fresh);
-      const TPhaseView& one = moved.Pattern->Views(1)[0];
-      const TPhaseView& all = fresh.Pattern->Views(1)[0];
+      const TPhaseView& one = moved.Pattern->Views(THistogramNo(1))[0];
+      const TPhaseView& all = fresh.Pattern->Views(THistogramNo(1))[0];
       ASSERT_EQ(one.AtomF.size(), 7u) << what;
       for (std::size_t a = 0; a < one.AtomF.size(); ++a) {
         EXPECT_EQ(one.AtomF[a], all.AtomF[a]) << what << ", atom " << a + 1;
@@ -403,7 +403,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       }
       double largest = 0, worst = 0;
       for (const TReflection& r : one.Reflections) {
-        const std::complex<double> direct = moved.Pattern->StructureFactor(1, one, r.Hkl);
+        const std::complex<double> direct = moved.Pattern->StructureFactor(THistogramNo(1), one, r.Hkl);
         largest = std::max(largest, std::abs(direct));
         worst = std::max(worst, std::abs(direct - r.F));
       }
@@ -633,12 +633,12 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
     std::vector<double> counts;
     {
       TSetup truth(build, refined);
-      counts = PoissonCounts(truth.Pattern->Data(1).Calculated, 7);
+      counts = PoissonCounts(truth.Pattern->Data(THistogramNo(1)).Calculated, 7);
     }
     std::vector<double> esd[2], value[2];
     for (int numeric = 0; numeric < 2; ++numeric) {
       TSetup s(build, refined);
-      s.Pattern->Data(1).Observed = counts;
+      s.Pattern->Data(THistogramNo(1)).Observed = counts;
       s.Model.Phase(TPhaseNo(1))->A += 0.002f;
       s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[2] += 0.004f;
       s.Model.FindSample(THistogramNo(1), TPhaseNo(1))->U += 0.005f;
@@ -685,7 +685,7 @@ TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
           },
           refined);
       ASSERT_EQ(s.Pattern->CalculateDerivatives(positions, false), zeNone) << what;
-      EXPECT_FALSE(s.Pattern->Views(1)[0].SumProducts) << what;
+      EXPECT_FALSE(s.Pattern->Views(THistogramNo(1))[0].SumProducts) << what;
       if (moved) {
         s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.01f;
         s.Pattern->KeepAtomSums(true);
@@ -694,8 +694,10 @@ TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
       ASSERT_EQ(s.Pattern->CalculateDerivatives(anisotropic, false), zeNone) << what;
       TSetup fresh(build, refined);
       ASSERT_EQ(fresh.Pattern->CalculateDerivatives(anisotropic, false), zeNone) << what;
-      EXPECT_TRUE(s.Pattern->Views(1)[0].AtomSums == fresh.Pattern->Views(1)[0].AtomSums) << what;
-      EXPECT_TRUE(s.Pattern->Data(1).Derivatives == fresh.Pattern->Data(1).Derivatives) << what;
+      EXPECT_TRUE(s.Pattern->Views(THistogramNo(1))[0].AtomSums == fresh.Pattern->Views(THistogramNo(1))[0].AtomSums)
+          << what;
+      EXPECT_TRUE(s.Pattern->Data(THistogramNo(1)).Derivatives == fresh.Pattern->Data(THistogramNo(1)).Derivatives)
+          << what;
     }
 }
 
@@ -711,7 +713,7 @@ void ExpectEquationsOfWholeRows(TRefinement& refinement, TPattern& pattern, cons
   std::vector<double> wholeA(n * n, 0.0), wholeG(n, 0.0);
   double squares = 0;
   std::size_t row = 0, profiled = 0;
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
     const THistogramData& d = pattern.Data(h);
     profiled += d.ProfileColumns.size();
     const float weighting = pattern.ModelHistogram(h)->Weighting;
@@ -762,7 +764,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     // and after it.
     std::vector<double> rows;
     ASSERT_EQ(s.Refinement->Derivatives(rows), zeNone);
-    const THistogramData& d = s.Pattern->Data(1);
+    const THistogramData& d = s.Pattern->Data(THistogramNo(1));
     ASSERT_GE(d.Profiles.size(), 4u);
     const auto& second = d.Profiles[1];
     const auto& beforeLast = d.Profiles[d.Profiles.size() - 2];
@@ -777,7 +779,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
         },
         refined);
     ExpectEquationsOfWholeRows(*cut.Refinement, *cut.Pattern, "broad peaks cut by the range's ends");
-    const THistogramData& c = cut.Pattern->Data(1);
+    const THistogramData& c = cut.Pattern->Data(THistogramNo(1));
     std::size_t most = 0;
     for (std::size_t p = 0; p < c.Profiles.size(); ++p) {
       std::size_t earlier = 0;
@@ -846,7 +848,7 @@ TEST(Derivatives, NormalEquationsOfEverySizeAreThoseOfTheWholeRows) {
           },
           refined);
       ASSERT_EQ(s.Refinement->VariableCount(), size.Points + size.Profiles) << what;
-      ASSERT_GT(s.Pattern->Data(1).X.size(), 2u * 512u) << what;
+      ASSERT_GT(s.Pattern->Data(THistogramNo(1)).X.size(), 2u * 512u) << what;
       ExpectEquationsOfWholeRows(*s.Refinement, *s.Pattern, what, 1e-10, size.Profiles > 0);
     }
 }
@@ -870,7 +872,7 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
     between();
     std::vector<double> handed, fresh;
     EXPECT_EQ(s.Refinement->Derivatives(handed), zeNone);
-    const std::vector<double> pattern = s.Pattern->Data(1).Calculated;
+    const std::vector<double> pattern = s.Pattern->Data(THistogramNo(1)).Calculated;
     s.Pattern->Calculate();  // spoils any hand-over
     EXPECT_EQ(s.Refinement->Derivatives(fresh), zeNone);
     ASSERT_EQ(handed.size(), fresh.size());
@@ -880,7 +882,7 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
       worst = std::max(worst, std::fabs(handed[i] - fresh[i]));
     }
     EXPECT_LE(worst, 1e-12 * scale);
-    const std::vector<double>& again = s.Pattern->Data(1).Calculated;
+    const std::vector<double>& again = s.Pattern->Data(THistogramNo(1)).Calculated;
     for (std::size_t i = 0; i < again.size(); ++i)
       ASSERT_NEAR(pattern[i], again[i], 1e-9 * std::fabs(again[i]) + 1e-12);
   };
@@ -914,11 +916,11 @@ TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
       if (irregular) data.X.back() += 0.008;  // no constant step: every point on its own
       data.Observed.assign(data.X.size(), 100.0);
       data.Third.assign(data.X.size(), 1.0);
-      pattern.SetData(1, std::move(data));
+      pattern.SetData(THistogramNo(1), std::move(data));
       ASSERT_EQ(pattern.Prepare(), zeNone);
-      EXPECT_EQ(pattern.Data(1).Step > 0, irregular == 0);
+      EXPECT_EQ(pattern.Data(THistogramNo(1)).Step > 0, irregular == 0);
       ASSERT_EQ(pattern.Calculate(), zeNone);
-      values[irregular] = pattern.Data(1).Calculated;
+      values[irregular] = pattern.Data(THistogramNo(1)).Calculated;
     }
     double scale = 0, worst = 0;
     for (std::size_t i = 0; i + 1 < values[0].size(); ++i) {
@@ -1137,14 +1139,14 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
     std::vector<double> counts;
     {
       TSetup truth(c.Build, c.Refined);
-      counts = PoissonCounts(truth.Pattern->Data(1).Calculated, 11);
+      counts = PoissonCounts(truth.Pattern->Data(THistogramNo(1)).Calculated, 11);
     }
     std::vector<std::vector<double>> values[2], esds[2];
     int rejected = 0, laterHandOvers = 0;
     for (int fresh = 0; fresh < 2; ++fresh) {
       TSetup s(c.Build, c.Refined);
       s.Model.Strategy = c.Strategy;
-      s.Pattern->Data(1).Observed = counts;
+      s.Pattern->Data(THistogramNo(1)).Observed = counts;
       c.Perturb(s.Model);
       s.Pattern->Calculate();
       s.Pattern->UpdateWeights();
@@ -1260,7 +1262,8 @@ TEST(Derivatives, NormalEquationsOfDenseProfilesAreThoseOfTheWholeRows) {
     std::vector<double> rows;
     ASSERT_EQ(small.Refinement->Derivatives(rows), zeNone);
     TProfileSplit split;
-    EXPECT_FALSE(SplitProfiles(small.Pattern->Data(1), small.Pattern->Data(1).X.size(), 8, split))
+    EXPECT_FALSE(
+        SplitProfiles(small.Pattern->Data(THistogramNo(1)), small.Pattern->Data(THistogramNo(1)).X.size(), 8, split))
         << "the small model's profiles were summed point by point";
   }
   const std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues});
@@ -1268,7 +1271,7 @@ TEST(Derivatives, NormalEquationsOfDenseProfilesAreThoseOfTheWholeRows) {
   {
     std::vector<double> rows;
     ASSERT_EQ(s.Refinement->Derivatives(rows), zeNone);
-    const THistogramData& d = s.Pattern->Data(1);
+    const THistogramData& d = s.Pattern->Data(THistogramNo(1));
     TProfileSplit split;
     ASSERT_TRUE(SplitProfiles(d, d.X.size(), refined.size() - d.ProfileColumns.size() + 1, split));
     // The low angles' few overlaps by the overlaps, the crowded high angles point by point.
@@ -1300,13 +1303,13 @@ TEST(Derivatives, CyclesOfDenseProfilesAreTheSameEitherWay) {
   std::vector<double> counts;
   {
     TSetup truth(BuildDenseModel, refined);
-    counts = PoissonCounts(truth.Pattern->Data(1).Calculated, 5);
+    counts = PoissonCounts(truth.Pattern->Data(THistogramNo(1)).Calculated, 5);
   }
   std::vector<double> values[2], esds[2], sums[2];
   for (int way = 0; way < 2; ++way) {
     ProfileSums() = way == 0 ? TProfileSums::Overlaps : TProfileSums::Automatic;
     TSetup s(BuildDenseModel, refined);
-    s.Pattern->Data(1).Observed = counts;
+    s.Pattern->Data(THistogramNo(1)).Observed = counts;
     s.Model.Phase(TPhaseNo(1))->A += 0.004f;
     s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0] += 0.003f;
     s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[2] -= 0.004f;

@@ -69,10 +69,10 @@ std::vector<TReflection> StructureFactors(TRietveld& model, std::vector<TScatter
   THistogramData data;
   data.Calculation = true;
   for (int i = 0; i < 300; ++i) data.X.push_back(10 + 0.5 * i);
-  pattern.SetData(1, std::move(data));
+  pattern.SetData(THistogramNo(1), std::move(data));
   EXPECT_EQ(pattern.Prepare(), zeNone);
-  TPhaseView& view = pattern.Views(1)[0];
-  pattern.UpdateStructureFactors(1, view);
+  TPhaseView& view = pattern.Views(THistogramNo(1))[0];
+  pattern.UpdateStructureFactors(THistogramNo(1), view);
   scatterers = view.Scatterers;
   return view.Reflections;
 }
@@ -201,7 +201,7 @@ TEST(Imports, HeavyAtomModelFromFullprofRefinesWithAnomalousScattering) {
       const double expected = *truth.ValuePtr(m.Address, TValueAccess::Read);
       EXPECT_LE(std::fabs(*m.Value - expected), 3 * std::fabs(m.Multiplier) * v.Esd) << v.Name;
     }
-  const TAgreement a = engine.Pattern().Agreement(1, engine.Refinement().VariableCount());
+  const TAgreement a = engine.Pattern().Agreement(THistogramNo(1), engine.Refinement().VariableCount());
   EXPECT_LT(a.Chi2, 1.2);
 }
 
@@ -237,22 +237,22 @@ TEST(Imports, GsasProfileTypeTwoGivesGsasPeakWidths) {
   THistogramData data;
   data.Calculation = true;
   for (int i = 0; i < 1400; ++i) data.X.push_back(10 + 0.1 * i);
-  pattern.SetData(1, std::move(data));
+  pattern.SetData(THistogramNo(1), std::move(data));
   ASSERT_EQ(pattern.Prepare(), zeNone);
-  const TPhaseView& view = pattern.Views(1)[0];
+  const TPhaseView& view = pattern.Views(THistogramNo(1))[0];
   int checked = 0;
   for (double wanted : {27.0, 69.0, 120.0}) {
     const TReflection* nearest = nullptr;
     double best = 1e9;
     for (const TReflection& r : view.Reflections) {
-      const std::vector<TPeak> peaks = pattern.Peaks(1, view, r);
+      const std::vector<TPeak> peaks = pattern.Peaks(THistogramNo(1), view, r);
       if (!peaks.empty() && std::fabs(peaks[0].Position - wanted) < best) {
         best = std::fabs(peaks[0].Position - wanted);
         nearest = &r;
       }
     }
     ASSERT_NE(nearest, nullptr);
-    const TPeak peak = pattern.Peaks(1, view, *nearest)[0];
+    const TPeak peak = pattern.Peaks(THistogramNo(1), view, *nearest)[0];
     SCOPED_TRACE(peak.Position);
     const double theta = peak.Position / 2 * Pi / 180, t = std::tan(theta), c = std::cos(theta);
     // GSAS: sigma^2 = GU tan^2 + GV tan + GW + GP / cos^2; gamma = LX / cos + LY tan;

@@ -51,14 +51,14 @@ TReflectionSeen Seen(TRietveld& model, const TMiller& hkl) {
   THistogramData data;
   data.Calculation = true;
   for (int i = 0; i < 5000; ++i) data.X.push_back(20 + 0.02 * i);
-  pattern.SetData(1, std::move(data));
+  pattern.SetData(THistogramNo(1), std::move(data));
   EXPECT_EQ(pattern.Prepare(), zeNone);
-  TPhaseView& view = pattern.Views(1)[0];
-  pattern.UpdateStructureFactors(1, view);
+  TPhaseView& view = pattern.Views(THistogramNo(1))[0];
+  pattern.UpdateStructureFactors(THistogramNo(1), view);
   TReflectionSeen seen;
   for (const TReflection& r : view.Reflections) {
     if (r.Hkl != hkl) continue;
-    const std::vector<TPeak> peaks = pattern.Peaks(1, view, r);
+    const std::vector<TPeak> peaks = pattern.Peaks(THistogramNo(1), view, r);
     EXPECT_EQ(peaks.size(), 1u);
     if (peaks.empty()) break;
     seen.F2 = r.F2;

@@ -634,7 +634,7 @@ TEST(Limits, AValueThatMakesThePeaksCoverEverythingIsNotTaken) {
 
 // The peaks' work as the check counts it from scratch: every peak's points,
 // weighted by its cost.
-double WorkOfEveryPeak(const TPattern& pattern, int h, double& widest) {
+double WorkOfEveryPeak(const TPattern& pattern, THistogramNo h, double& widest) {
   const std::vector<double>& x = pattern.Data(h).X;
   const double base = pattern.ModelHistogram(h)->BaseWidth, fwhms = base > 0 ? base : 7.0;
   std::vector<TPeak> peaks;
@@ -719,17 +719,17 @@ TEST_P(LimitsOfEachProfile, TheCalculationCountsThePeaksAsTheCheckDoes) {
   TRietveld& model = Engine.Model();
   TPattern& pattern = Engine.Pattern();
   // A reflection of no intensity still has its peaks counted.
-  pattern.Views(1)[0].Reflections[1].F2 = 0;
+  pattern.Views(THistogramNo(1))[0].Reflections[1].F2 = 0;
   ASSERT_EQ(pattern.Calculate(), zeNone) << What;
   double widest = 0, expectedWidest = 0;
-  double expected = WorkOfEveryPeak(pattern, 1, expectedWidest);
+  double expected = WorkOfEveryPeak(pattern, THistogramNo(1), expectedWidest);
   ASSERT_GT(expected, 0) << What;
   EXPECT_EQ(ProfileWork(pattern, &widest), expected) << What;
   EXPECT_EQ(widest, expectedWidest) << What;
   // Wider peaks, moved in the model after the calculation.
   model.FindSample(THistogramNo(1), TPhaseNo(1))->W *= 4;
   model.FindSample(THistogramNo(1), TPhaseNo(1))->U *= 4;
-  const double wider = WorkOfEveryPeak(pattern, 1, expectedWidest);
+  const double wider = WorkOfEveryPeak(pattern, THistogramNo(1), expectedWidest);
   EXPECT_GT(wider, expected) << What;
   EXPECT_EQ(ProfileWork(pattern, &widest), wider) << What;
   EXPECT_EQ(widest, expectedWidest) << What;
@@ -840,11 +840,11 @@ TEST(Limits, TimeOfFlightExponentialsStretchedByACycle) {
 TEST_P(LimitsOfEachProfile, ProfileWorkSeesEveryPeakOfThePattern) {
   const TPattern& pattern = Engine.Pattern();
   std::vector<TPeak> each;
-  for (const TPhaseView& view : pattern.Views(1))
+  for (const TPhaseView& view : pattern.Views(THistogramNo(1)))
     for (const TReflection& r : view.Reflections)
-      for (const TPeak& peak : pattern.Peaks(1, view, r)) each.push_back(peak);
+      for (const TPeak& peak : pattern.Peaks(THistogramNo(1), view, r)) each.push_back(peak);
   std::vector<TPeak> all;
-  pattern.PeakShapes(1, all);
+  pattern.PeakShapes(THistogramNo(1), all);
   ASSERT_EQ(all.size(), each.size()) << What;
   ASSERT_GT(all.size(), 10u) << What;
   std::size_t asymmetric = 0;
@@ -886,7 +886,7 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
   const TProfileInfo& row = *FindProfile(model.Histogram(THistogramNo(1))->Profile);
   ASSERT_EQ(pattern.Calculate(), zeNone);
   EXPECT_EQ(pattern.HeldPeaks().Count(), 0) << What;
-  const double least = pattern.LeastWidth(1);
+  const double least = pattern.LeastWidth(THistogramNo(1));
   // A time-of-flight peak's exponentials widen it: its width has no least.
   if (tof) {
     EXPECT_EQ(least, 0) << What;
@@ -957,14 +957,14 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
     EXPECT_EQ(held.Mixing, shapes.Mixing);
     EXPECT_EQ(held.Gaussian, shapes.Gaussian);
     std::vector<TPeak> peaks;
-    pattern.PeakShapes(1, peaks);
+    pattern.PeakShapes(THistogramNo(1), peaks);
     for (const TPeak& peak : peaks) {
       EXPECT_GE(peak.Shape.H, least * (1 - 1e-12)) << peak.Position;
       if (!std::isnan(s.Mix)) {
         EXPECT_EQ(pearson ? peak.Shape.M : peak.Shape.Eta, s.Mix) << peak.Position;
       }
     }
-    const THistogramData& data = pattern.Data(1);
+    const THistogramData& data = pattern.Data(THistogramNo(1));
     double most = 0;
     for (std::size_t i = 0; i < data.X.size(); ++i) most = std::max(most, std::fabs(data.Derivatives[i]));
     // Only the second phase's peaks move with the first phase's terms held.

@@ -124,7 +124,7 @@ TEST(Maps, RadialDistributionOfCopper) {
   THistogramData data;
   data.Calculation = true;
   for (int i = 0; i < 100; ++i) data.X.push_back(20 + i);
-  pattern.SetData(1, std::move(data));
+  pattern.SetData(THistogramNo(1), std::move(data));
   ASSERT_EQ(pattern.Prepare(), zeNone);
 
   std::vector<float> values(1000);

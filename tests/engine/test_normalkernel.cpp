@@ -1,12 +1,13 @@
 // The kernel of the normal equations makes every sum the same to the bit
 // whatever it runs on: with the four-wide or the wide kernel, and with the
 // columns taken a panel at a time of any width (the width follows the
-// processor's cache). Columns are 0 outside a range of their own, as a
-// peak's are.
+// processor's cache), and whatever its tables held from an earlier call
+// of the run. Columns are 0 outside a range of their own, as a peak's are.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ TColumns MakeColumns(int n, std::size_t points) {
 }
 
 // The lower triangle and g, as bits.
-std::vector<std::uint64_t> SumsOf(const TColumns& c, int n, std::size_t points, bool wide, std::size_t panel) {
+std::vector<std::uint64_t> SumsOf(const TColumns& c, int n, std::size_t points, bool wide, std::size_t panel,
+                                  TRunScratch::TNormalKernel& scratch) {
   const struct TRestored {
     bool Wide = WideKernels();
     std::size_t Panel = NormalEquationsPanel();
@@ -64,7 +66,8 @@ std::vector<std::uint64_t> SumsOf(const TColumns& c, int n, std::size_t points, 
   NormalEquationsPanel() = panel;
   const std::size_t un = static_cast<std::size_t>(n);
   std::vector<double> a(un * un, 0.0), g(un, 0.0);
-  AddNormalEquations(c.Cols.data(), n, points, c.W.data(), c.R.data(), c.Lo.data(), c.Hi.data(), a.data(), g.data());
+  AddNormalEquations(c.Cols.data(), n, points, c.W.data(), c.R.data(), c.Lo.data(), c.Hi.data(), a.data(), g.data(),
+                     scratch);
   std::vector<std::uint64_t> bits;
   auto add = [&bits](double v) {
     std::uint64_t b;
@@ -79,17 +82,23 @@ std::vector<std::uint64_t> SumsOf(const TColumns& c, int n, std::size_t points, 
 
 TEST(NormalEquationsKernel, EverySumIsTheSameToTheBitWhateverTheKernelAndPanel) {
   const bool wideThere = WideKernels();
+  // Tables one run keeps from call to call, larger than any case here and
+  // left full of what no sum may take.
+  TRunScratch::TNormalKernel used;
+  for (std::vector<double>* table : {&used.Weighted, &used.Pairs, &used.Zero})
+    table->assign(1u << 17, std::numeric_limits<double>::quiet_NaN());
   for (const int n : {1, 5, 8, 13, 40, 67})
     for (const std::size_t points : {std::size_t(3), std::size_t(511), std::size_t(512), std::size_t(1030)}) {
       const TColumns c = MakeColumns(n, points);
       // The four-wide kernel over all columns at once: the sums as they always were.
-      const std::vector<std::uint64_t> reference = SumsOf(c, n, points, false, 1u << 20);
+      TRunScratch::TNormalKernel fresh;
+      const std::vector<std::uint64_t> reference = SumsOf(c, n, points, false, 1u << 20, fresh);
       for (const bool wide : {false, true})
         for (const std::size_t panel : {std::size_t(8), std::size_t(16), std::size_t(24), std::size_t(0)}) {
           if (wide && !wideThere) continue;
           SCOPED_TRACE(std::to_string(n) + " columns, " + std::to_string(points) + " points, " +
                        (wide ? "wide" : "four-wide") + ", panel " + std::to_string(panel));
-          EXPECT_EQ(SumsOf(c, n, points, wide, panel), reference);
+          EXPECT_EQ(SumsOf(c, n, points, wide, panel, used), reference);
         }
     }
 }

@@ -217,7 +217,7 @@ TEST(Profile, AFineStepReadInSinglePrecisionKeepsItsGrid) {
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, model, dir, dir.File("data")), zeNone) << c.Step << ": " << engine.Problem();
     TPattern& pattern = engine.Pattern();
-    THistogramData& data = pattern.Data(1);
+    THistogramData& data = pattern.Data(THistogramNo(1));
     ASSERT_EQ(data.X.size(), c.Points);
     EXPECT_GT(data.Step, 0) << c.Step;
     ASSERT_EQ(pattern.Calculate(), zeNone);
@@ -279,7 +279,7 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
       s.Asym2 = 0.01f;
       model.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spTOFAlpha1), true);
       std::vector<double> x, y;
-      const int error = CalculatedPattern(model, 1, x, y);
+      const int error = CalculatedPattern(model, THistogramNo(1), x, y);
       if (!ProfileFitsJob(row.Profile, hist.Job)) {
         EXPECT_EQ(error, zeJobType) << what;
         continue;
@@ -298,7 +298,7 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
         *changed.FindSample(THistogramNo(1), TPhaseNo(1)) = s;
         changed.FindSample(THistogramNo(1), TPhaseNo(1))->*value += by;
         std::vector<double> cx, cy;
-        EXPECT_EQ(CalculatedPattern(changed, 1, cx, cy), zeNone) << what;
+        EXPECT_EQ(CalculatedPattern(changed, THistogramNo(1), cx, cy), zeNone) << what;
         return cy != y;
       };
       EXPECT_EQ(changes(&TSample::TOFAlpha1, 0.125f), tof) << what;
@@ -323,7 +323,7 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
       EXPECT_EQ(back.IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spTOFAlpha1)), tof) << what;
       EXPECT_EQ(b.Asym2, s.Asym2) << what;
       std::vector<double> bx, by;
-      ASSERT_EQ(CalculatedPattern(back, 1, bx, by), zeNone) << what;
+      ASSERT_EQ(CalculatedPattern(back, THistogramNo(1), bx, by), zeNone) << what;
       EXPECT_EQ(by, y) << what;  // nothing the engine reads is lost on the way
     }
   }

@@ -88,7 +88,7 @@ TRunEnd RunToEnd(TZdEngine& engine, const TTempDir& dir, int most) {
     run.Cycles = c;
     run.Converged = converged == 1;
   }
-  run.Rwp = pattern.Agreement(1, engine.Refinement().VariableCount()).Rwp;
+  run.Rwp = pattern.Agreement(THistogramNo(1), engine.Refinement().VariableCount()).Rwp;
   std::ifstream in(dir.File("work.out"));
   std::ostringstream text;
   text << in.rdbuf();

@@ -68,7 +68,7 @@ void AddNeutronHistogram(TRietveld& model) {
 }
 
 void ExpectChiSquaredNearOne(TZdEngine& engine) {
-  for (int h = 1; h <= engine.Pattern().HistogramCount(); ++h) {
+  for (const THistogramNo h : engine.Pattern().HistogramNumbers()) {
     const TAgreement a = engine.Pattern().Agreement(h, engine.Refinement().VariableCount());
     EXPECT_GT(a.Chi2, 0.85) << "histogram " << h;
     EXPECT_LT(a.Chi2, 1.2) << "histogram " << h;
@@ -263,7 +263,7 @@ TEST_F(Refinement, LeBailPhaseFitsWithoutAtoms) {
     EXPECT_NEAR(*engine.Model().ValuePtr(PhaseParam(TPhaseNo(1), t), TValueAccess::Read),
                 *Truth.ValuePtr(PhaseParam(TPhaseNo(1), t), TValueAccess::Read), 3 * esd);
   }
-  const TAgreement a = engine.Pattern().Agreement(1, engine.Refinement().VariableCount());
+  const TAgreement a = engine.Pattern().Agreement(THistogramNo(1), engine.Refinement().VariableCount());
   EXPECT_LT(a.Chi2, 1.5);
   // The extracted intensities are kept for a later run that recycles them.
   ASSERT_EQ(engine.Close(false), 0);
@@ -305,7 +305,7 @@ TEST_F(Refinement, XrayAndNeutronHistogramsTogether) {
   prepare(truth);
   const std::string data = WriteSyntheticData(truth, dir, 41);
   std::vector<double> x, y;
-  ASSERT_EQ(CalculatedPattern(truth, 2, x, y), zeNone);
+  ASSERT_EQ(CalculatedPattern(truth, THistogramNo(2), x, y), zeNone);
   ASSERT_TRUE(WriteDatFile(data + "_2.dat", "neutron", 20, 0.05, PoissonCounts(y, 42)));
 
   TRietveld start;
@@ -317,7 +317,7 @@ TEST_F(Refinement, XrayAndNeutronHistogramsTogether) {
                 {AtomParam(TPhaseNo(1), TAtomNo(2), apB), 0.2}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
-  EXPECT_EQ(engine.Pattern().Data(2).X.size(), 2601u);
+  EXPECT_EQ(engine.Pattern().Data(THistogramNo(2)).X.size(), 2601u);
   const TOutcome o = Refine(engine, 15);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_TRUE(o.Converged) << o.Cycles << " cycles";
@@ -335,7 +335,7 @@ TEST_F(Refinement, XrayAndNeutronHistogramsTogether) {
 TEST_F(Refinement, ADescendingPatternRefinesAsTheAscendingOne) {
   ASSERT_TRUE(ReadModel(Truth, ExampleFile("xray-cw.inp")));
   std::vector<double> x, y;
-  ASSERT_EQ(CalculatedPattern(Truth, 1, x, y), zeNone);
+  ASSERT_EQ(CalculatedPattern(Truth, THistogramNo(1), x, y), zeNone);
   std::vector<double> counts = PoissonCounts(y, 23);
   const THistogram& h = *Truth.Histogram(THistogramNo(1));
   TTempDir up, down;
@@ -375,14 +375,14 @@ TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
   const std::string listing = TTempDir::Read(Dir.File("work.out"));
 
   TPattern& pattern = engine.Pattern();
-  const TPhaseView& view = pattern.Views(1)[0];
-  const std::vector<double> obs = pattern.ObservedF2(1, view);
+  const TPhaseView& view = pattern.Views(THistogramNo(1))[0];
+  const std::vector<double> obs = pattern.ObservedF2(THistogramNo(1), view);
   double num = 0, den = 0;
   int inRange = 0;
   bool sawBeyond = false, sawExcluded = false;
   for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
     const TReflection& r = view.Reflections[k];
-    const double x = pattern.MarkerPosition(1, view, r);
+    const double x = pattern.MarkerPosition(THistogramNo(1), view, r);
     char row[64];
     std::snprintf(row, sizeof row, "  %4d %4d %4d %5d ", r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Multiplicity);
     const bool listed = listing.find(row) != std::string::npos;
@@ -524,7 +524,7 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
       AddNeutronHistogram(truth);
       data = WriteSyntheticData(truth, dir, 23);
       std::vector<double> x, y;
-      ASSERT_EQ(CalculatedPattern(truth, 2, x, y), zeNone);
+      ASSERT_EQ(CalculatedPattern(truth, THistogramNo(2), x, y), zeNone);
       ASSERT_TRUE(WriteDatFile(data + "_2.dat", "neutron", 20, 0.05, PoissonCounts(y, 24)));
     }
     TRietveld start;
@@ -553,9 +553,9 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
     };
     auto snapshot = [&pattern, histograms] {
       std::vector<TWhole> whole(static_cast<std::size_t>(histograms));
-      for (int h = 1; h <= histograms; ++h) {
+      for (const THistogramNo h : pattern.HistogramNumbers()) {
         const THistogramData& d = pattern.Data(h);
-        TWhole& w = whole[static_cast<std::size_t>(h - 1)];
+        TWhole& w = whole[static_cast<std::size_t>(h.Index())];
         w.Calculated = d.Calculated;
         w.Derivatives = d.Derivatives;
         w.ProfileValues = d.ProfileValues;
@@ -584,8 +584,8 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
         EXPECT_EQ(over, part < 1);
         const std::vector<TWhole>& made = withDerivatives ? derived : plain;
         bool undone = false;
-        for (int h = 1; h <= histograms; ++h) {
-          const TWhole& w = made[static_cast<std::size_t>(h - 1)];
+        for (const THistogramNo h : pattern.HistogramNumbers()) {
+          const TWhole& w = made[static_cast<std::size_t>(h.Index())];
           undone = undone || pattern.Data(h).Calculated != w.Calculated;
           double work = 0, widest = 0;
           EXPECT_TRUE(pattern.CountedWork(h, work, widest)) << "histogram " << h;
@@ -600,10 +600,10 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
 
         ASSERT_EQ(withDerivatives ? pattern.CalculateDerivatives(columns, true) : pattern.Calculate(), zeNone);
         EXPECT_EQ(pattern.WeightedSum(), whole);
-        for (int h = 1; h <= histograms; ++h) {
-          SCOPED_TRACE("histogram " + std::to_string(h));
+        for (const THistogramNo h : pattern.HistogramNumbers()) {
+          SCOPED_TRACE("histogram " + std::to_string(h.Value()));
           const THistogramData& d = pattern.Data(h);
-          const TWhole& w = made[static_cast<std::size_t>(h - 1)];
+          const TWhole& w = made[static_cast<std::size_t>(h.Index())];
           EXPECT_EQ(d.Calculated, w.Calculated);
           if (!withDerivatives) continue;
           EXPECT_EQ(d.Derivatives, w.Derivatives);

@@ -52,11 +52,11 @@ struct TCase {
 };
 
 void AddPatterns(TPattern& pattern, THash& hash) {
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) hash.Add(pattern.Data(h).Calculated);
+  for (const THistogramNo h : pattern.HistogramNumbers()) hash.Add(pattern.Data(h).Calculated);
 }
 
 void AddDerivatives(TPattern& pattern, THash& hash) {
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
     const THistogramData& d = pattern.Data(h);
     hash.Add(std::vector<double>(d.Derivatives.begin(), d.Derivatives.end()));
     hash.Add(d.ProfileValues);

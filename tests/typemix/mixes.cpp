@@ -10,6 +10,8 @@
 #include "core/pattern.h"
 #include "core/peaks.h"
 #include "core/refinement.h"
+#include "core/synthesis.h"
+#include "core/workload.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -68,6 +70,23 @@ void FitsPositions(TRietveld& model, TPattern& pattern, TParamAddress address, T
   [[maybe_unused]] const TDerivativeTerm term{address, 1.0};
   [[maybe_unused]] const TMember moved(address, 1.0, nullptr);
   for (const TPhaseNo each : model.PhaseNumbers()) model.FindSample(h, each);
+}
+
+void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& variable) {
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
+    for (TPhaseView& view : pattern.Views(h))
+      for (const TReflection& r : view.Reflections) pattern.Peaks(h, view, r);
+    pattern.Calculate(h);
+    [[maybe_unused]] const double sum = pattern.WeightedSum(h) + pattern.Agreement(h, 3).Rwp + pattern.LeastWidth(h);
+    [[maybe_unused]] const bool inside = InMeasuredRange(pattern, h, pattern.Data(h).X.front());
+    [[maybe_unused]] const double work = ProfileWork(pattern, nullptr, h) + ProfileWork(pattern);
+    variable.Histograms.push_back(h);
+  }
+  pattern.Calculate();
+  pattern.UpdateWeights();
+  std::vector<double> x, y;
+  CalculatedPattern(model, THistogramNo(1), x, y);
+  [[maybe_unused]] const THistogramNo kept = TPattern::TPeakTerms().Histogram;
 }
 
 void FitsGeometry(const TCell& cell, const TSpaceGroup& group, const TSymOp& op) {
@@ -174,6 +193,20 @@ void MixNumbersForAnalyticDerivative(TPattern& pattern) { pattern.HasAnalyticDer
 void MixNumbersForPeakInput() { zv_pattern::PeakInputOf(1, 0, 0, 1); }                       // int TParamAddress
 void MixNumbersForDerivativeTerm() { [[maybe_unused]] const TDerivativeTerm term{1, 1.0}; }  // int TParamAddress
 void MixNumbersForMember() { [[maybe_unused]] const int h = TMember().H; }                   // TMember H
+void MixNumberForPatternHistogram(TPattern& pattern) { pattern.Data(1); }                     // int THistogramNo
+void MixPhaseForPatternHistogram(TPattern& pattern, TPhaseNo p) { pattern.Views(p); }          // TPhaseNo THistogramNo
+void MixCounterForPatternHistogram(TPattern& t) { for (int h = 0; h < t.HistogramCount(); ++h) t.Data(h); }  // int THistogramNo
+void MixAllAsZeroForPatternHistogram(TPattern& pattern) { pattern.Calculate(0); }              // int THistogramNo
+void MixPhaseForWeightedSum(const TPattern& pattern, TPhaseNo p) { pattern.WeightedSum(p); }   // TPhaseNo THistogramNo
+void MixNumberForWeights(TPattern& pattern) { pattern.UpdateWeights(1); }                      // int THistogramNo
+void MixPhaseForAgreement(const TPattern& pattern, TPhaseNo p) { pattern.Agreement(p, 0); }    // TPhaseNo THistogramNo
+void MixPhaseForPatternPeaks(const TPattern& t, TPhaseNo p, const TPhaseView& v) { t.Peaks(p, v, v.Reflections[0]); }  // TPhaseNo THistogramNo
+void MixNumberForStructureFactors(TPattern& pattern, TPhaseView& view) { pattern.UpdateStructureFactors(1, view); }  // int THistogramNo
+void MixPhaseForMeasuredRange(const TPattern& pattern, TPhaseNo p) { InMeasuredRange(pattern, p, 1.0); }  // TPhaseNo THistogramNo
+void MixNumberForProfileWork(const TPattern& pattern) { ProfileWork(pattern, nullptr, 1); }    // int THistogramNo
+void MixNumberForCalculatedPattern(TRietveld& m, std::vector<double>& x) { CalculatedPattern(m, 1, x, x); }  // int THistogramNo
+void MixNumberForAffectedHistogram(TVariable& variable) { variable.Histograms.push_back(1); }  // int THistogramNo
+void MixPeakTermsHistogramForNumber(const TPattern::TPeakTerms& t) { [[maybe_unused]] const int h = t.Histogram; }  // THistogramNo int
 void MixCartesianDistance(TCell c, TFractional x) { c.Distance(c.Orthogonalise(x), x); }       // TCartesian TFractional
 void MixFractionalForCartesian(TFractional x) { [[maybe_unused]] const TCartesian v = x; }     // TFractional TCartesian
 void MixCartesianPlusFractional(const TCell& c, TFractional x) { c.Orthogonalise(x) + x; }     // TCartesian TFractional

@@ -106,12 +106,12 @@ inline void AddDirection(std::size_t m, const double* __restrict p0, const doubl
 // streams open as targets and is slower.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void AddColumns(std::size_t m, const double* const parts[Channels],
                                                                     const TTarget* const single[Channels + 1],
-                                                                    const TDirection* directions, int count) {
+                                                                    const TDirection* directions, int count,
+                                                                    std::vector<double>& buffer) {
   for (int q = 0; q < Channels; ++q)
     AddPart(m, parts[q], single[q], static_cast<std::size_t>(single[q + 1] - single[q]));
   if (count == 0) return;
   const double *p0 = parts[0], *p1 = parts[1], *p2 = parts[2], *p3 = parts[3], *p4 = parts[4];
-  thread_local std::vector<double> buffer;
   for (const TDirection* dir = directions; dir != directions + count; ++dir) {
     const double* c = dir->C;
     const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
@@ -167,9 +167,9 @@ bool TPattern::HasAnalyticDerivative(TParamAddress address) const {
   if (IntensityOnly(input)) return true;
   // The time-of-flight profile has no closed-form derivatives here for what
   // moves or reshapes it.
-  for (int k = 1; k <= HistogramCount(); ++k) {
-    if (h && *h != HistogramNo(k)) continue;
-    if (tof(HistogramNo(k))) return false;
+  for (const THistogramNo k : HistogramNumbers()) {
+    if (h && *h != k) continue;
+    if (tof(k)) return false;
   }
   return true;
 }
@@ -198,7 +198,7 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
         plan.Profiled[j] = static_cast<int>(plan.ProfileColumns.size());
         plan.ProfileColumns.push_back(static_cast<int>(j));
       }
-  for (int h = 1; h <= HistogramCount(); ++h) {
+  for (const THistogramNo h : HistogramNumbers()) {
     THistogramData& data = Data(h);
     data.DerivativeColumns = plan.Count;
     const std::size_t n = data.X.size();
@@ -217,8 +217,8 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
     // The first pass takes the room its profiles need at once (with some
     // to spare: the peaks may have moved since the count); a vector grown
     // value by value copies itself into fresh pages at every doubling.
-    if (!plan.ProfileColumns.empty() && static_cast<std::size_t>(h - 1) < FProfilePoints.size()) {
-      const std::size_t points = FProfilePoints[static_cast<std::size_t>(h - 1)];
+    if (!plan.ProfileColumns.empty() && static_cast<std::size_t>(h.Index()) < FProfilePoints.size()) {
+      const std::size_t points = FProfilePoints[static_cast<std::size_t>(h.Index())];
       if (data.ProfileValues.capacity() < points) data.ProfileValues.reserve(points + points / 8);
       std::size_t reflections = 0;
       for (const TPhaseView& view : Views(h)) reflections += view.Reflections.size();

@@ -57,14 +57,16 @@ bool Along(const double* a, const double* b, double& f);
 // single[q + 1] take part q alone, each direction its combination of parts.
 // Target by target along the points: a pass over the points writing every
 // target at once keeps as many streams open as targets and is slower.
+// buffer: the run's (TRunScratch::Directions), for a combination several
+// columns take.
 void AddColumns(std::size_t m, const double* const parts[Channels], const TTarget* const single[Channels + 1],
-                const TDirection* directions, int count);
+                const TDirection* directions, int count, std::vector<double>& buffer);
 inline void AddColumns(std::size_t m, const TPeakParts& parts, const TTarget* const single[Channels + 1],
-                       const TDirection* directions, int count) {
+                       const TDirection* directions, int count, std::vector<double>& buffer) {
   const double* const from[Channels] = {parts.Part[0].data(), parts.Part[1].data(), parts.Part[2].data(),
                                         parts.Part[3].data(), parts.Part[4].data(), parts.Part[5].data(),
                                         parts.Part[6].data()};
-  AddColumns(m, from, single, directions, count);
+  AddColumns(m, from, single, directions, count, buffer);
 }
 
 // d|F|^2 of every reflection of the view for each use (use-major: a use's

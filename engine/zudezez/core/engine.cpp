@@ -60,7 +60,7 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
     // Counted as they come: many large data files must not all be held first.
     points += data.X.size();
     if (points > MaxPointsTotal) return zeTooManyPoints;
-    FPattern->SetData(h.Value(), std::move(data));
+    FPattern->SetData(h, std::move(data));
   }
   if (int e = FPattern->Prepare(); e != zeNone) return e;
   if (int e = CheckStructureWork(*FPattern, FProblem); e != zeNone) return e;
@@ -110,7 +110,7 @@ int TZdEngine::Iterate(int histogramCount, int cycle, int& converged) {
     return error;
   }
   FCycles = cycle;
-  for (int h = 1; h <= FPattern->HistogramCount(); ++h) {
+  for (const THistogramNo h : FPattern->HistogramNumbers()) {
     const TAgreement a = FPattern->Agreement(h, FRefinement->VariableCount());
     if (!std::isfinite(a.Rp) || !std::isfinite(a.Rwp) || !std::isfinite(a.Chi2)) return zeUnstable;
   }
@@ -187,9 +187,9 @@ int TZdEngine::ReadLeBail() {
   }
   // Reflections by histogram, phase and indices: a long file costs one look-up a line.
   std::map<std::tuple<int, int, TMiller>, std::vector<TReflection*>> index;
-  for (int h = 1; h <= FPattern->HistogramCount(); ++h)
+  for (const THistogramNo h : FPattern->HistogramNumbers())
     for (TPhaseView& view : FPattern->Views(h))
-      for (TReflection& r : view.Reflections) index[{h, view.Phase.Value(), r.Hkl}].push_back(&r);
+      for (TReflection& r : view.Reflections) index[{h.Value(), view.Phase.Value(), r.Hkl}].push_back(&r);
   std::string line;
   int read = 0;
   while (std::getline(in, line)) {
@@ -217,7 +217,7 @@ bool TZdEngine::WriteLeBail() {
   std::ostringstream out;
   out.imbue(std::locale::classic());
   out.precision(10);
-  for (int h = 1; h <= FPattern->HistogramCount(); ++h)
+  for (const THistogramNo h : FPattern->HistogramNumbers())
     for (const TPhaseView& view : FPattern->Views(h)) {
       if (FModel->Phase(view.Phase)->CalcMethod == 0) continue;
       for (const TReflection& r : view.Reflections)
@@ -226,10 +226,16 @@ bool TZdEngine::WriteLeBail() {
   return SaveFile(FBaseName + ".lbl", out.str());
 }
 
-bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF,
+std::optional<THistogramNo> TZdEngine::HistogramOf(int number) const {
+  return FStarted ? FPattern->HistogramOf(number) : std::nullopt;
+}
+
+bool TZdEngine::Info(int number, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF,
                      float* fraction) {
   rp = rwp = chi2 = rexp = 0;
-  if (!FStarted || h < 1 || h > FPattern->HistogramCount()) return false;
+  const std::optional<THistogramNo> histogram = HistogramOf(number);
+  if (!histogram) return false;
+  const THistogramNo h = *histogram;
   const TAgreement a = FPattern->Agreement(h, FRefinement->VariableCount());
   rp = static_cast<float>(a.Rp);
   rwp = static_cast<float>(a.Rwp);
@@ -274,7 +280,7 @@ bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, flo
   return true;
 }
 
-std::vector<TZdEngine::TMarker> TZdEngine::Markers(int h) const {
+std::vector<TZdEngine::TMarker> TZdEngine::Markers(THistogramNo h) const {
   std::vector<TMarker> list;
   const THistogramData& data = FPattern->Data(h);
   if (data.X.empty()) return list;
@@ -292,11 +298,13 @@ std::vector<TZdEngine::TMarker> TZdEngine::Markers(int h) const {
   return list;
 }
 
-bool TZdEngine::PlotInfo(int h, int& points, int& markers, float& start, float& step) const {
+bool TZdEngine::PlotInfo(int number, int& points, int& markers, float& start, float& step) const {
   points = markers = 0;
   start = 0;
   step = 0;
-  if (!FStarted || h < 1 || h > FPattern->HistogramCount()) return false;
+  const std::optional<THistogramNo> histogram = HistogramOf(number);
+  if (!histogram) return false;
+  const THistogramNo h = *histogram;
   const THistogramData& data = FPattern->Data(h);
   points = static_cast<int>(data.X.size());
   FKeptMarkers = TKeptMarkers{h, Markers(h)};
@@ -306,8 +314,10 @@ bool TZdEngine::PlotInfo(int h, int& points, int& markers, float& start, float& 
   return true;
 }
 
-bool TZdEngine::Plot(int h, float* x, float* observed, float* calculated, int* codes, float* positions) const {
-  if (!FStarted || h < 1 || h > FPattern->HistogramCount()) return false;
+bool TZdEngine::Plot(int number, float* x, float* observed, float* calculated, int* codes, float* positions) const {
+  const std::optional<THistogramNo> histogram = HistogramOf(number);
+  if (!histogram) return false;
+  const THistogramNo h = *histogram;
   const THistogramData& data = FPattern->Data(h);
   for (std::size_t i = 0; i < data.X.size(); ++i) {
     if (x != nullptr) x[i] = static_cast<float>(data.X[i]);

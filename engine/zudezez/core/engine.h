@@ -72,12 +72,14 @@ private:
     int Code;
     float Position;
   };
-  std::vector<TMarker> Markers(int h) const;
+  std::vector<TMarker> Markers(THistogramNo h) const;
+  // The pattern's histogram of the number an entry point was given, if it has one.
+  std::optional<THistogramNo> HistogramOf(int h) const;
   // The markers PlotInfo counted, for the Plot of the same histogram that
   // follows it (the binding asks for both in a row; each would work them out
   // from every reflection's peak). Gone at any change of the run.
   struct TKeptMarkers {
-    int Histogram;
+    THistogramNo Histogram;
     std::vector<TMarker> Markers;
   };
   mutable std::optional<TKeptMarkers> FKeptMarkers;

@@ -48,20 +48,20 @@ void Fft3D(std::vector<std::complex<double>>& grid, int n, int sign) {
 // Fourier maps take |F| (observed: |Fc| sqrt(Fo^2 / Fc^2)) with the
 // calculated phases; Patterson 1934's maps take |F|^2 and need no phases
 // (International Tables Vol. B, chapters 1.3 and 2.3).
-int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<float>& map, float& minimum,
+int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std::vector<float>& map, float& minimum,
                float& maximum) {
   const TRietveld& model = pattern.Model();
+  const std::optional<THistogramNo> h = pattern.HistogramOf(histogram);
   const std::optional<TPhaseNo> phaseNo = TPhaseNo::Of(p);
-  if (h < 1 || h > pattern.HistogramCount() || !model.Phase(phaseNo) || axis < 1 || axis > 3 || kind < 0 || kind > 5)
-    return 1;
-  TPhaseView& view = pattern.Views(h)[static_cast<std::size_t>(phaseNo->Index())];
+  if (!h || !model.Phase(phaseNo) || axis < 1 || axis > 3 || kind < 0 || kind > 5) return 1;
+  TPhaseView& view = pattern.Views(*h)[static_cast<std::size_t>(phaseNo->Index())];
   const bool leBail = model.Phase(phaseNo)->CalcMethod != 0;
   const bool needsPhases = kind <= mkFourierDiff;
   if (leBail && kind != mkPattersonObs) return 2;
   if (needsPhases && view.Scatterers.empty()) return 2;
-  pattern.Calculate(h);
+  pattern.Calculate(*h);
   const std::vector<double> observed =
-      pattern.Data(h).Calculation ? std::vector<double>() : pattern.ObservedF2(h, view);
+      pattern.Data(*h).Calculation ? std::vector<double>() : pattern.ObservedF2(*h, view);
 
   const int n = MapGrid;
   std::vector<std::complex<double>> grid(static_cast<std::size_t>(n) * n * n);
@@ -91,7 +91,7 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
       if (leBail) {
         c = obs2;
       } else {
-        const std::complex<double> fc = pattern.StructureFactor(h, view, m);
+        const std::complex<double> fc = pattern.StructureFactor(*h, view, m);
         const double amp = std::abs(fc);
         const std::complex<double> unit = amp > 0 ? fc / amp : std::complex<double>(1);
         switch (kind) {
@@ -107,7 +107,7 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
     }
   }
   if (!leBail && kind != mkFourierDiff && kind != mkPattersonDiff) {
-    const double f000 = pattern.ForwardScattering(h, view);
+    const double f000 = pattern.ForwardScattering(*h, view);
     grid[0] += (kind == mkFourierObs || kind == mkFourierCalc) ? f000 : f000 * f000;
   }
   // rho(x) = (1/V) sum F(h) exp(-2 pi i h.x), V in Angstrom^3.
@@ -164,7 +164,7 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
       points > 100000 || values == nullptr || pattern.HistogramCount() < 1)
     return 1;
   const TPhaseNo phaseNo = *TPhaseNo::Of(p);
-  const TPhaseView& view = pattern.Views(1)[static_cast<std::size_t>(phaseNo.Index())];
+  const TPhaseView& view = pattern.Views(THistogramNo(1))[static_cast<std::size_t>(phaseNo.Index())];
   const TPhase& phase = *model.Phase(phaseNo);
   if (phase.CalcMethod != 0 || view.Scatterers.empty()) return 2;
   const TCell cell = pattern.Cell(phaseNo);

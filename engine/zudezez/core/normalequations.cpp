@@ -14,6 +14,7 @@
 #include "core/pattern.h"
 #include "core/profilesums.h"
 #include "core/refinement.h"
+#include "core/runscratch.h"
 #include "core/vector4.h"
 #include "model/rietclass.h"
 
@@ -242,12 +243,14 @@ std::size_t& NormalEquationsPanel() {
 // however many columns there are (a block of 512 points of 500 columns,
 // weighted and not, is twice a cache of 2 MB).
 void AddNormalEquations(const double* const* cols, int n, std::size_t points, const double* w, const double* r,
-                        const std::size_t* lo, const std::size_t* hi, double* a, double* g) {
+                        const std::size_t* lo, const std::size_t* hi, double* a, double* g,
+                        TRunScratch::TNormalKernel& scratch) {
   const std::size_t un = static_cast<std::size_t>(n);
   static const std::size_t cachePanel = std::max<std::size_t>(8, SecondLevelCache() / 2 / (Block * 8) / 8 * 8);
   const std::size_t panel = NormalEquationsPanel() > 0 ? NormalEquationsPanel() : cachePanel;
-  // Kept between calls: a fresh block this size comes from the system every cycle.
-  thread_local std::vector<double> weighted, pairs, zero;
+  std::vector<double>& weighted = scratch.Weighted;
+  std::vector<double>& pairs = scratch.Pairs;
+  std::vector<double>& zero = scratch.Zero;
   weighted.resize(std::max(weighted.size(), un * Stride + 8));
   zero.assign(Block, 0.0);
   const bool wide = WideKernels();
@@ -577,23 +580,12 @@ void Products(const double* const* rows, std::size_t nr, const double* const* co
   else ProductsByThrees(rows, nr, cols, nc, count, zero, out, lower);
 }
 
-// The least squares' scratch that is not cleared from call to call: a
-// fresh block this size comes from the system and is cleared every cycle,
-// while every value is written before use.
-struct TKeptScratch {
-  std::vector<double> Coefs, Ys, Zs, Ss;
-};
-
-TKeptScratch& KeptScratch() {
-  thread_local TKeptScratch kept;
-  return kept;
-}
-
 // The normal equations of one pattern, histogram by histogram: its tables
 // (made once a call, kept from histogram to histogram) and its steps. The
 // point columns are summed point by point; the reflection profiles take
 // their sums against the point columns and residuals and their overlaps.
 struct TNormalEquationsWork {
+  explicit TNormalEquationsWork(TRunScratch& scratch) : Scratch(scratch) {}
   using TProfile = THistogramData::TReflectionProfile;
   // The histogram's steps.
   bool StartHistogram(const THistogramData& d, double weighting);
@@ -619,7 +611,9 @@ struct TNormalEquationsWork {
   std::size_t Np = 0, Span = 0;  // profiles, and as many padded to a four
 
   std::vector<double> W, R, Ad, Gd, Wv, Cross, Sd, Zero, Sums, Band, Factors;
-  TKeptScratch& Kept = KeptScratch();
+  // The run's tables: these outlast the call.
+  TRunScratch& Scratch;
+  TRunScratch::TProfileProducts& Kept = Scratch.ProfileProducts;
   std::vector<const double*> Cols, At, Rows, Columns, Terms;
   std::vector<std::size_t> Dense, From, To, BandStart, BandCount, Runs, Qa, Qb;
   std::vector<double> FactorsNext, RestWeights;
@@ -671,7 +665,7 @@ void TNormalEquationsWork::AddPointColumns(std::size_t n, std::vector<double>& a
   Gd.assign(Nd, 0.0);
   if (Nd > 0)
     AddNormalEquations(Cols.data(), static_cast<int>(Nd), Points, W.data(), R.data(), From.data(), To.data(), Ad.data(),
-                       Gd.data());
+                       Gd.data(), Scratch.NormalKernel);
   for (std::size_t i = 0; i < Nd; ++i) {
     g[Dense[i]] += Gd[i];
     for (std::size_t k = 0; k <= i; ++k) a[Dense[i] * n + Dense[k]] += Ad[i * Nd + k];
@@ -833,7 +827,9 @@ void TNormalEquationsWork::ProfileProducts() {
   Products(Rows.data(), Ns, Columns.data(), Wide, Span, Zero.data(), Sd.data());
   for (std::size_t s = 0; s < Ns; ++s) Columns[s] = Kept.Ys.data() + s * Span;
   Products(Rows.data(), Ns, Columns.data(), Ns, Span, Zero.data(), Kept.Ss.data(), true);
-  if (Split) AddSummedProfiles(*D, Parts, W.data(), R.data(), Cols.data(), Nd, Products, Sd.data(), Kept.Ss.data());
+  if (Split)
+    AddSummedProfiles(*D, Parts, W.data(), R.data(), Cols.data(), Nd, Products, Sd.data(), Kept.Ss.data(),
+                      Scratch.SummedProfiles);
 }
 
 // Sd and Ss into A's lower triangle and g. The profile columns come in
@@ -873,8 +869,8 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  TNormalEquationsWork work;
-  for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
+  TNormalEquationsWork work(FPattern.Scratch());
+  for (const THistogramNo h : FPattern.HistogramNumbers()) {
     const THistogramData& d = FPattern.Data(h);
     const double weighting = FPattern.ModelHistogram(h)->Weighting > 0 ? FPattern.ModelHistogram(h)->Weighting : 1.0;
     if (!work.StartHistogram(d, weighting)) continue;

@@ -99,14 +99,14 @@ TCell TPattern::Cell(TPhaseNo phase) const {
   return TCell(p->A, p->B, p->C, p->Alpha, p->Beta, p->Gamma);
 }
 
-THistogram* TPattern::ModelHistogram(int h) const { return FModel.Histogram(HistogramNo(h)); }
+THistogram* TPattern::ModelHistogram(THistogramNo h) const { return FModel.Histogram(h); }
 
-void TPattern::SetData(int h, THistogramData data) {
+void TPattern::SetData(THistogramNo h, THistogramData data) {
   // A time-of-flight peak takes its reach from its exponentials too: its
   // pseudo-Voigt part may be narrower than a step.
   const THistogram* hist = ModelHistogram(h);
   data.LeastWidth = hist != nullptr && zv_pattern::IsTof(*hist) ? 0.0 : zv_pattern::LeastWidthOf(data.X);
-  FData[static_cast<std::size_t>(h - 1)] = std::move(data);
+  FData[static_cast<std::size_t>(h.Index())] = std::move(data);
 }
 
 THistogramData::THeldPeaks TPattern::HeldPeaks() const {
@@ -119,8 +119,8 @@ THistogramData::THeldPeaks TPattern::HeldPeaks() const {
   return count;
 }
 
-int TPattern::CheckSample(int h, TPhaseNo p) const {
-  const TSample* s = FModel.FindSample(HistogramNo(h), p);
+int TPattern::CheckSample(THistogramNo h, TPhaseNo p) const {
+  const TSample* s = FModel.FindSample(h, p);
   if (s == nullptr) return zeReadInput;
   if (s->PO != 1.0f) {
     if (s->PO <= 0) return zePreferredOrientation;
@@ -144,7 +144,7 @@ int TPattern::Prepare() {
     FPairedOps[static_cast<std::size_t>(p.Index())] = PairedOperations(Group(p).Operations());
   }
   std::size_t reflectionTotal = 0;
-  for (int h = 1; h <= HistogramCount(); ++h) {
+  for (const THistogramNo h : HistogramNumbers()) {
     const THistogram& hist = *ModelHistogram(h);
     THistogramData& data = Data(h);
     if (!IsHistogramJob(hist.Job)) return zeJobType;
@@ -250,7 +250,7 @@ double TPattern::Spacing(TPhaseNo phase, const TReflection& r) const { return Ce
 
 // The inverse of PositionOfSpacing with the zero taken off (a quadratic in d
 // for time of flight); d in Angstrom.
-double TPattern::SpacingAtX(int h, double x) const {
+double TPattern::SpacingAtX(THistogramNo h, double x) const {
   using namespace zv_pattern;
   const THistogram& hist = *ModelHistogram(h);
   if (IsTof(hist)) {
@@ -269,16 +269,18 @@ double TPattern::SpacingAtX(int h, double x) const {
   return s > 0 ? hist.Wavelength1 / (2 * s) : 0;
 }
 
-double TPattern::ScatteringVector(int h, double x) const {
+double TPattern::ScatteringVector(THistogramNo h, double x) const {
   const double d = SpacingAtX(h, x);
   return d > 0 ? 2 * Pi / d : 0;
 }
 
-int TPattern::Calculate(int h) {
-  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k)
-    if (int e = CalculateHistogram(k, nullptr); e != zeNone) return e;
+int TPattern::Calculate() {
+  for (const THistogramNo h : HistogramNumbers())
+    if (int e = CalculateHistogram(h, nullptr); e != zeNone) return e;
   return zeNone;
 }
+
+int TPattern::Calculate(THistogramNo h) { return CalculateHistogram(h, nullptr); }
 
 namespace {
 
@@ -344,7 +346,7 @@ void ReflectionReach(const TPhaseView& view, const zv_pattern::TPeakContext& con
 // The background of histogram k into Background and, as the start of the
 // pattern, Calculated; with a plan, its terms' derivatives added to the
 // columns that refine them.
-int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
+int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   using namespace zv_pattern;
   const THistogram& hist = *ModelHistogram(k);
   THistogramData& data = Data(k);
@@ -381,8 +383,7 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
     for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
       const TParamType type = m.Address.Type();
       const THistogramParam* t = std::get_if<THistogramParam>(&type);
-      if (t == nullptr || m.Address.Histogram() != HistogramNo(k) || *t < hpBackground0 || *t > hpBackground23)
-        continue;
+      if (t == nullptr || m.Address.Histogram() != k || *t < hpBackground0 || *t > hpBackground23) continue;
       uses.push_back({j, *t - hpBackground0, m.Multiplier});
       count = std::max(count, *t - hpBackground0 + 1);
     }
@@ -415,7 +416,7 @@ int TPattern::CalculateWithin(double limit, bool& over) {
   TSumBound bound;
   bound.Limit = limit;
   over = false;
-  for (int k = 1; k <= HistogramCount(); ++k) {
+  for (const THistogramNo k : HistogramNumbers()) {
     if (int e = CalculateHistogram(k, nullptr, std::isinf(limit) ? nullptr : &bound); e != zeNone) return e;
     if (bound.Over) {
       over = true;
@@ -464,7 +465,7 @@ struct TPeakLayout {
 // kept from view to view and reflection to reflection) and its steps.
 struct THistogramPass {
   using TPlan = TPattern::TDerivativePlan;
-  THistogramPass(TPattern& pattern, int k, const TPlan* plan);
+  THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* plan);
 
   // A view's steps.
   bool StartView(TPhaseView& view);
@@ -488,7 +489,7 @@ struct THistogramPass {
   void AddReflectionProfile(const TPhaseView& view, std::size_t index);
 
   TPattern& Pattern;
-  const int K;
+  const THistogramNo K;
   const THistogram& Hist;
   THistogramData& Data;
   const TPlan* const Plan;
@@ -522,7 +523,9 @@ struct THistogramPass {
   zv_pattern::TViewValues<zv_pattern::TDual12> Batch12;
   std::size_t Width = zv_pattern::DualSlots, ViewBatches = 0;
   std::vector<double> DF2ds;
+  // The run's tables (TRunScratch): every entry is written each pass.
   std::vector<double>& DF2;
+  std::vector<double>& DirectionSums;
   std::vector<TColumnUses> ColumnUses;  // the view's columns that move its peaks, each with its uses
   // Per column use: the coefficients of the peak's parts and which are not 0.
   std::vector<double> UseCoefs;
@@ -554,14 +557,7 @@ struct THistogramPass {
   double* Summed = nullptr;
 };
 
-// Kept between passes: every entry is written each pass, and a fresh
-// table this size comes from the system and is cleared every time.
-std::vector<double>& StructureFactorSlopes() {
-  thread_local std::vector<double> dF2;
-  return dF2;
-}
-
-THistogramPass::THistogramPass(TPattern& pattern, int k, const TPlan* plan)
+THistogramPass::THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* plan)
     : Pattern(pattern),
       K(k),
       Hist(*pattern.ModelHistogram(k)),
@@ -574,7 +570,8 @@ THistogramPass::THistogramPass(TPattern& pattern, int k, const TPlan* plan)
       Span(Data.X.back() - Data.X.front()),
       X(Data.X.data()),
       Y(Data.Calculated.data()),
-      DF2(StructureFactorSlopes()) {
+      DF2(pattern.Scratch().StructureFactorSlopes),
+      DirectionSums(pattern.Scratch().Directions) {
   Data.Held = {};
   Grid.X0 = Data.X.front();
   Grid.Step = Data.Step;
@@ -604,7 +601,7 @@ bool THistogramPass::StartView(TPhaseView& view) {
   Pattern.UpdateStructureFactors(K, view);
   Context = TPeakContext();
   Values = TViewValues<double>();
-  if (!ViewContext(model, Pattern.HistogramNo(K), Data.LeastWidth, view, Context, Values)) return false;
+  if (!ViewContext(model, K, Data.LeastWidth, view, Context, Values)) return false;
   Context.Group = &Pattern.Group(view.Phase);
   Slope = false;
   ViewPlan = Plan;
@@ -628,7 +625,7 @@ void THistogramPass::ColumnsOfView(const TPhaseView& view) {
       // Values of another histogram or phase move nothing here.
       const std::optional<THistogramNo> h = at.Histogram();
       const std::optional<TPhaseNo> p = at.Phase();
-      if ((h && *h != Pattern.HistogramNo(K)) || (p && *p != view.Phase)) continue;
+      if ((h && *h != K) || (p && *p != view.Phase)) continue;
       if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
         const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
         if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
@@ -976,7 +973,8 @@ void THistogramPass::AddPeak(int p) {
   if (!LayoutAsBefore(layout, i0, intensity, summedTarget, dIdF2))
     NewLayout(layout, i0, intensity, summedTarget, dIdF2);
   PeakParts<true>(spread, X, i0, i1, Grid, Fwhms, Parts, taken);
-  AddColumns(i1 - i0, Parts, layout.Single, layout.Directions.data(), static_cast<int>(layout.Directions.size()));
+  AddColumns(i1 - i0, Parts, layout.Single, layout.Directions.data(), static_cast<int>(layout.Directions.size()),
+             DirectionSums);
 }
 
 // The reflection's summed profile into the structure-factor columns: those
@@ -1016,7 +1014,7 @@ void THistogramPass::AddReflectionProfile(const TPhaseView& view, std::size_t in
     const TTarget* single[Channels + 1] = {Merged.data()};
     for (int q = 1; q <= Channels; ++q) single[q] = Merged.data() + Merged.size();
     const double* const from[Channels] = {Summed};
-    AddColumns(Ub - Ua, from, single, nullptr, 0);
+    AddColumns(Ub - Ua, from, single, nullptr, 0, DirectionSums);
   }
   if (!any) Data.ProfileValues.resize(ProfileAt);
 }
@@ -1039,7 +1037,7 @@ double AddFinalPoints(const THistogramData& data, double scale, std::size_t reac
 
 }  // namespace
 
-int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* bound) {
+int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TSumBound* bound) {
   using namespace zv_pattern;
   ++FGeneration;
   FDerivativePass = plan != nullptr;
@@ -1056,9 +1054,9 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   // A stopped calculation leaves the count of the last whole one: it is
   // keyed by the peaks' shapes, so it still holds when they did not move.
   std::optional<TCountedWork> countedBefore;
-  if (static_cast<std::size_t>(k - 1) < FCounted.size()) {
-    if (bound != nullptr) countedBefore = FCounted[static_cast<std::size_t>(k - 1)];
-    FCounted[static_cast<std::size_t>(k - 1)].Valid = false;
+  if (static_cast<std::size_t>(k.Index()) < FCounted.size()) {
+    if (bound != nullptr) countedBefore = FCounted[static_cast<std::size_t>(k.Index())];
+    FCounted[static_cast<std::size_t>(k.Index())].Valid = false;
   }
 
   if (int e = CalculateBackground(k, plan); e != zeNone) return e;
@@ -1091,7 +1089,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
             AddFinalPoints(data, scale, FReachFirst[index], FReachEnd[index], summedFirst, summedEnd, bound->Sum);
         if (bound->Sum > bound->Limit * SumMargin) {
           bound->Over = true;
-          if (countedBefore) FCounted[static_cast<std::size_t>(k - 1)] = *countedBefore;
+          if (countedBefore) FCounted[static_cast<std::size_t>(k.Index())] = *countedBefore;
           return zeNone;
         }
       }
@@ -1111,7 +1109,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   KeepCountedWork(k, pass.Work, pass.Widest);
   if (FProfilePoints.size() < static_cast<std::size_t>(HistogramCount()))
     FProfilePoints.resize(static_cast<std::size_t>(HistogramCount()));
-  FProfilePoints[static_cast<std::size_t>(k - 1)] = pass.ProfilePoints;
+  FProfilePoints[static_cast<std::size_t>(k.Index())] = pass.ProfilePoints;
   if (bound != nullptr) {
     bound->Sum = AddResiduals(data, HistogramWeighting(hist), summedFirst, summedEnd, bound->Sum);
     bound->Over = bound->Sum > bound->Limit * SumMargin;
@@ -1122,37 +1120,43 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
 // w = 1 / variance: Poisson counting statistics take the calculated value
 // (the observed one before any calculation), at least 1 count, so a point of
 // few counts does not weigh without bound.
-void TPattern::UpdateWeights(int h) {
-  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k) {
-    THistogramData& data = Data(k);
-    const std::size_t n = data.X.size();
-    data.Weight.assign(n, 0.0);
-    if (data.Calculation) continue;
-    const bool haveCalc = data.Calculated.size() == n;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!data.Used[i]) continue;
-      const double expected = haveCalc && data.Calculated[i] > 0 ? data.Calculated[i] : data.Observed[i];
-      const double third = data.Third[i];
-      switch (data.Mode) {
-        case wmCounts: data.Weight[i] = 1.0 / std::max(expected, 1.0); break;
-        case wmCounters: data.Weight[i] = (third > 0 ? third : 1.0) / std::max(expected, 1.0); break;
-        case wmSigma: data.Weight[i] = third > 0 ? 1.0 / (third * third) : 0.0; break;
-        case wmWeight: data.Weight[i] = std::max(third, 0.0); break;
-      }
+void TPattern::UpdateWeights() {
+  for (const THistogramNo h : HistogramNumbers()) UpdateWeights(h);
+}
+
+void TPattern::UpdateWeights(THistogramNo h) {
+  THistogramData& data = Data(h);
+  const std::size_t n = data.X.size();
+  data.Weight.assign(n, 0.0);
+  if (data.Calculation) return;
+  const bool haveCalc = data.Calculated.size() == n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!data.Used[i]) continue;
+    const double expected = haveCalc && data.Calculated[i] > 0 ? data.Calculated[i] : data.Observed[i];
+    const double third = data.Third[i];
+    switch (data.Mode) {
+      case wmCounts: data.Weight[i] = 1.0 / std::max(expected, 1.0); break;
+      case wmCounters: data.Weight[i] = (third > 0 ? third : 1.0) / std::max(expected, 1.0); break;
+      case wmSigma: data.Weight[i] = third > 0 ? 1.0 / (third * third) : 0.0; break;
+      case wmWeight: data.Weight[i] = std::max(third, 0.0); break;
     }
   }
 }
 
-double TPattern::WeightedSum(int h) const {
+double TPattern::WeightedSum() const {
   double sum = 0;
-  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k)
+  for (const THistogramNo k : HistogramNumbers())
     sum = AddResiduals(Data(k), HistogramWeighting(*ModelHistogram(k)), 0, Data(k).X.size(), sum);
   return sum;
 }
 
+double TPattern::WeightedSum(THistogramNo h) const {
+  return AddResiduals(Data(h), HistogramWeighting(*ModelHistogram(h)), 0, Data(h).X.size(), 0.0);
+}
+
 int TPattern::ObservationCount() const {
   int count = 0;
-  for (int k = 1; k <= HistogramCount(); ++k) {
+  for (const THistogramNo k : HistogramNumbers()) {
     const THistogramData& data = Data(k);
     for (std::size_t i = 0; i < data.X.size() && i < data.Weight.size(); ++i)
       if (data.Used[i] && data.Weight[i] > 0) ++count;
@@ -1162,7 +1166,7 @@ int TPattern::ObservationCount() const {
 
 // Rp, Rwp and Rexp in percent and chi^2 = (Rwp / Rexp)^2 over N - P degrees
 // of freedom, as Young's "The Rietveld Method" (1993, chapter 1) defines them.
-TAgreement TPattern::Agreement(int h, int refinedCount) const {
+TAgreement TPattern::Agreement(THistogramNo h, int refinedCount) const {
   TAgreement a;
   const THistogramData& data = Data(h);
   double absDiff = 0, absObs = 0, wDiff = 0, wObs = 0;
@@ -1186,7 +1190,7 @@ TAgreement TPattern::Agreement(int h, int refinedCount) const {
 
 // Rietveld 1969's partitioning: each point's observed net intensity shared
 // among the peaks in proportion to their calculated share.
-std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
+std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view) const {
   const THistogram& hist = *ModelHistogram(h);
   const THistogramData& data = Data(h);
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
@@ -1225,7 +1229,7 @@ bool TPattern::HasLeBailPhase() const {
 void TPattern::ExtractLeBail(int iterations) {
   for (int it = 0; it < iterations; ++it) {
     Calculate();
-    for (int h = 1; h <= HistogramCount(); ++h) {
+    for (const THistogramNo h : HistogramNumbers()) {
       if (Data(h).Calculation) continue;
       for (TPhaseView& view : Views(h)) {
         if (FModel.Phase(view.Phase)->CalcMethod == 0) continue;
@@ -1237,12 +1241,12 @@ void TPattern::ExtractLeBail(int iterations) {
   Calculate();
 }
 
-double TPattern::MarkerPosition(int h, const TPhaseView& view, const TReflection& r) const {
+double TPattern::MarkerPosition(THistogramNo h, const TPhaseView& view, const TReflection& r) const {
   const std::vector<TPeak> peaks = Peaks(h, view, r);
   return peaks.empty() ? std::numeric_limits<double>::quiet_NaN() : peaks.front().Position;
 }
 
-bool InMeasuredRange(const TPattern& pattern, int h, double x) {
+bool InMeasuredRange(const TPattern& pattern, THistogramNo h, double x) {
   const THistogramData& data = pattern.Data(h);
   if (!std::isfinite(x) || data.X.empty()) return false;
   double lo = data.X.front(), hi = data.X.back();

@@ -7,12 +7,14 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/crystal.h"
 #include "core/errors.h"
 #include "core/profile.h"
+#include "core/runscratch.h"
 #include "core/scattering.h"
 #include "core/table.h"
 #include "model/rietclass.h"
@@ -155,10 +157,17 @@ public:
   ~TPattern();
 
   TRietveld& Model() const { return FModel; }
+  // The pattern's histograms are the model's, in its numbers.
   int HistogramCount() const { return static_cast<int>(FData.size()); }
-  THistogramData& Data(int h) { return FData[static_cast<std::size_t>(h - 1)]; }
-  const THistogramData& Data(int h) const { return FData[static_cast<std::size_t>(h - 1)]; }
-  double LeastWidth(int h) const { return Data(h).LeastWidth; }
+  TNumbersUpTo<THistogramNo> HistogramNumbers() const { return NumbersUpTo<THistogramNo>(HistogramCount()); }
+  // The histogram of a number the engine's caller gave, when the pattern has it.
+  std::optional<THistogramNo> HistogramOf(int number) const {
+    const std::optional<THistogramNo> h = THistogramNo::Of(number);
+    return h && number <= HistogramCount() ? h : std::nullopt;
+  }
+  THistogramData& Data(THistogramNo h) { return FData[static_cast<std::size_t>(h.Index())]; }
+  const THistogramData& Data(THistogramNo h) const { return FData[static_cast<std::size_t>(h.Index())]; }
+  double LeastWidth(THistogramNo h) const { return Data(h).LeastWidth; }
   // Peaks of every histogram's last calculation whose shape held a term at
   // its bound (their x range is not kept).
   THistogramData::THeldPeaks HeldPeaks() const;
@@ -182,7 +191,8 @@ public:
     bool Mixing = false, Inside = false;
     unsigned Held = 0;
     // Whose terms: histogram, view, reflection and peak of the reflection.
-    int Histogram = 0, Peak = 0;
+    THistogramNo Histogram = THistogramNo(1);
+    int Peak = 0;
     std::uint32_t View = 0, Reflection = 0;
   };
   // Those of the last few sets of values they were made at are kept (and
@@ -201,23 +211,21 @@ public:
   // The terms of the peak (or range) `of` at the current values; false when
   // it has no peak there now.
   bool PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const;
-  std::vector<TPhaseView>& Views(int h) { return FViews[static_cast<std::size_t>(h - 1)]; }
-  const std::vector<TPhaseView>& Views(int h) const { return FViews[static_cast<std::size_t>(h - 1)]; }
+  std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
+  const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
   TCell Cell(TPhaseNo phase) const;
-  // The model's number of the pattern's histogram h (1 .. HistogramCount):
-  // the pattern counts its own in int, 0 for all in Calculate and its kin.
-  THistogramNo HistogramNo(int h) const { return THistogramNo::OfIndex(h - 1); }
-  THistogram* ModelHistogram(int h) const;
+  THistogram* ModelHistogram(THistogramNo h) const;
 
   // Installs the points of histogram h (observed, or the calculation grid).
-  void SetData(int h, THistogramData data);
+  void SetData(THistogramNo h, THistogramData data);
   // Checks the model and builds reflections, scatterers and ranges once the
   // data of every histogram is set; returns an engine error number.
   int Prepare();
 
-  // Recalculates histogram h (all when h is 0). Returns an engine error number.
-  int Calculate(int h = 0);
+  // Recalculates every histogram, or histogram h. Returns an engine error number.
+  int Calculate();
+  int Calculate(THistogramNo h);
   // Calculate for every histogram, stopped as soon as the weighted sum is
   // sure to be above `limit` (`over` set): a trial the refinement will
   // reject need not be finished. A stopped calculation leaves the points
@@ -245,57 +253,64 @@ public:
   // is still the one computed when the count has not moved.
   unsigned long Generation() const { return FGeneration; }
   // The peaks of reflection r of view v in histogram h with the current values.
-  std::vector<TPeak> Peaks(int h, const TPhaseView& view, const TReflection& r) const;
+  std::vector<TPeak> Peaks(THistogramNo h, const TPhaseView& view, const TReflection& r) const;
   // The peaks of every reflection of every view in histogram h, as Peaks
   // gives them but without their intensities (left at 0).
-  void PeakShapes(int h, std::vector<TPeak>& peaks) const;
+  void PeakShapes(THistogramNo h, std::vector<TPeak>& peaks) const;
   // The d-spacing of reflection r of phase p in the current cell.
   double Spacing(TPhaseNo phase, const TReflection& r) const;
 
-  // Weights for the next cycle from the current calculation (and data).
-  void UpdateWeights(int h = 0);
-  // Weighted sum of squared residuals of histogram h (all when 0).
-  double WeightedSum(int h = 0) const;
+  // Weights for the next cycle from the current calculation (and data), of
+  // every histogram or of h.
+  void UpdateWeights();
+  void UpdateWeights(THistogramNo h);
+  // Weighted sum of squared residuals of every histogram, or of h.
+  double WeightedSum() const;
+  double WeightedSum(THistogramNo h) const;
   int ObservationCount() const;
-  TAgreement Agreement(int h, int refinedCount) const;
+  TAgreement Agreement(THistogramNo h, int refinedCount) const;
 
   // Observed |F|^2 of every reflection of view v by Rietveld partitioning of
   // the observed intensity (above background) among overlapping peaks.
-  std::vector<double> ObservedF2(int h, const TPhaseView& view) const;
+  std::vector<double> ObservedF2(THistogramNo h, const TPhaseView& view) const;
   // Le Bail phases: replaces their |F|^2 by the partitioned values.
   void ExtractLeBail(int iterations = 1);
   bool HasLeBailPhase() const;
 
   // The x of reflection r's first peak, or NaN when it has none.
-  double MarkerPosition(int h, const TPhaseView& view, const TReflection& r) const;
+  double MarkerPosition(THistogramNo h, const TPhaseView& view, const TReflection& r) const;
 
   // Recomputes the structure factors of view v where its atoms changed.
-  void UpdateStructureFactors(int h, TPhaseView& view);
+  void UpdateStructureFactors(THistogramNo h, TPhaseView& view);
   // Structure factor of any indices from the phase's atoms (histogram h's scattering).
-  std::complex<double> StructureFactor(int h, const TPhaseView& view, const TMiller& hkl) const;
+  std::complex<double> StructureFactor(THistogramNo h, const TPhaseView& view, const TMiller& hkl) const;
   // The factor that turns an atom's occupancy into the weight of its sum
   // over the symmetry operations.
   double OccupancyFactor(const TPhaseView& view, int atom) const;
   // F(000): the sum of every atom's forward scattering in the cell.
-  double ForwardScattering(int h, const TPhaseView& view) const;
+  double ForwardScattering(THistogramNo h, const TPhaseView& view) const;
 
   // Scattering vector 4 pi sin(theta) / lambda (1/Angstrom) at x of histogram h.
-  double ScatteringVector(int h, double x) const;
+  double ScatteringVector(THistogramNo h, double x) const;
   // d-spacing (Angstrom) seen at x of histogram h (0 when none).
-  double SpacingAtX(int h, double x) const;
+  double SpacingAtX(THistogramNo h, double x) const;
 
   // The work of histogram h's peaks (the points under them, weighted as
   // ProfileWork weighs them) and the largest FWHM over the range, as the
   // last calculation or count found them; false when a value that shapes
   // or places the peaks changed since.
-  bool CountedWork(int h, double& work, double& widest) const;
-  void KeepCountedWork(int h, double work, double widest) const;
+  bool CountedWork(THistogramNo h, double& work, double& widest) const;
+  void KeepCountedWork(THistogramNo h, double work, double widest) const;
 
   struct TDerivativePlan;
 
+  // The run's tables the calculations and the least squares reuse (one
+  // pattern is made per run).
+  TRunScratch& Scratch() { return FScratch; }
+
 private:
   // The values histogram h's peak shapes and positions are made of.
-  std::string ShapeKey(int h) const;
+  std::string ShapeKey(THistogramNo h) const;
   struct TCountedWork {
     std::string Key;
     double Work = 0, Widest = 0;
@@ -323,14 +338,14 @@ private:
   // conjugate pair when they pair up) and whether they pair.
   const std::vector<int>* PairedOps(TPhaseNo phase) const;
   void UpdateImages(TPhaseView& view) const;
-  int CheckSample(int h, TPhaseNo p) const;
+  int CheckSample(THistogramNo h, TPhaseNo p) const;
   // The weighted sum in the making, for CalculateWithin.
   struct TSumBound {
     double Limit = 0, Sum = 0;
     bool Over = false;
   };
-  int CalculateHistogram(int h, const TDerivativePlan* plan, TSumBound* bound = nullptr);
-  int CalculateBackground(int h, const TDerivativePlan* plan);
+  int CalculateHistogram(THistogramNo h, const TDerivativePlan* plan, TSumBound* bound = nullptr);
+  int CalculateBackground(THistogramNo h, const TDerivativePlan* plan);
 
   TRietveld& FModel;
   std::vector<THistogramData> FData;
@@ -347,6 +362,7 @@ private:
   // A calculation given a limit: per reflection, the first and the end of
   // the points it and the later ones reach.
   std::vector<std::size_t> FReachFirst, FReachEnd;
+  TRunScratch FScratch;
 };
 
 // The x of a d-spacing in histogram h's kind (CW 2theta with the first
@@ -356,6 +372,6 @@ double PositionOfSpacing(const THistogram& hist, double d, double wavelength);
 // and the last point the refinement uses, and outside its excluded regions
 // (a calculation-only histogram: anywhere on its grid). Reflections outside
 // it have no observed intensity.
-bool InMeasuredRange(const TPattern& pattern, int h, double x);
+bool InMeasuredRange(const TPattern& pattern, THistogramNo h, double x);
 // Incident intensity of a time-of-flight histogram at time t (1 when unset).
 double IncidentSpectrum(const THistogram& hist, double t);

@@ -662,13 +662,13 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
 
 }  // namespace zv_pattern
 
-std::vector<TPeak> TPattern::Peaks(int h, const TPhaseView& view, const TReflection& r) const {
+std::vector<TPeak> TPattern::Peaks(THistogramNo h, const TPhaseView& view, const TReflection& r) const {
   using namespace zv_pattern;
   std::vector<TPeak> list;
   list.reserve(2);
   TPeakContext context;
   TViewValues<double> values;
-  if (r.D <= 0 || !ViewContext(FModel, HistogramNo(h), LeastWidth(h), view, context, values)) return list;
+  if (r.D <= 0 || !ViewContext(FModel, h, LeastWidth(h), view, context, values)) return list;
   context.Group = &Group(view.Phase);
   const std::size_t index = &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
                                 ? static_cast<std::size_t>(&r - view.Reflections.data())
@@ -685,12 +685,12 @@ namespace {
 // without their intensities: visit(context, peaks, count) for each
 // reflection that has a spacing.
 template <class TVisit>
-void VisitPeakShapes(const TPattern& pattern, int h, TVisit&& visit) {
+void VisitPeakShapes(const TPattern& pattern, THistogramNo h, TVisit&& visit) {
   using namespace zv_pattern;
   for (const TPhaseView& view : pattern.Views(h)) {
     TPeakContext context;
     TViewValues<double> values;
-    if (!ViewContext(pattern.Model(), pattern.HistogramNo(h), pattern.LeastWidth(h), view, context, values)) continue;
+    if (!ViewContext(pattern.Model(), h, pattern.LeastWidth(h), view, context, values)) continue;
     context.Group = &pattern.Group(view.Phase);
     context.Intensities = false;
     for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
@@ -709,11 +709,11 @@ namespace {
 
 // The context and values of view `k` of histogram h for the peaks' terms:
 // their places and shapes without intensities or asymmetries.
-bool TermsContext(const TPattern& pattern, int h, std::size_t k, zv_pattern::TPeakContext& context,
+bool TermsContext(const TPattern& pattern, THistogramNo h, std::size_t k, zv_pattern::TPeakContext& context,
                   zv_pattern::TViewValues<double>& values) {
   using namespace zv_pattern;
   const TPhaseView& view = pattern.Views(h)[k];
-  if (!ViewContext(pattern.Model(), pattern.HistogramNo(h), pattern.LeastWidth(h), view, context, values)) return false;
+  if (!ViewContext(pattern.Model(), h, pattern.LeastWidth(h), view, context, values)) return false;
   context.Group = &pattern.Group(view.Phase);
   context.Intensities = false;
   context.Asymmetries = false;
@@ -748,7 +748,7 @@ void TermsOfPeak(const zv_pattern::TPeakContext& context, const zv_pattern::TPea
 // is at one of its ends or at its vertex within, `point` 0 (the low end), 1
 // (the high end) or 2 (the vertex; the low end where there is none), whose s
 // is put in `place`; `point` 3 takes it at the s given in `place`.
-double RangeGaussianVariance(const TPattern& pattern, int h, const zv_pattern::TPeakContext& c,
+double RangeGaussianVariance(const TPattern& pattern, THistogramNo h, const zv_pattern::TPeakContext& c,
                              const zv_pattern::TViewValues<double>& v, int point, double& place) {
   using namespace zv_pattern;
   const THistogramData& data = pattern.Data(h);
@@ -858,7 +858,7 @@ int KeptPeaks(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<d
   return count;
 }
 
-TPattern::TPeakTerms RangeTermsOf(const TPattern& pattern, int h, const zv_pattern::TPeakContext& c,
+TPattern::TPeakTerms RangeTermsOf(const TPattern& pattern, THistogramNo h, const zv_pattern::TPeakContext& c,
                                   const zv_pattern::TViewValues<double>& v, int point, double place) {
   TPattern::TPeakTerms terms;
   terms.WidthMargin = std::numeric_limits<double>::infinity();
@@ -875,7 +875,7 @@ TPattern::TPeakTerms RangeTermsOf(const TPattern& pattern, int h, const zv_patte
 
 TPattern::TPeakTermsList TPattern::PeakTermsAtValues() const {
   std::string key;
-  for (int h = 1; h <= HistogramCount(); ++h) key += ShapeKey(h);
+  for (const THistogramNo h : HistogramNumbers()) key += ShapeKey(h);
   auto kept =
       std::find_if(FKeptTerms.begin(), FKeptTerms.end(), [&](const TKeptTerms& k) { return k.Terms && k.Key == key; });
   if (kept == FKeptTerms.end()) {
@@ -893,16 +893,16 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
   using namespace zv_pattern;
   terms.clear();
   if (FKeptAngles.size() != FData.size()) FKeptAngles.assign(FData.size(), {});
-  for (int h = 1; h <= HistogramCount(); ++h) {
+  for (const THistogramNo h : HistogramNumbers()) {
     const THistogramData& data = Data(h);
     if (data.X.empty()) continue;
-    FKeptAngles[static_cast<std::size_t>(h - 1)].resize(Views(h).size());
+    FKeptAngles[static_cast<std::size_t>(h.Index())].resize(Views(h).size());
     for (std::size_t k = 0; k < Views(h).size(); ++k) {
       TPeakContext context;
       TViewValues<double> values;
       if (!TermsContext(*this, h, k, context, values)) continue;
       const std::vector<TReflection>& reflections = Views(h)[k].Reflections;
-      TKeptAngles& kept = FKeptAngles[static_cast<std::size_t>(h - 1)][k];
+      TKeptAngles& kept = FKeptAngles[static_cast<std::size_t>(h.Index())][k];
       const bool angles = !context.Tof && !context.Energy && KeepAngles(context, values, reflections, kept);
       TPeakOf<double> list[2];
       for (std::size_t index = 0; index < reflections.size(); ++index) {
@@ -931,7 +931,7 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
   using namespace zv_pattern;
   TPeakContext context;
   TViewValues<double> values;
-  if (of.Histogram < 1 || of.Histogram > HistogramCount() || of.View >= Views(of.Histogram).size() ||
+  if (of.Histogram.Value() > HistogramCount() || of.View >= Views(of.Histogram).size() ||
       !TermsContext(*this, of.Histogram, of.View, context, values))
     return false;
   if (of.Reflection == TPeakTerms::RangeTerms) {
@@ -962,7 +962,7 @@ THistogramData::THeldPeaks TPattern::HeldPeaksAtValues() const {
   return count;
 }
 
-void TPattern::PeakShapes(int h, std::vector<TPeak>& peaks) const {
+void TPattern::PeakShapes(THistogramNo h, std::vector<TPeak>& peaks) const {
   using namespace zv_pattern;
   peaks.clear();
   std::size_t reflections = 0;

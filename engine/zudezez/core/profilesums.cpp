@@ -141,11 +141,16 @@ void SumProfiles(const THistogramData& d, const TProfileSplit& split, std::size_
 // triangle only). w, r: the weights and residuals; cols: the nd point
 // columns; products: the normal equations' own products.
 void AddSummedProfiles(const THistogramData& d, const TProfileSplit& split, const double* w, const double* r,
-                       const double* const* cols, std::size_t nd, TProducts products, double* sd, double* ss) {
+                       const double* const* cols, std::size_t nd, TProducts products, double* sd, double* ss,
+                       TRunScratch::TSummedProfiles& scratch) {
   constexpr std::size_t Chunk = 1024;
   const std::size_t ns = d.ProfileColumns.size(), wide = nd + 1;
-  // Kept between calls, as the buffers of the overlaps are.
-  thread_local std::vector<double> u, wu, dense, zero, sdPart, ssPart;
+  std::vector<double>& u = scratch.U;
+  std::vector<double>& wu = scratch.Wu;
+  std::vector<double>& dense = scratch.Dense;
+  std::vector<double>& zero = scratch.Zero;
+  std::vector<double>& sdPart = scratch.SdPart;
+  std::vector<double>& ssPart = scratch.SsPart;
   std::vector<const double*> rows(ns), columns(std::max(wide, ns));
   zero.assign(Chunk, 0.0);
   sdPart.resize(ns * wide);

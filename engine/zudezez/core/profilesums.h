@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/pattern.h"
+#include "core/runscratch.h"
 
 // Which way the profiles' share is made: chosen by cost for each stretch of
 // points, or (tests) every point one way.
@@ -49,6 +50,7 @@ using TProducts = void (*)(const double* const* rows, std::size_t nr, const doub
 // Adds to sd (ns rows of nd point columns and the residuals) and ss (ns x
 // ns, lower triangle) the share of the points of split.Points: the profile
 // columns summed point by point, weighted by w, multiplied with the point
-// columns cols, the residuals r and each other.
+// columns cols, the residuals r and each other; its tables are the scratch's.
 void AddSummedProfiles(const THistogramData& d, const TProfileSplit& split, const double* w, const double* r,
-                       const double* const* cols, std::size_t nd, TProducts products, double* sd, double* ss);
+                       const double* const* cols, std::size_t nd, TProducts products, double* sd, double* ss,
+                       TRunScratch::TSummedProfiles& scratch);

@@ -125,8 +125,8 @@ int TRefinement::Build() {
     for (const TMember& m : v.Members) {
       const std::optional<THistogramNo> h = m.Address.Histogram();
       if (!h) all = true;
-      else if (std::find(v.Histograms.begin(), v.Histograms.end(), h->Value()) == v.Histograms.end())
-        v.Histograms.push_back(h->Value());
+      else if (std::find(v.Histograms.begin(), v.Histograms.end(), *h) == v.Histograms.end())
+        v.Histograms.push_back(*h);
     }
     if (all) v.Histograms.clear();
     v.Analytic = std::all_of(v.Members.begin(), v.Members.end(),
@@ -232,7 +232,7 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
     TVariable& v = FVariables[static_cast<std::size_t>(j)];
     if (!FNumeric && v.Analytic) continue;
     if (!numeric) {
-      for (int h = 1; h <= histograms; ++h) baseline[h - 1] = FPattern.Data(h).Calculated;
+      for (const THistogramNo h : FPattern.HistogramNumbers()) baseline[h.Index()] = FPattern.Data(h).Calculated;
       numeric = true;
     }
     const double step = v.Step;
@@ -241,24 +241,25 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
       int error = zeNone;
       if (v.Histograms.empty()) error = FPattern.Calculate();
       else
-        for (int h : v.Histograms) error = std::max(error, FPattern.Calculate(h));
+        for (const THistogramNo h : v.Histograms) error = std::max(error, FPattern.Calculate(h));
       Restore(saved);
       if (error != zeNone) {
         FProblem = v.Name + ": the pattern could not be calculated a step off its value";
-        for (int h = 1; h <= histograms; ++h) FPattern.Data(h).Calculated = baseline[h - 1];
+        for (const THistogramNo h : FPattern.HistogramNumbers()) FPattern.Data(h).Calculated = baseline[h.Index()];
         return error;
       }
-      for (int h = 1; h <= histograms; ++h) {
+      for (const THistogramNo h : FPattern.HistogramNumbers()) {
         const bool affected =
             v.Histograms.empty() || std::find(v.Histograms.begin(), v.Histograms.end(), h) != v.Histograms.end();
         if (!affected) continue;
         THistogramData& d = FPattern.Data(h);
         if (sign > 0) {
-          plus[h - 1] = d.Calculated;
+          plus[h.Index()] = d.Calculated;
           continue;
         }
         for (std::size_t i = 0; i < d.X.size(); ++i)
-          d.Derivatives[static_cast<std::size_t>(j) * d.X.size() + i] = (plus[h - 1][i] - d.Calculated[i]) / (2 * step);
+          d.Derivatives[static_cast<std::size_t>(j) * d.X.size() + i] =
+              (plus[h.Index()][i] - d.Calculated[i]) / (2 * step);
       }
     }
     if (progress) progress(80.0 * (j + 1) / n);
@@ -274,7 +275,7 @@ int TRefinement::Derivatives(std::vector<double>& rows) {
   const int n = VariableCount();
   if (int e = FillDerivatives({}); e != zeNone) return e;
   std::vector<double> columns;
-  for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : FPattern.HistogramNumbers()) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = d.X.size();
     // Every column point by point, those held as reflection profiles summed out.
@@ -933,7 +934,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
 
   // Observations: the points with a weight (only their count is needed).
   std::size_t m = 0;
-  for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : FPattern.HistogramNumbers()) {
     const THistogramData& d = FPattern.Data(h);
     for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) m += d.Used[i] && d.Weight[i] > 0;
   }
@@ -999,7 +1000,7 @@ int TRefinement::SolveScales() {
   const std::vector<float> saved = Save();
   const int hc = FPattern.HistogramCount();
   std::vector<std::vector<double>> base(static_cast<std::size_t>(hc));
-  for (int h = 1; h <= hc; ++h) base[h - 1] = FPattern.Data(h).Calculated;
+  for (const THistogramNo h : FPattern.HistogramNumbers()) base[h.Index()] = FPattern.Data(h).Calculated;
 
   // Each column: the change of the pattern per unit of the variable, exact
   // for a linear parameter whatever the step.
@@ -1017,23 +1018,23 @@ int TRefinement::SolveScales() {
       return zeNone;  // the cycles will meet the same problem and name it
     }
     columns[j].resize(static_cast<std::size_t>(hc));
-    for (int h = 1; h <= hc; ++h) {
-      std::vector<double>& c = columns[j][h - 1];
+    for (const THistogramNo h : FPattern.HistogramNumbers()) {
+      std::vector<double>& c = columns[j][h.Index()];
       c = FPattern.Data(h).Calculated;
-      for (std::size_t i = 0; i < c.size(); ++i) c[i] = (c[i] - base[h - 1][i]) / step;
+      for (std::size_t i = 0; i < c.size(); ++i) c[i] = (c[i] - base[h.Index()][i]) / step;
     }
   }
   std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), g(n, 0.0);
-  for (int h = 1; h <= hc; ++h) {
+  for (const THistogramNo h : FPattern.HistogramNumbers()) {
     const THistogramData& d = FPattern.Data(h);
     const double weighting = FPattern.ModelHistogram(h)->Weighting > 0 ? FPattern.ModelHistogram(h)->Weighting : 1.0;
     for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) {
       if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
-      const double w = weighting * d.Weight[i], r = d.Observed[i] - base[h - 1][i];
+      const double w = weighting * d.Weight[i], r = d.Observed[i] - base[h.Index()][i];
       for (int j = 0; j < n; ++j) {
-        const double cj = columns[j][h - 1][i];
+        const double cj = columns[j][h.Index()][i];
         g[j] += w * cj * r;
-        for (int k = 0; k <= j; ++k) a[j * n + k] += w * cj * columns[k][h - 1][i];
+        for (int k = 0; k <= j; ++k) a[j * n + k] += w * cj * columns[k][h.Index()][i];
       }
     }
   }

@@ -30,10 +30,10 @@ struct TMember {
 struct TVariable {
   int Number = 0;  // refinement number from the codes
   std::vector<TMember> Members;
-  int Group = 3;                // relaxation factor 1 .. 4
-  double Step = 1e-4;           // numerical derivative step
-  bool Analytic = false;        // every member has a closed-form derivative
-  std::vector<int> Histograms;  // affected histograms (empty: all)
+  int Group = 3;                         // relaxation factor 1 .. 4
+  double Step = 1e-4;                    // numerical derivative step
+  bool Analytic = false;                 // every member has a closed-form derivative
+  std::vector<THistogramNo> Histograms;  // affected histograms (empty: all)
   double Esd = 0;
   double LastShift = 0;
   std::string Name;  // for listings

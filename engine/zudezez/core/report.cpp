@@ -161,12 +161,13 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
   out << model.Title << "\n\n";
   out << Printf("Histograms %d, phases %d, refined parameters %d, constraints %d\n", model.HistogramCount(),
                 model.PhaseCount(), refinement.VariableCount(), model.ConstraintCount());
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
     const THistogram& hist = *pattern.ModelHistogram(h);
     const THistogramData& data = pattern.Data(h);
-    out << Printf("\nHistogram %d: job %d, profile %d, %zu points from %.4f to %.4f%s\n", h, JobNumber(hist.Job),
-                  ProfileNumber(hist.Profile), data.X.size(), data.X.empty() ? 0.0 : data.X.front(),
-                  data.X.empty() ? 0.0 : data.X.back(), data.Calculation ? " (calculation only)" : "");
+    out << Printf("\nHistogram %d: job %d, profile %d, %zu points from %.4f to %.4f%s\n", h.Value(),
+                  JobNumber(hist.Job), ProfileNumber(hist.Profile), data.X.size(),
+                  data.X.empty() ? 0.0 : data.X.front(), data.X.empty() ? 0.0 : data.X.back(),
+                  data.Calculation ? " (calculation only)" : "");
     for (const TPhaseView& view : pattern.Views(h))
       out << Printf("  phase %d: %zu reflections\n", view.Phase.Value(), view.Reflections.size());
   }
@@ -200,10 +201,10 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
   std::string text;
   text.reserve(256 + 128 * static_cast<std::size_t>(pattern.HistogramCount()) + 100 * refinement.Variables().size());
   AppendPrintf(text, "\nCycle %d\n", cycle);
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
     const TAgreement a = pattern.Agreement(h, refinement.VariableCount());
-    AppendPrintf(text, "  histogram %d: Rp %8.3f  Rwp %8.3f  Rexp %8.3f  chi2 %10.4f  (%d points)\n", h, a.Rp, a.Rwp,
-                 a.Rexp, a.Chi2, a.Points);
+    AppendPrintf(text, "  histogram %d: Rp %8.3f  Rwp %8.3f  Rexp %8.3f  chi2 %10.4f  (%d points)\n", h.Value(), a.Rp,
+                 a.Rwp, a.Rexp, a.Chi2, a.Points);
   }
   AppendPrintf(text, "  weighted sum of squares %.6g -> %.6g\n", refinement.SumBefore(), refinement.SumAfter());
   text += "  parameter                                     value          shift          esd   shift/esd\n";
@@ -215,29 +216,29 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
   }
   // Peaks whose terms went out of range, held at a bound: a minimum found
   // with them is the best fit within the peaks' ranges, not the terms' own.
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
     const THistogramData& d = pattern.Data(h);
     if (d.Held.Width > 0)
       AppendPrintf(
           text,
           "  histogram %d: %d peaks between %.4f and %.4f held at the least width %.5g: the terms make them narrower\n",
-          h, d.Held.Width, d.Held.From, d.Held.To, d.LeastWidth);
+          h.Value(), d.Held.Width, d.Held.From, d.Held.To, d.LeastWidth);
     const TProfileInfo* profile = FindProfile(pattern.ModelHistogram(h)->Profile);
     if (d.Held.Mixing > 0 && profile != nullptr && profile->Peak == TPeakKind::PearsonVII)
       AppendPrintf(text,
                    "  histogram %d: %d peaks between %.4f and %.4f held at a Pearson VII exponent of %g or %g: the "
                    "terms take it outside that range\n",
-                   h, d.Held.Mixing, d.Held.From, d.Held.To, PearsonLeastExponent, PearsonMostExponent);
+                   h.Value(), d.Held.Mixing, d.Held.From, d.Held.To, PearsonLeastExponent, PearsonMostExponent);
     else if (d.Held.Mixing > 0)
       AppendPrintf(text,
                    "  histogram %d: %d peaks between %.4f and %.4f held at a mixing of 0 or 1: the terms take it "
                    "outside 0 .. 1\n",
-                   h, d.Held.Mixing, d.Held.From, d.Held.To);
+                   h.Value(), d.Held.Mixing, d.Held.From, d.Held.To);
     if (d.Held.Gaussian > 0)
       AppendPrintf(text,
                    "  histogram %d: %d peaks between %.4f and %.4f held at a Gaussian width of 0: the width terms "
                    "make its variance negative\n",
-                   h, d.Held.Gaussian, d.Held.From, d.Held.To);
+                   h.Value(), d.Held.Gaussian, d.Held.From, d.Held.To);
   }
   if (refinement.BroughtBack())
     text += "  the Gaussian variance, negative where the cycle started, brought back to 0 or above\n";
@@ -259,12 +260,12 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
 
 void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& refinement) {
   (void)refinement;
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
     for (const TPhaseView& view : pattern.Views(h)) {
       out << Printf(
           "\nReflections of phase %d in histogram %d\n     h    k    l  mult        d        x       |F|^2 calc     "
           "|F|^2 obs\n",
-          view.Phase.Value(), h);
+          view.Phase.Value(), h.Value());
       const std::vector<double> obs = pattern.ObservedF2(h, view);
       double num = 0, den = 0;
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {

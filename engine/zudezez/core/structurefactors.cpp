@@ -382,7 +382,7 @@ void TPattern::UpdateImages(TPhaseView& view) const {
       }
 }
 
-void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, TPhaseView& view) {
+void TPattern::UpdateStructureFactors(THistogramNo /*h: the view is that histogram's*/, TPhaseView& view) {
   using namespace zv_pattern;
   const TPhase& phase = *FModel.Phase(view.Phase);
   const std::size_t atoms = phase.CalcMethod == 0 ? static_cast<std::size_t>(phase.AtomCount()) : 0;
@@ -540,7 +540,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
 }
 
-std::complex<double> TPattern::StructureFactor(int h, const TPhaseView& view, const TMiller& hkl) const {
+std::complex<double> TPattern::StructureFactor(THistogramNo h, const TPhaseView& view, const TMiller& hkl) const {
   (void)h;
   const TPhase& phase = *FModel.Phase(view.Phase);
   const TCell cell = Cell(view.Phase);
@@ -556,7 +556,7 @@ std::complex<double> TPattern::StructureFactor(int h, const TPhaseView& view, co
 
 // F(000) in electrons (X-rays) or fm (neutrons): N x the group's order atoms
 // of each kind, as AtomContribution counts them.
-double TPattern::ForwardScattering(int h, const TPhaseView& view) const {
+double TPattern::ForwardScattering(THistogramNo h, const TPhaseView& view) const {
   (void)h;
   const TPhase& phase = *FModel.Phase(view.Phase);
   double sum = 0;

@@ -14,7 +14,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 
-int CalculatedPattern(TRietveld& model, int h, std::vector<double>& x, std::vector<double>& y) {
+int CalculatedPattern(TRietveld& model, THistogramNo h, std::vector<double>& x, std::vector<double>& y) {
   x.clear();
   y.clear();
   TPattern pattern(model);
@@ -25,7 +25,7 @@ int CalculatedPattern(TRietveld& model, int h, std::vector<double>& x, std::vect
     const std::size_t n = CalculationPoints(hist.Start, hist.Step, hist.Stop);
     if (n == 0) return zePeakWidth;
     for (std::size_t i = 0; i < n; ++i) data.X.push_back(hist.Start + double(i) * hist.Step);
-    pattern.SetData(k.Value(), std::move(data));
+    pattern.SetData(k, std::move(data));
   }
   if (int e = pattern.Prepare(); e != zeNone) return e;
   if (int e = pattern.Calculate(); e != zeNone) return e;

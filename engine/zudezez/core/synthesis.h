@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "model/modelnumbers.h"
+
 class TRietveld;
 
 // The calculated pattern of histogram h on its own range (Start, Step,
 // Stop), whatever its job. Returns an engine error number.
-int CalculatedPattern(TRietveld& model, int h, std::vector<double>& x, std::vector<double>& y);
+int CalculatedPattern(TRietveld& model, THistogramNo h, std::vector<double>& x, std::vector<double>& y);
 
 // Counts drawn from Poisson distributions with the given means, from a
 // seeded generator (the same seed gives the same counts everywhere).

@@ -13,7 +13,7 @@
 int CheckStructureWork(const TPattern& pattern, std::string& problem) {
   const TRietveld& model = pattern.Model();
   double work = 0;
-  for (int h = 1; h <= pattern.HistogramCount(); ++h)
+  for (const THistogramNo h : pattern.HistogramNumbers())
     for (const TPhaseView& view : pattern.Views(h)) {
       const TPhase& phase = *model.Phase(view.Phase);
       if (phase.CalcMethod != 0) continue;
@@ -27,12 +27,12 @@ int CheckStructureWork(const TPattern& pattern, std::string& problem) {
   return zeNone;
 }
 
-double ProfileWork(const TPattern& pattern, double* widest, int histogram) {
+double ProfileWork(const TPattern& pattern, double* widest, std::optional<THistogramNo> histogram) {
   double work = 0;
   std::vector<TPeak> peaks;
   if (widest != nullptr) *widest = 0;
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
-    if (histogram != 0 && h != histogram) continue;
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
+    if (histogram && h != *histogram) continue;
     const std::vector<double>& x = pattern.Data(h).X;
     if (x.size() < 2) continue;
     // The last calculation counted them when nothing that shapes the peaks moved since.
@@ -60,7 +60,7 @@ double ProfileWork(const TPattern& pattern, double* widest, int histogram) {
   return work;
 }
 
-int CheckProfileWork(const TPattern& pattern, std::string& problem, int histogram) {
+int CheckProfileWork(const TPattern& pattern, std::string& problem, std::optional<THistogramNo> histogram) {
   double widest = 0;
   const double work = ProfileWork(pattern, &widest, histogram);
   // A peak wider than the whole pattern fits nothing, and every point pays for it.
@@ -75,7 +75,7 @@ int CheckProfileWork(const TPattern& pattern, std::string& problem, int histogra
   return zeNone;
 }
 
-std::string TPattern::ShapeKey(int h) const {
+std::string TPattern::ShapeKey(THistogramNo h) const {
   static_assert(std::is_trivially_copyable_v<TSample>);
   std::string key;
   auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
@@ -100,21 +100,21 @@ std::string TPattern::ShapeKey(int h) const {
     if (TPhase* phase = FModel.Phase(view.Phase))
       for (const auto t : ParamTypes(ppScale, ppGamma))
         if (const float* v = phase->Value(t)) add(*v);
-    if (const TSample* sample = FModel.FindSample(HistogramNo(h), view.Phase)) add(*sample);
+    if (const TSample* sample = FModel.FindSample(h, view.Phase)) add(*sample);
   }
   return key;
 }
 
-bool TPattern::CountedWork(int h, double& work, double& widest) const {
-  const std::size_t k = static_cast<std::size_t>(h - 1);
+bool TPattern::CountedWork(THistogramNo h, double& work, double& widest) const {
+  const std::size_t k = static_cast<std::size_t>(h.Index());
   if (k >= FCounted.size() || !FCounted[k].Valid || FCounted[k].Key != ShapeKey(h)) return false;
   work = FCounted[k].Work;
   widest = FCounted[k].Widest;
   return true;
 }
 
-void TPattern::KeepCountedWork(int h, double work, double widest) const {
-  const std::size_t k = static_cast<std::size_t>(h - 1);
+void TPattern::KeepCountedWork(THistogramNo h, double work, double widest) const {
+  const std::size_t k = static_cast<std::size_t>(h.Index());
   if (FCounted.size() < FData.size()) FCounted.resize(FData.size());
   if (k >= FCounted.size()) return;
   FCounted[k].Key = ShapeKey(h);

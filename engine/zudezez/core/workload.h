@@ -2,7 +2,10 @@
 // and checked against the limits of core/limits.h.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "model/modelnumbers.h"
 
 class TPattern;
 
@@ -12,6 +15,8 @@ int CheckStructureWork(const TPattern& pattern, std::string& problem);
 // weighted by their cost (absurd widths make every peak cover every point),
 // and the largest FWHM as a fraction of its histogram's range. A peak wider
 // than the whole range is refused as well.
-// `histogram` 0 counts all histograms, otherwise that one only.
-double ProfileWork(const TPattern& pattern, double* widest = nullptr, int histogram = 0);
-int CheckProfileWork(const TPattern& pattern, std::string& problem, int histogram = 0);
+// Without `histogram`, of all histograms, otherwise of that one only.
+double ProfileWork(const TPattern& pattern, double* widest = nullptr,
+                   std::optional<THistogramNo> histogram = std::nullopt);
+int CheckProfileWork(const TPattern& pattern, std::string& problem,
+                     std::optional<THistogramNo> histogram = std::nullopt);

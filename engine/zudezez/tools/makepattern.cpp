@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<double> x, y;
-  if (int e = CalculatedPattern(model, 1, x, y); e != 0) {
+  if (int e = CalculatedPattern(model, THistogramNo(1), x, y); e != 0) {
     std::fprintf(stderr, "engine error %d\n", e);
     return 1;
   }

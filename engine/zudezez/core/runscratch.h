@@ -1,0 +1,37 @@
+// The tables one refinement run keeps from one calculation or cycle to the
+// next. Each is as large as a pass over the points or the normal equations
+// takes, and a fresh one that size comes from the system (and is cleared)
+// every time; every value is written before it is read, so what one pass
+// leaves in them never reaches the next one's figures. The run's pattern
+// makes one with itself and hands it to where the tables are used; the
+// engine keeps no table per thread.
+#pragma once
+
+#include <vector>
+
+struct TRunScratch {
+  // AddNormalEquations: the weighted rows of a block of points, their
+  // pairs for the wide kernels, and the zeros a short block is padded with.
+  struct TNormalKernel {
+    std::vector<double> Weighted, Pairs, Zero;
+  };
+  // The normal equations' reflection profiles: their coefficients, the
+  // weighted sums against them, and the profiles' products.
+  struct TProfileProducts {
+    std::vector<double> Coefs, Ys, Zs, Ss;
+  };
+  // AddSummedProfiles: a stretch of the profiles summed point by point,
+  // weighted, the point columns beside them, the padding zeros and the
+  // stretch's share of the products.
+  struct TSummedProfiles {
+    std::vector<double> U, Wu, Dense, Zero, SdPart, SsPart;
+  };
+
+  TNormalKernel NormalKernel;
+  TProfileProducts ProfileProducts;
+  TSummedProfiles SummedProfiles;
+  // A derivative pass: d|F|^2 of every reflection of a view for each use.
+  std::vector<double> StructureFactorSlopes;
+  // AddColumns: a combination of a peak's parts that several columns take.
+  std::vector<double> Directions;
+};
