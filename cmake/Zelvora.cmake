@@ -49,13 +49,13 @@ endif()
 # adds the mixes of signed and unsigned whole numbers (an index kept as int
 # used as a size_t). Where each folder stands:
 #   src (every folder), app   -Wconversion -Wsign-conversion
-#   engine                    -Wfloat-conversion only: its narrowing and sign
-#                             sites are not yet written out
+#   engine                    -Wconversion: its sign sites are not yet
+#                             written out
 # Applied by zv_conversion_warnings() once all targets exist.
 set(ZV_CONVERSION_WARNINGS
   "src=-Wconversion -Wsign-conversion"
   "app=-Wconversion -Wsign-conversion"
-  "engine=-Wfloat-conversion")
+  "engine=-Wconversion")
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
