@@ -41,6 +41,21 @@ option(ZELVORA_WERROR "Treat compiler warnings as errors" OFF)
 if(ZELVORA_WERROR)
   add_compile_options(-Werror)
 endif()
+# Conversions the compiler reports in the program's own folders (src/, app/,
+# engine/; the tests, benchmarks and fuzzers keep -Wall -Wextra alone), by the
+# folder of each target's CMakeLists; the longest folder listed decides.
+# -Wconversion includes -Wfloat-conversion: a real value stored as a pixel or
+# a count is written as a cast or a rounding that says which. -Wsign-conversion
+# adds the mixes of signed and unsigned whole numbers (an index kept as int
+# used as a size_t). Where each folder stands:
+#   src (every folder), app   -Wconversion -Wsign-conversion
+#   engine                    -Wconversion: its sign sites are not yet
+#                             written out
+# Applied by zv_conversion_warnings() once all targets exist.
+set(ZV_CONVERSION_WARNINGS
+  "src=-Wconversion -Wsign-conversion"
+  "app=-Wconversion -Wsign-conversion"
+  "engine=-Wconversion")
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
@@ -201,6 +216,38 @@ function(zv_unity_solo)
         set_source_files_properties(${_abs} TARGET_DIRECTORY ${_t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
+  endforeach()
+endfunction()
+
+# zv_conversion_warnings()
+# Gives every target of the program's folders the conversion warnings its
+# folder has reached (ZV_CONVERSION_WARNINGS). Called once all targets exist.
+function(zv_conversion_warnings)
+  zv_all_targets(_targets ${PROJECT_SOURCE_DIR})
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(_dir ${_t} SOURCE_DIR)
+    cmake_path(RELATIVE_PATH _dir BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set(_best "")
+    set(_flags "")
+    foreach(_entry IN LISTS ZV_CONVERSION_WARNINGS)
+      string(FIND "${_entry}" "=" _eq)
+      string(SUBSTRING "${_entry}" 0 ${_eq} _folder)
+      math(EXPR _eq "${_eq} + 1")
+      string(SUBSTRING "${_entry}" ${_eq} -1 _level)
+      string(LENGTH "${_folder}" _len)
+      string(LENGTH "${_best}" _best_len)
+      if((_dir STREQUAL _folder OR _dir MATCHES "^${_folder}/") AND _len GREATER_EQUAL _best_len)
+        set(_best ${_folder})
+        separate_arguments(_flags UNIX_COMMAND "${_level}")
+      endif()
+    endforeach()
+    if(_flags)
+      target_compile_options(${_t} PRIVATE ${_flags})
+    endif()
   endforeach()
 endfunction()
 

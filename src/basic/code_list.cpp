@@ -86,7 +86,7 @@ TSBOperand TSBCodeList::AddCode(TSBCode code) {
 
 TSBCode* TSBCodeList::CodeAt(int i) {
   if (i < 0 || i >= static_cast<int>(Codes.size())) return nullptr;
-  return &Codes[i];
+  return &Codes[static_cast<size_t>(i)];
 }
 
 TSBOperand TSBCodeList::AddConstant(char typeCode, double value) {
@@ -175,7 +175,7 @@ int TSBCodeList::FindInKind(uint8_t kind, const std::string& name) const {
 
 TSBVar* TSBCodeList::FindVariable(const std::string& name) const {
   const int i = FindIndexByName(Variables, name);
-  return i < 0 ? nullptr : Variables[i].get();
+  return i < 0 ? nullptr : Variables[static_cast<size_t>(i)].get();
 }
 
 std::string TSBCodeList::MakeName(int kind, int n) {
@@ -222,18 +222,18 @@ TSBVar* TSBCodeList::OperandVar(const TSBOperand& reg) const {
     default: return nullptr;
   }
   if (reg.Value < 0 || reg.Value >= static_cast<int32_t>(list->size())) return nullptr;
-  return (*list)[reg.Value].get();
+  return (*list)[static_cast<size_t>(reg.Value)].get();
 }
 
 int32_t TSBCodeList::RegisterInt(int n) const {
   if (n < 0 || n >= RegisterCount) return 0;
-  return Registers[n]->GetInt(0);
+  return Registers[static_cast<size_t>(n)]->GetInt(0);
 }
 
 const TSBReg* TSBCodeList::ParamReg(int i) const {
   const int k = i + static_cast<int>(Params.size()) - ArgCount;
   if (i < 0 || k < 0 || k >= static_cast<int>(Params.size())) return nullptr;
-  return &Params[k];
+  return &Params[static_cast<size_t>(k)];
 }
 
 char TSBCodeList::ParamTypeCode(int i) const {
@@ -268,7 +268,7 @@ void TSBCodeList::ResolveGotos() {
     int32_t target = -1;
     if (c.Op.Value >= 0 && c.Op.Value < static_cast<int32_t>(GotoRefs.Items.size())) {
       TSBLabel::TEntry label;
-      if (Labels.Find(GotoRefs.Items[c.Op.Value].Name, &label) >= 0) target = label.CodeIndex;
+      if (Labels.Find(GotoRefs.Items[static_cast<size_t>(c.Op.Value)].Name, &label) >= 0) target = label.CodeIndex;
     }
     c.Op.Kind = skGoto;
     c.Op.Value = target;
@@ -281,23 +281,25 @@ void TSBCodeList::RemoveMarks() {
   const int n = static_cast<int>(Codes.size());
   // before[t]: marks removed at positions below t. A jump to a removed mark
   // lands on the entry that follows it.
-  std::vector<int32_t> before(n + 1, 0);
-  for (int i = 0; i < n; ++i) before[i + 1] = before[i] + (i >= 1 && Codes[i].Op.Kind == skMark ? 1 : 0);
-  if (before[n] == 0) {
-    for (int i = 0; i < n; ++i) Codes[i].Index = i;
+  std::vector<int32_t> before(static_cast<size_t>(n + 1), 0);
+  for (int i = 0; i < n; ++i)
+    before[static_cast<size_t>(i + 1)] =
+        before[static_cast<size_t>(i)] + (i >= 1 && Codes[static_cast<size_t>(i)].Op.Kind == skMark ? 1 : 0);
+  if (before[static_cast<size_t>(n)] == 0) {
+    for (int i = 0; i < n; ++i) Codes[static_cast<size_t>(i)].Index = i;
     return;
   }
   // Compacted in place: a long program needs no second copy of its code.
   int out = 0;
   for (int i = 0; i < n; ++i) {
-    TSBCode& c = Codes[i];
+    TSBCode& c = Codes[static_cast<size_t>(i)];
     if (i >= 1 && c.Op.Kind == skMark) continue;
-    if (IsJumpKind(c.Op.Kind) && c.Op.Value > 0) c.Op.Value -= before[std::min(c.Op.Value, n)];
-    if (out != i) Codes[out] = std::move(c);
+    if (IsJumpKind(c.Op.Kind) && c.Op.Value > 0) c.Op.Value -= before[static_cast<size_t>(std::min(c.Op.Value, n))];
+    if (out != i) Codes[static_cast<size_t>(out)] = std::move(c);
     ++out;
   }
-  Codes.resize(out);
-  for (int i = 0; i < static_cast<int>(Codes.size()); ++i) Codes[i].Index = i;
+  Codes.resize(static_cast<size_t>(out));
+  for (int i = 0; i < static_cast<int>(Codes.size()); ++i) Codes[static_cast<size_t>(i)].Index = i;
 }
 
 void TSBCodeList::DeleteCode(int i) {
@@ -323,8 +325,12 @@ void TSBCodeList::LinkOperands() {
     }
     reg.Target = OperandVar(reg);
     reg.ElemSize = ElementSize(*Types, reg.TypeCode, reg.TypeIndex);
-    reg.IndexVar = reg.IndexReg >= 0 && reg.IndexReg < RegisterCount ? Registers[reg.IndexReg].get() : nullptr;
-    reg.OffsetVar = reg.OffsetReg >= 0 && reg.OffsetReg < RegisterCount ? Registers[reg.OffsetReg].get() : nullptr;
+    reg.IndexVar = reg.IndexReg >= 0 && reg.IndexReg < RegisterCount
+                       ? Registers[static_cast<size_t>(reg.IndexReg)].get()
+                       : nullptr;
+    reg.OffsetVar = reg.OffsetReg >= 0 && reg.OffsetReg < RegisterCount
+                        ? Registers[static_cast<size_t>(reg.OffsetReg)].get()
+                        : nullptr;
   };
   for (TSBCode& c : Codes) {
     link(c.A);
@@ -448,8 +454,8 @@ void TSBCodeList::LoadCode(TSBReader& r) {
     Variables.push_back(std::move(v));
   }
   const int32_t entries = r.ReadCount(CodeRecordSize);
-  Codes.resize(entries);
+  Codes.resize(static_cast<size_t>(entries));
   for (TSBCode& c : Codes) c.ReadFrom(r);
-  for (int32_t i = 0; i < entries; ++i) CheckEntry(*this, Codes[i], i);
+  for (int32_t i = 0; i < entries; ++i) CheckEntry(*this, Codes[static_cast<size_t>(i)], i);
   LinkOperands();
 }

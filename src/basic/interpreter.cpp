@@ -76,8 +76,9 @@ void TSBasic::ResetUserItems() {
     FTranslator->Current = FCode.get();
     FTranslator->CurrentClass = nullptr;
   }
-  if (static_cast<int>(FFunctionList.size()) > FKeptFunctions) FFunctionList.resize(FKeptFunctions);
-  if (static_cast<int>(FTypeList.size()) > FBaseTypeCount) FTypeList.resize(FBaseTypeCount);
+  if (static_cast<int>(FFunctionList.size()) > FKeptFunctions)
+    FFunctionList.resize(static_cast<std::size_t>(FKeptFunctions));
+  if (static_cast<int>(FTypeList.size()) > FBaseTypeCount) FTypeList.resize(static_cast<std::size_t>(FBaseTypeCount));
   FCode->Labels.Clear();
   FCode->GotoRefs.Clear();
 }
@@ -165,7 +166,7 @@ int TSBasic::Compile() {
     // The library's lines come first and count below 0, so messages give the program's own line numbers.
     const int line = i - library;
     FTranslator->LineNo = i;
-    std::string text = CutText(TrimText(lines[i]));
+    std::string text = CutText(TrimText(lines[static_cast<size_t>(i)]));
     text = CutComment(text);
     if (CutLabel(*FTranslator->Current, text)) {
       error = TSBErrorRecord{sbeInvalidSymbol, line, 0, std::string()};
@@ -257,11 +258,11 @@ void TSBasic::WriteCompiledCode(TSBWriter& w) const {
   w.WriteInt(PCodeVersion);
   w.WriteInt(FBaseTypeCount);
   w.WriteInt(static_cast<int32_t>(FTypeList.size()));
-  for (std::size_t i = FBaseTypeCount; i < FTypeList.size(); ++i) FTypeList[i]->WriteTo(w);
+  for (std::size_t i = static_cast<std::size_t>(FBaseTypeCount); i < FTypeList.size(); ++i) FTypeList[i]->WriteTo(w);
   FCode->SaveCode(w);
   w.WriteInt(FKeptFunctions);
   w.WriteInt(static_cast<int32_t>(FFunctionList.size()));
-  for (std::size_t i = FKeptFunctions; i < FFunctionList.size(); ++i) {
+  for (std::size_t i = static_cast<std::size_t>(FKeptFunctions); i < FFunctionList.size(); ++i) {
     const TSBFunc& f = *FFunctionList[i];
     f.WriteTo(w);
     if (f.CodeList) {
@@ -305,7 +306,7 @@ bool TSBasic::ReadCompiledCode(TSBReader& r) {
         // A field's type is declared before the type that holds it.
         if (f.TypeIndex < 0 || f.TypeIndex >= k || f.Dimension < 1 || f.Dimension > FCode->MaxDimension)
           TSBReader::Fail("bad field");
-        fields += static_cast<int64_t>(FTypeList[f.TypeIndex]->Size) * f.Dimension;
+        fields += static_cast<int64_t>(FTypeList[static_cast<size_t>(f.TypeIndex)]->Size) * f.Dimension;
       }
       if (t->Size < fields || t->Size > MaxStorageSize) TSBReader::Fail("type size does not match its fields");
       for (const TSBField& m : t->Methods)
@@ -340,12 +341,12 @@ bool TSBasic::ReadCompiledCode(TSBReader& r) {
     if (r.Remaining() != 0) TSBReader::Fail("bytes after the code");
     const std::size_t total = FFunctionList.size();
     CheckCalls(*FCode, total);
-    for (std::size_t k = FKeptFunctions; k < total; ++k)
+    for (std::size_t k = static_cast<std::size_t>(FKeptFunctions); k < total; ++k)
       if (FFunctionList[k]->CodeList) CheckCalls(*FFunctionList[k]->CodeList, total);
-    for (std::size_t k = FBaseTypeCount; k < FTypeList.size(); ++k)
+    for (std::size_t k = static_cast<std::size_t>(FBaseTypeCount); k < FTypeList.size(); ++k)
       for (const TSBField& m : FTypeList[k]->Methods)
         if (m.FuncIndex < FKeptFunctions || static_cast<std::size_t>(m.FuncIndex) >= total ||
-            FFunctionList[m.FuncIndex]->ClassIndex < 0)
+            FFunctionList[static_cast<size_t>(m.FuncIndex)]->ClassIndex < 0)
           TSBReader::Fail("bad method");
     return true;
   } catch (const Exception&) {

@@ -262,8 +262,8 @@ int FindLabelColon(const std::string& line) {
 bool CutLabel(TSBCodeList& list, std::string& line) {
   const int p = FindLabelColon(line);
   if (p < 0) return false;
-  const std::string label = UpperCase(TrimText(line.substr(0, p - 1)));
-  line = TrimText(line.substr(p));
+  const std::string label = UpperCase(TrimText(line.substr(0, static_cast<size_t>(p - 1))));
+  line = TrimText(line.substr(static_cast<size_t>(p)));
   if (label.empty()) return false;
   for (char c : label)
     // strchr finds the terminator too: the c == '\0' test keeps a NUL byte out.

@@ -127,13 +127,13 @@ void TSBType::AddField(const TSBField& field) {
 
 int TSBType::FieldIndex(const std::string& name) const {
   for (int i = static_cast<int>(Fields.size()) - 1; i >= 0; --i)
-    if (Fields[i].Name == name) return i;
+    if (Fields[static_cast<size_t>(i)].Name == name) return i;
   return -1;
 }
 
 const TSBField* TSBType::FieldByName(const std::string& name) const {
   const int i = FieldIndex(name);
-  return i < 0 ? nullptr : &Fields[i];
+  return i < 0 ? nullptr : &Fields[static_cast<size_t>(i)];
 }
 
 TSBType* TSBType::FieldType(const std::string& name) const {
@@ -146,15 +146,15 @@ int32_t TSBType::FieldOffset(const std::string& name) const {
   if (i < 0) return 0;
   int64_t offset = 0;
   for (int j = 0; j < i; ++j) {
-    const TSBType* t = Types ? TypeAt(*Types, Fields[j].TypeIndex) : nullptr;
-    if (t) offset += static_cast<int64_t>(t->Size) * Fields[j].Dimension;
+    const TSBType* t = Types ? TypeAt(*Types, Fields[static_cast<size_t>(j)].TypeIndex) : nullptr;
+    if (t) offset += static_cast<int64_t>(t->Size) * Fields[static_cast<size_t>(j)].Dimension;
   }
   return static_cast<int32_t>(offset);
 }
 
 int32_t TSBType::MethodFuncIndex(const std::string& name) const {
   for (int i = static_cast<int>(Methods.size()) - 1; i >= 0; --i)
-    if (Methods[i].Name == name) return Methods[i].FuncIndex;
+    if (Methods[static_cast<size_t>(i)].Name == name) return Methods[static_cast<size_t>(i)].FuncIndex;
   return -1;
 }
 
@@ -180,10 +180,10 @@ void TSBType::ReadFrom(TSBReader& r) {
   // The least bytes a saved field takes, for the count check in ReadCount.
   constexpr std::size_t fieldRecord = 13;
   const int32_t fields = r.ReadCount(fieldRecord);
-  Fields.resize(fields);
+  Fields.resize(static_cast<size_t>(fields));
   for (TSBField& f : Fields) f.ReadFrom(r);
   const int32_t methods = r.ReadCount(fieldRecord);
-  Methods.resize(methods);
+  Methods.resize(static_cast<size_t>(methods));
   for (TSBField& m : Methods) m.ReadFrom(r);
 }
 
@@ -250,7 +250,7 @@ TSBVar::TSBVar(TSBTypeList* types, TSBType* type, int32_t dimension, bool byRef)
 TSBVar::~TSBVar() { FreeData(); }
 
 void TSBVar::ZeroData() {
-  if (Data && Size > 0) std::memset(Data, 0, Size);
+  if (Data && Size > 0) std::memset(Data, 0, static_cast<size_t>(Size));
 }
 
 void TSBVar::FreeData() {

@@ -40,7 +40,7 @@ std::vector<std::string> ReadFileLines(const std::string& fileName) {
   TStringList list;
   list.LoadFromFile(fileName);
   std::vector<std::string> lines;
-  lines.reserve(list.Count());
+  lines.reserve(static_cast<size_t>(list.Count()));
   for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
   return lines;
 }

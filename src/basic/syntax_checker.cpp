@@ -303,7 +303,7 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
       if (then < 0) code = 6;
       else if (then != static_cast<int>(n) - 1) code = 7;
       else if (then == 1) code = 8;
-      else if (expr(1, then)) code = 9;
+      else if (expr(1, static_cast<std::size_t>(then))) code = 9;
       else BlockStack.push_back(blIf);
       break;
     }
@@ -346,12 +346,13 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
       else if (to < 0) code = 19;
       else if (to == static_cast<int>(n) - 1) code = 20;
       else {
-        const int step = FindKind(t, skStep, to);
+        const int step = FindKind(t, skStep, static_cast<std::size_t>(to));
         const std::size_t endLast = step < 0 ? n : static_cast<std::size_t>(step);
         if (to <= 3 || endLast <= static_cast<std::size_t>(to) + 1) code = 21;
-        else if (expr(3, to)) code = 22;
-        else if (expr(to + 1, endLast)) code = 23;
-        else if (step >= 0 && static_cast<std::size_t>(step) + 1 < n && expr(step + 1, n)) code = 24;
+        else if (expr(3, static_cast<std::size_t>(to))) code = 22;
+        else if (expr(static_cast<std::size_t>(to + 1), endLast)) code = 23;
+        else if (step >= 0 && static_cast<std::size_t>(step) + 1 < n && expr(static_cast<std::size_t>(step + 1), n))
+          code = 24;
         else BlockStack.push_back(blFor);
       }
       break;

@@ -421,7 +421,7 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
   FMaxColCountSet = ColCount();
   SetBounds(Left(), Top(), 400, 250);
 
-  FColVisible.assign(ColCount(), true);
+  FColVisible.assign(static_cast<size_t>(ColCount()), true);
   TCustomGrid::SetDefaultRowHeight(21);
   FFixedRowHeight = 21;
   FScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
@@ -601,7 +601,7 @@ void TPlusStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TPlusStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
   TBaseGrid::SizeChanged(OldColCount, OldRowCount);
   if (ColCount() < OldColCount && static_cast<int>(FColSelectFlags.size()) > ColCount())
-    FColSelectFlags.resize(ColCount());
+    FColSelectFlags.resize(static_cast<size_t>(ColCount()));
   // New columns show; hidden ones sit beyond the shown ones.
   FColVisible.resize(static_cast<size_t>(GetAllColCount()), true);
   StretchAfterCountChange();
@@ -628,7 +628,7 @@ void TPlusStringGrid::SetRowCount(int v) {
   if (onlyFixed && RowCount() > TCustomGrid::FixedRows()) RestoreSelection();
   FMaxRowCountSet = std::max(FMaxRowCountSet, RowCount());
   SetDisplRowCount(RowCount());
-  if (static_cast<int>(FRowModified.size()) > RowCount()) FRowModified.resize(RowCount());
+  if (static_cast<int>(FRowModified.size()) > RowCount()) FRowModified.resize(static_cast<size_t>(RowCount()));
   // The footer panel shows the last row, which may be another one now.
   if (FFooterPanel) FFooterPanel->Invalidate();
 }

@@ -183,8 +183,9 @@ void TPlusStringGrid::CheckRealRow(int ARealRow) const {
 bool TPlusStringGrid::GetRowSelect(int ARealRow) {
   CheckRealRow(ARealRow);
   if (FMouseActions->DisjunctRowSelect()) {
-    if (static_cast<int>(FRowSelectFlags.size()) <= ARealRow) FRowSelectFlags.resize(ARealRow + 1, false);
-    return FRowSelectFlags[ARealRow];
+    if (static_cast<int>(FRowSelectFlags.size()) <= ARealRow)
+      FRowSelectFlags.resize(static_cast<size_t>(ARealRow + 1), false);
+    return FRowSelectFlags[static_cast<size_t>(ARealRow)];
   }
   TGridRect s = Selection();
   return ARealRow >= std::min(s.Top, s.Bottom) && ARealRow <= std::max(s.Top, s.Bottom);
@@ -195,16 +196,17 @@ void TPlusStringGrid::SetRowSelect(int ARealRow, bool Value) {
   bool allow = true;
   if (OnRowDisjunctSelect) OnRowDisjunctSelect(this, ARealRow, Value, allow);
   if (!allow) return;
-  if (static_cast<int>(FRowSelectFlags.size()) <= ARealRow) FRowSelectFlags.resize(ARealRow + 1, false);
-  bool was = FRowSelectFlags[ARealRow];
+  if (static_cast<int>(FRowSelectFlags.size()) <= ARealRow)
+    FRowSelectFlags.resize(static_cast<size_t>(ARealRow + 1), false);
+  bool was = FRowSelectFlags[static_cast<size_t>(ARealRow)];
   if (Value) {
     if (!was) RepaintRow(DisplRowIndex(ARealRow));
-    FRowSelectFlags[ARealRow] = true;
+    FRowSelectFlags[static_cast<size_t>(ARealRow)] = true;
     if (std::find(FSelectedRows.begin(), FSelectedRows.end(), ARealRow) == FSelectedRows.end())
       FSelectedRows.push_back(ARealRow);
   } else {
     if (was) RepaintRow(DisplRowIndex(ARealRow));
-    FRowSelectFlags[ARealRow] = false;
+    FRowSelectFlags[static_cast<size_t>(ARealRow)] = false;
     FSelectedRows.erase(std::remove(FSelectedRows.begin(), FSelectedRows.end(), ARealRow), FSelectedRows.end());
   }
   if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, ARealRow);
@@ -212,15 +214,15 @@ void TPlusStringGrid::SetRowSelect(int ARealRow, bool Value) {
 
 bool TPlusStringGrid::GetColSelect(int ACol) {
   if (ACol < 0 || ACol >= ColCount()) throw EPlusGridError("Invalid column accessed");
-  if (static_cast<int>(FColSelectFlags.size()) <= ACol) FColSelectFlags.resize(ACol + 1, false);
-  return FColSelectFlags[ACol];
+  if (static_cast<int>(FColSelectFlags.size()) <= ACol) FColSelectFlags.resize(static_cast<size_t>(ACol + 1), false);
+  return FColSelectFlags[static_cast<size_t>(ACol)];
 }
 
 void TPlusStringGrid::SetColSelect(int ACol, bool Value) {
   if (ACol < 0 || ACol >= ColCount()) throw EPlusGridError("Invalid column accessed");
-  if (static_cast<int>(FColSelectFlags.size()) <= ACol) FColSelectFlags.resize(ACol + 1, false);
-  if (FColSelectFlags[ACol] == Value) return;
-  FColSelectFlags[ACol] = Value;
+  if (static_cast<int>(FColSelectFlags.size()) <= ACol) FColSelectFlags.resize(static_cast<size_t>(ACol + 1), false);
+  if (FColSelectFlags[static_cast<size_t>(ACol)] == Value) return;
+  FColSelectFlags[static_cast<size_t>(ACol)] = Value;
   RepaintCol(ACol);
 }
 
@@ -244,8 +246,8 @@ void TPlusStringGrid::SelectToRowSelect(bool All) {
     bool inside = r >= top && r <= bottom;
     if (!All && !inside) continue;
     int idx = FMouseActions->RowSelectPersistent() ? RealRowIndex(r) : r;
-    if (static_cast<int>(FRowSelectFlags.size()) <= idx) FRowSelectFlags.resize(idx + 1, false);
-    FRowSelectFlags[idx] = inside;
+    if (static_cast<int>(FRowSelectFlags.size()) <= idx) FRowSelectFlags.resize(static_cast<size_t>(idx + 1), false);
+    FRowSelectFlags[static_cast<size_t>(idx)] = inside;
   }
 }
 
@@ -255,8 +257,8 @@ void TPlusStringGrid::SelectToColSelect(bool All) {
   for (int c = TCustomGrid::FixedCols(); c < ColCount(); ++c) {
     bool inside = c >= left && c <= right;
     if (!All && !inside) continue;
-    if (static_cast<int>(FColSelectFlags.size()) <= c) FColSelectFlags.resize(c + 1, false);
-    FColSelectFlags[c] = inside;
+    if (static_cast<int>(FColSelectFlags.size()) <= c) FColSelectFlags.resize(static_cast<size_t>(c + 1), false);
+    FColSelectFlags[static_cast<size_t>(c)] = inside;
   }
 }
 
@@ -268,13 +270,13 @@ int TPlusStringGrid::RowSelectCount() {
 }
 
 bool TPlusStringGrid::GetRowModified(int ARow) const {
-  return ARow >= 0 && ARow < static_cast<int>(FRowModified.size()) && FRowModified[ARow];
+  return ARow >= 0 && ARow < static_cast<int>(FRowModified.size()) && FRowModified[static_cast<size_t>(ARow)];
 }
 
 void TPlusStringGrid::SetRowModified(int ARow, bool Value) {
   if (ARow < 0) return;
-  if (static_cast<int>(FRowModified.size()) <= ARow) FRowModified.resize(ARow + 1, false);
-  FRowModified[ARow] = Value;
+  if (static_cast<int>(FRowModified.size()) <= ARow) FRowModified.resize(static_cast<size_t>(ARow + 1), false);
+  FRowModified[static_cast<size_t>(ARow)] = Value;
   RepaintCell(0, ARow);
 }
 

@@ -292,7 +292,8 @@ int TPlusStringGrid::PasteText(int ACol, int ARow, const std::string& Text) {
   size_t widest = 0;
   for (const auto& l : t.Lines) widest = std::max(widest, l.size());
   if (FNavigation->AllowClipboardColGrow() && static_cast<int64_t>(ACol) + static_cast<int64_t>(widest) > ColCount())
-    SetColCount(static_cast<int>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(ACol) + widest)));
+    SetColCount(
+        static_cast<int>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(ACol) + static_cast<int64_t>(widest))));
   const int limit = FloatingFooterRow() ? RowCount() - 1 : RowCount();
   if (FNavigation->AllowClipboardRowGrow() && lines > 0 && static_cast<int64_t>(ARow) + lines > limit) {
     const int add =

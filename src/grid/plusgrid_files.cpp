@@ -36,7 +36,7 @@ bool ValidUtf8(const std::string& s) {
     if (more < 0 || (more == 1 && c < 0xC2) || (more == 3 && c > 0xF4)) return false;
     if (more > 0 && i + static_cast<size_t>(more) >= n) return false;
     for (int k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+      if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
     if (more == 2) {
       const auto c1 = static_cast<unsigned char>(s[i + 1]);
       if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return false;
@@ -334,7 +334,8 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
       LoadCellText(colOffset + static_cast<int>(f), r, std::move(value));
     }
     if (OnFileProgress) {
-      const int percent = static_cast<int>(std::lround((i + 1) * 100.0 / count));
+      const int percent =
+          static_cast<int>(std::lround(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count)));
       if (percent != lastPercent) {
         lastPercent = percent;
         OnFileProgress(this, static_cast<int16_t>(percent));

@@ -106,18 +106,18 @@ void TPlusStringGrid::SetSummaryRow(int ARow) {
 // column 0 itself moves they are kept there.
 
 std::vector<TPlusStringGrid::TRowMarkSlot> TPlusStringGrid::TakeRowMarks() {
-  std::vector<TRowMarkSlot> marks(RowCount());
+  std::vector<TRowMarkSlot> marks(static_cast<size_t>(RowCount()));
   for (int r = 0; r < RowCount(); ++r) {
     if (!HasCellProperties(0, r)) continue;
     TCellProperties* p = GetCellProperties(0, r);
-    marks[r].Level = p->NodeLevel();
+    marks[static_cast<size_t>(r)].Level = p->NodeLevel();
     p->SetNodeLevel(0);
     TCellGraphic* g = p->CellGraphic();
     if (g && (g->CellType == ctNode || g->CellType == ctSummary)) {
       auto copy = std::make_unique<TCellGraphic>();
       copy->Assign(g);
       copy->CellVariant = g->CellVariant;
-      marks[r].Graphic = std::move(copy);
+      marks[static_cast<size_t>(r)].Graphic = std::move(copy);
       p->SetCellGraphic(nullptr);
     }
   }
@@ -126,10 +126,10 @@ std::vector<TPlusStringGrid::TRowMarkSlot> TPlusStringGrid::TakeRowMarks() {
 
 void TPlusStringGrid::PutRowMarks(std::vector<TRowMarkSlot>& Marks) {
   for (int r = 0; r < RowCount() && r < static_cast<int>(Marks.size()); ++r) {
-    if (!Marks[r].Graphic && Marks[r].Level == 0) continue;
+    if (!Marks[static_cast<size_t>(r)].Graphic && Marks[static_cast<size_t>(r)].Level == 0) continue;
     TCellProperties* p = GetCellProperties(0, r);
-    p->SetNodeLevel(Marks[r].Level);
-    if (Marks[r].Graphic) p->SetCellGraphic(Marks[r].Graphic.release());
+    p->SetNodeLevel(Marks[static_cast<size_t>(r)].Level);
+    if (Marks[static_cast<size_t>(r)].Graphic) p->SetCellGraphic(Marks[static_cast<size_t>(r)].Graphic.release());
   }
 }
 

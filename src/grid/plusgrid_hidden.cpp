@@ -30,7 +30,7 @@ int TPlusStringGrid::RealColIndex(int ADisplCol) {
   int shown = -1;
   const int n = static_cast<int>(FColVisible.size());
   for (int j = 0; j < n; ++j)
-    if (FColVisible[j] && ++shown == ADisplCol) return j;
+    if (FColVisible[static_cast<size_t>(j)] && ++shown == ADisplCol) return j;
   return n + (ADisplCol - shown - 1);
 }
 
@@ -39,12 +39,13 @@ int TPlusStringGrid::DisplColIndex(int ARealCol) {
   int hidden = 0;
   const int n = std::min(ARealCol, static_cast<int>(FColVisible.size()));
   for (int j = 0; j < n; ++j)
-    if (!FColVisible[j]) ++hidden;
+    if (!FColVisible[static_cast<size_t>(j)]) ++hidden;
   return ARealCol - hidden;
 }
 
 bool TPlusStringGrid::IsHiddenColumn(int ARealCol) const {
-  return ARealCol >= 0 && ARealCol < static_cast<int>(FColVisible.size()) && !FColVisible[ARealCol];
+  return ARealCol >= 0 && ARealCol < static_cast<int>(FColVisible.size()) &&
+         !FColVisible[static_cast<size_t>(ARealCol)];
 }
 
 int TPlusStringGrid::RealRowIndex(int ADisplRow) const {

@@ -100,8 +100,10 @@ TControlCombo* TPlusStringGrid::ControlCombo() {
 
 bool TPlusStringGrid::IsOpenableLink(const std::string& Anchor) {
   // No blanks or control characters around or inside the target.
-  for (unsigned char c : Anchor)
+  for (const char ch : Anchor) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c <= 0x20 || c == 0x7F) return false;
+  }
   const size_t colon = Anchor.find(':');
   if (colon == std::string::npos || colon == 0) return false;
   const std::string scheme = LowerAscii(Anchor.substr(0, colon));

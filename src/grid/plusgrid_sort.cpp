@@ -376,13 +376,13 @@ void TPlusStringGrid::SwapSortRows(int ARow1, int ARow2) {
     const int r1 = NumHiddenRows() ? RealRowIndex(ARow1) : ARow1;
     const int r2 = NumHiddenRows() ? RealRowIndex(ARow2) : ARow2;
     const int need = std::max(r1, r2) + 1;
-    if (static_cast<int>(FRowSelectFlags.size()) < need) FRowSelectFlags.resize(need, false);
-    std::vector<bool>::swap(FRowSelectFlags[r1], FRowSelectFlags[r2]);
+    if (static_cast<int>(FRowSelectFlags.size()) < need) FRowSelectFlags.resize(static_cast<size_t>(need), false);
+    std::vector<bool>::swap(FRowSelectFlags[static_cast<size_t>(r1)], FRowSelectFlags[static_cast<size_t>(r2)]);
   }
   if (FShowModified->Enabled()) {
     const int need = std::max(ARow1, ARow2) + 1;
-    if (static_cast<int>(FRowModified.size()) < need) FRowModified.resize(need, false);
-    std::vector<bool>::swap(FRowModified[ARow1], FRowModified[ARow2]);
+    if (static_cast<int>(FRowModified.size()) < need) FRowModified.resize(static_cast<size_t>(need), false);
+    std::vector<bool>::swap(FRowModified[static_cast<size_t>(ARow1)], FRowModified[static_cast<size_t>(ARow2)]);
   }
   if (FSortTrackedRow == ARow1) FSortTrackedRow = ARow2;
   else if (FSortTrackedRow == ARow2) FSortTrackedRow = ARow1;
@@ -494,9 +494,10 @@ void TPlusStringGrid::SortFrame(int Kind) {
                      restoreRows();
                      if (keepCol0)
                        for (int r = 0; r < oldRows; ++r) {
-                         SetCellRaw(0, r, col0[r].first);
-                         SetCellObject(0, r, col0[r].second);
-                         if (auto* p = dynamic_cast<TCellProperties*>(col0[r].second)) p->SetOwnerRow(r);
+                         SetCellRaw(0, r, col0[static_cast<size_t>(r)].first);
+                         SetCellObject(0, r, col0[static_cast<size_t>(r)].second);
+                         if (auto* p = dynamic_cast<TCellProperties*>(col0[static_cast<size_t>(r)].second))
+                           p->SetOwnerRow(r);
                        }
                      FSorting = false;
                      EndUpdate();
@@ -549,11 +550,11 @@ void TPlusStringGrid::UnSort() {
   const int n = RowCount();
   if (FUnsortedRows->Count() != n) return;
   // Only a true permutation can be put back.
-  std::vector<char> seen(n, 0);
+  std::vector<char> seen(static_cast<size_t>(n), 0);
   for (int k = 0; k < n; ++k) {
     int v = FUnsortedRows->GetItem(k);
-    if (v < 0 || v >= n || seen[v]) return;
-    seen[v] = 1;
+    if (v < 0 || v >= n || seen[static_cast<size_t>(v)]) return;
+    seen[static_cast<size_t>(v)] = 1;
   }
   const bool keepCol0 = FSortSettings->NormalCellsOnly() && FixedCols() > 0;
   std::vector<std::pair<std::string, TObject*>> col0;
@@ -565,9 +566,10 @@ void TPlusStringGrid::UnSort() {
   TSortScope scope{this, [&, this] {
                      if (keepCol0)
                        for (int r = 0; r < n; ++r) {
-                         SetCellRaw(0, r, col0[r].first);
-                         SetCellObject(0, r, col0[r].second);
-                         if (auto* p = dynamic_cast<TCellProperties*>(col0[r].second)) p->SetOwnerRow(r);
+                         SetCellRaw(0, r, col0[static_cast<size_t>(r)].first);
+                         SetCellObject(0, r, col0[static_cast<size_t>(r)].second);
+                         if (auto* p = dynamic_cast<TCellProperties*>(col0[static_cast<size_t>(r)].second))
+                           p->SetOwnerRow(r);
                        }
                      FSorting = false;
                      EndUpdate();

@@ -209,7 +209,7 @@ TStreamProps ReadProps(TCellReader& R) {
   p.BrushColorTo = static_cast<TColor>(R.Int(w));
   p.FontSize = R.Int(w);
   p.FontColor = static_cast<TColor>(R.Int(w));
-  p.FontStyle = TFontStyles::FromBits(R.Enum(0x0F, w));
+  p.FontStyle = TFontStyles::FromBits(static_cast<uint32_t>(R.Enum(0x0F, w)));
   p.CellSpanY = R.Int(w);
   p.CellSpanX = R.Int(w);
   p.BorderWidth = R.Int(w);

@@ -89,8 +89,8 @@ std::string TPlusStringGrid::ShownCellText(int ACol, int ARow, TCellTextKind& AK
     } else {
       // One asterisk per character, not per byte of UTF-8.
       size_t n = 0;
-      for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
+      for (const char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
       s.assign(n, '*');
     }
   }

@@ -395,8 +395,8 @@ bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::
 // ---------------------------------------------------------------------------
 
 void TTransformation::SetIdentity() {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j) M[i][j] = i == j ? 1.0f : 0.0f;
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t j = 0; j < 4; ++j) M[i][j] = i == j ? 1.0f : 0.0f;
 }
 
 float TTransformation::Determinant() const {

@@ -780,7 +780,7 @@ private:
     FLine = std::string_view(FText).substr(FPos, k - FPos);
     FPos = k;
     if (FPos < FText.size())
-      FPos += (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ? 2 : 1;
+      FPos += (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ? 2u : 1u;
   }
   // Skips what is left of the current line (after free-format reads).
   void SkipRestOfLine() {

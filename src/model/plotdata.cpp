@@ -81,7 +81,7 @@ float Extreme(std::span<const float> values, int count) {
   float r[4] = {values[0], values[0], values[0], values[0]};
   std::size_t i = 1;
   for (; i + 4 <= n; i += 4)
-    for (int k = 0; k < 4; ++k) r[k] = better(r[k], values[i + k]);
+    for (std::size_t k = 0; k < 4; ++k) r[k] = better(r[k], values[i + k]);
   for (; i < n; ++i) r[0] = better(r[0], values[i]);
   return better(better(r[0], r[1]), better(r[2], r[3]));
 }

@@ -332,7 +332,7 @@ void TCifReader::Loop() {
     const std::string s = TrimText(L.Line());
     if (s.empty() || s[0] == '#') continue;
     if (s[0] != '_') break;
-    markTag(s.substr(0, std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin()));
+    markTag(s.substr(0, static_cast<size_t>(std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin())));
   }
   // A loop has rows: one that ends the file in its header was cut.
   if (ended) CutShort = true;

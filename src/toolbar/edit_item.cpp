@@ -47,7 +47,7 @@ void TTBEditItem::DeclareProperties(TClassInfo& c) {
   c.String<TTBEditItem>("EditCaption", &TTBEditItem::EditCaption, &TTBEditItem::SetEditCaption);
   c.Set<TTBEditItem>(
       "EditOptions", EditOptionInfo(), [](TTBEditItem* i) { return static_cast<int64_t>(i->EditOptions().Bits()); },
-      [](TTBEditItem* i, int64_t v) { i->SetEditOptions(TTBEditItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
+      [](TTBEditItem* i, uint64_t v) { i->SetEditOptions(TTBEditItemOptions::FromBits(v)); }, 0);
   c.Integer<TTBEditItem>("EditWidth", &TTBEditItem::EditWidth, &TTBEditItem::SetEditWidth, 64);
   c.Integer<TTBEditItem>("MaxLength", &TTBEditItem::MaxLength, &TTBEditItem::SetMaxLength, 0);
   c.String<TTBEditItem>("Text", &TTBEditItem::Text, &TTBEditItem::SetText);

@@ -160,7 +160,7 @@ TTBCustomItem::TTBCustomItem(TComponent* AOwner)
 TTBCustomItem::~TTBCustomItem() {
   Destroying();
   CancelDeferredClicks(this);
-  while (Count() > 0) delete (*FItems)[Count() - 1];
+  while (Count() > 0) delete (*FItems)[static_cast<size_t>(Count() - 1)];
   if (FParent) FParent->Remove(this);
   FItems.reset();
   FActionLink.reset();
@@ -184,7 +184,7 @@ TTBCustomItem::~TTBCustomItem() {
 
 TTBCustomItem* TTBCustomItem::Items(int Index) const {
   if (Index < 0 || Index >= Count()) RaiseItemIndexError();
-  return (*FItems)[Index];
+  return (*FItems)[static_cast<size_t>(Index)];
 }
 
 void TTBCustomItem::Insert(int NewIndex, TTBCustomItem* AItem) {
@@ -238,7 +238,7 @@ void TTBCustomItem::Move(int CurIndex, int NewIndex) {
 }
 
 void TTBCustomItem::Clear() {
-  while (Count() > 0) delete (*FItems)[Count() - 1];
+  while (Count() > 0) delete (*FItems)[static_cast<size_t>(Count() - 1)];
 }
 
 void TTBCustomItem::RegisterNotification(const void* Key, TTBItemChangedProc Proc, int Slot) {
@@ -318,7 +318,7 @@ void TTBCustomItem::RefreshOptions() {
   FEffectiveOptions = n;
   if (!(TTBItemOptions::FromBits(old.Bits() ^ n.Bits()) * kResizeOptions).Empty()) Change(true);
   for (int i = 0; i < Count(); ++i) {
-    TTBCustomItem* c = (*FItems)[i];
+    TTBCustomItem* c = (*FItems)[static_cast<size_t>(i)];
     if (c->FInheritOptions) c->RefreshOptions();
   }
 }
@@ -360,7 +360,7 @@ void TTBCustomItem::SetDisplayMode(TTBItemDisplayMode v) {
 void TTBCustomItem::SetDropdownCombo(bool v) {
   if (v == DropdownCombo()) return;
   if (v) FItemStyle |= tbisCombo;
-  else FItemStyle &= ~tbisCombo;
+  else FItemStyle &= static_cast<TTBItemStyle>(~tbisCombo);
   Change(true);
 }
 
@@ -508,7 +508,7 @@ void TTBCustomItem::Notification(TComponent* AComponent, TOperation Operation) {
 // Streaming hooks
 
 void TTBCustomItem::GetChildren(const TGetChildProc& Proc, TComponent*) {
-  for (int i = 0; i < Count(); ++i) Proc((*FItems)[i]);
+  for (int i = 0; i < Count(); ++i) Proc((*FItems)[static_cast<size_t>(i)]);
 }
 
 void TTBCustomItem::SetChildOrder(TComponent* Child, int Order) {

@@ -361,10 +361,10 @@ void DeclarePublishedItemProperties(TClassInfo& c, bool WithOptions) {
     c.template Boolean<T>("InheritOptions", &T::InheritOptions, &T::SetInheritOptions, true);
     c.template Set<T>(
         "MaskOptions", TBItemOptionEnumInfo(), [](T* i) { return static_cast<int64_t>(i->MaskOptions().Bits()); },
-        [](T* i, int64_t v) { i->SetMaskOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
+        [](T* i, uint64_t v) { i->SetMaskOptions(TTBItemOptions::FromBits(v)); }, 0);
     c.template Set<T>(
         "Options", TBItemOptionEnumInfo(), [](T* i) { return static_cast<int64_t>(i->Options().Bits()); },
-        [](T* i, int64_t v) { i->SetOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
+        [](T* i, uint64_t v) { i->SetOptions(TTBItemOptions::FromBits(v)); }, 0);
   }
   c.template Boolean<T>("RadioItem", &T::RadioItem, &T::SetRadioItem, false);
   c.template Integer<T>(

@@ -226,7 +226,7 @@ TInputRoute TTBModalHandler::Route(const TInputEvent& E) {
       // A press in the menus takes the hint away, as a key does.
       if (Application) Application->CancelHint();
       FMouseDownOnMenu = false;
-      FRootView->SetState(FRootView->State() & ~vsIgnoreFirstMouseUp);
+      FRootView->SetState(static_cast<uint8_t>(FRootView->State() & ~vsIgnoreFirstMouseUp));
       UpdateAllSelections(E.ScreenPos, true, E.Target);
       TTBView* tv;
       TTBItemViewer* tvr;
@@ -252,7 +252,8 @@ TInputRoute TTBModalHandler::Route(const TInputEvent& E) {
         TPoint p = ViewerPos(tv, tvr, E.ScreenPos);
         tvr->MouseUp(p.X, p.Y, FMouseDownOnMenu);
       } else if (!has || (tv == FRootView && FRootView->IsToolbar()) || (FRootView->IsPopup() && !has)) {
-        if (FRootView->State() & vsIgnoreFirstMouseUp) FRootView->SetState(FRootView->State() & ~vsIgnoreFirstMouseUp);
+        if (FRootView->State() & vsIgnoreFirstMouseUp)
+          FRootView->SetState(static_cast<uint8_t>(FRootView->State() & ~vsIgnoreFirstMouseUp));
         else FLeave = true;
       }
       return irSwallow;
@@ -375,12 +376,12 @@ TTBCustomItem* TTBCustomItem::RunPopup(bool SelectFirstItem, bool TrackRightButt
       done = view->DoneActionData();
     } catch (...) {
       handler.PopupWindow = nullptr;
-      view->SetState(view->State() & ~vsModal);
+      view->SetState(static_cast<uint8_t>(view->State() & ~vsModal));
       delete window;
       throw;
     }
     handler.PopupWindow = nullptr;
-    view->SetState(view->State() & ~vsModal);
+    view->SetState(static_cast<uint8_t>(view->State() & ~vsModal));
     delete window;
   }
   return ExecuteDoneAction(done, ReturnClickedItemOnly);
@@ -399,7 +400,7 @@ void TTBView::EnterToolbarLoop(unsigned Options) {
       TTBView* V;
       ~TFinally() {
         NotifyMenuEvent(V, false);
-        V->SetState(V->State() & ~vsModal);
+        V->SetState(static_cast<uint8_t>(V->State() & ~vsModal));
         V->StopAllTimers();
         V->CloseChildPopups();
         TPoint cur;

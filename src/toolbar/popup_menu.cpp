@@ -8,7 +8,7 @@ void TTBPopupMenu::DeclareProperties(TClassInfo& c) {
   c.Object<TTBPopupMenu, TTBCustomItem>("LinkSubitems", &TTBPopupMenu::LinkSubitems, &TTBPopupMenu::SetLinkSubitems);
   c.Set<TTBPopupMenu>(
       "Options", TBItemOptionEnumInfo(), [](TTBPopupMenu* m) { return static_cast<int64_t>(m->Options().Bits()); },
-      [](TTBPopupMenu* m, int64_t v) { m->SetOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
+      [](TTBPopupMenu* m, uint64_t v) { m->SetOptions(TTBItemOptions::FromBits(v)); }, 0);
 }
 ZV_CLASS_IMPL(TTBPopupMenu, TPopupMenu)
 

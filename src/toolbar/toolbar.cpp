@@ -264,13 +264,13 @@ void TToolbarSizeData::Start(int Handle, int Width, int Height, int FrameOffset,
   DistanceToSmallerSize = DistanceToLargerSize = 0;
   const int N = static_cast<int>(SizeList.size());
   for (int K = 0; K < N; ++K) {
-    if (SizeList[K] != TPoint(Width, Height)) continue;
+    if (SizeList[static_cast<size_t>(K)] != TPoint(Width, Height)) continue;
     auto Extent = [Vertical](TPoint P) { return Vertical ? P.Y : P.X; };
     const int Orig = Vertical ? Height : Width;
     // The mouse must travel this far (at most 12 pixels) before the bar snaps
     // to the next shape, so a small jitter does not flip it back and forth.
-    if (K > 0) DistanceToLargerSize = std::min(12, Extent(SizeList[K - 1]) - Orig);
-    if (K < N - 1) DistanceToSmallerSize = std::min(12, Orig - Extent(SizeList[K + 1]));
+    if (K > 0) DistanceToLargerSize = std::min(12, Extent(SizeList[static_cast<size_t>(K - 1)]) - Orig);
+    if (K < N - 1) DistanceToSmallerSize = std::min(12, Orig - Extent(SizeList[static_cast<size_t>(K + 1)]));
     break;
   }
 }
@@ -295,20 +295,20 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
   if (Vertical) {
     if (Growing) {
       for (int K = N - 1; K >= 0; --K)
-        if (SizeList[K].Y >= Dragged) {
+        if (SizeList[static_cast<size_t>(K)].Y >= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = 0;
     } else {
       for (int K = 0; K < N; ++K)
-        if (SizeList[K].Y <= Dragged) {
+        if (SizeList[static_cast<size_t>(K)].Y <= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = N - 1;
     }
-    const TPoint S = SizeList[Found];
+    const TPoint S = SizeList[static_cast<size_t>(Found)];
     // The wrap width of the chosen shape, less the frame on both sides; 0 for
     // the widest shape, where nothing wraps.
     CurRightX = Found == N - 1 ? 0 : S.X - NCXDiff * 2;
@@ -318,20 +318,20 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
   } else {
     if (Growing) {
       for (int K = N - 1; K >= 0; --K)
-        if (SizeList[K].X >= Dragged) {
+        if (SizeList[static_cast<size_t>(K)].X >= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = 0;
     } else {
       for (int K = 0; K < N; ++K)
-        if (SizeList[K].X <= Dragged) {
+        if (SizeList[static_cast<size_t>(K)].X <= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = N - 1;
     }
-    const TPoint S = SizeList[Found];
+    const TPoint S = SizeList[static_cast<size_t>(Found)];
     CurRightX = Found == 0 ? 0 : S.X - NCXDiff * 2;
     if (SizeHandle == 1) R.Right = R.Left + S.X;
     else R.Left = R.Right - S.X;
@@ -367,7 +367,7 @@ void TTBCustomToolbar::DeclareProperties(TClassInfo& c) {
   c.Object<T, TTBCustomItem>("LinkSubitems", &T::LinkSubitems, &T::SetLinkSubitems);
   c.Set<T>(
       "Options", TBItemOptionEnumInfo(), [](T* o) { return static_cast<int64_t>(o->Options().Bits()); },
-      [](T* o, int64_t v) { o->SetOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
+      [](T* o, uint64_t v) { o->SetOptions(TTBItemOptions::FromBits(v)); }, 0);
   c.Enum<T>(
       "ShrinkMode", ShrinkModeEnumInfo(), [](T* o) { return static_cast<int64_t>(o->ShrinkMode()); },
       [](T* o, int64_t v) { o->SetShrinkMode(static_cast<TTBShrinkMode>(v)); }, tbsmChevron);
@@ -453,7 +453,7 @@ void TTBCustomToolbar::SetMenuBar(bool V) {
     FView->SetStyle(FView->Style() | vsMenuBar | vsUseHiddenAccels);
   } else {
     FControlStyle.Exclude(csMenuEvents);
-    FView->SetStyle(FView->Style() & ~(vsMenuBar | vsUseHiddenAccels));
+    FView->SetStyle(static_cast<uint8_t>(FView->Style() & ~(vsMenuBar | vsUseHiddenAccels)));
   }
   if (!ComponentState().Contains(csLoading)) {
     SetFullSize(V);
@@ -620,11 +620,13 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
       return;
     case CM_SHOWHINTCHANGED:
       TTBCustomDockableWindow::Dispatch(M);
-      if (FView) FView->SetStyle(ShowHint() ? FView->Style() | vsAlwaysShowHints : FView->Style() & ~vsAlwaysShowHints);
+      if (FView)
+        FView->SetStyle(static_cast<uint8_t>(ShowHint() ? FView->Style() | vsAlwaysShowHints
+                                                        : FView->Style() & ~vsAlwaysShowHints));
       return;
     case WM_SETCURSOR:
       if (!IsDesigning() && FView && HandleAllocated() && static_cast<HWND>(M.WParam) == Handle() &&
-          LOWORD(M.LParam) == HTCLIENT) {
+          LOWORD(static_cast<uintptr_t>(M.LParam)) == HTCLIENT) {
         // The item under the cursor may have a cursor of its own (an edit box).
         TPoint P;
         GetCursorPos(P);

@@ -269,8 +269,8 @@ void TTBItemViewer::DrawCaptionLine(TCanvas* Canvas, TRect ARect, unsigned ADraw
         TTextMetric tm = Metrics(Canvas);
         int y0 = r.Top;
         if (ADrawTextFlags & DT_VCENTER) y0 = r.Top + (r.Height() - tm.tmHeight) / 2;
-        int xs = x0 + Canvas->TextWidth(shown.substr(0, accelAt));
-        int xe = xs + Canvas->TextWidth(shown.substr(accelAt, 1));
+        int xs = x0 + Canvas->TextWidth(shown.substr(0, static_cast<size_t>(accelAt)));
+        int xe = xs + Canvas->TextWidth(shown.substr(static_cast<size_t>(accelAt), 1));
         int y = y0 + tm.tmAscent + 1;
         Canvas->Pen()->SetColor(Canvas->Font()->Color());
         Canvas->MoveTo(xs, y);
@@ -681,7 +681,7 @@ TTBView::~TTBView() {
 
 TTBItemViewer* TTBView::Viewers(int Index) const {
   if (Index < 0 || Index >= ViewerCount()) throw ETBItemError("Toolbar item index out of range");
-  return FViewers[Index];
+  return FViewers[static_cast<size_t>(Index)];
 }
 
 int TTBView::IndexOf(const TTBItemViewer* AViewer) const {
@@ -804,7 +804,7 @@ void TTBView::RecreateItemViewer(int Index) {
   TTBItemViewer* old = Viewers(Index);
   DeletingViewer(old);
   TTBItemViewer* n = old->Item->NewViewer(this, old->GroupLevel);
-  FViewers[Index] = n;
+  FViewers[static_cast<size_t>(Index)] = n;
   if (FPriorityList) std::replace(FPriorityList->begin(), FPriorityList->end(), old, n);
   delete old;
 }
@@ -829,7 +829,8 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
         int pos = end;
         if (next)
           for (int i = start; i < end; ++i)
-            if (FViewers[i]->GroupLevel == level && FViewers[i]->Item == next) {
+            if (FViewers[static_cast<size_t>(i)]->GroupLevel == level &&
+                FViewers[static_cast<size_t>(i)]->Item == next) {
               pos = i;
               break;
             }
@@ -839,13 +840,15 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
         insertIn(0, std::max(0, ViewerCount() - FInternalViewersAtEnd), 0);
       } else {
         for (int i = 0; i < ViewerCount(); ++i) {
-          TTBItemViewer* g = FViewers[i];
+          TTBItemViewer* g = FViewers[static_cast<size_t>(i)];
           if (g->Item != Sender || !(Sender->ItemStyle() & tbisEmbeddedGroup)) continue;
           int level = g->GroupLevel + 1;
           int end = i + 1;
           bool already = false;
-          while (end < ViewerCount() && FViewers[end]->GroupLevel >= level) {
-            if (FViewers[end]->GroupLevel == level && FViewers[end]->Item == Item) already = true;
+          while (end < ViewerCount() && FViewers[static_cast<size_t>(end)]->GroupLevel >= level) {
+            if (FViewers[static_cast<size_t>(end)]->GroupLevel == level &&
+                FViewers[static_cast<size_t>(end)]->Item == Item)
+              already = true;
             ++end;
           }
           if (already) continue;
@@ -857,15 +860,15 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
     case tbicDeleting: {
       InvalidatePositions();
       for (int i = 0; i < ViewerCount();) {
-        if (FViewers[i]->Item != Item) {
+        if (FViewers[static_cast<size_t>(i)]->Item != Item) {
           ++i;
           continue;
         }
-        int level = FViewers[i]->GroupLevel;
+        int level = FViewers[static_cast<size_t>(i)]->GroupLevel;
         int end = i + 1;
-        while (end < ViewerCount() && FViewers[end]->GroupLevel > level) ++end;
+        while (end < ViewerCount() && FViewers[static_cast<size_t>(end)]->GroupLevel > level) ++end;
         for (int k = end - 1; k >= i; --k) {
-          TTBItemViewer* v = FViewers[k];
+          TTBItemViewer* v = FViewers[static_cast<size_t>(k)];
           DeletingViewer(v);
           if (FPriorityList) ListRemoveAndFreeEmpty(FPriorityList, v);
           FViewers.erase(FViewers.begin() + k);
@@ -887,7 +890,7 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
     case tbicRecreateItemViewers:
       InvalidatePositions();
       for (int i = 0; i < ViewerCount(); ++i)
-        if (FViewers[i]->Item == Item) RecreateItemViewer(i);
+        if (FViewers[static_cast<size_t>(i)]->Item == Item) RecreateItemViewer(i);
       break;
     case tbicSubMenuImagesChanged: ImagesChanged(); break;
     case tbicNameChanged: return;
@@ -945,7 +948,7 @@ void TTBView::GivePriority(TTBItemViewer* AViewer) {
   if (FChevronParentView) {
     int i = IndexOf(AViewer) + FChevronParentView->FInternalViewersAtFront;
     if (i >= 0 && i < FChevronParentView->ViewerCount())
-      FChevronParentView->GivePriority(FChevronParentView->FViewers[i]);
+      FChevronParentView->GivePriority(FChevronParentView->FViewers[static_cast<size_t>(i)]);
     return;
   }
   if (FPriorityList) {
@@ -1167,7 +1170,7 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
 }
 
 bool TTBView::IsChevronViewer(int I, const TTBCustomItem* ChevronItem) const {
-  return ChevronItem && FViewers[I]->Item == ChevronItem;
+  return ChevronItem && FViewers[static_cast<size_t>(I)]->Item == ChevronItem;
 }
 
 // Which viewers show: visible items and controls, no separator first or
@@ -1176,7 +1179,7 @@ void TTBView::MarkShownViewers(TWorks& w, const TTBCustomItem* chevronItem) {
   const int n = static_cast<int>(w.size());
   bool prevSep = true;
   for (int i = 0; i < n; ++i) {
-    TTBItemViewer* v = FViewers[i];
+    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
     TTBCustomItem* item = v->Item;
     if (IsChevronViewer(i, chevronItem)) continue;
     auto* ci = dynamic_cast<TTBControlItem*>(item);
@@ -1185,22 +1188,22 @@ void TTBView::MarkShownViewers(TWorks& w, const TTBCustomItem* chevronItem) {
       FChevronParentView->ValidatePositions();
       int pi = i + FChevronParentView->FInternalViewersAtFront;
       if (pi >= FChevronParentView->ViewerCount()) continue;
-      TTBItemViewer* pv = FChevronParentView->FViewers[pi];
+      TTBItemViewer* pv = FChevronParentView->FViewers[static_cast<size_t>(pi)];
       if (!pv->OffEdge && !IsSeparator(pv)) continue;
     }
     if (ci) {
       TControl* c = ci->Control();
       if (c && c->Parent() == FWindow && (c->Visible() || c->ComponentState().Contains(csDesigning))) {
-        w[i].Show = true;
+        w[static_cast<size_t>(i)].Show = true;
         prevSep = false;
       }
       continue;
     }
     if ((item->ItemStyle() & tbisEmbeddedGroup) && !FCustomizing) continue;
     if (!item->Visible()) continue;
-    w[i].Show = true;
+    w[static_cast<size_t>(i)].Show = true;
     if (IsSeparator(v)) {
-      if (prevSep) w[i].Show = false;
+      if (prevSep) w[static_cast<size_t>(i)].Show = false;
       prevSep = true;
     } else {
       prevSep = false;
@@ -1211,9 +1214,9 @@ void TTBView::MarkShownViewers(TWorks& w, const TTBCustomItem* chevronItem) {
 
 void TTBView::HideTrailingSeparators(TWorks& w, const TTBCustomItem* chevronItem) const {
   for (int i = static_cast<int>(w.size()) - 1; i >= 0; --i) {
-    if (!w[i].Show || IsChevronViewer(i, chevronItem)) continue;
-    if (!IsSeparator(FViewers[i])) break;
-    w[i].Show = false;
+    if (!w[static_cast<size_t>(i)].Show || IsChevronViewer(i, chevronItem)) continue;
+    if (!IsSeparator(FViewers[static_cast<size_t>(i)])) break;
+    w[static_cast<size_t>(i)].Show = false;
   }
 }
 
@@ -1226,8 +1229,8 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
   canvas->Font()->Assign(GetFont());
   int sameWidth = 0;
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    if (!w[i].Show) continue;
-    TTBItemViewer* v = FViewers[i];
+    if (!w[static_cast<size_t>(i)].Show) continue;
+    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
     int cw = 0, ch = 0;
     if (auto* ci = dynamic_cast<TTBControlItem*>(v->Item)) {
       cw = ci->Control()->Width();
@@ -1241,7 +1244,7 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
         // layout may move controls; otherwise a throwaway one is measured.
         if (CanMoveControls) {
           RecreateItemViewer(i);
-          v = FViewers[i];
+          v = FViewers[static_cast<size_t>(i)];
           v->CalcSize(canvas, cw, ch);
         } else {
           std::unique_ptr<TTBItemViewer> tmp(v->Item->NewViewer(this, v->GroupLevel));
@@ -1252,11 +1255,11 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
       }
       if (bold) canvas->Font()->SetStyle(oldStyle);
       if (v->UsesSameWidth()) {
-        w[i].SameWidth = true;
+        w[static_cast<size_t>(i)].SameWidth = true;
         sameWidth = std::max(sameWidth, cw);
       }
     }
-    w[i].Bounds = TRect(0, 0, cw, ch);
+    w[static_cast<size_t>(i)].Bounds = TRect(0, 0, cw, ch);
   }
   return sameWidth;
 }
@@ -1268,11 +1271,11 @@ bool TTBView::HideBehindChevron(TWorks& w, const TTBCustomItem* chevronItem, int
                                 bool vertical) {
   const int n = static_cast<int>(w.size());
   auto isChevron = [&](int i) { return IsChevronViewer(i, chevronItem); };
-  auto isSep = [&](int i) { return IsSeparator(FViewers[i]); };
+  auto isSep = [&](int i) { return IsSeparator(FViewers[static_cast<size_t>(i)]); };
   auto shownNonSeps = [&] {
     int c = 0;
     for (int i = 0; i < n; ++i)
-      if (w[i].Show && !isSep(i) && !isChevron(i)) ++c;
+      if (w[static_cast<size_t>(i)].Show && !isSep(i) && !isChevron(i)) ++c;
     return c;
   };
   bool hasItems = false;
@@ -1281,43 +1284,43 @@ bool TTBView::HideBehindChevron(TWorks& w, const TTBCustomItem* chevronItem, int
     if (shownNonSeps() < 2) break;
     int last = -1;
     for (int i = n - 1; i >= 0; --i)
-      if (w[i].Show && !isChevron(i)) {
+      if (w[static_cast<size_t>(i)].Show && !isChevron(i)) {
         last = i;
         break;
       }
     if (last >= 0 && isSep(last)) {
-      w[last].Show = false;
-      remaining -= SlotLength(w[last], vertical);
+      w[static_cast<size_t>(last)].Show = false;
+      remaining -= SlotLength(w[static_cast<size_t>(last)], vertical);
     } else {
       int victim = -1;
       if (FPriorityList) {
         for (auto it = FPriorityList->rbegin(); it != FPriorityList->rend(); ++it) {
           int i = IndexOf(*it);
-          if (i >= 0 && w[i].Show && !isSep(i) && !isChevron(i)) {
+          if (i >= 0 && w[static_cast<size_t>(i)].Show && !isSep(i) && !isChevron(i)) {
             victim = i;
             break;
           }
         }
       } else {
         for (int i = n - 1; i >= 0; --i)
-          if (w[i].Show && !isSep(i) && !isChevron(i)) {
+          if (w[static_cast<size_t>(i)].Show && !isSep(i) && !isChevron(i)) {
             victim = i;
             break;
           }
       }
       if (victim < 0) break;
-      w[victim].Show = false;
-      w[victim].OffEdge = true;
-      remaining -= SlotLength(w[victim], vertical);
-      if (!dynamic_cast<TTBControlItem*>(FViewers[victim]->Item)) hasItems = true;
+      w[static_cast<size_t>(victim)].Show = false;
+      w[static_cast<size_t>(victim)].OffEdge = true;
+      remaining -= SlotLength(w[static_cast<size_t>(victim)], vertical);
+      if (!dynamic_cast<TTBControlItem*>(FViewers[static_cast<size_t>(victim)]->Item)) hasItems = true;
     }
     bool prev = true;
     for (int i = 0; i < n; ++i) {
-      if (!w[i].Show || isChevron(i)) continue;
+      if (!w[static_cast<size_t>(i)].Show || isChevron(i)) continue;
       if (isSep(i)) {
         if (prev) {
-          w[i].Show = false;
-          remaining -= SlotLength(w[i], vertical);
+          w[static_cast<size_t>(i)].Show = false;
+          remaining -= SlotLength(w[static_cast<size_t>(i)], vertical);
         }
         prev = true;
       } else {
@@ -1344,13 +1347,13 @@ void TTBView::ScrollPopupViewers(TWorks& w, TPoint& TotalSize) {
   int top = FShowUpArrow ? kScrollArrowZone : 0;
   int bottom = FMaxHeight - (FShowDownArrow ? kScrollArrowZone : 0);
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    TRect& b = w[i].Bounds;
+    TRect& b = w[static_cast<size_t>(i)].Bounds;
     if (b.Width() == 0 && b.Height() == 0) continue;
     b.Top -= FScrollOffset;
     b.Bottom -= FScrollOffset;
-    if (w[i].Show && (b.Top < top || b.Bottom > bottom)) {
-      w[i].Show = false;
-      w[i].Clipped = true;
+    if (w[static_cast<size_t>(i)].Show && (b.Top < top || b.Bottom > bottom)) {
+      w[static_cast<size_t>(i)].Show = false;
+      w[static_cast<size_t>(i)].Clipped = true;
     }
   }
   TotalSize.Y = FMaxHeight;
@@ -1360,12 +1363,12 @@ void TTBView::ScrollPopupViewers(TWorks& w, TPoint& TotalSize) {
 // beyond the window's client area.
 void TTBView::MoveItemControls(const TWorks& w) {
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    auto* ci = dynamic_cast<TTBControlItem*>(FViewers[i]->Item);
+    auto* ci = dynamic_cast<TTBControlItem*>(FViewers[static_cast<size_t>(i)]->Item);
     if (!ci || !ci->Control()) continue;
     TControl* c = ci->Control();
-    if (w[i].Show) {
-      if (c->BoundsRect() != w[i].Bounds) c->SetBoundsRect(w[i].Bounds);
-    } else if ((w[i].OffEdge || w[i].Clipped) && FWindow) {
+    if (w[static_cast<size_t>(i)].Show) {
+      if (c->BoundsRect() != w[static_cast<size_t>(i)].Bounds) c->SetBoundsRect(w[static_cast<size_t>(i)].Bounds);
+    } else if ((w[static_cast<size_t>(i)].OffEdge || w[static_cast<size_t>(i)].Clipped) && FWindow) {
       c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
     }
   }
@@ -1375,15 +1378,17 @@ void TTBView::MoveItemControls(const TWorks& w) {
 bool TTBView::CommitViewers(const TWorks& w) {
   bool changed = false;
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    TTBItemViewer* v = FViewers[i];
+    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
     bool ls = (v->State & tbisLineSep) != 0;
-    if (v->BoundsRect != w[i].Bounds || v->Show != w[i].Show || ls != w[i].LineSep) changed = true;
-    v->BoundsRect = w[i].Bounds;
-    v->Show = w[i].Show;
-    v->OffEdge = w[i].OffEdge;
-    v->Clipped = w[i].Clipped;
-    if (w[i].LineSep) v->State |= tbisLineSep;
-    else v->State &= ~tbisLineSep;
+    if (v->BoundsRect != w[static_cast<size_t>(i)].Bounds || v->Show != w[static_cast<size_t>(i)].Show ||
+        ls != w[static_cast<size_t>(i)].LineSep)
+      changed = true;
+    v->BoundsRect = w[static_cast<size_t>(i)].Bounds;
+    v->Show = w[static_cast<size_t>(i)].Show;
+    v->OffEdge = w[static_cast<size_t>(i)].OffEdge;
+    v->Clipped = w[static_cast<size_t>(i)].Clipped;
+    if (w[static_cast<size_t>(i)].LineSep) v->State |= tbisLineSep;
+    else v->State &= static_cast<uint8_t>(~tbisLineSep);
   }
   return changed;
 }
@@ -1399,10 +1404,10 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   FOrientation = AOrientation;
   const bool vertical = AOrientation == tbvoVertical;
   const int n = ViewerCount();
-  std::vector<TWork> w(n);
+  std::vector<TWork> w(static_cast<size_t>(n));
   TTBCustomItem* chevronItem = QueryChevronItem();
   auto isChevron = [&](int i) { return IsChevronViewer(i, chevronItem); };
-  auto isSep = [&](int i) { return IsSeparator(FViewers[i]); };
+  auto isSep = [&](int i) { return IsSeparator(FViewers[static_cast<size_t>(i)]); };
 
   // 1. Visibility.
   MarkShownViewers(w, chevronItem);
@@ -1411,12 +1416,15 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   const int sameWidth = MeasureViewers(w, CanMoveControls);
 
   // 3. Base size.
-  auto length = [&](int i) { return vertical ? w[i].Bounds.Height() : w[i].Bounds.Width(); };
+  auto length = [&](int i) {
+    return vertical ? w[static_cast<size_t>(i)].Bounds.Height() : w[static_cast<size_t>(i)].Bounds.Width();
+  };
   BaseSize = TPoint(0, 0);
   int mainSum = 0;
   for (int i = 0; i < n; ++i) {
-    if (!w[i].Show) continue;
-    if (w[i].SameWidth) w[i].Bounds.Right = w[i].Bounds.Left + sameWidth;
+    if (!w[static_cast<size_t>(i)].Show) continue;
+    if (w[static_cast<size_t>(i)].SameWidth)
+      w[static_cast<size_t>(i)].Bounds.Right = w[static_cast<size_t>(i)].Bounds.Left + sameWidth;
     mainSum += length(i);
   }
   if (vertical) BaseSize.Y = mainSum;
@@ -1433,9 +1441,9 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
 
   // 5. Cross size.
   for (int i = 0; i < n; ++i)
-    if (w[i].Show) {
-      if (vertical) BaseSize.X = std::max(BaseSize.X, static_cast<int>(w[i].Bounds.Width()));
-      else BaseSize.Y = std::max(BaseSize.Y, static_cast<int>(w[i].Bounds.Height()));
+    if (w[static_cast<size_t>(i)].Show) {
+      if (vertical) BaseSize.X = std::max(BaseSize.X, static_cast<int>(w[static_cast<size_t>(i)].Bounds.Width()));
+      else BaseSize.Y = std::max(BaseSize.Y, static_cast<int>(w[static_cast<size_t>(i)].Bounds.Height()));
     }
 
   // 6-8. Positioning with wrapping.
@@ -1451,7 +1459,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   bool prevToolbarSize = false;
 
   auto isToolbarSize = [&](int i) {
-    return FIsToolbar || FViewers[i]->Item->EffectiveOptions().Contains(tboToolbarSize);
+    return FIsToolbar || FViewers[static_cast<size_t>(i)]->Item->EffectiveOptions().Contains(tboToolbarSize);
   };
   auto finishLine = [&](int last, bool final) {
     if (lineStart < 0) return;
@@ -1465,8 +1473,8 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
       lh = TotalSize.Y;
     }
     for (int i = lineStart; i <= last; ++i) {
-      if (!w[i].Show || isChevron(i)) continue;
-      TRect& b = w[i].Bounds;
+      if (!w[static_cast<size_t>(i)].Show || isChevron(i)) continue;
+      TRect& b = w[static_cast<size_t>(i)].Bounds;
       if (FIsToolbar) {
         if (isSep(i)) {
           if (vertical) b.Right = b.Left + lw;
@@ -1486,21 +1494,24 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     }
     int farEdge = 0, lastOnLine = -1;
     for (int i = lineStart; i <= last; ++i)
-      if (w[i].Show && !isChevron(i)) lastOnLine = i;
-    if (lastOnLine >= 0) farEdge = vertical ? w[lastOnLine].Bounds.Bottom : w[lastOnLine].Bounds.Right;
+      if (w[static_cast<size_t>(i)].Show && !isChevron(i)) lastOnLine = i;
+    if (lastOnLine >= 0)
+      farEdge =
+          vertical ? w[static_cast<size_t>(lastOnLine)].Bounds.Bottom : w[static_cast<size_t>(lastOnLine)].Bounds.Right;
     for (int i = lineStart; i <= last; ++i) {
-      if (!w[i].Show || !(FViewers[i]->Item->ItemStyle() & tbisRightAlign)) continue;
+      if (!w[static_cast<size_t>(i)].Show || !(FViewers[static_cast<size_t>(i)]->Item->ItemStyle() & tbisRightAlign))
+        continue;
       int total = vertical ? TotalSize.Y : TotalSize.X;
       int shift = std::min(wrap, total) - farEdge;
       if (shift > 0)
         for (int k = i; k <= last; ++k)
-          if (w[k].Show && !isChevron(k)) {
+          if (w[static_cast<size_t>(k)].Show && !isChevron(k)) {
             if (vertical) {
-              w[k].Bounds.Top += shift;
-              w[k].Bounds.Bottom += shift;
+              w[static_cast<size_t>(k)].Bounds.Top += shift;
+              w[static_cast<size_t>(k)].Bounds.Bottom += shift;
             } else {
-              w[k].Bounds.Left += shift;
-              w[k].Bounds.Right += shift;
+              w[static_cast<size_t>(k)].Bounds.Left += shift;
+              w[static_cast<size_t>(k)].Bounds.Right += shift;
             }
           }
       break;
@@ -1509,7 +1520,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   };
 
   for (int i = 0; i < n; ++i) {
-    if (!w[i].Show || isChevron(i)) continue;
+    if (!w[static_cast<size_t>(i)].Show || isChevron(i)) continue;
     bool tbSize = isToolbarSize(i);
     if (prevToolbarSize && !tbSize) {
       finishLine(i - 1, false);
@@ -1526,12 +1537,12 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     if (wrap > 0 && p > 0) {
       p += length(i);
       bool sep = isSep(i);
-      bool fitsTest = !sep || !overflowBreak || (FViewers[i]->Item->ItemStyle() & tbisNoLineBreak);
+      bool fitsTest = !sep || !overflowBreak || (FViewers[static_cast<size_t>(i)]->Item->ItemStyle() & tbisNoLineBreak);
       bool fits = true;
       if (sep && fitsTest) {
         int sum = p;
         for (int k = i + 1; k < n; ++k) {
-          if (!w[k].Show || isChevron(k)) continue;
+          if (!w[static_cast<size_t>(k)].Show || isChevron(k)) continue;
           if (isSep(k)) break;
           sum += length(k);
         }
@@ -1564,12 +1575,13 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
         finishLine(i - 1, false);
         lineStart = i + 1;
         lineW = lineH = 0;
-        w[i].Bounds = vertical ? TRect(0, 0, kLineSepThickness, 0) : TRect(0, 0, 0, kLineSepThickness);
-        w[i].LineSep = true;
+        w[static_cast<size_t>(i)].Bounds =
+            vertical ? TRect(0, 0, kLineSepThickness, 0) : TRect(0, 0, 0, kLineSepThickness);
+        w[static_cast<size_t>(i)].LineSep = true;
         isLineSep = true;
       }
     }
-    TRect& b = w[i].Bounds;
+    TRect& b = w[static_cast<size_t>(i)].Bounds;
     lineW = std::max(lineW, static_cast<int>(b.Width()));
     lineH = std::max(lineH, static_cast<int>(b.Height()));
     int bw = b.Width(), bh = b.Height();
@@ -1597,10 +1609,10 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   TotalSize.Y += margins.Bottom;
   if (vertical)
     for (int i = 0; i < n; ++i)
-      if (w[i].Show) {
-        int l = w[i].Bounds.Left, r = w[i].Bounds.Right;
-        w[i].Bounds.Left = TotalSize.X - r;
-        w[i].Bounds.Right = TotalSize.X - l;
+      if (w[static_cast<size_t>(i)].Show) {
+        int l = w[static_cast<size_t>(i)].Bounds.Left, r = w[static_cast<size_t>(i)].Bounds.Right;
+        w[static_cast<size_t>(i)].Bounds.Left = TotalSize.X - r;
+        w[static_cast<size_t>(i)].Bounds.Right = TotalSize.X - l;
       }
 
   // 9. Popup scrolling.
@@ -1609,7 +1621,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   const TPoint origin = CanMoveControls ? ContentOrigin() : TPoint{0, 0};
   if (CanMoveControls) FLaidOutOrigin = origin;
   if (origin.X != 0 || origin.Y != 0)
-    for (int i = 0; i < n; ++i) OffsetRect(w[i].Bounds, origin.X, origin.Y);
+    for (int i = 0; i < n; ++i) OffsetRect(w[static_cast<size_t>(i)].Bounds, origin.X, origin.Y);
 
   // 10. Controls.
   if (CanMoveControls) MoveItemControls(w);
@@ -1617,9 +1629,9 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   // 11. Line separators across a toolbar.
   if (FIsToolbar)
     for (int i = 0; i < n; ++i)
-      if (w[i].Show && w[i].LineSep) {
-        if (vertical) w[i].Bounds.Bottom = w[i].Bounds.Top + TotalSize.Y;
-        else w[i].Bounds.Right = w[i].Bounds.Left + TotalSize.X;
+      if (w[static_cast<size_t>(i)].Show && w[static_cast<size_t>(i)].LineSep) {
+        if (vertical) w[static_cast<size_t>(i)].Bounds.Bottom = w[static_cast<size_t>(i)].Bounds.Top + TotalSize.Y;
+        else w[static_cast<size_t>(i)].Bounds.Right = w[static_cast<size_t>(i)].Bounds.Left + TotalSize.X;
       }
 
   // 12. The chevron.
@@ -1628,10 +1640,10 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     int last = n - 1;
     if (last >= 0 && isChevron(last)) {
       int p = std::max(available, vertical ? static_cast<int>(TotalSize.Y) : static_cast<int>(TotalSize.X));
-      w[last].Show = true;
-      w[last].Bounds =
+      w[static_cast<size_t>(last)].Show = true;
+      w[static_cast<size_t>(last)].Bounds =
           vertical ? TRect(0, p, TotalSize.X, p + AChevronSize) : TRect(p, 0, p + AChevronSize, TotalSize.Y);
-      OffsetRect(w[last].Bounds, origin.X, origin.Y);
+      OffsetRect(w[static_cast<size_t>(last)].Bounds, origin.X, origin.Y);
     }
   }
 
@@ -1658,7 +1670,7 @@ void TTBView::CloseChildPopups() {
 }
 
 void TTBView::CancelChildPopups() {
-  if (FIsToolbar) FState &= ~vsDropDownMenus;
+  if (FIsToolbar) FState &= static_cast<uint8_t>(~vsDropDownMenus);
   CloseChildPopups();
 }
 
@@ -1671,12 +1683,12 @@ void TTBView::DrawSubitems(TCanvas* Canvas) {
   for (TTBItemViewer* v : std::vector<TTBItemViewer*>(FViewers))
     if (inOrder || v != FSelected) DrawItem(v, Canvas, false);
   if (!inOrder && FSelected) DrawItem(FSelected, Canvas, false);
-  FState &= ~vsDrawInOrder;
+  FState &= static_cast<uint8_t>(~vsDrawInOrder);
 }
 
 void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* Canvas, bool) {
   ValidatePositions();
-  Viewer->State &= ~tbisNeedsFullRepaint;
+  Viewer->State &= static_cast<uint8_t>(~tbisNeedsFullRepaint);
   const TRect& b = Viewer->BoundsRect;
   if (!Viewer->Show || b.Width() <= 0 || b.Height() <= 0 || dynamic_cast<TTBControlItem*>(Viewer->Item)) return;
   bool isSelected = Viewer == FSelected;
@@ -1720,7 +1732,7 @@ void TTBView::SetAccelsVisibility(bool Show) {
   if (!Show && (FStyle & vsUseHiddenAccels)) visible = KeyboardCuesOn();
   if (visible == ((FState & vsShowAccels) != 0)) return;
   if (visible) FState |= vsShowAccels;
-  else FState &= ~vsShowAccels;
+  else FState &= static_cast<uint8_t>(~vsShowAccels);
   if (FWindow && FWindow->Visible())
     for (TTBItemViewer* v : FViewers)
       if (v->CaptionShown() && AcceleratorOf(v->GetCaptionText()) != 0) Invalidate(v);
@@ -1758,7 +1770,7 @@ TTBItemViewer* TTBView::NextSelectable(TTBItemViewer* From, bool Forward) {
     if (Forward) i = (i + 1) % n;
     else i = i <= 0 ? n - 1 : i - 1;
     if (i == start && step > 0 && start >= 0) break;
-    TTBItemViewer* v = FViewers[i];
+    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
     if ((v->Show || v->Clipped) && v->Item->Visible() && (v->Item->ItemStyle() & tbisSelectable)) return v;
     if (start < 0 && i == n - 1 && Forward) break;
   }
@@ -1801,7 +1813,7 @@ TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char Key, bool& Uni
     for (int k = 1; k <= n; ++k) {
       int i = ((from < 0 ? -1 : from) + k) % n;
       if (from < 0) i = k - 1;
-      TTBItemViewer* v = FViewers[i];
+      TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
       if (candidate(v) && v->Item->Enabled() == enabled && matches(v, pass)) return i;
     }
     return -1;
@@ -1815,7 +1827,7 @@ TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char Key, bool& Uni
       if (found < 0) continue;
       if (!enabled) Unique = true;
       else Unique = search(found, pass, true) == found;
-      return FViewers[found];
+      return FViewers[static_cast<size_t>(found)];
     }
   }
   return nullptr;
@@ -1901,7 +1913,7 @@ void TTBView::UpdateSelection(TPoint Position, bool AllowNewSelection, TWinContr
       if (TTBItemViewer* v = ViewerFromPoint(FWindow->ScreenToClient(Position))) candidate = v;
     }
   } else {
-    FState &= ~vsMouseInWindow;
+    FState &= static_cast<uint8_t>(~vsMouseInWindow);
   }
   if (FCapture) candidate = FSelected;
   if (FIsPopup && (oldState & vsMouseInWindow) && !(FState & vsMouseInWindow) && !FCapture) {

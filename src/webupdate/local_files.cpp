@@ -44,7 +44,7 @@ int32_t GetFileSizeOf(const std::string& fileName) {
 namespace {
 
 uint32_t U16(const std::string& s, size_t at) {
-  return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
+  return static_cast<unsigned char>(s[at]) | unsigned{static_cast<unsigned char>(s[at + 1])} << 8;
 }
 uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | U16(s, at + 2) << 16; }
 

@@ -43,7 +43,7 @@ namespace {
 int NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return static_cast<int>(0666 & ~mask & ~0111);
+  return static_cast<int>(0666 & ~mask & ~mode_t{0111});
 }
 
 }  // namespace

@@ -48,8 +48,10 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
     double t = 1.0;
     if (aniso) {
       // Anisotropic factor exp(-(b11 h^2 + b22 k^2 + b33 l^2 + 2 b12 hk + 2 b13 hl + 2 b23 kl)) of the image.
-      t = std::exp(-(a.B11 * hr[0] * hr[0] + a.B22 * hr[1] * hr[1] + a.B33 * hr[2] * hr[2] +
-                     2.0 * (a.B12 * hr[0] * hr[1] + a.B13 * hr[0] * hr[2] + a.B23 * hr[1] * hr[2])));
+      // Summed in single precision, as the coefficients are stored.
+      const float h0 = static_cast<float>(hr[0]), h1 = static_cast<float>(hr[1]), h2 = static_cast<float>(hr[2]);
+      t = std::exp(-(a.B11 * h0 * h0 + a.B22 * h1 * h1 + a.B33 * h2 * h2 +
+                     2.0 * (a.B12 * h0 * h1 + a.B13 * h0 * h2 + a.B23 * h1 * h2)));
     }
     const std::complex<double> e = t * std::complex<double>(std::cos(angle), std::sin(angle));
     if (paired != nullptr) {
@@ -107,8 +109,9 @@ inline void CosSinTurns(double u, double& c, double& s) {
 // (outside the wide-register build, whose fused multiply-adds would round
 // its single-precision sum differently).
 [[gnu::noinline]] double AnisotropicFactor(const TAtom& a, int i0, int i1, int i2) {
-  return std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
-                    2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
+  const float h0 = static_cast<float>(i0), h1 = static_cast<float>(i1), h2 = static_cast<float>(i2);
+  return std::exp(-(a.B11 * h0 * h0 + a.B22 * h1 * h1 + a.B33 * h2 * h2 +
+                    2.0 * (a.B12 * h0 * h1 + a.B13 * h0 * h2 + a.B23 * h1 * h2)));
 }
 
 // Up to four atoms whose contributions are made together, an atom a lane

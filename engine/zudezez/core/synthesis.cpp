@@ -36,7 +36,7 @@ int CalculatedPattern(TRietveld& model, THistogramNo h, std::vector<double>& x, 
 
 std::vector<double> PoissonCounts(const std::vector<double>& means, uint32_t seed) {
   std::mt19937 generator(seed);
-  auto uniform = [&generator]() { return (generator() + 0.5) / 4294967296.0; };
+  auto uniform = [&generator]() { return (static_cast<double>(generator()) + 0.5) / 4294967296.0; };
   std::vector<double> counts;
   counts.reserve(means.size());
   for (double mean : means) {

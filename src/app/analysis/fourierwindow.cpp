@@ -578,7 +578,8 @@ void TFormPlotFourier::btPlotClick(TObject*) {
       const int red = static_cast<int>(std::trunc((std::sin(a / Series1->RedFactor()) + 1) * 127));
       const int green = static_cast<int>(std::trunc((std::sin(a / Series1->GreenFactor()) + 1) * 127));
       const int blue = static_cast<int>(std::trunc((std::cos(a / Series1->BlueFactor()) + 1) * 127));
-      Series1->AddPaletteEntry(RGB(red, green, blue), lo + i * (hi - lo) / levels);
+      Series1->AddPaletteEntry(static_cast<TColor>(RGB(red, green, blue)),
+                               lo + static_cast<float>(i) * (hi - lo) / static_cast<float>(levels));
     }
     Series1->SetNumLevels(levels);
     Series1->Pen()->SetWidth(FourierState().Thickness);

@@ -266,7 +266,7 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   const std::optional<THistogramNo> shown = THistogramNo::Of(Shown());
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
-    SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[k - 1], Precision));
+    SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[static_cast<size_t>(k - 1)], Precision));
     SetGridCheck(BackGrid, 2, r, shown && Model->IsRefined(HistogramParam(*shown, Offset(hpBackground0, k - 1))));
   }
 }
@@ -435,7 +435,7 @@ bool THistogramForm::StorePage(bool Store) {
   if (IsGridBackground(code)) {
     for (int r = 1; r <= n; ++r) {
       const int c = CoefficientOfRow(code, r, n);
-      coefficients[c - 1] = cell(BackGrid, 1, r, "Background " + GridCell(BackGrid, 0, r));
+      coefficients[static_cast<size_t>(c - 1)] = cell(BackGrid, 1, r, "Background " + GridCell(BackGrid, 0, r));
       vary[static_cast<std::size_t>(c - 1)] = GridChecked(BackGrid, 2, r);
     }
   }
@@ -667,7 +667,8 @@ void THistogramForm::cbBackTermsChange(TObject*) {
   if (THistogram* H = ModelHistogram(Shown()))
     for (int r = 1; r <= n; ++r)
       if (TrimText(GridCell(BackGrid, 1, r)).empty())
-        SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[CoefficientOfRow(code, r, n) - 1]));
+        SetGridCell(BackGrid, 1, r,
+                    CoefficientText(H->Background.Coefficients[static_cast<size_t>(CoefficientOfRow(code, r, n) - 1)]));
 }
 
 void THistogramForm::ButtonOKClick(TObject*) {
@@ -760,7 +761,7 @@ void THistogramForm::Copy1Click(TObject*) {
   c.Background.SmoothCycles = read.Int(seNCycles);
   const int n = std::min(Terms(), GridRowCount(BackGrid) - 1);
   for (int r = 1; r <= n; ++r)
-    c.Background.Coefficients[r - 1] =
+    c.Background.Coefficients[static_cast<size_t>(r - 1)] =
         read.Real(GridCell(BackGrid, 1, r), "Background " + GridCell(BackGrid, 0, r), {GridControl(BackGrid), 1, r});
   FCopied = read.Check();
   if (!FCopied) return;
@@ -782,7 +783,8 @@ void THistogramForm::Copy1Click(TObject*) {
   kept.Background.Offset = c.Background.Offset;
   kept.Background.SmoothSteps = c.Background.SmoothSteps;
   kept.Background.SmoothCycles = c.Background.SmoothCycles;
-  for (int r = 1; r <= n; ++r) kept.Background.Coefficients[r - 1] = c.Background.Coefficients[r - 1];
+  for (int r = 1; r <= n; ++r)
+    kept.Background.Coefficients[static_cast<size_t>(r - 1)] = c.Background.Coefficients[static_cast<size_t>(r - 1)];
 }
 
 void THistogramForm::Paste1Click(TObject*) {
@@ -803,7 +805,7 @@ void THistogramForm::Paste1Click(TObject*) {
   seNCycles->SetValue(c.Background.SmoothCycles);
   const int n = std::min(12, GridRowCount(BackGrid) - 1);
   for (int r = 1; r <= n; ++r)
-    SetGridCell(BackGrid, 1, r, FloatToStrF(c.Background.Coefficients[r - 1], ffFixed, 4, 5));
+    SetGridCell(BackGrid, 1, r, FloatToStrF(c.Background.Coefficients[static_cast<size_t>(r - 1)], ffFixed, 4, 5));
   BackgroundComboBox->SetItemIndex(FClipboardBackgroundItem);
   DirtyHistogram(this);
 }

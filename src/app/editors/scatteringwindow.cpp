@@ -197,7 +197,7 @@ void TFormScatter::ShowEntry(int n, int Kind) {
       SetGridCell(StringGridScatter, 1, 0, "Value");
       for (int r = 1; r <= 9; ++r) {
         SetGridCell(StringGridScatter, 0, r, "A" + std::to_string(r));
-        SetGridCell(StringGridScatter, 1, r, General(e->Coefficients[r - 1], 8, 5));
+        SetGridCell(StringGridScatter, 1, r, General(e->Coefficients[static_cast<size_t>(r - 1)], 8, 5));
       }
       Labelfp->SetCaption("f':");
     }
@@ -267,7 +267,7 @@ bool TFormScatter::SaveForm(int hist, int n) {
   if (xray && FKind == 0) {
     fpp = f.Real(Editfpp, "f''");
     for (int r = 1; r <= 9; ++r)
-      a[r - 1] =
+      a[static_cast<size_t>(r - 1)] =
           f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r), {GridControl(StringGridScatter), 1, r});
   } else if (xray) {
     for (int r = 1; r < GridRowCount(StringGridScatter) && table.Count() < MaxScatterTablePoints; ++r) {

@@ -48,7 +48,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
       PlotSpectrum();
       key = 0;
     };
-    Edits[i] = e;
+    Edits[static_cast<size_t>(i)] = e;
   }
   Chart1 = new TChart(this);
   Chart1->SetName("Chart1");
@@ -88,7 +88,8 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
 void TFormSpectrum::FormShow(TObject*) {
   THistogram* h = Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr;
   if (!h) return;
-  for (int i = 0; i < 9; ++i) Edits[i]->SetText(ShortestFloat(h->IncidentSpectrum.Spectrum[i + 1]));
+  for (int i = 0; i < 9; ++i)
+    Edits[static_cast<size_t>(i)]->SetText(ShortestFloat(h->IncidentSpectrum.Spectrum[static_cast<size_t>(i + 1)]));
   PlotSpectrum();
 }
 
@@ -106,9 +107,9 @@ void TFormSpectrum::PlotSpectrum() {
   std::array<double, 9> a{};
   // The curve of the numbers as typed; none while one of them is no number (OK says which).
   for (int i = 0; i < 9; ++i) {
-    const TTypedNumber n = ReadTypedNumber(Edits[i]->Text());
+    const TTypedNumber n = ReadTypedNumber(Edits[static_cast<size_t>(i)]->Text());
     if (!n.Ok) return;
-    a[i] = n.Value;
+    a[static_cast<size_t>(i)] = n.Value;
   }
   const TValueListGrowStepFor growStep(100);
   for (int i = 1; i <= 100; ++i) {
@@ -129,9 +130,10 @@ void TFormSpectrum::ButtonOKClick(TObject*) {
   if (RefuseModelEditDuringRun()) return;
   TTypedNumbers f;
   std::array<float, 9> a{};
-  for (int i = 0; i < 9; ++i) a[i] = f.Real(Edits[i], "a" + std::to_string(i));
+  for (int i = 0; i < 9; ++i)
+    a[static_cast<size_t>(i)] = f.Real(Edits[static_cast<size_t>(i)], "a" + std::to_string(i));
   if (!f.Check()) return;
-  for (int i = 0; i < 9; ++i) h->IncidentSpectrum.Spectrum[i + 1] = a[i];
+  for (int i = 0; i < 9; ++i) h->IncidentSpectrum.Spectrum[static_cast<size_t>(i + 1)] = a[static_cast<size_t>(i)];
   SetModalResult(mrOk);
 }
 

@@ -66,5 +66,5 @@ void TFormSetScales::btOKClick(TObject*) {
     SetModalResult(mrNone);
     return;
   }
-  for (int i = 0; i < 4; ++i) PlotScales[i] = scales[i];
+  for (int i = 0; i < 4; ++i) PlotScales[static_cast<size_t>(i)] = scales[i];
 }

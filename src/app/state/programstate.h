@@ -40,7 +40,7 @@ private:
     if (i < 1 || i > N) throw std::out_of_range("index " + std::to_string(i) + " outside 1.." + std::to_string(N));
     return static_cast<std::size_t>(i - 1);
   }
-  std::array<T, N> FItems{};
+  std::array<T, static_cast<std::size_t>(N)> FItems{};
 };
 
 // An instrument preset.

@@ -80,7 +80,9 @@ int TSearchAndReplace::SearchText(const std::u16string& text, int selStart, int 
     bool ok = text.compare(static_cast<size_t>(pos), static_cast<size_t>(m), what) == 0;
     // A whole word starts after a delimiter (or the text's start) and is
     // followed by one (or the text's end).
-    if (ok && wholeWord) ok = (pos == 0 || IsDelimiter(text[pos - 1])) && (pos + m == n || IsDelimiter(text[pos + m]));
+    if (ok && wholeWord)
+      ok = (pos == 0 || IsDelimiter(text[static_cast<size_t>(pos - 1)])) &&
+           (pos + m == n || IsDelimiter(text[static_cast<size_t>(pos + m)]));
     if (ok) return pos;
     if (pos == last) return -1;
   }
@@ -102,11 +104,11 @@ std::u16string TSearchAndReplace::ReplaceAllIn(const std::u16string& text, const
     // Whole words are judged in the text as it is after the replacements:
     // right after one, the character before is the replacement's last.
     while (at >= 0 && wholeWord) {
-      const bool endOk = at + m == n || IsDelimiter(hay[at + m]);
+      const bool endOk = at + m == n || IsDelimiter(hay[static_cast<size_t>(at + m)]);
       bool startOk;
       if (at > 0 && at == copied && count > 0)
         startOk = out.empty() || IsDelimiter(matchCase ? out.back() : CharLowerW(out.back()));
-      else startOk = at == 0 || IsDelimiter(hay[at - 1]);
+      else startOk = at == 0 || IsDelimiter(hay[static_cast<size_t>(at - 1)]);
       if (startOk && endOk) break;
       at = at + 1 <= n - m ? SearchText(hay, at + 1, 0, needle, true, false) : -1;
     }

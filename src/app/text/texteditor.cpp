@@ -98,7 +98,7 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
     p->SetAlign(i == 2 ? alClient : alLeft);
     p->SetBevelOuter(bvLowered);
     p->SetAlignment(taLeftJustify);
-    FPanels[i] = p;
+    FPanels[static_cast<size_t>(i)] = p;
   }
   FPanels[0]->SetText("Line:");
   FPanels[1]->SetText("Column:");
@@ -245,10 +245,10 @@ void TEditForm::CreateToolbars() {
 }
 
 std::string TEditForm::StatusText(int panel) const {
-  return panel >= 0 && panel < 3 ? FPanels[panel]->Text() : std::string();
+  return panel >= 0 && panel < 3 ? FPanels[static_cast<size_t>(panel)]->Text() : std::string();
 }
 
-void TEditForm::SetStatus(int panel, const std::string& text) { FPanels[panel]->SetText(text); }
+void TEditForm::SetStatus(int panel, const std::string& text) { FPanels[static_cast<size_t>(panel)]->SetText(text); }
 
 void TEditForm::UpdateForm() {
   actSaveAS->SetEnabled(true);

@@ -515,7 +515,9 @@ void TCustomGrafGradient::DrawInQuad(TCanvas3D* canvas, const std::array<TPoint,
 
 void TGrafGradient::DrawInQuad3D(TCanvas3D* canvas, const std::array<TPoint, 4>& points, int z) {
   std::array<TPoint, 4> p;
-  for (int i = 0; i < 4; ++i) p[i] = canvas->ProjectXYZ(points[i].X, points[i].Y, z);
+  for (int i = 0; i < 4; ++i)
+    p[static_cast<size_t>(i)] =
+        canvas->ProjectXYZ(points[static_cast<size_t>(i)].X, points[static_cast<size_t>(i)].Y, z);
   DrawInQuad(canvas, p);
 }
 

@@ -464,7 +464,7 @@ bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
   // above any coordinate that survives the clipping to GrafPixelLimit.
   int minY = 10000000, maxX = 0;
   for (int i = 0; i < n; ++i) {
-    const TPoint& p = points[i];
+    const TPoint& p = points[static_cast<size_t>(i)];
     if (p.Y < minY || (p.Y == minY && pivotIndex >= 0 && p.X > maxX)) {
       pivotIndex = i;
       minY = p.Y;
@@ -472,8 +472,8 @@ bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
     }
   }
   if (pivotIndex < 0) return false;
-  const TPoint pivot = points[pivotIndex];
-  points[pivotIndex] = points[n - 1];
+  const TPoint pivot = points[static_cast<size_t>(pivotIndex)];
+  points[static_cast<size_t>(pivotIndex)] = points[static_cast<size_t>(n - 1)];
   points.pop_back();
 
   std::vector<float> keys(points.size());
@@ -486,13 +486,13 @@ bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
   // Quicksort with the middle element as partition value.
   std::function<void(int, int)> sort = [&](int lo, int hi) {
     int i = lo, j = hi;
-    const float mid = keys[(lo + hi) / 2];
+    const float mid = keys[static_cast<size_t>((lo + hi) / 2)];
     do {
-      while (keys[i] < mid) ++i;
-      while (keys[j] > mid) --j;
+      while (keys[static_cast<size_t>(i)] < mid) ++i;
+      while (keys[static_cast<size_t>(j)] > mid) --j;
       if (i <= j) {
-        std::swap(keys[i], keys[j]);
-        std::swap(points[i], points[j]);
+        std::swap(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]);
+        std::swap(points[static_cast<size_t>(i)], points[static_cast<size_t>(j)]);
         ++i;
         --j;
       }
@@ -506,9 +506,9 @@ bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
   while (i < static_cast<int>(points.size()) - 1) {
     bool convex = true;
     if (i > 0) {
-      const TPoint& prev = points[i - 1];
-      const TPoint& cur = points[i];
-      const TPoint& next = i + 1 < static_cast<int>(points.size()) ? points[i + 1] : pivot;
+      const TPoint& prev = points[static_cast<size_t>(i - 1)];
+      const TPoint& cur = points[static_cast<size_t>(i)];
+      const TPoint& next = i + 1 < static_cast<int>(points.size()) ? points[static_cast<size_t>(i + 1)] : pivot;
       convex = static_cast<int64_t>(prev.X - cur.X) * (next.Y - cur.Y) -
                    static_cast<int64_t>(next.X - cur.X) * (prev.Y - cur.Y) <
                0;

@@ -241,8 +241,9 @@ void TGrafCanvas3D::PlaneWithZ(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int z
 
 void TGrafCanvas3D::PlaneFour3D(const TFourPoints& points, int z0, int z1) {
   for (int i = 0; i < 4; ++i) {
-    StoredQuad[i] = points[i];
-    ProjectFloatPoint(StoredQuad[i], i < 2 ? z0 : z1, points[i].Y, points[i].X);
+    StoredQuad[static_cast<size_t>(i)] = points[static_cast<size_t>(i)];
+    ProjectFloatPoint(StoredQuad[static_cast<size_t>(i)], i < 2 ? z0 : z1, points[static_cast<size_t>(i)].Y,
+                      points[static_cast<size_t>(i)].X);
   }
   DrawStoredQuad();
 }
@@ -329,15 +330,15 @@ void TGrafCanvas3D::EllipseWithZ(int x1, int y1, int x2, int y2, int z) {
   for (int i = 1; i < 64; ++i) {
     const double t = i * 2.0 * M_PI / 63.0;
     const double px = cx + rx * std::sin(t), py = cy + ry * std::cos(t);
-    p[i] = {Grcanvas3dRoundInt(px), Grcanvas3dRoundInt(py)};
-    ProjectFloatPoint(p[i], z, py, px);
+    p[static_cast<size_t>(i)] = {Grcanvas3dRoundInt(px), Grcanvas3dRoundInt(py)};
+    ProjectFloatPoint(p[static_cast<size_t>(i)], z, py, px);
   }
   if (FCanvasBrush->Style() != bsClear) {
     const TPenStyle saved = FCanvasPen->Style();
     FCanvasPen->SetStyle(psClear);
     const TPoint c = ProjectXYZ(cx, cy, z);
     for (int k = 0; k < 63; ++k) {
-      const TPoint tri[3] = {c, p[k], p[k + 1]};
+      const TPoint tri[3] = {c, p[static_cast<size_t>(k)], p[static_cast<size_t>(k + 1)]};
       Polygon(tri);
     }
     FCanvasPen->SetStyle(saved);
@@ -423,8 +424,8 @@ void TGrafCanvas3D::ConeRing(bool vertical, int l, int t, int r, int b, int z0, 
   const int n = std::max(3, CylinderSideCount);
   const double step = 2.0 * M_PI / n;
   const int zr = (z1 - z0) / 2, zc = (z0 + z1) / 2;
-  top.assign(n, {});
-  base.assign(n, {});
+  top.assign(static_cast<size_t>(n), {});
+  base.assign(static_cast<size_t>(n), {});
   if (vertical) {
     const int xr = (r - l) / 2, xc = (r + l) / 2;
     const int xrTop = Grcanvas3dRoundInt(xr * percent * 0.01), zrTop = Grcanvas3dRoundInt(zr * percent * 0.01);
@@ -432,8 +433,9 @@ void TGrafCanvas3D::ConeRing(bool vertical, int l, int t, int r, int b, int z0, 
       // The ring starts a few sides round from the front, so that with the
       // default side count the front face is split evenly about the middle.
       const double a = (i - 4) * step;
-      base[i - 1] = ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xr), b, zc - Grcanvas3dRoundInt(std::cos(a) * zr));
-      top[i - 1] =
+      base[static_cast<size_t>(i - 1)] =
+          ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xr), b, zc - Grcanvas3dRoundInt(std::cos(a) * zr));
+      top[static_cast<size_t>(i - 1)] =
           ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xrTop), t, zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
     }
   } else {
@@ -441,8 +443,9 @@ void TGrafCanvas3D::ConeRing(bool vertical, int l, int t, int r, int b, int z0, 
     const int yrTop = Grcanvas3dRoundInt(yr * percent * 0.01), zrTop = Grcanvas3dRoundInt(zr * percent * 0.01);
     for (int i = 1; i <= n; ++i) {
       const double a = (i - 5) * step;
-      base[i - 1] = ProjectXYZ(l, yc + Grcanvas3dRoundInt(std::sin(a) * yr), zc - Grcanvas3dRoundInt(std::cos(a) * zr));
-      top[i - 1] =
+      base[static_cast<size_t>(i - 1)] =
+          ProjectXYZ(l, yc + Grcanvas3dRoundInt(std::sin(a) * yr), zc - Grcanvas3dRoundInt(std::cos(a) * zr));
+      top[static_cast<size_t>(i - 1)] =
           ProjectXYZ(r, yc + Grcanvas3dRoundInt(std::sin(a) * yrTop), zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
     }
   }
@@ -456,14 +459,16 @@ void TGrafCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom
   const int n = std::max(3, CylinderSideCount);
   for (int i = 2; i <= n; ++i) {
     const int k = i - 2;
-    if (!PointsFaceAway(A[i - 2], Bs[i - 2], Bs[i - 1])) {
+    if (!PointsFaceAway(A[static_cast<size_t>(i - 2)], Bs[static_cast<size_t>(i - 2)],
+                        Bs[static_cast<size_t>(i - 1)])) {
       ShadeIfDark(darkSides, base, 8 * k);
-      const TPoint face[4] = {A[i - 2], Bs[i - 2], Bs[i - 1], A[i - 1]};
+      const TPoint face[4] = {A[static_cast<size_t>(i - 2)], Bs[static_cast<size_t>(i - 2)],
+                              Bs[static_cast<size_t>(i - 1)], A[static_cast<size_t>(i - 1)]};
       Polygon(face);
     }
   }
-  if (!PointsFaceAway(A[n - 1], Bs[n - 1], Bs[0])) {
-    const TPoint face[4] = {A[n - 1], Bs[n - 1], Bs[0], A[0]};
+  if (!PointsFaceAway(A[static_cast<size_t>(n - 1)], Bs[static_cast<size_t>(n - 1)], Bs[0])) {
+    const TPoint face[4] = {A[static_cast<size_t>(n - 1)], Bs[static_cast<size_t>(n - 1)], Bs[0], A[0]};
     Polygon(face);
   }
   ShadeIfDark(darkSides, base, DarkTopAmount);
@@ -551,8 +556,9 @@ void TGrafCanvas3D::TruncatedPyramid(const TRect& rect, int z0, int z1, int tx, 
     const TFourPoints pts = {TPoint{mx - tx, T}, TPoint{mx + tx, T}, TPoint{R, B}, TPoint{L, B}};
     TFourPoints q;
     for (int i = 0; i < 4; ++i) {
-      q[i] = pts[i];
-      ProjectFloatPoint(q[i], i < 2 ? zt : zb, pts[i].Y, pts[i].X);
+      q[static_cast<size_t>(i)] = pts[static_cast<size_t>(i)];
+      ProjectFloatPoint(q[static_cast<size_t>(i)], i < 2 ? zt : zb, pts[static_cast<size_t>(i)].Y,
+                        pts[static_cast<size_t>(i)].X);
     }
     const bool f = PointsFaceAway(q[1], q[2], q[3]);
     const bool cond = (zt < zb && zt >= 1 && T < B) || (zt > zb && B < T);
@@ -610,10 +616,10 @@ void TGrafCanvas3D::Pie3D(int xc, int yc, int xr, int yr, int z0, int z1, double
     return p;
   };
 
-  std::vector<TPoint> lid(P + 1), bottom(P + 1);  // 1-based
+  std::vector<TPoint> lid(static_cast<size_t>(P + 1)), bottom(static_cast<size_t>(P + 1));  // 1-based
   for (int k = 1; k <= P; ++k) {
-    lid[k] = outer(k, z1);
-    bottom[k] = outer(k, z0);
+    lid[static_cast<size_t>(k)] = outer(k, z1);
+    bottom[static_cast<size_t>(k)] = outer(k, z0);
   }
   const TColor base = BaseColor();
 
@@ -649,9 +655,9 @@ void TGrafCanvas3D::Pie3D(int xc, int yc, int xr, int yr, int z0, int z1, double
   }
 
   if (drawSides) {
-    if (lid[P].X < FScreenCenterX) {
+    if (lid[static_cast<size_t>(P)].X < FScreenCenterX) {
       ShadeIfDark(darkSides, base, 32);
-      const TPoint side[4] = {inner(P, z1), lid[P], bottom[P], inner(P, z0)};
+      const TPoint side[4] = {inner(P, z1), lid[static_cast<size_t>(P)], bottom[static_cast<size_t>(P)], inner(P, z0)};
       Polygon(side);
     }
     if (lid[1].X > FScreenCenterX) {
@@ -665,7 +671,7 @@ void TGrafCanvas3D::Pie3D(int xc, int yc, int xr, int yr, int z0, int z1, double
   {
     TPointArray top;
     top.push_back(inner(1, z1));
-    for (int k = 1; k <= P; ++k) top.push_back(lid[k]);
+    for (int k = 1; k <= P; ++k) top.push_back(lid[static_cast<size_t>(k)]);
     if (donutPercent > 0)
       for (int k = P; k >= 1; --k) top.push_back(inner(k, z1));
     drawArea(top);
@@ -674,28 +680,28 @@ void TGrafCanvas3D::Pie3D(int xc, int yc, int xr, int yr, int z0, int z1, double
   // The outer wall shows where the lid's arc runs to the right.
   auto wallFrom = [&](int i0, int i1) {
     TPointArray w;
-    for (int k = i0; k <= i1; ++k) w.push_back(lid[k]);
-    for (int k = i1; k >= i0; --k) w.push_back(bottom[k]);
+    for (int k = i0; k <= i1; ++k) w.push_back(lid[static_cast<size_t>(k)]);
+    for (int k = i1; k >= i0; --k) w.push_back(bottom[static_cast<size_t>(k)]);
     ShadeIfDark(darkSides, base, 32);
     drawArea(w);
   };
   int k = 2;
-  while (k <= P && !(lid[k].X > lid[k - 1].X)) ++k;
+  while (k <= P && !(lid[static_cast<size_t>(k)].X > lid[static_cast<size_t>(k - 1)].X)) ++k;
   if (k <= P) {
     const int i0 = k - 1;
     int i1 = 0;
     // The wall ends at the first point where the arc turns back, the last
     // point included: an arc that turns only there still gets its wall.
     for (int j = k + 1; j <= P; ++j)
-      if (lid[j].X < lid[j - 1].X) {
+      if (lid[static_cast<size_t>(j)].X < lid[static_cast<size_t>(j - 1)].X) {
         i1 = j;
         break;
       }
     if (i1 == 0) i1 = P;
     wallFrom(i0, i1);
-    if (i1 != P && lid[P].X > lid[P - 1].X) {
+    if (i1 != P && lid[static_cast<size_t>(P)].X > lid[static_cast<size_t>(P - 1)].X) {
       int s = P - 1;
-      while (s > 1 && lid[s].X > lid[s - 1].X) --s;
+      while (s > 1 && lid[static_cast<size_t>(s)].X > lid[static_cast<size_t>(s - 1)].X) --s;
       if (s > 1) wallFrom(s, P);
     }
   }

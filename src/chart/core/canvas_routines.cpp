@@ -146,7 +146,7 @@ using TContributions = std::vector<std::vector<TContribution>>;
 
 TContributions ComputeContributions(int destSize, int sourceSize, double scale, float (*weightFn)(float),
                                     double radius) {
-  TContributions list(destSize);
+  TContributions list(static_cast<size_t>(destSize));
   auto mirror = [sourceSize](int j) {
     if (j < 0) j = -j;
     if (j >= sourceSize) j = 2 * sourceSize - j - 1;
@@ -160,7 +160,7 @@ TContributions ComputeContributions(int destSize, int sourceSize, double scale, 
       const int hi = static_cast<int>(std::ceil(centre + radius));
       for (int j = lo; j <= hi; ++j) {
         int w = RoundInt(weightFn(static_cast<float>(centre - j)) * 1024.0);
-        if (w != 0) list[i].push_back({mirror(j), w});
+        if (w != 0) list[static_cast<size_t>(i)].push_back({mirror(j), w});
       }
     } else {
       const double width = radius / scale;
@@ -168,7 +168,7 @@ TContributions ComputeContributions(int destSize, int sourceSize, double scale, 
       const int hi = static_cast<int>(std::ceil(centre + width));
       for (int j = lo; j <= hi; ++j) {
         int w = RoundInt(weightFn(static_cast<float>(scale * (centre - j))) * scale * 1024.0);
-        if (w != 0) list[i].push_back({mirror(j), w});
+        if (w != 0) list[static_cast<size_t>(i)].push_back({mirror(j), w});
       }
     }
   }
@@ -210,7 +210,7 @@ void SmoothStretchQuality(TBitmap* source, TBitmap* destination, int quality) {
     uint8_t* dst = work.ScanLine(y);
     for (int i = 0; i < dw; ++i) {
       int32_t b = 0, g = 0, r = 0;
-      for (const TContribution& c : cols[i]) {
+      for (const TContribution& c : cols[static_cast<size_t>(i)]) {
         const uint8_t* p = src + 3 * c.Index;
         b += p[0] * c.Weight;
         g += p[1] * c.Weight;
@@ -224,14 +224,14 @@ void SmoothStretchQuality(TBitmap* source, TBitmap* destination, int quality) {
 
   // Then columns: every work column into the destination.
   TContributions rows = ComputeContributions(dh, sh, sy, weightFn, radius);
-  std::vector<const uint8_t*> workRows(sh);
-  for (int y = 0; y < sh; ++y) workRows[y] = work.ScanLine(y);
+  std::vector<const uint8_t*> workRows(static_cast<size_t>(sh));
+  for (int y = 0; y < sh; ++y) workRows[static_cast<size_t>(y)] = work.ScanLine(y);
   for (int i = 0; i < dh; ++i) {
     uint8_t* dst = destination->ScanLine(i);
     for (int x = 0; x < dw; ++x) {
       int32_t b = 0, g = 0, r = 0;
-      for (const TContribution& c : rows[i]) {
-        const uint8_t* p = workRows[c.Index] + 3 * x;
+      for (const TContribution& c : rows[static_cast<size_t>(i)]) {
+        const uint8_t* p = workRows[static_cast<size_t>(c.Index)] + 3 * x;
         b += p[0] * c.Weight;
         g += p[1] * c.Weight;
         r += p[2] * c.Weight;

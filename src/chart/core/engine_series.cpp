@@ -142,7 +142,9 @@ int TChartSeries::InsertXYPoint(double X, double Y, const std::string& Label, TC
       if (l != FXValues) l->InsertValueAt(index, l->TempValue);
   }
   if (FColors) {
-    FColors->insert(FColors->begin() + std::min<size_t>(static_cast<size_t>(index), FColors->size()), Color);
+    FColors->insert(
+        FColors->begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(static_cast<size_t>(index), FColors->size())),
+        Color);
   } else if (Color != clDefault) {
     CreateColorList();
     // The list was made for the count that already includes this point.
@@ -214,10 +216,13 @@ void TChartSeries::AddCopiedPoint(TChartSeries* Source, int Index) {
       FColors = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount() - 1), clDefault);
       PointsNotPlain();
     }
-    FColors->insert(FColors->begin() + std::min<size_t>(static_cast<size_t>(index), FColors->size()),
-                    (*Source->FColors)[static_cast<size_t>(Index)]);
+    FColors->insert(
+        FColors->begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(static_cast<size_t>(index), FColors->size())),
+        (*Source->FColors)[static_cast<size_t>(Index)]);
   } else if (FColors) {
-    FColors->insert(FColors->begin() + std::min<size_t>(static_cast<size_t>(index), FColors->size()), clDefault);
+    FColors->insert(
+        FColors->begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(static_cast<size_t>(index), FColors->size())),
+        clDefault);
   }
   if (Index < Source->FLabels->Count()) FLabels->InsertTextAt(index, Source->FLabels->LabelAt(Index));
   else if (FLabels->Count() > 0) FLabels->InsertTextAt(index, "");

@@ -598,24 +598,24 @@ void TChartValueList::DeleteValueAt(int Index) {
 int TChartValueList::AddTempValue() {
   const int n = FCount;
   const double v = TempValue;
-  if (FOrder == loNone || n == 0 || (FOrder == loAscending && v >= FValues[n - 1]) ||
-      (FOrder == loDescending && v <= FValues[n - 1])) {
+  if (FOrder == loNone || n == 0 || (FOrder == loAscending && v >= FValues[static_cast<size_t>(n - 1)]) ||
+      (FOrder == loDescending && v <= FValues[static_cast<size_t>(n - 1)])) {
     if (n >= static_cast<int>(FValues.size())) Grow();
-    FValues[n] = v;
+    FValues[static_cast<size_t>(n)] = v;
     CountAppended();
     return n;
   }
   int a = n - 1;
   if (FOrder == loAscending) {
-    while (a >= 0 && FValues[a] > v) --a;
+    while (a >= 0 && FValues[static_cast<size_t>(a)] > v) --a;
   } else {
-    while (a >= 0 && FValues[a] < v) --a;
+    while (a >= 0 && FValues[static_cast<size_t>(a)] < v) --a;
   }
   const int pos = a + 1;
   if (pos == n) {
     // A NaN, or one last: nothing compares above it, so it goes to the end.
     if (n >= static_cast<int>(FValues.size())) Grow();
-    FValues[n] = v;
+    FValues[static_cast<size_t>(n)] = v;
     CountAppended();
     FTailOrder = loNone;
     return n;
@@ -639,7 +639,7 @@ int TChartValueList::IndexOfValue(double Value) const { return IndexOfValueInRan
 
 int TChartValueList::IndexOfValueInRange(int First, int Last, double Value) const {
   for (int i = std::max(First, 0); i <= Last && i < FCount; ++i)
-    if (FValues[i] == Value) return i;
+    if (FValues[static_cast<size_t>(i)] == Value) return i;
   return -1;
 }
 
@@ -769,7 +769,7 @@ void TChartValueList::SortByOrder() {
 }
 
 void TChartValueList::FillWithIndices() {
-  for (int i = 0; i < FCount; ++i) FValues[i] = i;
+  for (int i = 0; i < FCount; ++i) FValues[static_cast<size_t>(i)] = i;
   ValuesChanged();
   if (FOwner) FOwner->NotifyDependentSeries(scModified, 0);
 }
@@ -777,8 +777,8 @@ void TChartValueList::FillWithIndices() {
 void TChartValueList::RotateValues() {
   if (FCount < 2) return;
   const double first = FValues[0];
-  for (int i = 0; i < FCount - 1; ++i) FValues[i] = FValues[i + 1];
-  FValues[FCount - 1] = first;
+  for (int i = 0; i < FCount - 1; ++i) FValues[static_cast<size_t>(i)] = FValues[static_cast<size_t>(i + 1)];
+  FValues[static_cast<size_t>(FCount - 1)] = first;
   ValuesChanged();  // the same extremes, another order
 }
 

@@ -18,7 +18,7 @@ const TEnumInfo& GrafUnitsEnumInfo() {
 
 IPanelEventListener* TGrafEventListeners::GetListener(int Index) const {
   if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return FItems[Index];
+  return FItems[static_cast<size_t>(Index)];
 }
 
 int TGrafEventListeners::IndexOf(IPanelEventListener* Listener) const {

@@ -197,8 +197,8 @@ TRect TCustomGrafPanel::CalcPrintRect() {
   TPrinter* printer = Printer();
   const double w = printer->PageWidth(), h = printer->PageHeight();
   return Rect(static_cast<int>(Round(PrintMargins.Left * w / 100)), static_cast<int>(Round(PrintMargins.Top * h / 100)),
-              static_cast<int>(w - Round(PrintMargins.Right * w / 100)),
-              static_cast<int>(h - Round(PrintMargins.Bottom * h / 100)));
+              static_cast<int>(w - static_cast<double>(Round(PrintMargins.Right * w / 100))),
+              static_cast<int>(h - static_cast<double>(Round(PrintMargins.Bottom * h / 100))));
 }
 
 TRect TCustomGrafPanel::CalcProportionalMargins() {

@@ -217,7 +217,8 @@ std::array<TPoint, 4> TGrafCustomShape::RotatedCorners(const TRect& R, int Angle
   std::array<TPoint, 4> result;
   for (int i = 0; i < 4; ++i) {
     const double dx = corners[i].X - cx, dy = corners[i].Y - cy;
-    result[i] = {static_cast<int>(Round(dx * c + dy * s)) + cx, static_cast<int>(Round(-dx * s + dy * c)) + cy};
+    result[static_cast<size_t>(i)] = {static_cast<int>(Round(dx * c + dy * s)) + cx,
+                                      static_cast<int>(Round(-dx * s + dy * c)) + cy};
   }
   return result;
 }

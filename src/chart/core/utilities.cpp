@@ -215,14 +215,14 @@ int DaysOfMonth(int year, int month) { return DaysInAMonth(year, month); }
 
 double NextDateTimeStepValue(double step) {
   for (int i = dtSixMonths; i >= 0; --i)
-    if (step >= DateTimeStep[i]) return DateTimeStep[i + 1];
+    if (step >= DateTimeStep[static_cast<size_t>(i)]) return DateTimeStep[static_cast<size_t>(i + 1)];
   return DateTimeStep[dtOneYear];
 }
 
 int NearestDateTimeStepIndex(double step) {
   const double tolerance = DateTimeStep[dtOneMicroSecond];
   for (int i = dtOneYear; i >= 0; --i)
-    if (std::fabs(step - DateTimeStep[i]) < tolerance) return i;
+    if (std::fabs(step - DateTimeStep[static_cast<size_t>(i)]) < tolerance) return i;
   return dtNone;
 }
 
@@ -516,9 +516,9 @@ void InvokeControlHook(TControl* control) { InvokeFormHook(control, {}); }
 // ---- Palette and sorting -----------------------------------------------------
 
 TColor DefaultPaletteColor(int index) {
-  if (ColorPalette.empty()) return DefaultColorPalette[((index % 20) + 20) % 20];
+  if (ColorPalette.empty()) return DefaultColorPalette[static_cast<size_t>(((index % 20) + 20) % 20)];
   const int n = static_cast<int>(ColorPalette.size());
-  return ColorPalette[((index % n) + n) % n];
+  return ColorPalette[static_cast<size_t>(((index % n) + n) % n)];
 }
 
 void RestoreDefaultPalette() { ColorPalette.assign(DefaultColorPalette.begin(), DefaultColorPalette.end()); }

@@ -876,27 +876,28 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* close = Source->ValueListByName("Close");
   TChartValueList* xs = Source->OtherList();
   if (!high || !low || !close) return;
-  std::vector<double> tr(n, 0), pdm(n, 0), mdm(n, 0);
+  std::vector<double> tr(static_cast<size_t>(n), 0), pdm(static_cast<size_t>(n), 0), mdm(static_cast<size_t>(n), 0);
   for (int i = 1; i < n; ++i) {
-    tr[i] = std::max({high->GetValue(i) - low->GetValue(i), std::fabs(high->GetValue(i) - close->GetValue(i - 1)),
-                      std::fabs(low->GetValue(i) - close->GetValue(i - 1))});
+    tr[static_cast<size_t>(i)] =
+        std::max({high->GetValue(i) - low->GetValue(i), std::fabs(high->GetValue(i) - close->GetValue(i - 1)),
+                  std::fabs(low->GetValue(i) - close->GetValue(i - 1))});
     const double u = high->GetValue(i) - high->GetValue(i - 1);
     const double d = low->GetValue(i - 1) - low->GetValue(i);
-    pdm[i] = d >= u ? 0 : std::max(u, 0.0);
-    mdm[i] = u >= d ? 0 : std::max(d, 0.0);
+    pdm[static_cast<size_t>(i)] = d >= u ? 0 : std::max(u, 0.0);
+    mdm[static_cast<size_t>(i)] = u >= d ? 0 : std::max(d, 0.0);
   }
   std::vector<double> pdi, mdi;
   double str = 0, spdm = 0, smdm = 0;
   for (int i = 1; i <= p; ++i) {
-    str += tr[i];
-    spdm += pdm[i];
-    smdm += mdm[i];
+    str += tr[static_cast<size_t>(i)];
+    spdm += pdm[static_cast<size_t>(i)];
+    smdm += mdm[static_cast<size_t>(i)];
   }
   for (int i = p; i < n; ++i) {
     if (i > p) {
-      str = str - str / Period() + tr[i];
-      spdm = spdm - spdm / Period() + pdm[i];
-      smdm = smdm - smdm / Period() + mdm[i];
+      str = str - str / Period() + tr[static_cast<size_t>(i)];
+      spdm = spdm - spdm / Period() + pdm[static_cast<size_t>(i)];
+      smdm = smdm - smdm / Period() + mdm[static_cast<size_t>(i)];
     }
     const double plus = str == 0 ? 0 : spdm / str * 100;
     const double minus = str == 0 ? 0 : smdm / str * 100;
@@ -906,7 +907,7 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
     if (down) down->AddXYPoint(xs->GetValue(i), minus, "", clDefault);
   }
   auto dx = [&](int k) {
-    const double a = pdi[k - p], b = mdi[k - p];
+    const double a = pdi[static_cast<size_t>(k - p)], b = mdi[static_cast<size_t>(k - p)];
     return a + b == 0 ? 0 : std::fabs(a - b) * 100 / (a + b);
   };
   double adx = 0;
@@ -995,12 +996,13 @@ void TMACDFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* v = SourceValueList(Source);
   const int n = v ? v->Count() : 0;
   if (n > 1) {
-    std::vector<double> values(n);
-    for (int i = 0; i < n; ++i) values[i] = v->GetValue(i);
+    std::vector<double> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = v->GetValue(i);
     const std::vector<double> fast = ExpMovingAverage(values, FPeriod2);
     const std::vector<double> slow = ExpMovingAverage(values, Period());
     for (int i = 0; i < n && i < static_cast<int>(fast.size()) && i < static_cast<int>(slow.size()); ++i)
-      parent->AddXYPoint(Source->OtherList()->GetValue(i), fast[i] - slow[i], "", clDefault);
+      parent->AddXYPoint(Source->OtherList()->GetValue(i), fast[static_cast<size_t>(i)] - slow[static_cast<size_t>(i)],
+                         "", clDefault);
   }
   TChartSeries* signal = SignalLine();
   if (signal) PlaceBesideParent(parent, signal);
@@ -1059,8 +1061,8 @@ void TPVOFunction::ComputeFrom(TChartSeries* Source) {
   parent->RemoveAllPoints();
   TChartValueList* v = SourceValueList(Source);
   if (!(Period() > 0) || !v || v->Count() < 2) return;
-  std::vector<double> values(v->Count());
-  for (int i = 0; i < v->Count(); ++i) values[i] = v->GetValue(i);
+  std::vector<double> values(static_cast<size_t>(v->Count()));
+  for (int i = 0; i < v->Count(); ++i) values[static_cast<size_t>(i)] = v->GetValue(i);
   const std::vector<double> fast = ExpMovingAverage(values, Period());
   const std::vector<double> slow = ExpMovingAverage(values, FPeriod2);
   for (size_t i = 0; i < values.size() && i < fast.size() && i < slow.size(); ++i) {
@@ -1100,23 +1102,25 @@ void TCCIFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* high = Source->ValueListByName("High");
   TChartValueList* low = Source->ValueListByName("Low");
   if (p < 1 || n < p || !close || !high || !low) return;
-  std::vector<double> tp(n), mean(n - p + 1);
-  for (int i = 0; i < n; ++i) tp[i] = (close->GetValue(i) + high->GetValue(i) + low->GetValue(i)) / 3;
+  std::vector<double> tp(static_cast<size_t>(n)), mean(static_cast<size_t>(n - p + 1));
+  for (int i = 0; i < n; ++i)
+    tp[static_cast<size_t>(i)] = (close->GetValue(i) + high->GetValue(i) + low->GetValue(i)) / 3;
   for (int k = p - 1; k < n; ++k) {
     double s = 0;
-    for (int a = k - p + 1; a <= k; ++a) s += tp[a];
-    mean[k - p + 1] = s / p;
+    for (int a = k - p + 1; a <= k; ++a) s += tp[static_cast<size_t>(a)];
+    mean[static_cast<size_t>(k - p + 1)] = s / p;
   }
   // Commodity channel index after D. Lambert (1980): typical price's distance
   // from its moving mean over Constant times the mean deviation; 0.015 puts
   // most values between -100 and +100.
   const double c = FConstant == 0 ? 1 : FConstant;
   for (int i = p - 1; i < n; ++i) {
-    const double m = mean[i - p + 1];
+    const double m = mean[static_cast<size_t>(i - p + 1)];
     double d = 0;
-    for (int a = i - p + 1; a <= i; ++a) d += std::fabs(m - tp[a]) / p;
+    for (int a = i - p + 1; a <= i; ++a) d += std::fabs(m - tp[static_cast<size_t>(a)]) / p;
     // A flat stretch has no deviation: no point rather than a division by zero.
-    if (d != 0) parent->AddXYPoint(Source->OtherList()->GetValue(i), (tp[i] - m) / (d * c), "", clDefault);
+    if (d != 0)
+      parent->AddXYPoint(Source->OtherList()->GetValue(i), (tp[static_cast<size_t>(i)] - m) / (d * c), "", clDefault);
   }
 }
 

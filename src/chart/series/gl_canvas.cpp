@@ -286,7 +286,8 @@ void TGLCanvas::InitProjection() {
 
 void TGLCanvas::InitModelView() {
   const TColorRef c = ColorToRGB(ClearColor);
-  GL.glClearColor(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, 1);
+  GL.glClearColor(static_cast<float>(GetRValue(c)) / 255.0f, static_cast<float>(GetGValue(c)) / 255.0f,
+                  static_cast<float>(GetBValue(c)) / 255.0f, 1);
   Check("ClearColor");
   // Cleared without dithering, so the background is one flat colour.
   GL.glDisable(GL_DITHER);
@@ -396,7 +397,8 @@ void TGLCanvas::UnprojectPoint(int& x, int& y, int z) {
 
 void TGLCanvas::SetColor(TColor color) {
   const TColorRef c = ColorToRGB(color);
-  const float v[4] = {GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, Alpha};
+  const float v[4] = {static_cast<float>(GetRValue(c)) / 255.0f, static_cast<float>(GetGValue(c)) / 255.0f,
+                      static_cast<float>(GetBValue(c)) / 255.0f, Alpha};
   GL.glColor4fv(v);
 }
 
@@ -444,11 +446,11 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
   TBitmap copy;
   copy.Assign(bitmap);
   copy.SetPixelFormat(pf32bit);
-  e.Texels.resize(static_cast<size_t>(w) * h * 4);
+  e.Texels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = copy.ScanLine(y);
     for (int x = 0; x < w; ++x) {
-      uint8_t* t = &e.Texels[(static_cast<size_t>(y) * w + x) * 4];
+      uint8_t* t = &e.Texels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
       // Bitmap rows are blue-green-red; the texture is red-green-blue-alpha, opaque.
       t[0] = row[4 * x + 2];
       t[1] = row[4 * x + 1];
@@ -655,7 +657,8 @@ void TGLCanvas::GradientFill(const TRect& r, TColor startColor, TColor endColor,
   Check("Before GradientFill");
   auto rgba = [this](TColor c) {
     const TColorRef v = ColorToRGB(c);
-    return std::array<float, 4>{GetRValue(v) / 255.0f, GetGValue(v) / 255.0f, GetBValue(v) / 255.0f, 1.0f};
+    return std::array<float, 4>{static_cast<float>(GetRValue(v)) / 255.0f, static_cast<float>(GetGValue(v)) / 255.0f,
+                                static_cast<float>(GetBValue(v)) / 255.0f, 1.0f};
   };
   const auto s = rgba(startColor), e = rgba(endColor);
   const std::array<float, 4> m{(s[0] + e[0]) / 2, (s[1] + e[1]) / 2, (s[2] + e[2]) / 2, 1.0f};
@@ -766,7 +769,7 @@ void TGLCanvas::SetAmbientLight(int percent) {
   if (percent > 0) {
     GL.glEnable(GL_LIGHTING);
     Check("EnableLight");
-    const float p = percent * 0.01f;
+    const float p = static_cast<float>(percent) * 0.01f;
     const float ambient[4] = {p, p, p, 1};
     GL.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     Check("LightModel");

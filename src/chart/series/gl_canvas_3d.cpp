@@ -152,7 +152,7 @@ void TGLCanvas::Pyramid(bool vertical, int left, int top, int right, int bottom,
   const int w = vertical ? right - left : bottom - top;
   const int h = vertical ? top - bottom : right - left;
   const int d = z1 - z0;
-  const float apex[3] = {w / 2.0f, static_cast<float>(-h), -d / 2.0f};
+  const float apex[3] = {static_cast<float>(w) / 2.0f, static_cast<float>(-h), static_cast<float>(-d) / 2.0f};
   if (BrushVisible()) {
     SetColor(FCanvasBrush->Color());
     GL.glBegin(GL_TRIANGLE_FAN);
@@ -309,8 +309,9 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
   std::array<std::array<int, 2>, 17> outer{}, inner{};
   for (int i = 0; i <= 16; ++i) {
     const double a = startAngle + M_PI / 2 + i * step;
-    outer[i] = {static_cast<int>(std::sin(a) * xRadius), static_cast<int>(std::cos(a) * yRadius)};
-    inner[i] = {static_cast<int>(std::sin(a) * xRadius * hole), static_cast<int>(std::cos(a) * yRadius * hole)};
+    outer[static_cast<size_t>(i)] = {static_cast<int>(std::sin(a) * xRadius), static_cast<int>(std::cos(a) * yRadius)};
+    inner[static_cast<size_t>(i)] = {static_cast<int>(std::sin(a) * xRadius * hole),
+                                     static_cast<int>(std::cos(a) * yRadius * hole)};
   }
   const bool brush = BrushVisible();
   auto fillColour = [&] { SetColor(FCanvasBrush->Color()); };
@@ -320,10 +321,10 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
     for (int end : {0, 16}) {
       GL.glBegin(GL_QUADS);
       GL.glNormal3i(0, 1, 0);
-      GL.glVertex3i(inner[end][0], -z1, -inner[end][1]);
-      GL.glVertex3i(outer[end][0], -z1, -outer[end][1]);
-      GL.glVertex3i(outer[end][0], -z0, -outer[end][1]);
-      GL.glVertex3i(inner[end][0], -z0, -inner[end][1]);
+      GL.glVertex3i(inner[static_cast<size_t>(end)][0], -z1, -inner[static_cast<size_t>(end)][1]);
+      GL.glVertex3i(outer[static_cast<size_t>(end)][0], -z1, -outer[static_cast<size_t>(end)][1]);
+      GL.glVertex3i(outer[static_cast<size_t>(end)][0], -z0, -outer[static_cast<size_t>(end)][1]);
+      GL.glVertex3i(inner[static_cast<size_t>(end)][0], -z0, -inner[static_cast<size_t>(end)][1]);
       GL.glEnd();
     }
     DisableBrushTexture();
@@ -357,11 +358,14 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
       ApplyCanvasPen();
       GL.glBegin(GL_LINE_LOOP);
       if (hole > 0) {
-        for (int k = 0; k <= 16; ++k) GL.glVertex3i(outer[k][0], -zf, -outer[k][1]);
-        for (int k = 16; k >= 0; --k) GL.glVertex3i(inner[k][0], -zf, -inner[k][1]);
+        for (int k = 0; k <= 16; ++k)
+          GL.glVertex3i(outer[static_cast<size_t>(k)][0], -zf, -outer[static_cast<size_t>(k)][1]);
+        for (int k = 16; k >= 0; --k)
+          GL.glVertex3i(inner[static_cast<size_t>(k)][0], -zf, -inner[static_cast<size_t>(k)][1]);
       } else {
         GL.glVertex3i(0, -zf, 0);
-        for (int k = 0; k <= 16; ++k) GL.glVertex3i(outer[rimIndex(k)][0], -zf, -outer[rimIndex(k)][1]);
+        for (int k = 0; k <= 16; ++k)
+          GL.glVertex3i(outer[static_cast<size_t>(rimIndex(k))][0], -zf, -outer[static_cast<size_t>(rimIndex(k))][1]);
       }
       GL.glEnd();
     }
@@ -373,14 +377,15 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
         GL.glNormal3i(0, face == 0 ? -1 : 1, 0);
         for (int k = 0; k <= 16; ++k) {
           const int i = rimIndex(k);
-          GL.glVertex3i(outer[i][0], -zf, -outer[i][1]);
-          GL.glVertex3i(inner[i][0], -zf, -inner[i][1]);
+          GL.glVertex3i(outer[static_cast<size_t>(i)][0], -zf, -outer[static_cast<size_t>(i)][1]);
+          GL.glVertex3i(inner[static_cast<size_t>(i)][0], -zf, -inner[static_cast<size_t>(i)][1]);
         }
       } else {
         GL.glBegin(GL_TRIANGLE_FAN);
         GL.glNormal3i(0, face == 0 ? -1 : 1, 0);
         GL.glVertex3i(0, -zf, 0);
-        for (int k = 0; k <= 16; ++k) GL.glVertex3i(outer[rimIndex(k)][0], -zf, -outer[rimIndex(k)][1]);
+        for (int k = 0; k <= 16; ++k)
+          GL.glVertex3i(outer[static_cast<size_t>(rimIndex(k))][0], -zf, -outer[static_cast<size_t>(rimIndex(k))][1]);
       }
       GL.glEnd();
       DisableBrushTexture();
@@ -562,7 +567,7 @@ void TGLCanvas::RectangleZ(int x, int top, int bottom, int z0, int z1) {
     const float st[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int i = 0; i < 4; ++i) {
       GL.glTexCoord2f(st[i][0], st[i][1]);
-      Vertex(p[i][0], p[i][1], p[i][2]);
+      Vertex(p[static_cast<size_t>(i)][0], p[static_cast<size_t>(i)][1], p[static_cast<size_t>(i)][2]);
     }
     GL.glEnd();
     DisableBrushTexture();

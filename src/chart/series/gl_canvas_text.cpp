@@ -60,11 +60,11 @@ std::string Utf8ToLatin1(const std::string& text) {
     unsigned code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
     bool ok = extra > 0;
     for (int k = 1; ok && k <= extra; ++k) {
-      if (i + k >= text.size()) {
+      if (i + static_cast<size_t>(k) >= text.size()) {
         ok = false;
         break;
       }
-      const unsigned char d = static_cast<unsigned char>(text[i + k]);
+      const unsigned char d = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
       if ((d & 0xC0) != 0x80) ok = false;
       else code = (code << 6) | (d & 0x3F);
     }
@@ -93,8 +93,9 @@ int TGLCanvas::FontIndex() {
     // Full: the least recently used font gives its lists up.
     index = 0;
     for (int i = 1; i < MaxGLFonts; ++i)
-      if (FFonts[i].LastUse < FFonts[index].LastUse) index = i;
-    if (GL.glIsList(FFonts[index].Base)) GL.glDeleteLists(FFonts[index].Base, GlyphListCount);
+      if (FFonts[static_cast<size_t>(i)].LastUse < FFonts[static_cast<size_t>(index)].LastUse) index = i;
+    if (GL.glIsList(FFonts[static_cast<size_t>(index)].Base))
+      GL.glDeleteLists(FFonts[static_cast<size_t>(index)].Base, GlyphListCount);
   }
   TFontEntry& e = FFonts[static_cast<size_t>(index)];
   e.Name = name;

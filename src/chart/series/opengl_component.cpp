@@ -84,7 +84,8 @@ void TGLLight::SetVisible(bool v) {
 
 std::array<float, 4> TGLLight::GLColor() const {
   const TColorRef c = ColorToRGB(FColor);
-  return {GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, 1.0f};
+  return {static_cast<float>(GetRValue(c)) / 255.0f, static_cast<float>(GetGValue(c)) / 255.0f,
+          static_cast<float>(GetBValue(c)) / 255.0f, 1.0f};
 }
 
 // ---- TGLLightSource ----

@@ -531,7 +531,9 @@ void LeastSquaresPolynomial(int N, int K, const TPolyVector& X, TPolyVector& Coe
   for (int i = 1; i <= N; ++i) {
     PowersOf(K, powers, X[static_cast<size_t>(i)]);
     for (int r = 1; r <= K; ++r) {
-      for (int c = 1; c <= K; ++c) a[static_cast<size_t>(r)][static_cast<size_t>(c)] += powers[r] * powers[c];
+      for (int c = 1; c <= K; ++c)
+        a[static_cast<size_t>(r)][static_cast<size_t>(c)] +=
+            powers[static_cast<size_t>(r)] * powers[static_cast<size_t>(c)];
       b[static_cast<size_t>(r)] += powers[static_cast<size_t>(r)] * Y[static_cast<size_t>(i)];
     }
   }

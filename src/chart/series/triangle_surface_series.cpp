@@ -30,9 +30,15 @@ struct TMesh {
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
   }
   // Twice the signed area of (a, b, c): positive when counter-clockwise.
-  double Orient(int a, int b, int c) const { return (X[b] - X[a]) * (Z[c] - Z[a]) - (Z[b] - Z[a]) * (X[c] - X[a]); }
+  double Orient(int a, int b, int c) const {
+    return (X[static_cast<size_t>(b)] - X[static_cast<size_t>(a)]) *
+               (Z[static_cast<size_t>(c)] - Z[static_cast<size_t>(a)]) -
+           (Z[static_cast<size_t>(b)] - Z[static_cast<size_t>(a)]) *
+               (X[static_cast<size_t>(c)] - X[static_cast<size_t>(a)]);
+  }
   double Dist2(int a, int b) const {
-    const double dx = X[a] - X[b], dz = Z[a] - Z[b];
+    const double dx = X[static_cast<size_t>(a)] - X[static_cast<size_t>(b)],
+                 dz = Z[static_cast<size_t>(a)] - Z[static_cast<size_t>(b)];
     return dx * dx + dz * dz;
   }
   void Link(int a, int b, int t) {
@@ -130,15 +136,19 @@ TPlaneTriangulation TriangulatePlane(const std::vector<double>& X, const std::ve
   for (size_t i = 0; i < order.size(); ++i) rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
   std::vector<int> byPlace = order;
   std::sort(byPlace.begin(), byPlace.end(), [&](int a, int b) {
-    if (X[a] != X[b]) return X[a] < X[b];
-    if (Z[a] != Z[b]) return Z[a] < Z[b];
-    return rank[a] < rank[b];
+    if (X[static_cast<size_t>(a)] != X[static_cast<size_t>(b)])
+      return X[static_cast<size_t>(a)] < X[static_cast<size_t>(b)];
+    if (Z[static_cast<size_t>(a)] != Z[static_cast<size_t>(b)])
+      return Z[static_cast<size_t>(a)] < Z[static_cast<size_t>(b)];
+    return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
   });
   std::vector<int> pts;
   for (size_t i = 0; i < byPlace.size(); ++i) {
     const int p = byPlace[i];
-    if (!std::isfinite(X[p]) || !std::isfinite(Z[p])) continue;
-    if (i > 0 && X[byPlace[i - 1]] == X[p] && Z[byPlace[i - 1]] == Z[p]) continue;
+    if (!std::isfinite(X[static_cast<size_t>(p)]) || !std::isfinite(Z[static_cast<size_t>(p)])) continue;
+    if (i > 0 && X[static_cast<size_t>(byPlace[i - 1])] == X[static_cast<size_t>(p)] &&
+        Z[static_cast<size_t>(byPlace[i - 1])] == Z[static_cast<size_t>(p)])
+      continue;
     pts.push_back(p);
   }
   if (pts.size() < 3) return result;
@@ -150,12 +160,13 @@ TPlaneTriangulation TriangulatePlane(const std::vector<double>& X, const std::ve
   int p1 = -1, p2 = -1;
   double best = INFINITY;
   auto earlierPair = [&](int a, int b) {
-    const std::pair<int, int> x = std::minmax(rank[a], rank[b]), y = std::minmax(rank[p1], rank[p2]);
+    const std::pair<int, int> x = std::minmax(rank[static_cast<size_t>(a)], rank[static_cast<size_t>(b)]),
+                              y = std::minmax(rank[static_cast<size_t>(p1)], rank[static_cast<size_t>(p2)]);
     return x < y;
   };
   for (size_t i = 0; i < pts.size(); ++i)
     for (size_t j = i + 1; j < pts.size(); ++j) {
-      const double dx = X[pts[j]] - X[pts[i]];
+      const double dx = X[static_cast<size_t>(pts[j])] - X[static_cast<size_t>(pts[i])];
       if (dx * dx > best) break;
       const double d = mesh.Dist2(pts[i], pts[j]);
       if (d < best || (d == best && earlierPair(pts[i], pts[j]))) {
@@ -164,16 +175,20 @@ TPlaneTriangulation TriangulatePlane(const std::vector<double>& X, const std::ve
         p2 = pts[j];
       }
     }
-  if (rank[p1] > rank[p2]) std::swap(p1, p2);
+  if (rank[static_cast<size_t>(p1)] > rank[static_cast<size_t>(p2)]) std::swap(p1, p2);
   // The others by distance from the pair's midpoint, ties in numbering order.
-  const double mx = (X[p1] + X[p2]) / 2, mz = (Z[p1] + Z[p2]) / 2;
+  const double mx = (X[static_cast<size_t>(p1)] + X[static_cast<size_t>(p2)]) / 2,
+               mz = (Z[static_cast<size_t>(p1)] + Z[static_cast<size_t>(p2)]) / 2;
   std::vector<int> rest;
   for (int p : pts)
     if (p != p1 && p != p2) rest.push_back(p);
-  auto d2m = [&](int p) { return (X[p] - mx) * (X[p] - mx) + (Z[p] - mz) * (Z[p] - mz); };
+  auto d2m = [&](int p) {
+    return (X[static_cast<size_t>(p)] - mx) * (X[static_cast<size_t>(p)] - mx) +
+           (Z[static_cast<size_t>(p)] - mz) * (Z[static_cast<size_t>(p)] - mz);
+  };
   std::sort(rest.begin(), rest.end(), [&](int a, int b) {
     const double da = d2m(a), db = d2m(b);
-    return da != db ? da < db : rank[a] < rank[b];
+    return da != db ? da < db : rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
   });
   // The first point off the line through the pair starts the mesh.
   size_t third = rest.size();

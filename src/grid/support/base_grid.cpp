@@ -54,7 +54,7 @@ void TCellProperties::DeclareProperties(TClassInfo& c) {
   c.Integer<P>("FontSize", &P::FontSize, &P::SetFontSize, 0);
   c.Set<P>(
       "FontStyle", FontStylesEnumInfo(), [](P* p) { return p->FontStyle().Bits(); },
-      [](P* p, uint64_t v) { p->SetFontStyle(TFontStyles::FromBits(v)); }, 0);
+      [](P* p, uint64_t v) { p->SetFontStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); }, 0);
   c.Enum<P>("Editor", EditorTypeEnumInfo(), &P::Editor, &P::SetEditor, edNormal);
   c.Enum<P>("GradientDirection", GradientDirectionEnumInfo(), &P::GradientDirection, &P::SetGradientDirection,
             GradientVertical);

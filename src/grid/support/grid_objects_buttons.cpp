@@ -451,7 +451,7 @@ void TPlusGridButton::MakeDisabledGlyph() {
   TCanvas* g = FGlyph->Canvas();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const TColor p = g->Pixels(x, y);
+      const auto p = static_cast<TColorRef>(g->Pixels(x, y));
       const int level = (GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3 / 2 + 96;
       d->Canvas()->SetPixels(x, y, static_cast<TColor>(RGB(level, level, level)));
     }

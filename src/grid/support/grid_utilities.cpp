@@ -159,7 +159,7 @@ int ClassifyNumberText(const std::string& Text) {
   int thousands = 0, decimals = 0, minus = 0, lastThousand = -1;
   const int n = static_cast<int>(Text.size());
   for (int i = 1; i <= n; ++i) {
-    const char c = Text[i - 1];
+    const char c = Text[static_cast<size_t>(i - 1)];
     const bool digit = IsDigit(c);
     const bool expLetter = c == 'E' || c == 'e';
     if (c != '-' && !digit) isInt = false;
@@ -367,7 +367,7 @@ int FindClosingQuote(char Quote, const std::string& Text, int& Position) {
   int run = 0;
   Position = 0;
   for (int i = 1; i <= n; ++i) {
-    if (Text[i - 1] == Quote) {
+    if (Text[static_cast<size_t>(i - 1)] == Quote) {
       if (i == n) {
         Position = i;
         return i;
@@ -450,7 +450,7 @@ std::string CapitalizeName(const std::string& Text) {
   const int n = static_cast<int>(r.size());
   bool newWord = true;
   for (int i = 1; i <= n; ++i) {
-    char& c = r[i - 1];
+    char& c = r[static_cast<size_t>(i - 1)];
     if (c == ' ' || c == '\'' || c == ',' || c == '-' || c == '.') newWord = true;
     else if (newWord) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -458,7 +458,8 @@ std::string CapitalizeName(const std::string& Text) {
     } else c = LowerCaseASCII(c);
     if (i == 2 && r.compare(0, 2, "Mc") == 0) newWord = true;
     if (i > 2 && PosOf(" Mc", r) == i - 2) newWord = true;
-    if (i >= n - 2 && ((i >= 2 && r.compare(i - 2, 2, " I") == 0) || (i >= 3 && r.compare(i - 3, 3, " II") == 0)))
+    if (i >= n - 2 && ((i >= 2 && r.compare(static_cast<size_t>(i - 2), 2, " I") == 0) ||
+                       (i >= 3 && r.compare(static_cast<size_t>(i - 3), 3, " II") == 0)))
       newWord = true;
   }
   return r;

@@ -151,8 +151,8 @@ bool SetHTMLControlValue(std::string& Text, const std::string& ID, const std::st
 
 std::string PasswordMask(const std::string& Text) {
   std::string out;
-  for (unsigned char c : Text)
-    if ((c & 0xC0) != 0x80) out += '*';  // one per character, not per byte
+  for (const char c : Text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) out += '*';  // one per character, not per byte
   return out;
 }
 

@@ -34,7 +34,7 @@ QList<QRgb> Palette256() {
       // remaining 24 entries a ramp of greys from 8 up in steps of 10.
       for (int b = 0; b < 6; ++b) t << qRgb(r * 51, g * 51, b * 51);
   while (t.size() < 256) {
-    int v = (t.size() - 232) * 10 + 8;
+    int v = static_cast<int>(t.size() - 232) * 10 + 8;
     t << qRgb(std::clamp(v, 0, 255), std::clamp(v, 0, 255), std::clamp(v, 0, 255));
   }
   return t;
@@ -418,7 +418,8 @@ void TRasterGraphic::LoadFromStream(TStream& stream) {
                            std::to_string(size.height()) + " pixels)");
   };
   // The size in the header is checked before anything is decoded.
-  if (format == "gif") TPictureBudget::CheckGIF(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+  if (format == "gif")
+    TPictureBudget::CheckGIF(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
   const QSize claimed = reader.size();
   if (TooManyPixels(claimed)) throw tooLarge(claimed);
   if (claimed.isValid()) TPictureBudget::Spend(claimed.width(), claimed.height(), bytes.size());
@@ -567,15 +568,15 @@ uint8_t* TBitmap::ScanLine(int y) {
   if (FData->Format != pf4bit) return FData->Img.scanLine(y);
   int bpl = BytesPerScanLine();
   if (!FData->Packed4Valid) {
-    FData->Packed4.assign(static_cast<size_t>(bpl) * Height(), 0);
+    FData->Packed4.assign(static_cast<size_t>(bpl) * static_cast<size_t>(Height()), 0);
     for (int r = 0; r < Height(); ++r) {
       const uchar* src = FData->Img.constScanLine(r);
-      uint8_t* dst = FData->Packed4.data() + static_cast<size_t>(r) * bpl;
+      uint8_t* dst = FData->Packed4.data() + static_cast<size_t>(r) * static_cast<size_t>(bpl);
       for (int x = 0; x < Width(); ++x) dst[x / 2] |= static_cast<uint8_t>((src[x] & 0x0F) << ((x % 2) ? 0 : 4));
     }
     FData->Packed4Valid = true;
   }
-  return FData->Packed4.data() + static_cast<size_t>(y) * bpl;
+  return FData->Packed4.data() + static_cast<size_t>(y) * static_cast<size_t>(bpl);
 }
 
 void TBitmap::ScanLinesChanged() {
@@ -585,7 +586,7 @@ void TBitmap::ScanLinesChanged() {
   int bpl = BytesPerScanLine();
   for (int r = 0; r < Height(); ++r) {
     uchar* dst = FData->Img.scanLine(r);
-    const uint8_t* src = FData->Packed4.data() + static_cast<size_t>(r) * bpl;
+    const uint8_t* src = FData->Packed4.data() + static_cast<size_t>(r) * static_cast<size_t>(bpl);
     for (int x = 0; x < Width(); ++x) dst[x] = (src[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
   }
   Changed();

@@ -81,7 +81,7 @@ void TBitmap::SaveToStream(TStream& stream) const {
 
   const int fileBits = bits == 15 ? 16 : bits;
   const uint32_t compression = bits == 16 ? 3 : 0;  // BI_BITFIELDS with the 5-6-5 masks
-  const size_t stride = ((static_cast<size_t>(img.width()) * fileBits + 31) / 32) * 4;
+  const size_t stride = ((static_cast<size_t>(img.width()) * static_cast<size_t>(fileBits) + 31) / 32) * 4;
   std::vector<QRgb> table;
   if (bits <= 8) {
     const QList<QRgb> colors = img.colorTable();

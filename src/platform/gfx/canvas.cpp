@@ -775,7 +775,8 @@ bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b, bool anyRop) {
   uchar* bits = img->bits();
   const qsizetype bpl = img->bytesPerLine();
   if (whole && x0 == 0 && x1 == img->width() - 1 && bpl == qsizetype{4} * img->width()) {
-    FillPixels(reinterpret_cast<QRgb*>(bits + y0 * bpl), static_cast<size_t>(y1 - y0 + 1) * img->width(), v);
+    FillPixels(reinterpret_cast<QRgb*>(bits + y0 * bpl),
+               static_cast<size_t>(y1 - y0 + 1) * static_cast<size_t>(img->width()), v);
     return true;
   }
   for (int y = y0; y <= y1; ++y) {
@@ -1523,7 +1524,7 @@ void FillArea(TCanvasImpl& I, int x, int y, TColor color, bool surface) {
   if (I.RB.Null) return;
   QRgb key = GfxRgb(color) & 0xFFFFFF;
   const int W = img->width(), H = img->height();
-  std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+  std::vector<uint8_t> mask(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
   auto match = [&](int px, int py) {
     QRgb c = img->pixel(px, py) & 0xFFFFFF;
     return surface ? c == key : c != key;
@@ -1534,7 +1535,7 @@ void FillArea(TCanvasImpl& I, int x, int y, TColor color, bool surface) {
     TPoint p = stack.back();
     stack.pop_back();
     if (p.X < 0 || p.Y < 0 || p.X >= W || p.Y >= H) continue;
-    uint8_t& m = mask[static_cast<size_t>(p.Y) * W + p.X];
+    uint8_t& m = mask[static_cast<size_t>(p.Y) * static_cast<size_t>(W) + static_cast<size_t>(p.X)];
     if (m || !match(p.X, p.Y) || !clip.Visible(p.X, p.Y)) continue;
     m = 1;
     stack.push_back({p.X + 1, p.Y});
@@ -1546,7 +1547,7 @@ void FillArea(TCanvasImpl& I, int x, int y, TColor color, bool surface) {
   for (int py = 0; py < H; ++py) {
     int run = -1;
     for (int px = 0; px <= W; ++px) {
-      bool in = px < W && mask[static_cast<size_t>(py) * W + px];
+      bool in = px < W && mask[static_cast<size_t>(py) * static_cast<size_t>(W) + static_cast<size_t>(px)];
       if (in && run < 0) run = px;
       if (!in && run >= 0) {
         rects.emplace_back(run, py, px - run, 1);
@@ -2030,8 +2031,8 @@ bool TCanvas::RestoreDC(int savedDC) {
   // restoring a level drops every save made after it.
   int idx = savedDC < 0 ? n + savedDC : savedDC - 1;
   if (idx < 0 || idx >= n) return false;
-  TCanvasImpl::TSaved s = std::move(I.SaveStack[idx]);
-  I.SaveStack.resize(idx);
+  TCanvasImpl::TSaved s = std::move(I.SaveStack[static_cast<size_t>(idx)]);
+  I.SaveStack.resize(static_cast<size_t>(idx));
   FPen->Assign(&s.Objects->Pen);
   FBrush->Assign(&s.Objects->Brush);
   FFont->Assign(&s.Objects->Font);
@@ -2795,10 +2796,10 @@ void GfxReplay(const TMetafileData& data, TCanvas* target, const TRect& rect) {
         target->BeginPath();
         size_t k = 0;
         for (int c : r.Counts) {
-          int n = std::abs(c);
+          const size_t n = static_cast<size_t>(std::abs(c));
           if (n > 0) {
             target->MoveTo(r.Pts[k].X, r.Pts[k].Y);
-            for (int i = 1; i < n; ++i) target->LineTo(r.Pts[k + i].X, r.Pts[k + i].Y);
+            for (size_t i = 1; i < n; ++i) target->LineTo(r.Pts[k + i].X, r.Pts[k + i].Y);
             if (c < 0) target->CloseFigure();
           }
           k += n;

@@ -144,14 +144,14 @@ public:
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }
   bool ReadPixels(TBitmap& target) override {
-    std::vector<uint8_t> rgba(static_cast<size_t>(FWidth) * FHeight * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight) * 4);
     FEgl->PixelStorei(GL_PACK_ALIGNMENT, 1);
     FEgl->ReadPixels(0, 0, FWidth, FHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     target.SetSize(FWidth, FHeight);
     target.SetPixelFormat(pf32bit);
     // GL rows run bottom-up in RGBA; the bitmap's top-down in BGRA.
     for (int y = 0; y < FHeight; ++y) {
-      const uint8_t* src = rgba.data() + static_cast<size_t>(FHeight - 1 - y) * FWidth * 4;
+      const uint8_t* src = rgba.data() + static_cast<size_t>(FHeight - 1 - y) * static_cast<size_t>(FWidth) * 4;
       uint8_t* dst = target.ScanLine(y);
       for (int x = 0; x < FWidth; ++x) {
         dst[4 * x] = src[4 * x + 2];

@@ -149,10 +149,10 @@ uint32_t BrushStyleOf(const TMetaState& st, uint32_t& hatch) {
 // Bottom-up 32-bit rows of an image, for device-independent bitmaps.
 std::vector<char> DibPixels(const QImage& img) {
   QImage i = img.convertToFormat(QImage::Format_RGB32);
-  std::vector<char> px(static_cast<size_t>(i.width()) * i.height() * 4);
+  std::vector<char> px(static_cast<size_t>(i.width()) * static_cast<size_t>(i.height()) * 4);
   for (int y = 0; y < i.height(); ++y)
-    std::memcpy(px.data() + static_cast<size_t>(i.height() - 1 - y) * i.width() * 4, i.constScanLine(y),
-                static_cast<size_t>(i.width()) * 4);
+    std::memcpy(px.data() + static_cast<size_t>(i.height() - 1 - y) * static_cast<size_t>(i.width()) * 4,
+                i.constScanLine(y), static_cast<size_t>(i.width()) * 4);
   return px;
 }
 
@@ -161,10 +161,10 @@ std::vector<char> Dib24Pixels(const QImage& img) {
   // Rows of a device-independent bitmap are padded to four bytes, stored
   // blue-green-red and bottom row first.
   int stride = ((i.width() * 3 + 3) / 4) * 4;
-  std::vector<char> px(static_cast<size_t>(stride) * i.height(), 0);
+  std::vector<char> px(static_cast<size_t>(stride) * static_cast<size_t>(i.height()), 0);
   for (int y = 0; y < i.height(); ++y) {
     const QRgb* s = reinterpret_cast<const QRgb*>(i.constScanLine(y));
-    char* d = px.data() + static_cast<size_t>(i.height() - 1 - y) * stride;
+    char* d = px.data() + static_cast<size_t>(i.height() - 1 - y) * static_cast<size_t>(stride);
     for (int x = 0; x < i.width(); ++x) {
       d[x * 3] = static_cast<char>(qBlue(s[x]));
       d[x * 3 + 1] = static_cast<char>(qGreen(s[x]));
@@ -417,11 +417,11 @@ private:
         Add(U_EMRBEGINPATH_set());
         size_t k = 0;
         for (int c : r.Counts) {
-          int n = std::abs(c);
+          const size_t n = static_cast<size_t>(std::abs(c));
           if (n > 0) {
             Add(U_EMRMOVETOEX_set(P(r.Pts[k])));
             std::vector<U_POINTL> p;
-            for (int i = 1; i < n; ++i) p.push_back(P(r.Pts[k + i]));
+            for (size_t i = 1; i < n; ++i) p.push_back(P(r.Pts[k + i]));
             if (!p.empty()) Add(U_EMRPOLYLINETO_set(Bounds, static_cast<uint32_t>(p.size()), p.data()));
             if (c < 0) Add(U_EMRCLOSEFIGURE_set());
           }
@@ -449,7 +449,7 @@ public:
     wmf_htable_create(128, 128, &Wht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
     // The placeable header gives the size in inches at 96 units an inch.
-    U_PAIRF* size = U_PAIRF_set(w / 96.0f, h / 96.0f);
+    U_PAIRF* size = U_PAIRF_set(static_cast<float>(w) / 96.0f, static_cast<float>(h) / 96.0f);
     wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, 96)), Wt, 1);
     free(size);
     Add(U_WMRSETWINDOWORG_set(P16(0, 0)));
@@ -629,7 +629,8 @@ private:
         std::vector<int> counts;
         for (int c : r.Counts) {
           int n = std::abs(c);
-          std::vector<TPoint> fig(r.Pts.begin() + static_cast<long>(k), r.Pts.begin() + static_cast<long>(k + n));
+          std::vector<TPoint> fig(r.Pts.begin() + static_cast<long>(k),
+                                  r.Pts.begin() + static_cast<long>(k + static_cast<size_t>(n)));
           if (a[0] & 2) {
             all.insert(all.end(), fig.begin(), fig.end());
             counts.push_back(n);
@@ -638,7 +639,7 @@ private:
             if (c < 0 && !fig.empty()) fig.push_back(fig.front());
             Poly(false, fig);
           }
-          k += n;
+          k += static_cast<size_t>(n);
         }
         if (!counts.empty()) {
           std::vector<U_POINT16> p;

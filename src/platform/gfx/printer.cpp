@@ -93,7 +93,7 @@ std::string TPrinter::PrinterName() const {
   CheckPrinter();
   auto list = Printers();
   int i = PrinterIndex();
-  return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : std::string();
+  return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : std::string();
 }
 
 bool TPrinter::PrintsToPdf() const {

@@ -74,7 +74,7 @@ std::vector<uint32_t> Utf8CodePoints(const std::string& s) {
       continue;
     }
     bool ok = true;
-    for (int k = 1; k <= n; ++k) {
+    for (size_t k = 1; k <= static_cast<size_t>(n); ++k) {
       if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
         ok = false;
         break;

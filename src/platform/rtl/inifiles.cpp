@@ -296,7 +296,7 @@ void TMemIniFile::Load() {
       for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
-        else end += text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        else end += text.compare(end, 2, "\r\n") == 0 ? 2u : 1u;
         if (std::memchr(text.data() + pos, 0, end - pos) == nullptr) clean.append(text, pos, end - pos);
         pos = end;
       }

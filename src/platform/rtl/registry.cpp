@@ -196,7 +196,8 @@ std::string Escape(const std::string& s) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
-  for (unsigned char c : s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     // Control bytes and the characters the file's own syntax uses are written
     // as %XX, so that every name and string stays on one line.
     if (c < 0x20 || c == 0x7F || c == '%' || c == '"' || c == '[' || c == ']') {
@@ -294,7 +295,8 @@ void WriteNode(const TRegNode& node, TKeyPath& path, std::string& out, bool isRo
       case rdExpandString: out += "exp:\"" + Escape(v.Data) + "\""; break;
       default:
         out += "bin:";
-        for (unsigned char c : v.Data) {
+        for (const char ch : v.Data) {
+          const auto c = static_cast<unsigned char>(ch);
           out += hex[c >> 4];
           out += hex[c & 15];
         }

@@ -753,7 +753,8 @@ bool TFtpSession::FindFile(const std::string& name, long long& size) {
     char block[4096];
     int n;
     // A listing of one name is short; a hostile server gets no more than this.
-    while ((n = t.Read(block, sizeof block)) > 0 && listing.size() < (1u << 20)) listing.append(block, n);
+    while ((n = t.Read(block, sizeof block)) > 0 && listing.size() < (1u << 20))
+      listing.append(block, static_cast<size_t>(n));
     size_t start = 0;
     while (start < listing.size() && !found) {
       size_t end = listing.find('\n', start);

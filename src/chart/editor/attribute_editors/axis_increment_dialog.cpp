@@ -154,7 +154,7 @@ void TAxisIncrement::BOkClick(TObject*) {
       }
     } else {
       const int step = CBSteps->ItemIndex();
-      if (step >= 0 && step < DateTimeStepCount) increment = DateTimeStep[step];
+      if (step >= 0 && step < DateTimeStepCount) increment = DateTimeStep[static_cast<size_t>(step)];
     }
   } catch (const std::exception& e) {
     ShowMessage(Format("Incorrect value. Reason: %s", {std::string(e.what())}));

@@ -117,17 +117,17 @@ void TCustomGrafNavigator::CreateButtons() {
     b->OnClick = [this, i](TObject*) { BtnClick(i); };
     b->OnMouseDown = [this, b](TObject*, TMouseButton, TShiftState, int, int) { ButtonMouseDown(b); };
     b->SetParent(this);
-    FButtons[i] = b;
+    FButtons[static_cast<size_t>(i)] = b;
   }
-  for (int i = nbInsert; i <= nbCancel; ++i) FButtons[i]->SetVisible(false);
+  for (int i = nbInsert; i <= nbCancel; ++i) FButtons[static_cast<size_t>(i)]->SetVisible(false);
 }
 
 void TCustomGrafNavigator::ApplyHints() {
   for (int i = 0; i < GrafNavButtonCount; ++i) {
-    if (!FButtons[i]) continue;
-    std::string hint = DefaultNavigatorHints()[i];
+    if (!FButtons[static_cast<size_t>(i)]) continue;
+    std::string hint = DefaultNavigatorHints()[static_cast<size_t>(i)];
     if (i < FHints->Count() && !FHints->Strings(i).empty()) hint = FHints->Strings(i);
-    FButtons[i]->SetHint(hint);
+    FButtons[static_cast<size_t>(i)]->SetHint(hint);
   }
 }
 
@@ -229,7 +229,7 @@ void TCustomGrafNavigator::ButtonMouseDown(TGrafNavButton* Button) {
   const int old = FCurrentButton;
   FCurrentButton = Button->Index;
   if (old != FCurrentButton) {
-    FButtons[old]->Invalidate();
+    FButtons[static_cast<size_t>(old)]->Invalidate();
     Button->Invalidate();
   }
   if (TabStop() && CanFocus()) SetFocus();
@@ -240,18 +240,19 @@ void TCustomGrafNavigator::KeyDown(uint16_t& Key, TShiftState Shift) {
   const int old = FCurrentButton;
   switch (Key) {
     case VK_SPACE:
-      if (FButtons[FCurrentButton]->Enabled()) FButtons[FCurrentButton]->Click();
+      if (FButtons[static_cast<size_t>(FCurrentButton)]->Enabled())
+        FButtons[static_cast<size_t>(FCurrentButton)]->Click();
       return;
     case VK_LEFT:
       for (int i = FCurrentButton - 1; i >= 0; --i)
-        if (FButtons[i]->Visible()) {
+        if (FButtons[static_cast<size_t>(i)]->Visible()) {
           FCurrentButton = i;
           break;
         }
       break;
     case VK_RIGHT:
       for (int i = FCurrentButton + 1; i < GrafNavButtonCount; ++i)
-        if (FButtons[i]->Visible()) {
+        if (FButtons[static_cast<size_t>(i)]->Visible()) {
           FCurrentButton = i;
           break;
         }
@@ -259,8 +260,8 @@ void TCustomGrafNavigator::KeyDown(uint16_t& Key, TShiftState Shift) {
     default: return;
   }
   if (old != FCurrentButton) {
-    FButtons[old]->Invalidate();
-    FButtons[FCurrentButton]->Invalidate();
+    FButtons[static_cast<size_t>(old)]->Invalidate();
+    FButtons[static_cast<size_t>(FCurrentButton)]->Invalidate();
   }
 }
 
@@ -268,12 +269,12 @@ void TCustomGrafNavigator::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROW
 
 void TCustomGrafNavigator::WMSetFocus(TMessage& M) {
   TCustomPanelNoCaption::WMSetFocus(M);
-  FButtons[FCurrentButton]->Invalidate();
+  FButtons[static_cast<size_t>(FCurrentButton)]->Invalidate();
 }
 
 void TCustomGrafNavigator::WMKillFocus(TMessage& M) {
   TCustomPanelNoCaption::WMKillFocus(M);
-  FButtons[FCurrentButton]->Invalidate();
+  FButtons[static_cast<size_t>(FCurrentButton)]->Invalidate();
 }
 
 void RegisterNavigatorClasses() {

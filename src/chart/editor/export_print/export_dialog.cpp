@@ -288,7 +288,9 @@ void TGrafExportFormBase::BCopyClick(TObject*) {
     if (data) data->CopyTextToClipboard();
   } else {
     std::unique_ptr<TMemoryStream> stream = NativeStream();
-    if (stream) Clipboard()->SetAsText(std::string(reinterpret_cast<const char*>(stream->Memory()), stream->Size()));
+    if (stream)
+      Clipboard()->SetAsText(
+          std::string(reinterpret_cast<const char*>(stream->Memory()), static_cast<size_t>(stream->Size())));
   }
 }
 

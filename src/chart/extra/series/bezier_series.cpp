@@ -65,15 +65,16 @@ std::vector<TPoint> TBezierSeries::CurveSegment(const std::vector<TPoint>& P, in
   // A stored count beyond any screen's worth of pieces draws that many only.
   const int n = std::min(FNumBezierPoints, kMaxBezierPieces);
   out.reserve(static_cast<size_t>(n));
+  const size_t e = static_cast<size_t>(End);
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(i) / n, u = 1 - t;
     double x, y;
     if (Kind == 3) {
-      const TPoint a = P[End - 2], b = P[End - 1], c = P[End];
+      const TPoint a = P[e - 2], b = P[e - 1], c = P[e];
       x = a.X * u * u + b.X * 2 * t * u + c.X * t * t;
       y = a.Y * u * u + b.Y * 2 * t * u + c.Y * t * t;
     } else {
-      const TPoint a = P[End - 3], b = P[End - 2], c = P[End - 1], d = P[End];
+      const TPoint a = P[e - 3], b = P[e - 2], c = P[e - 1], d = P[e];
       x = a.X * u * u * u + b.X * 3 * t * u * u + c.X * 3 * t * t * u + d.X * t * t * t;
       y = a.Y * u * u * u + b.Y * 3 * t * u * u + c.Y * 3 * t * t * u + d.Y * t * t * t;
     }

@@ -143,10 +143,11 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabl
       }
       const TColor d = Canvas->Pixels(X + x, Y + y);
       if (d == CLR_INVALID) continue;
+      const auto rgb = static_cast<TColorRef>(d);
       auto mix = [a](int s, int t) { return (s * a + t * (255 - a) + 127) / 255; };
       Canvas->SetPixels(X + x, Y + y,
-                        static_cast<TColor>(RGB(mix(qRed(p), GetRValue(d)), mix(qGreen(p), GetGValue(d)),
-                                                mix(qBlue(p), GetBValue(d)))));
+                        static_cast<TColor>(RGB(mix(qRed(p), GetRValue(rgb)), mix(qGreen(p), GetGValue(rgb)),
+                                                mix(qBlue(p), GetBValue(rgb)))));
     }
 }
 

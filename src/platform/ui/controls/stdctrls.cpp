@@ -340,7 +340,8 @@ void TEdit::SetSelLength(int v) {
 std::string TEdit::SelText() const {
   if (const TEditWidget w{this}) return w.SelText();
   // Before the box has a window the selection is kept here.
-  if (FSelStart >= 0 && FSelStart < static_cast<int>(FText.size())) return FText.substr(FSelStart, FSelLength);
+  if (FSelStart >= 0 && FSelStart < static_cast<int>(FText.size()))
+    return FText.substr(static_cast<size_t>(FSelStart), static_cast<size_t>(FSelLength));
   return "";
 }
 

@@ -141,7 +141,8 @@ std::string FileNameToUri(const std::string& FileName) {
   if (FileName.empty() || FileName[0] != '/') return "";
   static const char* hex = "0123456789ABCDEF";
   std::string r = "file://";
-  for (unsigned char c : FileName) {
+  for (const char ch : FileName) {
+    const auto c = static_cast<unsigned char>(ch);
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos;
     if (plain) {

@@ -391,7 +391,8 @@ std::vector<TWorkbookSheet> ReadXlsx(const TReadFile& File) {
     if (claimed > budget.BytesLeft()) budget.Bytes(claimed);
   }
   for (size_t i = 0; i < sheets.size(); ++i) ReadSheetXml(zip.Read(parts[i]), parts[i], shared, sheets[i], budget);
-  if (activeTab >= 0 && static_cast<unsigned long long>(activeTab) < sheets.size()) sheets[activeTab].Active = true;
+  if (activeTab >= 0 && static_cast<unsigned long long>(activeTab) < sheets.size())
+    sheets[static_cast<size_t>(activeTab)].Active = true;
   return sheets;
 }
 
@@ -556,7 +557,7 @@ public:
   explicit TBiffStream(const std::string& Bytes) : W(Bytes) {
     if (W.size() < 4) Damaged("empty workbook stream");
     size_t at = 0;
-    for (; at + 4 <= W.size(); at += 4 + U16(W, at + 2)) {
+    for (; at + 4 <= W.size(); at += 4u + U16(W, at + 2)) {
       if (U16(W, at + 2) > kMaxBiffRecord) Damaged("a record longer than BIFF allows");
       if (at + 4 + U16(W, at + 2) > W.size()) Damaged("a record cut short");
     }

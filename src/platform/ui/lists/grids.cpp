@@ -1513,7 +1513,7 @@ public:
         Regrow(static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{FRoom} * 2, ACol + 1, kMostRoom)), FHasObjects);
       std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol + 1);
       if (FHasObjects) std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
-      FCount = ACol + 1;
+      SetCount(ACol + 1);
     }
     return Texts()[ACol];
   }
@@ -1531,14 +1531,14 @@ public:
   // Takes a block of Room texts cut from a chunk; the row holds nothing yet.
   void Adopt(void* Block, uint32_t Room) {
     FBlock = Block;
-    FRoom = Room;
+    SetRoom(Room);
     FInChunk = true;
   }
   // Keeps the first Count cells.
   void Truncate(uint32_t Count) {
     if (Count >= FCount) return;
     std::destroy(Texts() + Count, Texts() + FCount);
-    FCount = Count;
+    SetCount(Count);
   }
   // Moves cell From to To, the cells between shifting by one.
   void MoveCell(uint32_t From, uint32_t To) {
@@ -1553,6 +1553,9 @@ public:
 
 private:
   static constexpr uint64_t kMostRoom = 0x7FFFFFFF;
+  // Counts as their 31-bit fields keep them; rooms never exceed kMostRoom.
+  void SetCount(uint32_t n) { FCount = n & kMostRoom; }
+  void SetRoom(uint32_t n) { FRoom = n & kMostRoom; }
   std::string* Texts() const { return static_cast<std::string*>(FBlock); }
   TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
   void Regrow(uint32_t Room, bool WithObjects) {
@@ -1568,7 +1571,7 @@ private:
     }
     if (WithObjects && !FHasObjects) std::fill(objects, objects + FCount, nullptr);
     FBlock = block;
-    FRoom = Room;
+    SetRoom(Room);
     FHasObjects = WithObjects;
     FInChunk = false;
   }
@@ -1604,7 +1607,7 @@ private:
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {
   static_assert(sizeof(TRowCells) == 2 * sizeof(void*), "an empty row costs two words");
-  FCells.resize(FRows.Count);
+  FCells.resize(static_cast<size_t>(FRows.Count));
 }
 
 TStringGrid::~TStringGrid() {
@@ -1619,7 +1622,7 @@ const TStringGrid::TRowCells* TStringGrid::StoredRow(int ARow) const {
 TStringGrid::TRowCells& TStringGrid::RowOfCell(int ACol, int ARow) {
   if (ARow < 0 || ARow >= FRows.Count || ACol < 0 || ACol >= FCols.Count)
     throw EInvalidOperation("Grid index out of range");
-  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(FRows.Count);
+  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
   return FCells[static_cast<size_t>(ARow)];
 }
 
@@ -1648,7 +1651,7 @@ void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
 
 void TStringGrid::ReserveRowCells(int ARow, int Count) {
   if (ARow < 0 || ARow >= FRows.Count || Count <= 0) return;
-  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(FRows.Count);
+  if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
   TRowCells& row = FCells[static_cast<size_t>(ARow)];
   const auto room = static_cast<uint32_t>(std::min(Count, FCols.Count));
   const size_t bytes = size_t{room} * sizeof(std::string);
@@ -1681,8 +1684,8 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
 
 void TStringGrid::ExchangeRowCells(int Row1, int Row2) {
   if (Row1 == Row2 || Row1 < 0 || Row2 < 0 || Row1 >= FRows.Count || Row2 >= FRows.Count) return;
-  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(FRows.Count);
-  std::swap(FCells[Row1], FCells[Row2]);
+  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
+  std::swap(FCells[static_cast<size_t>(Row1)], FCells[static_cast<size_t>(Row2)]);
   InvalidateRow(Row1);
   InvalidateRow(Row2);
 }
@@ -1707,7 +1710,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 }
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
-  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(FRows.Count);
+  if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
   TRowCells moved = std::move(FCells[static_cast<size_t>(FromIndex)]);
   FCells.erase(FCells.begin() + FromIndex);
   FCells.insert(FCells.begin() + ToIndex, std::move(moved));
@@ -1716,7 +1719,7 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
 
 void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
   TDrawGrid::SizeChanged(OldColCount, OldRowCount);
-  FCells.resize(FRows.Count);
+  FCells.resize(static_cast<size_t>(FRows.Count));
   if (FCols.Count < OldColCount)
     for (TRowCells& row : FCells) row.Truncate(static_cast<uint32_t>(std::max(FCols.Count, 0)));
 }
