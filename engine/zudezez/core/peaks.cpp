@@ -25,48 +25,83 @@ bool ReachesOnlyStructureFactors(TParamAddress address) {
   return kind == pkScatter || kind == pkAtom || (kind == pkPhase && address.Type() == TParamType(ppIsoThermal));
 }
 
+namespace {
+
+// Each value a peak depends on, in the order of TPeakInput: the refinement
+// address that varies it and where the model keeps it. The one place an
+// input is named, so that the address an input answers to and the value it
+// reads cannot part.
+struct TPeakInputRow {
+  TPeakInput Input;
+  int Kind;
+  TParamType Param;
+  double (*Value)(const THistogram& h, const TPhase& p, const TSample& s);
+};
+
+template <auto Member>
+double HistogramValue(const THistogram& h, const TPhase&, const TSample&) {
+  return h.*Member;
+}
+template <auto Member>
+double PhaseValue(const THistogram&, const TPhase& p, const TSample&) {
+  return p.*Member;
+}
+template <auto Member>
+double SampleValue(const THistogram&, const TPhase&, const TSample& s) {
+  return s.*Member;
+}
+
+// clang-format off
+constexpr TPeakInputRow PeakInputs[inCount] = {
+    {inZero, pkHistogram, hpZero, HistogramValue<&THistogram::Zero>},
+    {inDisplacement, pkHistogram, hpDisplacement, HistogramValue<&THistogram::Displacement>},
+    {inHistScale, pkHistogram, hpScale, HistogramValue<&THistogram::Scale>},
+    {inLambda1, pkHistogram, hpWavelength1, HistogramValue<&THistogram::Wavelength1>},
+    {inLambda2, pkHistogram, hpWavelength2, HistogramValue<&THistogram::Wavelength2>},
+    {inAbsorption, pkHistogram, hpAbsorption, HistogramValue<&THistogram::Absorption>},
+    {inPhaseScale, pkPhase, ppScale, PhaseValue<&TPhase::Scale>},
+    {inA, pkPhase, ppA, PhaseValue<&TPhase::A>},
+    {inB, pkPhase, ppB, PhaseValue<&TPhase::B>},
+    {inC, pkPhase, ppC, PhaseValue<&TPhase::C>},
+    {inAlpha, pkPhase, ppAlpha, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Alpha.Degrees(); }},
+    {inBeta, pkPhase, ppBeta, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Beta.Degrees(); }},
+    {inGamma, pkPhase, ppGamma, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Gamma.Degrees(); }},
+    {inU, pkSample, spU, SampleValue<&TSample::U>},
+    {inV, pkSample, spV, SampleValue<&TSample::V>},
+    {inW, pkSample, spW, SampleValue<&TSample::W>},
+    {inGam0, pkSample, spGam0, SampleValue<&TSample::Gam0>},
+    {inGam1, pkSample, spGam1, SampleValue<&TSample::Gam1>},
+    {inGam2, pkSample, spGam2, SampleValue<&TSample::Gam2>},
+    {inUaniso, pkSample, spUaniso, SampleValue<&TSample::Uaniso>},
+    {inAsym1, pkSample, spAsym1, SampleValue<&TSample::Asym1>},
+    {inAsym2, pkSample, spAsym2, SampleValue<&TSample::Asym2>},
+    {inPO, pkSample, spPO, SampleValue<&TSample::PO>},
+    {inExtinction, pkSample, spExtinction, SampleValue<&TSample::Extinction>},
+    {inPore, pkSample, spPore, SampleValue<&TSample::Pore>},
+    {inRough, pkSample, spRough, SampleValue<&TSample::Rough>},
+    {inGausDis1, pkSample, spGausDis1, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[0]; }},
+    {inLorDis1, pkSample, spLorDis1, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[0]; }},
+    {inGausDis2, pkSample, spGausDis2, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[1]; }},
+    {inLorDis2, pkSample, spLorDis2, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[1]; }},
+    {inGausDis3, pkSample, spGausDis3, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[2]; }},
+    {inLorDis3, pkSample, spLorDis3, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[2]; }},
+};
+// clang-format on
+
+// Rows in the order of their inputs, so that an input is its row's index.
+static_assert([] {
+  for (int i = 0; i < inCount; ++i)
+    if (PeakInputs[i].Input != i) return false;
+  return true;
+}());
+
+}  // namespace
+
 int PeakInputOf(TParamAddress address) {
+  const int kind = address.Kind();
   const TParamType type = address.Type();
-  if (const THistogramParam* h = address.Kind() == pkHistogram ? std::get_if<THistogramParam>(&type) : nullptr) {
-    switch (*h) {
-      case hpZero: return inZero;
-      case hpScale: return inHistScale;
-      case hpWavelength1: return inLambda1;
-      case hpWavelength2: return inLambda2;
-      case hpDisplacement: return inDisplacement;
-      case hpAbsorption: return inAbsorption;
-      default: return inNone;
-    }
-  }
-  if (const TPhaseParam* t = address.Kind() == pkPhase ? std::get_if<TPhaseParam>(&type) : nullptr) {
-    if (*t == ppScale) return inPhaseScale;
-    if (*t >= ppA && *t <= ppGamma) return inA + (*t - ppA);
-    return inNone;
-  }
-  if (const TSampleParam* s = address.Kind() == pkSample ? std::get_if<TSampleParam>(&type) : nullptr) {
-    switch (*s) {
-      case spU: return inU;
-      case spV: return inV;
-      case spW: return inW;
-      case spPO: return inPO;
-      case spAsym1: return inAsym1;
-      case spGam0: return inGam0;
-      case spGam1: return inGam1;
-      case spGam2: return inGam2;
-      case spExtinction: return inExtinction;
-      case spUaniso: return inUaniso;
-      case spAsym2: return inAsym2;
-      case spPore: return inPore;
-      case spRough: return inRough;
-      case spGausDis1:
-      case spLorDis1:
-      case spGausDis2:
-      case spLorDis2:
-      case spGausDis3:
-      case spLorDis3: return inGausDis1 + (*s - spGausDis1);
-      default: return inNone;
-    }
-  }
+  for (const TPeakInputRow& row : PeakInputs)
+    if (row.Kind == kind && row.Param == type) return row.Input;
   return inNone;
 }
 
@@ -147,41 +182,7 @@ template void SetCell<TDual8>(TViewValues<TDual8>& v);
 namespace {
 
 double InputValue(const THistogram& hist, const TPhase& phase, const TSample& s, int i) {
-  switch (i) {
-    case inZero: return hist.Zero;
-    case inDisplacement: return hist.Displacement;
-    case inHistScale: return hist.Scale;
-    case inLambda1: return hist.Wavelength1;
-    case inLambda2: return hist.Wavelength2;
-    case inAbsorption: return hist.Absorption;
-    case inPhaseScale: return phase.Scale;
-    case inA: return phase.A;
-    case inB: return phase.B;
-    case inC: return phase.C;
-    case inAlpha: return phase.Alpha.Degrees();
-    case inBeta: return phase.Beta.Degrees();
-    case inGamma: return phase.Gamma.Degrees();
-    case inU: return s.U;
-    case inV: return s.V;
-    case inW: return s.W;
-    case inGam0: return s.Gam0;
-    case inGam1: return s.Gam1;
-    case inGam2: return s.Gam2;
-    case inUaniso: return s.Uaniso;
-    case inAsym1: return s.Asym1;
-    case inAsym2: return s.Asym2;
-    case inPO: return s.PO;
-    case inExtinction: return s.Extinction;
-    case inPore: return s.Pore;
-    case inRough: return s.Rough;
-    case inGausDis1: return s.GausDis[0];
-    case inLorDis1: return s.LorDis[0];
-    case inGausDis2: return s.GausDis[1];
-    case inLorDis2: return s.LorDis[1];
-    case inGausDis3: return s.GausDis[2];
-    case inLorDis3: return s.LorDis[2];
-    default: return 0;
-  }
+  return i >= 0 && i < inCount ? PeakInputs[i].Value(hist, phase, s) : 0;
 }
 
 // March 1932 / Dollase 1986: (r^2 cos^2 alpha + sin^2 alpha / r)^-3/2, alpha
