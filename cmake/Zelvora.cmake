@@ -47,15 +47,13 @@ endif()
 # -Wconversion includes -Wfloat-conversion: a real value stored as a pixel or
 # a count is written as a cast or a rounding that says which. -Wsign-conversion
 # adds the mixes of signed and unsigned whole numbers (an index kept as int
-# used as a size_t). Where each folder stands:
-#   src (every folder), app   -Wconversion -Wsign-conversion
-#   engine                    -Wconversion: its sign sites are not yet
-#                             written out
+# used as a size_t). Every folder builds with both; the table lets a folder
+# brought in later start at a lower level.
 # Applied by zv_conversion_warnings() once all targets exist.
 set(ZV_CONVERSION_WARNINGS
   "src=-Wconversion -Wsign-conversion"
   "app=-Wconversion -Wsign-conversion"
-  "engine=-Wconversion")
+  "engine=-Wconversion -Wsign-conversion")
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
