@@ -16,75 +16,106 @@
 
 namespace {
 
-// Relaxation group of an address: 1 positions, displacements and
-// occupancies; 2 anisotropic terms; 3 cell, scales, zero, orientation and
-// the rest; 4 widths, shape and asymmetry.
-int GroupOf(const TMember& m) {
-  const TParamType type = m.Address.Type();
-  if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) return *t <= apN ? 1 : 2;
-  if (const TSampleParam* t = std::get_if<TSampleParam>(&type)) {
-    switch (*t) {
-      case spU:
-      case spV:
-      case spW:
-      case spAsym1:
-      case spGam0:
-      case spGam1:
-      case spGam2:
-      case spUaniso:
-      case spAsym2:
-      case spTOFAlpha1:
-      case spTOFAlpha2:
-      case spTOFBeta1:
-      case spTOFBeta2:
-      case spGausDis1:
-      case spLorDis1:
-      case spGausDis2:
-      case spLorDis2:
-      case spGausDis3:
-      case spLorDis3: return 4;
-      default: return 3;
-    }
-  }
-  return 3;
-}
+// What each kind and type of value refines with: its relaxation group and
+// its numerical derivative step. A row names one type, or a run of types
+// (the numbers between included): the background coefficients, and the
+// phase's values a sample address reads. Steps are in the value's own units
+// (scales are tiny numbers, hence their tiny steps; time of flight's zero is
+// in microseconds, hence its larger one).
+struct TParamRow {
+  int Kind;
+  TParamType First, Last;
+  TParamConstants Constants;
+};
 
-// Numerical derivative step of an address with the current value v, in the
-// value's own units (scales are tiny numbers, hence their tiny steps; time of
-// flight's zero is in microseconds, hence its larger one).
-double StepOf(const TMember& m, double v, bool timeOfFlight) {
-  double base = 1e-4;
-  const TParamType type = m.Address.Type();
-  switch (m.Address.Kind()) {
-    case pkScatter: base = 1e-3; break;
-    case pkAtom: {
-      const TAtomParam t = std::get<TAtomParam>(type);
-      base = t <= apZ ? 1e-4 : (t <= apN ? 1e-3 : 1e-5);
-      break;
-    }
-    case pkPhase: {
-      const TPhaseParam t = std::get<TPhaseParam>(type);
-      base = (t == ppScale) ? 1e-10 : (t == ppIsoThermal ? 1e-3 : (t <= ppC ? 1e-5 : 1e-3));
-      break;
-    }
-    case pkHistogram: {
-      const THistogramParam t = std::get<THistogramParam>(type);
-      if (t == hpZero) base = timeOfFlight ? 1e-2 : 1e-4;
-      else if (t <= hpBackground23) base = 1e-3;
-      else if (t == hpScale) base = 1e-8;
-      else if (t == hpWavelength1 || t == hpWavelength2) base = 1e-6;
-      else base = 1e-4;
-      break;
-    }
-    default: base = timeOfFlight ? 1e-3 : 1e-5;
+// Groups: 1 positions, displacements and occupancies; 2 anisotropic terms;
+// 3 cell, scales, zero, orientation and the rest; 4 widths, shape and
+// asymmetry.
+// clang-format off
+constexpr TParamRow ParamRows[] = {
+    {pkHistogram, hpZero, hpZero, {3, 1e-4, 1e-2}},
+    {pkHistogram, hpBackground0, hpBackground23, {3, 1e-3, 1e-3}},
+    {pkHistogram, hpScale, hpScale, {3, 1e-8, 1e-8}},
+    {pkHistogram, hpWavelength1, hpWavelength1, {3, 1e-6, 1e-6}},
+    {pkHistogram, hpWavelength2, hpWavelength2, {3, 1e-6, 1e-6}},
+    {pkHistogram, hpDisplacement, hpDisplacement, {3, 1e-4, 1e-4}},
+    {pkHistogram, hpAbsorption, hpAbsorption, {3, 1e-4, 1e-4}},
+    {pkPhase, ppScale, ppScale, {3, 1e-10, 1e-10}},
+    {pkPhase, ppIsoThermal, ppIsoThermal, {3, 1e-3, 1e-3}},
+    {pkPhase, ppA, ppA, {3, 1e-5, 1e-5}},
+    {pkPhase, ppB, ppB, {3, 1e-5, 1e-5}},
+    {pkPhase, ppC, ppC, {3, 1e-5, 1e-5}},
+    {pkPhase, ppAlpha, ppAlpha, {3, 1e-3, 1e-3}},
+    {pkPhase, ppBeta, ppBeta, {3, 1e-3, 1e-3}},
+    {pkPhase, ppGamma, ppGamma, {3, 1e-3, 1e-3}},
+    {pkAtom, apX, apX, {1, 1e-4, 1e-4}},
+    {pkAtom, apY, apY, {1, 1e-4, 1e-4}},
+    {pkAtom, apZ, apZ, {1, 1e-4, 1e-4}},
+    {pkAtom, apB, apB, {1, 1e-3, 1e-3}},
+    {pkAtom, apN, apN, {1, 1e-3, 1e-3}},
+    {pkAtom, apB11, apB11, {2, 1e-5, 1e-5}},
+    {pkAtom, apB22, apB22, {2, 1e-5, 1e-5}},
+    {pkAtom, apB33, apB33, {2, 1e-5, 1e-5}},
+    {pkAtom, apB12, apB12, {2, 1e-5, 1e-5}},
+    {pkAtom, apB13, apB13, {2, 1e-5, 1e-5}},
+    {pkAtom, apB23, apB23, {2, 1e-5, 1e-5}},
+    {pkSample, ppScale, ppGamma, {3, 1e-5, 1e-3}},
+    {pkSample, spU, spU, {4, 1e-5, 1e-3}},
+    {pkSample, spV, spV, {4, 1e-5, 1e-3}},
+    {pkSample, spW, spW, {4, 1e-5, 1e-3}},
+    {pkSample, spPO, spPO, {3, 1e-5, 1e-3}},
+    {pkSample, spAbsorptionR, spAbsorptionR, {3, 1e-5, 1e-3}},
+    {pkSample, spAsym1, spAsym1, {4, 1e-5, 1e-3}},
+    {pkSample, spGam0, spGam0, {4, 1e-5, 1e-3}},
+    {pkSample, spGam1, spGam1, {4, 1e-5, 1e-3}},
+    {pkSample, spGam2, spGam2, {4, 1e-5, 1e-3}},
+    {pkSample, spExtinction, spExtinction, {3, 1e-5, 1e-3}},
+    {pkSample, spUaniso, spUaniso, {4, 1e-5, 1e-3}},
+    {pkSample, spAsym2, spAsym2, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFAlpha1, spTOFAlpha1, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFAlpha2, spTOFAlpha2, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFBeta1, spTOFBeta1, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFBeta2, spTOFBeta2, {4, 1e-5, 1e-3}},
+    {pkSample, spPore, spPore, {3, 1e-5, 1e-3}},
+    {pkSample, spRough, spRough, {3, 1e-5, 1e-3}},
+    {pkSample, spGausDis1, spGausDis1, {4, 1e-5, 1e-3}},
+    {pkSample, spLorDis1, spLorDis1, {4, 1e-5, 1e-3}},
+    {pkSample, spGausDis2, spGausDis2, {4, 1e-5, 1e-3}},
+    {pkSample, spLorDis2, spLorDis2, {4, 1e-5, 1e-3}},
+    {pkSample, spGausDis3, spGausDis3, {4, 1e-5, 1e-3}},
+    {pkSample, spLorDis3, spLorDis3, {4, 1e-5, 1e-3}},
+    {pkScatter, scFPrime, scFPrime, {3, 1e-3, 1e-3}},
+    {pkScatter, scFDoublePrime, scFDoublePrime, {3, 1e-3, 1e-3}},
+};
+// clang-format on
+
+// Each row's run is of one kind's type and in order, and the rows are in
+// order of kind and type without overlap: a type finds at most one row.
+static_assert([] {
+  const TParamRow* previous = nullptr;
+  for (const TParamRow& row : ParamRows) {
+    if (row.First.index() != row.Last.index() || row.Last < row.First) return false;
+    if (previous != nullptr &&
+        (row.Kind < previous->Kind || (row.Kind == previous->Kind && !(previous->Last < row.First))))
+      return false;
+    previous = &row;
   }
-  return std::max(1e-4 * std::fabs(v), base);
-}
+  return true;
+}());
 
 // A histogram's place in the lists kept per histogram.
 std::size_t Slot(THistogramNo h) { return static_cast<std::size_t>(h.Index()); }
 
 }  // namespace
+
+const TParamConstants* ParamConstantsOf(TParamAddress address) {
+  const int kind = address.Kind();
+  const TParamType type = address.Type();
+  for (const TParamRow& row : ParamRows)
+    if (row.Kind == kind && type.index() == row.First.index() && !(type < row.First) && !(row.Last < type))
+      return &row.Constants;
+  return nullptr;
+}
 
 bool SolveSymmetric(std::vector<double> a, std::vector<double>& b, int n) {
   if (!CholeskyFactor(a, n)) return false;
@@ -121,9 +152,11 @@ int TRefinement::Build() {
       if (c->First.SameAddress(*r))
         if (!addMember(c->Second, c->Second.Multiplier)) return zeReadInput;
     const TMember& first = v.Members.front();
-    v.Group = GroupOf(first);
+    const TParamConstants* constants = ParamConstantsOf(first.Address);
+    if (constants == nullptr) return zeReadInput;
+    v.Group = constants->Group;
     const THistogram* hist = FModel.Histogram(first.Address.Histogram().value_or(THistogramNo(1)));
-    v.Step = StepOf(first, *first.Value, hist != nullptr && hist->IsTimeOfFlight());
+    v.Step = constants->StepAt(*first.Value, hist != nullptr && hist->IsTimeOfFlight());
     bool all = false;
     for (const TMember& m : v.Members) {
       const std::optional<THistogramNo> h = m.Address.Histogram();
