@@ -46,6 +46,9 @@ void Fft3D(std::vector<std::complex<double>>& grid, int n, int sign) {
     for (std::size_t k = 0; k < side; ++k) Fft1D(&grid[j * side + k], n, n * n, sign);
 }
 
+// The grid's side as its indexes count.
+constexpr std::size_t MapSide = MapGrid;
+
 // Fourier maps take |F| (observed: |Fc| sqrt(Fo^2 / Fc^2)) with the
 // calculated phases; Patterson 1934's maps take |F|^2 and need no phases
 // (International Tables Vol. B, chapters 1.3 and 2.3).
@@ -117,10 +120,9 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
   map.assign(static_cast<std::size_t>(n) * n * n, 0.0f);
   minimum = maximum = 0;
   bool first = true;
-  const std::size_t side = static_cast<std::size_t>(n);
-  for (std::size_t s = 0; s < side; ++s)
-    for (std::size_t row = 0; row < side; ++row)
-      for (std::size_t col = 0; col < side; ++col) {
+  for (std::size_t s = 0; s < MapSide; ++s)
+    for (std::size_t row = 0; row < MapSide; ++row)
+      for (std::size_t col = 0; col < MapSide; ++col) {
         std::size_t ix = 0, iy = 0, iz = 0;
         switch (axis) {
           case 1:
@@ -139,8 +141,8 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
             iy = col;
             break;
         }
-        const float v = static_cast<float>(grid[(ix * side + iy) * side + iz].real() / volume);
-        map[(s * side + row) * side + col] = v;
+        const float v = static_cast<float>(grid[(ix * MapSide + iy) * MapSide + iz].real() / volume);
+        map[(s * MapSide + row) * MapSide + col] = v;
         if (first || v < minimum) minimum = v;
         if (first || v > maximum) maximum = v;
         first = false;
