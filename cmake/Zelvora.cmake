@@ -47,15 +47,13 @@ endif()
 # -Wconversion includes -Wfloat-conversion: a real value stored as a pixel or
 # a count is written as a cast or a rounding that says which. -Wsign-conversion
 # adds the mixes of signed and unsigned whole numbers (an index kept as int
-# used as a size_t). Where each folder stands:
-#   src (every folder), app   -Wconversion -Wsign-conversion
-#   engine                    -Wconversion: its sign sites are not yet
-#                             written out
+# used as a size_t). Every folder builds with both; the table lets a folder
+# brought in later start at a lower level.
 # Applied by zv_conversion_warnings() once all targets exist.
 set(ZV_CONVERSION_WARNINGS
   "src=-Wconversion -Wsign-conversion"
   "app=-Wconversion -Wsign-conversion"
-  "engine=-Wconversion")
+  "engine=-Wconversion -Wsign-conversion")
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
@@ -201,12 +199,8 @@ function(zv_unity_solo)
       list(APPEND _solo ${PROJECT_SOURCE_DIR}/${_line})
     endif()
   endforeach()
-  zv_all_targets(_targets ${PROJECT_SOURCE_DIR})
+  zv_compiled_targets(_targets)
   foreach(_t IN LISTS _targets)
-    get_target_property(_type ${_t} TYPE)
-    if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
-      continue()
-    endif()
     get_target_property(_dir ${_t} SOURCE_DIR)
     get_target_property(_srcs ${_t} SOURCES)
     foreach(_s IN LISTS _srcs)
@@ -223,12 +217,8 @@ endfunction()
 # Gives every target of the program's folders the conversion warnings its
 # folder has reached (ZV_CONVERSION_WARNINGS). Called once all targets exist.
 function(zv_conversion_warnings)
-  zv_all_targets(_targets ${PROJECT_SOURCE_DIR})
+  zv_compiled_targets(_targets)
   foreach(_t IN LISTS _targets)
-    get_target_property(_type ${_t} TYPE)
-    if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
-      continue()
-    endif()
     get_target_property(_dir ${_t} SOURCE_DIR)
     cmake_path(RELATIVE_PATH _dir BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
     set(_best "")
@@ -249,6 +239,21 @@ function(zv_conversion_warnings)
       target_compile_options(${_t} PRIVATE ${_flags})
     endif()
   endforeach()
+endfunction()
+
+# zv_compiled_targets(<out>)
+# Every target of the tree that compiles units of its own: the interface
+# libraries and custom targets left out.
+function(zv_compiled_targets out)
+  zv_all_targets(_all ${PROJECT_SOURCE_DIR})
+  set(_compiled)
+  foreach(_t IN LISTS _all)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY" AND NOT _type STREQUAL "UTILITY")
+      list(APPEND _compiled ${_t})
+    endif()
+  endforeach()
+  set(${out} ${_compiled} PARENT_SCOPE)
 endfunction()
 
 function(zv_all_targets out dir)

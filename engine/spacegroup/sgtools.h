@@ -93,8 +93,8 @@ inline int SgMonoclinicAxis(const gemmi::SpaceGroup& sg) {
   if (sg.crystal_system() != gemmi::CrystalSystem::Monoclinic) return 0;
   std::vector<std::string> parts = SgSymbolParts(sg.hm);
   if (parts.size() != 4) return 0;
-  for (int axis = 1; axis <= 3; ++axis)
-    if (parts[axis] != "1") return axis;
+  for (std::size_t axis = 1; axis <= 3; ++axis)
+    if (parts[axis] != "1") return static_cast<int>(axis);
   return 0;
 }
 
@@ -111,7 +111,7 @@ inline int SgStabiliserOrder(const gemmi::GroupOps& ops, const std::array<double
     for (const gemmi::Op::Tran& centring : ops.cen_ops) {
       std::array<double, 3> image = symOp.add_centering(centring).apply_to_xyz(xyz);
       bool same = true;
-      for (int i = 0; i < 3 && same; ++i) {
+      for (std::size_t i = 0; i < 3 && same; ++i) {
         double d = image[i] - xyz[i];
         d -= std::round(d);
         same = std::fabs(d) <= tolerance;

@@ -11,11 +11,11 @@ namespace {
 
 // Chebyshev polynomials of the first (second = false) or second kind at q,
 // by the three-term recurrence P_k+1 = 2 q P_k - P_k-1.
-double ChebyshevSum(const std::array<float, 24>& b, int terms, double q, bool second) {
+double ChebyshevSum(const std::array<float, 24>& b, std::size_t terms, double q, bool second) {
   double previous = 1.0, current = second ? 2.0 * q : q;
   double sum = b[0] * previous;
   if (terms > 1) sum += b[1] * current;
-  for (int k = 2; k < terms; ++k) {
+  for (std::size_t k = 2; k < terms; ++k) {
     const double next = 2.0 * q * current - previous;
     previous = current;
     current = next;
@@ -44,7 +44,7 @@ double Chebyshev(int k, double q, bool second) {
 double BackgroundValue(const THistogram& histogram, const TBackgroundRange& range, double x, double q, int& error) {
   const zv_model::TBackGround& bg = histogram.Background;
   const auto& b = bg.Coefficients;
-  const int terms = std::clamp(range.Terms, 1, 24);
+  const std::size_t terms = static_cast<std::size_t>(std::clamp(range.Terms, 1, 24));
   const double width = range.XMax - range.XMin;
   const double unit = width > 0 ? 2.0 * (x - range.XMin) / width - 1.0 : 0.0;  // x on [-1, 1]
   switch (bg.Kind) {
@@ -52,7 +52,7 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
       // Powers of x / origin - 1 about the offset; without an offset, of x on [-1, 1].
       const double t = bg.Offset != 0 ? x / bg.Offset - 1.0 : unit;
       double sum = 0, power = 1;
-      for (int k = 0; k < terms; ++k) {
+      for (std::size_t k = 0; k < terms; ++k) {
         sum += b[k] * power;
         power *= t;
       }
@@ -69,7 +69,7 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
       // of Debye 1915's scattering equation, R a distance in Angstrom and q
       // in 1/Angstrom.
       double sum = b[0];
-      for (int k = 1; k + 1 < terms; k += 2) {
+      for (std::size_t k = 1; k + 1 < terms; k += 2) {
         if (b[k] == 0) continue;
         const double qr = q * b[k + 1];
         if (qr == 0) {
@@ -84,7 +84,7 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
       // B0 + sum of amplitude sin(qR)/(qR) exp(-damping q^2) over triples
       // (damping in Angstrom^2).
       double sum = b[0];
-      for (int k = 1; k + 2 < terms; k += 3) {
+      for (std::size_t k = 1; k + 2 < terms; k += 3) {
         if (b[k] == 0) continue;
         const double qr = q * b[k + 1];
         if (qr == 0) {
@@ -117,7 +117,7 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
 
 double BackgroundDerivative(const THistogram& histogram, const TBackgroundRange& range, double x, double q, int k) {
   const zv_model::TBackGround& bg = histogram.Background;
-  const auto& b = bg.Coefficients;
+  const auto b = [&bg](int i) { return bg.Coefficients[static_cast<std::size_t>(i)]; };
   const int terms = std::clamp(range.Terms, 1, 24);
   if (k < 0 || k >= terms) return 0;
   const double width = range.XMax - range.XMin;
@@ -137,20 +137,20 @@ double BackgroundDerivative(const THistogram& histogram, const TBackgroundRange&
       if (k == 0) return 1;
       const int first = k % 2 == 1 ? k : k - 1;  // the pair's amplitude
       if (first + 1 >= terms) return 0;
-      const double qr = q * b[first + 1];
+      const double qr = q * b(first + 1);
       if (qr == 0) return 0;
-      return k == first ? Sinc(qr) : b[first] * q * SincSlope(qr);
+      return k == first ? Sinc(qr) : b(first) * q * SincSlope(qr);
     }
     case bkDampedAmorphous: {
       if (k == 0) return 1;
       const int first = k - (k - 1) % 3;  // the triple's amplitude
       if (first + 2 >= terms) return 0;
-      const double qr = q * b[first + 1];
+      const double qr = q * b(first + 1);
       if (qr == 0) return 0;
-      const double damping = std::exp(-b[first + 2] * q * q);
+      const double damping = std::exp(-b(first + 2) * q * q);
       if (k == first) return Sinc(qr) * damping;
-      if (k == first + 1) return b[first] * q * SincSlope(qr) * damping;
-      return -b[first] * Sinc(qr) * q * q * damping;
+      if (k == first + 1) return b(first) * q * SincSlope(qr) * damping;
+      return -b(first) * Sinc(qr) * q * q * damping;
     }
     default: return 0;
   }
@@ -224,7 +224,7 @@ template <bool Sum>
     const TV2 t = bg.Offset != 0 ? x / double(bg.Offset) - 1.0 : unitOf();
     TV2 sum = {0, 0}, power = {1, 1};
     for (int k = 0; k < (Sum ? used : count); ++k) {
-      if constexpr (Sum) sum += double(b[k]) * power;
+      if constexpr (Sum) sum += double(b[static_cast<std::size_t>(k)]) * power;
       else terms[k] = k < used ? power : TV2{0, 0};
       power *= t;
     }
@@ -240,7 +240,7 @@ template <bool Sum>
       const TV2 next = 2.0 * unit * current - previous;
       previous = current;
       current = next;
-      sum += double(b[k]) * current;
+      sum += double(b[static_cast<std::size_t>(k)]) * current;
     }
     return sum;
   }
@@ -298,12 +298,11 @@ int CheckBackgroundPoints(const THistogram& histogram) {
 // Sonneveld & Visser 1975's iterative smoothing: peaks sink, the background stays.
 std::vector<double> SmoothedBackground(const std::vector<double>& y, int cycles, int steps) {
   std::vector<double> b = y;
-  const int n = static_cast<int>(b.size());
-  steps = std::max(1, steps);
+  const std::size_t n = b.size(), reach = static_cast<std::size_t>(std::max(1, steps));
   for (int c = 0; c < std::max(0, cycles); ++c) {
     std::vector<double> next = b;
-    for (int i = 0; i < n; ++i) {
-      const int lo = std::max(0, i - steps), hi = std::min(n - 1, i + steps);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t lo = i > reach ? i - reach : 0, hi = std::min(n - 1, i + reach);
       const double mean = 0.5 * (b[lo] + b[hi]);
       if (mean < b[i]) next[i] = mean;
     }

@@ -90,7 +90,7 @@ TCartesian TCell::Orthogonalise(const TFractional& x) const {
 
 TMiller TSymOp::ApplyToHkl(const TMiller& h) const {
   TMiller r{};
-  for (int i = 0; i < 3; ++i) r[i] = R[0][i] * h[0] + R[1][i] * h[1] + R[2][i] * h[2];
+  for (std::size_t i = 0; i < 3; ++i) r[i] = R[0][i] * h[0] + R[1][i] * h[1] + R[2][i] * h[2];
   return r;
 }
 
@@ -133,15 +133,15 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
   FCentric = ops.is_centrosymmetric();
   for (const gemmi::Op& so : ops.sym_ops) {
     std::array<std::array<int, 3>, 3> rot{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) rot[i][j] = so.rot[i][j] / gemmi::Op::DEN;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) rot[i][j] = so.rot[i][j] / gemmi::Op::DEN;
     if (std::find(FRotations.begin(), FRotations.end(), rot) == FRotations.end()) FRotations.push_back(rot);
     for (const gemmi::Op::Tran& c : ops.cen_ops) {
       const gemmi::Op op = so.add_centering(c);
       TSymOp s;
       std::array<int, 3> t24{};
-      for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) s.R[i][j] = op.rot[i][j] / gemmi::Op::DEN;
+      for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) s.R[i][j] = op.rot[i][j] / gemmi::Op::DEN;
         t24[i] = ((op.tran[i] % gemmi::Op::DEN) + gemmi::Op::DEN) % gemmi::Op::DEN;
         s.T[i] = double(t24[i]) / gemmi::Op::DEN;
       }
@@ -168,7 +168,7 @@ bool TSpaceGroup::IsAbsent(const TMiller& h) const {
   // 1.4). The translations are kept in 24ths so the test is exact.
   for (const auto& [rot, t24] : FIntOps) {
     TMiller hr{};
-    for (int i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
+    for (std::size_t i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
     if (hr != h) continue;
     const int shift = h[0] * t24[0] + h[1] * t24[1] + h[2] * t24[2];
     if (shift % gemmi::Op::DEN != 0) return true;
@@ -180,7 +180,7 @@ std::vector<TMiller> TSpaceGroup::EquivalentIndices(const TMiller& h) const {
   std::vector<TMiller> list;
   for (const auto& rot : FRotations) {
     TMiller hr{};
-    for (int i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
+    for (std::size_t i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
     const TMiller minus{-hr[0], -hr[1], -hr[2]};
     for (const TMiller& m : {hr, minus})
       if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
@@ -197,7 +197,7 @@ int TSpaceGroup::Multiplicity(const TMiller& h) const {
   int fixed = 0;
   for (const auto& rot : FRotations) {
     TMiller hr{};
-    for (int i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
+    for (std::size_t i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
     if (hr[0] == h[0] && hr[1] == h[1] && hr[2] == h[2]) ++fixed;
     if (hr[0] == -h[0] && hr[1] == -h[1] && hr[2] == -h[2]) ++fixed;
   }
@@ -258,7 +258,7 @@ double IndexWalk(const TCell& cell, double dMin) {
 bool TSpaceGroup::IsRepresentative(const TMiller& h) const {
   for (const auto& rot : FRotations) {
     TMiller hr{};
-    for (int i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
+    for (std::size_t i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
     const TMiller minus{-hr[0], -hr[1], -hr[2]};
     if (h < hr || h < minus) return false;
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 // The partials are kept four at a time in vector values (the compiler's
 // vector extension), and every operation is built into its caller: a
@@ -19,7 +20,7 @@ struct TDual {
   static constexpr int Chunks = K / 4;
   // Aligned alike whatever the target (without wide registers a four-wide
   // vector would be aligned to 16 bytes only).
-  alignas(32) TV4 P[Chunks];
+  alignas(32) TV4 P[static_cast<std::size_t>(Chunks)];
   double V;
 
   [[gnu::always_inline]] TDual() : P{}, V(0) {}

@@ -190,7 +190,7 @@ std::string BondInputs(const TRietveld& model) {
     for (const TAtomNo a : phase.AtomNumbers()) {
       const TAtom& atom = *phase.Atom(a);
       addText(atom.Label);
-      for (int i = 0; i < 3; ++i) add(atom.Position[i]);
+      for (std::size_t i = 0; i < 3; ++i) add(atom.Position[i]);
     }
   }
   return bytes;
@@ -328,7 +328,7 @@ std::vector<TZdEngine::TMarker> TZdEngine::Markers(THistogramNo h) const {
       const double x = FPattern->MarkerPosition(h, view, r);
       if (!std::isfinite(x) || x < data.X.front() || x > data.X.back()) continue;
       bool fits = true;
-      for (int i = 0; i < 3; ++i) fits = fits && r.Hkl[i] >= -128 && r.Hkl[i] <= 127;
+      for (std::size_t i = 0; i < 3; ++i) fits = fits && r.Hkl[i] >= -128 && r.Hkl[i] <= 127;
       if (!fits) continue;
       list.push_back({ZD_MARKER_CODE(view.Phase.Value(), r.Hkl[0], r.Hkl[1], r.Hkl[2]), static_cast<float>(x)});
     }

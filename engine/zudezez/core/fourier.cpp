@@ -37,13 +37,17 @@ void Fft1D(std::complex<double>* data, int n, int stride, int sign) {
 }
 
 void Fft3D(std::vector<std::complex<double>>& grid, int n, int sign) {
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) Fft1D(&grid[(static_cast<std::size_t>(i) * n + j) * n], n, 1, sign);
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < n; ++k) Fft1D(&grid[static_cast<std::size_t>(i) * n * n + k], n, n, sign);
-  for (int j = 0; j < n; ++j)
-    for (int k = 0; k < n; ++k) Fft1D(&grid[static_cast<std::size_t>(j) * n + k], n, n * n, sign);
+  const std::size_t side = static_cast<std::size_t>(n);
+  for (std::size_t i = 0; i < side; ++i)
+    for (std::size_t j = 0; j < side; ++j) Fft1D(&grid[(i * side + j) * side], n, 1, sign);
+  for (std::size_t i = 0; i < side; ++i)
+    for (std::size_t k = 0; k < side; ++k) Fft1D(&grid[i * side * side + k], n, n, sign);
+  for (std::size_t j = 0; j < side; ++j)
+    for (std::size_t k = 0; k < side; ++k) Fft1D(&grid[j * side + k], n, n * n, sign);
 }
+
+// The grid's side as its indexes count.
+constexpr std::size_t MapSide = MapGrid;
 
 // Fourier maps take |F| (observed: |Fc| sqrt(Fo^2 / Fc^2)) with the
 // calculated phases; Patterson 1934's maps take |F|^2 and need no phases
@@ -65,7 +69,7 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
 
   const int n = MapGrid;
   std::vector<std::complex<double>> grid(static_cast<std::size_t>(n) * n * n);
-  auto cellOf = [n](int v) { return ((v % n) + n) % n; };
+  auto cellOf = [n](int v) { return static_cast<std::size_t>(((v % n) + n) % n); };
   const TSpaceGroup& group = pattern.Group(*phaseNo);
   // The indices that land on the grid, gathered first so that the cost of
   // their structure factors is known before they are computed. Beyond this
@@ -103,7 +107,7 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
           default: c = amp * amp * (ratio * ratio - 1); break;
         }
       }
-      grid[(static_cast<std::size_t>(cellOf(m[0])) * n + cellOf(m[1])) * n + cellOf(m[2])] += c;
+      grid[(cellOf(m[0]) * n + cellOf(m[1])) * n + cellOf(m[2])] += c;
     }
   }
   if (!leBail && kind != mkFourierDiff && kind != mkPattersonDiff) {
@@ -116,10 +120,10 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
   map.assign(static_cast<std::size_t>(n) * n * n, 0.0f);
   minimum = maximum = 0;
   bool first = true;
-  for (int s = 0; s < n; ++s)
-    for (int row = 0; row < n; ++row)
-      for (int col = 0; col < n; ++col) {
-        int ix = 0, iy = 0, iz = 0;
+  for (std::size_t s = 0; s < MapSide; ++s)
+    for (std::size_t row = 0; row < MapSide; ++row)
+      for (std::size_t col = 0; col < MapSide; ++col) {
+        std::size_t ix = 0, iy = 0, iz = 0;
         switch (axis) {
           case 1:
             ix = s;
@@ -137,8 +141,8 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
             iy = col;
             break;
         }
-        const float v = static_cast<float>(grid[(static_cast<std::size_t>(ix) * n + iy) * n + iz].real() / volume);
-        map[(static_cast<std::size_t>(s) * n + row) * n + col] = v;
+        const float v = static_cast<float>(grid[(ix * MapSide + iy) * MapSide + iz].real() / volume);
+        map[(s * MapSide + row) * MapSide + col] = v;
         if (first || v < minimum) minimum = v;
         if (first || v > maximum) maximum = v;
         first = false;
@@ -199,7 +203,7 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   const auto& rec = cell.ReciprocalMetric();
   int span[3];
   double box = 1;
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     const double reach = std::ceil(range * std::sqrt(rec[i][i])) + 1;
     if (!(reach <= 10000)) return 3;
     span[i] = static_cast<int>(reach);

@@ -32,8 +32,8 @@ std::vector<int> PairedOperations(const std::vector<TSymOp>& ops) {
   for (std::size_t i = 0; i < ops.size(); ++i)
     for (std::size_t j = 0; j < ops.size() && partner[i] < 0; ++j) {
       bool opposite = true;
-      for (int a = 0; a < 3 && opposite; ++a) {
-        for (int b = 0; b < 3; ++b) opposite = opposite && ops[i].R[a][b] == -ops[j].R[a][b];
+      for (std::size_t a = 0; a < 3 && opposite; ++a) {
+        for (std::size_t b = 0; b < 3; ++b) opposite = opposite && ops[i].R[a][b] == -ops[j].R[a][b];
         const double t = ops[i].T[a] + ops[j].T[a];
         opposite = opposite && std::fabs(t - std::round(t)) < 1e-9;
       }

@@ -130,8 +130,8 @@ bool Moving(const T& x) {
 template <class T>
 T QuadraticOf(const TMatOf<T>& g, const TVec3& u, const TVec3& v) {
   T s(0.0);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
       if (u[i] * v[j] != 0) s += g[i][j] * (u[i] * v[j]);
   return s;
 }
@@ -266,7 +266,8 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
       break;
     }
     case bmDislocation: {
-      for (int row = 0; row < std::min(3, s.DislocationCount); ++row) {
+      const std::size_t rows = static_cast<std::size_t>(std::clamp(s.DislocationCount, 0, 3));
+      for (std::size_t row = 0; row < rows; ++row) {
         T sum(0.0);
         int count = 0;
         for (const auto* triple : {&s.DislocationHKL1[row], &s.DislocationHKL2[row], &s.DislocationHKL3[row]}) {

@@ -16,72 +16,106 @@
 
 namespace {
 
-// Relaxation group of an address: 1 positions, displacements and
-// occupancies; 2 anisotropic terms; 3 cell, scales, zero, orientation and
-// the rest; 4 widths, shape and asymmetry.
-int GroupOf(const TMember& m) {
-  const TParamType type = m.Address.Type();
-  if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) return *t <= apN ? 1 : 2;
-  if (const TSampleParam* t = std::get_if<TSampleParam>(&type)) {
-    switch (*t) {
-      case spU:
-      case spV:
-      case spW:
-      case spAsym1:
-      case spGam0:
-      case spGam1:
-      case spGam2:
-      case spUaniso:
-      case spAsym2:
-      case spTOFAlpha1:
-      case spTOFAlpha2:
-      case spTOFBeta1:
-      case spTOFBeta2:
-      case spGausDis1:
-      case spLorDis1:
-      case spGausDis2:
-      case spLorDis2:
-      case spGausDis3:
-      case spLorDis3: return 4;
-      default: return 3;
-    }
-  }
-  return 3;
-}
+// What each kind and type of value refines with: its relaxation group and
+// its numerical derivative step. A row names one type, or a run of types
+// (the numbers between included): the background coefficients, and the
+// phase's values a sample address reads. Steps are in the value's own units
+// (scales are tiny numbers, hence their tiny steps; time of flight's zero is
+// in microseconds, hence its larger one).
+struct TParamRow {
+  int Kind;
+  TParamType First, Last;
+  TParamConstants Constants;
+};
 
-// Numerical derivative step of an address with the current value v, in the
-// value's own units (scales are tiny numbers, hence their tiny steps; time of
-// flight's zero is in microseconds, hence its larger one).
-double StepOf(const TMember& m, double v, bool timeOfFlight) {
-  double base = 1e-4;
-  const TParamType type = m.Address.Type();
-  switch (m.Address.Kind()) {
-    case pkScatter: base = 1e-3; break;
-    case pkAtom: {
-      const TAtomParam t = std::get<TAtomParam>(type);
-      base = t <= apZ ? 1e-4 : (t <= apN ? 1e-3 : 1e-5);
-      break;
-    }
-    case pkPhase: {
-      const TPhaseParam t = std::get<TPhaseParam>(type);
-      base = (t == ppScale) ? 1e-10 : (t == ppIsoThermal ? 1e-3 : (t <= ppC ? 1e-5 : 1e-3));
-      break;
-    }
-    case pkHistogram: {
-      const THistogramParam t = std::get<THistogramParam>(type);
-      if (t == hpZero) base = timeOfFlight ? 1e-2 : 1e-4;
-      else if (t <= hpBackground23) base = 1e-3;
-      else if (t == hpScale) base = 1e-8;
-      else if (t == hpWavelength1 || t == hpWavelength2) base = 1e-6;
-      else base = 1e-4;
-      break;
-    }
-    default: base = timeOfFlight ? 1e-3 : 1e-5;
+// Groups: 1 positions, displacements and occupancies; 2 anisotropic terms;
+// 3 cell, scales, zero, orientation and the rest; 4 widths, shape and
+// asymmetry.
+// clang-format off
+constexpr TParamRow ParamRows[] = {
+    {pkHistogram, hpZero, hpZero, {3, 1e-4, 1e-2}},
+    {pkHistogram, hpBackground0, hpBackground23, {3, 1e-3, 1e-3}},
+    {pkHistogram, hpScale, hpScale, {3, 1e-8, 1e-8}},
+    {pkHistogram, hpWavelength1, hpWavelength1, {3, 1e-6, 1e-6}},
+    {pkHistogram, hpWavelength2, hpWavelength2, {3, 1e-6, 1e-6}},
+    {pkHistogram, hpDisplacement, hpDisplacement, {3, 1e-4, 1e-4}},
+    {pkHistogram, hpAbsorption, hpAbsorption, {3, 1e-4, 1e-4}},
+    {pkPhase, ppScale, ppScale, {3, 1e-10, 1e-10}},
+    {pkPhase, ppIsoThermal, ppIsoThermal, {3, 1e-3, 1e-3}},
+    {pkPhase, ppA, ppA, {3, 1e-5, 1e-5}},
+    {pkPhase, ppB, ppB, {3, 1e-5, 1e-5}},
+    {pkPhase, ppC, ppC, {3, 1e-5, 1e-5}},
+    {pkPhase, ppAlpha, ppAlpha, {3, 1e-3, 1e-3}},
+    {pkPhase, ppBeta, ppBeta, {3, 1e-3, 1e-3}},
+    {pkPhase, ppGamma, ppGamma, {3, 1e-3, 1e-3}},
+    {pkAtom, apX, apX, {1, 1e-4, 1e-4}},
+    {pkAtom, apY, apY, {1, 1e-4, 1e-4}},
+    {pkAtom, apZ, apZ, {1, 1e-4, 1e-4}},
+    {pkAtom, apB, apB, {1, 1e-3, 1e-3}},
+    {pkAtom, apN, apN, {1, 1e-3, 1e-3}},
+    {pkAtom, apB11, apB11, {2, 1e-5, 1e-5}},
+    {pkAtom, apB22, apB22, {2, 1e-5, 1e-5}},
+    {pkAtom, apB33, apB33, {2, 1e-5, 1e-5}},
+    {pkAtom, apB12, apB12, {2, 1e-5, 1e-5}},
+    {pkAtom, apB13, apB13, {2, 1e-5, 1e-5}},
+    {pkAtom, apB23, apB23, {2, 1e-5, 1e-5}},
+    {pkSample, ppScale, ppGamma, {3, 1e-5, 1e-3}},
+    {pkSample, spU, spU, {4, 1e-5, 1e-3}},
+    {pkSample, spV, spV, {4, 1e-5, 1e-3}},
+    {pkSample, spW, spW, {4, 1e-5, 1e-3}},
+    {pkSample, spPO, spPO, {3, 1e-5, 1e-3}},
+    {pkSample, spAbsorptionR, spAbsorptionR, {3, 1e-5, 1e-3}},
+    {pkSample, spAsym1, spAsym1, {4, 1e-5, 1e-3}},
+    {pkSample, spGam0, spGam0, {4, 1e-5, 1e-3}},
+    {pkSample, spGam1, spGam1, {4, 1e-5, 1e-3}},
+    {pkSample, spGam2, spGam2, {4, 1e-5, 1e-3}},
+    {pkSample, spExtinction, spExtinction, {3, 1e-5, 1e-3}},
+    {pkSample, spUaniso, spUaniso, {4, 1e-5, 1e-3}},
+    {pkSample, spAsym2, spAsym2, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFAlpha1, spTOFAlpha1, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFAlpha2, spTOFAlpha2, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFBeta1, spTOFBeta1, {4, 1e-5, 1e-3}},
+    {pkSample, spTOFBeta2, spTOFBeta2, {4, 1e-5, 1e-3}},
+    {pkSample, spPore, spPore, {3, 1e-5, 1e-3}},
+    {pkSample, spRough, spRough, {3, 1e-5, 1e-3}},
+    {pkSample, spGausDis1, spGausDis1, {4, 1e-5, 1e-3}},
+    {pkSample, spLorDis1, spLorDis1, {4, 1e-5, 1e-3}},
+    {pkSample, spGausDis2, spGausDis2, {4, 1e-5, 1e-3}},
+    {pkSample, spLorDis2, spLorDis2, {4, 1e-5, 1e-3}},
+    {pkSample, spGausDis3, spGausDis3, {4, 1e-5, 1e-3}},
+    {pkSample, spLorDis3, spLorDis3, {4, 1e-5, 1e-3}},
+    {pkScatter, scFPrime, scFPrime, {3, 1e-3, 1e-3}},
+    {pkScatter, scFDoublePrime, scFDoublePrime, {3, 1e-3, 1e-3}},
+};
+// clang-format on
+
+// Each row's run is of one kind's type and in order, and the rows are in
+// order of kind and type without overlap: a type finds at most one row.
+static_assert([] {
+  const TParamRow* previous = nullptr;
+  for (const TParamRow& row : ParamRows) {
+    if (row.First.index() != row.Last.index() || row.Last < row.First) return false;
+    if (previous != nullptr &&
+        (row.Kind < previous->Kind || (row.Kind == previous->Kind && !(previous->Last < row.First))))
+      return false;
+    previous = &row;
   }
-  return std::max(1e-4 * std::fabs(v), base);
-}
+  return true;
+}());
+
+// A histogram's place in the lists kept per histogram.
+std::size_t Slot(THistogramNo h) { return static_cast<std::size_t>(h.Index()); }
 
 }  // namespace
+
+const TParamConstants* ParamConstantsOf(TParamAddress address) {
+  const int kind = address.Kind();
+  const TParamType type = address.Type();
+  for (const TParamRow& row : ParamRows)
+    if (row.Kind == kind && type.index() == row.First.index() && !(type < row.First) && !(row.Last < type))
+      return &row.Constants;
+  return nullptr;
+}
 
 bool SolveSymmetric(std::vector<double> a, std::vector<double>& b, int n) {
   if (!CholeskyFactor(a, n)) return false;
@@ -118,9 +152,11 @@ int TRefinement::Build() {
       if (c->First.SameAddress(*r))
         if (!addMember(c->Second, c->Second.Multiplier)) return zeReadInput;
     const TMember& first = v.Members.front();
-    v.Group = GroupOf(first);
+    const TParamConstants* constants = ParamConstantsOf(first.Address);
+    if (constants == nullptr) return zeReadInput;
+    v.Group = constants->Group;
     const THistogram* hist = FModel.Histogram(first.Address.Histogram().value_or(THistogramNo(1)));
-    v.Step = StepOf(first, *first.Value, hist != nullptr && hist->IsTimeOfFlight());
+    v.Step = constants->StepAt(*first.Value, hist != nullptr && hist->IsTimeOfFlight());
     bool all = false;
     for (const TMember& m : v.Members) {
       const std::optional<THistogramNo> h = m.Address.Histogram();
@@ -232,7 +268,7 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
     TVariable& v = FVariables[static_cast<std::size_t>(j)];
     if (!FNumeric && v.Analytic) continue;
     if (!numeric) {
-      for (const THistogramNo h : FPattern.HistogramNumbers()) baseline[h.Index()] = FPattern.Data(h).Calculated;
+      for (const THistogramNo h : FPattern.HistogramNumbers()) baseline[Slot(h)] = FPattern.Data(h).Calculated;
       numeric = true;
     }
     const double step = v.Step;
@@ -245,7 +281,7 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
       Restore(saved);
       if (error != zeNone) {
         FProblem = v.Name + ": the pattern could not be calculated a step off its value";
-        for (const THistogramNo h : FPattern.HistogramNumbers()) FPattern.Data(h).Calculated = baseline[h.Index()];
+        for (const THistogramNo h : FPattern.HistogramNumbers()) FPattern.Data(h).Calculated = baseline[Slot(h)];
         return error;
       }
       for (const THistogramNo h : FPattern.HistogramNumbers()) {
@@ -254,12 +290,12 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
         if (!affected) continue;
         THistogramData& d = FPattern.Data(h);
         if (sign > 0) {
-          plus[h.Index()] = d.Calculated;
+          plus[Slot(h)] = d.Calculated;
           continue;
         }
         for (std::size_t i = 0; i < d.X.size(); ++i)
           d.Derivatives[static_cast<std::size_t>(j) * d.X.size() + i] =
-              (plus[h.Index()][i] - d.Calculated[i]) / (2 * step);
+              (plus[Slot(h)][i] - d.Calculated[i]) / (2 * step);
       }
     }
     if (progress) progress(80.0 * (j + 1) / n);
@@ -363,6 +399,7 @@ struct TRefinement::TCycle {
   TRefinement& R;
   TPattern& Pattern;
   const int N;
+  std::size_t Count() const { return R.FVariables.size(); }
   const std::vector<float> Saved;
   // Peaks whose shape the starting values hold at a bound: no trial may hold more.
   const THistogramData::THeldPeaks HeldBefore;
@@ -411,10 +448,10 @@ TRefinement::TCycle::TCycle(TRefinement& refinement)
 // keeps its value this cycle instead of making the matrix singular. Any
 // other empty or non-finite diagonal is an error.
 int TRefinement::TCycle::HoldEmptyVariables() {
-  const int n = N;
+  const std::size_t n = Count();
   std::vector<double>& a = A;
   HeldVariable.assign(n, 0);
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     if (a[i * n + i] == 0 && HeldBefore.Count() > 0) {
       HeldVariable[i] = 1;
       R.FHeldVariables.push_back(R.FVariables[i].Name);
@@ -439,21 +476,21 @@ int TRefinement::TCycle::HoldEmptyVariables() {
 // take the inverse's diagonal only, and the whole inverse (the
 // correlations) is made when asked for.
 int TRefinement::TCycle::ScaleAndFactor() {
-  const int n = N;
+  const std::size_t n = Count();
   std::vector<double>& a = A;
   Scale.resize(n);
-  for (int i = 0; i < n; ++i) Scale[i] = 1.0 / std::sqrt(a[i * n + i]);
+  for (std::size_t i = 0; i < n; ++i) Scale[i] = 1.0 / std::sqrt(a[i * n + i]);
   std::vector<double>& c = a;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j <= i; ++j) c[i * n + j] *= Scale[i] * Scale[j];
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j <= i; ++j) c[i * n + j] *= Scale[i] * Scale[j];
   LowerOf(Factor);
-  if (!CholeskyFactor(Factor, n)) {
+  if (!CholeskyFactor(Factor, N)) {
     R.FProblem = "singular normal matrix";
     return zeUnstable;
   }
-  InverseOfFactor(Factor, n, R.FInverseFactor);
+  InverseOfFactor(Factor, N, R.FInverseFactor);
   R.FCorrelation.clear();
-  DiagonalOfInverse(R.FInverseFactor, n, Inverse);
+  DiagonalOfInverse(R.FInverseFactor, N, Inverse);
   return zeNone;
 }
 
@@ -469,19 +506,19 @@ void TRefinement::TCycle::LowerOf(std::vector<double>& out) const {
 // (A + lambda diag A) d = g, in the scaled form: Levenberg 1944 / Marquardt
 // 1963. Each shift is then times its group's relaxation factor.
 bool TRefinement::TCycle::Solve(double lambda, std::vector<double>& shifts) {
-  const int n = N;
+  const std::size_t n = Count();
   std::vector<double> rhs(n);
-  for (int i = 0; i < n; ++i) rhs[i] = G[i] * Scale[i];
+  for (std::size_t i = 0; i < n; ++i) rhs[i] = G[i] * Scale[i];
   if (lambda == 0) {
-    CholeskySolve(Factor, rhs.data(), n);
+    CholeskySolve(Factor, rhs.data(), N);
   } else {
     LowerOf(Damped);
-    for (int i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
-    if (!CholeskyFactor(Damped, n)) return false;
-    CholeskySolve(Damped, rhs.data(), n);
+    for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
+    if (!CholeskyFactor(Damped, N)) return false;
+    CholeskySolve(Damped, rhs.data(), N);
   }
   shifts.resize(n);
-  for (int i = 0; i < n; ++i) shifts[i] = rhs[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
+  for (std::size_t i = 0; i < n; ++i) shifts[i] = rhs[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
   return std::all_of(shifts.begin(), shifts.end(), [](double s) { return std::isfinite(s); });
 }
 
@@ -521,10 +558,10 @@ void TRefinement::TCycle::Limit(std::vector<double>& shifts) const {
 // shape a peak. A peak's width and mixing have bounds (see ShapeOf in
 // peaks.cpp) that the shapes hold; a step is kept inside them.
 void TRefinement::TCycle::FindPeakTerms() {
-  const int n = N;
+  const std::size_t n = Count();
   WidthTerm.assign(n, 0);
   PeakTerm.assign(n, 0);
-  for (int j = 0; j < n; ++j)
+  for (std::size_t j = 0; j < n; ++j)
     for (const TMember& mem : R.FVariables[j].Members) {
       using namespace zv_pattern;
       const int input = PeakInputOf(mem.Address);
@@ -648,12 +685,12 @@ TRefinement::TCycle::TBound TRefinement::TCycle::BoundAt(const TBound& worst) {
 
 // The slope of bound b's margin along each variable that moves the peaks.
 std::vector<double> TRefinement::TCycle::Slopes(const TBound& b) {
-  const int n = N;
+  const std::size_t n = Count();
   std::vector<double> c(n, 0.0);
   const TPattern::TPeakTerms at = Whose(b);
   TPattern::TPeakTerms stepped;
   std::vector<double> one(n, 0.0);
-  for (int j = 0; j < n; ++j) {
+  for (std::size_t j = 0; j < n; ++j) {
     if (!PeakTerm[j]) continue;
     const double step = R.FVariables[j].Step;
     one[j] = step;
@@ -683,7 +720,7 @@ bool TRefinement::TCycle::KeepInRange(std::vector<double>& shifts, double lambda
 // Up to twelve rounds of the step solved on the tangents of the bounds it
 // meets; true when the shifts hold no new peak.
 bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double lambda) {
-  const int n = N;
+  const std::size_t n = Count();
   std::vector<TBound> bounds;
   std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
   for (int round = 0; round < 12; ++round) {
@@ -718,7 +755,7 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
       bounds.push_back(met);
       const std::vector<double> c = Slopes(met);
       std::vector<double>& row = rows.emplace_back(n);
-      for (int i = 0; i < n; ++i) row[i] = c[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
+      for (std::size_t i = 0; i < n; ++i) row[i] = c[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
     }
     if (!SolveOnBounds(bounds, rows, shifts, lambda)) break;
     Limit(shifts);
@@ -732,39 +769,39 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
 // gives a shift that is not finite.
 bool TRefinement::TCycle::SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
                                         std::vector<double>& shifts, double lambda) {
-  const int n = N;
+  const std::size_t n = Count();
   LowerOf(Damped);
-  for (int i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
-  if (!CholeskyFactor(Damped, n)) return false;
-  const int k = static_cast<int>(bounds.size());
+  for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
+  if (!CholeskyFactor(Damped, N)) return false;
+  const std::size_t k = bounds.size();
   std::vector<double> y(n);
-  for (int i = 0; i < n; ++i) y[i] = G[i] * Scale[i];
-  CholeskySolve(Damped, y.data(), n);
+  for (std::size_t i = 0; i < n; ++i) y[i] = G[i] * Scale[i];
+  CholeskySolve(Damped, y.data(), N);
   std::vector<std::vector<double>> z(rows);
-  for (std::vector<double>& col : z) CholeskySolve(Damped, col.data(), n);
-  std::vector<double> gram(static_cast<std::size_t>(k) * k), rhs(k);
-  for (int p = 0; p < k; ++p) {
+  for (std::vector<double>& col : z) CholeskySolve(Damped, col.data(), N);
+  std::vector<double> gram(k * k), rhs(k);
+  for (std::size_t p = 0; p < k; ++p) {
     double ry = 0;
-    for (int i = 0; i < n; ++i) ry += rows[p][i] * y[i];
+    for (std::size_t i = 0; i < n; ++i) ry += rows[p][i] * y[i];
     rhs[p] = ry + bounds[p].Use * bounds[p].From;
     if (bounds[p].Offset != 0) rhs[p] += bounds[p].Offset;
-    for (int q = 0; q < k; ++q) {
+    for (std::size_t q = 0; q < k; ++q) {
       double rz = 0;
-      for (int i = 0; i < n; ++i) rz += rows[p][i] * z[q][i];
+      for (std::size_t i = 0; i < n; ++i) rz += rows[p][i] * z[q][i];
       gram[p * k + q] = rz;
     }
   }
-  if (!SolveSymmetric(gram, rhs, k)) return false;
-  for (int p = 0; p < k; ++p)
-    for (int i = 0; i < n; ++i) y[i] -= z[p][i] * rhs[p];
-  for (int i = 0; i < n; ++i) shifts[i] = y[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
+  if (!SolveSymmetric(gram, rhs, static_cast<int>(k))) return false;
+  for (std::size_t p = 0; p < k; ++p)
+    for (std::size_t i = 0; i < n; ++i) y[i] -= z[p][i] * rhs[p];
+  for (std::size_t i = 0; i < n; ++i) shifts[i] = y[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
   return std::all_of(shifts.begin(), shifts.end(), [](double v) { return std::isfinite(v); });
 }
 
 // Whether the shifts, those of `terms` times part, leave a peak out of range.
 bool TRefinement::TCycle::OutAt(const std::vector<char>& terms, double part, const std::vector<double>& shifts) {
   std::vector<double> trial = shifts;
-  for (int j = 0; j < N; ++j)
+  for (std::size_t j = 0; j < Count(); ++j)
     if (terms[j]) trial[j] *= part;
   R.Shift(trial);
   const bool out = LeavesRange();
@@ -782,7 +819,7 @@ void TRefinement::TCycle::CutPeakShifts(std::vector<double>& shifts) {
     const double mid = 0.5 * (inside + outside);
     (OutAt(terms, mid, shifts) ? outside : inside) = mid;
   }
-  for (int j = 0; j < N; ++j)
+  for (std::size_t j = 0; j < Count(); ++j)
     if (terms[j]) shifts[j] *= inside;
   ++R.FBoundCuts;
 }
@@ -844,8 +881,8 @@ bool TRefinement::TCycle::Takes(double after) const {
 // No step lowers the sum: at the minimum when the best shifts are tiny
 // against their standard errors, sigma_j = sqrt((A^-1)_jj S / (N - P)).
 int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(double)>& progress, std::size_t m) {
-  const int n = N;
-  const double freedom = double(m) - n;
+  const std::size_t n = Count();
+  const double freedom = double(m) - double(n);
   std::vector<double> esd(n);
   R.Restore(Saved);
   Pattern.Calculate();
@@ -853,7 +890,7 @@ int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(dou
   std::vector<double> full;
   if (!Solve(0, full)) return zeUnstable;
   bool tiny = true;
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     esd[i] = Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * R.FSumBefore / freedom);
     tiny = tiny && std::fabs(full[i]) <= std::max(R.FModel.EPS, 0.01f) * esd[i];
   }
@@ -863,7 +900,7 @@ int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(dou
     R.FProblem = "no shift lowers the weighted sum of squares";
     return zeUnstable;
   }
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     if (HeldVariable[i]) esd[i] = 0;
     R.FVariables[i].Esd = esd[i];
     R.FVariables[i].LastShift = 0;
@@ -879,8 +916,8 @@ int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(dou
 // observations and P variables) and whether the cycle converged.
 int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double)>& progress, std::size_t m,
                                 double after, double lambda) {
-  const int n = N;
-  const double freedom = double(m) - n;
+  const std::size_t n = Count();
+  const double freedom = double(m) - double(n);
   std::vector<double> esd(n);
   const std::vector<double> shifts = Applied;
   R.FSumAfter = after;
@@ -892,7 +929,7 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
   }
   if (R.FModel.Strategy == 2) R.FLambda = std::max(lambda / 10.0, 1e-6);
   double worst = 0;
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     esd[i] = HeldVariable[i] ? 0.0 : Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * after / freedom);
     if (!std::isfinite(esd[i])) return zeUnstable;
     R.FVariables[i].Esd = esd[i];
@@ -1011,13 +1048,13 @@ int TRefinement::SolveScales() {
   const std::vector<float> saved = Save();
   const int hc = FPattern.HistogramCount();
   std::vector<std::vector<double>> base(static_cast<std::size_t>(hc));
-  for (const THistogramNo h : FPattern.HistogramNumbers()) base[h.Index()] = FPattern.Data(h).Calculated;
+  for (const THistogramNo h : FPattern.HistogramNumbers()) base[Slot(h)] = FPattern.Data(h).Calculated;
 
   // Each column: the change of the pattern per unit of the variable, exact
   // for a linear parameter whatever the step.
-  const int n = static_cast<int>(linear.size());
-  std::vector<std::vector<std::vector<double>>> columns(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) {
+  const std::size_t n = linear.size();
+  std::vector<std::vector<std::vector<double>>> columns(n);
+  for (std::size_t j = 0; j < n; ++j) {
     TVariable& v = FVariables[static_cast<std::size_t>(linear[j])];
     const TMember& first = v.Members.front();
     const double step = std::max(std::fabs(double(*first.Value)), 1e-6) / std::max(std::fabs(first.Multiplier), 1e-12);
@@ -1030,33 +1067,33 @@ int TRefinement::SolveScales() {
     }
     columns[j].resize(static_cast<std::size_t>(hc));
     for (const THistogramNo h : FPattern.HistogramNumbers()) {
-      std::vector<double>& c = columns[j][h.Index()];
+      std::vector<double>& c = columns[j][Slot(h)];
       c = FPattern.Data(h).Calculated;
-      for (std::size_t i = 0; i < c.size(); ++i) c[i] = (c[i] - base[h.Index()][i]) / step;
+      for (std::size_t i = 0; i < c.size(); ++i) c[i] = (c[i] - base[Slot(h)][i]) / step;
     }
   }
-  std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), g(n, 0.0);
+  std::vector<double> a(n * n, 0.0), g(n, 0.0);
   for (const THistogramNo h : FPattern.HistogramNumbers()) {
     const THistogramData& d = FPattern.Data(h);
     const double weighting = FPattern.ModelHistogram(h)->Weighting > 0 ? FPattern.ModelHistogram(h)->Weighting : 1.0;
     for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) {
       if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
-      const double w = weighting * d.Weight[i], r = d.Observed[i] - base[h.Index()][i];
-      for (int j = 0; j < n; ++j) {
-        const double cj = columns[j][h.Index()][i];
+      const double w = weighting * d.Weight[i], r = d.Observed[i] - base[Slot(h)][i];
+      for (std::size_t j = 0; j < n; ++j) {
+        const double cj = columns[j][Slot(h)][i];
         g[j] += w * cj * r;
-        for (int k = 0; k <= j; ++k) a[j * n + k] += w * cj * columns[k][h.Index()][i];
+        for (std::size_t k = 0; k <= j; ++k) a[j * n + k] += w * cj * columns[k][Slot(h)][i];
       }
     }
   }
-  for (int j = 0; j < n; ++j)
-    for (int k = 0; k < j; ++k) a[k * n + j] = a[j * n + k];
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t k = 0; k < j; ++k) a[k * n + j] = a[j * n + k];
   // Left with the last column's pattern: a step not taken calculates the values as they were again.
-  if (!SolveSymmetric(a, g, n)) {  // scales that cannot be told apart: left to the cycles
+  if (!SolveSymmetric(a, g, static_cast<int>(n))) {  // scales that cannot be told apart: left to the cycles
     FPattern.Calculate();
     return zeNone;
   }
-  for (int j = 0; j < n; ++j)
+  for (std::size_t j = 0; j < n; ++j)
     for (TMember& mem : FVariables[static_cast<std::size_t>(linear[j])].Members) {
       const double next = *mem.Value + mem.Multiplier * g[j];
       if (!std::isfinite(next) || !(next > 0)) {

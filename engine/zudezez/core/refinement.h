@@ -5,7 +5,9 @@
 // inverse normal matrix and the termination criterion.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,20 @@ struct TVariable {
   double LastShift = 0;
   std::string Name;  // for listings
 };
+
+// How the values of one kind and type refine: the relaxation factor's
+// group (1 .. 4) and the numerical derivative step.
+struct TParamConstants {
+  int Group;
+  double Step, TofStep;  // the least step, the second in a time-of-flight histogram
+  // The step at value v: a fixed part of the value, or the least step.
+  double StepAt(double v, bool timeOfFlight) const {
+    return std::max(1e-4 * std::fabs(v), timeOfFlight ? TofStep : Step);
+  }
+};
+// The constants of the value at an address; nullptr for an address that
+// names no value.
+const TParamConstants* ParamConstantsOf(TParamAddress address);
 
 class TRefinement {
 public:

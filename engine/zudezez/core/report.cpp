@@ -78,7 +78,7 @@ public:
     if (!FCell.IsValid()) return;
     const auto& rec = FCell.ReciprocalMetric();
     double box = 1;
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
       // A real first: a nearly flat cell asks for more translations than an int holds.
       const double span = std::ceil(FRMax * std::sqrt(rec[i][i])) + 1;
       if (!(span <= 1000)) {

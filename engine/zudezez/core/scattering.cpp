@@ -45,7 +45,7 @@ double EntryFormFactor(const TScatterFactor& e, double stol2) {
     return p.back().Y;
   }
   double f = e.Coefficients[8];
-  for (int i = 0; i < 4; ++i) f += e.Coefficients[2 * i] * std::exp(-e.Coefficients[2 * i + 1] * stol2);
+  for (std::size_t i = 0; i < 4; ++i) f += e.Coefficients[2 * i] * std::exp(-e.Coefficients[2 * i + 1] * stol2);
   return f;
 }
 
@@ -83,7 +83,7 @@ double TScatterer::RealSlope(double stol2) const {
              (stol2 + h - std::max(0.0, stol2 - h));
     }
     double slope = 0;
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
       slope -= Entry->Coefficients[2 * i] * Entry->Coefficients[2 * i + 1] *
                std::exp(-Entry->Coefficients[2 * i + 1] * stol2);
     return slope;
@@ -161,7 +161,7 @@ bool ResolveScatterer(const std::string& atomType, const THistogram& histogram, 
   }
   if (!gemmi::IT92<double>::has(el)) return false;
   const auto& coef = gemmi::IT92<double>::get(el);
-  for (int i = 0; i < 9; ++i) out.Coef[i] = coef.coefs[i];
+  for (std::size_t i = 0; i < 9; ++i) out.Coef[i] = coef.coefs[i];
   if (histogram.IsXrayCW()) out.FPrime = AnomalousScattering(out.AtomicNumber, histogram.Wavelength1, out.FDoublePrime);
   return true;
 }

@@ -31,7 +31,7 @@ double TPattern::OccupancyFactor(const TPhaseView& /*view*/, int /*atom*/) const
 // site of P n m a (M = 8) has N = 0.5.
 std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
                                                 const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
-  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
+  static constexpr std::size_t PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
   if (sums != nullptr) sums->fill(0);
   const TAtom& a = *phase.Atom(TAtomNo::OfIndex(atom));
   const TFractional x = a.Position;
@@ -59,16 +59,16 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
       const double re = 2 * e.real(), im = 2 * e.imag();
       sum += re;
       if (sums != nullptr) {
-        for (int i = 0; i < 3; ++i) (*sums)[i] += std::complex<double>(0, double(hr[i]) * im);
-        for (int q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * re;
+        for (std::size_t i = 0; i < 3; ++i) (*sums)[i] += std::complex<double>(0, double(hr[i]) * im);
+        for (std::size_t q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * re;
         (*sums)[9] += re;
       }
       continue;
     }
     sum += e;
     if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i) (*sums)[i] += double(hr[i]) * e;
-      for (int q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * e;
+      for (std::size_t i = 0; i < 3; ++i) (*sums)[i] += double(hr[i]) * e;
+      for (std::size_t q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * e;
       (*sums)[9] += e;
     }
   }
@@ -358,7 +358,7 @@ template <bool Paired, bool Sums, bool Products>
 }  // namespace zv_pattern
 
 void TPattern::UpdateImages(TPhaseView& view) const {
-  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
+  static constexpr std::size_t PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
   const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
   const std::vector<int>* paired = PairedOps(view.Phase);
@@ -375,9 +375,9 @@ void TPattern::UpdateImages(TPhaseView& view) const {
         const std::size_t o = f * Lanes + lane;
         const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
         const TMiller hr = op.ApplyToHkl(r.Hkl);
-        for (int i = 0; i < 3; ++i) out[i * Lanes + lane] = hr[i];
-        for (int q = 0; q < 6; ++q) out[(3 + q) * Lanes + lane] = double(hr[PairI[q]] * hr[PairJ[q]]);
-        for (int i = 0; i < 3; ++i) out[(9 + i) * Lanes + lane] = r.Hkl[i] * op.T[i];
+        for (std::size_t i = 0; i < 3; ++i) out[i * Lanes + lane] = hr[i];
+        for (std::size_t q = 0; q < 6; ++q) out[(3 + q) * Lanes + lane] = double(hr[PairI[q]] * hr[PairJ[q]]);
+        for (std::size_t i = 0; i < 3; ++i) out[(9 + i) * Lanes + lane] = r.Hkl[i] * op.T[i];
         out[12 * Lanes + lane] = 1.0;
         // The translation's turn, the same for every atom.
         const double u = (out[9 * Lanes + lane] + out[10 * Lanes + lane]) + out[11 * Lanes + lane];
