@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1348,7 +1348,8 @@ TEST(Pattern, KeptProfilesGiveTheFreshPatternBitForBit) {
     std::function<void(TRietveld&, TPattern&)> Apply;
   };
   const TChange changes[] = {
-      {"scales", [](TRietveld& m, TPattern&) {
+      {"scales",
+       [](TRietveld& m, TPattern&) {
          m.Phase(TPhaseNo(1))->Scale *= 1.25f;
          m.Histogram(THistogramNo(1))->Scale *= 0.75f;
        }},

@@ -560,7 +560,6 @@ struct THistogramPass {
   TProfileMemo* Memo = nullptr;
   zv_pattern::TMemoPeak MemoPeak;
   std::size_t MemoAt = 0;
-  std::vector<double> MemoKey;
 };
 
 THistogramPass::THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* plan, bool keepProfiles)
@@ -972,7 +971,7 @@ void THistogramPass::AddPeak(int p) {
     const double* p0;
     if (Memo != nullptr) {
       MemoPeak.Peak = p;
-      p0 = MemoProfile(*Memo, MemoAt, MemoPeak, spread, X, i0, i1, Grid, Fwhms, Parts, MemoKey);
+      p0 = MemoProfile(*Memo, MemoAt, MemoPeak, spread, X, i0, i1, Grid, Fwhms, Parts);
     } else {
       PeakParts<false>(spread, X, i0, i1, Grid, Fwhms, Parts);
       p0 = Parts.Part[0].data();
@@ -1231,7 +1230,6 @@ std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view)
   TMemoPeak memoPeak;
   memoPeak.View = ours ? static_cast<std::uint32_t>(&view - views.data()) : 0;
   std::size_t memoAt = 0;
-  std::vector<double> key;
   for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
     const TReflection& r = view.Reflections[k];
     double share = 0, total = 0;
@@ -1245,7 +1243,7 @@ std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view)
       if (i0 >= i1) continue;
       memoPeak.Peak = p;
       const double* profile =
-          ours ? KeptProfile(data.ProfileMemo, memoAt, memoPeak, spread, i0, i1, grid, fwhms, key) : nullptr;
+          ours ? KeptProfile(data.ProfileMemo, memoAt, memoPeak, spread, i0, i1, grid, fwhms) : nullptr;
       if (profile == nullptr) {
         PeakParts<false>(spread, x, i0, i1, grid, fwhms, parts, 1u);
         profile = parts.Part[0].data();

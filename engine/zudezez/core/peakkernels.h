@@ -83,13 +83,12 @@ struct TMemoPeak {
 // points i0 .. i1 - 1: taken from memo's entry at `at` when that is this
 // peak with this shape, else made in parts and kept there in the place of
 // the rest of memo (the shapes of a calculation change all together). `at`
-// moves past the peak's entry. key: room for the shape's values.
-const double* MemoProfile(TProfileMemo& memo, std::size_t& at, const TMemoPeak& peak, const TSpread& s,
-                          const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms,
-                          TPeakParts& parts, std::vector<double>& key);
+// moves past the peak's entry.
+const double* MemoProfile(TProfileMemo& memo, std::size_t& at, const TMemoPeak& peak, const TSpread& s, const double* x,
+                          std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms, TPeakParts& parts);
 // The kept profile of that peak with that shape, or null; the peaks asked
 // for in the order a pass spreads them, `at` from 0 for the first.
 const double* KeptProfile(const TProfileMemo& memo, std::size_t& at, const TMemoPeak& peak, const TSpread& s,
-                          std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms, std::vector<double>& key);
+                          std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms);
 
 }  // namespace zv_pattern
