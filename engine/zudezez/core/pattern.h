@@ -43,7 +43,7 @@ struct TProfileMemo {
   std::vector<TEntry> Entries;
   std::vector<double> Keys, Values;
   // Profiles past this many values are made each time.
-  static constexpr std::size_t MaxValues = std::size_t(1) << 22;
+  static constexpr std::size_t MaxValues = std::size_t(1) << 21;
 };
 
 // The points of one histogram.
