@@ -548,14 +548,21 @@ TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsTh
     EXPECT_EQ(rows.at(0).at(0).AsString(), "ok");
   }
   EXPECT_FALSE(FileExists(a + "/x.db-journal"));
-  // Every save landed whole, and a run's append in the folder of its save.
+  // Every save landed whole, and each append whole after it: a run's file
+  // holds a save and at most one append (a folder that could not be held
+  // takes the walks of the entries, and its append may be refused).
   for (const std::string& folder : {a, d + "victim"}) {
     const std::string x = TTempDir::Read(folder + "/x.inp");
     EXPECT_TRUE(x == "precious\n" || (x.rfind("round ", 0) == 0 && x.back() == '\n')) << folder << ": " << x;
     if (!FileExists(folder + "/run.out")) continue;
     const std::string run = TTempDir::Read(folder + "/run.out");
-    const std::size_t half = run.size() / 2;
-    EXPECT_TRUE(run.size() % 2 == 0 && run.substr(0, half) == run.substr(half)) << folder << ": " << run;
+    std::size_t lines = 0, at = 0;
+    for (; at < run.size() && run.compare(at, 6, "round ") == 0; ++lines) {
+      const std::size_t end = run.find('\n', at);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    EXPECT_TRUE(at == run.size() && lines >= 1 && lines <= 2) << folder << ": " << run;
   }
 }
 
