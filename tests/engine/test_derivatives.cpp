@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1333,4 +1334,72 @@ TEST(Derivatives, CyclesOfDenseProfilesAreTheSameEitherWay) {
     EXPECT_NEAR(esds[1][k], esds[0][k], 1e-10 * esds[0][k]) << what;
   }
   for (std::size_t k = 0; k < sums[0].size(); ++k) EXPECT_NEAR(sums[1][k], sums[0][k], 1e-10 * sums[0][k]);
+}
+
+// A whole plain calculation takes the profiles of the peaks whose shapes did
+// not change from the last one: after a change of intensities alone (the
+// scales, an |F|^2) and after one of a shape or a place, in turn, the
+// pattern and the partitioned intensities are those of a pattern made
+// afresh on the same values, to the last bit, on every constant-wavelength
+// profile.
+TEST(Pattern, KeptProfilesGiveTheFreshPatternBitForBit) {
+  struct TChange {
+    const char* What;
+    std::function<void(TRietveld&, TPattern&)> Apply;
+  };
+  const TChange changes[] = {
+      {"scales",
+       [](TRietveld& m, TPattern&) {
+         m.Phase(TPhaseNo(1))->Scale *= 1.25f;
+         m.Histogram(THistogramNo(1))->Scale *= 0.75f;
+       }},
+      {"an |F|^2", [](TRietveld&, TPattern& p) { p.Views(THistogramNo(1))[0].Reflections[3].F2 *= 2; }},
+      {"U", [](TRietveld& m, TPattern&) { m.FindSample(THistogramNo(1), TPhaseNo(1))->U += 0.01f; }},
+      {"asymmetry", [](TRietveld& m, TPattern&) { m.FindSample(THistogramNo(1), TPhaseNo(1))->Asym1 *= 1.5f; }},
+      {"mixing", [](TRietveld& m, TPattern&) { m.FindSample(THistogramNo(1), TPhaseNo(1))->Gam0 += 0.05f; }},
+      {"zero", [](TRietveld& m, TPattern&) { m.Histogram(THistogramNo(1))->Zero += 0.003f; }},
+      {"a", [](TRietveld& m, TPattern&) { m.Phase(TPhaseNo(1))->A += 0.002f; }},
+  };
+  auto fresh = [](TRietveld& model, const TPattern& kept, std::vector<double>& pattern, std::vector<double>& f2) {
+    TPattern p(model);
+    const THistogramData& from = kept.Data(THistogramNo(1));
+    THistogramData data;
+    data.X = from.X;
+    data.Observed = from.Observed;
+    data.Third = from.Third;
+    p.SetData(THistogramNo(1), std::move(data));
+    ASSERT_EQ(p.Prepare(), zeNone);
+    // The reflections' |F|^2 as the kept pattern has them (one was changed by hand).
+    std::vector<TPhaseView>& views = p.Views(THistogramNo(1));
+    ASSERT_EQ(views[0].Reflections.size(), kept.Views(THistogramNo(1))[0].Reflections.size());
+    ASSERT_EQ(p.Calculate(), zeNone);
+    for (std::size_t k = 0; k < views[0].Reflections.size(); ++k)
+      views[0].Reflections[k].F2 = kept.Views(THistogramNo(1))[0].Reflections[k].F2;
+    ASSERT_EQ(p.Calculate(), zeNone);
+    pattern = p.Data(THistogramNo(1)).Calculated;
+    f2 = p.ObservedF2(THistogramNo(1), views[0]);
+  };
+  for (const TProfile profile : AngleProfiles())
+    for (const TChange& change : changes) {
+      const std::string what = ProfileName(profile) + ", " + change.What;
+      TSetup s([&](TRietveld& m) { BuildModel(m, jobXrayData, profile); }, {});
+      // Observed counts that differ from the calculation, for the partitioning.
+      THistogramData& data = s.Pattern->Data(THistogramNo(1));
+      for (std::size_t i = 0; i < data.X.size(); ++i) data.Observed[i] = 1.3 * data.Calculated[i] + 5;
+      change.Apply(s.Model, *s.Pattern);
+      ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
+      const std::vector<double> kept = data.Calculated;
+      const std::vector<double> keptF2 = s.Pattern->ObservedF2(THistogramNo(1), s.Pattern->Views(THistogramNo(1))[0]);
+      std::vector<double> pattern, f2;
+      fresh(s.Model, *s.Pattern, pattern, f2);
+      ASSERT_EQ(pattern.size(), kept.size()) << what;
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < kept.size(); ++i) differ += std::memcmp(&kept[i], &pattern[i], sizeof(double)) != 0;
+      EXPECT_EQ(differ, 0u) << what << ": points that differ";
+      ASSERT_EQ(f2.size(), keptF2.size()) << what;
+      differ = 0;
+      for (std::size_t k = 0; k < f2.size(); ++k) differ += std::memcmp(&keptF2[k], &f2[k], sizeof(double)) != 0;
+      EXPECT_EQ(differ, 0u) << what << ": partitioned intensities that differ";
+      EXPECT_FALSE(data.ProfileMemo.Entries.empty()) << what;
+    }
 }

@@ -32,6 +32,8 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
   FOutputFile = outputFile;
   FBaseName = baseName;
   FBonds = {};
+  FListingFolder = TRunFolder();
+  FBaseFolder = TRunFolder();
   FRefinement.reset();
   FPattern.reset();
   FModel = std::make_unique<TRietveld>();
@@ -81,6 +83,8 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
 
   // A run that starts replaces the listing, which grows by appending from
   // here on; one that could not start leaves the last run's as it was.
+  FListingFolder = TRunFolder(ExtractFileDir(outputFile));
+  if (ExtractFileDir(baseName) != ExtractFileDir(outputFile)) FBaseFolder = TRunFolder(ExtractFileDir(baseName));
   std::ostringstream listing;
   WriteListingStart(listing, *FPattern, *FRefinement);
   if (!SaveFile(outputFile, listing.str())) return zeOutputFile;
@@ -145,12 +149,14 @@ int TZdEngine::Close(bool update) {
     }
     if (!SaveFile(FBaseName + ".upd", text)) return zeOutputFile;
   }
+  FListingFolder = TRunFolder();
+  FBaseFolder = TRunFolder();
   return written ? zeNone : zeCloseFiles;
 }
 
 bool TZdEngine::AppendListing(const std::string& text) {
   try {
-    AppendFile(FOutputFile, text);
+    FolderOf(FOutputFile).AppendFile(FOutputFile, text);
   } catch (const Exception&) {
     return false;
   }
@@ -159,12 +165,16 @@ bool TZdEngine::AppendListing(const std::string& text) {
 
 bool TZdEngine::SaveFile(const std::string& fileName, const std::string& text) {
   try {
-    WriteFileAtomic(fileName, text, TSaveDurability::Regenerable);
+    FolderOf(fileName).WriteFileAtomic(fileName, text, TSaveDurability::Regenerable);
   } catch (const Exception& e) {
     FProblem = e.Message();
     return false;
   }
   return true;
+}
+
+const TRunFolder& TZdEngine::FolderOf(const std::string& fileName) const {
+  return FListingFolder.Holds(fileName) ? FListingFolder : FBaseFolder;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/pattern.h"
 #include "core/refinement.h"
 #include "model/rietclass.h"
+#include "platform/rtl/fileutils.h"
 
 class TZdEngine {
 public:
@@ -96,6 +97,10 @@ private:
   // intensities, refined model) through the atomic save, as a file every run
   // makes anew: not forced to disk. False (and FProblem) when it failed.
   bool SaveFile(const std::string& fileName, const std::string& text);
+  // The folders of the listing and of the run's other files, held from the
+  // start's first save to the close (the second only when it is another).
+  const TRunFolder& FolderOf(const std::string& fileName) const;
+  TRunFolder FListingFolder, FBaseFolder;
 
   std::unique_ptr<TRietveld> FModel;
   std::unique_ptr<TPattern> FPattern;

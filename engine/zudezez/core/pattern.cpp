@@ -276,11 +276,11 @@ double TPattern::ScatteringVector(THistogramNo h, double x) const {
 
 int TPattern::Calculate() {
   for (const THistogramNo h : HistogramNumbers())
-    if (int e = CalculateHistogram(h, nullptr); e != zeNone) return e;
+    if (int e = CalculateHistogram(h, nullptr, nullptr, true); e != zeNone) return e;
   return zeNone;
 }
 
-int TPattern::Calculate(THistogramNo h) { return CalculateHistogram(h, nullptr); }
+int TPattern::Calculate(THistogramNo h) { return CalculateHistogram(h, nullptr, nullptr, true); }
 
 namespace {
 
@@ -465,7 +465,7 @@ struct TPeakLayout {
 // kept from view to view and reflection to reflection) and its steps.
 struct THistogramPass {
   using TPlan = TPattern::TDerivativePlan;
-  THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* plan);
+  THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* plan, bool keepProfiles = false);
 
   // A view's steps.
   bool StartView(TPhaseView& view);
@@ -555,9 +555,14 @@ struct THistogramPass {
   bool SfMerged = false, Merging = false;
   std::size_t ProfileAt = 0;
   double* Summed = nullptr;
+  // A whole plain calculation: the profiles the last kept (null for the
+  // others), the peak under way and the next entry to look at.
+  TProfileMemo* Memo = nullptr;
+  zv_pattern::TMemoPeak MemoPeak;
+  std::size_t MemoAt = 0;
 };
 
-THistogramPass::THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* plan)
+THistogramPass::THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* plan, bool keepProfiles)
     : Pattern(pattern),
       K(k),
       Hist(*pattern.ModelHistogram(k)),
@@ -573,6 +578,7 @@ THistogramPass::THistogramPass(TPattern& pattern, THistogramNo k, const TPlan* p
       DF2(pattern.Scratch().StructureFactorSlopes),
       DirectionSums(pattern.Scratch().Directions) {
   Data.Held = {};
+  if (keepProfiles && plan == nullptr) Memo = &Data.ProfileMemo;
   Grid.X0 = Data.X.front();
   Grid.Step = Data.Step;
   Grid.MaxEps = Data.StepDeviation;
@@ -603,6 +609,7 @@ bool THistogramPass::StartView(TPhaseView& view) {
   Values = TViewValues<double>();
   if (!ViewContext(model, K, Data.LeastWidth, view, Context, Values)) return false;
   Context.Group = &Pattern.Group(view.Phase);
+  MemoPeak.View = static_cast<std::uint32_t>(&view - Pattern.Views(K).data());
   Slope = false;
   ViewPlan = Plan;
   F2Slot = -1;
@@ -742,6 +749,7 @@ void THistogramPass::ReflectionPeaks(const TReflection& r, std::size_t index) {
   Peaks[0].Clear();
   Peaks[1].Clear();
   Count = 0;
+  MemoPeak.Reflection = static_cast<std::uint32_t>(index);
   BatchCount = ViewPlan != nullptr ? std::min<std::size_t>(ViewBatches, MaxBatches) : 0;
   const double dF2dsOf = Slope && !DF2ds.empty() ? DF2ds[index] : 0.0;
   if (BatchCount > 0 && Width == 8) {
@@ -960,8 +968,14 @@ void THistogramPass::AddPeak(int p) {
   const std::size_t i0 = First[p], i1 = Last[p];
   const double intensity = spread.I;
   if (ViewPlan == nullptr) {
-    PeakParts<false>(spread, X, i0, i1, Grid, Fwhms, Parts);
-    const double* p0 = Parts.Part[0].data();
+    const double* p0;
+    if (Memo != nullptr) {
+      MemoPeak.Peak = p;
+      p0 = MemoProfile(*Memo, MemoAt, MemoPeak, spread, X, i0, i1, Grid, Fwhms, Parts);
+    } else {
+      PeakParts<false>(spread, X, i0, i1, Grid, Fwhms, Parts);
+      p0 = Parts.Part[0].data();
+    }
     for (std::size_t i = i0; i < i1; ++i) Y[i] += intensity * p0[i - i0];
     return;
   }
@@ -1037,7 +1051,7 @@ double AddFinalPoints(const THistogramData& data, double scale, std::size_t reac
 
 }  // namespace
 
-int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TSumBound* bound) {
+int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TSumBound* bound, bool keepProfiles) {
   using namespace zv_pattern;
   ++FGeneration;
   FDerivativePass = plan != nullptr;
@@ -1063,7 +1077,7 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
 
   // Peaks. Their work is counted as they are spread, as ProfileWork counts
   // it, so that the check before the next cycle need not make every peak again.
-  THistogramPass pass(*this, k, plan);
+  THistogramPass pass(*this, k, plan, keepProfiles);
   // Points [0, summedFirst) and [summedEnd, n) are in bound->Sum.
   std::size_t summedFirst = 0, summedEnd = n;
   const double scale = HistogramWeighting(hist);
@@ -1210,18 +1224,30 @@ std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view)
   const std::size_t n = data.X.size();
   TSpread spread;
   TPeakParts parts;
+  // The last calculation's profiles where the peaks kept their shapes.
+  const std::vector<TPhaseView>& views = Views(h);
+  const bool ours = !views.empty() && &view >= views.data() && &view < views.data() + views.size();
+  TMemoPeak memoPeak;
+  memoPeak.View = ours ? static_cast<std::uint32_t>(&view - views.data()) : 0;
+  std::size_t memoAt = 0;
   for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
     const TReflection& r = view.Reflections[k];
     double share = 0, total = 0;
     TPeakOf<double> peaks[2];
     const int count = shared && r.D > 0 ? PeaksOf(context, values, r, k, 0.0, -1, peaks) : 0;
+    memoPeak.Reflection = static_cast<std::uint32_t>(k);
     for (int p = 0; p < count; ++p) {
       if (!(peaks[p].Intensity > 0) || !MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;
       const std::size_t i0 = FirstAtOrAbove(x, n, grid, spread.P - spread.Low);
       const std::size_t i1 = FirstAbove(x, n, grid, spread.P + spread.High, i0);
       if (i0 >= i1) continue;
-      PeakParts<false>(spread, x, i0, i1, grid, fwhms, parts, 1u);
-      const double* profile = parts.Part[0].data();
+      memoPeak.Peak = p;
+      const double* profile =
+          ours ? KeptProfile(data.ProfileMemo, memoAt, memoPeak, spread, i0, i1, grid, fwhms) : nullptr;
+      if (profile == nullptr) {
+        PeakParts<false>(spread, x, i0, i1, grid, fwhms, parts, 1u);
+        profile = parts.Part[0].data();
+      }
       for (std::size_t i = i0; i < i1; ++i) {
         if (!data.Used[i]) continue;
         const double c = spread.I * profile[i - i0];

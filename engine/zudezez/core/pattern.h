@@ -27,6 +27,25 @@ enum TWeightMode {
   wmWeight,    // `Third` is the weight
 };
 
+// The profiles of a histogram's peaks as its plain calculations made them
+// (without partials), in the order they were spread, each with all it was
+// made of but the peak's intensity. A peak whose shape has not changed since
+// takes its profile from here, the same values to the last bit, instead of
+// making it anew: a step of a scale, the scales' solution and the
+// partitioning at a run's close move only intensities.
+struct TProfileMemo {
+  struct TEntry {
+    std::uint32_t View = 0, Reflection = 0;
+    int Peak = 0;
+    std::size_t First = 0, End = 0;  // its points First .. End - 1
+    std::size_t Key = 0, KeyLength = 0, Values = 0;
+  };
+  std::vector<TEntry> Entries;
+  std::vector<double> Keys, Values;
+  // Profiles past this many values are made each time.
+  static constexpr std::size_t MaxValues = std::size_t(1) << 21;
+};
+
 // The points of one histogram.
 struct THistogramData {
   std::vector<double> X, Observed, Third;
@@ -74,6 +93,7 @@ struct THistogramData {
   std::vector<double> ProfileValues;
   // ProfileColumns.size() coefficients for each profile.
   std::vector<double> ProfileCoefs;
+  TProfileMemo ProfileMemo;
 };
 
 // One model value a refined variable moves: value += Multiplier x shift.
@@ -344,7 +364,11 @@ private:
     double Limit = 0, Sum = 0;
     bool Over = false;
   };
-  int CalculateHistogram(THistogramNo h, const TDerivativePlan* plan, TSumBound* bound = nullptr);
+  // keepProfiles: the peaks' profiles are kept for the next such calculation
+  // and taken from the last (TProfileMemo); only the whole plain ones keep
+  // them, a refinement's trials change every shape.
+  int CalculateHistogram(THistogramNo h, const TDerivativePlan* plan, TSumBound* bound = nullptr,
+                         bool keepProfiles = false);
   int CalculateBackground(THistogramNo h, const TDerivativePlan* plan);
 
   TRietveld& FModel;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "core/series.h"
@@ -1013,5 +1015,104 @@ template void PeakParts<false>(const TSpread&, const double*, std::size_t, std::
                                TPeakParts&, unsigned);
 template void PeakParts<true>(const TSpread&, const double*, std::size_t, std::size_t, const TGrid&, double,
                               TPeakParts&, unsigned);
+
+namespace {
+
+// The most values a profile's key takes.
+constexpr std::size_t KeyRoom = 24 + 3 * TShortList::Capacity;
+
+// Every value a profile without partials reads of its spread (the
+// intensity is not one), the points' grid and the reach, into key; their
+// count, 0 for a time-of-flight shape, whose profile is not kept.
+std::size_t ProfileKey(const TSpread& s, const TGrid& grid, double fwhms, double* key) {
+  if (s.Kind == TPeakShape::pkTof || s.Sub < 0 || s.Sub > static_cast<int>(TShortList::Capacity)) return 0;
+  const double fixed[] = {double(s.Kind),
+                          s.P,
+                          s.H,
+                          s.Mix,
+                          double(s.Asymmetry),
+                          s.R,
+                          double(s.Sub),
+                          s.Low,
+                          s.High,
+                          s.CL,
+                          s.H2Q,
+                          s.CG,
+                          s.KG,
+                          s.InvH,
+                          s.Norm,
+                          s.K4,
+                          s.DLogNormDm,
+                          s.DK4Dm,
+                          s.DLowDS,
+                          s.DHighDS,
+                          grid.X0,
+                          grid.Step,
+                          grid.MaxEps,
+                          fwhms};
+  static_assert(std::size(fixed) + 3 * TShortList::Capacity == KeyRoom);
+  double* at = std::copy(std::begin(fixed), std::end(fixed), key);
+  const std::size_t sub = static_cast<std::size_t>(s.Sub);
+  at = std::copy(s.Off, s.Off + sub, at);
+  at = std::copy(s.W, s.W + sub, at);
+  at = std::copy(s.Z2, s.Z2 + sub, at);
+  return static_cast<std::size_t>(at - key);
+}
+
+// Whether entry e is that peak over those points (its shape aside).
+bool SamePeak(const TProfileMemo::TEntry& e, const TMemoPeak& peak, std::size_t i0, std::size_t i1) {
+  return e.View == peak.View && e.Reflection == peak.Reflection && e.Peak == peak.Peak && e.First == i0 && e.End == i1;
+}
+
+// Whether entry e, that peak, has that shape, bit for bit: its place first,
+// which nearly every other change moves.
+bool SameShape(const TProfileMemo& memo, const TProfileMemo::TEntry& e, const TSpread& s, const TGrid& grid,
+               double fwhms) {
+  if (e.KeyLength < 2 || std::memcmp(memo.Keys.data() + e.Key + 1, &s.P, sizeof(double)) != 0) return false;
+  double key[KeyRoom];
+  const std::size_t length = ProfileKey(s, grid, fwhms, key);
+  return length == e.KeyLength && std::memcmp(memo.Keys.data() + e.Key, key, length * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+const double* MemoProfile(TProfileMemo& memo, std::size_t& at, const TMemoPeak& peak, const TSpread& s, const double* x,
+                          std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms, TPeakParts& parts) {
+  if (at < memo.Entries.size()) {
+    const TProfileMemo::TEntry& e = memo.Entries[at];
+    if (SamePeak(e, peak, i0, i1) && SameShape(memo, e, s, grid, fwhms))
+      return memo.Values.data() + memo.Entries[at++].Values;
+    // The shapes of a calculation change all together: the rest is made anew.
+    memo.Keys.resize(e.Key);
+    memo.Values.resize(e.Values);
+    memo.Entries.resize(at);
+  }
+  PeakParts<false>(s, x, i0, i1, grid, fwhms, parts);
+  const double* profile = parts.Part[0].data();
+  double key[KeyRoom];
+  const std::size_t length = ProfileKey(s, grid, fwhms, key);
+  if (length > 0 && i1 - i0 <= TProfileMemo::MaxValues - memo.Values.size()) {
+    memo.Entries.push_back(
+        {peak.View, peak.Reflection, peak.Peak, i0, i1, memo.Keys.size(), length, memo.Values.size()});
+    memo.Keys.insert(memo.Keys.end(), key, key + length);
+    memo.Values.insert(memo.Values.end(), profile, profile + (i1 - i0));
+    ++at;
+  }
+  return profile;
+}
+
+const double* KeptProfile(const TProfileMemo& memo, std::size_t& at, const TMemoPeak& peak, const TSpread& s,
+                          std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms) {
+  const auto before = [&peak](const TProfileMemo::TEntry& e) {
+    return e.View != peak.View
+               ? e.View < peak.View
+               : (e.Reflection != peak.Reflection ? e.Reflection < peak.Reflection : e.Peak < peak.Peak);
+  };
+  while (at < memo.Entries.size() && before(memo.Entries[at])) ++at;
+  if (at == memo.Entries.size() || !SamePeak(memo.Entries[at], peak, i0, i1) ||
+      !SameShape(memo, memo.Entries[at], s, grid, fwhms))
+    return nullptr;
+  return memo.Values.data() + memo.Entries[at].Values;
+}
 
 }  // namespace zv_pattern

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/peaks.h"
@@ -72,5 +73,22 @@ constexpr unsigned AllParts = 0x7f;
 template <bool Partials>
 void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms,
                TPeakParts& out, unsigned channels = AllParts);
+
+// Which peak of a pass a kept profile is: its view, reflection and wavelength.
+struct TMemoPeak {
+  std::uint32_t View = 0, Reflection = 0;
+  int Peak = 0;
+};
+// The profile (PeakParts without partials) of the peak spread as s over the
+// points i0 .. i1 - 1: taken from memo's entry at `at` when that is this
+// peak with this shape, else made in parts and kept there in the place of
+// the rest of memo (the shapes of a calculation change all together). `at`
+// moves past the peak's entry.
+const double* MemoProfile(TProfileMemo& memo, std::size_t& at, const TMemoPeak& peak, const TSpread& s, const double* x,
+                          std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms, TPeakParts& parts);
+// The kept profile of that peak with that shape, or null; the peaks asked
+// for in the order a pass spreads them, `at` from 0 for the first.
+const double* KeptProfile(const TProfileMemo& memo, std::size_t& at, const TMemoPeak& peak, const TSpread& s,
+                          std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms);
 
 }  // namespace zv_pattern

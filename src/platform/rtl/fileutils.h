@@ -97,6 +97,25 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size,
 // old file untouched and no temporary file left.
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
                      const std::function<void(size_t written)>& Written = {});
+// A folder held for the files a program writes side by side in it, many
+// times over (an engine run's listing and maps): walked once, each save and
+// append of a file named in it (its folder named as given here) then names
+// the file relative to the folder held, as the entries above do after their
+// walk, with their answers and refusals. A link at the file's name is
+// followed through a walk of its own, and a file named elsewhere, or a
+// folder that could not be held, takes the entries above.
+class TRunFolder {
+public:
+  TRunFolder() = default;
+  explicit TRunFolder(const std::string& folder);
+  bool Holds(const std::string& fileName) const;
+  void WriteFileAtomic(const std::string& fileName, const std::string& data, TSaveDurability durability) const;
+  void AppendFile(const std::string& fileName, const std::string& text) const;
+
+private:
+  std::string FFolder;
+  THeldFolder FHeld;
+};
 // Raises the EInOutError a save of fileName would end with before writing
 // (a refused link, a missing folder, a read-only file); writes nothing. For a
 // question asked before a save, so no one is asked about a save that cannot be.

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -125,6 +128,19 @@ int RemoveStaleIn(const THeldFolder& folder, const std::string& name) {
   return removed;
 }
 
+// Whether this is the process's first save of name in the folder among
+// those of files made anew by every run: the temporary files a killed run
+// left are removed then, not at each of the many saves of a run after.
+bool FirstSaveOfRun(const THeldFolder& folder, const std::string& name) {
+  struct stat st;
+  if (::fstat(folder.Handle(), &st) != 0) return true;
+  static std::mutex lock;
+  static std::set<std::tuple<dev_t, ino_t, std::string, std::string>> seen;
+  const std::lock_guard<std::mutex> guard(lock);
+  // The folder's path too: a folder removed and made again may get its inode.
+  return seen.emplace(st.st_dev, st.st_ino, folder.Path(), name).second;
+}
+
 // Whether the file holds exactly these bytes.
 bool SameContent(const THeldFolder& folder, const std::string& name, const void* data, size_t size) {
   const int fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -226,6 +242,16 @@ TLostAttribute CopyAttributes(const THeldFolder& folder, const std::string& name
   return lost;
 }
 
+// A name reached in a folder held, by a walk or in a folder held already.
+struct TReachedNameIn {
+  const THeldFolder& Folder;
+  const std::string& Name;
+  bool Exists;
+  const struct stat& Stat;
+};
+TReachedNameIn In(const TReachedName& at) { return {at.Folder, at.Name, at.Exists, at.Stat}; }
+void JudgeSaveTarget(const std::string& fileName, const TReachedNameIn& at, bool noReplace);
+
 // Where a save of fileName would write, or EInOutError saying why it may
 // not: the one judgement of a target, before anything is made.
 TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
@@ -241,6 +267,13 @@ TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
       SaveFailed(fileName, "cannot create a temporary file in " + p.MissingFolder, ENOENT, 3);
     SaveFailed(fileName, p);
   }
+  JudgeSaveTarget(fileName, In(at), noReplace);
+  return at;
+}
+
+// Whether the save of fileName may replace or make the name reached;
+// EInOutError saying why it may not.
+void JudgeSaveTarget(const std::string& fileName, const TReachedNameIn& at, bool noReplace) {
   const THeldFolder& folder = at.Folder;
   if (at.Name.empty()) SaveFailed(fileName, "it is a folder", 0, 5);
   if (at.Exists) {
@@ -262,7 +295,6 @@ TReachedName ReachSaveTarget(const std::string& fileName, bool noReplace) {
   struct stat fst;
   if (::fstat(folder.Handle(), &fst) == 0 && (fst.st_mode & 0222) == 0)
     SaveFailed(fileName, "the folder " + folder.Path() + " is read-only", EACCES, 5);
-  return at;
 }
 
 // Puts the temporary file in the place of an existing one that need not
@@ -283,11 +315,22 @@ int SwapInPlace(const THeldFolder& folder, const std::string& temp, const std::s
 
 // The atomic save of whole data (Next empty) or of the pieces Next hands
 // out; with noReplace an existing file is kept and the save refused.
+void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* data, size_t size,
+            const std::function<bool(std::string& piece)>& Next, const std::function<void(size_t written)>& Written,
+            bool noReplace, TSaveDurability durability);
+
 void SaveAtomically(const std::string& fileName, const void* data, size_t size,
                     const std::function<bool(std::string& piece)>& Next,
                     const std::function<void(size_t written)>& Written, bool noReplace = false,
                     TSaveDurability durability = TSaveDurability::Flushed) {
-  TReachedName at = ReachSaveTarget(fileName, noReplace);
+  const TReachedName at = ReachSaveTarget(fileName, noReplace);
+  SaveIn(fileName, In(at), data, size, Next, Written, noReplace, durability);
+}
+
+// The save of fileName once its target is judged: at a name in a folder held.
+void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* data, size_t size,
+            const std::function<bool(std::string& piece)>& Next, const std::function<void(size_t written)>& Written,
+            bool noReplace, TSaveDurability durability) {
   const THeldFolder& folder = at.Folder;
   const std::string& name = at.Name;
   const std::string target = folder.PathOf(name);
@@ -304,7 +347,8 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   const bool kept = scratch || durability == TSaveDurability::Regenerable;
   if (!Next && kept && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
     return;
-  if (!scratch) RemoveStaleIn(folder, name);
+  if (!scratch && (durability != TSaveDurability::Regenerable || FirstSaveOfRun(folder, name)))
+    RemoveStaleIn(folder, name);
   const bool flush = !scratch && durability == TSaveDurability::Flushed;
 
   static std::atomic<unsigned> counter{0};
@@ -597,6 +641,10 @@ void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::
   SaveAtomically(fileName, nullptr, 0, Next, Written);
 }
 
+namespace {
+void AppendIn(const std::string& fileName, const THeldFolder& folder, const std::string& name, const std::string& text);
+}  // namespace
+
 void AppendFile(const std::string& fileName, const std::string& text) {
   const auto failed = [&](const TFileProblem& p) {
     throw EInOutError("Cannot write " + fileName + ": " + ProblemText(p) + ".", p.Code, p.Err);
@@ -609,8 +657,18 @@ void AppendFile(const std::string& fileName, const std::string& text) {
     failed(p);
   }
   if (at.Name.empty() || (at.Exists && !S_ISREG(at.Stat.st_mode))) failed({"it is not a plain file", 0, 5});
-  const int fd =
-      ::openat(at.Folder.Handle(), at.Name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  AppendIn(fileName, at.Folder, at.Name, text);
+}
+
+namespace {
+
+// The append of fileName once reached: at name in the folder held.
+void AppendIn(const std::string& fileName, const THeldFolder& folder, const std::string& name,
+              const std::string& text) {
+  const auto failed = [&](const TFileProblem& p) {
+    throw EInOutError("Cannot write " + fileName + ": " + ProblemText(p) + ".", p.Code, p.Err);
+  };
+  const int fd = ::openat(folder.Handle(), name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) failed({"opening it failed", errno, InOutErrorCode(errno)});
   const char* p = text.data();
   size_t left = text.size();
@@ -626,6 +684,62 @@ void AppendFile(const std::string& fileName, const std::string& text) {
     left -= static_cast<size_t>(n);
   }
   if (::close(fd) != 0) failed({"writing failed", errno, 101});
+}
+
+}  // namespace
+
+TRunFolder::TRunFolder(const std::string& folder) : FFolder(ExcludeTrailingPathDelimiter(folder)) {
+  try {
+    FHeld = std::move(ReachName(FFolder.empty() ? "." : FFolder, TLastName::Folder).Folder);
+  } catch (const TFileProblem&) {
+    // Each save walks and says why.
+  }
+}
+
+bool TRunFolder::Holds(const std::string& fileName) const {
+  // Exactly the folder as named and one name in it ('\\' is no separator to a walk).
+  const std::string name = ExtractFileName(fileName);
+  if (!FHeld.Held() || fileName.find('\\') != std::string::npos || name.empty() || name == "." || name == "..")
+    return false;
+  return fileName == (FFolder.empty() ? name : IncludeTrailingPathDelimiter(FFolder) + name);
+}
+
+namespace {
+
+// The name of fileName in the folder held as it is now; false when a walk
+// of its own must judge it (a link there, or a name that cannot be looked at).
+bool LookIn(const THeldFolder& folder, const std::string& name, bool& exists, struct stat& st) {
+  if (::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    exists = true;
+    return !S_ISLNK(st.st_mode);
+  }
+  exists = false;
+  st = {};
+  return errno == ENOENT;
+}
+
+}  // namespace
+
+void TRunFolder::WriteFileAtomic(const std::string& fileName, const std::string& data,
+                                 TSaveDurability durability) const {
+  bool exists = false;
+  struct stat st;
+  const std::string name = ExtractFileName(fileName);
+  if (!Holds(fileName) || !PathTooLong(fileName).empty() || !LookIn(FHeld, name, exists, st))
+    return ::WriteFileAtomic(fileName, data, durability);
+  const TReachedNameIn at{FHeld, name, exists, st};
+  JudgeSaveTarget(fileName, at, false);
+  SaveIn(fileName, at, data.data(), data.size(), {}, {}, false, durability);
+}
+
+void TRunFolder::AppendFile(const std::string& fileName, const std::string& text) const {
+  bool exists = false;
+  struct stat st;
+  const std::string name = ExtractFileName(fileName);
+  if (!Holds(fileName) || !PathTooLong(fileName).empty() || !LookIn(FHeld, name, exists, st) ||
+      (exists && !S_ISREG(st.st_mode)))
+    return ::AppendFile(fileName, text);
+  AppendIn(fileName, FHeld, name, text);
 }
 
 int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode) {

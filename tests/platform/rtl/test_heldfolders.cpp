@@ -140,6 +140,28 @@ std::vector<TEntry> Entries() {
       // Writes nothing; judges the target as the save would.
       {"CheckSaveTarget", true, [](auto& f, auto&) { return Why([&] { return CheckSaveTarget(f + "/x.inp"), ""; }); }},
       {"AppendFile", true, [](auto& f, auto&) { return Why([&] { return AppendFile(f + "/x.inp", "more"), ""; }); }},
+      // A run's folder held first, then its files named in it.
+      {"TRunFolder save", true,
+       [](auto& f, auto&) {
+         return Why([&] {
+           const TRunFolder run(f);
+           return run.WriteFileAtomic(f + "/x.inp", "new", TSaveDurability::Regenerable), "";
+         });
+       }},
+      {"TRunFolder save of a new file", true,
+       [](auto& f, auto&) {
+         return Why([&] {
+           const TRunFolder run(f);
+           return run.WriteFileAtomic(f + "/new.inp", "new", TSaveDurability::Regenerable), "";
+         });
+       }},
+      {"TRunFolder append", true,
+       [](auto& f, auto&) {
+         return Why([&] {
+           const TRunFolder run(f);
+           return run.AppendFile(f + "/x.inp", "more"), "";
+         });
+       }},
       {"OpenFileForWriting in place", true,
        [](auto& f, auto&) {
          const int fd = OpenFileForWriting(f + "/x.inp", O_WRONLY | O_TRUNC, 0);
@@ -486,6 +508,13 @@ TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsTh
       ++done;
     } catch (const EInOutError&) {
     }
+    try {
+      const TRunFolder run(a);
+      run.WriteFileAtomic(a + "/run.out", text, TSaveDurability::Regenerable);
+      run.AppendFile(a + "/run.out", text);
+      done += 2;
+    } catch (const EInOutError&) {
+    }
     done += CopyFile(d + "source.inp", a + "/c.inp", false);
     done += RenameFile(a + "/c.inp", a + "/r.inp");
     done += DeleteFile(a + "/r.inp");
@@ -519,11 +548,54 @@ TEST(HeldFolders, AFolderSwappedForALinkWhileFilesAreWrittenInItNeverRedirectsTh
     EXPECT_EQ(rows.at(0).at(0).AsString(), "ok");
   }
   EXPECT_FALSE(FileExists(a + "/x.db-journal"));
-  // Every save landed whole.
+  // Every save landed whole, and each append whole after it: a run's file
+  // holds a save and at most one append (a folder that could not be held
+  // takes the walks of the entries, and its append may be refused).
   for (const std::string& folder : {a, d + "victim"}) {
     const std::string x = TTempDir::Read(folder + "/x.inp");
     EXPECT_TRUE(x == "precious\n" || (x.rfind("round ", 0) == 0 && x.back() == '\n')) << folder << ": " << x;
+    if (!FileExists(folder + "/run.out")) continue;
+    const std::string run = TTempDir::Read(folder + "/run.out");
+    std::size_t lines = 0, at = 0;
+    for (; at < run.size() && run.compare(at, 6, "round ") == 0; ++lines) {
+      const std::size_t end = run.find('\n', at);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    EXPECT_TRUE(at == run.size() && lines >= 1 && lines <= 2) << folder << ": " << run;
   }
+}
+
+// A run's folder is walked once: its files go to the folder held, whatever
+// was put at its name since, and its refusals are the entries' own; a file
+// named elsewhere, or a link at a file's name, takes a walk of its own.
+TEST(HeldFolders, ARunsFilesGoToTheFolderItHeld) {
+  TTempDir dir;
+  const std::string d = dir.Path();
+  dir.Write("run/x.out", "old\n");
+  dir.Write("run/locked.out", "kept\n");
+  ::chmod(dir.File("run/locked.out").c_str(), 0444);
+  dir.Write("real/linked.out", "old\n");
+  ASSERT_EQ(::symlink("../real/linked.out", dir.File("run/linked.out").c_str()), 0);
+  const TRunFolder run(d + "run");
+  EXPECT_TRUE(run.Holds(d + "run/x.out"));
+  EXPECT_FALSE(run.Holds(d + "run/sub/x.out"));
+  EXPECT_FALSE(run.Holds(d + "x.out"));
+  run.WriteFileAtomic(d + "run/linked.out", "new\n", TSaveDurability::Regenerable);
+  EXPECT_EQ(TTempDir::Read(d + "real/linked.out"), "new\n");
+  EXPECT_EQ(Why([&] { return run.WriteFileAtomic(d + "run/locked.out", "x", TSaveDurability::Regenerable), ""; }),
+            Why([&] { return WriteFileAtomic(d + "run/locked.out", "x", TSaveDurability::Regenerable), ""; }));
+  ASSERT_EQ(::rename(dir.File("run").c_str(), dir.File("moved").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.File("run").c_str(), 0755), 0);
+  run.WriteFileAtomic(d + "run/x.out", "new\n", TSaveDurability::Regenerable);
+  run.AppendFile(d + "run/x.out", "more\n");
+  run.AppendFile(d + "run/made.out", "made\n");
+  EXPECT_EQ(TTempDir::Read(d + "moved/x.out"), "new\nmore\n");
+  EXPECT_EQ(TTempDir::Read(d + "moved/made.out"), "made\n");
+  EXPECT_EQ(TempFilesIn(d), std::vector<std::string>{});
+  EXPECT_EQ(Picture(d + "run").size(), 1u);  // the folder put there since is untouched
+  run.WriteFileAtomic(d + "elsewhere.out", "own walk\n", TSaveDurability::Regenerable);
+  EXPECT_EQ(TTempDir::Read(d + "elsewhere.out"), "own walk\n");
 }
 
 // The reasons of refusals reach whoever asked: a delete or rename that
