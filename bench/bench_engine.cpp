@@ -179,6 +179,8 @@ struct TFixture {
     const int error =
         Engine->Start(1, Folder + "/bench.inp", Folder + "/data", Folder + "/bench.out", Folder + "/bench");
     if (error != 0) Engine.reset();
+    // A plain pattern here is one made anew: the unit the figures count in.
+    else Engine->Pattern().KeepProfiles(false);
   }
   ~TFixture() { std::filesystem::remove_all(Folder); }
 };
@@ -398,6 +400,8 @@ private:
       Engine.reset();
       return;
     }
+    // A plain pattern here is one made anew: the unit the figures count in.
+    Engine->Pattern().KeepProfiles(false);
     for (const TVariable& v : Engine->Refinement().Variables())
       for (const TMember& m : v.Members) Started.emplace_back(m.Value, *m.Value);
   }

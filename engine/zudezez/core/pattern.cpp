@@ -276,11 +276,17 @@ double TPattern::ScatteringVector(THistogramNo h, double x) const {
 
 int TPattern::Calculate() {
   for (const THistogramNo h : HistogramNumbers())
-    if (int e = CalculateHistogram(h, nullptr, nullptr, true); e != zeNone) return e;
+    if (int e = CalculateHistogram(h, nullptr, nullptr, FKeepProfiles); e != zeNone) return e;
   return zeNone;
 }
 
-int TPattern::Calculate(THistogramNo h) { return CalculateHistogram(h, nullptr, nullptr, true); }
+int TPattern::Calculate(THistogramNo h) { return CalculateHistogram(h, nullptr, nullptr, FKeepProfiles); }
+
+void TPattern::KeepProfiles(bool on) {
+  FKeepProfiles = on;
+  if (!on)
+    for (const THistogramNo h : HistogramNumbers()) Data(h).ProfileMemo = TProfileMemo();
+}
 
 namespace {
 

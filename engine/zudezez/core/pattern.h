@@ -246,6 +246,10 @@ public:
   // Recalculates every histogram, or histogram h. Returns an engine error number.
   int Calculate();
   int Calculate(THistogramNo h);
+  // Whether these calculations keep their peaks' profiles for the next one
+  // (on by default). Off, every peak is made anew and nothing is kept: the
+  // plain pattern the benchmarks count a cycle's cost in.
+  void KeepProfiles(bool on);
   // Calculate for every histogram, stopped as soon as the weighted sum is
   // sure to be above `limit` (`over` set): a trial the refinement will
   // reject need not be finished. A stopped calculation leaves the points
@@ -380,6 +384,7 @@ private:
   // empty otherwise.
   std::vector<std::vector<int>> FPairedOps;
   unsigned long FGeneration = 0;
+  bool FKeepProfiles = true;
   bool FDerivatives = false;  // a refinement asks for derivatives: keep what they need
   bool FKeepAtomSums = true;
   bool FDerivativePass = false;  // the calculation under way takes derivatives
