@@ -135,8 +135,9 @@ endfunction()
 # zv_add_gtest(<target> <folder> [DEPS <targets...>] [MAIN <target>])
 # One test program of every .cpp in <folder>, registered with CTest as one test.
 # MAIN replaces the default test main (GUI tests bring their own).
-# Each test program gets its own configuration and temporary folders, so
-# parallel runs never share settings, finds the build's decimal-comma
+# Each test program gets its own configuration and temporary folders, and
+# each run of it folders of its own below them (zv_runfolders), so parallel
+# runs never share settings; it finds the build's decimal-comma
 # locale (zv_testlocale) through LOCPATH and sees only the fonts of
 # scripts/packages.txt (tests/support/fonts.conf.in) through FONTCONFIG_FILE.
 function(zv_add_gtest target folder)
@@ -152,7 +153,7 @@ function(zv_add_gtest target folder)
     zv_pch_test_host()
     target_precompile_headers(${target} REUSE_FROM zv_pch_test)
   endif()
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${ARG_MAIN})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${ARG_MAIN} zv_runfolders)
   target_compile_definitions(${target} PRIVATE ZELVORA_TEST_LOCPATH="${ZELVORA_TEST_LOCPATH}")
   add_dependencies(${target} zv_testlocale)
   set(_home ${CMAKE_BINARY_DIR}/test-home/${target})

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -687,8 +686,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
   } restore{saved, common};
   int asked = 0;
   bool failed = false;
-  QElapsedTimer waited;
-  waited.start();
+  // Polls spent waiting for the box to become active: counted in passes of
+  // the event loop, which bring the activation, not in time, which a loaded
+  // machine stretches.
+  int activating = 0;
   QPointer<QWidget> last;
   // Keys pressed in a box whose releases come once it is gone: the window
   // that has the focus then gets them.
@@ -711,17 +712,17 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
     if (box == last) {
       // The key did not answer it: the box goes, so that the test goes on.
       failed = true;
-      waited.restart();
+      activating = 0;
       static_cast<QDialog*>(box.data())->reject();
       return;
     }
     // A person answers the box once it is up, active with its focus; a key
     // still held from the box before comes up first.
-    if (!box->isActiveWindow() && waited.elapsed() < 5000) {
+    if (!box->isActiveWindow() && ++activating < 5000) {
       box->activateWindow();
       return;
     }
-    waited.restart();
+    activating = 0;
     release();
     last = box;
     ++asked;
