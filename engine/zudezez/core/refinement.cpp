@@ -554,13 +554,11 @@ void TRefinement::TCycle::FindPeakTerms() {
   PeakTerm.assign(n, 0);
   for (std::size_t j = 0; j < n; ++j)
     for (const TMember& mem : R.FVariables[j].Members) {
-      using namespace zv_pattern;
-      const int input = PeakInputOf(mem.Address);
-      if ((input >= inU && input <= inUaniso) || (input >= inGausDis1 && input <= inLorDis3)) WidthTerm[j] = 1;
+      using zv_pattern::TPeakEffect;
+      const TPeakEffect effect = zv_pattern::PeakEffectOf(mem.Address);
+      if (effect == TPeakEffect::Widens) WidthTerm[j] = 1;
       // What places a peak (the width terms follow its angle) or shapes it.
-      if (WidthTerm[j] || input == inZero || input == inDisplacement || input == inLambda1 || input == inLambda2 ||
-          (input >= inA && input <= inGamma))
-        PeakTerm[j] = 1;
+      if (WidthTerm[j] || effect == TPeakEffect::Places) PeakTerm[j] = 1;
     }
   AnyTerms = std::find(WidthTerm.begin(), WidthTerm.end(), 1) != WidthTerm.end();
   if (!AnyTerms) return;
