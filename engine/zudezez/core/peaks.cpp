@@ -28,7 +28,7 @@ namespace {
 // structure factors read. The one place an input is named, so that the
 // address an input answers to and the value it reads cannot part.
 struct TPeakInputRow {
-  int Input;
+  TPeakInput Input;
   int Kind;
   TParamType Param;  // none: every type of the kind
   TPeakEffect Effect;
