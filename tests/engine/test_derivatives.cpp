@@ -16,6 +16,7 @@
 #include "core/cholesky.h"
 #include "core/pattern.h"
 #include "core/peakkernels.h"
+#include "core/peaks.h"
 #include "core/profilesums.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
@@ -592,8 +593,53 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
       {PhaseParam(p, ppA), false, "cell"},
       {SampleParam(h, p, spU), false, "width"},
       {SampleParam(h, p, spTOFAlpha1), false, "exponentials"},
+      {SampleParam(h, p, spPO), true, "orientation"},
+      {SampleParam(h, p, spAsym1), false, "asymmetry"},
+      {PhaseParam(p, ppIsoThermal), true, "overall displacement"},
   };
   for (const auto& c : cases) EXPECT_EQ(pattern.HasAnalyticDerivative(c.Address), c.Analytic) << c.What;
+}
+
+// What each kind of value does to a peak, and the input it is read as.
+TEST(Derivatives, EachValuesEffectOnAPeak) {
+  using zv_pattern::TPeakEffect;
+  const THistogramNo h(1);
+  const TPhaseNo p(1);
+  const struct {
+    TParamAddress Address;
+    TPeakEffect Effect;
+    int Input;
+  } cases[] = {
+      {HistogramParam(h, hpZero), TPeakEffect::Places, zv_pattern::inZero},
+      {HistogramParam(h, hpWavelength2), TPeakEffect::Places, zv_pattern::inLambda2},
+      {HistogramParam(h, hpScale), TPeakEffect::Scales, zv_pattern::inHistScale},
+      {HistogramParam(h, hpAbsorption), TPeakEffect::Scales, zv_pattern::inAbsorption},
+      {HistogramParam(h, Offset(hpBackground0, 3)), TPeakEffect::None, zv_pattern::inNone},
+      {PhaseParam(p, ppScale), TPeakEffect::Scales, zv_pattern::inPhaseScale},
+      {PhaseParam(p, ppGamma), TPeakEffect::Places, zv_pattern::inGamma},
+      {PhaseParam(p, ppIsoThermal), TPeakEffect::ThroughF2, zv_pattern::inF2},
+      {AtomParam(p, TAtomNo(2), apX), TPeakEffect::ThroughF2, zv_pattern::inF2},
+      {AtomParam(p, TAtomNo(1), apB23), TPeakEffect::ThroughF2, zv_pattern::inF2},
+      {ScatterParam(h, TEntryNo(1), scFPrime), TPeakEffect::ThroughF2, zv_pattern::inF2},
+      {SampleParam(h, p, spU), TPeakEffect::Widens, zv_pattern::inU},
+      {SampleParam(h, p, spUaniso), TPeakEffect::Widens, zv_pattern::inUaniso},
+      {SampleParam(h, p, spLorDis3), TPeakEffect::Widens, zv_pattern::inLorDis3},
+      {SampleParam(h, p, spAsym2), TPeakEffect::Skews, zv_pattern::inAsym2},
+      {SampleParam(h, p, spPO), TPeakEffect::Scales, zv_pattern::inPO},
+      {SampleParam(h, p, spRough), TPeakEffect::Scales, zv_pattern::inRough},
+      // Read by the time-of-flight profile outside the peak inputs.
+      {SampleParam(h, p, spTOFBeta1), TPeakEffect::None, zv_pattern::inNone},
+      // A phase's cell length through a sample address moves nothing.
+      {*ParamAddressOfNumbers(1, 1, 0, 6), TPeakEffect::None, zv_pattern::inNone},
+      {TParamAddress(), TPeakEffect::None, zv_pattern::inNone},
+  };
+  for (const auto& c : cases) {
+    const TAddressNumbers at = c.Address.Numbers();
+    SCOPED_TRACE(testing::Message() << at.H << " " << at.P << " " << at.A << " " << at.T);
+    EXPECT_EQ(zv_pattern::PeakEffectOf(c.Address), c.Effect);
+    EXPECT_EQ(zv_pattern::PeakInputOf(c.Address), c.Input);
+    EXPECT_EQ(zv_pattern::ReachesOnlyStructureFactors(c.Address), c.Effect == TPeakEffect::ThroughF2);
+  }
 }
 
 // One cycle from the same start: the closed forms give the standard errors

@@ -363,7 +363,7 @@ TEST(Entries, RadialDistributionStartsOneStepOut) {
   ASSERT_EQ(engine.Start(1, run.Input, run.Data, run.Dir.File("e.out"), run.Dir.File("e")), 0);
   for (int32_t kind = 1; kind <= 5; ++kind) {
     std::vector<float> atR(ZD_RDF_POINTS);  // atR[i]: the curve at R = 0.01 i
-    ASSERT_EQ(ComputeRdf(engine.Pattern(), 1, kind, 10.0, ZD_RDF_POINTS, atR.data()), 0);
+    ASSERT_EQ(ComputeRdf(engine.Pattern(), TPhaseNo(1), kind, 10.0, ZD_RDF_POINTS, atR.data()), 0);
     std::vector<float> values(ZD_RDF_POINTS, -1);
     float range = 10;
     int32_t phase = 1, k = kind, status = -1;

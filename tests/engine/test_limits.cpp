@@ -516,9 +516,9 @@ TEST(Limits, RadialDistributionAndMapsStayBounded) {
   std::vector<float> values(ZD_RDF_POINTS);
   const int points = ZD_RDF_POINTS + 1;
   std::vector<float> curve(points);
-  EXPECT_EQ(ComputeRdf(engine.Pattern(), 1, 1, std::nextafter(MaxRdfRange, 2e3), points, curve.data()), 1);
+  EXPECT_EQ(ComputeRdf(engine.Pattern(), TPhaseNo(1), 1, std::nextafter(MaxRdfRange, 2e3), points, curve.data()), 1);
   // 1000 Angstrom of a perovskite cell are too many pairs.
-  EXPECT_EQ(ComputeRdf(engine.Pattern(), 1, 1, MaxRdfRange, points, curve.data()), 3);
+  EXPECT_EQ(ComputeRdf(engine.Pattern(), TPhaseNo(1), 1, MaxRdfRange, points, curve.data()), 3);
   EXPECT_EQ(engine.Rdf(values.data(), 10, 1, 1), 0);
   struct TCase {
     const char* What;

@@ -1,6 +1,7 @@
 // Fourier and Patterson maps, and the radial distribution curves.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "core/fourier.h"
@@ -80,10 +81,14 @@ TEST(Maps, DifferenceMapFindsTheMissingAtom) {
   const int n = MapGrid;
   // z-slices hold [z][x][y]; x-slices [x][y][z].
   EXPECT_FLOAT_EQ(map[(5 * n + 7) * n + 9], alongX[(7 * n + 9) * n + 5]);
-  // Arguments out of range.
-  EXPECT_EQ(engine.Fourier(2, 1, 3, 0, lo, hi, map.data()), 1);
-  EXPECT_EQ(engine.Fourier(1, 1, 4, 0, lo, hi, map.data()), 1);
-  EXPECT_EQ(engine.Fourier(1, 1, 3, 6, lo, hi, map.data()), 1);
+  // Arguments out of range: a histogram or phase the run lacks among them.
+  for (const auto& [h, p, axis, kind] : {std::array{2, 1, 3, 0}, std::array{0, 1, 3, 0}, std::array{1, 0, 3, 0},
+                                         std::array{1, 2, 3, 0}, std::array{1, 1, 4, 0}, std::array{1, 1, 3, 6}})
+    EXPECT_EQ(engine.Fourier(h, p, axis, kind, lo, hi, map.data()), 1) << h << " " << p << " " << axis << " " << kind;
+  // The curves: a phase below 1 is the first; one past the last is none.
+  std::vector<float> curve(ZD_RDF_POINTS);
+  EXPECT_EQ(engine.Rdf(curve.data(), 10, 0, 1), 0);
+  EXPECT_EQ(engine.Rdf(curve.data(), 10, 2, 1), 1);
 }
 
 TEST(Maps, FftMatchesTheDirectSum) {
@@ -128,18 +133,18 @@ TEST(Maps, RadialDistributionOfCopper) {
   ASSERT_EQ(pattern.Prepare(), zeNone);
 
   std::vector<float> values(1000);
-  ASSERT_EQ(ComputeRdf(pattern, 1, 5, 10.0, 1000, values.data()), 0);  // N(R)
+  ASSERT_EQ(ComputeRdf(pattern, TPhaseNo(1), 5, 10.0, 1000, values.data()), 0);  // N(R)
   EXPECT_NEAR(values[200], 0.0, 1e-3);
   EXPECT_NEAR(values[300], 12.0, 0.05);
   EXPECT_NEAR(values[400], 18.0, 0.05);
-  ASSERT_EQ(ComputeRdf(pattern, 1, 1, 10.0, 1000, values.data()), 0);  // g(R)
+  ASSERT_EQ(ComputeRdf(pattern, TPhaseNo(1), 1, 10.0, 1000, values.data()), 0);  // g(R)
   const auto top = std::max_element(values.begin(), values.begin() + 300);
   EXPECT_NEAR((top - values.begin()) * 0.01, 3.615 / std::sqrt(2.0), 0.015);
   EXPECT_EQ(values[0], 0.0f);
   std::vector<float> g(1000), d(1000), t(1000);
-  ASSERT_EQ(ComputeRdf(pattern, 1, 2, 10.0, 1000, g.data()), 0);
-  ASSERT_EQ(ComputeRdf(pattern, 1, 3, 10.0, 1000, d.data()), 0);
-  ASSERT_EQ(ComputeRdf(pattern, 1, 4, 10.0, 1000, t.data()), 0);
+  ASSERT_EQ(ComputeRdf(pattern, TPhaseNo(1), 2, 10.0, 1000, g.data()), 0);
+  ASSERT_EQ(ComputeRdf(pattern, TPhaseNo(1), 3, 10.0, 1000, d.data()), 0);
+  ASSERT_EQ(ComputeRdf(pattern, TPhaseNo(1), 4, 10.0, 1000, t.data()), 0);
   const double rho0 = 4 / std::pow(3.615, 3);
   for (int i : {150, 256, 500, 900}) {
     const double r = i * 0.01;
@@ -147,6 +152,6 @@ TEST(Maps, RadialDistributionOfCopper) {
     EXPECT_NEAR(d[i], 4 * Pi * rho0 * r * (values[i] - 1), 1e-4);
     EXPECT_NEAR(t[i], 4 * Pi * rho0 * r * values[i], 1e-4);
   }
-  EXPECT_EQ(ComputeRdf(pattern, 2, 1, 10.0, 1000, values.data()), 1);
-  EXPECT_EQ(ComputeRdf(pattern, 1, 6, 10.0, 1000, values.data()), 1);
+  EXPECT_EQ(ComputeRdf(pattern, TPhaseNo(2), 1, 10.0, 1000, values.data()), 1);
+  EXPECT_EQ(ComputeRdf(pattern, TPhaseNo(1), 6, 10.0, 1000, values.data()), 1);
 }

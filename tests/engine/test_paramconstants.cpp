@@ -1,4 +1,4 @@
-// The refinement's group and derivative step of each kind and type of value.
+// The refinement's group, derivative step and sign of each kind and type of value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,7 +42,7 @@ TEST(ParamConstants, EveryValueOfTheModelHasItsRow) {
   for (int kind = 0; kind < pkInvalid; ++kind) EXPECT_GT(values[static_cast<std::size_t>(kind)], 0) << kind;
 }
 
-TEST(ParamConstants, EachKindsGroupAndStep) {
+TEST(ParamConstants, EachKindsGroupStepAndSign) {
   const THistogramNo h(1);
   const TPhaseNo p(1);
   struct TCase {
@@ -51,30 +51,39 @@ TEST(ParamConstants, EachKindsGroupAndStep) {
     bool TimeOfFlight;
     int Group;
     double Step;
+    bool StaysPositive;  // in a histogram of that kind
   };
   const TCase cases[] = {
-      {HistogramParam(h, hpZero), 0, false, 3, 1e-4},
-      {HistogramParam(h, hpZero), 0, true, 3, 1e-2},    // microseconds
-      {HistogramParam(h, hpZero), 50, false, 3, 5e-3},  // a part of a large value
-      {HistogramParam(h, Offset(hpBackground0, 7)), 0, true, 3, 1e-3},
-      {HistogramParam(h, hpScale), 0, false, 3, 1e-8},
-      {HistogramParam(h, hpWavelength2), 0, false, 3, 1e-6},
-      {PhaseParam(p, ppScale), 1e-7, false, 3, 1e-10},
-      {PhaseParam(p, ppIsoThermal), 0, false, 3, 1e-3},
-      {PhaseParam(p, ppC), 0, true, 3, 1e-5},
-      {PhaseParam(p, ppGamma), 0, false, 3, 1e-3},
-      {AtomParam(p, TAtomNo(1), apZ), 0, false, 1, 1e-4},
-      {AtomParam(p, TAtomNo(1), apN), 0, false, 1, 1e-3},
-      {AtomParam(p, TAtomNo(2), apB13), 0, true, 2, 1e-5},
-      {SampleParam(h, p, spU), 0, false, 4, 1e-5},
-      {SampleParam(h, p, spU), 0, true, 4, 1e-3},
-      {SampleParam(h, p, spPO), 0, false, 3, 1e-5},
-      {SampleParam(h, p, spTOFBeta2), 0, true, 4, 1e-3},
-      {SampleParam(h, p, spLorDis3), 0, false, 4, 1e-5},
-      // A phase's cell length through a sample address: the sample's step.
-      {*ParamAddressOfNumbers(1, 1, 0, 6), 0, false, 3, 1e-5},
-      {*ParamAddressOfNumbers(1, 1, 0, 6), 0, true, 3, 1e-3},
-      {ScatterParam(h, TEntryNo(1), scFDoublePrime), 0, false, 3, 1e-3},
+      {HistogramParam(h, hpZero), 0, false, 3, 1e-4, false},
+      {HistogramParam(h, hpZero), 0, true, 3, 1e-2, false},    // microseconds
+      {HistogramParam(h, hpZero), 50, false, 3, 5e-3, false},  // a part of a large value
+      {HistogramParam(h, Offset(hpBackground0, 7)), 0, true, 3, 1e-3, false},
+      {HistogramParam(h, hpScale), 0, false, 3, 1e-8, true},
+      {HistogramParam(h, hpWavelength2), 0, false, 3, 1e-6, false},
+      {PhaseParam(p, ppScale), 1e-7, false, 3, 1e-10, true},
+      {PhaseParam(p, ppIsoThermal), 0, false, 3, 1e-3, false},
+      {PhaseParam(p, ppC), 0, true, 3, 1e-5, true},
+      {PhaseParam(p, ppGamma), 0, false, 3, 1e-3, false},
+      {AtomParam(p, TAtomNo(1), apZ), 0, false, 1, 1e-4, false},
+      {AtomParam(p, TAtomNo(1), apN), 0, false, 1, 1e-3, false},
+      {AtomParam(p, TAtomNo(2), apB13), 0, true, 2, 1e-5, false},
+      {SampleParam(h, p, spU), 0, false, 4, 1e-5, false},
+      {SampleParam(h, p, spU), 0, true, 4, 1e-3, true},
+      {SampleParam(h, p, spPO), 0, false, 3, 1e-5, true},
+      {SampleParam(h, p, spTOFBeta2), 0, true, 4, 1e-3, false},
+      {PhaseParam(p, ppA), 0, false, 3, 1e-5, true},
+      {PhaseParam(p, ppAlpha), 0, false, 3, 1e-3, false},
+      {SampleParam(h, p, spW), 0, false, 4, 1e-5, false},  // a Gaussian width may pass zero
+      {SampleParam(h, p, spW), 0, true, 4, 1e-3, true},    // the square of one may not
+      {SampleParam(h, p, spTOFAlpha1), 0, false, 4, 1e-5, true},
+      {SampleParam(h, p, spTOFBeta1), 0, true, 4, 1e-3, true},
+      {SampleParam(h, p, spTOFAlpha2), 0, true, 4, 1e-3, false},
+      {SampleParam(h, p, spLorDis3), 0, false, 4, 1e-5, false},
+      // A phase's cell length through a sample address: the sample's step,
+      // and no bound.
+      {*ParamAddressOfNumbers(1, 1, 0, 6), 0, false, 3, 1e-5, false},
+      {*ParamAddressOfNumbers(1, 1, 0, 6), 0, true, 3, 1e-3, false},
+      {ScatterParam(h, TEntryNo(1), scFDoublePrime), 0, false, 3, 1e-3, false},
   };
   for (const TCase& c : cases) {
     const TAddressNumbers at = c.Address.Numbers();
@@ -83,6 +92,7 @@ TEST(ParamConstants, EachKindsGroupAndStep) {
     ASSERT_NE(constants, nullptr);
     EXPECT_EQ(constants->Group, c.Group);
     EXPECT_DOUBLE_EQ(constants->StepAt(c.Value, c.TimeOfFlight), c.Step);
+    EXPECT_EQ(constants->MustStayPositive(c.TimeOfFlight), c.StaysPositive);
   }
 }
 

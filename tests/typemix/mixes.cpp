@@ -7,6 +7,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "core/crystal.h"
+#include "core/fourier.h"
 #include "core/pattern.h"
 #include "core/peaks.h"
 #include "core/refinement.h"
@@ -87,6 +88,12 @@ void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& varia
   std::vector<double> x, y;
   CalculatedPattern(model, THistogramNo(1), x, y);
   [[maybe_unused]] const THistogramNo kept = TPattern::TPeakTerms().Histogram;
+  std::vector<float> map;
+  float low = 0, high = 0;
+  for (const TPhaseNo p : model.PhaseNumbers()) {
+    ComputeMap(pattern, THistogramNo(1), p, 3, mkFourierCalc, map, low, high);
+    ComputeRdf(pattern, p, 1, 10.0, 100, map.data());
+  }
 }
 
 void FitsGeometry(const TCell& cell, const TSpaceGroup& group, const TSymOp& op) {
@@ -203,6 +210,9 @@ void MixPhaseForAgreement(const TPattern& pattern, TPhaseNo p) { pattern.Agreeme
 void MixPhaseForPatternPeaks(const TPattern& t, TPhaseNo p, const TPhaseView& v) { t.Peaks(p, v, v.Reflections[0]); }  // TPhaseNo THistogramNo
 void MixNumberForStructureFactors(TPattern& pattern, TPhaseView& view) { pattern.UpdateStructureFactors(1, view); }  // int THistogramNo
 void MixPhaseForMeasuredRange(const TPattern& pattern, TPhaseNo p) { InMeasuredRange(pattern, p, 1.0); }  // TPhaseNo THistogramNo
+void MixPhaseForMapHistogram(TPattern& t, TPhaseNo p, std::vector<float>& m, float& f) { ComputeMap(t, p, p, 3, 0, m, f, f); }  // TPhaseNo THistogramNo
+void MixNumberForMapPhase(TPattern& t, std::vector<float>& m, float& f) { ComputeMap(t, THistogramNo(1), 1, 3, 0, m, f, f); }  // int TPhaseNo
+void MixHistogramForRdfPhase(const TPattern& t, THistogramNo h, float* v) { ComputeRdf(t, h, 1, 10.0, 100, v); }  // THistogramNo TPhaseNo
 void MixNumberForProfileWork(const TPattern& pattern) { ProfileWork(pattern, nullptr, 1); }    // int THistogramNo
 void MixNumberForCalculatedPattern(TRietveld& m, std::vector<double>& x) { CalculatedPattern(m, 1, x, x); }  // int THistogramNo
 void MixNumberForAffectedHistogram(TVariable& variable) { variable.Histograms.push_back(1); }  // int THistogramNo

@@ -10,24 +10,6 @@
 
 namespace zv_pattern {
 
-namespace {
-
-// Inputs whose change only scales the peaks.
-bool IntensityOnly(int input) {
-  switch (input) {
-    case inHistScale:
-    case inPhaseScale:
-    case inAbsorption:
-    case inPO:
-    case inExtinction:
-    case inPore:
-    case inRough: return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
 // Whether b is a multiple f of a, to rounding (the two move the same parts).
 bool Along(const double* a, const double* b, double& f) {
   double sizeB = 0, dot = 0, norm = 0;
@@ -156,15 +138,15 @@ bool TPattern::HasAnalyticDerivative(TParamAddress address) const {
   const TParamType type = address.Type();
   if (const THistogramParam* t = std::get_if<THistogramParam>(&type))
     if (*t >= hpBackground0 && *t <= hpBackground23) return true;  // background
-  const int input = PeakInputOf(address);
+  const TPeakEffect effect = PeakEffectOf(address);
   const std::optional<THistogramNo> h = address.Histogram();
   const auto tof = [this](THistogramNo k) { return FModel.Histogram(k) != nullptr && IsTof(*FModel.Histogram(k)); };
-  if (input == inNone) {
+  if (effect == TPeakEffect::None) {
     // Values no peak reads, except the time-of-flight exponentials.
     const TSampleParam* t = std::get_if<TSampleParam>(&type);
     return !(t != nullptr && *t >= spTOFAlpha1 && *t <= spTOFBeta2 && tof(*h));
   }
-  if (IntensityOnly(input)) return true;
+  if (effect == TPeakEffect::Scales) return true;
   // The time-of-flight profile has no closed-form derivatives here for what
   // moves or reshapes it.
   for (const THistogramNo k : HistogramNumbers()) {

@@ -432,9 +432,11 @@ int TZdEngine::Rdf(float* values, float range, int phase, int kind) const {
   // plots element i at R = (i - 1) range / 1000, so the first value written
   // is the one at R = range / 1000 and the last the one at R = range.
   constexpr int points = ZD_RDF_POINTS + 1;
+  // A phase below 1 is the first.
+  const std::optional<TPhaseNo> p = TPhaseNo::Of(std::max(1, phase));
+  if (FModel->Phase(p) == nullptr) return 1;
   std::vector<float> curve(points);
-  const int status =
-      ComputeRdf(*FPattern, std::max(1, phase), kind, double(range) * points / ZD_RDF_POINTS, points, curve.data());
+  const int status = ComputeRdf(*FPattern, *p, kind, double(range) * points / ZD_RDF_POINTS, points, curve.data());
   if (status == 0) std::copy(curve.begin() + 1, curve.end(), values);
   return status;
 }
@@ -443,8 +445,11 @@ int TZdEngine::Fourier(int h, int p, int axis, int kind, float& minimum, float& 
   FKeptMarkers.reset();
   minimum = maximum = 0;
   if (!FStarted) return zeInternal;
+  const std::optional<THistogramNo> histogram = HistogramOf(h);
+  const std::optional<TPhaseNo> phase = TPhaseNo::Of(p);
+  if (!histogram || FModel->Phase(phase) == nullptr) return 1;
   std::vector<float> grid;
-  const int status = ComputeMap(*FPattern, h, p, axis, kind, grid, minimum, maximum);
+  const int status = ComputeMap(*FPattern, *histogram, *phase, axis, kind, grid, minimum, maximum);
   if (status == 0 && map != nullptr) std::copy(grid.begin(), grid.end(), map);
   return status;
 }

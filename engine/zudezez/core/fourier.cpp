@@ -52,29 +52,28 @@ constexpr std::size_t MapSide = MapGrid;
 // Fourier maps take |F| (observed: |Fc| sqrt(Fo^2 / Fc^2)) with the
 // calculated phases; Patterson 1934's maps take |F|^2 and need no phases
 // (International Tables Vol. B, chapters 1.3 and 2.3).
-int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std::vector<float>& map, float& minimum,
-               float& maximum) {
+int ComputeMap(TPattern& pattern, THistogramNo h, TPhaseNo phaseNo, int axis, int kind, std::vector<float>& map,
+               float& minimum, float& maximum) {
   const TRietveld& model = pattern.Model();
-  const std::optional<THistogramNo> h = pattern.HistogramOf(histogram);
-  const std::optional<TPhaseNo> phaseNo = TPhaseNo::Of(p);
-  if (!h || !model.Phase(phaseNo) || axis < 1 || axis > 3 || kind < 0 || kind > 5) return 1;
-  TPhaseView& view = pattern.Views(*h)[static_cast<std::size_t>(phaseNo->Index())];
+  if (h.Index() >= pattern.HistogramCount() || !model.Phase(phaseNo) || axis < 1 || axis > 3 || kind < 0 || kind > 5)
+    return 1;
+  TPhaseView& view = pattern.Views(h)[static_cast<std::size_t>(phaseNo.Index())];
   const bool leBail = model.Phase(phaseNo)->CalcMethod != 0;
   const bool needsPhases = kind <= mkFourierDiff;
   if (leBail && kind != mkPattersonObs) return 2;
   if (needsPhases && view.Scatterers.empty()) return 2;
-  pattern.Calculate(*h);
+  pattern.Calculate(h);
   const std::vector<double> observed =
-      pattern.Data(*h).Calculation ? std::vector<double>() : pattern.ObservedF2(*h, view);
+      pattern.Data(h).Calculation ? std::vector<double>() : pattern.ObservedF2(h, view);
 
   const int n = MapGrid;
   std::vector<std::complex<double>> grid(static_cast<std::size_t>(n) * n * n);
   auto cellOf = [n](int v) { return static_cast<std::size_t>(((v % n) + n) % n); };
-  const TSpaceGroup& group = pattern.Group(*phaseNo);
+  const TSpaceGroup& group = pattern.Group(phaseNo);
   // The indices that land on the grid, gathered first so that the cost of
   // their structure factors is known before they are computed. Beyond this
   // 1/d no index triple fits the grid.
-  const TCell cell = pattern.Cell(*phaseNo);
+  const TCell cell = pattern.Cell(phaseNo);
   const auto& rec = cell.ReciprocalMetric();
   const double reach = (n / 2 - 1) * (std::sqrt(rec[0][0]) + std::sqrt(rec[1][1]) + std::sqrt(rec[2][2]));
   std::vector<std::pair<std::size_t, TMiller>> terms;
@@ -95,7 +94,7 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
       if (leBail) {
         c = obs2;
       } else {
-        const std::complex<double> fc = pattern.StructureFactor(*h, view, m);
+        const std::complex<double> fc = pattern.StructureFactor(h, view, m);
         const double amp = std::abs(fc);
         const std::complex<double> unit = amp > 0 ? fc / amp : std::complex<double>(1);
         switch (kind) {
@@ -111,12 +110,12 @@ int ComputeMap(TPattern& pattern, int histogram, int p, int axis, int kind, std:
     }
   }
   if (!leBail && kind != mkFourierDiff && kind != mkPattersonDiff) {
-    const double f000 = pattern.ForwardScattering(*h, view);
+    const double f000 = pattern.ForwardScattering(h, view);
     grid[0] += (kind == mkFourierObs || kind == mkFourierCalc) ? f000 : f000 * f000;
   }
   // rho(x) = (1/V) sum F(h) exp(-2 pi i h.x), V in Angstrom^3.
   Fft3D(grid, n, -1);
-  const double volume = pattern.Cell(*phaseNo).Volume();
+  const double volume = pattern.Cell(phaseNo).Volume();
   map.assign(static_cast<std::size_t>(n) * n * n, 0.0f);
   minimum = maximum = 0;
   bool first = true;
@@ -162,12 +161,11 @@ struct TRdfSite {
 // The curves as Keen 2001 (J. Appl. Cryst. 34, 172) names them, from the
 // pair distances of the model (R in Angstrom, rho0 in atoms per Angstrom^3),
 // each pair a Gaussian of variance U_i + U_j with U = B / 8 pi^2 (Angstrom^2).
-int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int points, float* values) {
+int ComputeRdf(const TPattern& pattern, TPhaseNo phaseNo, int kind, double range, int points, float* values) {
   const TRietveld& model = pattern.Model();
-  if (p < 1 || p > model.PhaseCount() || kind < 1 || kind > 5 || !(range > 0) || range > MaxRdfRange || points < 2 ||
+  if (model.Phase(phaseNo) == nullptr || kind < 1 || kind > 5 || !(range > 0) || range > MaxRdfRange || points < 2 ||
       points > 100000 || values == nullptr || pattern.HistogramCount() < 1)
     return 1;
-  const TPhaseNo phaseNo = *TPhaseNo::Of(p);
   const TPhaseView& view = pattern.Views(THistogramNo(1))[static_cast<std::size_t>(phaseNo.Index())];
   const TPhase& phase = *model.Phase(phaseNo);
   if (phase.CalcMethod != 0 || view.Scatterers.empty()) return 2;

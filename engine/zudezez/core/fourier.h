@@ -19,7 +19,7 @@ void Fft3D(std::vector<std::complex<double>>& grid, int n, int sign);
 constexpr int mkFourierObs = 0, mkFourierCalc = 1, mkFourierDiff = 2, mkPattersonObs = 3, mkPattersonCalc = 4,
               mkPattersonDiff = 5;
 
-// The map of phase p against histogram h (both 1-based): observed
+// The map of phase p against histogram h: observed
 // amplitudes from the Rietveld partitioning of the observed pattern,
 // phases from the calculated structure factors; electrons (or fm) per cubic
 // Angstrom. The grid is returned as [slice][row][column] with the slices
@@ -27,8 +27,8 @@ constexpr int mkFourierObs = 0, mkFourierCalc = 1, mkFourierDiff = 2, mkPatterso
 // in turn. Returns 0, or 1 for an argument out of range, 2 for a map the
 // phase cannot give (no atoms to phase a Fourier map), 3 for a map that
 // would cost more than MaxMapWork structure-factor terms.
-int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<float>& map, float& minimum,
-               float& maximum);
+int ComputeMap(TPattern& pattern, THistogramNo h, TPhaseNo p, int axis, int kind, std::vector<float>& map,
+               float& minimum, float& maximum);
 
 // Radial distribution curves of phase p at R = i range / points for
 // i = 0 .. points - 1. Kinds: 1 PDF g(R), 2 G(R) = g - 1, 3 D(R) = 4 pi rho0 R
@@ -37,4 +37,4 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
 // their displacement parameters. Returns 0, or 1 for bad arguments (a range
 // beyond MaxRdfRange among them), 2 for a phase without atoms, 3 for a
 // curve that would try more than MaxRdfTrials pair positions.
-int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int points, float* values);
+int ComputeRdf(const TPattern& pattern, TPhaseNo p, int kind, double range, int points, float* values);

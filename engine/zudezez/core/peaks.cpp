@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "model/rietclass.h"
@@ -18,23 +20,18 @@ bool IsTof(const THistogram& h) { return h.Job == jobTOFData || h.Job == jobTOFC
 bool IsEnergy(const THistogram& h) { return h.Job == jobEDData || h.Job == jobEDCalc; }
 bool IsNeutronCW(const THistogram& h) { return h.Job == jobNeutronData || h.Job == jobNeutronCalc; }
 
-// The input of a refinement address, inNone when the address changes no
-// peak directly (atoms, background, unused values).
-bool ReachesOnlyStructureFactors(TParamAddress address) {
-  const int kind = address.Kind();
-  return kind == pkScatter || kind == pkAtom || (kind == pkPhase && address.Type() == TParamType(ppIsoThermal));
-}
-
 namespace {
 
 // Each value a peak depends on, in the order of TPeakInput: the refinement
-// address that varies it and where the model keeps it. The one place an
-// input is named, so that the address an input answers to and the value it
-// reads cannot part.
+// address that varies it, what it does to a peak and where the model keeps
+// it; then the values that reach a peak only through |F|^2, which the
+// structure factors read. The one place an input is named, so that the
+// address an input answers to and the value it reads cannot part.
 struct TPeakInputRow {
   TPeakInput Input;
   int Kind;
-  TParamType Param;
+  TParamType Param;  // none: every type of the kind
+  TPeakEffect Effect;
   double (*Value)(const THistogram& h, const TPhase& p, const TSample& s);
 };
 
@@ -52,58 +49,86 @@ double SampleValue(const THistogram&, const TPhase&, const TSample& s) {
 }
 
 // clang-format off
-constexpr TPeakInputRow PeakInputs[inCount] = {
-    {inZero, pkHistogram, hpZero, HistogramValue<&THistogram::Zero>},
-    {inDisplacement, pkHistogram, hpDisplacement, HistogramValue<&THistogram::Displacement>},
-    {inHistScale, pkHistogram, hpScale, HistogramValue<&THistogram::Scale>},
-    {inLambda1, pkHistogram, hpWavelength1, HistogramValue<&THistogram::Wavelength1>},
-    {inLambda2, pkHistogram, hpWavelength2, HistogramValue<&THistogram::Wavelength2>},
-    {inAbsorption, pkHistogram, hpAbsorption, HistogramValue<&THistogram::Absorption>},
-    {inPhaseScale, pkPhase, ppScale, PhaseValue<&TPhase::Scale>},
-    {inA, pkPhase, ppA, PhaseValue<&TPhase::A>},
-    {inB, pkPhase, ppB, PhaseValue<&TPhase::B>},
-    {inC, pkPhase, ppC, PhaseValue<&TPhase::C>},
-    {inAlpha, pkPhase, ppAlpha, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Alpha.Degrees(); }},
-    {inBeta, pkPhase, ppBeta, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Beta.Degrees(); }},
-    {inGamma, pkPhase, ppGamma, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Gamma.Degrees(); }},
-    {inU, pkSample, spU, SampleValue<&TSample::U>},
-    {inV, pkSample, spV, SampleValue<&TSample::V>},
-    {inW, pkSample, spW, SampleValue<&TSample::W>},
-    {inGam0, pkSample, spGam0, SampleValue<&TSample::Gam0>},
-    {inGam1, pkSample, spGam1, SampleValue<&TSample::Gam1>},
-    {inGam2, pkSample, spGam2, SampleValue<&TSample::Gam2>},
-    {inUaniso, pkSample, spUaniso, SampleValue<&TSample::Uaniso>},
-    {inAsym1, pkSample, spAsym1, SampleValue<&TSample::Asym1>},
-    {inAsym2, pkSample, spAsym2, SampleValue<&TSample::Asym2>},
-    {inPO, pkSample, spPO, SampleValue<&TSample::PO>},
-    {inExtinction, pkSample, spExtinction, SampleValue<&TSample::Extinction>},
-    {inPore, pkSample, spPore, SampleValue<&TSample::Pore>},
-    {inRough, pkSample, spRough, SampleValue<&TSample::Rough>},
-    {inGausDis1, pkSample, spGausDis1, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[0]; }},
-    {inLorDis1, pkSample, spLorDis1, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[0]; }},
-    {inGausDis2, pkSample, spGausDis2, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[1]; }},
-    {inLorDis2, pkSample, spLorDis2, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[1]; }},
-    {inGausDis3, pkSample, spGausDis3, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[2]; }},
-    {inLorDis3, pkSample, spLorDis3, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[2]; }},
+constexpr TPeakInputRow PeakInputs[] = {
+    {inZero, pkHistogram, hpZero, TPeakEffect::Places, HistogramValue<&THistogram::Zero>},
+    {inDisplacement, pkHistogram, hpDisplacement, TPeakEffect::Places, HistogramValue<&THistogram::Displacement>},
+    {inHistScale, pkHistogram, hpScale, TPeakEffect::Scales, HistogramValue<&THistogram::Scale>},
+    {inLambda1, pkHistogram, hpWavelength1, TPeakEffect::Places, HistogramValue<&THistogram::Wavelength1>},
+    {inLambda2, pkHistogram, hpWavelength2, TPeakEffect::Places, HistogramValue<&THistogram::Wavelength2>},
+    {inAbsorption, pkHistogram, hpAbsorption, TPeakEffect::Scales, HistogramValue<&THistogram::Absorption>},
+    {inPhaseScale, pkPhase, ppScale, TPeakEffect::Scales, PhaseValue<&TPhase::Scale>},
+    {inA, pkPhase, ppA, TPeakEffect::Places, PhaseValue<&TPhase::A>},
+    {inB, pkPhase, ppB, TPeakEffect::Places, PhaseValue<&TPhase::B>},
+    {inC, pkPhase, ppC, TPeakEffect::Places, PhaseValue<&TPhase::C>},
+    {inAlpha, pkPhase, ppAlpha, TPeakEffect::Places, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Alpha.Degrees(); }},
+    {inBeta, pkPhase, ppBeta, TPeakEffect::Places, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Beta.Degrees(); }},
+    {inGamma, pkPhase, ppGamma, TPeakEffect::Places, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Gamma.Degrees(); }},
+    {inU, pkSample, spU, TPeakEffect::Widens, SampleValue<&TSample::U>},
+    {inV, pkSample, spV, TPeakEffect::Widens, SampleValue<&TSample::V>},
+    {inW, pkSample, spW, TPeakEffect::Widens, SampleValue<&TSample::W>},
+    {inGam0, pkSample, spGam0, TPeakEffect::Widens, SampleValue<&TSample::Gam0>},
+    {inGam1, pkSample, spGam1, TPeakEffect::Widens, SampleValue<&TSample::Gam1>},
+    {inGam2, pkSample, spGam2, TPeakEffect::Widens, SampleValue<&TSample::Gam2>},
+    {inUaniso, pkSample, spUaniso, TPeakEffect::Widens, SampleValue<&TSample::Uaniso>},
+    {inAsym1, pkSample, spAsym1, TPeakEffect::Skews, SampleValue<&TSample::Asym1>},
+    {inAsym2, pkSample, spAsym2, TPeakEffect::Skews, SampleValue<&TSample::Asym2>},
+    {inPO, pkSample, spPO, TPeakEffect::Scales, SampleValue<&TSample::PO>},
+    {inExtinction, pkSample, spExtinction, TPeakEffect::Scales, SampleValue<&TSample::Extinction>},
+    {inPore, pkSample, spPore, TPeakEffect::Scales, SampleValue<&TSample::Pore>},
+    {inRough, pkSample, spRough, TPeakEffect::Scales, SampleValue<&TSample::Rough>},
+    {inGausDis1, pkSample, spGausDis1, TPeakEffect::Widens, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[0]; }},
+    {inLorDis1, pkSample, spLorDis1, TPeakEffect::Widens, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[0]; }},
+    {inGausDis2, pkSample, spGausDis2, TPeakEffect::Widens, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[1]; }},
+    {inLorDis2, pkSample, spLorDis2, TPeakEffect::Widens, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[1]; }},
+    {inGausDis3, pkSample, spGausDis3, TPeakEffect::Widens, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.GausDis[2]; }},
+    {inLorDis3, pkSample, spLorDis3, TPeakEffect::Widens, [](const THistogram&, const TPhase&, const TSample& s) -> double { return s.LorDis[2]; }},
+    {inF2, pkPhase, ppIsoThermal, TPeakEffect::ThroughF2, nullptr},
+    {inF2, pkAtom, {}, TPeakEffect::ThroughF2, nullptr},
+    {inF2, pkScatter, {}, TPeakEffect::ThroughF2, nullptr},
 };
 // clang-format on
 
-// Rows in the order of their inputs, so that an input is its row's index.
+constexpr bool Matches(const TPeakInputRow& row, int kind, TParamType type) {
+  return row.Kind == kind && (row.Param == type || std::holds_alternative<std::monostate>(row.Param));
+}
+
+// Rows in the order of their inputs, so that an input is its row's index,
+// then the |F|^2 rows; a peak input reads a value, |F|^2 reads its own; an
+// address finds at most one row.
 static_assert([] {
-  for (int i = 0; i < inCount; ++i)
-    if (PeakInputs[i].Input != i) return false;
+  constexpr int rows = int(std::size(PeakInputs));
+  for (int i = 0; i < rows; ++i) {
+    const TPeakInputRow& row = PeakInputs[i];
+    if (row.Input != (i < inCount ? i : inF2) || (row.Effect == TPeakEffect::ThroughF2) != (row.Input == inF2) ||
+        (row.Value == nullptr) != (row.Input == inF2) || row.Effect == TPeakEffect::None)
+      return false;
+    for (int j = 0; j < rows; ++j)
+      if (j != i && Matches(PeakInputs[j], row.Kind, row.Param)) return false;
+  }
   return true;
 }());
+
+const TPeakInputRow* PeakInputRowOf(TParamAddress address) {
+  const int kind = address.Kind();
+  const TParamType type = address.Type();
+  for (const TPeakInputRow& row : PeakInputs)
+    if (Matches(row, kind, type)) return &row;
+  return nullptr;
+}
 
 }  // namespace
 
 int PeakInputOf(TParamAddress address) {
-  const int kind = address.Kind();
-  const TParamType type = address.Type();
-  for (const TPeakInputRow& row : PeakInputs)
-    if (row.Kind == kind && row.Param == type) return row.Input;
-  return inNone;
+  const TPeakInputRow* row = PeakInputRowOf(address);
+  return row != nullptr ? row->Input : inNone;
 }
+
+TPeakEffect PeakEffectOf(TParamAddress address) {
+  const TPeakInputRow* row = PeakInputRowOf(address);
+  return row != nullptr ? row->Effect : TPeakEffect::None;
+}
+
+bool ReachesOnlyStructureFactors(TParamAddress address) { return PeakEffectOf(address) == TPeakEffect::ThroughF2; }
 
 namespace {
 

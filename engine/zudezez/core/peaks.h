@@ -58,9 +58,20 @@ enum TPeakInput {
   inNone = -1
 };
 
-// The input of a refinement address, inNone when the address changes no
-// peak directly (atoms, background, unused values).
+// What a value does to the peaks that read it.
+enum class TPeakEffect {
+  None,      // no peak reads it (background, unused values)
+  Places,    // moves a peak; the widths follow its angle
+  Widens,    // a peak's widths and mixing
+  Skews,     // a peak's asymmetry
+  Scales,    // only a peak's intensity
+  ThroughF2  // only its reflection's |F|^2
+};
+
+// The input of a refinement address: inF2 for the values that reach a peak
+// only through |F|^2, inNone when the address changes no peak.
 int PeakInputOf(TParamAddress address);
+TPeakEffect PeakEffectOf(TParamAddress address);
 // True for the values that reach the pattern only through |F|^2: atoms,
 // the overall displacement and the scattering entries.
 bool ReachesOnlyStructureFactors(TParamAddress address);

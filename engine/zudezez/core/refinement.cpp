@@ -16,12 +16,15 @@
 
 namespace {
 
-// What each kind and type of value refines with: its relaxation group and
-// its numerical derivative step. A row names one type, or a run of types
-// (the numbers between included): the background coefficients, and the
-// phase's values a sample address reads. Steps are in the value's own units
-// (scales are tiny numbers, hence their tiny steps; time of flight's zero is
-// in microseconds, hence its larger one).
+// What each kind and type of value refines with: its relaxation group, its
+// numerical derivative step and whether it must stay positive. A row names
+// one type, or a run of types (the numbers between included): the
+// background coefficients, and the phase's values a sample address reads.
+// Steps are in the value's own units (scales are tiny numbers, hence their
+// tiny steps; time of flight's zero is in microseconds, hence its larger
+// one). Scales, cell lengths, the March-Dollase ratio and the time-of-flight
+// exponentials stay positive, and so do U, V and W in time of flight, where
+// they are the squares of Gaussian widths.
 struct TParamRow {
   int Kind;
   TParamType First, Last;
@@ -33,59 +36,59 @@ struct TParamRow {
 // asymmetry.
 // clang-format off
 constexpr TParamRow ParamRows[] = {
-    {pkHistogram, hpZero, hpZero, {3, 1e-4, 1e-2}},
-    {pkHistogram, hpBackground0, hpBackground23, {3, 1e-3, 1e-3}},
-    {pkHistogram, hpScale, hpScale, {3, 1e-8, 1e-8}},
-    {pkHistogram, hpWavelength1, hpWavelength1, {3, 1e-6, 1e-6}},
-    {pkHistogram, hpWavelength2, hpWavelength2, {3, 1e-6, 1e-6}},
-    {pkHistogram, hpDisplacement, hpDisplacement, {3, 1e-4, 1e-4}},
-    {pkHistogram, hpAbsorption, hpAbsorption, {3, 1e-4, 1e-4}},
-    {pkPhase, ppScale, ppScale, {3, 1e-10, 1e-10}},
-    {pkPhase, ppIsoThermal, ppIsoThermal, {3, 1e-3, 1e-3}},
-    {pkPhase, ppA, ppA, {3, 1e-5, 1e-5}},
-    {pkPhase, ppB, ppB, {3, 1e-5, 1e-5}},
-    {pkPhase, ppC, ppC, {3, 1e-5, 1e-5}},
-    {pkPhase, ppAlpha, ppAlpha, {3, 1e-3, 1e-3}},
-    {pkPhase, ppBeta, ppBeta, {3, 1e-3, 1e-3}},
-    {pkPhase, ppGamma, ppGamma, {3, 1e-3, 1e-3}},
-    {pkAtom, apX, apX, {1, 1e-4, 1e-4}},
-    {pkAtom, apY, apY, {1, 1e-4, 1e-4}},
-    {pkAtom, apZ, apZ, {1, 1e-4, 1e-4}},
-    {pkAtom, apB, apB, {1, 1e-3, 1e-3}},
-    {pkAtom, apN, apN, {1, 1e-3, 1e-3}},
-    {pkAtom, apB11, apB11, {2, 1e-5, 1e-5}},
-    {pkAtom, apB22, apB22, {2, 1e-5, 1e-5}},
-    {pkAtom, apB33, apB33, {2, 1e-5, 1e-5}},
-    {pkAtom, apB12, apB12, {2, 1e-5, 1e-5}},
-    {pkAtom, apB13, apB13, {2, 1e-5, 1e-5}},
-    {pkAtom, apB23, apB23, {2, 1e-5, 1e-5}},
-    {pkSample, ppScale, ppGamma, {3, 1e-5, 1e-3}},
-    {pkSample, spU, spU, {4, 1e-5, 1e-3}},
-    {pkSample, spV, spV, {4, 1e-5, 1e-3}},
-    {pkSample, spW, spW, {4, 1e-5, 1e-3}},
-    {pkSample, spPO, spPO, {3, 1e-5, 1e-3}},
-    {pkSample, spAbsorptionR, spAbsorptionR, {3, 1e-5, 1e-3}},
-    {pkSample, spAsym1, spAsym1, {4, 1e-5, 1e-3}},
-    {pkSample, spGam0, spGam0, {4, 1e-5, 1e-3}},
-    {pkSample, spGam1, spGam1, {4, 1e-5, 1e-3}},
-    {pkSample, spGam2, spGam2, {4, 1e-5, 1e-3}},
-    {pkSample, spExtinction, spExtinction, {3, 1e-5, 1e-3}},
-    {pkSample, spUaniso, spUaniso, {4, 1e-5, 1e-3}},
-    {pkSample, spAsym2, spAsym2, {4, 1e-5, 1e-3}},
-    {pkSample, spTOFAlpha1, spTOFAlpha1, {4, 1e-5, 1e-3}},
-    {pkSample, spTOFAlpha2, spTOFAlpha2, {4, 1e-5, 1e-3}},
-    {pkSample, spTOFBeta1, spTOFBeta1, {4, 1e-5, 1e-3}},
-    {pkSample, spTOFBeta2, spTOFBeta2, {4, 1e-5, 1e-3}},
-    {pkSample, spPore, spPore, {3, 1e-5, 1e-3}},
-    {pkSample, spRough, spRough, {3, 1e-5, 1e-3}},
-    {pkSample, spGausDis1, spGausDis1, {4, 1e-5, 1e-3}},
-    {pkSample, spLorDis1, spLorDis1, {4, 1e-5, 1e-3}},
-    {pkSample, spGausDis2, spGausDis2, {4, 1e-5, 1e-3}},
-    {pkSample, spLorDis2, spLorDis2, {4, 1e-5, 1e-3}},
-    {pkSample, spGausDis3, spGausDis3, {4, 1e-5, 1e-3}},
-    {pkSample, spLorDis3, spLorDis3, {4, 1e-5, 1e-3}},
-    {pkScatter, scFPrime, scFPrime, {3, 1e-3, 1e-3}},
-    {pkScatter, scFDoublePrime, scFDoublePrime, {3, 1e-3, 1e-3}},
+    {pkHistogram, hpZero, hpZero, {3, 1e-4, 1e-2, TPositive::No}},
+    {pkHistogram, hpBackground0, hpBackground23, {3, 1e-3, 1e-3, TPositive::No}},
+    {pkHistogram, hpScale, hpScale, {3, 1e-8, 1e-8, TPositive::Always}},
+    {pkHistogram, hpWavelength1, hpWavelength1, {3, 1e-6, 1e-6, TPositive::No}},
+    {pkHistogram, hpWavelength2, hpWavelength2, {3, 1e-6, 1e-6, TPositive::No}},
+    {pkHistogram, hpDisplacement, hpDisplacement, {3, 1e-4, 1e-4, TPositive::No}},
+    {pkHistogram, hpAbsorption, hpAbsorption, {3, 1e-4, 1e-4, TPositive::No}},
+    {pkPhase, ppScale, ppScale, {3, 1e-10, 1e-10, TPositive::Always}},
+    {pkPhase, ppIsoThermal, ppIsoThermal, {3, 1e-3, 1e-3, TPositive::No}},
+    {pkPhase, ppA, ppA, {3, 1e-5, 1e-5, TPositive::Always}},
+    {pkPhase, ppB, ppB, {3, 1e-5, 1e-5, TPositive::Always}},
+    {pkPhase, ppC, ppC, {3, 1e-5, 1e-5, TPositive::Always}},
+    {pkPhase, ppAlpha, ppAlpha, {3, 1e-3, 1e-3, TPositive::No}},
+    {pkPhase, ppBeta, ppBeta, {3, 1e-3, 1e-3, TPositive::No}},
+    {pkPhase, ppGamma, ppGamma, {3, 1e-3, 1e-3, TPositive::No}},
+    {pkAtom, apX, apX, {1, 1e-4, 1e-4, TPositive::No}},
+    {pkAtom, apY, apY, {1, 1e-4, 1e-4, TPositive::No}},
+    {pkAtom, apZ, apZ, {1, 1e-4, 1e-4, TPositive::No}},
+    {pkAtom, apB, apB, {1, 1e-3, 1e-3, TPositive::No}},
+    {pkAtom, apN, apN, {1, 1e-3, 1e-3, TPositive::No}},
+    {pkAtom, apB11, apB11, {2, 1e-5, 1e-5, TPositive::No}},
+    {pkAtom, apB22, apB22, {2, 1e-5, 1e-5, TPositive::No}},
+    {pkAtom, apB33, apB33, {2, 1e-5, 1e-5, TPositive::No}},
+    {pkAtom, apB12, apB12, {2, 1e-5, 1e-5, TPositive::No}},
+    {pkAtom, apB13, apB13, {2, 1e-5, 1e-5, TPositive::No}},
+    {pkAtom, apB23, apB23, {2, 1e-5, 1e-5, TPositive::No}},
+    {pkSample, ppScale, ppGamma, {3, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spU, spU, {4, 1e-5, 1e-3, TPositive::InTimeOfFlight}},
+    {pkSample, spV, spV, {4, 1e-5, 1e-3, TPositive::InTimeOfFlight}},
+    {pkSample, spW, spW, {4, 1e-5, 1e-3, TPositive::InTimeOfFlight}},
+    {pkSample, spPO, spPO, {3, 1e-5, 1e-3, TPositive::Always}},
+    {pkSample, spAbsorptionR, spAbsorptionR, {3, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spAsym1, spAsym1, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spGam0, spGam0, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spGam1, spGam1, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spGam2, spGam2, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spExtinction, spExtinction, {3, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spUaniso, spUaniso, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spAsym2, spAsym2, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spTOFAlpha1, spTOFAlpha1, {4, 1e-5, 1e-3, TPositive::Always}},
+    {pkSample, spTOFAlpha2, spTOFAlpha2, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spTOFBeta1, spTOFBeta1, {4, 1e-5, 1e-3, TPositive::Always}},
+    {pkSample, spTOFBeta2, spTOFBeta2, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spPore, spPore, {3, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spRough, spRough, {3, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spGausDis1, spGausDis1, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spLorDis1, spLorDis1, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spGausDis2, spGausDis2, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spLorDis2, spLorDis2, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spGausDis3, spGausDis3, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkSample, spLorDis3, spLorDis3, {4, 1e-5, 1e-3, TPositive::No}},
+    {pkScatter, scFPrime, scFPrime, {3, 1e-3, 1e-3, TPositive::No}},
+    {pkScatter, scFDoublePrime, scFDoublePrime, {3, 1e-3, 1e-3, TPositive::No}},
 };
 // clang-format on
 
@@ -522,27 +525,15 @@ bool TRefinement::TCycle::Solve(double lambda, std::vector<double>& shifts) {
   return std::all_of(shifts.begin(), shifts.end(), [](double s) { return std::isfinite(s); });
 }
 
-// Values that must stay positive (scales, cell lengths, March-Dollase
-// ratio, the time-of-flight exponentials) move at most half-way to zero in
-// one cycle; the rest of the shifts are kept.
+// Values that must stay positive (see ParamRows) move at most half-way to
+// zero in one cycle; the rest of the shifts are kept.
 bool TRefinement::TCycle::MustStayPositive(const TMember& m) const {
-  const TParamType type = m.Address.Type();
-  switch (m.Address.Kind()) {
-    case pkPhase: {
-      const TPhaseParam t = std::get<TPhaseParam>(type);
-      return t == ppScale || (t >= ppA && t <= ppC);
-    }
-    case pkHistogram: return type == TParamType(hpScale);
-    case pkSample: {
-      const TSampleParam* t = std::get_if<TSampleParam>(&type);
-      if (t == nullptr) return false;
-      // Time of flight: the width terms are squares of the Gaussian widths.
-      const THistogram* hist = R.FModel.Histogram(*m.Address.Histogram());
-      const bool tof = hist != nullptr && hist->IsTimeOfFlight();
-      return *t == spPO || *t == spTOFAlpha1 || *t == spTOFBeta1 || (tof && *t >= spU && *t <= spW);
-    }
-    default: return false;
-  }
+  const TParamConstants* constants = ParamConstantsOf(m.Address);
+  if (constants == nullptr || constants->Positive == TPositive::No) return false;
+  if (constants->Positive == TPositive::Always) return true;
+  const std::optional<THistogramNo> h = m.Address.Histogram();
+  const THistogram* hist = h ? R.FModel.Histogram(*h) : nullptr;
+  return constants->MustStayPositive(hist != nullptr && hist->IsTimeOfFlight());
 }
 
 void TRefinement::TCycle::Limit(std::vector<double>& shifts) const {
@@ -563,13 +554,11 @@ void TRefinement::TCycle::FindPeakTerms() {
   PeakTerm.assign(n, 0);
   for (std::size_t j = 0; j < n; ++j)
     for (const TMember& mem : R.FVariables[j].Members) {
-      using namespace zv_pattern;
-      const int input = PeakInputOf(mem.Address);
-      if ((input >= inU && input <= inUaniso) || (input >= inGausDis1 && input <= inLorDis3)) WidthTerm[j] = 1;
+      using zv_pattern::TPeakEffect;
+      const TPeakEffect effect = zv_pattern::PeakEffectOf(mem.Address);
+      if (effect == TPeakEffect::Widens) WidthTerm[j] = 1;
       // What places a peak (the width terms follow its angle) or shapes it.
-      if (WidthTerm[j] || input == inZero || input == inDisplacement || input == inLambda1 || input == inLambda2 ||
-          (input >= inA && input <= inGamma))
-        PeakTerm[j] = 1;
+      if (WidthTerm[j] || effect == TPeakEffect::Places) PeakTerm[j] = 1;
     }
   AnyTerms = std::find(WidthTerm.begin(), WidthTerm.end(), 1) != WidthTerm.end();
   if (!AnyTerms) return;

@@ -41,14 +41,23 @@ struct TVariable {
   std::string Name;  // for listings
 };
 
+// Whether a value must stay positive: a shift moves it at most half-way
+// to zero in one cycle.
+enum class TPositive { No, Always, InTimeOfFlight };
+
 // How the values of one kind and type refine: the relaxation factor's
-// group (1 .. 4) and the numerical derivative step.
+// group (1 .. 4), the numerical derivative step and whether they must
+// stay positive.
 struct TParamConstants {
   int Group;
   double Step, TofStep;  // the least step, the second in a time-of-flight histogram
+  TPositive Positive;
   // The step at value v: a fixed part of the value, or the least step.
   double StepAt(double v, bool timeOfFlight) const {
     return std::max(1e-4 * std::fabs(v), timeOfFlight ? TofStep : Step);
+  }
+  bool MustStayPositive(bool timeOfFlight) const {
+    return Positive == TPositive::Always || (timeOfFlight && Positive == TPositive::InTimeOfFlight);
   }
 };
 // The constants of the value at an address; nullptr for an address that
