@@ -15,6 +15,8 @@ is a lone closing brace in the first column. Prints each function past its
 limit and exits 1 when there is one, or when a function of LONGER is gone
 or within LIMIT (drop it from the list). --self-test checks the reader.
 """
+import os
+
 import checklib
 
 FOLDER = "engine/zudezez"
@@ -44,6 +46,16 @@ def scan(top):
     return lengths
 
 
+def entry_of(name):
+    """Where LONGER lists a function: this script's file and line."""
+    here = os.path.relpath(os.path.abspath(__file__), checklib.CHECKOUT)
+    with open(__file__, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if line.strip().startswith('"%s":' % name):
+                return "%s:%d" % (here, number)
+    return here
+
+
 def offences(lengths, longer):
     found = []
     for path, name, line, count in lengths:
@@ -54,9 +66,10 @@ def offences(lengths, longer):
     for name, limit in sorted(longer.items()):
         counts = [count for _, n, _, count in lengths if n == name]
         if not counts:
-            found.append("%s is listed as longer than %d lines but is gone: drop it from LONGER" % (name, LIMIT))
+            found.append("%s: %s is listed as longer than %d lines but is gone: drop it from LONGER" %
+                         (entry_of(name), name, LIMIT))
         elif max(counts) <= LIMIT:
-            found.append("%s is now %d lines: drop it from LONGER" % (name, max(counts)))
+            found.append("%s: %s is now %d lines: drop it from LONGER" % (entry_of(name), name, max(counts)))
     return found
 
 

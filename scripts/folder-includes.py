@@ -24,13 +24,15 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE = (".h", ".hpp", ".cpp", ".cc")
 
 
-def folder_graph(top):
+def folder_graph(top, where=None):
+    """The arrows; where, when given, gets one include line of each arrow
+    as (file, line number, header)."""
     src = os.path.join(top, "src")
     edges = {}
     for _, path in checklib.sources(top, ["src"], SOURCE):
         folder = os.path.dirname(path)
         here = os.path.relpath(folder, src)
-        for line in checklib.read(path).split("\n"):
+        for number, line in enumerate(checklib.read(path).split("\n"), 1):
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -45,6 +47,8 @@ def folder_graph(top):
             there = os.path.relpath(os.path.dirname(target), src)
             if there != here:
                 edges.setdefault(here, set()).add(there)
+                if where is not None:
+                    where.setdefault((here, there), (os.path.relpath(path, top), number, m.group(1)))
     return edges
 
 
@@ -94,7 +98,8 @@ def main():
     prefixes = [strip(p) for p in args.prefixes] or [""]
     allowed = [strip(p) for p in args.allow]
 
-    edges = folder_graph(os.path.abspath(args.top))
+    where = {}
+    edges = folder_graph(os.path.abspath(args.top), where)
     if prefixes != [""]:
         edges = {a: {b for b in bs if under(b, prefixes)} for a, bs in edges.items() if under(a, prefixes)}
     for a in sorted(edges):
@@ -105,6 +110,14 @@ def main():
         inside = any(all(under(f, [p]) for f in component) for p in allowed)
         print(("cycle (one library): " if inside else "cycle: ") + ", ".join(component))
         bad += not inside
+        if not inside:
+            for a in component:
+                for b in sorted(edges.get(a, ())):
+                    if b in component:
+                        path, number, header = where[(a, b)]
+                        print(f'{path}:{number}: src/{a} includes "{header}" of src/{b}, which reaches src/{a} back: '
+                              "move what both need into one of them or a folder below both, or include across "
+                              "one way only")
     return 1 if bad else 0
 
 

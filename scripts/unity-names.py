@@ -31,10 +31,11 @@ OPERATOR = re.compile(r"\boperator\s*([^\s(]+)\s*\(")
 
 
 def local_names(path):
-    names = set()
+    """Each file-local name with the line that first defines it."""
+    names = {}
     unnamed = False
     with open(path, encoding="utf-8", errors="replace") as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             line = line.rstrip("\n")
             if re.match(r"^namespace\s*\{", line):
                 unnamed = True
@@ -49,18 +50,19 @@ def local_names(path):
             for pattern in (TYPE, ALIAS):
                 m = pattern.match(line)
                 if m:
-                    names.add(m.group(1))
+                    names.setdefault(m.group(1), number)
                     break
             else:
                 m = OPERATOR.search(line)
                 if m:
-                    names.add("operator" + m.group(1))
+                    names.setdefault("operator" + m.group(1), number)
                     continue
                 m = DECL.match(line)
                 if m:
-                    names.add(m.group(1))
+                    names.setdefault(m.group(1), number)
                     if "(" not in line.split("=")[0]:
-                        names.update(MORE.findall(line))
+                        for more in MORE.findall(line):
+                            names.setdefault(more, number)
     return names
 
 
@@ -107,8 +109,8 @@ def main():
                 rel = os.path.join(rel_folder, name)
                 if rel in solo:
                     continue
-                for n in local_names(os.path.join(folder, name)):
-                    where.setdefault(n, []).append(rel)
+                for n, line in local_names(os.path.join(folder, name)).items():
+                    where.setdefault(n, []).append(f"{rel}:{line}")
             for n, units in sorted(where.items()):
                 if len(units) > 1:
                     clashes += 1

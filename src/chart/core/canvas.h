@@ -101,9 +101,10 @@ public:
   virtual void SetBackgroundColor(TColor color) = 0;
   virtual void SetBackgroundMode(int mode) = 0;
   virtual void SetMonochrome(bool value) = 0;
-  virtual void WritePixel(int x, int y, TColor color) = 0;
   virtual void SetTextAlignment(unsigned flags) = 0;
   virtual void SetBufferedDisplay(bool value) = 0;
+  // Sets one pixel of the drawing surface.
+  virtual void WritePixel(int x, int y, TColor color) = 0;
   // Selects a pen in another colour (a hidden chart pen: no line; black on a
   // monochrome canvas).
   virtual void ApplyPenWithColor(TPen* pen, TColor color);

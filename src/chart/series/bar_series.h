@@ -101,7 +101,9 @@ public:
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
   // A box in the bars' brush.
   void PaintLegendSymbol(int Row, const TRect& R) override;
+  // The legend's symbol in the bars' pen, brush style and colour (the chart's where the brush has none).
   void AdjustLegendCanvas(int Row, TColor& BackColor, TBrushStyle& BrushStyle) override;
+  // A gallery variant by its index among EnumGalleryStyles; a stacking one adds a second series.
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   // The first visible bar containing the pixel.
   int IndexAtPoint(int X, int Y) override;
