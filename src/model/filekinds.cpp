@@ -95,6 +95,11 @@ std::string KindFilter(TFileKind kind, const std::string& name) {
   return FilterOf(name.empty() && row.Dialogs.FilterName ? std::string(row.Dialogs.FilterName) : name, row);
 }
 
+std::string KindExtension(TFileKind kind) {
+  const char* first = FileKindRow(kind).Extensions[0];
+  return first ? LowerCase(std::string(first + 1)) : std::string();
+}
+
 std::string OpenFilter() {
   std::vector<const TFileKindInfo*> listed;
   for (const TFileKindInfo& row : FileKindTable)

@@ -69,6 +69,9 @@ const TFileKindInfo& FileKindRow(TFileKind kind);
 // A file dialog's filter of one kind: "Name (*.ext)|*.ext" by its first
 // extension, named by its row's FilterName unless a name is given.
 std::string KindFilter(TFileKind kind, const std::string& name = "");
+// The kind's first extension as a file dialog's default takes it: lower
+// case, without the dot ("inp"); empty for fkUnknown.
+std::string KindExtension(TFileKind kind);
 // File > Open's filter: every kind with an open name, at its place.
 std::string OpenFilter();
 // The filter of the observed-data files: all of them at once, then each kind.

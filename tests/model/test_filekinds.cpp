@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/datafiles.h"
@@ -181,6 +182,10 @@ TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
       {fkShelx, "", "Shelxs Files (*.ins)|*.ins"},
   };
   for (const auto& c : cases) EXPECT_EQ(KindFilter(c.Kind, c.Name), c.Filter) << static_cast<int>(c.Kind);
+  // The dialogs' default extension: the first, as the filter offers it.
+  const std::pair<TFileKind, const char*> extensions[] = {
+      {fkInput, "inp"}, {fkShelx, "ins"}, {fkGSASRaw, "gs"}, {fkUnknown, ""}};
+  for (const auto& [kind, extension] : extensions) EXPECT_EQ(KindExtension(kind), extension) << static_cast<int>(kind);
 
   std::set<int> places;
   const std::string open = OpenFilter(), data = DataFilter();
@@ -189,6 +194,8 @@ TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
     SCOPED_TRACE(static_cast<int>(row.Kind));
     const std::string own = "(*" + LowerCase(row.Extensions[0]) + ")|*" + LowerCase(row.Extensions[0]);
     EXPECT_TRUE(row.Dialogs.FilterName);
+    const std::string filter = KindFilter(row.Kind);
+    EXPECT_EQ(filter.substr(filter.rfind('|') + 1), "*." + KindExtension(row.Kind));
     EXPECT_EQ(open.find(own) != std::string::npos, row.Dialogs.OpenName != nullptr);
     if (row.Dialogs.OpenName) {
       EXPECT_TRUE(places.insert(row.Dialogs.OpenPlace).second) << "two kinds at one place";

@@ -259,7 +259,7 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
 void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  PrepareImportDialog(KindFilter(fkInput, "KORV Input File"), "inp");
+  PrepareImportDialog(KindFilter(fkInput, "KORV Input File"), KindExtension(fkInput));
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   auto other = std::make_unique<TRietveld>();

@@ -285,7 +285,7 @@ bool TFormZelvora::OpenFile() {
   if (!QuerySaveModel()) return false;
   if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = OpenFilter();
-  OpenDialog1->DefaultExt = "inp";
+  OpenDialog1->DefaultExt = KindExtension(fkInput);
   if (OpenDialog1->Execute()) {
     const std::string file = OpenDialog1->FileName;
     OpenDialog1->InitialDir = ExtractFilePath(file);
@@ -310,7 +310,7 @@ void TFormZelvora::OpenAFile(const std::string& filter) {
   if (RefuseOpenWhileBusy() || !QuerySaveModel()) return;
   if (OpenDialog1->InitialDir.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = filter;
-  OpenDialog1->DefaultExt = "inp";
+  OpenDialog1->DefaultExt = KindExtension(fkInput);
   if (OpenDialog1->Execute()) ProcessFile(OpenDialog1->FileName);
   if (!OpenDialog1->FileName.empty()) OpenDialog1->InitialDir = ExtractFilePath(OpenDialog1->FileName);
   UpdateForm();
@@ -347,16 +347,17 @@ bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm || GeneralForm->Tak
 bool TFormZelvora::SaveAs() {
   if (!Model) return false;
   SaveDialog1->Filter = KindFilter(fkInput);
-  SaveDialog1->DefaultExt = "inp";
+  SaveDialog1->DefaultExt = KindExtension(fkInput);
+  const std::string dotted = "." + SaveDialog1->DefaultExt;
   // A new model has no name to offer.
   SaveDialog1->FileName = InputFileName.empty()                   ? std::string()
                           : GetFileKind(InputFileName) == fkInput ? InputFileName
-                                                                  : ChangeFileExt(InputFileName, ".inp");
+                                                                  : ChangeFileExt(InputFileName, dotted);
   bool saved = false;
   const TModelWatch watch;
   if (SaveDialog1->Execute()) {
     std::string file = SaveDialog1->FileName;
-    if (ExtractFileExt(file).empty()) file += ".inp";
+    if (ExtractFileExt(file).empty()) file += dotted;
     if (!watch.Same() || !Model) {
       SayModelWent(file + " was not written");
     } else if (GetFileKind(file) != fkInput) {
@@ -455,7 +456,8 @@ void TFormZelvora::ExportModel(const std::string& filter, const std::string& ext
 }
 
 void TFormZelvora::actExportShelxExecute(TObject*) {
-  if (!RefuseWithoutModel("Export > Shelx file")) ExportModel(KindFilter(fkShelx), "ins", &ExportShelx);
+  if (!RefuseWithoutModel("Export > Shelx file"))
+    ExportModel(KindFilter(fkShelx), KindExtension(fkShelx), &ExportShelx);
 }
 
 void TFormZelvora::actExportSirExecute(TObject*) {

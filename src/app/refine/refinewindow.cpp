@@ -576,14 +576,14 @@ std::string TRefineForm::UpdatedModelTarget() {
   if (InputFileName.empty()) return std::string();
   // Another program's file (or a data file) is never replaced by an input file.
   if (GetFileKind(InputFileName) == fkInput) return InputFileName;
-  const std::string proposed = ChangeFileExt(InputFileName, ".inp");
+  const std::string proposed = ChangeFileExt(InputFileName, "." + KindExtension(fkInput));
   if (!FileExists(proposed)) return proposed;
   SaveDialog1->Filter = KindFilter(fkInput);
-  SaveDialog1->DefaultExt = "inp";
+  SaveDialog1->DefaultExt = KindExtension(fkInput);
   SaveDialog1->FileName = proposed;
   if (!SaveDialog1->Execute()) return std::string();
   std::string file = SaveDialog1->FileName;
-  if (ExtractFileExt(file).empty()) file += ".inp";
+  if (ExtractFileExt(file).empty()) file += "." + KindExtension(fkInput);
   if (GetFileKind(file) != fkInput) {
     ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
     return std::string();

@@ -445,8 +445,10 @@ void TEditForm::actOpenExecute(TObject*) {
   bool canContinue = true;
   SaveOpenFiles(canContinue);
   if (!canContinue) return;
-  OpenDialog1->Filter = "KORV Files (*.inp,*.out,*.dst)|*.inp;*.out;*.dst";
-  OpenDialog1->DefaultExt = "inp";
+  // The input file, and the listing and bond file a run writes beside it.
+  const std::string input = "*." + KindExtension(fkInput);
+  OpenDialog1->Filter = "KORV Files (" + input + ",*.out,*.dst)|" + input + ";*.out;*.dst";
+  OpenDialog1->DefaultExt = KindExtension(fkInput);
   if (!OpenDialog1->Execute()) return;
   const std::string file = OpenDialog1->FileName;
   const TFileKind kind = GetFileKind(file);
@@ -619,14 +621,14 @@ void TEditForm::actUpdateExecute(TObject*) {
   if (!target.empty() && GetFileKind(target) != fkInput) {
     // An imported file is never replaced by an input file: the model gets
     // one of its own, of the imported name when that is free.
-    target = ChangeFileExt(target, ".inp");
+    target = ChangeFileExt(target, "." + KindExtension(fkInput));
     if (FileExists(target)) {
       SaveDialog1->Filter = KindFilter(fkInput);
-      SaveDialog1->DefaultExt = "inp";
+      SaveDialog1->DefaultExt = KindExtension(fkInput);
       SaveDialog1->FileName = target;
       if (!SaveDialog1->Execute()) return;
       target = SaveDialog1->FileName;
-      if (ExtractFileExt(target).empty()) target += ".inp";
+      if (ExtractFileExt(target).empty()) target += "." + KindExtension(fkInput);
       if (GetFileKind(target) != fkInput) {
         ShowMessage("Input files are saved with the extension .inp: " + target + " was not written.");
         return;
