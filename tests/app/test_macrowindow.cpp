@@ -49,6 +49,13 @@ protected:
   TFormMacro* form = nullptr;
 };
 
+// The macro window's and the preferences' dialogs list the same macro files.
+TEST(MacroFilter, ListsBothKindsAndAnyFileWhenNamed) {
+  EXPECT_EQ(MacroFilter("VoraZadar Files"), "VoraZadar Files (*.rib;*.mac)|*.rib;*.mac");
+  EXPECT_EQ(MacroFilter("Reruzare Rurid files", "Any file"),
+            "Reruzare Rurid files (*.rib;*.mac)|*.rib;*.mac|Any file (*.*)|*.*");
+}
+
 TEST_F(MacroFormTest, RunShowsOutputAndErrors) {
   EXPECT_EQ(form->Text(), "Reruzare Rurid");
   form->MemoWrite->SetText("old output");

@@ -28,9 +28,6 @@ ZV_CLASS_IMPL_NOPROPS(TOptionsDlg, TForm)
 namespace {
 
 const char* const kSettingsKey = "Software\\Zelvora";
-// Macros are .rib files, and .mac ones where the macro window saved them so.
-const char* const kMacroFilter = "VoraZadar Files (*.rib;*.mac)|*.rib;*.mac";
-const char* const kMacroOrAnyFilter = "VoraZadar Files (*.rib;*.mac)|*.rib;*.mac|All files (*.*)|*.*";
 const char* const kPlaceholder[2] = {"// Enter any startup VoraZadar code here",
                                      "// Enter any library VoraZadar code here"};
 
@@ -405,7 +402,7 @@ bool TOptionsDlg::SaveMacro() {
   std::string file = edMacroFile->Text();
   if (file.empty()) {
     SaveDialog1->DefaultExt = "rib";
-    SaveDialog1->Filter = kMacroFilter;
+    SaveDialog1->Filter = MacroFilter("VoraZadar Files");
     SaveDialog1->FileName.clear();
     if (!SaveDialog1->Execute()) return false;
     file = SaveDialog1->FileName;
@@ -426,7 +423,7 @@ void TOptionsDlg::btSaveClick(TObject*) { SaveMacro(); }
 void TOptionsDlg::btBrowseClick(TObject*) {
   OpenDialog1->DefaultExt = "rib";
   OpenDialog1->FileName = "*.rib";
-  OpenDialog1->Filter = kMacroOrAnyFilter;
+  OpenDialog1->Filter = MacroFilter("VoraZadar Files", "All files");
   if (!OpenDialog1->Execute()) return;
   edMacroFile->SetText(OpenDialog1->FileName);
   try {

@@ -46,6 +46,13 @@ void ReportRaised(TSBasic& basic, const std::string& message) {
 
 }  // namespace
 
+std::string MacroFilter(const std::string& name, const std::string& anyName) {
+  const std::string patterns = "*.rib;*.mac";
+  std::string filter = name + " (" + patterns + ")|" + patterns;
+  if (!anyName.empty()) filter += "|" + anyName + " (*.*)|*.*";
+  return filter;
+}
+
 ZV_CLASS_IMPL_NOPROPS(TFormMacro, TForm)
 
 TAction* TFormMacro::MakeAction(const std::string& caption, const std::string& hint,
@@ -118,10 +125,10 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   // dialogs list both kinds, and a name typed without extension is a .rib.
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->DefaultExt = "mac";
-  OpenDialog1->Filter = kMacroOpenFilter;
+  OpenDialog1->Filter = MacroFilter("Reruzare Rurid files", "All files");
   SaveDialog1 = new TSaveDialog(this);
   SaveDialog1->DefaultExt = "mac";
-  SaveDialog1->Filter = kMacroSaveFilter;
+  SaveDialog1->Filter = MacroFilter("Reruzare Rurid files", "Any file");
   PrintDialog1 = new TPrintDialog(this);
   FileCopy1 = new TFileCopy(this);
 
@@ -289,7 +296,7 @@ bool TFormMacro::SaveSource(const std::string& fileName) {
 
 bool TFormMacro::SaveAs() {
   // A script's SAVEDIALOG may have left its own filter in the dialog.
-  SaveDialog1->Filter = kMacroSaveFilter;
+  SaveDialog1->Filter = MacroFilter("Reruzare Rurid files", "Any file");
   SaveDialog1->FilterIndex = 1;
   SaveDialog1->DefaultExt = "mac";
   SaveDialog1->FileName = FMacroFileName;
@@ -327,7 +334,7 @@ void TFormMacro::actOpenExecute(TObject*) {
   QueryClose(canGo);
   if (!canGo) return;
   // A script's OPENDIALOG may have left its own filter in the dialog.
-  OpenDialog1->Filter = kMacroOpenFilter;
+  OpenDialog1->Filter = MacroFilter("Reruzare Rurid files", "All files");
   OpenDialog1->FilterIndex = 1;
   if (!OpenDialog1->Execute()) return;
   const std::string file = OpenDialog1->FileName;

@@ -21,12 +21,12 @@
 #include "toolbar/dock.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
-
-// The kinds a macro is saved as (".rib", and ".mac" by the macro window
-// before), as the macro window's open and save dialogs list them.
-constexpr const char* kMacroOpenFilter = "Reruzare Rurid files (*.rib;*.mac)|*.rib;*.mac|All files (*.*)|*.*";
-constexpr const char* kMacroSaveFilter = "Reruzare Rurid files (*.rib;*.mac)|*.rib;*.mac|Any file (*.*)|*.*";
 #include "toolbar/toolbar.h"
+
+// A file dialog's filter of macro files (".rib", and ".mac" as the macro
+// window saved them before) under a name, then of any file under anyName
+// when one is given.
+std::string MacroFilter(const std::string& name, const std::string& anyName = "");
 
 // The lines of a memo as the interpreter's source text.
 class TMemoSource : public TSBTextSource {
