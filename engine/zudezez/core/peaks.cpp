@@ -93,14 +93,15 @@ constexpr bool Matches(const TPeakInputRow& row, int kind, TParamType type) {
 }
 
 // Rows in the order of their inputs, so that an input is its row's index,
-// then the |F|^2 rows; a peak input reads a value, |F|^2 reads its own; an
-// address finds at most one row.
+// then the |F|^2 rows; an address finds at most one row. (Whether a peak
+// input's row has its reader cannot be asked here: the sanitizers' build
+// does not compare a function's address in a constant expression.)
 static_assert([] {
   constexpr int rows = int(std::size(PeakInputs));
   for (int i = 0; i < rows; ++i) {
     const TPeakInputRow& row = PeakInputs[i];
     if (row.Input != (i < inCount ? i : inF2) || (row.Effect == TPeakEffect::ThroughF2) != (row.Input == inF2) ||
-        (row.Value == nullptr) != (row.Input == inF2) || row.Effect == TPeakEffect::None)
+        row.Effect == TPeakEffect::None)
       return false;
     for (int j = 0; j < rows; ++j)
       if (j != i && Matches(PeakInputs[j], row.Kind, row.Param)) return false;
