@@ -128,7 +128,7 @@ public:
     Checked.insert(f->ClassName());
     const std::string where = std::string(f->ClassName()) + ", " + what;
     SCOPED_TRACE(where);
-    EXPECT_TRUE(windowmanager::WaitUntilSettled(f)) << "the window did not settle";
+    EXPECT_TRUE(windowmanager::WaitUntilSettled(f)) << "the window did not settle: " << windowmanager::Describe(f);
     const windowmanager::TManagedWindow m = windowmanager::Managed(f);
     ASSERT_TRUE(m.Viewable);
     EXPECT_TRUE(m.HasExtents) << "not framed by the window manager";
@@ -198,7 +198,10 @@ std::vector<TPlaceCase> PlaceCases() {
 void ActivateMainWindow() {
   FormZelvora->Show();
   FormZelvora->SetFocus();
-  EXPECT_TRUE(windowmanager::WaitFor([] { return Screen->ActiveForm() == FormZelvora; }, 2000));
+  EXPECT_TRUE(windowmanager::WaitFor([] { return Screen->ActiveForm() == FormZelvora; }, 2000))
+      << "active: " << (Screen->ActiveForm() ? Screen->ActiveForm()->ClassName() : "none")
+      << (FormZelvora->Active() ? ", the main window thinks itself active" : "")
+      << "; main window: " << windowmanager::Describe(FormZelvora);
 }
 
 // A window shown the first time, from the main window: beside it, not over

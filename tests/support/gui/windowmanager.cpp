@@ -144,8 +144,36 @@ bool WaitUntilSettled(TCustomForm* form, int bound) {
       bound);
 }
 
+std::string Describe(TCustomForm* form) {
+  const TManagedWindow m = Managed(form);
+  auto text = [](const TRect& r) {
+    return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + ")-(" + std::to_string(r.Right) + "," +
+           std::to_string(r.Bottom) + ")";
+  };
+  return std::string("form at (") + std::to_string(form->Left()) + "," + std::to_string(form->Top()) + ") " +
+         std::to_string(form->Width()) + "x" + std::to_string(form->Height()) +
+         (form->Visible() ? ", visible" : ", hidden") + (form->Impl()->AwaitsFrame ? ", awaiting its frame" : "") +
+         (form->WindowState() == wsMaximized ? ", maximised" : "") + "; on the server " +
+         (m.Viewable ? "viewable" : "not viewable") + ", client " + text(m.Client) +
+         (m.HasExtents ? ", frame " + text(m.Frame()) : ", no frame extents") +
+         (m.Maximised ? ", maximised" : "");
+}
+
 bool WaitUntilUnmapped(TCustomForm* form, int bound) {
-  return RunUntil([form] { return !Managed(form).Viewable; }, bound);
+  return RunUntil(
+      [form] {
+        if (Managed(form).Viewable) return false;
+        // Unmapped, the window is still the manager's until it has put it
+        // back on the root window: a place or size asked for before that
+        // may be undone by the manager letting it go.
+        xcb_connection_t* c = Connection();
+        const xcb_window_t w = c ? WindowOf(form) : 0;
+        if (!w || !CheckWindow(c)) return true;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> t(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+        return !t || t->parent == Root(c);
+      },
+      bound);
 }
 
 bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewable; }

@@ -40,7 +40,11 @@ TManagedWindow Managed(TCustomForm* Form);
 // and the published extents agree), at most Bound milliseconds. False when
 // the bound ran out.
 bool WaitUntilSettled(TCustomForm* Form, int Bound = 5000);
-// Runs the program's events until the window is gone from the screen.
+// What the window layer and the X server say of a window, for a failure's
+// message: its Left, Top, Width, Height, and the managed frame and client.
+std::string Describe(TCustomForm* Form);
+// Runs the program's events until the window is gone from the screen and
+// the window manager has let it go (put it back on the root window).
 bool WaitUntilUnmapped(TCustomForm* Form, int Bound = 5000);
 // Whether the window is up on the screen (its native window made and mapped).
 bool Up(TCustomForm* Form);
