@@ -1184,6 +1184,7 @@ TEST_F(MainCommandsTest, AFreedLastActiveControlIsForgotten) {
 // was dropped without a word).
 TEST_F(MainCommandsTest, PasteOnTheLastActiveControlTakesTextOnly) {
   Create();
+  Form->Show();
   TForm other(nullptr);
   auto* memo = new TMemo(&other);
   auto* rich = new TRichEdit(&other);

@@ -620,6 +620,26 @@ TEST_F(FormFixture, ScreenKnowsFormsCursorsAndMetrics) {
   EXPECT_GT(Screen->Fonts()->Count(), 0);
 }
 
+// The window system's activation of a window reaches the program late: a
+// window hidden meanwhile stays hidden and inactive, and the one its hiding
+// made active stays active.
+TEST_F(FormFixture, ALateActivationOfAHiddenFormLeavesTheActiveOne) {
+  auto* other = new TForm(Form);
+  Form->Show();
+  other->Show();
+  EXPECT_EQ(Screen->ActiveForm(), other);
+  other->Hide();
+  EXPECT_EQ(Screen->ActiveForm(), Form);
+  other->Perform(CM_ACTIVATE, 0, 0);
+  EXPECT_EQ(Screen->ActiveForm(), Form);
+  EXPECT_TRUE(Form->Active());
+  EXPECT_FALSE(other->Active());
+  // Shown again, it is activated as before.
+  other->Show();
+  other->Perform(CM_ACTIVATE, 0, 0);
+  EXPECT_EQ(Screen->ActiveForm(), other);
+}
+
 TEST_F(FormFixture, ControlsStreamWithTheirOwnerAndParent) {
   RegisterClasses({&TPanel::StaticClass(), &TButton::StaticClass(), &TLabel::StaticClass(), &TForm::StaticClass()});
   auto* panel = new TPanel(Form);

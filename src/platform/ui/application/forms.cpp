@@ -464,8 +464,12 @@ QMargins& LastFrameSeen() {
 // The frame round a shown top-level window as the window manager reports
 // it, kept as the window's last known frame; none while it has not framed it.
 QMargins ReportedFrame(TWinControlImpl* impl) {
-  const QMargins m = impl ? ReportedWindowFrame(impl->Widget.data()) : QMargins();
-  if (!m.isNull()) impl->LastFrame = LastFrameSeen() = m;
+  const QWidget* w = impl ? impl->Widget.data() : nullptr;
+  const QMargins m = w ? ReportedWindowFrame(w) : QMargins();
+  // A maximised window's frame (no sizing border) is no guide to the frame
+  // it gets when it shows at a normal size again.
+  if (!m.isNull() && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    impl->LastFrame = LastFrameSeen() = m;
   return m;
 }
 
@@ -722,7 +726,10 @@ void TCustomForm::Dispatch(TMessage& M) {
     case CM_RELEASE: delete this; return;
     case WM_CLOSE: Close(); return;
     case CM_ACTIVATE:
-      if (!FActive) {
+      // A window the program has hidden since the window system activated
+      // it (the activation was still on its way) does not become the active
+      // form: the one its hiding made active stays.
+      if (!FActive && Visible()) {
         if (TCustomForm* old = Screen->ActiveForm(); old && old != this) old->Deactivate();
         Screen->SetActiveForm(this);
         Activate();
