@@ -34,9 +34,9 @@ def check(top):
         text = checklib.read(path)
         allowed = set()
         if rel == ENGINE:
-            for name, first, count in checklib.functions(text.split("\n")):
-                if name == ENGINE_SAVE:
-                    allowed.update(range(first, first + count))
+            for f in checklib.functions_of({rel: text})[rel]:
+                if f.name == ENGINE_SAVE:
+                    allowed.update(range(f.line, f.last + 1))
         for number, code in checklib.code_lines(text):
             if REGENERABLE.search(code) and number not in allowed:
                 problems.append(f"{path}:{number}: saves a file without a flush; only the engine's run files "

@@ -108,11 +108,13 @@ def typed_classes(top, table):
             roots[cls.name] = "takes the typed characters"
     bodies = {}
     for rel, path in checklib.sources(top, SOURCES, (".cpp",)):
-        lines = checklib.code_of(checklib.read(path)).split("\n")
-        for name, first, count in checklib.functions(lines):
-            cls = name.split("::")[0]
-            if cls in table:
-                bodies[cls] = bodies.get(cls, "") + "\n".join(lines[first - 1:first - 1 + count])
+        text = checklib.read(path)
+        lines = checklib.code_of(text).split("\n")
+        for f in checklib.functions_of({rel: text})[rel]:
+            cls = f.name.split("::")[-2] if "::" in f.name else None
+            if cls in table and f.kind != "lambda":
+                # From its name: a constructor's initialisers make controls too.
+                bodies[cls] = bodies.get(cls, "") + "\n".join(lines[f.line - 1:f.last])
     for cls, code in bodies.items():
         if table[cls].file.startswith("src/platform/") and TEXT_ENTRY.search(code):
             roots.setdefault(cls, "makes the window system's text entry")

@@ -85,14 +85,13 @@ def check(top, quiet=False):
                                     "ModelHasNoFile, which name its file with it, do that")
         if rel == QUESTION_HOME or not any(rel.startswith(w + "/") for w in WINDOWS):
             continue
-        lines = code.split("\n")
-        for name, first, count in checklib.functions(lines):
-            body = "\n".join(lines[first - 1:first - 1 + count])
-            if REFUSED.search(body) and RELOADED.search(body):
+        for f in checklib.functions_of({rel: text})[rel] if REFUSED.search(code) else []:
+            name, body = f.name, code[f.start:f.end + 1]
+            if f.kind != "lambda" and REFUSED.search(body) and RELOADED.search(body):
                 if (rel, name) in [e[:2] for e in RELOADS_WITHOUT_LOSS]:
                     found_listed.add((rel, name))
                     continue
-                breaches.append(f"{rel}:{first}: {name} refuses an edit during a run and reloads the page from the "
+                breaches.append(f"{rel}:{f.line}: {name} refuses an edit during a run and reloads the page from the "
                                 "model: the window keeps what was typed until the user applies or cancels it")
         for m in DIALOG.finditer(text):
             call = call_text(text, code, m.end() - 1)

@@ -101,10 +101,9 @@ def door_findings(path, text):
     lines = code_of(text).split('\n')
     door = None
     found = []
-    spans = checklib.functions(lines)
-    for name, first, count in spans:
-        if name.split('::')[-1] == DOOR:
-            door = (first, first + count - 1)
+    for f in checklib.functions_of({path: text})[path]:
+        if f.name.split('::')[-1] == DOOR and f.kind != 'lambda':
+            door = (f.line, f.last)
     for number, code in enumerate(lines, 1):
         for m in NAMING.finditer(code):
             if door is None or not door[0] <= number <= door[1]:

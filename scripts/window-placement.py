@@ -49,16 +49,19 @@ def shown_windows(top, table, forms):
     """The form classes a library shows as windows of their own."""
     shown = set()
     for rel, path in checklib.sources(top, SOURCES, ('.cpp',)):
-        lines = checklib.code_of(checklib.read(path), checklib.keep).split('\n')
-        for name, first, count in checklib.functions(lines):
-            body = '\n'.join(lines[first - 1:first - 1 + count])
+        text = checklib.read(path)
+        lines = checklib.code_of(text, checklib.keep).split('\n')
+        for f in checklib.functions_of({rel: text})[rel]:
+            if f.kind == 'lambda':
+                continue
+            name, body = f.name, '\n'.join(lines[f.line - 1:f.last])
             code = checklib.code_of(body)
             made = []
             for m in MADE.finditer(code):
                 g = m.groups()
                 made.append((g[0], g[1] or g[2]) if g[0] else (g[4], g[3]) if g[4] else (g[6], g[5]))
             # Members of the function's class.
-            owner = name.split('::')[0]
+            owner = name.split('::')[-2] if '::' in name else None
             if owner in table:
                 made += [(m.group(2), m.group(1))
                          for m in re.finditer(r'\b(T\w+)\s*\*\s*(\w+)\s*[;=]', table[owner].body)]
