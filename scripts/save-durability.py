@@ -66,9 +66,13 @@ def self_test():
                                        "  WriteFileAtomic(n, t, TSaveDurability::Regenerable);\n}\n"}),
             run({"app/main.cpp": "constexpr auto kind = TSaveDurability::Regenerable;\n"}),
             run({"engine/zudezez/core/synthesis.cpp": "WriteFileAtomic(f, t, TSaveDurability::Regenerable);\n"}),
+            # SaveFile not formatted: its body ends where it ends, not at the next lone brace.
+            run({ENGINE: "bool TZdEngine::SaveFile(const std::string& f, const std::string& t)\n{\n"
+                         "  return WriteFileAtomic(f, t, TSaveDurability::Regenerable); }\n"
+                         "bool TZdEngine::WriteLeBail() {\n  WriteFileAtomic(n, t, TSaveDurability::Regenerable);\n}\n"}),
         )
-        if results != (0, 1, 1, 1, 1):
-            print(f"self-test failed: {results} instead of (0, 1, 1, 1, 1)")
+        if results != (0, 1, 1, 1, 1, 1):
+            print(f"self-test failed: {results} instead of (0, 1, 1, 1, 1, 1)")
             return 1
     print("self-test passed")
     return 0

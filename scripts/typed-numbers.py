@@ -295,6 +295,12 @@ def self_test():
                                            "read.Real(Box, \"a\"); int n = Cycles->Value(); }\n"}, 1),
         ("a locked spin edit", {"src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); "
                                 "Cycles->SetEditorEnabled(false); int n = Cycles->Value(); }\n"}, 0),
+        # The list box's paint ends at its own brace: the combo box's text entry is not the list box's.
+        ("a function closed on its last line", {
+            "src/platform/ui/controls/lists.h": "class TListBox : public TWinControl {};\n",
+            "src/platform/ui/controls/lists.cpp": "void TListBox::Paint()\n{\n  Draw(); }\n"
+                                                  "void TComboBox::CreateWnd() {\n  w->setEditable(true);\n}\n",
+            "src/app/editors/x.cpp": "TListBox* l; double d = StrToFloat(t);\n"}, 0),
         ("a stale allowance", {ALLOWED[0][0]: "TEdit* e;\n"}, 1),
         ("a stale live box", {LIVE[0][0]: "class TLive : public TCustomForm {};\n"}, 1),
     ]

@@ -129,6 +129,9 @@ def self_test():
         "src/app/editors/window.cpp": "// ModelChanged = true; in a comment\n"
                                       "bool Asked() { return ModelChanged == true && AskBeforeLoss(\"Keep?\"); }\n"
                                       "void Told() { MessageDlg(\"Done (No one asked).\", mtInformation, {mbOK}); }\n",
+        # One function refuses, the next reloads: the first ends at its own brace, not at the next lone one.
+        "src/app/editors/apart.cpp": "bool TPage::Confirm()\n{\n  return !RefuseModelEditDuringRun(); }\n"
+                                     "void TPage::Reload() {\n  ShowModel();\n}\n",
     }
     for i, q in enumerate(QUESTIONS_WITHOUT_LOSS):
         clean[q[0]] = clean.get(q[0], "") + f'void Q{i}() {{ MessageDlg("{q[1]} x", mtConfirmation, {{mbYes, mbNo}}); }}\n'

@@ -109,12 +109,15 @@ def self_test():
         'src/app/a/good.h': 'class TGood : public TForm {};\n',
         'src/lib/dialog.h': 'class TLibDialog : public TForm {};\nclass TLibPage : public TForm {};\n'
                             'class TNamed : public TLibDialog {};\nclass THeld : public TForm {};\n'
-                            'class TOwner : public TForm {\n  THeld* Held;\n};\n',
+                            'class TOwner : public TForm {\n  THeld* Held;\n};\n'
+                            'class TInline : public TForm {};\n',
         'src/lib/dialog.cpp': 'bool RunDialog() {\n  std::unique_ptr<TLibDialog> d(new TLibDialog(nullptr));\n'
                               '  return d->ShowModal() == mrOk;\n}\n'
                               'void Embed() {\n  auto* p = new TLibPage(nullptr);\n  p->SetParent(Sheet);\n}\n'
                               'void ByName() {\n  TCustomForm* f = Make(GetClass("TNamed"));\n  f->ShowModal();\n}\n'
-                              'void TOwner::Open() {\n  Held->Show();\n}\n',
+                              'void TOwner::Open() {\n  Held->Show();\n}\n'
+                              # shown by a member defined in its class
+                              'struct TShower {\n  void Go() { auto* f = new TInline(nullptr); f->Show(); }\n};\n',
     }
     with checklib.planted(files) as top:
         results = [checklib.quietly(check, top)[0]]
@@ -124,7 +127,8 @@ def self_test():
         result, said = checklib.quietly(check, top)
         results.append(result)
     failed = 0
-    want = ['TGood src/app/a/good.h window', 'THeld src/lib/dialog.h window', 'TLibDialog src/lib/dialog.h window',
+    want = ['TGood src/app/a/good.h window', 'THeld src/lib/dialog.h window', 'TInline src/lib/dialog.h window',
+            'TLibDialog src/lib/dialog.h window',
             'TLibPage src/lib/dialog.h page', 'TNamed src/lib/dialog.h window', 'TOwner src/lib/dialog.h page']
     if listed.split('\n')[:-1] != want:
         print('window-placement self test: --list gave\n' + listed)
