@@ -381,10 +381,10 @@ def classes(texts):
 #   name   the name with its classes (TGrid::Fill, TGrid::TGrid); a lambda
 #          takes its function's ("" at file scope)
 #   kind   function, member, constructor, destructor or lambda
-#   line   the line of its name (a lambda's: of its "[")
-#   first, last   the lines of its body's "{" and "}"
-#   start, end    their offsets in the text
-Function = collections.namedtuple("Function", "name kind line first last start end")
+#   line, head   the line and offset of its name (a lambda's: of its "[")
+#   first, last  the lines of its body's "{" and "}"
+#   start, end   their offsets in the text
+Function = collections.namedtuple("Function", "name kind line head first last start end")
 
 # A name with its qualifiers (std::vector<TA>, zv_model::TBackGround::Add), not
 # in an attribute, and what follows it.
@@ -430,11 +430,12 @@ def _arguments(code, at):
 
 def _parts(chain):
     """[(name, "<" when it takes arguments)] of a qualified name."""
-    while True:
+    while "<" in chain:
         cut = ARGUMENTS.sub("<", chain)
         if cut == chain:
             return QUALIFIED_PART.findall(cut)
         chain = cut
+    return QUALIFIED_PART.findall(chain)
 
 
 def _prelude(code):
@@ -499,14 +500,42 @@ def _prelude(code):
     return types + " " + declare(tree, ())
 
 
-def _functions_in(cindex, unit, shift, data, text):
+# What may stand before a lambda's "[" (after an operand, a "[" subscripts).
+LAMBDA_BEFORE = {"(", ",", "=", "{", ";", ":", "?", "return", "&&", "||", "!", "}", "+=", "<<", "co_return"}
+MAY_HOLD_LAMBDA = re.compile(r"(?:[(,={;:?!}]|\breturn|&&|\|\|)\s*\[(?!\[)")
+
+
+def _lambdas(tokens):
+    """(index of the "[", of the body's "{" and of its "}") of each lambda
+    among the tokens ([spelling])."""
+    closing, stack = {}, []
+    for i, t in enumerate(tokens):
+        if t in ("(", "[", "{"):
+            stack.append(i)
+        elif t in (")", "]", "}") and stack:
+            closing[stack.pop()] = i
+    found = []
+    for i, t in enumerate(tokens):
+        if t != "[" or i == 0 or i not in closing or tokens[i - 1] not in LAMBDA_BEFORE or tokens[i + 1] == "[":
+            continue
+        j = closing[i] + 1
+        # Its parameters, specifiers and return type, to its body.
+        while j < len(tokens) and tokens[j] not in ("{", ";", ")", "}", "]", ","):
+            j = closing.get(j, j) + 1 if tokens[j] in ("(", "[") else j + 1
+        if j < len(tokens) and tokens[j] == "{" and j in closing:
+            found.append((i, j, closing[j]))
+    return found
+
+
+def _functions_in(cindex, unit, shift, data, text, code, lambdas):
     K = cindex.CursorKind
     named = {K.FUNCTION_DECL: "function", K.CXX_METHOD: "member", K.CONSTRUCTOR: "constructor",
              K.DESTRUCTOR: "destructor", K.CONVERSION_FUNCTION: "member", K.FUNCTION_TEMPLATE: None}
     classes = {K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+    scopes = classes | {K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL}
     lines, at = shift
     ascii_only = len(data) == len(text)
-    found = []
+    found, bodies = [], []
 
     def offset(byte):
         return byte if ascii_only else len(data[:byte].decode("utf-8", "replace"))
@@ -527,10 +556,10 @@ def _functions_in(cindex, unit, shift, data, text):
 
     def add(cursor, name, kind, body):
         s, e = body.extent.start, body.extent.end
-        found.append(Function(name, kind, cursor.location.line - lines, s.line - lines, e.line - lines,
-                              offset(s.offset - at), offset(e.offset - 1 - at)))
+        found.append(Function(name, kind, cursor.location.line - lines, offset(cursor.location.offset - at),
+                              s.line - lines, e.line - lines, offset(s.offset - at), offset(e.offset - 1 - at)))
 
-    def visit(cursor, owner):
+    def visit(cursor):
         for child in cursor.get_children():
             location = child.location
             if location.file is None or child.extent.end.offset <= at:
@@ -544,25 +573,39 @@ def _functions_in(cindex, unit, shift, data, text):
                 else:
                     what = named[kind]
                 body = body_of(child)
-                name = qualified(child)
                 if body is not None:
+                    name = qualified(child)
                     add(child, name, what, body)
-                visit(child, name)
-            elif kind == K.LAMBDA_EXPR:
-                body = body_of(child)
-                if body is not None:
-                    add(child, owner, "lambda", body)
-                visit(child, owner)
-            else:
-                visit(child, owner)
+                    bodies.append((name, body))
+            elif kind in scopes:
+                visit(child)
 
-    visit(unit.cursor, "")
+    visit(unit.cursor)
+    # The lambdas, from the tokens of the bodies that may hold one: the parser
+    # drops a statement that names what only the headers declare
+    # (Series.Add(x, [this] { ... })) with the lambdas it holds, and walking
+    # every expression costs more than the parse.
+    seen = set()
+    for name, body in bodies if lambdas else ():
+        s, e = offset(body.extent.start.offset - at), offset(body.extent.end.offset - at)
+        if not MAY_HOLD_LAMBDA.search(code, s, e):
+            continue
+        tokens = list(body.get_tokens())
+        spellings = [t.spelling for t in tokens]
+        for i, j, k in _lambdas(spellings):
+            start = offset(tokens[j].extent.start.offset - at)
+            if start not in seen:
+                seen.add(start)
+                head = tokens[i].extent.start
+                found.append(Function(name, "lambda", head.line - lines, offset(head.offset - at),
+                                      tokens[j].extent.start.line - lines, tokens[k].extent.start.line - lines, start,
+                                      offset(tokens[k].extent.start.offset - at)))
     found.sort(key=lambda f: f.start)
     return found
 
 
-def _read_functions(files):
-    """[[Function] of each (path, text)]."""
+def _read_functions(files, lambdas=True):
+    """[[Function] of each (path, text)], lambdas too when asked."""
     cindex, index = _clang()
     found = []
     for rel, text in files:
@@ -570,11 +613,13 @@ def _read_functions(files):
         # A lone call of a macro of the file stays: the parser expands it.
         source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
                             " " * len(m.group(0).encode("utf-8")), text)
-        prelude = _prelude(code_of(text)) + "\n"
+        code = code_of(text)
+        prelude = _prelude(code) + "\n"
         unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
                                       "-fno-spell-checking"],
                            unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE)
-        found.append(_functions_in(cindex, unit, (1, len(prelude.encode("utf-8"))), text.encode("utf-8"), text))
+        found.append(_functions_in(cindex, unit, (1, len(prelude.encode("utf-8"))), text.encode("utf-8"), text, code,
+                                   lambdas))
     return found
 
 
@@ -583,12 +628,16 @@ POOL_FROM = 60
 POOL_SIZE = 4
 
 
-def functions_of(texts):
+def functions_of(texts, lambdas=True):
     """{path: [Function]} of the {path: text}, each list in the order of the
-    bodies' starts (an outer function before what it holds)."""
-    todo = [(rel, text) for rel, text in texts.items() if (rel, text) not in _FUNCTIONS]
+    bodies' starts (an outer function before what it holds); without the
+    lambdas when not asked for (their search costs as much as the parse)."""
+    for rel, text in texts.items():
+        if not lambdas and (rel, text, True) in _FUNCTIONS:
+            _FUNCTIONS[(rel, text, False)] = [f for f in _FUNCTIONS[(rel, text, True)] if f.kind != "lambda"]
+    todo = [(rel, text) for rel, text in texts.items() if (rel, text, lambdas) not in _FUNCTIONS]
     if len(todo) < POOL_FROM:
-        results = _read_functions(todo)
+        results = _read_functions(todo, lambdas)
     else:
         import multiprocessing
         # Big files first, dealt round, so that the processes end together.
@@ -596,19 +645,24 @@ def functions_of(texts):
         size = min(POOL_SIZE, os.cpu_count() or 1)
         shares = [todo[k::size] for k in range(size)]
         with multiprocessing.get_context("fork").Pool(size) as pool:
-            parts = pool.map(_read_functions, shares)
+            parts = pool.map(functools.partial(_read_functions, lambdas=lambdas), shares)
         todo = [f for share in shares for f in share]
         results = [r for part in parts for r in part]
-    for key, found in zip(todo, results):
-        _FUNCTIONS[key] = found
-    return {rel: _FUNCTIONS[(rel, text)] for rel, text in texts.items()}
+    for (rel, text), found in zip(todo, results):
+        _FUNCTIONS[(rel, text, lambdas)] = found
+    return {rel: _FUNCTIONS[(rel, text, lambdas)] for rel, text in texts.items()}
 
 
-def function_at(functions, line):
+def function_at(functions, line=None, offset=None):
     """The innermost of the functions whose lines (from its name's to its
-    body's last) hold the line; None when none does."""
-    holding = [f for f in functions if f.line <= line <= f.last]
-    return holding[-1] if holding else None
+    body's last) hold the line, or whose text (from its name to its body's
+    end) holds the offset; None when none does."""
+    if offset is not None:
+        holding = [f for f in functions if f.head <= offset <= f.end]
+    else:
+        holding = [f for f in functions if f.line <= line <= f.last]
+    # The innermost starts last.
+    return max(holding, key=lambda f: f.head) if holding else None
 
 
 def bases_of(table, cls):

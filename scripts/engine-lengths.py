@@ -39,8 +39,8 @@ LONGER = {
 
 def lengths_of(texts):
     """(file, function, its line, its length) of every named function of the {path: text}."""
-    return [(rel, f.name, f.line, f.last - f.line + 1) for rel, found in sorted(checklib.functions_of(texts).items())
-            for f in found if f.kind != "lambda"]
+    return [(rel, f.name, f.line, f.last - f.line + 1)
+            for rel, found in sorted(checklib.functions_of(texts, lambdas=False).items()) for f in found]
 
 
 def scan(top):

@@ -41,9 +41,9 @@ def functions(path, text, classes):
         return
     lines = text.split("\n")
     code = [line for _, line in checklib.code_lines(text)]
-    for f in checklib.functions_of({path: text})[path]:
+    for f in checklib.functions_of({path: text}, lambdas=False)[path]:
         parts = f.name.split("::")
-        if f.kind != "lambda" and len(parts) >= 2 and parts[-2] in classes:
+        if len(parts) >= 2 and parts[-2] in classes:
             yield parts[-2], parts[-1], f.line, lines[f.line - 1:f.last], code[f.line - 1:f.last]
 
 

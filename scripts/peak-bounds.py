@@ -31,8 +31,8 @@ VARIANCE_HOME = "WidthTermsOf"
 
 def functions_in(name, lines):
     """(name, first line, last line) of each function of the file, lambdas aside."""
-    found = checklib.functions_of({name: "\n".join(lines)})[name]
-    return [(f.name, f.line, f.last) for f in found if f.kind != "lambda"]
+    found = checklib.functions_of({name: "\n".join(lines)}, lambdas=False)[name]
+    return [(f.name, f.line, f.last) for f in found]
 
 
 def offences(name, lines):

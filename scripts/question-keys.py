@@ -55,11 +55,6 @@ NAMED = re.compile(r'"([A-Za-z_][\w:]*)"')
 ROW = re.compile(r'\{\s*"((?:[A-Za-z_]\w*::)*[A-Z]\w*)"')
 
 
-def named_around(functions, number):
-    """The named function (a lambda is its function's) around the line, or None."""
-    return checklib.function_at([f for f in functions if f.kind != "lambda"], number)
-
-
 def ok_only(name, call):
     """Whether a call of a dialog service function shows a message with OK alone."""
     if name in ("MessageDlg", "MessageDlgPos"):
@@ -80,7 +75,7 @@ def askers(top):
         texts[rel] = checklib.read(path)
     # Only the files that make a call that may ask are parsed.
     asking = {rel: text for rel, text in texts.items() if ASKS.search(text)}
-    for rel, functions in checklib.functions_of(asking).items():
+    for rel, functions in checklib.functions_of(asking, lambdas=False).items():
         text = checklib.code_of(asking[rel], checklib.keep)
         code = checklib.code_of(text)
         for m in CALL.finditer(code):
@@ -91,7 +86,8 @@ def askers(top):
             if callee in PRIMITIVES and ok_only(callee, text[m.start():(end or len(text)) + 1]):
                 continue
             number = checklib.line_of(code, m.start())
-            around = named_around(functions, number)
+            # A lambda's question is its function's.
+            around = checklib.function_at(functions, number)
             if around is not None and around.name.split("::")[-1] != callee:
                 calls.append((around.name, callee, f"{rel}:{number}"))
     questions = set(PRIMITIVES)
@@ -112,7 +108,7 @@ def defines(texts, name):
     """Whether a function of that name is defined in one of the {path: text}."""
     word = re.compile(r"\b" + re.escape(name.split("::")[-1]) + r"\s*\(")
     holding = {rel: text for rel, text in texts.items() if word.search(text)}
-    return any(f.name == name for found in checklib.functions_of(holding).values() for f in found)
+    return any(f.name == name for found in checklib.functions_of(holding, lambdas=False).values() for f in found)
 
 
 def table_of(where):
@@ -134,10 +130,10 @@ def check(top, quiet=False):
                                 f"the one application in {GATE_HOME}; no other application, notify or native "
                                 "event filter")
         loops = list(LOOP.finditer(code))
-        functions = checklib.functions_of({rel: text})[rel] if loops else []
+        functions = checklib.functions_of({rel: text}, lambdas=False)[rel] if loops else []
         for m in loops:
             number = checklib.line_of(code, m.start())
-            around = named_around(functions, number)
+            around = checklib.function_at(functions, number)
             if around is not None and not LOOP_HOLDERS.search(code[around.start:around.end]):
                 breaches.append(f"{rel}:{number}: {around.name} runs a loop that takes the keys without a "
                                 "TKeyTakingLoop: a key held across its start or end would act where its "

@@ -34,7 +34,7 @@ def check(top):
         text = checklib.read(path)
         allowed = set()
         if rel == ENGINE:
-            for f in checklib.functions_of({rel: text})[rel]:
+            for f in checklib.functions_of({rel: text}, lambdas=False)[rel]:
                 if f.name == ENGINE_SAVE:
                     allowed.update(range(f.line, f.last + 1))
         for number, code in checklib.code_lines(text):

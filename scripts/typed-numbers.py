@@ -66,6 +66,7 @@ CONVERSIONS = [
 GRID_READERS = ["GetCellFloat", "GetCellFloatAll", "GetCellInt"]
 FLOAT_EDITORS = ["edFloat", "edFloatSpinEdit"]
 READERS = re.compile(r"\b(?:TTypedNumbers|TypedNumberOf)\b")
+MAKES = re.compile(r"\bnew\s+T\w*\s*\(|<\s*T\w*\s*>\s*\(")
 TEXT_ENTRY = re.compile(r"\bnew\s+Q(?:LineEdit|PlainTextEdit|TextEdit)\b|\bsetEditable\s*\(")
 # An override of the layer's character steps (the base class declares them, and takes nothing itself).
 TAKES_KEYS = re.compile(r"\bvoid\s+(?:WMChar\s*\(\s*TMessage\s*&\s*\w*\s*\)|KeyPress\s*\(\s*char\s*&\s*\w*\s*\))\s*override\b")
@@ -107,12 +108,14 @@ def typed_classes(top, table):
         if TAKES_KEYS.search(cls.body):
             roots[cls.name] = "takes the typed characters"
     bodies = {}
-    for rel, path in checklib.sources(top, SOURCES, (".cpp",)):
-        text = checklib.read(path)
-        lines = checklib.code_of(text).split("\n")
-        for f in checklib.functions_of({rel: text})[rel]:
+    # Only a file that makes something or a text entry is parsed.
+    texts = {rel: text for rel, text in checklib.read_tree(top, SOURCES, (".cpp",)).items()
+             if MAKES.search(text) or TEXT_ENTRY.search(text)}
+    for rel, functions in checklib.functions_of(texts, lambdas=False).items():
+        lines = checklib.code_of(texts[rel]).split("\n")
+        for f in functions:
             cls = f.name.split("::")[-2] if "::" in f.name else None
-            if cls in table and f.kind != "lambda":
+            if cls in table:
                 # From its name: a constructor's initialisers make controls too.
                 bodies[cls] = bodies.get(cls, "") + "\n".join(lines[f.line - 1:f.last])
     for cls, code in bodies.items():

@@ -85,9 +85,9 @@ def check(top, quiet=False):
                                     "ModelHasNoFile, which name its file with it, do that")
         if rel == QUESTION_HOME or not any(rel.startswith(w + "/") for w in WINDOWS):
             continue
-        for f in checklib.functions_of({rel: text})[rel] if REFUSED.search(code) else []:
+        for f in checklib.functions_of({rel: text}, lambdas=False)[rel] if REFUSED.search(code) else []:
             name, body = f.name, code[f.start:f.end + 1]
-            if f.kind != "lambda" and REFUSED.search(body) and RELOADED.search(body):
+            if REFUSED.search(body) and RELOADED.search(body):
                 if (rel, name) in [e[:2] for e in RELOADS_WITHOUT_LOSS]:
                     found_listed.add((rel, name))
                     continue

@@ -101,8 +101,8 @@ def door_findings(path, text):
     lines = code_of(text).split('\n')
     door = None
     found = []
-    for f in checklib.functions_of({path: text})[path]:
-        if f.name.split('::')[-1] == DOOR and f.kind != 'lambda':
+    for f in checklib.functions_of({path: text}, lambdas=False)[path]:
+        if f.name.split('::')[-1] == DOOR:
             door = (f.line, f.last)
     for number, code in enumerate(lines, 1):
         for m in NAMING.finditer(code):

@@ -51,9 +51,7 @@ def shown_windows(top, table, forms):
     for rel, path in checklib.sources(top, SOURCES, ('.cpp',)):
         text = checklib.read(path)
         lines = checklib.code_of(text, checklib.keep).split('\n')
-        for f in checklib.functions_of({rel: text})[rel]:
-            if f.kind == 'lambda':
-                continue
+        for f in checklib.functions_of({rel: text}, lambdas=False)[rel]:
             name, body = f.name, '\n'.join(lines[f.line - 1:f.last])
             code = checklib.code_of(body)
             made = []
