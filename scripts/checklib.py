@@ -623,8 +623,8 @@ def _read_functions(files, lambdas=True):
     return found
 
 
-# Files past which a run parses in several processes, and how many.
-POOL_FROM = 60
+# The bytes past which a run parses in several processes, and how many.
+POOL_FROM = 200_000
 POOL_SIZE = 4
 
 
@@ -636,7 +636,7 @@ def functions_of(texts, lambdas=True):
         if not lambdas and (rel, text, True) in _FUNCTIONS:
             _FUNCTIONS[(rel, text, False)] = [f for f in _FUNCTIONS[(rel, text, True)] if f.kind != "lambda"]
     todo = [(rel, text) for rel, text in texts.items() if (rel, text, lambdas) not in _FUNCTIONS]
-    if len(todo) < POOL_FROM:
+    if sum(len(text) for _, text in todo) < POOL_FROM or len(todo) < 2:
         results = _read_functions(todo, lambdas)
     else:
         import multiprocessing
@@ -738,7 +738,15 @@ OWN_READERS = [
      "strips comments itself: use code_of, code_lines or numbered"),
     (re.compile(r"\btempfile\.|\bsys\.stdout\s*=|\bredirect_stdout\("),
      "plants its test tree or holds its printing back itself: use planted and quietly"),
+    (re.compile(r"""(?:==|!=)\s*r?["'][{}]["']|\.(?:count|endswith|startswith)\(\s*\(?\s*r?["'][{}]"""),
+     "counts braces itself: use functions_of and function_at"),
 ]
+# Scripts that still read scopes by their braces as the code is formatted, and what.
+BRACE_READERS = {
+    "series-holds.py": "the bodies of classes, local ones too, which the class reader does not give",
+    "unused-functions.py": "every declaration and definition at namespace or class scope",
+    "canvas-routes.py": "the function or the struct (whose members may name the state) around a line",
+}
 # Scripts that read the tree as something else than the sources under some
 # folders: what each reads, for which it walks the tree itself.
 OTHER_READERS = {
@@ -756,7 +764,8 @@ def readers(folder):
             continue
         for number, line in enumerate(read(os.path.join(folder, name)).split("\n"), 1):
             for pattern, what in OWN_READERS:
-                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")):
+                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")) and \
+                        not (name in BRACE_READERS and what.startswith("counts")):
                     found.append(f"{name}:{number}: {what}")
     return found
 
@@ -940,10 +949,12 @@ def self_test():
         "reads.py": "for rel, path in checklib.sources(top, ['src']):\n    code = checklib.code_of(checklib.read(path))\n"
                     "FIXTURE = '// a comment /* and another */'\n",
         "readme-paths.py": "files = [f for d, _, fs in os.walk(top) for f in fs]\n",
+        "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n",
+        "series-holds.py": "if ch == \"{\":\n",
     }
     with planted(own) as top:
         got = readers(top)
-    want = ["plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips",
+    want = ["braces.py:1: counts", "braces.py:3: counts", "plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips",
             "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
         failed.append(f"readers: {got}, want {want}")

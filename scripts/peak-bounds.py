@@ -49,11 +49,12 @@ def offences(name, lines):
 
 def variances(name, lines):
     """The lines of one file that make the Gaussian variance outside WidthTermsOf."""
-    spans = functions_in(name, lines)
+    spans = None
     found = []
     for number, code, line in checklib.numbered(lines):
         if not VARIANCE.search(code):
             continue
+        spans = functions_in(name, lines) if spans is None else spans
         owner = [fn for fn, first, last in spans if first <= number <= last]
         if owner and owner[-1] == VARIANCE_HOME:
             continue

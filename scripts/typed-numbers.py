@@ -66,7 +66,6 @@ CONVERSIONS = [
 GRID_READERS = ["GetCellFloat", "GetCellFloatAll", "GetCellInt"]
 FLOAT_EDITORS = ["edFloat", "edFloatSpinEdit"]
 READERS = re.compile(r"\b(?:TTypedNumbers|TypedNumberOf)\b")
-MAKES = re.compile(r"\bnew\s+T\w*\s*\(|<\s*T\w*\s*>\s*\(")
 TEXT_ENTRY = re.compile(r"\bnew\s+Q(?:LineEdit|PlainTextEdit|TextEdit)\b|\bsetEditable\s*\(")
 # An override of the layer's character steps (the base class declares them, and takes nothing itself).
 TAKES_KEYS = re.compile(r"\bvoid\s+(?:WMChar\s*\(\s*TMessage\s*&\s*\w*\s*\)|KeyPress\s*\(\s*char\s*&\s*\w*\s*\))\s*override\b")
@@ -107,17 +106,23 @@ def typed_classes(top, table):
     for cls in table.values():
         if TAKES_KEYS.search(cls.body):
             roots[cls.name] = "takes the typed characters"
-    bodies = {}
-    # Only a file that makes something or a text entry is parsed.
-    texts = {rel: text for rel, text in checklib.read_tree(top, SOURCES, (".cpp",)).items()
-             if MAKES.search(text) or TEXT_ENTRY.search(text)}
-    for rel, functions in checklib.functions_of(texts, lambdas=False).items():
-        lines = checklib.code_of(texts[rel]).split("\n")
-        for f in functions:
-            cls = f.name.split("::")[-2] if "::" in f.name else None
-            if cls in table:
-                # From its name: a constructor's initialisers make controls too.
-                bodies[cls] = bodies.get(cls, "") + "\n".join(lines[f.line - 1:f.last])
+    sources = checklib.read_tree(top, SOURCES, (".cpp",))
+    bodies, parsed = {}, set()
+
+    def read(pattern):
+        """Adds the bodies of the classes' members to the bodies, from the
+        files not read yet that match: only those are parsed."""
+        todo = {rel: text for rel, text in sources.items() if rel not in parsed and pattern.search(text)}
+        parsed.update(todo)
+        for rel, functions in checklib.functions_of(todo, lambdas=False).items():
+            lines = checklib.code_of(todo[rel]).split("\n")
+            for f in functions:
+                cls = f.name.split("::")[-2] if "::" in f.name else None
+                if cls in table:
+                    # From its name: a constructor's initialisers make controls too.
+                    bodies[cls] = bodies.get(cls, "") + "\n".join(lines[f.line - 1:f.last])
+
+    read(TEXT_ENTRY)
     for cls, code in bodies.items():
         if table[cls].file.startswith("src/platform/") and TEXT_ENTRY.search(code):
             roots.setdefault(cls, "makes the window system's text entry")
@@ -127,6 +132,7 @@ def typed_classes(top, table):
         grew = False
         names = r"\b(" + "|".join(sorted(typed)) + r")\b"
         made = re.compile(r"\bnew\s+" + names + r"\s*\(|<\s*" + names + r"\s*>\s*\(")
+        read(made)
         for cls, code in bodies.items():
             m = None if cls in typed else made.search(code)
             if m:
