@@ -745,7 +745,6 @@ OWN_READERS = [
 BRACE_READERS = {
     "series-holds.py": "the bodies of classes, local ones too, which the class reader does not give",
     "unused-functions.py": "every declaration and definition at namespace or class scope",
-    "canvas-routes.py": "the function or the struct (whose members may name the state) around a line",
 }
 # Scripts that read the tree as something else than the sources under some
 # folders: what each reads, for which it walks the tree itself.
