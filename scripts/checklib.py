@@ -370,14 +370,17 @@ def classes(texts):
     return found
 
 
-# The function reader: every function, member, constructor, destructor and
-# lambda defined in a file, its extents from libclang's cursors (so a brace in
-# a literal, a macro of the file, a lambda or unformatted code read right).
-# Each file is parsed alone, with its bodies, without its headers: the parser
-# is shown what it needs of them, each qualifier a definition names
-# (TGrid::Fill, zv_model::TBackGround::Add) declared before the file, a
-# namespace when it starts with a small letter, else an empty class (a class
-# template where it takes arguments). A file is parsed once a run.
+# The function reader: every function, member, constructor and destructor a
+# file defines, its extents from libclang's cursors (so a brace in a literal,
+# a macro of the file, a lambda or unformatted code reads right), and the
+# lambdas in their bodies, from the parser's tokens (see _functions_in). Each
+# file is parsed alone, with its bodies, without its headers: the parser is
+# shown what it needs of them on one line before the file, each qualifier a
+# name goes through (TGrid::Fill, zv_model::TBackGround::Add, std::vector) a
+# namespace when it starts with a small letter at the top, else an empty class
+# (a class template where it takes arguments, with the parameters its
+# definitions give it), and the header types named among template arguments.
+# A file is parsed once a run.
 #   name   the name with its classes (TGrid::Fill, TGrid::TGrid); a lambda
 #          takes its function's ("" at file scope)
 #   kind   function, member, constructor, destructor or lambda

@@ -12,8 +12,9 @@ peak's (a value of a dual, a public peak, a kernel's spread), and the
 Gaussian variance of the width terms (GaussianSquareOf) is made only in
 WidthTermsOf, whose every result goes to ShapeOf.
 
-The functions are read by the parser (checklib.functions_of). Prints each place that sets them otherwise and exits 1 when there is one; 2
-when ShapeOf was not found (the reader broke). --self-test checks the reader.
+The functions are read by the parser (checklib.functions_of). Prints each
+place that sets them otherwise and exits 1 when there is one; 2 when
+ShapeOf was not found (the reader broke). --self-test checks the check.
 """
 import re
 
@@ -73,7 +74,8 @@ def scan(top):
 def self_test():
     # A lone brace in a raw string does not end ShapeOf.
     good = ["template <class T>", "void ShapeOf(const TPeakContext& c) {", "  peak.H = widthOf(g);", '  Note(R"(', "}",
-            ')");', "  peak.Mix = lorentz;", "}", "TPeakOf<double> ValuesOf() {", "  p.H = d.H.V;", "  p.Mix = d.Mix.V;",
+            ')");', "  peak.Mix = lorentz;", "}", "TPeakOf<double> ValuesOf() {", "  p.H = d.H.V;",
+            "  p.Mix = d.Mix.V;",
             "  shape.H = q.H;", "  if (a.H == b.H) return;", "}"]
     bad = ["void Widen(TPeakOf<double>& peak) {", "  peak.H = 2 * peak.H;", "  peak.Mix = 1.2;  // past 1", "}"]
     home, _ = offences(HOME, good)

@@ -69,7 +69,8 @@ def self_test():
             # SaveFile not formatted: its body ends where it ends, not at the next lone brace.
             run({ENGINE: "bool TZdEngine::SaveFile(const std::string& f, const std::string& t)\n{\n"
                          "  return WriteFileAtomic(f, t, TSaveDurability::Regenerable); }\n"
-                         "bool TZdEngine::WriteLeBail() {\n  WriteFileAtomic(n, t, TSaveDurability::Regenerable);\n}\n"}),
+                         "bool TZdEngine::WriteLeBail() {\n"
+                         "  WriteFileAtomic(n, t, TSaveDurability::Regenerable);\n}\n"}),
         )
         if results != (0, 1, 1, 1, 1, 1):
             print(f"self-test failed: {results} instead of (0, 1, 1, 1, 1, 1)")
