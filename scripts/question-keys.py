@@ -65,10 +65,10 @@ def ok_only(name, call):
 
 
 def askers(top):
-    """{function that asks: first place} over every library's sources, and
-    the names of all their functions. The functions that wrap a question (the
-    dialog service's own, the Ask... functions that ask one) pass it on:
-    their callers ask it. With the texts read, {path: text}."""
+    """({function that asks: first place} over every library's sources, the
+    number of files read, their {path: text}). The functions that wrap a
+    question (the dialog service's own, the Ask... functions that ask one)
+    pass it on: their callers ask it."""
     calls, read, texts = [], 0, {}  # (function, callee, place)
     for rel, path in checklib.sources(top, ASKING, (".cpp", ".h")):
         read += 1
