@@ -13,8 +13,8 @@ the screen.
 Besides Route and FigureOr, only these may touch them: the path bracket
 (BeginPath, EndPath, AbortPath, CloseFigure, InPath), the recorder itself
 (Record), the bindings of a canvas to its target, Begin and End themselves,
-SetDCBrushColor (a state a recording keeps as a plain brush) and the
-members' declarations in struct TCanvasImpl.
+SetDCBrushColor (a state a recording keeps as a plain brush) and, outside
+any function, the home of the state (canvas_impl.h), which declares it.
 
 Every function of canvas.cpp that is the canvas's (TCanvas::...) or the
 layer's (Gfx...) and hands a call to Route, FigureOr or PutImage is a row of
@@ -22,8 +22,7 @@ the table test tests/platform/gfx/test_canvas_routes.cpp ({"Name", ...}):
 a call that goes the one way is checked to go it. Those whose parameters
 are Qt's types (the tests see no Qt) are left out.
 
-Reads the sources as they are formatted (.clang-format): a function starts
-at a line in the first column that names it before "(". Prints each place
+The functions are read by the parser (checklib.functions_of). Prints each place
 and each call missing from the table and exits 1 when there is one; 2 when
 Route was not found (the reader broke).
 
@@ -41,35 +40,34 @@ CANVAS = FOLDER + "/canvas.cpp"
 TABLE = "tests/platform/gfx/test_canvas_routes.cpp"
 ROUTES = re.compile(r"\b(?:Route|FigureOr|PutImage)\(")
 TOKEN = re.compile(r"\b(?:PathOpen|Recorder)\b|\b(?:Begin|End)\(\)")
-HEADER = re.compile(r"^(?!(?:namespace|struct|class|enum|union|using|template|return|static_assert)\b)"
-                    r"[A-Za-z_][^(;=]*?\b((?:\w+::)*~?\w+)\s*\(")
-STRUCT = re.compile(r"^(?:struct|class)\s+(\w+)")
 ALLOWED = {
     "TCanvasImpl::Route", "TCanvasImpl::FigureOr", "TCanvasImpl::Begin", "TCanvasImpl::End",
     "TCanvasImpl::Record", "TCanvas::BeginPath", "TCanvas::EndPath", "TCanvas::AbortPath",
     "TCanvas::CloseFigure", "TCanvas::InPath", "TCanvas::SetDCBrushColor", "GfxBindRaster", "GfxBindDevice",
-    "GfxBindRecorder", "GfxBindCanvasToImage", "GfxUnbind", "struct TCanvasImpl",
+    "GfxBindRecorder", "GfxBindCanvasToImage", "GfxUnbind",
 }
 
 
 QT = re.compile(r"\bQ[A-Z]\w*")
 
 
+def functions_in(name, lines):
+    """(text, code, [Function]) of one file: the parser's functions, lambdas aside."""
+    text = "\n".join(lines)
+    return text, checklib.code_of(text), checklib.functions_of({name: text}, lambdas=False)[name]
+
+
 def routed(lines):
     """The canvas's and the layer's functions that hand a call to the one way."""
-    names, where, signature, qt = [], None, False, False
-    for _, code, _ in checklib.numbered(lines):
-        if code[:1].isalpha() and not code.rstrip().endswith(";"):
-            header = HEADER.match(code)
-            if header:
-                where, signature, qt = header.group(1), True, False
-        if signature:
-            qt = qt or bool(QT.search(code))
-            signature = not code.rstrip().endswith("{") and not code.rstrip().endswith("}")
-        if where and not qt and ROUTES.search(code) and (where.startswith("TCanvas::") or where.startswith("Gfx")):
-            name = where.split("::")[-1]
-            if name not in names:
-                names.append(name)
+    text, code, functions = functions_in(CANVAS, lines)
+    names = []
+    for f in functions:
+        signature = code[code.rfind("\n", 0, f.head) + 1:f.start]
+        if not (f.name.startswith("TCanvas::") or f.name.startswith("Gfx")) or QT.search(signature):
+            continue
+        name = f.name.split("::")[-1]
+        if ROUTES.search(code, f.start, f.end) and name not in names:
+            names.append(name)
     return names
 
 
@@ -79,20 +77,17 @@ def missing_rows(canvas_lines, table_text):
 
 def offences(name, lines):
     """The places of one file that choose a call's way, and whether Route is defined there."""
-    found, where, seen = [], None, False
+    _, _, functions = functions_in(name, lines)
+    found = []
     for number, code, line in checklib.numbered(lines):
-        if code[:1].isalpha() and not code.rstrip().endswith(";"):
-            header, struct = HEADER.match(code), STRUCT.match(code)
-            if struct:
-                where = "struct " + struct.group(1)
-            elif header:
-                where = header.group(1)
-                seen = seen or where == "TCanvasImpl::Route"
-        if code.startswith("}") and where and where.startswith("struct "):
-            where = None
-        if TOKEN.search(code) and where not in ALLOWED:
-            found.append((name, number, where or "file scope", line.strip()))
-    return found, seen
+        if not TOKEN.search(code):
+            continue
+        around = checklib.function_at(functions, number)
+        # Outside any function, the state's home declares its members.
+        where = around.name if around else None if name == HOME else "file scope"
+        if where is not None and where not in ALLOWED:
+            found.append((name, number, where, line.strip()))
+    return found, any(f.name == "TCanvasImpl::Route" for f in functions)
 
 
 def scan(top):
@@ -139,6 +134,11 @@ def self_test():
     if (home_found or not home_seen or good_found or bad_seen or [n for _, n, _, _ in bad_found] != [3, 4, 5, 7, 12] or
             names != ["Blit", "TCanvas::Ellipse"]):
         print("self-test: home %s (Route seen %s), good %s, bad %s" % (home_found, home_seen, good_found, bad_found))
+        return 1
+    # A member defined in the state's struct is a function like any other.
+    inline, _ = offences(HOME, home[:4] + ["  void Sneak() { if (Recorder) Begin(); }"] + home[4:])
+    if [(n, w) for _, n, w, _ in inline] != [(5, "TCanvasImpl::Sneak")]:
+        print("self-test: a member defined in the struct gave %s" % inline)
         return 1
     print("self-test passed")
     return 0

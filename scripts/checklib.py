@@ -4,10 +4,11 @@
 Every check reads the tree the same way: the sources under some folders
 (`sources`, `read`, `read_tree`, `file_lines`), their code without comments
 and, unless the check needs them, without the contents of string and
-character literals (`code_of`, `code_lines`, `numbered`, `closing`), the
-functions as the code is formatted (`functions`), the arguments of a call
-(`call_args`), and the classes, which a parser reads, libclang's (Debian's
-python3-clang-14), not a pattern. `classes` gives every class and
+character literals (`code_of`, `code_lines`, `numbered`, `closing`), the arguments of a call
+(`call_args`), and the functions and classes, which a parser reads,
+libclang's (Debian's python3-clang-14), not a pattern: `functions_of` gives
+every function, member and lambda a file defines with its name and the lines
+and offsets of its body, `function_at` the innermost one around a line. `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
@@ -160,42 +161,6 @@ def call_args(text, code, open_paren):
             args.append(text[start:i].strip())
             start = i + 1
     return None
-
-
-# A function of formatted code starts at a line in the first column that opens a parameter list.
-START = re.compile(r"^(?!namespace\b|struct\b|class\b|enum\b|union\b|template\b|using\b|typedef\b)[A-Za-z_\[].*\(")
-NAME = re.compile(r"([A-Za-z_][\w:~]*)\s*\(")
-# A macro on a line of its own (ZV_CLASS_IMPL(TForm, TBase)) ends without a semicolon but is no function.
-MACRO = re.compile(r"^[A-Z][A-Z0-9_]*\(.*\)\s*$")
-
-
-def functions(lines):
-    """(name, first line, line count) of every function defined in the first
-    column, as .clang-format lays the code out: the body opens at the first
-    line from the start that ends with "{" and closes at the first line that
-    is a lone "}"; a function written on its lines whole ends with "}"."""
-    found, number = [], 0
-    while number < len(lines):
-        line = lines[number]
-        if not START.match(line) or line.rstrip().endswith(";") or MACRO.match(line):
-            number += 1
-            continue
-        body = number
-        while body < len(lines) and not lines[body].rstrip().endswith(("{", "}", ";")):
-            body += 1
-        whole = body < len(lines) and lines[body].rstrip().endswith("}")
-        if not whole and (body == len(lines) or not lines[body].rstrip().endswith("{")):
-            number = body + 1
-            continue
-        end = body
-        while not whole and end < len(lines) and lines[end].rstrip() != "}":
-            end += 1
-        # The name: the first word before a parameter list past the attributes.
-        head = " ".join(lines[number:body + 1]).split("]]")[-1]
-        match = NAME.search(head)
-        found.append((match.group(1) if match else head.strip(), number + 1, end - number + 1))
-        number = end + 1
-    return found
 
 
 # The C++ parser the class reader uses: libclang's Python bindings (Debian's
@@ -405,6 +370,304 @@ def classes(texts):
     return found
 
 
+# The function reader: every function, member, constructor and destructor a
+# file defines, its extents from libclang's cursors (so a brace in a literal,
+# a macro of the file, a lambda or unformatted code reads right), and the
+# lambdas in their bodies, from the parser's tokens (see _functions_in). Each
+# file is parsed alone, with its bodies, without its headers: the parser is
+# shown what it needs of them on one line before the file, each qualifier a
+# name goes through (TGrid::Fill, zv_model::TBackGround::Add, std::vector) a
+# namespace when it starts with a small letter at the top, else an empty class
+# (a class template where it takes arguments, with the parameters its
+# definitions give it), and the header types named among template arguments.
+# A file is parsed once a run.
+#   name   the name with its classes (TGrid::Fill, TGrid::TGrid); a lambda
+#          takes its function's ("" at file scope)
+#   kind   function, member, constructor, destructor or lambda
+#   line, head   the line and offset of its name (a lambda's: of its "[")
+#   first, last  the lines of its body's "{" and "}"
+#   start, end   their offsets in the text
+Function = collections.namedtuple("Function", "name kind line head first last start end")
+
+# A name with its qualifiers (std::vector<TA>, zv_model::TBackGround::Add), not
+# in an attribute, and what follows it.
+QUALIFIED = re.compile(r"(?<![\w:])((?:[A-Za-z_]\w*\s*(?:<[^<>;{}()]*(?:<[^<>;{}()]*>[^<>;{}()]*)*>)?\s*::\s*)+"
+                       r"~?[A-Za-z_]\w*)\s*(<|\()?")
+QUALIFIED_PART = re.compile(r"([A-Za-z_]\w*)\s*(<)?")
+ATTRIBUTE = re.compile(r"\[\[.*?\]\]", re.S)
+# What the file defines itself: a class (not one declared only), a namespace.
+OWN_SCOPE = re.compile(r"(?<!template )\b(?:class|struct|union|enum)\s+(?:(?:class|struct)\s+)?([A-Za-z_]\w*)\b"
+                       r"(?!\s*::)(?=\s*(?:final\b\s*)?[:{])|\bnamespace\s+([A-Za-z_]\w*)\s*\{")
+NESTED_CLASS = re.compile(r"\b(?:class|struct|union)\s+((?:[A-Za-z_]\w*\s*::\s*)+[A-Za-z_]\w*)\s*(?:final\b\s*)?[:{]")
+OWN_NAME = re.compile(r"\busing\s+([A-Za-z_]\w*)\s*=|\btypedef\b[^;]*?\b([A-Za-z_]\w*)\s*;|"
+                      r"\btemplate\s*<[^;{}]*?\b(?:class|typename)\s+([A-Za-z_]\w*)")
+TEMPLATE_HEAD = re.compile(r"\s*template\s*<([^<>]*)>")
+# A class of the house is named T..., one of the window system's Q...
+BARE_TEMPLATE = re.compile(r"(?<![\w:.>])([TQ][A-Z]\w*)\s*<(?![<=])")
+ARGUMENT_NAME = re.compile(r"(?<![\w:])([A-Za-z_]\w*)\b(?!\s*(?:::|<|\())")
+KEYWORDS = {"int", "double", "float", "char", "char8_t", "char16_t", "char32_t", "wchar_t", "bool", "void", "short",
+            "long", "signed", "unsigned", "const", "volatile", "auto", "class", "typename", "struct", "true", "false",
+            "nullptr", "sizeof", "decltype", "noexcept", "enum", "union", "operator", "template", "this"}
+# Template arguments, innermost first.
+ARGUMENTS = re.compile(r"<[^<>]*>")
+# A name with a small letter is a namespace at the top (std, zv_model), a
+# class within one (std::string::npos), but for these.
+STD_SPACES = {"chrono", "filesystem", "this_thread", "ranges", "views", "numbers", "placeholders", "literals",
+              "execution", "pmr"}
+_FUNCTIONS = {}
+
+
+def _arguments(code, at):
+    """The template arguments that start at at, to the ">" that closes them
+    (as far as a ";" or a brace when none does)."""
+    depth = 1
+    for i in range(at, min(len(code), at + 400)):
+        c = code[i]
+        if c in ";{}":
+            break
+        depth += {"<": 1, ">": -1}.get(c, 0)
+        if depth == 0:
+            return code[at:i]
+    return ""
+
+
+def _parts(chain):
+    """[(name, "<" when it takes arguments)] of a qualified name."""
+    while "<" in chain:
+        cut = ARGUMENTS.sub("<", chain)
+        if cut == chain:
+            return QUALIFIED_PART.findall(cut)
+        chain = cut
+    return QUALIFIED_PART.findall(chain)
+
+
+def _prelude(code):
+    """The declarations that let the file's definitions parse without its
+    headers, on one line: each class or namespace a name is qualified with,
+    with the types it is written to hold (std::vector<T>, TGrid::TRow); a
+    class the file defines itself (struct TGrid::TRow {) declared only."""
+    tree, named = {}, set()
+    code = ATTRIBUTE.sub("", code)
+    own = {name for m in OWN_SCOPE.finditer(code) for name in m.groups() if name}
+    own |= {name for m in OWN_NAME.finditer(code) for name in m.groups() if name}
+    # Class templates of the headers (TPeakOf<double>) and the names among
+    # their arguments (std::map<HMENU, int>): a name the parser does not know
+    # there ends the declaration.
+    for m in BARE_TEMPLATE.finditer(code):
+        if m.group(1) not in own and _arguments(code, m.end()):
+            tree.setdefault(m.group(1), [True, {}])
+            named |= set(ARGUMENT_NAME.findall(_arguments(code, m.end())))
+    defined = {tuple(_parts(m.group(1))) for m in NESTED_CLASS.finditer(code)}
+    for m in QUALIFIED.finditer(code):
+        parts = _parts(m.group(1))
+        if parts[0][0] in own:
+            continue
+        head = None
+        if m.group(2) == "(":
+            # A function or a constructor: its qualifiers alone; those of a
+            # member of a class template take the parameters of its head.
+            parts = parts[:-1]
+            before = code[max(code.rfind(";", 0, m.start()), code.rfind("}", 0, m.start())) + 1:m.start()]
+            written = TEMPLATE_HEAD.match(before)
+            if written and parts and parts[0][1]:
+                head = ", ".join(p.split("=")[0] for p in written.group(1).split(","))
+        elif m.group(2) == "<":
+            parts[-1] = (parts[-1][0], "<")
+        if m.group(2) == "<":
+            named |= set(ARGUMENT_NAME.findall(_arguments(code, m.end())))
+        node = tree
+        for k, (name, template) in enumerate(parts):
+            entry = node.setdefault(name, [False, {}])
+            if k == 0 and head:
+                entry[0] = head
+            elif not entry[0]:
+                entry[0] = bool(template)
+            node = entry[1]
+
+    def declare(node, path):
+        out = []
+        for name, (template, inner) in sorted(node.items()):
+            here = path + ((name, ""),)
+            if inner and not template and (name[:1].islower() and not path or
+                                           path == (("std", ""),) and name in STD_SPACES):
+                out.append(f"namespace {name} {{ {declare(inner, here)} }}")
+            elif here in defined:
+                out.append(f"struct {name};")
+            else:
+                head = f"template <{template}> " if isinstance(template, str) else "template <class...> " \
+                    if template else ""
+                out.append(f"{head}struct {name} {{ {declare(inner, here)} }};")
+        return " ".join(out)
+
+    types = " ".join(f"struct {name};" for name in sorted(named - own - set(tree) - KEYWORDS))
+    return types + " " + declare(tree, ())
+
+
+# What may stand before a lambda's "[" (after an operand, a "[" subscripts).
+LAMBDA_BEFORE = {"(", ",", "=", "{", ";", ":", "?", "return", "&&", "||", "!", "}", "+=", "<<", "co_return"}
+MAY_HOLD_LAMBDA = re.compile(r"(?:[(,={;:?!}]|\breturn|&&|\|\|)\s*\[(?!\[)")
+
+
+def _lambdas(tokens):
+    """(index of the "[", of the body's "{" and of its "}") of each lambda
+    among the tokens ([spelling])."""
+    closing, stack = {}, []
+    for i, t in enumerate(tokens):
+        if t in ("(", "[", "{"):
+            stack.append(i)
+        elif t in (")", "]", "}") and stack:
+            closing[stack.pop()] = i
+    found = []
+    for i, t in enumerate(tokens):
+        if t != "[" or i == 0 or i not in closing or tokens[i - 1] not in LAMBDA_BEFORE or tokens[i + 1] == "[":
+            continue
+        j = closing[i] + 1
+        # Its parameters, specifiers and return type, to its body.
+        while j < len(tokens) and tokens[j] not in ("{", ";", ")", "}", "]", ","):
+            j = closing.get(j, j) + 1 if tokens[j] in ("(", "[") else j + 1
+        if j < len(tokens) and tokens[j] == "{" and j in closing:
+            found.append((i, j, closing[j]))
+    return found
+
+
+def _functions_in(cindex, unit, shift, data, text, code, lambdas):
+    K = cindex.CursorKind
+    named = {K.FUNCTION_DECL: "function", K.CXX_METHOD: "member", K.CONSTRUCTOR: "constructor",
+             K.DESTRUCTOR: "destructor", K.CONVERSION_FUNCTION: "member", K.FUNCTION_TEMPLATE: None}
+    classes = {K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+    scopes = classes | {K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL}
+    lines, at = shift
+    ascii_only = len(data) == len(text)
+    found, bodies = [], []
+
+    def offset(byte):
+        return byte if ascii_only else len(data[:byte].decode("utf-8", "replace"))
+
+    def qualified(cursor):
+        parts, parent = [cursor.spelling.split("<")[0] if cursor.kind in (K.CONSTRUCTOR, K.FUNCTION_TEMPLATE) else
+                         cursor.spelling], cursor.semantic_parent
+        while parent is not None and parent.kind in classes:
+            parts.append(parent.spelling)
+            parent = parent.semantic_parent
+        return "::".join(reversed(parts))
+
+    def body_of(cursor):
+        for child in cursor.get_children():
+            if child.kind == K.COMPOUND_STMT:
+                return child
+        return None
+
+    def add(cursor, name, kind, body):
+        s, e = body.extent.start, body.extent.end
+        found.append(Function(name, kind, cursor.location.line - lines, offset(cursor.location.offset - at),
+                              s.line - lines, e.line - lines, offset(s.offset - at), offset(e.offset - 1 - at)))
+
+    def visit(cursor):
+        for child in cursor.get_children():
+            location = child.location
+            if location.file is None or child.extent.end.offset <= at:
+                continue
+            kind = child.kind
+            if kind in named and child.is_definition():
+                if kind == K.FUNCTION_TEMPLATE:
+                    what = {True: "member"}.get(child.semantic_parent.kind in classes, "function")
+                    if child.spelling == child.semantic_parent.spelling:
+                        what = "constructor"
+                else:
+                    what = named[kind]
+                body = body_of(child)
+                if body is not None:
+                    name = qualified(child)
+                    add(child, name, what, body)
+                    bodies.append((name, body))
+            elif kind in scopes:
+                visit(child)
+
+    visit(unit.cursor)
+    # The lambdas, from the tokens of the bodies that may hold one: the parser
+    # drops a statement that names what only the headers declare
+    # (Series.Add(x, [this] { ... })) with the lambdas it holds, and walking
+    # every expression costs more than the parse.
+    seen = set()
+    for name, body in bodies if lambdas else ():
+        s, e = offset(body.extent.start.offset - at), offset(body.extent.end.offset - at)
+        if not MAY_HOLD_LAMBDA.search(code, s, e):
+            continue
+        tokens = list(body.get_tokens())
+        spellings = [t.spelling for t in tokens]
+        for i, j, k in _lambdas(spellings):
+            start = offset(tokens[j].extent.start.offset - at)
+            if start not in seen:
+                seen.add(start)
+                head = tokens[i].extent.start
+                found.append(Function(name, "lambda", head.line - lines, offset(head.offset - at),
+                                      tokens[j].extent.start.line - lines, tokens[k].extent.start.line - lines, start,
+                                      offset(tokens[k].extent.start.offset - at)))
+    found.sort(key=lambda f: f.start)
+    return found
+
+
+def _read_functions(files, lambdas=True):
+    """[[Function] of each (path, text)], lambdas too when asked."""
+    cindex, index = _clang()
+    found = []
+    for rel, text in files:
+        own = set(DEFINE.findall(text))
+        # A lone call of a macro of the file stays: the parser expands it.
+        source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
+                            " " * len(m.group(0).encode("utf-8")), text)
+        code = code_of(text)
+        prelude = _prelude(code) + "\n"
+        unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
+                                      "-fno-spell-checking"],
+                           unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE)
+        found.append(_functions_in(cindex, unit, (1, len(prelude.encode("utf-8"))), text.encode("utf-8"), text, code,
+                                   lambdas))
+    return found
+
+
+# The bytes past which a run parses in several processes, and how many.
+POOL_FROM = 200_000
+POOL_SIZE = 4
+
+
+def functions_of(texts, lambdas=True):
+    """{path: [Function]} of the {path: text}, each list in the order of the
+    bodies' starts (an outer function before what it holds); without the
+    lambdas when not asked for (their search costs as much as the parse)."""
+    for rel, text in texts.items():
+        if not lambdas and (rel, text, True) in _FUNCTIONS:
+            _FUNCTIONS[(rel, text, False)] = [f for f in _FUNCTIONS[(rel, text, True)] if f.kind != "lambda"]
+    todo = [(rel, text) for rel, text in texts.items() if (rel, text, lambdas) not in _FUNCTIONS]
+    if sum(len(text) for _, text in todo) < POOL_FROM or len(todo) < 2:
+        results = _read_functions(todo, lambdas)
+    else:
+        import multiprocessing
+        # Big files first, dealt round, so that the processes end together.
+        todo.sort(key=lambda f: -len(f[1]))
+        size = min(POOL_SIZE, os.cpu_count() or 1)
+        shares = [todo[k::size] for k in range(size)]
+        with multiprocessing.get_context("fork").Pool(size) as pool:
+            parts = pool.map(functools.partial(_read_functions, lambdas=lambdas), shares)
+        todo = [f for share in shares for f in share]
+        results = [r for part in parts for r in part]
+    for (rel, text), found in zip(todo, results):
+        _FUNCTIONS[(rel, text, lambdas)] = found
+    return {rel: _FUNCTIONS[(rel, text, lambdas)] for rel, text in texts.items()}
+
+
+def function_at(functions, line=None, offset=None):
+    """The innermost of the functions whose lines (from its name's to its
+    body's last) hold the line, or whose text (from its name to its body's
+    end) holds the offset; None when none does."""
+    if offset is not None:
+        holding = [f for f in functions if f.head <= offset <= f.end]
+    else:
+        holding = [f for f in functions if f.line <= line <= f.last]
+    # The innermost starts last.
+    return max(holding, key=lambda f: f.head) if holding else None
+
+
 def bases_of(table, cls):
     """The names of the classes cls derives from directly: each base without
     its namespaces and, where a base is a class template of the table that
@@ -478,7 +741,14 @@ OWN_READERS = [
      "strips comments itself: use code_of, code_lines or numbered"),
     (re.compile(r"\btempfile\.|\bsys\.stdout\s*=|\bredirect_stdout\("),
      "plants its test tree or holds its printing back itself: use planted and quietly"),
+    (re.compile(r"""(?:==|!=)\s*r?["'][{}]["']|\.(?:count|endswith|startswith)\(\s*\(?\s*r?["'][{}]"""),
+     "counts braces itself: use functions_of and function_at"),
 ]
+# Scripts that still read scopes by their braces as the code is formatted, and what.
+BRACE_READERS = {
+    "series-holds.py": "the bodies of classes, local ones too, which the class reader does not give",
+    "unused-functions.py": "every declaration and definition at namespace or class scope",
+}
 # Scripts that read the tree as something else than the sources under some
 # folders: what each reads, for which it walks the tree itself.
 OTHER_READERS = {
@@ -496,7 +766,8 @@ def readers(folder):
             continue
         for number, line in enumerate(read(os.path.join(folder, name)).split("\n"), 1):
             for pattern, what in OWN_READERS:
-                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")):
+                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")) and \
+                        not (name in BRACE_READERS and what.startswith("counts")):
                     found.append(f"{name}:{number}: {what}")
     return found
 
@@ -589,6 +860,56 @@ def class_cases():
     return failed
 
 
+def function_cases():
+    """The function reader on a table of shapes, several of which reading the
+    formatted text by its braces got wrong; the failures, said."""
+    text = "\n".join([
+        '#include "src/a/grid.h"',
+        "#define GETTER(n) \\",
+        "  int n() const { return F##n; }",
+        "ZV_CLASS_IMPL(TForm1, TForm)",  # a lone macro of a header: no head for what follows
+        "namespace {",
+        'const char* Brace() { return "}"; }',  # 6: a brace in a string, on one line
+        "char Open() {",  # 7: a brace in a character
+        "  return '{';",
+        "}",
+        "  static  int   Twice (int v)",  # 10: not formatted
+        "{ return 2*v; /* } */ }",
+        "}  // namespace",
+        "TForm1::TForm1(TComponent* AOwner) : TForm(AOwner), FCount{0} {",  # 13: braces in its head
+        "  auto add = [this](int k) {",  # 14: a lambda
+        "    return k + 1;",
+        "  };",
+        "}",
+        "struct TBox {",
+        "  GETTER(Width)",  # 19: made by a macro of the file
+        "  ~TBox() {}",
+        "};",
+        "template <class T, bool Keep>",
+        "std::map<HWND, T> TGrid<T, Keep>::Rows(std::vector<T>& m) const {",  # 23: of a header's class template
+        "  return {};",
+        "}",
+        "int zv_model::TBackGround::Add(const std::pair<HMENU, int>& p) { return 1; }",  # 26: nested, in a namespace
+        "bool Declared(int k);",
+    ])
+    want = [("Brace", "function", 6, 6, 6), ("Open", "function", 7, 7, 9), ("Twice", "function", 10, 11, 11),
+            ("TForm1::TForm1", "constructor", 13, 13, 17), ("TForm1::TForm1", "lambda", 14, 14, 16),
+            ("TBox::Width", "member", 19, 19, 19), ("TBox::~TBox", "destructor", 20, 20, 20),
+            ("TGrid::Rows", "member", 23, 23, 25), ("TBackGround::Add", "member", 26, 26, 26)]
+    found = functions_of({"src/a/f.cpp": text})["src/a/f.cpp"]
+    got = [(f.name, f.kind, f.line, f.first, f.last) for f in found]
+    failed = [] if got == want else [f"functions_of: {got}, want {want}"]
+    # A body's offsets are its braces', past a character that is not ASCII.
+    umlaut = "// Ö\nint F() { return 1; }\n"
+    bodies = [(f.name, umlaut[f.start], umlaut[f.end]) for f in functions_of({"b.cpp": umlaut})["b.cpp"]]
+    if bodies != [("F", "{", "}")]:
+        failed.append(f"functions_of: offsets {bodies}")
+    ats = [(line, getattr(function_at(found, line), "kind", None)) for line in (5, 10, 13, 15, 17, 18)]
+    if ats != [(5, None), (10, "function"), (13, "constructor"), (15, "lambda"), (17, "constructor"), (18, None)]:
+        failed.append(f"function_at: {ats}")
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -609,21 +930,14 @@ def self_test():
         want = (blanked, blanked if kept is None else kept)
         if got != want:
             failed.append(f"{what}: {got!r}, want {want!r}")
-    lines = ["namespace {", "[[nodiscard]] int Twice(int v) { return 2 * v; }", "}  // namespace", "",
-             "template <class T>", "void TGrid<T>::Fill(int a,", "                   int b) {", "  ++a;", "}",
-             "int Declared(int k);", "ZV_CLASS_IMPL(TGrid, TBase)", "TGrid::TGrid(TComponent* AOwner)",
-             "    : TBase(AOwner), FList{1, 2} {", "}"]
     call = 'f(a, g(b, c), "x, y", {1, 2}) + h(d'
     got_args = call_args(code_of(call, keep), code_of(call), call.index("("))
     if got_args != ["a", "g(b, c)", '"x, y"', "{1, 2}"]:
         failed.append(f"call_args: {got_args}")
     if call_args(call, code_of(call), call.rindex("(")) is not None:
         failed.append("call_args: an unclosed call has arguments")
-    got = functions(lines)
-    want = [("Twice", 2, 1), ("Fill", 6, 4), ("TGrid::TGrid", 12, 3)]
-    if got != want:
-        failed.append(f"functions: {got}, want {want}")
     failed += class_cases()
+    failed += function_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))
@@ -637,10 +951,12 @@ def self_test():
         "reads.py": "for rel, path in checklib.sources(top, ['src']):\n    code = checklib.code_of(checklib.read(path))\n"
                     "FIXTURE = '// a comment /* and another */'\n",
         "readme-paths.py": "files = [f for d, _, fs in os.walk(top) for f in fs]\n",
+        "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n",
+        "series-holds.py": "if ch == \"{\":\n",
     }
     with planted(own) as top:
         got = readers(top)
-    want = ["plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips",
+    want = ["braces.py:1: counts", "braces.py:3: counts", "plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips",
             "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
         failed.append(f"readers: {got}, want {want}")

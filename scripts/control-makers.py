@@ -27,11 +27,6 @@ import checklib
 
 MAKERS = "src/app/common/formbuilders.cpp"
 NEW = re.compile(r"\bnew\s+(T\w+)\s*[({]")
-LAMBDA = re.compile(r"\[[^\[\]]*\]\s*(?:\((?:[^()]|\([^()]*\))*\))?\s*(?:mutable\s*)?(?:->[^{};]*)?$")
-AGGREGATE = re.compile(r"^\s*(?:(?:inline|export)\s+)?(namespace|class|struct|union|enum)\b")
-FUNCTION = re.compile(r"(~?\w+(?:\s*::\s*~?\w+)*)\s*\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)[^()]*$", re.S)
-CONTROL_WORDS = {"if", "for", "while", "switch", "catch", "do", "else", "try", "return", "sizeof", "alignof"}
-MACRO_LINES = re.compile(r"^\s*(?:#.*|[A-Z][A-Z0-9_]*\(.*\)\s*)$", re.M)
 INTO_FIELD = re.compile(r"(?:^|[;{}])\s*(\w+)\s*=\s*$")
 
 
@@ -42,80 +37,15 @@ def control_classes(sources):
     return {c for c in checklib.derived(table, ["TControl"]) if c != "TControl" and c not in windows}
 
 
-def scopes(code):
-    """For each opening brace: (offset, kind, name), kind being one of
-    lambda, free, member, constructor, aggregate or block."""
-    stack, found, last = [], [], 0
-    for i, c in enumerate(code):
-        if c in ";":
-            last = i + 1
-        elif c == "}":
-            # A member initialiser's braces belong to the head of the body that follows.
-            if not (stack and stack.pop()[1] == "init"):
-                last = i + 1
-        elif c == "{":
-            # Macro lines (a class registration without its semicolon, a preprocessor line) end no head.
-            head = MACRO_LINES.sub("", code[last:i])
-            inside = [s for s in stack if s[1] != "block"]
-            in_aggregate = not inside or inside[-1][1] == "aggregate"
-            kind, name = "block", ""
-            if AGGREGATE.match(head):
-                kind = "aggregate"
-            elif in_aggregate and re.search(r"\)\s*(?:noexcept\s*)?:[^;]*\w\s*$", head) and "::" in head.split(":")[0] + head:
-                kind = "init"
-            elif LAMBDA.search(head):
-                kind = "lambda"
-            elif head.count("(") > head.count(")"):
-                # A braced value among arguments or parameters (a default argument).
-                kind = "init"
-            elif in_aggregate:
-                # A member initialiser's braces follow a name; the body follows the closing parenthesis.
-                m = FUNCTION.search(re.sub(r"\)\s*:\s*.*$", ")", head, flags=re.S))
-                if m and m.group(1).split("::")[-1].strip() not in CONTROL_WORDS:
-                    name = re.sub(r"\s+", "", m.group(1))
-                    parts = name.split("::")
-                    in_class = any(s[1] == "aggregate" and s[2] for s in stack)
-                    if len(parts) >= 2 and parts[-1] == parts[-2]:
-                        kind = "constructor"
-                    elif len(parts) >= 2 or in_class:
-                        kind = "member"
-                    else:
-                        kind = "free"
-                elif re.search(r"=\s*$|\w\s*$", head):
-                    kind = "block"
-            if kind == "aggregate":
-                m = re.match(r"^\s*(?:class|struct|union)\s+(\w+)", head)
-                name = m.group(1) if m else ""
-            stack.append((i, kind, name))
-            found.append((i, kind, name))
-            if kind != "init":
-                last = i + 1
-    return found
-
-
-def enclosing(code, spans, offset):
-    """The innermost function or lambda holding offset, as (kind, name), or None."""
-    depth = []
-    for start, kind, name in spans:
-        if start > offset:
-            break
-        depth.append((start, kind, name))
-    # Keep only the braces still open at offset.
-    open_ = []
-    level = 0
-    marks = {s: (k, n) for s, k, n in depth}
-    for i in range(0, offset):
-        c = code[i]
-        if c == "{":
-            open_.append(marks.get(i, ("block", "")))
-        elif c == "}" and open_:
-            open_.pop()
-        level = len(open_)
-    del level
-    for kind, name in reversed(open_):
-        if kind in ("lambda", "free", "member", "constructor"):
-            return kind, name
-    return None
+def enclosing(functions, offset):
+    """The innermost function or lambda holding offset (its head too: a
+    constructor's initialisers), as (kind, name), kind being one of lambda,
+    free, member or constructor; None when there is none."""
+    around = checklib.function_at(functions, offset=offset)
+    if around is None:
+        return None
+    kinds = {"function": "free", "destructor": "member"}
+    return kinds.get(around.kind, around.kind), around.name
 
 
 def findings(sources):
@@ -125,13 +55,13 @@ def findings(sources):
         if not path.startswith("src/app/") or path == MAKERS or not path.endswith((".cpp", ".h")):
             continue
         code = checklib.code_of(text)
-        spans = None
+        functions = None
         for m in NEW.finditer(code):
             if m.group(1) not in classes:
                 continue
-            spans = spans if spans is not None else scopes(code)
+            functions = functions if functions is not None else checklib.functions_of({path: text})[path]
             line = checklib.line_of(code, m.start())
-            where = enclosing(code, spans, m.start())
+            where = enclosing(functions, m.start())
             kind, name = where if where else ("none", "")
             what = f"{path}:{line}: {m.group(1)}"
             if kind == "lambda":

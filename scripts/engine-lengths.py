@@ -8,12 +8,11 @@ function of its own. No function of engine/zudezez may run past LIMIT lines;
 the few that did before are listed in LONGER with the lines they may keep,
 and may only shrink.
 
-Reads the sources as they are formatted (.clang-format): a function starts
-at a line in the first column that opens a parameter list, its body at the
-first line from there that ends with "{", and ends at the first line that
-is a lone closing brace in the first column. Prints each function past its
-limit and exits 1 when there is one, or when a function of LONGER is gone
-or within LIMIT (drop it from the list). --self-test checks the reader.
+A function's lines run from its name's to its body's closing brace, as the
+parser reads them (checklib.functions_of); a lambda counts in the function
+that holds it. Prints each function past its limit and exits 1 when there
+is one, or when a function of LONGER is gone or within LIMIT (drop it from
+the list). --self-test checks the count and the list.
 """
 import os
 
@@ -38,12 +37,14 @@ LONGER = {
 }
 
 
+def lengths_of(texts):
+    """(file, function, its line, its length) of every named function of the {path: text}."""
+    return [(rel, f.name, f.line, f.last - f.line + 1)
+            for rel, found in sorted(checklib.functions_of(texts, lambdas=False).items()) for f in found]
+
+
 def scan(top):
-    lengths = []
-    for rel, lines in checklib.file_lines(top, [FOLDER], (".cpp",)):
-        for name, line, count in checklib.functions(lines):
-            lengths.append((rel, name, line, count))
-    return lengths
+    return lengths_of(checklib.read_tree(top, [FOLDER], (".cpp",)))
 
 
 def entry_of(name):
@@ -77,17 +78,16 @@ def self_test():
     text = [
         "namespace {", "", "// A helper.", "[[gnu::always_inline]] inline double Twice(double v) { return 2 * v; }",
         "", "}  // namespace", "", "int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan,",
-        "                                 TSumBound* bound) {"
+        "                                 TSumBound* bound) {", '  const char* help = R"(', "}", ')";'
     ] + ["  ++k;"] * 80 + ["  return k;", "}", "", "struct TSteps {", "  int Run(int k);", "};", "",
                           "[[gnu::target_clones(\"default\")]] int TSteps::Run(int k) {", "  return k;", "}"]
-    found = checklib.functions(text)
-    names = [(name, count) for name, _, count in found]
-    if names != [("Twice", 1), ("TPattern::CalculateHistogram", 84), ("TSteps::Run", 3)]:
+    lengths = lengths_of({"a.cpp": "\n".join(text)})
+    names = [(name, count) for _, name, _, count in lengths]
+    if names != [("Twice", 1), ("TPattern::CalculateHistogram", 87), ("TSteps::Run", 3)]:
         print("self-test: read %s" % names)
         return 1
-    lengths = [("a.cpp", name, line, count) for name, line, count in found]
     long = offences(lengths, {})
-    allowed = offences(lengths, {"TPattern::CalculateHistogram": 84})
+    allowed = offences(lengths, {"TPattern::CalculateHistogram": 87})
     stale = offences(lengths, {"TSteps::Run": 90})
     if len(long) != 1 or allowed or len(stale) != 2:
         print("self-test: long %s, allowed %s, stale %s" % (long, allowed, stale))

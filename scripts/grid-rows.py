@@ -34,24 +34,24 @@ def grid_classes(sources):
     return set(checklib.derived(checklib.classes(sources), [BASE]))
 
 
-def functions(text, classes):
-    """(class, function, first line number, its lines, their code) of each member defined at the top level."""
-    # A file that names none of the classes with "::" defines none of their members.
-    if not any(cls + "::" in text for cls in classes):
+def functions(path, text, classes):
+    """(class, function, first line number, its lines, their code) of each member the file defines."""
+    # A file that names none of the classes defines none of their members.
+    if not re.search(r"\b(?:" + "|".join(sorted(classes)) + r")\b", text):
         return
     lines = text.split("\n")
     code = [line for _, line in checklib.code_lines(text)]
-    for name, first, count in checklib.functions(lines):
-        parts = name.split("::")
+    for f in checklib.functions_of({path: text}, lambdas=False)[path]:
+        parts = f.name.split("::")
         if len(parts) >= 2 and parts[-2] in classes:
-            yield parts[-2], parts[-1], first, lines[first - 1:first - 1 + count], code[first - 1:first - 1 + count]
+            yield parts[-2], parts[-1], f.line, lines[f.line - 1:f.last], code[f.line - 1:f.last]
 
 
 def findings(sources):
     out = []
     classes = grid_classes(sources)
     for path, text in sorted(sources.items()):
-        for cls, name, first, body, code in functions(text, classes):
+        for cls, name, first, body, code in functions(path, text, classes):
             for k, line in enumerate(body):
                 where = f"{path}:{first + k}: {cls}::{name}"
                 if name not in MAPPING and ROW_ARITHMETIC.search(code[k]):
@@ -63,7 +63,9 @@ def findings(sources):
 
 def self_test():
     sources = {
-        "grid.h": "class TCustomChartGrid : public TCustomGrid {\n};\nclass TMyGrid : public TCustomChartGrid {\n};\n",
+        # A member defined in its class, and one with a lone brace in a raw string before what it does.
+        "grid.h": "class TCustomChartGrid : public TCustomGrid {\n};\nclass TMyGrid : public TCustomChartGrid {\n"
+                  "  void Fill() { Series->AddY(1); }\n};\n",
         "grid.cpp": "\n".join([
             "int TCustomChartGrid::DataRow(int ARow) const { return ARow - 2; }",
             "int TCustomChartGrid::AppendNullPoint(TChartSeries* s) {",
@@ -76,6 +78,9 @@ def self_test():
             "  Series->AddXY(0, 0);",
             "}",
             "void TMyGrid::Edit(int ARow) {",
+            '  Say(R"(',
+            "}",
+            ')");',
             "  while (s->Count() <= ARow - 2) s->AddBlankValue();",
             "  const TGridCoord cell = MouseCoord(X, Y);",
             "  n -= 1;",
@@ -84,7 +89,7 @@ def self_test():
     }
     got = findings(sources)
     expected = [("SetCurrentColor", "a row into"), ("TMyGrid", "adds a point"), ("Edit", "a row into"),
-                ("Edit", "adds a point")]
+                ("Edit", "adds a point"), ("Fill", "adds a point")]
     ok = len(got) == len(expected) and all(
         any(f"::{name}" in g and what in g for g in got) for name, what in expected)
     for g in got:
@@ -96,7 +101,7 @@ def self_test():
 def check(top):
     sources = checklib.read_tree(top, ["src"])
     classes = grid_classes(sources)
-    count = sum(1 for text in sources.values() for _ in functions(text, classes))
+    count = sum(1 for path, text in sources.items() for _ in functions(path, text, classes))
     if count == 0:
         print(f"no function of {BASE} found: the pattern broke")
         return 2

@@ -42,24 +42,24 @@ def findings(sources):
             continue
         files += 1
         lines, code_lines = text.split("\n"), code.split("\n")
-        spans = {}
-        for name, first, count in checklib.functions(lines):
-            for number in range(first, first + count):
-                spans[number] = name.split("::")[-1]
+        functions = checklib.functions_of({path: text})[path]
         named = False
         for number, line in enumerate(code_lines, 1):
             if not BINDING.search(line):
                 continue
             named = True
-            if spans.get(number) not in ACCESSORS:
-                where = spans.get(number, "the file's top level")
+            # A lambda is its function's.
+            around = checklib.function_at(functions, number)
+            name = around.name.split("::")[-1] if around else None
+            if name not in ACCESSORS:
+                where = name or "the file's top level"
                 out.append(f"{path}:{number}: {where} names the engine binding itself "
                            f"(use RunOfOpenModel or BindingToSetUp): {lines[number - 1].strip()}")
-        run = [n for n, name in spans.items() if name == RUN]
+        run = [f for f in functions if f.name.split("::")[-1] == RUN and f.kind != "lambda"]
         if named and not run:
             out.append(f"{path}: its host functions name the engine binding, but it has no {RUN}")
-        elif run and not any("RunIsOf(" in code_lines[n - 1] for n in run):
-            out.append(f"{path}:{min(run)}: {RUN} does not ask whose model the run is of (RunIsOf)")
+        elif run and not any("RunIsOf(" in code[f.start:f.end] for f in run):
+            out.append(f"{path}:{run[0].line}: {RUN} does not ask whose model the run is of (RunIsOf)")
     return out, files
 
 
@@ -93,6 +93,12 @@ def self_test():
         ("an accessor that does not ask", {"src/app/text/macro.cpp": "\n".join([
             "TRefine* RunOfOpenModel() { return ::Refinement; }",
             "void MacroGetFit(TSBCodeList& l, TSBResultCell& r) {}"])}, ["does not ask"]),
+        # Not formatted: a lone brace did not close the accessor, which took in what follows.
+        ("an accessor on lines of its own", {"src/app/text/macro.cpp": "\n".join([
+            "TRefine* RunOfOpenModel()",
+            "{",
+            "  return ::Refinement && ::Refinement->RunIsOf(Model) ? ::Refinement : nullptr; }",
+            "void MacroRun(TSBCodeList& l, TSBResultCell& r) { Refinement->RunCycle(); }"])}, ["MacroRun names"]),
         ("a file without host functions", {"src/app/refine/window.cpp": "void F() { Refinement->RunCycle(); }"}, []),
         ("the interpreter's own", {"src/basic/builtins.cpp": "void F(TSBCodeList& l) { Refinement = 0; }"}, []),
     ]

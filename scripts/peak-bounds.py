@@ -12,10 +12,9 @@ peak's (a value of a dual, a public peak, a kernel's spread), and the
 Gaussian variance of the width terms (GaussianSquareOf) is made only in
 WidthTermsOf, whose every result goes to ShapeOf.
 
-Reads the sources as they are formatted (.clang-format): a function's body
-ends at the first line that is a lone closing brace in the first column.
-Prints each place that sets them otherwise and exits 1 when there is one; 2
-when ShapeOf was not found (the reader broke). --self-test checks the reader.
+The functions are read by the parser (checklib.functions_of). Prints each
+place that sets them otherwise and exits 1 when there is one; 2 when
+ShapeOf was not found (the reader broke). --self-test checks the check.
 """
 import re
 
@@ -26,35 +25,39 @@ HOME = FOLDER + "/core/peaks.cpp"
 SET = re.compile(r"\b\w+(?:\.\w+)*\.(H|Mix)\s*=(?!=)\s*(.*)$")
 # A copy of another peak's value: q.H, d.H.V, p.Mix.
 COPY = re.compile(r"^\w+(?:\.\w+)*\.(H|Mix)(?:\.V)?\s*;")
-SHAPE_OF = re.compile(r"^void ShapeOf\(")
+SHAPE_OF = "ShapeOf"
 VARIANCE = re.compile(r"\bGaussianSquareOf\s*\(")
 VARIANCE_HOME = "WidthTermsOf"
 
 
+def functions_in(name, lines):
+    """(name, first line, last line) of each function of the file, lambdas aside."""
+    found = checklib.functions_of({name: "\n".join(lines)}, lambdas=False)[name]
+    return [(f.name, f.line, f.last) for f in found]
+
+
 def offences(name, lines):
     """The lines of one file that set a peak's H or Mix other than by a copy."""
-    found, inside, seen = [], False, False
+    found = []
+    shape = [(first, last) for fn, first, last in functions_in(name, lines) if fn == SHAPE_OF] if name == HOME else []
     for number, code, line in checklib.numbered(lines):
-        if name == HOME and SHAPE_OF.match(line):
-            inside = seen = True
-        elif inside and line.rstrip() == "}":
-            inside = False
         match = SET.search(code)
-        if not match or inside or COPY.match(match.group(2).strip()):
+        if not match or any(first <= number <= last for first, last in shape) or COPY.match(match.group(2).strip()):
             continue
         found.append((name, number, line.strip()))
-    return found, seen
+    return found, bool(shape)
 
 
 def variances(name, lines):
     """The lines of one file that make the Gaussian variance outside WidthTermsOf."""
-    spans = [(first, first + count - 1, fn) for fn, first, count in checklib.functions(lines)]
+    spans = None
     found = []
     for number, code, line in checklib.numbered(lines):
         if not VARIANCE.search(code):
             continue
-        owner = [fn for first, last, fn in spans if first <= number <= last]
-        if owner and owner[0] == VARIANCE_HOME:
+        spans = functions_in(name, lines) if spans is None else spans
+        owner = [fn for fn, first, last in spans if first <= number <= last]
+        if owner and owner[-1] == VARIANCE_HOME:
             continue
         found.append((name, number, line.strip()))
     return found
@@ -69,13 +72,15 @@ def scan(top):
 
 
 def self_test():
-    good = ["template <class T>", "void ShapeOf(const TPeakContext& c) {", "  peak.H = widthOf(g);",
-            "  peak.Mix = lorentz;", "}", "TPeakOf<double> ValuesOf() {", "  p.H = d.H.V;", "  p.Mix = d.Mix.V;",
+    # A lone brace in a raw string does not end ShapeOf.
+    good = ["template <class T>", "void ShapeOf(const TPeakContext& c) {", "  peak.H = widthOf(g);", '  Note(R"(', "}",
+            ')");', "  peak.Mix = lorentz;", "}", "TPeakOf<double> ValuesOf() {", "  p.H = d.H.V;",
+            "  p.Mix = d.Mix.V;",
             "  shape.H = q.H;", "  if (a.H == b.H) return;", "}"]
     bad = ["void Widen(TPeakOf<double>& peak) {", "  peak.H = 2 * peak.H;", "  peak.Mix = 1.2;  // past 1", "}"]
     home, _ = offences(HOME, good)
-    other, _ = offences(FOLDER + "/core/pattern.cpp", good[5:] + bad)
-    moved, _ = offences(FOLDER + "/core/pattern.cpp", good[:5])
+    other, _ = offences(FOLDER + "/core/pattern.cpp", good[8:] + bad)
+    moved, _ = offences(FOLDER + "/core/pattern.cpp", good[:8])
     if home or [n for _, n, _ in other] != [8, 9] or len(moved) != 2:
         print("self-test: home %s, elsewhere %s, moved %s" % (home, other, moved))
         return 1

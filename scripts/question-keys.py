@@ -47,18 +47,12 @@ LOOP = re.compile(r"\.\s*exec\s*\(|\b\w*Dialog::get\w*\s*\(|\bLoop\s*\.\s*proces
 LOOP_HOLDERS = re.compile(r"\bTKeyTakingLoop\b|\bTModalWindowRun\b")
 PRIMITIVES = ("MessageDlg", "MessageDlgPos", "MessageBox", "InputQuery", "InputBox")
 CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
+ASKS = re.compile(r"\b(?:Ask\w*|" + "|".join(PRIMITIVES) + r")\s*\(")
 OK_ONLY_DLG = re.compile(r"\{\s*mbOK\s*\}")
 MB_BUTTONS = re.compile(r"\bMB_(?:OK|YESNO|YESNOCANCEL|OKCANCEL|RETRYCANCEL|ABORTRETRYIGNORE|CANCELTRYCONTINUE)\b")
 NAMED = re.compile(r'"([A-Za-z_][\w:]*)"')
 # A table's row names its asker first.
 ROW = re.compile(r'\{\s*"((?:[A-Za-z_]\w*::)*[A-Z]\w*)"')
-
-
-def enclosing(functions, number):
-    for name, first, count in functions:
-        if first <= number < first + count:
-            return name
-    return None
 
 
 def ok_only(name, call):
@@ -71,17 +65,19 @@ def ok_only(name, call):
 
 
 def askers(top):
-    """{function that asks: first place} over every library's sources, and
-    the names of all their functions. The functions that wrap a question (the
-    dialog service's own, the Ask... functions that ask one) pass it on:
-    their callers ask it."""
-    calls, read, defined = [], 0, set()  # (function, callee, place)
+    """({function that asks: first place} over every library's sources, the
+    number of files read, their {path: text}). The functions that wrap a
+    question (the dialog service's own, the Ask... functions that ask one)
+    pass it on: their callers ask it."""
+    calls, read, texts = [], 0, {}  # (function, callee, place)
     for rel, path in checklib.sources(top, ASKING, (".cpp", ".h")):
         read += 1
-        text = checklib.code_of(checklib.read(path), checklib.keep)
+        texts[rel] = checklib.read(path)
+    # Only the files that make a call that may ask are parsed.
+    asking = {rel: text for rel, text in texts.items() if ASKS.search(text)}
+    for rel, functions in checklib.functions_of(asking, lambdas=False).items():
+        text = checklib.code_of(asking[rel], checklib.keep)
         code = checklib.code_of(text)
-        functions = checklib.functions(code.split("\n"))
-        defined |= {name for name, _, _ in functions}
         for m in CALL.finditer(code):
             callee = m.group(1)
             if callee not in PRIMITIVES and not callee.startswith("Ask"):
@@ -90,9 +86,10 @@ def askers(top):
             if callee in PRIMITIVES and ok_only(callee, text[m.start():(end or len(text)) + 1]):
                 continue
             number = checklib.line_of(code, m.start())
-            name = enclosing(functions, number)
-            if name is not None and name.split("::")[-1] != callee:
-                calls.append((name, callee, f"{rel}:{number}"))
+            # A lambda's question is its function's.
+            around = checklib.function_at(functions, number)
+            if around is not None and around.name.split("::")[-1] != callee:
+                calls.append((around.name, callee, f"{rel}:{number}"))
     questions = set(PRIMITIVES)
     while True:
         more = {name.split("::")[-1] for name, callee, _ in calls if callee in questions
@@ -104,7 +101,14 @@ def askers(top):
     for name, callee, where in calls:
         if callee in questions and name.split("::")[-1] not in questions:
             found.setdefault(name, where)
-    return found, read, defined
+    return found, read, texts
+
+
+def defines(texts, name):
+    """Whether a function of that name is defined in one of the {path: text}."""
+    word = re.compile(r"\b" + re.escape(name.split("::")[-1]) + r"\s*\(")
+    holding = {rel: text for rel, text in texts.items() if word.search(text)}
+    return any(f.name == name for found in checklib.functions_of(holding, lambdas=False).values() for f in found)
 
 
 def table_of(where):
@@ -118,24 +122,23 @@ def check(top, quiet=False):
     breaches, read = [], 0
     for rel, path in checklib.sources(top, ["src"]):
         read += 1
-        code = checklib.code_of(checklib.read(path))
-        lines = code.split("\n")
+        text = checklib.read(path)
+        code = checklib.code_of(text)
         if rel != GATE_HOME:
             for m in APPLICATION.finditer(code):
                 breaches.append(f"{rel}:{checklib.line_of(code, m.start())}: key events pass one gate, the notify of "
                                 f"the one application in {GATE_HOME}; no other application, notify or native "
                                 "event filter")
-        functions = checklib.functions(lines)
-        for m in LOOP.finditer(code):
+        loops = list(LOOP.finditer(code))
+        functions = checklib.functions_of({rel: text}, lambdas=False)[rel] if loops else []
+        for m in loops:
             number = checklib.line_of(code, m.start())
-            for name, first, count in functions:
-                if first <= number < first + count:
-                    if not LOOP_HOLDERS.search("\n".join(lines[first - 1:first - 1 + count])):
-                        breaches.append(f"{rel}:{number}: {name} runs a loop that takes the keys without a "
-                                        "TKeyTakingLoop: a key held across its start or end would act where its "
-                                        "press did not")
-                    break
-    found, windows_read, defined = askers(top)
+            around = checklib.function_at(functions, number)
+            if around is not None and not LOOP_HOLDERS.search(code[around.start:around.end]):
+                breaches.append(f"{rel}:{number}: {around.name} runs a loop that takes the keys without a "
+                                "TKeyTakingLoop: a key held across its start or end would act where its "
+                                "press did not")
+    found, windows_read, texts = askers(top)
     read += windows_read
     tables = {}
     for table in sorted({TABLE, *TABLES.values()}):
@@ -150,7 +153,7 @@ def check(top, quiet=False):
                             "that asks it there")
     for table, text in tables.items():
         for m in ROW.finditer(text):
-            if m.group(1) in defined and m.group(1) not in found:
+            if m.group(1) not in found and defines(texts, m.group(1)):
                 breaches.append(f"{table}:{checklib.line_of(text, m.start())}: {m.group(1)} is tried as a "
                                 "question's asker but asks none any more: drop its row or name the function "
                                 "that asks now")
@@ -192,6 +195,9 @@ def self_test():
         ("src/app/text/editor.cpp", "void TEditor::Close() {\n  AskBeforeLoss(\"Save?\");\n}\n"
                                     "void TEditor::Done() {\n  MessageDlg(\"Sure?\", mtConfirmation, {mbYes, mbNo});\n}\n"),
         ("src/app/text/editor.cpp", "void TEditor::Close() {\n  Save();\n}\n"),  # a tried asker asks no more
+        # a question asked, a loop run, in a member defined in its class
+        ("src/app/text/editor.h", "class TNamer {\n  void Drop() { InputQuery(\"Name\", \"Name:\", n); }\n};\n"),
+        ("src/platform/ui/dialogs/boxes.h", "struct TBox {\n  int Run() { return box.exec(); }\n};\n"),
         # a library's question its own table does not try: a new one, one
         # whose buttons are chosen as it runs, one through a wrapper
         ("src/webupdate/update.cpp", "void TUpdate::Run() {\n  MessageDlg(\"Run?\", mtConfirmation, {mbYes, mbNo});\n}\n"),

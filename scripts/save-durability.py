@@ -34,9 +34,9 @@ def check(top):
         text = checklib.read(path)
         allowed = set()
         if rel == ENGINE:
-            for name, first, count in checklib.functions(text.split("\n")):
-                if name == ENGINE_SAVE:
-                    allowed.update(range(first, first + count))
+            for f in checklib.functions_of({rel: text}, lambdas=False)[rel]:
+                if f.name == ENGINE_SAVE:
+                    allowed.update(range(f.line, f.last + 1))
         for number, code in checklib.code_lines(text):
             if REGENERABLE.search(code) and number not in allowed:
                 problems.append(f"{path}:{number}: saves a file without a flush; only the engine's run files "
@@ -66,9 +66,14 @@ def self_test():
                                        "  WriteFileAtomic(n, t, TSaveDurability::Regenerable);\n}\n"}),
             run({"app/main.cpp": "constexpr auto kind = TSaveDurability::Regenerable;\n"}),
             run({"engine/zudezez/core/synthesis.cpp": "WriteFileAtomic(f, t, TSaveDurability::Regenerable);\n"}),
+            # SaveFile not formatted: its body ends where it ends, not at the next lone brace.
+            run({ENGINE: "bool TZdEngine::SaveFile(const std::string& f, const std::string& t)\n{\n"
+                         "  return WriteFileAtomic(f, t, TSaveDurability::Regenerable); }\n"
+                         "bool TZdEngine::WriteLeBail() {\n"
+                         "  WriteFileAtomic(n, t, TSaveDurability::Regenerable);\n}\n"}),
         )
-        if results != (0, 1, 1, 1, 1):
-            print(f"self-test failed: {results} instead of (0, 1, 1, 1, 1)")
+        if results != (0, 1, 1, 1, 1, 1):
+            print(f"self-test failed: {results} instead of (0, 1, 1, 1, 1, 1)")
             return 1
     print("self-test passed")
     return 0

@@ -106,13 +106,23 @@ def typed_classes(top, table):
     for cls in table.values():
         if TAKES_KEYS.search(cls.body):
             roots[cls.name] = "takes the typed characters"
-    bodies = {}
-    for rel, path in checklib.sources(top, SOURCES, (".cpp",)):
-        lines = checklib.code_of(checklib.read(path)).split("\n")
-        for name, first, count in checklib.functions(lines):
-            cls = name.split("::")[0]
-            if cls in table:
-                bodies[cls] = bodies.get(cls, "") + "\n".join(lines[first - 1:first - 1 + count])
+    sources = checklib.read_tree(top, SOURCES, (".cpp",))
+    bodies, parsed = {}, set()
+
+    def read(pattern):
+        """Adds the bodies of the classes' members to the bodies, from the
+        files not read yet that match: only those are parsed."""
+        todo = {rel: text for rel, text in sources.items() if rel not in parsed and pattern.search(text)}
+        parsed.update(todo)
+        for rel, functions in checklib.functions_of(todo, lambdas=False).items():
+            lines = checklib.code_of(todo[rel]).split("\n")
+            for f in functions:
+                cls = f.name.split("::")[-2] if "::" in f.name else None
+                if cls in table:
+                    # From its name: a constructor's initialisers make controls too.
+                    bodies[cls] = bodies.get(cls, "") + "\n".join(lines[f.line - 1:f.last])
+
+    read(TEXT_ENTRY)
     for cls, code in bodies.items():
         if table[cls].file.startswith("src/platform/") and TEXT_ENTRY.search(code):
             roots.setdefault(cls, "makes the window system's text entry")
@@ -122,6 +132,7 @@ def typed_classes(top, table):
         grew = False
         names = r"\b(" + "|".join(sorted(typed)) + r")\b"
         made = re.compile(r"\bnew\s+" + names + r"\s*\(|<\s*" + names + r"\s*>\s*\(")
+        read(made)
         for cls, code in bodies.items():
             m = None if cls in typed else made.search(code)
             if m:
@@ -293,6 +304,12 @@ def self_test():
                                            "read.Real(Box, \"a\"); int n = Cycles->Value(); }\n"}, 1),
         ("a locked spin edit", {"src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); "
                                 "Cycles->SetEditorEnabled(false); int n = Cycles->Value(); }\n"}, 0),
+        # The list box's paint ends at its own brace: the combo box's text entry is not the list box's.
+        ("a function closed on its last line", {
+            "src/platform/ui/controls/lists.h": "class TListBox : public TWinControl {};\n",
+            "src/platform/ui/controls/lists.cpp": "void TListBox::Paint()\n{\n  Draw(); }\n"
+                                                  "void TComboBox::CreateWnd() {\n  w->setEditable(true);\n}\n",
+            "src/app/editors/x.cpp": "TListBox* l; double d = StrToFloat(t);\n"}, 0),
         ("a stale allowance", {ALLOWED[0][0]: "TEdit* e;\n"}, 1),
         ("a stale live box", {LIVE[0][0]: "class TLive : public TCustomForm {};\n"}, 1),
     ]

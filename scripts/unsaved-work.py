@@ -85,14 +85,13 @@ def check(top, quiet=False):
                                     "ModelHasNoFile, which name its file with it, do that")
         if rel == QUESTION_HOME or not any(rel.startswith(w + "/") for w in WINDOWS):
             continue
-        lines = code.split("\n")
-        for name, first, count in checklib.functions(lines):
-            body = "\n".join(lines[first - 1:first - 1 + count])
+        for f in checklib.functions_of({rel: text}, lambdas=False)[rel] if REFUSED.search(code) else []:
+            name, body = f.name, code[f.start:f.end + 1]
             if REFUSED.search(body) and RELOADED.search(body):
                 if (rel, name) in [e[:2] for e in RELOADS_WITHOUT_LOSS]:
                     found_listed.add((rel, name))
                     continue
-                breaches.append(f"{rel}:{first}: {name} refuses an edit during a run and reloads the page from the "
+                breaches.append(f"{rel}:{f.line}: {name} refuses an edit during a run and reloads the page from the "
                                 "model: the window keeps what was typed until the user applies or cancels it")
         for m in DIALOG.finditer(text):
             call = call_text(text, code, m.end() - 1)
@@ -130,6 +129,9 @@ def self_test():
         "src/app/editors/window.cpp": "// ModelChanged = true; in a comment\n"
                                       "bool Asked() { return ModelChanged == true && AskBeforeLoss(\"Keep?\"); }\n"
                                       "void Told() { MessageDlg(\"Done (No one asked).\", mtInformation, {mbOK}); }\n",
+        # One function refuses, the next reloads: the first ends at its own brace, not at the next lone one.
+        "src/app/editors/apart.cpp": "bool TPage::Confirm()\n{\n  return !RefuseModelEditDuringRun(); }\n"
+                                     "void TPage::Reload() {\n  ShowModel();\n}\n",
     }
     for i, q in enumerate(QUESTIONS_WITHOUT_LOSS):
         clean[q[0]] = clean.get(q[0], "") + f'void Q{i}() {{ MessageDlg("{q[1]} x", mtConfirmation, {{mbYes, mbNo}}); }}\n'

@@ -101,10 +101,9 @@ def door_findings(path, text):
     lines = code_of(text).split('\n')
     door = None
     found = []
-    spans = checklib.functions(lines)
-    for name, first, count in spans:
-        if name.split('::')[-1] == DOOR:
-            door = (first, first + count - 1)
+    for f in checklib.functions_of({path: text}, lambdas=False)[path]:
+        if f.name.split('::')[-1] == DOOR:
+            door = (f.line, f.last)
     for number, code in enumerate(lines, 1):
         for m in NAMING.finditer(code):
             if door is None or not door[0] <= number <= door[1]:
@@ -240,6 +239,12 @@ bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File) {
         said = door_findings('w.cpp', door + snippet)
         if len(said) != 1 or want not in said[0]:
             failures.append(f'a naming past the door: {said}, want {want}')
+    # The door ends at its own brace, not at the next lone one.
+    closed = door.replace('mode);\n}\n', 'mode); }\nbool Sneak(const TUpdateTarget& To) {\n'
+                                        '  return RenameFile(a, To.Path());\n}\n')
+    said = door_findings('w.cpp', closed)
+    if len(said) != 1 or 'RenameFile()' not in said[0]:
+        failures.append(f'a naming after a door closed on its last line: {said}, want RenameFile()')
     blind = door.replace('  const std::optional<TInstalledFile>& installed = to.Installed();\n', '').replace(
         'IsStillInstalled(to.Path(), *installed)', 'true')
     if len(door_findings('w.cpp', blind)) != 2:

@@ -49,16 +49,17 @@ def shown_windows(top, table, forms):
     """The form classes a library shows as windows of their own."""
     shown = set()
     for rel, path in checklib.sources(top, SOURCES, ('.cpp',)):
-        lines = checklib.code_of(checklib.read(path), checklib.keep).split('\n')
-        for name, first, count in checklib.functions(lines):
-            body = '\n'.join(lines[first - 1:first - 1 + count])
+        text = checklib.read(path)
+        lines = checklib.code_of(text, checklib.keep).split('\n')
+        for f in checklib.functions_of({rel: text}, lambdas=False)[rel]:
+            name, body = f.name, '\n'.join(lines[f.line - 1:f.last])
             code = checklib.code_of(body)
             made = []
             for m in MADE.finditer(code):
                 g = m.groups()
                 made.append((g[0], g[1] or g[2]) if g[0] else (g[4], g[3]) if g[4] else (g[6], g[5]))
             # Members of the function's class.
-            owner = name.split('::')[0]
+            owner = name.split('::')[-2] if '::' in name else None
             if owner in table:
                 made += [(m.group(2), m.group(1))
                          for m in re.finditer(r'\b(T\w+)\s*\*\s*(\w+)\s*[;=]', table[owner].body)]
@@ -106,12 +107,15 @@ def self_test():
         'src/app/a/good.h': 'class TGood : public TForm {};\n',
         'src/lib/dialog.h': 'class TLibDialog : public TForm {};\nclass TLibPage : public TForm {};\n'
                             'class TNamed : public TLibDialog {};\nclass THeld : public TForm {};\n'
-                            'class TOwner : public TForm {\n  THeld* Held;\n};\n',
+                            'class TOwner : public TForm {\n  THeld* Held;\n};\n'
+                            'class TInline : public TForm {};\n',
         'src/lib/dialog.cpp': 'bool RunDialog() {\n  std::unique_ptr<TLibDialog> d(new TLibDialog(nullptr));\n'
                               '  return d->ShowModal() == mrOk;\n}\n'
                               'void Embed() {\n  auto* p = new TLibPage(nullptr);\n  p->SetParent(Sheet);\n}\n'
                               'void ByName() {\n  TCustomForm* f = Make(GetClass("TNamed"));\n  f->ShowModal();\n}\n'
-                              'void TOwner::Open() {\n  Held->Show();\n}\n',
+                              'void TOwner::Open() {\n  Held->Show();\n}\n'
+                              # shown by a member defined in its class
+                              'struct TShower {\n  void Go() { auto* f = new TInline(nullptr); f->Show(); }\n};\n',
     }
     with checklib.planted(files) as top:
         results = [checklib.quietly(check, top)[0]]
@@ -121,7 +125,8 @@ def self_test():
         result, said = checklib.quietly(check, top)
         results.append(result)
     failed = 0
-    want = ['TGood src/app/a/good.h window', 'THeld src/lib/dialog.h window', 'TLibDialog src/lib/dialog.h window',
+    want = ['TGood src/app/a/good.h window', 'THeld src/lib/dialog.h window', 'TInline src/lib/dialog.h window',
+            'TLibDialog src/lib/dialog.h window',
             'TLibPage src/lib/dialog.h page', 'TNamed src/lib/dialog.h window', 'TOwner src/lib/dialog.h page']
     if listed.split('\n')[:-1] != want:
         print('window-placement self test: --list gave\n' + listed)
