@@ -155,8 +155,7 @@ std::string Describe(TCustomForm* form) {
          (form->Visible() ? ", visible" : ", hidden") + (form->Impl()->AwaitsFrame ? ", awaiting its frame" : "") +
          (form->WindowState() == wsMaximized ? ", maximised" : "") + "; on the server " +
          (m.Viewable ? "viewable" : "not viewable") + ", client " + text(m.Client) +
-         (m.HasExtents ? ", frame " + text(m.Frame()) : ", no frame extents") +
-         (m.Maximised ? ", maximised" : "");
+         (m.HasExtents ? ", frame " + text(m.Frame()) : ", no frame extents") + (m.Maximised ? ", maximised" : "");
 }
 
 bool WaitUntilUnmapped(TCustomForm* form, int bound) {
