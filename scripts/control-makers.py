@@ -5,7 +5,7 @@ The program's windows make their controls through one set of makers
 (src/app/common/formbuilders.cpp): one name for one kind of control, made,
 named, placed and ordered the same way in every window. A window's
 constructor, or a member function building the window's own named control
-(`Grid = new TPlusStringGrid(this)`), may still make a control the makers do
+(`Memo = new TMemo(this)`), may still make a control the makers do
 not cover; what it may not do is grow a maker of its own. So, outside the
 shared makers, a control is not made with `new`
   - in a lambda,
