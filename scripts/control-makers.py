@@ -5,13 +5,16 @@ The program's windows make their controls through one set of makers
 (src/app/common/formbuilders.cpp): one name for one kind of control, made,
 named, placed and ordered the same way in every window. A window's
 constructor, or a member function building the window's own named control
-(`Grid = new TPlusStringGrid(this)`), may still make a control the makers do
+(`Memo = new TMemo(this)`), may still make a control the makers do
 not cover; what it may not do is grow a maker of its own. So, outside the
 shared makers, a control is not made with `new`
   - in a lambda,
   - in a function that is no member of a class,
   - in a member function other than a constructor unless it goes straight
     into a field (`Field = new T(...)`): one made for a caller to keep.
+Nor is a control of a class a maker covers made by hand anywhere: it is made
+by that maker, and the window sets on it what differs. The makers cover the
+classes they return, read from their signatures in the makers' header.
 A control is an object of a class derived from TControl that is not a window
 (TCustomForm); the classes are read from the declarations of src/. (Every
 window of the program, with its controls, is listed by the layout test,
@@ -26,6 +29,9 @@ import sys
 import checklib
 
 MAKERS = "src/app/common/formbuilders.cpp"
+MAKERS_HEADER = "src/app/common/formbuilders.h"
+# A maker's declaration: the class it returns a pointer to and its name.
+MAKER = re.compile(r"^\s*(?:inline\s+)?(T\w+)\s*\*\s*(\w+)\s*\(", re.M)
 NEW = re.compile(r"\bnew\s+(T\w+)\s*[({]")
 INTO_FIELD = re.compile(r"(?:^|[;{}])\s*(\w+)\s*=\s*$")
 
@@ -35,6 +41,15 @@ def control_classes(sources):
     table = checklib.classes(sources)
     windows = checklib.derived(table, ["TCustomForm"])
     return {c for c in checklib.derived(table, ["TControl"]) if c != "TControl" and c not in windows}
+
+
+def covered(sources, classes):
+    """{control class: the makers that return it}, from the makers' header."""
+    out = {}
+    for m in MAKER.finditer(checklib.code_of(sources.get(MAKERS_HEADER, ""))):
+        if m.group(1) in classes:
+            out.setdefault(m.group(1), []).append(m.group(2))
+    return out
 
 
 def enclosing(functions, offset):
@@ -50,6 +65,7 @@ def enclosing(functions, offset):
 
 def findings(sources):
     classes = control_classes(sources)
+    makers = covered(sources, classes)
     out = []
     for path, text in sorted(sources.items()):
         if not path.startswith("src/app/") or path == MAKERS or not path.endswith((".cpp", ".h")):
@@ -64,7 +80,10 @@ def findings(sources):
             where = enclosing(functions, m.start())
             kind, name = where if where else ("none", "")
             what = f"{path}:{line}: {m.group(1)}"
-            if kind == "lambda":
+            if m.group(1) in makers:
+                out.append(f"{what} is built by hand, though the makers cover its class: make it with "
+                           f"{' or '.join(makers[m.group(1)])} of {MAKERS_HEADER} and set on it what differs")
+            elif kind == "lambda":
                 out.append(f"{what} is made in a lambda: make it with a maker of {MAKERS}")
             elif kind == "free":
                 out.append(f"{what} is made in {name}, a maker of its own: use or add one in {MAKERS}")
@@ -140,6 +159,44 @@ def self_test():
     if not ok:
         print("self-test failed; found:\n  " + "\n  ".join(got))
         return 1
+    # With the makers' header: a control of a class a maker returns is made by
+    # the maker wherever it is made; the rest keep the rules above.
+    makers_header = "\n".join([
+        "// The makers.",
+        "TListBox* NewListBox(TComponent* Owner, TWinControl* Parent);",
+        "inline TLabel* NewRowLabel(TComponent* Owner, int RowTop) {",
+        "  return NewLabel(Owner, RowTop + 3);",
+        "}",
+        "TLabel* NewLabel(TComponent* Owner, int Top);",
+        "TTimer* NewTimer(TComponent* Owner);",  # a maker, of no control
+        "/* Not yet:",  # no maker: a comment
+        "TWinControl* NewPanel(TComponent* Owner);",
+        "*/",
+    ])
+    covering_window = "\n".join([
+        "TMyForm::TMyForm(TComponent* AOwner) : TForm(AOwner) {",
+        "  Field = new TListBox(this);",  # 2: by hand, though the constructor's
+        "  auto* l = new TLabel(this);",  # 3: by hand
+        "  auto* t = new TTimer(this);",  # no control
+        "  auto* w = new TWrappedLabel(this);",  # a class of its own
+        "  auto* p = new TWinControl(this);",  # only a comment names a maker of it
+        "  auto make = [this] { return new TListBox(this); };",  # 7: by hand, once
+        "  // new TListBox(this)",
+        "}",
+        "void Fill(TComponent* o) {",
+        "  auto* s = new TSpanned(o);",  # 11: a maker of its own, not covered
+        "}",
+    ])
+    got = findings({"src/platform/ui/controls.h": header, "src/app/editors/covered.cpp": covering_window,
+                    MAKERS_HEADER: makers_header,
+                    MAKERS: "TListBox* NewListBox(TComponent* o, TWinControl* p) { return new TListBox(o); }\n"})
+    expected = [("covered.cpp:2:", "TListBox is built by hand", "NewListBox of " + MAKERS_HEADER),
+                ("covered.cpp:3:", "TLabel is built by hand", "NewRowLabel or NewLabel"),
+                ("covered.cpp:7:", "TListBox is built by hand", "NewListBox"),
+                ("covered.cpp:11:", "TSpanned is made in Fill", "a maker of its own")]
+    if len(got) != len(expected) or not all(all(p in g for p in e) for e, g in zip(expected, got)):
+        print("self-test failed with the makers' header; found:\n  " + "\n  ".join(got))
+        return 1
     # No class list, no control: the pattern must have found the classes.
     if "TLabel" not in control_classes({"x.h": header}) or "TMyForm" in control_classes({"x.h": header}):
         print("self-test failed: control classes")
@@ -154,6 +211,9 @@ def main(argv):
     sources = checklib.read_tree(checklib.top_of(argv[1:]), ["src"])
     if len(control_classes(sources)) < 20:
         print("control-makers: found too few control classes; the declaration pattern broke")
+        return 2
+    if not covered(sources, control_classes(sources)):
+        print(f"control-makers: no maker of a control read from {MAKERS_HEADER}; the declaration pattern broke")
         return 2
     found = findings(sources)
     for f in found:

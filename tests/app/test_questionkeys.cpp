@@ -23,6 +23,7 @@
 #include "programtest.h"
 #include "refinement/refine.h"
 #include "support/gui/guitest.h"
+#include "support/gui/questionkeys.h"
 #include "support/tempdir.h"
 
 using namespace mainwindowtest;
@@ -299,22 +300,19 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 }
 
 TEST_F(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
+  std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : Questions())
-    for (guitest::TAnswerKey key : {guitest::akEscape, guitest::akEnter, guitest::akSpace, guitest::akAltF4}) {
-      if (key == guitest::akSpace && q.TypedAnswer) continue;
-      SCOPED_TRACE(q.Asker + " over " + q.Beneath + ", " + guitest::AnswerKeyName(key));
-      std::string byKey, byMouse, before;
-      for (bool mouse : {false, true}) {
-        Fresh();
-        q.Prepare(*this);
-        before = Snapshot();
-        const bool answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
-        (mouse ? byMouse : byKey) = Snapshot();
-        Stop();
-        ASSERT_TRUE(answered) << (mouse ? "by mouse" : "by key") << "; " << before;
-      }
-      EXPECT_EQ(byKey, byMouse) << "before: " << before;
-    }
+    tries.push_back({q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, bool mouse) {
+                       Fresh();
+                       q.Prepare(*this);
+                       guitest::TAnsweredQuestion a;
+                       a.Note = "before: " + Snapshot();
+                       a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
+                       a.Left = Snapshot();
+                       Stop();
+                       return a;
+                     }});
+  guitest::ExpectKeysAnswerAsTheirButtons(tries);
   Fresh();
 }
 

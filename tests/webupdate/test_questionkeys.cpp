@@ -18,6 +18,7 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
+#include "support/gui/questionkeys.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
 #include "webupdate/local_files.h"
@@ -102,39 +103,40 @@ TEST_F(UpdateQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
        [](Q& t) { return t.FileControl() + "[application]\nappupdate=1\nappname=prog\nappcomps=data.bin\n"; },
        wuuSilent, true},
   };
+  // One answer from a fresh start: the update run from its window.
+  auto answer = [this](const TQuestion& q, guitest::TAnswerKey key, bool mouse) {
+    std::unique_ptr<wutest::TInFolder> in;
+    if (q.InProgramFolder) in = std::make_unique<wutest::TInFolder>(zv_sysinfo::ProgramFolder());
+    ForceDirectories(dir.File("t"));
+    dir.Write("t/data.bin", "stale data");
+    DeleteFile(dir.File("ran"));
+    http.Put("/update.inf", q.Control(*this));
+    TUpdateWindow beneath;
+    TAskingUpdate update(&beneath.Form);
+    update.UpdateType = httpUpdate;
+    update.UpdateUpdate = q.Mode;
+    update.TempDirectory = dir.Path();
+    update.URL = http.Url("/update.inf");
+    update.ProgressStatusMs = 24 * 3600 * 1000;
+    std::string statuses;
+    update.OnStatus = [&](TObject*, const std::string& s, TUpdateStatus, int) { statuses += s + "\n"; };
+    int closes = 0;
+    update.OnAppDoClose = [&](TObject*) { ++closes; };
+    beneath.Run->OnClick = [&](TObject*) { update.RunUpdate(); };
+    guitest::TAnsweredQuestion a;
+    a.Answered = guitest::AnswerQuestion([&] { guitest::Click(beneath.Run, 5, 5); }, key, mouse);
+    EXPECT_TRUE(beneath.Form.Visible()) << (mouse ? "by mouse" : "by key");
+    EXPECT_EQ(beneath.Keys, "") << (mouse ? "by mouse" : "by key");
+    a.Left = statuses + "started " + std::to_string(update.Started.size()) + ", closes " + std::to_string(closes) +
+             ", data " + TTempDir::Read(dir.File("t/data.bin")) + (FileExists(dir.File("ran")) ? ", ran" : "");
+    a.Note = statuses;
+    return a;
+  };
+  std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : questions)
-    for (guitest::TAnswerKey key : {guitest::akEscape, guitest::akEnter, guitest::akSpace, guitest::akAltF4}) {
-      SCOPED_TRACE(q.Asker + " (mode " + std::to_string(q.Mode) + "), " + guitest::AnswerKeyName(key));
-      std::string byKey, byMouse;
-      for (bool mouse : {false, true}) {
-        std::unique_ptr<wutest::TInFolder> in;
-        if (q.InProgramFolder) in = std::make_unique<wutest::TInFolder>(zv_sysinfo::ProgramFolder());
-        ForceDirectories(dir.File("t"));
-        dir.Write("t/data.bin", "stale data");
-        DeleteFile(dir.File("ran"));
-        http.Put("/update.inf", q.Control(*this));
-        TUpdateWindow beneath;
-        TAskingUpdate update(&beneath.Form);
-        update.UpdateType = httpUpdate;
-        update.UpdateUpdate = q.Mode;
-        update.TempDirectory = dir.Path();
-        update.URL = http.Url("/update.inf");
-        update.ProgressStatusMs = 24 * 3600 * 1000;
-        std::string statuses;
-        update.OnStatus = [&](TObject*, const std::string& s, TUpdateStatus, int) { statuses += s + "\n"; };
-        int closes = 0;
-        update.OnAppDoClose = [&](TObject*) { ++closes; };
-        beneath.Run->OnClick = [&](TObject*) { update.RunUpdate(); };
-        const bool answered = guitest::AnswerQuestion([&] { guitest::Click(beneath.Run, 5, 5); }, key, mouse);
-        EXPECT_TRUE(beneath.Form.Visible()) << (mouse ? "by mouse" : "by key");
-        EXPECT_EQ(beneath.Keys, "") << (mouse ? "by mouse" : "by key");
-        (mouse ? byMouse : byKey) = statuses + "started " + std::to_string(update.Started.size()) + ", closes " +
-                                    std::to_string(closes) + ", data " + TTempDir::Read(dir.File("t/data.bin")) +
-                                    (FileExists(dir.File("ran")) ? ", ran" : "");
-        ASSERT_TRUE(answered) << (mouse ? "by mouse" : "by key") << "; " << statuses;
-      }
-      EXPECT_EQ(byKey, byMouse);
-    }
+    tries.push_back({q.Asker + " (mode " + std::to_string(q.Mode) + ")", false,
+                     [&answer, q](guitest::TAnswerKey key, bool mouse) { return answer(q, key, mouse); }});
+  guitest::ExpectKeysAnswerAsTheirButtons(tries);
 }
 
 }  // namespace

@@ -99,12 +99,8 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   SetMinWidth(400);
   SetMinHeight(430);
 
-  TBDock1 = new TTBDock(this);
-  TBDock1->SetName("TBDock1");
-  TBDock1->SetParent(this);
-  TBToolbar1 = new TTBToolbar(this);
-  TBToolbar1->SetName("TBToolbar1");
-  TBToolbar1->SetCaption("Fourier Toolbar");
+  TBDock1 = NewDock(this, this, "TBDock1");
+  TBToolbar1 = NewToolbar(this, "TBToolbar1", "Fourier Toolbar", nullptr, 0);
   TBToolbar1->SetMenuBar(true);
   BuildMenus();
   TBToolbar1->SetCurrentDock(TBDock1);
@@ -127,10 +123,7 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   for (const char* t : kTypes) cbType->Items()->Add(t);
   for (TComboBox* c : {cbHistogram, cbPhase, cbType}) c->OnChange = [this](TObject* s) { EnableCalculate(s); };
 
-  gbAxis = new TGroupBox(this);
-  gbAxis->SetParent(Panel1);
-  gbAxis->SetText("Axis");
-  gbAxis->SetBounds(8, 126, 130, 44);
+  gbAxis = NewGroup(this, Panel1, "Axis", 8, 126, 130, 44);
   rbX = new TRadioButton(this);
   rbY = new TRadioButton(this);
   rbZ = new TRadioButton(this);
@@ -145,25 +138,12 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
     };
   }
 
-  auto* sliceLabel = new TLabel(this);
-  sliceLabel->SetParent(Panel1);
-  sliceLabel->SetText("Slice:");
-  sliceLabel->SetBounds(8, 180, 40, 16);
-  seSlice = new TSpinEdit(this);
-  seSlice->SetParent(Panel1);
-  seSlice->SetBounds(50, 176, 60, 22);
-  seSlice->SetMinValue(1);
-  seSlice->SetMaxValue(FourierGrid);
+  NewSizedLabel(this, Panel1, "Slice:", 8, 180, 40, 16);
+  seSlice = NewSpinEdit(this, Panel1, "", 50, 176, 60, 22, 1, FourierGrid);
   seSlice->SetValue(1);
   seSlice->OnChange = [this](TObject* s) { seSliceChange(s); };
-  lbSlice = new TLabel(this);
-  lbSlice->SetParent(Panel1);
-  lbSlice->SetText("z = 0.0000");
-  lbSlice->SetBounds(8, 204, 120, 16);
-  cbAuto = new TCheckBox(this);
-  cbAuto->SetParent(Panel1);
-  cbAuto->SetText("Auto");
-  cbAuto->SetBounds(8, 224, 80, 20);
+  lbSlice = NewSizedLabel(this, Panel1, "z = 0.0000", 8, 204, 120, 16);
+  cbAuto = NewCaptionedCheck(this, Panel1, "", "Auto", 8, 224, 80, "", 20);
   btPlot = NewButton(this, Panel1, "Replot", 8, 250, 130);
   btPlot->OnClick = [this](TObject* s) { btPlotClick(s); };
   btAnimate = NewButton(this, Panel1, "Animate", 8, 280, 130);
@@ -191,18 +171,13 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   MapHolder->SetColor(clWhite);
   MapHolder->OnResize = [this](TObject*) { PlaceChart(); };
 
-  ChartFourier = new TChart(this);
-  ChartFourier->SetName("ChartFourier");
-  ChartFourier->SetParent(MapHolder);
+  ChartFourier = NewChart(this, MapHolder, "ChartFourier", "");
   PlaceChart();
-  ChartFourier->SetColor(clWhite);
   // Rotation and elevation turn the view only off the orthogonal projection.
   ChartFourier->SetView3D(true);
   ChartFourier->View3DOptions()->SetOrthogonal(false);
   // A square map: as deep as it is wide.
   ChartFourier->SetChart3DPercent(100);
-  ChartFourier->Title()->Text()->Clear();
-  ChartFourier->Title()->SetVisible(false);
   ChartFourier->Legend()->SetLegendStyle(lsValues);
   ChartFourier->Legend()->Pen()->SetVisible(false);
   for (TChartAxis* a : {ChartFourier->LeftAxis(), ChartFourier->RightAxis()}) {

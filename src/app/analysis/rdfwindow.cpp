@@ -71,10 +71,7 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
 
   TBToolbarPhase = NewToolbar(this, "TBToolbarPhase", "Phase", nullptr, 1);
   // Sized before it goes on the toolbar, which takes its height then.
-  cbPhases = new TComboBox(this);
-  cbPhases->SetName("cbPhases");
-  cbPhases->SetStyle(csDropDownList);
-  cbPhases->SetBounds(0, 0, 120, 22);
+  cbPhases = NewList(this, nullptr, "cbPhases", 0, 0, 120, {}, 22);
   cbPhases->SetParent(TBToolbarPhase);
   TBToolbarPhase->SetCurrentDock(TBDock1);
 

@@ -72,6 +72,13 @@ TComboBox* NewList(TComponent* Owner, TWinControl* Parent, const std::string& Na
   return c;
 }
 
+TComboBox* NewTypingList(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                         int Height) {
+  auto* c = Bounded(Placed<TComboBox>(Owner, Parent, Name), Left, Top, Width, Height);
+  c->SetStyle(csDropDown);
+  return c;
+}
+
 TListBox* NewListBox(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
                      int Height) {
   return Bounded(Placed<TListBox>(Owner, Parent, Name), Left, Top, Width, Height);
@@ -88,6 +95,11 @@ TSpinEdit* NewSpinEdit(TComponent* Owner, TWinControl* Parent, const std::string
 TStringGrid* NewStringGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top,
                            int Width, int Height) {
   return Bounded(Placed<TStringGrid>(Owner, Parent, Name), Left, Top, Width, Height);
+}
+
+TPlusStringGrid* NewPlusGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top,
+                             int Width, int Height) {
+  return Bounded(Placed<TPlusStringGrid>(Owner, Parent, Name), Left, Top, Width, Height);
 }
 
 TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols, int Rows) {

@@ -70,6 +70,10 @@ TCheckBox* NewCaptionedCheck(TComponent* Owner, TWinControl* Parent, const std::
 TComboBox* NewList(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
                    std::initializer_list<const char*> Items, int Height = kLineHeight);
 
+// A drop-down list whose text may also be typed.
+TComboBox* NewTypingList(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                         int Height = kLineHeight);
+
 // A list box (all its items shown, as opposed to the drop-down NewList).
 TListBox* NewListBox(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
                      int Height);
@@ -81,6 +85,10 @@ TSpinEdit* NewSpinEdit(TComponent* Owner, TWinControl* Parent, const std::string
 // A plain string grid; the window gives it its columns and rows.
 TStringGrid* NewStringGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top,
                            int Width, int Height);
+
+// A grid of the richer kind, plain; the window gives it its shape and look.
+TPlusStringGrid* NewPlusGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top,
+                             int Width, int Height);
 
 // The model editors' grid: the given columns and rows, one fixed row and
 // column, editing on (placed by the window).

@@ -52,10 +52,7 @@ TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   NewRowLabel(this, this, "using the following setup", 274, 44);
   cbInstruments = NewList(this, this, "", 80, 72, 260, {});
   NewRowLabel(this, this, "Make the rest of the histograms the same:", 12, 104);
-  Button1 = new TButton(this);
-  Button1->SetParent(this);
-  Button1->SetCaption("Set");
-  Button1->SetBounds(280, 102, 60, 23);
+  Button1 = NewButton(this, this, "Set", 280, 102, 60, 23);
 
   NewRowLabel(this, this, "There are", 12, 140);
   seNumberPhases = NewSpinEdit(this, this, "", 80, 140, 50, 22, 1, MaxPhases);
@@ -68,17 +65,11 @@ TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   seAtoms = NewSpinEdit(this, this, "", 302, 172, 50, 22, 0, 500);
   NewRowLabel(this, this, "atoms", 358, 172);
 
-  ButtonOK = new TButton(this);
-  ButtonOK->SetParent(this);
-  ButtonOK->SetCaption("OK");
+  ButtonOK = NewButton(this, this, "OK", 476, 12);
   ButtonOK->SetDefault(true);
-  ButtonOK->SetBounds(476, 12, 75, 25);
-  Button2 = new TButton(this);
-  Button2->SetParent(this);
-  Button2->SetCaption("Cancel");
+  Button2 = NewButton(this, this, "Cancel", 476, 44);
   Button2->SetCancel(true);
   Button2->SetModalResult(mrCancel);
-  Button2->SetBounds(476, 44, 75, 25);
 
   seNumberHistograms->OnChange = [this](TObject* s) { seNumberHistogramsChange(s); };
   seHistogramNumber->OnChange = [this](TObject* s) { seHistogramNumberChange(s); };

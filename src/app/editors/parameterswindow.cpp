@@ -40,19 +40,13 @@ TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
   SetMinWidth(446);
   SetMinHeight(240);
 
-  auto* view = new TGroupBox(this);
-  view->SetParent(this);
-  view->SetCaption("View");
-  view->SetBounds(264, 6, 176, 110);
+  auto* view = NewGroup(this, this, "View", 264, 6, 176, 110);
   cbPhases = NewList(this, view, "", 3, 22, 170, {});
   cbHistograms = NewList(this, view, "", 3, 50, 170, {});
   cbSample = NewList(this, view, "", 3, 78, 170, {"All Parameters", "Peak Shape parameters only"});
   cbSample->SetItemIndex(0);
 
-  psgparameters = new TPlusStringGrid(this);
-  psgparameters->SetName("psgparameters");
-  psgparameters->SetParent(this);
-  psgparameters->SetBounds(6, 6, 250, 322);
+  psgparameters = NewPlusGrid(this, this, "psgparameters", 6, 6, 250, 322);
   psgparameters->SetAnchors({akLeft, akTop, akBottom});
   psgparameters->SetLook(glClassic);
   psgparameters->SetColCount(6);
@@ -71,22 +65,14 @@ TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
     psgparametersGetCellColor(s, r, c, st, b, f);
   };
 
-  Button1 = new TButton(this);
-  Button1->SetParent(this);
-  Button1->SetCaption("OK");
+  Button1 = NewButton(this, this, "OK", 280, 300);
   Button1->SetVisible(false);
-  Button1->SetBounds(280, 300, 75, 25);
-  Button1->SetAnchors({akLeft, akBottom});
-  Button2 = new TButton(this);
-  Button2->SetParent(this);
-  Button2->SetCaption("Cancel");
+  Button2 = NewButton(this, this, "Cancel", 364, 300);
   Button2->SetCancel(true);
-  Button2->SetBounds(364, 300, 75, 25);
+  StatusLabel = NewSizedLabel(this, this, "Currently Viewing Only", 6, 338, 300, 16);
+  // They keep to the bottom as the list grows.
+  Button1->SetAnchors({akLeft, akBottom});
   Button2->SetAnchors({akLeft, akBottom});
-  StatusLabel = new TLabel(this);
-  StatusLabel->SetParent(this);
-  StatusLabel->SetCaption("Currently Viewing Only");
-  StatusLabel->SetBounds(6, 338, 300, 16);
   StatusLabel->SetAnchors({akLeft, akBottom});
 
   cbPhases->OnChange = [this](TObject* s) { cbPhasesChange(s); };

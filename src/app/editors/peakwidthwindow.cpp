@@ -43,9 +43,7 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   SetMinWidth(360);
   SetMinHeight(360);
 
-  TBDock1 = new TTBDock(this);
-  TBDock1->SetName("TBDock1");
-  TBDock1->SetParent(this);
+  TBDock1 = NewDock(this, this, "TBDock1");
   StatusBar1 = new TStatusBar(this);
   StatusBar1->SetParent(this);
   for (const char* text : kStatusCaptions) StatusBar1->AddPanel(100, text);
@@ -97,9 +95,7 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   CopyasBMP1 = menus.Action("CopyasBMP1", "Copy as &BMP", [this](TObject*) { Chart1->CopyBitmapToClipboard(); });
   CopyasMetafile1 =
       menus.Action("CopyasMetafile1", "Copy as &Metafile", [this](TObject*) { Chart1->CopyMetafileToClipboard(true); });
-  TBToolbar1 = new TTBToolbar(this);
-  TBToolbar1->SetName("TBToolbar1");
-  TBToolbar1->SetCaption("Peak Toolbar");
+  TBToolbar1 = NewToolbar(this, "TBToolbar1", "Peak Toolbar", nullptr, 0);
   TBToolbar1->SetMenuBar(true);
   AddItems(TBToolbar1->Items(), {menus.Submenu("&File", {menus.Item(Print1), menus.Item(Exit1)}),
                                  menus.Submenu("&Edit", {menus.Item(CopyasBMP1), menus.Item(CopyasMetafile1)})});

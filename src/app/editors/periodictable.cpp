@@ -51,9 +51,7 @@ TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   Panel1->SetParent(this);
   Panel1->SetCaption("");
   Panel1->SetBounds(0, 0, ClientWidth(), 30);
-  pgrid = new TPlusStringGrid(this);
-  pgrid->SetName("pgrid");
-  pgrid->SetParent(this);
+  pgrid = NewPlusGrid(this, this, "pgrid", 10, 36, kCols * 36 + 2, kRows * 31 + 2);
   pgrid->SetColCount(kCols);
   pgrid->SetRowCount(kRows);
   pgrid->SetFixedCols(0);
@@ -65,7 +63,6 @@ TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   pgrid->SetLook(glXP);
   pgrid->Bands()->SetPrimaryColor(clInfoBk);
   pgrid->SetScrollBars(ssNone);
-  pgrid->SetBounds(10, 36, kCols * 36 + 2, kRows * 31 + 2);
   ButtonOk = NewButton(this, this, "Ok", ClientWidth() - 170, ClientHeight() - 38);
   ButtonOk->SetModalResult(mrOk);
   ButtonOk->SetDefault(true);

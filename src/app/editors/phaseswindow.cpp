@@ -93,18 +93,11 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   NewLabel(this, page, "Method", 320, top + 4);
   cbCalcMethod = NewList(this, page, "cbCalcMethod", 372, top, 100, {"Normal", "Le Bail"}, kPageLineHeight);
   cbCalcMethod->SetItemIndex(0);
-  cbRecycle = new TCheckBox(this);
-  cbRecycle->SetName("cbRecycle");
-  cbRecycle->SetParent(page);
-  cbRecycle->SetCaption("Recycle");
-  cbRecycle->SetBounds(486, top + 2, 80, 18);
+  cbRecycle = NewCaptionedCheck(this, page, "cbRecycle", "Recycle", 486, top + 2, 80, "", 18);
   cbRecycle->SetVisible(false);
 
   NewLabel(this, page, "Space group", 10, top + 34);
-  SpaceGroupEdit = new TComboBox(this);
-  SpaceGroupEdit->SetName("SpaceGroupEdit");
-  SpaceGroupEdit->SetParent(page);
-  SpaceGroupEdit->SetBounds(90, top + 30, 130, kPageLineHeight);
+  SpaceGroupEdit = NewTypingList(this, page, "SpaceGroupEdit", 90, top + 30, 130, kPageLineHeight);
   SpaceGroupEdit->SetDropDownCount(16);
   SGLabel = NewLabel(this, page, "Triclinic", 230, top + 34);
   NewLabel(this, page, "General multiplicity:", 340, top + 34);
@@ -132,27 +125,16 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   CreateAtomGrid(page);
   for (const TAtomColumnInfo& c : AtomColumns) SetGridCell(c.Column, 0, c.Header);
 
-  ButtonOK = new TButton(this);
+  ButtonOK = NewButton(this, this, "OK", 500, 408);
   ButtonOK->SetName("ButtonOK");
-  ButtonOK->SetParent(this);
-  ButtonOK->SetAnchors({akRight, akBottom});
-  ButtonOK->SetCaption("OK");
-  ButtonOK->SetBounds(500, 408, 75, 25);
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
-  ButtonCancel = new TButton(this);
+  ButtonCancel = NewButton(this, this, "Cancel", 586, 408);
   ButtonCancel->SetName("ButtonCancel");
-  ButtonCancel->SetParent(this);
-  ButtonCancel->SetAnchors({akRight, akBottom});
-  ButtonCancel->SetCaption("Cancel");
-  ButtonCancel->SetBounds(586, 408, 75, 25);
   ButtonCancel->OnClick = [this](TObject* s) { ButtonCancelClick(s); };
-  ButtonHelp = new TButton(this);
+  ButtonHelp = NewButton(this, this, "Help", 672, 408);
   ButtonHelp->SetName("ButtonHelp");
-  ButtonHelp->SetParent(this);
-  ButtonHelp->SetAnchors({akRight, akBottom});
-  ButtonHelp->SetCaption("Help");
-  ButtonHelp->SetBounds(672, 408, 75, 25);
   ButtonHelp->OnClick = [this](TObject* s) { ButtonHelpClick(s); };
+  for (TButton* b : {ButtonOK, ButtonCancel, ButtonHelp}) b->SetAnchors({akRight, akBottom});
 
   OpenDialog1 = new TOpenDialog(this);
   SaveDialog1 = new TSaveDialog(this);

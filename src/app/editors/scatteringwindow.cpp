@@ -56,15 +56,8 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   SetMinHeight(400);
   SetKeyPreview(true);
   NewLabel(this, this, "Scatter Name:", 8, 11);
-  ComboBoxSName = new TComboBox(this);
-  ComboBoxSName->SetName("ComboBoxSName");
-  ComboBoxSName->SetParent(this);
-  ComboBoxSName->SetStyle(csDropDownList);
-  ComboBoxSName->SetBounds(90, 8, 90, 21);
-  GroupBoxType = new TGroupBox(this);
-  GroupBoxType->SetParent(this);
-  GroupBoxType->SetCaption("Form Factor Type");
-  GroupBoxType->SetBounds(8, 36, 172, 62);
+  ComboBoxSName = NewList(this, this, "ComboBoxSName", 90, 8, 90, {});
+  GroupBoxType = NewGroup(this, this, "Form Factor Type", 8, 36, 172, 62);
   RadioButtonCalc = new TRadioButton(GroupBoxType);
   RadioButtonCalc->SetName("RadioButtonCalc");
   RadioButtonCalc->SetParent(GroupBoxType);
@@ -92,16 +85,10 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   SetGridColWidth(StringGridScatter, 1, 80);
   SetGridRowMoving(StringGridScatter, true);
   SetGridOnUserChange(StringGridScatter, [this] { MarkDirty(this); });
-  Chart1 = new TChart(this);
-  Chart1->SetName("Chart1");
-  Chart1->SetParent(this);
+  Chart1 = NewChart(this, this, "Chart1", "Form Factors");
   Chart1->SetBounds(190, 8, 402, 352);
   Chart1->SetAnchors({akLeft, akTop, akRight, akBottom});
-  Chart1->SetView3D(false);
-  Chart1->SetColor(clWhite);
   Chart1->Legend()->SetVisible(false);
-  Chart1->Title()->Text()->Clear();
-  Chart1->Title()->Text()->Add("Form Factors");
   Chart1->BottomAxis()->Title()->SetCaption("sin(theta)/wavelength");
   Chart1->LeftAxis()->Title()->SetCaption("Z");
   // The curve is made again should it ever be freed under the window.

@@ -27,19 +27,10 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   SetMinWidth(560);
   SetMinHeight(330);
   SetKeyPreview(true);
-  auto* heading = new TLabel(this);
-  heading->SetParent(this);
-  heading->SetCaption("TOF Incident Spectrum");
-  heading->SetBounds(8, 6, 150, 16);
+  NewSizedLabel(this, this, "TOF Incident Spectrum", 8, 6, 150, 16);
   for (int i = 0; i < 9; ++i) {
-    auto* l = new TLabel(this);
-    l->SetParent(this);
-    l->SetCaption("a" + std::to_string(i) + ":");
-    l->SetBounds(8, 33 + 26 * i, 24, 16);
-    auto* e = new TEdit(this);
-    e->SetName("Edita" + std::to_string(i));
-    e->SetParent(this);
-    e->SetBounds(34, 30 + 26 * i, 100, 21);
+    NewSizedLabel(this, this, "a" + std::to_string(i) + ":", 8, 33 + 26 * i, 24, 16);
+    auto* e = NewEdit(this, this, "Edita" + std::to_string(i), 34, 30 + 26 * i, 100, 21);
     e->OnExit = [this](TObject*) { PlotSpectrum(); };
     // Return replots the curve and keeps the dialog open: it does not
     // reach the default button, which would store and close.
@@ -50,16 +41,10 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
     };
     Edits[static_cast<size_t>(i)] = e;
   }
-  Chart1 = new TChart(this);
-  Chart1->SetName("Chart1");
-  Chart1->SetParent(this);
+  Chart1 = NewChart(this, this, "Chart1", "TChart");
   Chart1->SetBounds(144, 6, 410, 280);
   Chart1->SetAnchors({akLeft, akTop, akRight, akBottom});
-  Chart1->SetView3D(false);
-  Chart1->SetColor(clWhite);
   Chart1->Legend()->SetVisible(false);
-  Chart1->Title()->Text()->Clear();
-  Chart1->Title()->Text()->Add("TChart");
   // The curve is made again should it ever be freed under the window.
   auto makeCurve = [this] {
     auto* s = new TLineSeries(this);

@@ -82,10 +82,7 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
       "R. A. Young (ed.), The Rietveld Method, Oxford University Press (1993).\n"
       "P. Thompson, D. E. Cox, J. B. Hastings, J. Appl. Cryst. 20 (1987) 79-83.");
 
-  OKButton = new TButton(this);
-  OKButton->SetParent(Panel1);
-  OKButton->SetText("OK");
-  OKButton->SetBounds(388, 230, 75, 25);
+  OKButton = NewButton(this, Panel1, "OK", 388, 230);
   OKButton->SetDefault(true);
   OKButton->SetCancel(true);
   OKButton->SetModalResult(mrOk);

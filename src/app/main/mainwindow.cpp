@@ -528,9 +528,7 @@ TFormZelvora::~TFormZelvora() {
 }
 
 void TFormZelvora::BuildMenus() {
-  TBDockZelvora = new TTBDock(this);
-  TBDockZelvora->SetName("TBDockZelvora");
-  TBDockZelvora->SetParent(this);
+  TBDockZelvora = NewDock(this, this, "TBDockZelvora");
   TBDockZelvora->OnResize = [this](TObject* s) { TBDockZelvoraResize(s); };
   const TMenuBuilder menus(this);
 

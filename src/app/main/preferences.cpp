@@ -94,12 +94,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
 
   // Macros.
   TabMacros = NewTabSheet(this, PageControl1, "VoraZadar Macros");
-  cbMacro = new TComboBox(this);
-  cbMacro->SetParent(TabMacros);
-  cbMacro->SetStyle(csDropDownList);
-  cbMacro->SetBounds(8, 8, 200, 22);
-  cbMacro->Items()->Add("Startup VoraZadar Macro");
-  cbMacro->Items()->Add("Library VoraZadar Macro");
+  cbMacro = NewList(this, TabMacros, "", 8, 8, 200, {"Startup VoraZadar Macro", "Library VoraZadar Macro"}, 22);
   cbMacro->SetItemIndex(0);
   cbMacro->OnChange = [this](TObject* s) { cbMacroChange(s); };
   NewSizedLabel(this, TabMacros, "Code File:", 8, 39, 80, 16);
@@ -143,12 +138,8 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   NewSizedLabel(this, TabInstruments, "Title:", 8, 33, 80, 16);
   edTitle = NewEdit(this, TabInstruments, "", 88, 30, 310, 22);
   NewSizedLabel(this, TabInstruments, "Radiation Type:", 8, 59, 100, 16);
-  cbRadiation = new TComboBox(this);
-  cbRadiation->SetParent(TabInstruments);
-  cbRadiation->SetStyle(csDropDownList);
-  cbRadiation->SetBounds(108, 56, 150, 22);
-  for (const char* r : {"X-ray (CW)", "Neutron (CW)", "Neutron (TOF)", "Energy Dispersive"})
-    cbRadiation->Items()->Add(r);
+  cbRadiation = NewList(this, TabInstruments, "", 108, 56, 150,
+                        {"X-ray (CW)", "Neutron (CW)", "Neutron (TOF)", "Energy Dispersive"}, 22);
   NewSizedLabel(this, TabInstruments, "Wavelength 1:", 8, 85, 80, 16);
   edWave1 = NewEdit(this, TabInstruments, "", 88, 82, 60, 22);
   NewSizedLabel(this, TabInstruments, "Wavelength 2:", 152, 85, 80, 16);
@@ -160,10 +151,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   NewSizedLabel(this, TabInstruments, "Zero:", 152, 109, 80, 16);
   edZero = NewEdit(this, TabInstruments, "", 232, 106, 60, 22);
   NewSizedLabel(this, TabInstruments, "Profile Type:", 8, 135, 100, 16);
-  cbProfile = new TComboBox(this);
-  cbProfile->SetParent(TabInstruments);
-  cbProfile->SetStyle(csDropDownList);
-  cbProfile->SetBounds(108, 132, 200, 22);
+  cbProfile = NewList(this, TabInstruments, "", 108, 132, 200, {}, 22);
   for (const TProfileInfo& p : ProfileRows) cbProfile->Items()->Add(p.InstrumentCaption);
   cbProfile->OnChange = [this](TObject* s) { cbProfileChange(s); };
   NewSizedLabel(this, TabInstruments, "U:", 8, 161, 80, 16);
@@ -187,19 +175,13 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
 
   // Run options.
   TabRunOptions = NewTabSheet(this, PageControl1, "Run Options");
-  auto* refine = new TGroupBox(this);
-  refine->SetParent(TabRunOptions);
-  refine->SetText("Refine Dialog");
-  refine->SetBounds(8, 8, 190, 150);
+  auto* refine = NewGroup(this, TabRunOptions, "Refine Dialog", 8, 8, 190, 150);
   StepStartCheckBox = NewCaptionedCheck(this, refine, "", "Refine on start", 10, 20, 170, "", 20);
   cbRDPlot = NewCaptionedCheck(this, refine, "", "Plot", 10, 44, 170, "", 20);
   cbRDWatch = NewCaptionedCheck(this, refine, "", "Watch", 10, 68, 170, "", 20);
   cbRDUpdate = NewCaptionedCheck(this, refine, "", "Update", 10, 92, 170, "", 20);
   cbRDOnTop = NewCaptionedCheck(this, refine, "", "Dialog Stay on top", 10, 116, 170, "", 20);
-  auto* quick = new TGroupBox(this);
-  quick->SetParent(TabRunOptions);
-  quick->SetText("Quick Start");
-  quick->SetBounds(210, 8, 190, 110);
+  auto* quick = NewGroup(this, TabRunOptions, "Quick Start", 210, 8, 190, 110);
   cbQSPlot = NewCaptionedCheck(this, quick, "", "Plot", 10, 20, 170, "", 20);
   cbQSWatch = NewCaptionedCheck(this, quick, "", "Watch", 10, 44, 170, "", 20);
   cbQSUpdate = NewCaptionedCheck(this, quick, "", "Auto update", 10, 68, 170, "", 20);
@@ -207,10 +189,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   // Internet.
   TabInternet = NewTabSheet(this, PageControl1, "Internet");
   NewSizedLabel(this, TabInternet, "Update Site:", 8, 11, 80, 16);
-  cbUpdateSite = new TComboBox(this);
-  cbUpdateSite->SetParent(TabInternet);
-  cbUpdateSite->SetStyle(csDropDownList);
-  cbUpdateSite->SetBounds(88, 8, 200, 22);
+  cbUpdateSite = NewList(this, TabInternet, "", 88, 8, 200, {}, 22);
   for (const std::string& label : UpdateMirrorLabels()) cbUpdateSite->Items()->Add(label);
   cbUpdateSite->OnChange = [this](TObject* s) { cbUpdateSiteChange(s); };
   NewSizedLabel(this, TabInternet, "Site:", 8, 43, 80, 16);

@@ -218,9 +218,7 @@ void TPlotForm::CreateMenusAndToolbars() {
 
   TBToolbarHist = NewToolbar(this, "TBToolbarHist", "Histogram toolbar", nullptr, 1);
   // Sized before it goes on the toolbar, which takes its height then.
-  ComboBoxHist = new TComboBox(this);
-  ComboBoxHist->SetStyle(csDropDownList);
-  ComboBoxHist->SetBounds(0, 0, 140, 22);
+  ComboBoxHist = NewList(this, nullptr, "", 0, 0, 140, {}, 22);
   ComboBoxHist->SetParent(TBToolbarHist);
   ComboBoxHist->OnChange = [this](TObject* s) { ComboBoxHistChange(s); };
   TBToolbarHist->SetCurrentDock(TBDock1);

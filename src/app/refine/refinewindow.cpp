@@ -72,9 +72,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SetKeyPreview(true);
   SetBorderIcons({biSystemMenu, biMinimize, biHelp});
 
-  TBDockRefine = new TTBDock(this);
-  TBDockRefine->SetName("TBDockRefine");
-  TBDockRefine->SetParent(this);
+  TBDockRefine = NewDock(this, this, "TBDockRefine");
   // Client widths leave room for each docked frame and drag handle (10
   // pixels): the rows, the third with two windows, fit the 358-pixel form.
   TBToolWindowInput = NewToolWindow(this, TBDockRefine, "TBToolWindowInput", "Input File input", 348, 26, 0, true);
@@ -109,10 +107,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   ButtonStop->SetVisible(false);
   ButtonFinish = NewButton(this, TBToolWindowRefineControl, "&Finish", 4, 56, 66, kToolButtonHeight,
                            "Push to finish refinement (hotkey=F4)");
-  SpinEditStep = new TSpinEdit(this);
-  SpinEditStep->SetParent(TBToolWindowRefineControl);
-  SpinEditStep->SetBounds(76, 31, 50, 21);
-  SpinEditStep->SetMaxValue(99);
+  SpinEditStep = NewSpinEdit(this, TBToolWindowRefineControl, "", 76, 31, 50, 21, 0, 99);
   SpinEditStep->SetValue(1);
   SpinEditStep->SetEditorEnabled(false);
   SpinEditStep->SetHint("Enter number of steps for step refinement");

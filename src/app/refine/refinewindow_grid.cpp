@@ -2,15 +2,14 @@
 // that the window's unit need not read the string grid's headers.
 #include <algorithm>
 
+#include "app/common/formbuilders.h"
 #include "app/refine/refinewindow.h"
 #include "grid/plusgrid.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/format.h"
 
 void TRefineForm::CreateFactorGrid(TWinControl* Parent) {
-  StringGrid1 = new TPlusStringGrid(this);
-  StringGrid1->SetParent(Parent);
-  StringGrid1->SetBounds(4, 72, 196, 21);
+  StringGrid1 = NewPlusGrid(this, Parent, "", 4, 72, 196, 21);
   StringGrid1->SetColCount(4);
   StringGrid1->SetFixedRows(0);
   StringGrid1->SetFixedCols(0);

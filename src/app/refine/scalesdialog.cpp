@@ -34,19 +34,13 @@ TFormSetScales::TFormSetScales(TComponent* AOwner) : TForm(AOwner) {
     NewSizedLabel(this, this, rows[row].Caption, 12, 14 + row * 32, 190, 16);
     *rows[row].Edit = NewSpinEdit(this, this, "", 210, 10 + row * 32, 80, 22, rows[row].MinValue, rows[row].MaxValue);
   }
-  btOK = new TButton(this);
-  btOK->SetParent(this);
-  btOK->SetCaption("OK");
+  btOK = NewButton(this, this, "OK", 130, 140);
   btOK->SetModalResult(mrOk);
   btOK->SetDefault(true);
-  btOK->SetBounds(130, 140, 75, 25);
   btOK->OnClick = [this](TObject* s) { btOKClick(s); };
-  btCancel = new TButton(this);
-  btCancel->SetParent(this);
-  btCancel->SetCaption("Cancel");
+  btCancel = NewButton(this, this, "Cancel", 215, 140);
   btCancel->SetModalResult(mrCancel);
   btCancel->SetCancel(true);
-  btCancel->SetBounds(215, 140, 75, 25);
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 

@@ -30,12 +30,9 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(261);
   SetClientHeight(415);
 
-  GroupBox1 = new TGroupBox(this);
+  GroupBox1 = NewGroup(this, this, "Code", 0, ClientHeight() - 76, ClientWidth(), 76);
   GroupBox1->SetName("GroupBox1");
-  GroupBox1->SetCaption("Code");
   GroupBox1->SetAlign(alBottom);
-  GroupBox1->SetHeight(76);
-  GroupBox1->SetParent(this);
   // The key to the grid's colours, a line each.
   const struct {
     TLabel** Label;
@@ -49,9 +46,7 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
     (*keys[row].Label)->Font()->SetColor(keys[row].Colour);
   }
 
-  asGrid = new TPlusStringGrid(this);
-  asGrid->SetName("asGrid");
-  asGrid->SetParent(this);
+  asGrid = NewPlusGrid(this, this, "asGrid", 0, 0, ClientWidth(), ClientHeight() - 76);
   asGrid->SetAlign(alClient);
   asGrid->SetLook(glClassic);
   asGrid->SetFlat(true);

@@ -190,13 +190,9 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
 
 void TEditForm::CreateToolbars() {
   const TMenuBuilder menus(this);
-  TBDockTop = new TTBDock(this);
-  TBDockTop->SetName("TBDockTop");
-  TBDockTop->SetParent(this);
+  TBDockTop = NewDock(this, this, "TBDockTop");
 
-  TBToolbar1 = new TTBToolbar(this);
-  TBToolbar1->SetName("TBToolbar1");
-  TBToolbar1->SetText("Edit File Toolbar");
+  TBToolbar1 = NewToolbar(this, "TBToolbar1", "Edit File Toolbar", nullptr, 0);
   TBToolbar1->SetMenuBar(true);
   TTBSubmenuItem* file = menus.Submenu("&File");
   AddItems(file,

@@ -19,6 +19,7 @@
 #include "chart/series/tools.h"
 #include "dialogtest.h"
 #include "support/gui/guitest.h"
+#include "support/gui/questionkeys.h"
 
 namespace {
 
@@ -131,26 +132,23 @@ std::vector<ChartQuestionKeys::TQuestion> ChartQuestionKeys::Questions() {
 
 TEST_F(ChartQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   EditorHostTest::TearDown();
+  std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : Questions())
-    for (guitest::TAnswerKey key : {guitest::akEscape, guitest::akEnter, guitest::akSpace, guitest::akAltF4}) {
-      if (key == guitest::akSpace && q.TypedAnswer) continue;
-      SCOPED_TRACE(q.Asker + " over " + q.Beneath + ", " + guitest::AnswerKeyName(key));
-      std::string byKey, byMouse, before;
-      for (bool mouse : {false, true}) {
-        Fresh();
-        q.Prepare(*this);
-        before = Snapshot();
-        const bool answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
-        (mouse ? byMouse : byKey) = Snapshot();
-        EXPECT_TRUE(Host->Visible());
-        if (Editor) {
-          EXPECT_TRUE(Editor->Visible());
-        }
-        Stop();
-        ASSERT_TRUE(answered) << (mouse ? "by mouse" : "by key") << "; " << before;
-      }
-      EXPECT_EQ(byKey, byMouse) << "before: " << before;
-    }
+    tries.push_back({q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, bool mouse) {
+                       Fresh();
+                       q.Prepare(*this);
+                       guitest::TAnsweredQuestion a;
+                       a.Note = "before: " + Snapshot();
+                       a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
+                       a.Left = Snapshot();
+                       EXPECT_TRUE(Host->Visible());
+                       if (Editor) {
+                         EXPECT_TRUE(Editor->Visible());
+                       }
+                       Stop();
+                       return a;
+                     }});
+  guitest::ExpectKeysAnswerAsTheirButtons(tries);
   EditorHostTest::SetUp();
 }
 

@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/db/dataset.h"
 #include "platform/db/dbgrid.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
+#include "support/gui/questionkeys.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -24,54 +26,54 @@ TEST(DataGridQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
     const char* Asker;
     std::function<void(TDBGrid&)> Ask;
   } questions[] = {{"TDBGrid::DeleteRecord", [](TDBGrid& g) { g.DeleteRecord(); }}};
-  for (const auto& q : questions)
-    for (guitest::TAnswerKey key : {guitest::akEscape, guitest::akEnter, guitest::akSpace, guitest::akAltF4}) {
-      SCOPED_TRACE(std::string(q.Asker) + ", " + guitest::AnswerKeyName(key));
-      std::string byKey, byMouse;
-      for (bool mouse : {false, true}) {
-        TTempDir dir;
-        const std::string f = dir.File("metals.db");
-        {
-          TDatabase db(f, true);
-          db.Execute("create table phases (PhaseNumber integer primary key, PhaseName text)");
-          db.Execute("insert into phases values (1, 'Iron'), (2, 'Copper'), (4, 'Aluminium')");
-        }
-        TQuery query;
-        query.SetDatabaseFile(f);
-        query.SetSQL("select * from phases order by PhaseName");
-        query.Open();
-        TForm form(nullptr);
-        form.SetBounds(40, 40, 300, 200);
-        std::string keys;
-        form.SetKeyPreview(true);
-        form.OnKeyDown = [&](TObject*, uint16_t& Key, TShiftState) { keys += "down " + std::to_string(Key) + "; "; };
-        form.OnKeyUp = [&](TObject*, uint16_t& Key, TShiftState) {
-          keys += "up " + std::to_string(Key) + "; ";
-          if (Key == VK_ESCAPE) form.Close();
-        };
-        auto* grid = new TDBGrid(&form);
-        grid->SetParent(&form);
-        grid->SetBounds(0, 0, 280, 150);
-        grid->Columns() = {{"PhaseName", "Name", 90, "", false}};
-        grid->ConfirmDelete = true;
-        grid->SetDataSource(&query);
-        grid->SetRow(2);
-        auto* ask = new TButton(&form);
-        ask->SetParent(&form);
-        ask->SetBounds(10, 160, 75, 25);
-        ask->OnClick = [&](TObject*) { q.Ask(*grid); };
-        form.Show();
-        guitest::ActivateWindow(&form);
-        const bool answered = guitest::AnswerQuestion([&] { guitest::Click(ask, 5, 5); }, key, mouse);
-        EXPECT_TRUE(form.Visible()) << (mouse ? "by mouse" : "by key");
-        EXPECT_EQ(keys, "") << (mouse ? "by mouse" : "by key");
-        std::string& left = mouse ? byMouse : byKey;
-        for (int r = 1; r < grid->RowCount(); ++r) left += grid->Cells(0, r) + " ";
-        grid->SetDataSource(nullptr);
-        ASSERT_TRUE(answered) << (mouse ? "by mouse" : "by key");
-      }
-      EXPECT_EQ(byKey, byMouse);
+  // One answer from a fresh start: the grid's form over a small table.
+  auto answer = [](const std::function<void(TDBGrid&)>& Ask, guitest::TAnswerKey key, bool mouse) {
+    TTempDir dir;
+    const std::string f = dir.File("metals.db");
+    {
+      TDatabase db(f, true);
+      db.Execute("create table phases (PhaseNumber integer primary key, PhaseName text)");
+      db.Execute("insert into phases values (1, 'Iron'), (2, 'Copper'), (4, 'Aluminium')");
     }
+    TQuery query;
+    query.SetDatabaseFile(f);
+    query.SetSQL("select * from phases order by PhaseName");
+    query.Open();
+    TForm form(nullptr);
+    form.SetBounds(40, 40, 300, 200);
+    std::string keys;
+    form.SetKeyPreview(true);
+    form.OnKeyDown = [&](TObject*, uint16_t& Key, TShiftState) { keys += "down " + std::to_string(Key) + "; "; };
+    form.OnKeyUp = [&](TObject*, uint16_t& Key, TShiftState) {
+      keys += "up " + std::to_string(Key) + "; ";
+      if (Key == VK_ESCAPE) form.Close();
+    };
+    auto* grid = new TDBGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 280, 150);
+    grid->Columns() = {{"PhaseName", "Name", 90, "", false}};
+    grid->ConfirmDelete = true;
+    grid->SetDataSource(&query);
+    grid->SetRow(2);
+    auto* ask = new TButton(&form);
+    ask->SetParent(&form);
+    ask->SetBounds(10, 160, 75, 25);
+    ask->OnClick = [&](TObject*) { Ask(*grid); };
+    form.Show();
+    guitest::ActivateWindow(&form);
+    guitest::TAnsweredQuestion a;
+    a.Answered = guitest::AnswerQuestion([&] { guitest::Click(ask, 5, 5); }, key, mouse);
+    EXPECT_TRUE(form.Visible()) << (mouse ? "by mouse" : "by key");
+    EXPECT_EQ(keys, "") << (mouse ? "by mouse" : "by key");
+    for (int r = 1; r < grid->RowCount(); ++r) a.Left += grid->Cells(0, r) + " ";
+    grid->SetDataSource(nullptr);
+    return a;
+  };
+  std::vector<guitest::TKeyQuestion> tries;
+  for (const auto& q : questions)
+    tries.push_back(
+        {q.Asker, false, [&answer, &q](guitest::TAnswerKey key, bool mouse) { return answer(q.Ask, key, mouse); }});
+  guitest::ExpectKeysAnswerAsTheirButtons(tries);
 }
 
 }  // namespace

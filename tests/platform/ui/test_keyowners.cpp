@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
+#include "support/gui/questionkeys.h"
 #include "support/tempdir.h"
 
 using namespace guitest;
@@ -108,27 +109,24 @@ TEST(KeyOwners, TheKeysThatAnswerAQuestionNeverReachTheWindowBelow) {
        },
        false},
   };
+  std::vector<TKeyQuestion> tries;
   for (const TQuestion& q : questions)
-    for (TAnswerKey key : {akEscape, akEnter, akSpace, akAltF4}) {
-      if (key == akSpace && !q.TakesSpace) continue;
-      SCOPED_TRACE(std::string(q.Name) + ", " + AnswerKeyName(key));
-      int byKey = -1, byMouse = -2;
-      {
-        TBeneath beneath;
-        beneath.Ask->OnClick = [&](TObject*) { byKey = q.Ask(); };
-        ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key));
-        EXPECT_TRUE(beneath.Form.Visible());
-        EXPECT_EQ(Joined(beneath.Keys), "");
-        EXPECT_EQ(beneath.Presses, 0);
-        EXPECT_EQ(beneath.MenuRequests, 0);
-      }
-      {
-        TBeneath beneath;
-        beneath.Ask->OnClick = [&](TObject*) { byMouse = q.Ask(); };
-        ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, true));
-      }
-      EXPECT_EQ(byKey, byMouse);
-    }
+    tries.push_back({q.Name, !q.TakesSpace, [&q](TAnswerKey key, bool mouse) {
+                       TBeneath beneath;
+                       int answer = -1;
+                       beneath.Ask->OnClick = [&](TObject*) { answer = q.Ask(); };
+                       TAnsweredQuestion a;
+                       a.Answered = AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, mouse);
+                       a.Left = std::to_string(answer);
+                       if (!mouse) {
+                         EXPECT_TRUE(beneath.Form.Visible());
+                         EXPECT_EQ(Joined(beneath.Keys), "");
+                         EXPECT_EQ(beneath.Presses, 0);
+                         EXPECT_EQ(beneath.MenuRequests, 0);
+                       }
+                       return a;
+                     }});
+  ExpectKeysAnswerAsTheirButtons(tries);
 }
 
 // The questions the platform's own dialogs ask, by the function that asks
@@ -159,20 +157,20 @@ TEST(KeyOwners, ThePlatformsOwnQuestionsLeaveTheWindowBelowAlone) {
          return std::string(chosen ? "chosen, " : "not chosen, ") + (DirectoryExists(fresh) ? "made" : "not made");
        }},
   };
-  for (const auto& a : askers)
-    for (TAnswerKey key : {akEscape, akEnter, akSpace, akAltF4}) {
-      SCOPED_TRACE(std::string(a.Asker) + ", " + AnswerKeyName(key));
-      std::string byKey = "-", byMouse = "--";
-      for (bool mouse : {false, true}) {
-        TBeneath beneath;
-        beneath.Ask->OnClick = [&](TObject*) { (mouse ? byMouse : byKey) = a.Ask(); };
-        ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, mouse));
-        EXPECT_TRUE(beneath.Form.Visible());
-        EXPECT_EQ(Joined(beneath.Keys), "");
-        EXPECT_EQ(beneath.Presses, 0);
-      }
-      EXPECT_EQ(byKey, byMouse);
-    }
+  std::vector<TKeyQuestion> tries;
+  for (const auto& q : askers)
+    tries.push_back({q.Asker, false, [&q](TAnswerKey key, bool mouse) {
+                       TBeneath beneath;
+                       TAnsweredQuestion a;
+                       a.Left = "not asked";
+                       beneath.Ask->OnClick = [&](TObject*) { a.Left = q.Ask(); };
+                       a.Answered = AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, mouse);
+                       EXPECT_TRUE(beneath.Form.Visible());
+                       EXPECT_EQ(Joined(beneath.Keys), "");
+                       EXPECT_EQ(beneath.Presses, 0);
+                       return a;
+                     }});
+  ExpectKeysAnswerAsTheirButtons(tries);
 }
 
 // A key a question took, held while the window manager closes the question
