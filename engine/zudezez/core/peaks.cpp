@@ -909,7 +909,11 @@ TPattern::TPeakTermsList TPattern::PeakTermsAtValues() const {
   if (kept == FKeptTerms.end()) {
     kept = FKeptTerms.end() - 1;
     // The oldest list is made over unless a caller still holds it.
-    if (!kept->Terms || kept->Terms.use_count() > 1) kept->Terms = std::make_shared<std::vector<TPeakTerms>>();
+    if (!kept->Terms || kept->Terms.use_count() > 1) {
+      kept->Terms = std::make_shared<std::vector<TPeakTerms>>();
+      // As many as the last list, which the values rarely change.
+      kept->Terms->reserve(FKeptTerms.front().Terms ? FKeptTerms.front().Terms->size() : 0);
+    }
     MakePeakTerms(*kept->Terms);
     kept->Key.swap(key);
   }

@@ -376,6 +376,7 @@ struct TRefinement::TCycle {
   int ScaleAndFactor();
   void LowerOf(std::vector<double>& out) const;
   bool Solve(double lambda, std::vector<double>& shifts);
+  bool FactorDamped(double lambda);
   bool MustStayPositive(const TMember& m) const;
   void Limit(std::vector<double>& shifts) const;
   void FindPeakTerms();
@@ -414,6 +415,9 @@ struct TRefinement::TCycle {
   std::vector<double> Scale;
   std::vector<double>& Factor;
   std::vector<double>& Damped;
+  // The damping Damped holds the factor of (NaN: none): the step on the
+  // bounds solves with the factor the unbounded step made.
+  double DampedFor = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> Inverse;  // its diagonal
   // The variables of the peaks' widths and mixing, and all that place or
   // shape a peak; the peaks' terms at the cycle's start and now.
@@ -515,9 +519,7 @@ bool TRefinement::TCycle::Solve(double lambda, std::vector<double>& shifts) {
   if (lambda == 0) {
     CholeskySolve(Factor, rhs.data(), N);
   } else {
-    LowerOf(Damped);
-    for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
-    if (!CholeskyFactor(Damped, N)) return false;
+    if (!FactorDamped(lambda)) return false;
     CholeskySolve(Damped, rhs.data(), N);
   }
   shifts.resize(n);
@@ -527,6 +529,18 @@ bool TRefinement::TCycle::Solve(double lambda, std::vector<double>& shifts) {
 
 // Values that must stay positive (see ParamRows) move at most half-way to
 // zero in one cycle; the rest of the shifts are kept.
+// The factor of the damped scaled matrix into Damped, unless it holds it.
+bool TRefinement::TCycle::FactorDamped(double lambda) {
+  if (DampedFor == lambda) return true;
+  const std::size_t n = Count();
+  DampedFor = std::numeric_limits<double>::quiet_NaN();
+  LowerOf(Damped);
+  for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
+  if (!CholeskyFactor(Damped, N)) return false;
+  DampedFor = lambda;
+  return true;
+}
+
 bool TRefinement::TCycle::MustStayPositive(const TMember& m) const {
   const TParamConstants* constants = ParamConstantsOf(m.Address);
   if (constants == nullptr || constants->Positive == TPositive::No) return false;
@@ -759,15 +773,15 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
 bool TRefinement::TCycle::SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
                                         std::vector<double>& shifts, double lambda) {
   const std::size_t n = Count();
-  LowerOf(Damped);
-  for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
-  if (!CholeskyFactor(Damped, N)) return false;
+  // Undamped, the matrix is the one Factor holds the factor of.
+  if (lambda != 0 && !FactorDamped(lambda)) return false;
+  const std::vector<double>& factor = lambda != 0 ? Damped : Factor;
   const std::size_t k = bounds.size();
   std::vector<double> y(n);
   for (std::size_t i = 0; i < n; ++i) y[i] = G[i] * Scale[i];
-  CholeskySolve(Damped, y.data(), N);
+  CholeskySolve(factor, y.data(), N);
   std::vector<std::vector<double>> z(rows);
-  for (std::vector<double>& col : z) CholeskySolve(Damped, col.data(), N);
+  for (std::vector<double>& col : z) CholeskySolve(factor, col.data(), N);
   std::vector<double> gram(k * k), rhs(k);
   for (std::size_t p = 0; p < k; ++p) {
     double ry = 0;
