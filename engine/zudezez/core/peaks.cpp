@@ -766,6 +766,7 @@ void TermsOfPeak(const zv_pattern::TPeakContext& context, const zv_pattern::TPea
   terms.MixHigh = pearson ? PearsonMostExponent : 1.0;
   terms.Mixing = mixing;
   terms.Gaussian = peak.RawG2;
+  terms.TwoTheta = peak.TwoTheta;
   terms.Held = peak.Held;
 }
 
@@ -980,6 +981,281 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
   now.View = of.View;
   now.Reflection = of.Reflection;
   now.Peak = of.Peak;
+  return true;
+}
+
+namespace {
+
+// Whether a view's peaks have the margins the screen weighs: constant
+// wavelength, a pseudo-Voigt's mixing and no width that follows the
+// reflection's direction.
+bool ScreenableView(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v) {
+  using namespace zv_pattern;
+  if (c.Tof || c.Energy || c.Profile.Peak != TPeakKind::PseudoVoigt || c.Profile.Width != TWidthModel::Angle)
+    return false;
+  const int model = c.Sample->BroadeningModel;
+  return model == bmNone || (model == bmDeltaA && v.In[inUaniso] == 0);
+}
+
+// The products h^2, k^2, l^2, hk, hl, kl of each reflection's indices.
+constexpr std::size_t IndexProducts = 6;
+void IndexProductsOf(const std::vector<TReflection>& reflections, std::vector<double>& products) {
+  products.resize(IndexProducts * reflections.size());
+  for (std::size_t index = 0; index < reflections.size(); ++index) {
+    const TVec3 h = ToVec(reflections[index].Hkl);
+    double* p = &products[IndexProducts * index];
+    p[0] = h[0] * h[0];
+    p[1] = h[1] * h[1];
+    p[2] = h[2] * h[2];
+    p[3] = h[0] * h[1];
+    p[4] = h[0] * h[2];
+    p[5] = h[1] * h[2];
+  }
+}
+
+// sin(theta) / lambda of a reflection at the values v (to rounding: the
+// screen weighs it with room to spare); NaN where there is no spacing.
+double SineOverLambda(const double* p, const zv_pattern::TViewValues<double>& v) {
+  const auto& g = v.Recip;
+  const double q = g[0][0] * p[0] + g[1][1] * p[1] + g[2][2] * p[2] + (g[0][1] + g[1][0]) * p[3] +
+                   (g[0][2] + g[2][0]) * p[4] + (g[1][2] + g[2][1]) * p[5];
+  return q > 0 ? 0.5 * std::sqrt(q) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// How far sin(theta) may move from the start's before the screen makes the peak's terms.
+constexpr double SineRoom = 1e-3;
+
+// The end of the run of terms from `k` on that are one view's.
+std::size_t ViewEnd(const std::vector<TPattern::TPeakTerms>& terms, std::size_t k) {
+  std::size_t end = k;
+  while (end < terms.size() && terms[end].Histogram == terms[k].Histogram && terms[end].View == terms[k].View) ++end;
+  return end;
+}
+
+}  // namespace
+
+void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const {
+  using namespace zv_pattern;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  screen.Usable = false;
+  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta})
+    per->assign(start.size(), nan);
+  screen.Reflection.assign(start.size(), 0);
+  screen.Second.assign(start.size(), 0);
+  std::size_t views = 0;
+  for (std::size_t k = 0, end = 0; k < start.size(); k = end) {
+    end = ViewEnd(start, k);
+    const THistogramNo h = start[k].Histogram;
+    const std::uint32_t view = start[k].View;
+    TPeakContext c;
+    TViewValues<double> v;
+    if (h.Value() > HistogramCount() || view >= Views(h).size() || !TermsContext(*this, h, view, c, v) ||
+        !ScreenableView(c, v))
+      return;
+    const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
+    if (screen.Indices.size() <= views) screen.Indices.resize(views + 1);
+    std::vector<double>& products = screen.Indices[views++];
+    IndexProductsOf(reflections, products);
+    // Every reflection with a spacing has a peak of each wavelength: none
+    // can come at other values and lengthen the list.
+    const std::size_t wavelengths = c.Second ? 2 : 1;
+    std::size_t spaced = 0, peaks = 0;
+    for (const TReflection& r : reflections) spaced += r.D > 0;
+    for (std::size_t j = k; j < end; ++j) {
+      const TPeakTerms& t = start[j];
+      if (t.Reflection == TPeakTerms::RangeTerms) continue;
+      if (t.Reflection >= reflections.size() || static_cast<std::size_t>(t.Peak) >= wavelengths || t.MixLow != 0 ||
+          t.MixHigh != 1)
+        return;
+      ++peaks;
+      screen.Reflection[j] = t.Reflection;
+      screen.Second[j] = t.Peak != 0;
+      // Those whose variance may be brought back are made whatever.
+      if (!(t.Gaussian >= 0) || !t.Mixing) continue;
+      const double s = v.In[t.Peak == 0 ? inLambda1 : inLambda2] *
+                       SineOverLambda(&products[IndexProducts * t.Reflection], v);
+      if (!(s > 0 && s * (1 + SineRoom) < 0.999)) continue;  // its terms are made whatever
+      // dtan/dsin = (1 - s^2)^-3/2 and d2theta/dsin = 2 / sqrt(1 - s^2)
+      // rad, at their largest within the room.
+      const double far = s * (1 + SineRoom), root = std::sqrt(1 - far * far);
+      screen.Sine[j] = s;
+      screen.Tan[j] = s / std::sqrt(1 - s * s);
+      screen.TanSlope[j] = 1 / (root * root * root);
+      screen.AngleSlope[j] = 114.59156 / root;
+      screen.TwoTheta[j] = t.TwoTheta;
+    }
+    if (peaks != spaced * wavelengths) return;
+  }
+  screen.Indices.resize(views);
+  screen.Usable = true;
+}
+
+bool TPattern::NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
+                          const std::vector<std::size_t>& also,
+                          std::vector<std::pair<std::size_t, TPeakTerms>>& near) const {
+  using namespace zv_pattern;
+  near.clear();
+  if (!screen.Usable || screen.Sine.size() != start.size()) return false;
+  constexpr double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  // Per peak, how far past a bound it can be at most (as WorstNew in the
+  // refinement weighs it: a width or variance by the part of the way past,
+  // a mixing by how far); -inf where it is inside every bound or outside
+  // the points, NaN where its terms are made whatever.
+  std::vector<double> upTo(start.size(), -inf);
+  // The farthest past a bound that some peak surely is: a peak that cannot
+  // reach it is not the worst.
+  double surely = -inf;
+  struct TView {
+    std::size_t From, End;
+    TPeakContext Context;
+    TViewValues<double> Values;
+  };
+  std::vector<TView> views;
+  std::vector<double> perLambda;  // per reflection: sin(theta) / lambda
+  std::vector<char> clear;
+  std::size_t a = 0;
+  for (std::size_t k = 0, end = 0; k < start.size(); k = end) {
+    end = ViewEnd(start, k);
+    const THistogramNo h = start[k].Histogram;
+    const std::uint32_t view = start[k].View;
+    TView& at = views.emplace_back();
+    at.From = k;
+    at.End = end;
+    const TPeakContext& c = at.Context;
+    const TViewValues<double>& v = at.Values;
+    if (h.Value() > HistogramCount() || view >= Views(h).size() || views.size() > screen.Indices.size() ||
+        !TermsContext(*this, h, view, at.Context, at.Values) || !ScreenableView(c, v))
+      return false;
+    const std::vector<double>& products = screen.Indices[views.size() - 1];
+    const THistogramData& data = Data(h);
+    if (data.X.empty() || products.size() != IndexProducts * Views(h)[view].Reflections.size()) return false;
+    const auto& in = v.In;
+    const double low = std::min(data.X.front(), data.X.back()), high = std::max(data.X.front(), data.X.back());
+    const double zero = in[inZero], displacement = c.Hist->HasDisplacement != 0 ? in[inDisplacement] : 0.0;
+    const double u = in[inU], vv = in[inV], w = in[inW], g0 = in[inGam0], g1 = in[inGam1], g2 = in[inGam2];
+    const double lambda[2] = {in[inLambda1], in[inLambda2]};
+    const std::size_t count = products.size() / IndexProducts;
+    perLambda.assign(std::max<std::size_t>(count, 1), nan);
+    for (std::size_t r = 0; r < count; ++r) perLambda[r] = SineOverLambda(&products[IndexProducts * r], v);
+    // Most peaks, first and at once: inside every bound (H_G^2 above the
+    // least width's square anywhere, the mixing within its range).
+    const double leastSquare = std::pow(std::max(data.LeastWidth, std::max(1e-5 * (181 + std::fabs(zero) +
+                                                                                     std::fabs(displacement)),
+                                                                            1e-6)),
+                                        2) *
+                               (1 + 1e-9);
+    clear.assign(end - k, 0);
+    for (std::size_t j = k; j < end; ++j) {
+      const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
+      const double ds = std::fabs(lambda[screen.Second[j]] * perLambda[screen.Reflection[j]] - s0) + 1e-13 * s0;
+      const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
+      const double dx = ds * screen.AngleSlope[j] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+      const double g2Low = (u * t0 + vv) * t0 + w - (2 * std::fabs(u) * tFar + std::fabs(vv)) * dt -
+                           1e-12 * ((std::fabs(u) * tFar + std::fabs(vv)) * tFar + std::fabs(w));
+      const double mMid = (g2 * x0 + g1) * x0 + g0;
+      const double mErr = (std::fabs(g1) + std::fabs(g2) * (2 * x0 + dx)) * dx +
+                          1e-12 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * xFar) * xFar);
+      clear[j - k] = ds <= SineRoom * s0 && g2Low >= leastSquare && mMid - mErr >= 0 && mMid + mErr <= 1;
+    }
+    for (std::size_t j = k; j < end; ++j) {
+      const TPeakTerms& from = start[j];
+      while (a < also.size() && also[a] < j) ++a;
+      if (from.Reflection == TPeakTerms::RangeTerms) continue;
+      // Those asked for are made whatever.
+      if (a < also.size() && also[a] == j) {
+        upTo[j] = nan;
+        continue;
+      }
+      if (clear[j - k]) continue;
+      const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = from.TwoTheta;
+      const double ds = std::fabs(lambda[from.Peak != 0] * perLambda[from.Reflection] - s0) + 1e-13 * s0;
+      if (!(ds <= SineRoom * s0)) {
+        upTo[j] = nan;
+        continue;
+      }
+      // H_G^2 = U t^2 + V t + W and the mixing gam0 + gam1 x + gam2 x^2 (x
+      // = 2theta in degrees) about the start's t and x, with what their
+      // moves can change, and some rounding.
+      const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
+      const double dx = ds * screen.AngleSlope[j] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+      const double g2Mid = (u * t0 + vv) * t0 + w;
+      const double g2Err = (2 * std::fabs(u) * tFar + std::fabs(vv)) * dt +
+                           1e-12 * ((std::fabs(u) * tFar + std::fabs(vv)) * tFar + std::fabs(w));
+      const double mMid = (g2 * x0 + g1) * x0 + g0;
+      const double mErr = (std::fabs(g1) + std::fabs(g2) * (2 * x0 + dx)) * dx +
+                          1e-12 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * xFar) * xFar);
+      // Where the peak lies, and the least width there.
+      const double pLow = x0 - dx + zero + std::min(0.0, displacement) - 1e-9 * (1 + xFar);
+      const double pHigh = xFar + zero + std::max(0.0, displacement) + 1e-9 * (1 + xFar);
+      const double farthest = std::max(std::fabs(pLow), std::fabs(pHigh));
+      const double leastHigh = std::max(data.LeastWidth, std::max(1e-5 * farthest, 1e-6));
+      const double g2Low = g2Mid - g2Err, mixLow = mMid - mErr, mixHigh = mMid + mErr;
+      // Most peaks: inside every bound (the variance is above the width's).
+      if (g2Low - leastHigh * leastHigh * (1 + 1e-9) >= 0 && mixLow >= from.MixLow && mixHigh <= from.MixHigh)
+        continue;
+      if (!std::isfinite(g2Mid + g2Err + mMid + mErr + pLow + pHigh)) {
+        upTo[j] = nan;
+        continue;
+      }
+      if (pHigh < low || pLow > high) continue;
+      const bool inside = pLow >= low && pHigh <= high;
+      const double nearest = pLow <= 0 && pHigh >= 0 ? 0.0 : std::min(std::fabs(pLow), std::fabs(pHigh));
+      const double leastLow = std::max(data.LeastWidth, std::max(1e-5 * nearest, 1e-6));
+      const double g2High = g2Mid + g2Err;
+      struct TKind {
+        double From, Low, High;
+        bool Ratio;  // weighed by the part of the way past
+      };
+      const TKind kinds[] = {
+          {from.WidthMargin, g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
+          {from.RawMix - from.MixLow, mixLow - from.MixLow, mixHigh - from.MixLow, false},
+          {from.MixHigh - from.RawMix, from.MixHigh - mixHigh, from.MixHigh - mixLow, false},
+          {from.Gaussian, g2Low, g2High, true}};
+      double most = -inf, least = -inf;
+      for (const TKind& kind : kinds) {
+        if (!(kind.From >= 0) || kind.Low >= 0) continue;
+        const double by = kind.Ratio ? -kind.Low / (kind.From - kind.Low) : -kind.Low;
+        most = std::max(most, by * (1 + 1e-12));
+        if (kind.High < 0 && inside)
+          least = std::max(least, (kind.Ratio ? -kind.High / (kind.From - kind.High) : -kind.High) * (1 - 1e-12));
+      }
+      upTo[j] = most;
+      surely = std::max(surely, least);
+    }
+  }
+  // The terms of the ranges, of the peaks made whatever, and of those that may be the worst.
+  for (const TView& at : views) {
+    const TPeakContext& c = at.Context;
+    const TViewValues<double>& v = at.Values;
+    const THistogramNo h = start[at.From].Histogram;
+    const std::uint32_t view = start[at.From].View;
+    const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
+    const THistogramData& data = Data(h);
+    std::size_t last = reflections.size();
+    TPeakOf<double> list[2];
+    int count = 0;
+    for (std::size_t j = at.From; j < at.End; ++j) {
+      const TPeakTerms& from = start[j];
+      if (from.Reflection == TPeakTerms::RangeTerms) {
+        TPeakTerms& t = near.emplace_back(j, RangeTermsOf(*this, h, c, v, from.Peak, 0.0)).second;
+        t.Histogram = h;
+        t.View = view;
+        continue;
+      }
+      if (!std::isnan(upTo[j]) && !(upTo[j] >= surely && upTo[j] > -inf)) continue;
+      if (from.Reflection != last) {
+        last = from.Reflection;
+        count = PeaksOf(c, v, reflections[last], last, 0.0, -1, list);
+      }
+      if (from.Peak >= count) return false;
+      TPeakTerms& t = near.emplace_back(j, TPeakTerms{}).second;
+      TermsOfPeak(c, list[from.Peak], data, t);
+      t.Histogram = h;
+      t.View = view;
+      t.Reflection = from.Reflection;
+      t.Peak = from.Peak;
+    }
+  }
   return true;
 }
 
