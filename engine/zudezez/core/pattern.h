@@ -255,8 +255,8 @@ public:
   // their indices. Every other peak is inside every bound, outside the
   // points, or less far past one than a peak given. False when it cannot
   // tell (the terms then take the whole list).
-  bool NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen, const std::vector<std::size_t>& also,
-                  std::vector<std::pair<std::size_t, TPeakTerms>>& near) const;
+  bool NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
+                  const std::vector<std::size_t>& also, std::vector<std::pair<std::size_t, TPeakTerms>>& near) const;
   std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
   const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }

@@ -1072,8 +1072,8 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
       screen.Second[j] = t.Peak != 0;
       // Those whose variance may be brought back are made whatever.
       if (!(t.Gaussian >= 0) || !t.Mixing) continue;
-      const double s = v.In[t.Peak == 0 ? inLambda1 : inLambda2] *
-                       SineOverLambda(&products[IndexProducts * t.Reflection], v);
+      const double s =
+          v.In[t.Peak == 0 ? inLambda1 : inLambda2] * SineOverLambda(&products[IndexProducts * t.Reflection], v);
       if (!(s > 0 && s * (1 + SineRoom) < 0.999)) continue;  // its terms are made whatever
       // dtan/dsin = (1 - s^2)^-3/2 and d2theta/dsin = 2 / sqrt(1 - s^2)
       // rad, at their largest within the room.
@@ -1090,172 +1090,201 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
   screen.Usable = true;
 }
 
+namespace {
+
+// One view's values as the screen weighs its peaks with them.
+struct TScreenView {
+  std::size_t From = 0, End = 0;
+  zv_pattern::TPeakContext Context;
+  zv_pattern::TViewValues<double> Values;
+  double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
+  double U = 0, V = 0, W = 0, Gam0 = 0, Gam1 = 0, Gam2 = 0, Lambda[2] = {};
+  std::vector<double> PerLambda;  // per reflection: sin(theta) / lambda
+};
+
+// View `ordinal` of the screen, whose terms start at k: false where the
+// screen cannot weigh it at the current values.
+bool ScreenViewAt(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start,
+                  const TPattern::TBoundScreen& screen, std::size_t k, std::size_t ordinal, TScreenView& at) {
+  using namespace zv_pattern;
+  const THistogramNo h = start[k].Histogram;
+  const std::uint32_t view = start[k].View;
+  at.From = k;
+  at.End = ViewEnd(start, k);
+  if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
+      !TermsContext(pattern, h, view, at.Context, at.Values) || !ScreenableView(at.Context, at.Values))
+    return false;
+  const std::vector<double>& products = screen.Indices[ordinal];
+  const THistogramData& data = pattern.Data(h);
+  const std::size_t count = products.size() / IndexProducts;
+  if (data.X.empty() || count != pattern.Views(h)[view].Reflections.size()) return false;
+  const auto& in = at.Values.In;
+  at.Low = std::min(data.X.front(), data.X.back());
+  at.High = std::max(data.X.front(), data.X.back());
+  at.LeastWidth = data.LeastWidth;
+  at.Zero = in[inZero];
+  at.Displacement = at.Context.Hist->HasDisplacement != 0 ? in[inDisplacement] : 0.0;
+  at.U = in[inU];
+  at.V = in[inV];
+  at.W = in[inW];
+  at.Gam0 = in[inGam0];
+  at.Gam1 = in[inGam1];
+  at.Gam2 = in[inGam2];
+  at.Lambda[0] = in[inLambda1];
+  at.Lambda[1] = in[inLambda2];
+  at.PerLambda.assign(std::max<std::size_t>(count, 1), std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t r = 0; r < count; ++r) at.PerLambda[r] = SineOverLambda(&products[IndexProducts * r], at.Values);
+  return true;
+}
+
+// H_G^2 = U t^2 + V t + W and the mixing gam0 + gam1 x + gam2 x^2 (x =
+// 2theta in degrees) of peak j about the start's t and x, each with what
+// the move of sin(theta) from the start's can change it by, and some
+// rounding; where the peak may lie. False when sin(theta) moved past the
+// screen's room.
+struct TPeakBounds {
+  double G2 = 0, G2Err = 0, Mix = 0, MixErr = 0, PosLow = 0, PosHigh = 0;
+};
+bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j, TPeakBounds& b) {
+  const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
+  const double ds = std::fabs(at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]] - s0) + 1e-13 * s0;
+  const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
+  const double dx = ds * screen.AngleSlope[j] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+  const double u = std::fabs(at.U), v = std::fabs(at.V), g1 = std::fabs(at.Gam1), g2 = std::fabs(at.Gam2);
+  b.G2 = (at.U * t0 + at.V) * t0 + at.W;
+  b.G2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + std::fabs(at.W));
+  b.Mix = (at.Gam2 * x0 + at.Gam1) * x0 + at.Gam0;
+  b.MixErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + std::fabs(at.Gam0) + (g1 + g2 * xFar) * xFar);
+  b.PosLow = x0 - dx + at.Zero + std::min(0.0, at.Displacement) - 1e-9 * (1 + xFar);
+  b.PosHigh = xFar + at.Zero + std::max(0.0, at.Displacement) + 1e-9 * (1 + xFar);
+  return ds <= SineRoom * s0;
+}
+
+// The least width a peak between `low` and `high` can have.
+double LeastWidthBetween(const TScreenView& at, double low, double high) {
+  return std::max(at.LeastWidth, std::max(1e-5 * std::max(std::fabs(low), std::fabs(high)), 1e-6));
+}
+
+// Per peak of the view, whether it is surely inside every bound: most
+// peaks, found first and at once.
+void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear) {
+  const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
+  const double least = LeastWidthBetween(at, farthest, farthest), square = least * least * (1 + 1e-9);
+  clear.assign(at.End - at.From, 0);
+  for (std::size_t j = at.From; j < at.End; ++j) {
+    TPeakBounds b;
+    const bool near = PeakBoundsOf(screen, at, j, b);
+    clear[j - at.From] = near && b.G2 - b.G2Err >= square && b.Mix - b.MixErr >= 0 && b.Mix + b.MixErr <= 1;
+  }
+}
+
+// How far past a bound peak j (from its start's terms `from`) can be at
+// most, and surely is (-inf where not): as WorstNew in the refinement
+// weighs it, a width or variance by the part of the way past, a mixing by
+// how far. NaN where its terms are to be made.
+void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j,
+               const TPattern::TPeakTerms& from, double& most, double& least) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  most = least = -inf;
+  TPeakBounds b;
+  if (!PeakBoundsOf(screen, at, j, b) || !std::isfinite(b.G2 + b.G2Err + b.Mix + b.MixErr + b.PosLow + b.PosHigh)) {
+    most = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  if (b.PosHigh < at.Low || b.PosLow > at.High) return;
+  const bool inside = b.PosLow >= at.Low && b.PosHigh <= at.High;
+  const double nearest = b.PosLow <= 0 && b.PosHigh >= 0 ? 0.0 : std::min(std::fabs(b.PosLow), std::fabs(b.PosHigh));
+  const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh), leastLow = LeastWidthBetween(at, nearest, 0);
+  const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mix - b.MixErr, mixHigh = b.Mix + b.MixErr;
+  struct TKind {
+    double From, Low, High;
+    bool Ratio;  // weighed by the part of the way past
+  };
+  const TKind kinds[] = {
+      {from.WidthMargin, g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
+      {from.RawMix - from.MixLow, mixLow - from.MixLow, mixHigh - from.MixLow, false},
+      {from.MixHigh - from.RawMix, from.MixHigh - mixHigh, from.MixHigh - mixLow, false},
+      {from.Gaussian, g2Low, g2High, true}};
+  for (const TKind& kind : kinds) {
+    if (!(kind.From >= 0) || kind.Low >= 0) continue;
+    most = std::max(most, (kind.Ratio ? -kind.Low / (kind.From - kind.Low) : -kind.Low) * (1 + 1e-12));
+    if (kind.High < 0 && inside)
+      least = std::max(least, (kind.Ratio ? -kind.High / (kind.From - kind.High) : -kind.High) * (1 - 1e-12));
+  }
+}
+
+// The terms at the current values of the view's ranges, of its peaks to be
+// made (upTo NaN) and of those that may be past a bound as far as `surely`.
+bool GiveNear(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start, const TScreenView& at,
+              const std::vector<double>& upTo, double surely,
+              std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
+  using namespace zv_pattern;
+  const THistogramNo h = start[at.From].Histogram;
+  const std::uint32_t view = start[at.From].View;
+  const std::vector<TReflection>& reflections = pattern.Views(h)[view].Reflections;
+  std::size_t last = reflections.size();
+  TPeakOf<double> list[2];
+  int count = 0;
+  for (std::size_t j = at.From; j < at.End; ++j) {
+    const TPattern::TPeakTerms& from = start[j];
+    if (from.Reflection == TPattern::TPeakTerms::RangeTerms) {
+      TPattern::TPeakTerms& t =
+          near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, from.Peak, 0.0)).second;
+      t.Histogram = h;
+      t.View = view;
+      continue;
+    }
+    if (!std::isnan(upTo[j]) && !(upTo[j] >= surely && upTo[j] > -std::numeric_limits<double>::infinity())) continue;
+    if (from.Reflection != last) {
+      last = from.Reflection;
+      count = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
+    }
+    if (from.Peak >= count) return false;
+    TPattern::TPeakTerms& t = near.emplace_back(j, TPattern::TPeakTerms{}).second;
+    TermsOfPeak(at.Context, list[from.Peak], pattern.Data(h), t);
+    t.Histogram = h;
+    t.View = view;
+    t.Reflection = from.Reflection;
+    t.Peak = from.Peak;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TPattern::NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
                           const std::vector<std::size_t>& also,
                           std::vector<std::pair<std::size_t, TPeakTerms>>& near) const {
-  using namespace zv_pattern;
   near.clear();
   if (!screen.Usable || screen.Sine.size() != start.size()) return false;
-  constexpr double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-  // Per peak, how far past a bound it can be at most (as WorstNew in the
-  // refinement weighs it: a width or variance by the part of the way past,
-  // a mixing by how far); -inf where it is inside every bound or outside
-  // the points, NaN where its terms are made whatever.
-  std::vector<double> upTo(start.size(), -inf);
+  // Per peak, how far past a bound it can be at most (see PastBound); -inf
+  // where it is inside every bound or outside the points.
+  std::vector<double> upTo(start.size(), -std::numeric_limits<double>::infinity());
   // The farthest past a bound that some peak surely is: a peak that cannot
   // reach it is not the worst.
-  double surely = -inf;
-  struct TView {
-    std::size_t From, End;
-    TPeakContext Context;
-    TViewValues<double> Values;
-  };
-  std::vector<TView> views;
-  std::vector<double> perLambda;  // per reflection: sin(theta) / lambda
+  double surely = -std::numeric_limits<double>::infinity();
+  std::vector<TScreenView> views;
   std::vector<char> clear;
   std::size_t a = 0;
-  for (std::size_t k = 0, end = 0; k < start.size(); k = end) {
-    end = ViewEnd(start, k);
-    const THistogramNo h = start[k].Histogram;
-    const std::uint32_t view = start[k].View;
-    TView& at = views.emplace_back();
-    at.From = k;
-    at.End = end;
-    const TPeakContext& c = at.Context;
-    const TViewValues<double>& v = at.Values;
-    if (h.Value() > HistogramCount() || view >= Views(h).size() || views.size() > screen.Indices.size() ||
-        !TermsContext(*this, h, view, at.Context, at.Values) || !ScreenableView(c, v))
-      return false;
-    const std::vector<double>& products = screen.Indices[views.size() - 1];
-    const THistogramData& data = Data(h);
-    if (data.X.empty() || products.size() != IndexProducts * Views(h)[view].Reflections.size()) return false;
-    const auto& in = v.In;
-    const double low = std::min(data.X.front(), data.X.back()), high = std::max(data.X.front(), data.X.back());
-    const double zero = in[inZero], displacement = c.Hist->HasDisplacement != 0 ? in[inDisplacement] : 0.0;
-    const double u = in[inU], vv = in[inV], w = in[inW], g0 = in[inGam0], g1 = in[inGam1], g2 = in[inGam2];
-    const double lambda[2] = {in[inLambda1], in[inLambda2]};
-    const std::size_t count = products.size() / IndexProducts;
-    perLambda.assign(std::max<std::size_t>(count, 1), nan);
-    for (std::size_t r = 0; r < count; ++r) perLambda[r] = SineOverLambda(&products[IndexProducts * r], v);
-    // Most peaks, first and at once: inside every bound (H_G^2 above the
-    // least width's square anywhere, the mixing within its range).
-    const double leastSquare = std::pow(std::max(data.LeastWidth, std::max(1e-5 * (181 + std::fabs(zero) +
-                                                                                     std::fabs(displacement)),
-                                                                            1e-6)),
-                                        2) *
-                               (1 + 1e-9);
-    clear.assign(end - k, 0);
-    for (std::size_t j = k; j < end; ++j) {
-      const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
-      const double ds = std::fabs(lambda[screen.Second[j]] * perLambda[screen.Reflection[j]] - s0) + 1e-13 * s0;
-      const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
-      const double dx = ds * screen.AngleSlope[j] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
-      const double g2Low = (u * t0 + vv) * t0 + w - (2 * std::fabs(u) * tFar + std::fabs(vv)) * dt -
-                           1e-12 * ((std::fabs(u) * tFar + std::fabs(vv)) * tFar + std::fabs(w));
-      const double mMid = (g2 * x0 + g1) * x0 + g0;
-      const double mErr = (std::fabs(g1) + std::fabs(g2) * (2 * x0 + dx)) * dx +
-                          1e-12 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * xFar) * xFar);
-      clear[j - k] = ds <= SineRoom * s0 && g2Low >= leastSquare && mMid - mErr >= 0 && mMid + mErr <= 1;
-    }
-    for (std::size_t j = k; j < end; ++j) {
-      const TPeakTerms& from = start[j];
+  for (std::size_t k = 0; k < start.size(); k = views.back().End) {
+    TScreenView& at = views.emplace_back();
+    if (!ScreenViewAt(*this, start, screen, k, views.size() - 1, at)) return false;
+    ClearPeaks(screen, at, clear);
+    for (std::size_t j = at.From; j < at.End; ++j) {
       while (a < also.size() && also[a] < j) ++a;
-      if (from.Reflection == TPeakTerms::RangeTerms) continue;
-      // Those asked for are made whatever.
+      if (start[j].Reflection == TPeakTerms::RangeTerms) continue;
       if (a < also.size() && also[a] == j) {
-        upTo[j] = nan;
+        upTo[j] = std::numeric_limits<double>::quiet_NaN();  // asked for
         continue;
       }
-      if (clear[j - k]) continue;
-      const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = from.TwoTheta;
-      const double ds = std::fabs(lambda[from.Peak != 0] * perLambda[from.Reflection] - s0) + 1e-13 * s0;
-      if (!(ds <= SineRoom * s0)) {
-        upTo[j] = nan;
-        continue;
-      }
-      // H_G^2 = U t^2 + V t + W and the mixing gam0 + gam1 x + gam2 x^2 (x
-      // = 2theta in degrees) about the start's t and x, with what their
-      // moves can change, and some rounding.
-      const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
-      const double dx = ds * screen.AngleSlope[j] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
-      const double g2Mid = (u * t0 + vv) * t0 + w;
-      const double g2Err = (2 * std::fabs(u) * tFar + std::fabs(vv)) * dt +
-                           1e-12 * ((std::fabs(u) * tFar + std::fabs(vv)) * tFar + std::fabs(w));
-      const double mMid = (g2 * x0 + g1) * x0 + g0;
-      const double mErr = (std::fabs(g1) + std::fabs(g2) * (2 * x0 + dx)) * dx +
-                          1e-12 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * xFar) * xFar);
-      // Where the peak lies, and the least width there.
-      const double pLow = x0 - dx + zero + std::min(0.0, displacement) - 1e-9 * (1 + xFar);
-      const double pHigh = xFar + zero + std::max(0.0, displacement) + 1e-9 * (1 + xFar);
-      const double farthest = std::max(std::fabs(pLow), std::fabs(pHigh));
-      const double leastHigh = std::max(data.LeastWidth, std::max(1e-5 * farthest, 1e-6));
-      const double g2Low = g2Mid - g2Err, mixLow = mMid - mErr, mixHigh = mMid + mErr;
-      // Most peaks: inside every bound (the variance is above the width's).
-      if (g2Low - leastHigh * leastHigh * (1 + 1e-9) >= 0 && mixLow >= from.MixLow && mixHigh <= from.MixHigh)
-        continue;
-      if (!std::isfinite(g2Mid + g2Err + mMid + mErr + pLow + pHigh)) {
-        upTo[j] = nan;
-        continue;
-      }
-      if (pHigh < low || pLow > high) continue;
-      const bool inside = pLow >= low && pHigh <= high;
-      const double nearest = pLow <= 0 && pHigh >= 0 ? 0.0 : std::min(std::fabs(pLow), std::fabs(pHigh));
-      const double leastLow = std::max(data.LeastWidth, std::max(1e-5 * nearest, 1e-6));
-      const double g2High = g2Mid + g2Err;
-      struct TKind {
-        double From, Low, High;
-        bool Ratio;  // weighed by the part of the way past
-      };
-      const TKind kinds[] = {
-          {from.WidthMargin, g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
-          {from.RawMix - from.MixLow, mixLow - from.MixLow, mixHigh - from.MixLow, false},
-          {from.MixHigh - from.RawMix, from.MixHigh - mixHigh, from.MixHigh - mixLow, false},
-          {from.Gaussian, g2Low, g2High, true}};
-      double most = -inf, least = -inf;
-      for (const TKind& kind : kinds) {
-        if (!(kind.From >= 0) || kind.Low >= 0) continue;
-        const double by = kind.Ratio ? -kind.Low / (kind.From - kind.Low) : -kind.Low;
-        most = std::max(most, by * (1 + 1e-12));
-        if (kind.High < 0 && inside)
-          least = std::max(least, (kind.Ratio ? -kind.High / (kind.From - kind.High) : -kind.High) * (1 - 1e-12));
-      }
-      upTo[j] = most;
+      if (clear[j - at.From]) continue;
+      double least = 0;
+      PastBound(screen, at, j, start[j], upTo[j], least);
       surely = std::max(surely, least);
     }
   }
-  // The terms of the ranges, of the peaks made whatever, and of those that may be the worst.
-  for (const TView& at : views) {
-    const TPeakContext& c = at.Context;
-    const TViewValues<double>& v = at.Values;
-    const THistogramNo h = start[at.From].Histogram;
-    const std::uint32_t view = start[at.From].View;
-    const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
-    const THistogramData& data = Data(h);
-    std::size_t last = reflections.size();
-    TPeakOf<double> list[2];
-    int count = 0;
-    for (std::size_t j = at.From; j < at.End; ++j) {
-      const TPeakTerms& from = start[j];
-      if (from.Reflection == TPeakTerms::RangeTerms) {
-        TPeakTerms& t = near.emplace_back(j, RangeTermsOf(*this, h, c, v, from.Peak, 0.0)).second;
-        t.Histogram = h;
-        t.View = view;
-        continue;
-      }
-      if (!std::isnan(upTo[j]) && !(upTo[j] >= surely && upTo[j] > -inf)) continue;
-      if (from.Reflection != last) {
-        last = from.Reflection;
-        count = PeaksOf(c, v, reflections[last], last, 0.0, -1, list);
-      }
-      if (from.Peak >= count) return false;
-      TPeakTerms& t = near.emplace_back(j, TPeakTerms{}).second;
-      TermsOfPeak(c, list[from.Peak], data, t);
-      t.Histogram = h;
-      t.View = view;
-      t.Reflection = from.Reflection;
-      t.Peak = from.Peak;
-    }
-  }
+  for (const TScreenView& at : views)
+    if (!GiveNear(*this, start, at, upTo, surely, near)) return false;
   return true;
 }
 

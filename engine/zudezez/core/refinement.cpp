@@ -668,7 +668,8 @@ bool TRefinement::TCycle::NearNow(const std::vector<TBound>& met) {
 // Peak k's terms at the values last looked at: from Near, or the whole list.
 TPattern::TPeakTerms TRefinement::TCycle::TermsNow(bool near, std::size_t k) const {
   if (!near) return NowTerms()[k];
-  const auto at = std::lower_bound(Near.begin(), Near.end(), k, [](const auto& n, std::size_t i) { return n.first < i; });
+  const auto at =
+      std::lower_bound(Near.begin(), Near.end(), k, [](const auto& n, std::size_t i) { return n.first < i; });
   return at != Near.end() && at->first == k ? at->second : TPattern::TPeakTerms{};
 }
 
