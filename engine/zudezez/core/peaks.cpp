@@ -1143,7 +1143,7 @@ bool ScreenViewAt(const TPattern& pattern, const std::vector<TPattern::TPeakTerm
 // rounding; where the peak may lie. False when sin(theta) moved past the
 // screen's room.
 struct TPeakBounds {
-  double G2 = 0, G2Err = 0, Mix = 0, MixErr = 0, PosLow = 0, PosHigh = 0;
+  double G2 = 0, G2Err = 0, Mixing = 0, MixingErr = 0, PosLow = 0, PosHigh = 0;
 };
 bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j, TPeakBounds& b) {
   const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
@@ -1153,8 +1153,8 @@ bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at, s
   const double u = std::fabs(at.U), v = std::fabs(at.V), g1 = std::fabs(at.Gam1), g2 = std::fabs(at.Gam2);
   b.G2 = (at.U * t0 + at.V) * t0 + at.W;
   b.G2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + std::fabs(at.W));
-  b.Mix = (at.Gam2 * x0 + at.Gam1) * x0 + at.Gam0;
-  b.MixErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + std::fabs(at.Gam0) + (g1 + g2 * xFar) * xFar);
+  b.Mixing = (at.Gam2 * x0 + at.Gam1) * x0 + at.Gam0;
+  b.MixingErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + std::fabs(at.Gam0) + (g1 + g2 * xFar) * xFar);
   b.PosLow = x0 - dx + at.Zero + std::min(0.0, at.Displacement) - 1e-9 * (1 + xFar);
   b.PosHigh = xFar + at.Zero + std::max(0.0, at.Displacement) + 1e-9 * (1 + xFar);
   return ds <= SineRoom * s0;
@@ -1174,7 +1174,7 @@ void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std
   for (std::size_t j = at.From; j < at.End; ++j) {
     TPeakBounds b;
     const bool near = PeakBoundsOf(screen, at, j, b);
-    clear[j - at.From] = near && b.G2 - b.G2Err >= square && b.Mix - b.MixErr >= 0 && b.Mix + b.MixErr <= 1;
+    clear[j - at.From] = near && b.G2 - b.G2Err >= square && b.Mixing - b.MixingErr >= 0 && b.Mixing + b.MixingErr <= 1;
   }
 }
 
@@ -1187,7 +1187,8 @@ void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std:
   constexpr double inf = std::numeric_limits<double>::infinity();
   most = least = -inf;
   TPeakBounds b;
-  if (!PeakBoundsOf(screen, at, j, b) || !std::isfinite(b.G2 + b.G2Err + b.Mix + b.MixErr + b.PosLow + b.PosHigh)) {
+  if (!PeakBoundsOf(screen, at, j, b) ||
+      !std::isfinite(b.G2 + b.G2Err + b.Mixing + b.MixingErr + b.PosLow + b.PosHigh)) {
     most = std::numeric_limits<double>::quiet_NaN();
     return;
   }
@@ -1195,7 +1196,8 @@ void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std:
   const bool inside = b.PosLow >= at.Low && b.PosHigh <= at.High;
   const double nearest = b.PosLow <= 0 && b.PosHigh >= 0 ? 0.0 : std::min(std::fabs(b.PosLow), std::fabs(b.PosHigh));
   const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh), leastLow = LeastWidthBetween(at, nearest, 0);
-  const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mix - b.MixErr, mixHigh = b.Mix + b.MixErr;
+  const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mixing - b.MixingErr,
+               mixHigh = b.Mixing + b.MixingErr;
   struct TKind {
     double From, Low, High;
     bool Ratio;  // weighed by the part of the way past
