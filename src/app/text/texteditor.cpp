@@ -365,7 +365,7 @@ void TEditForm::EditModelInput() {
   FMode = emPlainText;
   SetText("Manual Edit/Refine");
   if (Model && Model->Loaded) {
-    const std::string work = AppWorkFile("tempedit.inp");
+    const std::string work = AppWorkFile(KindFileName("tempedit", fkInput));
     bool written = false;
     try {
       written = Model->WriteInputFile(work);
@@ -544,7 +544,7 @@ void TEditForm::actRefineExecute(TObject*) {
   FStoppedByUser = false;
   UpdateForm();
   RichEdit1->SetPlainText(true);
-  const std::string manual = AppWorkFile("manual.inp");
+  const std::string manual = AppWorkFile(KindFileName("manual", fkInput));
   try {
     RichEdit1->SaveToFile(manual);
   } catch (const Exception& e) {
@@ -630,7 +630,8 @@ void TEditForm::actUpdateExecute(TObject*) {
       target = SaveDialog1->FileName;
       if (ExtractFileExt(target).empty()) target += "." + KindExtension(fkInput);
       if (GetFileKind(target) != fkInput) {
-        ShowMessage("Input files are saved with the extension .inp: " + target + " was not written.");
+        ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + target +
+                    " was not written.");
         return;
       }
     }
