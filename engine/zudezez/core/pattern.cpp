@@ -639,25 +639,26 @@ void THistogramPass::ColumnsOfView(const TPhaseView& view) {
       const std::optional<THistogramNo> h = at.Histogram();
       const std::optional<TPhaseNo> p = at.Phase();
       if ((h && *h != K) || (p && *p != view.Phase)) continue;
-      if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
-        const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
-        if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
-        continue;
-      }
-      if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
-        if (at.Atom()->Index() < phase.AtomCount())
-          SfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
-        continue;
-      }
-      if (at.Kind() == pkPhase && type == TParamType(ppIsoThermal)) {
-        SfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+      const TPeakEffect effect = PeakEffectOf(at);
+      if (effect == TPeakEffect::ThroughF2) {
+        // Which derivative of |F|^2: a scattering entry's, an atom's, else the phase's own.
+        if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
+          const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
+          if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+        } else if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
+          if (at.Atom()->Index() < phase.AtomCount())
+            SfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
+        } else {
+          SfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+        }
         continue;
       }
       const int input = PeakInputOf(at);
       if (input == inNone) continue;
       InputUses.push_back({input, j, m.Multiplier, 0});
       if (std::find(SlotInput.begin(), SlotInput.end(), input) == SlotInput.end()) SlotInput.push_back(input);
-      Slope = Slope || (input >= inA && input <= inGamma);
+      // A new d moves |F|^2 too: its slope in d joins the peaks.
+      Slope = Slope || effect == TPeakEffect::Spaces;
     }
   if (!SfUses.empty()) SlotInput.push_back(inF2);
   if (SlotInput.empty()) ViewPlan = nullptr;

@@ -582,7 +582,7 @@ void TRefinement::TCycle::FindPeakTerms() {
       const TPeakEffect effect = zv_pattern::PeakEffectOf(mem.Address);
       if (effect == TPeakEffect::Widens) WidthTerm[j] = 1;
       // What places a peak (the width terms follow its angle) or shapes it.
-      if (WidthTerm[j] || effect == TPeakEffect::Places) PeakTerm[j] = 1;
+      if (WidthTerm[j] || effect == TPeakEffect::Places || effect == TPeakEffect::Spaces) PeakTerm[j] = 1;
     }
   AnyTerms = std::find(WidthTerm.begin(), WidthTerm.end(), 1) != WidthTerm.end();
   if (!AnyTerms) return;
