@@ -275,7 +275,7 @@ bool LooksBinary(const std::string_view text) {
     __m128i counts = _mm_setzero_si128();
     for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
       const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(head.data() + i));
-      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(w, below), w);                       // below the blank
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(w, below), w);  // below the blank
       const __m128i fromTab = _mm_sub_epi8(w, tab);
       const __m128i spacing = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, four), fromTab);  // tab .. carriage return
       const __m128i allowed = _mm_or_si128(spacing, _mm_cmpeq_epi8(w, eof));

@@ -251,9 +251,9 @@ TEST_F(DataFiles, DatTitleIsUtf8CutAtACharacter) {
 // control characters around the number.
 TEST_F(DataFiles, DatFieldsReadAsTheNearestSingle) {
   const std::vector<std::string> fields = {
-      "   100.0", "  -12.25", "    +7.5", "  1.5E+2", " 2.5e-03", "     -0 ", "  .5    ", "      5.", "12345678",
-      "0.1     ", " -.00001", "\t 3.25\x01 ", "1234.567", "+1.e2   ", "-7E-45  ", "3.4E38  ", "0.333333", " 1e-50  ",
-      "  -0.0  ", "16777217",
+      "   100.0", "  -12.25", "    +7.5", "  1.5E+2", " 2.5e-03",     "     -0 ", "  .5    ",
+      "      5.", "12345678", "0.1     ", " -.00001", "\t 3.25\x01 ", "1234.567", "+1.e2   ",
+      "-7E-45  ", "3.4E38  ", "0.333333", " 1e-50  ", "  -0.0  ",     "16777217",
   };
   std::string line;
   for (const std::string& f : fields) line += f.substr(0, 8);
@@ -270,7 +270,8 @@ TEST_F(DataFiles, DatFieldsReadAsTheNearestSingle) {
     double nearest = 0;
     ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), nearest).ec, std::errc()) << text;
     const float expected = static_cast<float>(nearest), got = d.Y()[k];
-    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << '"' << fields[k] << "\": " << got << " against " << expected;
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << '"' << fields[k] << "\": " << got << " against " << expected;
   }
 }
 
@@ -353,8 +354,10 @@ TEST(LooksBinary, CountsTheControlCharactersOfTheHead) {
       {"UTF-8 letters", text(4000, 'a', {}, true), false},
       {"bytes above 0x7F", text(161, '\xFF', spread(161)), false},
       {"one NUL", text(70000, '\0', {69999}), true},
-      {"past the head", text(70000, '\x01', {65536, 65537, 65538, 65539, 65540, 65541, 65542, 65543, 65544, 65545,
-                                             65546, 65547, 65548, 65549, 65550, 65551}),
+      {"past the head",
+       text(70000, '\x01',
+            {65536, 65537, 65538, 65539, 65540, 65541, 65542, 65543, 65544, 65545, 65546, 65547, 65548, 65549, 65550,
+             65551}),
        false},
   };
   for (const auto& c : cases) EXPECT_EQ(LooksBinary(c.Text), c.Binary) << c.Case;
