@@ -38,6 +38,7 @@ public:
     std::memcpy(FBuffer + FCount, text, n);
     FCount += n;
   }
+  void Put(std::string_view text) { Put(text.data(), text.size()); }
   void Put(char c) {
     if (FCount == sizeof FBuffer) Flush();
     FBuffer[FCount++] = c;
@@ -227,8 +228,7 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
   const char* p = format;
   while (*p) {
     if (*p != '%') {
-      const char* next = p;
-      while (*next && *next != '%') ++next;
+      const char* next = strchrnul(p, '%');
       sink.Put(p, static_cast<std::size_t>(next - p));
       p = next;
       continue;
@@ -351,9 +351,7 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
       case 'c': AppendSingle(sink, conversionText, va_arg(args, int)); break;
       case 's': AppendSingle(sink, conversionText, va_arg(args, const char*)); break;
       case 'p': AppendSingle(sink, conversionText, va_arg(args, void*)); break;
-      default:
-        sink.Put(conversionText.data(), conversionText.size());
-        break;  // not a conversion this writes: kept as text
+      default: sink.Put(conversionText); break;  // not a conversion this writes: kept as text
     }
   }
 }
