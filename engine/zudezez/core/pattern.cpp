@@ -107,6 +107,8 @@ void TPattern::SetData(THistogramNo h, THistogramData data) {
   const THistogram* hist = ModelHistogram(h);
   data.LeastWidth = hist != nullptr && zv_pattern::IsTof(*hist) ? 0.0 : zv_pattern::LeastWidthOf(data.X);
   FData[static_cast<std::size_t>(h.Index())] = std::move(data);
+  if (static_cast<std::size_t>(h.Index()) < FBackgroundMade.size())
+    FBackgroundMade[static_cast<std::size_t>(h.Index())] = 0;
 }
 
 THistogramData::THeldPeaks TPattern::HeldPeaks() const {
@@ -135,6 +137,7 @@ int TPattern::CheckSample(THistogramNo h, TPhaseNo p) const {
 
 int TPattern::Prepare() {
   using namespace zv_pattern;
+  FBackgroundMade.clear();  // each histogram's background is made anew below
   FGroups.assign(static_cast<std::size_t>(FModel.PhaseCount()), TSpaceGroup());
   FPairedOps.assign(FGroups.size(), {});
   for (const TPhaseNo p : FModel.PhaseNumbers()) {
@@ -357,6 +360,13 @@ int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   const THistogram& hist = *ModelHistogram(k);
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();
+  const std::size_t slot = static_cast<std::size_t>(k.Index());
+  if (FBackgroundMade.size() <= slot) FBackgroundMade.resize(slot + 1, 0);
+  if (FBackgroundHeld && plan == nullptr && FBackgroundMade[slot] && data.Background.size() == n) {
+    std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
+    return zeNone;
+  }
+  FBackgroundMade[slot] = 0;
   TBackgroundRange range;
   range.XMin = std::min(hist.Start, hist.Stop);
   range.XMax = std::max(hist.Start, hist.Stop);
@@ -378,6 +388,7 @@ int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   if (error == beAmorphousZero) return zeAmorphousBackground;
   if (error == beInterpolation) return zeInterpolatedBackground;
   std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
+  FBackgroundMade[slot] = 1;
   if (plan == nullptr || tabulated) return zeNone;
   struct TUse {
     int Column, Term;

@@ -299,6 +299,10 @@ public:
   // keeps the atoms' sums they need (on by default): a trial that is likely
   // to be rejected need not; the next derivative pass makes what is missing.
   void KeepAtomSums(bool keep) { FKeepAtomSums = keep; }
+  // While held, a plain calculation takes each histogram's background from
+  // the last calculation that made it whole instead of making it again: for
+  // calculations that move only scales, of which the background holds none.
+  void HoldBackground(bool hold) { FBackgroundHeld = hold; }
   // Counts the calculations of any histogram: a pattern (and its derivatives)
   // is still the one computed when the count has not moved.
   unsigned long Generation() const { return FGeneration; }
@@ -413,6 +417,9 @@ private:
   bool FKeepProfiles = true;
   bool FDerivatives = false;  // a refinement asks for derivatives: keep what they need
   bool FKeepAtomSums = true;
+  bool FBackgroundHeld = false;
+  // Per histogram: whether Background holds what the last calculation made of it, whole.
+  std::vector<char> FBackgroundMade;
   bool FDerivativePass = false;  // the calculation under way takes derivatives
   // A calculation given a limit: per reflection, the first and the end of
   // the points it and the later ones reach.

@@ -1098,6 +1098,13 @@ std::vector<int> ScaleVariables(const TRietveld& model, const std::vector<TVaria
 int TRefinement::SolveScales() {
   const std::vector<int> linear = ScaleVariables(FModel, FVariables);
   if (linear.empty()) return zeNone;
+  // Only scales move here, and the background holds none: each calculation
+  // keeps the one the caller's calculation made.
+  struct THeld {
+    TPattern& Pattern;
+    ~THeld() { Pattern.HoldBackground(false); }
+  } held{FPattern};
+  FPattern.HoldBackground(true);
   // The pattern holds the calculation of the values as they are (the caller
   // has just made it): each calculation here is a large part of a start.
   const double before = FPattern.WeightedSum();
