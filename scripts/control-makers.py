@@ -273,6 +273,7 @@ def findings(sources):
     classes = control_classes(sources)
     windows = window_classes(sources)
     makers = covered(sources, classes)
+    returned = set(makers_of(sources).values())
     app = {path: text for path, text in sorted(sources.items())
            if path.startswith("src/app/") and path not in (MAKERS, MAKERS_HEADER) and path.endswith((".cpp", ".h"))}
     # Only a file that names a control class, or an alias, holds a construction.
@@ -311,10 +312,13 @@ def findings(sources):
             where = enclosing(functions, token.offset)
             kind, name = where if where else ("none", "")
             what = f"{path}:{token.line}: {cls}"
-            held = " held by value" if how == "value" else ""
-            if cls in makers:
-                out.append(f"{what} is built by hand{held}, though the makers cover its class: make it with "
+            built = "is held by value" if how == "value" else "is built by hand"
+            if cls in makers and cls in returned:
+                out.append(f"{what} {built}, though the makers cover its class: make it with "
                            f"{' or '.join(makers[cls])} of {MAKERS_HEADER} and set on it what differs")
+            elif cls in makers:
+                out.append(f"{what} {built}, though it derives from a class the makers cover: add a maker of it "
+                           f"beside {' or '.join(makers[cls])} in {MAKERS}, or make the base with one")
             elif kind == "lambda":
                 out.append(f"{what} is made in a lambda: make it with a maker of {MAKERS}")
             elif kind == "free":
@@ -349,12 +353,12 @@ DODGES = [
     ("a placement new", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { Field = new (std::nothrow) TLabel(this); }",
      "TLabel is built by hand"),
     ("a subclass of the app's", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { auto* l = new TMyLabel(this); }",
-     "TMyLabel is built by hand, though the makers cover its class: make it with NewLabel"),
+     "TMyLabel is built by hand, though it derives from a class the makers cover: add a maker of it beside NewLabel"),
     ("a subclass of the app's, of a subclass", "void TCaseForm::Build() { Field = new TMyLinkLabel(this); }",
      "TMyLinkLabel is built by hand"),
-    ("a field by value", "class TValueForm : public TForm {\n  TLabel F{this};\n};", "TLabel is built by hand held by value"),
-    ("a local by value", "void TCaseForm::Build() {\n  TEdit e(this);\n}", "TEdit is built by hand held by value"),
-    ("a temporary", "void TCaseForm::Build() { auto e = TEdit(this); }", "TEdit is built by hand held by value"),
+    ("a field by value", "class TValueForm : public TForm {\n  TLabel F{this};\n};", "TLabel is held by value, though the makers cover"),
+    ("a local by value", "void TCaseForm::Build() {\n  TEdit e(this);\n}", "TEdit is held by value, though the makers cover"),
+    ("a temporary", "void TCaseForm::Build() { auto e = TEdit(this); }", "TEdit is held by value, though the makers cover"),
     ("a maker marked nodiscard", "void TCaseForm::Build() { auto* c = new TCheckBox(this); }",
      "TCheckBox is built by hand, though the makers cover its class: make it with NewCheck"),
     ("a helper struct's constructor",
