@@ -10,11 +10,17 @@ not cover; what it may not do is grow a maker of its own. So, outside the
 shared makers, a control is not made with `new`
   - in a lambda,
   - in a function that is no member of a class,
+  - in a constructor of a class that is no window,
   - in a member function other than a constructor unless it goes straight
-    into a field (`Field = new T(...)`): one made for a caller to keep.
-Nor is a control of a class a maker covers made by hand anywhere: it is made
-by that maker, and the window sets on it what differs. The makers cover the
-classes they return, read from their signatures in the makers' header.
+    into a field the class declares (`Field = new T(...)`, `this->F = ...`):
+    one made for a caller to keep; nor is one held there by value.
+Nor is a control of a class a maker covers made by hand anywhere (with `new`,
+placed or qualified, make_unique/make_shared, or held by value as a variable
+or field), under an alias too: it is made by that maker, and the window sets
+on it what differs. The makers cover the classes they return, read by the
+parser from the declarations of the makers' header (a maker the makers'
+source defines that the header does not declare stops the check), and the
+classes of src/app derived from those.
 A control is an object of a class derived from TControl that is not a window
 (TCustomForm); the classes are read from the declarations of src/. (Every
 window of the program, with its controls, is listed by the layout test,
@@ -30,10 +36,137 @@ import checklib
 
 MAKERS = "src/app/common/formbuilders.cpp"
 MAKERS_HEADER = "src/app/common/formbuilders.h"
-# A maker's declaration: the class it returns a pointer to and its name.
-MAKER = re.compile(r"^\s*(?:inline\s+)?(T\w+)\s*\*\s*(\w+)\s*\(", re.M)
-NEW = re.compile(r"\bnew\s+(T\w+)\s*[({]")
-INTO_FIELD = re.compile(r"(?:^|[;{}])\s*(\w+)\s*=\s*$")
+WORD = re.compile(r"[A-Za-z_]\w*")
+PARSE_ARGS = ["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0", "-fno-spell-checking"]
+# What may stand before a control class named to declare a variable or a
+# field of it: not a class head, a member access, a template argument or a
+# parameter list.
+NOT_BEFORE_VALUE = {"class", "struct", "union", "enum", "friend", "typename", "typedef", "new", ".", "->", "~", "<", ",", "(",
+                    "using", "operator", "sizeof", "decltype"}
+# What follows a variable's name where it is made (TLabel F{this}; TEdit e(this);).
+VALUE_NEXT = {"(", "{", ";", "=", "[", ","}
+# What may end the statement before a field is assigned (Field = new T).
+STATEMENT_END = {";", "{", "}", ")", "else", ":"}
+
+
+class Token:
+    """A token's spelling, whether it is a name, and (read when asked: they
+    cost more than the rest) its line and offset in the file's text."""
+    __slots__ = ("text", "name", "_token", "_text")
+
+    def __init__(self, token, name, text):
+        self.text, self.name, self._token, self._text = token.spelling, name, token, text
+
+    @property
+    def line(self):
+        return self._token.extent.start.line
+
+    @property
+    def offset(self):
+        at = self._token.extent.start.offset
+        data = self._text.encode("utf-8")
+        return at if len(data) == len(self._text) else len(data[:at].decode("utf-8", "replace"))
+
+
+def _unit(rel, text, bodies):
+    """The parse of the file without its headers (its #include lines blanked
+    byte for byte, so lines and offsets are the file's)."""
+    cindex, index = checklib._clang()
+    source = checklib.UNSEEN.sub(lambda m: " " * len(m.group(0).encode("utf-8")), text)
+    options = cindex.TranslationUnit.PARSE_INCOMPLETE
+    if not bodies:
+        options |= cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES
+    return cindex, index.parse(rel, args=PARSE_ARGS, unsaved_files=[(rel, source)], options=options)
+
+
+def tokens_of(rel, text):
+    """[Token] of the file as the parser reads it (no comment; a literal one token)."""
+    cindex, unit = _unit(rel, text, bodies=False)
+    identifier = cindex.TokenKind.IDENTIFIER
+    return [Token(t, t.kind == identifier, text) for t in unit.cursor.get_tokens()]
+
+
+def _leaf(tokens):
+    """The class a type's tokens name: its last name outside template arguments."""
+    return checklib._leaf([(t.text, t.name) for t in tokens])
+
+
+def _closing(tokens, at, opening, closer):
+    depth = 0
+    for k in range(at, len(tokens)):
+        depth += {opening: 1, closer: -1}.get(tokens[k].text, 0)
+        if tokens[k].text == ">>" and opening == "<":
+            depth -= 1
+        if depth <= 0:
+            return k
+    return len(tokens) - 1
+
+
+def _type_at(tokens, k):
+    """(end, the tokens of the possibly qualified type name that starts at k)."""
+    start = k
+    if k < len(tokens) and tokens[k].text == "::":
+        k += 1
+    while k < len(tokens) and tokens[k].name:
+        if k + 1 < len(tokens) and tokens[k + 1].text == "<":
+            k = _closing(tokens, k + 1, "<", ">")
+        if k + 2 < len(tokens) and tokens[k + 1].text == "::" and tokens[k + 2].name:
+            k += 2
+            continue
+        return k + 1, tokens[start:k + 1]
+    return k, tokens[start:k]
+
+
+def aliases_in(tokens):
+    """{alias: the type's class} of `using A = T;` and `typedef T A;`."""
+    out = {}
+    for i, t in enumerate(tokens):
+        if t.text == "using" and i + 3 < len(tokens) and tokens[i + 1].name and tokens[i + 2].text == "=":
+            end = next((k for k in range(i + 3, len(tokens)) if tokens[k].text == ";"), len(tokens))
+            leaf = _leaf(tokens[i + 3:end])
+            if leaf:
+                out[tokens[i + 1].text] = leaf
+        elif t.text == "typedef":
+            end = next((k for k in range(i + 1, len(tokens)) if tokens[k].text == ";"), len(tokens))
+            if end - i > 2 and tokens[end - 1].name:
+                leaf = _leaf(tokens[i + 1:end - 1])
+                if leaf:
+                    out[tokens[end - 1].text] = leaf
+    return out
+
+
+def constructions(tokens, resolve):
+    """(index of the token where it is made, class, how) of each object made
+    among the tokens: `new T` (placement and qualified names too),
+    make_unique<T>/make_shared<T>, and a variable, field or temporary of T
+    held by value; resolve(name) gives the class a name stands for, or None."""
+    out = []
+    for i, t in enumerate(tokens):
+        if t.text == "new":
+            k = i + 1
+            if k < len(tokens) and tokens[k].text == "(":
+                k = _closing(tokens, k, "(", ")") + 1
+            _, named = _type_at(tokens, k)
+            cls = resolve(_leaf(named)) if named else None
+            if cls:
+                out.append((i, cls, "new"))
+        elif t.text in ("make_unique", "make_shared") and i + 1 < len(tokens) and tokens[i + 1].text == "<":
+            end = _closing(tokens, i + 1, "<", ">")
+            cls = resolve(_leaf(tokens[i + 2:end]))
+            if cls:
+                out.append((i, cls, "new"))
+        elif t.name and i + 1 < len(tokens):
+            before = tokens[i - 1].text if i else ";"
+            if before in NOT_BEFORE_VALUE:
+                continue
+            after = tokens[i + 1]
+            held = after.name and i + 2 < len(tokens) and tokens[i + 2].text in VALUE_NEXT
+            temporary = before in ("=", "return") and after.text in ("(", "{")
+            if (held or temporary) and after.text != "::":
+                cls = resolve(t.text)
+                if cls:
+                    out.append((i, cls, "value"))
+    return out
 
 
 def control_classes(sources):
@@ -43,12 +176,63 @@ def control_classes(sources):
     return {c for c in checklib.derived(table, ["TControl"]) if c != "TControl" and c not in windows}
 
 
+def window_classes(sources):
+    return set(checklib.derived(checklib.classes(sources), ["TCustomForm"]))
+
+
+def _declared(rel, text):
+    """[(name, the class it returns, line, defined with external linkage)] of
+    each function the file declares or defines at namespace scope."""
+    cindex, unit = _unit(rel, text, bodies=False)
+    K = cindex.CursorKind
+    out = []
+
+    def visit(scope, anonymous):
+        for c in scope.get_children():
+            if c.kind == K.NAMESPACE:
+                visit(c, anonymous or not c.spelling)
+            elif c.kind == K.LINKAGE_SPEC or c.kind == K.UNEXPOSED_DECL:
+                visit(c, anonymous)
+            elif c.kind == K.FUNCTION_DECL and c.location.file is not None:
+                tokens = [(t.spelling, t.kind == cindex.TokenKind.IDENTIFIER) for t in c.get_tokens()]
+                names = [s for s, _ in tokens]
+                head = tokens[:names.index(c.spelling)] if c.spelling in names else []
+                static = "static" in names[:len(head)]
+                out.append((c.spelling, checklib._leaf(head), c.location.line, not (anonymous or static)))
+
+    visit(unit.cursor, False)
+    return out
+
+
+def makers_of(sources):
+    """{maker: the class it returns} of the functions the makers' header declares."""
+    return {name: cls for name, cls, _, _ in _declared(MAKERS_HEADER, sources.get(MAKERS_HEADER, "")) if cls}
+
+
+def unheaded_makers(sources):
+    """The makers the makers' source defines for other files that the header,
+    as the parser reads it, does not declare."""
+    declared = makers_of(sources)
+    return sorted({f"{name} ({MAKERS}:{line})" for name, _, line, external in
+                   _declared(MAKERS, sources.get(MAKERS, "")) if external and name not in declared})
+
+
 def covered(sources, classes):
-    """{control class: the makers that return it}, from the makers' header."""
+    """{control class: the makers that return it}, from the makers' header's
+    declarations; a class of src/app derived from a covered one is made by the
+    makers of its base."""
     out = {}
-    for m in MAKER.finditer(checklib.code_of(sources.get(MAKERS_HEADER, ""))):
-        if m.group(1) in classes:
-            out.setdefault(m.group(1), []).append(m.group(2))
+    for name, cls in makers_of(sources).items():
+        if cls in classes:
+            out.setdefault(cls, []).append(name)
+    table = checklib.classes(sources)
+    reached = checklib.derived(table, list(out))
+    for cls in sorted(reached):
+        root = cls
+        while root not in out and reached.get(root, root) != root:
+            root = reached[root]
+        if cls not in out and root in out and table[cls].file.startswith("src/app/"):
+            out[cls] = out[root]
     return out
 
 
@@ -63,33 +247,191 @@ def enclosing(functions, offset):
     return kinds.get(around.kind, around.kind), around.name
 
 
+def class_of(name):
+    """The class of a member's qualified name (zv::TForm1::Fill: TForm1)."""
+    parts = name.split("::")
+    return parts[-2] if len(parts) > 1 else ""
+
+
+def into_field(tokens, at, owner, table):
+    """Whether what is made at tokens[at] goes straight into a field of the
+    class owner: `this->F = new T`, or `F = new T` where the class declares F."""
+    k = at - 1
+    if k < 1 or tokens[k].text != "=" or not tokens[k - 1].name:
+        return False
+    target = tokens[k - 1].text
+    before = tokens[k - 2].text if k >= 2 else ";"
+    if before == "->":
+        return k >= 3 and tokens[k - 3].text == "this"
+    if before not in STATEMENT_END:
+        return False
+    return owner in table and target in WORD.findall(table[owner].body)
+
+
 def findings(sources):
+    table = checklib.classes(sources)
     classes = control_classes(sources)
+    windows = window_classes(sources)
     makers = covered(sources, classes)
+    returned = set(makers_of(sources).values())
+    app = {path: text for path, text in sorted(sources.items())
+           if path.startswith("src/app/") and path not in (MAKERS, MAKERS_HEADER) and path.endswith((".cpp", ".h"))}
+    # Only a file that names a control class, or an alias, holds a construction.
+    words = {path: set(WORD.findall(checklib.code_of(text))) for path, text in app.items()}
+    alias_files = [p for p in app if words[p] & {"using", "typedef"}]
+    tokens = {}
+
+    def tokens_for(path):
+        if path not in tokens:
+            tokens[path] = tokens_of(path, app[path])
+        return tokens[path]
+
+    aliases = {}
+    for path in alias_files:
+        aliases.update(aliases_in(tokens_for(path)))
+
+    def resolve(name, seen=()):
+        if name in classes:
+            return name
+        if name in aliases and name not in seen:
+            return resolve(aliases[name], seen + (name,))
+        return None
+
+    names = classes | {a for a in aliases if resolve(a)}
+    maybe_value = re.compile(r"\b(?:" + "|".join(sorted(names)) + r")\b\s*(?:[({]|[A-Za-z_]\w*\s*[({;=,[])")
     out = []
-    for path, text in sorted(sources.items()):
-        if not path.startswith("src/app/") or path == MAKERS or not path.endswith((".cpp", ".h")):
+    for path, text in app.items():
+        # A file without a sign of a construction is not read token by token.
+        if not (words[path] & names and (words[path] & {"new", "make_unique", "make_shared"} or
+                                         maybe_value.search(checklib.code_of(text)))):
             continue
-        code = checklib.code_of(text)
-        functions = None
-        for m in NEW.finditer(code):
-            if m.group(1) not in classes:
-                continue
-            functions = functions if functions is not None else checklib.functions_of({path: text})[path]
-            line = checklib.line_of(code, m.start())
-            where = enclosing(functions, m.start())
+        found = constructions(tokens_for(path), resolve)
+        functions = checklib.functions_of({path: text})[path] if found else []
+        for at, cls, how in found:
+            token = tokens[path][at]
+            where = enclosing(functions, token.offset)
             kind, name = where if where else ("none", "")
-            what = f"{path}:{line}: {m.group(1)}"
-            if m.group(1) in makers:
-                out.append(f"{what} is built by hand, though the makers cover its class: make it with "
-                           f"{' or '.join(makers[m.group(1)])} of {MAKERS_HEADER} and set on it what differs")
+            what = f"{path}:{token.line}: {cls}"
+            built = "is held by value" if how == "value" else "is built by hand"
+            if cls in makers and cls in returned:
+                out.append(f"{what} {built}, though the makers cover its class: make it with "
+                           f"{' or '.join(makers[cls])} of {MAKERS_HEADER} and set on it what differs")
+            elif cls in makers:
+                out.append(f"{what} {built}, though it derives from a class the makers cover: add a maker of it "
+                           f"beside {' or '.join(makers[cls])} in {MAKERS}, or make the base with one")
             elif kind == "lambda":
                 out.append(f"{what} is made in a lambda: make it with a maker of {MAKERS}")
             elif kind == "free":
                 out.append(f"{what} is made in {name}, a maker of its own: use or add one in {MAKERS}")
-            elif kind == "member" and not INTO_FIELD.search(code[:m.start()]):
-                out.append(f"{what} is made in {name} for its caller: use or add a maker in {MAKERS}")
+            elif kind == "constructor" and class_of(name) not in windows:
+                out.append(f"{what} is made in {name}, the constructor of no window, a maker of its own: "
+                           f"use or add one in {MAKERS}")
+            elif kind == "member" and how == "value":
+                out.append(f"{what} is held by value in {name}, a maker of its own: use or add one in {MAKERS}")
+            elif kind == "member" and not into_field(tokens[path], at, class_of(name), table):
+                out.append(f"{what} is made in {name} for its caller, into no field of "
+                           f"{class_of(name) or 'a class'}: use or add a maker in {MAKERS}")
     return out
+
+
+# Ways of building a control round the makers, each alone in a file of a
+# window: (what, its code, what its finding says, None when it has none).
+DODGES = [
+    ("an alias", "using TCap = TLabel;\nvoid TCaseForm::Build() { Field = new TCap(this); }",
+     "TLabel is built by hand"),
+    ("a typedef", "typedef TLabel TCaption;\nTCaseForm::TCaseForm(TComponent* o) : TForm(o) { Field = new TCaption(this); }",
+     "TLabel is built by hand"),
+    ("an alias of an alias in a header", "void TCaseForm::Build() { Field = new TTitle(this); }",
+     "TLabel is built by hand"),
+    ("a qualified name", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { Field = new ::TLabel(this); }",
+     "TLabel is built by hand"),
+    ("a namespace", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { Field = new ui::TLabel(this); }",
+     "TLabel is built by hand"),
+    ("make_unique", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { auto l = std::make_unique<TLabel>(this); }",
+     "TLabel is built by hand"),
+    ("make_shared", "void Fill(TComponent* o) { auto l = std::make_shared<TEdit>(o); }", "TEdit is built by hand"),
+    ("a placement new", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { Field = new (std::nothrow) TLabel(this); }",
+     "TLabel is built by hand"),
+    ("a subclass of the app's", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { auto* l = new TMyLabel(this); }",
+     "TMyLabel is built by hand, though it derives from a class the makers cover: add a maker of it beside NewLabel"),
+    ("a subclass of the app's, of a subclass", "void TCaseForm::Build() { Field = new TMyLinkLabel(this); }",
+     "TMyLinkLabel is built by hand"),
+    ("a field by value", "class TValueForm : public TForm {\n  TLabel F{this};\n};", "TLabel is held by value, though the makers cover"),
+    ("a local by value", "void TCaseForm::Build() {\n  TEdit e(this);\n}", "TEdit is held by value, though the makers cover"),
+    ("a temporary", "void TCaseForm::Build() { auto e = TEdit(this); }", "TEdit is held by value, though the makers cover"),
+    ("a maker marked nodiscard", "void TCaseForm::Build() { auto* c = new TCheckBox(this); }",
+     "TCheckBox is built by hand, though the makers cover its class: make it with NewCheck"),
+    ("a helper struct's constructor",
+     "struct TPanelMaker {\n  TPanel* P;\n  TPanelMaker(TComponent* o) : P(new TPanel(o)) {}\n};",
+     "TPanelMaker::TPanelMaker, the constructor of no window"),
+    ("a local assigned", "TPanel* TCaseForm::Make() {\n  TPanel* p;\n  p = new TPanel(this);\n  return p;\n}",
+     "TPanel is made in TCaseForm::Make for its caller"),
+    ("another object's field", "void TCaseForm::Build() { Other->Panel = new TPanel(this); }", "for its caller"),
+    ("an uncovered control by value", "void TCaseForm::Build() { TPanel p(this); }", "held by value"),
+    # What keeps to the rules.
+    ("into the window's field", "void TCaseForm::Build() {\n  if (!Panel) Panel = new TPanel(this);\n}", None),
+    ("into this->", "void TCaseForm::Build() { this->Extra = new TPanel(this); }", None),
+    ("in the window's constructor", "TCaseForm::TCaseForm(TComponent* o) : TForm(o) { auto* p = new TPanel(this); }",
+     None),
+    ("pointers and references", "void TCaseForm::Build() {\n  std::unique_ptr<TPanel> p;\n  TLabel* l = nullptr;\n"
+     "  const TEdit& e = *Edit;\n  TLabel* Find(TLabel* l);\n  auto* c = static_cast<TLabel*>(Field);\n}", None),
+    ("a class's own members", "TLabel::TLabel(TComponent* o) : TControl(o) {}\nvoid TLabel::Paint() {}", None),
+    ("a string and a comment", "void Fill() {\n  Say(\"new TLabel(this)\");  // TEdit e(this);\n}", None),
+    ("a window", "void Fill(TComponent* o) { auto* w = new TCaseForm(o); TCaseForm f(o); }", None),
+]
+
+
+def dodge_cases(controls):
+    """The failures of the DODGES table and of the makers' header as read."""
+    header = "\n".join([
+        "class TEdit : public TWinControl {};",
+        "class TCheckBox : public TWinControl {};",
+        "class TPanel : public TWinControl {};",
+        "class TLinkedLabel : public TLabel {};",  # in the platform: no maker covers it
+    ])
+    app_header = "\n".join([
+        "class TMyLabel : public TLabel {};",
+        "class TMyLinkLabel final : public TMyLabel {\n public:\n  int Link;\n};",
+        "class TCaseForm : public TForm {",
+        "  TLabel* Field;",
+        "  TPanel* Panel = nullptr;",
+        "  TEdit* Edit;",
+        "};",
+        "using TTitleBase = TLabel;",
+        "typedef TTitleBase TTitle;",
+    ])
+    makers_header = "\n".join([
+        "TLabel* NewLabel(TComponent* Owner, int Top);",
+        "[[nodiscard]] TCheckBox* NewCheck(TComponent* Owner);",
+        "inline TEdit* NewEdit(TComponent* Owner) { return NewEditOf(Owner, 1); }",
+        "TEdit* NewEditOf(TComponent* Owner, int Width);",
+    ])
+    makers = "\n".join([
+        "namespace {",
+        "template <class T> T* Placed(TComponent* o) { return new T(o); }",
+        "}  // namespace",
+        "static TLabel* Helper(TComponent* o) { return new TLabel(o); }",
+        "TLabel* NewLabel(TComponent* o, int Top) { return Placed<TLabel>(o); }",
+        "TCheckBox* NewCheck(TComponent* o) { return Placed<TCheckBox>(o); }",
+        "TEdit* NewEditOf(TComponent* o, int Width) { return Placed<TEdit>(o); }",
+        "TPanel* NewPanel(TComponent* o) { return Placed<TPanel>(o); }",  # no declaration in the header
+    ])
+    tree = {"src/platform/ui/controls.h": controls + "\n" + header, "src/app/editors/mywindow.h": app_header,
+            MAKERS_HEADER: makers_header, MAKERS: makers}
+    for k, (_, code, _) in enumerate(DODGES):
+        tree[f"src/app/editors/case{k:02}.cpp"] = code
+    got = findings(tree)
+    failed = []
+    for k, (what, _, want) in enumerate(DODGES):
+        said = [g for g in got if g.startswith(f"src/app/editors/case{k:02}.cpp:")]
+        if want is None and said or want is not None and (len(said) != 1 or want not in said[0]):
+            failed.append(f"{what}: {said or 'no finding'}, want {want or 'none'}")
+    outside = [g for g in got if not g.startswith("src/app/editors/case")]
+    if outside:
+        failed.append(f"findings outside the cases: {outside}")
+    if unheaded_makers(tree) != [f"NewPanel ({MAKERS}:8)"]:
+        failed.append(f"makers the header does not declare: {unheaded_makers(tree)}, want NewPanel")
+    return failed
 
 
 def self_test():
@@ -201,6 +543,10 @@ def self_test():
     if "TLabel" not in control_classes({"x.h": header}) or "TMyForm" in control_classes({"x.h": header}):
         print("self-test failed: control classes")
         return 1
+    failed = dodge_cases(header)
+    if failed:
+        print("self-test failed on ways round the makers:\n  " + "\n  ".join(failed))
+        return 1
     print("self-test passed")
     return 0
 
@@ -214,6 +560,11 @@ def main(argv):
         return 2
     if not covered(sources, control_classes(sources)):
         print(f"control-makers: no maker of a control read from {MAKERS_HEADER}; the declaration pattern broke")
+        return 2
+    unheaded = unheaded_makers(sources)
+    if unheaded:
+        print(f"control-makers: {MAKERS} defines makers that {MAKERS_HEADER} does not declare as the parser reads "
+              f"it: {', '.join(unheaded)}; declare them there (or the header's declarations were misread)")
         return 2
     found = findings(sources)
     for f in found:

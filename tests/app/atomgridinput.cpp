@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/components/atomgrid.h"
 #include "app/editors/phaseswindow.h"
-#include "app/editors/phaseswindow_grid.h"
 #include "grid/plusgrid_wrappers.h"
 #include "support/gui/guitest.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/editors/atomcolumns.h"
+#include "app/components/atomcolumns.h"
+#include "app/components/atomgrid.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/phaseswindow.h"
-#include "app/editors/phaseswindow_grid.h"
 #include "app/editors/samplewindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/text/texteditor.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/components/atomgrid.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
-#include "app/editors/phaseswindow_grid.h"
 #include "app/state/programstate.h"
 #include "chart/core/chart.h"
 #include "chart/editor/chart_editor.h"

@@ -14,12 +14,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/components/atomgrid.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/newinputwizard.h"
 #include "app/editors/phaseswindow.h"
-#include "app/editors/phaseswindow_grid.h"
 #include "app/editors/samplewindow.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"

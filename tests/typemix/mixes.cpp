@@ -2,7 +2,7 @@
 // compiles this file twice: alone, Fits (each kind where it belongs) must
 // compile; with MIXES, the compiler must refuse every Mix function, naming
 // the two kinds its line ends with.
-#include "app/editors/atomcolumns.h"
+#include "app/components/atomcolumns.h"
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"

@@ -1,6 +1,8 @@
 // The control makers of the program's windows.
 #include "app/common/formbuilders.h"
 
+#include "app/components/atomgrid.h"
+#include "app/components/linklabel.h"
 #include "chart/core/chart.h"
 #include "chart/series/line_series.h"
 #include "grid/plusgrid.h"
@@ -46,6 +48,10 @@ TLabel* NewLabel(TComponent* Owner, TWinControl* Parent, const std::string& Capt
 TLabel* NewSizedLabel(TComponent* Owner, TWinControl* Parent, const std::string& Caption, int Left, int Top, int Width,
                       int Height, const std::string& Name) {
   return Bounded(Placed<TLabel>(Owner, Parent, Name, Caption), Left, Top, Width, Height);
+}
+
+TLinkLabel* NewLinkLabel(TComponent* Owner, TWinControl* Parent, int Left, int Top, int Width, int Height) {
+  return Bounded(Placed<TLinkLabel>(Owner, Parent, ""), Left, Top, Width, Height);
 }
 
 TEdit* NewEdit(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
@@ -112,6 +118,11 @@ TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols,
   o.Include(goEditing);
   g->SetOptions(o);
   return g;
+}
+
+TAtomGrid* NewAtomGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                       int Height) {
+  return Bounded(Placed<TAtomGrid>(Owner, Parent, Name), Left, Top, Width, Height);
 }
 
 TTabSheet* NewTabSheet(TComponent* Owner, TPageControl* PageControl, const std::string& Caption) {

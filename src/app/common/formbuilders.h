@@ -14,8 +14,10 @@
 #include "toolbar/dock_layout.h"
 
 // Made here, known to most windows only by name.
+class TAtomGrid;
 class TChart;
 class TFastLineSeries;
+class TLinkLabel;
 class TListBox;
 class TPageControl;
 class TPlusStringGrid;
@@ -50,6 +52,8 @@ inline TLabel* NewRowLabel(TComponent* Owner, TWinControl* Parent, const std::st
 // until its caption or font changes.
 TLabel* NewSizedLabel(TComponent* Owner, TWinControl* Parent, const std::string& Caption, int Left, int Top, int Width,
                       int Height, const std::string& Name = "");
+// A link label at the given place and size; the window gives it its link.
+TLinkLabel* NewLinkLabel(TComponent* Owner, TWinControl* Parent, int Left, int Top, int Width, int Height);
 
 TEdit* NewEdit(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width = 80,
                int Height = kLineHeight);
@@ -93,6 +97,10 @@ TPlusStringGrid* NewPlusGrid(TComponent* Owner, TWinControl* Parent, const std::
 // The model editors' grid: the given columns and rows, one fixed row and
 // column, editing on (placed by the window).
 TPlusStringGrid* NewEditorGrid(TComponent* Owner, TWinControl* Parent, int Cols, int Rows);
+
+// The phases window's atom grid, plain; the window gives it its shape and look.
+TAtomGrid* NewAtomGrid(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width,
+                       int Height);
 
 // A page of PageControl, owned by Owner.
 TTabSheet* NewTabSheet(TComponent* Owner, TPageControl* PageControl, const std::string& Caption);

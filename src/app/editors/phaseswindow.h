@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editors/atomcolumns.h"
+#include "app/components/atomcolumns.h"
 #include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
@@ -34,7 +34,7 @@ class TTBItem;
 class TTBCustomItem;
 class TAtom;
 
-// The atom grid (phaseswindow_grid.cpp): a string grid that follows its
+// The atom grid (app/components/atomgrid.h): a string grid that follows its
 // rows' origins through moves, insertions and deletions. A row's origin is
 // the model's number of the atom it was filled from, or a negative mark of
 // its own for a row added since. The window reaches it through the Grid...

@@ -60,14 +60,10 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   Label3 = NewLabel(this, Panel1, "Website:", 12, 120);
   Label7 = NewLabel(this, Panel1, "Contact:", 12, 140);
 
-  LinkLabel1 = new TLinkLabel(this);
-  LinkLabel1->SetParent(Panel1);
-  LinkLabel1->SetBounds(110, 120, 200, 16);
+  LinkLabel1 = NewLinkLabel(this, Panel1, 110, 120, 200, 16);
   LinkLabel1->SetLinkType(lthttp);
   LinkLabel1->SetHyperLink("zelvora.example.org");
-  LinkLabel2 = new TLinkLabel(this);
-  LinkLabel2->SetParent(Panel1);
-  LinkLabel2->SetBounds(110, 140, 200, 16);
+  LinkLabel2 = NewLinkLabel(this, Panel1, 110, 140, 200, 16);
   LinkLabel2->SetLinkType(ltmailto);
   LinkLabel2->SetHyperLink("zelvora@example.org");
 

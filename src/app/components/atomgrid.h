@@ -1,4 +1,4 @@
-// The phases window's atom grid class, for the window's grid unit and tests
+// The phases window's atom grid class, for the window, its makers and tests
 // that reach the grid itself.
 #pragma once
 
