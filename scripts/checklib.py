@@ -15,10 +15,12 @@ it and its body; `derived` the classes derived, at any depth, from some roots,
 through class templates that derive from their parameters too. The parser
 reads each file without its headers (declarations need none), all the files
 of a run in one unit, once. A finding is
-"file:line: message" (`line_of` finds the line of an offset). The self-tests
-plant their cases in a small tree of their own (`planted`, `plant`) and run a
-check on it without its printing (`quietly`); `main` starts a check or its
-self-test.
+"path:line: what broke: how to mend" (`finding`), the path from the checkout
+(`line_of` finds the line of an offset, `entry_of` that of an entry of a
+check's own list). The self-tests plant their cases in a small tree of their
+own (`planted`, `plant`) and run a check on it without its printing
+(`quietly`, which fails a finding printed without its place); `main` starts
+a check or its self-test.
 
   checklib.py --readers      lists the scripts beside it that read the tree a
                              way of their own; exits 1 when there is one
@@ -125,6 +127,33 @@ def numbered(lines, strings=blank):
 
 def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
+
+
+def finding(path, line, what, mend):
+    """A finding as every check prints it: where (the path from the checkout
+    and the line), what broke, and how to mend it."""
+    return f"{path}:{line}: {what}: {mend}"
+
+
+# How a printed finding starts: its place, the path from the checkout (no
+# absolute one) and a line.
+PLACE = re.compile(r"[^\s:/][^\s:]*:\d+: \S")
+# A tally after the findings starts with its count.
+TALLY = re.compile(r"\d+ ")
+
+
+def entry_of(script, *keys):
+    """Where a check's own list holds an entry: "path:line" of the script
+    (its path from the checkout) at the first line that quotes the first key
+    with the other keys quoted on it or the two lines after."""
+    here = os.path.relpath(os.path.abspath(script), CHECKOUT).replace(os.sep, "/")
+    lines = read(script).split("\n")
+    quoted = [(f'"{k}"', f"'{k}'") for k in keys]
+    for number, line in enumerate(lines, 1):
+        near = "\n".join(lines[number - 1:number + 2])
+        if any(q in line for q in quoted[0]) and all(any(q in near for q in pair) for pair in quoted[1:]):
+            return f"{here}:{number}"
+    return f"{here}:1"
 
 
 def closing(code, at):
@@ -726,9 +755,16 @@ def plant(top, files):
 
 
 def quietly(check, *args):
-    """check(*args) with what it prints held back: (its result, the text)."""
+    """check(*args) with what it prints held back: (its result, the text).
+    A check that found something (returned 1) and printed a line that starts
+    neither with its place (PLACE) nor with a count (TALLY) fails here, so
+    every self-test that plants a fault also tries how its finding reads."""
     with contextlib.redirect_stdout(io.StringIO()) as said:
         result = check(*args)
+    if result == 1:
+        for line in said.getvalue().split("\n"):
+            if line and not PLACE.match(line) and not TALLY.match(line):
+                raise AssertionError(f"a finding without its place (path:line: what broke: how to mend): {line}")
     return result, said.getvalue()
 
 
@@ -910,6 +946,45 @@ def function_cases():
     return failed
 
 
+def finding_cases():
+    """How a finding is told: at its place, the entry of a list at its line
+    in the script; a check that prints one without its place fails in its
+    self-test (quietly); the failures, said."""
+    failed = []
+
+    def prints(*lines):
+        def check():
+            for line in lines:
+                print(line)
+            return 1
+        return check
+
+    # (what is printed, whether quietly lets it through)
+    cases = [
+        ((finding("src/a.cpp", 3, "reads a clock", "use TRunClock"), "2 findings"), True),
+        (("src/a.cpp: reads a clock: use TRunClock",), False),  # no line
+        (("/tmp/x/src/a.cpp:3: reads a clock: use TRunClock",), False),  # not from the checkout
+        (("unused: Dead (src/a.h)",), False),
+        (("scripts/x.py:12: the entry of Gone is stale: drop it",), True),
+    ]
+    for said, passes in cases:
+        try:
+            quietly(prints(*said))
+            passed = True
+        except AssertionError:
+            passed = False
+        if passed != passes:
+            failed.append(f"quietly: {said} {'refused' if passes else 'let through'}")
+    with planted({"scripts/lists.py": 'LIST = [\n    ("src/a.cpp", "Gone",\n     "why"),\n'
+                                      '    ("src/b.cpp", "Gone", "why"),\n]\n'}) as top:
+        script = os.path.join(top, "scripts", "lists.py")
+        got = [entry_of(script, *keys).split(":")[-1] for keys in (("src/a.cpp", "Gone"), ("src/b.cpp", "Gone"),
+                                                                    ("src/c.cpp",))]
+    if got != ["2", "4", "1"]:
+        failed.append(f"entry_of: lines {got}, want 2, 4 and 1")
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -938,6 +1013,7 @@ def self_test():
         failed.append("call_args: an unclosed call has arguments")
     failed += class_cases()
     failed += function_cases()
+    failed += finding_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

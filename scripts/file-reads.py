@@ -221,7 +221,8 @@ def scan(top):
             if entry_use.search(code):
                 readers[rel] = True
     for key in sorted(set(EXEMPT) - used):
-        findings.append("%s: the exemption of %s matches no call any more: remove it" % key)
+        findings.append("%s: the exemption of %s in %s matches no call any more: drop it from EXEMPT"
+                        % (checklib.entry_of(__file__, *key), key[1], key[0]))
     return findings, count, sorted(readers)
 
 
@@ -335,7 +336,9 @@ void WriteFileText(const std::string& fileName, const std::string& text);
     with checklib.planted({"src/platform/db/dataset.cpp": "void D() {}\n", HEADER: planted[HEADER],
                            TABLE_TESTS[0]: ""}) as top:
         findings, _, _ = scan(top)
-    if not any("matches no call any more" in f for f in findings):
+    # Told at the entry's line in this script.
+    if not any("matches no call any more" in f and f.startswith("scripts/file-reads.py:") and checklib.PLACE.match(f)
+               for f in findings):
         print("self-test: a stale exemption was not found: %s" % findings)
         ok = False
     print("self-test passed" if ok else "self-test failed")

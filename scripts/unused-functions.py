@@ -18,8 +18,8 @@ the functions that only the tests, the benchmarks and the fuzzers name; both
 are lists to read, not failures.
 
 Reads the sources as they are formatted (.clang-format): one declaration per
-statement, preprocessor lines on their own. Prints each unused function with
-the file that declares it and exits 1 when there is one; 2 when the scan
+statement, preprocessor lines on their own. Prints each unused function at
+the file and line of each declaration and exits 1 when there is one; 2 when the scan
 found no function at all (the reader broke). --self-test checks the reader.
 """
 import os
@@ -249,9 +249,9 @@ def pasted_names(rules, code):
 
 
 def scan(sources, libraries=True):
-    """sources: (path, text, is_product). Returns {name: (declaring paths)}
-    unused, {name: paths} named only outside the product, and the number
-    of functions read."""
+    """sources: (path, text, is_product). Returns {name: {(path, line)} of
+    its declarations} unused, the same of those named only outside the
+    product, and the number of functions read."""
     uses = {}
     product_uses = {}
     declared = {}
@@ -269,7 +269,7 @@ def scan(sources, libraries=True):
         site_offsets = {off for _, off, _, _ in sites}
         for name, off, left_out, body in sites:
             if is_product:
-                declared.setdefault(name, set()).add(path)
+                declared.setdefault(name, set()).add((path, checklib.line_of(code, off)))
                 if left_out:
                     skipped.add(name)
         words = [m.group(0) for m in WORD.finditer(code) if m.start() not in site_offsets]
@@ -286,7 +286,8 @@ def scan(sources, libraries=True):
     for name, paths in declared.items():
         if name in skipped or name in ALLOWED:
             continue
-        if not libraries and not any(p.replace(os.sep, "/").startswith(tuple(f + "/" for f in PROGRAM)) for p in paths):
+        if not libraries and not any(p.replace(os.sep, "/").startswith(tuple(f + "/" for f in PROGRAM))
+                                     for p, _ in paths):
             continue
         if not uses.get(name):
             unused[name] = paths
@@ -328,8 +329,9 @@ int zv_entry(int k);
 '''
     unused, _, count = scan([("thing.h", sample, True)])
     want = {"Dead", "NameOnly", "Decl", "zv_entry"}
-    if set(unused) != want or count < 8:
-        print("self-test: unused %s, want %s (%d functions read)" % (sorted(unused), sorted(want), count))
+    # A finding names each declaration's line, the definition's too.
+    if set(unused) != want or count < 8 or unused["Dead"] != {("thing.h", 10), ("thing.h", 24)}:
+        print("self-test: unused %s, want %s (%d functions read)" % (unused, sorted(want), count))
         return 1
     print("self-test passed")
     return 0
@@ -348,10 +350,13 @@ def main(argv):
         print("no function found: the reader broke")
         return 2
     for name in sorted(unused):
-        print("unused: %s (%s)" % (name, ", ".join(sorted(unused[name]))))
+        for path, line in sorted(unused[name]):
+            print(checklib.finding(path, line, f"{name} is named nowhere else in the tree",
+                                   "delete it, or add it to ALLOWED in scripts/unused-functions.py"))
     if show_tests_only:
         for name in sorted(tests_only):
-            print("only tests name: %s (%s)" % (name, ", ".join(sorted(tests_only[name]))))
+            for path, line in sorted(tests_only[name]):
+                print(f"{path}:{line}: only tests name {name}")
     print("%d functions read, %d unused%s" % (count, len(unused),
                                               ", %d named only by tests" % len(tests_only) if show_tests_only else ""))
     return 1 if unused else 0
