@@ -8,7 +8,9 @@ character literals (`code_of`, `code_lines`, `numbered`, `closing`), the argumen
 (`call_args`), and the functions and classes, which a parser reads,
 libclang's (Debian's python3-clang-14), not a pattern: `functions_of` gives
 every function, member and lambda a file defines with its name and the lines
-and offsets of its body, `function_at` the innermost one around a line. `classes` gives every class and
+and offsets of its body, `function_at` the innermost one around a line,
+`variables_of` every data member and variable with its type, the class
+around it and whether it is a function's or static. `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
@@ -23,7 +25,9 @@ own (`planted`, `plant`) and run a check on it without its printing
 a check or its self-test.
 
   checklib.py --readers      lists the scripts beside it that read the tree a
-                             way of their own; exits 1 when there is one
+                             way of their own (a string of braces they compare
+                             or match, read by Python's parser); exits 1 when
+                             there is one
   checklib.py --self-test    checks the reader on a table of cases
 """
 import collections
@@ -636,23 +640,116 @@ def _functions_in(cindex, unit, shift, data, text, code, lambdas):
     return found
 
 
+def _unit(cindex, index, rel, text, code, declared=()):
+    """The file parsed alone with its bodies, after a prelude of one line
+    (_prelude) that declares the classes named declared too; (the unit, its
+    shift: the prelude's lines and bytes)."""
+    own = set(DEFINE.findall(text))
+    # A lone call of a macro of the file stays: the parser expands it.
+    source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
+                        " " * len(m.group(0).encode("utf-8")), text)
+    prelude = _prelude(code) + "".join(f" struct {name};" for name in declared) + "\n"
+    unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
+                                  "-fno-spell-checking"],
+                       unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE)
+    return unit, (1, len(prelude.encode("utf-8")))
+
+
 def _read_functions(files, lambdas=True):
     """[[Function] of each (path, text)], lambdas too when asked."""
     cindex, index = _clang()
     found = []
     for rel, text in files:
-        own = set(DEFINE.findall(text))
-        # A lone call of a macro of the file stays: the parser expands it.
-        source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
-                            " " * len(m.group(0).encode("utf-8")), text)
         code = code_of(text)
-        prelude = _prelude(code) + "\n"
-        unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
-                                      "-fno-spell-checking"],
-                           unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE)
-        found.append(_functions_in(cindex, unit, (1, len(prelude.encode("utf-8"))), text.encode("utf-8"), text, code,
-                                   lambdas))
+        unit, shift = _unit(cindex, index, rel, text, code)
+        found.append(_functions_in(cindex, unit, shift, text.encode("utf-8"), text, code, lambdas))
     return found
+
+
+# The variable reader: every data member and variable a file declares, in a
+# class, at namespace scope or in a function (a local class's members too),
+# from libclang's cursors, the file parsed with its bodies as functions_of
+# parses it. A class the file names without declaring it (its headers') is
+# declared for the parser when its name is one of those asked for, so that a
+# member of it reads as a declaration whatever the headers hold.
+#   name   the variable's name; type  the tokens before it, joined by spaces
+#          ("static TLineSeries *", "std :: vector < TChartSeries * >")
+#   line   the line of its name
+#   owner  (name, first line, last line) of the innermost class around it, or None
+#   local  whether it is declared in a function; static  whether it has static storage
+Variable = collections.namedtuple("Variable", "name type line owner local static")
+_VARIABLES = {}
+
+
+def _declared_type(tokens):
+    """The type of a declarator from the tokens before its name: after an
+    earlier one (TLineSeries *FB, *FC), the first's type without its own
+    name and pointers, then what the last gives its own."""
+    parts, depth, start = [], 0, 0
+    for i, t in enumerate(tokens):
+        depth += DEPTH.get(t, 0) + {"{": 1, "}": -1}.get(t, 0)
+        if t == "," and depth == 0:
+            parts.append(tokens[start:i])
+            start = i + 1
+    if not parts:
+        return tokens
+    first = parts[0]
+    # Its initialiser or its bounds, then its name.
+    cut = next((i for i, t in enumerate(first) if t in ("=", "{", "[")), len(first))
+    end = cut - 2
+    while end >= 0 and first[end] in ("*", "&", "&&", "const", "volatile"):
+        end -= 1
+    return first[:end + 1] + tokens[start:]
+
+
+def _variables_in(cindex, unit, shift):
+    K = cindex.CursorKind
+    classes = {K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+    functions = {K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION,
+                 K.FUNCTION_TEMPLATE, K.LAMBDA_EXPR}
+    lines, at = shift
+    found = []
+
+    def visit(cursor, owner, local):
+        for child in cursor.get_children():
+            if child.location.file is None or child.extent.end.offset <= at:
+                continue
+            kind = child.kind
+            if kind in (K.FIELD_DECL, K.VAR_DECL):
+                tokens = list(child.get_tokens())
+                name_at = child.location.offset
+                type_tokens = _declared_type([t.spelling for t in tokens if t.extent.start.offset < name_at])
+                static = kind == K.VAR_DECL and (not local or child.storage_class == cindex.StorageClass.STATIC)
+                found.append(Variable(child.spelling, " ".join(type_tokens), child.location.line - lines, owner,
+                                      local, static))
+                visit(child, owner, local)
+            elif kind in classes and child.is_definition():
+                visit(child, (child.spelling, child.extent.start.line - lines, child.extent.end.line - lines), local)
+            elif kind in functions:
+                visit(child, None if kind != K.LAMBDA_EXPR else owner, True)
+            else:
+                visit(child, owner, local)
+
+    visit(unit.cursor, None, False)
+    found.sort(key=lambda v: v.line)
+    return found
+
+
+def variables_of(texts, classes=re.compile(r"(?!)")):
+    """{path: [Variable]} of the {path: text}; the names a file uses that
+    match the pattern classes are declared as classes for the parser when
+    the file does not declare them itself."""
+    cindex, index = _clang()
+    for rel, text in texts.items():
+        key = (rel, text, classes.pattern)
+        if key in _VARIABLES:
+            continue
+        code = code_of(text)
+        own = {name for m in OWN_SCOPE.finditer(code) for name in m.groups() if name}
+        declared = sorted({m.group(0) for m in classes.finditer(code)} - own)
+        unit, shift = _unit(cindex, index, rel, text, code, declared)
+        _VARIABLES[key] = _variables_in(cindex, unit, shift)
+    return {rel: _VARIABLES[(rel, text, classes.pattern)] for rel, text in texts.items()}
 
 
 # The bytes past which a run parses in several processes, and how many.
@@ -777,12 +874,13 @@ OWN_READERS = [
      "strips comments itself: use code_of, code_lines or numbered"),
     (re.compile(r"\btempfile\.|\bsys\.stdout\s*=|\bredirect_stdout\("),
      "plants its test tree or holds its printing back itself: use planted and quietly"),
-    (re.compile(r"""(?:==|!=)\s*r?["'][{}]["']|\.(?:count|endswith|startswith)\(\s*\(?\s*r?["'][{}]"""),
-     "counts braces itself: use functions_of and function_at"),
 ]
+COUNTS_BRACES = "counts braces itself: use functions_of, function_at or variables_of"
+# What a string is made of when it only names braces ("{", "[{}]", r"\}"):
+# the characters of a pattern around them.
+PATTERN_MARKS = set("[]()\\|^$?*+ ")
 # Scripts that still read scopes by their braces as the code is formatted, and what.
 BRACE_READERS = {
-    "series-holds.py": "the bodies of classes, local ones too, which the class reader does not give",
     "unused-functions.py": "every declaration and definition at namespace or class scope",
 }
 # Scripts that read the tree as something else than the sources under some
@@ -794,17 +892,55 @@ OTHER_READERS = {
 }
 
 
+def brace_strings(text):
+    """The lines of the Python text where a string that names braces alone
+    ("{", "}", "{}", r"[{}]") is compared, matched or looked up: an operand
+    of a comparison (itself or in a tuple, list or set there), an argument
+    of a call (re.compile, count, endswith) or a key of a dict ({"{": 1}).
+    A script that holds one counts or matches braces, whatever it calls them
+    through; a line of C++ in a test's fixture ("}") is none of these. Read
+    by Python's own parser, so that no spelling of the string escapes."""
+    import ast
+    parents = {}
+    for node in ast.walk(ast.parse(text)):
+        for child in ast.iter_child_nodes(node):
+            parents[child] = node
+    lines = set()
+    for node, parent in parents.items():
+        if not isinstance(node, ast.Constant) or not isinstance(node.value, str):
+            continue
+        rest = set(node.value) - PATTERN_MARKS
+        if not rest or not rest <= {"{", "}"}:
+            continue
+        if isinstance(parent, (ast.Tuple, ast.List, ast.Set)):
+            parent = parents.get(parent)
+        if isinstance(parent, ast.Compare) or isinstance(parent, ast.Call) and node in parent.args or \
+                isinstance(parent, ast.Dict) and node in parent.keys:
+            lines.add(node.lineno)
+    return sorted(lines)
+
+
 def readers(folder):
-    """"script:line: what it does" for each own reader in the scripts of the folder."""
+    """"script:line: what it does: how to mend" for each own reader in the scripts of the folder."""
     found = []
     for name in sorted(os.listdir(folder)):
         if not name.endswith(".py") or name == os.path.basename(__file__):
             continue
-        for number, line in enumerate(read(os.path.join(folder, name)).split("\n"), 1):
+        text = read(os.path.join(folder, name))
+        said = []
+        for number, line in enumerate(text.split("\n"), 1):
             for pattern, what in OWN_READERS:
-                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")) and \
-                        not (name in BRACE_READERS and what.startswith("counts")):
-                    found.append(f"{name}:{number}: {what}")
+                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")):
+                    said.append((number, what))
+        try:
+            if name not in BRACE_READERS:
+                said += [(number, COUNTS_BRACES) for number in brace_strings(text)]
+        except SyntaxError as e:
+            said.append((e.lineno or 1, "is no Python its parser reads: mend it"))
+        # From the checkout, where the folder lies in it.
+        where = os.path.relpath(os.path.join(folder, name), CHECKOUT).replace(os.sep, "/")
+        where = name if where.startswith("..") else where
+        found += [f"{where}:{number}: {what}" for number, what in sorted(said)]
     return found
 
 
@@ -1020,20 +1156,26 @@ def self_test():
     if walked != ["src/a/b.cpp", "src/a/c.h"] or tree != {"src/a/c.h": "y"}:
         failed.append(f"sources: {walked}, {tree}")
     own = {
-        "walks.py": "for d, _, fs in os.walk(top):\n",
+        "walks.py": "for d, _, fs in os.walk(top):\n    pass\n",
         "strips.py": "code = line.split(\"//\")[0]\ntext = re.sub(r'/\\*.*?\\*/', '', text)\n"
                      "line = re.sub(r'//.*$', '', line)\nMARK = re.compile(r'// ---- Writing')\n",
         "plants.py": "top = tempfile.mkdtemp()\nsaved, sys.stdout = sys.stdout, quiet\n",
         "reads.py": "for rel, path in checklib.sources(top, ['src']):\n    code = checklib.code_of(checklib.read(path))\n"
                     "FIXTURE = '// a comment /* and another */'\n",
         "readme-paths.py": "files = [f for d, _, fs in os.walk(top) for f in fs]\n",
-        "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n",
-        "series-holds.py": "if ch == \"{\":\n",
+        "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n    depth -= 1\n"
+                     "FIXTURE = [\"int F() {\", \"}\"]\nkey = \"${\" + name + \"}\"\n",
+        # Ways a pattern of lines missed.
+        "matches.py": "BRACE = re.compile(r\"[{}]\")\nopens = m.group(0) == \"{\"\n"
+                      "depth += {\"{\": 1, \"}\": -1}.get(c, 0)\nif c in \"{}\":\n    pass\n"
+                      "said = f\"{name}: {{ kept }}\"\nrow = '{\"%s\",' % name\n",
+        "unused-functions.py": "if ch == \"{\":\n    pass\n",
     }
     with planted(own) as top:
         got = readers(top)
-    want = ["braces.py:1: counts", "braces.py:3: counts", "plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips",
-            "strips.py:3: strips", "walks.py:1: walks"]
+    want = ["braces.py:1: counts", "braces.py:3: counts", "matches.py:1: counts", "matches.py:2: counts",
+            "matches.py:3: counts", "matches.py:4: counts", "plants.py:1: plants", "plants.py:2: plants",
+            "strips.py:1: strips", "strips.py:2: strips", "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
         failed.append(f"readers: {got}, want {want}")
     for line in failed:
