@@ -10,7 +10,8 @@ libclang's (Debian's python3-clang-14), not a pattern: `functions_of` gives
 every function, member and lambda a file defines with its name and the lines
 and offsets of its body, `function_at` the innermost one around a line,
 `variables_of` every data member and variable with its type, the class
-around it and whether it is a function's or static. `classes` gives every class and
+around it and whether it is a function's or static, `declarations_of` every
+function declared or defined at namespace or class scope. `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
@@ -640,7 +641,7 @@ def _functions_in(cindex, unit, shift, data, text, code, lambdas):
     return found
 
 
-def _unit(cindex, index, rel, text, code, declared=()):
+def _unit(cindex, index, rel, text, code, declared=(), bodies=True):
     """The file parsed alone with its bodies, after a prelude of one line
     (_prelude) that declares the classes named declared too; (the unit, its
     shift: the prelude's lines and bytes)."""
@@ -651,7 +652,8 @@ def _unit(cindex, index, rel, text, code, declared=()):
     prelude = _prelude(code) + "".join(f" struct {name};" for name in declared) + "\n"
     unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
                                   "-fno-spell-checking"],
-                       unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE)
+                       unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE |
+                       (0 if bodies else cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES))
     return unit, (1, len(prelude.encode("utf-8")))
 
 
@@ -765,21 +767,109 @@ def functions_of(texts, lambdas=True):
         if not lambdas and (rel, text, True) in _FUNCTIONS:
             _FUNCTIONS[(rel, text, False)] = [f for f in _FUNCTIONS[(rel, text, True)] if f.kind != "lambda"]
     todo = [(rel, text) for rel, text in texts.items() if (rel, text, lambdas) not in _FUNCTIONS]
-    if sum(len(text) for _, text in todo) < POOL_FROM or len(todo) < 2:
-        results = _read_functions(todo, lambdas)
-    else:
-        import multiprocessing
-        # Big files first, dealt round, so that the processes end together.
-        todo.sort(key=lambda f: -len(f[1]))
-        size = min(POOL_SIZE, os.cpu_count() or 1)
-        shares = [todo[k::size] for k in range(size)]
-        with multiprocessing.get_context("fork").Pool(size) as pool:
-            parts = pool.map(functools.partial(_read_functions, lambdas=lambdas), shares)
-        todo = [f for share in shares for f in share]
-        results = [r for part in parts for r in part]
-    for (rel, text), found in zip(todo, results):
+    for (rel, text), found in zip(todo, _pooled(functools.partial(_read_functions, lambdas=lambdas), todo)):
         _FUNCTIONS[(rel, text, lambdas)] = found
     return {rel: _FUNCTIONS[(rel, text, lambdas)] for rel, text in texts.items()}
+
+
+# The declaration reader: every function, member, constructor, destructor
+# and operator a file declares or defines at namespace or class scope (not
+# one local to a function, whose bodies it skips), as libclang reads the
+# file alone after the prelude functions_of gives it.
+#   name    its name without its classes (Add, ~TBox, operator=)
+#   kind    function, member, constructor, destructor, operator or friend
+#           (a friend's declaration: a naming, not the function's own)
+#   line, offset  of its name in the file
+#   overrides     whether it says override or final
+Declaration = collections.namedtuple("Declaration", "name kind line offset overrides")
+_DECLARATIONS = {}
+
+
+def _declarations_in(cindex, unit, shift, data, text):
+    K = cindex.CursorKind
+    kinds = {K.FUNCTION_DECL: "function", K.CXX_METHOD: "member", K.CONSTRUCTOR: "constructor",
+             K.DESTRUCTOR: "destructor", K.CONVERSION_FUNCTION: "operator", K.FUNCTION_TEMPLATE: "function"}
+    scopes = {K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL, K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL,
+              K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+    lines, at = shift
+    ascii_only = len(data) == len(text)
+    found = []
+
+    def visit(cursor, friend):
+        for child in cursor.get_children():
+            location = child.location
+            if location.file is None or location.offset < at:
+                continue
+            kind = child.kind
+            if kind == K.FRIEND_DECL:
+                visit(child, True)
+            elif kind in kinds:
+                what = kinds[kind]
+                if kind == K.FUNCTION_TEMPLATE:
+                    if child.spelling == child.semantic_parent.spelling:
+                        what = "constructor"
+                    elif child.spelling.startswith("~"):
+                        what = "destructor"
+                    elif child.semantic_parent.kind in scopes - {K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL}:
+                        what = "member"
+                if child.spelling.startswith("operator") and not child.spelling[8:9].isalnum() and \
+                        child.spelling[8:9] != "_":
+                    what = "operator"
+                # Read from its tokens: the parser drops the word where the base is a header's.
+                overrides = False
+                for token in child.get_tokens():
+                    if token.spelling in ("{", ";", "=") or token.kind == cindex.TokenKind.PUNCTUATION and \
+                            token.spelling == ":" and what == "constructor":
+                        break
+                    overrides = overrides or token.spelling in ("override", "final") and \
+                        token.kind in (cindex.TokenKind.IDENTIFIER, cindex.TokenKind.KEYWORD)
+                byte = location.offset - at
+                offset = byte if ascii_only else len(data[:byte].decode("utf-8", "replace"))
+                found.append(Declaration(child.spelling.split("<")[0], "friend" if friend else what,
+                                         location.line - lines, offset, overrides))
+            elif kind in scopes:
+                visit(child, friend)
+
+    visit(unit.cursor, False)
+    found.sort(key=lambda d: d.offset)
+    return found
+
+
+def _read_declarations(files):
+    cindex, index = _clang()
+    found = []
+    for rel, text in files:
+        code = code_of(text)
+        unit, shift = _unit(cindex, index, rel, text, code, bodies=False)
+        found.append(_declarations_in(cindex, unit, shift, text.encode("utf-8"), text))
+    return found
+
+
+def declarations_of(texts):
+    """{path: [Declaration]} of the {path: text}, each list in the order of the names."""
+    todo = [(rel, text) for rel, text in texts.items() if (rel, text) not in _DECLARATIONS]
+    for (rel, text), found in zip(todo, _pooled(_read_declarations, todo)):
+        _DECLARATIONS[(rel, text)] = found
+    return {rel: _DECLARATIONS[(rel, text)] for rel, text in texts.items()}
+
+
+def _pooled(read, todo):
+    """read(todo), in several processes when the files are many and big:
+    the results in the order of todo."""
+    if sum(len(text) for _, text in todo) < POOL_FROM or len(todo) < 2:
+        return read(todo)
+    import multiprocessing
+    # Big files first, dealt round, so that the processes end together.
+    order = sorted(range(len(todo)), key=lambda k: -len(todo[k][1]))
+    size = min(POOL_SIZE, os.cpu_count() or 1)
+    shares = [order[k::size] for k in range(size)]
+    with multiprocessing.get_context("fork").Pool(size) as pool:
+        parts = pool.map(read, [[todo[k] for k in share] for share in shares])
+    results = [None] * len(todo)
+    for share, part in zip(shares, parts):
+        for k, found in zip(share, part):
+            results[k] = found
+    return results
 
 
 def function_at(functions, line=None, offset=None):
@@ -879,10 +969,6 @@ COUNTS_BRACES = "counts braces itself: use functions_of, function_at or variable
 # What a string is made of when it only names braces ("{", "[{}]", r"\}"):
 # the characters of a pattern around them.
 PATTERN_MARKS = set("[]()\\|^$?*+ ")
-# Scripts that still read scopes by their braces as the code is formatted, and what.
-BRACE_READERS = {
-    "unused-functions.py": "every declaration and definition at namespace or class scope",
-}
 # Scripts that read the tree as something else than the sources under some
 # folders: what each reads, for which it walks the tree itself.
 OTHER_READERS = {
@@ -933,8 +1019,7 @@ def readers(folder):
                 if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")):
                     said.append((number, what))
         try:
-            if name not in BRACE_READERS:
-                said += [(number, COUNTS_BRACES) for number in brace_strings(text)]
+            said += [(number, COUNTS_BRACES) for number in brace_strings(text)]
         except SyntaxError as e:
             said.append((e.lineno or 1, "is no Python its parser reads: mend it"))
         # From the checkout, where the folder lies in it.
@@ -1082,6 +1167,30 @@ def function_cases():
     return failed
 
 
+def declaration_cases():
+    """The declaration reader on shapes a reading by the formatted text got
+    wrong or that the parser reads only with help; the failures, said."""
+    text = "\n".join([
+        "class TA : public THeadersBase {",
+        "  void Paint() override;",  # 2: the base is a header's
+        "  int Value(TPoint p = {0, 0}) const",  # 3: braces in a default, not formatted
+        "  { return 1; }",
+        "  template <class T> T As() const;",  # 5
+        "  TA& operator=(const TA&) = delete;",
+        "  friend bool Give(TA& a);",  # 7: a naming, not Give's own
+        "  void Local() { struct TIn { void Hidden(); }; }",  # 8: a local class's member is no declaration here
+        "};",
+        "template <class... F> struct TOver : F... {};",
+        "template <class... F> TOver(F...) -> TOver<F...>;",  # a deduction guide
+        "int TA::Twice(int v) { return 2 * v; }",  # 12
+    ])
+    got = [(d.name, d.kind, d.line, d.overrides) for d in declarations_of({"a.h": text})["a.h"]]
+    want = [("Paint", "member", 2, True), ("Value", "member", 3, False), ("As", "member", 5, False),
+            ("operator=", "operator", 6, False), ("Give", "friend", 7, False), ("Local", "member", 8, False),
+            ("", "function", 11, False), ("Twice", "member", 12, False)]
+    return [] if got == want else [f"declarations_of: {got}, want {want}"]
+
+
 def finding_cases():
     """How a finding is told: at its place, the entry of a list at its line
     in the script; a check that prints one without its place fails in its
@@ -1149,6 +1258,7 @@ def self_test():
         failed.append("call_args: an unclosed call has arguments")
     failed += class_cases()
     failed += function_cases()
+    failed += declaration_cases()
     failed += finding_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
@@ -1169,7 +1279,6 @@ def self_test():
         "matches.py": "BRACE = re.compile(r\"[{}]\")\nopens = m.group(0) == \"{\"\n"
                       "depth += {\"{\": 1, \"}\": -1}.get(c, 0)\nif c in \"{}\":\n    pass\n"
                       "said = f\"{name}: {{ kept }}\"\nrow = '{\"%s\",' % name\n",
-        "unused-functions.py": "if ch == \"{\":\n    pass\n",
     }
     with planted(own) as top:
         got = readers(top)
