@@ -177,12 +177,21 @@ public:
       return true;
     }
     FLines.reserve(feeds + 1);
-    for (std::size_t i = from; i < n; ++i) {
-      char c = text[i];
-      if (c != '\n' && c != '\r') continue;
-      FLines.emplace_back(text + from, i - from);
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      from = i + 1;
+    if (!returns) {
+      // Line feeds only: the C library finds each faster than a loop.
+      while (const void* lf = std::memchr(text + from, '\n', n - from)) {
+        const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(lf) - text);
+        FLines.emplace_back(text + from, i - from);
+        from = i + 1;
+      }
+    } else {
+      for (std::size_t i = from; i < n; ++i) {
+        char c = text[i];
+        if (c != '\n' && c != '\r') continue;
+        FLines.emplace_back(text + from, i - from);
+        if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+        from = i + 1;
+      }
     }
     if (from < n) FLines.emplace_back(text + from, n - from);
     FCount = static_cast<int>(FLines.size());
@@ -308,6 +317,8 @@ TNumber TryNumber(std::string_view text, float& value) {
 float Number(std::string_view text, int line) {
   std::string_view s = TrimView(text);
   if (s.empty()) throw EDataFile(AtLine(line) + "a value is missing.");
+  // Most fields are short decimals, which always fit a single.
+  if (double d = 0; zv_numbers::ShortDecimal(s, d)) return static_cast<float>(d);
   float value = 0;
   switch (TryNumber(s, value)) {
     case TNumber::Ok: return value;
@@ -321,7 +332,8 @@ float Number(std::string_view text, int line) {
 // At most `width` characters from column `first` (1-based), as CopyColumns.
 std::string_view Columns(std::string_view line, int first, int width) {
   if (width <= 0 || first < 1 || static_cast<std::size_t>(first) > line.size()) return {};
-  return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
+  const std::size_t from = static_cast<std::size_t>(first - 1);
+  return std::string_view(line.data() + from, std::min(static_cast<std::size_t>(width), line.size() - from));
 }
 
 // A value from fixed columns.

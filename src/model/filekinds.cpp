@@ -100,6 +100,21 @@ std::string KindExtension(TFileKind kind) {
   return first ? LowerCase(std::string(first + 1)) : std::string();
 }
 
+std::string KindFileName(const std::string& name, TFileKind kind) {
+  const std::string extension = KindExtension(kind);
+  return extension.empty() ? name : name + "." + extension;
+}
+
+std::string DataExtensionsText() {
+  std::vector<std::string> extensions;
+  for (const TFileKindInfo& row : FileKindTable)
+    if (row.ReadData) extensions.push_back("." + KindExtension(row.Kind));
+  std::string text;
+  for (std::size_t i = 0; i < extensions.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == extensions.size() ? " and " : ", ") + extensions[i];
+  return text;
+}
+
 std::string OpenFilter() {
   std::vector<const TFileKindInfo*> listed;
   for (const TFileKindInfo& row : FileKindTable)

@@ -72,6 +72,11 @@ std::string KindFilter(TFileKind kind, const std::string& name = "");
 // The kind's first extension as a file dialog's default takes it: lower
 // case, without the dot ("inp"); empty for fkUnknown.
 std::string KindExtension(TFileKind kind);
+// The name with the kind's first extension added, as KindExtension gives it
+// ("run" gives "run.inp"); the name alone for fkUnknown.
+std::string KindFileName(const std::string& name, TFileKind kind);
+// The data kinds' first extensions as a sentence names them: ".dat, .gs, .xy and .cpi".
+std::string DataExtensionsText();
 // File > Open's filter: every kind with an open name, at its place.
 std::string OpenFilter();
 // The filter of the observed-data files: all of them at once, then each kind.

@@ -2,6 +2,7 @@
 #include "model/filereaders.h"
 
 #include "model/dwbsimport.h"
+#include "model/filekinds.h"
 #include "model/fullprofimport.h"
 #include "model/gsasimport.h"
 #include "model/plotdata.h"
@@ -40,19 +41,19 @@ std::function<bool(const std::string&)> PhaseReader(bool (*read)(const std::stri
 
 const std::vector<TModelFileReader>& ModelFileReaders() {
   static const std::vector<TModelFileReader> readers = {
-      {"engine input file", ".inp",
+      {"engine input file", "." + KindExtension(fkInput),
        [](const std::string& f) {
          TRietveld model;
          return model.ReadInputFile(f);
        }},
-      {"Fullprof input file", ".pcr", Importer(&ImportFullprof)},
-      {"DWBS input file", ".dwb", Importer(&ImportDWBS)},
-      {"GSAS experiment file", ".exp", Importer(&ImportGSAS)},
-      {"Shelx instruction file", ".ins", Importer(&ImportShelx)},
-      {"standard data file", ".dat", DataReader(fkStandardData)},
-      {"GSAS raw data file", ".gs", DataReader(fkGSASRaw)},
-      {"x y data file", ".xy", DataReader(fkXYData)},
-      {"CPI data file", ".cpi", DataReader(fkCPIData)},
+      {"Fullprof input file", "." + KindExtension(fkFullprof), Importer(&ImportFullprof)},
+      {"DWBS input file", "." + KindExtension(fkDWBS), Importer(&ImportDWBS)},
+      {"GSAS experiment file", "." + KindExtension(fkGSASExperiment), Importer(&ImportGSAS)},
+      {"Shelx instruction file", "." + KindExtension(fkShelx), Importer(&ImportShelx)},
+      {"standard data file", "." + KindExtension(fkStandardData), DataReader(fkStandardData)},
+      {"GSAS raw data file", "." + KindExtension(fkGSASRaw), DataReader(fkGSASRaw)},
+      {"x y data file", "." + KindExtension(fkXYData), DataReader(fkXYData)},
+      {"CPI data file", "." + KindExtension(fkCPIData), DataReader(fkCPIData)},
       {"atom list", ".txt", PhaseReader(&ReadAtomFile)},
       {"CIF file", ".cif", PhaseReader(&ReadCifFile)},
       {"EXPO xyz file", ".xyz", PhaseReader(&ReadExpoXyzFile)},

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/filereports.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
@@ -257,15 +261,34 @@ bool LooksBinary(const std::string_view text) {
   if (std::memchr(text.data(), '\0', text.size())) return true;
   // Binary content shows from the start: the head is enough for a large file.
   const std::string_view head = text.substr(0, 65536);
-  std::size_t controls = 0;
-  for (const char ch : head) {
-    const auto c = static_cast<unsigned char>(ch);
-    // 0x1A is the end-of-file mark that old editors left at the end of a text file.
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) || c == 0x7F)
-      ++controls;
+  // 0x1A is the end-of-file mark that old editors left at the end of a text file.
+  const auto control = [](unsigned char c) {
+    return (c < 0x20 && !(c >= '\t' && c <= '\r') && c != 0x1A) || c == 0x7F;
+  };
+  std::size_t controls = 0, i = 0;
+  const std::size_t n = head.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; the byte counters are summed before they can wrap.
+  const __m128i below = _mm_set1_epi8(0x1F), tab = _mm_set1_epi8('\t'), four = _mm_set1_epi8(4);
+  const __m128i eof = _mm_set1_epi8(0x1A), del = _mm_set1_epi8(0x7F);
+  while (i + 16 <= n) {
+    __m128i counts = _mm_setzero_si128();
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(head.data() + i));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(w, below), w);  // below the blank
+      const __m128i fromTab = _mm_sub_epi8(w, tab);
+      const __m128i spacing = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, four), fromTab);  // tab .. carriage return
+      const __m128i allowed = _mm_or_si128(spacing, _mm_cmpeq_epi8(w, eof));
+      counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_andnot_si128(allowed, low), _mm_cmpeq_epi8(w, del)));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    controls += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
   }
+#endif
+  for (; i < n; ++i) controls += control(static_cast<unsigned char>(head[i]));
   // A few stray ones are a damaged text (the readers trim them), not binary.
-  return controls >= 16 && controls * 100 > head.size();
+  return controls >= 16 && controls * 100 > n;
 }
 
 std::string ImportCounterText(float counter) {

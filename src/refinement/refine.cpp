@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/datafiles.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -327,7 +328,7 @@ void TRefine::StartRefinement() {
     Say("Input not set for refinement.");
     return;
   }
-  const std::string inputFile = folder + kDefaultRunName + ".inp";
+  const std::string inputFile = KindFileName(folder + kDefaultRunName, fkInput);
   FCall = TEngineCall::Start;
   FInputFile = inputFile;
   // The run's own files (the listing above all) outlive the program: they go

@@ -17,6 +17,7 @@
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "webupdate/local_files.h"
+#include "webupdate/program_settings.h"
 #include "webupdate/sha256.h"
 
 std::string TUpdateTarget::Folder() const {
@@ -169,18 +170,17 @@ struct TNamedMacro {
   const char* Value;
   const char* Kind;
 };
-constexpr TNamedMacro NamedMacros[] = {{"StartUpScript", "the start-up script"},
-                                       {"LibraryScript", "the macro library"}};
+constexpr TNamedMacro NamedMacros[] = {{zv_settings::StartUpScript, "the start-up script"},
+                                       {zv_settings::LibraryScript, "the macro library"}};
 
 std::string NamedMacroKind(const std::string& real) {
   const std::string folder = ParentOf(real);
   const std::string taken = (folder.empty() ? std::string() : folder) + "/" + TakenName(ExtractFileName(real));
-  TRegistry settings(KEY_READ);
   try {
-    if (!settings.OpenKeyReadOnly("\\Software\\Zelvora\\Configuration\\VoraZadar")) return std::string();
+    // Read only: judging a target never makes a key.
+    TRegIniFile settings(zv_settings::Root, KEY_READ);
     for (const TNamedMacro& m : NamedMacros) {
-      if (!settings.ValueExists(m.Value)) continue;
-      const std::string named = LocalPath(Trim(settings.ReadString(m.Value)));
+      const std::string named = LocalPath(Trim(settings.ReadString(zv_settings::MacroSection, m.Value, "")));
       if (named.empty()) continue;
       if (named[0] != '/') {
         // Found from whatever folder the program starts in: its name counts everywhere.

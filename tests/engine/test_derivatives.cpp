@@ -616,7 +616,9 @@ TEST(Derivatives, EachValuesEffectOnAPeak) {
       {HistogramParam(h, hpAbsorption), TPeakEffect::Scales, zv_pattern::inAbsorption},
       {HistogramParam(h, Offset(hpBackground0, 3)), TPeakEffect::None, zv_pattern::inNone},
       {PhaseParam(p, ppScale), TPeakEffect::Scales, zv_pattern::inPhaseScale},
-      {PhaseParam(p, ppGamma), TPeakEffect::Places, zv_pattern::inGamma},
+      // The cell sets a reflection's d, which the form factors read too; zero and wavelength keep it.
+      {PhaseParam(p, ppA), TPeakEffect::Spaces, zv_pattern::inA},
+      {PhaseParam(p, ppGamma), TPeakEffect::Spaces, zv_pattern::inGamma},
       {PhaseParam(p, ppIsoThermal), TPeakEffect::ThroughF2, zv_pattern::inF2},
       {AtomParam(p, TAtomNo(2), apX), TPeakEffect::ThroughF2, zv_pattern::inF2},
       {AtomParam(p, TAtomNo(1), apB23), TPeakEffect::ThroughF2, zv_pattern::inF2},

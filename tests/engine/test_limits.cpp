@@ -976,3 +976,125 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
     EXPECT_NE(listing.str().find(s.Listed), std::string::npos) << listing.str();
   }
 }
+
+// How far terms `to` are past bound `kind` (0 the width, 1 and 2 the mixing
+// from below and above, 3 the Gaussian variance) that `from` was clear of,
+// as a cycle weighs it: a width or variance by the part of the way past, a
+// mixing by how far; 0 where it is not past.
+double PastBy(const TPattern::TPeakTerms& from, const TPattern::TPeakTerms& to, int kind) {
+  auto margin = [kind](const TPattern::TPeakTerms& t) {
+    return kind == 0 ? t.WidthMargin : kind == 1 ? t.RawMix - t.MixLow : kind == 2 ? t.MixHigh - t.RawMix : t.Gaussian;
+  };
+  if (!to.Inside || ((kind == 1 || kind == 2) && !to.Mixing)) return 0;
+  const double was = margin(from), is = margin(to);
+  if (!(was >= 0) || is >= 0) return 0;
+  return kind == 1 || kind == 2 ? -is : -is / (was - is);
+}
+
+// The screen that spares a cycle the terms of every peak at each step: at
+// moved values, the peaks it gives are those of the whole list, to the
+// bit, and every peak it leaves out is inside every bound, outside the
+// points or less far past one than a peak it gives (so the step is kept
+// inside the same bound). Moves that push a mixing past 1 over part of the
+// pattern, a width below the least, grow the cell, shift the zero, or
+// change nothing; where the margins are not the polynomials it weighs (a
+// Voigt or Pearson VII, time of flight) it tells nothing.
+TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatters) {
+  TRietveld& model = Engine.Model();
+  TPattern& pattern = Engine.Pattern();
+  THistogram& hist = *model.Histogram(THistogramNo(1));
+  const bool screened = FindProfile(hist.Profile)->Peak == TPeakKind::PseudoVoigt && !hist.IsTimeOfFlight();
+  struct TMove {
+    const char* What;
+    float U, V, W, Gam0, Gam1, Cell, Zero;  // added (the cell: its edges times 1 + Cell)
+  };
+  const TMove moves[] = {
+      {"nothing", 0, 0, 0, 0, 0, 0, 0},
+      {"mixing past 1 at low angles", 0, 0, 0, 0.6f, -0.006f, 0, 0},
+      {"mixing a little further", 0, 0, 0, 0.002f, 0.0001f, 0, 0},
+      {"width below the least", 0, -0.02f, -0.005f, 0, 0, 0, 0},
+      {"cell grown", 0, 0, 0, 0.01f, 0, 0.0005f, 0},
+      {"zero shifted, width and mixing moved", 0.001f, -0.001f, 0.0005f, 0.05f, 0.0002f, -0.0004f, 0.05f},
+  };
+  for (const TPhaseNo p : model.PhaseNumbers()) {
+    TSample& s = *model.FindSample(THistogramNo(1), p);
+    // A mixing that reaches 1 within the pattern: peaks on both sides of a bound.
+    if (FindProfile(hist.Profile)->Peak == TPeakKind::PseudoVoigt) {
+      s.Gam0 = 0.5f;
+      s.Gam1 = 0.004f;
+      s.Gam2 = 0;
+    }
+  }
+  const std::vector<float> saved = [&] {
+    std::vector<float> v;
+    for (const TPhaseNo p : model.PhaseNumbers()) {
+      const TSample& s = *model.FindSample(THistogramNo(1), p);
+      const TPhase& ph = *model.Phase(p);
+      v.insert(v.end(), {s.U, s.V, s.W, s.Gam0, s.Gam1, ph.A, ph.B, ph.C});
+    }
+    v.push_back(hist.Zero);
+    return v;
+  }();
+  for (const TMove& m : moves) {
+    SCOPED_TRACE(std::string(What) + ", " + m.What);
+    std::size_t i = 0;
+    for (const TPhaseNo p : model.PhaseNumbers()) {
+      TSample& s = *model.FindSample(THistogramNo(1), p);
+      TPhase& ph = *model.Phase(p);
+      for (float* f : {&s.U, &s.V, &s.W, &s.Gam0, &s.Gam1, &ph.A, &ph.B, &ph.C}) *f = saved[i++];
+    }
+    hist.Zero = saved[i];
+    const TPattern::TPeakTermsList start = pattern.PeakTermsAtValues();
+    TPattern::TBoundScreen screen;
+    pattern.ScreenOf(*start, screen);
+    for (const TPhaseNo p : model.PhaseNumbers()) {
+      TSample& s = *model.FindSample(THistogramNo(1), p);
+      TPhase& ph = *model.Phase(p);
+      s.U += m.U;
+      s.V += m.V;
+      s.W += m.W;
+      s.Gam0 += m.Gam0;
+      s.Gam1 += m.Gam1;
+      for (float* edge : {&ph.A, &ph.B, &ph.C}) *edge *= 1 + m.Cell;
+    }
+    hist.Zero += m.Zero;
+    const TPattern::TPeakTermsList now = pattern.PeakTermsAtValues();
+    ASSERT_EQ(now->size(), start->size());
+    // One peak asked for whatever its terms.
+    const std::vector<std::size_t> also = {start->size() / 2};
+    std::vector<std::pair<std::size_t, TPattern::TPeakTerms>> near;
+    const bool told = pattern.NearBounds(*start, screen, also, near);
+    EXPECT_EQ(told, screened);
+    if (!told) continue;
+    std::vector<char> given(start->size(), 0);
+    std::size_t last = 0;
+    for (const auto& [k, t] : near) {
+      ASSERT_LT(k, now->size());
+      EXPECT_GE(k, last) << "out of the list's order";
+      last = k;
+      given[k] = 1;
+      const TPattern::TPeakTerms& e = (*now)[k];
+      EXPECT_EQ(t.WidthMargin, e.WidthMargin) << k;
+      EXPECT_EQ(t.RawMix, e.RawMix) << k;
+      EXPECT_EQ(t.Gaussian, e.Gaussian) << k;
+      EXPECT_EQ(t.Place, e.Place) << k;
+      EXPECT_EQ(t.Inside, e.Inside) << k;
+      EXPECT_EQ(t.Reflection, e.Reflection) << k;
+      EXPECT_EQ(t.Peak, e.Peak) << k;
+    }
+    EXPECT_TRUE(given[also[0]]);
+    double givenMost = 0, leftMost = 0;
+    std::size_t past = 0;
+    for (std::size_t k = 0; k < now->size(); ++k)
+      for (int kind = 0; kind < 4; ++kind) {
+        const double by = PastBy((*start)[k], (*now)[k], kind);
+        past += by > 0;
+        (given[k] ? givenMost : leftMost) = std::max(given[k] ? givenMost : leftMost, by);
+      }
+    EXPECT_TRUE(leftMost == 0 || leftMost < givenMost) << leftMost << " left out, " << givenMost << " given";
+    // The moves that push peaks past a bound do: the screen is not weighed on nothing.
+    if (m.Gam0 >= 0.5f || m.W < 0) {
+      EXPECT_GT(past, 0u);
+    }
+  }
+}

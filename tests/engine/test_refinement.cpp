@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "enginetest.h"
 #include "platform/rtl/fileutils.h"
@@ -439,6 +440,28 @@ TEST_F(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_LE(engine.Refinement().SumAfter(), minimum * 1.001);
   EXPECT_NEAR(engine.Model().Phase(TPhaseNo(1))->Scale, reference.Model().Phase(TPhaseNo(1))->Scale, 0.1 * scaleEsd);
+}
+
+// The scales' solution at the start keeps the background while only scales
+// move; afterwards a moved background term is calculated again.
+TEST_F(Refinement, TheBackgroundMovesAgainAfterTheScalesSolution) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("corundum", 19));
+  TRietveld start;
+  ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
+  start.Phase(TPhaseNo(1))->Scale *= 0.5f;
+  TZdEngine engine;
+  ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
+  TPattern& pattern = engine.Pattern();
+  const THistogramNo h(1);
+  const std::vector<double> before = pattern.Data(h).Background;
+  engine.Model().Histogram(h)->Background.Coefficients[0] += 50;
+  ASSERT_EQ(pattern.Calculate(), 0);
+  const std::vector<double> moved = pattern.Data(h).Background;
+  EXPECT_NE(moved, before);
+  // The same values made from nothing.
+  ASSERT_EQ(pattern.Prepare(), 0);
+  ASSERT_EQ(pattern.Calculate(), 0);
+  EXPECT_EQ(moved, pattern.Data(h).Background);
 }
 
 // Far from the minimum the misfit inflates every standard error, so the

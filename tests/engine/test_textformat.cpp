@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/textformat.h"
 #include "support/testlocale.h"
@@ -32,6 +34,47 @@ TEST(TextFormat, FloatsAsTheCLocaleWritesThem) {
   ASSERT_TRUE(comma.Active());
   for (const char* f : formats)
     for (double v : values) EXPECT_EQ(Printf(f, v), testlocale::CFormat(f, v)) << f << " of " << v;
+}
+
+// Fixed notation rounds the exact binary value to the nearest, ties to
+// even, as the C library does: halves that are exact in binary, values a
+// hair either side of a half, and random ones of every size and decimals.
+TEST(TextFormat, FixedDecimalsRoundAsTheCLibrary) {
+  std::vector<double> values = {0.5,
+                                1.5,
+                                2.5,
+                                0.125,
+                                0.375,
+                                2.675,
+                                1.005,
+                                0.0005,
+                                5e-10,
+                                4.999e-10,
+                                5.0001e-10,
+                                999999999.5,
+                                999999999.9999999,
+                                1e9,
+                                5e-324,
+                                0.1,
+                                123.456789,
+                                8.5,
+                                0.25,
+                                1.0 / 1024,
+                                0.03125,
+                                999999.9999995};
+  std::uint64_t seed = 2024;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 11; };
+  for (int k = 0; k < 20000; ++k) {
+    const double unit = static_cast<double>(next()) / 9007199254740992.0;  // [0, 1) with 53 random bits
+    values.push_back(std::ldexp(unit, static_cast<int>(next() % 60) - 35));
+    values.push_back(static_cast<double>(next() % 2000000) / 2048);  // exact in binary, many halves
+  }
+  TScopedLocale comma;
+  ASSERT_TRUE(comma.Active());
+  for (const double v : values)
+    for (const char* f : {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%9.5f", "%.6f", "%.7f", "%.8f", "%-12.9f|"})
+      for (const double signed_ : {v, -v})
+        ASSERT_EQ(Printf(f, signed_), testlocale::CFormat(f, signed_)) << f << " of " << signed_;
 }
 
 // Integers and strings are written here rather than by the C library: each
@@ -90,4 +133,9 @@ TEST(TextFormat, OtherConversionsWidthsAndStars) {
   const std::string title(2000, 't');
   EXPECT_EQ(Printf("%s %.2f", title.c_str(), 1.5), title + " 1.50");
   EXPECT_EQ(Printf("%.1f", 1e300).size(), 303u);
+  EXPECT_EQ(Printf("%600d|%-700s|%0650.2f", 5, "x", -1.5), testlocale::CFormat("%600d|%-700s|%0650.2f", 5, "x", -1.5));
+  // Pieces that together pass any buffer they are gathered in, in order.
+  const char* pieces = "%90d|%-90s|%90.3f|%90d|%-90s|%90.3f|%90d|%-90s|%90.3f|";
+  EXPECT_EQ(Printf(pieces, 1, "a", 2.5, 3, "b", 4.5, 5, "c", 6.5),
+            testlocale::CFormat(pieces, 1, "a", 2.5, 3, "b", 4.5, 5, "c", 6.5));
 }

@@ -1,6 +1,7 @@
 // Tests of the observed data file readers: kinds, layouts, line ends, bad files and their messages.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "model/datafiles.h"
 #include "model/filereports.h"
+#include "model/importlines.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
@@ -244,6 +246,35 @@ TEST_F(DataFiles, DatTitleIsUtf8CutAtACharacter) {
   EXPECT_EQ(d.Title(), " Caf\xC3\xA9 \xE2\x82\xAC");
 }
 
+// Each fixed-column field reads as the single nearest its decimal value,
+// whichever path takes it: short decimals, exponents, signs, blanks and
+// control characters around the number.
+TEST_F(DataFiles, DatFieldsReadAsTheNearestSingle) {
+  const std::vector<std::string> fields = {
+      "   100.0", "  -12.25", "    +7.5", "  1.5E+2", " 2.5e-03",     "     -0 ", "  .5    ",
+      "      5.", "12345678", "0.1     ", " -.00001", "\t 3.25\x01 ", "1234.567", "+1.e2   ",
+      "-7E-45  ", "3.4E38  ", "0.333333", " 1e-50  ", "  -0.0  ",     "16777217",
+  };
+  std::string line;
+  for (const std::string& f : fields) line += f.substr(0, 8);
+  TData d;
+  const std::string count = std::to_string(fields.size());
+  d.ReadDAT(Write("n.dat", DatafilesLines({"1 1 " + count, line.substr(0, 80), line.substr(80)})));
+  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  ASSERT_EQ(d.PointCount(), static_cast<int>(fields.size()));
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    std::string text = fields[k].substr(0, 8);
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \x01") + 1);
+    if (text[0] == '+') text.erase(0, 1);
+    double nearest = 0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), nearest).ec, std::errc()) << text;
+    const float expected = static_cast<float>(nearest), got = d.Y()[k];
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << '"' << fields[k] << "\": " << got << " against " << expected;
+  }
+}
+
 TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
   const std::string six = "   100.0   200.0   300.0   400.0   500.0   600.0";
   const struct {
@@ -281,6 +312,55 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
     EXPECT_EQ(Dialogs.Texts(), Named("bad.dat", {c.Message}));
     ExpectEmpty(d);
   }
+}
+
+// A text is binary by its control characters: those that no text holds
+// (tabs, line and page ends and the old end-of-file mark aside), more than
+// 15 and more than one in a hundred bytes of its head, or any NUL.
+TEST(LooksBinary, CountsTheControlCharactersOfTheHead) {
+  // `size` bytes of 'a' (or a two-byte UTF-8 letter) with `byte` at each position.
+  auto text = [](std::size_t size, char byte, const std::vector<std::size_t>& at, bool utf8 = false) {
+    std::string t;
+    while (t.size() < size) t += utf8 && t.size() + 1 < size ? "\xC3\xA9" : "a";
+    for (std::size_t i : at) t[i] = byte;
+    return t;
+  };
+  // 16 positions spread from the first byte to the last: across the lanes of 16 bytes and into the tail.
+  auto spread = [](std::size_t size) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < 16; ++i) at.push_back(i * (size - 1) / 15);
+    return at;
+  };
+  std::vector<std::size_t> tail;  // the last 15 bytes and one before them
+  for (std::size_t i = 20; i < 36; ++i) tail.push_back(i);
+  const struct {
+    const char* Case;
+    std::string Text;
+    bool Binary;
+  } cases[] = {
+      {"16 in 1599 bytes", text(1599, '\x01', spread(1599)), true},
+      {"16 in 1600 bytes", text(1600, '\x01', spread(1600)), false},
+      {"15 in 100 bytes", text(100, '\x02', {0, 3, 9, 15, 16, 31, 32, 47, 60, 61, 62, 63, 64, 80, 99}), false},
+      {"16 in the tail", text(36, '\x1B', tail), true},
+      {"delete", text(160, '\x7F', spread(160)), true},
+      {"backspace below the tab", text(161, '\x08', spread(161)), true},
+      {"shift out above the carriage return", text(161, '\x0E', spread(161)), true},
+      {"unit separator below the blank", text(161, '\x1F', spread(161)), true},
+      {"tabs", text(161, '\t', spread(161)), false},
+      {"vertical tabs", text(161, '\v', spread(161)), false},
+      {"form feeds", text(161, '\f', spread(161)), false},
+      {"carriage returns", text(161, '\r', spread(161)), false},
+      {"end-of-file marks", text(161, '\x1A', spread(161)), false},
+      {"UTF-8 letters", text(4000, 'a', {}, true), false},
+      {"bytes above 0x7F", text(161, '\xFF', spread(161)), false},
+      {"one NUL", text(70000, '\0', {69999}), true},
+      {"past the head",
+       text(70000, '\x01',
+            {65536, 65537, 65538, 65539, 65540, 65541, 65542, 65543, 65544, 65545, 65546, 65547, 65548, 65549, 65550,
+             65551}),
+       false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksBinary(c.Text), c.Binary) << c.Case;
 }
 
 // ---- GSAS raw files ------------------------------------------------------------------

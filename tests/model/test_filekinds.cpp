@@ -207,4 +207,24 @@ TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
   EXPECT_EQ(*places.rbegin(), static_cast<int>(places.size()));
 }
 
+// The names the program derives for a kind: the file names it always wrote
+// (a work file, the run's input, a data file looked for), each of which
+// reads back as the kind it was made for.
+TEST(FileKindTable, ANameDerivedForAKindIsOfThatKind) {
+  const std::map<TFileKind, std::string> want = {
+      {fkInput, "run.inp"},        {fkFullprof, "run.pcr"}, {fkDWBS, "run.dwb"},  {fkGSASExperiment, "run.exp"},
+      {fkStandardData, "run.dat"}, {fkGSASRaw, "run.gs"},   {fkShelx, "run.ins"}, {fkXYData, "run.xy"},
+      {fkCPIData, "run.cpi"},      {fkUnknown, "run"}};
+  EXPECT_EQ(want.size(), FileKindRows().size()) << "a kind without its case here";
+  for (const TFileKindInfo& row : FileKindRows()) {
+    SCOPED_TRACE(static_cast<int>(row.Kind));
+    const std::string name = KindFileName("run", row.Kind);
+    EXPECT_EQ(name, want.count(row.Kind) ? want.at(row.Kind) : "?");
+    EXPECT_EQ(GetFileKind(name), row.Kind);
+    // A dot in a folder's name is no extension; one in the file's own name stays.
+    EXPECT_EQ(GetFileKind(KindFileName("/a.dat/run.1", row.Kind)), row.Kind);
+  }
+  EXPECT_EQ(DataExtensionsText(), ".dat, .gs, .xy and .cpi");
+}
+
 }  // namespace

@@ -107,6 +107,8 @@ void TPattern::SetData(THistogramNo h, THistogramData data) {
   const THistogram* hist = ModelHistogram(h);
   data.LeastWidth = hist != nullptr && zv_pattern::IsTof(*hist) ? 0.0 : zv_pattern::LeastWidthOf(data.X);
   FData[static_cast<std::size_t>(h.Index())] = std::move(data);
+  if (static_cast<std::size_t>(h.Index()) < FBackgroundMade.size())
+    FBackgroundMade[static_cast<std::size_t>(h.Index())] = 0;
 }
 
 THistogramData::THeldPeaks TPattern::HeldPeaks() const {
@@ -135,6 +137,7 @@ int TPattern::CheckSample(THistogramNo h, TPhaseNo p) const {
 
 int TPattern::Prepare() {
   using namespace zv_pattern;
+  FBackgroundMade.clear();  // each histogram's background is made anew below
   FGroups.assign(static_cast<std::size_t>(FModel.PhaseCount()), TSpaceGroup());
   FPairedOps.assign(FGroups.size(), {});
   for (const TPhaseNo p : FModel.PhaseNumbers()) {
@@ -357,6 +360,13 @@ int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   const THistogram& hist = *ModelHistogram(k);
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();
+  const std::size_t slot = static_cast<std::size_t>(k.Index());
+  if (FBackgroundMade.size() <= slot) FBackgroundMade.resize(slot + 1, 0);
+  if (FBackgroundHeld && plan == nullptr && FBackgroundMade[slot] && data.Background.size() == n) {
+    std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
+    return zeNone;
+  }
+  FBackgroundMade[slot] = 0;
   TBackgroundRange range;
   range.XMin = std::min(hist.Start, hist.Stop);
   range.XMax = std::max(hist.Start, hist.Stop);
@@ -378,6 +388,7 @@ int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   if (error == beAmorphousZero) return zeAmorphousBackground;
   if (error == beInterpolation) return zeInterpolatedBackground;
   std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
+  FBackgroundMade[slot] = 1;
   if (plan == nullptr || tabulated) return zeNone;
   struct TUse {
     int Column, Term;
@@ -639,25 +650,26 @@ void THistogramPass::ColumnsOfView(const TPhaseView& view) {
       const std::optional<THistogramNo> h = at.Histogram();
       const std::optional<TPhaseNo> p = at.Phase();
       if ((h && *h != K) || (p && *p != view.Phase)) continue;
-      if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
-        const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
-        if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
-        continue;
-      }
-      if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
-        if (at.Atom()->Index() < phase.AtomCount())
-          SfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
-        continue;
-      }
-      if (at.Kind() == pkPhase && type == TParamType(ppIsoThermal)) {
-        SfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+      const TPeakEffect effect = PeakEffectOf(at);
+      if (effect == TPeakEffect::ThroughF2) {
+        // Which derivative of |F|^2: a scattering entry's, an atom's, else the phase's own.
+        if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
+          const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
+          if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+        } else if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
+          if (at.Atom()->Index() < phase.AtomCount())
+            SfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
+        } else {
+          SfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+        }
         continue;
       }
       const int input = PeakInputOf(at);
       if (input == inNone) continue;
       InputUses.push_back({input, j, m.Multiplier, 0});
       if (std::find(SlotInput.begin(), SlotInput.end(), input) == SlotInput.end()) SlotInput.push_back(input);
-      Slope = Slope || (input >= inA && input <= inGamma);
+      // A new d moves |F|^2 too: its slope in d joins the peaks.
+      Slope = Slope || effect == TPeakEffect::Spaces;
     }
   if (!SfUses.empty()) SlotInput.push_back(inF2);
   if (SlotInput.empty()) ViewPlan = nullptr;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/crystal.h"
@@ -208,6 +209,7 @@ public:
   struct TPeakTerms {
     static constexpr std::uint32_t RangeTerms = ~std::uint32_t(0);
     double WidthMargin = 0, RawMix = 0, MixLow = 0, MixHigh = 1, Gaussian = 0, Place = 0;
+    double TwoTheta = 0;  // a constant-wavelength peak's, without the zero shift
     bool Mixing = false, Inside = false;
     unsigned Held = 0;
     // Whose terms: histogram, view, reflection and peak of the reflection.
@@ -231,6 +233,30 @@ public:
   // The terms of the peak (or range) `of` at the current values; false when
   // it has no peak there now.
   bool PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const;
+  // What a list of terms needs to tell, at other values, which of its peaks
+  // may be the farthest past a bound there (NearBounds): per peak, sin(theta) and
+  // tan(theta) at the values it was made at and how fast tan(theta) and
+  // 2theta (degrees) can move with sin(theta) near there; per view, the
+  // products of each reflection's indices. Usable only where the margins
+  // are polynomials in tan(theta) and 2theta that a bound on the change can
+  // weigh.
+  struct TBoundScreen {
+    bool Usable = false;
+    std::vector<double> Sine, Tan, TanSlope, AngleSlope, TwoTheta;
+    std::vector<std::uint32_t> Reflection;
+    std::vector<std::uint8_t> Second;
+    std::vector<std::vector<double>> Indices;
+  };
+  void ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const;
+  // The terms at the current values of those peaks of `start` (made where
+  // `screen` was) that may now be the farthest past a bound they were clear
+  // of, those whose Gaussian variance was negative, each range's and those
+  // of `also` (indices into start, ascending), in the list's order with
+  // their indices. Every other peak is inside every bound, outside the
+  // points, or less far past one than a peak given. False when it cannot
+  // tell (the terms then take the whole list).
+  bool NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
+                  const std::vector<std::size_t>& also, std::vector<std::pair<std::size_t, TPeakTerms>>& near) const;
   std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
   const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
@@ -273,6 +299,10 @@ public:
   // keeps the atoms' sums they need (on by default): a trial that is likely
   // to be rejected need not; the next derivative pass makes what is missing.
   void KeepAtomSums(bool keep) { FKeepAtomSums = keep; }
+  // While held, a plain calculation takes each histogram's background from
+  // the last calculation that made it whole instead of making it again: for
+  // calculations that move only scales, of which the background holds none.
+  void HoldBackground(bool hold) { FBackgroundHeld = hold; }
   // Counts the calculations of any histogram: a pattern (and its derivatives)
   // is still the one computed when the count has not moved.
   unsigned long Generation() const { return FGeneration; }
@@ -387,6 +417,9 @@ private:
   bool FKeepProfiles = true;
   bool FDerivatives = false;  // a refinement asks for derivatives: keep what they need
   bool FKeepAtomSums = true;
+  bool FBackgroundHeld = false;
+  // Per histogram: whether Background holds what the last calculation made of it, whole.
+  std::vector<char> FBackgroundMade;
   bool FDerivativePass = false;  // the calculation under way takes derivatives
   // A calculation given a limit: per reflection, the first and the end of
   // the points it and the later ones reach.

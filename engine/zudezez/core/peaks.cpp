@@ -57,12 +57,12 @@ constexpr TPeakInputRow PeakInputs[] = {
     {inLambda2, pkHistogram, hpWavelength2, TPeakEffect::Places, HistogramValue<&THistogram::Wavelength2>},
     {inAbsorption, pkHistogram, hpAbsorption, TPeakEffect::Scales, HistogramValue<&THistogram::Absorption>},
     {inPhaseScale, pkPhase, ppScale, TPeakEffect::Scales, PhaseValue<&TPhase::Scale>},
-    {inA, pkPhase, ppA, TPeakEffect::Places, PhaseValue<&TPhase::A>},
-    {inB, pkPhase, ppB, TPeakEffect::Places, PhaseValue<&TPhase::B>},
-    {inC, pkPhase, ppC, TPeakEffect::Places, PhaseValue<&TPhase::C>},
-    {inAlpha, pkPhase, ppAlpha, TPeakEffect::Places, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Alpha.Degrees(); }},
-    {inBeta, pkPhase, ppBeta, TPeakEffect::Places, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Beta.Degrees(); }},
-    {inGamma, pkPhase, ppGamma, TPeakEffect::Places, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Gamma.Degrees(); }},
+    {inA, pkPhase, ppA, TPeakEffect::Spaces, PhaseValue<&TPhase::A>},
+    {inB, pkPhase, ppB, TPeakEffect::Spaces, PhaseValue<&TPhase::B>},
+    {inC, pkPhase, ppC, TPeakEffect::Spaces, PhaseValue<&TPhase::C>},
+    {inAlpha, pkPhase, ppAlpha, TPeakEffect::Spaces, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Alpha.Degrees(); }},
+    {inBeta, pkPhase, ppBeta, TPeakEffect::Spaces, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Beta.Degrees(); }},
+    {inGamma, pkPhase, ppGamma, TPeakEffect::Spaces, [](const THistogram&, const TPhase& p, const TSample&) -> double { return p.Gamma.Degrees(); }},
     {inU, pkSample, spU, TPeakEffect::Widens, SampleValue<&TSample::U>},
     {inV, pkSample, spV, TPeakEffect::Widens, SampleValue<&TSample::V>},
     {inW, pkSample, spW, TPeakEffect::Widens, SampleValue<&TSample::W>},
@@ -766,6 +766,7 @@ void TermsOfPeak(const zv_pattern::TPeakContext& context, const zv_pattern::TPea
   terms.MixHigh = pearson ? PearsonMostExponent : 1.0;
   terms.Mixing = mixing;
   terms.Gaussian = peak.RawG2;
+  terms.TwoTheta = peak.TwoTheta;
   terms.Held = peak.Held;
 }
 
@@ -909,7 +910,11 @@ TPattern::TPeakTermsList TPattern::PeakTermsAtValues() const {
   if (kept == FKeptTerms.end()) {
     kept = FKeptTerms.end() - 1;
     // The oldest list is made over unless a caller still holds it.
-    if (!kept->Terms || kept->Terms.use_count() > 1) kept->Terms = std::make_shared<std::vector<TPeakTerms>>();
+    if (!kept->Terms || kept->Terms.use_count() > 1) {
+      kept->Terms = std::make_shared<std::vector<TPeakTerms>>();
+      // As many as the last list, which the values rarely change.
+      kept->Terms->reserve(FKeptTerms.front().Terms ? FKeptTerms.front().Terms->size() : 0);
+    }
     MakePeakTerms(*kept->Terms);
     kept->Key.swap(key);
   }
@@ -976,6 +981,312 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
   now.View = of.View;
   now.Reflection = of.Reflection;
   now.Peak = of.Peak;
+  return true;
+}
+
+namespace {
+
+// Whether a view's peaks have the margins the screen weighs: constant
+// wavelength, a pseudo-Voigt's mixing and no width that follows the
+// reflection's direction.
+bool ScreenableView(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v) {
+  using namespace zv_pattern;
+  if (c.Tof || c.Energy || c.Profile.Peak != TPeakKind::PseudoVoigt || c.Profile.Width != TWidthModel::Angle)
+    return false;
+  const int model = c.Sample->BroadeningModel;
+  return model == bmNone || (model == bmDeltaA && v.In[inUaniso] == 0);
+}
+
+// The products h^2, k^2, l^2, hk, hl, kl of each reflection's indices.
+constexpr std::size_t IndexProducts = 6;
+void IndexProductsOf(const std::vector<TReflection>& reflections, std::vector<double>& products) {
+  products.resize(IndexProducts * reflections.size());
+  for (std::size_t index = 0; index < reflections.size(); ++index) {
+    const TVec3 h = ToVec(reflections[index].Hkl);
+    double* p = &products[IndexProducts * index];
+    p[0] = h[0] * h[0];
+    p[1] = h[1] * h[1];
+    p[2] = h[2] * h[2];
+    p[3] = h[0] * h[1];
+    p[4] = h[0] * h[2];
+    p[5] = h[1] * h[2];
+  }
+}
+
+// sin(theta) / lambda of a reflection at the values v (to rounding: the
+// screen weighs it with room to spare); NaN where there is no spacing.
+double SineOverLambda(const double* p, const zv_pattern::TViewValues<double>& v) {
+  const auto& g = v.Recip;
+  const double q = g[0][0] * p[0] + g[1][1] * p[1] + g[2][2] * p[2] + (g[0][1] + g[1][0]) * p[3] +
+                   (g[0][2] + g[2][0]) * p[4] + (g[1][2] + g[2][1]) * p[5];
+  return q > 0 ? 0.5 * std::sqrt(q) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// How far sin(theta) may move from the start's before the screen makes the peak's terms.
+constexpr double SineRoom = 1e-3;
+
+// The end of the run of terms from `k` on that are one view's.
+std::size_t ViewEnd(const std::vector<TPattern::TPeakTerms>& terms, std::size_t k) {
+  std::size_t end = k;
+  while (end < terms.size() && terms[end].Histogram == terms[k].Histogram && terms[end].View == terms[k].View) ++end;
+  return end;
+}
+
+}  // namespace
+
+void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const {
+  using namespace zv_pattern;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  screen.Usable = false;
+  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta})
+    per->assign(start.size(), nan);
+  screen.Reflection.assign(start.size(), 0);
+  screen.Second.assign(start.size(), 0);
+  std::size_t views = 0;
+  for (std::size_t k = 0, end = 0; k < start.size(); k = end) {
+    end = ViewEnd(start, k);
+    const THistogramNo h = start[k].Histogram;
+    const std::uint32_t view = start[k].View;
+    TPeakContext c;
+    TViewValues<double> v;
+    if (h.Value() > HistogramCount() || view >= Views(h).size() || !TermsContext(*this, h, view, c, v) ||
+        !ScreenableView(c, v))
+      return;
+    const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
+    if (screen.Indices.size() <= views) screen.Indices.resize(views + 1);
+    std::vector<double>& products = screen.Indices[views++];
+    IndexProductsOf(reflections, products);
+    // Every reflection with a spacing has a peak of each wavelength: none
+    // can come at other values and lengthen the list.
+    const std::size_t wavelengths = c.Second ? 2 : 1;
+    std::size_t spaced = 0, peaks = 0;
+    for (const TReflection& r : reflections) spaced += r.D > 0;
+    for (std::size_t j = k; j < end; ++j) {
+      const TPeakTerms& t = start[j];
+      if (t.Reflection == TPeakTerms::RangeTerms) continue;
+      if (t.Reflection >= reflections.size() || static_cast<std::size_t>(t.Peak) >= wavelengths || t.MixLow != 0 ||
+          t.MixHigh != 1)
+        return;
+      ++peaks;
+      screen.Reflection[j] = t.Reflection;
+      screen.Second[j] = t.Peak != 0;
+      // Those whose variance may be brought back are made whatever.
+      if (!(t.Gaussian >= 0) || !t.Mixing) continue;
+      const double s =
+          v.In[t.Peak == 0 ? inLambda1 : inLambda2] * SineOverLambda(&products[IndexProducts * t.Reflection], v);
+      if (!(s > 0 && s * (1 + SineRoom) < 0.999)) continue;  // its terms are made whatever
+      // dtan/dsin = (1 - s^2)^-3/2 and d2theta/dsin = 2 / sqrt(1 - s^2)
+      // rad, at their largest within the room.
+      const double far = s * (1 + SineRoom), root = std::sqrt(1 - far * far);
+      screen.Sine[j] = s;
+      screen.Tan[j] = s / std::sqrt(1 - s * s);
+      screen.TanSlope[j] = 1 / (root * root * root);
+      screen.AngleSlope[j] = 114.59156 / root;
+      screen.TwoTheta[j] = t.TwoTheta;
+    }
+    if (peaks != spaced * wavelengths) return;
+  }
+  screen.Indices.resize(views);
+  screen.Usable = true;
+}
+
+namespace {
+
+// One view's values as the screen weighs its peaks with them.
+struct TScreenView {
+  std::size_t From = 0, End = 0;
+  zv_pattern::TPeakContext Context;
+  zv_pattern::TViewValues<double> Values;
+  double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
+  double U = 0, V = 0, W = 0, Gam0 = 0, Gam1 = 0, Gam2 = 0, Lambda[2] = {};
+  std::vector<double> PerLambda;  // per reflection: sin(theta) / lambda
+};
+
+// View `ordinal` of the screen, whose terms start at k: false where the
+// screen cannot weigh it at the current values.
+bool ScreenViewAt(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start,
+                  const TPattern::TBoundScreen& screen, std::size_t k, std::size_t ordinal, TScreenView& at) {
+  using namespace zv_pattern;
+  const THistogramNo h = start[k].Histogram;
+  const std::uint32_t view = start[k].View;
+  at.From = k;
+  at.End = ViewEnd(start, k);
+  if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
+      !TermsContext(pattern, h, view, at.Context, at.Values) || !ScreenableView(at.Context, at.Values))
+    return false;
+  const std::vector<double>& products = screen.Indices[ordinal];
+  const THistogramData& data = pattern.Data(h);
+  const std::size_t count = products.size() / IndexProducts;
+  if (data.X.empty() || count != pattern.Views(h)[view].Reflections.size()) return false;
+  const auto& in = at.Values.In;
+  at.Low = std::min(data.X.front(), data.X.back());
+  at.High = std::max(data.X.front(), data.X.back());
+  at.LeastWidth = data.LeastWidth;
+  at.Zero = in[inZero];
+  at.Displacement = at.Context.Hist->HasDisplacement != 0 ? in[inDisplacement] : 0.0;
+  at.U = in[inU];
+  at.V = in[inV];
+  at.W = in[inW];
+  at.Gam0 = in[inGam0];
+  at.Gam1 = in[inGam1];
+  at.Gam2 = in[inGam2];
+  at.Lambda[0] = in[inLambda1];
+  at.Lambda[1] = in[inLambda2];
+  at.PerLambda.assign(std::max<std::size_t>(count, 1), std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t r = 0; r < count; ++r) at.PerLambda[r] = SineOverLambda(&products[IndexProducts * r], at.Values);
+  return true;
+}
+
+// H_G^2 = U t^2 + V t + W and the mixing gam0 + gam1 x + gam2 x^2 (x =
+// 2theta in degrees) of peak j about the start's t and x, each with what
+// the move of sin(theta) from the start's can change it by, and some
+// rounding; where the peak may lie. False when sin(theta) moved past the
+// screen's room.
+struct TPeakBounds {
+  double G2 = 0, G2Err = 0, Mixing = 0, MixingErr = 0, PosLow = 0, PosHigh = 0;
+};
+bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j, TPeakBounds& b) {
+  const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
+  const double ds = std::fabs(at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]] - s0) + 1e-13 * s0;
+  const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
+  const double dx = ds * screen.AngleSlope[j] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+  const double u = std::fabs(at.U), v = std::fabs(at.V), g1 = std::fabs(at.Gam1), g2 = std::fabs(at.Gam2);
+  b.G2 = (at.U * t0 + at.V) * t0 + at.W;
+  b.G2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + std::fabs(at.W));
+  b.Mixing = (at.Gam2 * x0 + at.Gam1) * x0 + at.Gam0;
+  b.MixingErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + std::fabs(at.Gam0) + (g1 + g2 * xFar) * xFar);
+  b.PosLow = x0 - dx + at.Zero + std::min(0.0, at.Displacement) - 1e-9 * (1 + xFar);
+  b.PosHigh = xFar + at.Zero + std::max(0.0, at.Displacement) + 1e-9 * (1 + xFar);
+  return ds <= SineRoom * s0;
+}
+
+// The least width a peak between `low` and `high` can have.
+double LeastWidthBetween(const TScreenView& at, double low, double high) {
+  return std::max(at.LeastWidth, std::max(1e-5 * std::max(std::fabs(low), std::fabs(high)), 1e-6));
+}
+
+// Per peak of the view, whether it is surely inside every bound: most
+// peaks, found first and at once.
+void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear) {
+  const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
+  const double least = LeastWidthBetween(at, farthest, farthest), square = least * least * (1 + 1e-9);
+  clear.assign(at.End - at.From, 0);
+  for (std::size_t j = at.From; j < at.End; ++j) {
+    TPeakBounds b;
+    const bool near = PeakBoundsOf(screen, at, j, b);
+    clear[j - at.From] = near && b.G2 - b.G2Err >= square && b.Mixing - b.MixingErr >= 0 && b.Mixing + b.MixingErr <= 1;
+  }
+}
+
+// How far past a bound peak j (from its start's terms `from`) can be at
+// most, and surely is (-inf where not): as WorstNew in the refinement
+// weighs it, a width or variance by the part of the way past, a mixing by
+// how far. NaN where its terms are to be made.
+void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j,
+               const TPattern::TPeakTerms& from, double& most, double& least) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  most = least = -inf;
+  TPeakBounds b;
+  if (!PeakBoundsOf(screen, at, j, b) ||
+      !std::isfinite(b.G2 + b.G2Err + b.Mixing + b.MixingErr + b.PosLow + b.PosHigh)) {
+    most = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  if (b.PosHigh < at.Low || b.PosLow > at.High) return;
+  const bool inside = b.PosLow >= at.Low && b.PosHigh <= at.High;
+  const double nearest = b.PosLow <= 0 && b.PosHigh >= 0 ? 0.0 : std::min(std::fabs(b.PosLow), std::fabs(b.PosHigh));
+  const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh), leastLow = LeastWidthBetween(at, nearest, 0);
+  const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mixing - b.MixingErr,
+               mixHigh = b.Mixing + b.MixingErr;
+  struct TKind {
+    double From, Low, High;
+    bool Ratio;  // weighed by the part of the way past
+  };
+  const TKind kinds[] = {
+      {from.WidthMargin, g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
+      {from.RawMix - from.MixLow, mixLow - from.MixLow, mixHigh - from.MixLow, false},
+      {from.MixHigh - from.RawMix, from.MixHigh - mixHigh, from.MixHigh - mixLow, false},
+      {from.Gaussian, g2Low, g2High, true}};
+  for (const TKind& kind : kinds) {
+    if (!(kind.From >= 0) || kind.Low >= 0) continue;
+    most = std::max(most, (kind.Ratio ? -kind.Low / (kind.From - kind.Low) : -kind.Low) * (1 + 1e-12));
+    if (kind.High < 0 && inside)
+      least = std::max(least, (kind.Ratio ? -kind.High / (kind.From - kind.High) : -kind.High) * (1 - 1e-12));
+  }
+}
+
+// The terms at the current values of the view's ranges, of its peaks to be
+// made (upTo NaN) and of those that may be past a bound as far as `surely`.
+bool GiveNear(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start, const TScreenView& at,
+              const std::vector<double>& upTo, double surely,
+              std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
+  using namespace zv_pattern;
+  const THistogramNo h = start[at.From].Histogram;
+  const std::uint32_t view = start[at.From].View;
+  const std::vector<TReflection>& reflections = pattern.Views(h)[view].Reflections;
+  std::size_t last = reflections.size();
+  TPeakOf<double> list[2];
+  int count = 0;
+  for (std::size_t j = at.From; j < at.End; ++j) {
+    const TPattern::TPeakTerms& from = start[j];
+    if (from.Reflection == TPattern::TPeakTerms::RangeTerms) {
+      TPattern::TPeakTerms& t =
+          near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, from.Peak, 0.0)).second;
+      t.Histogram = h;
+      t.View = view;
+      continue;
+    }
+    if (!std::isnan(upTo[j]) && !(upTo[j] >= surely && upTo[j] > -std::numeric_limits<double>::infinity())) continue;
+    if (from.Reflection != last) {
+      last = from.Reflection;
+      count = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
+    }
+    if (from.Peak >= count) return false;
+    TPattern::TPeakTerms& t = near.emplace_back(j, TPattern::TPeakTerms{}).second;
+    TermsOfPeak(at.Context, list[from.Peak], pattern.Data(h), t);
+    t.Histogram = h;
+    t.View = view;
+    t.Reflection = from.Reflection;
+    t.Peak = from.Peak;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TPattern::NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
+                          const std::vector<std::size_t>& also,
+                          std::vector<std::pair<std::size_t, TPeakTerms>>& near) const {
+  near.clear();
+  if (!screen.Usable || screen.Sine.size() != start.size()) return false;
+  // Per peak, how far past a bound it can be at most (see PastBound); -inf
+  // where it is inside every bound or outside the points.
+  std::vector<double> upTo(start.size(), -std::numeric_limits<double>::infinity());
+  // The farthest past a bound that some peak surely is: a peak that cannot
+  // reach it is not the worst.
+  double surely = -std::numeric_limits<double>::infinity();
+  std::vector<TScreenView> views;
+  std::vector<char> clear;
+  std::size_t a = 0;
+  for (std::size_t k = 0; k < start.size(); k = views.back().End) {
+    TScreenView& at = views.emplace_back();
+    if (!ScreenViewAt(*this, start, screen, k, views.size() - 1, at)) return false;
+    ClearPeaks(screen, at, clear);
+    for (std::size_t j = at.From; j < at.End; ++j) {
+      while (a < also.size() && also[a] < j) ++a;
+      if (start[j].Reflection == TPeakTerms::RangeTerms) continue;
+      if (a < also.size() && also[a] == j) {
+        upTo[j] = std::numeric_limits<double>::quiet_NaN();  // asked for
+        continue;
+      }
+      if (clear[j - at.From]) continue;
+      double least = 0;
+      PastBound(screen, at, j, start[j], upTo[j], least);
+      surely = std::max(surely, least);
+    }
+  }
+  for (const TScreenView& at : views)
+    if (!GiveNear(*this, start, at, upTo, surely, near)) return false;
   return true;
 }
 

@@ -62,6 +62,8 @@ enum TPeakInput {
 enum class TPeakEffect {
   None,      // no peak reads it (background, unused values)
   Places,    // moves a peak; the widths follow its angle
+  Spaces,    // a reflection's d, which places its peak and which its |F|^2
+             // reads through the form factors (the cell)
   Widens,    // a peak's widths and mixing
   Skews,     // a peak's asymmetry
   Scales,    // only a peak's intensity

@@ -370,23 +370,30 @@ struct TRefinement::TCycle {
   static constexpr double BringBackUse = 1.1;
   using TTerms = std::vector<TPattern::TPeakTerms>;
   using TList = TPattern::TPeakTermsList;
+  using TNear = std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>;
 
   explicit TCycle(TRefinement& refinement);
   int HoldEmptyVariables();
   int ScaleAndFactor();
   void LowerOf(std::vector<double>& out) const;
   bool Solve(double lambda, std::vector<double>& shifts);
+  bool FactorDamped(double lambda);
   bool MustStayPositive(const TMember& m) const;
   void Limit(std::vector<double>& shifts) const;
   void FindPeakTerms();
   static double Margin(const TPattern::TPeakTerms& t, int kind);
   std::optional<TBound> WorstNew(const TTerms& now, bool bringBack) const;
+  std::optional<TBound> WorstNew(const TNear& near, bool bringBack) const;
+  template <class TEach>
+  std::optional<TBound> WorstOf(TEach&& each, bool bringBack) const;
+  bool NearNow(const std::vector<TBound>& met);
+  TPattern::TPeakTerms TermsNow(bool near, std::size_t k) const;
   bool NewlyOut(std::size_t k, const TPattern::TPeakTerms& now) const;
   bool LeavesRange();
   void NoteOut(std::size_t k);
   std::vector<double> Slopes(const TBound& b);
   TPattern::TPeakTerms Whose(const TBound& b) const;
-  TBound BoundAt(const TBound& worst);
+  TBound BoundAt(const TBound& worst, const TPattern::TPeakTerms& now);
   bool KeepInRange(std::vector<double>& shifts, double lambda);
   bool ProjectOntoBounds(std::vector<double>& shifts, double lambda);
   bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
@@ -414,6 +421,9 @@ struct TRefinement::TCycle {
   std::vector<double> Scale;
   std::vector<double>& Factor;
   std::vector<double>& Damped;
+  // The damping Damped holds the factor of (NaN: none): the step on the
+  // bounds solves with the factor the unbounded step made.
+  double DampedFor = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> Inverse;  // its diagonal
   // The variables of the peaks' widths and mixing, and all that place or
   // shape a peak; the peaks' terms at the cycle's start and now.
@@ -422,6 +432,10 @@ struct TRefinement::TCycle {
   const TTerms& StartTerms() const { return *StartList; }
   const TTerms& NowTerms() const { return *NowList; }
   bool AnyTerms = false;
+  // Which peaks may be the worst at other values, and those peaks' terms
+  // at the values last looked at (Near): a step's bounds need no others.
+  TPattern::TBoundScreen Screen;
+  TNear Near;
   std::vector<std::size_t> LastOut;  // the peaks last found out of range
   // A Gaussian variance negative at the start, and whether the last trial
   // brought every one back to 0 or above.
@@ -515,9 +529,7 @@ bool TRefinement::TCycle::Solve(double lambda, std::vector<double>& shifts) {
   if (lambda == 0) {
     CholeskySolve(Factor, rhs.data(), N);
   } else {
-    LowerOf(Damped);
-    for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
-    if (!CholeskyFactor(Damped, N)) return false;
+    if (!FactorDamped(lambda)) return false;
     CholeskySolve(Damped, rhs.data(), N);
   }
   shifts.resize(n);
@@ -527,6 +539,18 @@ bool TRefinement::TCycle::Solve(double lambda, std::vector<double>& shifts) {
 
 // Values that must stay positive (see ParamRows) move at most half-way to
 // zero in one cycle; the rest of the shifts are kept.
+// The factor of the damped scaled matrix into Damped, unless it holds it.
+bool TRefinement::TCycle::FactorDamped(double lambda) {
+  if (DampedFor == lambda) return true;
+  const std::size_t n = Count();
+  DampedFor = std::numeric_limits<double>::quiet_NaN();
+  LowerOf(Damped);
+  for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
+  if (!CholeskyFactor(Damped, N)) return false;
+  DampedFor = lambda;
+  return true;
+}
+
 bool TRefinement::TCycle::MustStayPositive(const TMember& m) const {
   const TParamConstants* constants = ParamConstantsOf(m.Address);
   if (constants == nullptr || constants->Positive == TPositive::No) return false;
@@ -558,11 +582,12 @@ void TRefinement::TCycle::FindPeakTerms() {
       const TPeakEffect effect = zv_pattern::PeakEffectOf(mem.Address);
       if (effect == TPeakEffect::Widens) WidthTerm[j] = 1;
       // What places a peak (the width terms follow its angle) or shapes it.
-      if (WidthTerm[j] || effect == TPeakEffect::Places) PeakTerm[j] = 1;
+      if (WidthTerm[j] || effect == TPeakEffect::Places || effect == TPeakEffect::Spaces) PeakTerm[j] = 1;
     }
   AnyTerms = std::find(WidthTerm.begin(), WidthTerm.end(), 1) != WidthTerm.end();
   if (!AnyTerms) return;
   StartList = Pattern.PeakTermsAtValues();
+  Pattern.ScreenOf(StartTerms(), Screen);
   BringBack = std::any_of(StartTerms().begin(), StartTerms().end(),
                           [](const TPattern::TPeakTerms& t) { return t.Inside && t.Gaussian < 0; });
 }
@@ -581,15 +606,33 @@ double TRefinement::TCycle::Margin(const TPattern::TPeakTerms& t, int kind) {
 // may stay so); with bringBack first a Gaussian variance that is negative
 // at the start and still is, the farthest out: none when no such peak.
 std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstNew(const TTerms& now, bool bringBack) const {
+  if (now.size() != StartTerms().size()) return std::nullopt;
+  return WorstOf(
+      [&now](auto&& weigh) {
+        for (std::size_t k = 0; k < now.size(); ++k) weigh(k, now[k]);
+      },
+      bringBack);
+}
+
+// The same over the peaks NearBounds gave (no other can be the worst).
+std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstNew(const TNear& near, bool bringBack) const {
+  return WorstOf(
+      [&near](auto&& weigh) {
+        for (const auto& [k, t] : near) weigh(k, t);
+      },
+      bringBack);
+}
+
+// WorstNew over the peaks each(weigh) gives, weigh(k, terms) in the list's order.
+template <class TEach>
+std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstOf(TEach&& each, bool bringBack) const {
   std::optional<TBound> worst;
-  if (now.size() != StartTerms().size()) return worst;
   double most = 0, back = 0;
-  for (std::size_t k = 0; k < now.size(); ++k) {
-    const TPattern::TPeakTerms& t = now[k];
+  each([&](std::size_t k, const TPattern::TPeakTerms& t) {
     // Most peaks are inside every bound: nothing to weigh.
     if (!t.Inside ||
         (t.WidthMargin >= 0 && t.Gaussian >= 0 && (!t.Mixing || (t.RawMix >= t.MixLow && t.MixHigh >= t.RawMix))))
-      continue;
+      return;
     for (int kind = 0; kind < bkKinds; ++kind) {
       if (!t.Mixing && (kind == bkMixingLow || kind == bkMixingHigh)) continue;
       const double from = Margin(StartTerms()[k], kind), to = Margin(t, kind);
@@ -608,8 +651,26 @@ std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::WorstNew(const T
         worst = TBound{k, kind, 0.9};
       }
     }
-  }
+  });
   return worst;
+}
+
+// Near: the terms at the current values of the peaks that may be the
+// worst, of each range's and of the peaks of the bounds met; false where
+// the screen cannot tell (the whole list is then made).
+bool TRefinement::TCycle::NearNow(const std::vector<TBound>& met) {
+  std::vector<std::size_t> also;
+  for (const TBound& b : met) also.push_back(b.Peak);
+  std::sort(also.begin(), also.end());
+  return Pattern.NearBounds(StartTerms(), Screen, also, Near);
+}
+
+// Peak k's terms at the values last looked at: from Near, or the whole list.
+TPattern::TPeakTerms TRefinement::TCycle::TermsNow(bool near, std::size_t k) const {
+  if (!near) return NowTerms()[k];
+  const auto at =
+      std::lower_bound(Near.begin(), Near.end(), k, [](const auto& n, std::size_t i) { return n.first < i; });
+  return at != Near.end() && at->first == k ? at->second : TPattern::TPeakTerms{};
 }
 
 // Whether peak k's terms `now` hold it at a bound the start left it clear
@@ -631,6 +692,11 @@ bool TRefinement::TCycle::LeavesRange() {
   TPattern::TPeakTerms one;
   for (std::size_t k : LastOut)
     if (Pattern.PeakTermsAtValues(StartTerms()[k], one) && NewlyOut(k, one)) return true;
+  if (NearNow({})) {
+    const std::optional<TBound> worst = WorstNew(Near, false);
+    if (worst) NoteOut(worst->Peak);
+    return worst.has_value();
+  }
   NowList = Pattern.PeakTermsAtValues();
   if (NowTerms().size() != StartTerms().size()) return true;
   const std::optional<TBound> worst = WorstNew(NowTerms(), false);
@@ -658,11 +724,11 @@ TPattern::TPeakTerms TRefinement::TCycle::Whose(const TBound& b) const {
 
 // The bound WorstNew found, as a step keeps inside it: a range's least
 // Gaussian variance at the place where the step now has it.
-TRefinement::TCycle::TBound TRefinement::TCycle::BoundAt(const TBound& worst) {
+TRefinement::TCycle::TBound TRefinement::TCycle::BoundAt(const TBound& worst, const TPattern::TPeakTerms& now) {
   TBound b = worst;
   const TPattern::TPeakTerms& start = StartTerms()[b.Peak];
   b.AtPlace = start.Reflection == TPattern::TPeakTerms::RangeTerms && start.Peak == 2;
-  b.Place = NowTerms()[b.Peak].Place;
+  b.Place = now.Place;
   b.From = Margin(start, b.Kind);
   TPattern::TPeakTerms there;
   if (b.AtPlace && Pattern.PeakTermsAtValues(Whose(b), there)) {
@@ -714,13 +780,14 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
   std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
   for (int round = 0; round < 12; ++round) {
     R.Shift(shifts);
-    NowList = Pattern.PeakTermsAtValues();
+    const bool near = NearNow(bounds);
+    if (!near) NowList = Pattern.PeakTermsAtValues();
     R.Restore(Saved);
-    if (NowTerms().size() != StartTerms().size()) break;
-    const std::optional<TBound> worst = WorstNew(NowTerms(), true);
+    if (!near && NowTerms().size() != StartTerms().size()) break;
+    const std::optional<TBound> worst = near ? WorstNew(Near, true) : WorstNew(NowTerms(), true);
     if (!worst) return true;
     NoteOut(worst->Peak);
-    const TBound met = BoundAt(*worst);
+    const TBound met = BoundAt(*worst, TermsNow(near, worst->Peak));
     // A bound met again (the terms are not linear in the values) may then
     // lose none of its margin; a Gaussian variance's is aimed at anew,
     // past its target by what the last step missed it by.
@@ -729,7 +796,7 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
     });
     if (again != bounds.end() && again->Kind == bkGaussian) {
       if (++again->Again > 4) break;
-      TPattern::TPeakTerms now = NowTerms()[again->Peak];
+      TPattern::TPeakTerms now = TermsNow(near, again->Peak);
       if (again->AtPlace) {
         R.Shift(shifts);
         const bool found = Pattern.PeakTermsAtValues(Whose(*again), now);
@@ -759,15 +826,15 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
 bool TRefinement::TCycle::SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
                                         std::vector<double>& shifts, double lambda) {
   const std::size_t n = Count();
-  LowerOf(Damped);
-  for (std::size_t i = 0; i < n; ++i) Damped[i * n + i] *= 1.0 + lambda;
-  if (!CholeskyFactor(Damped, N)) return false;
+  // Undamped, the matrix is the one Factor holds the factor of.
+  if (lambda != 0 && !FactorDamped(lambda)) return false;
+  const std::vector<double>& factor = lambda != 0 ? Damped : Factor;
   const std::size_t k = bounds.size();
   std::vector<double> y(n);
   for (std::size_t i = 0; i < n; ++i) y[i] = G[i] * Scale[i];
-  CholeskySolve(Damped, y.data(), N);
+  CholeskySolve(factor, y.data(), N);
   std::vector<std::vector<double>> z(rows);
-  for (std::vector<double>& col : z) CholeskySolve(Damped, col.data(), N);
+  for (std::vector<double>& col : z) CholeskySolve(factor, col.data(), N);
   std::vector<double> gram(k * k), rhs(k);
   for (std::size_t p = 0; p < k; ++p) {
     double ry = 0;
@@ -1031,6 +1098,13 @@ std::vector<int> ScaleVariables(const TRietveld& model, const std::vector<TVaria
 int TRefinement::SolveScales() {
   const std::vector<int> linear = ScaleVariables(FModel, FVariables);
   if (linear.empty()) return zeNone;
+  // Only scales move here, and the background holds none: each calculation
+  // keeps the one the caller's calculation made.
+  struct THeld {
+    TPattern& Pattern;
+    ~THeld() { Pattern.HoldBackground(false); }
+  } held{FPattern};
+  FPattern.HoldBackground(true);
   // The pattern holds the calculation of the values as they are (the caller
   // has just made it): each calculation here is a large part of a start.
   const double before = FPattern.WeightedSum();

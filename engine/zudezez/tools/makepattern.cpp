@@ -11,12 +11,13 @@
 
 #include "core/messagetrap.h"
 #include "core/synthesis.h"
+#include "model/filekinds.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s model.inp data-file seed [title]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s %s data-file seed [title]\n", argv[0], KindFileName("model", fkInput).c_str());
     return 2;
   }
   const std::string input = argv[1], output = argv[2];
@@ -39,8 +40,8 @@ int main(int argc, char** argv) {
   const std::string title = argc > 4 ? argv[4] : model.Title;
   const THistogram& hist = *model.Histogram(THistogramNo(1));
   bool ok = false;
-  if (HasFileExt(output, ".gs")) ok = WriteGsasEsdFile(output, title, hist.Start, hist.Step, counts);
-  else if (HasFileExt(output, ".xy")) ok = WriteXyFile(output, title, x, counts);
+  if (HasFileExt(output, KindExtension(fkGSASRaw))) ok = WriteGsasEsdFile(output, title, hist.Start, hist.Step, counts);
+  else if (HasFileExt(output, KindExtension(fkXYData))) ok = WriteXyFile(output, title, x, counts);
   else ok = WriteDatFile(output, title, hist.Start, hist.Step, counts);
   if (!ok) {
     std::fprintf(stderr, "cannot write %s\n", output.c_str());

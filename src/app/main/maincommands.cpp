@@ -362,7 +362,8 @@ bool TFormZelvora::SaveAs() {
       SayModelWent(file + " was not written");
     } else if (GetFileKind(file) != fkInput) {
       // Another program's file or a data file is never replaced by an input file.
-      ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
+      ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + file +
+                  " was not written.");
     } else if (TakeGeneralWindow() && WriteModel(file)) {
       saved = true;
       ModelIsFile(file);
@@ -738,7 +739,7 @@ TEditForm* TFormZelvora::ViewWindow(TEditForm*& window, const std::string& empty
 void TFormZelvora::actViewInputExecute(TObject*) {
   TEditForm* w = ViewWindow(InputViewWindow, "View Inputfile");
   if (Model) {
-    const std::string work = AppWorkFile("temp.inp");
+    const std::string work = AppWorkFile(KindFileName("temp", fkInput));
     if (WriteModel(work) && w->LoadFile(work)) {
       w->SetMode(TEditForm::emViewing);
       w->SetFileName(work);

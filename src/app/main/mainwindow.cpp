@@ -59,13 +59,14 @@
 #include "toolbar/popup_menu.h"
 #include "toolbar/recent_files.h"
 #include "toolbar/toolbar.h"
+#include "webupdate/program_settings.h"
 
 TFormZelvora* FormZelvora = nullptr;
 TFormMacro* FormMacro = nullptr;
 
 namespace {
 
-const char* const kMainSettingsKey = "Software\\Zelvora";
+const char* const kMainSettingsKey = zv_settings::Root;
 const char* const kToolbarsKey = "Software\\Zelvora\\Toolbars";
 const char* const kFormKey = "Software\\Zelvora\\Configuration\\ZelvoraForm";
 
@@ -164,7 +165,7 @@ TOverloaded(F...) -> TOverloaded<F...>;
 
 std::vector<TSettingRow> SettingRows(bool& hints) {
   const std::string configuration = "Configuration", colours = "Configuration\\Colours",
-                    scales = "Configuration\\Scales", script = "Configuration\\VoraZadar";
+                    scales = "Configuration\\Scales", script = zv_settings::MacroSection;
   std::vector<TSettingRow> rows{
       {configuration, "Hints", TBoolSetting{&hints, true}},
       {configuration, "IRS", TIntSetting{&IRS, 4000}},
@@ -202,8 +203,8 @@ std::vector<TSettingRow> SettingRows(bool& hints) {
       {configuration, "Style", TIntSetting{&ConfigStyle, 0}},
       // The key keeps the spelling that the settings already stored hold.
       {configuration, "StartUpDirectgory", TTextSetting{&StartUpDirectory}},
-      {script, "StartUpScript", TTextSetting{&StartUpScript}},
-      {script, "LibraryScript", TTextSetting{&LibraryScript}},
+      {script, zv_settings::StartUpScript, TTextSetting{&StartUpScript}},
+      {script, zv_settings::LibraryScript, TTextSetting{&LibraryScript}},
   };
   for (int n = 1; n <= InstrumentCount; ++n) {
     const std::string k = std::to_string(n);

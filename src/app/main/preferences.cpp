@@ -20,6 +20,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/typednumbers.h"
+#include "webupdate/program_settings.h"
 
 TOptionsDlg* OptionsDlg = nullptr;
 
@@ -27,7 +28,7 @@ ZV_CLASS_IMPL_NOPROPS(TOptionsDlg, TForm)
 
 namespace {
 
-const char* const kSettingsKey = "Software\\Zelvora";
+const char* const kSettingsKey = zv_settings::Root;
 const char* const kPlaceholder[2] = {"// Enter any startup VoraZadar code here",
                                      "// Enter any library VoraZadar code here"};
 
@@ -547,8 +548,8 @@ void TOptionsDlg::OKBtnClick(TObject*) {
     AtomDatabase = Trim(Editatom->Text());
     ini.WriteString("Database", "Phases", PhaseDatabase);
     ini.WriteString("Database", "Atoms", AtomDatabase);
-    ini.WriteString("Configuration\\VoraZadar", "StartUpScript", StartUpScript);
-    ini.WriteString("Configuration\\VoraZadar", "LibraryScript", LibraryScript);
+    ini.WriteString(zv_settings::MacroSection, zv_settings::StartUpScript, StartUpScript);
+    ini.WriteString(zv_settings::MacroSection, zv_settings::LibraryScript, LibraryScript);
   } catch (const Exception& e) {
     ShowMessage("The settings could not be saved: " + e.Message());
   }

@@ -349,7 +349,7 @@ void TRefineForm::FormShow(TObject*) {
 bool TRefineForm::RefuseDataFile(const std::string& FileName) {
   if (FileName.empty() || IsDataFile(FileName)) return false;
   const std::string ext = ExtractFileExt(FileName);
-  ShowMessage(FileName + " is not read as a data file: the refinement reads .dat, .gs, .xy and .cpi files, and " +
+  ShowMessage(FileName + " is not read as a data file: the refinement reads " + DataExtensionsText() + " files, and " +
               (ext.empty() ? std::string("this file has no extension") : ext + " is none of them") + ".");
   return true;
 }
@@ -378,13 +378,13 @@ void TRefineForm::ButtonStartClick(TObject*) {
   // No data file chosen: "temp.dat". The engine looks for it in the
   // program's private work folder, never in whatever folder the program
   // runs in, where a stranger's file of that name could be.
-  const bool noneChosen = DataFileName.empty() || DataFileName == "temp.dat";
+  const std::string temp = KindFileName("temp", fkStandardData);
+  const bool noneChosen = DataFileName.empty() || DataFileName == temp;
   if (DataFileName.empty()) {
-    DataFileName = "temp.dat";
+    DataFileName = temp;
     EditData->SetText(DataFileName);
   }
-  Refinement->DataFileName =
-      DataFileName == "temp.dat" ? zv_sysinfo::WorkFolder() + "temp" : WithoutExtension(DataFileName);
+  Refinement->DataFileName = DataFileName == temp ? zv_sysinfo::WorkFolder() + "temp" : WithoutExtension(DataFileName);
   Refinement->BaseName = TempRefine ? std::string() : WithoutExtension(InputFileName);
   UpdateStatus(TRunButtons::Waiting);
   Refinement->RunInputFile = InputFileName;
@@ -580,7 +580,8 @@ std::string TRefineForm::UpdatedModelTarget() {
   std::string file = SaveDialog1->FileName;
   if (ExtractFileExt(file).empty()) file += "." + KindExtension(fkInput);
   if (GetFileKind(file) != fkInput) {
-    ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
+    ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + file +
+                " was not written.");
     return std::string();
   }
   return file;

@@ -16,6 +16,7 @@
 #include "app/text/texteditor.h"
 #include "basic/host_interface.h"
 #include "basic/typed_values.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -317,7 +318,7 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
   if (!Model) Model = new TRietveld();
   // Only the file-name part's extension goes.
   const std::string name = WithoutExtension(GetArgString(l, 0));
-  if (!ReadModelSafely(name + ".inp")) {
+  if (!ReadModelSafely(KindFileName(name, fkInput))) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
@@ -357,7 +358,7 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   s.InputName = GetArgString(l, 0);
   s.DataName.clear();
   std::string file = s.InputName;
-  if (ExtractFileExt(file).empty()) file += ".inp";
+  if (ExtractFileExt(file).empty()) file = KindFileName(file, fkInput);
   const bool loaded = ReadModelSafely(file);
   // The main window names and saves the model that is loaded now, and the
   // refinement window runs it on its own data file, as after File > Open.
@@ -386,7 +387,7 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
   TRefine& run = *BindingToSetUp(true);
   SetLimits(run);
   run.BaseName = s.InputName;
-  run.RunInputFile = ExtractFileExt(s.InputName).empty() ? s.InputName + ".inp" : s.InputName;
+  run.RunInputFile = ExtractFileExt(s.InputName).empty() ? KindFileName(s.InputName, fkInput) : s.InputName;
   // The data file SETDATAFILE named; else, with "Automatically assign
   // datafile name", the model's own beside its file, as the refinement
   // window takes it (the engine adds the data format's extension), whatever
@@ -478,7 +479,7 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     // The name as OPENRIETVELD got it, with ".inp" added (run.inp gives
     // run.inp.inp, and the file opened stays as it was).
     const std::string name = State().InputName;
-    const std::string target = name + ".inp";
+    const std::string target = KindFileName(name, fkInput);
     bool written = false;
     // Without a name from OPENRIETVELD there is no file to write; the
     // refined model replaces the one the model windows show, whose typed

@@ -361,7 +361,7 @@ void TEditForm::EditModelInput() {
   FMode = emPlainText;
   SetText("Manual Edit/Refine");
   if (Model && Model->Loaded) {
-    const std::string work = AppWorkFile("tempedit.inp");
+    const std::string work = AppWorkFile(KindFileName("tempedit", fkInput));
     bool written = false;
     try {
       written = Model->WriteInputFile(work);
@@ -540,7 +540,7 @@ void TEditForm::actRefineExecute(TObject*) {
   FStoppedByUser = false;
   UpdateForm();
   RichEdit1->SetPlainText(true);
-  const std::string manual = AppWorkFile("manual.inp");
+  const std::string manual = AppWorkFile(KindFileName("manual", fkInput));
   try {
     RichEdit1->SaveToFile(manual);
   } catch (const Exception& e) {
@@ -626,7 +626,8 @@ void TEditForm::actUpdateExecute(TObject*) {
       target = SaveDialog1->FileName;
       if (ExtractFileExt(target).empty()) target += "." + KindExtension(fkInput);
       if (GetFileKind(target) != fkInput) {
-        ShowMessage("Input files are saved with the extension .inp: " + target + " was not written.");
+        ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + target +
+                    " was not written.");
         return;
       }
     }

@@ -61,13 +61,6 @@ static std::string_view ColumnsView(std::string_view line, int first, int width)
   return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
 }
 
-std::string_view TrimView(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && AtOrBelowBlank(text[b])) ++b;
-  while (e > b && AtOrBelowBlank(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
-
 int ViewToInt(std::string_view text) {
   std::string_view s = TrimView(text);
   if (s.empty()) return 0;
@@ -99,46 +92,7 @@ static long OrderOfMagnitude(std::string_view intDigits, std::string_view fracDi
   return order + exponent;
 }
 
-namespace {
-
-// A short plain decimal ([sign] digits [. digits], at most 15 digits): its
-// digits are an integer a double holds exactly and the power of ten too, so
-// one division rounds it correctly, as from_chars would (Clinger 1990). The
-// data files are mostly such numbers, thousands to a file.
-bool ShortDecimal(std::string_view s, double& value) {
-  static constexpr double tens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const char* p = s.data();
-  const char* end = p + s.size();
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  std::uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + static_cast<unsigned>(*p - '0');
-      decimals += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (count == 0) return false;
-  const double d = static_cast<double>(digits) / tens[decimals];
-  value = negative ? -d : d;
-  return true;
-}
-
-}  // namespace
-
-bool TryViewToDouble(std::string_view text, double& value, bool acceptComma) {
-  value = 0;
-  std::string_view s = TrimView(text);
-  if (s.empty()) return false;
-  if (ShortDecimal(s, value)) return true;
+bool zv_numbers::GeneralToDouble(std::string_view s, double& value, bool acceptComma) {
   // Fast path: a text that starts like a decimal number and that from_chars
   // takes whole is one by the rule below (from_chars reads exactly that form
   // once the text starts with a digit or a point).
@@ -229,8 +183,6 @@ double ColumnsToReal(std::string_view line, int first, int width) {
 int TextToInt(const std::string& text) {
   return ColumnsToInt(text, 1, static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)));
 }
-
-bool FitsSingle(double d) { return std::isfinite(d) && std::fabs(d) <= FLT_MAX; }
 
 float SingleOf(double d) {
   if (!FitsSingle(d)) throw EOverflow("Floating point overflow");

@@ -6,6 +6,9 @@
 // ",".
 #pragma once
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +73,60 @@ bool TryColumnsToReal(const std::string& line, int first, int width, double& val
 // buffer), without copying: TrimView is TrimText, ViewToInt is TextToInt,
 // TryViewToDouble is TryTextToDouble. ColumnsToInt and
 // ColumnsToReal above take views as well.
-std::string_view TrimView(std::string_view text);
+// TrimView and the short plain decimals of TryViewToDouble are inline: the
+// data files hand them thousands of fields each.
+inline std::string_view TrimView(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+  return text.substr(b, e - b);
+}
 int ViewToInt(std::string_view text);
-bool TryViewToDouble(std::string_view text, double& value, bool acceptComma = true);
+
+namespace zv_numbers {
+
+// A short plain decimal ([sign] digits [. digits], at most 15 digits) of a
+// trimmed, non-empty text: its digits are an integer a double holds exactly
+// and the power of ten too, so one division rounds it correctly, as
+// from_chars would (Clinger 1990). False leaves value as it was.
+inline bool ShortDecimal(std::string_view s, double& value) {
+  static constexpr double tens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+      decimals += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double d = static_cast<double>(digits) / tens[decimals];
+  value = negative ? -d : d;
+  return true;
+}
+
+// Every other form of a trimmed, non-empty text.
+bool GeneralToDouble(std::string_view s, double& value, bool acceptComma);
+
+}  // namespace zv_numbers
+
+inline bool TryViewToDouble(std::string_view text, double& value, bool acceptComma = true) {
+  value = 0;
+  const std::string_view s = TrimView(text);
+  if (s.empty()) return false;
+  return zv_numbers::ShortDecimal(s, value) || zv_numbers::GeneralToDouble(s, value, acceptComma);
+}
 
 // ColumnsToInt over the whole text; empty gives 0.
 int TextToInt(const std::string& text);
@@ -84,7 +138,7 @@ float TextToReal(const std::string& text);
 bool TryTextToReal(const std::string& text, float& value);
 
 // True when d is finite and within the single-precision range.
-bool FitsSingle(double d);
+inline bool FitsSingle(double d) { return std::isfinite(d) && std::fabs(d) <= FLT_MAX; }
 // d as a single; raises EOverflow when d is beyond the single-precision range
 // (or not a number), where a plain conversion would be undefined.
 float SingleOf(double d);

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Finds a file kind's extension written by hand.
+
+The file-kinds table (src/model/filekinds.cpp) gives each kind of file the
+program opens its extensions, and every name, filter and message that names
+one takes it from there: KindFileName(name, kind), KindExtension(kind),
+KindFilter(kind), DataExtensionsText(). This check reads the extensions from
+the table's rows ({fkInput, {".INP", nullptr}, ...}) and fails on any string
+literal in src/, app/ and engine/ outside the table that holds one after a
+dot (".inp", "run.inp", "(*.INP)"), ignoring case; comments may name them.
+
+A literal whose extension belongs to a file that is not of the table's kind
+(another program's file of the same extension) is in the EXEMPT table with
+its reason; an exemption that no longer matches fails. tests/, bench/ and
+fuzz/ name the files they make as they like.
+
+  kind-extensions.py [TOP]     checks the tree at TOP (the checkout by default)
+  kind-extensions.py --self-test
+
+Prints each finding as file:line: what broke and how to mend it, and exits 1
+when there is one; 2 when the table or its extensions are not found (the
+layout changed).
+"""
+import os
+import re
+import sys
+
+import checklib
+
+SCANNED = ("src", "app", "engine")
+TABLE = "src/model/filekinds.cpp"
+# A row's kind and its extensions: {fkInput, {".INP", nullptr}, ...
+ROW = re.compile(r'\{\s*(fk\w+)\s*,\s*\{\s*((?:"[^"]*"|nullptr)\s*(?:,\s*(?:"[^"]*"|nullptr)\s*)*)\}')
+# (file, literal as written): why its extension is not the kind's.
+EXEMPT = {
+    ("src/app/main/maincommands.cpp", '"SIRPOW97 Files (*.exp)|*.exp"'):
+        "the direct-methods job the SIRPOW97 export writes, not a GSAS experiment file (the table's .exp)",
+}
+
+
+def extensions_of(text):
+    """{extension, lower case without the dot: its kind} of the table's rows."""
+    found = {}
+    for kind, listed in ROW.findall(checklib.code_of(text, checklib.keep)):
+        for ext in re.findall(r'"\.([^"]+)"', listed):
+            found[ext.lower()] = kind
+    return found
+
+
+def literals(text):
+    """(offset, literal) of each string literal of the text."""
+    for m in checklib.LEXEME.finditer(text):
+        if not m.group(0).startswith(("/", "'")):
+            yield m.start(), m.group(0)
+
+
+def check(top):
+    table = os.path.join(top, TABLE)
+    if not os.path.isfile(table):
+        print(f"{table}: no file-kinds table", file=sys.stderr)
+        return 2
+    kinds = extensions_of(checklib.read(table))
+    if not kinds:
+        print(f"{table}: no extension found in the table's rows (the pattern broke)", file=sys.stderr)
+        return 2
+    named = re.compile(r"\.(%s)(?![\w])" % "|".join(map(re.escape, sorted(kinds, key=len, reverse=True))),
+                       re.IGNORECASE)
+    problems, used = [], set()
+    for rel, path in checklib.sources(top, SCANNED):
+        if rel == TABLE:
+            continue
+        text = checklib.read(path)
+        for offset, literal in literals(text):
+            m = named.search(literal)
+            if not m:
+                continue
+            if (rel, literal) in EXEMPT:
+                used.add((rel, literal))
+                continue
+            ext = m.group(1).lower()
+            kind = kinds[ext]
+            problems.append(f"{rel}:{checklib.line_of(text, offset)}: {literal} writes the extension .{ext} by hand, "
+                            f"which the file-kinds table ({TABLE}) gives {kind}; take it from there: "
+                            f"KindFileName(name, {kind}), \".\" + KindExtension({kind}) or KindFilter({kind}) "
+                            f"(or, for a file of another kind with the same extension, add it to EXEMPT in "
+                            f"scripts/kind-extensions.py with the reason)")
+    for rel, literal in sorted(set(EXEMPT) - used):
+        problems.append(f"{rel}: the exemption of {literal} matches no literal any more: remove it")
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+def self_test():
+    table = ('const std::array<TFileKindInfo, 3> FileKindTable{{\n'
+             '    {fkInput, {".INP", nullptr}, &ReadModelInput, nullptr, {"Input Files", "Input", 1}},\n'
+             '    {fkGSASRaw, {".GS", ".GSAS"}, nullptr, &TData::ReadGSAS, {"GSAS", "GSAS", 2}},\n'
+             '    {fkNew, {".ZQ", nullptr}, nullptr, nullptr, {"New", nullptr, 0}},\n'
+             '    {fkUnknown, {nullptr, nullptr}, nullptr, nullptr, {nullptr, nullptr, 0}},\n'
+             '}};\n')
+    exempt = ("src/a/export.cpp", '"Other Files (*.inp)|*.inp"')
+    # (what, file, text, findings)
+    cases = [
+        ("a name made by hand", "src/a/b.cpp", 'Read(name + ".inp");\n', 1),
+        ("upper case, in a filter", "app/main.cpp", 'f("Input (*.INP)|*.INP");\n', 1),
+        ("a work file's name", "engine/tool.cpp", 'Work("temp.inp");\n', 1),
+        ("the second extension of a row", "src/a/b.cpp", 'Has(f, ".gsas");\n', 1),
+        ("an extension that only the table knows", "src/a/b.cpp", 'Has(f, ".zq");\n', 1),
+        ("one literal with two", "src/a/b.cpp", 'f("(*.gs;*.gsas)");\n', 1),
+        ("a comment may name one", "src/a/b.cpp", '// reads model.inp\n/* and .gs */ int x;\n', 0),
+        ("a longer extension", "src/a/b.cpp", 'f("run.inpx", "a.gsx", "x.txt", "inp");\n', 0),
+        ("a character and a raw string", "src/a/b.cpp", "c = '.'; r = R\"(run.inp)\";\n", 1),
+        ("the table itself", "src/model/filekinds.cpp", table, 0),
+        ("the exempted literal", exempt[0], 'Export("Other Files (*.inp)|*.inp");\n', 0),
+        ("the same literal elsewhere", "src/a/b.cpp", 'Export("Other Files (*.inp)|*.inp");\n', 1),
+        ("tests name what they like", "tests/a/test_b.cpp", 'Write("a.inp");\n', 0),
+    ]
+    failed = []
+    saved = dict(EXEMPT)
+    try:
+        EXEMPT.clear()
+        EXEMPT[exempt] = "planted"
+        for what, rel, text, want in cases:
+            files = {TABLE: table, exempt[0]: 'Export("Other Files (*.inp)|*.inp");\n'}
+            files[rel] = text
+            with checklib.planted(files) as top:
+                code, out = checklib.quietly(check, top)
+            got = out.count("by hand")
+            if got != want or code != (1 if want else 0):
+                failed.append(f"{what}: {got} findings (exit {code}), want {want}\n{out}")
+        with checklib.planted({TABLE: table, "src/a/b.cpp": 'Read(name + ".inp");\n'}) as top:
+            code, out = checklib.quietly(check, top)
+        if code != 1 or "matches no literal any more" not in out:
+            failed.append(f"a stale exemption was not found: {out}")
+        if "src/a/b.cpp:1:" not in out or "KindFileName(name, fkInput)" not in out:
+            failed.append(f"the finding names no place or mend: {out}")
+        with checklib.planted({"src/a/b.cpp": 'Read(name + ".inp");\n'}) as top:
+            if checklib.quietly(check, top)[0] != 2:
+                failed.append("a tree without the table was checked")
+        with checklib.planted({TABLE: "int x;\n"}) as top:
+            if checklib.quietly(check, top)[0] != 2:
+                failed.append("a table without extensions was checked")
+    finally:
+        EXEMPT.clear()
+        EXEMPT.update(saved)
+    for line in failed:
+        print("self-test: " + line)
+    print("self-test " + ("FAILED" if failed else "passed"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    checklib.main(check, self_test)
