@@ -642,9 +642,9 @@ def _functions_in(cindex, unit, shift, data, text, code, lambdas):
 
 
 def _unit(cindex, index, rel, text, code, declared=(), bodies=True):
-    """The file parsed alone with its bodies, after a prelude of one line
-    (_prelude) that declares the classes named declared too; (the unit, its
-    shift: the prelude's lines and bytes)."""
+    """The file parsed alone, with its function bodies unless told not to,
+    after a prelude of one line (_prelude) that declares the classes named
+    declared too; (the unit, its shift: the prelude's lines and bytes)."""
     own = set(DEFINE.findall(text))
     # A lone call of a macro of the file stays: the parser expands it.
     source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
