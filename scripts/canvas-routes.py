@@ -58,9 +58,9 @@ def functions_in(name, lines):
 
 
 def routed(lines):
-    """The canvas's and the layer's functions that hand a call to the one way."""
+    """(name, line) of the canvas's and the layer's functions that hand a call to the one way."""
     text, code, functions = functions_in(CANVAS, lines)
-    names = []
+    names, found = [], []
     for f in functions:
         signature = code[code.rfind("\n", 0, f.head) + 1:f.start]
         if not (f.name.startswith("TCanvas::") or f.name.startswith("Gfx")) or QT.search(signature):
@@ -68,11 +68,12 @@ def routed(lines):
         name = f.name.split("::")[-1]
         if ROUTES.search(code, f.start, f.end) and name not in names:
             names.append(name)
-    return names
+            found.append((name, f.line))
+    return found
 
 
 def missing_rows(canvas_lines, table_text):
-    return [n for n in routed(canvas_lines) if '{"%s",' % n not in table_text]
+    return [(n, line) for n, line in routed(canvas_lines) if '{"%s",' % n not in table_text]
 
 
 def offences(name, lines):
@@ -124,7 +125,7 @@ def self_test():
                                    "void GfxPaintWithQt(TCanvas* c,", "    const std::function<void(QPainter&)>& p) {",
                                    "  I.Route(NoFigure, a, b);", "}"],
                            '  {"Rectangle", [](TCanvas* c) {}},')
-    if missing != ["GfxPaint"]:
+    if missing != [("GfxPaint", 17)]:
         print("self-test: rows missing %s" % missing)
         return 1
     home_found, home_seen = offences(HOME, home)
@@ -150,12 +151,13 @@ def check(top):
         print("TCanvasImpl::Route was not found in %s: the scan is broken" % FOLDER)
         return 2
     for name, number, where, line in found:
-        print("%s:%d: %s chooses a drawing call's way itself (go through TCanvasImpl::Route): %s" %
-              (name, number, where, line))
+        print(checklib.finding(name, number, f"{where} chooses a drawing call's way itself ({line})",
+                               "hand the call to TCanvasImpl::Route"))
     canvas = checklib.read(os.path.join(top, CANVAS)).split("\n")
     missing = missing_rows(canvas, checklib.read(os.path.join(top, TABLE)))
-    for name in missing:
-        print("%s: %s goes the canvas's one way but has no row {\"%s\", ...} here" % (TABLE, name, name))
+    for name, line in missing:
+        print(checklib.finding(CANVAS, line, f"{name} goes the canvas's one way but the table test has no row for it",
+                               f'add {{"{name}", ...}} to {TABLE}'))
     return 1 if found or missing else 0
 
 

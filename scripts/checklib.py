@@ -8,20 +8,27 @@ character literals (`code_of`, `code_lines`, `numbered`, `closing`), the argumen
 (`call_args`), and the functions and classes, which a parser reads,
 libclang's (Debian's python3-clang-14), not a pattern: `functions_of` gives
 every function, member and lambda a file defines with its name and the lines
-and offsets of its body, `function_at` the innermost one around a line. `classes` gives every class and
+and offsets of its body, `function_at` the innermost one around a line,
+`variables_of` every data member and variable with its type, the class
+around it and whether it is a function's or static, `declarations_of` every
+function declared or defined at namespace or class scope. `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
 through class templates that derive from their parameters too. The parser
 reads each file without its headers (declarations need none), all the files
 of a run in one unit, once. A finding is
-"file:line: message" (`line_of` finds the line of an offset). The self-tests
-plant their cases in a small tree of their own (`planted`, `plant`) and run a
-check on it without its printing (`quietly`); `main` starts a check or its
-self-test.
+"path:line: what broke: how to mend" (`finding`), the path from the checkout
+(`line_of` finds the line of an offset, `entry_of` that of an entry of a
+check's own list). The self-tests plant their cases in a small tree of their
+own (`planted`, `plant`) and run a check on it without its printing
+(`quietly`, which fails a finding printed without its place); `main` starts
+a check or its self-test.
 
   checklib.py --readers      lists the scripts beside it that read the tree a
-                             way of their own; exits 1 when there is one
+                             way of their own (a string of braces they compare
+                             or match, read by Python's parser); exits 1 when
+                             there is one
   checklib.py --self-test    checks the reader on a table of cases
 """
 import collections
@@ -125,6 +132,33 @@ def numbered(lines, strings=blank):
 
 def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
+
+
+def finding(path, line, what, mend):
+    """A finding as every check prints it: where (the path from the checkout
+    and the line), what broke, and how to mend it."""
+    return f"{path}:{line}: {what}: {mend}"
+
+
+# How a printed finding starts: its place, the path from the checkout (no
+# absolute one) and a line.
+PLACE = re.compile(r"[^\s:/][^\s:]*:\d+: \S")
+# A tally after the findings starts with its count.
+TALLY = re.compile(r"\d+ ")
+
+
+def entry_of(script, *keys):
+    """Where a check's own list holds an entry: "path:line" of the script
+    (its path from the checkout) at the first line that quotes the first key
+    with the other keys quoted on it or the two lines after."""
+    here = os.path.relpath(os.path.abspath(script), CHECKOUT).replace(os.sep, "/")
+    lines = read(script).split("\n")
+    quoted = [(f'"{k}"', f"'{k}'") for k in keys]
+    for number, line in enumerate(lines, 1):
+        near = "\n".join(lines[number - 1:number + 2])
+        if any(q in line for q in quoted[0]) and all(any(q in near for q in pair) for pair in quoted[1:]):
+            return f"{here}:{number}"
+    return f"{here}:1"
 
 
 def closing(code, at):
@@ -607,23 +641,117 @@ def _functions_in(cindex, unit, shift, data, text, code, lambdas):
     return found
 
 
+def _unit(cindex, index, rel, text, code, declared=(), bodies=True):
+    """The file parsed alone, with its function bodies unless told not to,
+    after a prelude of one line (_prelude) that declares the classes named
+    declared too; (the unit, its shift: the prelude's lines and bytes)."""
+    own = set(DEFINE.findall(text))
+    # A lone call of a macro of the file stays: the parser expands it.
+    source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
+                        " " * len(m.group(0).encode("utf-8")), text)
+    prelude = _prelude(code) + "".join(f" struct {name};" for name in declared) + "\n"
+    unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
+                                  "-fno-spell-checking"],
+                       unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE |
+                       (0 if bodies else cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES))
+    return unit, (1, len(prelude.encode("utf-8")))
+
+
 def _read_functions(files, lambdas=True):
     """[[Function] of each (path, text)], lambdas too when asked."""
     cindex, index = _clang()
     found = []
     for rel, text in files:
-        own = set(DEFINE.findall(text))
-        # A lone call of a macro of the file stays: the parser expands it.
-        source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
-                            " " * len(m.group(0).encode("utf-8")), text)
         code = code_of(text)
-        prelude = _prelude(code) + "\n"
-        unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
-                                      "-fno-spell-checking"],
-                           unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE)
-        found.append(_functions_in(cindex, unit, (1, len(prelude.encode("utf-8"))), text.encode("utf-8"), text, code,
-                                   lambdas))
+        unit, shift = _unit(cindex, index, rel, text, code)
+        found.append(_functions_in(cindex, unit, shift, text.encode("utf-8"), text, code, lambdas))
     return found
+
+
+# The variable reader: every data member and variable a file declares, in a
+# class, at namespace scope or in a function (a local class's members too),
+# from libclang's cursors, the file parsed with its bodies as functions_of
+# parses it. A class the file names without declaring it (its headers') is
+# declared for the parser when its name is one of those asked for, so that a
+# member of it reads as a declaration whatever the headers hold.
+#   name   the variable's name; type  the tokens before it, joined by spaces
+#          ("static TLineSeries *", "std :: vector < TChartSeries * >")
+#   line   the line of its name
+#   owner  (name, first line, last line) of the innermost class around it, or None
+#   local  whether it is declared in a function; static  whether it has static storage
+Variable = collections.namedtuple("Variable", "name type line owner local static")
+_VARIABLES = {}
+
+
+def _declared_type(tokens):
+    """The type of a declarator from the tokens before its name: after an
+    earlier one (TLineSeries *FB, *FC), the first's type without its own
+    name and pointers, then what the last gives its own."""
+    parts, depth, start = [], 0, 0
+    for i, t in enumerate(tokens):
+        depth += DEPTH.get(t, 0) + {"{": 1, "}": -1}.get(t, 0)
+        if t == "," and depth == 0:
+            parts.append(tokens[start:i])
+            start = i + 1
+    if not parts:
+        return tokens
+    first = parts[0]
+    # Its initialiser or its bounds, then its name.
+    cut = next((i for i, t in enumerate(first) if t in ("=", "{", "[")), len(first))
+    end = cut - 2
+    while end >= 0 and first[end] in ("*", "&", "&&", "const", "volatile"):
+        end -= 1
+    return first[:end + 1] + tokens[start:]
+
+
+def _variables_in(cindex, unit, shift):
+    K = cindex.CursorKind
+    classes = {K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+    functions = {K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION,
+                 K.FUNCTION_TEMPLATE, K.LAMBDA_EXPR}
+    lines, at = shift
+    found = []
+
+    def visit(cursor, owner, local):
+        for child in cursor.get_children():
+            if child.location.file is None or child.extent.end.offset <= at:
+                continue
+            kind = child.kind
+            if kind in (K.FIELD_DECL, K.VAR_DECL):
+                tokens = list(child.get_tokens())
+                name_at = child.location.offset
+                type_tokens = _declared_type([t.spelling for t in tokens if t.extent.start.offset < name_at])
+                static = kind == K.VAR_DECL and (not local or child.storage_class == cindex.StorageClass.STATIC)
+                found.append(Variable(child.spelling, " ".join(type_tokens), child.location.line - lines, owner,
+                                      local, static))
+                visit(child, owner, local)
+            elif kind in classes and child.is_definition():
+                visit(child, (child.spelling, child.extent.start.line - lines, child.extent.end.line - lines), local)
+            elif kind in functions:
+                visit(child, None if kind != K.LAMBDA_EXPR else owner, True)
+            else:
+                visit(child, owner, local)
+
+    visit(unit.cursor, None, False)
+    found.sort(key=lambda v: v.line)
+    return found
+
+
+def variables_of(texts, classes=re.compile(r"(?!)")):
+    """{path: [Variable]} of the {path: text}; the names a file uses that
+    match the pattern classes are declared as classes for the parser when
+    the file does not declare them itself."""
+    cindex, index = _clang()
+    for rel, text in texts.items():
+        key = (rel, text, classes.pattern)
+        if key in _VARIABLES:
+            continue
+        code = code_of(text)
+        own = {name for m in OWN_SCOPE.finditer(code) for name in m.groups() if name}
+        declared = sorted({m.group(0) for m in classes.finditer(code)} - own)
+        unit, shift = _unit(cindex, index, rel, text, code, declared)
+        _VARIABLES[key] = _variables_in(cindex, unit, shift)
+    return {rel: _VARIABLES[(rel, text, classes.pattern)] for rel, text in texts.items()}
 
 
 # The bytes past which a run parses in several processes, and how many.
@@ -639,21 +767,109 @@ def functions_of(texts, lambdas=True):
         if not lambdas and (rel, text, True) in _FUNCTIONS:
             _FUNCTIONS[(rel, text, False)] = [f for f in _FUNCTIONS[(rel, text, True)] if f.kind != "lambda"]
     todo = [(rel, text) for rel, text in texts.items() if (rel, text, lambdas) not in _FUNCTIONS]
-    if sum(len(text) for _, text in todo) < POOL_FROM or len(todo) < 2:
-        results = _read_functions(todo, lambdas)
-    else:
-        import multiprocessing
-        # Big files first, dealt round, so that the processes end together.
-        todo.sort(key=lambda f: -len(f[1]))
-        size = min(POOL_SIZE, os.cpu_count() or 1)
-        shares = [todo[k::size] for k in range(size)]
-        with multiprocessing.get_context("fork").Pool(size) as pool:
-            parts = pool.map(functools.partial(_read_functions, lambdas=lambdas), shares)
-        todo = [f for share in shares for f in share]
-        results = [r for part in parts for r in part]
-    for (rel, text), found in zip(todo, results):
+    for (rel, text), found in zip(todo, _pooled(functools.partial(_read_functions, lambdas=lambdas), todo)):
         _FUNCTIONS[(rel, text, lambdas)] = found
     return {rel: _FUNCTIONS[(rel, text, lambdas)] for rel, text in texts.items()}
+
+
+# The declaration reader: every function, member, constructor, destructor
+# and operator a file declares or defines at namespace or class scope (not
+# one local to a function, whose bodies it skips), as libclang reads the
+# file alone after the prelude functions_of gives it.
+#   name    its name without its classes (Add, ~TBox, operator=)
+#   kind    function, member, constructor, destructor, operator or friend
+#           (a friend's declaration: a naming, not the function's own)
+#   line, offset  of its name in the file
+#   overrides     whether it says override or final
+Declaration = collections.namedtuple("Declaration", "name kind line offset overrides")
+_DECLARATIONS = {}
+
+
+def _declarations_in(cindex, unit, shift, data, text):
+    K = cindex.CursorKind
+    kinds = {K.FUNCTION_DECL: "function", K.CXX_METHOD: "member", K.CONSTRUCTOR: "constructor",
+             K.DESTRUCTOR: "destructor", K.CONVERSION_FUNCTION: "operator", K.FUNCTION_TEMPLATE: "function"}
+    scopes = {K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL, K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL,
+              K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+    lines, at = shift
+    ascii_only = len(data) == len(text)
+    found = []
+
+    def visit(cursor, friend):
+        for child in cursor.get_children():
+            location = child.location
+            if location.file is None or location.offset < at:
+                continue
+            kind = child.kind
+            if kind == K.FRIEND_DECL:
+                visit(child, True)
+            elif kind in kinds:
+                what = kinds[kind]
+                if kind == K.FUNCTION_TEMPLATE:
+                    if child.spelling == child.semantic_parent.spelling:
+                        what = "constructor"
+                    elif child.spelling.startswith("~"):
+                        what = "destructor"
+                    elif child.semantic_parent.kind in scopes - {K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL}:
+                        what = "member"
+                if child.spelling.startswith("operator") and not child.spelling[8:9].isalnum() and \
+                        child.spelling[8:9] != "_":
+                    what = "operator"
+                # Read from its tokens: the parser drops the word where the base is a header's.
+                overrides = False
+                for token in child.get_tokens():
+                    if token.spelling in ("{", ";", "=") or token.kind == cindex.TokenKind.PUNCTUATION and \
+                            token.spelling == ":" and what == "constructor":
+                        break
+                    overrides = overrides or token.spelling in ("override", "final") and \
+                        token.kind in (cindex.TokenKind.IDENTIFIER, cindex.TokenKind.KEYWORD)
+                byte = location.offset - at
+                offset = byte if ascii_only else len(data[:byte].decode("utf-8", "replace"))
+                found.append(Declaration(child.spelling.split("<")[0], "friend" if friend else what,
+                                         location.line - lines, offset, overrides))
+            elif kind in scopes:
+                visit(child, friend)
+
+    visit(unit.cursor, False)
+    found.sort(key=lambda d: d.offset)
+    return found
+
+
+def _read_declarations(files):
+    cindex, index = _clang()
+    found = []
+    for rel, text in files:
+        code = code_of(text)
+        unit, shift = _unit(cindex, index, rel, text, code, bodies=False)
+        found.append(_declarations_in(cindex, unit, shift, text.encode("utf-8"), text))
+    return found
+
+
+def declarations_of(texts):
+    """{path: [Declaration]} of the {path: text}, each list in the order of the names."""
+    todo = [(rel, text) for rel, text in texts.items() if (rel, text) not in _DECLARATIONS]
+    for (rel, text), found in zip(todo, _pooled(_read_declarations, todo)):
+        _DECLARATIONS[(rel, text)] = found
+    return {rel: _DECLARATIONS[(rel, text)] for rel, text in texts.items()}
+
+
+def _pooled(read, todo):
+    """read(todo), in several processes when the files are many and big:
+    the results in the order of todo."""
+    if sum(len(text) for _, text in todo) < POOL_FROM or len(todo) < 2:
+        return read(todo)
+    import multiprocessing
+    # Big files first, dealt round, so that the processes end together.
+    order = sorted(range(len(todo)), key=lambda k: -len(todo[k][1]))
+    size = min(POOL_SIZE, os.cpu_count() or 1)
+    shares = [order[k::size] for k in range(size)]
+    with multiprocessing.get_context("fork").Pool(size) as pool:
+        parts = pool.map(read, [[todo[k] for k in share] for share in shares])
+    results = [None] * len(todo)
+    for share, part in zip(shares, parts):
+        for k, found in zip(share, part):
+            results[k] = found
+    return results
 
 
 def function_at(functions, line=None, offset=None):
@@ -726,9 +942,16 @@ def plant(top, files):
 
 
 def quietly(check, *args):
-    """check(*args) with what it prints held back: (its result, the text)."""
+    """check(*args) with what it prints held back: (its result, the text).
+    A check that found something (returned 1) and printed a line that starts
+    neither with its place (PLACE) nor with a count (TALLY) fails here, so
+    every self-test that plants a fault also tries how its finding reads."""
     with contextlib.redirect_stdout(io.StringIO()) as said:
         result = check(*args)
+    if result == 1:
+        for line in said.getvalue().split("\n"):
+            if line and not PLACE.match(line) and not TALLY.match(line):
+                raise AssertionError(f"a finding without its place (path:line: what broke: how to mend): {line}")
     return result, said.getvalue()
 
 
@@ -741,14 +964,11 @@ OWN_READERS = [
      "strips comments itself: use code_of, code_lines or numbered"),
     (re.compile(r"\btempfile\.|\bsys\.stdout\s*=|\bredirect_stdout\("),
      "plants its test tree or holds its printing back itself: use planted and quietly"),
-    (re.compile(r"""(?:==|!=)\s*r?["'][{}]["']|\.(?:count|endswith|startswith)\(\s*\(?\s*r?["'][{}]"""),
-     "counts braces itself: use functions_of and function_at"),
 ]
-# Scripts that still read scopes by their braces as the code is formatted, and what.
-BRACE_READERS = {
-    "series-holds.py": "the bodies of classes, local ones too, which the class reader does not give",
-    "unused-functions.py": "every declaration and definition at namespace or class scope",
-}
+COUNTS_BRACES = "counts braces itself: use functions_of, function_at or variables_of"
+# What a string is made of when it only names braces ("{", "[{}]", r"\}"):
+# the characters of a pattern around them.
+PATTERN_MARKS = set("[]()\\|^$?*+ ")
 # Scripts that read the tree as something else than the sources under some
 # folders: what each reads, for which it walks the tree itself.
 OTHER_READERS = {
@@ -758,17 +978,54 @@ OTHER_READERS = {
 }
 
 
+def brace_strings(text):
+    """The lines of the Python text where a string that names braces alone
+    ("{", "}", "{}", r"[{}]") is compared, matched or looked up: an operand
+    of a comparison (itself or in a tuple, list or set there), an argument
+    of a call (re.compile, count, endswith) or a key of a dict ({"{": 1}).
+    A script that holds one counts or matches braces, whatever it calls them
+    through; a line of C++ in a test's fixture ("}") is none of these. Read
+    by Python's own parser, so that no spelling of the string escapes."""
+    import ast
+    parents = {}
+    for node in ast.walk(ast.parse(text)):
+        for child in ast.iter_child_nodes(node):
+            parents[child] = node
+    lines = set()
+    for node, parent in parents.items():
+        if not isinstance(node, ast.Constant) or not isinstance(node.value, str):
+            continue
+        rest = set(node.value) - PATTERN_MARKS
+        if not rest or not rest <= {"{", "}"}:
+            continue
+        if isinstance(parent, (ast.Tuple, ast.List, ast.Set)):
+            parent = parents.get(parent)
+        if isinstance(parent, ast.Compare) or isinstance(parent, ast.Call) and node in parent.args or \
+                isinstance(parent, ast.Dict) and node in parent.keys:
+            lines.add(node.lineno)
+    return sorted(lines)
+
+
 def readers(folder):
-    """"script:line: what it does" for each own reader in the scripts of the folder."""
+    """"script:line: what it does: how to mend" for each own reader in the scripts of the folder."""
     found = []
     for name in sorted(os.listdir(folder)):
         if not name.endswith(".py") or name == os.path.basename(__file__):
             continue
-        for number, line in enumerate(read(os.path.join(folder, name)).split("\n"), 1):
+        text = read(os.path.join(folder, name))
+        said = []
+        for number, line in enumerate(text.split("\n"), 1):
             for pattern, what in OWN_READERS:
-                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")) and \
-                        not (name in BRACE_READERS and what.startswith("counts")):
-                    found.append(f"{name}:{number}: {what}")
+                if pattern.search(line) and not (name in OTHER_READERS and what.startswith("walks")):
+                    said.append((number, what))
+        try:
+            said += [(number, COUNTS_BRACES) for number in brace_strings(text)]
+        except SyntaxError as e:
+            said.append((e.lineno or 1, "is no Python its parser reads: mend it"))
+        # From the checkout, where the folder lies in it.
+        where = os.path.relpath(os.path.join(folder, name), CHECKOUT).replace(os.sep, "/")
+        where = name if where.startswith("..") else where
+        found += [f"{where}:{number}: {what}" for number, what in sorted(said)]
     return found
 
 
@@ -910,6 +1167,69 @@ def function_cases():
     return failed
 
 
+def declaration_cases():
+    """The declaration reader on shapes a reading by the formatted text got
+    wrong or that the parser reads only with help; the failures, said."""
+    text = "\n".join([
+        "class TA : public THeadersBase {",
+        "  void Paint() override;",  # 2: the base is a header's
+        "  int Value(TPoint p = {0, 0}) const",  # 3: braces in a default, not formatted
+        "  { return 1; }",
+        "  template <class T> T As() const;",  # 5
+        "  TA& operator=(const TA&) = delete;",
+        "  friend bool Give(TA& a);",  # 7: a naming, not Give's own
+        "  void Local() { struct TIn { void Hidden(); }; }",  # 8: a local class's member is no declaration here
+        "};",
+        "template <class... F> struct TOver : F... {};",
+        "template <class... F> TOver(F...) -> TOver<F...>;",  # a deduction guide
+        "int TA::Twice(int v) { return 2 * v; }",  # 12
+    ])
+    got = [(d.name, d.kind, d.line, d.overrides) for d in declarations_of({"a.h": text})["a.h"]]
+    want = [("Paint", "member", 2, True), ("Value", "member", 3, False), ("As", "member", 5, False),
+            ("operator=", "operator", 6, False), ("Give", "friend", 7, False), ("Local", "member", 8, False),
+            ("", "function", 11, False), ("Twice", "member", 12, False)]
+    return [] if got == want else [f"declarations_of: {got}, want {want}"]
+
+
+def finding_cases():
+    """How a finding is told: at its place, the entry of a list at its line
+    in the script; a check that prints one without its place fails in its
+    self-test (quietly); the failures, said."""
+    failed = []
+
+    def prints(*lines):
+        def check():
+            for line in lines:
+                print(line)
+            return 1
+        return check
+
+    # (what is printed, whether quietly lets it through)
+    cases = [
+        ((finding("src/a.cpp", 3, "reads a clock", "use TRunClock"), "2 findings"), True),
+        (("src/a.cpp: reads a clock: use TRunClock",), False),  # no line
+        (("/tmp/x/src/a.cpp:3: reads a clock: use TRunClock",), False),  # not from the checkout
+        (("unused: Dead (src/a.h)",), False),
+        (("scripts/x.py:12: the entry of Gone is stale: drop it",), True),
+    ]
+    for said, passes in cases:
+        try:
+            quietly(prints(*said))
+            passed = True
+        except AssertionError:
+            passed = False
+        if passed != passes:
+            failed.append(f"quietly: {said} {'refused' if passes else 'let through'}")
+    with planted({"scripts/lists.py": 'LIST = [\n    ("src/a.cpp", "Gone",\n     "why"),\n'
+                                      '    ("src/b.cpp", "Gone", "why"),\n]\n'}) as top:
+        script = os.path.join(top, "scripts", "lists.py")
+        got = [entry_of(script, *keys).split(":")[-1] for keys in (("src/a.cpp", "Gone"), ("src/b.cpp", "Gone"),
+                                                                    ("src/c.cpp",))]
+    if got != ["2", "4", "1"]:
+        failed.append(f"entry_of: lines {got}, want 2, 4 and 1")
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -938,26 +1258,33 @@ def self_test():
         failed.append("call_args: an unclosed call has arguments")
     failed += class_cases()
     failed += function_cases()
+    failed += declaration_cases()
+    failed += finding_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))
     if walked != ["src/a/b.cpp", "src/a/c.h"] or tree != {"src/a/c.h": "y"}:
         failed.append(f"sources: {walked}, {tree}")
     own = {
-        "walks.py": "for d, _, fs in os.walk(top):\n",
+        "walks.py": "for d, _, fs in os.walk(top):\n    pass\n",
         "strips.py": "code = line.split(\"//\")[0]\ntext = re.sub(r'/\\*.*?\\*/', '', text)\n"
                      "line = re.sub(r'//.*$', '', line)\nMARK = re.compile(r'// ---- Writing')\n",
         "plants.py": "top = tempfile.mkdtemp()\nsaved, sys.stdout = sys.stdout, quiet\n",
         "reads.py": "for rel, path in checklib.sources(top, ['src']):\n    code = checklib.code_of(checklib.read(path))\n"
                     "FIXTURE = '// a comment /* and another */'\n",
         "readme-paths.py": "files = [f for d, _, fs in os.walk(top) for f in fs]\n",
-        "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n",
-        "series-holds.py": "if ch == \"{\":\n",
+        "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n    depth -= 1\n"
+                     "FIXTURE = [\"int F() {\", \"}\"]\nkey = \"${\" + name + \"}\"\n",
+        # Ways a pattern of lines missed.
+        "matches.py": "BRACE = re.compile(r\"[{}]\")\nopens = m.group(0) == \"{\"\n"
+                      "depth += {\"{\": 1, \"}\": -1}.get(c, 0)\nif c in \"{}\":\n    pass\n"
+                      "said = f\"{name}: {{ kept }}\"\nrow = '{\"%s\",' % name\n",
     }
     with planted(own) as top:
         got = readers(top)
-    want = ["braces.py:1: counts", "braces.py:3: counts", "plants.py:1: plants", "plants.py:2: plants", "strips.py:1: strips", "strips.py:2: strips",
-            "strips.py:3: strips", "walks.py:1: walks"]
+    want = ["braces.py:1: counts", "braces.py:3: counts", "matches.py:1: counts", "matches.py:2: counts",
+            "matches.py:3: counts", "matches.py:4: counts", "plants.py:1: plants", "plants.py:2: plants",
+            "strips.py:1: strips", "strips.py:2: strips", "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
         failed.append(f"readers: {got}, want {want}")
     for line in failed:

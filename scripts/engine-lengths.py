@@ -14,8 +14,6 @@ that holds it. Prints each function past its limit and exits 1 when there
 is one, or when a function of LONGER is gone or within LIMIT (drop it from
 the list). --self-test checks the count and the list.
 """
-import os
-
 import checklib
 
 FOLDER = "engine/zudezez"
@@ -47,16 +45,6 @@ def scan(top):
     return lengths_of(checklib.read_tree(top, [FOLDER], (".cpp",)))
 
 
-def entry_of(name):
-    """Where LONGER lists a function: this script's file and line."""
-    here = os.path.relpath(os.path.abspath(__file__), checklib.CHECKOUT)
-    with open(__file__, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if line.strip().startswith('"%s":' % name):
-                return "%s:%d" % (here, number)
-    return here
-
-
 def offences(lengths, longer):
     found = []
     for path, name, line, count in lengths:
@@ -68,9 +56,10 @@ def offences(lengths, longer):
         counts = [count for _, n, _, count in lengths if n == name]
         if not counts:
             found.append("%s: %s is listed as longer than %d lines but is gone: drop it from LONGER" %
-                         (entry_of(name), name, LIMIT))
+                         (checklib.entry_of(__file__, name), name, LIMIT))
         elif max(counts) <= LIMIT:
-            found.append("%s: %s is now %d lines: drop it from LONGER" % (entry_of(name), name, max(counts)))
+            found.append("%s: %s is now %d lines: drop it from LONGER" %
+                         (checklib.entry_of(__file__, name), name, max(counts)))
     return found
 
 

@@ -100,22 +100,28 @@ def reads_only(flags):
 
 
 def linked_libraries(top):
-    """The libraries the CMake files of the program's folders link: pkg-config
-    modules, find_library names, find_package packages and the loader's."""
-    found = set()
-    for _, path in checklib.sources(top, SCANNED, ("CMakeLists.txt", ".cmake")):
+    """{library: (CMake file, line) that first links it} of the CMake files of
+    the program's folders: pkg-config modules, find_library names,
+    find_package packages and the loader's."""
+    found = {}
+    for rel, path in checklib.sources(top, SCANNED, ("CMakeLists.txt", ".cmake")):
         text = re.sub(r"#[^\n]*", "", checklib.read(path))
+
+        def add(name, at):
+            found.setdefault(name, (rel, checklib.line_of(text, at)))
+
         for m in re.finditer(r"pkg_check_modules\s*\(([^)]*)\)", text):
             words = m.group(1).split()
             modules = [w for w in words[1:] if w not in ("REQUIRED", "QUIET", "IMPORTED_TARGET", "GLOBAL")]
-            found.update(re.sub(r"[<>=].*", "", w) for w in modules)
+            for w in modules:
+                add(re.sub(r"[<>=].*", "", w), m.start())
         for m in re.finditer(r"find_library\s*\(\s*\w+\s+(?:NAMES\s+)?([\w.+-]+)", text):
-            found.add(m.group(1))
+            add(m.group(1), m.start())
         for m in re.finditer(r"find_package\s*\(\s*([\w]+)", text):
             if m.group(1) != "PkgConfig":
-                found.add(m.group(1))
+                add(m.group(1), m.start())
         if "CMAKE_DL_LIBS" in text:
-            found.add("dl")
+            add("dl", text.index("CMAKE_DL_LIBS"))
     return found
 
 
@@ -198,7 +204,8 @@ def scan(top):
     except OSError:
         entries = None
     if not entries:
-        findings.append("%s: no reading block (// ---- Reading ... // ---- End of reading)" % HEADER)
+        findings.append(checklib.finding(HEADER, 1, "no reading block", "mark the one open's declarations with "
+                                         "// ---- Reading and // ---- End of reading"))
         entries = set()
     entry_use = re.compile(r"\b(%s)\b" % "|".join(sorted(entries))) if entries else None
     # A file that names none of the calls and types looked for is not read further (most are not).
@@ -219,10 +226,11 @@ def scan(top):
         if entry_use and rel.endswith((".cpp", ".cc", ".c")) and rel != HEADER and entry_use.search(text):
             code = checklib.code_of(text)
             if entry_use.search(code):
-                readers[rel] = True
+                readers[rel] = checklib.line_of(code, entry_use.search(code).start())
     for key in sorted(set(EXEMPT) - used):
-        findings.append("%s: the exemption of %s matches no call any more: remove it" % key)
-    return findings, count, sorted(readers)
+        findings.append("%s: the exemption of %s in %s matches no call any more: drop it from EXEMPT"
+                        % (checklib.entry_of(__file__, *key), key[1], key[0]))
+    return findings, count, readers
 
 
 def uncovered(top, readers):
@@ -233,14 +241,17 @@ def uncovered(top, readers):
         if os.path.exists(path):
             tables += checklib.code_of(checklib.read(path), checklib.keep)
     if not tables:
-        return ["no table test found (%s)" % ", ".join(TABLE_TESTS)]
-    return ["%s reads files through the one open but no table test (%s) has a row naming it"
-            % (rel, ", ".join(TABLE_TESTS)) for rel in readers if rel not in SCRATCH and rel not in tables]
+        return [checklib.finding(TABLE_TESTS[0], 1, "no table test of the file readers found",
+                                 "try every reading unit on damaged files in " + " or ".join(TABLE_TESTS))]
+    return [checklib.finding(rel, line, "reads files through the one open but no table test has a row naming it",
+                             "add its row to " + " or ".join(TABLE_TESTS))
+            for rel, line in sorted(readers.items()) if rel not in SCRATCH and rel not in tables]
 
 
 def unlisted_libraries(top):
-    return ["the program links %s: say in LIBRARIES which of its calls open a file by name" % name
-            for name in sorted(linked_libraries(top) - set(LIBRARIES))]
+    return [checklib.finding(rel, line, f"the program links {name}", "say in LIBRARIES of scripts/file-reads.py "
+                             "which of its calls open a file by name")
+            for name, (rel, line) in sorted(linked_libraries(top).items()) if name not in LIBRARIES]
 
 
 def self_test():
@@ -324,18 +335,19 @@ void WriteFileText(const std::string& fileName, const std::string& text);
     if others != ["src/platform/rtl/textfile.cpp:6"]:
         print("self-test: flagged elsewhere %s, want TTextFile's fopen alone" % others)
         ok = False
-    want_missing = ["%s reads files through the one open but no table test (%s) has a row naming it"
-                    % (rel, ", ".join(TABLE_TESTS)) for rel in ("src/a/good.cpp", "src/b/other.cpp")]
-    if missing != want_missing:
+    want_missing = ["src/a/good.cpp", "src/b/other.cpp"]
+    if [m.split(":")[0] for m in missing] != want_missing or not all(map(checklib.PLACE.match, missing)):
         print("self-test: uncovered readers %s, want %s" % (missing, want_missing))
         ok = False
-    if libraries != ["the program links libfancy: say in LIBRARIES which of its calls open a file by name"]:
+    if len(libraries) != 1 or not libraries[0].startswith("src/b/CMakeLists.txt:1: the program links libfancy: "):
         print("self-test: unlisted libraries %s, want libfancy alone" % libraries)
         ok = False
     with checklib.planted({"src/platform/db/dataset.cpp": "void D() {}\n", HEADER: planted[HEADER],
                            TABLE_TESTS[0]: ""}) as top:
         findings, _, _ = scan(top)
-    if not any("matches no call any more" in f for f in findings):
+    # Told at the entry's line in this script.
+    if not any("matches no call any more" in f and f.startswith("scripts/file-reads.py:") and checklib.PLACE.match(f)
+               for f in findings):
         print("self-test: a stale exemption was not found: %s" % findings)
         ok = False
     print("self-test passed" if ok else "self-test failed")

@@ -45,17 +45,20 @@ def check(top):
         path = os.path.join(model, name)
         if not name.endswith((".h", ".cpp")):
             continue
+        rel = os.path.relpath(path, top).replace(os.sep, "/")
         for number, line in code_lines(path):
             if name != "filereports.cpp" and SHOWS.search(line):
-                problems.append(f"{path}:{number}: shows a message itself; use ReportFile or ReportModel")
+                problems.append(checklib.finding(rel, number, "shows a message itself", "use ReportFile or "
+                                                 "ReportModel"))
             if name.endswith(".h"):
                 for m in READER.finditer(line):
                     if not re.search(r'\b[fF]ileName\b', m.group(2)):
                         continue
                     readers += 1
                     if m.group(1) not in listed:
-                        problems.append(f"{path}:{number}: the reader {m.group(1)} is not in filereaders.cpp, the list the "
-                                        "tests walk with damaged files: add it there")
+                        problems.append(checklib.finding(rel, number, f"the reader {m.group(1)} is not in "
+                                                         "filereaders.cpp, the list the tests walk with damaged "
+                                                         "files", "add it there"))
     if readers == 0:
         print(f"{model}: no file reader declared (the pattern broke)", file=sys.stderr)
         return 2

@@ -36,8 +36,9 @@ def check(top):
             continue
         for number, code in checklib.code_lines(checklib.read(path)):
             if CLOCK.search(code):
-                problems.append(f"{path}:{number}: reads a clock; use fuzzdriver::TProcessorTimer "
-                                f"(a limit) or TRunClock (how long a run goes on)")
+                problems.append(checklib.finding(rel, number, "reads a clock of its own", "use "
+                                                 "fuzzdriver::TProcessorTimer (a limit) or TRunClock (how long a "
+                                                 "run goes on)"))
     for p in problems:
         print(p)
     return 1 if problems else 0

@@ -85,7 +85,8 @@ def check(top):
                             f"(or, for a file of another kind with the same extension, add it to EXEMPT in "
                             f"scripts/kind-extensions.py with the reason)")
     for rel, literal in sorted(set(EXEMPT) - used):
-        problems.append(f"{rel}: the exemption of {literal} matches no literal any more: remove it")
+        problems.append(f"{checklib.entry_of(__file__, rel, literal)}: the exemption of {literal} in {rel} matches "
+                        "no literal any more: drop it from EXEMPT")
     for p in problems:
         print(p)
     return 1 if problems else 0

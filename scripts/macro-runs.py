@@ -43,23 +43,27 @@ def findings(sources):
         files += 1
         lines, code_lines = text.split("\n"), code.split("\n")
         functions = checklib.functions_of({path: text})[path]
-        named = False
+        named = None
         for number, line in enumerate(code_lines, 1):
             if not BINDING.search(line):
                 continue
-            named = True
+            named = named or number
             # A lambda is its function's.
             around = checklib.function_at(functions, number)
             name = around.name.split("::")[-1] if around else None
             if name not in ACCESSORS:
                 where = name or "the file's top level"
-                out.append(f"{path}:{number}: {where} names the engine binding itself "
-                           f"(use RunOfOpenModel or BindingToSetUp): {lines[number - 1].strip()}")
+                out.append(checklib.finding(path, number, f"{where} names the engine binding itself "
+                                            f"({lines[number - 1].strip()})",
+                                            "reach it through RunOfOpenModel or BindingToSetUp"))
         run = [f for f in functions if f.name.split("::")[-1] == RUN and f.kind != "lambda"]
         if named and not run:
-            out.append(f"{path}: its host functions name the engine binding, but it has no {RUN}")
+            out.append(checklib.finding(path, named, f"its host functions name the engine binding, but it has no "
+                                        f"{RUN}", f"define {RUN} in the file (it asks RunIsOf) and reach the run "
+                                        "through it"))
         elif run and not any("RunIsOf(" in code[f.start:f.end] for f in run):
-            out.append(f"{path}:{run[0].line}: {RUN} does not ask whose model the run is of (RunIsOf)")
+            out.append(checklib.finding(path, run[0].line, f"{RUN} does not ask whose model the run is of",
+                                        "hand the run out only when ::Refinement->RunIsOf(Model)"))
     return out, files
 
 
@@ -105,7 +109,8 @@ def self_test():
     failures = []
     for what, files, expected in cases:
         got, _ = findings(files)
-        if len(got) != len(expected) or not all(any(e in g for g in got) for e in expected):
+        if len(got) != len(expected) or not all(any(e in g for g in got) for e in expected) or \
+                not all(checklib.PLACE.match(g) for g in got):
             failures.append(f"{what}: expected {expected}, got {got}")
     for f in failures:
         print("macro-runs self test: " + f)

@@ -39,8 +39,9 @@ def check(top):
                     allowed.update(range(f.line, f.last + 1))
         for number, code in checklib.code_lines(text):
             if REGENERABLE.search(code) and number not in allowed:
-                problems.append(f"{path}:{number}: saves a file without a flush; only the engine's run files "
-                                f"are made anew by every run ({ENGINE_SAVE})")
+                problems.append(checklib.finding(rel, number, "saves a file without a flush, which only the "
+                                                 f"engine's run files may ({ENGINE_SAVE})",
+                                                 "drop Regenerable: the user's files keep the flush"))
     for p in problems:
         print(p)
     return 1 if problems else 0

@@ -8,9 +8,12 @@ empties or follows the replacement when the series goes, or in a member of a
 class that overrides Notification, where the window lets go of it itself.
 
 Reports every pointer to a series or tool (a type named T...Series or
-T...Tool) kept in a class member (in a header) or at the top level of a
-source file, outside such a class. Prints each finding with its file and line
-and exits 1 when there is one; 2 when the scan read no source at all.
+T...Tool, a container of them too) kept in a class member (a class local to a
+function too) outside such a class, at namespace scope or in a static
+variable of a function; SCOPED lists the classes that keep one for a single
+call, with the reason. The parser reads the variables (checklib.variables_of).
+Prints each finding with its file and line and exits 1 when there is one; 2
+when the scan read no source at all.
 
   series-holds.py [TOP]        checks the tree
   series-holds.py --self-test  checks that the patterns find what they should
@@ -21,56 +24,50 @@ import checklib
 
 WINDOWS = ["src/app"]
 
-# A pointer to a series or a tool kept in a variable: "TChartSeries* Series1;",
-# "TCursorTool* FCursor = nullptr;", "static TLineSeries* Shown;".
-HELD = re.compile(r"^(\s*)(?:static\s+|inline\s+)*(?:const\s+)?(T\w*(?:Series|Tool))\s*\*\s*(\w+)\s*(?:=\s*[^;(]*)?;")
-CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)\b[^;]*$")
+# A series or a tool (a class named T...Series or T...Tool), and a pointer
+# to one in a variable's type: "TChartSeries *", "std :: vector < TLineSeries * >".
+KEPT = re.compile(r"\bT\w*(?:Series|Tool)\b")
+POINTER = re.compile(r"\b(T\w*(?:Series|Tool)) (?:const )?\*")
 NOTIFIED = re.compile(r"\bvoid\s+Notification\s*\(\s*TComponent\s*\*")
-
-
-def class_bodies(lines):
-    """(name, first line, last line) of every class or struct, by brace depth (0-based lines of code)."""
-    bodies, stack, depth = [], [], 0
-    pending = None
-    for n, line in enumerate(lines):
-        m = CLASS.match(line)
-        if m:
-            pending = m.group(1)
-        for ch in line:
-            if ch == "{":
-                depth += 1
-                if pending:
-                    stack.append((pending, n, depth))
-                    pending = None
-            elif ch == "}":
-                if stack and stack[-1][2] == depth:
-                    name, first, _ = stack.pop()
-                    bodies.append((name, first, n))
-                depth -= 1
-        if ";" in line and pending and "{" not in line:
-            pending = None
-    return bodies
+# (file, class) that may keep one unlinked, and why nothing frees it meanwhile.
+SCOPED = [
+    ("src/app/refine/patternplot.cpp", "TBulkAdd",
+     "a guard on the stack of the one call that adds the points, which frees no series"),
+]
 
 
 def findings(sources):
-    found = []
-    for rel, text in sorted(sources.items()):
-        lines = checklib.code_of(text).split("\n")
-        bodies = class_bodies(lines)
-        for n, line in enumerate(lines):
-            m = HELD.match(line)
+    """The variables of the sources that keep a pointer to a series or a
+    tool where nothing tells them it is freed: a member of a class (a local
+    one too) that does not override Notification, a variable at namespace
+    scope or a static one in a function."""
+    found, scoped = [], set()
+    read = checklib.variables_of({rel: text for rel, text in sources.items() if KEPT.search(text)}, KEPT)
+    for rel, variables in sorted(read.items()):
+        lines = checklib.code_of(sources[rel]).split("\n")
+        for v in variables:
+            m = POINTER.search(v.type)
             if not m:
                 continue
-            inside = [b for b in bodies if b[1] < n <= b[2]]
-            if inside:
-                name, first, last = min(inside, key=lambda b: b[2] - b[1])
-                if any(NOTIFIED.search(code) for code in lines[first:last + 1]):
+            if v.owner:
+                name, first, last = v.owner
+                if any(NOTIFIED.search(code) for code in lines[first - 1:last]):
                     continue
-                found.append(f"{rel}:{n + 1}: {name} keeps the {m.group(2)} {m.group(3)} and is not told when it "
-                             "is freed: keep it in a TSeriesLink, or let go of it in the class's Notification")
-            elif rel.endswith(".cpp") and m.group(1) == "":
-                found.append(f"{rel}:{n + 1}: the {m.group(2)} {m.group(3)} is kept at the top level, where "
-                             "nothing is told when it is freed: keep it in a TSeriesLink")
+                if (rel, name) in [e[:2] for e in SCOPED]:
+                    scoped.add((rel, name))
+                    continue
+                found.append(checklib.finding(rel, v.line, f"{name} keeps the {m.group(1)} {v.name} and is not "
+                                              "told when it is freed", "keep it in a TSeriesLink, or let go of it "
+                                              "in the class's Notification"))
+            elif v.static:
+                found.append(checklib.finding(rel, v.line, f"the {m.group(1)} {v.name} is kept "
+                                              f"{'in a static variable' if v.local else 'at the top level'}, where "
+                                              "nothing is told when it is freed", "keep it in a TSeriesLink"))
+    for rel, name, _ in SCOPED:
+        if (rel, name) not in scoped:
+            found.append(checklib.finding(*checklib.entry_of(__file__, rel, name).rsplit(":", 1),
+                                          f"{name} of {rel} keeps no series or tool any more",
+                                          "drop it from SCOPED"))
     return found
 
 
@@ -98,6 +95,13 @@ def self_test():
         "top.cpp": ("static TChartSeries* Shown = nullptr;\nvoid F() {\n  TChartSeries* s = Shown;\n}\n"
                     "// TChartSeries* InAComment;\n", 1),
         "tool.h": ("struct THeld {\n  TGrafCustomTool* Tool;\n  TTBToolbar* Bar;\n  TTBToolWindow* W;\n};\n", 1),
+        # Members a line-by-line reading missed: braced, two in one statement, in a container.
+        "shapes.h": ("class TFormE : public TForm {\n  TLineSeries* FA{nullptr};\n  TLineSeries *FB, *FC;\n"
+                     "  std::vector<TChartSeries*> FAll;\n  std::map<int, TSeriesLink<TChartSeries>> FLinks;\n};\n",
+                     4),
+        # A class of a function's own, and a static of one, keep it past the call.
+        "local.cpp": ("void TFormF::Show() {\n  struct TRow {\n    TChartSeries* Series;\n  };\n"
+                      "  static TPointSeries* Last = nullptr;\n  TChartSeries* s = Last;\n}\n", 2),
     }
     failed = 0
     with checklib.planted({"src/app/" + name: text for name, (text, _) in cases.items()}) as top:
@@ -107,6 +111,11 @@ def self_test():
             if n != expected:
                 print(f"self-test: {name}: {n} findings, expected {expected}")
                 failed += 1
+        # The tree holds no TBulkAdd: its entry is stale, told at its line here.
+        if not any(x.startswith("scripts/series-holds.py:") and x.endswith("drop it from SCOPED")
+                   for x in said.split("\n")):
+            print(f"self-test: no stale entry of SCOPED in {said!r}")
+            failed += 1
         if result != 1:
             print(f"self-test: the check returned {result}, expected 1")
             failed += 1

@@ -101,7 +101,8 @@ def check(top):
         print("no thread_local found under %s" % top)
         return 2
     for rel, name in sorted(set(EXEMPT) - used):
-        problems.append("%s: the exception for %s is stale (no such thread_local with a destructor)" % (rel, name))
+        problems.append("%s: the exemption of %s in %s is stale (no such thread_local with a destructor): drop it "
+                        "from EXEMPT" % (checklib.entry_of(__file__, rel, name), name, rel))
     for p in problems:
         print(p)
     return 1 if problems else 0

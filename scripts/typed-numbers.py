@@ -212,17 +212,22 @@ def check(top, listing=False):
         declared = [c.name for c in table.values() if header and c.file == header]
         windows = [c for c in declared if c in forms]
         controls = [c for c in declared if c in typed]
+        reads_at = checklib.line_of(code, READERS.search(code).start())
         if not windows and not controls:
-            problems.append(f"{rel}: reads typed numbers, but its header declares no window or control class")
+            problems.append(checklib.finding(rel, reads_at, "reads typed numbers, but its header declares no window "
+                                             "or control class", "declare the class that reads them in the unit's "
+                                             "own header, where a table test can find and try it"))
         untried = [c for c in windows or controls if not re.search(r"\b" + c + r"\b", tested)]
         if untried and (windows or len(untried) == len(controls)):
             for c in untried if windows else untried[:1]:
-                problems.append(f"{rel}: {c} reads typed numbers, and no table test ({', '.join(TABLE_TESTS)}) "
-                                "tries its entries")
+                problems.append(checklib.finding(rel, reads_at, f"{c} reads typed numbers, and no table test "
+                                                 "tries its entries",
+                                                 f"add its entries to {' or '.join(TABLE_TESTS)}"))
     problems += unread_spin_edits(top, table, typed, codes)
     for entry in ALLOWED:
         if entry not in seen:
-            problems.append(f"{entry[0]}: allowed {entry[1]} ({entry[2]}) is no longer there: take it off the list")
+            problems.append(f"{checklib.entry_of(__file__, entry[0], entry[1])}: allowed {entry[1]} in {entry[0]} "
+                            f"({entry[2]}) is no longer there: take it off ALLOWED")
     for p in problems:
         print(p)
     return 1 if problems else 0
@@ -247,13 +252,15 @@ def unread_spin_edits(top, table, typed, codes):
             if live:
                 live_seen.add(live[0])
             if not (locked or read or live):
-                problems.append(f"{header}: spin edit {box} takes typed text, and the window never reads it "
-                                "through TTypedNumbers (read.Int(box)): a text that is no number of its range would "
-                                "be stored as another number")
+                problems.append(checklib.finding(header, checklib.line_of(code, m.start(1)),
+                                                 f"spin edit {box} takes typed text, and the window never reads it "
+                                                 "through TTypedNumbers: a text that is no number of its range "
+                                                 "would be stored as another number",
+                                                 f"read it where the window applies its entries (read.Int({box}))"))
     for entry in LIVE:
         if entry not in live_seen:
-            problems.append(f"{entry[0]}: live spin edit {entry[1]} ({entry[2]}) is no longer there: take it off "
-                            "the list")
+            problems.append(f"{checklib.entry_of(__file__, entry[0], entry[1])}: live spin edit {entry[1]} of "
+                            f"{entry[0]} ({entry[2]}) is no longer there: take it off LIVE")
     return problems
 
 

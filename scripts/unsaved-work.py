@@ -66,7 +66,7 @@ def call_text(text, code, start):
     return text[start:] if end is None else text[start:end + 1]
 
 
-def check(top, quiet=False):
+def check(top):
     breaches, read = [], 0
     found_listed = set()
     for rel, path in checklib.sources(top, PROGRAM, EXTENSIONS):
@@ -106,16 +106,17 @@ def check(top, quiet=False):
                             "in scripts/unsaved-work.py")
     for e in RELOADS_WITHOUT_LOSS:
         if e[:2] not in found_listed and os.path.isdir(os.path.join(top, "src")):
-            breaches.append(f"{e[0]}: the listed reload in {e[1]} is not there any more; take it off the list")
+            breaches.append(f"{checklib.entry_of(__file__, e[0], e[1])}: the listed reload in {e[1]} of {e[0]} is "
+                            "not there any more: take it off RELOADS_WITHOUT_LOSS")
     for q in QUESTIONS_WITHOUT_LOSS:
         if q[:2] not in found_listed and os.path.isdir(os.path.join(top, "src")):
-            breaches.append(f"{q[0]}: the listed question \"{q[1]}\" is not there any more; take it off the list")
+            breaches.append(f"{checklib.entry_of(__file__, q[0], q[1])}: the listed question \"{q[1]}\" of {q[0]} is "
+                            "not there any more: take it off QUESTIONS_WITHOUT_LOSS")
     if read == 0:
         print("unsaved-work: no source read under " + top)
         return 2
-    if not quiet:
-        for b in breaches:
-            print(b)
+    for b in breaches:
+        print(b)
     return 1 if breaches else 0
 
 
@@ -151,10 +152,10 @@ def self_test():
     ]
     results = []
     with checklib.planted(clean) as top:
-        results.append(check(top, quiet=True))
+        results.append(checklib.quietly(check, top)[0])
         for rel, text in breaking:
             checklib.plant(top, {rel: text})
-            results.append(check(top, quiet=True))
+            results.append(checklib.quietly(check, top)[0])
             checklib.plant(top, {rel: clean.get(rel, "")})
     want = [0] + [1] * len(breaking)
     if results != want:

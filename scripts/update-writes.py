@@ -107,15 +107,19 @@ def door_findings(path, text):
     for number, code in enumerate(lines, 1):
         for m in NAMING.finditer(code):
             if door is None or not door[0] <= number <= door[1]:
-                found.append(f'{path}:{number}: {m.group(2)}() gives a file a name past {DOOR}, '
-                             "which holds names in the program's folder against the build's list")
+                found.append(checklib.finding(path, number, f"{m.group(2)}() gives a file a name past {DOOR}, "
+                                              "which holds names in the program's folder against the build's list",
+                                              f"name it through {DOOR}"))
     if door is None:
-        found.append(f'{path}: no {DOOR}: nothing holds a name in the program\'s folder against the build\'s list')
+        found.append(checklib.finding(path, 1, f"no {DOOR}: nothing holds a name in the program's folder against "
+                                      "the build's list", f"give every file its name through one {DOOR} that asks "
+                                      "the target's Installed() and IsStillInstalled() first"))
     else:
         body = '\n'.join(lines[door[0] - 1:door[1]])
         for asks, what in DOOR_ASKS:
             if not re.search(asks, body):
-                found.append(f'{path}:{door[0]}: {DOOR} does not ask the build\'s list ({what})')
+                found.append(checklib.finding(path, door[0], f"{DOOR} does not ask the build's list ({what})",
+                                              "ask it before anything moves"))
     return found
 
 
@@ -126,9 +130,10 @@ def balanced(code, open_paren):
 
 
 def judged_writers(header):
-    """The functions (and constructors) of the writer's header that take a judged target."""
+    """{name: line} of the functions (and constructors) of the writer's header
+    that take a judged target."""
     code = code_of(header)
-    names = set()
+    names = {}
     for m in re.finditer(r'\b([A-Z]\w*)\s*\(', code):
         # A friend is let in, not offered: the writer's own door.
         line_start = code.rfind('\n', 0, m.start()) + 1
@@ -136,7 +141,7 @@ def judged_writers(header):
             continue
         args = balanced(code, m.end() - 1)
         if args is not None and re.search(r'\bTUpdateTarget\b', args):
-            names.add(m.group(1))
+            names.setdefault(m.group(1), checklib.line_of(code, m.start()))
     return names
 
 
@@ -144,11 +149,13 @@ def untried(header, test):
     """The judged writers that the table test does not name."""
     start = re.search(r'TEST\(\w+,\s*' + TABLE + r'\)', test)
     if not start:
-        return [f'{TABLE_TEST}: no test {TABLE}']
+        return [checklib.finding(TABLE_TEST, 1, f"no test {TABLE}",
+                                 f"write it, trying every writer of {WRITER_HEADER} on a target changed since judged")]
     end = test.find('\nTEST(', start.end())
     body = code_of(test[start.end():] if end < 0 else test[start.end():end])
-    return [f'{WRITER_HEADER}: the writer {name} is not tried by {TABLE} in {TABLE_TEST}'
-            for name in sorted(judged_writers(header)) if not re.search(r'\b' + name + r'\b', body)]
+    return [checklib.finding(WRITER_HEADER, line, f"the writer {name} is not tried by {TABLE}",
+                             f"add it to {TABLE} in {TABLE_TEST}")
+            for name, line in sorted(judged_writers(header).items()) if not re.search(r'\b' + name + r'\b', body)]
 
 
 def check(top):
@@ -169,7 +176,8 @@ def check(top):
     try:
         lines += untried(checklib.read(os.path.join(top, WRITER_HEADER)), checklib.read(os.path.join(top, TABLE_TEST)))
     except OSError as e:
-        lines.append(f'update-writes: cannot read {e.filename}')
+        print(f'update-writes: cannot read {e.filename}')
+        return 2
     for line in lines:
         print(line)
     return 1 if lines else 0
@@ -269,7 +277,7 @@ TEST(UpdatePlaces, """ + TABLE + """) {
 }
 TEST(UpdatePlaces, After) { AppendToLog(x, y); }
 """
-    want = [f'{WRITER_HEADER}: the writer PutInPlace is not tried by {TABLE} in {TABLE_TEST}']
+    want = [f'{WRITER_HEADER}:2: the writer PutInPlace is not tried by {TABLE}: add it to {TABLE} in {TABLE_TEST}']
     if untried(header, test) != want:
         failures.append(f'untried writers {untried(header, test)}, want PutInPlace alone')
     for line in failures:

@@ -91,7 +91,9 @@ def check(top, listing=False):
             continue
         for n, line in checklib.code_lines(checklib.read(path)):
             if AROUND.search(line):
-                problems.append(f'{rel}:{n}: places a window around the placement rule: {line.strip()}')
+                problems.append(checklib.finding(rel, n, f'places a window around the placement rule ({line.strip()})',
+                                                 'drop it: TCustomForm places every window by the rule as it '
+                                                 'shows (src/platform/ui/application/formplacement.h)'))
     for p in problems:
         print(p)
     return 1 if problems else 0
