@@ -45,6 +45,8 @@ NOT_BEFORE_VALUE = {"class", "struct", "union", "enum", "friend", "typename", "t
                     "using", "operator", "sizeof", "decltype"}
 # What follows a variable's name where it is made (TLabel F{this}; TEdit e(this);).
 VALUE_NEXT = {"(", "{", ";", "=", "[", ","}
+# The parser's token after a class name that makes a temporary of it: T(...) or T{...}.
+TEMPORARY_NEXT = {"(", "{"}
 # What may end the statement before a field is assigned (Field = new T).
 STATEMENT_END = {";", "{", "}", ")", "else", ":"}
 
@@ -161,7 +163,7 @@ def constructions(tokens, resolve):
                 continue
             after = tokens[i + 1]
             held = after.name and i + 2 < len(tokens) and tokens[i + 2].text in VALUE_NEXT
-            temporary = before in ("=", "return") and after.text in ("(", "{")
+            temporary = before in ("=", "return") and after.text in TEMPORARY_NEXT
             if (held or temporary) and after.text != "::":
                 cls = resolve(t.text)
                 if cls:
