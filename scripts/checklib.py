@@ -781,7 +781,10 @@ def functions_of(texts, lambdas=True):
 #           (a friend's declaration: a naming, not the function's own)
 #   line, offset  of its name in the file
 #   overrides     whether it says override or final
-Declaration = collections.namedtuple("Declaration", "name kind line offset overrides")
+#   owner   the name of the class it is declared in ("" at namespace scope)
+#   type    its type as the parser spells it ("int () const", "void (int)"), a
+#           type only the headers declare read as int
+Declaration = collections.namedtuple("Declaration", "name kind line offset overrides owner type")
 _DECLARATIONS = {}
 
 
@@ -825,8 +828,11 @@ def _declarations_in(cindex, unit, shift, data, text):
                         token.kind in (cindex.TokenKind.IDENTIFIER, cindex.TokenKind.KEYWORD)
                 byte = location.offset - at
                 offset = byte if ascii_only else len(data[:byte].decode("utf-8", "replace"))
+                parent = child.semantic_parent
+                owner = parent.spelling if parent is not None and parent.kind in scopes - {
+                    K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL} else ""
                 found.append(Declaration(child.spelling.split("<")[0], "friend" if friend else what,
-                                         location.line - lines, offset, overrides))
+                                         location.line - lines, offset, overrides, owner, child.type.spelling))
             elif kind in scopes:
                 visit(child, friend)
 
@@ -1184,10 +1190,10 @@ def declaration_cases():
         "template <class... F> TOver(F...) -> TOver<F...>;",  # a deduction guide
         "int TA::Twice(int v) { return 2 * v; }",  # 12
     ])
-    got = [(d.name, d.kind, d.line, d.overrides) for d in declarations_of({"a.h": text})["a.h"]]
-    want = [("Paint", "member", 2, True), ("Value", "member", 3, False), ("As", "member", 5, False),
-            ("operator=", "operator", 6, False), ("Give", "friend", 7, False), ("Local", "member", 8, False),
-            ("", "function", 11, False), ("Twice", "member", 12, False)]
+    got = [(d.name, d.kind, d.line, d.overrides, d.owner) for d in declarations_of({"a.h": text})["a.h"]]
+    want = [("Paint", "member", 2, True, "TA"), ("Value", "member", 3, False, "TA"), ("As", "member", 5, False, "TA"),
+            ("operator=", "operator", 6, False, "TA"), ("Give", "friend", 7, False, ""),
+            ("Local", "member", 8, False, "TA"), ("", "function", 11, False, ""), ("Twice", "member", 12, False, "TA")]
     return [] if got == want else [f"declarations_of: {got}, want {want}"]
 
 
