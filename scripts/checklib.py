@@ -11,7 +11,8 @@ every function, member and lambda a file defines with its name and the lines
 and offsets of its body, `function_at` the innermost one around a line,
 `variables_of` every data member and variable with its type, the class
 around it and whether it is a function's or static, `declarations_of` every
-function declared or defined at namespace or class scope. `classes` gives every class and
+function declared or defined at namespace or class scope, `file_locals_of`
+every name a file keeps to itself (an unnamed namespace's, a static's). `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
@@ -781,7 +782,10 @@ def functions_of(texts, lambdas=True):
 #           (a friend's declaration: a naming, not the function's own)
 #   line, offset  of its name in the file
 #   overrides     whether it says override or final
-Declaration = collections.namedtuple("Declaration", "name kind line offset overrides")
+#   owner   the name of the class it is declared in ("" at namespace scope)
+#   type    its type as the parser spells it ("int () const", "void (int)"), a
+#           type only the headers declare read as int
+Declaration = collections.namedtuple("Declaration", "name kind line offset overrides owner type")
 _DECLARATIONS = {}
 
 
@@ -825,8 +829,11 @@ def _declarations_in(cindex, unit, shift, data, text):
                         token.kind in (cindex.TokenKind.IDENTIFIER, cindex.TokenKind.KEYWORD)
                 byte = location.offset - at
                 offset = byte if ascii_only else len(data[:byte].decode("utf-8", "replace"))
+                parent = child.semantic_parent
+                owner = parent.spelling if parent is not None and parent.kind in scopes - {
+                    K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL} else ""
                 found.append(Declaration(child.spelling.split("<")[0], "friend" if friend else what,
-                                         location.line - lines, offset, overrides))
+                                         location.line - lines, offset, overrides, owner, child.type.spelling))
             elif kind in scopes:
                 visit(child, friend)
 
@@ -851,6 +858,67 @@ def declarations_of(texts):
     for (rel, text), found in zip(todo, _pooled(_read_declarations, todo)):
         _DECLARATIONS[(rel, text)] = found
     return {rel: _DECLARATIONS[(rel, text)] for rel, text in texts.items()}
+
+
+# The file-local reader: every name a file gives internal linkage at namespace
+# scope, one that an unnamed namespace (nested ones too) holds or one declared
+# static: functions, variables, types, aliases, as the parser reads the file
+# alone without its function bodies. (name, line of its first declaration).
+FileLocal = collections.namedtuple("FileLocal", "name line")
+UNKNOWN_TYPE = re.compile(r"unknown type name '(\w+)'")
+
+
+def _locals_in(cindex, unit, shift):
+    K = cindex.CursorKind
+    named = {K.FUNCTION_DECL, K.FUNCTION_TEMPLATE, K.VAR_DECL, K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL,
+             K.ENUM_DECL, K.CLASS_TEMPLATE, K.TYPEDEF_DECL, K.TYPE_ALIAS_DECL, K.TYPE_ALIAS_TEMPLATE_DECL}
+    functions = {K.FUNCTION_DECL, K.FUNCTION_TEMPLATE}
+    records = {K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.ENUM_DECL, K.CLASS_TEMPLATE}
+    lines, at = shift
+    found = {}
+
+    def visit(cursor, unnamed):
+        for child in cursor.get_children():
+            if child.location.file is None or child.location.offset < at:
+                continue
+            kind = child.kind
+            if kind == K.NAMESPACE:
+                visit(child, unnamed or child.spelling == "")
+            elif kind in (K.LINKAGE_SPEC, K.UNEXPOSED_DECL):
+                visit(child, unnamed)
+            elif kind in named and child.spelling and (unnamed or child.storage_class == cindex.StorageClass.STATIC):
+                # A function with no type before its name is a macro's call the
+                # parser was not shown (TEST(A, B) { ... }); a class only named
+                # (struct stat& in a parameter) is the headers'.
+                if kind in functions and child.extent.start.offset == child.location.offset or \
+                        kind in records and not child.is_definition():
+                    continue
+                # (A deduction guide has no name.)
+                if child.spelling.split("<")[0]:
+                    found.setdefault(child.spelling.split("<")[0], child.location.line - lines)
+
+    visit(unit.cursor, False)
+    return sorted((FileLocal(name, line) for name, line in found.items()), key=lambda f: (f.line, f.name))
+
+
+def _read_locals(files):
+    cindex, index = _clang()
+    found = []
+    for rel, text in files:
+        code = code_of(text)
+        unit, shift = _unit(cindex, index, rel, text, code, bodies=False)
+        # A type of the headers ends its declaration there (size_t a = 1, b = 2;
+        # loses b): read once more with the types the parser missed declared.
+        unknown = sorted({m.group(1) for d in unit.diagnostics for m in [UNKNOWN_TYPE.match(d.spelling)] if m})
+        if unknown:
+            unit, shift = _unit(cindex, index, rel, text, code, unknown, bodies=False)
+        found.append(_locals_in(cindex, unit, shift))
+    return found
+
+
+def file_locals_of(texts):
+    """{path: [FileLocal]} of the {path: text}, each list in the order of the lines."""
+    return dict(zip(texts, _pooled(_read_locals, list(texts.items()))))
 
 
 def _pooled(read, todo):
@@ -1184,10 +1252,10 @@ def declaration_cases():
         "template <class... F> TOver(F...) -> TOver<F...>;",  # a deduction guide
         "int TA::Twice(int v) { return 2 * v; }",  # 12
     ])
-    got = [(d.name, d.kind, d.line, d.overrides) for d in declarations_of({"a.h": text})["a.h"]]
-    want = [("Paint", "member", 2, True), ("Value", "member", 3, False), ("As", "member", 5, False),
-            ("operator=", "operator", 6, False), ("Give", "friend", 7, False), ("Local", "member", 8, False),
-            ("", "function", 11, False), ("Twice", "member", 12, False)]
+    got = [(d.name, d.kind, d.line, d.overrides, d.owner) for d in declarations_of({"a.h": text})["a.h"]]
+    want = [("Paint", "member", 2, True, "TA"), ("Value", "member", 3, False, "TA"), ("As", "member", 5, False, "TA"),
+            ("operator=", "operator", 6, False, "TA"), ("Give", "friend", 7, False, ""),
+            ("Local", "member", 8, False, "TA"), ("", "function", 11, False, ""), ("Twice", "member", 12, False, "TA")]
     return [] if got == want else [f"declarations_of: {got}, want {want}"]
 
 

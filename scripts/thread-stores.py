@@ -49,18 +49,21 @@ EXEMPT = {
         "the menu animation of the GUI thread's menu loop (a picture of the menu), ended with its menu",
 }
 
-DECLARATION = re.compile(r"\bthread_local\b([^;={(]*)")
+QUALIFIERS = {"static", "const", "constexpr", "inline", "extern", "thread_local", "volatile"}
 
 
-def stores_in(code):
-    """(offset, type, name) of each thread_local declared in code."""
+def stores_in(rel, text):
+    """(line, type, name) of each thread_local the file declares, read by the parser."""
+    if "thread_local" not in checklib.code_of(text):
+        return []
     found = []
-    for m in DECLARATION.finditer(code):
-        words = re.sub(r"\b(static|const|constexpr|inline|extern)\b", " ", m.group(1)).strip()
-        name = re.search(r"(\w+)\s*(\[[^\]]*\]\s*)*$", words)
-        if not name:
+    for v in checklib.variables_of({rel: text})[rel]:
+        words = v.type.split()
+        if "thread_local" not in words:
             continue
-        found.append((m.start(), words[:name.start()].strip(), name.group(1)))
+        kind = " ".join(w for w in words if w not in QUALIFIERS)
+        found.append((v.line, re.sub(r" ?(::|<|>|,|\*) ?", lambda m: m.group(1) + (" " if m.group(1) == "," else ""),
+                                     kind), v.name))
     return found
 
 
@@ -77,14 +80,14 @@ def check(top):
     problems, seen, used = [], 0, set()
     for rel, path in checklib.sources(top, ENGINE):
         text = checklib.read(path)
-        for offset, kind, name in stores_in(checklib.code_of(text)):
+        for line, kind, name in stores_in(rel, text):
             problems.append("%s:%d: thread_local %s %s: the engine keeps no thread_local: hold it in the "
                             "refinement's state object (TRunScratch, engine/zudezez/core/runscratch.h) and pass "
-                            "it to where it is used" % (rel, checklib.line_of(text, offset), kind, name))
+                            "it to where it is used" % (rel, line, kind, name))
     for rel, path in checklib.sources(top, SCANNED):
         text = checklib.read(path)
         code = checklib.code_of(text)
-        for offset, kind, name in stores_in(code):
+        for line, kind, name in stores_in(rel, text):
             seen += 1
             proved = re.search(r"static_assert\s*\(\s*std::is_trivially_destructible_v\s*<\s*decltype\s*\(\s*%s\s*\)"
                                % re.escape(name), code)
@@ -96,7 +99,7 @@ def check(top):
             problems.append("%s:%d: thread_local %s %s has a destructor the exit may run before a handler reaches "
                             "it; keep it in storage without one (TThreadText, scalars, pointers) and say so with "
                             "static_assert(std::is_trivially_destructible_v<decltype(%s)>)"
-                            % (rel, checklib.line_of(text, offset), kind, name, name))
+                            % (rel, line, kind, name, name))
     if seen == 0:
         print("no thread_local found under %s" % top)
         return 2
@@ -114,6 +117,8 @@ thread_local bool gFollow = false;
 static thread_local int depth = 0;
 thread_local TBudget* Current = nullptr;
 thread_local TThreadText<4096> gProblem;
+thread_local TBudget *First, *Second = nullptr;
+void Count() { static thread_local unsigned long calls{0}; }
 thread_local std::array<TSet, 8> Cache;
 static_assert(std::is_trivially_destructible_v<decltype(Cache)>);
 // thread_local std::string gNotCode;
@@ -124,6 +129,9 @@ thread_local std::string gProblem;
 thread_local std::unique_ptr<THook> tHook;
 thread_local std::array<TSet, 8> Cache;
 thread_local std::vector<int> tKept;
+thread_local std::string tName, *tLast;
+static std::map<int, std::string> thread_local tSeen{};
+void Run() { thread_local std::vector<double> tBuffer{1.0, 2.0}; }
 '''
     engine = '''
 void Sum(std::size_t n) {
@@ -154,9 +162,11 @@ void Sum(std::size_t n) {
         EXEMPT.clear()
         EXEMPT.update(saved)
     # The good file passes but for the planted exception, stale without the
-    # bad file; the bad file's three breaches are found, its exception used;
+    # bad file; the bad file's six breaches are found (the string before a
+    # pointer declared with it, the type before the word, the function's
+    # own), its exception used;
     # both of the engine's thread_locals fail, the trivial one too.
-    want = [(1, 0, 1), (1, 3, 0), (1, 0, 1), (1, 3, 0, 2)]
+    want = [(1, 0, 1), (1, 6, 0), (1, 0, 1), (1, 6, 0, 2)]
     if results != want:
         print("self-test failed: %s instead of %s" % (results, want))
         return 1

@@ -233,29 +233,40 @@ def check(top, listing=False):
     return 1 if problems else 0
 
 
+# The type the parser spells for int or double Value() const, its type first or last.
+VALUE = re.compile(r"(?:int|double) \(\) const\b.*|auto \(\) const\b.* -> (?:int|double)")
+
+
 def unread_spin_edits(top, table, typed, codes):
     """The typable spin edits of the windows that the window never reads whole by name."""
-    spins = [c for c in typed if re.search(r"\b(?:int|double)\s+Value\s*\(\s*\)\s*const", table[c].body)]
+    files = {table[c].file for c in typed}
+    declared = checklib.declarations_of({f: checklib.read(os.path.join(top, f)) for f in files})
+    # Read whole as a number: int or double Value() const, however written.
+    spins = sorted(c for c in typed if any(d.name == "Value" and d.owner == c and
+                                           VALUE.fullmatch(d.type)
+                                           for d in declared[table[c].file]))
     if not spins:
         return []
     problems, live_seen = [], set()
-    member = re.compile(r"\b(?:" + "|".join(spins) + r")\s*\*\s*(\w+)\s*;")
-    for header, code in codes.items():
-        if not header.endswith(".h") or not header.startswith(tuple(w + "/" for w in WINDOWS)):
-            continue
+    spin = re.compile(r"\b(?:" + "|".join(spins) + r")\b")
+    headers = {header: checklib.read(os.path.join(top, header)) for header, code in codes.items()
+               if header.endswith(".h") and header.startswith(tuple(w + "/" for w in WINDOWS)) and spin.search(code)}
+    for header, variables in checklib.variables_of(headers, spin).items():
         units = "\n".join(c for rel, c in codes.items() if rel.endswith(".cpp") and own_header(top, rel) == header)
-        for m in member.finditer(code):
-            box = m.group(1)
+        for v in variables:
+            kind = v.type.split()
+            if v.local or len(kind) != 2 or kind[1] != "*" or kind[0] not in spins:
+                continue
+            box = v.name
             locked = re.search(r"^.*\b" + box + r"\b.*SetEditorEnabled\s*\(\s*false\s*\).*$", units, re.M)
             read = re.search(r"\b(?:Int|Real|Double)\s*\(\s*" + box + r"\b", units)
             live = [e for e in LIVE if e[0] == header and e[1] == box]
             if live:
                 live_seen.add(live[0])
             if not (locked or read or live):
-                problems.append(checklib.finding(header, checklib.line_of(code, m.start(1)),
-                                                 f"spin edit {box} takes typed text, and the window never reads it "
-                                                 "through TTypedNumbers: a text that is no number of its range "
-                                                 "would be stored as another number",
+                problems.append(checklib.finding(header, v.line, f"spin edit {box} takes typed text, and the "
+                                                 "window never reads it through TTypedNumbers: a text that is no "
+                                                 "number of its range would be stored as another number",
                                                  f"read it where the window applies its entries (read.Int({box}))"))
     for entry in LIVE:
         if entry not in live_seen:
@@ -309,6 +320,22 @@ def self_test():
         ("a library dialog the table test misses", {TABLE_TESTS[1]: "nothing\n"}, 1),
         ("a spin edit read as its Value", {"src/app/editors/w.cpp": "void F() { TTypedNumbers read; "
                                            "read.Real(Box, \"a\"); int n = Cycles->Value(); }\n"}, 1),
+        # The read box beside the unread one.
+        ("two spin edits declared together", {"src/app/editors/w.h": "class TWForm : public TCustomForm {\n"
+                                              "  TEdit* Box;\n  TSpinEdit *Cycles, *Steps;\n};\n"}, 1),
+        ("a spin edit with a brace initialiser", {"src/app/editors/w.h": "class TWForm : public TCustomForm {\n"
+                                                  "  TEdit* Box;\n  TSpinEdit* Cycles;\n  TSpinEdit* Steps{nullptr};\n"
+                                                  "};\n"}, 1),
+        ("a spin edit whose Value names its type last", {
+            "src/platform/ui/controls/spinedit.h": "class TSpinEdit : public TCustomControl {\n public:\n"
+                                                   "  auto Value() const -> double { return F; }\n"
+                                                   "  void KeyPress(char& Key) override;\n};\n",
+            "src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); }\n"}, 1),
+        ("a spin edit's inner class that has the Value", {
+            "src/platform/ui/controls/spinedit.h": "class TSpinEdit : public TCustomControl {\n public:\n"
+                                                   "  struct TRange { int Value() const; };\n"
+                                                   "  void KeyPress(char& Key) override;\n};\n",
+            "src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); }\n"}, 0),
         ("a locked spin edit", {"src/app/editors/w.cpp": "void F() { TTypedNumbers read; read.Real(Box, \"a\"); "
                                 "Cycles->SetEditorEnabled(false); int n = Cycles->Value(); }\n"}, 0),
         # The list box's paint ends at its own brace: the combo box's text entry is not the list box's.

@@ -23,6 +23,7 @@ list. Prints each finding and exits 1 when there is one (2 when no form
 class was found: the scan broke). --self-test checks the check on a small
 tree.
 """
+import os
 import re
 import sys
 
@@ -42,7 +43,16 @@ SHOWN = r'\s*(?:\.|->)\s*(?:ShowModal|Show)\s*\('
 # A form made where it is shown: "auto* f = new TX(", "std::unique_ptr<TX> f(", "TX f(owner)", or found by name.
 MADE = re.compile(r'\b(?:auto|T\w+)\s*\*?\s*(\w+)\s*=\s*(?:new\s+(T\w+)\s*\(|std::make_unique<(T\w+)>)|'
                   r'\bstd::unique_ptr<(T\w+)>\s+(\w+)\s*[({]|^\s*(T\w+)\s+(\w+)\s*[({]', re.M)
+# The names of classes a header may hold a member of (the parser is shown no header).
+TYPE_NAME = re.compile(r'\bT\w+\b')
 BY_NAME = re.compile(r'\bGetClass\s*\(\s*"(T\w+)"\s*\)')
+
+
+def members_of(top, cls):
+    """The data members the parser reads in the class's own body."""
+    header = os.path.join(top, cls.file)
+    found = checklib.variables_of({cls.file: checklib.read(header)}, TYPE_NAME)[cls.file]
+    return [v for v in found if v.owner and v.owner[0] == cls.name and v.owner[1] == cls.line and not v.local]
 
 
 def shown_windows(top, table, forms):
@@ -61,8 +71,8 @@ def shown_windows(top, table, forms):
             # Members of the function's class.
             owner = name.split('::')[-2] if '::' in name else None
             if owner in table:
-                made += [(m.group(2), m.group(1))
-                         for m in re.finditer(r'\b(T\w+)\s*\*\s*(\w+)\s*[;=]', table[owner].body)]
+                made += [(v.name, kind[0]) for v in members_of(top, table[owner]) for kind in [v.type.split()]
+                         if len(kind) == 2 and kind[1] == '*']
             for var, cls in made:
                 if cls in forms and re.search(r'\b' + var + SHOWN, code):
                     shown.add(cls)
@@ -110,12 +120,16 @@ def self_test():
         'src/lib/dialog.h': 'class TLibDialog : public TForm {};\nclass TLibPage : public TForm {};\n'
                             'class TNamed : public TLibDialog {};\nclass THeld : public TForm {};\n'
                             'class TOwner : public TForm {\n  THeld* Held;\n};\n'
-                            'class TInline : public TForm {};\n',
+                            'class TInline : public TForm {};\n'
+                            # two members declared together, the second with a brace initialiser
+                            'class TTwin : public TForm {};\n'
+                            'class TPair : public TForm {\n  TTwin *Kept, *Twin{nullptr};\n};\n',
         'src/lib/dialog.cpp': 'bool RunDialog() {\n  std::unique_ptr<TLibDialog> d(new TLibDialog(nullptr));\n'
                               '  return d->ShowModal() == mrOk;\n}\n'
                               'void Embed() {\n  auto* p = new TLibPage(nullptr);\n  p->SetParent(Sheet);\n}\n'
                               'void ByName() {\n  TCustomForm* f = Make(GetClass("TNamed"));\n  f->ShowModal();\n}\n'
                               'void TOwner::Open() {\n  Held->Show();\n}\n'
+                              'void TPair::Open() {\n  Twin->Show();\n}\n'
                               # shown by a member defined in its class
                               'struct TShower {\n  void Go() { auto* f = new TInline(nullptr); f->Show(); }\n};\n',
     }
@@ -129,7 +143,8 @@ def self_test():
     failed = 0
     want = ['TGood src/app/a/good.h window', 'THeld src/lib/dialog.h window', 'TInline src/lib/dialog.h window',
             'TLibDialog src/lib/dialog.h window',
-            'TLibPage src/lib/dialog.h page', 'TNamed src/lib/dialog.h window', 'TOwner src/lib/dialog.h page']
+            'TLibPage src/lib/dialog.h page', 'TNamed src/lib/dialog.h window', 'TOwner src/lib/dialog.h page',
+            'TPair src/lib/dialog.h page', 'TTwin src/lib/dialog.h window']
     if listed.split('\n')[:-1] != want:
         print('window-placement self test: --list gave\n' + listed)
         failed = 1
