@@ -68,7 +68,9 @@ FLOAT_EDITORS = ["edFloat", "edFloatSpinEdit"]
 READERS = re.compile(r"\b(?:TTypedNumbers|TypedNumberOf)\b")
 TEXT_ENTRY = re.compile(r"\bnew\s+Q(?:LineEdit|PlainTextEdit|TextEdit)\b|\bsetEditable\s*\(")
 # An override of the layer's character steps (the base class declares them, and takes nothing itself).
-TAKES_KEYS = re.compile(r"\bvoid\s+(?:WMChar\s*\(\s*TMessage\s*&\s*\w*\s*\)|KeyPress\s*\(\s*char\s*&\s*\w*\s*\))\s*override\b")
+# The members through which a control takes the typed characters itself.
+KEY_MEMBERS = ("WMChar", "KeyPress")
+KEY_WORDS = re.compile(r"\b(?:WMChar|KeyPress)\b")
 
 # (file, conversion, why it reads no typed text)
 ALLOWED = [
@@ -103,9 +105,13 @@ def typed_classes(top, table):
     makes, a class it derives from, or a control of such a class it makes (a
     dialog with its boxes, the toolbar's edit item with its edit)."""
     roots = {}
-    for cls in table.values():
-        if TAKES_KEYS.search(cls.body):
-            roots[cls.name] = "takes the typed characters"
+    # Read with the parser: a class of the table that overrides one of them.
+    files = {cls.file for cls in table.values() if KEY_WORDS.search(cls.body)}
+    texts = {rel: checklib.read(os.path.join(top, rel)) for rel in files}
+    for rel, declarations in checklib.declarations_of(texts).items():
+        for d in declarations:
+            if d.name in KEY_MEMBERS and d.overrides and d.owner in table and table[d.owner].file == rel:
+                roots[d.owner] = "takes the typed characters"
     sources = checklib.read_tree(top, SOURCES, (".cpp",))
     bodies, parsed = {}, set()
 
@@ -344,6 +350,14 @@ def self_test():
             "src/platform/ui/controls/lists.cpp": "void TListBox::Paint()\n{\n  Draw(); }\n"
                                                   "void TComboBox::CreateWnd() {\n  w->setEditable(true);\n}\n",
             "src/app/editors/x.cpp": "TListBox* l; double d = StrToFloat(t);\n"}, 0),
+        # Its own keys, read with the parser: a final override, and one of a nested class only.
+        ("a control that takes the keys in a final override", {
+            "src/lib/keys.h": "class TKeyBox : public TWinControl {\n  void KeyPress(char& Key) final;\n};\n",
+            "src/lib/use.cpp": "void F(TKeyBox* k) { double d = StrToFloat(k->Text()); }\n"}, 1),
+        ("a class whose nested class takes the keys", {
+            "src/lib/nest.h": "class TOuter : public TWinControl {\n  struct TInner : public TWinControl {\n"
+                              "    void KeyPress(char& Key) override;\n  };\n};\n",
+            "src/lib/use.cpp": "void F(TOuter* o) { double d = StrToFloat(t); }\n"}, 0),
         ("a stale allowance", {ALLOWED[0][0]: "TEdit* e;\n"}, 1),
         ("a stale live box", {LIVE[0][0]: "class TLive : public TCustomForm {};\n"}, 1),
     ]
