@@ -270,13 +270,14 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
           "\nReflections of phase %d in histogram %d\n     h    k    l  mult        d        x       |F|^2 calc     "
           "|F|^2 obs\n",
           view.Phase.Value(), h.Value());
-      const std::vector<double> obs = pattern.ObservedF2(h, view);
+      std::vector<double> markers;
+      const std::vector<double> obs = pattern.ObservedF2(h, view, &markers);
       double num = 0, den = 0;
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
         const TReflection& r = view.Reflections[k];
         // Only reflections inside the measured range: beyond it nothing was
         // observed, and an extrapolated intensity would falsify R-Bragg.
-        const double x = pattern.MarkerPosition(h, view, r);
+        const double x = markers[k];
         if (!InMeasuredRange(pattern, h, x)) continue;
         AppendPrintf(text, "  %4d %4d %4d %5d %8.5f %10.4f %14.5g %14.5g\n", r.Hkl[0], r.Hkl[1], r.Hkl[2],
                      r.Multiplicity, r.D, x, r.F2, obs[k]);
