@@ -1190,8 +1190,10 @@ int TPattern::ObservationCount() const {
   int count = 0;
   for (const THistogramNo k : HistogramNumbers()) {
     const THistogramData& data = Data(k);
-    for (std::size_t i = 0; i < data.X.size() && i < data.Weight.size(); ++i)
-      if (data.Used[i] && data.Weight[i] > 0) ++count;
+    const std::size_t n = std::min(data.X.size(), data.Weight.size());
+    const char* used = data.Used.data();
+    const double* weight = data.Weight.data();
+    for (std::size_t i = 0; i < n; ++i) count += used[i] && weight[i] > 0;
   }
   return count;
 }

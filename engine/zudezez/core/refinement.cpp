@@ -202,8 +202,9 @@ int TRefinement::Build() {
       v->Analytic = v->Analytic && FPattern.HasAnalyticDerivative(m.Address);
     }
   // Without an observed point (calculation-only histograms) there is nothing to refine.
-  if (FPattern.ObservationCount() == 0) FVariables.clear();
-  if (!FVariables.empty() && VariableCount() >= FPattern.ObservationCount()) return zeTooManyParameters;
+  const int observations = FPattern.ObservationCount();
+  if (observations == 0) FVariables.clear();
+  if (!FVariables.empty() && VariableCount() >= observations) return zeTooManyParameters;
   return zeNone;
 }
 
@@ -1136,16 +1137,20 @@ int TRefinement::SolveScales() {
     }
   }
   std::vector<double> a(n * n, 0.0), g(n, 0.0);
+  std::vector<const double*> at(n);  // each column's points in the histogram under way
   for (const THistogramNo h : FPattern.HistogramNumbers()) {
     const THistogramData& d = FPattern.Data(h);
     const double weighting = FPattern.ModelHistogram(h)->Weighting > 0 ? FPattern.ModelHistogram(h)->Weighting : 1.0;
-    for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) {
+    for (std::size_t j = 0; j < n; ++j) at[j] = columns[j][Slot(h)].data();
+    const double* baseAt = base[Slot(h)].data();
+    const std::size_t points = std::min(d.X.size(), d.Weight.size());
+    for (std::size_t i = 0; i < points; ++i) {
       if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
-      const double w = weighting * d.Weight[i], r = d.Observed[i] - base[Slot(h)][i];
+      const double w = weighting * d.Weight[i], r = d.Observed[i] - baseAt[i];
       for (std::size_t j = 0; j < n; ++j) {
-        const double cj = columns[j][Slot(h)][i];
+        const double cj = at[j][i];
         g[j] += w * cj * r;
-        for (std::size_t k = 0; k <= j; ++k) a[j * n + k] += w * cj * columns[k][Slot(h)][i];
+        for (std::size_t k = 0; k <= j; ++k) a[j * n + k] += w * cj * at[k][i];
       }
     }
   }
