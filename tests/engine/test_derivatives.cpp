@@ -1451,3 +1451,39 @@ TEST(Pattern, KeptProfilesGiveTheFreshPatternBitForBit) {
       EXPECT_FALSE(data.ProfileMemo.Entries.empty()) << what;
     }
 }
+
+// The partitioning hands back each reflection's marker as it goes (the
+// listing and the agreement take both): the very position MarkerPosition
+// gives, on every constant-wavelength profile, X-rays and neutrons, and on a
+// calculation with nothing to partition.
+TEST(Pattern, PartitioningGivesTheMarkerPositions) {
+  struct TCase {
+    std::string What;
+    THistogramJob Job;
+    TProfile Profile;
+    bool Calculation;
+  };
+  std::vector<TCase> cases;
+  for (const TProfile profile : AngleProfiles()) cases.push_back({ProfileName(profile), jobXrayData, profile, false});
+  cases.push_back({"neutrons", jobNeutronData, profPseudoVoigtHoward, false});
+  cases.push_back({"calculation only", jobXrayData, profPseudoVoigtHoward, true});
+  for (const TCase& c : cases) {
+    TSetup s([&c](TRietveld& m) { BuildModel(m, c.Job, c.Profile); }, {});
+    THistogramData& data = s.Pattern->Data(THistogramNo(1));
+    data.Calculation = c.Calculation;
+    const TPhaseView& view = s.Pattern->Views(THistogramNo(1))[0];
+    std::vector<double> markers;
+    const std::vector<double> f2 = s.Pattern->ObservedF2(THistogramNo(1), view, &markers);
+    EXPECT_EQ(f2, s.Pattern->ObservedF2(THistogramNo(1), view)) << c.What;
+    ASSERT_EQ(markers.size(), view.Reflections.size()) << c.What;
+    std::size_t differ = 0, found = 0;
+    for (std::size_t k = 0; k < markers.size(); ++k) {
+      const double expected = s.Pattern->MarkerPosition(THistogramNo(1), view, view.Reflections[k]);
+      found += std::isfinite(expected);
+      differ +=
+          std::memcmp(&expected, &markers[k], sizeof(double)) != 0 && !(std::isnan(expected) && std::isnan(markers[k]));
+    }
+    EXPECT_EQ(differ, 0u) << c.What << ": markers that differ";
+    EXPECT_GT(found, 10u) << c.What;
+  }
+}

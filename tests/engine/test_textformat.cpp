@@ -139,3 +139,52 @@ TEST(TextFormat, OtherConversionsWidthsAndStars) {
   EXPECT_EQ(Printf(pieces, 1, "a", 2.5, 3, "b", 4.5, 5, "c", 6.5),
             testlocale::CFormat(pieces, 1, "a", 2.5, 3, "b", 4.5, 5, "c", 6.5));
 }
+
+// The single conversions the long listings take write what the C library's
+// printf writes for the same conversion, appended to what is there.
+TEST(TextFormat, SingleConversionsAsTheCLibraryWritesThem) {
+  TScopedLocale comma;
+  ASSERT_TRUE(comma.Active());
+  const double reals[] = {0,
+                          -0.0,
+                          3.8,
+                          -3.80001,
+                          0.00001234,
+                          1e20,
+                          -2.5e-300,
+                          123456789.125,
+                          0.5,
+                          2.5,
+                          99999.5,
+                          1e-5,
+                          12.25,
+                          -0.00049,
+                          std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  const struct {
+    char Conversion;
+    int Width, Precision;
+  } realCases[] = {{'f', 8, 5}, {'f', 10, 4}, {'f', 9, 3}, {'f', 0, 0}, {'g', 14, 5}, {'G', 9, 3}, {'e', 12, 4}};
+  for (const auto& c : realCases)
+    for (const double v : reals) {
+      const std::string format = "%" + std::to_string(c.Width) + "." + std::to_string(c.Precision) + c.Conversion;
+      std::string mine = "> ";
+      AppendReal(mine, v, c.Conversion, c.Width, c.Precision);
+      EXPECT_EQ(mine, "> " + testlocale::CFormat(format.c_str(), v)) << format << " of " << v;
+    }
+  const long long ints[] = {0, 7, -7, 123456, -2147483648LL, 9000000000LL};
+  for (const int width : {0, 4, 5})
+    for (const long long v : ints) {
+      const std::string format = "%" + std::to_string(width) + "lld";
+      std::string mine = "> ";
+      AppendInt(mine, v, width);
+      EXPECT_EQ(mine, "> " + testlocale::CFormat(format.c_str(), v)) << format << " of " << v;
+    }
+  for (const int width : {0, 4})
+    for (const char* v : {"", "O", "PB", "O12X", "a label past the width"}) {
+      const std::string format = "%-" + std::to_string(width) + "s|";
+      std::string mine = "> ";
+      AppendLeft(mine, v, width);
+      EXPECT_EQ(mine + "|", "> " + testlocale::CFormat(format.c_str(), v)) << format << " of " << v;
+    }
+}

@@ -311,10 +311,11 @@ bool TZdEngine::Info(int number, float& rp, float& rwp, float& chi2, float& rexp
     const TPhaseView& view = views[i];
     double bragg = 0, braggDen = 0, rf = 0, rfDen = 0;
     if (!FPattern->Data(h).Calculation) {
-      const std::vector<double> obs = FPattern->ObservedF2(h, view);
+      std::vector<double> markers;
+      const std::vector<double> obs = FPattern->ObservedF2(h, view, &markers);
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
         const TReflection& r = view.Reflections[k];
-        if (!InMeasuredRange(*FPattern, h, FPattern->MarkerPosition(h, view, r))) continue;
+        if (!InMeasuredRange(*FPattern, h, markers[k])) continue;
         bragg += r.Multiplicity * std::fabs(obs[k] - r.F2);
         braggDen += r.Multiplicity * obs[k];
         rf += r.Multiplicity * std::fabs(std::sqrt(obs[k]) - std::sqrt(r.F2));

@@ -1190,8 +1190,10 @@ int TPattern::ObservationCount() const {
   int count = 0;
   for (const THistogramNo k : HistogramNumbers()) {
     const THistogramData& data = Data(k);
-    for (std::size_t i = 0; i < data.X.size() && i < data.Weight.size(); ++i)
-      if (data.Used[i] && data.Weight[i] > 0) ++count;
+    const std::size_t n = std::min(data.X.size(), data.Weight.size());
+    const char* used = data.Used.data();
+    const double* weight = data.Weight.data();
+    for (std::size_t i = 0; i < n; ++i) count += used[i] && weight[i] > 0;
   }
   return count;
 }
@@ -1224,12 +1226,13 @@ TAgreement TPattern::Agreement(THistogramNo h, int refinedCount) const {
 // among the peaks in proportion to their calculated share. The peaks'
 // profiles come from the kernels that calculate the pattern, a point the
 // same value there and here.
-std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view) const {
+std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view, std::vector<double>* markers) const {
   using namespace zv_pattern;
   const THistogram& hist = *ModelHistogram(h);
   const THistogramData& data = Data(h);
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
   std::vector<double> result(view.Reflections.size(), 0.0);
+  if (markers != nullptr) markers->assign(view.Reflections.size(), std::numeric_limits<double>::quiet_NaN());
   TPeakContext context;
   TViewValues<double> values;
   // Nothing observed to share, or no peaks: each keeps its calculated |F|^2.
@@ -1253,6 +1256,10 @@ std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view)
     double share = 0, total = 0;
     TPeakOf<double> peaks[2];
     const int count = shared && r.D > 0 ? PeaksOf(context, values, r, k, 0.0, -1, peaks) : 0;
+    if (markers != nullptr) {
+      if (count > 0) (*markers)[k] = peaks[0].Position;
+      else if (!shared) (*markers)[k] = MarkerPosition(h, view, r);
+    }
     memoPeak.Reflection = static_cast<std::uint32_t>(k);
     for (int p = 0; p < count; ++p) {
       if (!(peaks[p].Intensity > 0) || !MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;

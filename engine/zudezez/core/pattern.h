@@ -325,8 +325,10 @@ public:
   TAgreement Agreement(THistogramNo h, int refinedCount) const;
 
   // Observed |F|^2 of every reflection of view v by Rietveld partitioning of
-  // the observed intensity (above background) among overlapping peaks.
-  std::vector<double> ObservedF2(THistogramNo h, const TPhaseView& view) const;
+  // the observed intensity (above background) among overlapping peaks. With
+  // markers, each reflection's MarkerPosition too, from the peaks the
+  // partitioning makes anyway.
+  std::vector<double> ObservedF2(THistogramNo h, const TPhaseView& view, std::vector<double>* markers = nullptr) const;
   // Le Bail phases: replaces their |F|^2 by the partitioned values.
   void ExtractLeBail(int iterations = 1);
   bool HasLeBailPhase() const;

@@ -202,8 +202,9 @@ int TRefinement::Build() {
       v->Analytic = v->Analytic && FPattern.HasAnalyticDerivative(m.Address);
     }
   // Without an observed point (calculation-only histograms) there is nothing to refine.
-  if (FPattern.ObservationCount() == 0) FVariables.clear();
-  if (!FVariables.empty() && VariableCount() >= FPattern.ObservationCount()) return zeTooManyParameters;
+  const int observations = FPattern.ObservationCount();
+  if (observations == 0) FVariables.clear();
+  if (!FVariables.empty() && VariableCount() >= observations) return zeTooManyParameters;
   return zeNone;
 }
 
@@ -1091,6 +1092,36 @@ std::vector<int> ScaleVariables(const TRietveld& model, const std::vector<TVaria
   return linear;
 }
 
+// The normal equations a x = g of the scales' columns (per column, per
+// histogram, the change of each point) against the residuals of the
+// pattern `base`.
+void ScaleNormalEquations(const TPattern& pattern, const std::vector<std::vector<double>>& base,
+                          const std::vector<std::vector<std::vector<double>>>& columns, std::vector<double>& a,
+                          std::vector<double>& g) {
+  const std::size_t n = columns.size();
+  a.assign(n * n, 0.0);
+  g.assign(n, 0.0);
+  std::vector<const double*> at(n);  // each column's points in the histogram under way
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
+    const THistogramData& d = pattern.Data(h);
+    const double weighting = pattern.ModelHistogram(h)->Weighting > 0 ? pattern.ModelHistogram(h)->Weighting : 1.0;
+    for (std::size_t j = 0; j < n; ++j) at[j] = columns[j][Slot(h)].data();
+    const double* baseAt = base[Slot(h)].data();
+    const std::size_t points = std::min(d.X.size(), d.Weight.size());
+    for (std::size_t i = 0; i < points; ++i) {
+      if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
+      const double w = weighting * d.Weight[i], r = d.Observed[i] - baseAt[i];
+      for (std::size_t j = 0; j < n; ++j) {
+        const double cj = at[j][i];
+        g[j] += w * cj * r;
+        for (std::size_t k = 0; k <= j; ++k) a[j * n + k] += w * cj * at[k][i];
+      }
+    }
+  }
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t k = 0; k < j; ++k) a[k * n + j] = a[j * n + k];
+}
+
 }  // namespace
 
 // Linear least squares in the scales alone (the peaks are linear in each
@@ -1135,22 +1166,8 @@ int TRefinement::SolveScales() {
       for (std::size_t i = 0; i < c.size(); ++i) c[i] = (c[i] - base[Slot(h)][i]) / step;
     }
   }
-  std::vector<double> a(n * n, 0.0), g(n, 0.0);
-  for (const THistogramNo h : FPattern.HistogramNumbers()) {
-    const THistogramData& d = FPattern.Data(h);
-    const double weighting = FPattern.ModelHistogram(h)->Weighting > 0 ? FPattern.ModelHistogram(h)->Weighting : 1.0;
-    for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) {
-      if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
-      const double w = weighting * d.Weight[i], r = d.Observed[i] - base[Slot(h)][i];
-      for (std::size_t j = 0; j < n; ++j) {
-        const double cj = columns[j][Slot(h)][i];
-        g[j] += w * cj * r;
-        for (std::size_t k = 0; k <= j; ++k) a[j * n + k] += w * cj * columns[k][Slot(h)][i];
-      }
-    }
-  }
-  for (std::size_t j = 0; j < n; ++j)
-    for (std::size_t k = 0; k < j; ++k) a[k * n + j] = a[j * n + k];
+  std::vector<double> a, g;
+  ScaleNormalEquations(FPattern, base, columns, a, g);
   // Left with the last column's pattern: a step not taken calculates the values as they were again.
   if (!SolveSymmetric(a, g, static_cast<int>(n))) {  // scales that cannot be told apart: left to the cycles
     FPattern.Calculate();

@@ -270,16 +270,31 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
           "\nReflections of phase %d in histogram %d\n     h    k    l  mult        d        x       |F|^2 calc     "
           "|F|^2 obs\n",
           view.Phase.Value(), h.Value());
-      const std::vector<double> obs = pattern.ObservedF2(h, view);
+      std::vector<double> markers;
+      const std::vector<double> obs = pattern.ObservedF2(h, view, &markers);
       double num = 0, den = 0;
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
         const TReflection& r = view.Reflections[k];
         // Only reflections inside the measured range: beyond it nothing was
         // observed, and an extrapolated intensity would falsify R-Bragg.
-        const double x = pattern.MarkerPosition(h, view, r);
+        const double x = markers[k];
         if (!InMeasuredRange(pattern, h, x)) continue;
-        AppendPrintf(text, "  %4d %4d %4d %5d %8.5f %10.4f %14.5g %14.5g\n", r.Hkl[0], r.Hkl[1], r.Hkl[2],
-                     r.Multiplicity, r.D, x, r.F2, obs[k]);
+        // "  %4d %4d %4d %5d %8.5f %10.4f %14.5g %14.5g\n", its format not parsed a line at a time
+        text += "  ";
+        for (const int index : r.Hkl) {
+          AppendInt(text, index, 4);
+          text += ' ';
+        }
+        AppendInt(text, r.Multiplicity, 5);
+        text += ' ';
+        AppendReal(text, r.D, 'f', 8, 5);
+        text += ' ';
+        AppendReal(text, x, 'f', 10, 4);
+        text += ' ';
+        AppendReal(text, r.F2, 'g', 14, 5);
+        text += ' ';
+        AppendReal(text, obs[k], 'g', 14, 5);
+        text += '\n';
         num += std::fabs(obs[k] - r.F2) * r.Multiplicity;
         den += obs[k] * r.Multiplicity;
       }
@@ -336,7 +351,12 @@ std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rM
       [](std::string& text, const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
         for (const TNeighbour& n : list) {
           if (!budget.List()) break;
-          AppendPrintf(text, "    %-4s %9.4f\n", n.Label.c_str(), n.Distance);
+          // "    %-4s %9.4f\n"
+          text += "    ";
+          AppendLeft(text, n.Label.c_str(), 4);
+          text += ' ';
+          AppendReal(text, n.Distance, 'f', 9, 4);
+          text += '\n';
         }
       });
 }
@@ -353,8 +373,14 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
             const TCartesian& v = list[j].Vector;
             // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
             const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
-            AppendPrintf(text, "  %-4s %-4s %-4s %9.3f\n", list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str(),
-                         TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees());
+            // "  %-4s %-4s %-4s %9.3f\n"
+            text += "  ";
+            for (const char* label : {list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str()}) {
+              AppendLeft(text, label, 4);
+              text += ' ';
+            }
+            AppendReal(text, TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees(), 'f', 9, 3);
+            text += '\n';
           }
       });
 }

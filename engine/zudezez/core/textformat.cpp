@@ -376,3 +376,26 @@ std::string Printf(const char* format, ...) {
   va_end(args);
   return s;
 }
+
+void AppendReal(std::string& out, double v, char conversion, int width, int precision) {
+  TSink sink(out);
+  TField field;
+  field.Width = width;
+  field.Precision = precision;
+  AppendFloat(sink, v, conversion, field);
+}
+
+void AppendInt(std::string& out, long long v, int width) {
+  TSink sink(out);
+  TField field;
+  field.Width = width;
+  const unsigned long long magnitude =
+      v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  AppendInteger(sink, magnitude, v < 0, true, field);
+}
+
+void AppendLeft(std::string& out, std::string_view text, int width) {
+  out += text;
+  if (width > 0 && text.size() < static_cast<std::size_t>(width))
+    out.append(static_cast<std::size_t>(width) - text.size(), ' ');
+}
