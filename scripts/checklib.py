@@ -12,7 +12,11 @@ and offsets of its body, `function_at` the innermost one around a line,
 `variables_of` every data member and variable with its type, the class
 around it and whether it is a function's or static, `declarations_of` every
 function declared or defined at namespace or class scope, `file_locals_of`
-every name a file keeps to itself (an unnamed namespace's, a static's). `classes` gives every class and
+every name a file keeps to itself (an unnamed namespace's, a static's),
+`tokens_of` a file's tokens and `constructions` what they make (new, placed
+or qualified, make_unique/make_shared, a maker template's call, held by
+value, under an alias: `made_in` over many files, with the variable each goes
+into). `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
@@ -198,6 +202,9 @@ def call_args(text, code, open_paren):
     return None
 
 
+# How the parser reads a file: C++20 without the system's headers, every error
+# kept going past.
+PARSE_ARGS = ["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0", "-fno-spell-checking"]
 # The C++ parser the class reader uses: libclang's Python bindings (Debian's
 # python3-clang-14), loaded on first use so that checks that read no class need none.
 _INDEX = []
@@ -326,8 +333,7 @@ def _parse(files):
             line += 3 + source.count("\n") + undefine.count("\n")
             at += len(parts[-1].encode("utf-8"))
         whole = "".join(parts)
-        unit = index.parse("batch.cpp", args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
-                                              "-fno-spell-checking"], unsaved_files=[("batch.cpp", whole)],
+        unit = index.parse("batch.cpp", args=PARSE_ARGS, unsaved_files=[("batch.cpp", whole)],
                            options=cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES |
                            cindex.TranslationUnit.PARSE_INCOMPLETE)
         closed = {}
@@ -642,20 +648,21 @@ def _functions_in(cindex, unit, shift, data, text, code, lambdas):
     return found
 
 
-def _unit(cindex, index, rel, text, code, declared=(), bodies=True):
+def _unit(cindex, index, rel, text, code, declared=(), bodies=True, prelude=True):
     """The file parsed alone, with its function bodies unless told not to,
     after a prelude of one line (_prelude) that declares the classes named
-    declared too; (the unit, its shift: the prelude's lines and bytes)."""
+    declared too, or without one when told so (the unit's lines and offsets
+    are then the file's own); (the unit, its shift: the prelude's lines and
+    bytes)."""
     own = set(DEFINE.findall(text))
     # A lone call of a macro of the file stays: the parser expands it.
     source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
                         " " * len(m.group(0).encode("utf-8")), text)
-    prelude = _prelude(code) + "".join(f" struct {name};" for name in declared) + "\n"
-    unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
-                                  "-fno-spell-checking"],
-                       unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE |
+    head = _prelude(code) + "".join(f" struct {name};" for name in declared) + "\n" if prelude else ""
+    unit = index.parse(rel, args=PARSE_ARGS, unsaved_files=[(rel, head + source)],
+                       options=cindex.TranslationUnit.PARSE_INCOMPLETE |
                        (0 if bodies else cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES))
-    return unit, (1, len(prelude.encode("utf-8")))
+    return unit, (head.count("\n"), len(head.encode("utf-8")))
 
 
 def _read_functions(files, lambdas=True):
@@ -950,6 +957,269 @@ def function_at(functions, line=None, offset=None):
         holding = [f for f in functions if f.line <= line <= f.last]
     # The innermost starts last.
     return max(holding, key=lambda f: f.head) if holding else None
+
+
+# The token reader: a file's tokens as the parser reads it alone, without
+# its headers or a prelude (no comment; a literal is one token), and what they
+# construct. A file is read once a run.
+class Token:
+    """A token's spelling, whether it is a name, and (read when asked: they
+    cost more than the rest) its line and offset in the file's text."""
+    __slots__ = ("text", "name", "_token", "_text")
+
+    def __init__(self, token, name, text):
+        self.text, self.name, self._token, self._text = token.spelling, name, token, text
+
+    @property
+    def line(self):
+        return self._token.extent.start.line
+
+    @property
+    def offset(self):
+        at = self._token.extent.start.offset
+        data = self._text.encode("utf-8")
+        return at if len(data) == len(self._text) else len(data[:at].decode("utf-8", "replace"))
+
+
+_TOKENS = {}
+
+
+def tokens_of(rel, text):
+    """[Token] of the file as the parser reads it."""
+    if (rel, text) not in _TOKENS:
+        cindex, index = _clang()
+        unit, _ = _unit(cindex, index, rel, text, "", bodies=False, prelude=False)
+        identifier = cindex.TokenKind.IDENTIFIER
+        _TOKENS[(rel, text)] = [Token(t, t.kind == identifier, text) for t in unit.cursor.get_tokens()]
+    return _TOKENS[(rel, text)]
+
+
+# What may stand before a class named to declare a variable or a field of it:
+# not a class head, a member access, a template argument or a parameter list.
+NOT_BEFORE_VALUE = {"class", "struct", "union", "enum", "friend", "typename", "typedef", "new", ".", "->", "~", "<",
+                    ",", "(", "using", "operator", "sizeof", "decltype"}
+# What follows a variable's name where it is made (TLabel F{this}; TEdit e(this);).
+VALUE_NEXT = {"(", "{", ";", "=", "[", ","}
+# The token after a class name that makes a temporary of it: T(...) or T{...}.
+TEMPORARY_NEXT = {"(", "{"}
+# What may stand before a variable's name where it is declared (TX* f(...), std::unique_ptr<TX> f{...}).
+DECLARED_AFTER = {">", ">>", "*", "&", "&&"}
+# How a construction is made: "new" (new, make_unique, make_shared, a maker
+# template), "value" (a variable, field or temporary held by value).
+Construction = collections.namedtuple("Construction", "at cls how")
+
+
+def _token_leaf(tokens):
+    """The class a type's tokens name: its last name outside template arguments."""
+    return _leaf([(t.text, t.name) for t in tokens])
+
+
+def _token_closing(tokens, at, opening, closer):
+    """The index of the token that closes the one at at (the last when none does)."""
+    depth = 0
+    for k in range(at, len(tokens)):
+        depth += {opening: 1, closer: -1}.get(tokens[k].text, 0)
+        if tokens[k].text == ">>" and opening == "<":
+            depth -= 1
+        if depth <= 0:
+            return k
+    return len(tokens) - 1
+
+
+def _type_at(tokens, k):
+    """(end, the tokens of the possibly qualified type name that starts at k)."""
+    start = k
+    if k < len(tokens) and tokens[k].text == "::":
+        k += 1
+    while k < len(tokens) and tokens[k].name:
+        if k + 1 < len(tokens) and tokens[k + 1].text == "<":
+            k = _token_closing(tokens, k + 1, "<", ">")
+        if k + 2 < len(tokens) and tokens[k + 1].text == "::" and tokens[k + 2].name:
+            k += 2
+            continue
+        return k + 1, tokens[start:k + 1]
+    return k, tokens[start:k]
+
+
+def _template_args(tokens, at):
+    """[the tokens of each template argument] of the "<" at at."""
+    end = _token_closing(tokens, at, "<", ">")
+    return [[t for _, t in arg] for arg in _split([(t.text, t) for t in tokens[at + 1:end]])]
+
+
+def aliases_in(tokens):
+    """{alias: the type's class} of `using A = T;` and `typedef T A;`."""
+    out = {}
+    for i, t in enumerate(tokens):
+        if t.text == "using" and i + 3 < len(tokens) and tokens[i + 1].name and tokens[i + 2].text == "=":
+            end = next((k for k in range(i + 3, len(tokens)) if tokens[k].text == ";"), len(tokens))
+            leaf = _token_leaf(tokens[i + 3:end])
+            if leaf:
+                out[tokens[i + 1].text] = leaf
+        elif t.text == "typedef":
+            end = next((k for k in range(i + 1, len(tokens)) if tokens[k].text == ";"), len(tokens))
+            if end - i > 2 and tokens[end - 1].name:
+                leaf = _token_leaf(tokens[i + 1:end - 1])
+                if leaf:
+                    out[tokens[end - 1].text] = leaf
+    return out
+
+
+def constructions(tokens, resolve, makers=None):
+    """[Construction] of each object made among the tokens: `new T` (placement
+    and qualified names too), make_unique<T>/make_shared<T>, a call of a maker
+    template (makers: {name: the index of the template argument it makes}, see
+    maker_templates), and a variable, field or temporary of T held by value;
+    resolve(name) gives the class a name stands for, or None."""
+    makers = dict(makers or {}, make_unique=0, make_shared=0)
+    out = []
+    for i, t in enumerate(tokens):
+        if t.text == "new":
+            k = i + 1
+            if k < len(tokens) and tokens[k].text == "(":
+                k = _token_closing(tokens, k, "(", ")") + 1
+            _, named = _type_at(tokens, k)
+            cls = resolve(_token_leaf(named)) if named else None
+            if cls:
+                out.append(Construction(i, cls, "new"))
+        elif t.text in makers and i + 1 < len(tokens) and tokens[i + 1].text == "<":
+            args = _template_args(tokens, i + 1)
+            made = args[makers[t.text]] if makers[t.text] < len(args) else []
+            cls = resolve(_token_leaf(made)) if made else None
+            if cls:
+                out.append(Construction(i, cls, "new"))
+        elif t.name and i + 1 < len(tokens):
+            before = tokens[i - 1].text if i else ";"
+            if before in NOT_BEFORE_VALUE:
+                continue
+            after = tokens[i + 1]
+            held = after.name and i + 2 < len(tokens) and tokens[i + 2].text in VALUE_NEXT
+            temporary = before in ("=", "return") and after.text in TEMPORARY_NEXT
+            if (held or temporary) and after.text != "::":
+                cls = resolve(t.text)
+                if cls:
+                    out.append(Construction(i, cls, "value"))
+    return out
+
+
+def assigned_to(tokens, made):
+    """The name of the variable the Construction made goes straight into, or
+    None: `f = new T`, `auto* f = make_unique<T>(...)`, `TX* f(new T)`,
+    `std::unique_ptr<T> f{new T}`, `T f(...)`, `auto f = T(...)`."""
+    at = made.at
+    if made.how == "value" and at + 1 < len(tokens) and tokens[at + 1].name:
+        return tokens[at + 1].text
+    # Back over the qualifiers: std::make_unique, ::new.
+    while at >= 2 and tokens[at - 1].text == "::" and tokens[at - 2].name:
+        at -= 2
+    if at >= 1 and tokens[at - 1].text == "::":
+        at -= 1
+    if at >= 2 and tokens[at - 1].text == "=" and tokens[at - 2].name:
+        return tokens[at - 2].text
+    if at >= 3 and tokens[at - 1].text in ("(", "{") and tokens[at - 2].name and \
+            (tokens[at - 3].name or tokens[at - 3].text in DECLARED_AFTER):
+        return tokens[at - 2].text
+    return None
+
+
+def maker_templates(texts):
+    """{name: the index of its template parameter it makes} of each function
+    template of the {path: text} that makes an object of one of its type
+    parameters (new T, make_unique<T>, or through another such template) and
+    so is a maker of whatever class it is given. Only files that may hold one
+    are read."""
+    heads = []
+    for rel, text in texts.items():
+        words = set(re.findall(r"\w+", code_of(text)))
+        if "template" in words and words & {"new", "make_unique", "make_shared"}:
+            tokens = tokens_of(rel, text)
+            for i, t in enumerate(tokens):
+                if t.text == "template" and i + 1 < len(tokens) and tokens[i + 1].text == "<":
+                    head = _template_head(tokens, i + 1)
+                    if head:
+                        heads.append((tokens, head))
+    makers, grew = {}, True
+    while grew:
+        grew = False
+        for tokens, (name, parameters, first, last) in heads:
+            if name in makers:
+                continue
+            for made in constructions(tokens[first:last], lambda n: n if n in parameters else None, makers):
+                if made.how == "new":
+                    makers[name] = parameters.index(made.cls)
+                    grew = True
+                    break
+    return makers
+
+
+def _template_head(tokens, at):
+    """(name, its type parameters, the first and past the last token of its
+    body) of the function template whose parameter list opens at at; None
+    when it is no function template with a body."""
+    end = _token_closing(tokens, at, "<", ">")
+    parameters = [tokens[k + 1].text for k in range(at + 1, end)
+                  if tokens[k].text in ("class", "typename") and tokens[k + 1].name]
+    k = end + 1
+    if not parameters or k >= len(tokens) or tokens[k].text in ("class", "struct", "union", "using", "template"):
+        return None
+    while k < len(tokens) and tokens[k].text not in ("(", ";", "{", "="):
+        if tokens[k].text == "<":
+            k = _token_closing(tokens, k, "<", ">")
+        k += 1
+    if k >= len(tokens) or tokens[k].text != "(" or not tokens[k - 1].name:
+        return None
+    name = tokens[k - 1].text
+    k = _token_closing(tokens, k, "(", ")") + 1
+    while k < len(tokens) and tokens[k].text not in ("{", ";"):
+        k += 1
+    if k >= len(tokens) or tokens[k].text == ";":
+        return None
+    return name, parameters, k, _token_closing(tokens, k, "{", "}") + 1
+
+
+def made_in(texts, classes, makers=None):
+    """{path: [(Construction, its Token, the variable it goes into or None)]}
+    of the objects of the classes (names) made in the {path: text}, under an
+    alias any of them declares too (an alias of an alias as well); only the
+    files that name one of the classes or an alias of one are read token by
+    token."""
+    words = {rel: set(re.findall(r"\w+", code_of(text))) for rel, text in texts.items()}
+    aliases, read = {}, set()
+    names = set(classes)
+    grew = True
+    while grew:
+        grew = False
+        for rel in texts:
+            if rel not in read and words[rel] & {"using", "typedef"} and words[rel] & names:
+                read.add(rel)
+                aliases.update(aliases_in(tokens_of(rel, texts[rel])))
+        for alias in list(aliases):
+            if alias not in names and resolve_alias(alias, classes, aliases):
+                names.add(alias)
+                grew = True
+
+    def resolve(name):
+        return resolve_alias(name, classes, aliases)
+
+    out = {}
+    for rel, text in texts.items():
+        if not words[rel] & names:
+            continue
+        tokens = tokens_of(rel, text)
+        found = [(made, tokens[made.at], assigned_to(tokens, made))
+                 for made in constructions(tokens, resolve, makers)]
+        if found:
+            out[rel] = found
+    return out
+
+
+def resolve_alias(name, classes, aliases, seen=()):
+    """The class of classes a name stands for, through the {alias: name}; None when none."""
+    if name in classes:
+        return name
+    if name in aliases and name not in seen:
+        return resolve_alias(aliases[name], classes, aliases, seen + (name,))
+    return None
 
 
 def bases_of(table, cls):
