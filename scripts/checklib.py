@@ -42,6 +42,7 @@ import functools
 import io
 import os
 import re
+import struct
 import sys
 import tempfile
 
@@ -963,25 +964,29 @@ def function_at(functions, line=None, offset=None):
 # its headers or a prelude (no comment; a literal is one token), and what they
 # construct. A file is read once a run.
 class Token:
-    """A token's spelling, whether it is a name, and (read when asked: they
-    cost more than the rest) its line and offset in the file's text."""
-    __slots__ = ("text", "name", "_token", "_text")
+    """A token's spelling, whether it is a name, its byte offset in the file
+    and (worked out when asked) its line and its offset in the file's text."""
+    __slots__ = ("text", "name", "at", "_data", "_text")
 
-    def __init__(self, token, name, text):
-        self.text, self.name, self._token, self._text = token.spelling, name, token, text
+    def __init__(self, text, name, at, data, whole):
+        self.text, self.name, self.at, self._data, self._text = text, name, at, data, whole
 
     @property
     def line(self):
-        return self._token.extent.start.line
+        return self._data.count(b"\n", 0, self.at) + 1
 
     @property
     def offset(self):
-        at = self._token.extent.start.offset
-        data = self._text.encode("utf-8")
-        return at if len(data) == len(self._text) else len(data[:at].decode("utf-8", "replace"))
+        if len(self._data) == len(self._text):
+            return self.at
+        return len(self._data[:self.at].decode("utf-8", "replace"))
 
 
 _TOKENS = {}
+# libclang's token: four numbers (its kind, its place as the parser's source
+# manager encodes it, its length, unused) and a pointer.
+_TOKEN_LAYOUT = struct.Struct("=4IQ")
+_IDENTIFIER = 2
 
 
 def tokens_of(rel, text):
@@ -989,9 +994,48 @@ def tokens_of(rel, text):
     if (rel, text) not in _TOKENS:
         cindex, index = _clang()
         unit, _ = _unit(cindex, index, rel, text, "", bodies=False, prelude=False)
-        identifier = cindex.TokenKind.IDENTIFIER
-        _TOKENS[(rel, text)] = [Token(t, t.kind == identifier, text) for t in unit.cursor.get_tokens()]
+        _TOKENS[(rel, text)] = _tokens(cindex, unit, text)
     return _TOKENS[(rel, text)]
+
+
+def _spelled(written):
+    """A token's spelling from its bytes: a line it is continued over joined."""
+    spelling = written.decode("utf-8", "replace")
+    return re.sub(r"\\\r?\n", "", spelling) if "\\" in spelling else spelling
+
+
+def _tokens(cindex, unit, text):
+    """The unit's tokens, read from libclang's array at once: one call of the
+    bindings a token costs more than the parse. Each token's spelling is the
+    file's bytes at its place (its encoded place less that of the file's
+    start, checked on the first and last token against the bindings), else
+    each is asked of the bindings."""
+    import ctypes
+    data = text.encode("utf-8")
+    memory, count = ctypes.POINTER(cindex.Token)(), ctypes.c_uint()
+    cindex.conf.lib.clang_tokenize(unit, unit.cursor.extent, ctypes.byref(memory), ctypes.byref(count))
+    if count.value == 0:
+        return []
+    try:
+        raw = ctypes.string_at(memory, count.value * ctypes.sizeof(cindex.Token))
+        rows = [(kind, place, length) for kind, place, length, _, _ in _TOKEN_LAYOUT.iter_unpack(raw)]
+        ends = []
+        for k in (0, count.value - 1):
+            token = memory[k]
+            token._tu = unit
+            ends.append((cindex.conf.lib.clang_getTokenExtent(unit, token).start.offset,
+                         cindex.conf.lib.clang_getTokenSpelling(unit, token)))
+    finally:
+        cindex.conf.lib.clang_disposeTokens(unit, memory, count)
+    base = rows[0][1] - ends[0][0]
+    tokens = [Token(_spelled(data[place - base:place - base + length]), kind == _IDENTIFIER, place - base, data, text)
+              for kind, place, length in rows]
+    if _TOKEN_LAYOUT.size != ctypes.sizeof(cindex.Token) or \
+            [(t.at, t.text) for t in (tokens[0], tokens[-1])] != ends:
+        identifier = cindex.TokenKind.IDENTIFIER
+        tokens = [Token(t.spelling, t.kind == identifier, t.extent.start.offset, data, text)
+                  for t in unit.cursor.get_tokens()]
+    return tokens
 
 
 # What may stand before a class named to declare a variable or a field of it:
@@ -1130,8 +1174,8 @@ def maker_templates(texts):
     are read."""
     heads = []
     for rel, text in texts.items():
-        words = set(re.findall(r"\w+", code_of(text)))
-        if "template" in words and words & {"new", "make_unique", "make_shared"}:
+        if "template" in text and "template" in words_of(text) and words_of(text) & {"new", "make_unique",
+                                                                                      "make_shared"}:
             tokens = tokens_of(rel, text)
             for i, t in enumerate(tokens):
                 if t.text == "template" and i + 1 < len(tokens) and tokens[i + 1].text == "<":
@@ -1177,13 +1221,16 @@ def _template_head(tokens, at):
     return name, parameters, k, _token_closing(tokens, k, "{", "}") + 1
 
 
+_MADE, _ALIASES = {}, {}
+
+
 def made_in(texts, classes, makers=None):
     """{path: [(Construction, its Token, the variable it goes into or None)]}
     of the objects of the classes (names) made in the {path: text}, under an
     alias any of them declares too (an alias of an alias as well); only the
     files that name one of the classes or an alias of one are read token by
     token."""
-    words = {rel: set(re.findall(r"\w+", code_of(text))) for rel, text in texts.items()}
+    words = {rel: words_of(text) for rel, text in texts.items()}
     aliases, read = {}, set()
     names = set(classes)
     grew = True
@@ -1192,25 +1239,34 @@ def made_in(texts, classes, makers=None):
         for rel in texts:
             if rel not in read and words[rel] & {"using", "typedef"} and words[rel] & names:
                 read.add(rel)
-                aliases.update(aliases_in(tokens_of(rel, texts[rel])))
+                if (rel, texts[rel]) not in _ALIASES:
+                    _ALIASES[(rel, texts[rel])] = aliases_in(tokens_of(rel, texts[rel]))
+                aliases.update(_ALIASES[(rel, texts[rel])])
         for alias in list(aliases):
             if alias not in names and resolve_alias(alias, classes, aliases):
                 names.add(alias)
                 grew = True
-
-    def resolve(name):
-        return resolve_alias(name, classes, aliases)
 
     out = {}
     for rel, text in texts.items():
         if not words[rel] & names:
             continue
         tokens = tokens_of(rel, text)
-        found = [(made, tokens[made.at], assigned_to(tokens, made))
-                 for made in constructions(tokens, resolve, makers)]
+        # Every name read as a class once a run; those of the classes kept each time.
+        key = (rel, text, tuple(sorted((makers or {}).items())))
+        if key not in _MADE:
+            _MADE[key] = constructions(tokens, lambda name: name, makers)
+        found = [(made._replace(cls=resolve_alias(made.cls, classes, aliases)), tokens[made.at])
+                 for made in _MADE[key] if resolve_alias(made.cls, classes, aliases)]
         if found:
-            out[rel] = found
+            out[rel] = [(made, token, assigned_to(tokens, made)) for made, token in found]
     return out
+
+
+@functools.lru_cache(maxsize=None)
+def words_of(text):
+    """The set of the words of the text's code (comments and literals aside)."""
+    return frozenset(re.findall(r"\w+", code_of(text)))
 
 
 def resolve_alias(name, classes, aliases, seen=()):
