@@ -1147,23 +1147,42 @@ def constructions(tokens, resolve, makers=None):
 
 
 def assigned_to(tokens, made):
-    """The name of the variable the Construction made goes straight into, or
-    None: `f = new T`, `auto* f = make_unique<T>(...)`, `TX* f(new T)`,
-    `std::unique_ptr<T> f{new T}`, `T f(...)`, `auto f = T(...)`."""
+    """The index of the name of the variable the Construction made goes
+    straight into, or None: `f = new T`, `auto* f = make_unique<T>(...)`,
+    `TX* f(new T)`, `std::unique_ptr<T> f{new T}`, `T f(...)`, `auto f = T(...)`."""
     at = made.at
     if made.how == "value" and at + 1 < len(tokens) and tokens[at + 1].name:
-        return tokens[at + 1].text
+        return at + 1
     # Back over the qualifiers: std::make_unique, ::new.
     while at >= 2 and tokens[at - 1].text == "::" and tokens[at - 2].name:
         at -= 2
     if at >= 1 and tokens[at - 1].text == "::":
         at -= 1
     if at >= 2 and tokens[at - 1].text == "=" and tokens[at - 2].name:
-        return tokens[at - 2].text
-    if at >= 3 and tokens[at - 1].text in ("(", "{") and tokens[at - 2].name and \
-            (tokens[at - 3].name or tokens[at - 3].text in DECLARED_AFTER):
-        return tokens[at - 2].text
+        return at - 2
+    if at >= 3 and tokens[at - 1].text in ("(", "{") and tokens[at - 2].name and declares(tokens, at - 2):
+        return at - 2
     return None
+
+
+def declares(tokens, k):
+    """Whether the name at k is that of a variable declared there (after its type)."""
+    return k >= 1 and (tokens[k - 1].name or tokens[k - 1].text in DECLARED_AFTER or tokens[k - 1].text == "auto")
+
+
+def holders(tokens, resolve):
+    """[(index of the variable's name, class)] of each variable declared to
+    own an object through a smart pointer (std::unique_ptr<T> f(...)), made
+    where it may; resolve as for constructions."""
+    out = []
+    for i, t in enumerate(tokens):
+        if t.text in ("unique_ptr", "shared_ptr") and i + 1 < len(tokens) and tokens[i + 1].text == "<":
+            end = _token_closing(tokens, i + 1, "<", ">")
+            args = _template_args(tokens, i + 1)
+            cls = resolve(_token_leaf(args[0])) if args else None
+            if cls and end + 2 < len(tokens) and tokens[end + 1].name and tokens[end + 2].text in VALUE_NEXT:
+                out.append((end + 1, cls))
+    return out
 
 
 def maker_templates(texts):
@@ -1224,8 +1243,13 @@ def _template_head(tokens, at):
 _MADE, _ALIASES = {}, {}
 
 
+# A construction of made_in, its token and the index of the name of the
+# variable it goes into (None when it goes into none).
+Made = collections.namedtuple("Made", "construction token variable")
+
+
 def made_in(texts, classes, makers=None):
-    """{path: [(Construction, its Token, the variable it goes into or None)]}
+    """{path: [Made]}
     of the objects of the classes (names) made in the {path: text}, under an
     alias any of them declares too (an alias of an alias as well); only the
     files that name one of the classes or an alias of one are read token by
@@ -1259,7 +1283,7 @@ def made_in(texts, classes, makers=None):
         found = [(made._replace(cls=resolve_alias(made.cls, classes, aliases)), tokens[made.at])
                  for made in _MADE[key] if resolve_alias(made.cls, classes, aliases)]
         if found:
-            out[rel] = [(made, token, assigned_to(tokens, made)) for made, token in found]
+            out[rel] = [Made(made, token, assigned_to(tokens, made)) for made, token in found]
     return out
 
 
