@@ -32,8 +32,9 @@ a check or its self-test.
 
   checklib.py --readers      lists the scripts beside it that read the tree a
                              way of their own (a string of braces they compare
-                             or match, read by Python's parser); exits 1 when
-                             there is one
+                             or match, a pattern that looks for new or
+                             make_unique<, read by Python's parser); exits 1
+                             when there is one
   checklib.py --self-test    checks the reader on a table of cases
 """
 import collections
@@ -1424,6 +1425,40 @@ def brace_strings(text):
     return sorted(lines)
 
 
+CONSTRUCTS = "searches for what the code constructs with a pattern: use made_in or constructions (the token reader)"
+# A pattern's source that reads a construction: new, make_unique<, make_shared<.
+CONSTRUCTION = re.compile(r"(?:(?<![A-Za-z_])|(?<=\\b))new(?:\\s|\\b| )|make_(?:unique|shared)(?:\\s\*)?<")
+# A string that is a pattern: an escape of a class of characters or a group.
+PATTERN_SOURCE = re.compile(r"\\[sbwdS]|\(\?[:=!<]")
+PATTERN_CALLS = {"compile", "search", "match", "fullmatch", "finditer", "findall", "sub", "subn", "split"}
+
+
+def construction_patterns(text):
+    """The lines of the Python text where a pattern looks for a construction
+    (new T, make_unique<T>): a string that is a pattern, or the strings a
+    call of re is given as its pattern, joined. A line of C++ in a test's
+    fixture is no pattern."""
+    import ast
+    lines = set()
+
+    def strings(node):
+        for part in ast.walk(node):
+            if isinstance(part, ast.Constant) and isinstance(part.value, str):
+                yield part
+
+    for node in ast.walk(ast.parse(text)):
+        if isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute) and \
+                isinstance(node.func.value, ast.Name) and node.func.value.id == "re" and \
+                node.func.attr in PATTERN_CALLS and node.args:
+            parts = list(strings(node.args[0]))
+            if CONSTRUCTION.search("".join(p.value for p in parts)):
+                lines.add(parts[0].lineno)
+        elif isinstance(node, ast.Constant) and isinstance(node.value, str) and \
+                PATTERN_SOURCE.search(node.value) and CONSTRUCTION.search(node.value):
+            lines.add(node.lineno)
+    return sorted(lines)
+
+
 def readers(folder):
     """"script:line: what it does: how to mend" for each own reader in the scripts of the folder."""
     found = []
@@ -1438,6 +1473,7 @@ def readers(folder):
                     said.append((number, what))
         try:
             said += [(number, COUNTS_BRACES) for number in brace_strings(text)]
+            said += [(number, CONSTRUCTS) for number in construction_patterns(text)]
         except SyntaxError as e:
             said.append((e.lineno or 1, "is no Python its parser reads: mend it"))
         # From the checkout, where the folder lies in it.
@@ -1693,6 +1729,14 @@ def self_test():
         "readme-paths.py": "files = [f for d, _, fs in os.walk(top) for f in fs]\n",
         "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n    depth -= 1\n"
                      "FIXTURE = [\"int F() {\", \"}\"]\nkey = \"${\" + name + \"}\"\n",
+        # Constructions searched for by a pattern; a fixture's C++ and a set of words are none.
+        "constructs.py": "MADE = re.compile(r'\\bnew\\s+(T\\w+)\\s*\\(')\n"
+                         "made = re.compile(r'\\bnew\\s+' + names + r'\\s*\\(|<\\s*' + names + r'\\s*>')\n"
+                         "m = re.search('std::make_unique<' + cls + '>', code)\n"
+                         "HELD = r'\\b(?:auto|T\\w+)\\s*=\\s*std::make_shared<(T\\w+)>'\n"
+                         "FIXTURE = 'void F() {\\n  auto e = std::make_unique<TEdit>(new TBox(this));\\n}'\n"
+                         "signs = words & {'new', 'make_unique'}\n"
+                         "TEXT = re.compile(r'\\bnewer\\b|\\bsetEditable\\s*\\(')\n",
         # Ways a pattern of lines missed.
         "matches.py": "BRACE = re.compile(r\"[{}]\")\nopens = m.group(0) == \"{\"\n"
                       "depth += {\"{\": 1, \"}\": -1}.get(c, 0)\nif c in \"{}\":\n    pass\n"
@@ -1700,7 +1744,8 @@ def self_test():
     }
     with planted(own) as top:
         got = readers(top)
-    want = ["braces.py:1: counts", "braces.py:3: counts", "matches.py:1: counts", "matches.py:2: counts",
+    want = ["braces.py:1: counts", "braces.py:3: counts", "constructs.py:1: searches", "constructs.py:2: searches",
+            "constructs.py:3: searches", "constructs.py:4: searches", "matches.py:1: counts", "matches.py:2: counts",
             "matches.py:3: counts", "matches.py:4: counts", "plants.py:1: plants", "plants.py:2: plants",
             "strips.py:1: strips", "strips.py:2: strips", "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
