@@ -57,9 +57,10 @@ def shown_windows(top, table, forms):
     shown = set()
     texts = {rel: checklib.read(path) for rel, path in checklib.sources(top, SOURCES, ('.cpp',))}
     made = checklib.made_in(texts, forms, checklib.maker_templates(checklib.read_tree(top, SOURCES)))
+    every = checklib.functions_of(texts, lambdas=False)
     for rel, text in texts.items():
         lines = checklib.code_of(text, checklib.keep).split('\n')
-        functions = checklib.functions_of({rel: text}, lambdas=False)[rel]
+        functions = every[rel]
         # A form made where it is shown: made by its class (new, a maker, by
         # value) into a variable declared there, or held there to be freed.
         held = []
