@@ -1241,57 +1241,80 @@ def _template_head(tokens, at):
     return name, parameters, k, _token_closing(tokens, k, "{", "}") + 1
 
 
-_MADE, _ALIASES = {}, {}
+_SUMMARIES = {}
+# What made_in finds: the class made, how (see Construction), the line and
+# offset where it is made, and the name of the variable it goes straight into
+# (None when none) and whether the variable is declared there.
+Made = collections.namedtuple("Made", "cls how line offset variable declared")
 
 
-# A construction of made_in, its token and the index of the name of the
-# variable it goes into (None when it goes into none).
-Made = collections.namedtuple("Made", "construction token variable")
+def _summarise(files, makers):
+    """[(every construction of any name as a Made, {alias: name})] of each
+    (path, text): what a file makes, read once a run whatever is asked of it."""
+    found = []
+    for rel, text in files:
+        tokens = tokens_of(rel, text)
+        made = []
+        for c in constructions(tokens, lambda name: name, makers):
+            k = assigned_to(tokens, c)
+            made.append(Made(c.cls, c.how, tokens[c.at].line, tokens[c.at].offset,
+                             None if k is None else tokens[k].text, k is not None and declares(tokens, k)))
+        found.append((made, aliases_in(tokens) if words_of(text) & {"using", "typedef"} else {}))
+    return found
+
+
+def _summaries(texts, paths, makers):
+    """{path: (its Mades, its aliases)} of the paths of the {path: text}, read in several processes when many."""
+    key = tuple(sorted((makers or {}).items()))
+    todo = [(rel, texts[rel]) for rel in paths if (rel, texts[rel], key) not in _SUMMARIES]
+    for (rel, text), summary in zip(todo, _pooled(functools.partial(_summarise, makers=makers), todo)):
+        _SUMMARIES[(rel, text, key)] = summary
+    return {rel: _SUMMARIES[(rel, texts[rel], key)] for rel in paths}
 
 
 def made_in(texts, classes, makers=None):
-    """{path: [Made]}
-    of the objects of the classes (names) made in the {path: text}, under an
-    alias any of them declares too (an alias of an alias as well); only the
-    files that name one of the classes or an alias of one are read token by
-    token."""
+    """{path: [Made]} of the objects of the classes (names) made in the {path:
+    text}, under an alias any of them declares too (an alias of an alias as
+    well); only the files that name one of the classes or an alias of one
+    with a sign of a construction are read token by token."""
     words = {rel: words_of(text) for rel, text in texts.items()}
     aliases, read = {}, set()
     names = set(classes)
     grew = True
     while grew:
         grew = False
-        for rel in texts:
-            if rel not in read and words[rel] & {"using", "typedef"} and words[rel] & names:
-                read.add(rel)
-                if (rel, texts[rel]) not in _ALIASES:
-                    _ALIASES[(rel, texts[rel])] = aliases_in(tokens_of(rel, texts[rel]))
-                aliases.update(_ALIASES[(rel, texts[rel])])
+        todo = [rel for rel in texts if rel not in read and words[rel] & {"using", "typedef"} and words[rel] & names]
+        read.update(todo)
+        for _, declared in _summaries(texts, todo, makers).values():
+            aliases.update(declared)
         for alias in list(aliases):
             if alias not in names and resolve_alias(alias, classes, aliases):
                 names.add(alias)
                 grew = True
-
+    # A sign of a construction: a word that makes one, or one of the names
+    # before a name or a parenthesis.
+    making = {"new", "make_unique", "make_shared"} | set(makers or ())
+    held = re.compile(r"\b(?:" + "|".join(sorted(names)) + r")\b\s*(?:[({]|[A-Za-z_]\w*\s*[({;=,[])")
+    todo = [rel for rel, text in texts.items()
+            if words[rel] & names and (words[rel] & making or held.search(_code(text)))]
     out = {}
-    for rel, text in texts.items():
-        if not words[rel] & names:
-            continue
-        tokens = tokens_of(rel, text)
-        # Every name read as a class once a run; those of the classes kept each time.
-        key = (rel, text, tuple(sorted((makers or {}).items())))
-        if key not in _MADE:
-            _MADE[key] = constructions(tokens, lambda name: name, makers)
-        found = [(made._replace(cls=resolve_alias(made.cls, classes, aliases)), tokens[made.at])
-                 for made in _MADE[key] if resolve_alias(made.cls, classes, aliases)]
+    for rel, (made, _) in _summaries(texts, todo, makers).items():
+        found = [m._replace(cls=resolve_alias(m.cls, classes, aliases)) for m in made
+                 if resolve_alias(m.cls, classes, aliases)]
         if found:
-            out[rel] = [Made(made, token, assigned_to(tokens, made)) for made, token in found]
+            out[rel] = found
     return out
+
+
+@functools.lru_cache(maxsize=None)
+def _code(text):
+    return code_of(text)
 
 
 @functools.lru_cache(maxsize=None)
 def words_of(text):
     """The set of the words of the text's code (comments and literals aside)."""
-    return frozenset(re.findall(r"\w+", code_of(text)))
+    return frozenset(re.findall(r"\w+", _code(text)))
 
 
 def resolve_alias(name, classes, aliases, seen=()):

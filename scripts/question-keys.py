@@ -127,7 +127,7 @@ def check(top, quiet=False):
         read += 1
         code = checklib.code_of(text)
         if rel != GATE_HOME:
-            around = [m.token.line for m in applications.get(rel, ())]
+            around = [m.line for m in applications.get(rel, ())]
             around += [checklib.line_of(code, m.start()) for m in AROUND_GATE.finditer(code)]
             for number in sorted(around):
                 breaches.append(f"{rel}:{number}: key events pass one gate, the notify of "

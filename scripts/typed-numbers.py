@@ -125,11 +125,11 @@ def typed_classes(top, table):
         functions = checklib.functions_of({rel: everything[rel] for rel in made}, lambdas=False)
         out = {}
         for rel, found in made.items():
-            for construction, token, _ in found:
-                around = checklib.function_at(functions[rel], offset=token.offset)
+            for m in found:
+                around = checklib.function_at(functions[rel], offset=m.offset)
                 cls = around.name.split("::")[-2] if around and "::" in around.name else None
                 if cls in table:
-                    out.setdefault(cls, construction.cls)
+                    out.setdefault(cls, m.cls)
         return out
 
     for cls in makers_of(TEXT_ENTRIES):

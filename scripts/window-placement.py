@@ -63,17 +63,16 @@ def shown_windows(top, table, forms):
         functions = every[rel]
         # A form made where it is shown: made by its class (new, a maker, by
         # value) into a variable declared there, or held there to be freed.
-        held = []
-        if rel in made or 'unique_ptr' in checklib.words_of(text) and checklib.words_of(text) & forms:
+        held = [(m.variable, m.cls, m.offset) for m in made.get(rel, ()) if m.declared]
+        if 'unique_ptr' in checklib.words_of(text) and checklib.words_of(text) & forms:
             tokens = checklib.tokens_of(rel, text)
-            held = [(m.variable, m.construction.cls) for m in made.get(rel, ())
-                    if m.variable is not None and checklib.declares(tokens, m.variable)]
-            held += checklib.holders(tokens, lambda name: name if name in forms else None)
+            held += [(tokens[k].text, cls, tokens[k].offset)
+                     for k, cls in checklib.holders(tokens, lambda name: name if name in forms else None)]
         into = {}
-        for k, cls in held:
-            around = checklib.function_at(functions, offset=tokens[k].offset)
+        for var, cls, offset in held:
+            around = checklib.function_at(functions, offset=offset)
             if around:
-                into.setdefault(around, []).append((tokens[k].text, cls))
+                into.setdefault(around, []).append((var, cls))
         for f in functions:
             name, body = f.name, '\n'.join(lines[f.line - 1:f.last])
             code = checklib.code_of(body)
