@@ -1134,7 +1134,11 @@ def constructions(tokens, resolve, makers=None):
             if cls:
                 out.append(Construction(i, cls, "new"))
         elif t.name and i + 1 < len(tokens):
-            before = tokens[i - 1].text if i else ";"
+            # What stands before the name with its qualifiers (typedef ns::T A;).
+            k = i
+            while k >= 2 and tokens[k - 1].text == "::" and tokens[k - 2].name:
+                k -= 2
+            before = tokens[k - 1].text if k else ";"
             if before in NOT_BEFORE_VALUE:
                 continue
             after = tokens[i + 1]
@@ -1668,6 +1672,51 @@ def declaration_cases():
     return [] if got == want else [f"declarations_of: {got}, want {want}"]
 
 
+def token_cases():
+    """The token reader on shapes of constructions a pattern of the text
+    missed, and on tokens whose bytes are no plain spelling; the failures, said."""
+    text = "\n".join([
+        "// Ümlauts before the tokens",
+        "using TShort = TFormX;",
+        "typedef ns::TFormX TOld;",
+        "template <class T, int N>",
+        "T* Made(TComponent* o) { return new T(o); }",  # 5: a maker template
+        "template <class A, class B>",
+        "B* Through(A* a) { return Made<B, 1>(a); }",  # 7: one through another
+        "void F() {",
+        "  auto f = std::make_unique<TFormX>(this);",  # 9
+        "  auto* g = new (Slot) TFormX(this);",
+        "  h = new ::ns::TFormX(",  # 11: split over lines, into a variable declared elsewhere
+        "      this);",
+        "  std::unique_ptr<TFormX> u(new TShort(nullptr));",  # 13: under an alias
+        "  TFormX v(this);",
+        "  auto w = TOld(this);",  # 15: a temporary, under a typedef
+        "  Show(Through<int, TFormX>(this));",  # 16: into no variable
+        "  TFormX* p = Find(this);",  # no construction
+        '  Say("new TFormX(this)");',
+        "  TForm\\",  # 19: a name continued on the next line
+        "X q(this);",
+        "}",
+    ])
+    failed = []
+    makers = maker_templates({"a.cpp": text})
+    if makers != {"Made": 0, "Through": 1}:
+        failed.append(f"maker_templates: {makers}")
+    got = [(m.cls, m.how, m.line, m.variable, m.declared, text[m.offset:m.offset + 3])
+           for m in made_in({"a.cpp": text}, {"TFormX"}, makers).get("a.cpp", [])]
+    want = [("TFormX", "new", 9, "f", True, "mak"), ("TFormX", "new", 10, "g", True, "new"),
+            ("TFormX", "new", 11, "h", False, "new"), ("TFormX", "new", 13, "u", True, "new"),
+            ("TFormX", "value", 14, "v", True, "TFo"), ("TFormX", "value", 15, "w", True, "TOl"),
+            ("TFormX", "new", 16, None, False, "Thr"), ("TFormX", "value", 19, "q", True, "TFo")]
+    if got != want:
+        failed.append(f"made_in: {got}, want {want}")
+    tokens = tokens_of("a.cpp", text)
+    held = [(tokens[k].text, tokens[k].line, cls) for k, cls in holders(tokens, lambda n: n if n == "TFormX" else None)]
+    if held != [("u", 13, "TFormX")]:
+        failed.append(f"holders: {held}")
+    return failed
+
+
 def finding_cases():
     """How a finding is told: at its place, the entry of a list at its line
     in the script; a check that prints one without its place fails in its
@@ -1737,6 +1786,7 @@ def self_test():
     failed += function_cases()
     failed += declaration_cases()
     failed += finding_cases()
+    failed += token_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))
