@@ -1281,13 +1281,20 @@ def made_in(texts, classes, makers=None):
     text}, under an alias any of them declares too (an alias of an alias as
     well); only the files that name one of the classes or an alias of one
     with a sign of a construction are read token by token."""
-    words = {rel: words_of(text) for rel, text in texts.items()}
     aliases, read = {}, set()
     names = set(classes)
+
+    def naming():
+        """The paths whose code names one of the names (a few names looked
+        for in the text first: its words cost more the first time)."""
+        few = len(names) < 16
+        return [rel for rel, text in texts.items()
+                if (not few or any(name in text for name in names)) and words_of(text) & names]
+
     grew = True
     while grew:
         grew = False
-        todo = [rel for rel in texts if rel not in read and words[rel] & {"using", "typedef"} and words[rel] & names]
+        todo = [rel for rel in naming() if rel not in read and words_of(texts[rel]) & {"using", "typedef"}]
         read.update(todo)
         for _, declared in _summaries(texts, todo, makers).values():
             aliases.update(declared)
@@ -1299,8 +1306,7 @@ def made_in(texts, classes, makers=None):
     # before a name or a parenthesis.
     making = {"new", "make_unique", "make_shared"} | set(makers or ())
     held = re.compile(r"\b(?:" + "|".join(sorted(names)) + r")\b\s*(?:[({]|[A-Za-z_]\w*\s*[({;=,[])")
-    todo = [rel for rel, text in texts.items()
-            if words[rel] & names and (words[rel] & making or held.search(_code(text)))]
+    todo = [rel for rel in naming() if words_of(texts[rel]) & making or held.search(_code(texts[rel]))]
     out = {}
     for rel, (made, _) in _summaries(texts, todo, makers).items():
         found = [m._replace(cls=resolve_alias(m.cls, classes, aliases)) for m in made
