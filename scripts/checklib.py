@@ -1306,7 +1306,9 @@ def made_in(texts, classes, makers=None):
     # before a name or a parenthesis.
     making = {"new", "make_unique", "make_shared"} | set(makers or ())
     held = re.compile(r"\b(?:" + "|".join(sorted(names)) + r")\b\s*(?:[({]|[A-Za-z_]\w*\s*[({;=,[])")
-    todo = [rel for rel in naming() if words_of(texts[rel]) & making or held.search(_code(texts[rel]))]
+    key = tuple(sorted((makers or {}).items()))
+    todo = [rel for rel in naming() if (rel, texts[rel], key) in _SUMMARIES or words_of(texts[rel]) & making or
+            held.search(_code(texts[rel]))]
     out = {}
     for rel, (made, _) in _summaries(texts, todo, makers).items():
         found = [m._replace(cls=resolve_alias(m.cls, classes, aliases)) for m in made
