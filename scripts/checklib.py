@@ -12,7 +12,11 @@ and offsets of its body, `function_at` the innermost one around a line,
 `variables_of` every data member and variable with its type, the class
 around it and whether it is a function's or static, `declarations_of` every
 function declared or defined at namespace or class scope, `file_locals_of`
-every name a file keeps to itself (an unnamed namespace's, a static's). `classes` gives every class and
+every name a file keeps to itself (an unnamed namespace's, a static's),
+`tokens_of` a file's tokens and `constructions` what they make (new, placed
+or qualified, make_unique/make_shared, a maker template's call, held by
+value, under an alias: `made_in` over many files, with the variable each goes
+into). `classes` gives every class and
 struct with bases (nested ones, templates and those a file's own macros make
 too) with its bases, their template arguments, the file and line that declare
 it and its body; `derived` the classes derived, at any depth, from some roots,
@@ -28,8 +32,9 @@ a check or its self-test.
 
   checklib.py --readers      lists the scripts beside it that read the tree a
                              way of their own (a string of braces they compare
-                             or match, read by Python's parser); exits 1 when
-                             there is one
+                             or match, a pattern that looks for new or
+                             make_unique<, read by Python's parser); exits 1
+                             when there is one
   checklib.py --self-test    checks the reader on a table of cases
 """
 import collections
@@ -38,6 +43,7 @@ import functools
 import io
 import os
 import re
+import struct
 import sys
 import tempfile
 
@@ -198,6 +204,9 @@ def call_args(text, code, open_paren):
     return None
 
 
+# How the parser reads a file: C++20 without the system's headers, every error
+# kept going past.
+PARSE_ARGS = ["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0", "-fno-spell-checking"]
 # The C++ parser the class reader uses: libclang's Python bindings (Debian's
 # python3-clang-14), loaded on first use so that checks that read no class need none.
 _INDEX = []
@@ -326,8 +335,7 @@ def _parse(files):
             line += 3 + source.count("\n") + undefine.count("\n")
             at += len(parts[-1].encode("utf-8"))
         whole = "".join(parts)
-        unit = index.parse("batch.cpp", args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
-                                              "-fno-spell-checking"], unsaved_files=[("batch.cpp", whole)],
+        unit = index.parse("batch.cpp", args=PARSE_ARGS, unsaved_files=[("batch.cpp", whole)],
                            options=cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES |
                            cindex.TranslationUnit.PARSE_INCOMPLETE)
         closed = {}
@@ -642,20 +650,21 @@ def _functions_in(cindex, unit, shift, data, text, code, lambdas):
     return found
 
 
-def _unit(cindex, index, rel, text, code, declared=(), bodies=True):
+def _unit(cindex, index, rel, text, code, declared=(), bodies=True, prelude=True):
     """The file parsed alone, with its function bodies unless told not to,
     after a prelude of one line (_prelude) that declares the classes named
-    declared too; (the unit, its shift: the prelude's lines and bytes)."""
+    declared too, or without one when told so (the unit's lines and offsets
+    are then the file's own); (the unit, its shift: the prelude's lines and
+    bytes)."""
     own = set(DEFINE.findall(text))
     # A lone call of a macro of the file stays: the parser expands it.
     source = UNSEEN.sub(lambda m: m.group(0) if m.group(0).strip().split("(")[0] in own else
                         " " * len(m.group(0).encode("utf-8")), text)
-    prelude = _prelude(code) + "".join(f" struct {name};" for name in declared) + "\n"
-    unit = index.parse(rel, args=["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0",
-                                  "-fno-spell-checking"],
-                       unsaved_files=[(rel, prelude + source)], options=cindex.TranslationUnit.PARSE_INCOMPLETE |
+    head = _prelude(code) + "".join(f" struct {name};" for name in declared) + "\n" if prelude else ""
+    unit = index.parse(rel, args=PARSE_ARGS, unsaved_files=[(rel, head + source)],
+                       options=cindex.TranslationUnit.PARSE_INCOMPLETE |
                        (0 if bodies else cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES))
-    return unit, (1, len(prelude.encode("utf-8")))
+    return unit, (head.count("\n"), len(head.encode("utf-8")))
 
 
 def _read_functions(files, lambdas=True):
@@ -952,6 +961,383 @@ def function_at(functions, line=None, offset=None):
     return max(holding, key=lambda f: f.head) if holding else None
 
 
+# The token reader: a file's tokens as the parser reads it alone, without
+# its headers or a prelude (no comment; a literal is one token), and what they
+# construct. A file is read once a run.
+class Token:
+    """A token's spelling, whether it is a name, its byte offset in the file
+    and (worked out when asked) its line and its offset in the file's text."""
+    __slots__ = ("text", "name", "at", "_data", "_text")
+
+    def __init__(self, text, name, at, data, whole):
+        self.text, self.name, self.at, self._data, self._text = text, name, at, data, whole
+
+    @property
+    def line(self):
+        return self._data.count(b"\n", 0, self.at) + 1
+
+    @property
+    def offset(self):
+        if len(self._data) == len(self._text):
+            return self.at
+        return len(self._data[:self.at].decode("utf-8", "replace"))
+
+
+_TOKENS = {}
+# libclang's token: four numbers (its kind, its place as the parser's source
+# manager encodes it, its length, unused) and a pointer.
+_TOKEN_LAYOUT = struct.Struct("=4IQ")
+_IDENTIFIER = 2
+
+
+def tokens_of(rel, text):
+    """[Token] of the file as the parser reads it."""
+    if (rel, text) not in _TOKENS:
+        cindex, index = _clang()
+        unit, _ = _unit(cindex, index, rel, text, "", bodies=False, prelude=False)
+        _TOKENS[(rel, text)] = _tokens(cindex, unit, text)
+    return _TOKENS[(rel, text)]
+
+
+def _spelled(written):
+    """A token's spelling from its bytes: a line it is continued over joined."""
+    spelling = written.decode("utf-8", "replace")
+    return re.sub(r"\\\r?\n", "", spelling) if "\\" in spelling else spelling
+
+
+def _tokens(cindex, unit, text):
+    """The unit's tokens, read from libclang's array at once: one call of the
+    bindings a token costs more than the parse. Each token's spelling is the
+    file's bytes at its place (its encoded place less that of the file's
+    start, checked on the first and last token against the bindings), else
+    each is asked of the bindings."""
+    import ctypes
+    data = text.encode("utf-8")
+    memory, count = ctypes.POINTER(cindex.Token)(), ctypes.c_uint()
+    cindex.conf.lib.clang_tokenize(unit, unit.cursor.extent, ctypes.byref(memory), ctypes.byref(count))
+    if count.value == 0:
+        return []
+    try:
+        raw = ctypes.string_at(memory, count.value * ctypes.sizeof(cindex.Token))
+        rows = [(kind, place, length) for kind, place, length, _, _ in _TOKEN_LAYOUT.iter_unpack(raw)]
+        ends = []
+        for k in (0, count.value - 1):
+            token = memory[k]
+            token._tu = unit
+            ends.append((cindex.conf.lib.clang_getTokenExtent(unit, token).start.offset,
+                         cindex.conf.lib.clang_getTokenSpelling(unit, token)))
+    finally:
+        cindex.conf.lib.clang_disposeTokens(unit, memory, count)
+    base = rows[0][1] - ends[0][0]
+    tokens = [Token(_spelled(data[place - base:place - base + length]), kind == _IDENTIFIER, place - base, data, text)
+              for kind, place, length in rows]
+    if _TOKEN_LAYOUT.size != ctypes.sizeof(cindex.Token) or \
+            [(t.at, t.text) for t in (tokens[0], tokens[-1])] != ends:
+        identifier = cindex.TokenKind.IDENTIFIER
+        tokens = [Token(t.spelling, t.kind == identifier, t.extent.start.offset, data, text)
+                  for t in unit.cursor.get_tokens()]
+    return tokens
+
+
+# What may stand before a class named to declare a variable or a field of it:
+# not a class head, a member access, a template argument or a parameter list.
+NOT_BEFORE_VALUE = {"class", "struct", "union", "enum", "friend", "typename", "typedef", "new", ".", "->", "~", "<",
+                    ",", "(", "using", "operator", "sizeof", "decltype"}
+# What follows a variable's name where it is made (TLabel F{this}; TEdit e(this);).
+VALUE_NEXT = {"(", "{", ";", "=", "[", ","}
+# The token after a class name that makes a temporary of it: T(...) or T{...}.
+TEMPORARY_NEXT = {"(", "{"}
+# What may stand before a variable's name where it is declared (TX* f(...), std::unique_ptr<TX> f{...}).
+DECLARED_AFTER = {">", ">>", "*", "&", "&&"}
+# How a construction is made: "new" (new, make_unique, make_shared, a maker
+# template), "value" (a variable, field or temporary held by value).
+Construction = collections.namedtuple("Construction", "at cls how")
+
+
+def _token_leaf(tokens):
+    """The class a type's tokens name: its last name outside template arguments."""
+    return _leaf([(t.text, t.name) for t in tokens])
+
+
+def _token_closing(tokens, at, opening, closer):
+    """The index of the token that closes the one at at (the last when none does)."""
+    depth = 0
+    for k in range(at, len(tokens)):
+        depth += {opening: 1, closer: -1}.get(tokens[k].text, 0)
+        if tokens[k].text == ">>" and opening == "<":
+            depth -= 1
+        if depth <= 0:
+            return k
+    return len(tokens) - 1
+
+
+def _type_at(tokens, k):
+    """(end, the tokens of the possibly qualified type name that starts at k)."""
+    start = k
+    if k < len(tokens) and tokens[k].text == "::":
+        k += 1
+    while k < len(tokens) and tokens[k].name:
+        if k + 1 < len(tokens) and tokens[k + 1].text == "<":
+            k = _token_closing(tokens, k + 1, "<", ">")
+        if k + 2 < len(tokens) and tokens[k + 1].text == "::" and tokens[k + 2].name:
+            k += 2
+            continue
+        return k + 1, tokens[start:k + 1]
+    return k, tokens[start:k]
+
+
+def _template_args(tokens, at):
+    """[the tokens of each template argument] of the "<" at at."""
+    end = _token_closing(tokens, at, "<", ">")
+    return [[t for _, t in arg] for arg in _split([(t.text, t) for t in tokens[at + 1:end]])]
+
+
+def aliases_in(tokens):
+    """{alias: the type's class} of `using A = T;` and `typedef T A;`."""
+    out = {}
+    for i, t in enumerate(tokens):
+        if t.text == "using" and i + 3 < len(tokens) and tokens[i + 1].name and tokens[i + 2].text == "=":
+            end = next((k for k in range(i + 3, len(tokens)) if tokens[k].text == ";"), len(tokens))
+            leaf = _token_leaf(tokens[i + 3:end])
+            if leaf:
+                out[tokens[i + 1].text] = leaf
+        elif t.text == "typedef":
+            end = next((k for k in range(i + 1, len(tokens)) if tokens[k].text == ";"), len(tokens))
+            if end - i > 2 and tokens[end - 1].name:
+                leaf = _token_leaf(tokens[i + 1:end - 1])
+                if leaf:
+                    out[tokens[end - 1].text] = leaf
+    return out
+
+
+def constructions(tokens, resolve, makers=None):
+    """[Construction] of each object made among the tokens: `new T` (placement
+    and qualified names too), make_unique<T>/make_shared<T>, a call of a maker
+    template (makers: {name: the index of the template argument it makes}, see
+    maker_templates), and a variable, field or temporary of T held by value;
+    resolve(name) gives the class a name stands for, or None."""
+    makers = dict(makers or {}, make_unique=0, make_shared=0)
+    out = []
+    for i, t in enumerate(tokens):
+        if t.text == "new":
+            k = i + 1
+            if k < len(tokens) and tokens[k].text == "(":
+                k = _token_closing(tokens, k, "(", ")") + 1
+            _, named = _type_at(tokens, k)
+            cls = resolve(_token_leaf(named)) if named else None
+            if cls:
+                out.append(Construction(i, cls, "new"))
+        elif t.text in makers and i + 1 < len(tokens) and tokens[i + 1].text == "<":
+            args = _template_args(tokens, i + 1)
+            made = args[makers[t.text]] if makers[t.text] < len(args) else []
+            cls = resolve(_token_leaf(made)) if made else None
+            if cls:
+                out.append(Construction(i, cls, "new"))
+        elif t.name and i + 1 < len(tokens):
+            # What stands before the name with its qualifiers (typedef ns::T A;).
+            k = i
+            while k >= 2 and tokens[k - 1].text == "::" and tokens[k - 2].name:
+                k -= 2
+            before = tokens[k - 1].text if k else ";"
+            if before in NOT_BEFORE_VALUE:
+                continue
+            after = tokens[i + 1]
+            held = after.name and i + 2 < len(tokens) and tokens[i + 2].text in VALUE_NEXT
+            temporary = before in ("=", "return") and after.text in TEMPORARY_NEXT
+            if (held or temporary) and after.text != "::":
+                cls = resolve(t.text)
+                if cls:
+                    out.append(Construction(i, cls, "value"))
+    return out
+
+
+def assigned_to(tokens, made):
+    """The index of the name of the variable the Construction made goes
+    straight into, or None: `f = new T`, `auto* f = make_unique<T>(...)`,
+    `TX* f(new T)`, `std::unique_ptr<T> f{new T}`, `T f(...)`, `auto f = T(...)`."""
+    at = made.at
+    if made.how == "value" and at + 1 < len(tokens) and tokens[at + 1].name:
+        return at + 1
+    # Back over the qualifiers: std::make_unique, ::new.
+    while at >= 2 and tokens[at - 1].text == "::" and tokens[at - 2].name:
+        at -= 2
+    if at >= 1 and tokens[at - 1].text == "::":
+        at -= 1
+    if at >= 2 and tokens[at - 1].text == "=" and tokens[at - 2].name:
+        return at - 2
+    if at >= 3 and tokens[at - 1].text in ("(", "{") and tokens[at - 2].name and declares(tokens, at - 2):
+        return at - 2
+    return None
+
+
+def declares(tokens, k):
+    """Whether the name at k is that of a variable declared there (after its type)."""
+    return k >= 1 and (tokens[k - 1].name or tokens[k - 1].text in DECLARED_AFTER or tokens[k - 1].text == "auto")
+
+
+def holders(tokens, resolve):
+    """[(index of the variable's name, class)] of each variable declared to
+    own an object through a smart pointer (std::unique_ptr<T> f(...)), made
+    where it may; resolve as for constructions."""
+    out = []
+    for i, t in enumerate(tokens):
+        if t.text in ("unique_ptr", "shared_ptr") and i + 1 < len(tokens) and tokens[i + 1].text == "<":
+            end = _token_closing(tokens, i + 1, "<", ">")
+            args = _template_args(tokens, i + 1)
+            cls = resolve(_token_leaf(args[0])) if args else None
+            if cls and end + 2 < len(tokens) and tokens[end + 1].name and tokens[end + 2].text in VALUE_NEXT:
+                out.append((end + 1, cls))
+    return out
+
+
+def maker_templates(texts):
+    """{name: the index of its template parameter it makes} of each function
+    template of the {path: text} that makes an object of one of its type
+    parameters (new T, make_unique<T>, or through another such template) and
+    so is a maker of whatever class it is given. Only files that may hold one
+    are read."""
+    heads = []
+    for rel, text in texts.items():
+        if "template" in text and "template" in words_of(text) and words_of(text) & {"new", "make_unique",
+                                                                                      "make_shared"}:
+            tokens = tokens_of(rel, text)
+            for i, t in enumerate(tokens):
+                if t.text == "template" and i + 1 < len(tokens) and tokens[i + 1].text == "<":
+                    head = _template_head(tokens, i + 1)
+                    if head:
+                        heads.append((tokens, head))
+    makers, grew = {}, True
+    while grew:
+        grew = False
+        for tokens, (name, parameters, first, last) in heads:
+            if name in makers:
+                continue
+            for made in constructions(tokens[first:last], lambda n: n if n in parameters else None, makers):
+                if made.how == "new":
+                    makers[name] = parameters.index(made.cls)
+                    grew = True
+                    break
+    return makers
+
+
+def _template_head(tokens, at):
+    """(name, its type parameters, the first and past the last token of its
+    body) of the function template whose parameter list opens at at; None
+    when it is no function template with a body."""
+    end = _token_closing(tokens, at, "<", ">")
+    parameters = [tokens[k + 1].text for k in range(at + 1, end)
+                  if tokens[k].text in ("class", "typename") and tokens[k + 1].name]
+    k = end + 1
+    if not parameters or k >= len(tokens) or tokens[k].text in ("class", "struct", "union", "using", "template"):
+        return None
+    while k < len(tokens) and tokens[k].text not in ("(", ";", "{", "="):
+        if tokens[k].text == "<":
+            k = _token_closing(tokens, k, "<", ">")
+        k += 1
+    if k >= len(tokens) or tokens[k].text != "(" or not tokens[k - 1].name:
+        return None
+    name = tokens[k - 1].text
+    k = _token_closing(tokens, k, "(", ")") + 1
+    while k < len(tokens) and tokens[k].text not in ("{", ";"):
+        k += 1
+    if k >= len(tokens) or tokens[k].text == ";":
+        return None
+    return name, parameters, k, _token_closing(tokens, k, "{", "}") + 1
+
+
+_SUMMARIES = {}
+# What made_in finds: the class made, how (see Construction), the line and
+# offset where it is made, and the name of the variable it goes straight into
+# (None when none) and whether the variable is declared there.
+Made = collections.namedtuple("Made", "cls how line offset variable declared")
+
+
+def _summarise(files, makers):
+    """[(every construction of any name as a Made, {alias: name})] of each
+    (path, text): what a file makes, read once a run whatever is asked of it."""
+    found = []
+    for rel, text in files:
+        tokens = tokens_of(rel, text)
+        made = []
+        for c in constructions(tokens, lambda name: name, makers):
+            k = assigned_to(tokens, c)
+            made.append(Made(c.cls, c.how, tokens[c.at].line, tokens[c.at].offset,
+                             None if k is None else tokens[k].text, k is not None and declares(tokens, k)))
+        found.append((made, aliases_in(tokens) if words_of(text) & {"using", "typedef"} else {}))
+    return found
+
+
+def _summaries(texts, paths, makers):
+    """{path: (its Mades, its aliases)} of the paths of the {path: text}, read in several processes when many."""
+    key = tuple(sorted((makers or {}).items()))
+    todo = [(rel, texts[rel]) for rel in paths if (rel, texts[rel], key) not in _SUMMARIES]
+    for (rel, text), summary in zip(todo, _pooled(functools.partial(_summarise, makers=makers), todo)):
+        _SUMMARIES[(rel, text, key)] = summary
+    return {rel: _SUMMARIES[(rel, texts[rel], key)] for rel in paths}
+
+
+def made_in(texts, classes, makers=None):
+    """{path: [Made]} of the objects of the classes (names) made in the {path:
+    text}, under an alias any of them declares too (an alias of an alias as
+    well); only the files that name one of the classes or an alias of one
+    with a sign of a construction are read token by token."""
+    aliases, read = {}, set()
+    names = set(classes)
+
+    def naming():
+        """The paths whose code names one of the names (a few names looked
+        for in the text first: its words cost more the first time)."""
+        few = len(names) < 16
+        return [rel for rel, text in texts.items()
+                if (not few or any(name in text for name in names)) and words_of(text) & names]
+
+    grew = True
+    while grew:
+        grew = False
+        todo = [rel for rel in naming() if rel not in read and words_of(texts[rel]) & {"using", "typedef"}]
+        read.update(todo)
+        for _, declared in _summaries(texts, todo, makers).values():
+            aliases.update(declared)
+        for alias in list(aliases):
+            if alias not in names and resolve_alias(alias, classes, aliases):
+                names.add(alias)
+                grew = True
+    # A sign of a construction: a word that makes one, or one of the names
+    # before a name or a parenthesis.
+    making = {"new", "make_unique", "make_shared"} | set(makers or ())
+    held = re.compile(r"\b(?:" + "|".join(sorted(names)) + r")\b\s*(?:[({]|[A-Za-z_]\w*\s*[({;=,[])")
+    key = tuple(sorted((makers or {}).items()))
+    todo = [rel for rel in naming() if (rel, texts[rel], key) in _SUMMARIES or words_of(texts[rel]) & making or
+            held.search(_code(texts[rel]))]
+    out = {}
+    for rel, (made, _) in _summaries(texts, todo, makers).items():
+        found = [m._replace(cls=resolve_alias(m.cls, classes, aliases)) for m in made
+                 if resolve_alias(m.cls, classes, aliases)]
+        if found:
+            out[rel] = found
+    return out
+
+
+@functools.lru_cache(maxsize=None)
+def _code(text):
+    return code_of(text)
+
+
+@functools.lru_cache(maxsize=None)
+def words_of(text):
+    """The set of the words of the text's code (comments and literals aside)."""
+    return frozenset(re.findall(r"\w+", _code(text)))
+
+
+def resolve_alias(name, classes, aliases, seen=()):
+    """The class of classes a name stands for, through the {alias: name}; None when none."""
+    if name in classes:
+        return name
+    if name in aliases and name not in seen:
+        return resolve_alias(aliases[name], classes, aliases, seen + (name,))
+    return None
+
+
 def bases_of(table, cls):
     """The names of the classes cls derives from directly: each base without
     its namespaces and, where a base is a class template of the table that
@@ -1074,6 +1460,40 @@ def brace_strings(text):
     return sorted(lines)
 
 
+CONSTRUCTS = "searches for what the code constructs with a pattern: use made_in or constructions (the token reader)"
+# A pattern's source that reads a construction: new, make_unique<, make_shared<.
+CONSTRUCTION = re.compile(r"(?:(?<![A-Za-z_])|(?<=\\b))new(?:\\s|\\b| )|make_(?:unique|shared)(?:\\s\*)?<")
+# A string that is a pattern: an escape of a class of characters or a group.
+PATTERN_SOURCE = re.compile(r"\\[sbwdS]|\(\?[:=!<]")
+PATTERN_CALLS = {"compile", "search", "match", "fullmatch", "finditer", "findall", "sub", "subn", "split"}
+
+
+def construction_patterns(text):
+    """The lines of the Python text where a pattern looks for a construction
+    (new T, make_unique<T>): a string that is a pattern, or the strings a
+    call of re is given as its pattern, joined. A line of C++ in a test's
+    fixture is no pattern."""
+    import ast
+    lines = set()
+
+    def strings(node):
+        for part in ast.walk(node):
+            if isinstance(part, ast.Constant) and isinstance(part.value, str):
+                yield part
+
+    for node in ast.walk(ast.parse(text)):
+        if isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute) and \
+                isinstance(node.func.value, ast.Name) and node.func.value.id == "re" and \
+                node.func.attr in PATTERN_CALLS and node.args:
+            parts = list(strings(node.args[0]))
+            if CONSTRUCTION.search("".join(p.value for p in parts)):
+                lines.add(parts[0].lineno)
+        elif isinstance(node, ast.Constant) and isinstance(node.value, str) and \
+                PATTERN_SOURCE.search(node.value) and CONSTRUCTION.search(node.value):
+            lines.add(node.lineno)
+    return sorted(lines)
+
+
 def readers(folder):
     """"script:line: what it does: how to mend" for each own reader in the scripts of the folder."""
     found = []
@@ -1088,6 +1508,7 @@ def readers(folder):
                     said.append((number, what))
         try:
             said += [(number, COUNTS_BRACES) for number in brace_strings(text)]
+            said += [(number, CONSTRUCTS) for number in construction_patterns(text)]
         except SyntaxError as e:
             said.append((e.lineno or 1, "is no Python its parser reads: mend it"))
         # From the checkout, where the folder lies in it.
@@ -1259,6 +1680,51 @@ def declaration_cases():
     return [] if got == want else [f"declarations_of: {got}, want {want}"]
 
 
+def token_cases():
+    """The token reader on shapes of constructions a pattern of the text
+    missed, and on tokens whose bytes are no plain spelling; the failures, said."""
+    text = "\n".join([
+        "// Ümlauts before the tokens",
+        "using TShort = TFormX;",
+        "typedef ns::TFormX TOld;",
+        "template <class T, int N>",
+        "T* Made(TComponent* o) { return new T(o); }",  # 5: a maker template
+        "template <class A, class B>",
+        "B* Through(A* a) { return Made<B, 1>(a); }",  # 7: one through another
+        "void F() {",
+        "  auto f = std::make_unique<TFormX>(this);",  # 9
+        "  auto* g = new (Slot) TFormX(this);",
+        "  h = new ::ns::TFormX(",  # 11: split over lines, into a variable declared elsewhere
+        "      this);",
+        "  std::unique_ptr<TFormX> u(new TShort(nullptr));",  # 13: under an alias
+        "  TFormX v(this);",
+        "  auto w = TOld(this);",  # 15: a temporary, under a typedef
+        "  Show(Through<int, TFormX>(this));",  # 16: into no variable
+        "  TFormX* p = Find(this);",  # no construction
+        '  Say("new TFormX(this)");',
+        "  TForm\\",  # 19: a name continued on the next line
+        "X q(this);",
+        "}",
+    ])
+    failed = []
+    makers = maker_templates({"a.cpp": text})
+    if makers != {"Made": 0, "Through": 1}:
+        failed.append(f"maker_templates: {makers}")
+    got = [(m.cls, m.how, m.line, m.variable, m.declared, text[m.offset:m.offset + 3])
+           for m in made_in({"a.cpp": text}, {"TFormX"}, makers).get("a.cpp", [])]
+    want = [("TFormX", "new", 9, "f", True, "mak"), ("TFormX", "new", 10, "g", True, "new"),
+            ("TFormX", "new", 11, "h", False, "new"), ("TFormX", "new", 13, "u", True, "new"),
+            ("TFormX", "value", 14, "v", True, "TFo"), ("TFormX", "value", 15, "w", True, "TOl"),
+            ("TFormX", "new", 16, None, False, "Thr"), ("TFormX", "value", 19, "q", True, "TFo")]
+    if got != want:
+        failed.append(f"made_in: {got}, want {want}")
+    tokens = tokens_of("a.cpp", text)
+    held = [(tokens[k].text, tokens[k].line, cls) for k, cls in holders(tokens, lambda n: n if n == "TFormX" else None)]
+    if held != [("u", 13, "TFormX")]:
+        failed.append(f"holders: {held}")
+    return failed
+
+
 def finding_cases():
     """How a finding is told: at its place, the entry of a list at its line
     in the script; a check that prints one without its place fails in its
@@ -1328,6 +1794,7 @@ def self_test():
     failed += function_cases()
     failed += declaration_cases()
     failed += finding_cases()
+    failed += token_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))
@@ -1343,6 +1810,14 @@ def self_test():
         "readme-paths.py": "files = [f for d, _, fs in os.walk(top) for f in fs]\n",
         "braces.py": "if c == '{':\n    depth += 1\nelif line.rstrip().endswith(\"}\"):\n    depth -= 1\n"
                      "FIXTURE = [\"int F() {\", \"}\"]\nkey = \"${\" + name + \"}\"\n",
+        # Constructions searched for by a pattern; a fixture's C++ and a set of words are none.
+        "constructs.py": "MADE = re.compile(r'\\bnew\\s+(T\\w+)\\s*\\(')\n"
+                         "made = re.compile(r'\\bnew\\s+' + names + r'\\s*\\(|<\\s*' + names + r'\\s*>')\n"
+                         "m = re.search('std::make_unique<' + cls + '>', code)\n"
+                         "HELD = r'\\b(?:auto|T\\w+)\\s*=\\s*std::make_shared<(T\\w+)>'\n"
+                         "FIXTURE = 'void F() {\\n  auto e = std::make_unique<TEdit>(new TBox(this));\\n}'\n"
+                         "signs = words & {'new', 'make_unique'}\n"
+                         "TEXT = re.compile(r'\\bnewer\\b|\\bsetEditable\\s*\\(')\n",
         # Ways a pattern of lines missed.
         "matches.py": "BRACE = re.compile(r\"[{}]\")\nopens = m.group(0) == \"{\"\n"
                       "depth += {\"{\": 1, \"}\": -1}.get(c, 0)\nif c in \"{}\":\n    pass\n"
@@ -1350,7 +1825,8 @@ def self_test():
     }
     with planted(own) as top:
         got = readers(top)
-    want = ["braces.py:1: counts", "braces.py:3: counts", "matches.py:1: counts", "matches.py:2: counts",
+    want = ["braces.py:1: counts", "braces.py:3: counts", "constructs.py:1: searches", "constructs.py:2: searches",
+            "constructs.py:3: searches", "constructs.py:4: searches", "matches.py:1: counts", "matches.py:2: counts",
             "matches.py:3: counts", "matches.py:4: counts", "plants.py:1: plants", "plants.py:2: plants",
             "strips.py:1: strips", "strips.py:2: strips", "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):

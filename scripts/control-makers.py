@@ -37,138 +37,8 @@ import checklib
 MAKERS = "src/app/common/formbuilders.cpp"
 MAKERS_HEADER = "src/app/common/formbuilders.h"
 WORD = re.compile(r"[A-Za-z_]\w*")
-PARSE_ARGS = ["-x", "c++", "-std=c++20", "-nostdinc", "-nostdinc++", "-ferror-limit=0", "-fno-spell-checking"]
-# What may stand before a control class named to declare a variable or a
-# field of it: not a class head, a member access, a template argument or a
-# parameter list.
-NOT_BEFORE_VALUE = {"class", "struct", "union", "enum", "friend", "typename", "typedef", "new", ".", "->", "~", "<", ",", "(",
-                    "using", "operator", "sizeof", "decltype"}
-# What follows a variable's name where it is made (TLabel F{this}; TEdit e(this);).
-VALUE_NEXT = {"(", "{", ";", "=", "[", ","}
-# The parser's token after a class name that makes a temporary of it: T(...) or T{...}.
-TEMPORARY_NEXT = {"(", "{"}
 # What may end the statement before a field is assigned (Field = new T).
 STATEMENT_END = {";", "{", "}", ")", "else", ":"}
-
-
-class Token:
-    """A token's spelling, whether it is a name, and (read when asked: they
-    cost more than the rest) its line and offset in the file's text."""
-    __slots__ = ("text", "name", "_token", "_text")
-
-    def __init__(self, token, name, text):
-        self.text, self.name, self._token, self._text = token.spelling, name, token, text
-
-    @property
-    def line(self):
-        return self._token.extent.start.line
-
-    @property
-    def offset(self):
-        at = self._token.extent.start.offset
-        data = self._text.encode("utf-8")
-        return at if len(data) == len(self._text) else len(data[:at].decode("utf-8", "replace"))
-
-
-def _unit(rel, text, bodies):
-    """The parse of the file without its headers (its #include lines blanked
-    byte for byte, so lines and offsets are the file's)."""
-    cindex, index = checklib._clang()
-    source = checklib.UNSEEN.sub(lambda m: " " * len(m.group(0).encode("utf-8")), text)
-    options = cindex.TranslationUnit.PARSE_INCOMPLETE
-    if not bodies:
-        options |= cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES
-    return cindex, index.parse(rel, args=PARSE_ARGS, unsaved_files=[(rel, source)], options=options)
-
-
-def tokens_of(rel, text):
-    """[Token] of the file as the parser reads it (no comment; a literal one token)."""
-    cindex, unit = _unit(rel, text, bodies=False)
-    identifier = cindex.TokenKind.IDENTIFIER
-    return [Token(t, t.kind == identifier, text) for t in unit.cursor.get_tokens()]
-
-
-def _leaf(tokens):
-    """The class a type's tokens name: its last name outside template arguments."""
-    return checklib._leaf([(t.text, t.name) for t in tokens])
-
-
-def _closing(tokens, at, opening, closer):
-    depth = 0
-    for k in range(at, len(tokens)):
-        depth += {opening: 1, closer: -1}.get(tokens[k].text, 0)
-        if tokens[k].text == ">>" and opening == "<":
-            depth -= 1
-        if depth <= 0:
-            return k
-    return len(tokens) - 1
-
-
-def _type_at(tokens, k):
-    """(end, the tokens of the possibly qualified type name that starts at k)."""
-    start = k
-    if k < len(tokens) and tokens[k].text == "::":
-        k += 1
-    while k < len(tokens) and tokens[k].name:
-        if k + 1 < len(tokens) and tokens[k + 1].text == "<":
-            k = _closing(tokens, k + 1, "<", ">")
-        if k + 2 < len(tokens) and tokens[k + 1].text == "::" and tokens[k + 2].name:
-            k += 2
-            continue
-        return k + 1, tokens[start:k + 1]
-    return k, tokens[start:k]
-
-
-def aliases_in(tokens):
-    """{alias: the type's class} of `using A = T;` and `typedef T A;`."""
-    out = {}
-    for i, t in enumerate(tokens):
-        if t.text == "using" and i + 3 < len(tokens) and tokens[i + 1].name and tokens[i + 2].text == "=":
-            end = next((k for k in range(i + 3, len(tokens)) if tokens[k].text == ";"), len(tokens))
-            leaf = _leaf(tokens[i + 3:end])
-            if leaf:
-                out[tokens[i + 1].text] = leaf
-        elif t.text == "typedef":
-            end = next((k for k in range(i + 1, len(tokens)) if tokens[k].text == ";"), len(tokens))
-            if end - i > 2 and tokens[end - 1].name:
-                leaf = _leaf(tokens[i + 1:end - 1])
-                if leaf:
-                    out[tokens[end - 1].text] = leaf
-    return out
-
-
-def constructions(tokens, resolve):
-    """(index of the token where it is made, class, how) of each object made
-    among the tokens: `new T` (placement and qualified names too),
-    make_unique<T>/make_shared<T>, and a variable, field or temporary of T
-    held by value; resolve(name) gives the class a name stands for, or None."""
-    out = []
-    for i, t in enumerate(tokens):
-        if t.text == "new":
-            k = i + 1
-            if k < len(tokens) and tokens[k].text == "(":
-                k = _closing(tokens, k, "(", ")") + 1
-            _, named = _type_at(tokens, k)
-            cls = resolve(_leaf(named)) if named else None
-            if cls:
-                out.append((i, cls, "new"))
-        elif t.text in ("make_unique", "make_shared") and i + 1 < len(tokens) and tokens[i + 1].text == "<":
-            end = _closing(tokens, i + 1, "<", ">")
-            cls = resolve(_leaf(tokens[i + 2:end]))
-            if cls:
-                out.append((i, cls, "new"))
-        elif t.name and i + 1 < len(tokens):
-            before = tokens[i - 1].text if i else ";"
-            if before in NOT_BEFORE_VALUE:
-                continue
-            after = tokens[i + 1]
-            held = after.name and i + 2 < len(tokens) and tokens[i + 2].text in VALUE_NEXT
-            temporary = before in ("=", "return") and after.text in TEMPORARY_NEXT
-            if (held or temporary) and after.text != "::":
-                cls = resolve(t.text)
-                if cls:
-                    out.append((i, cls, "value"))
-    return out
 
 
 def control_classes(sources):
@@ -185,7 +55,8 @@ def window_classes(sources):
 def _declared(rel, text):
     """[(name, the class it returns, line, defined with external linkage)] of
     each function the file declares or defines at namespace scope."""
-    cindex, unit = _unit(rel, text, bodies=False)
+    cindex, index = checklib._clang()
+    unit, _ = checklib._unit(cindex, index, rel, text, "", bodies=False, prelude=False)
     K = cindex.CursorKind
     out = []
 
@@ -285,19 +156,15 @@ def findings(sources):
 
     def tokens_for(path):
         if path not in tokens:
-            tokens[path] = tokens_of(path, app[path])
+            tokens[path] = checklib.tokens_of(path, app[path])
         return tokens[path]
 
     aliases = {}
     for path in alias_files:
-        aliases.update(aliases_in(tokens_for(path)))
+        aliases.update(checklib.aliases_in(tokens_for(path)))
 
-    def resolve(name, seen=()):
-        if name in classes:
-            return name
-        if name in aliases and name not in seen:
-            return resolve(aliases[name], seen + (name,))
-        return None
+    def resolve(name):
+        return checklib.resolve_alias(name, classes, aliases)
 
     names = classes | {a for a in aliases if resolve(a)}
     maybe_value = re.compile(r"\b(?:" + "|".join(sorted(names)) + r")\b\s*(?:[({]|[A-Za-z_]\w*\s*[({;=,[])")
@@ -307,7 +174,7 @@ def findings(sources):
         if not (words[path] & names and (words[path] & {"new", "make_unique", "make_shared"} or
                                          maybe_value.search(checklib.code_of(text)))):
             continue
-        found = constructions(tokens_for(path), resolve)
+        found = checklib.constructions(tokens_for(path), resolve)
         functions = checklib.functions_of({path: text})[path] if found else []
         for at, cls, how in found:
             token = tokens[path][at]

@@ -41,8 +41,9 @@ TABLES = {
     "src/platform/": "tests/platform/ui/test_keyowners.cpp",
 }
 
-APPLICATION = re.compile(r"\bnew\s+Q(?:Gui|Core)?Application\b|\bQ(?:Gui|Core)?Application\s+\w+\s*\(|"
-                         r"\bnotify\s*\(\s*QObject\s*\*|\binstallNativeEventFilter\b|\bQAbstractNativeEventFilter\b")
+# The window system's applications, found wherever one is made; the other ways round the gate.
+APPLICATIONS = {"QApplication", "QGuiApplication", "QCoreApplication"}
+AROUND_GATE = re.compile(r"\bnotify\s*\(\s*QObject\s*\*|\binstallNativeEventFilter\b|\bQAbstractNativeEventFilter\b")
 LOOP = re.compile(r"\.\s*exec\s*\(|\b\w*Dialog::get\w*\s*\(|\bLoop\s*\.\s*processEvents\s*\(")
 LOOP_HOLDERS = re.compile(r"\bTKeyTakingLoop\b|\bTModalWindowRun\b")
 PRIMITIVES = ("MessageDlg", "MessageDlgPos", "MessageBox", "InputQuery", "InputBox")
@@ -120,13 +121,16 @@ def table_of(where):
 
 def check(top, quiet=False):
     breaches, read = [], 0
-    for rel, path in checklib.sources(top, ["src"]):
+    sources = {rel: checklib.read(path) for rel, path in checklib.sources(top, ["src"])}
+    applications = checklib.made_in({rel: text for rel, text in sources.items() if rel != GATE_HOME}, APPLICATIONS)
+    for rel, text in sources.items():
         read += 1
-        text = checklib.read(path)
         code = checklib.code_of(text)
         if rel != GATE_HOME:
-            for m in APPLICATION.finditer(code):
-                breaches.append(f"{rel}:{checklib.line_of(code, m.start())}: key events pass one gate, the notify of "
+            around = [m.line for m in applications.get(rel, ())]
+            around += [checklib.line_of(code, m.start()) for m in AROUND_GATE.finditer(code)]
+            for number in sorted(around):
+                breaches.append(f"{rel}:{number}: key events pass one gate, the notify of "
                                 f"the one application in {GATE_HOME}; no other application, notify or native "
                                 "event filter")
         loops = list(LOOP.finditer(code))
@@ -187,6 +191,12 @@ def self_test():
     }
     breaking = [
         ("src/platform/ui/other.cpp", "void Make() {\n  QApplication app(argc, argv);\n}\n"),
+        # an application made in shapes a pattern of the text missed
+        ("src/platform/ui/other.cpp", "void Make() {\n  QApplication app{argc, argv};\n}\n"),
+        ("src/platform/ui/other.cpp", "void Make() {\n  auto* a = new (Slot) QGuiApplication(argc, argv);\n}\n"),
+        ("src/platform/ui/other.cpp", "void Make() {\n  auto* a = new ::QCoreApplication(argc, argv);\n}\n"),
+        ("src/platform/ui/other.cpp", "using TApp = QApplication;\nvoid Make() {\n  auto a = std::make_unique<TApp>(\n"
+                                      "      argc, argv);\n}\n"),
         ("src/platform/ui/other.cpp", "bool TApp::notify(QObject* r, QEvent* e) {\n  return false;\n}\n"),
         ("src/platform/ui/dialogs/boxes.cpp", "int Box() {\n  return box.exec();\n}\n"),
         ("src/platform/ui/dialogs/boxes.cpp", "QString Name() {\n  return QFileDialog::getOpenFileName(p);\n}\n"),

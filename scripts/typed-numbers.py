@@ -66,7 +66,9 @@ CONVERSIONS = [
 GRID_READERS = ["GetCellFloat", "GetCellFloatAll", "GetCellInt"]
 FLOAT_EDITORS = ["edFloat", "edFloatSpinEdit"]
 READERS = re.compile(r"\b(?:TTypedNumbers|TypedNumberOf)\b")
-TEXT_ENTRY = re.compile(r"\bnew\s+Q(?:LineEdit|PlainTextEdit|TextEdit)\b|\bsetEditable\s*\(")
+# The window system's text entries, and the call that makes a combo box's one.
+TEXT_ENTRIES = {"QLineEdit", "QPlainTextEdit", "QTextEdit"}
+EDITABLE = re.compile(r"\bsetEditable\s*\(")
 # An override of the layer's character steps (the base class declares them, and takes nothing itself).
 # The members through which a control takes the typed characters itself.
 KEY_MEMBERS = ("WMChar", "KeyPress")
@@ -113,36 +115,40 @@ def typed_classes(top, table):
             if d.name in KEY_MEMBERS and d.overrides and d.owner in table and table[d.owner].file == rel:
                 roots[d.owner] = "takes the typed characters"
     sources = checklib.read_tree(top, SOURCES, (".cpp",))
-    bodies, parsed = {}, set()
+    everything = checklib.read_tree(top, SOURCES)
+    makers = checklib.maker_templates(everything)
 
-    def read(pattern):
-        """Adds the bodies of the classes' members to the bodies, from the
-        files not read yet that match: only those are parsed."""
-        todo = {rel: text for rel, text in sources.items() if rel not in parsed and pattern.search(text)}
-        parsed.update(todo)
-        for rel, functions in checklib.functions_of(todo, lambdas=False).items():
-            lines = checklib.code_of(todo[rel]).split("\n")
-            for f in functions:
-                cls = f.name.split("::")[-2] if "::" in f.name else None
+    def makers_of(names):
+        """{class of the table: the first of the names a member of it makes}
+        (from its name on: a constructor's initialisers make controls too)."""
+        made = checklib.made_in(everything, names, makers)
+        functions = checklib.functions_of({rel: everything[rel] for rel in made}, lambdas=False)
+        out = {}
+        for rel, found in made.items():
+            for m in found:
+                around = checklib.function_at(functions[rel], offset=m.offset)
+                cls = around.name.split("::")[-2] if around and "::" in around.name else None
                 if cls in table:
-                    # From its name: a constructor's initialisers make controls too.
-                    bodies[cls] = bodies.get(cls, "") + "\n".join(lines[f.line - 1:f.last])
+                    out.setdefault(cls, m.cls)
+        return out
 
-    read(TEXT_ENTRY)
-    for cls, code in bodies.items():
-        if table[cls].file.startswith("src/platform/") and TEXT_ENTRY.search(code):
+    for cls in makers_of(TEXT_ENTRIES):
+        if table[cls].file.startswith("src/platform/"):
             roots.setdefault(cls, "makes the window system's text entry")
+    editable = {rel: text for rel, text in sources.items() if EDITABLE.search(text)}
+    for rel, functions in checklib.functions_of(editable, lambdas=False).items():
+        code = checklib.code_of(editable[rel])
+        for f in functions:
+            cls = f.name.split("::")[-2] if "::" in f.name else None
+            if cls in table and table[cls].file.startswith("src/platform/") and EDITABLE.search(code, f.head, f.end):
+                roots.setdefault(cls, "makes the window system's text entry")
     typed = {cls: roots.get(cls, "derives from " + base) for cls, base in checklib.derived(table, roots).items()}
     grew = True
     while grew:
         grew = False
-        names = r"\b(" + "|".join(sorted(typed)) + r")\b"
-        made = re.compile(r"\bnew\s+" + names + r"\s*\(|<\s*" + names + r"\s*>\s*\(")
-        read(made)
-        for cls, code in bodies.items():
-            m = None if cls in typed else made.search(code)
-            if m:
-                typed[cls] = "makes a " + next(g for g in m.groups() if g)
+        for cls, made in makers_of(set(typed)).items():
+            if cls not in typed:
+                typed[cls] = "makes a " + made
                 grew = True
         typed.update({c: "derives from " + b for c, b in checklib.derived(table, typed).items() if c not in typed})
     return typed
@@ -360,7 +366,28 @@ def self_test():
             "src/lib/use.cpp": "void F(TOuter* o) { double d = StrToFloat(t); }\n"}, 0),
         ("a stale allowance", {ALLOWED[0][0]: "TEdit* e;\n"}, 1),
         ("a stale live box", {LIVE[0][0]: "class TLive : public TCustomForm {};\n"}, 1),
+        ("a text entry placed", {
+            "src/platform/ui/controls/boxed.h": "class TBoxed : public TWinControl {};\n",
+            "src/platform/ui/controls/boxed.cpp": "void TBoxed::CreateWnd() {\n  w = new (Slot) QLineEdit(this);\n}\n",
+            "src/lib/use.cpp": "void F(TBoxed* b) { double d = StrToFloat(t); }\n"}, 1),
     ]
+    # A class of a library that makes an edit takes typed text (a conversion
+    # beside it is found), however it makes it; a pointer to one makes none.
+    makes = [
+        ("placed", "auto* e = new (Slot) TEdit(this);", 1),
+        ("qualified", "auto* e = new ::ui::TEdit(this);", 1),
+        ("under an alias of its header", "auto* e = new TBox(this);", 1),
+        ("split over lines, with braces", "Box = new\n      TEdit{\n          this};", 1),
+        ("held by value", "TEdit e(this);", 1),
+        ("through a maker template of two arguments", "Box = Made<TEdit, 2>(this);", 1),
+        ("a pointer only", "TEdit* e = Find(this);", 0),
+    ]
+    for what, code, expected in makes:
+        cases.append((f"an edit made {what}", {
+            "src/lib/maker.h": "using TBox = TEdit;\nclass TMaker : public TComponent {};\n",
+            "src/lib/made.h": "template <class T, int N>\nT* Made(TComponent* o) {\n  return new T(o);\n}\n",
+            "src/lib/maker.cpp": "void TMaker::Open() {\n  " + code + "\n}\n",
+            "src/lib/use.cpp": "void F(TMaker* m) { double d = StrToFloat(t); }\n"}, expected))
     failed = 0
     for name, change, expected in cases:
         files = dict(platform)

@@ -40,9 +40,6 @@ RULE_FILES = [
 AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\b(?:PlaceOnScreen|LeastCoveringPlace|PlaceWhereItCoversLeast|'
                     r'PlaceBesideOpener)\s*\()')
 SHOWN = r'\s*(?:\.|->)\s*(?:ShowModal|Show)\s*\('
-# A form made where it is shown: "auto* f = new TX(", "std::unique_ptr<TX> f(", "TX f(owner)", or found by name.
-MADE = re.compile(r'\b(?:auto|T\w+)\s*\*?\s*(\w+)\s*=\s*(?:new\s+(T\w+)\s*\(|std::make_unique<(T\w+)>)|'
-                  r'\bstd::unique_ptr<(T\w+)>\s+(\w+)\s*[({]|^\s*(T\w+)\s+(\w+)\s*[({]', re.M)
 # The names of classes a header may hold a member of (the parser is shown no header).
 TYPE_NAME = re.compile(r'\bT\w+\b')
 BY_NAME = re.compile(r'\bGetClass\s*\(\s*"(T\w+)"\s*\)')
@@ -58,22 +55,34 @@ def members_of(top, cls):
 def shown_windows(top, table, forms):
     """The form classes a library shows as windows of their own."""
     shown = set()
-    for rel, path in checklib.sources(top, SOURCES, ('.cpp',)):
-        text = checklib.read(path)
+    texts = {rel: checklib.read(path) for rel, path in checklib.sources(top, SOURCES, ('.cpp',))}
+    made = checklib.made_in(texts, forms, checklib.maker_templates(checklib.read_tree(top, SOURCES)))
+    every = checklib.functions_of(texts, lambdas=False)
+    for rel, text in texts.items():
         lines = checklib.code_of(text, checklib.keep).split('\n')
-        for f in checklib.functions_of({rel: text}, lambdas=False)[rel]:
+        functions = every[rel]
+        # A form made where it is shown: made by its class (new, a maker, by
+        # value) into a variable declared there, or held there to be freed.
+        held = [(m.variable, m.cls, m.offset) for m in made.get(rel, ()) if m.declared]
+        if 'unique_ptr' in checklib.words_of(text) and checklib.words_of(text) & forms:
+            tokens = checklib.tokens_of(rel, text)
+            held += [(tokens[k].text, cls, tokens[k].offset)
+                     for k, cls in checklib.holders(tokens, lambda name: name if name in forms else None)]
+        into = {}
+        for var, cls, offset in held:
+            around = checklib.function_at(functions, offset=offset)
+            if around:
+                into.setdefault(around, []).append((var, cls))
+        for f in functions:
             name, body = f.name, '\n'.join(lines[f.line - 1:f.last])
             code = checklib.code_of(body)
-            made = []
-            for m in MADE.finditer(code):
-                g = m.groups()
-                made.append((g[0], g[1] or g[2]) if g[0] else (g[4], g[3]) if g[4] else (g[6], g[5]))
+            made_here = list(into.get(f, ()))
             # Members of the function's class.
             owner = name.split('::')[-2] if '::' in name else None
             if owner in table:
-                made += [(v.name, kind[0]) for v in members_of(top, table[owner]) for kind in [v.type.split()]
-                         if len(kind) == 2 and kind[1] == '*']
-            for var, cls in made:
+                made_here += [(v.name, kind[0]) for v in members_of(top, table[owner]) for kind in [v.type.split()]
+                              if len(kind) == 2 and kind[1] == '*']
+            for var, cls in made_here:
                 if cls in forms and re.search(r'\b' + var + SHOWN, code):
                     shown.add(cls)
             if re.search(SHOWN, code):
@@ -133,6 +142,19 @@ def self_test():
                               # shown by a member defined in its class
                               'struct TShower {\n  void Go() { auto* f = new TInline(nullptr); f->Show(); }\n};\n',
     }
+    # Forms made and shown in shapes a pattern of the text did not read: each a window.
+    shapes = [
+        ('TByUnique', 'auto f = make_unique<TByUnique>(nullptr);\n  f->ShowModal();'),
+        ('TPlaced', 'auto* f = new (Slot) TPlaced(nullptr);\n  f->Show();'),
+        ('TQualified', 'auto* f = new ::lib::TQualified(nullptr);\n  f->Show();'),
+        ('TAliased', 'using TShort = TAliased;\n  auto* f = new TShort(nullptr);\n  f->Show();'),
+        ('TSplit', 'TSplit* f(\n      new TSplit(\n          nullptr));\n  f\n      ->ShowModal();'),
+        ('TByMaker', 'auto* f = Made<TByMaker>(nullptr);\n  f->Show();'),
+    ]
+    files['src/lib/shapes.h'] = ''.join(f'class {cls} : public TForm {{}};\n' for cls, _ in shapes) + \
+        'template <class T>\nT* Made(TComponent* o) {\n  return new T(o);\n}\n'
+    for k, (_, code) in enumerate(shapes):
+        files[f'src/lib/shape{k}.cpp'] = f'void Open{k}() {{\n  {code}\n}}\n'
     with checklib.planted(files) as top:
         results = [checklib.quietly(check, top)[0]]
         _, listed = checklib.quietly(check, top, True)
@@ -145,6 +167,7 @@ def self_test():
             'TLibDialog src/lib/dialog.h window',
             'TLibPage src/lib/dialog.h page', 'TNamed src/lib/dialog.h window', 'TOwner src/lib/dialog.h page',
             'TPair src/lib/dialog.h page', 'TTwin src/lib/dialog.h window']
+    want = sorted(want + [f'{cls} src/lib/shapes.h window' for cls, _ in shapes])
     if listed.split('\n')[:-1] != want:
         print('window-placement self test: --list gave\n' + listed)
         failed = 1
