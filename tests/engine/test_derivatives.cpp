@@ -4,6 +4,7 @@
 // the fast walk of the peaks over a constant step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -491,6 +492,68 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
         },
         refined);
     ExpectDerivativesAgree(s, refined, kind == bkAmorphous ? "amorphous background" : "damped amorphous background");
+  }
+}
+
+// A pass keeps the columns of background terms alone from the one before
+// when nothing they are made of changed. Whatever changed between the two
+// passes (the background, the points, the columns asked for, a column
+// written by something else), the second pass's columns are a fresh
+// pattern's to the bit.
+TEST(Derivatives, KeptBackgroundColumnsAreWhatAFreshPassWrites) {
+  const THistogramNo h(1);
+  const TParamAddress b0 = HistogramParam(h, hpBackground0), b1 = HistogramParam(h, Offset(hpBackground0, 1)),
+                      b2 = HistogramParam(h, Offset(hpBackground0, 2));
+  const TParamAddress x = AtomParam(TPhaseNo(1), TAtomNo(1), apX), zero = HistogramParam(h, hpZero);
+  // Background alone (one term, two terms), an atom, and background with the zero.
+  const std::vector<TDerivativeColumn> columns = {
+      {{b0, 1.0}}, {{b1, 1.0}, {b2, -0.5}}, {{x, 1.0}}, {{b2, 1.0}, {zero, 1.0}}};
+  const std::vector<TDerivativeColumn> swapped = {{{b1, 1.0}}, {{b0, 1.0}, {b2, -0.5}}, {{x, 1.0}}, {{b2, 2.0}}};
+  auto background = [h](TSetup& s) -> zv_model::TBackGround& { return s.Model.Histogram(h)->Background; };
+  struct TCase {
+    const char* What;
+    std::function<void(TSetup&)> Change;
+    const std::vector<TDerivativeColumn>* Second;
+  };
+  const TCase cases[] = {
+      {"nothing", [](TSetup&) {}, &columns},
+      {"a coefficient", [&](TSetup& s) { background(s).Coefficients[1] += 3; }, &columns},
+      {"the kind", [&](TSetup& s) { background(s).Kind = bkChebyI; }, &columns},
+      {"the offset", [&](TSetup& s) { background(s).Offset = 40; }, &columns},
+      {"the range", [h](TSetup& s) { s.Model.Histogram(h)->Start += 1; }, &columns},
+      {"an amorphous kind", [&](TSetup& s) { background(s).Kind = bkAmorphous; }, &columns},
+      {"the points",
+       [h](TSetup& s) {
+         THistogramData d = s.Pattern->Data(h);
+         for (double& v : d.X) v += 0.01;
+         s.Pattern->SetData(h, d);
+       },
+       &columns},
+      {"the columns", [](TSetup&) {}, &swapped},
+      {"a pass without the columns, then one written by something else",
+       [&](TSetup& s) {
+         ASSERT_EQ(s.Pattern->CalculateDerivatives(std::vector<TDerivativeColumn>(columns.size()), true), zeNone);
+         THistogramData& d = s.Pattern->Data(h);
+         std::fill_n(d.Derivatives.begin(), d.X.size(), 7.0);
+       },
+       &columns},
+  };
+  auto build = [](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); };
+  for (const TCase& c : cases) {
+    TSetup s(build, {});
+    ASSERT_EQ(s.Pattern->CalculateDerivatives(columns, true), zeNone) << c.What;
+    c.Change(s);
+    ASSERT_EQ(s.Pattern->CalculateDerivatives(*c.Second, true), zeNone) << c.What;
+    TSetup fresh(build, {});
+    c.Change(fresh);
+    ASSERT_EQ(fresh.Pattern->CalculateDerivatives(*c.Second, true), zeNone) << c.What;
+    const THistogramData &ours = s.Pattern->Data(h), &theirs = fresh.Pattern->Data(h);
+    ASSERT_EQ(ours.Derivatives.size(), theirs.Derivatives.size()) << c.What;
+    for (std::size_t j = 0; j < c.Second->size(); ++j)
+      EXPECT_TRUE(std::equal(ours.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * ours.X.size()),
+                             ours.Derivatives.begin() + static_cast<std::ptrdiff_t>((j + 1) * ours.X.size()),
+                             theirs.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * ours.X.size())))
+          << c.What << ": column " << j;
   }
 }
 

@@ -186,9 +186,14 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
     const std::size_t n = data.X.size();
     if (data.Derivatives.size() != n * columns.size() || data.ClearColumns.size() != columns.size()) {
       data.Derivatives.assign(n * columns.size(), 0.0);
+      data.KeptBackground = {};
     } else {
+      // The kept background columns are cleared by CalculateBackground if
+      // it does not keep them.
+      const std::vector<int>& kept = data.KeptBackground.Columns;
       for (std::size_t j = 0; j < columns.size(); ++j)
-        if (!data.ClearColumns[j]) std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
+        if (!data.ClearColumns[j] && std::find(kept.begin(), kept.end(), static_cast<int>(j)) == kept.end())
+          std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
     }
     data.ClearColumns.assign(columns.size(), 0);
     for (int j : plan.ProfileColumns) data.ClearColumns[static_cast<std::size_t>(j)] = 1;
