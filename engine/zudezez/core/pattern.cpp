@@ -896,22 +896,26 @@ unsigned THistogramPass::PeakCoefficients(int p, double intensity) {
   using namespace zv_pattern;
   unsigned taken = 1;
   const std::size_t useCount = ColumnUses.size();
+  // Channels two at a time, each as alone: the profile's takes 1 (m q),
+  // which is m q to the bit.
+  using TV2 = double __attribute__((vector_size(16)));
+  const TV2 first = {1.0, intensity}, shape = {intensity, intensity};
   for (std::size_t cu = 0; cu < useCount; ++cu) {
-    double c[Channels] = {};
+    TV2 c01 = {}, c23 = {}, c45 = {};
+    double c6 = 0;
     for (std::size_t i = ColumnUses[cu].Begin; i < ColumnUses[cu].End; ++i) {
       const TInputUse& u = InputUses[i];
       if (u.Batch >= BatchCount) continue;
       const double* const* q = Partials[p][u.Batch];
       const std::size_t local = u.Local;
       const double m = u.Multiplier;
-      c[0] += m * q[0][local];
-      c[1] += intensity * (m * q[1][local]);
-      c[2] += intensity * (m * q[2][local]);
-      c[3] += intensity * (m * q[3][local]);
-      c[4] += intensity * (m * q[4][local]);
-      c[5] += intensity * (m * q[5][local]);
-      c[6] += intensity * (m * q[6][local]);
+      const TV2 mm = {m, m};
+      c01 += first * (mm * TV2{q[0][local], q[1][local]});
+      c23 += shape * (mm * TV2{q[2][local], q[3][local]});
+      c45 += shape * (mm * TV2{q[4][local], q[5][local]});
+      c6 += intensity * (m * q[6][local]);
     }
+    const double c[Channels] = {c01[0], c01[1], c23[0], c23[1], c45[0], c45[1], c6};
     std::copy(c, c + Channels, &UseCoefs[cu * Channels]);
     UseMasks[cu] = NonZero(c);
     taken |= UseMasks[cu];
