@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "core/background.h"
 #include "core/cholesky.h"
+#include "core/derivatives.h"
 #include "core/pattern.h"
 #include "core/peakkernels.h"
 #include "core/peaks.h"
@@ -492,6 +494,48 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
         },
         refined);
     ExpectDerivativesAgree(s, refined, kind == bkAmorphous ? "amorphous background" : "damped amorphous background");
+  }
+}
+
+// Two peaks' coefficient vectors move the same parts when one is a multiple
+// of the other to 1e-14 of its largest value: every channel takes part in
+// the multiple, the test and the largest value.
+TEST(Derivatives, AlongTakesEveryChannel) {
+  using zv_pattern::Channels;
+  struct TCase {
+    std::string What;
+    std::array<double, Channels> A, B;
+    bool Along;
+    double F;  // the multiple, when along
+  };
+  const std::array<double, Channels> a = {1, 2, 3, 4, 5, 6, 7};
+  auto times = [](const std::array<double, Channels>& v, double f) {
+    std::array<double, Channels> out;
+    for (int q = 0; q < Channels; ++q) out[q] = f * v[q];
+    return out;
+  };
+  std::vector<TCase> cases = {{"three times", a, times(a, 3), true, 3},
+                              {"a of zeros", {}, a, false, 0},
+                              {"a signed zero", {1, 0, 0, 0, 0, 0, 0}, {2, -0.0, 0, 0, 0, 0, 0}, true, 2}};
+  for (int q = 0; q < Channels; ++q) {
+    // Off in one channel by far more than the tolerance.
+    std::array<double, Channels> b = times(a, 3);
+    b[q] *= 1 + 1e-9;
+    cases.push_back({"channel " + std::to_string(q) + " off", a, b, false, 0});
+    // The largest value in this channel sets the tolerance another channel is within.
+    std::array<double, Channels> big = {1, 1, 1, 1, 1, 1, 1};
+    big[q] = 1e6;
+    b = times(big, 3);
+    b[(q + 1) % Channels] += 1e-8;
+    cases.push_back({"channel " + std::to_string(q) + " the largest", big, b, true, 3});
+  }
+  for (const TCase& c : cases) {
+    double f = 0;
+    const bool along = zv_pattern::Along(c.A.data(), c.B.data(), f);
+    EXPECT_EQ(along, c.Along) << c.What;
+    if (along && c.Along) {
+      EXPECT_NEAR(f, c.F, 1e-12 * c.F) << c.What;
+    }
   }
 }
 
