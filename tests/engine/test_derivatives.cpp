@@ -4,6 +4,8 @@
 // the fast walk of the peaks over a constant step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "core/background.h"
 #include "core/cholesky.h"
+#include "core/derivatives.h"
 #include "core/pattern.h"
 #include "core/peakkernels.h"
 #include "core/peaks.h"
@@ -491,6 +494,110 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
         },
         refined);
     ExpectDerivativesAgree(s, refined, kind == bkAmorphous ? "amorphous background" : "damped amorphous background");
+  }
+}
+
+// Two peaks' coefficient vectors move the same parts when one is a multiple
+// of the other to 1e-14 of its largest value: every channel takes part in
+// the multiple, the test and the largest value.
+TEST(Derivatives, AlongTakesEveryChannel) {
+  using zv_pattern::Channels;
+  struct TCase {
+    std::string What;
+    std::array<double, Channels> A, B;
+    bool Along;
+    double F;  // the multiple, when along
+  };
+  const std::array<double, Channels> a = {1, 2, 3, 4, 5, 6, 7};
+  auto times = [](const std::array<double, Channels>& v, double f) {
+    std::array<double, Channels> out;
+    for (int q = 0; q < Channels; ++q) out[q] = f * v[q];
+    return out;
+  };
+  std::vector<TCase> cases = {{"three times", a, times(a, 3), true, 3},
+                              {"a of zeros", {}, a, false, 0},
+                              {"a signed zero", {1, 0, 0, 0, 0, 0, 0}, {2, -0.0, 0, 0, 0, 0, 0}, true, 2}};
+  for (int q = 0; q < Channels; ++q) {
+    // Off in one channel by far more than the tolerance.
+    std::array<double, Channels> b = times(a, 3);
+    b[q] *= 1 + 1e-9;
+    cases.push_back({"channel " + std::to_string(q) + " off", a, b, false, 0});
+    // The largest value in this channel sets the tolerance another channel is within.
+    std::array<double, Channels> big = {1, 1, 1, 1, 1, 1, 1};
+    big[q] = 1e6;
+    b = times(big, 3);
+    b[(q + 1) % Channels] += 1e-8;
+    cases.push_back({"channel " + std::to_string(q) + " the largest", big, b, true, 3});
+  }
+  for (const TCase& c : cases) {
+    double f = 0;
+    const bool along = zv_pattern::Along(c.A.data(), c.B.data(), f);
+    EXPECT_EQ(along, c.Along) << c.What;
+    if (along && c.Along) {
+      EXPECT_NEAR(f, c.F, 1e-12 * c.F) << c.What;
+    }
+  }
+}
+
+// A pass keeps the columns of background terms alone from the one before
+// when nothing they are made of changed. Whatever changed between the two
+// passes (the background, the points, the columns asked for, a column
+// written by something else), the second pass's columns are a fresh
+// pattern's to the bit.
+TEST(Derivatives, KeptBackgroundColumnsAreWhatAFreshPassWrites) {
+  const THistogramNo h(1);
+  const TParamAddress b0 = HistogramParam(h, hpBackground0), b1 = HistogramParam(h, Offset(hpBackground0, 1)),
+                      b2 = HistogramParam(h, Offset(hpBackground0, 2));
+  const TParamAddress x = AtomParam(TPhaseNo(1), TAtomNo(1), apX), zero = HistogramParam(h, hpZero);
+  // Background alone (one term, two terms), an atom, and background with the zero.
+  const std::vector<TDerivativeColumn> columns = {
+      {{b0, 1.0}}, {{b1, 1.0}, {b2, -0.5}}, {{x, 1.0}}, {{b2, 1.0}, {zero, 1.0}}};
+  const std::vector<TDerivativeColumn> swapped = {{{b1, 1.0}}, {{b0, 1.0}, {b2, -0.5}}, {{x, 1.0}}, {{b2, 2.0}}};
+  auto background = [h](TSetup& s) -> zv_model::TBackGround& { return s.Model.Histogram(h)->Background; };
+  struct TCase {
+    const char* What;
+    std::function<void(TSetup&)> Change;
+    const std::vector<TDerivativeColumn>* Second;
+  };
+  const TCase cases[] = {
+      {"nothing", [](TSetup&) {}, &columns},
+      {"a coefficient", [&](TSetup& s) { background(s).Coefficients[1] += 3; }, &columns},
+      {"the kind", [&](TSetup& s) { background(s).Kind = bkChebyI; }, &columns},
+      {"the offset", [&](TSetup& s) { background(s).Offset = 40; }, &columns},
+      {"the range", [h](TSetup& s) { s.Model.Histogram(h)->Start += 1; }, &columns},
+      {"an amorphous kind", [&](TSetup& s) { background(s).Kind = bkAmorphous; }, &columns},
+      {"the points",
+       [h](TSetup& s) {
+         THistogramData d = s.Pattern->Data(h);
+         for (double& v : d.X) v += 0.01;
+         s.Pattern->SetData(h, d);
+       },
+       &columns},
+      {"the columns", [](TSetup&) {}, &swapped},
+      {"a pass without the columns, then one written by something else",
+       [&](TSetup& s) {
+         ASSERT_EQ(s.Pattern->CalculateDerivatives(std::vector<TDerivativeColumn>(columns.size()), true), zeNone);
+         THistogramData& d = s.Pattern->Data(h);
+         std::fill_n(d.Derivatives.begin(), d.X.size(), 7.0);
+       },
+       &columns},
+  };
+  auto build = [](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); };
+  for (const TCase& c : cases) {
+    TSetup s(build, {});
+    ASSERT_EQ(s.Pattern->CalculateDerivatives(columns, true), zeNone) << c.What;
+    c.Change(s);
+    ASSERT_EQ(s.Pattern->CalculateDerivatives(*c.Second, true), zeNone) << c.What;
+    TSetup fresh(build, {});
+    c.Change(fresh);
+    ASSERT_EQ(fresh.Pattern->CalculateDerivatives(*c.Second, true), zeNone) << c.What;
+    const THistogramData &ours = s.Pattern->Data(h), &theirs = fresh.Pattern->Data(h);
+    ASSERT_EQ(ours.Derivatives.size(), theirs.Derivatives.size()) << c.What;
+    for (std::size_t j = 0; j < c.Second->size(); ++j)
+      EXPECT_TRUE(std::equal(ours.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * ours.X.size()),
+                             ours.Derivatives.begin() + static_cast<std::ptrdiff_t>((j + 1) * ours.X.size()),
+                             theirs.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * ours.X.size())))
+          << c.What << ": column " << j;
   }
 }
 

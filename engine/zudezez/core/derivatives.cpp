@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "model/rietclass.h"
@@ -11,18 +12,37 @@
 namespace zv_pattern {
 
 // Whether b is a multiple f of a, to rounding (the two move the same parts).
+// The products and tests two channels at a time, each as alone; the sums
+// in channel order.
 bool Along(const double* a, const double* b, double& f) {
-  double sizeB = 0, dot = 0, norm = 0;
-  for (int q = 0; q < Channels; ++q) {
-    sizeB = std::max(sizeB, std::fabs(b[q]));
-    dot += a[q] * b[q];
-    norm += a[q] * a[q];
-  }
+  static_assert(Channels == 7);
+  using TV2 = double __attribute__((vector_size(16)));
+  using TI2 = long long __attribute__((vector_size(16)));
+  const TI2 noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  const auto load = [](const double* p) {
+    TV2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  const auto size = [&noSign](TV2 v) { return reinterpret_cast<TV2>(reinterpret_cast<TI2>(v) & noSign); };
+  const TV2 a01 = load(a), a23 = load(a + 2), a45 = load(a + 4), b01 = load(b), b23 = load(b + 2), b45 = load(b + 4);
+  // The largest |b|, a NaN passed over (as std::max passes it over).
+  TV2 most = {0, 0}, v = size(b01);
+  most = most < v ? v : most;
+  v = size(b23);
+  most = most < v ? v : most;
+  v = size(b45);
+  most = most < v ? v : most;
+  const double sizeB = std::max(std::max(std::max(0.0, most[0]), most[1]), std::fabs(b[6]));
+  const TV2 d01 = a01 * b01, d23 = a23 * b23, d45 = a45 * b45, n01 = a01 * a01, n23 = a23 * a23, n45 = a45 * a45;
+  const double dot = 0.0 + d01[0] + d01[1] + d23[0] + d23[1] + d45[0] + d45[1] + a[6] * b[6];
+  const double norm = 0.0 + n01[0] + n01[1] + n23[0] + n23[1] + n45[0] + n45[1] + a[6] * a[6];
   if (!(norm > 0)) return false;
   f = dot / norm;
-  for (int q = 0; q < Channels; ++q)
-    if (std::fabs(b[q] - f * a[q]) > 1e-14 * sizeB) return false;
-  return true;
+  const double limit = 1e-14 * sizeB;
+  const TV2 ff = {f, f}, lim = {limit, limit};
+  const auto off = (size(b01 - ff * a01) > lim) | (size(b23 - ff * a23) > lim) | (size(b45 - ff * a45) > lim);
+  return !(off[0] || off[1] || std::fabs(b[6] - f * a[6]) > limit);
 }
 
 namespace {
@@ -186,9 +206,14 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
     const std::size_t n = data.X.size();
     if (data.Derivatives.size() != n * columns.size() || data.ClearColumns.size() != columns.size()) {
       data.Derivatives.assign(n * columns.size(), 0.0);
+      data.KeptBackground = {};
     } else {
+      // The kept background columns are cleared by CalculateBackground if
+      // it does not keep them.
+      const std::vector<int>& kept = data.KeptBackground.Columns;
       for (std::size_t j = 0; j < columns.size(); ++j)
-        if (!data.ClearColumns[j]) std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
+        if (!data.ClearColumns[j] && std::find(kept.begin(), kept.end(), static_cast<int>(j)) == kept.end())
+          std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
     }
     data.ClearColumns.assign(columns.size(), 0);
     for (int j : plan.ProfileColumns) data.ClearColumns[static_cast<std::size_t>(j)] = 1;

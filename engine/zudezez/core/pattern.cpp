@@ -350,6 +350,86 @@ void ReflectionReach(const TPhaseView& view, const zv_pattern::TPeakContext& con
   }
 }
 
+// The background terms' derivatives added to the columns that refine them.
+// Columns of nothing but these terms are kept from the last calculation
+// when the terms are fixed functions of x made from the same settings and
+// points; the columns the last calculation kept were not cleared, and are
+// cleared here unless they are kept again.
+void AddBackgroundColumns(const TPattern& pattern, THistogramNo k, const TBackgroundRange& range,
+                          const TPattern::TDerivativePlan& plan, THistogramData& data) {
+  const THistogram& hist = *pattern.ModelHistogram(k);
+  const std::size_t n = data.X.size();
+  THistogramData::TKeptBackground& kept = data.KeptBackground;
+  double* derivatives = data.Derivatives.data();
+  auto dropKept = [&] {
+    for (const int j : kept.Columns) std::fill_n(derivatives + static_cast<std::size_t>(j) * n, n, 0.0);
+    kept = {};
+  };
+  if (hist.Background.Kind == bkDataFile || hist.Background.Kind == bkAutoSmoothed) {
+    dropKept();
+    return;
+  }
+  const bool needsQ = hist.Background.Kind == bkAmorphous || hist.Background.Kind == bkDampedAmorphous;
+  struct TUse {
+    int Column, Term;
+    double Multiplier;
+  };
+  std::vector<TUse> uses;
+  std::vector<int> only;  // the columns of nothing but this histogram's background terms
+  int count = 0;
+  for (int j = 0; j < plan.Count; ++j) {
+    bool background = true;
+    for (const TDerivativeTerm& m : (*plan.Columns)[static_cast<std::size_t>(j)]) {
+      const TParamType type = m.Address.Type();
+      const THistogramParam* t = std::get_if<THistogramParam>(&type);
+      if (t == nullptr || m.Address.Histogram() != k || *t < hpBackground0 || *t > hpBackground23) {
+        background = false;
+        continue;
+      }
+      uses.push_back({j, *t - hpBackground0, m.Multiplier});
+      count = std::max(count, *t - hpBackground0 + 1);
+    }
+    if (background && !(*plan.Columns)[static_cast<std::size_t>(j)].empty()) only.push_back(j);
+  }
+  // What the terms are made from, and which use writes which column with what.
+  std::vector<double> key = {double(hist.Background.Kind),
+                             double(hist.Background.Offset),
+                             range.XMin,
+                             range.XMax,
+                             double(range.Terms),
+                             double(count)};
+  for (const TUse& u : uses) key.insert(key.end(), {double(u.Column), double(u.Term), u.Multiplier});
+  const bool same = !only.empty() && kept.Columns == only && kept.Key == key && kept.X == data.X;
+  if (!same) dropKept();
+  auto keptColumn = [&](int j) { return same && std::binary_search(only.begin(), only.end(), j); };
+  std::erase_if(uses, [&](const TUse& u) { return keptColumn(u.Column); });
+  // Every term at a point from one run of the recurrence, a block of
+  // points at a time, then each column written along its points (one
+  // point across all columns touches as many cache lines as columns).
+  constexpr std::size_t Block = 64;
+  double basis[24][Block];  // term by term
+  bool fixed = true;
+  for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
+    const std::size_t m = std::min(Block, n - i0);
+    if (!BackgroundTerms(hist, range, data.X.data() + i0, m, count, basis[0], Block)) {
+      fixed = false;
+      double point[24];
+      for (std::size_t i = 0; i < m; ++i) {
+        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? pattern.ScatteringVector(k, data.X[i0 + i]) : 0.0,
+                              count, point);
+        for (int t = 0; t < count; ++t) basis[t][i] = point[t];
+      }
+    }
+    for (const TUse& u : uses) {
+      double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
+      const double* term = basis[u.Term];
+      for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * term[i];
+    }
+  }
+  // Terms that are fixed functions of x are kept for the next calculation.
+  if (!same && fixed && !only.empty()) kept = {std::move(only), std::move(key), data.X};
+}
+
 }  // namespace
 
 // The background of histogram k into Background and, as the start of the
@@ -389,43 +469,7 @@ int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   if (error == beInterpolation) return zeInterpolatedBackground;
   std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
   FBackgroundMade[slot] = 1;
-  if (plan == nullptr || tabulated) return zeNone;
-  struct TUse {
-    int Column, Term;
-    double Multiplier;
-  };
-  std::vector<TUse> uses;
-  int count = 0;
-  for (int j = 0; j < plan->Count; ++j)
-    for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
-      const TParamType type = m.Address.Type();
-      const THistogramParam* t = std::get_if<THistogramParam>(&type);
-      if (t == nullptr || m.Address.Histogram() != k || *t < hpBackground0 || *t > hpBackground23) continue;
-      uses.push_back({j, *t - hpBackground0, m.Multiplier});
-      count = std::max(count, *t - hpBackground0 + 1);
-    }
-  // Every term at a point from one run of the recurrence, a block of
-  // points at a time, then each column written along its points (one
-  // point across all columns touches as many cache lines as columns).
-  constexpr std::size_t Block = 64;
-  double basis[24][Block];  // term by term
-  double* derivatives = data.Derivatives.data();
-  for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
-    const std::size_t m = std::min(Block, n - i0);
-    if (!BackgroundTerms(hist, range, data.X.data() + i0, m, count, basis[0], Block)) {
-      double point[24];
-      for (std::size_t i = 0; i < m; ++i) {
-        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
-                              point);
-        for (int t = 0; t < count; ++t) basis[t][i] = point[t];
-      }
-    }
-    for (const TUse& u : uses) {
-      double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
-      const double* term = basis[u.Term];
-      for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * term[i];
-    }
-  }
+  if (plan != nullptr) AddBackgroundColumns(*this, k, range, *plan, data);
   return zeNone;
 }
 
@@ -852,22 +896,26 @@ unsigned THistogramPass::PeakCoefficients(int p, double intensity) {
   using namespace zv_pattern;
   unsigned taken = 1;
   const std::size_t useCount = ColumnUses.size();
+  // Channels two at a time, each as alone: the profile's takes 1 (m q),
+  // which is m q to the bit.
+  using TV2 = double __attribute__((vector_size(16)));
+  const TV2 first = {1.0, intensity}, shape = {intensity, intensity};
   for (std::size_t cu = 0; cu < useCount; ++cu) {
-    double c[Channels] = {};
+    TV2 c01 = {}, c23 = {}, c45 = {};
+    double c6 = 0;
     for (std::size_t i = ColumnUses[cu].Begin; i < ColumnUses[cu].End; ++i) {
       const TInputUse& u = InputUses[i];
       if (u.Batch >= BatchCount) continue;
       const double* const* q = Partials[p][u.Batch];
       const std::size_t local = u.Local;
       const double m = u.Multiplier;
-      c[0] += m * q[0][local];
-      c[1] += intensity * (m * q[1][local]);
-      c[2] += intensity * (m * q[2][local]);
-      c[3] += intensity * (m * q[3][local]);
-      c[4] += intensity * (m * q[4][local]);
-      c[5] += intensity * (m * q[5][local]);
-      c[6] += intensity * (m * q[6][local]);
+      const TV2 mm = {m, m};
+      c01 += first * (mm * TV2{q[0][local], q[1][local]});
+      c23 += shape * (mm * TV2{q[2][local], q[3][local]});
+      c45 += shape * (mm * TV2{q[4][local], q[5][local]});
+      c6 += intensity * (m * q[6][local]);
     }
+    const double c[Channels] = {c01[0], c01[1], c23[0], c23[1], c45[0], c45[1], c6};
     std::copy(c, c + Channels, &UseCoefs[cu * Channels]);
     UseMasks[cu] = NonZero(c);
     taken |= UseMasks[cu];

@@ -78,6 +78,14 @@ struct THistogramData {
   // kept as reflection profiles, which nothing writes): the next one need
   // not clear them.
   std::vector<char> ClearColumns;
+  // Columns of Derivatives that hold the background's terms alone (their
+  // values fixed functions of x), as the last calculation with derivatives
+  // wrote them, and what it wrote them from: the next one keeps them where
+  // that is the same, instead of clearing and writing them again.
+  struct TKeptBackground {
+    std::vector<int> Columns;
+    std::vector<double> Key, X;
+  } KeptBackground;
   // With reflection profiles asked for, the columns of values that reach the
   // pattern only through |F|^2 (ProfileColumns) are 0 in Derivatives and kept
   // instead as a sum over reflections of the reflection's profile times one

@@ -159,18 +159,27 @@ void AddSummedProfiles(const THistogramData& d, const TProfileSplit& split, cons
     for (std::size_t c0 = first; c0 < end; c0 += Chunk) {
       const std::size_t c1 = std::min(end, c0 + Chunk), count = c1 - c0, stride = (count + 3) & ~std::size_t(3);
       u.assign(ns * stride, 0.0);
-      wu.assign(ns * stride, 0.0);
-      dense.assign(wide * stride, 0.0);
+      wu.resize(ns * stride);
       SumProfiles(d, split, c0, c1, u.data(), stride);
       for (std::size_t s = 0; s < ns; ++s) {
         const double* us = u.data() + s * stride;
         double* ws = wu.data() + s * stride;
         for (std::size_t i = 0; i < count; ++i) ws[i] = w[c0 + i] * us[i];
-        rows[s] = wu.data() + s * stride;
+        std::fill(ws + count, ws + stride, 0.0);
+        rows[s] = ws;
       }
+      // Points in whole fours are read where they are; the last few are
+      // copied out with zeros after them.
+      if (count != stride) dense.resize(wide * stride);
       for (std::size_t i = 0; i < wide; ++i) {
-        std::copy_n((i < nd ? cols[i] : r) + c0, count, dense.data() + i * stride);
-        columns[i] = dense.data() + i * stride;
+        const double* from = (i < nd ? cols[i] : r) + c0;
+        if (count == stride) {
+          columns[i] = from;
+          continue;
+        }
+        double* to = dense.data() + i * stride;
+        std::fill(std::copy_n(from, count, to), to + stride, 0.0);
+        columns[i] = to;
       }
       products(rows.data(), ns, columns.data(), wide, stride, zero.data(), sdPart.data(), false);
       for (std::size_t s = 0; s < ns; ++s) columns[s] = u.data() + s * stride;
