@@ -1044,9 +1044,11 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       for (float* f : {&s.U, &s.V, &s.W, &s.Gam0, &s.Gam1, &ph.A, &ph.B, &ph.C}) *f = saved[i++];
     }
     hist.Zero = saved[i];
-    const TPattern::TPeakTermsList start = pattern.PeakTermsAtValues();
-    TPattern::TBoundScreen screen;
-    pattern.ScreenOf(*start, screen);
+    // The start's terms made as asked for, and the whole list to check them by.
+    TStartTerms start;
+    pattern.StartTermsAtValues(start);
+    const TPattern::TPeakTermsList whole = pattern.PeakTermsAtValues();
+    ASSERT_EQ(start.size(), whole->size());
     for (const TPhaseNo p : model.PhaseNumbers()) {
       TSample& s = *model.FindSample(THistogramNo(1), p);
       TPhase& ph = *model.Phase(p);
@@ -1059,14 +1061,19 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
     }
     hist.Zero += m.Zero;
     const TPattern::TPeakTermsList now = pattern.PeakTermsAtValues();
-    ASSERT_EQ(now->size(), start->size());
+    ASSERT_EQ(now->size(), start.size());
     // One peak asked for whatever its terms.
-    const std::vector<std::size_t> also = {start->size() / 2};
+    const std::vector<std::size_t> also = {start.size() / 2};
     std::vector<std::pair<std::size_t, TPattern::TPeakTerms>> near;
-    const bool told = pattern.NearBounds(*start, screen, also, near);
+    const bool told = pattern.NearBounds(start, also, near);
     EXPECT_EQ(told, screened);
     if (!told) continue;
-    std::vector<char> given(start->size(), 0);
+    // Screened, the start's terms are made only for the peaks it cannot
+    // clear: where nothing moved, none.
+    if (m.U == 0 && m.V == 0 && m.W == 0 && m.Gam0 == 0 && m.Gam1 == 0 && m.Cell == 0 && m.Zero == 0) {
+      EXPECT_EQ(start.Made(), 0u);
+    }
+    std::vector<char> given(start.size(), 0);
     std::size_t last = 0;
     for (const auto& [k, t] : near) {
       ASSERT_LT(k, now->size());
@@ -1087,11 +1094,25 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
     std::size_t past = 0;
     for (std::size_t k = 0; k < now->size(); ++k)
       for (int kind = 0; kind < 4; ++kind) {
-        const double by = PastBy((*start)[k], (*now)[k], kind);
+        const double by = PastBy(start[k], (*now)[k], kind);
         past += by > 0;
         (given[k] ? givenMost : leftMost) = std::max(given[k] ? givenMost : leftMost, by);
       }
     EXPECT_TRUE(leftMost == 0 || leftMost < givenMost) << leftMost << " left out, " << givenMost << " given";
+    // Made after the move, from the start's values kept: the whole list's, to the bit.
+    for (std::size_t k = 0; k < start.size(); ++k) {
+      const TPattern::TPeakTerms &t = start[k], &e = (*whole)[k];
+      EXPECT_EQ(t.WidthMargin, e.WidthMargin) << k;
+      EXPECT_EQ(t.RawMix, e.RawMix) << k;
+      EXPECT_EQ(t.Gaussian, e.Gaussian) << k;
+      EXPECT_EQ(t.Place, e.Place) << k;
+      EXPECT_EQ(t.Inside, e.Inside) << k;
+      EXPECT_EQ(t.Held, e.Held) << k;
+      EXPECT_EQ(t.TwoTheta, e.TwoTheta) << k;
+      EXPECT_EQ(t.Reflection, e.Reflection) << k;
+      EXPECT_EQ(t.Peak, e.Peak) << k;
+    }
+    EXPECT_EQ(start.Made(), start.size() - 3 * pattern.Views(THistogramNo(1)).size());
     // The moves that push peaks past a bound do: the screen is not weighed on nothing.
     if (m.Gam0 >= 0.5f || m.W < 0) {
       EXPECT_GT(past, 0u);

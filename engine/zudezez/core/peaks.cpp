@@ -1031,6 +1031,28 @@ std::size_t ViewEnd(const std::vector<TPattern::TPeakTerms>& terms, std::size_t 
   while (end < terms.size() && terms[end].Histogram == terms[k].Histogram && terms[end].View == terms[k].View) ++end;
   return end;
 }
+std::size_t ViewEnd(const TStartTerms& terms, std::size_t k) {
+  std::size_t end = k;
+  while (end < terms.size() && terms.Whose(end).Histogram == terms.Whose(k).Histogram &&
+         terms.Whose(end).View == terms.Whose(k).View)
+    ++end;
+  return end;
+}
+
+// sin(theta) and the rest a screen keeps of a peak at sine s (see
+// TBoundScreen): false where s is too near 1 for the screen's room.
+bool ScreenPeak(double s, double twoTheta, TPattern::TBoundScreen& screen, std::size_t j) {
+  if (!(s > 0 && s * (1 + SineRoom) < 0.999)) return false;
+  // dtan/dsin = (1 - s^2)^-3/2 and d2theta/dsin = 2 / sqrt(1 - s^2)
+  // rad, at their largest within the room.
+  const double far = s * (1 + SineRoom), root = std::sqrt(1 - far * far);
+  screen.Sine[j] = s;
+  screen.Tan[j] = s / std::sqrt(1 - s * s);
+  screen.TanSlope[j] = 1 / (root * root * root);
+  screen.AngleSlope[j] = 114.59156 / root;
+  screen.TwoTheta[j] = twoTheta;
+  return true;
+}
 
 }  // namespace
 
@@ -1038,7 +1060,8 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
   using namespace zv_pattern;
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   screen.Usable = false;
-  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta})
+  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta,
+                                   &screen.StartMix, &screen.StartMixErr})
     per->assign(start.size(), nan);
   screen.Reflection.assign(start.size(), 0);
   screen.Second.assign(start.size(), 0);
@@ -1074,15 +1097,9 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
       if (!(t.Gaussian >= 0) || !t.Mixing) continue;
       const double s =
           v.In[t.Peak == 0 ? inLambda1 : inLambda2] * SineOverLambda(&products[IndexProducts * t.Reflection], v);
-      if (!(s > 0 && s * (1 + SineRoom) < 0.999)) continue;  // its terms are made whatever
-      // dtan/dsin = (1 - s^2)^-3/2 and d2theta/dsin = 2 / sqrt(1 - s^2)
-      // rad, at their largest within the room.
-      const double far = s * (1 + SineRoom), root = std::sqrt(1 - far * far);
-      screen.Sine[j] = s;
-      screen.Tan[j] = s / std::sqrt(1 - s * s);
-      screen.TanSlope[j] = 1 / (root * root * root);
-      screen.AngleSlope[j] = 114.59156 / root;
-      screen.TwoTheta[j] = t.TwoTheta;
+      if (!ScreenPeak(s, t.TwoTheta, screen, j)) continue;  // its terms are made whatever
+      screen.StartMix[j] = t.RawMix;
+      screen.StartMixErr[j] = 0;
     }
     if (peaks != spaced * wavelengths) return;
   }
@@ -1104,11 +1121,12 @@ struct TScreenView {
 
 // View `ordinal` of the screen, whose terms start at k: false where the
 // screen cannot weigh it at the current values.
-bool ScreenViewAt(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start,
-                  const TPattern::TBoundScreen& screen, std::size_t k, std::size_t ordinal, TScreenView& at) {
+bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t k, std::size_t ordinal,
+                  TScreenView& at) {
   using namespace zv_pattern;
-  const THistogramNo h = start[k].Histogram;
-  const std::uint32_t view = start[k].View;
+  const TPattern::TBoundScreen& screen = start.Screen();
+  const THistogramNo h = start.Whose(k).Histogram;
+  const std::uint32_t view = start.Whose(k).View;
   at.From = k;
   at.End = ViewEnd(start, k);
   if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
@@ -1174,7 +1192,10 @@ void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std
   for (std::size_t j = at.From; j < at.End; ++j) {
     TPeakBounds b;
     const bool near = PeakBoundsOf(screen, at, j, b);
-    clear[j - at.From] = near && b.G2 - b.G2Err >= square && b.Mixing - b.MixingErr >= 0 && b.Mixing + b.MixingErr <= 1;
+    // A mixing past a bound it was past at the start too is no new hold.
+    const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
+    clear[j - at.From] = near && b.G2 - b.G2Err >= square && (b.Mixing - b.MixingErr >= 0 || mix0 + mixErr < 0) &&
+                         (b.Mixing + b.MixingErr <= 1 || mix0 - mixErr > 1);
   }
 }
 
@@ -1182,8 +1203,8 @@ void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std
 // most, and surely is (-inf where not): as WorstNew in the refinement
 // weighs it, a width or variance by the part of the way past, a mixing by
 // how far. NaN where its terms are to be made.
-void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j,
-               const TPattern::TPeakTerms& from, double& most, double& least) {
+void PastBound(const TStartTerms& start, const TScreenView& at, std::size_t j, double& most, double& least) {
+  const TPattern::TBoundScreen& screen = start.Screen();
   constexpr double inf = std::numeric_limits<double>::infinity();
   most = least = -inf;
   TPeakBounds b;
@@ -1198,37 +1219,49 @@ void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std:
   const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh), leastLow = LeastWidthBetween(at, nearest, 0);
   const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mixing - b.MixingErr,
                mixHigh = b.Mixing + b.MixingErr;
+  // The screen takes only views whose mixing runs from 0 to 1.
   struct TKind {
-    double From, Low, High;
+    double Low, High;
     bool Ratio;  // weighed by the part of the way past
   };
-  const TKind kinds[] = {
-      {from.WidthMargin, g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
-      {from.RawMix - from.MixLow, mixLow - from.MixLow, mixHigh - from.MixLow, false},
-      {from.MixHigh - from.RawMix, from.MixHigh - mixHigh, from.MixHigh - mixLow, false},
-      {from.Gaussian, g2Low, g2High, true}};
-  for (const TKind& kind : kinds) {
-    if (!(kind.From >= 0) || kind.Low >= 0) continue;
-    most = std::max(most, (kind.Ratio ? -kind.Low / (kind.From - kind.Low) : -kind.Low) * (1 + 1e-12));
+  const TKind kinds[] = {{g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
+                         {mixLow, mixHigh, false},
+                         {1 - mixHigh, 1 - mixLow, false},
+                         {g2Low, g2High, true}};
+  const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
+  for (int k = 0; k < 4; ++k) {
+    const TKind& kind = kinds[k];
+    if (kind.Low >= 0) continue;
+    // The start's margin: a mixing's counts only by whether it was inside,
+    // which the screen tells but near the bound; the rest from the start's terms.
+    double from = 0;
+    if (k == 1 || k == 2) {
+      const double margin = k == 1 ? mix0 : 1 - mix0;
+      if (margin + mixErr < 0) continue;
+      if (!(margin - mixErr >= 0)) from = k == 1 ? start[j].RawMix : 1 - start[j].RawMix;
+    } else {
+      from = k == 0 ? start[j].WidthMargin : start[j].Gaussian;
+    }
+    if (!(from >= 0)) continue;
+    most = std::max(most, (kind.Ratio ? -kind.Low / (from - kind.Low) : -kind.Low) * (1 + 1e-12));
     if (kind.High < 0 && inside)
-      least = std::max(least, (kind.Ratio ? -kind.High / (kind.From - kind.High) : -kind.High) * (1 - 1e-12));
+      least = std::max(least, (kind.Ratio ? -kind.High / (from - kind.High) : -kind.High) * (1 - 1e-12));
   }
 }
 
 // The terms at the current values of the view's ranges, of its peaks to be
 // made (upTo NaN) and of those that may be past a bound as far as `surely`.
-bool GiveNear(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start, const TScreenView& at,
-              const std::vector<double>& upTo, double surely,
-              std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
+bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenView& at, const std::vector<double>& upTo,
+              double surely, std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
   using namespace zv_pattern;
-  const THistogramNo h = start[at.From].Histogram;
-  const std::uint32_t view = start[at.From].View;
+  const THistogramNo h = start.Whose(at.From).Histogram;
+  const std::uint32_t view = start.Whose(at.From).View;
   const std::vector<TReflection>& reflections = pattern.Views(h)[view].Reflections;
   std::size_t last = reflections.size();
   TPeakOf<double> list[2];
   int count = 0;
   for (std::size_t j = at.From; j < at.End; ++j) {
-    const TPattern::TPeakTerms& from = start[j];
+    const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection == TPattern::TPeakTerms::RangeTerms) {
       TPattern::TPeakTerms& t =
           near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, from.Peak, 0.0)).second;
@@ -1254,10 +1287,10 @@ bool GiveNear(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& 
 
 }  // namespace
 
-bool TPattern::NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
-                          const std::vector<std::size_t>& also,
+bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
                           std::vector<std::pair<std::size_t, TPeakTerms>>& near) const {
   near.clear();
+  const TBoundScreen& screen = start.Screen();
   if (!screen.Usable || screen.Sine.size() != start.size()) return false;
   // Per peak, how far past a bound it can be at most (see PastBound); -inf
   // where it is inside every bound or outside the points.
@@ -1270,24 +1303,174 @@ bool TPattern::NearBounds(const std::vector<TPeakTerms>& start, const TBoundScre
   std::size_t a = 0;
   for (std::size_t k = 0; k < start.size(); k = views.back().End) {
     TScreenView& at = views.emplace_back();
-    if (!ScreenViewAt(*this, start, screen, k, views.size() - 1, at)) return false;
+    if (!ScreenViewAt(*this, start, k, views.size() - 1, at)) return false;
     ClearPeaks(screen, at, clear);
     for (std::size_t j = at.From; j < at.End; ++j) {
       while (a < also.size() && also[a] < j) ++a;
-      if (start[j].Reflection == TPeakTerms::RangeTerms) continue;
+      if (start.Whose(j).Reflection == TPeakTerms::RangeTerms) continue;
       if (a < also.size() && also[a] == j) {
         upTo[j] = std::numeric_limits<double>::quiet_NaN();  // asked for
         continue;
       }
       if (clear[j - at.From]) continue;
       double least = 0;
-      PastBound(screen, at, j, start[j], upTo[j], least);
+      PastBound(start, at, j, upTo[j], least);
       surely = std::max(surely, least);
     }
   }
   for (const TScreenView& at : views)
     if (!GiveNear(*this, start, at, upTo, surely, near)) return false;
   return true;
+}
+
+void TPattern::StartTermsAtValues(TStartTerms& start) const {
+  start.FPattern = this;
+  start.FWhole.reset();
+  start.FList = nullptr;
+  start.FViews.clear();
+  start.FNegative = false;
+  if (ListStartTerms(start)) return;
+  start.FWhole = PeakTermsAtValues();
+  start.FList = start.FWhole.get();
+  start.FCount = start.FList->size();
+  start.FNegative = std::any_of(start.FList->begin(), start.FList->end(),
+                                [](const TPeakTerms& t) { return t.Inside && t.Gaussian < 0; });
+  ScreenOf(*start.FList, start.FScreen);
+}
+
+bool TPattern::ListStartTerms(TStartTerms& start) const {
+  using namespace zv_pattern;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  TBoundScreen& screen = start.FScreen;
+  screen.Usable = false;
+  // The views and their runs of the list as MakePeakTerms lists them: a
+  // peak a wavelength of each reflection with a spacing (every one has
+  // them where the sines are well inside 0 .. 1, as they are made to be
+  // below), then the view's ranges.
+  std::size_t total = 0;
+  for (const THistogramNo h : HistogramNumbers()) {
+    if (Data(h).X.empty()) continue;
+    for (std::size_t k = 0; k < Views(h).size(); ++k) {
+      TStartTerms::TView& at = start.FViews.emplace_back();
+      if (!TermsContext(*this, h, k, at.Context, at.Values)) {
+        start.FViews.pop_back();
+        continue;
+      }
+      if (!at.Values.Valid || !ScreenableView(at.Context, at.Values)) return false;
+      at.From = total;
+      at.Histogram = h;
+      at.View = static_cast<std::uint32_t>(k);
+      std::size_t spaced = 0;
+      for (const TReflection& r : Views(h)[k].Reflections) spaced += r.D > 0;
+      total += spaced * (at.Context.Second ? 2 : 1) + RangePoints;
+    }
+  }
+  std::vector<TPeakTerms>& terms = start.FTerms;
+  terms.assign(total, TPeakTerms{});
+  start.FMade.assign(total, 0);
+  start.FCount = total;
+  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta,
+                                   &screen.StartMix, &screen.StartMixErr})
+    per->assign(total, nan);
+  screen.Reflection.assign(total, 0);
+  screen.Second.assign(total, 0);
+  screen.Indices.resize(start.FViews.size());
+  for (std::size_t ordinal = 0; ordinal < start.FViews.size(); ++ordinal) {
+    const TStartTerms::TView& at = start.FViews[ordinal];
+    const TPeakContext& c = at.Context;
+    const TViewValues<double>& v = at.Values;
+    const std::vector<TReflection>& reflections = Views(at.Histogram)[at.View].Reflections;
+    std::vector<double>& products = screen.Indices[ordinal];
+    IndexProductsOf(reflections, products);
+    const int wavelengths = c.Second ? 2 : 1;
+    const double u = v.In[inU], vv = v.In[inV], wv = v.In[inW], g0 = v.In[inGam0], g1 = v.In[inGam1],
+                 g2 = v.In[inGam2];
+    std::size_t j = at.From;
+    for (std::size_t index = 0; index < reflections.size(); ++index) {
+      if (reflections[index].D <= 0) continue;
+      const double perLambda = SineOverLambda(&products[IndexProducts * index], v);
+      // Whose first: making one peak's terms makes its reflection's other's.
+      for (int w = 0; w < wavelengths; ++w) {
+        TPeakTerms& t = terms[j + static_cast<std::size_t>(w)];
+        t.Histogram = at.Histogram;
+        t.View = at.View;
+        t.Reflection = static_cast<std::uint32_t>(index);
+        t.Peak = w;
+        screen.Reflection[j + static_cast<std::size_t>(w)] = t.Reflection;
+        screen.Second[j + static_cast<std::size_t>(w)] = w != 0;
+      }
+      for (int w = 0; w < wavelengths; ++w, ++j) {
+        const double s = v.In[w == 0 ? inLambda1 : inLambda2] * perLambda;
+        // Away from 0 and 1 by more than any rounding: the peak is there.
+        if (!(s > 1e-3)) return false;
+        const double x0 = 2 * std::asin(s) / DegToRad;
+        if (!ScreenPeak(s, x0, screen, j)) return false;
+        // The mixing as the terms make it (from tan(theta), to rounding).
+        screen.StartMix[j] = (g2 * x0 + g1) * x0 + g0;
+        screen.StartMixErr[j] = 1e-9 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * x0) * x0);
+        // A Gaussian variance that may be negative: its terms now, and
+        // made whatever where it is.
+        const double t0 = screen.Tan[j];
+        if ((u * t0 + vv) * t0 + wv < 1e-9 * ((std::fabs(u) * t0 + std::fabs(vv)) * t0 + std::fabs(wv))) {
+          start.Make(j);
+          const TPeakTerms& made = terms[j];
+          start.FNegative |= made.Inside && made.Gaussian < 0;
+          if (!(made.Gaussian >= 0)) screen.Sine[j] = nan;
+        }
+      }
+    }
+    for (int point = 0; point < RangePoints; ++point, ++j) {
+      TPeakTerms& t = terms[j] = RangeTermsOf(*this, at.Histogram, c, v, point, 0.0);
+      t.Histogram = at.Histogram;
+      t.View = at.View;
+      start.FMade[j] = 1;
+      start.FNegative |= t.Inside && t.Gaussian < 0;
+    }
+  }
+  screen.Usable = true;
+  return true;
+}
+
+void TStartTerms::Make(std::size_t k) const {
+  using namespace zv_pattern;
+  const TPattern::TPeakTerms whose = FTerms[k];
+  const auto at = std::upper_bound(FViews.begin(), FViews.end(), k,
+                                   [](std::size_t i, const TView& view) { return i < view.From; });
+  const std::vector<TReflection>& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
+  TPeakOf<double> list[2];
+  const int count = at != FViews.begin() && whose.Reflection < reflections.size()
+                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection],
+                                  whose.Reflection, 0.0, -1, list)
+                        : 0;
+  // Both of the reflection's peaks, which PeaksOf makes together; they lie
+  // side by side in the list.
+  const std::size_t first = whose.Peak == 0 ? k : k - 1;
+  for (std::size_t i = first; i < std::min(first + 2, FCount); ++i) {
+    TPattern::TPeakTerms& t = FTerms[i];
+    if (FMade[i] != 0 || t.Histogram != whose.Histogram || t.View != whose.View || t.Reflection != whose.Reflection)
+      continue;
+    FMade[i] = 1;
+    const TPattern::TPeakTerms was = t;
+    if (t.Peak < count) {
+      TermsOfPeak((at - 1)->Context, list[t.Peak], FPattern->Data(t.Histogram), t);
+    } else {
+      // No peak (the reflections changed under the list): no margin to weigh.
+      t = TPattern::TPeakTerms{};
+      t.WidthMargin = t.RawMix = t.Gaussian = std::numeric_limits<double>::quiet_NaN();
+    }
+    t.Histogram = was.Histogram;
+    t.View = was.View;
+    t.Reflection = was.Reflection;
+    t.Peak = was.Peak;
+  }
+}
+
+std::size_t TStartTerms::Made() const {
+  if (FList != nullptr) return FCount;
+  std::size_t made = 0;
+  for (std::size_t k = 0; k < FCount; ++k)
+    made += FMade[k] != 0 && FTerms[k].Reflection != TPattern::TPeakTerms::RangeTerms;
+  return made;
 }
 
 THistogramData::THeldPeaks TPattern::HeldPeaksAtValues() const {
