@@ -250,6 +250,12 @@ public:
     std::vector<std::uint32_t> Reflection;
     std::vector<std::uint8_t> Second;
     std::vector<std::vector<double>> Indices;
+    // Per view, its run of the list: its peaks from From, its ranges from
+    // Ranges to End.
+    struct TRun {
+      std::size_t From = 0, Ranges = 0, End = 0;
+    };
+    std::vector<TRun> Runs;
   };
   void ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const;
   // The terms at the current values (TStartTerms) and their screen.

@@ -1031,13 +1031,6 @@ std::size_t ViewEnd(const std::vector<TPattern::TPeakTerms>& terms, std::size_t 
   while (end < terms.size() && terms[end].Histogram == terms[k].Histogram && terms[end].View == terms[k].View) ++end;
   return end;
 }
-std::size_t ViewEnd(const TStartTerms& terms, std::size_t k) {
-  std::size_t end = k;
-  while (end < terms.size() && terms.Whose(end).Histogram == terms.Whose(k).Histogram &&
-         terms.Whose(end).View == terms.Whose(k).View)
-    ++end;
-  return end;
-}
 
 // sin(theta) and the rest a screen keeps of a peak at sine s (see
 // TBoundScreen): false where s is too near 1 for the screen's room.
@@ -1065,9 +1058,16 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
     per->assign(start.size(), nan);
   screen.Reflection.assign(start.size(), 0);
   screen.Second.assign(start.size(), 0);
+  screen.Runs.clear();
   std::size_t views = 0;
   for (std::size_t k = 0, end = 0; k < start.size(); k = end) {
     end = ViewEnd(start, k);
+    // The view's ranges close its run (as MakePeakTerms lists them).
+    TBoundScreen::TRun& run = screen.Runs.emplace_back();
+    run.From = k;
+    run.End = end;
+    run.Ranges = end;
+    while (run.Ranges > k && start[run.Ranges - 1].Reflection == TPeakTerms::RangeTerms) --run.Ranges;
     const THistogramNo h = start[k].Histogram;
     const std::uint32_t view = start[k].View;
     TPeakContext c;
@@ -1086,7 +1086,10 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
     for (const TReflection& r : reflections) spaced += r.D > 0;
     for (std::size_t j = k; j < end; ++j) {
       const TPeakTerms& t = start[j];
-      if (t.Reflection == TPeakTerms::RangeTerms) continue;
+      if (t.Reflection == TPeakTerms::RangeTerms) {
+        if (j < run.Ranges) return;
+        continue;
+      }
       if (t.Reflection >= reflections.size() || static_cast<std::size_t>(t.Peak) >= wavelengths || t.MixLow != 0 ||
           t.MixHigh != 1)
         return;
@@ -1111,7 +1114,7 @@ namespace {
 
 // One view's values as the screen weighs its peaks with them.
 struct TScreenView {
-  std::size_t From = 0, End = 0;
+  std::size_t From = 0, Ranges = 0, End = 0;
   zv_pattern::TPeakContext Context;
   zv_pattern::TViewValues<double> Values;
   double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
@@ -1119,16 +1122,17 @@ struct TScreenView {
   std::vector<double> PerLambda;  // per reflection: sin(theta) / lambda
 };
 
-// View `ordinal` of the screen, whose terms start at k: false where the
-// screen cannot weigh it at the current values.
-bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t k, std::size_t ordinal,
-                  TScreenView& at) {
+// View `ordinal` of the screen: false where the screen cannot weigh it at
+// the current values.
+bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t ordinal, TScreenView& at) {
   using namespace zv_pattern;
   const TPattern::TBoundScreen& screen = start.Screen();
-  const THistogramNo h = start.Whose(k).Histogram;
-  const std::uint32_t view = start.Whose(k).View;
-  at.From = k;
-  at.End = ViewEnd(start, k);
+  const TPattern::TBoundScreen::TRun& run = screen.Runs[ordinal];
+  const THistogramNo h = start.Whose(run.From).Histogram;
+  const std::uint32_t view = start.Whose(run.From).View;
+  at.From = run.From;
+  at.Ranges = run.Ranges;
+  at.End = run.End;
   if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
       !TermsContext(pattern, h, view, at.Context, at.Values) || !ScreenableView(at.Context, at.Values))
     return false;
@@ -1163,7 +1167,10 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
 struct TPeakBounds {
   double G2 = 0, G2Err = 0, Mixing = 0, MixingErr = 0, PosLow = 0, PosHigh = 0;
 };
-bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j, TPeakBounds& b) {
+// Inlined: the screen weighs every peak with it, and most only for what
+// ClearPeaks reads.
+[[gnu::always_inline]] inline bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at,
+                                                std::size_t j, TPeakBounds& b) {
   const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
   const double ds = std::fabs(at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]] - s0) + 1e-13 * s0;
   const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
@@ -1188,8 +1195,8 @@ double LeastWidthBetween(const TScreenView& at, double low, double high) {
 void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear) {
   const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
   const double least = LeastWidthBetween(at, farthest, farthest), square = least * least * (1 + 1e-9);
-  clear.assign(at.End - at.From, 0);
-  for (std::size_t j = at.From; j < at.End; ++j) {
+  clear.assign(at.Ranges - at.From, 0);
+  for (std::size_t j = at.From; j < at.Ranges; ++j) {
     TPeakBounds b;
     const bool near = PeakBoundsOf(screen, at, j, b);
     // A mixing past a bound it was past at the start too is no new hold.
@@ -1261,15 +1268,15 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
   TPeakOf<double> list[2];
   int count = 0;
   for (std::size_t j = at.From; j < at.End; ++j) {
-    const TPattern::TPeakTerms& from = start.Whose(j);
-    if (from.Reflection == TPattern::TPeakTerms::RangeTerms) {
+    if (j >= at.Ranges) {
       TPattern::TPeakTerms& t =
-          near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, from.Peak, 0.0)).second;
+          near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, start.Whose(j).Peak, 0.0)).second;
       t.Histogram = h;
       t.View = view;
       continue;
     }
     if (!std::isnan(upTo[j]) && !(upTo[j] >= surely && upTo[j] > -std::numeric_limits<double>::infinity())) continue;
+    const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection != last) {
       last = from.Reflection;
       count = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
@@ -1291,7 +1298,9 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
                           std::vector<std::pair<std::size_t, TPeakTerms>>& near) const {
   near.clear();
   const TBoundScreen& screen = start.Screen();
-  if (!screen.Usable || screen.Sine.size() != start.size()) return false;
+  if (!screen.Usable || screen.Sine.size() != start.size() || screen.Runs.size() != screen.Indices.size() ||
+      screen.Runs.empty() || screen.Runs.back().End != start.size())
+    return false;
   // Per peak, how far past a bound it can be at most (see PastBound); -inf
   // where it is inside every bound or outside the points.
   std::vector<double> upTo(start.size(), -std::numeric_limits<double>::infinity());
@@ -1301,13 +1310,12 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
   std::vector<TScreenView> views;
   std::vector<char> clear;
   std::size_t a = 0;
-  for (std::size_t k = 0; k < start.size(); k = views.back().End) {
+  for (std::size_t ordinal = 0; ordinal < screen.Runs.size(); ++ordinal) {
     TScreenView& at = views.emplace_back();
-    if (!ScreenViewAt(*this, start, k, views.size() - 1, at)) return false;
+    if (!ScreenViewAt(*this, start, ordinal, at)) return false;
     ClearPeaks(screen, at, clear);
-    for (std::size_t j = at.From; j < at.End; ++j) {
+    for (std::size_t j = at.From; j < at.Ranges; ++j) {
       while (a < also.size() && also[a] < j) ++a;
-      if (start.Whose(j).Reflection == TPeakTerms::RangeTerms) continue;
       if (a < also.size() && also[a] == j) {
         upTo[j] = std::numeric_limits<double>::quiet_NaN();  // asked for
         continue;
@@ -1375,6 +1383,7 @@ bool TPattern::ListStartTerms(TStartTerms& start) const {
   screen.Reflection.assign(total, 0);
   screen.Second.assign(total, 0);
   screen.Indices.resize(start.FViews.size());
+  screen.Runs.resize(start.FViews.size());
   for (std::size_t ordinal = 0; ordinal < start.FViews.size(); ++ordinal) {
     const TStartTerms::TView& at = start.FViews[ordinal];
     const TPeakContext& c = at.Context;
@@ -1419,6 +1428,7 @@ bool TPattern::ListStartTerms(TStartTerms& start) const {
         }
       }
     }
+    screen.Runs[ordinal] = {at.From, j, j + RangePoints};
     for (int point = 0; point < RangePoints; ++point, ++j) {
       TPeakTerms& t = terms[j] = RangeTermsOf(*this, at.Histogram, c, v, point, 0.0);
       t.Histogram = at.Histogram;
