@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/vector4.h"
 #include "model/rietclass.h"
 
 namespace zv_pattern {
@@ -1167,10 +1168,7 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
 struct TPeakBounds {
   double G2 = 0, G2Err = 0, Mixing = 0, MixingErr = 0, PosLow = 0, PosHigh = 0;
 };
-// Inlined: the screen weighs every peak with it, and most only for what
-// ClearPeaks reads.
-[[gnu::always_inline]] inline bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at,
-                                                std::size_t j, TPeakBounds& b) {
+bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j, TPeakBounds& b) {
   const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
   const double ds = std::fabs(at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]] - s0) + 1e-13 * s0;
   const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
@@ -1190,20 +1188,69 @@ double LeastWidthBetween(const TScreenView& at, double low, double high) {
   return std::max(at.LeastWidth, std::max(1e-5 * std::max(std::fabs(low), std::fabs(high)), 1e-6));
 }
 
-// Per peak of the view, whether it is surely inside every bound: most
-// peaks, found first and at once.
-void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear) {
-  const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
-  const double least = LeastWidthBetween(at, farthest, farthest), square = least * least * (1 + 1e-9);
-  clear.assign(at.Ranges - at.From, 0);
-  for (std::size_t j = at.From; j < at.Ranges; ++j) {
-    TPeakBounds b;
-    const bool near = PeakBoundsOf(screen, at, j, b);
-    // A mixing past a bound it was past at the start too is no new hold.
-    const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
-    clear[j - at.From] = near && b.G2 - b.G2Err >= square && (b.Mixing - b.MixingErr >= 0 || mix0 + mixErr < 0) &&
-                         (b.Mixing + b.MixingErr <= 1 || mix0 - mixErr > 1);
+// What ClearRun weighs a view's peaks by: the screen's columns from the
+// view's first peak, the sines now, and the view's values.
+struct TClearRun {
+  const double *Sine, *Tan, *TanSlope, *AngleSlope, *TwoTheta, *StartMix, *StartMixErr, *Now;
+  double U, V, W, Gam0, Gam1, Gam2, Square;
+};
+
+// PeakBoundsOf's margins four peaks at a time (where the processor has
+// them, in one register), as ClearPeaks reads them; the rest one by one.
+using TMask4 = long long __attribute__((vector_size(32)));
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ClearRun(const TClearRun& r, std::size_t n, char* clear) {
+  const double u = std::fabs(r.U), v = std::fabs(r.V), w = std::fabs(r.W), g1 = std::fabs(r.Gam1),
+               g2 = std::fabs(r.Gam2), g0 = std::fabs(r.Gam0);
+  auto abs4 = [](TV4 x) { return x < 0 ? -x : x; };
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const TV4 s0 = Load4(r.Sine + i), t0 = Load4(r.Tan + i), x0 = Load4(r.TwoTheta + i);
+    const TV4 ds = abs4(Load4(r.Now + i) - s0) + 1e-13 * s0;
+    const TV4 dt = ds * Load4(r.TanSlope + i) + 1e-12 * t0, tFar = t0 + dt;
+    const TV4 dx = ds * Load4(r.AngleSlope + i) * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+    const TV4 g2v = (r.U * t0 + r.V) * t0 + r.W;
+    const TV4 g2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + w);
+    const TV4 mix = (r.Gam2 * x0 + r.Gam1) * x0 + r.Gam0;
+    const TV4 mixErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + g0 + (g1 + g2 * xFar) * xFar);
+    const TV4 mix0 = Load4(r.StartMix + i), mix0Err = Load4(r.StartMixErr + i);
+    const TMask4 ok = (ds <= SineRoom * s0) & (g2v - g2Err >= r.Square) &
+                      ((mix - mixErr >= 0) | (mix0 + mix0Err < 0)) & ((mix + mixErr <= 1) | (mix0 - mix0Err > 1));
+    for (std::size_t k = 0; k < 4; ++k) clear[i + k] = ok[k] != 0;
   }
+  for (; i < n; ++i) {
+    const double s0 = r.Sine[i], t0 = r.Tan[i], x0 = r.TwoTheta[i];
+    const double ds = std::fabs(r.Now[i] - s0) + 1e-13 * s0;
+    const double dt = ds * r.TanSlope[i] + 1e-12 * t0, tFar = t0 + dt;
+    const double dx = ds * r.AngleSlope[i] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+    const double g2v = (r.U * t0 + r.V) * t0 + r.W;
+    const double g2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + w);
+    const double mix = (r.Gam2 * x0 + r.Gam1) * x0 + r.Gam0;
+    const double mixErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + g0 + (g1 + g2 * xFar) * xFar);
+    const double mix0 = r.StartMix[i], mix0Err = r.StartMixErr[i];
+    clear[i] = ds <= SineRoom * s0 && g2v - g2Err >= r.Square && (mix - mixErr >= 0 || mix0 + mix0Err < 0) &&
+               (mix + mixErr <= 1 || mix0 - mix0Err > 1);
+  }
+}
+
+// Per peak of the view, whether it is surely inside every bound: most
+// peaks, found first and at once. A mixing past a bound it was past at the
+// start too is no new hold.
+void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear,
+                std::vector<double>& now) {
+  const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
+  const double least = LeastWidthBetween(at, farthest, farthest);
+  const std::size_t n = at.Ranges - at.From;
+  clear.assign(n, 0);
+  now.resize(n);
+  for (std::size_t j = at.From; j < at.Ranges; ++j)
+    now[j - at.From] = at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]];
+  const std::size_t f = at.From;
+  const TClearRun run = {&screen.Sine[f],     &screen.Tan[f],      &screen.TanSlope[f],
+                         &screen.AngleSlope[f], &screen.TwoTheta[f], &screen.StartMix[f],
+                         &screen.StartMixErr[f], now.data(),         at.U,
+                         at.V,                at.W,                at.Gam0,
+                         at.Gam1,             at.Gam2,             least * least * (1 + 1e-9)};
+  if (n > 0) ClearRun(run, n, clear.data());
 }
 
 // How far past a bound peak j (from its start's terms `from`) can be at
@@ -1309,11 +1356,12 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
   double surely = -std::numeric_limits<double>::infinity();
   std::vector<TScreenView> views;
   std::vector<char> clear;
+  std::vector<double> now;
   std::size_t a = 0;
   for (std::size_t ordinal = 0; ordinal < screen.Runs.size(); ++ordinal) {
     TScreenView& at = views.emplace_back();
     if (!ScreenViewAt(*this, start, ordinal, at)) return false;
-    ClearPeaks(screen, at, clear);
+    ClearPeaks(screen, at, clear, now);
     for (std::size_t j = at.From; j < at.Ranges; ++j) {
       while (a < also.size() && also[a] < j) ++a;
       if (a < also.size() && also[a] == j) {
