@@ -1012,15 +1012,19 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       {"nothing", 0, 0, 0, 0, 0, 0, 0},
       {"mixing past 1 at low angles", 0, 0, 0, 0.6f, -0.006f, 0, 0},
       {"mixing a little further", 0, 0, 0, 0.002f, 0.0001f, 0, 0},
+      // Past 1 at the start already (above 87.5 degrees): no new hold there.
+      {"mixing further past 1 where it was", 0, 0, 0, 0.05f, 0.0004f, 0, 0},
+      {"mixing back below 1", 0, 0, 0, 0, -0.001f, 0, 0},
       {"width below the least", 0, -0.02f, -0.005f, 0, 0, 0, 0},
       {"cell grown", 0, 0, 0, 0.01f, 0, 0.0005f, 0},
       {"zero shifted, width and mixing moved", 0.001f, -0.001f, 0.0005f, 0.05f, 0.0002f, -0.0004f, 0.05f},
   };
   for (const TPhaseNo p : model.PhaseNumbers()) {
     TSample& s = *model.FindSample(THistogramNo(1), p);
-    // A mixing that reaches 1 within the pattern: peaks on both sides of a bound.
+    // A mixing that reaches 1 within the pattern (at 87.5 degrees): peaks on
+    // both sides of a bound.
     if (FindProfile(hist.Profile)->Peak == TPeakKind::PseudoVoigt) {
-      s.Gam0 = 0.5f;
+      s.Gam0 = 0.65f;
       s.Gam1 = 0.004f;
       s.Gam2 = 0;
     }
