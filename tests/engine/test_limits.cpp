@@ -997,13 +997,14 @@ double PastBy(const TPattern::TPeakTerms& from, const TPattern::TPeakTerms& to, 
 // points or less far past one than a peak it gives (so the step is kept
 // inside the same bound). Moves that push a mixing past 1 over part of the
 // pattern, a width below the least, grow the cell, shift the zero, or
-// change nothing; where the margins are not the polynomials it weighs (a
-// Voigt or Pearson VII, time of flight) it tells nothing.
+// change nothing; where the margins are not the polynomials it weighs nor
+// bounded by them (a Pearson VII, time of flight) it tells nothing.
 TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatters) {
   TRietveld& model = Engine.Model();
   TPattern& pattern = Engine.Pattern();
   THistogram& hist = *model.Histogram(THistogramNo(1));
-  const bool screened = FindProfile(hist.Profile)->Peak == TPeakKind::PseudoVoigt && !hist.IsTimeOfFlight();
+  const TPeakKind kind = FindProfile(hist.Profile)->Peak;
+  const bool screened = (kind == TPeakKind::PseudoVoigt || kind == TPeakKind::Voigt) && !hist.IsTimeOfFlight();
   struct TMove {
     const char* What;
     float U, V, W, Gam0, Gam1, Cell, Zero;  // added (the cell: its edges times 1 + Cell)
@@ -1016,6 +1017,11 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       {"mixing further past 1 where it was", 0, 0, 0, 0.05f, 0.0004f, 0, 0},
       {"mixing back below 1", 0, 0, 0, 0, -0.001f, 0, 0},
       {"width below the least", 0, -0.02f, -0.005f, 0, 0, 0, 0},
+      // Where a Voigt's Lorentzian width is largest.
+      {"Gaussian variance below 0 at high angles", -0.05f, 0, 0, 0, 0, 0, 0},
+      // A Voigt's Gaussian width too narrow and its Lorentzian width too:
+      // the width alone past its bound.
+      {"Gaussian and Lorentzian widths narrow", 0, 0, -0.0099f, -0.045f, -0.01f, 0, 0},
       {"cell grown", 0, 0, 0, 0.01f, 0, 0.0005f, 0},
       {"zero shifted, width and mixing moved", 0.001f, -0.001f, 0.0005f, 0.05f, 0.0002f, -0.0004f, 0.05f},
   };
@@ -1027,6 +1033,14 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       s.Gam0 = 0.65f;
       s.Gam1 = 0.004f;
       s.Gam2 = 0;
+    }
+    // A Voigt's Lorentzian width alone above the least: it keeps the width
+    // clear where the Gaussian variance falls.
+    if (FindProfile(hist.Profile)->Peak == TPeakKind::Voigt) {
+      s.U = s.V = 0;
+      s.W = 0.01f;
+      s.Gam0 = 0.05f;
+      s.Gam1 = 0.01f;
     }
   }
   const std::vector<float> saved = [&] {
@@ -1117,8 +1131,9 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       EXPECT_EQ(t.Peak, e.Peak) << k;
     }
     EXPECT_EQ(start.Made(), start.size() - 3 * pattern.Views(THistogramNo(1)).size());
-    // The moves that push peaks past a bound do: the screen is not weighed on nothing.
-    if (m.Gam0 >= 0.5f || m.W < 0) {
+    // The moves that push peaks past a bound do (a Voigt has no mixing):
+    // the screen is not weighed on nothing.
+    if ((m.Gam0 >= 0.5f && kind == TPeakKind::PseudoVoigt) || m.W < 0 || m.U < 0) {
       EXPECT_GT(past, 0u);
     }
   }

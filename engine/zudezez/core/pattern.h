@@ -241,7 +241,7 @@ public:
   // 2theta (degrees) can move with sin(theta) near there; per view, the
   // products of each reflection's indices. Usable only where the margins
   // are polynomials in tan(theta) and 2theta that a bound on the change can
-  // weigh. Per peak too, its mixing at the start, to within StartMixErr:
+  // weigh, or (a Voigt's width) at least as large as such a one. Per peak too, its mixing at the start, to within StartMixErr:
   // enough to tell a peak past the mixing's bound at the start, which no
   // step can newly hold there, without its terms.
   struct TBoundScreen {
@@ -251,9 +251,11 @@ public:
     std::vector<std::uint8_t> Second;
     std::vector<std::vector<double>> Indices;
     // Per view, its run of the list: its peaks from From, its ranges from
-    // Ranges to End.
+    // Ranges to End; whether they are Voigts (the width from the Gaussian and
+    // Lorentzian widths, no mixing).
     struct TRun {
       std::size_t From = 0, Ranges = 0, End = 0;
+      bool Voigt = false;
     };
     std::vector<TRun> Runs;
   };

@@ -988,11 +988,12 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
 namespace {
 
 // Whether a view's peaks have the margins the screen weighs: constant
-// wavelength, a pseudo-Voigt's mixing and no width that follows the
-// reflection's direction.
+// wavelength, a pseudo-Voigt's mixing or a Voigt's widths, and no width
+// that follows the reflection's direction.
 bool ScreenableView(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v) {
   using namespace zv_pattern;
-  if (c.Tof || c.Energy || c.Profile.Peak != TPeakKind::PseudoVoigt || c.Profile.Width != TWidthModel::Angle)
+  if (c.Tof || c.Energy || c.Profile.Width != TWidthModel::Angle ||
+      (c.Profile.Peak != TPeakKind::PseudoVoigt && c.Profile.Peak != TPeakKind::Voigt))
     return false;
   const int model = c.Sample->BroadeningModel;
   return model == bmNone || (model == bmDeltaA && v.In[inUaniso] == 0);
@@ -1076,6 +1077,7 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
     if (h.Value() > HistogramCount() || view >= Views(h).size() || !TermsContext(*this, h, view, c, v) ||
         !ScreenableView(c, v))
       return;
+    run.Voigt = c.Profile.Peak == TPeakKind::Voigt;
     const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
     if (screen.Indices.size() <= views) screen.Indices.resize(views + 1);
     std::vector<double>& products = screen.Indices[views++];
@@ -1098,11 +1100,11 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
       screen.Reflection[j] = t.Reflection;
       screen.Second[j] = t.Peak != 0;
       // Those whose variance may be brought back are made whatever.
-      if (!(t.Gaussian >= 0) || !t.Mixing) continue;
+      if (!(t.Gaussian >= 0) || t.Mixing == run.Voigt) continue;
       const double s =
           v.In[t.Peak == 0 ? inLambda1 : inLambda2] * SineOverLambda(&products[IndexProducts * t.Reflection], v);
       if (!ScreenPeak(s, t.TwoTheta, screen, j)) continue;  // its terms are made whatever
-      screen.StartMix[j] = t.RawMix;
+      screen.StartMix[j] = run.Voigt ? 0.5 : t.RawMix;
       screen.StartMixErr[j] = 0;
     }
     if (peaks != spaced * wavelengths) return;
@@ -1116,6 +1118,7 @@ namespace {
 // One view's values as the screen weighs its peaks with them.
 struct TScreenView {
   std::size_t From = 0, Ranges = 0, End = 0;
+  bool Voigt = false;
   zv_pattern::TPeakContext Context;
   zv_pattern::TViewValues<double> Values;
   double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
@@ -1134,6 +1137,7 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
   at.From = run.From;
   at.Ranges = run.Ranges;
   at.End = run.End;
+  at.Voigt = run.Voigt;
   if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
       !TermsContext(pattern, h, view, at.Context, at.Values) || !ScreenableView(at.Context, at.Values))
     return false;
@@ -1213,8 +1217,8 @@ using TMask4 = long long __attribute__((vector_size(32)));
     const TV4 mix = (r.Gam2 * x0 + r.Gam1) * x0 + r.Gam0;
     const TV4 mixErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + g0 + (g1 + g2 * xFar) * xFar);
     const TV4 mix0 = Load4(r.StartMix + i), mix0Err = Load4(r.StartMixErr + i);
-    const TMask4 ok = (ds <= SineRoom * s0) & (g2v - g2Err >= r.Square) &
-                      ((mix - mixErr >= 0) | (mix0 + mix0Err < 0)) & ((mix + mixErr <= 1) | (mix0 - mix0Err > 1));
+    const TMask4 ok = (ds <= SineRoom * s0) & (g2v - g2Err >= r.Square) & ((mix - mixErr >= 0) | (mix0 + mix0Err < 0)) &
+                      ((mix + mixErr <= 1) | (mix0 - mix0Err > 1));
     for (std::size_t k = 0; k < 4; ++k) clear[i + k] = ok[k] != 0;
   }
   for (; i < n; ++i) {
@@ -1232,6 +1236,28 @@ using TMask4 = long long __attribute__((vector_size(32)));
   }
 }
 
+// The same of a view of Voigts. Their FWHM from the Gaussian and Lorentzian
+// widths (Thompson, Cox & Hastings) is at least either: the width is
+// surely above the least where the Gaussian variance or the Lorentzian
+// width gam0 / cos(theta) + gam1 tan(theta) is, at its least within the
+// peak's move. Those not cleared have their terms made.
+void ClearVoigts(const TPattern::TBoundScreen& screen, const TScreenView& at, double least,
+                 const std::vector<double>& now, std::vector<char>& clear) {
+  const double u = std::fabs(at.U), v = std::fabs(at.V), w = std::fabs(at.W), g0 = std::fabs(at.Gam0),
+               g1 = std::fabs(at.Gam1);
+  for (std::size_t j = at.From; j < at.Ranges; ++j) {
+    const double s0 = screen.Sine[j], t0 = screen.Tan[j];
+    const double ds = std::fabs(now[j - at.From] - s0) + 1e-13 * s0;
+    const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
+    const double g2Low = (at.U * t0 + at.V) * t0 + at.W - (2 * u * tFar + v) * dt - 1e-12 * ((u * tFar + v) * tFar + w);
+    // d/dt of sqrt(t^2 + 1) is below 1.
+    const double secant = std::sqrt(t0 * t0 + 1);
+    const double lorentzLow = at.Gam0 * secant + at.Gam1 * t0 - (g0 + g1) * dt - 1e-12 * (g0 * secant + g1 * t0);
+    clear[j - at.From] =
+        ds <= SineRoom * s0 && g2Low >= 0 && (g2Low >= least * least * (1 + 1e-9) || lorentzLow >= least * (1 + 1e-9));
+  }
+}
+
 // Per peak of the view, whether it is surely inside every bound: most
 // peaks, found first and at once. A mixing past a bound it was past at the
 // start too is no new hold.
@@ -1244,12 +1270,26 @@ void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std
   now.resize(n);
   for (std::size_t j = at.From; j < at.Ranges; ++j)
     now[j - at.From] = at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]];
+  if (at.Voigt) {
+    ClearVoigts(screen, at, least, now, clear);
+    return;
+  }
   const std::size_t f = at.From;
-  const TClearRun run = {&screen.Sine[f],     &screen.Tan[f],      &screen.TanSlope[f],
-                         &screen.AngleSlope[f], &screen.TwoTheta[f], &screen.StartMix[f],
-                         &screen.StartMixErr[f], now.data(),         at.U,
-                         at.V,                at.W,                at.Gam0,
-                         at.Gam1,             at.Gam2,             least * least * (1 + 1e-9)};
+  const TClearRun run = {&screen.Sine[f],
+                         &screen.Tan[f],
+                         &screen.TanSlope[f],
+                         &screen.AngleSlope[f],
+                         &screen.TwoTheta[f],
+                         &screen.StartMix[f],
+                         &screen.StartMixErr[f],
+                         now.data(),
+                         at.U,
+                         at.V,
+                         at.W,
+                         at.Gam0,
+                         at.Gam1,
+                         at.Gam2,
+                         least * least * (1 + 1e-9)};
   if (n > 0) ClearRun(run, n, clear.data());
 }
 
@@ -1369,6 +1409,10 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
         continue;
       }
       if (clear[j - at.From]) continue;
+      if (at.Voigt) {
+        upTo[j] = std::numeric_limits<double>::quiet_NaN();  // its terms are made
+        continue;
+      }
       double least = 0;
       PastBound(start, at, j, upTo[j], least);
       surely = std::max(surely, least);
@@ -1401,8 +1445,8 @@ bool TPattern::ListStartTerms(TStartTerms& start) const {
   screen.Usable = false;
   // The views and their runs of the list as MakePeakTerms lists them: a
   // peak a wavelength of each reflection with a spacing (every one has
-  // them where the sines are well inside 0 .. 1, as they are made to be
-  // below), then the view's ranges.
+  // them where the sines are well inside 0 .. 1, as ListView makes sure),
+  // then the view's ranges.
   std::size_t total = 0;
   for (const THistogramNo h : HistogramNumbers()) {
     if (Data(h).X.empty()) continue;
@@ -1421,8 +1465,7 @@ bool TPattern::ListStartTerms(TStartTerms& start) const {
       total += spaced * (at.Context.Second ? 2 : 1) + RangePoints;
     }
   }
-  std::vector<TPeakTerms>& terms = start.FTerms;
-  terms.assign(total, TPeakTerms{});
+  start.FTerms.assign(total, TPeakTerms{});
   start.FMade.assign(total, 0);
   start.FCount = total;
   for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta,
@@ -1432,74 +1475,82 @@ bool TPattern::ListStartTerms(TStartTerms& start) const {
   screen.Second.assign(total, 0);
   screen.Indices.resize(start.FViews.size());
   screen.Runs.resize(start.FViews.size());
-  for (std::size_t ordinal = 0; ordinal < start.FViews.size(); ++ordinal) {
-    const TStartTerms::TView& at = start.FViews[ordinal];
-    const TPeakContext& c = at.Context;
-    const TViewValues<double>& v = at.Values;
-    const std::vector<TReflection>& reflections = Views(at.Histogram)[at.View].Reflections;
-    std::vector<double>& products = screen.Indices[ordinal];
-    IndexProductsOf(reflections, products);
-    const int wavelengths = c.Second ? 2 : 1;
-    const double u = v.In[inU], vv = v.In[inV], wv = v.In[inW], g0 = v.In[inGam0], g1 = v.In[inGam1],
-                 g2 = v.In[inGam2];
-    std::size_t j = at.From;
-    for (std::size_t index = 0; index < reflections.size(); ++index) {
-      if (reflections[index].D <= 0) continue;
-      const double perLambda = SineOverLambda(&products[IndexProducts * index], v);
-      // Whose first: making one peak's terms makes its reflection's other's.
-      for (int w = 0; w < wavelengths; ++w) {
-        TPeakTerms& t = terms[j + static_cast<std::size_t>(w)];
-        t.Histogram = at.Histogram;
-        t.View = at.View;
-        t.Reflection = static_cast<std::uint32_t>(index);
-        t.Peak = w;
-        screen.Reflection[j + static_cast<std::size_t>(w)] = t.Reflection;
-        screen.Second[j + static_cast<std::size_t>(w)] = w != 0;
-      }
-      for (int w = 0; w < wavelengths; ++w, ++j) {
-        const double s = v.In[w == 0 ? inLambda1 : inLambda2] * perLambda;
-        // Away from 0 and 1 by more than any rounding: the peak is there.
-        if (!(s > 1e-3)) return false;
-        const double x0 = 2 * std::asin(s) / DegToRad;
-        if (!ScreenPeak(s, x0, screen, j)) return false;
-        // The mixing as the terms make it (from tan(theta), to rounding).
-        screen.StartMix[j] = (g2 * x0 + g1) * x0 + g0;
-        screen.StartMixErr[j] = 1e-9 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * x0) * x0);
-        // A Gaussian variance that may be negative: its terms now, and
-        // made whatever where it is.
-        const double t0 = screen.Tan[j];
-        if ((u * t0 + vv) * t0 + wv < 1e-9 * ((std::fabs(u) * t0 + std::fabs(vv)) * t0 + std::fabs(wv))) {
-          start.Make(j);
-          const TPeakTerms& made = terms[j];
-          start.FNegative |= made.Inside && made.Gaussian < 0;
-          if (!(made.Gaussian >= 0)) screen.Sine[j] = nan;
-        }
-      }
-    }
-    screen.Runs[ordinal] = {at.From, j, j + RangePoints};
-    for (int point = 0; point < RangePoints; ++point, ++j) {
-      TPeakTerms& t = terms[j] = RangeTermsOf(*this, at.Histogram, c, v, point, 0.0);
+  for (std::size_t ordinal = 0; ordinal < start.FViews.size(); ++ordinal)
+    if (!start.ListView(ordinal)) return false;
+  screen.Usable = true;
+  return true;
+}
+
+bool TStartTerms::ListView(std::size_t ordinal) {
+  using namespace zv_pattern;
+  const TView& at = FViews[ordinal];
+  const std::vector<TReflection>& reflections = FPattern->Views(at.Histogram)[at.View].Reflections;
+  std::vector<double>& products = FScreen.Indices[ordinal];
+  IndexProductsOf(reflections, products);
+  const int wavelengths = at.Context.Second ? 2 : 1;
+  std::size_t j = at.From;
+  for (std::size_t index = 0; index < reflections.size(); ++index) {
+    if (reflections[index].D <= 0) continue;
+    const double perLambda = SineOverLambda(&products[IndexProducts * index], at.Values);
+    // Whose first: making one peak's terms makes its reflection's other's.
+    for (int w = 0; w < wavelengths; ++w) {
+      TPattern::TPeakTerms& t = FTerms[j + static_cast<std::size_t>(w)];
       t.Histogram = at.Histogram;
       t.View = at.View;
-      start.FMade[j] = 1;
-      start.FNegative |= t.Inside && t.Gaussian < 0;
+      t.Reflection = static_cast<std::uint32_t>(index);
+      t.Peak = w;
+      FScreen.Reflection[j + static_cast<std::size_t>(w)] = t.Reflection;
+      FScreen.Second[j + static_cast<std::size_t>(w)] = w != 0;
     }
+    for (int w = 0; w < wavelengths; ++w, ++j)
+      if (!ScreenStart(j, at.Values.In[w == 0 ? inLambda1 : inLambda2] * perLambda, at)) return false;
   }
-  screen.Usable = true;
+  FScreen.Runs[ordinal] = {at.From, j, j + RangePoints, at.Context.Profile.Peak == TPeakKind::Voigt};
+  for (int point = 0; point < RangePoints; ++point, ++j) {
+    TPattern::TPeakTerms& t = FTerms[j] = RangeTermsOf(*FPattern, at.Histogram, at.Context, at.Values, point, 0.0);
+    t.Histogram = at.Histogram;
+    t.View = at.View;
+    FMade[j] = 1;
+    FNegative |= t.Inside && t.Gaussian < 0;
+  }
+  return true;
+}
+
+bool TStartTerms::ScreenStart(std::size_t j, double s, const TView& at) {
+  using namespace zv_pattern;
+  const auto& in = at.Values.In;
+  // Away from 0 and 1 by more than any rounding: the peak is there.
+  if (!(s > 1e-3)) return false;
+  const double x0 = 2 * std::asin(s) / DegToRad;
+  if (!ScreenPeak(s, x0, FScreen, j)) return false;
+  // The mixing as the terms make it (from tan(theta), to rounding); a
+  // Voigt has none to hold.
+  const bool voigt = at.Context.Profile.Peak == TPeakKind::Voigt;
+  const double g0 = in[inGam0], g1 = in[inGam1], g2 = in[inGam2];
+  FScreen.StartMix[j] = voigt ? 0.5 : (g2 * x0 + g1) * x0 + g0;
+  FScreen.StartMixErr[j] = voigt ? 0.0 : 1e-9 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * x0) * x0);
+  // A Gaussian variance that may be negative: its terms now, and made
+  // whatever where it is.
+  const double t0 = FScreen.Tan[j], u = in[inU], v = in[inV], w = in[inW];
+  if ((u * t0 + v) * t0 + w < 1e-9 * ((std::fabs(u) * t0 + std::fabs(v)) * t0 + std::fabs(w))) {
+    Make(j);
+    FNegative |= FTerms[j].Inside && FTerms[j].Gaussian < 0;
+    if (!(FTerms[j].Gaussian >= 0)) FScreen.Sine[j] = std::numeric_limits<double>::quiet_NaN();
+  }
   return true;
 }
 
 void TStartTerms::Make(std::size_t k) const {
   using namespace zv_pattern;
   const TPattern::TPeakTerms whose = FTerms[k];
-  const auto at = std::upper_bound(FViews.begin(), FViews.end(), k,
-                                   [](std::size_t i, const TView& view) { return i < view.From; });
+  const auto at =
+      std::upper_bound(FViews.begin(), FViews.end(), k, [](std::size_t i, const TView& view) { return i < view.From; });
   const std::vector<TReflection>& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
   TPeakOf<double> list[2];
-  const int count = at != FViews.begin() && whose.Reflection < reflections.size()
-                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection],
-                                  whose.Reflection, 0.0, -1, list)
-                        : 0;
+  const int count =
+      at != FViews.begin() && whose.Reflection < reflections.size()
+          ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection], whose.Reflection, 0.0, -1, list)
+          : 0;
   // Both of the reflection's peaks, which PeaksOf makes together; they lie
   // side by side in the list.
   const std::size_t first = whose.Peak == 0 ? k : k - 1;

@@ -235,6 +235,12 @@ private:
   const TPattern::TPeakTerms& Terms(std::size_t k) const { return FList != nullptr ? (*FList)[k] : FTerms[k]; }
   void Make(std::size_t k) const;
   // A view's run of the list and the start's values of its peaks.
+  struct TView;
+  // The screen and whose terms of view `ordinal`'s peaks and its ranges'
+  // terms; false where a sine is too near 0 or 1 for the screen.
+  bool ListView(std::size_t ordinal);
+  // Peak j's of the screen at sine s.
+  bool ScreenStart(std::size_t j, double s, const TView& at);
   struct TView {
     std::size_t From = 0;
     THistogramNo Histogram = THistogramNo(1);
