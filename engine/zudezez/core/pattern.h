@@ -241,9 +241,10 @@ public:
   // 2theta (degrees) can move with sin(theta) near there; per view, the
   // products of each reflection's indices. Usable only where the margins
   // are polynomials in tan(theta) and 2theta that a bound on the change can
-  // weigh, or (a Voigt's width) at least as large as such a one. Per peak too, its mixing at the start, to within StartMixErr:
-  // enough to tell a peak past the mixing's bound at the start, which no
-  // step can newly hold there, without its terms.
+  // weigh, or (a Voigt's width) at least as large as such a one. Per peak
+  // too, its mixing at the start to within StartMixErr: enough to tell,
+  // without its terms, a peak past the mixing's bound at the start, which
+  // no step can newly hold there.
   struct TBoundScreen {
     bool Usable = false;
     std::vector<double> Sine, Tan, TanSlope, AngleSlope, TwoTheta, StartMix, StartMixErr;
