@@ -997,13 +997,14 @@ double PastBy(const TPattern::TPeakTerms& from, const TPattern::TPeakTerms& to, 
 // points or less far past one than a peak it gives (so the step is kept
 // inside the same bound). Moves that push a mixing past 1 over part of the
 // pattern, a width below the least, grow the cell, shift the zero, or
-// change nothing; where the margins are not the polynomials it weighs (a
-// Voigt or Pearson VII, time of flight) it tells nothing.
+// change nothing; where the margins are not the polynomials it weighs nor
+// bounded by them (a Pearson VII, time of flight) it tells nothing.
 TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatters) {
   TRietveld& model = Engine.Model();
   TPattern& pattern = Engine.Pattern();
   THistogram& hist = *model.Histogram(THistogramNo(1));
-  const bool screened = FindProfile(hist.Profile)->Peak == TPeakKind::PseudoVoigt && !hist.IsTimeOfFlight();
+  const TPeakKind kind = FindProfile(hist.Profile)->Peak;
+  const bool screened = (kind == TPeakKind::PseudoVoigt || kind == TPeakKind::Voigt) && !hist.IsTimeOfFlight();
   struct TMove {
     const char* What;
     float U, V, W, Gam0, Gam1, Cell, Zero;  // added (the cell: its edges times 1 + Cell)
@@ -1012,17 +1013,34 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       {"nothing", 0, 0, 0, 0, 0, 0, 0},
       {"mixing past 1 at low angles", 0, 0, 0, 0.6f, -0.006f, 0, 0},
       {"mixing a little further", 0, 0, 0, 0.002f, 0.0001f, 0, 0},
+      // Past 1 at the start already (above 87.5 degrees): no new hold there.
+      {"mixing further past 1 where it was", 0, 0, 0, 0.05f, 0.0004f, 0, 0},
+      {"mixing back below 1", 0, 0, 0, 0, -0.001f, 0, 0},
       {"width below the least", 0, -0.02f, -0.005f, 0, 0, 0, 0},
+      // Where a Voigt's Lorentzian width is largest.
+      {"Gaussian variance below 0 at high angles", -0.05f, 0, 0, 0, 0, 0, 0},
+      // A Voigt's Gaussian width too narrow and its Lorentzian width too:
+      // the width alone past its bound.
+      {"Gaussian and Lorentzian widths narrow", 0, 0, -0.0099f, -0.045f, -0.01f, 0, 0},
       {"cell grown", 0, 0, 0, 0.01f, 0, 0.0005f, 0},
       {"zero shifted, width and mixing moved", 0.001f, -0.001f, 0.0005f, 0.05f, 0.0002f, -0.0004f, 0.05f},
   };
   for (const TPhaseNo p : model.PhaseNumbers()) {
     TSample& s = *model.FindSample(THistogramNo(1), p);
-    // A mixing that reaches 1 within the pattern: peaks on both sides of a bound.
+    // A mixing that reaches 1 within the pattern (at 87.5 degrees): peaks on
+    // both sides of a bound.
     if (FindProfile(hist.Profile)->Peak == TPeakKind::PseudoVoigt) {
-      s.Gam0 = 0.5f;
+      s.Gam0 = 0.65f;
       s.Gam1 = 0.004f;
       s.Gam2 = 0;
+    }
+    // A Voigt's Lorentzian width alone above the least: it keeps the width
+    // clear where the Gaussian variance falls.
+    if (FindProfile(hist.Profile)->Peak == TPeakKind::Voigt) {
+      s.U = s.V = 0;
+      s.W = 0.01f;
+      s.Gam0 = 0.05f;
+      s.Gam1 = 0.01f;
     }
   }
   const std::vector<float> saved = [&] {
@@ -1044,9 +1062,11 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       for (float* f : {&s.U, &s.V, &s.W, &s.Gam0, &s.Gam1, &ph.A, &ph.B, &ph.C}) *f = saved[i++];
     }
     hist.Zero = saved[i];
-    const TPattern::TPeakTermsList start = pattern.PeakTermsAtValues();
-    TPattern::TBoundScreen screen;
-    pattern.ScreenOf(*start, screen);
+    // The start's terms made as asked for, and the whole list to check them by.
+    TStartTerms start;
+    pattern.StartTermsAtValues(start);
+    const TPattern::TPeakTermsList whole = pattern.PeakTermsAtValues();
+    ASSERT_EQ(start.size(), whole->size());
     for (const TPhaseNo p : model.PhaseNumbers()) {
       TSample& s = *model.FindSample(THistogramNo(1), p);
       TPhase& ph = *model.Phase(p);
@@ -1059,14 +1079,19 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
     }
     hist.Zero += m.Zero;
     const TPattern::TPeakTermsList now = pattern.PeakTermsAtValues();
-    ASSERT_EQ(now->size(), start->size());
+    ASSERT_EQ(now->size(), start.size());
     // One peak asked for whatever its terms.
-    const std::vector<std::size_t> also = {start->size() / 2};
+    const std::vector<std::size_t> also = {start.size() / 2};
     std::vector<std::pair<std::size_t, TPattern::TPeakTerms>> near;
-    const bool told = pattern.NearBounds(*start, screen, also, near);
+    const bool told = pattern.NearBounds(start, also, near);
     EXPECT_EQ(told, screened);
     if (!told) continue;
-    std::vector<char> given(start->size(), 0);
+    // Screened, the start's terms are made only for the peaks it cannot
+    // clear: where nothing moved, none.
+    if (m.U == 0 && m.V == 0 && m.W == 0 && m.Gam0 == 0 && m.Gam1 == 0 && m.Cell == 0 && m.Zero == 0) {
+      EXPECT_EQ(start.Made(), 0u);
+    }
+    std::vector<char> given(start.size(), 0);
     std::size_t last = 0;
     for (const auto& [k, t] : near) {
       ASSERT_LT(k, now->size());
@@ -1087,13 +1112,28 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
     std::size_t past = 0;
     for (std::size_t k = 0; k < now->size(); ++k)
       for (int kind = 0; kind < 4; ++kind) {
-        const double by = PastBy((*start)[k], (*now)[k], kind);
+        const double by = PastBy(start[k], (*now)[k], kind);
         past += by > 0;
         (given[k] ? givenMost : leftMost) = std::max(given[k] ? givenMost : leftMost, by);
       }
     EXPECT_TRUE(leftMost == 0 || leftMost < givenMost) << leftMost << " left out, " << givenMost << " given";
-    // The moves that push peaks past a bound do: the screen is not weighed on nothing.
-    if (m.Gam0 >= 0.5f || m.W < 0) {
+    // Made after the move, from the start's values kept: the whole list's, to the bit.
+    for (std::size_t k = 0; k < start.size(); ++k) {
+      const TPattern::TPeakTerms &t = start[k], &e = (*whole)[k];
+      EXPECT_EQ(t.WidthMargin, e.WidthMargin) << k;
+      EXPECT_EQ(t.RawMix, e.RawMix) << k;
+      EXPECT_EQ(t.Gaussian, e.Gaussian) << k;
+      EXPECT_EQ(t.Place, e.Place) << k;
+      EXPECT_EQ(t.Inside, e.Inside) << k;
+      EXPECT_EQ(t.Held, e.Held) << k;
+      EXPECT_EQ(t.TwoTheta, e.TwoTheta) << k;
+      EXPECT_EQ(t.Reflection, e.Reflection) << k;
+      EXPECT_EQ(t.Peak, e.Peak) << k;
+    }
+    EXPECT_EQ(start.Made(), start.size() - 3 * pattern.Views(THistogramNo(1)).size());
+    // The moves that push peaks past a bound do (a Voigt has no mixing):
+    // the screen is not weighed on nothing.
+    if ((m.Gam0 >= 0.5f && kind == TPeakKind::PseudoVoigt) || m.W < 0 || m.U < 0) {
       EXPECT_GT(past, 0u);
     }
   }

@@ -180,6 +180,8 @@ struct TPhaseView {
   std::size_t ImageCount = 0;
 };
 
+class TStartTerms;
+
 class TPattern {
 public:
   explicit TPattern(TRietveld& model);
@@ -247,24 +249,37 @@ public:
   // 2theta (degrees) can move with sin(theta) near there; per view, the
   // products of each reflection's indices. Usable only where the margins
   // are polynomials in tan(theta) and 2theta that a bound on the change can
-  // weigh.
+  // weigh, or (a Voigt's width) at least as large as such a one. Per peak
+  // too, its mixing at the start to within StartMixErr: enough to tell,
+  // without its terms, a peak past the mixing's bound at the start, which
+  // no step can newly hold there.
   struct TBoundScreen {
     bool Usable = false;
-    std::vector<double> Sine, Tan, TanSlope, AngleSlope, TwoTheta;
+    std::vector<double> Sine, Tan, TanSlope, AngleSlope, TwoTheta, StartMix, StartMixErr;
     std::vector<std::uint32_t> Reflection;
     std::vector<std::uint8_t> Second;
     std::vector<std::vector<double>> Indices;
+    // Per view, its run of the list: its peaks from From, its ranges from
+    // Ranges to End; whether they are Voigts (the width from the Gaussian and
+    // Lorentzian widths, no mixing).
+    struct TRun {
+      std::size_t From = 0, Ranges = 0, End = 0;
+      bool Voigt = false;
+    };
+    std::vector<TRun> Runs;
   };
   void ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const;
-  // The terms at the current values of those peaks of `start` (made where
-  // `screen` was) that may now be the farthest past a bound they were clear
-  // of, those whose Gaussian variance was negative, each range's and those
-  // of `also` (indices into start, ascending), in the list's order with
-  // their indices. Every other peak is inside every bound, outside the
-  // points, or less far past one than a peak given. False when it cannot
-  // tell (the terms then take the whole list).
-  bool NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
-                  const std::vector<std::size_t>& also, std::vector<std::pair<std::size_t, TPeakTerms>>& near) const;
+  // The terms at the current values (TStartTerms) and their screen.
+  void StartTermsAtValues(TStartTerms& start) const;
+  // The terms at the current values of those peaks of `start` that may now
+  // be the farthest past a bound they were clear of, those whose Gaussian
+  // variance was negative, each range's and those of `also` (indices into
+  // start, ascending), in the list's order with their indices. Every other
+  // peak is inside every bound, outside the points, or less far past one
+  // than a peak given. False when it cannot tell (the terms then take the
+  // whole list).
+  bool NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
+                  std::vector<std::pair<std::size_t, TPeakTerms>>& near) const;
   std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
   const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
@@ -390,6 +405,9 @@ private:
   mutable std::array<TKeptTerms, 3> FKeptTerms;
   mutable std::vector<std::vector<TKeptAngles>> FKeptAngles;
   void MakePeakTerms(std::vector<TPeakTerms>& terms) const;
+  // The start's list whose terms are made as asked for: false where the
+  // screen cannot weigh every peak without its terms.
+  bool ListStartTerms(TStartTerms& start) const;
   // Points under the reflections of each histogram at its last whole
   // calculation (each reflection's peaks together once): what a derivative
   // pass keeps as reflection profiles takes as many values, so its first

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/vector4.h"
 #include "model/rietclass.h"
 
 namespace zv_pattern {
@@ -987,11 +988,12 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
 namespace {
 
 // Whether a view's peaks have the margins the screen weighs: constant
-// wavelength, a pseudo-Voigt's mixing and no width that follows the
-// reflection's direction.
+// wavelength, a pseudo-Voigt's mixing or a Voigt's widths, and no width
+// that follows the reflection's direction.
 bool ScreenableView(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v) {
   using namespace zv_pattern;
-  if (c.Tof || c.Energy || c.Profile.Peak != TPeakKind::PseudoVoigt || c.Profile.Width != TWidthModel::Angle)
+  if (c.Tof || c.Energy || c.Profile.Width != TWidthModel::Angle ||
+      (c.Profile.Peak != TPeakKind::PseudoVoigt && c.Profile.Peak != TPeakKind::Voigt))
     return false;
   const int model = c.Sample->BroadeningModel;
   return model == bmNone || (model == bmDeltaA && v.In[inUaniso] == 0);
@@ -1032,19 +1034,42 @@ std::size_t ViewEnd(const std::vector<TPattern::TPeakTerms>& terms, std::size_t 
   return end;
 }
 
+// sin(theta) and the rest a screen keeps of a peak at sine s (see
+// TBoundScreen): false where s is too near 1 for the screen's room.
+bool ScreenPeak(double s, double twoTheta, TPattern::TBoundScreen& screen, std::size_t j) {
+  if (!(s > 0 && s * (1 + SineRoom) < 0.999)) return false;
+  // dtan/dsin = (1 - s^2)^-3/2 and d2theta/dsin = 2 / sqrt(1 - s^2)
+  // rad, at their largest within the room.
+  const double far = s * (1 + SineRoom), root = std::sqrt(1 - far * far);
+  screen.Sine[j] = s;
+  screen.Tan[j] = s / std::sqrt(1 - s * s);
+  screen.TanSlope[j] = 1 / (root * root * root);
+  screen.AngleSlope[j] = 114.59156 / root;
+  screen.TwoTheta[j] = twoTheta;
+  return true;
+}
+
 }  // namespace
 
 void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const {
   using namespace zv_pattern;
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   screen.Usable = false;
-  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta})
+  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta,
+                                   &screen.StartMix, &screen.StartMixErr})
     per->assign(start.size(), nan);
   screen.Reflection.assign(start.size(), 0);
   screen.Second.assign(start.size(), 0);
+  screen.Runs.clear();
   std::size_t views = 0;
   for (std::size_t k = 0, end = 0; k < start.size(); k = end) {
     end = ViewEnd(start, k);
+    // The view's ranges close its run (as MakePeakTerms lists them).
+    TBoundScreen::TRun& run = screen.Runs.emplace_back();
+    run.From = k;
+    run.End = end;
+    run.Ranges = end;
+    while (run.Ranges > k && start[run.Ranges - 1].Reflection == TPeakTerms::RangeTerms) --run.Ranges;
     const THistogramNo h = start[k].Histogram;
     const std::uint32_t view = start[k].View;
     TPeakContext c;
@@ -1052,6 +1077,7 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
     if (h.Value() > HistogramCount() || view >= Views(h).size() || !TermsContext(*this, h, view, c, v) ||
         !ScreenableView(c, v))
       return;
+    run.Voigt = c.Profile.Peak == TPeakKind::Voigt;
     const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
     if (screen.Indices.size() <= views) screen.Indices.resize(views + 1);
     std::vector<double>& products = screen.Indices[views++];
@@ -1063,7 +1089,10 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
     for (const TReflection& r : reflections) spaced += r.D > 0;
     for (std::size_t j = k; j < end; ++j) {
       const TPeakTerms& t = start[j];
-      if (t.Reflection == TPeakTerms::RangeTerms) continue;
+      if (t.Reflection == TPeakTerms::RangeTerms) {
+        if (j < run.Ranges) return;
+        continue;
+      }
       if (t.Reflection >= reflections.size() || static_cast<std::size_t>(t.Peak) >= wavelengths || t.MixLow != 0 ||
           t.MixHigh != 1)
         return;
@@ -1071,18 +1100,12 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
       screen.Reflection[j] = t.Reflection;
       screen.Second[j] = t.Peak != 0;
       // Those whose variance may be brought back are made whatever.
-      if (!(t.Gaussian >= 0) || !t.Mixing) continue;
+      if (!(t.Gaussian >= 0) || t.Mixing == run.Voigt) continue;
       const double s =
           v.In[t.Peak == 0 ? inLambda1 : inLambda2] * SineOverLambda(&products[IndexProducts * t.Reflection], v);
-      if (!(s > 0 && s * (1 + SineRoom) < 0.999)) continue;  // its terms are made whatever
-      // dtan/dsin = (1 - s^2)^-3/2 and d2theta/dsin = 2 / sqrt(1 - s^2)
-      // rad, at their largest within the room.
-      const double far = s * (1 + SineRoom), root = std::sqrt(1 - far * far);
-      screen.Sine[j] = s;
-      screen.Tan[j] = s / std::sqrt(1 - s * s);
-      screen.TanSlope[j] = 1 / (root * root * root);
-      screen.AngleSlope[j] = 114.59156 / root;
-      screen.TwoTheta[j] = t.TwoTheta;
+      if (!ScreenPeak(s, t.TwoTheta, screen, j)) continue;  // its terms are made whatever
+      screen.StartMix[j] = run.Voigt ? 0.5 : t.RawMix;
+      screen.StartMixErr[j] = 0;
     }
     if (peaks != spaced * wavelengths) return;
   }
@@ -1094,7 +1117,8 @@ namespace {
 
 // One view's values as the screen weighs its peaks with them.
 struct TScreenView {
-  std::size_t From = 0, End = 0;
+  std::size_t From = 0, Ranges = 0, End = 0;
+  bool Voigt = false;
   zv_pattern::TPeakContext Context;
   zv_pattern::TViewValues<double> Values;
   double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
@@ -1102,15 +1126,18 @@ struct TScreenView {
   std::vector<double> PerLambda;  // per reflection: sin(theta) / lambda
 };
 
-// View `ordinal` of the screen, whose terms start at k: false where the
-// screen cannot weigh it at the current values.
-bool ScreenViewAt(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start,
-                  const TPattern::TBoundScreen& screen, std::size_t k, std::size_t ordinal, TScreenView& at) {
+// View `ordinal` of the screen: false where the screen cannot weigh it at
+// the current values.
+bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t ordinal, TScreenView& at) {
   using namespace zv_pattern;
-  const THistogramNo h = start[k].Histogram;
-  const std::uint32_t view = start[k].View;
-  at.From = k;
-  at.End = ViewEnd(start, k);
+  const TPattern::TBoundScreen& screen = start.Screen();
+  const TPattern::TBoundScreen::TRun& run = screen.Runs[ordinal];
+  const THistogramNo h = start.Whose(run.From).Histogram;
+  const std::uint32_t view = start.Whose(run.From).View;
+  at.From = run.From;
+  at.Ranges = run.Ranges;
+  at.End = run.End;
+  at.Voigt = run.Voigt;
   if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
       !TermsContext(pattern, h, view, at.Context, at.Values) || !ScreenableView(at.Context, at.Values))
     return false;
@@ -1165,25 +1192,113 @@ double LeastWidthBetween(const TScreenView& at, double low, double high) {
   return std::max(at.LeastWidth, std::max(1e-5 * std::max(std::fabs(low), std::fabs(high)), 1e-6));
 }
 
-// Per peak of the view, whether it is surely inside every bound: most
-// peaks, found first and at once.
-void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear) {
-  const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
-  const double least = LeastWidthBetween(at, farthest, farthest), square = least * least * (1 + 1e-9);
-  clear.assign(at.End - at.From, 0);
-  for (std::size_t j = at.From; j < at.End; ++j) {
-    TPeakBounds b;
-    const bool near = PeakBoundsOf(screen, at, j, b);
-    clear[j - at.From] = near && b.G2 - b.G2Err >= square && b.Mixing - b.MixingErr >= 0 && b.Mixing + b.MixingErr <= 1;
+// What ClearRun weighs a view's peaks by: the screen's columns from the
+// view's first peak, the sines now, and the view's values.
+struct TClearRun {
+  const double *Sine, *Tan, *TanSlope, *AngleSlope, *TwoTheta, *StartMix, *StartMixErr, *Now;
+  double U, V, W, Gam0, Gam1, Gam2, Square;
+};
+
+// PeakBoundsOf's margins four peaks at a time (where the processor has
+// them, in one register), as ClearPeaks reads them; the rest one by one.
+using TMask4 = long long __attribute__((vector_size(32)));
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ClearRun(const TClearRun& r, std::size_t n, char* clear) {
+  const double u = std::fabs(r.U), v = std::fabs(r.V), w = std::fabs(r.W), g1 = std::fabs(r.Gam1),
+               g2 = std::fabs(r.Gam2), g0 = std::fabs(r.Gam0);
+  auto abs4 = [](TV4 x) { return x < 0 ? -x : x; };
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const TV4 s0 = Load4(r.Sine + i), t0 = Load4(r.Tan + i), x0 = Load4(r.TwoTheta + i);
+    const TV4 ds = abs4(Load4(r.Now + i) - s0) + 1e-13 * s0;
+    const TV4 dt = ds * Load4(r.TanSlope + i) + 1e-12 * t0, tFar = t0 + dt;
+    const TV4 dx = ds * Load4(r.AngleSlope + i) * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+    const TV4 g2v = (r.U * t0 + r.V) * t0 + r.W;
+    const TV4 g2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + w);
+    const TV4 mix = (r.Gam2 * x0 + r.Gam1) * x0 + r.Gam0;
+    const TV4 mixErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + g0 + (g1 + g2 * xFar) * xFar);
+    const TV4 mix0 = Load4(r.StartMix + i), mix0Err = Load4(r.StartMixErr + i);
+    const TMask4 ok = (ds <= SineRoom * s0) & (g2v - g2Err >= r.Square) & ((mix - mixErr >= 0) | (mix0 + mix0Err < 0)) &
+                      ((mix + mixErr <= 1) | (mix0 - mix0Err > 1));
+    for (std::size_t k = 0; k < 4; ++k) clear[i + k] = ok[k] != 0;
   }
+  for (; i < n; ++i) {
+    const double s0 = r.Sine[i], t0 = r.Tan[i], x0 = r.TwoTheta[i];
+    const double ds = std::fabs(r.Now[i] - s0) + 1e-13 * s0;
+    const double dt = ds * r.TanSlope[i] + 1e-12 * t0, tFar = t0 + dt;
+    const double dx = ds * r.AngleSlope[i] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
+    const double g2v = (r.U * t0 + r.V) * t0 + r.W;
+    const double g2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + w);
+    const double mix = (r.Gam2 * x0 + r.Gam1) * x0 + r.Gam0;
+    const double mixErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + g0 + (g1 + g2 * xFar) * xFar);
+    const double mix0 = r.StartMix[i], mix0Err = r.StartMixErr[i];
+    clear[i] = ds <= SineRoom * s0 && g2v - g2Err >= r.Square && (mix - mixErr >= 0 || mix0 + mix0Err < 0) &&
+               (mix + mixErr <= 1 || mix0 - mix0Err > 1);
+  }
+}
+
+// The same of a view of Voigts. Their FWHM from the Gaussian and Lorentzian
+// widths (Thompson, Cox & Hastings) is at least either: the width is
+// surely above the least where the Gaussian variance or the Lorentzian
+// width gam0 / cos(theta) + gam1 tan(theta) is, at its least within the
+// peak's move. Those not cleared have their terms made.
+void ClearVoigts(const TPattern::TBoundScreen& screen, const TScreenView& at, double least,
+                 const std::vector<double>& now, std::vector<char>& clear) {
+  const double u = std::fabs(at.U), v = std::fabs(at.V), w = std::fabs(at.W), g0 = std::fabs(at.Gam0),
+               g1 = std::fabs(at.Gam1);
+  for (std::size_t j = at.From; j < at.Ranges; ++j) {
+    const double s0 = screen.Sine[j], t0 = screen.Tan[j];
+    const double ds = std::fabs(now[j - at.From] - s0) + 1e-13 * s0;
+    const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
+    const double g2Low = (at.U * t0 + at.V) * t0 + at.W - (2 * u * tFar + v) * dt - 1e-12 * ((u * tFar + v) * tFar + w);
+    // d/dt of sqrt(t^2 + 1) is below 1.
+    const double secant = std::sqrt(t0 * t0 + 1);
+    const double lorentzLow = at.Gam0 * secant + at.Gam1 * t0 - (g0 + g1) * dt - 1e-12 * (g0 * secant + g1 * t0);
+    clear[j - at.From] =
+        ds <= SineRoom * s0 && g2Low >= 0 && (g2Low >= least * least * (1 + 1e-9) || lorentzLow >= least * (1 + 1e-9));
+  }
+}
+
+// Per peak of the view, whether it is surely inside every bound: most
+// peaks, found first and at once. A mixing past a bound it was past at the
+// start too is no new hold.
+void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear,
+                std::vector<double>& now) {
+  const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
+  const double least = LeastWidthBetween(at, farthest, farthest);
+  const std::size_t n = at.Ranges - at.From;
+  clear.assign(n, 0);
+  now.resize(n);
+  for (std::size_t j = at.From; j < at.Ranges; ++j)
+    now[j - at.From] = at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]];
+  if (at.Voigt) {
+    ClearVoigts(screen, at, least, now, clear);
+    return;
+  }
+  const std::size_t f = at.From;
+  const TClearRun run = {&screen.Sine[f],
+                         &screen.Tan[f],
+                         &screen.TanSlope[f],
+                         &screen.AngleSlope[f],
+                         &screen.TwoTheta[f],
+                         &screen.StartMix[f],
+                         &screen.StartMixErr[f],
+                         now.data(),
+                         at.U,
+                         at.V,
+                         at.W,
+                         at.Gam0,
+                         at.Gam1,
+                         at.Gam2,
+                         least * least * (1 + 1e-9)};
+  if (n > 0) ClearRun(run, n, clear.data());
 }
 
 // How far past a bound peak j (from its start's terms `from`) can be at
 // most, and surely is (-inf where not): as WorstNew in the refinement
 // weighs it, a width or variance by the part of the way past, a mixing by
 // how far. NaN where its terms are to be made.
-void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j,
-               const TPattern::TPeakTerms& from, double& most, double& least) {
+void PastBound(const TStartTerms& start, const TScreenView& at, std::size_t j, double& most, double& least) {
+  const TPattern::TBoundScreen& screen = start.Screen();
   constexpr double inf = std::numeric_limits<double>::infinity();
   most = least = -inf;
   TPeakBounds b;
@@ -1198,45 +1313,57 @@ void PastBound(const TPattern::TBoundScreen& screen, const TScreenView& at, std:
   const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh), leastLow = LeastWidthBetween(at, nearest, 0);
   const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mixing - b.MixingErr,
                mixHigh = b.Mixing + b.MixingErr;
+  // The screen takes only views whose mixing runs from 0 to 1.
   struct TKind {
-    double From, Low, High;
+    double Low, High;
     bool Ratio;  // weighed by the part of the way past
   };
-  const TKind kinds[] = {
-      {from.WidthMargin, g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
-      {from.RawMix - from.MixLow, mixLow - from.MixLow, mixHigh - from.MixLow, false},
-      {from.MixHigh - from.RawMix, from.MixHigh - mixHigh, from.MixHigh - mixLow, false},
-      {from.Gaussian, g2Low, g2High, true}};
-  for (const TKind& kind : kinds) {
-    if (!(kind.From >= 0) || kind.Low >= 0) continue;
-    most = std::max(most, (kind.Ratio ? -kind.Low / (kind.From - kind.Low) : -kind.Low) * (1 + 1e-12));
+  const TKind kinds[] = {{g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
+                         {mixLow, mixHigh, false},
+                         {1 - mixHigh, 1 - mixLow, false},
+                         {g2Low, g2High, true}};
+  const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
+  for (int k = 0; k < 4; ++k) {
+    const TKind& kind = kinds[k];
+    if (kind.Low >= 0) continue;
+    // The start's margin: a mixing's counts only by whether it was inside,
+    // which the screen tells but near the bound; the rest from the start's terms.
+    double from = 0;
+    if (k == 1 || k == 2) {
+      const double margin = k == 1 ? mix0 : 1 - mix0;
+      if (margin + mixErr < 0) continue;
+      if (!(margin - mixErr >= 0)) from = k == 1 ? start[j].RawMix : 1 - start[j].RawMix;
+    } else {
+      from = k == 0 ? start[j].WidthMargin : start[j].Gaussian;
+    }
+    if (!(from >= 0)) continue;
+    most = std::max(most, (kind.Ratio ? -kind.Low / (from - kind.Low) : -kind.Low) * (1 + 1e-12));
     if (kind.High < 0 && inside)
-      least = std::max(least, (kind.Ratio ? -kind.High / (kind.From - kind.High) : -kind.High) * (1 - 1e-12));
+      least = std::max(least, (kind.Ratio ? -kind.High / (from - kind.High) : -kind.High) * (1 - 1e-12));
   }
 }
 
 // The terms at the current values of the view's ranges, of its peaks to be
 // made (upTo NaN) and of those that may be past a bound as far as `surely`.
-bool GiveNear(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& start, const TScreenView& at,
-              const std::vector<double>& upTo, double surely,
-              std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
+bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenView& at, const std::vector<double>& upTo,
+              double surely, std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
   using namespace zv_pattern;
-  const THistogramNo h = start[at.From].Histogram;
-  const std::uint32_t view = start[at.From].View;
+  const THistogramNo h = start.Whose(at.From).Histogram;
+  const std::uint32_t view = start.Whose(at.From).View;
   const std::vector<TReflection>& reflections = pattern.Views(h)[view].Reflections;
   std::size_t last = reflections.size();
   TPeakOf<double> list[2];
   int count = 0;
   for (std::size_t j = at.From; j < at.End; ++j) {
-    const TPattern::TPeakTerms& from = start[j];
-    if (from.Reflection == TPattern::TPeakTerms::RangeTerms) {
+    if (j >= at.Ranges) {
       TPattern::TPeakTerms& t =
-          near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, from.Peak, 0.0)).second;
+          near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, start.Whose(j).Peak, 0.0)).second;
       t.Histogram = h;
       t.View = view;
       continue;
     }
     if (!std::isnan(upTo[j]) && !(upTo[j] >= surely && upTo[j] > -std::numeric_limits<double>::infinity())) continue;
+    const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection != last) {
       last = from.Reflection;
       count = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
@@ -1254,11 +1381,13 @@ bool GiveNear(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& 
 
 }  // namespace
 
-bool TPattern::NearBounds(const std::vector<TPeakTerms>& start, const TBoundScreen& screen,
-                          const std::vector<std::size_t>& also,
+bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
                           std::vector<std::pair<std::size_t, TPeakTerms>>& near) const {
   near.clear();
-  if (!screen.Usable || screen.Sine.size() != start.size()) return false;
+  const TBoundScreen& screen = start.Screen();
+  if (!screen.Usable || screen.Sine.size() != start.size() || screen.Runs.size() != screen.Indices.size() ||
+      screen.Runs.empty() || screen.Runs.back().End != start.size())
+    return false;
   // Per peak, how far past a bound it can be at most (see PastBound); -inf
   // where it is inside every bound or outside the points.
   std::vector<double> upTo(start.size(), -std::numeric_limits<double>::infinity());
@@ -1267,27 +1396,190 @@ bool TPattern::NearBounds(const std::vector<TPeakTerms>& start, const TBoundScre
   double surely = -std::numeric_limits<double>::infinity();
   std::vector<TScreenView> views;
   std::vector<char> clear;
+  std::vector<double> now;
   std::size_t a = 0;
-  for (std::size_t k = 0; k < start.size(); k = views.back().End) {
+  for (std::size_t ordinal = 0; ordinal < screen.Runs.size(); ++ordinal) {
     TScreenView& at = views.emplace_back();
-    if (!ScreenViewAt(*this, start, screen, k, views.size() - 1, at)) return false;
-    ClearPeaks(screen, at, clear);
-    for (std::size_t j = at.From; j < at.End; ++j) {
+    if (!ScreenViewAt(*this, start, ordinal, at)) return false;
+    ClearPeaks(screen, at, clear, now);
+    for (std::size_t j = at.From; j < at.Ranges; ++j) {
       while (a < also.size() && also[a] < j) ++a;
-      if (start[j].Reflection == TPeakTerms::RangeTerms) continue;
       if (a < also.size() && also[a] == j) {
         upTo[j] = std::numeric_limits<double>::quiet_NaN();  // asked for
         continue;
       }
       if (clear[j - at.From]) continue;
+      if (at.Voigt) {
+        upTo[j] = std::numeric_limits<double>::quiet_NaN();  // its terms are made
+        continue;
+      }
       double least = 0;
-      PastBound(screen, at, j, start[j], upTo[j], least);
+      PastBound(start, at, j, upTo[j], least);
       surely = std::max(surely, least);
     }
   }
   for (const TScreenView& at : views)
     if (!GiveNear(*this, start, at, upTo, surely, near)) return false;
   return true;
+}
+
+void TPattern::StartTermsAtValues(TStartTerms& start) const {
+  start.FPattern = this;
+  start.FWhole.reset();
+  start.FList = nullptr;
+  start.FViews.clear();
+  start.FNegative = false;
+  if (ListStartTerms(start)) return;
+  start.FWhole = PeakTermsAtValues();
+  start.FList = start.FWhole.get();
+  start.FCount = start.FList->size();
+  start.FNegative = std::any_of(start.FList->begin(), start.FList->end(),
+                                [](const TPeakTerms& t) { return t.Inside && t.Gaussian < 0; });
+  ScreenOf(*start.FList, start.FScreen);
+}
+
+bool TPattern::ListStartTerms(TStartTerms& start) const {
+  using namespace zv_pattern;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  TBoundScreen& screen = start.FScreen;
+  screen.Usable = false;
+  // The views and their runs of the list as MakePeakTerms lists them: a
+  // peak a wavelength of each reflection with a spacing (every one has
+  // them where the sines are well inside 0 .. 1, as ListView makes sure),
+  // then the view's ranges.
+  std::size_t total = 0;
+  for (const THistogramNo h : HistogramNumbers()) {
+    if (Data(h).X.empty()) continue;
+    for (std::size_t k = 0; k < Views(h).size(); ++k) {
+      TStartTerms::TView& at = start.FViews.emplace_back();
+      if (!TermsContext(*this, h, k, at.Context, at.Values)) {
+        start.FViews.pop_back();
+        continue;
+      }
+      if (!at.Values.Valid || !ScreenableView(at.Context, at.Values)) return false;
+      at.From = total;
+      at.Histogram = h;
+      at.View = static_cast<std::uint32_t>(k);
+      std::size_t spaced = 0;
+      for (const TReflection& r : Views(h)[k].Reflections) spaced += r.D > 0;
+      total += spaced * (at.Context.Second ? 2 : 1) + RangePoints;
+    }
+  }
+  start.FTerms.assign(total, TPeakTerms{});
+  start.FMade.assign(total, 0);
+  start.FCount = total;
+  for (std::vector<double>* per : {&screen.Sine, &screen.Tan, &screen.TanSlope, &screen.AngleSlope, &screen.TwoTheta,
+                                   &screen.StartMix, &screen.StartMixErr})
+    per->assign(total, nan);
+  screen.Reflection.assign(total, 0);
+  screen.Second.assign(total, 0);
+  screen.Indices.resize(start.FViews.size());
+  screen.Runs.resize(start.FViews.size());
+  for (std::size_t ordinal = 0; ordinal < start.FViews.size(); ++ordinal)
+    if (!start.ListView(ordinal)) return false;
+  screen.Usable = true;
+  return true;
+}
+
+bool TStartTerms::ListView(std::size_t ordinal) {
+  using namespace zv_pattern;
+  const TView& at = FViews[ordinal];
+  const std::vector<TReflection>& reflections = FPattern->Views(at.Histogram)[at.View].Reflections;
+  std::vector<double>& products = FScreen.Indices[ordinal];
+  IndexProductsOf(reflections, products);
+  const int wavelengths = at.Context.Second ? 2 : 1;
+  std::size_t j = at.From;
+  for (std::size_t index = 0; index < reflections.size(); ++index) {
+    if (reflections[index].D <= 0) continue;
+    const double perLambda = SineOverLambda(&products[IndexProducts * index], at.Values);
+    // Whose first: making one peak's terms makes its reflection's other's.
+    for (int w = 0; w < wavelengths; ++w) {
+      TPattern::TPeakTerms& t = FTerms[j + static_cast<std::size_t>(w)];
+      t.Histogram = at.Histogram;
+      t.View = at.View;
+      t.Reflection = static_cast<std::uint32_t>(index);
+      t.Peak = w;
+      FScreen.Reflection[j + static_cast<std::size_t>(w)] = t.Reflection;
+      FScreen.Second[j + static_cast<std::size_t>(w)] = w != 0;
+    }
+    for (int w = 0; w < wavelengths; ++w, ++j)
+      if (!ScreenStart(j, at.Values.In[w == 0 ? inLambda1 : inLambda2] * perLambda, at)) return false;
+  }
+  FScreen.Runs[ordinal] = {at.From, j, j + RangePoints, at.Context.Profile.Peak == TPeakKind::Voigt};
+  for (int point = 0; point < RangePoints; ++point, ++j) {
+    TPattern::TPeakTerms& t = FTerms[j] = RangeTermsOf(*FPattern, at.Histogram, at.Context, at.Values, point, 0.0);
+    t.Histogram = at.Histogram;
+    t.View = at.View;
+    FMade[j] = 1;
+    FNegative |= t.Inside && t.Gaussian < 0;
+  }
+  return true;
+}
+
+bool TStartTerms::ScreenStart(std::size_t j, double s, const TView& at) {
+  using namespace zv_pattern;
+  const auto& in = at.Values.In;
+  // Away from 0 and 1 by more than any rounding: the peak is there.
+  if (!(s > 1e-3)) return false;
+  const double x0 = 2 * std::asin(s) / DegToRad;
+  if (!ScreenPeak(s, x0, FScreen, j)) return false;
+  // The mixing as the terms make it (from tan(theta), to rounding); a
+  // Voigt has none to hold.
+  const bool voigt = at.Context.Profile.Peak == TPeakKind::Voigt;
+  const double g0 = in[inGam0], g1 = in[inGam1], g2 = in[inGam2];
+  FScreen.StartMix[j] = voigt ? 0.5 : (g2 * x0 + g1) * x0 + g0;
+  FScreen.StartMixErr[j] = voigt ? 0.0 : 1e-9 * (1 + std::fabs(g0) + (std::fabs(g1) + std::fabs(g2) * x0) * x0);
+  // A Gaussian variance that may be negative: its terms now, and made
+  // whatever where it is.
+  const double t0 = FScreen.Tan[j], u = in[inU], v = in[inV], w = in[inW];
+  if ((u * t0 + v) * t0 + w < 1e-9 * ((std::fabs(u) * t0 + std::fabs(v)) * t0 + std::fabs(w))) {
+    Make(j);
+    FNegative |= FTerms[j].Inside && FTerms[j].Gaussian < 0;
+    if (!(FTerms[j].Gaussian >= 0)) FScreen.Sine[j] = std::numeric_limits<double>::quiet_NaN();
+  }
+  return true;
+}
+
+void TStartTerms::Make(std::size_t k) const {
+  using namespace zv_pattern;
+  const TPattern::TPeakTerms whose = FTerms[k];
+  const auto at =
+      std::upper_bound(FViews.begin(), FViews.end(), k, [](std::size_t i, const TView& view) { return i < view.From; });
+  const std::vector<TReflection>& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
+  TPeakOf<double> list[2];
+  const int count =
+      at != FViews.begin() && whose.Reflection < reflections.size()
+          ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection], whose.Reflection, 0.0, -1, list)
+          : 0;
+  // Both of the reflection's peaks, which PeaksOf makes together; they lie
+  // side by side in the list.
+  const std::size_t first = whose.Peak == 0 ? k : k - 1;
+  for (std::size_t i = first; i < std::min(first + 2, FCount); ++i) {
+    TPattern::TPeakTerms& t = FTerms[i];
+    if (FMade[i] != 0 || t.Histogram != whose.Histogram || t.View != whose.View || t.Reflection != whose.Reflection)
+      continue;
+    FMade[i] = 1;
+    const TPattern::TPeakTerms was = t;
+    if (t.Peak < count) {
+      TermsOfPeak((at - 1)->Context, list[t.Peak], FPattern->Data(t.Histogram), t);
+    } else {
+      // No peak (the reflections changed under the list): no margin to weigh.
+      t = TPattern::TPeakTerms{};
+      t.WidthMargin = t.RawMix = t.Gaussian = std::numeric_limits<double>::quiet_NaN();
+    }
+    t.Histogram = was.Histogram;
+    t.View = was.View;
+    t.Reflection = was.Reflection;
+    t.Peak = was.Peak;
+  }
+}
+
+std::size_t TStartTerms::Made() const {
+  if (FList != nullptr) return FCount;
+  std::size_t made = 0;
+  for (std::size_t k = 0; k < FCount; ++k)
+    made += FMade[k] != 0 && FTerms[k].Reflection != TPattern::TPeakTerms::RangeTerms;
+  return made;
 }
 
 THistogramData::THeldPeaks TPattern::HeldPeaksAtValues() const {

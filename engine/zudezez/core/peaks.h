@@ -208,3 +208,53 @@ void CountHeld(const TPeakOf<double>& peak, const THistogramData& data, THistogr
 TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s);
 
 }  // namespace zv_pattern
+
+// The peaks' terms at a cycle's start (TPattern::PeakTermsAtValues) and the
+// screen made from them. Where the screen weighs every peak without its
+// terms, a peak's terms are made only when first asked for, from the
+// start's values kept here: a cycle looks at a few peaks of hundreds.
+// Elsewhere the whole list is made at once.
+class TStartTerms {
+public:
+  std::size_t size() const { return FCount; }
+  // Peak (or range) k's terms.
+  const TPattern::TPeakTerms& operator[](std::size_t k) const {
+    if (FList == nullptr && FMade[k] == 0) Make(k);
+    return Terms(k);
+  }
+  // Whose terms k are (histogram, view, reflection, peak), without making them.
+  const TPattern::TPeakTerms& Whose(std::size_t k) const { return Terms(k); }
+  const TPattern::TBoundScreen& Screen() const { return FScreen; }
+  // Whether some peak or range inside the points has a negative Gaussian variance.
+  bool AnyNegativeGaussian() const { return FNegative; }
+  // How many peaks' terms were made so far.
+  std::size_t Made() const;
+
+private:
+  friend class TPattern;
+  const TPattern::TPeakTerms& Terms(std::size_t k) const { return FList != nullptr ? (*FList)[k] : FTerms[k]; }
+  void Make(std::size_t k) const;
+  // A view's run of the list and the start's values of its peaks.
+  struct TView;
+  // The screen and whose terms of view `ordinal`'s peaks and its ranges'
+  // terms; false where a sine is too near 0 or 1 for the screen.
+  bool ListView(std::size_t ordinal);
+  // Peak j's of the screen at sine s.
+  bool ScreenStart(std::size_t j, double s, const TView& at);
+  struct TView {
+    std::size_t From = 0;
+    THistogramNo Histogram = THistogramNo(1);
+    std::uint32_t View = 0;
+    zv_pattern::TPeakContext Context;
+    zv_pattern::TViewValues<double> Values;
+  };
+  const TPattern* FPattern = nullptr;
+  TPattern::TPeakTermsList FWhole;  // the whole list, where it was made at once
+  const std::vector<TPattern::TPeakTerms>* FList = nullptr;
+  mutable std::vector<TPattern::TPeakTerms> FTerms;
+  mutable std::vector<char> FMade;
+  std::vector<TView> FViews;
+  TPattern::TBoundScreen FScreen;
+  std::size_t FCount = 0;
+  bool FNegative = false;
+};

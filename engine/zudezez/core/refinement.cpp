@@ -429,13 +429,13 @@ struct TRefinement::TCycle {
   // The variables of the peaks' widths and mixing, and all that place or
   // shape a peak; the peaks' terms at the cycle's start and now.
   std::vector<char> WidthTerm, PeakTerm;
-  TList StartList, NowList;
-  const TTerms& StartTerms() const { return *StartList; }
+  TStartTerms Start;
+  TList NowList;
+  const TStartTerms& StartTerms() const { return Start; }
   const TTerms& NowTerms() const { return *NowList; }
   bool AnyTerms = false;
-  // Which peaks may be the worst at other values, and those peaks' terms
-  // at the values last looked at (Near): a step's bounds need no others.
-  TPattern::TBoundScreen Screen;
+  // The terms of the peaks that may be the worst at the values last looked
+  // at (see NearBounds): a step's bounds need no others.
   TNear Near;
   std::vector<std::size_t> LastOut;  // the peaks last found out of range
   // A Gaussian variance negative at the start, and whether the last trial
@@ -587,10 +587,8 @@ void TRefinement::TCycle::FindPeakTerms() {
     }
   AnyTerms = std::find(WidthTerm.begin(), WidthTerm.end(), 1) != WidthTerm.end();
   if (!AnyTerms) return;
-  StartList = Pattern.PeakTermsAtValues();
-  Pattern.ScreenOf(StartTerms(), Screen);
-  BringBack = std::any_of(StartTerms().begin(), StartTerms().end(),
-                          [](const TPattern::TPeakTerms& t) { return t.Inside && t.Gaussian < 0; });
+  Pattern.StartTermsAtValues(Start);
+  BringBack = Start.AnyNegativeGaussian();
 }
 
 double TRefinement::TCycle::Margin(const TPattern::TPeakTerms& t, int kind) {
@@ -663,7 +661,7 @@ bool TRefinement::TCycle::NearNow(const std::vector<TBound>& met) {
   std::vector<std::size_t> also;
   for (const TBound& b : met) also.push_back(b.Peak);
   std::sort(also.begin(), also.end());
-  return Pattern.NearBounds(StartTerms(), Screen, also, Near);
+  return Pattern.NearBounds(Start, also, Near);
 }
 
 // Peak k's terms at the values last looked at: from Near, or the whole list.
