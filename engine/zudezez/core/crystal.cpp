@@ -9,6 +9,25 @@
 
 namespace {
 
+// The crystal systems as the space-group library tells them, the trigonal
+// groups split by their axes, with the cell lengths and angles (1 .. 6 for
+// a, b, c, alpha, beta, gamma) that the symmetry ties to an earlier one.
+struct TCrystalSystemRow {
+  gemmi::CrystalSystem System;
+  bool RhombohedralAxes;
+  std::vector<std::pair<int, int>> Ties;  // (follower, leader)
+};
+const std::array<TCrystalSystemRow, 8> CrystalSystems{{
+    {gemmi::CrystalSystem::Triclinic, false, {}},
+    {gemmi::CrystalSystem::Monoclinic, false, {}},
+    {gemmi::CrystalSystem::Orthorhombic, false, {}},
+    {gemmi::CrystalSystem::Tetragonal, false, {{2, 1}}},
+    {gemmi::CrystalSystem::Trigonal, false, {{2, 1}}},
+    {gemmi::CrystalSystem::Trigonal, true, {{2, 1}, {3, 1}, {5, 4}, {6, 4}}},
+    {gemmi::CrystalSystem::Hexagonal, false, {{2, 1}}},
+    {gemmi::CrystalSystem::Cubic, false, {{2, 1}, {3, 1}}},
+}};
+
 TMat3 Inverse(const TMat3& m, double& det) {
   det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
@@ -119,15 +138,10 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
     }
   }
   FName = sg->xhm();
-  switch (sg->crystal_system()) {
-    case gemmi::CrystalSystem::Triclinic: FSystem = 'a'; break;
-    case gemmi::CrystalSystem::Monoclinic: FSystem = 'm'; break;
-    case gemmi::CrystalSystem::Orthorhombic: FSystem = 'o'; break;
-    case gemmi::CrystalSystem::Tetragonal: FSystem = 't'; break;
-    case gemmi::CrystalSystem::Trigonal: FSystem = sg->ext == 'R' ? 'r' : 'h'; break;
-    case gemmi::CrystalSystem::Hexagonal: FSystem = 'h'; break;
-    case gemmi::CrystalSystem::Cubic: FSystem = 'c'; break;
-  }
+  const bool rhombohedralAxes = sg->crystal_system() == gemmi::CrystalSystem::Trigonal && sg->ext == 'R';
+  for (std::size_t row = 0; row < CrystalSystems.size(); ++row)
+    if (CrystalSystems[row].System == sg->crystal_system() && CrystalSystems[row].RhombohedralAxes == rhombohedralAxes)
+      FSystem = row;
   FNumber = sg->number;
   const gemmi::GroupOps ops = sg->operations();
   FCentric = ops.is_centrosymmetric();
@@ -152,15 +166,7 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
   return true;
 }
 
-std::vector<std::pair<int, int>> TSpaceGroup::CellTies() const {
-  switch (FSystem) {
-    case 't':
-    case 'h': return {{2, 1}};
-    case 'r': return {{2, 1}, {3, 1}, {5, 4}, {6, 4}};
-    case 'c': return {{2, 1}, {3, 1}};
-    default: return {};
-  }
-}
+std::vector<std::pair<int, int>> TSpaceGroup::CellTies() const { return CrystalSystems[FSystem].Ties; }
 
 bool TSpaceGroup::IsAbsent(const TMiller& h) const {
   // Absent when an operation maps h onto itself with a phase shift h.t that
