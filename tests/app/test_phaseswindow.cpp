@@ -177,8 +177,10 @@ TEST_F(PhasesWindow, TheLatticeClassTiesAndFixesTheCell) {
     const char* Angles[3];
   } cases[] = {
       {"P 1", "Triclinic", {true, true, true, true, true, true}, {"", "", ""}},
+      {"P 21/C", "Monoclinic", {true, true, true, false, true, false}, {"90.0", "", "90.0"}},
       {"P N M A", "Orthorhombic", {true, true, true, false, false, false}, {"90.0", "90.0", "90.0"}},
       {"P 4/M M M", "Tetragonal", {true, false, true, false, false, false}, {"90.0", "90.0", "90.0"}},
+      {"P 3", "Trigonal[Hex]", {true, false, true, false, false, false}, {"90.0", "90.0", "120.0"}},
       {"P 63/M M C", "Hexagonal", {true, false, true, false, false, false}, {"90.0", "90.0", "120.0"}},
       {"F M -3 M", "Cubic", {true, false, false, false, false, false}, {"90.0", "90.0", "90.0"}},
       {"Q 9", "Unknown SG", {true, true, true, true, true, true}, {"", "", ""}},
