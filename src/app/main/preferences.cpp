@@ -11,6 +11,7 @@
 #include "app/state/programstate.h"
 #include "app/text/macrowindow.h"
 #include "basic/interpreter.h"
+#include "model/filekinds.h"
 #include "model/profiles.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -402,7 +403,7 @@ void TOptionsDlg::btSaveClick(TObject*) { SaveMacro(); }
 
 void TOptionsDlg::btBrowseClick(TObject*) {
   OpenDialog1->DefaultExt = "rib";
-  OpenDialog1->FileName = "*.rib";
+  OpenDialog1->FileName = DialogPattern(dfMacro);
   OpenDialog1->Filter = MacroFilter("VoraZadar Files", "All files");
   if (!OpenDialog1->Execute()) return;
   edMacroFile->SetText(OpenDialog1->FileName);
@@ -444,7 +445,7 @@ void TOptionsDlg::btTestClick(TObject*) {
 bool TOptionsDlg::BrowseDatabase(TEdit* edit, const std::string& fileName) {
   OpenDialog1->DefaultExt = "db";
   OpenDialog1->FileName = fileName;
-  OpenDialog1->Filter = "Database Files (*.db)|*.db|All files (*.*)|*.*";
+  OpenDialog1->Filter = DialogFilter(dfDatabase) + "|" + DialogFilter(dfAnyFile);
   if (!OpenDialog1->Execute()) return false;
   edit->SetText(OpenDialog1->FileName);
   return true;
