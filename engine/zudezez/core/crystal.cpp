@@ -5,27 +5,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/crystal.h"
 #include "sgtools.h"
 
 namespace {
 
-// The crystal systems as the space-group library tells them, the trigonal
-// groups split by their axes, with the cell lengths and angles (1 .. 6 for
-// a, b, c, alpha, beta, gamma) that the symmetry ties to an earlier one.
+// The space-group library's crystal systems as the model's crystal classes,
+// whose rows say what the symmetry ties in the cell; a trigonal group is
+// told by its axes.
 struct TCrystalSystemRow {
   gemmi::CrystalSystem System;
   bool RhombohedralAxes;
-  std::vector<std::pair<int, int>> Ties;  // (follower, leader)
+  uint8_t Class;
 };
-const std::array<TCrystalSystemRow, 8> CrystalSystems{{
-    {gemmi::CrystalSystem::Triclinic, false, {}},
-    {gemmi::CrystalSystem::Monoclinic, false, {}},
-    {gemmi::CrystalSystem::Orthorhombic, false, {}},
-    {gemmi::CrystalSystem::Tetragonal, false, {{2, 1}}},
-    {gemmi::CrystalSystem::Trigonal, false, {{2, 1}}},
-    {gemmi::CrystalSystem::Trigonal, true, {{2, 1}, {3, 1}, {5, 4}, {6, 4}}},
-    {gemmi::CrystalSystem::Hexagonal, false, {{2, 1}}},
-    {gemmi::CrystalSystem::Cubic, false, {{2, 1}, {3, 1}}},
+constexpr std::array<TCrystalSystemRow, 8> CrystalSystems{{
+    {gemmi::CrystalSystem::Triclinic, false, ccTriclinic},
+    {gemmi::CrystalSystem::Monoclinic, false, ccMonoclinic},
+    {gemmi::CrystalSystem::Orthorhombic, false, ccOrthorhombic},
+    {gemmi::CrystalSystem::Tetragonal, false, ccTetragonal},
+    {gemmi::CrystalSystem::Trigonal, false, ccTrigonalHex},
+    {gemmi::CrystalSystem::Trigonal, true, ccTrigonalRh},
+    {gemmi::CrystalSystem::Hexagonal, false, ccHexagonal},
+    {gemmi::CrystalSystem::Cubic, false, ccCubic},
 }};
 
 TMat3 Inverse(const TMat3& m, double& det) {
@@ -139,9 +140,8 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
   }
   FName = sg->xhm();
   const bool rhombohedralAxes = sg->crystal_system() == gemmi::CrystalSystem::Trigonal && sg->ext == 'R';
-  for (std::size_t row = 0; row < CrystalSystems.size(); ++row)
-    if (CrystalSystems[row].System == sg->crystal_system() && CrystalSystems[row].RhombohedralAxes == rhombohedralAxes)
-      FSystem = row;
+  for (const TCrystalSystemRow& row : CrystalSystems)
+    if (row.System == sg->crystal_system() && row.RhombohedralAxes == rhombohedralAxes) FClass = row.Class;
   FNumber = sg->number;
   const gemmi::GroupOps ops = sg->operations();
   FCentric = ops.is_centrosymmetric();
@@ -166,7 +166,12 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
   return true;
 }
 
-std::vector<std::pair<int, int>> TSpaceGroup::CellTies() const { return CrystalSystems[FSystem].Ties; }
+std::vector<std::pair<int, int>> TSpaceGroup::CellTies() const {
+  // The class's ties count from 0, the engine's cell values from 1.
+  std::vector<std::pair<int, int>> ties;
+  for (const auto& [follower, leader] : CrystalClassRow(FClass).Ties) ties.emplace_back(follower + 1, leader + 1);
+  return ties;
+}
 
 bool TSpaceGroup::IsAbsent(const TMiller& h) const {
   // Absent when an operation maps h onto itself with a phase shift h.t that

@@ -90,7 +90,7 @@ public:
 private:
   std::string FName;
   int FNumber = 0;
-  std::size_t FSystem = 0;  // the row of the crystal systems' table (crystal.cpp); 0 triclinic
+  int FClass = 0;  // the model's crystal class (model/crystal.h), triclinic until assigned
   bool FCentric = false;
   std::vector<TSymOp> FOps;
   std::vector<std::array<std::array<int, 3>, 3>> FRotations;  // point group, without duplicates
