@@ -180,15 +180,15 @@ const std::vector<TCrystalClassInfo>& CrystalClassRows() {
   const std::array<const char*, 3> right{"90.0", "90.0", "90.0"}, hexagonal{"90.0", "90.0", "120.0"}, none{};
   // clang-format off
   static const std::vector<TCrystalClassInfo> rows{
-      {ccTriclinic,    "Triclinic",     1,  1,  {},                                  none,      false},
-      {ccMonoclinic,   "Monoclinic",    2,  2,  {},                                  right,     true},
-      {ccOrthorhombic, "Orthorhombic",  3,  3,  {},                                  right,     false},
-      {ccTetragonal,   "Tetragonal",    4,  5,  {{1, 0}},                            right,     false},
-      {ccTrigonalRh,   "Trigonal[Rh]",  6,  7,  {{1, 0}, {2, 0}, {4, 3}, {5, 3}},    none,      false},
-      {ccTrigonalHex,  "Trigonal[Hex]", 8,  10, {{1, 0}},                            hexagonal, false},
-      {ccHexagonal,    "Hexagonal",     11, 12, {{1, 0}},                            hexagonal, false},
-      {ccCubic,        "Cubic",         13, 14, {{1, 0}, {2, 0}},                    right,     false},
-      {ccUnknown,      "Unknown SG",    0,  -1, {},                                  none,      false},
+      {ccTriclinic,    "Triclinic",     1,  1,  {},                               {},     none,      false},
+      {ccMonoclinic,   "Monoclinic",    2,  2,  {},                               {},     right,     true},
+      {ccOrthorhombic, "Orthorhombic",  3,  3,  {},                               {},     right,     false},
+      {ccTetragonal,   "Tetragonal",    4,  5,  {{1, 0}},                         {1},    right,     false},
+      {ccTrigonalRh,   "Trigonal[Rh]",  6,  7,  {{1, 0}, {2, 0}, {4, 3}, {5, 3}}, {1, 2}, none,      false},
+      {ccTrigonalHex,  "Trigonal[Hex]", 8,  10, {{1, 0}},                         {1, 5}, hexagonal, false},
+      {ccHexagonal,    "Hexagonal",     11, 12, {{1, 0}},                         {1, 5}, hexagonal, false},
+      {ccCubic,        "Cubic",         13, 14, {{1, 0}, {2, 0}},                 {1, 2}, right,     false},
+      {ccUnknown,      "Unknown SG",    0,  -1, {},                               {},     none,      false},
   };
   // clang-format on
   return rows;

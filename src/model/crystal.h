@@ -27,6 +27,9 @@ struct TCrystalClassInfo {
   // The space-group library's symmetry codes of the class, first to last.
   int FirstCode, LastCode;
   std::vector<std::pair<int, int>> Ties;  // (follower, leader)
+  // The cell values (1 .. 5) a refined a leads in the constraints the phase
+  // window adds when the cell is saved.
+  std::vector<int> RefinedWithA;
   // alpha, beta, gamma: the text each is held at; null where it is free or tied.
   std::array<const char*, 3> Angles;
   // Monoclinic: the angle of the unique axis (the library's axis code: 1

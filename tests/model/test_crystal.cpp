@@ -77,6 +77,7 @@ TEST(CrystalClassTable, EveryRowSaysWhatItsClassHoldsOfTheCell) {
       }
     }
     EXPECT_TRUE(!row.UniqueAxis || row.Class == ccMonoclinic);
+    for (const int v : row.RefinedWithA) EXPECT_TRUE(v >= 1 && v <= 5) << v;
   }
   EXPECT_EQ(nextCode, 15);
   EXPECT_EQ(&CrystalClassRow(99), &rows.back());

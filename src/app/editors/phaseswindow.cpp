@@ -499,9 +499,8 @@ bool TPhaseForm::StorePage(bool Store) {
     auto tieToA = [&](TPhaseParam t) {
       list.AddConstraint(TParameter(PhaseParam(p, ppA), 1), TParameter(PhaseParam(p, t), 1));
     };
-    if (FLatticeClass == ccTetragonal) tieToA(ppB);
-    if (FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal) tieToA(ppB), tieToA(ppGamma);
-    if (FLatticeClass == ccTrigonalRh || FLatticeClass == ccCubic) tieToA(ppB), tieToA(ppC);
+    const TPhaseParam cell[6] = {ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma};
+    for (const int v : CrystalClassRow(FLatticeClass).RefinedWithA) tieToA(cell[v]);
   }
 
   // The atoms: references in the parameter list follow the rows they came
