@@ -32,10 +32,7 @@ TABLE = "src/model/filekinds.cpp"
 # A row's kind and its extensions: {fkInput, {".INP", nullptr}, ...
 ROW = re.compile(r'\{\s*(fk\w+)\s*,\s*\{\s*((?:"[^"]*"|nullptr)\s*(?:,\s*(?:"[^"]*"|nullptr)\s*)*)\}')
 # (file, literal as written): why its extension is not the kind's.
-EXEMPT = {
-    ("src/app/main/maincommands.cpp", '"SIRPOW97 Files (*.exp)|*.exp"'):
-        "the direct-methods job the SIRPOW97 export writes, not a GSAS experiment file (the table's .exp)",
-}
+EXEMPT = {}
 
 
 def extensions_of(text):

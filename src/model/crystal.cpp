@@ -169,26 +169,36 @@ TSpaceGroupAnswer AskLibrary(const std::string& symbol, float x, float y, float 
 constexpr float TestX = 1.0f / 108, TestY = 2.0f / 108, TestZ = 3.0f / 108;
 
 uint8_t ClassOfSymmetryCode(int code) {
-  switch (code) {
-    case 1: return ccTriclinic;
-    case 2: return ccMonoclinic;
-    case 3: return ccOrthorhombic;
-    case 4:
-    case 5: return ccTetragonal;
-    case 6:
-    case 7: return ccTrigonalRh;
-    case 8:
-    case 9:
-    case 10: return ccTrigonalHex;
-    case 11:
-    case 12: return ccHexagonal;
-    case 13:
-    case 14: return ccCubic;
-    default: return ccUnknown;
-  }
+  for (const TCrystalClassInfo& row : CrystalClassRows())
+    if (code >= row.FirstCode && code <= row.LastCode) return row.Class;
+  return ccUnknown;
 }
 
 }  // namespace
+
+const std::vector<TCrystalClassInfo>& CrystalClassRows() {
+  const std::array<const char*, 3> right{"90.0", "90.0", "90.0"}, hexagonal{"90.0", "90.0", "120.0"}, none{};
+  // clang-format off
+  static const std::vector<TCrystalClassInfo> rows{
+      {ccTriclinic,    "Triclinic",     1,  1,  {},                               {},     none,      false},
+      {ccMonoclinic,   "Monoclinic",    2,  2,  {},                               {},     right,     true},
+      {ccOrthorhombic, "Orthorhombic",  3,  3,  {},                               {},     right,     false},
+      {ccTetragonal,   "Tetragonal",    4,  5,  {{1, 0}},                         {1},    right,     false},
+      {ccTrigonalRh,   "Trigonal[Rh]",  6,  7,  {{1, 0}, {2, 0}, {4, 3}, {5, 3}}, {1, 2}, none,      false},
+      {ccTrigonalHex,  "Trigonal[Hex]", 8,  10, {{1, 0}},                         {1, 5}, hexagonal, false},
+      {ccHexagonal,    "Hexagonal",     11, 12, {{1, 0}},                         {1, 5}, hexagonal, false},
+      {ccCubic,        "Cubic",         13, 14, {{1, 0}, {2, 0}},                 {1, 2}, right,     false},
+      {ccUnknown,      "Unknown SG",    0,  -1, {},                               {},     none,      false},
+  };
+  // clang-format on
+  return rows;
+}
+
+const TCrystalClassInfo& CrystalClassRow(int crystalClass) {
+  for (const TCrystalClassInfo& row : CrystalClassRows())
+    if (row.Class == crystalClass) return row;
+  return CrystalClassRows().back();
+}
 
 const TSpaceGroupRecord& SpaceGroupRecord(int n) {
   if (n < 1 || n > SpaceGroupCount) throw ERangeError("space-group number " + std::to_string(n) + " outside 1..230");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/geometry.h"
@@ -16,6 +17,29 @@ class TStringList;
 // Crystal classes of the space-group table and of SpaceGroupInfo.
 constexpr int ccTriclinic = 0, ccMonoclinic = 1, ccOrthorhombic = 2, ccTetragonal = 3, ccTrigonalRh = 4,
               ccTrigonalHex = 5, ccHexagonal = 6, ccCubic = 7, ccUnknown = 8;
+
+// What a crystal class says of the cell, one row per class and ccUnknown
+// last: the cell values (0 .. 5 for a, b, c, alpha, beta, gamma) that follow
+// an earlier one, and the angles held at a value.
+struct TCrystalClassInfo {
+  uint8_t Class;
+  const char* Name;  // as the phase window names it
+  // The space-group library's symmetry codes of the class, first to last.
+  int FirstCode, LastCode;
+  std::vector<std::pair<int, int>> Ties;  // (follower, leader)
+  // The cell values (1 .. 5) a refined a leads in the constraints the phase
+  // window adds when the cell is saved.
+  std::vector<int> RefinedWithA;
+  // alpha, beta, gamma: the text each is held at; null where it is free or tied.
+  std::array<const char*, 3> Angles;
+  // Monoclinic: the angle of the unique axis (the library's axis code: 1
+  // alpha, 2 beta, 3 gamma) is free of Angles, and without an axis code
+  // none is held.
+  bool UniqueAxis;
+};
+// The row of a class; the ccUnknown row for any other number.
+const TCrystalClassInfo& CrystalClassRow(int crystalClass);
+const std::vector<TCrystalClassInfo>& CrystalClassRows();
 
 // Entries of the built-in space-group and scattering-symbol tables.
 constexpr int SpaceGroupCount = 230;

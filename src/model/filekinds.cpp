@@ -47,12 +47,41 @@ const std::array<TFileKindInfo, 10> FileKindTable{{
 }};
 // clang-format on
 
-// "*.ext" of a row's first extension.
-std::string Pattern(const TFileKindInfo& row) { return "*" + LowerCase(row.Extensions[0]); }
+// In the enum's order.
+// clang-format off
+const std::array<TDialogFileInfo, 13> DialogFileTable{{
+    {dfAnyFile,          {".*", nullptr, nullptr},          fkUnknown, "All files",          ";"},
+    {dfRunFiles,         {".OUT", ".DST", nullptr},         fkInput,   "KORV Files",         ","},
+    {dfMacro,            {".RIB", ".MAC", nullptr},         fkUnknown, nullptr,              ";"},
+    {dfExpoXyz,          {".XYZ", nullptr, nullptr},        fkUnknown, "Expo xyz Files",     ";"},
+    {dfCif,              {".CIF", nullptr, nullptr},        fkUnknown, "CIF File",           ";"},
+    {dfWorkbook,         {".XLSX", nullptr, nullptr},       fkUnknown, "Excel Files",        ";"},
+    {dfWorkbooks,        {".XLS", ".XLSX", nullptr},        fkUnknown, "Excel Files",        ";"},
+    {dfBitmap,           {".BMP", nullptr, nullptr},        fkUnknown, "BitMap Files",       ";"},
+    {dfEnhancedMetafile, {".EMF", nullptr, nullptr},        fkUnknown, "Enhanced Metafiles", ";"},
+    {dfWindowsMetafile,  {".WMF", nullptr, nullptr},        fkUnknown, "Enhanced Metafiles", ";"},
+    {dfPlotExport,       {".TXT", nullptr, nullptr},        fkUnknown, "Export Plot Files",  ";"},
+    {dfSirpowJob,        {".EXP", nullptr, nullptr},        fkUnknown, "SIRPOW97 Files",     ";"},
+    {dfDatabase,         {".DB", nullptr, nullptr},         fkUnknown, "Database Files",     ";"},
+}};
+// clang-format on
 
-std::string FilterOf(const std::string& name, const TFileKindInfo& row) {
-  return name + " (" + Pattern(row) + ")|" + Pattern(row);
+// "*.ext" of an extension as the tables hold it.
+std::string Pattern(const char* extension) { return "*" + LowerCase(extension); }
+std::string Pattern(const TFileKindInfo& row) { return Pattern(row.Extensions[0]); }
+
+// "Name (*.a,*.b)|*.a;*.b".
+std::string FilterOf(const std::string& name, const std::vector<std::string>& patterns,
+                     const std::string& shownSeparator = ";") {
+  std::string shown, matched;
+  for (const std::string& p : patterns) {
+    shown += (shown.empty() ? "" : shownSeparator) + p;
+    matched += (matched.empty() ? "" : ";") + p;
+  }
+  return name + " (" + shown + ")|" + matched;
 }
+
+std::string FilterOf(const std::string& name, const TFileKindInfo& row) { return FilterOf(name, {Pattern(row)}); }
 
 bool FormatListed(const std::array<int, 3>& formats, int format) {
   return format >= 0 && std::find(formats.begin(), formats.end(), format) != formats.end();
@@ -135,4 +164,23 @@ std::string DataFilter() {
     each += "|" + FilterOf(row.Dialogs.FilterName, row);
   }
   return "All Data Files (" + names + ")|" + patterns + each;
+}
+
+std::span<const TDialogFileInfo> DialogFileRows() { return DialogFileTable; }
+
+const TDialogFileInfo& DialogFileRow(TDialogFile file) { return DialogFileTable[static_cast<std::size_t>(file)]; }
+
+std::string DialogFilter(TDialogFile file, const std::string& name) {
+  const TDialogFileInfo& row = DialogFileRow(file);
+  std::vector<std::string> patterns;
+  if (row.Leading != fkUnknown) patterns.push_back(Pattern(FileKindRow(row.Leading)));
+  for (const char* e : row.Extensions)
+    if (e) patterns.push_back(Pattern(e));
+  return FilterOf(name.empty() && row.FilterName ? std::string(row.FilterName) : name, patterns, row.ShownSeparator);
+}
+
+std::string DialogPattern(TDialogFile file) { return Pattern(DialogFileRow(file).Extensions[0]); }
+
+std::string ExtensionFilter(const std::string& name, const std::string& extension) {
+  return FilterOf(name, {"*" + extension});
 }

@@ -1,5 +1,7 @@
 // The kinds of file the program opens, as one table: each kind's extensions,
-// its reader and its writer. Every question about a kind asks its row.
+// its reader and its writer. Every question about a kind asks its row. A
+// second table holds the other files the file dialogs offer, so that every
+// dialog's filter is made from rows.
 #pragma once
 
 #include <array>
@@ -92,3 +94,50 @@ const TFileKindInfo& DataKindOfFormat(int format);
 // The read format to hold once a file of data kind `kind` is chosen: the
 // current one when the kind reads under it, else the kind's first.
 int FormatForDataKind(TFileKind kind, int format);
+
+// The other files a file dialog offers, which the program does not read as
+// a model or as data (a direct-methods job shares .exp with the GSAS
+// experiment files).
+enum class TDialogFile {
+  dfAnyFile,           // *.*
+  dfRunFiles,          // the input file, the listing and the bond file a run writes
+  dfMacro,             // .rib, and .mac as the macro window saved them before
+  dfExpoXyz,           // .xyz atoms
+  dfCif,               // .cif
+  dfWorkbook,          // .xlsx, the one the atom grid writes
+  dfWorkbooks,         // .xls and .xlsx, the ones the atom grid reads
+  dfBitmap,            // .bmp
+  dfEnhancedMetafile,  // .emf
+  dfWindowsMetafile,   // .wmf
+  dfPlotExport,        // .txt columns of a plot
+  dfSirpowJob,         // .exp, a direct-methods job (not a GSAS experiment file)
+  dfDatabase,          // .db, the phase and atom databases
+};
+using enum TDialogFile;
+
+struct TDialogFileInfo {
+  TDialogFile File;
+  // Upper case with the dot, as the kinds' above (".*" for any file);
+  // unused places are null.
+  std::array<const char*, 3> Extensions;
+  // A kind of the table above whose first extension the filter lists before
+  // the row's own; fkUnknown for none.
+  TFileKind Leading;
+  // Its name in a filter; null where each dialog names it.
+  const char* FilterName;
+  // What parts the patterns in the name's parentheses; the patterns after
+  // the bar are always parted by ";".
+  const char* ShownSeparator;
+};
+
+// One row per dialog file, in the enum's order.
+std::span<const TDialogFileInfo> DialogFileRows();
+const TDialogFileInfo& DialogFileRow(TDialogFile file);
+// The file's filter: "Name (*.a;*.b)|*.a;*.b", named by its row unless a
+// name is given.
+std::string DialogFilter(TDialogFile file, const std::string& name = "");
+// The file's first extension as a file name pattern: "*.rib".
+std::string DialogPattern(TDialogFile file);
+// A filter of one extension as a file name has it (".txt" gives
+// "Name (*.txt)|*.txt", "" gives "Name (*)|*").
+std::string ExtensionFilter(const std::string& name, const std::string& extension);

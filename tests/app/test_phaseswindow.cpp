@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,8 +178,10 @@ TEST_F(PhasesWindow, TheLatticeClassTiesAndFixesTheCell) {
     const char* Angles[3];
   } cases[] = {
       {"P 1", "Triclinic", {true, true, true, true, true, true}, {"", "", ""}},
+      {"P 21/C", "Monoclinic", {true, true, true, false, true, false}, {"90.0", "", "90.0"}},
       {"P N M A", "Orthorhombic", {true, true, true, false, false, false}, {"90.0", "90.0", "90.0"}},
       {"P 4/M M M", "Tetragonal", {true, false, true, false, false, false}, {"90.0", "90.0", "90.0"}},
+      {"P 3", "Trigonal[Hex]", {true, false, true, false, false, false}, {"90.0", "90.0", "120.0"}},
       {"P 63/M M C", "Hexagonal", {true, false, true, false, false, false}, {"90.0", "90.0", "120.0"}},
       {"F M -3 M", "Cubic", {true, false, false, false, false, false}, {"90.0", "90.0", "90.0"}},
       {"Q 9", "Unknown SG", {true, true, true, true, true, true}, {"", "", ""}},
@@ -249,6 +252,34 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
   Form->DirtyPhase(nullptr);
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->ConstraintCount(), constraints);
+}
+
+// Saved with a refined a, a cell of each class gets the constraints its
+// class leads from a, and no other.
+TEST_F(PhasesWindow, SavingARefinedATiesTheCellValuesItsClassLeadsFromA) {
+  const struct {
+    const char* Symbol;
+    std::set<TPhaseParam> Led;
+  } cases[] = {
+      {"P N M A", {}},          {"P 4/M M M", {ppB}}, {"P 3", {ppB, ppGamma}}, {"P 63/M M C", {ppB, ppGamma}},
+      {"F M -3 M", {ppB, ppC}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Symbol);
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+    Show(1);
+    SetGroup(c.Symbol);
+    Form->aEdit->SetText("5.7");
+    Form->aCheckBox->SetChecked(true);
+    Form->ButtonOKClick(nullptr);
+    const TParameterList& l = Model->Parameters;
+    for (const TPhaseParam t : {ppB, ppC, ppAlpha, ppBeta, ppGamma}) {
+      const int k = l.FindConstraintBySecond(PhaseParam(TPhaseNo(2), t));
+      EXPECT_EQ(k >= 0 && l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(PhaseParam(TPhaseNo(2), ppA)),
+                c.Led.count(t) == 1)
+          << t;
+    }
+  }
 }
 
 // The B values of Sr1 and Ti1 share one code (a constraint led by Sr1's).

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/components/linklabel.h"
@@ -118,6 +121,79 @@ TEST_F(PreferencesTest, OkWritesItsKeysInOrder) {
       TTempDir::Read(std::string(std::getenv("ZELVORA_SOURCE_DIR") ? std::getenv("ZELVORA_SOURCE_DIR") : ".") +
                      "/tests/app/golden/preferences_ok.txt");
   EXPECT_EQ(Dump(), expected);
+}
+
+// Every value the dialog writes at OK goes through the main window's table:
+// each set before the dialog shows, written at OK, is what the next start
+// reads. The store must hold exactly the values of the cases (and the
+// databases, which the table leaves to the start), so a value the dialog
+// writes without a case here fails.
+TEST_F(PreferencesTest, EveryValueWrittenAtOkIsWhatTheNextStartReads) {
+  const std::string folder = Dir.File("start");
+  ASSERT_TRUE(ForceDirectories(folder));
+  const std::string startUp = Dir.Write("start.rib", "' start\n"), library = Dir.Write("lib.rib", "' library\n");
+  const std::string configuration = "Configuration", macros = "Configuration\\VoraZadar";
+  const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
+  // (section, name as the dialog writes it, set, the value now as text, the text set)
+  const struct {
+    std::string Section, Ident;
+    std::function<void()> Set;
+    std::function<std::string()> Now;
+    std::string Text;
+  } cases[] = {
+      {configuration, "IRS", [] { IRS = 5200; }, [] { return std::to_string(IRS); }, "5200"},
+      {configuration, "IDSZ", [] { IDSZ = 12300; }, [] { return std::to_string(IDSZ); }, "12300"},
+      {configuration, "NIPOI", [] { NIPOI = 2050; }, [] { return std::to_string(NIPOI); }, "2050"},
+      {configuration, "NumberRecent", [] { NumberRecent = 7; }, [] { return std::to_string(NumberRecent); }, "7"},
+      {configuration, "BackgroundAveraging", [] { BackgroundAveraging = 6; },
+       [] { return std::to_string(BackgroundAveraging); }, "6"},
+      {configuration, "TempRefine", [] { TempRefine = false; }, [&] { return flag(TempRefine); }, "0"},
+      {configuration, "StepOnStart", [] { StepOnStart = true; }, [&] { return flag(StepOnStart); }, "1"},
+      {configuration, "RefineonEntry", [] { RefineOnEntry = true; }, [&] { return flag(RefineOnEntry); }, "1"},
+      {configuration, "RDPlot", [] { RunOptions.RDPlot = true; }, [&] { return flag(RunOptions.RDPlot); }, "1"},
+      {configuration, "RDWatch", [] { RunOptions.RDWatch = true; }, [&] { return flag(RunOptions.RDWatch); }, "1"},
+      {configuration, "RDUpdate", [] { RunOptions.RDUpdate = true; }, [&] { return flag(RunOptions.RDUpdate); }, "1"},
+      {configuration, "RDOntop", [] { RunOptions.RDOnTop = true; }, [&] { return flag(RunOptions.RDOnTop); }, "1"},
+      {configuration, "QSPlot", [] { RunOptions.QSPlot = true; }, [&] { return flag(RunOptions.QSPlot); }, "1"},
+      {configuration, "QSWatch", [] { RunOptions.QSWatch = true; }, [&] { return flag(RunOptions.QSWatch); }, "1"},
+      {configuration, "QSUpdate", [] { RunOptions.QSUpdate = true; }, [&] { return flag(RunOptions.QSUpdate); }, "1"},
+      {configuration, "AcceptChanges", [] { AcceptChanges = true; }, [&] { return flag(AcceptChanges); }, "1"},
+      {configuration, "StartUpDirectgory", [&] { StartUpDirectory = folder; }, [] { return StartUpDirectory; }, folder},
+      {configuration, "Style", [] { ConfigStyle = 2; }, [] { return std::to_string(ConfigStyle); }, "2"},
+      {"Update", "UpdateSite", [] {}, [] { return std::to_string(UpdateSite); }, "3"},
+      {macros, "StartUpScript", [&] { StartUpScript = startUp; }, [] { return StartUpScript; }, startUp},
+      {macros, "LibraryScript", [&] { LibraryScript = library; }, [] { return LibraryScript; }, library},
+  };
+  for (const auto& c : cases) c.Set();
+  Run([this](TCustomForm*) {
+    Dialog->cbUpdateSite->UserSelected(3);
+    Dialog->OKBtn->Click();
+    return mrOk;
+  });
+  // What the store holds now, by section and name.
+  std::map<std::pair<std::string, std::string>, std::string> stored;
+  {
+    const std::string root = "[Software\\Zelvora";
+    std::istringstream dump(Dump());
+    std::string section, line;
+    while (std::getline(dump, line)) {
+      if (line.rfind(root, 0) == 0) {
+        section = line.size() > root.size() + 1 ? line.substr(root.size() + 1, line.size() - root.size() - 2) : "";
+      } else if (section != "Database") {
+        const std::size_t equals = line.find('=');
+        stored[{section, line.substr(0, equals)}] = line.substr(equals + 1);
+      }
+    }
+  }
+  EXPECT_EQ(stored.size(), std::size(cases)) << Dump();
+  ResetProgramState();
+  ReadConfiguration();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Section + "\\" + c.Ident);
+    const auto it = stored.find({c.Section, c.Ident});
+    EXPECT_EQ(it != stored.end() ? it->second : "(not written)", c.Text);
+    EXPECT_EQ(c.Now(), c.Text);
+  }
 }
 
 // A start-up folder that is not there is refused at OK, naming it: the

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/crystal.h"
 #include "core/pattern.h"
@@ -218,6 +220,32 @@ TEST(Crystal, MultiplicitiesOfSitesAndGroups) {
       Group("R -3 C", TCell(5.128, 5.128, 5.128, TDegrees(55.28), TDegrees(55.28), TDegrees(55.28)));
   EXPECT_EQ(rhombohedral.Order(), 12);
   EXPECT_FALSE(TSpaceGroup().Assign("Q 99 Z", TCell(5, 5, 5, TDegrees(90), TDegrees(90), TDegrees(90))));
+}
+
+// The cell values the symmetry ties, for a group of each crystal system
+// (a trigonal R group on either axes): the ones the phase window ties for
+// its class, counted from 1 for a, b, c, alpha, beta, gamma.
+TEST(Crystal, EachCrystalSystemTiesTheCellAsItsClassSays) {
+  using TTies = std::vector<std::pair<int, int>>;
+  const TCell cell(5, 6, 7, TDegrees(90), TDegrees(90), TDegrees(90));
+  const TCell hexagonal(3, 3, 5, TDegrees(90), TDegrees(90), TDegrees(120));
+  const TCell rhombohedral(5.128, 5.128, 5.128, TDegrees(55.28), TDegrees(55.28), TDegrees(55.28));
+  const struct {
+    const char* Symbol;
+    TCell Cell;
+    TTies Ties;
+  } cases[] = {
+      {"P 1", cell, {}},
+      {"P 21/C", cell, {}},
+      {"P N M A", cell, {}},
+      {"P 4/M M M", cell, {{2, 1}}},
+      {"P 3", hexagonal, {{2, 1}}},
+      {"R -3 C", hexagonal, {{2, 1}}},
+      {"R -3 C", rhombohedral, {{2, 1}, {3, 1}, {5, 4}, {6, 4}}},
+      {"P 63/M M C", hexagonal, {{2, 1}}},
+      {"F M 3 M", cell, {{2, 1}, {3, 1}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Group(c.Symbol, c.Cell).CellTies(), c.Ties) << c.Symbol;
 }
 
 // The multiplicity is counted from the rotations that keep h (the list of

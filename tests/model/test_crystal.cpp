@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/crystal.h"
 #include "platform/rtl/dynlib.h"
@@ -43,6 +44,44 @@ TEST(SpaceGroupTable, RecordsAndClasses) {
     if (c + 1 < 7 && n == firstOfClass[c + 1]) ++c;
     EXPECT_EQ(SpaceGroupRecord(n).CrystalClass, classes[c]) << n;
   }
+}
+
+// The crystal classes' table: each class once, in number order with the
+// unknown one last; the library's symmetry codes 1 .. 14 each of one class;
+// a tie follows an earlier value of its own kind (a length a, an angle
+// alpha), and no held angle is tied.
+TEST(CrystalClassTable, EveryRowSaysWhatItsClassHoldsOfTheCell) {
+  const std::vector<TCrystalClassInfo>& rows = CrystalClassRows();
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(ccUnknown) + 1);
+  const char* const names[] = {"Triclinic",     "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal[Rh]",
+                               "Trigonal[Hex]", "Hexagonal",  "Cubic",        "Unknown SG"};
+  int nextCode = 1;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TCrystalClassInfo& row = rows[i];
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Class, i);
+    EXPECT_EQ(&CrystalClassRow(row.Class), &row);
+    EXPECT_STREQ(row.Name, names[i]);
+    if (row.Class != ccUnknown) {
+      EXPECT_EQ(row.FirstCode, nextCode);
+      EXPECT_LE(row.FirstCode, row.LastCode);
+      nextCode = row.LastCode + 1;
+    } else {
+      EXPECT_LT(row.LastCode, row.FirstCode) << "the unknown class has no code";
+    }
+    for (const auto& [follower, leader] : row.Ties) {
+      EXPECT_EQ(leader, follower < 3 ? 0 : 3) << follower;
+      EXPECT_LT(leader, follower);
+      if (follower >= 3) {
+        EXPECT_EQ(row.Angles[static_cast<std::size_t>(follower - 3)], nullptr) << follower;
+      }
+    }
+    EXPECT_TRUE(!row.UniqueAxis || row.Class == ccMonoclinic);
+    for (const int v : row.RefinedWithA) EXPECT_TRUE(v >= 1 && v <= 5) << v;
+  }
+  EXPECT_EQ(nextCode, 15);
+  EXPECT_EQ(&CrystalClassRow(99), &rows.back());
+  EXPECT_EQ(&CrystalClassRow(-1), &rows.back());
 }
 
 TEST(SpaceGroupTable, FillWritesTheProgramWideTable) {

@@ -207,6 +207,94 @@ TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
   EXPECT_EQ(*places.rbegin(), static_cast<int>(places.size()));
 }
 
+// A filter as the dialogs take it: "Name (shown)|patterns|..." in pairs,
+// the name's parentheses showing the very patterns after the bar.
+struct TFilterEntry {
+  std::string Name;
+  std::vector<std::string> Patterns;
+};
+std::vector<TFilterEntry> ParseFilter(const std::string& filter) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t bar = filter.find('|', from);
+    parts.push_back(filter.substr(from, bar - from));
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  EXPECT_EQ(parts.size() % 2, 0u) << filter;
+  const auto split = [](const std::string& text, const std::string& separators) {
+    std::vector<std::string> items;
+    std::string item;
+    for (char c : text + separators[0])
+      if (separators.find(c) != std::string::npos) items.push_back(std::exchange(item, {}));
+      else item += c;
+    return items;
+  };
+  std::vector<TFilterEntry> entries;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    const std::string& name = parts[i];
+    const std::size_t open = name.rfind(" (");
+    EXPECT_TRUE(open != std::string::npos && name.back() == ')') << name;
+    if (open == std::string::npos) continue;
+    const std::vector<std::string> patterns = split(parts[i + 1], ";");
+    EXPECT_EQ(split(name.substr(open + 2, name.size() - open - 3), ",;"), patterns) << name;
+    entries.push_back({name.substr(0, open), patterns});
+  }
+  return entries;
+}
+
+// Every filter a row gives parses into pairs that name the row's
+// extensions, and the dialogs' texts are the ones they have always shown.
+TEST(FileKindTable, EveryRowsFilterNamesItsExtensions) {
+  for (const TFileKindInfo& row : FileKindRows()) {
+    if (!row.Dialogs.FilterName) continue;
+    SCOPED_TRACE(static_cast<int>(row.Kind));
+    const std::vector<TFilterEntry> entries = ParseFilter(KindFilter(row.Kind));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Name, row.Dialogs.FilterName);
+    EXPECT_EQ(entries[0].Patterns, std::vector<std::string>{"*" + LowerCase(row.Extensions[0])});
+  }
+  EXPECT_EQ(ParseFilter(OpenFilter()).size(), 8u);
+  EXPECT_EQ(ParseFilter(DataFilter()).size(), 5u);
+
+  const std::map<TDialogFile, std::string> texts = {
+      {dfAnyFile, "All files (*.*)|*.*"},
+      {dfRunFiles, "KORV Files (*.inp,*.out,*.dst)|*.inp;*.out;*.dst"},
+      {dfMacro, "Macros (*.rib;*.mac)|*.rib;*.mac"},
+      {dfExpoXyz, "Expo xyz Files (*.xyz)|*.xyz"},
+      {dfCif, "CIF File (*.cif)|*.cif"},
+      {dfWorkbook, "Excel Files (*.xlsx)|*.xlsx"},
+      {dfWorkbooks, "Excel Files (*.xls;*.xlsx)|*.xls;*.xlsx"},
+      {dfBitmap, "BitMap Files (*.bmp)|*.bmp"},
+      {dfEnhancedMetafile, "Enhanced Metafiles (*.emf)|*.emf"},
+      {dfWindowsMetafile, "Enhanced Metafiles (*.wmf)|*.wmf"},
+      {dfPlotExport, "Export Plot Files (*.txt)|*.txt"},
+      {dfSirpowJob, "SIRPOW97 Files (*.exp)|*.exp"},
+      {dfDatabase, "Database Files (*.db)|*.db"},
+  };
+  EXPECT_EQ(texts.size(), DialogFileRows().size()) << "a dialog file without its case here";
+  for (std::size_t i = 0; i < DialogFileRows().size(); ++i) {
+    const TDialogFileInfo& row = DialogFileRows()[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(static_cast<std::size_t>(row.File), i) << "rows out of the enum's order";
+    const std::string filter = DialogFilter(row.File, row.FilterName ? "" : "Macros");
+    EXPECT_EQ(filter, texts.count(row.File) ? texts.at(row.File) : "?");
+    const std::vector<TFilterEntry> entries = ParseFilter(filter);
+    ASSERT_EQ(entries.size(), 1u);
+    std::vector<std::string> want;
+    if (row.Leading != fkUnknown) want.push_back("*." + KindExtension(row.Leading));
+    for (const char* e : row.Extensions)
+      if (e) want.push_back("*" + LowerCase(e));
+    EXPECT_EQ(entries[0].Patterns, want);
+    EXPECT_EQ(DialogPattern(row.File), want[row.Leading != fkUnknown ? 1 : 0]);
+    // A name given replaces the row's.
+    EXPECT_EQ(ParseFilter(DialogFilter(row.File, "Other"))[0].Name, "Other");
+  }
+  // A file's own extension, whatever its case, or none.
+  EXPECT_EQ(ExtensionFilter("Current file type", ".Txt"), "Current file type (*.Txt)|*.Txt");
+  EXPECT_EQ(ExtensionFilter("Current file type", ""), "Current file type (*)|*");
+}
+
 // The names the program derives for a kind: the file names it always wrote
 // (a work file, the run's input, a data file looked for), each of which
 // reads back as the kind it was made for.

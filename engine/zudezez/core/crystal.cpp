@@ -5,9 +5,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/crystal.h"
 #include "sgtools.h"
 
 namespace {
+
+// The space-group library's crystal systems as the model's crystal classes,
+// whose rows say what the symmetry ties in the cell; a trigonal group is
+// told by its axes.
+struct TCrystalSystemRow {
+  gemmi::CrystalSystem System;
+  bool RhombohedralAxes;
+  uint8_t Class;
+};
+constexpr std::array<TCrystalSystemRow, 8> CrystalSystems{{
+    {gemmi::CrystalSystem::Triclinic, false, ccTriclinic},
+    {gemmi::CrystalSystem::Monoclinic, false, ccMonoclinic},
+    {gemmi::CrystalSystem::Orthorhombic, false, ccOrthorhombic},
+    {gemmi::CrystalSystem::Tetragonal, false, ccTetragonal},
+    {gemmi::CrystalSystem::Trigonal, false, ccTrigonalHex},
+    {gemmi::CrystalSystem::Trigonal, true, ccTrigonalRh},
+    {gemmi::CrystalSystem::Hexagonal, false, ccHexagonal},
+    {gemmi::CrystalSystem::Cubic, false, ccCubic},
+}};
 
 TMat3 Inverse(const TMat3& m, double& det) {
   det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -119,15 +139,9 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
     }
   }
   FName = sg->xhm();
-  switch (sg->crystal_system()) {
-    case gemmi::CrystalSystem::Triclinic: FSystem = 'a'; break;
-    case gemmi::CrystalSystem::Monoclinic: FSystem = 'm'; break;
-    case gemmi::CrystalSystem::Orthorhombic: FSystem = 'o'; break;
-    case gemmi::CrystalSystem::Tetragonal: FSystem = 't'; break;
-    case gemmi::CrystalSystem::Trigonal: FSystem = sg->ext == 'R' ? 'r' : 'h'; break;
-    case gemmi::CrystalSystem::Hexagonal: FSystem = 'h'; break;
-    case gemmi::CrystalSystem::Cubic: FSystem = 'c'; break;
-  }
+  const bool rhombohedralAxes = sg->crystal_system() == gemmi::CrystalSystem::Trigonal && sg->ext == 'R';
+  for (const TCrystalSystemRow& row : CrystalSystems)
+    if (row.System == sg->crystal_system() && row.RhombohedralAxes == rhombohedralAxes) FClass = row.Class;
   FNumber = sg->number;
   const gemmi::GroupOps ops = sg->operations();
   FCentric = ops.is_centrosymmetric();
@@ -153,13 +167,10 @@ bool TSpaceGroup::Assign(const std::string& symbol, const TCell& cell) {
 }
 
 std::vector<std::pair<int, int>> TSpaceGroup::CellTies() const {
-  switch (FSystem) {
-    case 't':
-    case 'h': return {{2, 1}};
-    case 'r': return {{2, 1}, {3, 1}, {5, 4}, {6, 4}};
-    case 'c': return {{2, 1}, {3, 1}};
-    default: return {};
-  }
+  // The class's ties count from 0, the engine's cell values from 1.
+  std::vector<std::pair<int, int>> ties;
+  for (const auto& [follower, leader] : CrystalClassRow(FClass).Ties) ties.emplace_back(follower + 1, leader + 1);
+  return ties;
 }
 
 bool TSpaceGroup::IsAbsent(const TMiller& h) const {

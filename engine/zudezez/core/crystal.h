@@ -90,7 +90,7 @@ public:
 private:
   std::string FName;
   int FNumber = 0;
-  char FSystem = 'a';  // a triclinic, m, o, t, h hexagonal axes, r rhombohedral axes, c cubic
+  int FClass = 0;  // the model's crystal class (model/crystal.h), triclinic until assigned
   bool FCentric = false;
   std::vector<TSymOp> FOps;
   std::vector<std::array<std::array<int, 3>, 3>> FRotations;  // point group, without duplicates

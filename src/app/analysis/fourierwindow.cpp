@@ -13,6 +13,7 @@
 #include "chart/editor/commander_bar.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/opengl_component.h"
+#include "model/filekinds.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
@@ -316,9 +317,8 @@ TSurfaceSeries* TFormPlotFourier::MakeSurface() {
 
 TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
   const TMenuBuilder menus(this);
-  SaveasBMP1 = menus.Item("Save as BMP", [this](TObject*) { SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false); });
-  SaveasWMF1 =
-      menus.Item("Save as WMF", [this](TObject*) { SaveChart("wmf", "Enhanced Metafiles (*.wmf)|*.wmf", true); });
+  SaveasBMP1 = menus.Item("Save as BMP", [this](TObject*) { SaveChart("bmp", DialogFilter(dfBitmap), false); });
+  SaveasWMF1 = menus.Item("Save as WMF", [this](TObject*) { SaveChart("wmf", DialogFilter(dfWindowsMetafile), true); });
   Print1 = menus.Item("&Print", [this](TObject*) { PrintChart(); });
   PrintPreview1 = menus.Item("Print Preview", [this](TObject*) { ChartPreviewer1->ShowEditor(); });
   Close1 = menus.Item("Close", [this](TObject*) { Close(); });

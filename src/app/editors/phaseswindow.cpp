@@ -27,9 +27,6 @@ ZV_CLASS_IMPL_NOPROPS(TPhaseForm, TForm)
 
 namespace {
 
-const char* const kLatticeNames[8] = {"Triclinic",    "Monoclinic",    "Orthorhombic", "Tetragonal",
-                                      "Trigonal[Rh]", "Trigonal[Hex]", "Hexagonal",    "Cubic"};
-
 // The atom value a column shows; none for the other columns and outside the grid.
 std::optional<TAtomParam> ValueShown(std::optional<TAtomColumn> c) {
   if (!c || !IsValueColumn(*c)) return std::nullopt;
@@ -318,7 +315,7 @@ void TPhaseForm::ClearGrid(int n) {
 void TPhaseForm::UpdateSpaceGroup() {
   const std::string sg = SpaceGroupEdit->Text();
   const TSpaceGroupInfo info = SpaceGroupInfo(sg);
-  SGLabel->SetCaption(info.CrystalClass < 8 ? kLatticeNames[info.CrystalClass] : "Unknown SG");
+  SGLabel->SetCaption(CrystalClassRow(info.CrystalClass).Name);
   lbMult->SetCaption(std::to_string(GeneralMultiplicity(sg)));
   UpdateMult();
   SetLattice(info.CrystalClass, info.AxisCode);
@@ -344,36 +341,19 @@ void TPhaseForm::SetLattice(int LatticeClass, int SecondCode) {
     CellBox(i)->SetEnabled(false);
     CellBox(i)->SetChecked(false);
   };
-  switch (LatticeClass) {
-    case ccMonoclinic:
-      if (SecondCode == 1) fix(4, "90.0"), fix(5, "90.0");
-      if (SecondCode == 2) fix(3, "90.0"), fix(5, "90.0");
-      if (SecondCode == 3) fix(3, "90.0"), fix(4, "90.0");
-      break;
-    case ccOrthorhombic: fix(3, "90.0"), fix(4, "90.0"), fix(5, "90.0"); break;
-    case ccTetragonal: tie(1, 0), fix(3, "90.0"), fix(4, "90.0"), fix(5, "90.0"); break;
-    case ccTrigonalRh: tie(1, 0), tie(2, 0), tie(4, 3), tie(5, 3); break;
-    case ccTrigonalHex:
-    case ccHexagonal: tie(1, 0), fix(3, "90.0"), fix(4, "90.0"), fix(5, "120.0"); break;
-    case ccCubic: tie(1, 0), tie(2, 0), fix(3, "90.0"), fix(4, "90.0"), fix(5, "90.0"); break;
-    default: break;
-  }
+  const TCrystalClassInfo& row = CrystalClassRow(LatticeClass);
+  for (const auto& [follower, leader] : row.Ties) tie(follower, leader);
+  const bool axisKnown = SecondCode >= 1 && SecondCode <= 3;
+  for (int j = 0; j < 3; ++j)
+    if (row.Angles[static_cast<std::size_t>(j)] && (!row.UniqueAxis || (axisKnown && j + 1 != SecondCode)))
+      fix(3 + j, row.Angles[static_cast<std::size_t>(j)]);
   FLoading = loading;
 }
 
 void TPhaseForm::aEditChange(TObject* Sender) {
   // Tied values follow what they are tied to as it is typed.
-  if (Sender == aEdit) {
-    if (FLatticeClass == ccTetragonal || FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal)
-      bEdit->SetText(aEdit->Text());
-    if (FLatticeClass == ccTrigonalRh || FLatticeClass == ccCubic) {
-      bEdit->SetText(aEdit->Text());
-      cEdit->SetText(aEdit->Text());
-    }
-  } else if (Sender == alphaEdit && FLatticeClass == ccTrigonalRh) {
-    betaEdit->SetText(alphaEdit->Text());
-    gammaEdit->SetText(alphaEdit->Text());
-  }
+  for (const auto& [follower, leader] : CrystalClassRow(FLatticeClass).Ties)
+    if (Sender == CellEdit(leader)) CellEdit(follower)->SetText(CellEdit(leader)->Text());
   DirtyPhase(Sender);
 }
 
@@ -519,9 +499,8 @@ bool TPhaseForm::StorePage(bool Store) {
     auto tieToA = [&](TPhaseParam t) {
       list.AddConstraint(TParameter(PhaseParam(p, ppA), 1), TParameter(PhaseParam(p, t), 1));
     };
-    if (FLatticeClass == ccTetragonal) tieToA(ppB);
-    if (FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal) tieToA(ppB), tieToA(ppGamma);
-    if (FLatticeClass == ccTrigonalRh || FLatticeClass == ccCubic) tieToA(ppB), tieToA(ppC);
+    const TPhaseParam cell[6] = {ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma};
+    for (const int v : CrystalClassRow(FLatticeClass).RefinedWithA) tieToA(cell[v]);
   }
 
   // The atoms: references in the parameter list follow the rows they came

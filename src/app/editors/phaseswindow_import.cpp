@@ -111,7 +111,7 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  OpenDialog1->Filter = "Atom Files (*.*)|*.*";
+  OpenDialog1->Filter = DialogFilter(dfAnyFile, "Atom Files");
   OpenDialog1->DefaultExt.clear();
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
@@ -127,7 +127,7 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  OpenDialog1->Filter = "Expo xyz Files (*.xyz)|*.xyz";
+  OpenDialog1->Filter = DialogFilter(dfExpoXyz);
   OpenDialog1->DefaultExt = "xyz";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
@@ -141,7 +141,7 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
 
 void TPhaseForm::SavetoExcelfile1Click(TObject*) {
   // The grid writes .xlsx workbooks, named as what they hold.
-  SaveDialog1->Filter = "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*";
+  SaveDialog1->Filter = DialogFilter(dfWorkbook) + "|" + DialogFilter(dfAnyFile, "All Files");
   SaveDialog1->DefaultExt = "xlsx";
   SaveDialog1->FileName.clear();
   if (!SaveDialog1->Execute()) return;
@@ -159,7 +159,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   // Both workbook formats are read (the one saved above among them).
-  OpenDialog1->Filter = "Excel Files (*.xls;*.xlsx)|*.xls;*.xlsx|All Files (*.*)|*.*";
+  OpenDialog1->Filter = DialogFilter(dfWorkbooks) + "|" + DialogFilter(dfAnyFile, "All Files");
   OpenDialog1->DefaultExt = "xlsx";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
@@ -290,7 +290,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
 void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  PrepareImportDialog("CIF File (*.cif)|*.cif", "cif");
+  PrepareImportDialog(DialogFilter(dfCif), "cif");
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   // Read into a phase of its own first, so a file that cannot be read adds no phase.

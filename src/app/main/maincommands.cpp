@@ -462,7 +462,7 @@ void TFormZelvora::actExportShelxExecute(TObject*) {
 }
 
 void TFormZelvora::actExportSirExecute(TObject*) {
-  if (!RefuseWithoutModel("Export > SIRPOW97 file")) ExportModel("SIRPOW97 Files (*.exp)|*.exp", "exp", &ExportSir);
+  if (!RefuseWithoutModel("Export > SIRPOW97 file")) ExportModel(DialogFilter(dfSirpowJob), "exp", &ExportSir);
 }
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
@@ -321,6 +322,19 @@ TMainSettings ReadConfiguration() {
     if (text != kNoText) v.Text = std::move(text);
   }
   return s;
+}
+
+void WriteSettings(TRegIniFile& ini, const std::vector<TSettingKey>& keys) {
+  bool hints = true;
+  const std::vector<TSettingRow> rows = SettingRows(hints);
+  for (const TSettingKey& key : keys) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const TSettingRow& r) {
+      return SameText(r.Section, key.Section) && SameText(r.Ident, key.Ident);
+    });
+    if (row == rows.end() || std::holds_alternative<TFixedSetting>(row->Place))
+      throw std::logic_error("no value of the settings table is named " + key.Section + "\\" + key.Ident);
+    ini.WriteString(key.Section, key.Ident, SettingText(*row));
+  }
 }
 
 std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, const std::vector<std::string>& atStart,

@@ -37,6 +37,7 @@ class TFileCopy;
 class TMainScript;
 class TEditForm;
 class TRegistryBatch;
+class TRegIniFile;
 
 // The program's arguments after the program name (the main block sets them).
 void SetProgramArguments(const std::vector<std::string>& args);
@@ -67,6 +68,16 @@ TMainSettings ReadConfiguration();
 // run are merged into the list as stored now: an instance that closed
 // meanwhile loses neither its values nor its recent files.
 void WriteConfiguration(const TMainSettings& settings, const TMainSettings* asRead = nullptr);
+// A value of the settings table as a dialog names it: compared with the
+// table's names as the store compares them, without regard to ASCII case.
+struct TSettingKey {
+  std::string Section, Ident;
+};
+// Writes each key's value with the text the table gives it (the close
+// writes the same), under the name as given, in the order given. A key that
+// names no value of the table (or the fixed History count) throws
+// std::logic_error before anything after it is written.
+void WriteSettings(TRegIniFile& ini, const std::vector<TSettingKey>& keys);
 // The recent-file list to store: the files that went to the top of `now`
 // since `atStart` was read, then the stored ones not among them and not
 // dropped, at most count.

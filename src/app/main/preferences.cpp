@@ -11,6 +11,7 @@
 #include "app/state/programstate.h"
 #include "app/text/macrowindow.h"
 #include "basic/interpreter.h"
+#include "model/filekinds.h"
 #include "model/profiles.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -402,7 +403,7 @@ void TOptionsDlg::btSaveClick(TObject*) { SaveMacro(); }
 
 void TOptionsDlg::btBrowseClick(TObject*) {
   OpenDialog1->DefaultExt = "rib";
-  OpenDialog1->FileName = "*.rib";
+  OpenDialog1->FileName = DialogPattern(dfMacro);
   OpenDialog1->Filter = MacroFilter("VoraZadar Files", "All files");
   if (!OpenDialog1->Execute()) return;
   edMacroFile->SetText(OpenDialog1->FileName);
@@ -444,7 +445,7 @@ void TOptionsDlg::btTestClick(TObject*) {
 bool TOptionsDlg::BrowseDatabase(TEdit* edit, const std::string& fileName) {
   OpenDialog1->DefaultExt = "db";
   OpenDialog1->FileName = fileName;
-  OpenDialog1->Filter = "Database Files (*.db)|*.db|All files (*.*)|*.*";
+  OpenDialog1->Filter = DialogFilter(dfDatabase) + "|" + DialogFilter(dfAnyFile);
   if (!OpenDialog1->Execute()) return false;
   edit->SetText(OpenDialog1->FileName);
   return true;
@@ -525,31 +526,24 @@ void TOptionsDlg::OKBtnClick(TObject*) {
 
   try {
     TRegIniFile ini(kSettingsKey);
-    ini.WriteInteger("Configuration", "IRS", IRS);
-    ini.WriteInteger("Configuration", "IDSZ", IDSZ);
-    ini.WriteInteger("Configuration", "NIPOI", NIPOI);
-    ini.WriteInteger("Configuration", "NumberRecent", NumberRecent);
-    ini.WriteInteger("Configuration", "BackgroundAveraging", BackgroundAveraging);
-    ini.WriteBool("Configuration", "TempRefine", TempRefine);
-    ini.WriteBool("Configuration", "StepOnStart", StepOnStart);
-    ini.WriteBool("Configuration", "RefineonEntry", RefineOnEntry);
-    ini.WriteBool("Configuration", "RDPlot", RunOptions.RDPlot);
-    ini.WriteBool("Configuration", "RDWatch", RunOptions.RDWatch);
-    ini.WriteBool("Configuration", "RDUpdate", RunOptions.RDUpdate);
-    ini.WriteBool("Configuration", "RDOntop", RunOptions.RDOnTop);
-    ini.WriteBool("Configuration", "QSPlot", RunOptions.QSPlot);
-    ini.WriteBool("Configuration", "QSWatch", RunOptions.QSWatch);
-    ini.WriteBool("Configuration", "QSUpdate", RunOptions.QSUpdate);
-    ini.WriteBool("Configuration", "AcceptChanges", AcceptChanges);
-    ini.WriteString("Configuration", "StartUpDirectgory", StartUpDirectory);
-    ini.WriteInteger("Update", "UpdateSite", UpdateSite);
-    ini.WriteInteger("Configuration", "Style", ConfigStyle);
+    // The values through the main window's table, in this dialog's order
+    // and under its names ("RDOntop" is the table's "RDOnTop": the store
+    // ignores case).
+    const std::string configuration = "Configuration";
+    std::vector<TSettingKey> keys;
+    for (const char* ident : {"IRS", "IDSZ", "NIPOI", "NumberRecent", "BackgroundAveraging", "TempRefine",
+                              "StepOnStart", "RefineonEntry", "RDPlot", "RDWatch", "RDUpdate", "RDOntop", "QSPlot",
+                              "QSWatch", "QSUpdate", "AcceptChanges", "StartUpDirectgory"})
+      keys.push_back({configuration, ident});
+    keys.push_back({"Update", "UpdateSite"});
+    keys.push_back({configuration, "Style"});
+    WriteSettings(ini, keys);
     PhaseDatabase = Trim(Editphase->Text());
     AtomDatabase = Trim(Editatom->Text());
     ini.WriteString("Database", "Phases", PhaseDatabase);
     ini.WriteString("Database", "Atoms", AtomDatabase);
-    ini.WriteString(zv_settings::MacroSection, zv_settings::StartUpScript, StartUpScript);
-    ini.WriteString(zv_settings::MacroSection, zv_settings::LibraryScript, LibraryScript);
+    WriteSettings(ini, {{zv_settings::MacroSection, zv_settings::StartUpScript},
+                        {zv_settings::MacroSection, zv_settings::LibraryScript}});
   } catch (const Exception& e) {
     ShowMessage("The settings could not be saved: " + e.Message());
   }

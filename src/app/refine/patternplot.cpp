@@ -14,6 +14,7 @@
 #include "app/refine/scalesdialog.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
@@ -155,10 +156,10 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
 
   const TMenuBuilder menus(this);
   ChartActionSaveBMP = menus.Action("ChartActionSaveBMP", "&Save as BMP...",
-                                    [this](TObject*) { SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false); });
+                                    [this](TObject*) { SaveChart("bmp", DialogFilter(dfBitmap), false); });
   // An enhanced metafile is named and offered as one.
   ChartActionSaveMETA = menus.Action("ChartActionSaveMETA", "Save as EMF...",
-                                     [this](TObject*) { SaveChart("emf", "Enhanced Metafiles (*.emf)|*.emf", true); });
+                                     [this](TObject*) { SaveChart("emf", DialogFilter(dfEnhancedMetafile), true); });
   actExport = menus.Action("actExport", "Export to Excel/Sigma plot file", [this](TObject* s) { actExportExecute(s); });
   actPageSetup = menus.Action("actPageSetup", "Page Set&up", [this](TObject*) { PrinterSetupDialog1->Execute(); });
   ChartActionPrint1 =
@@ -840,7 +841,7 @@ void TPlotForm::ExportPlot(const std::string& FileName) {
 
 void TPlotForm::actExportExecute(TObject*) {
   SaveDialog1->DefaultExt = "txt";
-  SaveDialog1->Filter = "Export Plot Files (*.txt)|*.txt";
+  SaveDialog1->Filter = DialogFilter(dfPlotExport);
   if (!SaveDialog1->Execute()) return;
   try {
     ExportPlot(SaveDialog1->FileName);

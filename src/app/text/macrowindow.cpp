@@ -12,6 +12,7 @@
 #include "app/state/programstate.h"
 #include "basic/typed_values.h"
 #include "model/datafiles.h"
+#include "model/filekinds.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/textfile.h"
@@ -47,9 +48,8 @@ void ReportRaised(TSBasic& basic, const std::string& message) {
 }  // namespace
 
 std::string MacroFilter(const std::string& name, const std::string& anyName) {
-  const std::string patterns = "*.rib;*.mac";
-  std::string filter = name + " (" + patterns + ")|" + patterns;
-  if (!anyName.empty()) filter += "|" + anyName + " (*.*)|*.*";
+  std::string filter = DialogFilter(dfMacro, name);
+  if (!anyName.empty()) filter += "|" + DialogFilter(dfAnyFile, anyName);
   return filter;
 }
 

@@ -442,8 +442,7 @@ void TEditForm::actOpenExecute(TObject*) {
   SaveOpenFiles(canContinue);
   if (!canContinue) return;
   // The input file, and the listing and bond file a run writes beside it.
-  const std::string input = "*." + KindExtension(fkInput);
-  OpenDialog1->Filter = "KORV Files (" + input + ",*.out,*.dst)|" + input + ";*.out;*.dst";
+  OpenDialog1->Filter = DialogFilter(dfRunFiles);
   OpenDialog1->DefaultExt = KindExtension(fkInput);
   if (!OpenDialog1->Execute()) return;
   const std::string file = OpenDialog1->FileName;
@@ -489,7 +488,7 @@ void TEditForm::actSaveASExecute(TObject*) {
   const std::string proposed = ExtractFileName(caption);
   const std::string ext = ExtractFileExt(proposed);
   SaveDialog1->FileName = proposed;
-  SaveDialog1->Filter = "Current file type (*" + ext + ")|*" + ext + "|All files (*.*)|*.*";
+  SaveDialog1->Filter = ExtensionFilter("Current file type", ext) + "|" + DialogFilter(dfAnyFile);
   if (!SaveDialog1->Execute()) return;
   const std::string file = SaveDialog1->FileName;
   if (!ConfirmOverwrite(file)) return;
