@@ -194,7 +194,10 @@ public:
     int fds[2];
     if (::pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    // -noreset: the server would otherwise reset whenever the program, its
+    // only client, quits, and a run connecting during the reset is refused.
+    std::vector<std::string> args{"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                  "1024x768x24", "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
