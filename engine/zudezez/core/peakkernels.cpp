@@ -437,6 +437,13 @@ template <bool Partials>
 // FcjQ: how many of the three Finger-Cox-Jephcoat parts (4 .. 6) the
 // caller takes, by channels (a bit per part); the others are left 0.
 enum TSubPeaks { spAny, spOne, spHoward, spFcj };
+// A sub-peak's dd. Howard's first sits at z = 0, offset -S 0 = +-0, and
+// d - (+-0) is d: one subtraction fewer a sub-peak. (Its asymmetry sums stay:
+// without them the compiler would fuse the other sums otherwise.)
+template <TSubPeaks Shape>
+[[gnu::always_inline]] inline TV4 Centred(TV4 d, const double* off, int j) {
+  return Shape == spHoward && j == 0 ? d : d - off[j];
+}
 template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
 [[gnu::always_inline]] inline void PseudoVoigtKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1,
                                                      const TGrid& grid, double fwhms, TPeakParts& out,
@@ -570,7 +577,7 @@ template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
       TV4 product = {1, 1, 1, 1};
 #pragma GCC unroll 8
       for (int j = 0; j < subs; ++j) {
-        const TV4 dd = d - off[j];
+        const TV4 dd = Centred<Shape>(d, off, j);
         A[j] = dd * dd + s.H2Q;
         before[j] = product;
         product *= A[j];
@@ -580,12 +587,12 @@ template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
       for (int j = subs - 1; j >= 0; --j) {
         const TV4 inv = before[j] * after;
         after *= A[j];
-        add(j, d - off[j], inv);
+        add(j, Centred<Shape>(d, off, j), inv);
       }
     } else {
 #pragma GCC unroll 8
       for (int j = 0; j < subs; ++j) {
-        const TV4 dd = d - off[j];
+        const TV4 dd = Centred<Shape>(d, off, j);
         add(j, dd, 1.0 / (dd * dd + s.H2Q));
       }
     }
@@ -594,7 +601,7 @@ template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
       __attribute__((always_inline)) {
 #pragma GCC unroll 8
     for (int j = 0; j < subs; ++j) {
-      const TV4 dd = d - off[j];
+      const TV4 dd = Centred<Shape>(d, off, j);
       TV4 g;
       if (walking) {
         g = G[j];
