@@ -869,6 +869,25 @@ def declarations_of(texts):
     return {rel: _DECLARATIONS[(rel, text)] for rel, text in texts.items()}
 
 
+def block_entries(rel, text, opening, closing_mark):
+    """The names declared at namespace scope between the line that is the
+    comment opening and the one that is closing_mark: its functions, and the
+    classes whose members it declares; None when a mark is missing."""
+    lines = [line.strip() for line in text.split("\n")]
+    if opening not in lines or closing_mark not in lines[lines.index(opening):]:
+        return None
+    first = lines.index(opening) + 1
+    last = lines.index(closing_mark, first - 1) + 1
+    names = set()
+    for d in declarations_of({rel: text})[rel]:
+        if first < d.line < last:
+            if d.owner:
+                names.add(d.owner)
+            elif d.kind == "function":
+                names.add(d.name)
+    return names
+
+
 # The file-local reader: every name a file gives internal linkage at namespace
 # scope, one that an unnamed namespace (nested ones too) holds or one declared
 # static: functions, variables, types, aliases, as the parser reads the file

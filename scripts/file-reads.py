@@ -185,14 +185,9 @@ def findings_in(path, text, calls):
 
 
 def reading_entries(header_text):
-    """The names the reading block of textfile.h declares."""
-    block = re.search(r"// ---- Reading\n(.*?)// ---- End of reading", header_text, re.S)
-    if not block:
-        return None
-    body = checklib.code_of(block.group(1))
-    names = set(re.findall(r"^(?:[\w:<>]+\s+)+([A-Z]\w+)\s*\(", body, re.M))
-    names |= set(re.findall(r"\bclass\s+(\w+)", body))
-    return names
+    """The names the reading block of textfile.h declares: its functions at
+    namespace scope and its classes (their members are reached through them)."""
+    return checklib.block_entries(HEADER, header_text, "// ---- Reading", "// ---- End of reading")
 
 
 def scan(top):
@@ -305,6 +300,7 @@ void TTextFile::Reset() { FFile = std::fopen(FFileName.c_str(), "rb"); }
                                 "find_library(ZV_Y xcb REQUIRED)\n",
         "src/b/reader.cpp": "std::string R(const std::string& n) { return ReadRegularFile(n, 10); }\n",
         "src/b/other.cpp": "std::string S(const std::string& n) { return ReadFileText(n); }\n",
+        "src/b/named.cpp": "std::string N(const std::string& n) { return ReadNamed(n); }\n",
         HEADER: '''
 // ---- Reading
 class TReadFile {
@@ -314,6 +310,8 @@ public:
 std::string ReadRegularFile(const std::string& fileName,
                             std::uint64_t maxSize);
 std::string ReadFileText(const std::string& fileName);
+[[nodiscard]] const std::string&
+ReadNamed(const std::string& fileName);  // one a pattern of lines missed
 // ---- End of reading
 void WriteFileText(const std::string& fileName, const std::string& text);
 ''',
@@ -335,7 +333,7 @@ void WriteFileText(const std::string& fileName, const std::string& text);
     if others != ["src/platform/rtl/textfile.cpp:6"]:
         print("self-test: flagged elsewhere %s, want TTextFile's fopen alone" % others)
         ok = False
-    want_missing = ["src/a/good.cpp", "src/b/other.cpp"]
+    want_missing = ["src/a/good.cpp", "src/b/named.cpp", "src/b/other.cpp"]
     if [m.split(":")[0] for m in missing] != want_missing or not all(map(checklib.PLACE.match, missing)):
         print("self-test: uncovered readers %s, want %s" % (missing, want_missing))
         ok = False
