@@ -9,7 +9,7 @@ character literals (`code_of`, `code_lines`, `numbered`, `closing`), the argumen
 libclang's (Debian's python3-clang-14), not a pattern: `functions_of` gives
 every function, member and lambda a file defines with its name and the lines
 and offsets of its body, `function_at` the innermost one around a line,
-`variables_of` every data member and variable with its type, the class
+`variables_of` every data member and variable with its type, the class (with its member functions)
 around it and whether it is a function's or static, `declarations_of` every
 function declared or defined at namespace or class scope, `file_locals_of`
 every name a file keeps to itself (an unnamed namespace's, a static's),
@@ -687,9 +687,12 @@ def _read_functions(files, lambdas=True):
 #   name   the variable's name; type  the tokens before it, joined by spaces
 #          ("static TLineSeries *", "std :: vector < TChartSeries * >")
 #   line   the line of its name
-#   owner  (name, first line, last line) of the innermost class around it, or None
+#   owner  (name, first line, last line, functions) of the innermost class
+#          around it, functions the names of the member functions the class
+#          itself declares (not a nested class's); or None
 #   local  whether it is declared in a function; static  whether it has static storage
 Variable = collections.namedtuple("Variable", "name type line owner local static")
+Owner = collections.namedtuple("Owner", "name first last functions")
 _VARIABLES = {}
 
 
@@ -719,6 +722,7 @@ def _variables_in(cindex, unit, shift):
     classes = {K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
     functions = {K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION,
                  K.FUNCTION_TEMPLATE, K.LAMBDA_EXPR}
+    methods = {K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONVERSION_FUNCTION}
     lines, at = shift
     found = []
 
@@ -736,7 +740,9 @@ def _variables_in(cindex, unit, shift):
                                       local, static))
                 visit(child, owner, local)
             elif kind in classes and child.is_definition():
-                visit(child, (child.spelling, child.extent.start.line - lines, child.extent.end.line - lines), local)
+                members = frozenset(c.spelling.split("<")[0] for c in child.get_children() if c.kind in methods)
+                visit(child, Owner(child.spelling, child.extent.start.line - lines, child.extent.end.line - lines,
+                                   members), local)
             elif kind in functions:
                 visit(child, None if kind != K.LAMBDA_EXPR else owner, True)
             else:
