@@ -10,8 +10,9 @@ libclang's (Debian's python3-clang-14), not a pattern: `functions_of` gives
 every function, member and lambda a file defines with its name and the lines
 and offsets of its body, `function_at` the innermost one around a line,
 `variables_of` every data member and variable with its type, the class
-around it (and the member functions it declares), whether it is a function's or static, `declarations_of` every
-function declared or defined at namespace or class scope, `file_locals_of`
+around it (with the member functions it declares) and whether it is a
+function's or static, `declarations_of` every function declared or
+defined at namespace or class scope, `file_locals_of`
 every name a file keeps to itself (an unnamed namespace's, a static's),
 `tokens_of` a file's tokens and `constructions` what they make (new, placed
 or qualified, make_unique/make_shared, a maker template's call, held by
