@@ -32,7 +32,8 @@ import checklib
 SCANNED = ("src", "app")
 TABLE = "src/app/main/mainwindow.cpp"
 NAMES = "src/webupdate/program_settings.h"
-START = re.compile(r"\bSettingRows\s*\([^)]*\)\s*\{")
+# The function whose body holds the table's rows.
+ROWS = "SettingRows"
 ROW = re.compile(r'\{\s*("(?:\\.|[^"\\])*"|[A-Za-z_][\w:]*)\s*,\s*[^,{};]+,\s*T\w+Setting\s*\{')
 BOUND = re.compile(r'\b([A-Za-z_]\w*)\s*=\s*("(?:\\.|[^"\\])*"|zv_settings::\w+)')
 CONSTANT = re.compile(r'\bconstexpr\s+const\s+char\s*\*\s*(\w+)\s*=\s*("(?:\\.|[^"\\])*")')
@@ -76,11 +77,11 @@ def table_sections(top, named):
     except OSError:
         return None
     kept = checklib.code_of(text, checklib.keep)
-    start = START.search(kept)
-    if not start:
+    rows = next((f for f in checklib.functions_of({TABLE: text}, lambdas=False)[TABLE]
+                 if f.name.split("::")[-1] == ROWS), None)
+    if not rows:
         return None
-    body_end = kept.find("\n}\n", start.end())
-    body = kept[start.end():body_end if body_end >= 0 else len(kept)]
+    body = kept[rows.start + 1:rows.end]
     bound = {}
     for name, expression in BOUND.findall(body):
         found = value_of(expression, {}, named)
@@ -194,6 +195,22 @@ def self_test():
             failed.append(f"a stale exemption was not found: {out}")
         if "src/app/a.cpp:2: writes Configuration\\X by hand" not in out or "WriteSettings(" not in out:
             failed.append(f"the finding names no place or mend: {out}")
+        # The rows are the function's body, whatever its head and its close: another table after it is none.
+        rest = ('  return {{"Configuration", "IRS", TIntSetting{&IRS, 4000}}};\n'
+                '}  // of the rows\n'
+                'std::vector<TSettingRow> DatabaseRows() {\n'
+                '  return {{"Database", "Phases", TTextSetting{&Phases}}};\n'
+                '}\n' + table[table.index("void Start"):])
+        heads = ['std::vector<TSettingRow> SettingRows(bool& hints) {\n',
+                 'std::vector<TSettingRow> SettingRows(bool& hints, const std::function<void()>& done) {\n']
+        for head in heads:
+            for text, want in [('void F() { ini.WriteString("Database", "Phases", p); }\n', 0),
+                               ('void F() { ini.WriteBool("Configuration", "X", true); }\n', 1)]:
+                with checklib.planted({TABLE: head + rest, NAMES: names, "src/app/a.cpp": text}) as top:
+                    code, out = checklib.quietly(check, top)
+                if out.count("by hand") != want or code != (1 if want else 0):
+                    failed.append(f"another table after the rows of {head.strip()}: {out.count('by hand')} "
+                                  f"findings (exit {code}), want {want}\n{out}")
         with checklib.planted({"src/app/a.cpp": 'void F() { ini.WriteBool("Configuration", "X", true); }\n'}) as top:
             if checklib.quietly(check, top)[0] != 2:
                 failed.append("a tree without the table was checked")
