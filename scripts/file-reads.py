@@ -133,17 +133,17 @@ def library_calls():
 
 
 def findings_in(path, text, calls):
+    source = text
     text = checklib.code_of(text, checklib.keep)
     text = re.sub(r"^[ \t]*#[ \t]*include[^\n]*", lambda m: " " * len(m.group(0)), text, flags=re.M)
     code = checklib.code_of(text)
     found = []
-    one_open_at = None
-    if path == ONE_OPEN[0]:
-        start = code.find(ONE_OPEN[1] + "(")
-        one_open_at = (start, code.find("\n}", start)) if start >= 0 else None
+    # The one open's own calls: its definitions, from the name to the body's close.
+    one_open = [(f.head, f.end) for f in checklib.functions_of({path: source}, lambdas=False)[path]
+                if f.name == ONE_OPEN[1]] if path == ONE_OPEN[0] else []
 
     def add(pos, call):
-        if one_open_at and one_open_at[0] <= pos <= one_open_at[1]:
+        if any(start <= pos <= end for start, end in one_open):
             return
         found.append((checklib.line_of(text, pos), call))
 
@@ -339,6 +339,15 @@ void WriteFileText(const std::string& fileName, const std::string& text);
         ok = False
     if len(libraries) != 1 or not libraries[0].startswith("src/b/CMakeLists.txt:1: the program links libfancy: "):
         print("self-test: unlisted libraries %s, want libfancy alone" % libraries)
+        ok = False
+    # The one open written on one line: the function after it is no part of it.
+    with checklib.planted({ONE_OPEN[0]: "TReadFile::TReadFile(const std::string& n) : FHandle(::open(n.c_str(), "
+                           "O_RDONLY)) {}\nvoid TTextFile::Reset() { FFile = std::fopen(FFileName.c_str(), \"rb\"); }\n"
+                           "void TTextFile::Close() {\n  FFile = nullptr;\n}\n"}) as top:
+        findings, _, _ = scan(top)
+    flagged = [f.split(":")[0] + ":" + f.split(":")[1] for f in findings if f.startswith(ONE_OPEN[0])]
+    if flagged != [ONE_OPEN[0] + ":2"]:
+        print("self-test: flagged %s after a one-line one open, want the fopen of line 2 alone" % flagged)
         ok = False
     with checklib.planted({"src/platform/db/dataset.cpp": "void D() {}\n", HEADER: planted[HEADER],
                            TABLE_TESTS[0]: ""}) as top:
