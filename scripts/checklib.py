@@ -1460,7 +1460,7 @@ OTHER_READERS = {
 
 def brace_strings(text):
     """The lines of the Python text where a string that names braces alone
-    ("{", "}", "{}", r"[{}]") is compared, matched or looked up: an operand
+    ("{", "}", "{}", r"[{}]", "\\n}\\n") is compared, matched or looked up: an operand
     of a comparison (itself or in a tuple, list or set there), an argument
     of a call (re.compile, count, endswith) or a key of a dict ({"{": 1}).
     A script that holds one counts or matches braces, whatever it calls them
@@ -1475,7 +1475,8 @@ def brace_strings(text):
     for node, parent in parents.items():
         if not isinstance(node, ast.Constant) or not isinstance(node.value, str):
             continue
-        rest = set(node.value) - PATTERN_MARKS
+        # A line break or a tab beside a brace finds a body's end by its layout ("\n}\n").
+        rest = set(node.value) - PATTERN_MARKS - set("\n\t")
         if not rest or not rest <= {"{", "}"}:
             continue
         if isinstance(parent, (ast.Tuple, ast.List, ast.Set)):
@@ -1844,6 +1845,9 @@ def self_test():
                          "FIXTURE = 'void F() {\\n  auto e = std::make_unique<TEdit>(new TBox(this));\\n}'\n"
                          "signs = words & {'new', 'make_unique'}\n"
                          "TEXT = re.compile(r'\\bnewer\\b|\\bsetEditable\\s*\\(')\n",
+        # A body's end found by its layout; a fixture's lines are handed on, not searched for.
+        "ends.py": "end = code.find(\"\\n}\\n\", start)\nstop = text.index('\\n}')\n"
+                   "FILES = {'a.cpp': 'void F() {\\n}\\n'}\nplant(top, 'void F() {\\n  G();\\n}\\n')\n",
         # Ways a pattern of lines missed.
         "matches.py": "BRACE = re.compile(r\"[{}]\")\nopens = m.group(0) == \"{\"\n"
                       "depth += {\"{\": 1, \"}\": -1}.get(c, 0)\nif c in \"{}\":\n    pass\n"
@@ -1852,7 +1856,8 @@ def self_test():
     with planted(own) as top:
         got = readers(top)
     want = ["braces.py:1: counts", "braces.py:3: counts", "constructs.py:1: searches", "constructs.py:2: searches",
-            "constructs.py:3: searches", "constructs.py:4: searches", "matches.py:1: counts", "matches.py:2: counts",
+            "constructs.py:3: searches", "constructs.py:4: searches", "ends.py:1: counts", "ends.py:2: counts",
+            "matches.py:1: counts", "matches.py:2: counts",
             "matches.py:3: counts", "matches.py:4: counts", "plants.py:1: plants", "plants.py:2: plants",
             "strips.py:1: strips", "strips.py:2: strips", "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
