@@ -36,7 +36,6 @@ NAMES = "src/webupdate/program_settings.h"
 ROWS = "SettingRows"
 ROW = re.compile(r'\{\s*("(?:\\.|[^"\\])*"|[A-Za-z_][\w:]*)\s*,\s*[^,{};]+,\s*T\w+Setting\s*\{')
 BOUND = re.compile(r'\b([A-Za-z_]\w*)\s*=\s*("(?:\\.|[^"\\])*"|zv_settings::\w+)')
-CONSTANT = re.compile(r'\bconstexpr\s+const\s+char\s*\*\s*(\w+)\s*=\s*("(?:\\.|[^"\\])*")')
 WRITE = re.compile(r"\bWrite(?:Bool|Integer|String|Float|Date|Time|DateTime)\s*\(")
 # (file, section, name) as written, any case: why the table does not hold it.
 EXEMPT = {
@@ -56,7 +55,25 @@ def constants(top):
         text = checklib.read(f"{top}/{NAMES}")
     except OSError:
         return {}
-    return {f"zv_settings::{name}": unquote(literal) for name, literal in CONSTANT.findall(text)}
+    tokens = checklib.tokens_of(NAMES, text)
+    at = {(t.line, t.text): k for k, t in enumerate(tokens) if t.name}
+    named = {}
+    for v in checklib.variables_of({NAMES: text})[NAMES]:
+        k = at.get((v.line, v.name))
+        if v.local or v.owner or k is None:
+            continue
+        # Past its bounds (char Name[]) and "=": the literal, maybe in pieces.
+        k += 1
+        while k < len(tokens) and tokens[k].text in ("[", "]"):
+            k += 1
+        pieces = []
+        for t in tokens[k + 1:] if k < len(tokens) and tokens[k].text == "=" else ():
+            if not t.text.startswith('"'):
+                break
+            pieces.append(unquote(t.text))
+        if pieces:
+            named[f"zv_settings::{v.name}"] = "".join(pieces)
+    return named
 
 
 def value_of(expression, bound, named):
@@ -211,6 +228,18 @@ def self_test():
                 if out.count("by hand") != want or code != (1 if want else 0):
                     failed.append(f"another table after the rows of {head.strip()}: {out.count('by hand')} "
                                   f"findings (exit {code}), want {want}\n{out}")
+        # The program's names however declared: an array, a string_view of pieces, two in one declaration.
+        for variant in ('inline constexpr char MacroSection[] = "Configuration\\\\Macros";\n'
+                        'inline constexpr std::string_view StartUpScript = "StartUp" "Script";\n',
+                        'inline constexpr const char *MacroSection = "Configuration\\\\Macros",\n'
+                        '                            *StartUpScript = "StartUpScript";\n'):
+            with checklib.planted({TABLE: table, NAMES: variant, "src/app/a.cpp":
+                                   'void F() { r.WriteString(zv_settings::MacroSection, zv_settings::StartUpScript, '
+                                   's); }\n'}) as top:
+                code, out = checklib.quietly(check, top)
+            if out.count("by hand") != 1 or code != 1:
+                failed.append(f"a write named by the names {variant!r}: {out.count('by hand')} findings "
+                              f"(exit {code}), want 1\n{out}")
         with checklib.planted({"src/app/a.cpp": 'void F() { ini.WriteBool("Configuration", "X", true); }\n'}) as top:
             if checklib.quietly(check, top)[0] != 2:
                 failed.append("a tree without the table was checked")
