@@ -12,7 +12,8 @@ and offsets of its body, `function_at` the innermost one around a line,
 `variables_of` every data member and variable with its type, the class
 around it (with the member functions it declares) and whether it is a
 function's or static, `declarations_of` every function declared or
-defined at namespace or class scope, `file_locals_of`
+defined at namespace or class scope (`block_entries` the functions and
+classes between two marking comments), `file_locals_of`
 every name a file keeps to itself (an unnamed namespace's, a static's),
 `tokens_of` a file's tokens and `constructions` what they make (new, placed
 or qualified, make_unique/make_shared, a maker template's call, held by
