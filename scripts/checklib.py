@@ -1705,7 +1705,17 @@ def declaration_cases():
     want = [("Paint", "member", 2, True, "TA"), ("Value", "member", 3, False, "TA"), ("As", "member", 5, False, "TA"),
             ("operator=", "operator", 6, False, "TA"), ("Give", "friend", 7, False, ""),
             ("Local", "member", 8, False, "TA"), ("", "function", 11, False, ""), ("Twice", "member", 12, False, "TA")]
-    return [] if got == want else [f"declarations_of: {got}, want {want}"]
+    failed = [] if got == want else [f"declarations_of: {got}, want {want}"]
+    # A block's entries: its functions and the classes of its members, not an enum, nothing outside it.
+    block = "void Before();\n// ---- In\n[[nodiscard]] const std::string&\nOne(int a,\n    int b);\n" \
+            "enum class TWay { A };\nstruct TBox {\n  bool Holds() const;\n};\n  // ---- Out\nvoid After();\n"
+    cases = [("// ---- In", "// ---- Out", {"One", "TBox"}), ("// ---- In", "// ---- Gone", None),
+             ("// ---- Out", "// ---- In", None)]
+    for opening, closing_mark, want_names in cases:
+        got_names = block_entries("a.h", block, opening, closing_mark)
+        if got_names != want_names:
+            failed.append(f"block_entries {opening}..{closing_mark}: {got_names}, want {want_names}")
+    return failed
 
 
 def token_cases():
