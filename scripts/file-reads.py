@@ -77,7 +77,7 @@ LIBRARIES = {
 }
 QT_READERS = [
     re.compile(r"\b(QFile)\b(?!\s*::\s*(?:exists|encodeName|decodeName)\b)"),
-    re.compile(r"\b(QImage|QPixmap|QImageReader|QSvgRenderer|QIcon|QMovie|QSettings)\b[\w\s&*]*?\(\s*"
+    re.compile(r"\b(QImage|QPixmap|QImageReader|QSvgRenderer|QIcon|QMovie|QSettings)\b[\w\s&*]*?[({]\s*"
                r"(?:ToQString|QString|QStringLiteral|QLatin1String|QFileInfo|\")"),
     re.compile(r"\.\s*(load|setFileName)\s*\(\s*(?:ToQString|QString|QStringLiteral|QLatin1String|\")"),
     re.compile(r"\b(addApplicationFont)\s*\("),
@@ -265,6 +265,7 @@ void F(const std::string& n, int flags) {
   unzFile z = unzOpen64(n.c_str());
   cabd->open(cabd, const_cast<char*>(n.c_str()));
   emf_readdata(n.c_str(), &contents, &length);
+  QPixmap icon{ToQString(n)};
 }
 ''',
         "src/a/good.cpp": '''
@@ -326,7 +327,7 @@ void WriteFileText(const std::string& fileName, const std::string& text);
         missing = uncovered(top, readers)
         libraries = unlisted_libraries(top)
     ok = True
-    want_bad = list(range(3, 15))
+    want_bad = list(range(3, 16))
     if bad != want_bad:
         print("self-test: flagged lines %s of bad.cpp, want %s" % (bad, want_bad))
         ok = False
