@@ -10,8 +10,10 @@ libclang's (Debian's python3-clang-14), not a pattern: `functions_of` gives
 every function, member and lambda a file defines with its name and the lines
 and offsets of its body, `function_at` the innermost one around a line,
 `variables_of` every data member and variable with its type, the class
-around it and whether it is a function's or static, `declarations_of` every
-function declared or defined at namespace or class scope, `file_locals_of`
+around it (with the member functions it declares) and whether it is a
+function's or static, `declarations_of` every function declared or
+defined at namespace or class scope (`block_entries` the functions and
+classes between two marking comments), `file_locals_of`
 every name a file keeps to itself (an unnamed namespace's, a static's),
 `tokens_of` a file's tokens and `constructions` what they make (new, placed
 or qualified, make_unique/make_shared, a maker template's call, held by
@@ -687,9 +689,12 @@ def _read_functions(files, lambdas=True):
 #   name   the variable's name; type  the tokens before it, joined by spaces
 #          ("static TLineSeries *", "std :: vector < TChartSeries * >")
 #   line   the line of its name
-#   owner  (name, first line, last line) of the innermost class around it, or None
+#   owner  (name, first line, last line, functions) of the innermost class
+#          around it, functions the names of the member functions the class
+#          itself declares (not a nested class's); or None
 #   local  whether it is declared in a function; static  whether it has static storage
 Variable = collections.namedtuple("Variable", "name type line owner local static")
+Owner = collections.namedtuple("Owner", "name first last functions")
 _VARIABLES = {}
 
 
@@ -719,6 +724,7 @@ def _variables_in(cindex, unit, shift):
     classes = {K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
     functions = {K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION,
                  K.FUNCTION_TEMPLATE, K.LAMBDA_EXPR}
+    methods = {K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONVERSION_FUNCTION}
     lines, at = shift
     found = []
 
@@ -736,7 +742,9 @@ def _variables_in(cindex, unit, shift):
                                       local, static))
                 visit(child, owner, local)
             elif kind in classes and child.is_definition():
-                visit(child, (child.spelling, child.extent.start.line - lines, child.extent.end.line - lines), local)
+                members = frozenset(c.spelling.split("<")[0] for c in child.get_children() if c.kind in methods)
+                visit(child, Owner(child.spelling, child.extent.start.line - lines, child.extent.end.line - lines,
+                                   members), local)
             elif kind in functions:
                 visit(child, None if kind != K.LAMBDA_EXPR else owner, True)
             else:
@@ -867,6 +875,25 @@ def declarations_of(texts):
     for (rel, text), found in zip(todo, _pooled(_read_declarations, todo)):
         _DECLARATIONS[(rel, text)] = found
     return {rel: _DECLARATIONS[(rel, text)] for rel, text in texts.items()}
+
+
+def block_entries(rel, text, opening, closing_mark):
+    """The names declared at namespace scope between the line that is the
+    comment opening and the one that is closing_mark: its functions, and the
+    classes whose members it declares; None when a mark is missing."""
+    lines = [line.strip() for line in text.split("\n")]
+    if opening not in lines or closing_mark not in lines[lines.index(opening):]:
+        return None
+    first = lines.index(opening) + 1
+    last = lines.index(closing_mark, first - 1) + 1
+    names = set()
+    for d in declarations_of({rel: text})[rel]:
+        if first < d.line < last:
+            if d.owner:
+                names.add(d.owner)
+            elif d.kind == "function":
+                names.add(d.name)
+    return names
 
 
 # The file-local reader: every name a file gives internal linkage at namespace
@@ -1434,7 +1461,7 @@ OTHER_READERS = {
 
 def brace_strings(text):
     """The lines of the Python text where a string that names braces alone
-    ("{", "}", "{}", r"[{}]") is compared, matched or looked up: an operand
+    ("{", "}", "{}", r"[{}]", "\\n}\\n") is compared, matched or looked up: an operand
     of a comparison (itself or in a tuple, list or set there), an argument
     of a call (re.compile, count, endswith) or a key of a dict ({"{": 1}).
     A script that holds one counts or matches braces, whatever it calls them
@@ -1449,7 +1476,8 @@ def brace_strings(text):
     for node, parent in parents.items():
         if not isinstance(node, ast.Constant) or not isinstance(node.value, str):
             continue
-        rest = set(node.value) - PATTERN_MARKS
+        # A line break or a tab beside a brace finds a body's end by its layout ("\n}\n").
+        rest = set(node.value) - PATTERN_MARKS - set("\n\t")
         if not rest or not rest <= {"{", "}"}:
             continue
         if isinstance(parent, (ast.Tuple, ast.List, ast.Set)):
@@ -1677,7 +1705,17 @@ def declaration_cases():
     want = [("Paint", "member", 2, True, "TA"), ("Value", "member", 3, False, "TA"), ("As", "member", 5, False, "TA"),
             ("operator=", "operator", 6, False, "TA"), ("Give", "friend", 7, False, ""),
             ("Local", "member", 8, False, "TA"), ("", "function", 11, False, ""), ("Twice", "member", 12, False, "TA")]
-    return [] if got == want else [f"declarations_of: {got}, want {want}"]
+    failed = [] if got == want else [f"declarations_of: {got}, want {want}"]
+    # A block's entries: its functions and the classes of its members, not an enum, nothing outside it.
+    block = "void Before();\n// ---- In\n[[nodiscard]] const std::string&\nOne(int a,\n    int b);\n" \
+            "enum class TWay { A };\nstruct TBox {\n  bool Holds() const;\n};\n  // ---- Out\nvoid After();\n"
+    cases = [("// ---- In", "// ---- Out", {"One", "TBox"}), ("// ---- In", "// ---- Gone", None),
+             ("// ---- Out", "// ---- In", None)]
+    for opening, closing_mark, want_names in cases:
+        got_names = block_entries("a.h", block, opening, closing_mark)
+        if got_names != want_names:
+            failed.append(f"block_entries {opening}..{closing_mark}: {got_names}, want {want_names}")
+    return failed
 
 
 def token_cases():
@@ -1818,6 +1856,9 @@ def self_test():
                          "FIXTURE = 'void F() {\\n  auto e = std::make_unique<TEdit>(new TBox(this));\\n}'\n"
                          "signs = words & {'new', 'make_unique'}\n"
                          "TEXT = re.compile(r'\\bnewer\\b|\\bsetEditable\\s*\\(')\n",
+        # A body's end found by its layout; a fixture's lines are handed on, not searched for.
+        "ends.py": "end = code.find(\"\\n}\\n\", start)\nstop = text.index('\\n}')\n"
+                   "FILES = {'a.cpp': 'void F() {\\n}\\n'}\nplant(top, 'void F() {\\n  G();\\n}\\n')\n",
         # Ways a pattern of lines missed.
         "matches.py": "BRACE = re.compile(r\"[{}]\")\nopens = m.group(0) == \"{\"\n"
                       "depth += {\"{\": 1, \"}\": -1}.get(c, 0)\nif c in \"{}\":\n    pass\n"
@@ -1826,7 +1867,8 @@ def self_test():
     with planted(own) as top:
         got = readers(top)
     want = ["braces.py:1: counts", "braces.py:3: counts", "constructs.py:1: searches", "constructs.py:2: searches",
-            "constructs.py:3: searches", "constructs.py:4: searches", "matches.py:1: counts", "matches.py:2: counts",
+            "constructs.py:3: searches", "constructs.py:4: searches", "ends.py:1: counts", "ends.py:2: counts",
+            "matches.py:1: counts", "matches.py:2: counts",
             "matches.py:3: counts", "matches.py:4: counts", "plants.py:1: plants", "plants.py:2: plants",
             "strips.py:1: strips", "strips.py:2: strips", "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):

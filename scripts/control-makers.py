@@ -38,6 +38,8 @@ MAKERS = "src/app/common/formbuilders.cpp"
 MAKERS_HEADER = "src/app/common/formbuilders.h"
 WORD = re.compile(r"[A-Za-z_]\w*")
 # What may end the statement before a field is assigned (Field = new T).
+# The names of classes a header may hold a member of (the parser is shown no header).
+TYPE_NAME = re.compile(r"\bT\w+\b")
 STATEMENT_END = {";", "{", "}", ")", "else", ":"}
 
 
@@ -126,9 +128,10 @@ def class_of(name):
     return parts[-2] if len(parts) > 1 else ""
 
 
-def into_field(tokens, at, owner, table):
+def into_field(tokens, at, owner, fields):
     """Whether what is made at tokens[at] goes straight into a field of the
-    class owner: `this->F = new T`, or `F = new T` where the class declares F."""
+    class owner: `this->F = new T`, or `F = new T` where the class declares F
+    (among fields(owner))."""
     k = at - 1
     if k < 1 or tokens[k].text != "=" or not tokens[k - 1].name:
         return False
@@ -138,11 +141,21 @@ def into_field(tokens, at, owner, table):
         return k >= 3 and tokens[k - 3].text == "this"
     if before not in STATEMENT_END:
         return False
-    return owner in table and target in WORD.findall(table[owner].body)
+    return target in fields(owner)
 
 
 def findings(sources):
     table = checklib.classes(sources)
+    declared = {}
+
+    def fields(owner):
+        """The data members the class declares in its own body, as the parser reads them."""
+        if owner not in declared:
+            cls = table.get(owner)
+            found = checklib.variables_of({cls.file: sources[cls.file]}, TYPE_NAME)[cls.file] if cls else []
+            declared[owner] = {v.name for v in found if v.owner and v.owner.name == owner and not v.local}
+        return declared[owner]
+
     classes = control_classes(sources)
     windows = window_classes(sources)
     makers = covered(sources, classes)
@@ -197,7 +210,7 @@ def findings(sources):
                            f"use or add one in {MAKERS}")
             elif kind == "member" and how == "value":
                 out.append(f"{what} is held by value in {name}, a maker of its own: use or add one in {MAKERS}")
-            elif kind == "member" and not into_field(tokens[path], at, class_of(name), table):
+            elif kind == "member" and not into_field(tokens[path], at, class_of(name), fields):
                 out.append(f"{what} is made in {name} for its caller, into no field of "
                            f"{class_of(name) or 'a class'}: use or add a maker in {MAKERS}")
     return out
@@ -236,6 +249,9 @@ DODGES = [
     ("a local assigned", "TPanel* TCaseForm::Make() {\n  TPanel* p;\n  p = new TPanel(this);\n  return p;\n}",
      "TPanel is made in TCaseForm::Make for its caller"),
     ("another object's field", "void TCaseForm::Build() { Other->Panel = new TPanel(this); }", "for its caller"),
+    # A word of the class that names no field of it: a parameter's.
+    ("a local named as a parameter of the class", "void TCaseForm::Build() {\n  TPanel* Side;\n"
+     "  Side = new TPanel(this);\n  Show(Side);\n}", "TPanel is made in TCaseForm::Build for its caller"),
     ("an uncovered control by value", "void TCaseForm::Build() { TPanel p(this); }", "held by value"),
     # What keeps to the rules.
     ("into the window's field", "void TCaseForm::Build() {\n  if (!Panel) Panel = new TPanel(this);\n}", None),
@@ -265,6 +281,7 @@ def dodge_cases(controls):
         "  TLabel* Field;",
         "  TPanel* Panel = nullptr;",
         "  TEdit* Edit;",
+        "  void Show(TPanel* Side);",
         "};",
         "using TTitleBase = TLabel;",
         "typedef TTitleBase TTitle;",

@@ -36,7 +36,9 @@ OWN_LIBRARIES = ("src/platform/", "src/chart/")
 PLATFORM = ("src/platform",)
 DIALOG_ROOT = "TCommonDialog"
 TABLE = "src/model/filekinds.cpp"
-MEMBER = re.compile(r"\bstd::string\s+(\w*Filter)\s*(?:;|=|\{)")
+# A dialog's filter: a std::string member whose name ends in Filter, as the
+# parser spells its type.
+MEMBER_TYPE, MEMBER_END = "std :: string", "Filter"
 PATTERN = "*."
 MEND = (f"build it from a row of the file-kinds table ({TABLE}): KindFilter(kind), DialogFilter(file[, name]), "
         "DialogPattern(file) or ExtensionFilter(name, extension), adding the file to DialogFileTable when it has "
@@ -45,12 +47,16 @@ MEND = (f"build it from a row of the file-kinds table ({TABLE}): KindFilter(kind
 
 def filter_members(top):
     """{member name: the dialog class declaring it} of the platform's dialogs."""
-    table = checklib.classes(checklib.read_tree(top, PLATFORM))
+    texts = checklib.read_tree(top, PLATFORM)
+    table = checklib.classes(texts)
+    dialogs = {(table[name].file, name) for name in checklib.derived(table, [DIALOG_ROOT]) if name in table}
+    read = checklib.variables_of({rel: texts[rel] for rel, _ in dialogs})
     members = {}
-    for name in sorted(checklib.derived(table, [DIALOG_ROOT])):
-        if name in table:
-            for member in MEMBER.findall(table[name].body):
-                members.setdefault(member, name)
+    for rel, name in sorted(dialogs, key=lambda d: d[1]):
+        for v in read[rel]:
+            if v.owner and v.owner.name == name and not v.static and v.type == MEMBER_TYPE and \
+                    v.name.endswith(MEMBER_END):
+                members.setdefault(v.name, name)
     return members
 
 
@@ -101,7 +107,8 @@ def self_test():
                 "  std::string Filter;\n  int FilterIndex = 1;\n};\n"
                 "class TSaveDialog : public TOpenDialog {};\n"
                 "class TPictureDialog : public TOpenDialog {\n public:\n  std::string PictureFilter = \"\";\n};\n"
-                "class TMenu : public TComponent {\n public:\n  std::string ItemFilter;\n};\n")
+                "class TMenu : public TComponent {\n public:\n  std::string ItemFilter;\n};\n"
+                "class TFolderDialog : public TCommonDialog {\n public:\n  std::string Title, FolderFilter;\n};\n")
     # (what, file, text, findings naming a member, other findings)
     cases = [
         ("a filter set from a literal", "src/app/a.cpp", 'void F() { d->Filter = "Text (*.txt)|*.txt"; }\n', 1, 0),
@@ -112,6 +119,8 @@ def self_test():
         ("a pattern handed on by argument", "src/app/a.cpp", 'void F() { Save("bmp", "Bitmaps (*.bmp)|*.bmp"); }\n',
          0, 1),
         ("a file name pattern", "src/model/a.cpp", 'void F() { d->FileName = "*.rib"; }\n', 0, 1),
+        ("a member declared beside another", "src/app/a.cpp", 'void F() { f->FolderFilter = "F (*.f)|*.f"; }\n',
+         1, 0),
         ("the member of a class that is no dialog", "src/app/a.cpp", 'void F() { m->ItemFilter = "x"; }\n', 0, 0),
         ("a filter from the table", "src/app/a.cpp", 'void F() { d->Filter = DialogFilter(dfBitmap); }\n', 0, 0),
         ("a comparison", "src/app/a.cpp", 'bool F() { return d->Filter == "A (*.a)|*.a"; }\n', 0, 1),

@@ -77,7 +77,7 @@ LIBRARIES = {
 }
 QT_READERS = [
     re.compile(r"\b(QFile)\b(?!\s*::\s*(?:exists|encodeName|decodeName)\b)"),
-    re.compile(r"\b(QImage|QPixmap|QImageReader|QSvgRenderer|QIcon|QMovie|QSettings)\b[\w\s&*]*?\(\s*"
+    re.compile(r"\b(QImage|QPixmap|QImageReader|QSvgRenderer|QIcon|QMovie|QSettings)\b[\w\s&*]*?[({]\s*"
                r"(?:ToQString|QString|QStringLiteral|QLatin1String|QFileInfo|\")"),
     re.compile(r"\.\s*(load|setFileName)\s*\(\s*(?:ToQString|QString|QStringLiteral|QLatin1String|\")"),
     re.compile(r"\b(addApplicationFont)\s*\("),
@@ -133,17 +133,17 @@ def library_calls():
 
 
 def findings_in(path, text, calls):
+    source = text
     text = checklib.code_of(text, checklib.keep)
     text = re.sub(r"^[ \t]*#[ \t]*include[^\n]*", lambda m: " " * len(m.group(0)), text, flags=re.M)
     code = checklib.code_of(text)
     found = []
-    one_open_at = None
-    if path == ONE_OPEN[0]:
-        start = code.find(ONE_OPEN[1] + "(")
-        one_open_at = (start, code.find("\n}", start)) if start >= 0 else None
+    # The one open's own calls: its definitions, from the name to the body's close.
+    one_open = [(f.head, f.end) for f in checklib.functions_of({path: source}, lambdas=False)[path]
+                if f.name == ONE_OPEN[1]] if path == ONE_OPEN[0] else []
 
     def add(pos, call):
-        if one_open_at and one_open_at[0] <= pos <= one_open_at[1]:
+        if any(start <= pos <= end for start, end in one_open):
             return
         found.append((checklib.line_of(text, pos), call))
 
@@ -185,14 +185,9 @@ def findings_in(path, text, calls):
 
 
 def reading_entries(header_text):
-    """The names the reading block of textfile.h declares."""
-    block = re.search(r"// ---- Reading\n(.*?)// ---- End of reading", header_text, re.S)
-    if not block:
-        return None
-    body = checklib.code_of(block.group(1))
-    names = set(re.findall(r"^(?:[\w:<>]+\s+)+([A-Z]\w+)\s*\(", body, re.M))
-    names |= set(re.findall(r"\bclass\s+(\w+)", body))
-    return names
+    """The names the reading block of textfile.h declares: its functions at
+    namespace scope and its classes (their members are reached through them)."""
+    return checklib.block_entries(HEADER, header_text, "// ---- Reading", "// ---- End of reading")
 
 
 def scan(top):
@@ -270,6 +265,7 @@ void F(const std::string& n, int flags) {
   unzFile z = unzOpen64(n.c_str());
   cabd->open(cabd, const_cast<char*>(n.c_str()));
   emf_readdata(n.c_str(), &contents, &length);
+  QPixmap icon{ToQString(n)};
 }
 ''',
         "src/a/good.cpp": '''
@@ -305,6 +301,7 @@ void TTextFile::Reset() { FFile = std::fopen(FFileName.c_str(), "rb"); }
                                 "find_library(ZV_Y xcb REQUIRED)\n",
         "src/b/reader.cpp": "std::string R(const std::string& n) { return ReadRegularFile(n, 10); }\n",
         "src/b/other.cpp": "std::string S(const std::string& n) { return ReadFileText(n); }\n",
+        "src/b/named.cpp": "std::string N(const std::string& n) { return ReadNamed(n); }\n",
         HEADER: '''
 // ---- Reading
 class TReadFile {
@@ -314,6 +311,8 @@ public:
 std::string ReadRegularFile(const std::string& fileName,
                             std::uint64_t maxSize);
 std::string ReadFileText(const std::string& fileName);
+[[nodiscard]] const std::string&
+ReadNamed(const std::string& fileName);  // one a pattern of lines missed
 // ---- End of reading
 void WriteFileText(const std::string& fileName, const std::string& text);
 ''',
@@ -328,19 +327,28 @@ void WriteFileText(const std::string& fileName, const std::string& text);
         missing = uncovered(top, readers)
         libraries = unlisted_libraries(top)
     ok = True
-    want_bad = list(range(3, 15))
+    want_bad = list(range(3, 16))
     if bad != want_bad:
         print("self-test: flagged lines %s of bad.cpp, want %s" % (bad, want_bad))
         ok = False
     if others != ["src/platform/rtl/textfile.cpp:6"]:
         print("self-test: flagged elsewhere %s, want TTextFile's fopen alone" % others)
         ok = False
-    want_missing = ["src/a/good.cpp", "src/b/other.cpp"]
+    want_missing = ["src/a/good.cpp", "src/b/named.cpp", "src/b/other.cpp"]
     if [m.split(":")[0] for m in missing] != want_missing or not all(map(checklib.PLACE.match, missing)):
         print("self-test: uncovered readers %s, want %s" % (missing, want_missing))
         ok = False
     if len(libraries) != 1 or not libraries[0].startswith("src/b/CMakeLists.txt:1: the program links libfancy: "):
         print("self-test: unlisted libraries %s, want libfancy alone" % libraries)
+        ok = False
+    # The one open written on one line: the function after it is no part of it.
+    with checklib.planted({ONE_OPEN[0]: "TReadFile::TReadFile(const std::string& n) : FHandle(::open(n.c_str(), "
+                           "O_RDONLY)) {}\nvoid TTextFile::Reset() { FFile = std::fopen(FFileName.c_str(), \"rb\"); }\n"
+                           "void TTextFile::Close() {\n  FFile = nullptr;\n}\n"}) as top:
+        findings, _, _ = scan(top)
+    flagged = [f.split(":")[0] + ":" + f.split(":")[1] for f in findings if f.startswith(ONE_OPEN[0])]
+    if flagged != [ONE_OPEN[0] + ":2"]:
+        print("self-test: flagged %s after a one-line one open, want the fopen of line 2 alone" % flagged)
         ok = False
     with checklib.planted({"src/platform/db/dataset.cpp": "void D() {}\n", HEADER: planted[HEADER],
                            TABLE_TESTS[0]: ""}) as top:

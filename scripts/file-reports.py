@@ -22,7 +22,9 @@ import sys
 import checklib
 
 SHOWS = re.compile(r'\b(ShowMessage|MessageDlg|MessageBox|InputBox)\s*\(')
-READER = re.compile(r'\b(Import[A-Z]\w*|Read\w*File)\s*\(([^)]*)\)')
+# A file reader: its name, and a parameter that names the file.
+READER = re.compile(r'Import[A-Z]\w*|Read\w*File')
+FILE_NAME = re.compile(r'\b[fF]ileName\b')
 
 
 def code_lines(path):
@@ -41,24 +43,28 @@ def check(top):
         listed.update(re.findall(r'\w+', line))
     problems = []
     readers = 0
-    for name in sorted(os.listdir(model)):
-        path = os.path.join(model, name)
-        if not name.endswith((".h", ".cpp")):
-            continue
-        rel = os.path.relpath(path, top).replace(os.sep, "/")
-        for number, line in code_lines(path):
-            if name != "filereports.cpp" and SHOWS.search(line):
-                problems.append(checklib.finding(rel, number, "shows a message itself", "use ReportFile or "
-                                                 "ReportModel"))
-            if name.endswith(".h"):
-                for m in READER.finditer(line):
-                    if not re.search(r'\b[fF]ileName\b', m.group(2)):
-                        continue
-                    readers += 1
-                    if m.group(1) not in listed:
-                        problems.append(checklib.finding(rel, number, f"the reader {m.group(1)} is not in "
-                                                         "filereaders.cpp, the list the tests walk with damaged "
-                                                         "files", "add it there"))
+    names = sorted(n for n in os.listdir(model) if n.endswith((".h", ".cpp")))
+    headers = {n: checklib.read(os.path.join(model, n)) for n in names if n.endswith(".h")}
+    declared = checklib.declarations_of(headers)
+    for name in names:
+        rel = os.path.relpath(os.path.join(model, name), top).replace(os.sep, "/")
+        found = []
+        if name != "filereports.cpp":
+            found += [(number, "shows a message itself", "use ReportFile or ReportModel")
+                      for number, line in code_lines(os.path.join(model, name)) if SHOWS.search(line)]
+        text = headers.get(name, "")
+        code = checklib.code_of(text)
+        for d in declared.get(name, ()):
+            if d.kind not in ("function", "member") or not READER.fullmatch(d.name):
+                continue
+            params = checklib.call_args(text, code, code.find("(", d.offset + len(d.name))) or []
+            if not any(FILE_NAME.search(p) for p in params):
+                continue
+            readers += 1
+            if d.name not in listed:
+                found.append((d.line, f"the reader {d.name} is not in filereaders.cpp, the list the tests walk "
+                              "with damaged files", "add it there"))
+        problems += [checklib.finding(rel, number, what, mend) for number, what, mend in sorted(found)]
     if readers == 0:
         print(f"{model}: no file reader declared (the pattern broke)", file=sys.stderr)
         return 2
@@ -87,6 +93,16 @@ def self_test():
         expected = (1, 0, 1)
         if (missing, clean, shows) != expected:
             print(f"self-test failed: {(missing, clean, shows)} instead of {expected}")
+            return 1
+        # A declaration broken over lines is a reader too; a call in a header's inline body is none.
+        write("reader.cpp", "void f() {}\n")
+        write("long.h", "bool ImportLongNamedThing(TRietveld& model,\n"
+                        "                          const std::string& fileName);\n"
+                        "inline bool Again(const std::string& fileName) { return ReadAgainFile(fileName); }\n")
+        code, said = checklib.quietly(check, top)
+        if code != 1 or not said.startswith("src/model/long.h:1: the reader ImportLongNamedThing is not in") or \
+                "ReadAgainFile" in said:
+            print(f"self-test failed: a reader over two lines: {code}, {said!r}")
             return 1
     print("self-test passed")
     return 0

@@ -151,14 +151,9 @@ def findings_in(path, text):
 
 
 def writing_entries(header_text):
-    """The names the writing block of fileutils.h declares."""
-    block = re.search(r"// ---- Writing\n(.*?)// ---- End of writing", header_text, re.S)
-    if not block:
-        return None
-    body = checklib.code_of(block.group(1), checklib.keep)
-    names = set(re.findall(r"\b([A-Z]\w+)\s*\([^;{]*\)\s*;", body))
-    names |= set(re.findall(r"\bclass\s+(\w+)", body))
-    return names
+    """The names the writing block of fileutils.h declares: its functions at
+    namespace scope and its classes (their members are reached through them)."""
+    return checklib.block_entries(HEADER, header_text, "// ---- Writing", "// ---- End of writing")
 
 
 def scan(top):
@@ -242,6 +237,8 @@ class TFolderLock {
 public:
   explicit TFolderLock(const std::string& fileName);
 };
+bool WriteNote(const std::string& fileName) noexcept;
+enum class TKeep { Old, New };
 // ---- End of writing
 bool FileExists(const std::string& f);
 ''',
@@ -260,8 +257,10 @@ bool FileExists(const std::string& f);
     if bad != want or others:
         print("self-test: flagged lines %s of bad.cpp (want %s), elsewhere %s" % (bad, want, others))
         ok = False
-    if missing != ["%s: the writing entry WriteFileAtomic is not tried by %s" % (HEADER, TABLE_TEST)]:
-        print("self-test: uncovered entries %s, want WriteFileAtomic alone" % missing)
+    # A declaration that ends in noexcept is an entry; an enum, which writes nothing, is none.
+    if missing != ["%s: the writing entry %s is not tried by %s" % (HEADER, n, TABLE_TEST)
+                   for n in ("WriteFileAtomic", "WriteNote")]:
+        print("self-test: uncovered entries %s, want WriteFileAtomic and WriteNote" % missing)
         ok = False
     print("self-test passed" if ok else "self-test failed")
     return 0 if ok else 1

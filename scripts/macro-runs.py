@@ -8,9 +8,9 @@ functions therefore reach the program-wide binding `Refinement` only through
 `RunOfOpenModel` (the run, nothing when it is another model's) and
 `BindingToSetUp` (the binding a start sets up).
 
-Every file of src/ and app/ (the interpreter's own folder aside) that holds a
-host function, a function or lambda taking the interpreter's argument list
-(`TSBCodeList&`), is read; this reports:
+Every file of src/ and app/ (the interpreter's own folder aside) that names
+the interpreter's argument list (`TSBCodeList`), which its host functions (a
+function or lambda) take, is read; this reports:
   - `Refinement` named outside those two functions;
   - a file of host functions that names `Refinement` without RunOfOpenModel,
     or a RunOfOpenModel that does not ask the binding whose model its run is
@@ -25,7 +25,8 @@ import checklib
 
 FOLDERS = ("src", "app")
 INTERPRETER = "src/basic/"
-HOST_FUNCTION = re.compile(r"\bTSBCodeList\s*&")
+# A file of host functions names the argument list, however its parameter spells it.
+HOST_FUNCTION = re.compile(r"\bTSBCodeList\b")
 BINDING = re.compile(r"(?<![\w.>])(?:::)?\bRefinement\b")
 ACCESSORS = {"RunOfOpenModel", "BindingToSetUp"}
 RUN = "RunOfOpenModel"
@@ -103,6 +104,10 @@ def self_test():
             "{",
             "  return ::Refinement && ::Refinement->RunIsOf(Model) ? ::Refinement : nullptr; }",
             "void MacroRun(TSBCodeList& l, TSBResultCell& r) { Refinement->RunCycle(); }"])}, ["MacroRun names"]),
+        ("a host function whose list is const after its type", {"src/app/text/macro.cpp": "\n".join([
+            "void MacroCycles(TSBCodeList const& l, TSBResultCell& r) {",
+            "  r = Refinement->Cycles();",
+            "}"])}, ["MacroCycles names", "has no RunOfOpenModel"]),
         ("a file without host functions", {"src/app/refine/window.cpp": "void F() { Refinement->RunCycle(); }"}, []),
         ("the interpreter's own", {"src/basic/builtins.cpp": "void F(TSBCodeList& l) { Refinement = 0; }"}, []),
     ]

@@ -27,12 +27,14 @@ LITERAL = re.compile(r"(?:\bProfileFromNumber\s*\(|\bstatic_cast<\s*TProfile\s*>
 
 
 def offences(name, lines):
+    """(name, line, its text) of each line where a call that makes a profile
+    of a positive literal starts; the call may run over lines."""
     found = []
-    for number, code, line in checklib.numbered(lines):
-        for match in LITERAL.finditer(code):
-            if int(match.group(1), 0) > 0:
-                found.append((name, number, line.strip()))
-                break
+    text = "\n".join(lines)
+    for match in LITERAL.finditer(checklib.code_of(text)):
+        number = checklib.line_of(text, match.start())
+        if int(match.group(1), 0) > 0 and (not found or found[-1][1] != number):
+            found.append((name, number, lines[number - 1].strip()))
     return found
 
 
@@ -55,9 +57,11 @@ def self_test():
         'Say("ProfileFromNumber(9)");',  # 8 a text
         "EXPECT_FALSE(ProfileFitsJob(ProfileFromNumber( 9 ), jobXrayData));",  # 9
         "h.Profile = ProfileFromNumber(ProfileNumber(ProfileEnd) + 1);",  # 10 from the table
+        "EXPECT_EQ(ProfileName(ProfileFromNumber(",  # 11 over lines
+        "              8)), \"\");",
     ]
     found = [n for _, n, _ in offences("tests/x.cpp", lines)]
-    if found != [1, 5, 6, 9]:
+    if found != [1, 5, 6, 9, 11]:
         print("self-test: found lines %s" % found)
         return 1
     print("self-test passed")

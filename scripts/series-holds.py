@@ -28,7 +28,8 @@ WINDOWS = ["src/app"]
 # to one in a variable's type: "TChartSeries *", "std :: vector < TLineSeries * >".
 KEPT = re.compile(r"\bT\w*(?:Series|Tool)\b")
 POINTER = re.compile(r"\b(T\w*(?:Series|Tool)) (?:const )?\*")
-NOTIFIED = re.compile(r"\bvoid\s+Notification\s*\(\s*TComponent\s*\*")
+# The member a class overrides to be told of a component's end.
+NOTIFIED = "Notification"
 # (file, class) that may keep one unlinked, and why nothing frees it meanwhile.
 SCOPED = [
     ("src/app/refine/patternplot.cpp", "TBulkAdd",
@@ -44,14 +45,13 @@ def findings(sources):
     found, scoped = [], set()
     read = checklib.variables_of({rel: text for rel, text in sources.items() if KEPT.search(text)}, KEPT)
     for rel, variables in sorted(read.items()):
-        lines = checklib.code_of(sources[rel]).split("\n")
         for v in variables:
             m = POINTER.search(v.type)
             if not m:
                 continue
             if v.owner:
-                name, first, last = v.owner
-                if any(NOTIFIED.search(code) for code in lines[first - 1:last]):
+                name = v.owner.name
+                if NOTIFIED in v.owner.functions:
                     continue
                 if (rel, name) in [e[:2] for e in SCOPED]:
                     scoped.add((rel, name))
@@ -99,6 +99,11 @@ def self_test():
         "shapes.h": ("class TFormE : public TForm {\n  TLineSeries* FA{nullptr};\n  TLineSeries *FB, *FC;\n"
                      "  std::vector<TChartSeries*> FAll;\n  std::map<int, TSeriesLink<TChartSeries>> FLinks;\n};\n",
                      4),
+        # Told by a class nested in it is not told itself; a local class may be told.
+        "inner.h": ("class TFormG : public TForm {\n  TChartSeries* Shown;\n  struct TWatch : public TComponent {\n"
+                    "    void Notification(TComponent* A, TOperation O) override;\n  };\n};\n"
+                    "void G() {\n  struct TLocal : TComponent {\n    TChartSeries* S;\n"
+                    "    void Notification(TComponent* A, TOperation O) override { S = nullptr; }\n  };\n}\n", 1),
         # A class of a function's own, and a static of one, keep it past the call.
         "local.cpp": ("void TFormF::Show() {\n  struct TRow {\n    TChartSeries* Series;\n  };\n"
                       "  static TPointSeries* Last = nullptr;\n  TChartSeries* s = Last;\n}\n", 2),

@@ -32,10 +32,10 @@ import checklib
 SCANNED = ("src", "app")
 TABLE = "src/app/main/mainwindow.cpp"
 NAMES = "src/webupdate/program_settings.h"
-START = re.compile(r"\bSettingRows\s*\([^)]*\)\s*\{")
+# The function whose body holds the table's rows.
+ROWS = "SettingRows"
 ROW = re.compile(r'\{\s*("(?:\\.|[^"\\])*"|[A-Za-z_][\w:]*)\s*,\s*[^,{};]+,\s*T\w+Setting\s*\{')
 BOUND = re.compile(r'\b([A-Za-z_]\w*)\s*=\s*("(?:\\.|[^"\\])*"|zv_settings::\w+)')
-CONSTANT = re.compile(r'\bconstexpr\s+const\s+char\s*\*\s*(\w+)\s*=\s*("(?:\\.|[^"\\])*")')
 WRITE = re.compile(r"\bWrite(?:Bool|Integer|String|Float|Date|Time|DateTime)\s*\(")
 # (file, section, name) as written, any case: why the table does not hold it.
 EXEMPT = {
@@ -55,7 +55,25 @@ def constants(top):
         text = checklib.read(f"{top}/{NAMES}")
     except OSError:
         return {}
-    return {f"zv_settings::{name}": unquote(literal) for name, literal in CONSTANT.findall(text)}
+    tokens = checklib.tokens_of(NAMES, text)
+    at = {(t.line, t.text): k for k, t in enumerate(tokens) if t.name}
+    named = {}
+    for v in checklib.variables_of({NAMES: text})[NAMES]:
+        k = at.get((v.line, v.name))
+        if v.local or v.owner or k is None:
+            continue
+        # Past its bounds (char Name[]) and "=": the literal, maybe in pieces.
+        k += 1
+        while k < len(tokens) and tokens[k].text in ("[", "]"):
+            k += 1
+        pieces = []
+        for t in tokens[k + 1:] if k < len(tokens) and tokens[k].text == "=" else ():
+            if not t.text.startswith('"'):
+                break
+            pieces.append(unquote(t.text))
+        if pieces:
+            named[f"zv_settings::{v.name}"] = "".join(pieces)
+    return named
 
 
 def value_of(expression, bound, named):
@@ -76,11 +94,11 @@ def table_sections(top, named):
     except OSError:
         return None
     kept = checklib.code_of(text, checklib.keep)
-    start = START.search(kept)
-    if not start:
+    rows = next((f for f in checklib.functions_of({TABLE: text}, lambdas=False)[TABLE]
+                 if f.name.split("::")[-1] == ROWS), None)
+    if not rows:
         return None
-    body_end = kept.find("\n}\n", start.end())
-    body = kept[start.end():body_end if body_end >= 0 else len(kept)]
+    body = kept[rows.start + 1:rows.end]
     bound = {}
     for name, expression in BOUND.findall(body):
         found = value_of(expression, {}, named)
@@ -194,6 +212,34 @@ def self_test():
             failed.append(f"a stale exemption was not found: {out}")
         if "src/app/a.cpp:2: writes Configuration\\X by hand" not in out or "WriteSettings(" not in out:
             failed.append(f"the finding names no place or mend: {out}")
+        # The rows are the function's body, whatever its head and its close: another table after it is none.
+        rest = ('  return {{"Configuration", "IRS", TIntSetting{&IRS, 4000}}};\n'
+                '}  // of the rows\n'
+                'std::vector<TSettingRow> DatabaseRows() {\n'
+                '  return {{"Database", "Phases", TTextSetting{&Phases}}};\n'
+                '}\n' + table[table.index("void Start"):])
+        heads = ['std::vector<TSettingRow> SettingRows(bool& hints) {\n',
+                 'std::vector<TSettingRow> SettingRows(bool& hints, const std::function<void()>& done) {\n']
+        for head in heads:
+            for text, want in [('void F() { ini.WriteString("Database", "Phases", p); }\n', 0),
+                               ('void F() { ini.WriteBool("Configuration", "X", true); }\n', 1)]:
+                with checklib.planted({TABLE: head + rest, NAMES: names, "src/app/a.cpp": text}) as top:
+                    code, out = checklib.quietly(check, top)
+                if out.count("by hand") != want or code != (1 if want else 0):
+                    failed.append(f"another table after the rows of {head.strip()}: {out.count('by hand')} "
+                                  f"findings (exit {code}), want {want}\n{out}")
+        # The program's names however declared: an array, a string_view of pieces, two in one declaration.
+        for variant in ('inline constexpr char MacroSection[] = "Configuration\\\\Macros";\n'
+                        'inline constexpr std::string_view StartUpScript = "StartUp" "Script";\n',
+                        'inline constexpr const char *MacroSection = "Configuration\\\\Macros",\n'
+                        '                            *StartUpScript = "StartUpScript";\n'):
+            with checklib.planted({TABLE: table, NAMES: variant, "src/app/a.cpp":
+                                   'void F() { r.WriteString(zv_settings::MacroSection, zv_settings::StartUpScript, '
+                                   's); }\n'}) as top:
+                code, out = checklib.quietly(check, top)
+            if out.count("by hand") != 1 or code != 1:
+                failed.append(f"a write named by the names {variant!r}: {out.count('by hand')} findings "
+                              f"(exit {code}), want 1\n{out}")
         with checklib.planted({"src/app/a.cpp": 'void F() { ini.WriteBool("Configuration", "X", true); }\n'}) as top:
             if checklib.quietly(check, top)[0] != 2:
                 failed.append("a tree without the table was checked")

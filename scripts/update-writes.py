@@ -134,25 +134,24 @@ def judged_writers(header):
     that take a judged target."""
     code = code_of(header)
     names = {}
-    for m in re.finditer(r'\b([A-Z]\w*)\s*\(', code):
+    for d in checklib.declarations_of({WRITER_HEADER: header})[WRITER_HEADER]:
         # A friend is let in, not offered: the writer's own door.
-        line_start = code.rfind('\n', 0, m.start()) + 1
-        if re.match(r'\s*friend\b', code[line_start:m.start()]):
+        if d.kind in ('friend', 'operator', 'destructor'):
             continue
-        args = balanced(code, m.end() - 1)
+        args = balanced(code, code.find('(', d.offset + len(d.name)))
         if args is not None and re.search(r'\bTUpdateTarget\b', args):
-            names.setdefault(m.group(1), checklib.line_of(code, m.start()))
+            names.setdefault(d.name, d.line)
     return names
 
 
 def untried(header, test):
     """The judged writers that the table test does not name."""
-    start = re.search(r'TEST\(\w+,\s*' + TABLE + r'\)', test)
-    if not start:
+    named = [f for f in checklib.functions_of({TABLE_TEST: test}, lambdas=False)[TABLE_TEST]
+             if f.name == 'TEST' and re.search(r'\(\s*\w+\s*,\s*' + TABLE + r'\s*\)', test[f.head:f.start])]
+    if not named:
         return [checklib.finding(TABLE_TEST, 1, f"no test {TABLE}",
                                  f"write it, trying every writer of {WRITER_HEADER} on a target changed since judged")]
-    end = test.find('\nTEST(', start.end())
-    body = code_of(test[start.end():] if end < 0 else test[start.end():end])
+    body = code_of(test[named[0].start:named[0].end + 1])
     return [checklib.finding(WRITER_HEADER, line, f"the writer {name} is not tried by {TABLE}",
                              f"add it to {TABLE} in {TABLE_TEST}")
             for name, line in sorted(judged_writers(header).items()) if not re.search(r'\b' + name + r'\b', body)]
@@ -280,6 +279,13 @@ TEST(UpdatePlaces, After) { AppendToLog(x, y); }
     want = [f'{WRITER_HEADER}:2: the writer PutInPlace is not tried by {TABLE}: add it to {TABLE} in {TABLE_TEST}']
     if untried(header, test) != want:
         failures.append(f'untried writers {untried(header, test)}, want PutInPlace alone')
+    # A friend's head broken over lines is still a friend's; a test after the table's is none of it.
+    broken = header.replace('  friend bool GiveName(', '  friend bool\n  GiveName(')
+    after = test.replace('TEST(UpdatePlaces, After) { AppendToLog(x, y); }',
+                         'TEST_F(UpdatePlacesAt, After) {\n  PutInPlace(x, y);\n}')
+    if untried(broken, after) != want:
+        failures.append(f'untried writers {untried(broken, after)} of a broken friend and a later fixture test, '
+                        'want PutInPlace alone')
     for line in failures:
         print('update-writes self test: ' + line)
     return 1 if failures else 0
