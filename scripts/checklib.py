@@ -1191,11 +1191,14 @@ def init_rows(rel, text, name):
     variable it returns: its initialiser and what the function push_backs or
     emplace_backs into it); None when the file has neither."""
     tokens = tokens_of(rel, text)
+    # A variable's list first: it needs no parse of the bodies.
+    at = _declared_list(tokens, name, 0, len(tokens))
+    if at is not None:
+        return _table_rows(tokens, at, text)
     functions = functions_of({rel: text})[rel]
     own = [f for f in functions if f.kind != "lambda" and f.name.split("::")[-1] == name]
     if not own:
-        at = _declared_list(tokens, name, 0, len(tokens))
-        return None if at is None else _table_rows(tokens, at, text)
+        return None
     body = own[0]
 
     def at(offset):
