@@ -1066,6 +1066,176 @@ def _tokens(cindex, unit, text):
     return tokens
 
 
+# The row reader: the rows of an initialiser table, split by the parser's
+# tokens (a comma or a brace in a string, a call's commas, a comment or a
+# line break between rows are no splits). A cell is one element of a list:
+#   text   as written ("configuration", "Ident(\"IRS\", 2)", "{\".INP\", nullptr}")
+#   value  the string it is when it is string literals alone (pieces joined,
+#          escapes read), else None
+#   cells  its own cells when it is a braced list itself, else None
+#   line   the line it starts on
+Cell = collections.namedtuple("Cell", "text value cells line")
+Row = collections.namedtuple("Row", "cells line")
+OPENERS = {"(": ")", "[": "]", "{": "}"}
+STRING_TOKEN = re.compile(r'(?:u8|[uUL])?(R?)"')
+# What a template's arguments may hold, in a row's cell (std::pair<int, int>{1, 2}).
+TEMPLATE_ARGUMENT = {"::", ",", "*", "&", "<", ">", ">>"}
+
+
+def _string_value(spelling):
+    """The text a string literal token spells."""
+    m = STRING_TOKEN.match(spelling)
+    body = spelling[m.end():]
+    if m.group(1):
+        delimiter = body[:body.index("(")]
+        return body[len(delimiter) + 1:len(body) - len(delimiter) - 2]
+    body = body[:-1]
+    return body.encode("latin-1", "backslashreplace").decode("unicode_escape") if "\\" in body else body
+
+
+def _list_closing(tokens, at):
+    """The index of the token that closes the bracket at at (the last when none does)."""
+    stack = []
+    for k in range(at, len(tokens)):
+        t = tokens[k].text
+        if t in OPENERS:
+            stack.append(OPENERS[t])
+        elif stack and t == stack[-1]:
+            stack.pop()
+            if not stack:
+                return k
+    return len(tokens) - 1
+
+
+def _template_end(tokens, at, end):
+    """The index of the ">" that closes the "<" at at, when what it holds can
+    be template arguments and the "<" follows a name; else None."""
+    if at == 0 or not tokens[at - 1].name:
+        return None
+    depth = 0
+    for k in range(at, end):
+        t = tokens[k]
+        if not (t.text.isidentifier() or t.text in TEMPLATE_ARGUMENT or t.text[:1].isdigit()):
+            return None
+        depth += {"<": 1, ">": -1, ">>": -2}.get(t.text, 0)
+        if depth <= 0:
+            return k if depth == 0 else None
+    return None
+
+
+def _cells(tokens, at, text):
+    """[Cell] of the braced list whose "{" is at at."""
+    end = _list_closing(tokens, at)
+    cells, start, k = [], at + 1, at + 1
+    while k <= end:
+        t = tokens[k].text
+        if k == end or t == ",":
+            # The lexer's tokens hold the comments too.
+            held = [j for j in range(start, k) if not tokens[j].text.startswith(("//", "/*"))]
+            if held:
+                cells.append(_cell(tokens, held[0], held[-1], text))
+            start = k + 1
+        elif t in OPENERS:
+            k = _list_closing(tokens, k)
+        elif t == "<":
+            k = _template_end(tokens, k, end) or k
+        k += 1
+    return cells
+
+
+def _cell(tokens, first, last, text):
+    head, tail = tokens[first], tokens[last]
+    written = head._data[head.at:tail.at + len(tail.text.encode("utf-8"))].decode("utf-8", "replace")
+    part = [t for t in tokens[first:last + 1] if not t.text.startswith(("//", "/*"))]
+    value = "".join(_string_value(t.text) for t in part) \
+        if all(STRING_TOKEN.match(t.text) for t in part) else None
+    cells = _cells(tokens, first, text) if head.text == "{" and _list_closing(tokens, first) == last else None
+    return Cell(written, value, cells, head.line)
+
+
+def _table_rows(tokens, at, text):
+    """[Row] of the braced list at at: its cells that are lists, past the
+    braces of an aggregate that holds the table ({{ {row}, {row} }})."""
+    cells = _cells(tokens, at, text)
+    while len(cells) == 1 and cells[0].cells and all(c.cells is not None for c in cells[0].cells):
+        cells = cells[0].cells
+    return [Row(tuple(c.cells), c.line) for c in cells if c.cells is not None]
+
+
+def _initialiser(tokens, k):
+    """The index of the "{" of the list that initialises the name at k
+    (Name{...}, Name = {...}, Name[] = {...}, Name = T{...}); None when none does."""
+    k += 1
+    while k < len(tokens) and tokens[k].text == "[":
+        k = _list_closing(tokens, k) + 1
+    if k < len(tokens) and tokens[k].text == "=":
+        k, _ = _type_at(tokens, k + 1)
+    return k if k < len(tokens) and tokens[k].text == "{" else None
+
+
+def _declared_list(tokens, name, first, last):
+    """The "{" of the list that initialises the variable named name declared
+    between the tokens first and last; None when none does."""
+    for k in range(first, last):
+        t = tokens[k]
+        if t.name and t.text == name and (k == 0 or tokens[k - 1].text not in (".", "->")):
+            found = _initialiser(tokens, k)
+            if found is not None:
+                return found
+    return None
+
+
+def init_rows(rel, text, name):
+    """[Row] of the table the variable named name holds (its initialiser), or
+    the function named name returns (a list it returns, or the rows of the
+    variable it returns: its initialiser and what the function push_backs or
+    emplace_backs into it); None when the file has neither."""
+    tokens = tokens_of(rel, text)
+    # A variable's list first: it needs no parse of the bodies.
+    at = _declared_list(tokens, name, 0, len(tokens))
+    if at is not None:
+        return _table_rows(tokens, at, text)
+    functions = functions_of({rel: text})[rel]
+    own = [f for f in functions if f.kind != "lambda" and f.name.split("::")[-1] == name]
+    if not own:
+        return None
+    body = own[0]
+
+    def at(offset):
+        return len(text[:offset].encode("utf-8"))
+
+    index = {t.at: k for k, t in enumerate(tokens) if t.text in ("{", "}")}
+    first, last = index.get(at(body.start)), index.get(at(body.end))
+    if first is None or last is None:
+        return None
+    lambdas = [(at(f.start), at(f.end)) for f in functions
+               if f.kind == "lambda" and body.start < f.start < body.end]
+    rows = []
+    for k in range(first + 1, last):
+        if tokens[k].text != "return" or any(a < tokens[k].at < b for a, b in lambdas):
+            continue
+        after = tokens[k + 1]
+        if after.text == "{":
+            rows += _table_rows(tokens, k + 1, text)
+        elif after.name and tokens[k + 2].text == ";":
+            start = _declared_list(tokens, after.text, first + 1, k)
+            if start is None:
+                # A table of the file's (return FileKindTable;).
+                if after.text != name:
+                    rows += init_rows(rel, text, after.text) or []
+                continue
+            rows += _table_rows(tokens, start, text)
+            for j in range(start, last - 3):
+                if tokens[j].text == after.text and tokens[j + 1].text in (".", "->") and \
+                        tokens[j + 2].text in ("push_back", "emplace_back") and tokens[j + 3].text == "(":
+                    call = _cells(tokens, j + 3, text)
+                    if tokens[j + 2].text == "push_back":
+                        rows += [Row(tuple(c.cells), c.line) for c in call[:1] if c.cells is not None]
+                    elif call:
+                        rows.append(Row(tuple(call), call[0].line))
+    return rows
+
+
 # What may stand before a class named to declare a variable or a field of it:
 # not a class head, a member access, a template argument or a parameter list.
 NOT_BEFORE_VALUE = {"class", "struct", "union", "enum", "friend", "typename", "typedef", "new", ".", "->", "~", "<",
@@ -1763,6 +1933,59 @@ def token_cases():
     return failed
 
 
+def row_cases():
+    """The row reader on tables a pattern of the text misread (a comma or a
+    brace inside a cell, a row over lines, a comment between rows); the
+    failures, said."""
+    def shown(cells):
+        return [shown(c.cells) if c.cells is not None else c.value if c.value is not None else c.text
+                for c in cells]
+
+    text = "\n".join([
+        "const TRow Plain[] = {",
+        '    {"a", 1},',  # 2: a table as written by hand
+        '    {"b", 2}};',
+        "const std::vector<TRow> Calls{",
+        '    {"a", Name(i, j), F(G(1, 2), 3)},',  # 5: calls' commas
+        '    {"b", {".X", nullptr}, T{1, 2}, std::pair<int, int>{3, 4}},',  # 6: nested lists
+        '    {"c, d", "}", \',\', "e{" "f\\tg", R"x(h, })x"},',  # 7: strings that hold a comma or a brace
+        "    // {\"gone\", 0},",
+        '    {"i",  /* } */',  # 9: over lines, a comment in it
+        "     2},",
+        "};",
+        "const std::array<TRow, 2> Held{{",
+        '    {"a", 1},',  # 13: inside an aggregate's braces
+        '    {"b", 2},',
+        "}};",
+        "std::vector<TRow> Made(int k) {",
+        "  auto more = [&] { return std::vector<TRow>{{\"no\", 0}}; };",
+        '  std::vector<TRow> rows{{"a", 1}};',  # 18
+        '  rows.push_back({"b" + k, 2});',  # 19: pushed
+        '  rows.emplace_back("c", F(k, 3));',  # 20: made in place
+        "  if (k) return rows;",
+        "  return {{\"d\", 4}};",  # 22: returned as it is
+        "}",
+        "std::span<const TRow> Handed() { return Plain; }",
+    ])
+    cases = [
+        ("Plain", [(2, ["a", "1"]), (3, ["b", "2"])]),
+        ("Calls", [(5, ["a", "Name(i, j)", "F(G(1, 2), 3)"]),
+                   (6, ["b", [".X", "nullptr"], "T{1, 2}", "std::pair<int, int>{3, 4}"]),
+                   (7, ["c, d", "}", "','", "e{f\tg", "h, }"]), (9, ["i", "2"])]),
+        ("Held", [(13, ["a", "1"]), (14, ["b", "2"])]),
+        ("Made", [(18, ["a", "1"]), (19, ['"b" + k', "2"]), (20, ["c", "F(k, 3)"]), (22, ["d", "4"])]),
+        ("Handed", [(2, ["a", "1"]), (3, ["b", "2"])]),
+        ("Gone", None),
+    ]
+    failed = []
+    for name, want in cases:
+        rows = init_rows("a.cpp", text, name)
+        got = None if rows is None else [(r.line, shown(r.cells)) for r in rows]
+        if got != want:
+            failed.append(f"init_rows {name}: {got}, want {want}")
+    return failed
+
+
 def finding_cases():
     """How a finding is told: at its place, the entry of a list at its line
     in the script; a check that prints one without its place fails in its
@@ -1833,6 +2056,7 @@ def self_test():
     failed += declaration_cases()
     failed += finding_cases()
     failed += token_cases()
+    failed += row_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

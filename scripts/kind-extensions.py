@@ -29,8 +29,8 @@ import checklib
 
 SCANNED = ("src", "app", "engine")
 TABLE = "src/model/filekinds.cpp"
-# A row's kind and its extensions: {fkInput, {".INP", nullptr}, ...
-ROW = re.compile(r'\{\s*(fk\w+)\s*,\s*\{\s*((?:"[^"]*"|nullptr)\s*(?:,\s*(?:"[^"]*"|nullptr)\s*)*)\}')
+# The table's variable; a row is {kind, {extensions}, ...}.
+ROWS = "FileKindTable"
 # (file, literal as written): why its extension is not the kind's.
 EXEMPT = {}
 
@@ -38,9 +38,12 @@ EXEMPT = {}
 def extensions_of(text):
     """{extension, lower case without the dot: its kind} of the table's rows."""
     found = {}
-    for kind, listed in ROW.findall(checklib.code_of(text, checklib.keep)):
-        for ext in re.findall(r'"\.([^"]+)"', listed):
-            found[ext.lower()] = kind
+    for row in checklib.init_rows(TABLE, text, ROWS) or ():
+        if len(row.cells) < 2 or row.cells[1].cells is None:
+            continue
+        for cell in row.cells[1].cells:
+            if cell.value and cell.value.startswith(".") and len(cell.value) > 1:
+                found[cell.value[1:].lower()] = row.cells[0].text
     return found
 
 
@@ -58,7 +61,7 @@ def check(top):
         return 2
     kinds = extensions_of(checklib.read(table))
     if not kinds:
-        print(f"{table}: no extension found in the table's rows (the pattern broke)", file=sys.stderr)
+        print(f"{table}: no extension found in the table's rows (the layout changed)", file=sys.stderr)
         return 2
     named = re.compile(r"\.(%s)(?![\w])" % "|".join(map(re.escape, sorted(kinds, key=len, reverse=True))),
                        re.IGNORECASE)
@@ -90,7 +93,7 @@ def check(top):
 
 
 def self_test():
-    table = ('const std::array<TFileKindInfo, 3> FileKindTable{{\n'
+    table = ('const std::array<TFileKindInfo, 4> FileKindTable{{\n'
              '    {fkInput, {".INP", nullptr}, &ReadModelInput, nullptr, {"Input Files", "Input", 1}},\n'
              '    {fkGSASRaw, {".GS", ".GSAS"}, nullptr, &TData::ReadGSAS, {"GSAS", "GSAS", 2}},\n'
              '    {fkNew, {".ZQ", nullptr}, nullptr, nullptr, {"New", nullptr, 0}},\n'
@@ -132,6 +135,15 @@ def self_test():
             failed.append(f"a stale exemption was not found: {out}")
         if "src/a/b.cpp:1:" not in out or "KindFileName(name, fkInput)" not in out:
             failed.append(f"the finding names no place or mend: {out}")
+        # Rows of another layout: the extension is the table's all the same.
+        for row in ('{zv_model::fkNew, {".ZQ", nullptr}, nullptr, nullptr, {"New", nullptr, 0}},',
+                    '{fkNew, {".Z" "Q",\n     nullptr}, nullptr, nullptr, {"New", nullptr, 0}},'):
+            planted_table = table.replace('{fkNew, {".ZQ", nullptr}, nullptr, nullptr, {"New", nullptr, 0}},', row)
+            with checklib.planted({TABLE: planted_table, exempt[0]: 'Export("Other Files (*.inp)|*.inp");\n',
+                                   "src/a/b.cpp": 'Has(f, ".zq");\n'}) as top:
+                code, out = checklib.quietly(check, top)
+            if out.count("by hand") != 1 or code != 1:
+                failed.append(f"the row {row!r}: {out.count('by hand')} findings (exit {code}), want 1\n{out}")
         with checklib.planted({"src/a/b.cpp": 'Read(name + ".inp");\n'}) as top:
             if checklib.quietly(check, top)[0] != 2:
                 failed.append("a tree without the table was checked")

@@ -34,7 +34,6 @@ TABLE = "src/app/main/mainwindow.cpp"
 NAMES = "src/webupdate/program_settings.h"
 # The function whose body holds the table's rows.
 ROWS = "SettingRows"
-ROW = re.compile(r'\{\s*("(?:\\.|[^"\\])*"|[A-Za-z_][\w:]*)\s*,\s*[^,{};]+,\s*T\w+Setting\s*\{')
 BOUND = re.compile(r'\b([A-Za-z_]\w*)\s*=\s*("(?:\\.|[^"\\])*"|zv_settings::\w+)')
 WRITE = re.compile(r"\bWrite(?:Bool|Integer|String|Float|Date|Time|DateTime)\s*\(")
 # (file, section, name) as written, any case: why the table does not hold it.
@@ -76,6 +75,11 @@ def constants(top):
     return named
 
 
+def cell_value(cell, bound, named):
+    """The text a row's cell names, as value_of reads it."""
+    return cell.value if cell.value is not None else value_of(cell.text, bound, named)
+
+
 def value_of(expression, bound, named):
     """The text an argument names: a literal, a zv_settings name or a name
     bound to one; None for anything else."""
@@ -94,8 +98,8 @@ def table_sections(top, named):
     except OSError:
         return None
     kept = checklib.code_of(text, checklib.keep)
-    rows = next((f for f in checklib.functions_of({TABLE: text}, lambdas=False)[TABLE]
-                 if f.name.split("::")[-1] == ROWS), None)
+    rows = next((f for f in checklib.functions_of({TABLE: text})[TABLE]
+                 if f.kind != "lambda" and f.name.split("::")[-1] == ROWS), None)
     if not rows:
         return None
     body = kept[rows.start + 1:rows.end]
@@ -105,8 +109,8 @@ def table_sections(top, named):
         if found is not None:
             bound[name] = found
     sections = set()
-    for expression in ROW.findall(body):
-        found = value_of(expression, bound, named)
+    for row in checklib.init_rows(TABLE, text, ROWS) or ():
+        found = cell_value(row.cells[0], bound, named) if len(row.cells) == 3 else None
         if found is not None:
             sections.add(found.lower())
     return sections
@@ -228,6 +232,19 @@ def self_test():
                 if out.count("by hand") != want or code != (1 if want else 0):
                     failed.append(f"another table after the rows of {head.strip()}: {out.count('by hand')} "
                                   f"findings (exit {code}), want {want}\n{out}")
+        # A row whose name is no plain literal: its section is the table's all the same.
+        for middle in ('Ident("IRS", 2)', 'std::string{"IRS"}', '"I,R{S"'):
+            rows = ('std::vector<TSettingRow> SettingRows(bool& hints) {\n'
+                    '  const std::string configuration = "Configuration";\n'
+                    '  return {{"History", "Count", TFixedSetting{"0"}},\n'
+                    f'          {{configuration, {middle},\n'
+                    '           TIntSetting{&IRS, 4000}}};\n'
+                    '}\n' + table[table.index("void Start"):])
+            with checklib.planted({TABLE: rows, NAMES: names, "src/app/a.cpp":
+                                   'void F() { ini.WriteBool("Configuration", "X", true); }\n'}) as top:
+                code, out = checklib.quietly(check, top)
+            if out.count("by hand") != 1 or code != 1:
+                failed.append(f"a row named {middle}: {out.count('by hand')} findings (exit {code}), want 1\n{out}")
         # The program's names however declared: an array, a string_view of pieces, two in one declaration.
         for variant in ('inline constexpr char MacroSection[] = "Configuration\\\\Macros";\n'
                         'inline constexpr std::string_view StartUpScript = "StartUp" "Script";\n',
