@@ -58,10 +58,10 @@ set(ZV_CONVERSION_WARNINGS
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # The instrumentation makes GCC see uninitialised reads and huge memsets
-  # in the standard library's own code (std::regex, vector::resize) that
-  # the plain build, which keeps both warnings, does not see.
-  add_compile_options(-Wno-maybe-uninitialized -Wno-stringop-overflow)
+  # The instrumentation makes GCC see uninitialised reads in the standard
+  # library's own std::regex that the plain build, which keeps the warning,
+  # does not see.
+  add_compile_options(-Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ZELVORA_PCH)

@@ -128,7 +128,7 @@ TEST_F(Pictures, TheFrameScanStaysInsideTheData) {
   EXPECT_TRUE(THTMLPicture::GIFFrameStarts({0x21, 0xF9}).empty());
   // Decoding a truncated animation never reads past it; the bytes are refused.
   Bytes cut = MakeGIF({{0, 0, 4, 2, 0}, {0, 0, 4, 2, 1}});
-  cut.resize(cut.size() - 12);
+  cut.erase(cut.end() - 12, cut.end());
   THTMLPicture p;
   try {
     Load(p, cut);
