@@ -129,6 +129,13 @@ def code_of(text, strings=blank):
     return LEXEME.sub(one, text)
 
 
+def string_literals(text):
+    """(offset, literal) of each string literal of the text, raw ones too."""
+    for m in LEXEME.finditer(text):
+        if not m.group(0).startswith(("/", "'")):
+            yield m.start(), m.group(0)
+
+
 def code_lines(text, strings=blank):
     """(line number, code of the line) of each line of the text."""
     return enumerate(code_of(text, strings).split("\n"), 1)

@@ -60,13 +60,6 @@ def filter_members(top):
     return members
 
 
-def literals(text):
-    """(offset, literal) of each string literal of the text."""
-    for m in checklib.LEXEME.finditer(text):
-        if not m.group(0).startswith(("/", "'")):
-            yield m.start(), m.group(0)
-
-
 def check(top):
     members = filter_members(top)
     if not members:
@@ -83,7 +76,7 @@ def check(top):
         assigned = []
         for m in assignment.finditer(code):
             assigned.append((m.start(), m.end(), m.group(1)))
-        for offset, literal in literals(text):
+        for offset, literal in checklib.string_literals(text):
             if PATTERN not in literal:
                 continue
             where = checklib.line_of(text, offset)

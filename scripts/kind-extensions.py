@@ -47,13 +47,6 @@ def extensions_of(text):
     return found
 
 
-def literals(text):
-    """(offset, literal) of each string literal of the text."""
-    for m in checklib.LEXEME.finditer(text):
-        if not m.group(0).startswith(("/", "'")):
-            yield m.start(), m.group(0)
-
-
 def check(top):
     table = os.path.join(top, TABLE)
     if not os.path.isfile(table):
@@ -70,7 +63,7 @@ def check(top):
         if rel == TABLE:
             continue
         text = checklib.read(path)
-        for offset, literal in literals(text):
+        for offset, literal in checklib.string_literals(text):
             m = named.search(literal)
             if not m:
                 continue
