@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -1446,6 +1447,43 @@ TEST(Derivatives, NormalEquationsOfDenseProfilesAreThoseOfTheWholeRows) {
       ProfileSums() = sums;
       ExpectEquationsOfWholeRows(*s.Refinement, *s.Pattern,
                                  std::string(what) + (wide ? ", wide kernels" : ", narrow kernels"), 1e-10);
+    }
+}
+
+// The run keeps the normal equations' tables from call to call: made on
+// tables left larger than needed and full of what no sum may take, the
+// equations are a fresh run's to the bit, each way of summing the
+// profiles, with points left out of the refinement too.
+TEST(Derivatives, NormalEquationsOnKeptTablesAreAFreshRunsToTheBit) {
+  const TProfileSumsRestored restored;
+  const std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues});
+  auto equations = [](TSetup& s, std::vector<double>& a, std::vector<double>& g) {
+    ASSERT_EQ(s.Refinement->NormalEquations(a, g), zeNone);
+  };
+  auto leaveOut = [](TSetup& s) {
+    THistogramData& d = s.Pattern->Data(THistogramNo(1));
+    for (std::size_t i = 0; i < d.Used.size(); i += 7) d.Used[i] = 0;
+  };
+  for (const bool out : {false, true})
+    for (const TProfileSums sums : {TProfileSums::Overlaps, TProfileSums::Points, TProfileSums::Automatic}) {
+      ProfileSums() = sums;
+      const std::string what = std::string(out ? "points left out, " : "") + "way " + std::to_string(int(sums));
+      TSetup fresh(BuildDenseModel, refined), kept(BuildDenseModel, refined);
+      if (out) {
+        leaveOut(fresh);
+        leaveOut(kept);
+      }
+      std::vector<double> a, g, keptA, keptG;
+      equations(fresh, a, g);
+      TRunScratch::TNormalEquations& tables = kept.Pattern->Scratch().NormalEquations;
+      for (std::vector<double>* table :
+           {&tables.W, &tables.R, &tables.RestWeights, &tables.Wv, &tables.Sums, &tables.Band})
+        table->assign(1u << 17, std::numeric_limits<double>::quiet_NaN());
+      equations(kept, keptA, keptG);
+      ASSERT_EQ(a.size(), keptA.size()) << what;
+      ASSERT_EQ(g.size(), keptG.size()) << what;
+      EXPECT_EQ(0, std::memcmp(a.data(), keptA.data(), a.size() * sizeof(double))) << what;
+      EXPECT_EQ(0, std::memcmp(g.data(), keptG.data(), g.size() * sizeof(double))) << what;
     }
 }
 

@@ -643,14 +643,20 @@ struct TNormalEquationsWork {
   const double* Weights = nullptr;
   std::size_t Np = 0, Span = 0;  // profiles, and as many padded to a four
 
-  std::vector<double> W, R, Ad, Gd, Wv, Cross, Sd, Zero, Sums, Band, Factors;
+  std::size_t BandEnd = 0;  // Band's values in use
+
   // The run's tables: these outlast the call.
   TRunScratch& Scratch;
   TRunScratch::TProfileProducts& Kept = Scratch.ProfileProducts;
-  std::vector<const double*> Cols, At, Rows, Columns, Terms;
+  std::vector<double>& W = Scratch.NormalEquations.W;
+  std::vector<double>& R = Scratch.NormalEquations.R;
+  std::vector<double>& RestWeights = Scratch.NormalEquations.RestWeights;
+  std::vector<double>& Wv = Scratch.NormalEquations.Wv;
+  std::vector<double>& Sums = Scratch.NormalEquations.Sums;
+  std::vector<double>& Band = Scratch.NormalEquations.Band;
+  std::vector<double> Ad, Gd, Cross, Sd, Zero, Factors, FactorsNext;
+  std::vector<const double*> Cols, At, Rows, Columns, Terms, TermsNext;
   std::vector<std::size_t> Dense, From, To, BandStart, BandCount, Runs, Qa, Qb;
-  std::vector<double> FactorsNext, RestWeights;
-  std::vector<const double*> TermsNext;
   TProfileSplit Parts;
 };
 
@@ -659,15 +665,15 @@ struct TNormalEquationsWork {
 bool TNormalEquationsWork::StartHistogram(const THistogramData& d, double weighting) {
   D = &d;
   Points = std::min(d.X.size(), d.Weight.size());
-  W.assign(Points, 0.0);
-  R.assign(Points, 0.0);
+  W.resize(Points);
+  R.resize(Points);
   bool any = false;
-  for (std::size_t i = 0; i < Points; ++i)
-    if (d.Used[i] && d.Weight[i] > 0) {
-      W[i] = weighting * d.Weight[i];
-      R[i] = d.Observed[i] - d.Calculated[i];
-      any = true;
-    }
+  for (std::size_t i = 0; i < Points; ++i) {
+    const bool used = d.Used[i] && d.Weight[i] > 0;
+    W[i] = used ? weighting * d.Weight[i] : 0.0;
+    R[i] = used ? d.Observed[i] - d.Calculated[i] : 0.0;
+    any = any || used;
+  }
   return any;
 }
 
@@ -737,9 +743,12 @@ void TNormalEquationsWork::SplitOffDenseProfiles() {
 // padding is cleared.
 void TNormalEquationsWork::ProfileCoefficients() {
   Kept.Coefs.resize(Ns * Span);
-  Sums.assign(Wide * Span, 0.0);
+  Sums.resize(Wide * Span);
   Kept.Ys.resize(Ns * Span);
   Kept.Zs.resize(Np * Ns);  // Z by profile, while it is summed
+  for (std::size_t i = 0; i < Wide; ++i)
+    std::fill(Sums.begin() + static_cast<std::ptrdiff_t>(i * Span + Np),
+              Sums.begin() + static_cast<std::ptrdiff_t>((i + 1) * Span), 0.0);
   for (std::size_t s = 0; s < Ns; ++s) {
     std::fill(Kept.Coefs.begin() + static_cast<std::ptrdiff_t>(s * Span + Np),
               Kept.Coefs.begin() + static_cast<std::ptrdiff_t>((s + 1) * Span), 0.0);
@@ -755,7 +764,7 @@ void TNormalEquationsWork::ProfileCoefficients() {
 // overlaps with itself and the later profiles (M by profile, a band).
 void TNormalEquationsWork::ProfileSums() {
   const std::vector<TProfile>& profiles = *Profiles;
-  Band.clear();
+  BandEnd = 0;
   BandStart.assign(Np, 0);
   BandCount.assign(Np, 0);
   Cross.resize(Wide);
@@ -763,10 +772,13 @@ void TNormalEquationsWork::ProfileSums() {
   At.resize(std::max(Wide, Ns));
   for (std::size_t p = 0; p < Np; ++p) {
     const TProfile& P = profiles[p];
-    if (P.First >= Points || P.Count == 0) continue;
+    if (P.First >= Points || P.Count == 0) {
+      for (std::size_t i = 0; i < Wide; ++i) Sums[i * Span + p] = 0;
+      continue;
+    }
     const std::size_t count = std::min(P.Count, Points - P.First);
     const double* v = D->ProfileValues.data() + P.Offset;
-    Wv.resize(count);
+    if (Wv.size() < count) Wv.resize(count);  // each profile writes its own
     Weighted(Weights + P.First, v, count, Wv.data());
     for (std::size_t i = 0; i < Nd; ++i) At[i] = Cols[i] + P.First;
     At[Nd] = R.data() + P.First;
@@ -780,9 +792,10 @@ void TNormalEquationsWork::ProfileSums() {
     for (std::size_t i = 0; i < Wide; ++i) Sums[i * Span + p] = Cross[i];
     std::size_t last = p;
     while (last < Np && profiles[last].First < P.First + count) ++last;
-    BandStart[p] = Band.size();
+    BandStart[p] = BandEnd;
     BandCount[p] = last - p;
-    Band.resize(Band.size() + (last - p));
+    BandEnd += last - p;
+    if (Band.size() < BandEnd) Band.resize(std::max(BandEnd, 2 * Band.size()));
     OverlapDots(Wv.data(), P.First, P.First + count, profiles.data() + p, last - p, D->ProfileValues.data(),
                 Band.data() + BandStart[p]);
   }

@@ -27,7 +27,15 @@ struct TRunScratch {
     std::vector<double> U, Wu, Dense, Zero, SdPart, SsPart;
   };
 
+  // The normal equations of one histogram: the points' weights and
+  // residuals (and the weights off the points summed point by point), a
+  // profile's weighted values, the profiles' sums and their overlaps.
+  struct TNormalEquations {
+    std::vector<double> W, R, RestWeights, Wv, Sums, Band;
+  };
+
   TNormalKernel NormalKernel;
+  TNormalEquations NormalEquations;
   TProfileProducts ProfileProducts;
   TSummedProfiles SummedProfiles;
   // A derivative pass: d|F|^2 of every reflection of a view for each use.
