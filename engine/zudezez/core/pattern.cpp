@@ -1183,9 +1183,10 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
       if (pass.Merging) pass.AddReflectionProfile(view, index);
     }
   }
-  if (plan != nullptr)
-    std::stable_sort(data.Profiles.begin(), data.Profiles.end(),
-                     [](const auto& a, const auto& b) { return a.First < b.First; });
+  // The profiles mostly come by their first point already (the peaks by position).
+  const auto byFirst = [](const auto& a, const auto& b) { return a.First < b.First; };
+  if (plan != nullptr && !std::is_sorted(data.Profiles.begin(), data.Profiles.end(), byFirst))
+    std::stable_sort(data.Profiles.begin(), data.Profiles.end(), byFirst);
   KeepCountedWork(k, pass.Work, pass.Widest);
   if (FProfilePoints.size() < static_cast<std::size_t>(HistogramCount()))
     FProfilePoints.resize(static_cast<std::size_t>(HistogramCount()));
