@@ -1349,38 +1349,32 @@ void PastBound(const TStartTerms& start, const TStartTerms::TPeakRoom& room, con
   }
   if (b.PosHigh < at.Low || b.PosLow > at.High) return;
   const bool inside = b.PosLow >= at.Low && b.PosHigh <= at.High;
-  const double nearest = b.PosLow <= 0 && b.PosHigh >= 0 ? 0.0 : std::min(std::fabs(b.PosLow), std::fabs(b.PosHigh));
-  const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh), leastLow = LeastWidthBetween(at, nearest, 0);
   const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mixing - b.MixingErr,
                mixHigh = b.Mixing + b.MixingErr;
-  // The screen takes only views whose mixing runs from 0 to 1.
-  struct TKind {
-    double Low, High;
-    bool Ratio;  // weighed by the part of the way past
+  // A bound the peak may be past (low < 0), weighed from the start's margin
+  // `from`: a width or variance by the part of the way past (ratio), a
+  // mixing by how far. Most peaks the screen cannot clear are past one
+  // bound only: the others are not weighed.
+  auto weigh = [&](double low, double high, bool ratio, double from) {
+    if (!(from >= 0)) return;
+    most = std::max(most, (ratio ? -low / (from - low) : -low) * (1 + 1e-12));
+    if (high < 0 && inside) least = std::max(least, (ratio ? -high / (from - high) : -high) * (1 - 1e-12));
   };
-  const TKind kinds[] = {{g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
-                         {mixLow, mixHigh, false},
-                         {1 - mixHigh, 1 - mixLow, false},
-                         {g2Low, g2High, true}};
-  const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
-  for (int k = 0; k < 4; ++k) {
-    const TKind& kind = kinds[k];
-    if (kind.Low >= 0) continue;
-    // The start's margin: a mixing's counts only by whether it was inside,
-    // which the screen tells but near the bound; the rest from the start's terms.
-    double from = 0;
-    if (k == 1 || k == 2) {
-      const double margin = k == 1 ? mix0 : 1 - mix0;
-      if (margin + mixErr < 0) continue;
-      if (!(margin - mixErr >= 0)) from = k == 1 ? start[j].RawMix : 1 - start[j].RawMix;
-    } else {
-      from = k == 0 ? start[j].WidthMargin : start[j].Gaussian;
-    }
-    if (!(from >= 0)) continue;
-    most = std::max(most, (kind.Ratio ? -kind.Low / (from - kind.Low) : -kind.Low) * (1 + 1e-12));
-    if (kind.High < 0 && inside)
-      least = std::max(least, (kind.Ratio ? -kind.High / (from - kind.High) : -kind.High) * (1 - 1e-12));
+  const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh);
+  const double widthLow = g2Low - leastHigh * leastHigh * (1 + 1e-9);
+  if (!(widthLow >= 0)) {
+    const double nearest = b.PosLow <= 0 && b.PosHigh >= 0 ? 0.0 : std::min(std::fabs(b.PosLow), std::fabs(b.PosHigh));
+    const double leastLow = LeastWidthBetween(at, nearest, 0);
+    weigh(widthLow, g2High - leastLow * leastLow * (1 - 1e-9), true, start[j].WidthMargin);
   }
+  // The screen takes only views whose mixing runs from 0 to 1. The start's
+  // margin of a mixing counts only by whether it was inside, which the
+  // screen tells but near the bound.
+  const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
+  if (!(mixLow >= 0) && !(mix0 + mixErr < 0)) weigh(mixLow, mixHigh, false, mix0 - mixErr >= 0 ? 0.0 : start[j].RawMix);
+  if (!(1 - mixHigh >= 0) && !(1 - mix0 + mixErr < 0))
+    weigh(1 - mixHigh, 1 - mixLow, false, 1 - mix0 - mixErr >= 0 ? 0.0 : 1 - start[j].RawMix);
+  if (!(g2Low >= 0)) weigh(g2Low, g2High, true, start[j].Gaussian);
 }
 
 // The terms at the current values of the view's ranges, of its peaks to be
