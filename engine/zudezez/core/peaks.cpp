@@ -1019,7 +1019,7 @@ void IndexProductsOf(const std::vector<TReflection>& reflections, std::vector<do
 
 // sin(theta) / lambda of a reflection at the values v (to rounding: the
 // screen weighs it with room to spare); NaN where there is no spacing.
-double SineOverLambda(const double* p, const zv_pattern::TViewValues<double>& v) {
+[[gnu::always_inline]] inline double SineOverLambda(const double* p, const zv_pattern::TViewValues<double>& v) {
   const auto& g = v.Recip;
   const double q = g[0][0] * p[0] + g[1][1] * p[1] + g[2][2] * p[2] + (g[0][1] + g[1][0]) * p[3] +
                    (g[0][2] + g[2][0]) * p[4] + (g[1][2] + g[2][1]) * p[5];
@@ -1221,6 +1221,7 @@ struct TClearRun {
 // processor has them, in one register) and whether each is clear of every
 // bound; the rest one by one.
 using TMask4 = long long __attribute__((vector_size(32)));
+using TClear4 = char __attribute__((vector_size(4)));
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void ClearRun(const TClearRun& r, std::size_t n, char* clear) {
   const double u = std::fabs(r.U), v = std::fabs(r.V), w = std::fabs(r.W), g1 = std::fabs(r.Gam1),
                g2 = std::fabs(r.Gam2), g0 = std::fabs(r.Gam0);
@@ -1238,7 +1239,9 @@ using TMask4 = long long __attribute__((vector_size(32)));
     const TV4 mix0 = Load4(r.StartMix + i), mix0Err = Load4(r.StartMixErr + i);
     const TMask4 ok = (ds <= SineRoom * s0) & (g2v - g2Err >= r.Square) & ((mix - mixErr >= 0) | (mix0 + mix0Err < 0)) &
                       ((mix + mixErr <= 1) | (mix0 - mix0Err > 1));
-    for (std::size_t k = 0; k < 4; ++k) clear[i + k] = ok[k] != 0;
+    // Each lane's mask (all ones or none) to a byte of 1 or 0.
+    const TClear4 bytes = -__builtin_convertvector(ok, TClear4);
+    std::memcpy(clear + i, &bytes, sizeof bytes);
     Store4(r.Ds + i, ds);
     Store4(r.G2 + i, g2v);
     Store4(r.G2Err + i, g2Err);
@@ -1446,18 +1449,23 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
     for (std::size_t j = at.From; j < at.Ranges; ++j) {
       while (a < also.size() && also[a] < j) ++a;
       const std::size_t asked = a < also.size() ? also[a] : none;
+      if (j == asked) {
+        candidates.emplace_back(j, nan);
+        continue;
+      }
       // Most peaks are cleared: eight at a time up to the next one asked for.
       constexpr std::uint64_t allClear = 0x0101010101010101u;
-      for (std::uint64_t eight = 0; j + 8 <= std::min(at.Ranges, asked); j += 8) {
+      const std::size_t stop = std::min(at.Ranges, asked);
+      for (std::uint64_t eight = 0; j + 8 <= stop; j += 8) {
         std::memcpy(&eight, clear + j, 8);
         if (eight != allClear) break;
       }
+      while (j < stop && clear[j]) ++j;
       if (j >= at.Ranges) break;
       if (j == asked) {
         candidates.emplace_back(j, nan);
         continue;
       }
-      if (clear[j]) continue;
       if (at.Voigt) {
         candidates.emplace_back(j, nan);  // its terms are made
         continue;
