@@ -1023,6 +1023,8 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       // the width alone past its bound.
       {"Gaussian and Lorentzian widths narrow", 0, 0, -0.0099f, -0.045f, -0.01f, 0, 0},
       {"cell grown", 0, 0, 0, 0.01f, 0, 0.0005f, 0},
+      // Past the sines' room: every peak's terms are made.
+      {"cell grown far", 0, 0, 0, 0, 0, 0.003f, 0},
       {"zero shifted, width and mixing moved", 0.001f, -0.001f, 0.0005f, 0.05f, 0.0002f, -0.0004f, 0.05f},
   };
   for (const TPhaseNo p : model.PhaseNumbers()) {
@@ -1067,6 +1069,15 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
     pattern.StartTermsAtValues(start);
     const TPattern::TPeakTermsList whole = pattern.PeakTermsAtValues();
     ASSERT_EQ(start.size(), whole->size());
+    // One peak asked for whatever its terms.
+    const std::vector<std::size_t> also = {start.size() / 2};
+    // `start` is screened at its own values first, as a cycle's rounds
+    // screen one start again and again: what it keeps from that must give
+    // what a start screened only at the moved values gives.
+    TStartTerms fresh;
+    pattern.StartTermsAtValues(fresh);
+    std::vector<std::pair<std::size_t, TPattern::TPeakTerms>> near, freshNear;
+    EXPECT_EQ(pattern.NearBounds(start, also, near), screened);
     for (const TPhaseNo p : model.PhaseNumbers()) {
       TSample& s = *model.FindSample(THistogramNo(1), p);
       TPhase& ph = *model.Phase(p);
@@ -1080,12 +1091,15 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
     hist.Zero += m.Zero;
     const TPattern::TPeakTermsList now = pattern.PeakTermsAtValues();
     ASSERT_EQ(now->size(), start.size());
-    // One peak asked for whatever its terms.
-    const std::vector<std::size_t> also = {start.size() / 2};
-    std::vector<std::pair<std::size_t, TPattern::TPeakTerms>> near;
     const bool told = pattern.NearBounds(start, also, near);
     EXPECT_EQ(told, screened);
     if (!told) continue;
+    ASSERT_TRUE(pattern.NearBounds(fresh, also, freshNear));
+    ASSERT_EQ(near.size(), freshNear.size());
+    for (std::size_t i = 0; i < near.size(); ++i) {
+      EXPECT_EQ(near[i].first, freshNear[i].first) << i;
+      EXPECT_EQ(near[i].second.RawMix, freshNear[i].second.RawMix) << i;
+    }
     // Screened, the start's terms are made only for the peaks it cannot
     // clear: where nothing moved, none.
     if (m.U == 0 && m.V == 0 && m.W == 0 && m.Gam0 == 0 && m.Gam1 == 0 && m.Cell == 0 && m.Zero == 0) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -1017,7 +1019,7 @@ void IndexProductsOf(const std::vector<TReflection>& reflections, std::vector<do
 
 // sin(theta) / lambda of a reflection at the values v (to rounding: the
 // screen weighs it with room to spare); NaN where there is no spacing.
-double SineOverLambda(const double* p, const zv_pattern::TViewValues<double>& v) {
+[[gnu::always_inline]] inline double SineOverLambda(const double* p, const zv_pattern::TViewValues<double>& v) {
   const auto& g = v.Recip;
   const double q = g[0][0] * p[0] + g[1][1] * p[1] + g[2][2] * p[2] + (g[0][1] + g[1][0]) * p[3] +
                    (g[0][2] + g[2][0]) * p[4] + (g[1][2] + g[2][1]) * p[5];
@@ -1115,16 +1117,7 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
 
 namespace {
 
-// One view's values as the screen weighs its peaks with them.
-struct TScreenView {
-  std::size_t From = 0, Ranges = 0, End = 0;
-  bool Voigt = false;
-  zv_pattern::TPeakContext Context;
-  zv_pattern::TViewValues<double> Values;
-  double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
-  double U = 0, V = 0, W = 0, Gam0 = 0, Gam1 = 0, Gam2 = 0, Lambda[2] = {};
-  std::vector<double> PerLambda;  // per reflection: sin(theta) / lambda
-};
+using TScreenView = TStartTerms::TScreenView;
 
 // View `ordinal` of the screen: false where the screen cannot weigh it at
 // the current values.
@@ -1138,6 +1131,9 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
   at.Ranges = run.Ranges;
   at.End = run.End;
   at.Voigt = run.Voigt;
+  // Made afresh each time (the sines apart), as if never used.
+  at.Context = zv_pattern::TPeakContext{};
+  at.Values = zv_pattern::TViewValues<double>{};
   if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
       !TermsContext(pattern, h, view, at.Context, at.Values) || !ScreenableView(at.Context, at.Values))
     return false;
@@ -1159,29 +1155,49 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
   at.Gam2 = in[inGam2];
   at.Lambda[0] = in[inLambda1];
   at.Lambda[1] = in[inLambda2];
-  at.PerLambda.assign(std::max<std::size_t>(count, 1), std::numeric_limits<double>::quiet_NaN());
-  for (std::size_t r = 0; r < count; ++r) at.PerLambda[r] = SineOverLambda(&products[IndexProducts * r], at.Values);
+  // The same start's products at the same metric and wavelengths give the
+  // same sines.
+  if (at.NowKept && at.Now.size() == at.Ranges - at.From &&
+      std::memcmp(&at.NowAt, &at.Values.Recip, sizeof at.NowAt) == 0 &&
+      std::memcmp(at.NowLambda, at.Lambda, sizeof at.NowLambda) == 0)
+    return true;
+  // A reflection's peaks lie side by side: its sin(theta) / lambda once.
+  at.NowKept = false;
+  at.Now.resize(at.Ranges - at.From);
+  std::size_t last = count;
+  double perLambda = 0;
+  for (std::size_t j = at.From; j < at.Ranges; ++j) {
+    const std::size_t r = screen.Reflection[j];
+    if (r >= count) return false;
+    if (r != last) {
+      last = r;
+      perLambda = SineOverLambda(&products[IndexProducts * r], at.Values);
+    }
+    at.Now[j - at.From] = at.Lambda[screen.Second[j]] * perLambda;
+  }
+  at.NowAt = at.Values.Recip;
+  std::memcpy(at.NowLambda, at.Lambda, sizeof at.NowLambda);
+  at.NowKept = true;
   return true;
 }
 
 // H_G^2 = U t^2 + V t + W and the mixing gam0 + gam1 x + gam2 x^2 (x =
 // 2theta in degrees) of peak j about the start's t and x, each with what
 // the move of sin(theta) from the start's can change it by, and some
-// rounding; where the peak may lie. False when sin(theta) moved past the
-// screen's room.
+// rounding (as ClearRun weighed them); where the peak may lie. False when
+// sin(theta) moved past the screen's room.
 struct TPeakBounds {
   double G2 = 0, G2Err = 0, Mixing = 0, MixingErr = 0, PosLow = 0, PosHigh = 0;
 };
-bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TScreenView& at, std::size_t j, TPeakBounds& b) {
-  const double s0 = screen.Sine[j], t0 = screen.Tan[j], x0 = screen.TwoTheta[j];
-  const double ds = std::fabs(at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]] - s0) + 1e-13 * s0;
-  const double dt = ds * screen.TanSlope[j] + 1e-12 * t0, tFar = t0 + dt;
-  const double dx = ds * screen.AngleSlope[j] * (1 + 1e-9) + 1e-7 * (1 + x0), xFar = x0 + dx;
-  const double u = std::fabs(at.U), v = std::fabs(at.V), g1 = std::fabs(at.Gam1), g2 = std::fabs(at.Gam2);
-  b.G2 = (at.U * t0 + at.V) * t0 + at.W;
-  b.G2Err = (2 * u * tFar + v) * dt + 1e-12 * ((u * tFar + v) * tFar + std::fabs(at.W));
-  b.Mixing = (at.Gam2 * x0 + at.Gam1) * x0 + at.Gam0;
-  b.MixingErr = (g1 + g2 * (2 * x0 + dx)) * dx + 1e-12 * (1 + std::fabs(at.Gam0) + (g1 + g2 * xFar) * xFar);
+bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TStartTerms::TPeakRoom& room, const TScreenView& at,
+                  std::size_t j, TPeakBounds& b) {
+  const std::size_t i = j - at.From;
+  const double s0 = screen.Sine[j], x0 = screen.TwoTheta[j];
+  const double ds = room.Ds[i], dx = room.Dx[i], xFar = x0 + dx;
+  b.G2 = room.G2[i];
+  b.G2Err = room.G2Err[i];
+  b.Mixing = room.Mixing[i];
+  b.MixingErr = room.MixingErr[i];
   b.PosLow = x0 - dx + at.Zero + std::min(0.0, at.Displacement) - 1e-9 * (1 + xFar);
   b.PosHigh = xFar + at.Zero + std::max(0.0, at.Displacement) + 1e-9 * (1 + xFar);
   return ds <= SineRoom * s0;
@@ -1193,15 +1209,19 @@ double LeastWidthBetween(const TScreenView& at, double low, double high) {
 }
 
 // What ClearRun weighs a view's peaks by: the screen's columns from the
-// view's first peak, the sines now, and the view's values.
+// view's first peak, the sines now, and the view's values; and where it
+// keeps each peak's bounds for PeakBoundsOf.
 struct TClearRun {
   const double *Sine, *Tan, *TanSlope, *AngleSlope, *TwoTheta, *StartMix, *StartMixErr, *Now;
   double U, V, W, Gam0, Gam1, Gam2, Square;
+  double *Ds, *G2, *G2Err, *Mixing, *MixingErr, *Dx;
 };
 
-// PeakBoundsOf's margins four peaks at a time (where the processor has
-// them, in one register), as ClearPeaks reads them; the rest one by one.
+// A view's peaks' bounds (see PeakBoundsOf) four peaks at a time (where the
+// processor has them, in one register) and whether each is clear of every
+// bound; the rest one by one.
 using TMask4 = long long __attribute__((vector_size(32)));
+using TClear4 = char __attribute__((vector_size(4)));
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void ClearRun(const TClearRun& r, std::size_t n, char* clear) {
   const double u = std::fabs(r.U), v = std::fabs(r.V), w = std::fabs(r.W), g1 = std::fabs(r.Gam1),
                g2 = std::fabs(r.Gam2), g0 = std::fabs(r.Gam0);
@@ -1219,7 +1239,15 @@ using TMask4 = long long __attribute__((vector_size(32)));
     const TV4 mix0 = Load4(r.StartMix + i), mix0Err = Load4(r.StartMixErr + i);
     const TMask4 ok = (ds <= SineRoom * s0) & (g2v - g2Err >= r.Square) & ((mix - mixErr >= 0) | (mix0 + mix0Err < 0)) &
                       ((mix + mixErr <= 1) | (mix0 - mix0Err > 1));
-    for (std::size_t k = 0; k < 4; ++k) clear[i + k] = ok[k] != 0;
+    // Each lane's mask (all ones or none) to a byte of 1 or 0.
+    const TClear4 bytes = -__builtin_convertvector(ok, TClear4);
+    std::memcpy(clear + i, &bytes, sizeof bytes);
+    Store4(r.Ds + i, ds);
+    Store4(r.G2 + i, g2v);
+    Store4(r.G2Err + i, g2Err);
+    Store4(r.Mixing + i, mix);
+    Store4(r.MixingErr + i, mixErr);
+    Store4(r.Dx + i, dx);
   }
   for (; i < n; ++i) {
     const double s0 = r.Sine[i], t0 = r.Tan[i], x0 = r.TwoTheta[i];
@@ -1233,6 +1261,12 @@ using TMask4 = long long __attribute__((vector_size(32)));
     const double mix0 = r.StartMix[i], mix0Err = r.StartMixErr[i];
     clear[i] = ds <= SineRoom * s0 && g2v - g2Err >= r.Square && (mix - mixErr >= 0 || mix0 + mix0Err < 0) &&
                (mix + mixErr <= 1 || mix0 - mix0Err > 1);
+    r.Ds[i] = ds;
+    r.G2[i] = g2v;
+    r.G2Err[i] = g2Err;
+    r.Mixing[i] = mix;
+    r.MixingErr[i] = mixErr;
+    r.Dx[i] = dx;
   }
 }
 
@@ -1261,18 +1295,20 @@ void ClearVoigts(const TPattern::TBoundScreen& screen, const TScreenView& at, do
 // Per peak of the view, whether it is surely inside every bound: most
 // peaks, found first and at once. A mixing past a bound it was past at the
 // start too is no new hold.
-void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std::vector<char>& clear,
-                std::vector<double>& now) {
+void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, TStartTerms::TPeakRoom& room) {
   const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
   const double least = LeastWidthBetween(at, farthest, farthest);
   const std::size_t n = at.Ranges - at.From;
-  clear.assign(n, 0);
-  now.resize(n);
-  for (std::size_t j = at.From; j < at.Ranges; ++j)
-    now[j - at.From] = at.Lambda[screen.Second[j]] * at.PerLambda[screen.Reflection[j]];
+  // Every peak's are written below.
+  room.Clear.resize(n);
   if (at.Voigt) {
-    ClearVoigts(screen, at, least, now, clear);
+    ClearVoigts(screen, at, least, at.Now, room.Clear);
     return;
+  }
+  if (room.Size < n) {
+    for (std::unique_ptr<double[]>* per : {&room.Ds, &room.G2, &room.G2Err, &room.Mixing, &room.MixingErr, &room.Dx})
+      *per = std::make_unique_for_overwrite<double[]>(n);
+    room.Size = n;
   }
   const std::size_t f = at.From;
   const TClearRun run = {&screen.Sine[f],
@@ -1282,99 +1318,102 @@ void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, std
                          &screen.TwoTheta[f],
                          &screen.StartMix[f],
                          &screen.StartMixErr[f],
-                         now.data(),
+                         at.Now.data(),
                          at.U,
                          at.V,
                          at.W,
                          at.Gam0,
                          at.Gam1,
                          at.Gam2,
-                         least * least * (1 + 1e-9)};
-  if (n > 0) ClearRun(run, n, clear.data());
+                         least * least * (1 + 1e-9),
+                         room.Ds.get(),
+                         room.G2.get(),
+                         room.G2Err.get(),
+                         room.Mixing.get(),
+                         room.MixingErr.get(),
+                         room.Dx.get()};
+  if (n > 0) ClearRun(run, n, room.Clear.data());
 }
 
 // How far past a bound peak j (from its start's terms `from`) can be at
 // most, and surely is (-inf where not): as WorstNew in the refinement
 // weighs it, a width or variance by the part of the way past, a mixing by
 // how far. NaN where its terms are to be made.
-void PastBound(const TStartTerms& start, const TScreenView& at, std::size_t j, double& most, double& least) {
+void PastBound(const TStartTerms& start, const TStartTerms::TPeakRoom& room, const TScreenView& at, std::size_t j,
+               double& most, double& least) {
   const TPattern::TBoundScreen& screen = start.Screen();
   constexpr double inf = std::numeric_limits<double>::infinity();
   most = least = -inf;
   TPeakBounds b;
-  if (!PeakBoundsOf(screen, at, j, b) ||
+  if (!PeakBoundsOf(screen, room, at, j, b) ||
       !std::isfinite(b.G2 + b.G2Err + b.Mixing + b.MixingErr + b.PosLow + b.PosHigh)) {
     most = std::numeric_limits<double>::quiet_NaN();
     return;
   }
   if (b.PosHigh < at.Low || b.PosLow > at.High) return;
   const bool inside = b.PosLow >= at.Low && b.PosHigh <= at.High;
-  const double nearest = b.PosLow <= 0 && b.PosHigh >= 0 ? 0.0 : std::min(std::fabs(b.PosLow), std::fabs(b.PosHigh));
-  const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh), leastLow = LeastWidthBetween(at, nearest, 0);
   const double g2Low = b.G2 - b.G2Err, g2High = b.G2 + b.G2Err, mixLow = b.Mixing - b.MixingErr,
                mixHigh = b.Mixing + b.MixingErr;
-  // The screen takes only views whose mixing runs from 0 to 1.
-  struct TKind {
-    double Low, High;
-    bool Ratio;  // weighed by the part of the way past
+  // A bound the peak may be past (low < 0), weighed from the start's margin
+  // `from`: a width or variance by the part of the way past (ratio), a
+  // mixing by how far. Most peaks the screen cannot clear are past one
+  // bound only: the others are not weighed.
+  auto weigh = [&](double low, double high, bool ratio, double from) {
+    if (!(from >= 0)) return;
+    most = std::max(most, (ratio ? -low / (from - low) : -low) * (1 + 1e-12));
+    if (high < 0 && inside) least = std::max(least, (ratio ? -high / (from - high) : -high) * (1 - 1e-12));
   };
-  const TKind kinds[] = {{g2Low - leastHigh * leastHigh * (1 + 1e-9), g2High - leastLow * leastLow * (1 - 1e-9), true},
-                         {mixLow, mixHigh, false},
-                         {1 - mixHigh, 1 - mixLow, false},
-                         {g2Low, g2High, true}};
-  const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
-  for (int k = 0; k < 4; ++k) {
-    const TKind& kind = kinds[k];
-    if (kind.Low >= 0) continue;
-    // The start's margin: a mixing's counts only by whether it was inside,
-    // which the screen tells but near the bound; the rest from the start's terms.
-    double from = 0;
-    if (k == 1 || k == 2) {
-      const double margin = k == 1 ? mix0 : 1 - mix0;
-      if (margin + mixErr < 0) continue;
-      if (!(margin - mixErr >= 0)) from = k == 1 ? start[j].RawMix : 1 - start[j].RawMix;
-    } else {
-      from = k == 0 ? start[j].WidthMargin : start[j].Gaussian;
-    }
-    if (!(from >= 0)) continue;
-    most = std::max(most, (kind.Ratio ? -kind.Low / (from - kind.Low) : -kind.Low) * (1 + 1e-12));
-    if (kind.High < 0 && inside)
-      least = std::max(least, (kind.Ratio ? -kind.High / (from - kind.High) : -kind.High) * (1 - 1e-12));
+  const double leastHigh = LeastWidthBetween(at, b.PosLow, b.PosHigh);
+  const double widthLow = g2Low - leastHigh * leastHigh * (1 + 1e-9);
+  if (!(widthLow >= 0)) {
+    const double nearest = b.PosLow <= 0 && b.PosHigh >= 0 ? 0.0 : std::min(std::fabs(b.PosLow), std::fabs(b.PosHigh));
+    const double leastLow = LeastWidthBetween(at, nearest, 0);
+    weigh(widthLow, g2High - leastLow * leastLow * (1 - 1e-9), true, start[j].WidthMargin);
   }
+  // The screen takes only views whose mixing runs from 0 to 1. The start's
+  // margin of a mixing counts only by whether it was inside, which the
+  // screen tells but near the bound.
+  const double mix0 = screen.StartMix[j], mixErr = screen.StartMixErr[j];
+  if (!(mixLow >= 0) && !(mix0 + mixErr < 0)) weigh(mixLow, mixHigh, false, mix0 - mixErr >= 0 ? 0.0 : start[j].RawMix);
+  if (!(1 - mixHigh >= 0) && !(1 - mix0 + mixErr < 0))
+    weigh(1 - mixHigh, 1 - mixLow, false, 1 - mix0 - mixErr >= 0 ? 0.0 : 1 - start[j].RawMix);
+  if (!(g2Low >= 0)) weigh(g2Low, g2High, true, start[j].Gaussian);
 }
 
 // The terms at the current values of the view's ranges, of its peaks to be
-// made (upTo NaN) and of those that may be past a bound as far as `surely`.
-bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenView& at, const std::vector<double>& upTo,
-              double surely, std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
+// made (upTo NaN) and of those that may be past a bound as far as
+// `surely`, among its candidates (peak and upTo, in the list's order).
+bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenView& at,
+              const std::pair<std::size_t, double>* candidates, std::size_t count, double surely,
+              std::vector<std::pair<std::size_t, TPattern::TPeakTerms>>& near) {
   using namespace zv_pattern;
   const THistogramNo h = start.Whose(at.From).Histogram;
   const std::uint32_t view = start.Whose(at.From).View;
   const std::vector<TReflection>& reflections = pattern.Views(h)[view].Reflections;
   std::size_t last = reflections.size();
   TPeakOf<double> list[2];
-  int count = 0;
-  for (std::size_t j = at.From; j < at.End; ++j) {
-    if (j >= at.Ranges) {
-      TPattern::TPeakTerms& t =
-          near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, start.Whose(j).Peak, 0.0)).second;
-      t.Histogram = h;
-      t.View = view;
-      continue;
-    }
-    if (!std::isnan(upTo[j]) && !(upTo[j] >= surely && upTo[j] > -std::numeric_limits<double>::infinity())) continue;
+  int made = 0;
+  for (std::size_t c = 0; c < count; ++c) {
+    const auto [j, upTo] = candidates[c];
+    if (!std::isnan(upTo) && !(upTo >= surely && upTo > -std::numeric_limits<double>::infinity())) continue;
     const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection != last) {
       last = from.Reflection;
-      count = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
+      made = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
     }
-    if (from.Peak >= count) return false;
+    if (from.Peak >= made) return false;
     TPattern::TPeakTerms& t = near.emplace_back(j, TPattern::TPeakTerms{}).second;
     TermsOfPeak(at.Context, list[from.Peak], pattern.Data(h), t);
     t.Histogram = h;
     t.View = view;
     t.Reflection = from.Reflection;
     t.Peak = from.Peak;
+  }
+  for (std::size_t j = at.Ranges; j < at.End; ++j) {
+    TPattern::TPeakTerms& t =
+        near.emplace_back(j, RangeTermsOf(pattern, h, at.Context, at.Values, start.Whose(j).Peak, 0.0)).second;
+    t.Histogram = h;
+    t.View = view;
   }
   return true;
 }
@@ -1388,38 +1427,61 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
   if (!screen.Usable || screen.Sine.size() != start.size() || screen.Runs.size() != screen.Indices.size() ||
       screen.Runs.empty() || screen.Runs.back().End != start.size())
     return false;
-  // Per peak, how far past a bound it can be at most (see PastBound); -inf
-  // where it is inside every bound or outside the points.
-  std::vector<double> upTo(start.size(), -std::numeric_limits<double>::infinity());
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  // The peaks not cleared at once, with how far past a bound each can be at
+  // most (see PastBound; NaN where its terms are made whatever). Every
+  // other is inside every bound or outside the points.
+  std::vector<std::pair<std::size_t, double>>& candidates = start.FCandidates;
+  candidates.clear();
   // The farthest past a bound that some peak surely is: a peak that cannot
   // reach it is not the worst.
   double surely = -std::numeric_limits<double>::infinity();
-  std::vector<TScreenView> views;
-  std::vector<char> clear;
-  std::vector<double> now;
+  std::vector<TScreenView>& views = start.FScreenViews;
+  views.resize(screen.Runs.size());
   std::size_t a = 0;
+  constexpr std::size_t none = ~std::size_t(0);
   for (std::size_t ordinal = 0; ordinal < screen.Runs.size(); ++ordinal) {
-    TScreenView& at = views.emplace_back();
+    TScreenView& at = views[ordinal];
     if (!ScreenViewAt(*this, start, ordinal, at)) return false;
-    ClearPeaks(screen, at, clear, now);
+    ClearPeaks(screen, at, start.FRoom);
+    at.FirstCandidate = candidates.size();
+    const char* clear = start.FRoom.Clear.data() - at.From;
     for (std::size_t j = at.From; j < at.Ranges; ++j) {
       while (a < also.size() && also[a] < j) ++a;
-      if (a < also.size() && also[a] == j) {
-        upTo[j] = std::numeric_limits<double>::quiet_NaN();  // asked for
+      const std::size_t asked = a < also.size() ? also[a] : none;
+      if (j == asked) {
+        candidates.emplace_back(j, nan);
         continue;
       }
-      if (clear[j - at.From]) continue;
+      // Most peaks are cleared: eight at a time up to the next one asked for.
+      constexpr std::uint64_t allClear = 0x0101010101010101u;
+      const std::size_t stop = std::min(at.Ranges, asked);
+      for (std::uint64_t eight = 0; j + 8 <= stop; j += 8) {
+        std::memcpy(&eight, clear + j, 8);
+        if (eight != allClear) break;
+      }
+      while (j < stop && clear[j]) ++j;
+      if (j >= at.Ranges) break;
+      if (j == asked) {
+        candidates.emplace_back(j, nan);
+        continue;
+      }
       if (at.Voigt) {
-        upTo[j] = std::numeric_limits<double>::quiet_NaN();  // its terms are made
+        candidates.emplace_back(j, nan);  // its terms are made
         continue;
       }
-      double least = 0;
-      PastBound(start, at, j, upTo[j], least);
+      double most = 0, least = 0;
+      PastBound(start, start.FRoom, at, j, most, least);
       surely = std::max(surely, least);
+      if (!(most == -std::numeric_limits<double>::infinity())) candidates.emplace_back(j, most);
     }
   }
-  for (const TScreenView& at : views)
-    if (!GiveNear(*this, start, at, upTo, surely, near)) return false;
+  for (std::size_t ordinal = 0; ordinal < views.size(); ++ordinal) {
+    const TScreenView& at = views[ordinal];
+    const std::size_t end = ordinal + 1 < views.size() ? views[ordinal + 1].FirstCandidate : candidates.size();
+    if (!GiveNear(*this, start, at, candidates.data() + at.FirstCandidate, end - at.FirstCandidate, surely, near))
+      return false;
+  }
   return true;
 }
 
@@ -1429,6 +1491,8 @@ void TPattern::StartTermsAtValues(TStartTerms& start) const {
   start.FList = nullptr;
   start.FViews.clear();
   start.FNegative = false;
+  // The sines NearBounds kept were of the last start's reflections.
+  for (TStartTerms::TScreenView& at : start.FScreenViews) at.NowKept = false;
   if (ListStartTerms(start)) return;
   start.FWhole = PeakTermsAtValues();
   start.FList = start.FWhole.get();

@@ -380,7 +380,7 @@ struct TRefinement::TCycle {
   bool Solve(double lambda, std::vector<double>& shifts);
   bool FactorDamped(double lambda);
   bool MustStayPositive(const TMember& m) const;
-  void Limit(std::vector<double>& shifts) const;
+  void Limit(std::vector<double>& shifts);
   void FindPeakTerms();
   static double Margin(const TPattern::TPeakTerms& t, int kind);
   std::optional<TBound> WorstNew(const TTerms& now, bool bringBack) const;
@@ -397,7 +397,13 @@ struct TRefinement::TCycle {
   TBound BoundAt(const TBound& worst, const TPattern::TPeakTerms& now);
   bool KeepInRange(std::vector<double>& shifts, double lambda);
   bool ProjectOntoBounds(std::vector<double>& shifts, double lambda);
-  bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
+  // The unbounded step and each bound's row solved with the factor, kept
+  // over the rounds of one projection (the rows only grow).
+  struct TSolved {
+    std::vector<double> Y;
+    std::vector<std::vector<double>> Z;
+  };
+  bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows, TSolved& solved,
                      std::vector<double>& shifts, double lambda);
   bool OutAt(const std::vector<char>& terms, double part, const std::vector<double>& shifts);
   void CutPeakShifts(std::vector<double>& shifts);
@@ -441,6 +447,10 @@ struct TRefinement::TCycle {
   // A Gaussian variance negative at the start, and whether the last trial
   // brought every one back to 0 or above.
   bool BringBack = false, BroughtBack = false;
+  // The members that must stay positive, with their variables, in order;
+  // found at the first Limit.
+  std::vector<std::pair<std::size_t, const TMember*>> Positive;
+  bool PositiveFound = false;
   // The trials: the shifts of the last, the sum a trial must not pass, the
   // columns of the trial that takes its derivatives along.
   std::vector<double> Applied;
@@ -561,13 +571,19 @@ bool TRefinement::TCycle::MustStayPositive(const TMember& m) const {
   return constants->MustStayPositive(hist != nullptr && hist->IsTimeOfFlight());
 }
 
-void TRefinement::TCycle::Limit(std::vector<double>& shifts) const {
-  for (std::size_t j = 0; j < R.FVariables.size(); ++j)
-    for (const TMember& mem : R.FVariables[j].Members) {
-      if (!MustStayPositive(mem) || !(*mem.Value > 0)) continue;
-      const double next = *mem.Value + mem.Multiplier * shifts[j];
-      if (next < 0.5 * *mem.Value) shifts[j] = -0.5 * *mem.Value / mem.Multiplier;
-    }
+void TRefinement::TCycle::Limit(std::vector<double>& shifts) {
+  if (!PositiveFound) {
+    for (std::size_t j = 0; j < R.FVariables.size(); ++j)
+      for (const TMember& mem : R.FVariables[j].Members)
+        if (MustStayPositive(mem)) Positive.emplace_back(j, &mem);
+    PositiveFound = true;
+  }
+  for (const auto& [j, m] : Positive) {
+    const TMember& mem = *m;
+    if (!(*mem.Value > 0)) continue;
+    const double next = *mem.Value + mem.Multiplier * shifts[j];
+    if (next < 0.5 * *mem.Value) shifts[j] = -0.5 * *mem.Value / mem.Multiplier;
+  }
 }
 
 // The variables of the peaks' widths and mixing, and all that place or
@@ -777,6 +793,7 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
   const std::size_t n = Count();
   std::vector<TBound> bounds;
   std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
+  TSolved solved;
   for (int round = 0; round < 12; ++round) {
     R.Shift(shifts);
     const bool near = NearNow(bounds);
@@ -812,7 +829,7 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
       std::vector<double>& row = rows.emplace_back(n);
       for (std::size_t i = 0; i < n; ++i) row[i] = c[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
     }
-    if (!SolveOnBounds(bounds, rows, shifts, lambda)) break;
+    if (!SolveOnBounds(bounds, rows, solved, shifts, lambda)) break;
     Limit(shifts);
     ++R.FBoundCuts;
   }
@@ -823,17 +840,24 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
 // scaled matrix, y the scaled unknowns. False when it cannot be solved or
 // gives a shift that is not finite.
 bool TRefinement::TCycle::SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows,
-                                        std::vector<double>& shifts, double lambda) {
+                                        TSolved& solved, std::vector<double>& shifts, double lambda) {
   const std::size_t n = Count();
-  // Undamped, the matrix is the one Factor holds the factor of.
+  // Undamped, the matrix is the one Factor holds the factor of. The same
+  // lambda keeps the same factor from round to round.
   if (lambda != 0 && !FactorDamped(lambda)) return false;
   const std::vector<double>& factor = lambda != 0 ? Damped : Factor;
   const std::size_t k = bounds.size();
-  std::vector<double> y(n);
-  for (std::size_t i = 0; i < n; ++i) y[i] = G[i] * Scale[i];
-  CholeskySolve(factor, y.data(), N);
-  std::vector<std::vector<double>> z(rows);
-  for (std::vector<double>& col : z) CholeskySolve(factor, col.data(), N);
+  if (solved.Y.empty()) {
+    solved.Y.resize(n);
+    for (std::size_t i = 0; i < n; ++i) solved.Y[i] = G[i] * Scale[i];
+    CholeskySolve(factor, solved.Y.data(), N);
+  }
+  while (solved.Z.size() < rows.size()) {
+    std::vector<double>& col = solved.Z.emplace_back(rows[solved.Z.size()]);
+    CholeskySolve(factor, col.data(), N);
+  }
+  std::vector<double> y = solved.Y;
+  const std::vector<std::vector<double>>& z = solved.Z;
   std::vector<double> gram(k * k), rhs(k);
   for (std::size_t p = 0; p < k; ++p) {
     double ry = 0;
