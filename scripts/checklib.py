@@ -1599,6 +1599,15 @@ def plant(top, files):
             f.write(text)
 
 
+def self_test_result(failed, prefix="self-test: "):
+    """Prints a self-test's failures, a line each, and its verdict; the exit
+    status a self-test returns."""
+    for line in failed:
+        print(prefix + line)
+    print("self-test " + ("FAILED" if failed else "passed"))
+    return 1 if failed else 0
+
+
 def quietly(check, *args):
     """check(*args) with what it prints held back: (its result, the text).
     A check that found something (returned 1) and printed a line that starts
@@ -2104,10 +2113,7 @@ def self_test():
             "strips.py:1: strips", "strips.py:2: strips", "strips.py:3: strips", "walks.py:1: walks"]
     if [g[:len(w)] for g, w in zip(got, want)] != want or len(got) != len(want):
         failed.append(f"readers: {got}, want {want}")
-    for line in failed:
-        print("checklib self test: " + line)
-    print("self-test " + ("FAILED" if failed else "passed"))
-    return 1 if failed else 0
+    return self_test_result(failed, "checklib self test: ")
 
 
 if __name__ == "__main__":

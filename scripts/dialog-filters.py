@@ -142,10 +142,7 @@ def self_test():
     with checklib.planted({"src/app/a.cpp": 'void F() { d->Filter = "A (*.a)|*.a"; }\n'}) as top:
         if checklib.quietly(check, top)[0] != 2:
             failed.append("a tree without the dialog classes was checked")
-    for line in failed:
-        print("self-test: " + line)
-    print("self-test " + ("FAILED" if failed else "passed"))
-    return 1 if failed else 0
+    return checklib.self_test_result(failed)
 
 
 if __name__ == "__main__":

@@ -266,10 +266,7 @@ def self_test():
     finally:
         EXEMPT.clear()
         EXEMPT.update(saved)
-    for line in failed:
-        print("self-test: " + line)
-    print("self-test " + ("FAILED" if failed else "passed"))
-    return 1 if failed else 0
+    return checklib.self_test_result(failed)
 
 
 if __name__ == "__main__":
