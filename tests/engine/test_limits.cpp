@@ -991,6 +991,19 @@ double PastBy(const TPattern::TPeakTerms& from, const TPattern::TPeakTerms& to, 
   return kind == 1 || kind == 2 ? -is : -is / (was - is);
 }
 
+// Terms made two ways are the same to the bit (what a cycle reads of them).
+void ExpectSameTerms(const TPattern::TPeakTerms& t, const TPattern::TPeakTerms& e, std::size_t k) {
+  EXPECT_EQ(t.WidthMargin, e.WidthMargin) << k;
+  EXPECT_EQ(t.RawMix, e.RawMix) << k;
+  EXPECT_EQ(t.Gaussian, e.Gaussian) << k;
+  EXPECT_EQ(t.Place, e.Place) << k;
+  EXPECT_EQ(t.Inside, e.Inside) << k;
+  EXPECT_EQ(t.Held, e.Held) << k;
+  EXPECT_EQ(t.TwoTheta, e.TwoTheta) << k;
+  EXPECT_EQ(t.Reflection, e.Reflection) << k;
+  EXPECT_EQ(t.Peak, e.Peak) << k;
+}
+
 // The screen that spares a cycle the terms of every peak at each step: at
 // moved values, the peaks it gives are those of the whole list, to the
 // bit, and every peak it leaves out is inside every bound, outside the
@@ -1098,7 +1111,7 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
     ASSERT_EQ(near.size(), freshNear.size());
     for (std::size_t i = 0; i < near.size(); ++i) {
       EXPECT_EQ(near[i].first, freshNear[i].first) << i;
-      EXPECT_EQ(near[i].second.RawMix, freshNear[i].second.RawMix) << i;
+      ExpectSameTerms(near[i].second, freshNear[i].second, near[i].first);
     }
     // Screened, the start's terms are made only for the peaks it cannot
     // clear: where nothing moved, none.
@@ -1112,14 +1125,7 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       EXPECT_GE(k, last) << "out of the list's order";
       last = k;
       given[k] = 1;
-      const TPattern::TPeakTerms& e = (*now)[k];
-      EXPECT_EQ(t.WidthMargin, e.WidthMargin) << k;
-      EXPECT_EQ(t.RawMix, e.RawMix) << k;
-      EXPECT_EQ(t.Gaussian, e.Gaussian) << k;
-      EXPECT_EQ(t.Place, e.Place) << k;
-      EXPECT_EQ(t.Inside, e.Inside) << k;
-      EXPECT_EQ(t.Reflection, e.Reflection) << k;
-      EXPECT_EQ(t.Peak, e.Peak) << k;
+      ExpectSameTerms(t, (*now)[k], k);
     }
     EXPECT_TRUE(given[also[0]]);
     double givenMost = 0, leftMost = 0;
@@ -1132,18 +1138,7 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       }
     EXPECT_TRUE(leftMost == 0 || leftMost < givenMost) << leftMost << " left out, " << givenMost << " given";
     // Made after the move, from the start's values kept: the whole list's, to the bit.
-    for (std::size_t k = 0; k < start.size(); ++k) {
-      const TPattern::TPeakTerms &t = start[k], &e = (*whole)[k];
-      EXPECT_EQ(t.WidthMargin, e.WidthMargin) << k;
-      EXPECT_EQ(t.RawMix, e.RawMix) << k;
-      EXPECT_EQ(t.Gaussian, e.Gaussian) << k;
-      EXPECT_EQ(t.Place, e.Place) << k;
-      EXPECT_EQ(t.Inside, e.Inside) << k;
-      EXPECT_EQ(t.Held, e.Held) << k;
-      EXPECT_EQ(t.TwoTheta, e.TwoTheta) << k;
-      EXPECT_EQ(t.Reflection, e.Reflection) << k;
-      EXPECT_EQ(t.Peak, e.Peak) << k;
-    }
+    for (std::size_t k = 0; k < start.size(); ++k) ExpectSameTerms(start[k], (*whole)[k], k);
     EXPECT_EQ(start.Made(), start.size() - 3 * pattern.Views(THistogramNo(1)).size());
     // The moves that push peaks past a bound do (a Voigt has no mixing):
     // the screen is not weighed on nothing.
