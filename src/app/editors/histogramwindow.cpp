@@ -6,6 +6,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/gridcells.h"
@@ -720,15 +721,20 @@ void THistogramForm::NewHistogram1Click(TObject*) {
   TabControl1->Tabs()->Add("Histogram" + std::to_string(Model->HistogramCount()));
 }
 
-void THistogramForm::DeleteHistogram(int n) {
-  if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return;
-  if (const std::optional<THistogramNo> number = THistogramNo::Of(n)) Model->DeleteHistogram(*number);
+bool THistogramForm::DeleteHistogram(int n) {
+  if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return false;
+  const std::optional<THistogramNo> number = THistogramNo::Of(n);
+  if (!Model->Histogram(number) ||
+      !AskBeforeDelete("histogram " + std::to_string(n) + " with its samples and refined parameters"))
+    return false;
+  Model->DeleteHistogram(*number);
+  return true;
 }
 
 void THistogramForm::DeleteHistogram1Click(TObject*) {
   if (!Model || Model->HistogramCount() <= 1) return;
-  DeleteHistogram(Shown());
-  FormShow(this);
+  // Kept, the page stays as the user left it.
+  if (DeleteHistogram(Shown())) FormShow(this);
 }
 
 void THistogramForm::Copy1Click(TObject*) {

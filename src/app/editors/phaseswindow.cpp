@@ -6,6 +6,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/pagefields.h"
@@ -246,6 +247,7 @@ void TPhaseForm::FormShow(TObject*) {
   SetTypeChoices(*ScatterSymbols);
   FLoading = false;
   FPending.clear();
+  ForgetModelEdits();
   UpdateForm();
   FDirty = false;
 }
@@ -595,7 +597,11 @@ void TPhaseForm::ArrangeRows(const std::vector<int>& Origins) {
 
 bool TPhaseForm::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
-      FDirty, AlwaysAsk || !AcceptChanges, [this] { return ConfirmPage(); },
+      FDirty, AlwaysAsk || !AcceptChanges,
+      [this] {
+        const TModelEdit edit(*this);
+        return ConfirmPage();
+      },
       [this] {
         FDirty = false;
         FPending.clear();
@@ -612,6 +618,8 @@ void TPhaseForm::TabControl1Change(TObject*) {
 void TPhaseForm::FormCloseQuery(TObject*, bool& CanClose) { CanClose = LeavePage(true); }
 
 void TPhaseForm::FormClose(TObject*, TCloseAction&) {
+  // Closed any other way than Cancel, the model keeps what the window did.
+  ForgetModelEdits();
   if (GetLastActiveControl() && GetLastActiveControl()->Owner() == this) SetLastActiveControl(nullptr);
 }
 
@@ -634,9 +642,61 @@ void TPhaseForm::ButtonOKClick(TObject*) {
 
 void TPhaseForm::ButtonCancelClick(TObject*) {
   // Cancel drops what the page holds: nothing is left to ask about.
+  if (!TakeBackModelEdits()) return;
   FDirty = false;
   FPending.clear();
   Close();
+}
+
+TPhaseForm::TModelEdit::TModelEdit(TPhaseForm& Form) : FForm(Form) {
+  if (FForm.FEditDepth++ > 0 || !Model) return;
+  if (FForm.FOpened && FForm.FOpenedSerial != Model->Serial()) FForm.ForgetModelEdits();
+  if (!FForm.FOpened) {
+    FForm.FOpened = Model->Copy();
+    FForm.FOpenedSerial = Model->Serial();
+  } else if (ModelChanged.Changes() != FForm.FLeftAs) {
+    FForm.FTangled = true;
+  }
+}
+
+TPhaseForm::TModelEdit::~TModelEdit() {
+  if (--FForm.FEditDepth == 0 && Model) FForm.FLeftAs = ModelChanged.Changes();
+}
+
+void TPhaseForm::ForgetModelEdits() {
+  FOpened.reset();
+  FOpenedSerial = 0;
+  FTangled = false;
+}
+
+bool TPhaseForm::TakeBackModelEdits() {
+  if (!FOpened || !Model || Model->Serial() != FOpenedSerial || Model->FileImage() == FOpened->FileImage()) {
+    ForgetModelEdits();
+    return true;
+  }
+  if (FTangled || ModelChanged.Changes() != FLeftAs) {
+    // Taking this window's changes back now would take the other window's too.
+    ShowMessage(
+        "The model was changed in another window after the Phases window changed it: Cancel leaves the model as "
+        "it is, with the Phases window's changes (only what the page held unconfirmed is dropped).");
+    ForgetModelEdits();
+    return true;
+  }
+  if (RefuseModelEditDuringRun("Cancel took nothing back; the window stays open.")) return false;
+  // The window changes the phases, their samples, the parameter list and the
+  // Le Bail recycling only; the histograms, which the pattern plot holds,
+  // stay the objects they are.
+  Model->Phases = FOpened->Phases;
+  Model->Samples = FOpened->Samples;
+  Model->Parameters = FOpened->Parameters;
+  Model->RecycleLeBail = FOpened->RecycleLeBail;
+  ForgetModelEdits();
+  FLoading = true;
+  RebuildTabs();
+  FLoading = false;
+  UpdateForm();
+  MainUpdateForm();
+  return true;
 }
 
 void TPhaseForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }
@@ -686,6 +746,7 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   auto isAtom = [phase](std::optional<TAtomNo> a) { return phase && a && phase->Atom(*a); };
   if (isAtom(atom1) && isAtom(atom2)) {
     // Between the atoms the rows stand for, into the model at once.
+    const TModelEdit edit(*this);
     TParameter second(AtomParam(*p, *atom2, *to), 1);
     second.Multiplier = ratio;
     Model->Parameters.AddConstraint(TParameter(AtomParam(*p, *atom1, *from), 1), second);
@@ -705,7 +766,9 @@ void TPhaseForm::PopupMenu2Popup(TObject*) {
 }
 
 void TPhaseForm::New1Click(TObject*) {
-  if (!Model || RefuseModelEditDuringRun() || !LeavePage(false)) return;
+  if (!Model || RefuseModelEditDuringRun()) return;
+  const TModelEdit edit(*this);
+  if (!LeavePage(false)) return;
   Model->NewPhase();
   RebuildTabs();
   TabControl1->SetTabIndex(Model->PhaseCount() - 1);
@@ -734,7 +797,18 @@ void TPhaseForm::Delete1Click(TObject*) { DeletePhase(CurrentPhase()); }
 void TPhaseForm::DeletePhase(int n) {
   if (RefuseModelEditDuringRun()) return;
   if (Model && Model->PhaseCount() > 1) {
-    if (const std::optional<TPhaseNo> number = TPhaseNo::Of(n)) Model->DeletePhase(*number);
+    const std::optional<TPhaseNo> number = TPhaseNo::Of(n);
+    const TPhase* phase = Model->Phase(number);
+    if (!phase) return;
+    const int atoms = phase->AtomCount();
+    const std::string title = Trimmed(phase->Title);
+    if (!AskBeforeDelete("phase " + std::to_string(n) + (title.empty() ? "" : " " + MessageQuote(title)) +
+                         (atoms == 0   ? std::string()
+                          : atoms == 1 ? " with its atom"
+                                       : " with its " + std::to_string(atoms) + " atoms")))
+      return;
+    const TModelEdit edit(*this);
+    Model->DeletePhase(*number);
     RebuildTabs();
     UpdateForm();
   }

@@ -116,6 +116,7 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
+  const TModelEdit edit(*this);
   if (FDirty && !SaveChanges()) return;
   if (ReadAtomFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
@@ -132,6 +133,7 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
+  const TModelEdit edit(*this);
   if (FDirty && !SaveChanges()) return;
   if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
@@ -214,6 +216,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
     return;
   }
   if (atoms.empty()) return;
+  const TModelEdit edit(*this);
   // The page's own edits go into the model before the atoms are added to it.
   if (FDirty && !SaveChanges()) return;
   const int kept = phase->AtomCount();
@@ -280,6 +283,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   TTypedNumbers read;
   const int n = read.Int(answer, "the phase number", {}, TNumberRule::Integer(1, count));
   if (!read.Check()) return;
+  const TModelEdit edit(*this);
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
@@ -296,6 +300,7 @@ void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   // Read into a phase of its own first, so a file that cannot be read adds no phase.
   TPhase read;
   if (!ReadCifFile(OpenDialog1->FileName, read)) return;
+  const TModelEdit edit(*this);
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
