@@ -1171,8 +1171,9 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_EQ(written(), model);
       EXPECT_FALSE(PhaseForm->Dirty());
     }
-    // Closed and opened again, the window shows the phase as the model has it.
-    PhaseForm->ButtonCancel->Click();
+    // Closed and opened again, the window shows the phase as the model has it
+    // (closed by its close box: Cancel would take the new phase back).
+    PhaseForm->Close();
     dialogs.Clear();
     Form->actPhases->Execute();
     EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
@@ -1370,13 +1371,18 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     FormSample->UEdit->SetText("");
     guitest::TypeText(FormSample->UEdit, "0.7");
     ASSERT_TRUE(FormSample->Dirty());
-    if (c.Histogram) {
-      SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
-      HistogramForm->DeleteHistogram1->Click();
-    } else {
-      Form->actPhases->Execute();
-      SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
-      PhaseForm->Delete1->Click();
+    {
+      // No to "Keep ...?" lets it go.
+      TDialogResponder letGo;
+      letGo.Answer(mrNo);
+      if (c.Histogram) {
+        SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+        HistogramForm->DeleteHistogram1->Click();
+      } else {
+        Form->actPhases->Execute();
+        SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+        PhaseForm->Delete1->Click();
+      }
     }
     TDialogResponder dialogs;
     dialogs.OnRequest = [](const TDialogRequest& r) {
@@ -1558,6 +1564,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   // The run is over: the model is the user's to change again.
   Form->actPhases->Execute();
   SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
+  dialogs.Answer(mrNo);  // to "Keep phase 2 ...?"
   PhaseForm->Delete1->Click();
   EXPECT_EQ(Model->PhaseCount(), 1);
   EXPECT_FALSE(dialogs.Saw("a refinement of it is open"));

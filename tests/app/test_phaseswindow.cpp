@@ -479,7 +479,11 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   Form->PhaseTitleEdit->SetText("eighth");
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(TPhaseNo(8))->AtomCount(), 0);
-  while (Model->PhaseCount() > 1) Form->Delete1Click(nullptr);
+  {
+    TDialogResponder letGo;
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    while (Model->PhaseCount() > 1) Form->Delete1Click(nullptr);
+  }
   Form->PopupMenu2Popup(nullptr);
   EXPECT_FALSE(Form->Delete1->Enabled());
   Form->DeletePhase(1);

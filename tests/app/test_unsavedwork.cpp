@@ -16,8 +16,8 @@
 #include "app/editors/constraintswindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/phaseswindow.h"
-#include "app/editors/scatteringwindow.h"
 #include "app/editors/samplewindow.h"
+#include "app/editors/scatteringwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
@@ -595,9 +595,12 @@ TEST_F(UnsavedWorkTest, LeavingASteppedRunAsksAboutItsRefinedValues) {
     bool EndsProgram;  // the program would end after a Yes or a No
   };
   const TWay ways[] = {
-      {"File > Exit", [&] { ClickMenu({"&File", "E&xit"}); }, true},
-      {"Exit on the main toolbar",
-       [&] { ClickToolbarButton(Form->TBToolbarMain, Form->actExit); }, true},
+      {"File > Exit",
+       [&] {
+         ClickMenu({"&File", "E&xit"});
+       },
+       true},
+      {"Exit on the main toolbar", [&] { ClickToolbarButton(Form->TBToolbarMain, Form->actExit); }, true},
       {"the main window's close box", [&] { guitest::CloseFromTitleBar(Form.get()); }, true},
       {"the refinement window's close box", [&] { guitest::CloseFromTitleBar(RefineForm); }, false},
       {"Esc in the refinement window", [&] { guitest::Key(RefineForm, VK_ESCAPE); }, false},
@@ -677,18 +680,26 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
     std::function<bool(const TRietveld&)> Gone;
   };
   const TDelete deletes[] = {
-      {"a phase with its atoms (Delete of the phases window's menu)", [&] { phases(two, 0); },
-       [] { PhaseForm->Delete1->Click(); }, {}, [](const TRietveld& m) { return m.PhaseCount() == 1; }},
+      {"a phase with its atoms (Delete of the phases window's menu)",
+       [&] { phases(two, 0); },
+       [] { PhaseForm->Delete1->Click(); },
+       {},
+       [](const TRietveld& m) { return m.PhaseCount() == 1; }},
       {"an atom (Delete Atom)", [&] { phases(Xray, 0); }, [] { PhaseForm->DeleteAtom1Click(nullptr); },
        ok(&TPhaseForm::ButtonOK), oneAtomFewer},
       {"an atom (Cut)", [&] { phases(Xray, 0); }, [] { PhaseForm->Cut1Click(nullptr); }, ok(&TPhaseForm::ButtonOK),
        oneAtomFewer},
       {"a phase's atoms (Clear)", [&] { phases(Xray, 0); }, [] { PhaseForm->Clear1->Click(); },
        ok(&TPhaseForm::ButtonOK), [](const TRietveld& m) { return m.Phase(TPhaseNo(1))->AtomCount() == 0; }},
-      {"a histogram (Delete of the histograms window's menu)", twoHistograms,
-       [] { HistogramForm->DeleteHistogram1->Click(); }, {},
+      {"a histogram (Delete of the histograms window's menu)",
+       twoHistograms,
+       [] { HistogramForm->DeleteHistogram1->Click(); },
+       {},
        [](const TRietveld& m) { return m.HistogramCount() == 1; }},
-      {"a histogram (Cut)", twoHistograms, [] { HistogramForm->Cut1Click(nullptr); }, {},
+      {"a histogram (Cut)",
+       twoHistograms,
+       [] { HistogramForm->Cut1Click(nullptr); },
+       {},
        [](const TRietveld& m) { return m.HistogramCount() == 1; }},
       {"a constraint (Delete Constraint)",
        [&] {
@@ -700,8 +711,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
          ASSERT_EQ(ConstraintForm->FirstRows(), 1);
          ConstraintForm->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});
        },
-       [] { ConstraintForm->DeleteConstraint1Click(nullptr); },
-       [] { guitest::Click(ConstraintForm->ButtonOK, 5, 5); },
+       [] { ConstraintForm->DeleteConstraint1Click(nullptr); }, [] { guitest::Click(ConstraintForm->ButtonOK, 5, 5); },
        [](const TRietveld& m) { return m.ConstraintCount() == 0; }},
       {"a scattering factor (Delete of the scattering factors window)",
        [&] {
@@ -712,7 +722,8 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
          scatter->SetTag(1);
          scatter->FormShow(scatter.get());
        },
-       [&] { guitest::Click(scatter->ButtonDelete, 5, 5); }, {},
+       [&] { guitest::Click(scatter->ButtonDelete, 5, 5); },
+       {},
        [](const TRietveld& m) { return m.Histogram(THistogramNo(1))->ScatterFactors.Count() == 0; }},
       {"the background points (Clear All Background of the pattern plot)",
        [&] {
@@ -731,7 +742,8 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
          plot->PlotData = &plotData;
          plot->PopupMenu1Popup(nullptr);
        },
-       [&] { plot->ClearAllBackground1->Click(); }, {},
+       [&] { plot->ClearAllBackground1->Click(); },
+       {},
        [](const TRietveld& m) { return m.Histogram(THistogramNo(1))->Background.PointCount() == 0; }},
   };
   // The windows go, and what they held with them.

@@ -781,8 +781,9 @@ void TPlotForm::ClearAllBackground1Click(TObject*) {
   if (!PlotData || !PlotData->HistogramRef()) return;
   const THistogram& h = *PlotData->HistogramRef();
   if (const int n = h.Background.PointCount();
-      n > 0 && !AskBeforeDelete(n == 1 ? std::string("the background point") : "the " + std::to_string(n) + " background points",
-                                n > 1))
+      n > 0 &&
+      !AskBeforeDelete(n == 1 ? std::string("the background point") : "the " + std::to_string(n) + " background points",
+                       n > 1))
     return;
   BackGroundSeries->SetActive(true);
   PlotData->HistogramRef()->Background.ClearPoints();
