@@ -1,6 +1,8 @@
 """Compares two .xlsx workbooks cell for cell as openpyxl reads them.
 
     compare_books.py OLD NEW SHEET ROWS COLS EXPECTED
+    compare_books.py --make BOOK
+
 
 NEW is OLD with the range A1 over ROWS rows and COLS columns of the sheet
 SHEET written (SHEET is new when OLD has none). EXPECTED is a JSON object of
@@ -9,7 +11,12 @@ leaves out is empty. Every other cell of every sheet must keep its value
 (bit for bit), type, formula, cached value and style, and the sheets their
 order, merged cells, row and column formats; the book its date system and
 names. Prints each difference; nothing when there is none.
+
+--make writes a book as openpyxl writes one, its dates from 1904: "Atoms",
+whose A1:C4 holds styled cells, a formula and a date, with every kind of cell
+beside and below that range, and a sheet named in Greek.
 """
+import datetime
 import json
 import sys
 
@@ -37,7 +44,51 @@ def dimensions(ws):
     return rows, cols
 
 
+def every_kind(ws, row, col):
+    bold = openpyxl.styles.Font(bold=True, name="Calibri", sz=11)
+    kinds = [True, False, 3.141592653589793, 0.30000000000000004, 1e-300, -2.5e300, 12345678901234567,
+             datetime.datetime(2023, 3, 15), datetime.time(18, 0), datetime.datetime(2023, 3, 15, 12, 0),
+             "=SUM(1,2)", '="a"&"b"', "Fe2O3", "  two blanks  ", "\u03b1-\u03a3\u03b9\u03bf\u03b2", 2.5, 0.125]
+    kinds += [float("1." + "2345678901234567"[:digits - 1]) if digits > 1 else 1 for digits in range(1, 18)]
+    for i, v in enumerate(kinds):
+        cell = ws.cell(row + i // 4, col + i % 4, v)
+        if v == 2.5:
+            cell.font = bold
+            cell.fill = openpyxl.styles.PatternFill("solid", fgColor="FFFFFF00")
+        if v == 0.125:
+            cell.number_format = "0.000"
+            cell.alignment = openpyxl.styles.Alignment(horizontal="right")
+
+
+def make(name):
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
+    wb = openpyxl.Workbook()
+    wb.epoch = CALENDAR_MAC_1904
+    ws = wb.active
+    ws.title = "Atoms"
+    ws["A1"] = "Label"
+    ws["A1"].font = openpyxl.styles.Font(bold=True)
+    ws["B1"] = "=C1*2"
+    ws["C1"] = datetime.datetime(2024, 2, 29)
+    ws["A2"] = 0.5
+    ws["A2"].number_format = "0.000"
+    ws["B4"].fill = openpyxl.styles.PatternFill("solid", fgColor="FF00FF00")
+    every_kind(ws, 1, 5)
+    every_kind(ws, 13, 1)
+    ws.merge_cells("A10:B11")
+    ws["A10"] = "merged"
+    ws.column_dimensions["A"].width = 14.5
+    ws.row_dimensions[9].height = 30
+    greek = wb.create_sheet("\u03a6\u03ac\u03c3\u03b5\u03b9\u03c2")
+    every_kind(greek, 1, 1)
+    greek.merge_cells("H21:I22")
+    wb.save(name)
+
+
 def main():
+    if sys.argv[1] == "--make":
+        make(sys.argv[2])
+        return
     old_name, new_name, sheet, rows, cols, expected_name = sys.argv[1:7]
     rows, cols = int(rows), int(cols)
     with open(expected_name, encoding="utf-8") as f:

@@ -1221,6 +1221,17 @@ std::string CompareBooks(const std::string& Old, const std::string& New, const s
   return said;
 }
 
+// A book as openpyxl writes one (see compare_books.py).
+std::string OpenpyxlBook(const TTempDir& Dir) {
+  const std::string name = Dir.File("openpyxl.xlsx");
+  const char* src = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string command =
+      python + " '" + std::string(src ? src : ".") + "/tests/grid/compare_books.py' --make '" + name + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return name;
+}
+
 // The parts of a zip by name.
 std::map<std::string, std::string> ZipParts(const std::string& Zip) {
   std::map<std::string, std::string> parts;
@@ -1263,49 +1274,47 @@ TEST(GridFilesWorkbook, ASaveIntoABookChangesOnlyWhatItWrites) {
       "{\"A1\": [\"s\", \"Name\"], \"B1\": [\"n\", 10], \"C1\": [\"s\", \"x\"], "
       "\"A2\": [\"s\", \"0.30000000000000004\"], \"A3\": [\"s\", \"Fe\"], \"B3\": [\"n\", 7.5], "
       "\"C3\": [\"s\", \"y\"], \"B4\": [\"n\", 1e-300]}";
+  const std::string handMade = WriteZip(dir, "hand.xlsx", HandMadeBook(false)),
+                    handMade1904 = WriteZip(dir, "hand1904.xlsx", HandMadeBook(true)), openpyxl = OpenpyxlBook(dir);
+  const std::string sheets = "xl/worksheets/", types = "[Content_Types].xml", rels = "xl/_rels/workbook.xml.rels";
   const struct {
     const char* Name;
-    bool Date1904;
-    std::string Sheet;
-    std::vector<std::string> Changed;  // the parts the save writes
+    std::string Book, Sheet;
+    std::vector<std::string> Changed, Removed;  // the parts the save writes anew or leaves out
   } cases[] = {
-      {"into the named sheet",
-       false,
-       "Atoms",
-       {"[Content_Types].xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml"}},
+      // The shared formula of C1:C8 and the order of reckoning formulas go.
+      {"into the named sheet", handMade, "Atoms", {types, rels, sheets + "sheet1.xml"}, {"xl/calcChain.xml"}},
       {"into the named sheet, dates from 1904",
-       true,
+       handMade1904,
        "Atoms",
-       {"[Content_Types].xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml"}},
-      {"into a new sheet",
-       false,
-       "Grid",
-       {"[Content_Types].xml", "xl/_rels/workbook.xml.rels", "xl/workbook.xml", "xl/worksheets/sheet4.xml"}},
+       {types, rels, sheets + "sheet1.xml"},
+       {"xl/calcChain.xml"}},
+      {"into a new sheet", handMade, "Grid", {types, rels, "xl/workbook.xml", sheets + "sheet4.xml"}, {}},
       {"into a new sheet named in Greek, dates from 1904",
-       true,
+       handMade1904,
        "\xCE\x9D\xCE\xAD\xCE\xBF",
-       {"[Content_Types].xml", "xl/_rels/workbook.xml.rels", "xl/workbook.xml", "xl/worksheets/sheet4.xml"}},
+       {types, rels, "xl/workbook.xml", sheets + "sheet4.xml"},
+       {}},
+      {"into the named sheet of openpyxl's book", openpyxl, "Atoms", {sheets + "sheet1.xml"}, {}},
+      {"into a new sheet of openpyxl's book",
+       openpyxl,
+       "Grid",
+       {types, rels, "xl/workbook.xml", sheets + "sheet3.xml"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string old = WriteZip(dir, "old.xlsx", HandMadeBook(c.Date1904));
-    const std::string book = dir.Write("book.xlsx", TTempDir::Read(old));
+    const std::string book = dir.Write("book.xlsx", TTempDir::Read(c.Book));
     g->SaveExcelSheet(book, c.Sheet, false);
-    EXPECT_EQ(CompareBooks(old, book, c.Sheet, 4, 3, expected), "");
+    EXPECT_EQ(CompareBooks(c.Book, book, c.Sheet, 4, 3, expected), "");
 
-    const auto before = ZipParts(old), after = ZipParts(book);
-    for (const auto& [name, data] : before) {
-      SCOPED_TRACE(name);
-      const bool changed = std::find(c.Changed.begin(), c.Changed.end(), name) != c.Changed.end();
-      // The order the spreadsheet reckons formulas in goes with a formula overwritten.
-      if (name == "xl/calcChain.xml" && c.Sheet == "Atoms") {
-        EXPECT_EQ(after.count(name), 0u);
-      } else if (!changed) {
-        EXPECT_EQ(after.count(name) ? after.at(name) : "(none)", data);
-      }
-    }
-    for (const std::string& name : c.Changed) EXPECT_EQ(after.count(name), 1u) << name;
-    EXPECT_EQ(after.size(), before.size() + (c.Sheet == "Atoms" ? 0 : 1) - (c.Sheet == "Atoms" ? 1 : 0));
+    // Every other part as it was stored.
+    auto before = ZipParts(c.Book);
+    auto after = ZipParts(book);
+    for (const std::string& name : c.Changed) EXPECT_EQ(after.erase(name), 1u) << name;
+    for (const std::string& name : c.Changed) before.erase(name);
+    for (const std::string& name : c.Removed) EXPECT_EQ(before.erase(name), 1u) << name;
+    EXPECT_EQ(after, before);
 
     auto h = GridfilesNewGrid();
     h->LoadExcelSheet(book, c.Sheet);

@@ -1537,8 +1537,8 @@ struct TSheetCell {
   int Col = 0;
   size_t Begin = 0, NameEnd = 0, End = 0;
   bool HasRef = false;
-  std::string Style;  // the raw value of its s
-  std::optional<TSheetFormula> Formula;
+  size_t StyleBegin = 0, StyleEnd = 0;  // the raw value of its s
+  int Formula = -1;                     // in TSheetXml::Formulas
 };
 
 struct TSheetRow {
@@ -1559,6 +1559,7 @@ struct TSheetXml {
   };
   std::vector<TColStyle> ColStyles;
   std::vector<TSheetRow> Rows;
+  std::vector<TSheetFormula> Formulas;
 };
 
 // A row or column number as a part writes it: 1 to Max.
@@ -1591,9 +1592,9 @@ TSheetXml ReadSheetTags(const TXmlTags& Tags, const std::string& Quoted) {
       } else if (t.Local == "c" && cell) {
         cell->End = t.End;
         cell = nullptr;
-      } else if (t.Local == "f" && cell && cell->Formula && !cell->Formula->End) {
-        cell->Formula->Text = TXmlTags::Unescape(Tags.X.substr(formulaEnd, t.Begin - formulaEnd));
-        cell->Formula->End = t.End;
+      } else if (t.Local == "f" && cell && cell->Formula >= 0 && !s.Formulas.back().End) {
+        s.Formulas.back().Text = TXmlTags::Unescape(Tags.X.substr(formulaEnd, t.Begin - formulaEnd));
+        s.Formulas.back().End = t.End;
       }
       continue;
     }
@@ -1643,7 +1644,10 @@ TSheetXml ReadSheetTags(const TXmlTags& Tags, const std::string& Quoted) {
         throw EWorkbookError("the sheet " + Quoted + " holds the cells of row " + std::to_string(row->Row + 1) +
                              " out of order");
       nextCol = c.Col + 1;
-      if (const TXmlAttr* style = t.Find("s")) c.Style = Tags.Raw(*style);
+      if (const TXmlAttr* style = t.Find("s")) {
+        c.StyleBegin = style->ValueBegin;
+        c.StyleEnd = style->ValueEnd;
+      }
       row->Cells.push_back(c);
       if (t.Kind == TXmlTag::xtOpen) cell = &row->Cells.back();
     } else if (parentLocal == "c" && t.Local == "f" && cell) {
@@ -1654,7 +1658,8 @@ TSheetXml ReadSheetTags(const TXmlTags& Tags, const std::string& Quoted) {
       f.Begin = t.Begin;
       if (t.Kind == TXmlTag::xtEmpty) f.End = t.End;
       formulaEnd = t.End;
-      cell->Formula = f;
+      cell->Formula = static_cast<int>(s.Formulas.size());
+      s.Formulas.push_back(f);
     }
     if (t.Kind == TXmlTag::xtOpen) open.push_back(t.QName);
   }
@@ -1714,8 +1719,8 @@ std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, c
   std::map<std::string, TGroup> shared;
   for (TSheetRow& r : s.Rows)
     for (TSheetCell& c : r.Cells) {
-      if (!c.Formula) continue;
-      const TSheetFormula& f = *c.Formula;
+      if (c.Formula < 0) continue;
+      const TSheetFormula& f = s.Formulas[static_cast<size_t>(c.Formula)];
       if (W.Holds(r.Row, c.Col)) FormulaOverwritten = true;
       TCellBox box;
       if ((f.Type == "array" || f.Type == "dataTable") && ParseBox(f.Ref, box)) {
@@ -1744,7 +1749,8 @@ std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, c
     const auto [row, cell] = g.Kept.front();
     const std::string prefix = s.SheetData->Prefix();
     newMasters[cell] = "<" + prefix + "f t=\"shared\" ref=\"" + box.Text() + "\" si=\"" + XmlEscaped(si) + "\">" +
-                       XmlEscaped(MovedFormula(g.Master->Formula->Text, row - g.MasterRow, cell->Col - g.Master->Col)) +
+                       XmlEscaped(MovedFormula(s.Formulas[static_cast<size_t>(g.Master->Formula)].Text,
+                                               row - g.MasterRow, cell->Col - g.Master->Col)) +
                        "</" + prefix + "f>";
     rowsChanged.insert(row);
   }
@@ -1753,8 +1759,10 @@ std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, c
   auto cellWithRef = [&](const TSheetCell& c, int Row) {
     std::vector<TPartEdit> edits;
     if (!c.HasRef) edits.push_back({c.NameEnd, 0, " r=\"" + CellRefText(Row, c.Col) + "\""});
-    if (auto m = newMasters.find(&c); m != newMasters.end())
-      edits.push_back({c.Formula->Begin, c.Formula->End - c.Formula->Begin, m->second});
+    if (auto m = newMasters.find(&c); m != newMasters.end()) {
+      const TSheetFormula& f = s.Formulas[static_cast<size_t>(c.Formula)];
+      edits.push_back({f.Begin, f.End - f.Begin, m->second});
+    }
     return Edited(X, c.Begin, c.End, edits);
   };
   auto newCell = [&](int Row, int Col, const std::string& Style) {
@@ -1790,7 +1798,7 @@ std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, c
       FirstNew = std::min(FirstNew, Col);
       LastNew = std::max(LastNew, Col);
     };
-    // Columns of the range with a text and no cell yet, in order among the held cells.
+    // The columns of the range with a text in this row, in order.
     auto textCols = [&]() {
       std::vector<int> cols;
       for (auto it = W.Texts.lower_bound({Row, 0}); it != W.Texts.end() && it->first.first == Row; ++it)
@@ -1806,7 +1814,7 @@ std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, c
       }
       if (t < textCols.size() && textCols[t] == c->Col) ++t;
       ++k;
-      if (W.Holds(Row, c->Col)) out += newCell(Row, c->Col, c->Style);
+      if (W.Holds(Row, c->Col)) out += newCell(Row, c->Col, X.substr(c->StyleBegin, c->StyleEnd - c->StyleBegin));
       else out += cellWithRef(*c, Row);
     }
     return out;
@@ -2027,11 +2035,14 @@ void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, cons
       if (EndsWith(a.Name, ":id")) return &a;
     return nullptr;
   };
+  std::map<std::string, const TXmlTag*> relIds;
+  for (const TXmlTag& r : rels) relIds.emplace(relsTags.Value(r, "Id"), &r);
   auto relNamed = [&](const std::string& Id) -> const TXmlTag* {
-    for (const TXmlTag& r : rels)
-      if (relsTags.Value(r, "Id") == Id) return &r;
-    return nullptr;
+    const auto it = relIds.find(Id);
+    return it == relIds.end() ? nullptr : it->second;
   };
+  std::set<std::string> partNames;  // lower case, as parts are named
+  zip.ForEach([&](const std::string& Name, const unz_file_info64&) { partNames.insert(LowerAscii(Name)); });
 
   std::map<std::string, std::string> changed;  // lower-case part name -> its new bytes
   std::vector<std::pair<std::string, std::string>> added;
@@ -2053,7 +2064,7 @@ void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, cons
   } else {
     // A new sheet at the end, its part named as a spreadsheet names it.
     int number = static_cast<int>(sheets.size()) + 1;
-    while (zip.Has(Folder(book) + "worksheets/sheet" + std::to_string(number) + ".xml")) ++number;
+    while (partNames.count(LowerAscii(Folder(book) + "worksheets/sheet" + std::to_string(number) + ".xml"))) ++number;
     const std::string name = "worksheets/sheet" + std::to_string(number) + ".xml", part = Folder(book) + name;
     long long sheetId = 0;
     for (const TXmlTag& s : sheets) sheetId = std::max(sheetId, std::atoll(bookTags.Value(s, "sheetId").c_str()));
@@ -2127,7 +2138,9 @@ void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, cons
     if (removed.count(lower)) return;
     if (auto it = changed.find(lower); it != changed.end()) {
       out.Add(Name, Info, it->second);
-      changed.erase(it);  // a name twice in the container is written once
+      // A name twice in the container: the part read is the first, the only one written.
+      removed.insert(lower);
+      changed.erase(it);
       return;
     }
     int method = 0, level = 0;
