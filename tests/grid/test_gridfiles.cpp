@@ -1071,7 +1071,10 @@ std::vector<std::pair<std::string, std::string>> HandMadeBook(bool Date1904) {
   std::vector<TBookCell> atoms = {
       {0, 0, " t=\"s\" s=\"3\"", "<v>3</v>"},
       {0, 1, "", "<v>1</v>"},
-      {0, 2, "", "<f t=\"shared\" ref=\"C1:C8\" si=\"0\">B1*2+$B$1+SUM(B$1:B1)</f><v>4</v>"},
+      // Its references of every kind, and texts and names that only look like them.
+      {0, 2, "",
+       "<f t=\"shared\" ref=\"C1:C8\" si=\"0\">B1*2+$B$1+SUM(B$1:B1)+LEN(\"A1\")+'\xCE\xA6\xCE\xAC\xCF\x83"
+       "\xCE\xB5\xCE\xB9\xCF\x82'!A1+Notes!$B2+SUM(A:A)+COUNT(1:2)+LOG10(B1)+Cells</f><v>4</v>"},
       {1, 0, " s=\"4\"", "<v>0.5</v>"},
       {1, 1, "", "<v>2</v>"},
       {2, 0, " t=\"b\"", "<v>1</v>"},

@@ -1259,7 +1259,13 @@ public:
         i = end + 3;
         continue;
       }
-      const size_t semi = S[i] == '&' ? S.find(';', i) : std::string::npos;
+      // An entity's name is short ("#x10FFFF" the longest): no search runs past it.
+      size_t semi = std::string::npos;
+      for (size_t k = i + 1; S[i] == '&' && k < S.size() && k < i + 12; ++k)
+        if (S[k] == ';') {
+          semi = k;
+          break;
+        }
       if (semi == std::string::npos) {
         out += S[i++];
         continue;
