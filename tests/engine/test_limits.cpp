@@ -917,7 +917,7 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
       {"narrower than a step", tiny, 0, tiny, pearson ? 1.5f : 0, zv_pattern::htWidth, spW, none,
        "held at the least width"},
       {"Gaussian variance below 0", 0, 0, -0.01f, lorentz, zv_pattern::htGaussian, spW, none,
-       "held at a Gaussian width of 0: the width terms make its variance negative"},
+       "held at a Gaussian width of 0: the width terms make its variance U tan^2(theta) + V tan(theta) + W negative"},
   };
   if (row.Peak == TPeakKind::PseudoVoigt) {
     states.push_back(

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/limits.h"
 #include "core/pattern.h"
+#include "core/peaks.h"
 #include "core/refinement.h"
 #include "core/textformat.h"
 #include "model/rietclass.h"
@@ -154,6 +158,76 @@ private:
   std::vector<std::vector<TFractional>> FOrbits;
 };
 
+// The x of histogram h as the listing names it.
+const char* XName(const THistogram& hist) {
+  if (zv_pattern::IsTof(hist)) return "time of flight";
+  return zv_pattern::IsEnergy(hist) ? "energy" : "2theta";
+}
+
+// The Gaussian variance of the width terms of histogram h's peaks (of
+// phase p's, or of any phase's without one): its polynomial in tan(theta),
+// the energy or d, and the direction-dependent terms where a sample adds some.
+std::string GaussianVariance(const TPattern& pattern, THistogramNo h, std::optional<TPhaseNo> p = std::nullopt) {
+  const THistogram& hist = *pattern.ModelHistogram(h);
+  std::string name = zv_pattern::IsTof(hist)      ? "U + V d^2 + W d^4"
+                     : zv_pattern::IsEnergy(hist) ? "U E^2 + V E + W"
+                                                  : "U tan^2(theta) + V tan(theta) + W";
+  const TRietveld& model = pattern.Model();
+  for (const TPhaseNo q : model.PhaseNumbers()) {
+    const TSample* s = model.FindSample(h, q);
+    if ((!p || q == *p) && s != nullptr &&
+        (s->BroadeningModel == bmCos2Phi || s->BroadeningModel == bmTensor || s->BroadeningModel == bmDislocation)) {
+      name += " with its direction-dependent terms";
+      break;
+    }
+  }
+  return name;
+}
+
+// The bound a term holds, as the listing names it: the least width, the
+// mixing's or Pearson VII exponent's ends, a Gaussian variance of 0.
+std::string BoundName(const TPattern& pattern, THistogramNo h, std::optional<TPhaseNo> p, zv_pattern::THeldTerm term) {
+  std::string text;
+  if (term == zv_pattern::htWidth) AppendPrintf(text, "the least width %.5g", pattern.Data(h).LeastWidth);
+  const TProfileInfo* profile = FindProfile(pattern.ModelHistogram(h)->Profile);
+  if (term == zv_pattern::htMixing && profile != nullptr && profile->Peak == TPeakKind::PearsonVII)
+    AppendPrintf(text, "a Pearson VII exponent of %g or %g", PearsonLeastExponent, PearsonMostExponent);
+  else if (term == zv_pattern::htMixing) text = "a mixing of 0 or 1";
+  if (term == zv_pattern::htGaussian) text = "a Gaussian variance " + GaussianVariance(pattern, h, p) + " of 0";
+  return text;
+}
+
+// The bounds the cycle's trial shifts met, by histogram, phase and term:
+// where the least of a Gaussian variance over the range, and at which peaks.
+void AppendBoundsMet(std::string& text, const TPattern& pattern, const TRefinement& refinement) {
+  std::vector<TBoundMet> left = refinement.BoundsMet();
+  const bool phases = pattern.Model().PhaseCount() > 1;
+  while (!left.empty()) {
+    const TBoundMet first = left.front();
+    double from = std::numeric_limits<double>::infinity(), to = -from;
+    int count = 0;
+    std::erase_if(left, [&](const TBoundMet& b) {
+      if (b.Histogram != first.Histogram || b.Phase != first.Phase || b.Term != first.Term || b.Range != first.Range)
+        return false;
+      if (std::isfinite(b.X)) {  // a peak gone since has no place
+        from = std::min(from, b.X);
+        to = std::max(to, b.X);
+      }
+      ++count;
+      return true;
+    });
+    const THistogram& hist = *pattern.ModelHistogram(first.Histogram);
+    AppendPrintf(text, "  histogram %d", first.Histogram.Value());
+    if (phases) AppendPrintf(text, ", phase %d", first.Phase.Value());
+    text += ": the shifts met " + BoundName(pattern, first.Histogram, first.Phase, first.Term);
+    if (first.Range) text += ", its least over the range,";
+    else AppendPrintf(text, " at %d peak%s", count, count == 1 ? "" : "s");
+    if (from == to) AppendPrintf(text, " near %s %.4f", XName(hist), from);
+    else if (from < to) AppendPrintf(text, " between %s %.4f and %.4f", XName(hist), from, to);
+    text += '\n';
+  }
+}
+
 }  // namespace
 
 void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefinement& refinement) {
@@ -237,8 +311,8 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
     if (d.Held.Gaussian > 0)
       AppendPrintf(text,
                    "  histogram %d: %d peaks between %.4f and %.4f held at a Gaussian width of 0: the width terms "
-                   "make its variance negative\n",
-                   h.Value(), d.Held.Gaussian, d.Held.From, d.Held.To);
+                   "make its variance %s negative\n",
+                   h.Value(), d.Held.Gaussian, d.Held.From, d.Held.To, GaussianVariance(pattern, h).c_str());
   }
   if (refinement.BroughtBack())
     text += "  the Gaussian variance, negative where the cycle started, brought back to 0 or above\n";
@@ -248,6 +322,7 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
                  refinement.BoundCuts());
   if (refinement.BoundRejections() > 0)
     AppendPrintf(text, "  %d trial shifts rejected: they held more peaks at a bound\n", refinement.BoundRejections());
+  AppendBoundsMet(text, pattern, refinement);
   for (const std::string& name : refinement.HeldVariables())
     AppendPrintf(text, "  %s not shifted: every peak it moves is held at a bound\n", name.c_str());
   if (converged) {
