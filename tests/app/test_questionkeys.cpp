@@ -174,6 +174,14 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          FormMacro->MemoSource->SetText("WRITE(MESSAGEDLG(\"Go on?\", 3, 3))");
        },
        [](Q&) { FormMacro->actRun->Execute(); }},
+      {"MessageDlgFunc", "the macro window, four questions in a row",
+       [](Q&) {
+         Front(FormMacro);
+         FormMacro->MemoSource->SetText(
+             "WRITE(MESSAGEDLG(\"Go on?\", 3, 3))\nWRITE(MESSAGEDLG(\"Sure?\", 3, 3))\n"
+             "WRITE(INPUTBOX(\"Name?\") + \"|\")\nWRITE(MESSAGEBOX(\"Done.\"))");
+       },
+       [](Q&) { FormMacro->actRun->Execute(); }, true},
       {"InputBoxFunc", "the macro window",
        [](Q&) {
          Front(FormMacro);
@@ -302,16 +310,17 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 TEST_F(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : Questions())
-    tries.push_back({q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, bool mouse) {
-                       Fresh();
-                       q.Prepare(*this);
-                       guitest::TAnsweredQuestion a;
-                       a.Note = "before: " + Snapshot();
-                       a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
-                       a.Left = Snapshot();
-                       Stop();
-                       return a;
-                     }});
+    tries.push_back(
+        {q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
+           Fresh();
+           q.Prepare(*this);
+           guitest::TAnsweredQuestion a;
+           a.Note = "before: " + Snapshot();
+           a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
+           a.Left = Snapshot();
+           Stop();
+           return a;
+         }});
   guitest::ExpectKeysAnswerAsTheirButtons(tries);
   Fresh();
 }

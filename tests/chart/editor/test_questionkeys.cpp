@@ -134,20 +134,21 @@ TEST_F(ChartQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks
   EditorHostTest::TearDown();
   std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : Questions())
-    tries.push_back({q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, bool mouse) {
-                       Fresh();
-                       q.Prepare(*this);
-                       guitest::TAnsweredQuestion a;
-                       a.Note = "before: " + Snapshot();
-                       a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
-                       a.Left = Snapshot();
-                       EXPECT_TRUE(Host->Visible());
-                       if (Editor) {
-                         EXPECT_TRUE(Editor->Visible());
-                       }
-                       Stop();
-                       return a;
-                     }});
+    tries.push_back(
+        {q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
+           Fresh();
+           q.Prepare(*this);
+           guitest::TAnsweredQuestion a;
+           a.Note = "before: " + Snapshot();
+           a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
+           a.Left = Snapshot();
+           EXPECT_TRUE(Host->Visible());
+           if (Editor) {
+             EXPECT_TRUE(Editor->Visible());
+           }
+           Stop();
+           return a;
+         }});
   guitest::ExpectKeysAnswerAsTheirButtons(tries);
   EditorHostTest::SetUp();
 }
