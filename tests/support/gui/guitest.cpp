@@ -736,13 +736,21 @@ constexpr int kDeliveryMs = 5000;
 // is all the server sent before it.
 constexpr uint32_t kMarkKeysym = 0x1008ff12;  // XF86AudioMute
 
+// Watches for the mark key, and for the press of a held key reaching the
+// box it was pressed in.
 class TMarkWatch final : public QObject {
 public:
   bool Seen = false;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_VolumeMute)
-      Seen = true;
+  int HeldKey = 0;
+  QPointer<QWidget> HeldIn;
+  bool HeldPressed = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_VolumeMute) Seen = true;
+    if (key == HeldKey && e->type() == QEvent::KeyPress && o->isWidgetType() && HeldIn &&
+        static_cast<QWidget*>(o)->window() == HeldIn)
+      HeldPressed = true;
     return false;
   }
 };
@@ -763,7 +771,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   const bool held = Way == awHeldKey;
   // Held through the X server where the program runs under a window
   // manager on one, else sent as X sends a held key's repeats.
-  const bool server = held && windowmanager::Running();
+  const bool display = windowmanager::Running();
+  const bool server = held && display;
   const TAnswerStroke stroke = StrokeOf(Key);
   // The message boxes are the window system's; a file dialog is cancelled
   // unless Ask answers it.
@@ -833,8 +842,16 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (!box || box != heldIn) ++beyond;
     if (beyond >= 10 || repeats >= 200) letGo();
   };
+  int pressings = 0;
   auto delivered = [&] {
     if (server && !mark.Seen && since.elapsed() < kDeliveryMs) return;
+    // Qt drops a key the server sent before it heard that the focus came to
+    // the box (it goes to the window the box holds): held again.
+    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() && ++pressings < 3) {
+      hold = hkNone;
+      last = nullptr;
+      return;
+    }
     hold = hkOver;
     if (heldIn && heldIn->isVisible()) {
       failed = true;
@@ -847,7 +864,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       }
   };
   QElapsedTimer answering, focusing;
-  qint64 clicked = 0;
+  qint64 activationAsked = 0;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -872,16 +889,18 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       box->activateWindow();
       return;
     }
-    // The server sends the keys to the window that has its focus, which the
-    // window manager may have left elsewhere: a click on the box's margin
-    // gives it the focus, as a user's would.
-    if (server && windowmanager::InputFocus() != static_cast<uint32_t>(box->winId())) {
+    // The server sends the keys to the window that has its focus, and Qt to
+    // the window it last heard had it (dropping them there when the box
+    // holds that one); until both are the box, which asks the window manager
+    // for the focus now and then, the box may not have settled which button
+    // has the focus either.
+    if (display && (windowmanager::InputFocus() != static_cast<uint32_t>(box->winId()) ||
+                    QGuiApplication::focusWindow() != box->windowHandle())) {
       if (!focusing.isValid() || focusing.elapsed() < kDeliveryMs) {
-        if (!focusing.isValid() || focusing.elapsed() > clicked + 300) {
+        if (!focusing.isValid() || focusing.elapsed() > activationAsked + 300) {
           if (!focusing.isValid()) focusing.start();
-          clicked = focusing.elapsed();
-          const QPoint margin = box->mapToGlobal(QPoint(2, 2));
-          windowmanager::FakeClick(TPoint(margin.x(), margin.y()));
+          activationAsked = focusing.elapsed();
+          box->activateWindow();
         }
         return;
       }
@@ -894,6 +913,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     QPointer<QWidget> focus = box->focusWidget() ? box->focusWidget() : box.data();
     if (hold == hkNone) {
       heldIn = box;
+      mark.HeldKey = stroke.QtKey;
+      mark.HeldIn = box;
+      mark.HeldPressed = false;
+      mark.Seen = false;
       if (server) windowmanager::FakeKey(stroke.Keysym, true);
       else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
       hold = hkDown;
