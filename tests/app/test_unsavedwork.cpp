@@ -14,6 +14,7 @@
 
 #include "app/common/mainlink.h"
 #include "app/editors/constraintswindow.h"
+#include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
@@ -250,6 +251,42 @@ TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
         RefineForm->Close();
       }
       if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Close();
+      ModelChanged = false;
+    }
+  }
+}
+
+// A command that shows a model window, the window open already: every
+// window keeps the values typed into it and not stored, the one shown
+// comes to the front as it is, and nothing is asked or changed.
+TEST_F(UnsavedWorkTest, ShowingAModelWindowAgainKeepsWhatWasTyped) {
+  Start();
+  auto button = [this](TAction* TFormZelvora::*action) {
+    return [this, action] { ClickToolbarButton(Form->TBToolbarRietveld, Form.get()->*action); };
+  };
+  // On the Rietveld toolbar, and Sample's key.
+  const std::pair<std::string, std::function<void()>> commands[] = {
+      {"General", button(&TFormZelvora::actGeneral)},         {"Phases", button(&TFormZelvora::actPhases)},
+      {"Histograms", button(&TFormZelvora::actHistograms)},   {"Sample", button(&TFormZelvora::actSample)},
+      {"Constraints", button(&TFormZelvora::actConstraints)}, {"F8", [this] { guitest::Key(Form.get(), VK_F8); }},
+  };
+  for (const auto& [name, command] : commands) {
+    for (const TTyped& typed : TypedValues()) {
+      SCOPED_TRACE(name + ", a value typed into " + typed.Name);
+      OpenFresh();
+      typed.Type();
+      const TModelWatch watch;
+      TDialogResponder dialogs;
+      command();
+      guitest::ProcessEvents();
+      EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+      EXPECT_TRUE(typed.Shown());
+      EXPECT_TRUE(watch.Same());
+      ASSERT_TRUE(Model);
+      EXPECT_FALSE(typed.In(*Model));
+      for (TCustomForm* w :
+           std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm, GeneralForm})
+        w->Hide();
       ModelChanged = false;
     }
   }

@@ -224,6 +224,11 @@ TFormSample::~TFormSample() {
 }
 
 void TFormSample::ShowFor(const THistogram& First) {
+  // Shown again over typed values, the page would drop them without a word.
+  if (Visible() && FDirty) {
+    BringToFront();
+    return;
+  }
   FLoading = true;
   ProfileComboBox->SetItemIndex(ProfileRow(First.Profile));
   ComboBoxAbsorption->SetItemIndex(std::clamp(First.AbsorptionModel, 0, 1));
