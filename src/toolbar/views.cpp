@@ -75,10 +75,20 @@ TTBItemViewer* TTBSeparatorItem::NewViewer(TTBView* AView, int AGroupLevel) {
 // Viewers
 
 TTBItemViewer::TTBItemViewer(TTBView* AView, TTBCustomItem* AItem, int AGroupLevel)
-    : GroupLevel(AGroupLevel), Item(AItem), View(AView) {}
+    : GroupLevel(AGroupLevel), Item(AItem), View(AView) {
+  IncItemObjectCount();
+}
 
 TTBItemViewer::~TTBItemViewer() {
+  CancelDeferredClicks(this);
   if (AccObject) AccObject->ClientIsDestroying();
+  DecItemObjectCount();
+}
+
+void TTBItemViewer::PostAccSelect(bool Execute) { QueueDeferredClick(this, Execute); }
+
+void TTBItemViewer::HandleAccSelect(bool Execute) {
+  if (AccObject) std::static_pointer_cast<TTBItemViewerAccObject>(AccObject)->HandleAccSelect(Execute);
 }
 
 std::string TTBItemViewer::GetCaptionText() const {
