@@ -1076,8 +1076,10 @@ void TTBView::Select(TTBItemViewer* Value, bool ViaMouse) {
     if (Value) {
       if (Value->Item->ItemStyle() & tbisRedrawOnSelChange) Invalidate(Value);
       Value->Entering();
-      if (FState & vsModal) NotifyFocusEvent(this);
     }
+    // A cleared selection tells it too: the focus goes back where the menu
+    // came from.
+    NotifyFocusEvent(this);
     if (FState & vsModal) {
       if (FIsPopup) {
         StopTimer(tiOpen);
