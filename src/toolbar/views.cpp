@@ -55,6 +55,8 @@ TFont* ToolbarMenuFont() {
 
 void UpdateToolbarMenuFont() {
   if (!MenuFontRef()) MenuFontRef() = std::make_unique<TFont>();
+  // Settings that name no menu font leave the font as it was.
+  if (SystemSettings().MenuFontName.empty()) return;
   MenuFontRef()->SetName(SystemSettings().MenuFontName);
   MenuFontRef()->SetHeight(SystemSettings().MenuFontHeight);
   MenuFontRef()->SetColor(clMenuText);
