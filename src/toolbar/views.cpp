@@ -1180,7 +1180,14 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
   ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
   FValidated = true;
   SizeWindow(ASize.X, ASize.Y);
-  if (changed && FWindow && FWindow->HandleAllocated()) FWindow->Invalidate();
+  if (!changed || !FWindow || !FWindow->HandleAllocated()) return;
+  // At run time the new layout shows at once, not at the next pass of the
+  // message loop: a caller that moves items while it holds the loop (a drag,
+  // a menu loop) sees them where they are.
+  if (FWindow->ComponentState().Contains(csDesigning) || !FWindow->Visible() || FWindow->ClientWidth() <= 0 ||
+      FWindow->ClientHeight() <= 0)
+    FWindow->Invalidate();
+  else FWindow->Repaint();
 }
 
 bool TTBView::IsChevronViewer(int I, const TTBCustomItem* ChevronItem) const {
