@@ -172,6 +172,8 @@ void TCustomForm::FollowPlacementRule(TPlaceStage Stage) {
       break;
     }
     case psFramed:
+      // Framed, the window system has the window: it learns its smallest size.
+      ApplySizeLimits();
       // A maximised or minimised window is where the window system keeps it.
       if (FWindowState != wsNormal) return;
       break;

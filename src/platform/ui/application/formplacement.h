@@ -11,7 +11,8 @@
 //   they store);
 // - it is never smaller than its smallest usable size (MinWidth, MinHeight:
 //   where all its controls are in reach; where it has none, the size it was
-//   first shown at: TCustomForm::SmallestUsableSize);
+//   first shown at: TCustomForm::SmallestUsableSize), and the window system,
+//   once it has framed the window, holds the user's own sizing there too;
 // - its whole frame (title bar and borders, as the window system reports
 //   them) lies on the work area of one monitor; a sizeable window larger than
 //   that is made smaller, down to its smallest usable size; one still larger
