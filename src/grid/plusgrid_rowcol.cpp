@@ -310,9 +310,10 @@ void TPlusStringGrid::ClearAll() {
 }
 
 void TPlusStringGrid::AddRow() {
-  // A floating footer stays the last row.
-  if (FloatingFooterRow() && RowCount() > 1) InsertRows(RowCount() - 1, 1, true);
-  else InsertRows(RowCount(), 1, true);
+  // The footer rows stay the last rows, with their texts and settings: the
+  // new row follows the last normal row.
+  const int footers = std::min(std::max(FFixedFooters, FloatingFooterRow() ? 1 : 0), RowCount());
+  InsertRows(RowCount() - footers, 1, true);
 }
 
 void TPlusStringGrid::RemoveSelectedRows() {
