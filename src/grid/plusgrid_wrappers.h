@@ -42,6 +42,9 @@ public:
   void DetachGrid() { FGrid = nullptr; }
 
 protected:
+  // Every typed character passes the grid's filter of the cell's editor
+  // type (FilterEditorChar) before the control or a wrapper sees it.
+  void WndProc(TMessage& Message) override;
   void WMGetDlgCode(TMessage& M) override;
   void CMExit(TMessage& M) override;
 

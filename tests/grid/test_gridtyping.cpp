@@ -115,6 +115,78 @@ TEST_F(TypingGrid, NumberEditorsTakeTheWrittenFormsOfANumberAndNeverStoreAnother
   }
 }
 
+// Every editor type of the grid's list, its editor typed into key by key
+// with characters of every range (ASCII, Latin-1, Greek, Han and one beyond
+// 16 bits): what it shows is what its type takes, whatever the character's
+// code. Types without a typed text have no row to check.
+TEST_F(TypingGrid, EachEditorTakesWhatItsTypeTakesOfEveryCharacter) {
+  const char* typed[] = {"-", "7", "a", "\u00C9", "\u03BB", "\u6F22", "\U0001F600"};
+  const char* all = "-7a\u00C9\u03BB\u6F22\U0001F600";
+  const char* number = "-7";
+  struct Case {
+    TEditorType Type;
+    const char* Shown;  // none: no typed text
+  };
+  const Case cases[] = {
+      {edNormal, all},
+      {edSpinEdit, number},
+      {edComboEdit, all},
+      {edComboList, nullptr},
+      {edEditBtn, all},
+      {edCheckBox, nullptr},
+      {edDateEdit, nullptr},
+      {edDateEditUpDown, nullptr},
+      {edTimeEdit, nullptr},
+      {edButton, nullptr},
+      {edDataCheckBox, nullptr},
+      {edNumeric, number},
+      {edPositiveNumeric, "7"},
+      {edFloat, number},
+      {edCapital, "-7A\u00C9\u039B\u6F22\U0001F600"},
+      {edMixedCase, all},
+      {edPassword, all},
+      {edUnitEditBtn, all},
+      {edLowerCase, "-7a\u00E9\u03BB\u6F22\U0001F600"},
+      {edUpperCase, "-7A\u00C9\u039B\u6F22\U0001F600"},
+      {edFloatSpinEdit, number},
+      {edTimeSpinEdit, number},
+      {edDateSpinEdit, number},
+      {edNumericEditBtn, number},
+      {edFloatEditBtn, number},
+      {edCustom, nullptr},
+      {edRichEdit, nullptr},
+      {edNone, nullptr},
+      {edUniEdit, all},
+      {edUniComboEdit, all},
+      {edUniComboList, nullptr},
+      {edUniEditBtn, all},
+      {edUniMemo, all},
+  };
+#define ZV_TEST_EDITOR_ROW(name) name,
+  const TEditorType types[] = {ZV_GRID_EDITOR_TYPES(ZV_TEST_EDITOR_ROW)};
+#undef ZV_TEST_EDITOR_ROW
+  for (TEditorType t : types) {
+    const Case* c = nullptr;
+    for (const Case& k : cases)
+      if (k.Type == t) c = &k;
+    ASSERT_NE(c, nullptr) << "editor type " << t << " has no row";
+    if (!c->Shown) continue;
+    SCOPED_TRACE("type " + std::to_string(t));
+    Grid->SetCells(1, 1, "");
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(t);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Editing());
+    for (const char* k : typed) Key(Active(), 0, k);
+    EXPECT_EQ(ActiveText(), c->Shown);
+    Key(Active(), VK_ESCAPE, "\x1b");
+    if (Grid->EditorShowing()) Grid->EndCellEdit();
+  }
+}
+
 // A number pasted whole is taken by the float editor's paste and then
 // refused as any typed text when it is out of range.
 TEST_F(TypingGrid, APastedNumberOutOfRangeIsRefusedAtTheEndOfTheEdit) {
