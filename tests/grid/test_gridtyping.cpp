@@ -187,6 +187,52 @@ TEST_F(TypingGrid, EachEditorTakesWhatItsTypeTakesOfEveryCharacter) {
   }
 }
 
+// The default editor never cuts a character in two: a paste lands where
+// the caret stands after a letter beyond ASCII (places count characters as
+// the edit does), a cell longer than the length limit opens cut before a
+// whole character, and a paste into the upper-case editor turns every letter.
+TEST_F(TypingGrid, TheDefaultEditorCutsNoCharacterInTwo) {
+  struct Case {
+    const char* Name;
+    TEditorType Type;
+    int Limit;
+    const char* Start;
+    int SelStart, SelLength;
+    bool Paste;         // else typed
+    const char* Input;  // empty: nothing
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {"paste after a letter", edNormal, 0, "\u00E91", 1, 0, true, "x", "\u00E9x1"},
+      {"paste over a selection", edNormal, 0, "\u00C4\u00D6z", 0, 2, true, "\u00FC", "\u00FCz"},
+      {"a cell past the limit", edNormal, 2, "a\u00E9", 1, 0, false, "", "a"},
+      {"pasted into upper case", edUpperCase, 0, "", 0, 0, true, "\u00E9t\u00E9", "\u00C9T\u00C9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid->SetMaxEditLength(c.Limit);
+    Grid->SetCells(1, 1, c.Start);
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(c.Type);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Grid->EditorShown());
+    Editor()->SetSelStart(c.SelStart);
+    Editor()->SetSelLength(c.SelLength);
+    if (c.Paste) {
+      Clipboard()->SetAsText(c.Input);
+      Key(Editor(), 'V', "\x16", {ssCtrl});
+    } else if (*c.Input) {
+      Key(Editor(), 0, c.Input);
+    }
+    EXPECT_EQ(Editor()->Text(), c.Shown);
+    Key(Editor(), VK_ESCAPE, "\x1b");
+  }
+  Grid->SetMaxEditLength(0);
+}
+
 // A number pasted whole is taken by the float editor's paste and then
 // refused as any typed text when it is out of range.
 TEST_F(TypingGrid, APastedNumberOutOfRangeIsRefusedAtTheEndOfTheEdit) {
