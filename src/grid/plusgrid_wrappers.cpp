@@ -265,7 +265,7 @@ template class TGridEditorWrapper<TCustomUNIEdit>;
 template class TGridEditorWrapper<TPsgUniEditBtn>;
 template class TGridEditorWrapper<TPsgUniMemo, TEditorDialogKeys::dkTabsOnly>;
 template class TGridEditorWrapper<TDateTimePicker>;
-template class TGridEditorWrapper<TCheckBox, TEditorDialogKeys::dkNoTab>;
+template class TGridEditorWrapper<TCheckBox>;
 template class TGridEditorWrapper<TButton, TEditorDialogKeys::dkNoTab>;
 
 // ---------------------------------------------------------------------------
@@ -909,6 +909,12 @@ void TGridCheckBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   if (Key == VK_SPACE) {
     SetChecked(!Checked());
+    Key = 0;
+    return;
+  }
+  // Tab, which the box asks for while the grid tabs between cells, is no
+  // leave key: taken here, it moves the focus nowhere.
+  if (Key == VK_TAB && FGrid->Options().Contains(goTabs)) {
     Key = 0;
     return;
   }

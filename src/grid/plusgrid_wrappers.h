@@ -226,7 +226,8 @@ private:
 };
 
 // The check box of edCheckBox cells; its state is not written to the cell.
-class TGridCheckBox : public TGridEditorWrapper<TCheckBox, TEditorDialogKeys::dkNoTab> {
+// Tab, kept while the grid tabs between cells, leaves no cell from it.
+class TGridCheckBox : public TGridEditorWrapper<TCheckBox> {
   ZV_CLASS(TGridCheckBox)
 public:
   explicit TGridCheckBox(TComponent* AOwner);
