@@ -185,6 +185,7 @@ void TPlusStringGrid::KeyFoldsMergedNode(uint16_t Key, int ARealCol) {
 }
 
 // An arrow towards fixed cells jumps over them to the next normal one, or stays.
+// With Ctrl an arrow scrolls the view and keeps the current cell: nothing to skip.
 bool TPlusStringGrid::KeySkipsFixedCells(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded) {
   if (!FNavigation->SkipFixedCells() || Shift.Contains(ssCtrl) ||
       !(Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN))
