@@ -212,6 +212,7 @@ void TPlusStringGrid::RemoveRowsUnreleased(int ARow, int ACount) {
   ACount = std::min(ACount, RowCount() - ARow);
   const int realAt = RealRowIndex(ARow);
   const int savedTop = TopRow(), savedRow = Row();
+  CellControlRowsRemoved(RealRowsOf(ARow, ACount));
   {
     TRedrawLock lock(this);
     const int cols = GetAllColCount();
@@ -235,6 +236,7 @@ void TPlusStringGrid::RemoveRowsUnreleased(int ARow, int ACount) {
       if (HiddenItem(i)->Idx() > realAt) HiddenItem(i)->SetIdx(HiddenItem(i)->Idx() - ACount);
     CellsChanged(TRect(0, ARow, ColCount() - 1, ARow + ACount));
   }
+  RepositionCellControls();
 }
 
 // ---------------------------------------------------------------------------

@@ -149,6 +149,22 @@ TEST(PlusGridHidden, CellControlsStayWithTheirRows) {
       {"show all, insert at 1", [&] { g->UnHideRowsAll(), g->InsertRows(1, 1); }, 5, 7},
       {"remove A's row", [&] { g->RemoveRows(5, 1); }, -1, 6},
       {"show all once more", [&] { g->UnHideRowsAll(); }, -1, 6},
+      {"contract a node above B",
+       [&] {
+         g->AddNode(2, 3);
+         g->ContractNode(2);
+       },
+       -1, 4},
+      {"expand it", [&] { g->ExpandNode(2); }, -1, 6},
+      {"contract B's node",
+       [&] {
+         g->AddNode(5, 2);
+         g->ContractNode(5);
+       },
+       -1, -1},
+      {"expand B's node", [&] { g->ExpandNode(5); }, -1, 6},
+      {"remove 1 shifted", [&] { g->RemoveRowsShifted(1, 1); }, -1, 5},
+      {"remove 1 unreleased", [&] { g->RemoveRowsUnreleased(1, 1); }, -1, 4},
   };
   for (const Case& c : cases) {
     c.Do();
