@@ -10,6 +10,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textfile.h"
+#include "support/blockednames.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -131,14 +132,17 @@ TEST(TextFile, RewriteAppendAndWrite) {
   EXPECT_EQ(ErrorCodeOf([&] { ReadFileText(dir.File("missing")); }), 2);
 }
 
-// Whole-file reads take regular files only: a named pipe without a writer would block the open and the
-// read, a link to /dev/zero would never end. Both are refused at once, as is a file above the size limit.
+// Whole-file reads take stored regular files only: a named pipe without a writer would block the open and
+// the read, a link to /dev/zero would never end, a socket cannot be opened, a file of the kernel's says it
+// holds nothing. Each is refused at once saying what it is, as is a file above the size limit.
 TEST(TextFile, WholeFileReadsTakeRegularFilesOfBoundedSize) {
   TTempDir dir;
   const std::string fifo = dir.File("pipe.txt");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string zero = dir.File("zero.txt");
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  const std::string socket = dir.File("socket.txt");
+  ASSERT_TRUE(MakeSocketAt(socket));
   const std::string ten = dir.Write("ten.txt", "0123456789");
   const struct {
     const char* Case;
@@ -146,8 +150,11 @@ TEST(TextFile, WholeFileReadsTakeRegularFilesOfBoundedSize) {
     std::uint64_t Limit;
     const char* Reason;
   } refused[] = {
-      {"named pipe", fifo, MaxReadFileSize, ": it is not a regular file."},
-      {"link to /dev/zero", zero, MaxReadFileSize, ": it is not a regular file."},
+      {"named pipe", fifo, MaxReadFileSize, ": it is a named pipe."},
+      {"link to /dev/zero", zero, MaxReadFileSize, ": it is a device."},
+      {"socket", socket, MaxReadFileSize, ": it is a socket."},
+      {"file of the kernel's", "/proc/version", MaxReadFileSize,
+       ": it is a file of the kernel (/proc), not a stored file."},
       {"above the limit", ten, 9, ": the file holds 10 bytes, more than the 9 it may have."},
   };
   for (const auto& c : refused) {
@@ -187,7 +194,9 @@ TEST(TextFile, RefusalsNameTheKindAndItsLimit) {
       {"read, folder", [&] { ReadRegularFile(dir.Path(), MaxInputFileSize, "an input file"); },
        "Cannot read " + dir.Path() + ": it is a folder."},
       {"checked, folder", [&] { CheckRegularFile(dir.Path()); }, "Cannot read " + dir.Path() + ": it is a folder."},
-      {"checked, pipe", [&] { CheckRegularFile(fifo); }, "Cannot read " + fifo + ": it is not a regular file."},
+      {"checked, pipe", [&] { CheckRegularFile(fifo); }, "Cannot read " + fifo + ": it is a named pipe."},
+      {"checked, file of the kernel's", [&] { CheckRegularFile("/proc/version"); },
+       "Cannot read /proc/version: it is a file of the kernel (/proc), not a stored file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
