@@ -298,9 +298,11 @@ TLostAttribute CopyAttributes(const THeldFolder& folder, const std::string& name
             errno};
   }
   ::close(from);
-  // Nor does it get entries the folder's default list gave the new file.
-  if (lost.What.empty() && !acl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA &&
-      errno != ENOTSUP)
+  // Nor does it get entries the folder's default list gave the new file: a
+  // list there must go, where one is (some file systems refuse to remove
+  // even one that is not there).
+  if (lost.What.empty() && !acl && ::fgetxattr(to, "system.posix_acl_access", nullptr, 0) >= 0 &&
+      ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA)
     lost = {"its access control list cannot be kept on the new file", errno};
   return lost;
 }
