@@ -202,10 +202,12 @@ void KillAWriter(const std::string& file, bool wal) {
 
 // Every file of the set (database, journal, write-ahead log, shared memory),
 // read and written, as another user may leave it in a shared folder: a
-// named pipe, a device of each kind, a folder, a file of theirs (a database
-// of their own, the journal of a copy of the user's database with their
-// text, its write-ahead log, shared memory of their making) or a link of
-// theirs to a file of the user's elsewhere; and as a writer killed left it,
+// named pipe, a folder, a file of theirs (a database of their own, the
+// journal of a copy of the user's database with their text, its write-ahead
+// log, shared memory of their making) or a link of theirs to a file of the
+// user's elsewhere; a device of each kind (the user's own node: no other
+// may make one, and the system opens no other's there for writing); and as
+// a writer killed left it,
 // of the user's own or of the database's owner. Another user's is refused,
 // naming the file and saying what it is, but for a database of another
 // user's the user opens by its name, which is used; what a killed writer of
@@ -217,16 +219,17 @@ TEST(DatabaseFiles, EveryFileOfTheSetIsUsedAsSQLiteDoesOrRefusedSayingWhatItIs) 
     TKindId Id;
     const char* What;
     bool RootOnly;
+    bool Theirs;       // another user's (made so where root can)
     const char* Said;  // the refusal's words, or empty: used
   } const kinds[] = {
-      {kPipe, "a named pipe", false, "it is a named pipe"},
-      {kCharDevice, "a character device", true, "it is a device"},
-      {kBlockDevice, "a block device", true, "it is a device"},
-      {kFolder, "a folder", false, "it is a folder"},
-      {kTheirs, "another user's file", true, "it belongs to nobody (uid 65534), in the shared folder "},
-      {kTheirLink, "another user's link", true, "it is a symbolic link, which is not followed there"},
-      {kKilledOwn, "what a killed writer of the user's left", false, ""},
-      {kKilledOwners, "what a killed writer of the database's owner, another user, left", true, ""},
+      {kPipe, "a named pipe", false, true, "it is a named pipe"},
+      {kCharDevice, "a character device", true, false, "it is a device"},
+      {kBlockDevice, "a block device", true, false, "it is a device"},
+      {kFolder, "a folder", false, true, "it is a folder"},
+      {kTheirs, "another user's file", true, true, "it belongs to nobody (uid 65534), in the shared folder "},
+      {kTheirLink, "another user's link", true, true, "it is a symbolic link, which is not followed there"},
+      {kKilledOwn, "what a killed writer of the user's left", false, false, ""},
+      {kKilledOwners, "what a killed writer of the database's owner, another user, left", true, false, ""},
   };
   std::vector<std::string> skipped;
   for (const TKind& kind : kinds)
@@ -258,7 +261,7 @@ TEST(DatabaseFiles, EveryFileOfTheSetIsUsedAsSQLiteDoesOrRefusedSayingWhatItIs) 
           case kPipe: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); break;
           case kCharDevice: ASSERT_EQ(::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0); break;  // /dev/null's
           case kBlockDevice:
-            dir.Write("backing", std::string(1 << 20, 'B'));
+            dir.Write("backing", std::string(1 << 20, '\0'));
             loop.emplace(dir, backing);
             if (!loop->Why.empty()) {
               skipped.push_back(what + " (" + loop->Why + ")");
@@ -291,7 +294,7 @@ TEST(DatabaseFiles, EveryFileOfTheSetIsUsedAsSQLiteDoesOrRefusedSayingWhatItIs) 
             if (FileExists(file + suffix)) {
               ASSERT_EQ(::chown((file + suffix).c_str(), kNobody, kNobody), 0);
             }
-        } else if (!killed && root) {
+        } else if (kind.Theirs && root) {
           ASSERT_EQ(::lchown(at.c_str(), kNobody, kNobody), 0);
         }
 
@@ -326,7 +329,7 @@ TEST(DatabaseFiles, EveryFileOfTheSetIsUsedAsSQLiteDoesOrRefusedSayingWhatItIs) 
         // Nothing written onto what is not the user's own regular file, and
         // the user's database as it was.
         if (loop) {
-          EXPECT_TRUE(TTempDir::Read(backing) == std::string(1 << 20, 'B')) << "written onto the device";
+          EXPECT_TRUE(TTempDir::Read(backing) == std::string(1 << 20, '\0')) << "written onto the device";
         }
         EXPECT_EQ(TTempDir::Read(dir.File("elsewhere.db")), elsewhere);
         if (!planted.empty() && !theirs) {
@@ -335,7 +338,10 @@ TEST(DatabaseFiles, EveryFileOfTheSetIsUsedAsSQLiteDoesOrRefusedSayingWhatItIs) 
         if (role.Role != rDatabase) {
           EXPECT_EQ(TTempDir::Read(file), before);
           // Without what was planted it reads as the user left it.
-          ASSERT_TRUE(RemoveFolderTree(at)) << FileProblem();
+          struct stat st;
+          if (::lstat(at.c_str(), &st) == 0) {
+            ASSERT_TRUE(RemoveFolderTree(at)) << FileProblem();
+          }
           TDatabase db(file, false);
           EXPECT_EQ(RowsOf(db), Texts("the user's text"));
         }
