@@ -37,8 +37,8 @@ std::string PathTooLong(const std::string& fileName);
 // a device", "it is a socket", "it is a symbolic link", or for a file the
 // kernel makes as it is read (its size says nothing of what it holds) "it is
 // a file of the kernel (/proc), not a stored file"; empty for a regular file
-// that is stored. handle: the file open (any way, O_PATH too), so that the
-// file system it lies on is known; -1 when it is not open.
+// that is stored. handle: the file open (any way, O_PATH too), or its
+// folder, so that the file system it lies on is known; -1 when neither is.
 std::string SpecialFileReason(const struct stat& st, int handle);
 // The same of the file a name leads to now (a link followed), looked at
 // without opening it; empty for a stored regular file, or none there. For

@@ -344,7 +344,8 @@ void JudgeSaveTarget(const std::string& fileName, const TReachedNameIn& at, bool
   if (at.Exists) {
     const struct stat& st = at.Stat;
     if (noReplace) SaveFailed(fileName, "it exists already", 0, 5);
-    if (!S_ISREG(st.st_mode)) SaveFailed(fileName, SpecialFileReason(st, -1), 0, 5);
+    // A file lies on its folder's file system: one of the kernel's is none to save.
+    if (const std::string why = SpecialFileReason(st, folder.Handle()); !why.empty()) SaveFailed(fileName, why, 0, 5);
     // Renaming would replace a write-protected file; the user protected it.
     // Root passes every access check, so a file without any write bit is
     // protected whoever saves.

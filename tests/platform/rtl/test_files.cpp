@@ -1,6 +1,7 @@
 // Tests of text files and file routines: line ends, errors, bounded reads, names and the atomic save.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -11,9 +12,20 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textfile.h"
 #include "support/blockednames.h"
+#include "support/childprocess.h"
 #include "support/tempdir.h"
 
 namespace {
+
+// The message of what a call raises; empty when it raises nothing.
+std::string Raised(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.Message().empty() ? "(raised)" : e.Message();
+  }
+  return {};
+}
 
 int ErrorCodeOf(const std::function<void()>& action) {
   try {
@@ -217,6 +229,67 @@ TEST(TextFile, RefusalsNameTheKindAndItsLimit) {
   for (const auto& [bytes, text] : sizes) EXPECT_EQ(SizeText(bytes), text);
   // A stream opened on a pipe is refused at once instead of waiting for a writer.
   EXPECT_THROW(TFileStream(fifo, fmOpenRead), EFOpenError);
+}
+
+// Every entry that writes a file by its name, given one that is no stored
+// file (a named pipe no one reads, a device, a folder, a socket, a file of
+// the kernel's): refused at once saying what it is, with nothing written
+// there (a write to /dev/zero vanished and was reported saved; a pipe held
+// the open for good). Each runs in a child a hang cannot hold.
+TEST(FileWrites, EveryWritingEntryRefusesWhatIsNoStoredFileSayingWhatItIs) {
+  const struct {
+    const char* Entry;
+    std::function<std::string(const std::string& name, const TTempDir& dir)> Run;  // what it said, "" written
+  } rows[] = {
+      {"WriteFileAtomic", [](auto& n, auto&) { return Raised([&] { WriteFileAtomic(n, "new\n"); }); }},
+      {"CopyFile",
+       [](auto& n, auto& d) { return CopyFile(d.Write("own.txt", "new\n"), n, false) ? "" : FileProblem(); }},
+      {"AppendFile", [](auto& n, auto&) { return Raised([&] { AppendFile(n, "more\n"); }); }},
+      {"TRunFolder",
+       [](auto& n, auto& d) {
+         const TRunFolder run(d.Path());
+         return Raised([&] { run.AppendFile(n, "more\n"); }) +
+                Raised([&] { run.WriteFileAtomic(n, "new\n", TSaveDurability::Regenerable); });
+       }},
+      {"OpenFileForWriting",
+       [](auto& n, auto&) {
+         const int fd = OpenFileForWriting(n, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         if (fd < 0) return FileProblem();
+         const bool wrote = ::write(fd, "new\n", 4) == 4;
+         ::close(fd);
+         return std::string(wrote ? "" : "nothing written");
+       }},
+      {"TTextFile",
+       [](auto& n, auto&) {
+         return Raised([&] {
+           TTextFile f;
+           f.AssignFile(n);
+           f.Rewrite();
+           f.WriteLn("new");
+           f.CloseFile();
+         });
+       }},
+      {"TFileStream",
+       [](auto& n, auto&) {
+         return Raised([&] { TFileStream(n, fmCreate).WriteBuffer("new\n", 4); }) +
+                Raised([&] { TFileStream(n, fmOpenWrite).WriteBuffer("new\n", 4); }) +
+                Raised([&] { TFileStream(n, fmOpenReadWrite).WriteBuffer("new\n", 4); });
+       }},
+  };
+  for (const auto& row : rows)
+    for (const TBlocker& b : kBlockers) {
+      SCOPED_TRACE(std::string(row.Entry) + ", " + b.Name);
+      TTempDir dir;
+      const std::string name = dir.File("blocked.txt");
+      ASSERT_TRUE(b.Make(name));
+      const std::string said = RunInChild([&] {
+        ::alarm(10);
+        return row.Run(name, dir);
+      });
+      ASSERT_FALSE(said.empty()) << "written, or it hung";
+      EXPECT_NE(said.find(name), std::string::npos) << said;
+      EXPECT_NE(said.find(b.Why), std::string::npos) << said;
+    }
 }
 
 TEST(FileUtils, NameParts) {
