@@ -88,8 +88,10 @@ int OpenJudged(const THeldFolder& folder, const std::string& name, int flags, un
     return -1;
   };
   const bool made = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  // Before the open the file is taken to lie on its folder's file system: a
+  // file of the kernel's is named so even where the user may not open it.
   if (!made && ::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    if (std::string reason = Untaken(folder, st, -1, besideOwner, err); !reason.empty())
+    if (std::string reason = Untaken(folder, st, folder.Handle(), besideOwner, err); !reason.empty())
       return refuse(std::move(reason), false);
   const int fd = ::openat(folder.Handle(), name.c_str(),
                           (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, mode);

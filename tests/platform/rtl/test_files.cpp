@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +27,15 @@ std::string Raised(const std::function<void()>& call) {
     return e.Message().empty() ? "(raised)" : e.Message();
   }
   return {};
+}
+
+// In a child: the process keeps no capability, so that root too is held to
+// the files' modes as a user is (a file of the kernel's it may read only is
+// then refused at its open). False when they could not be dropped.
+bool DropCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+  return ::syscall(SYS_capset, &header, none) == 0;
 }
 
 int ErrorCodeOf(const std::function<void()>& action) {
@@ -235,7 +246,8 @@ TEST(TextFile, RefusalsNameTheKindAndItsLimit) {
 // file (a named pipe no one reads, a device, a folder, a socket, a file of
 // the kernel's): refused at once saying what it is, with nothing written
 // there (a write to /dev/zero vanished and was reported saved; a pipe held
-// the open for good). Each runs in a child a hang cannot hold.
+// the open for good). Each runs in a child a hang cannot hold, as the
+// process is and held to the files' modes as a user is.
 TEST(FileWrites, EveryWritingEntryRefusesWhatIsNoStoredFileSayingWhatItIs) {
   const struct {
     const char* Entry;
@@ -277,19 +289,21 @@ TEST(FileWrites, EveryWritingEntryRefusesWhatIsNoStoredFileSayingWhatItIs) {
        }},
   };
   for (const auto& row : rows)
-    for (const TBlocker& b : kBlockers) {
-      SCOPED_TRACE(std::string(row.Entry) + ", " + b.Name);
-      TTempDir dir;
-      const std::string name = dir.File("blocked.txt");
-      ASSERT_TRUE(b.Make(name));
-      const std::string said = RunInChild([&] {
-        ::alarm(10);
-        return row.Run(name, dir);
-      });
-      ASSERT_FALSE(said.empty()) << "written, or it hung";
-      EXPECT_NE(said.find(name), std::string::npos) << said;
-      EXPECT_NE(said.find(b.Why), std::string::npos) << said;
-    }
+    for (const TBlocker& b : kBlockers)
+      for (const bool held : {false, true}) {
+        SCOPED_TRACE(std::string(row.Entry) + ", " + b.Name + (held ? ", held to the modes" : ""));
+        TTempDir dir;
+        const std::string name = dir.File("blocked.txt");
+        ASSERT_TRUE(b.Make(name));
+        const std::string said = RunInChild([&] {
+          ::alarm(10);
+          if (held && !DropCapabilities()) return std::string("no capabilities dropped");
+          return row.Run(name, dir);
+        });
+        ASSERT_FALSE(said.empty()) << "written, or it hung";
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+        EXPECT_NE(said.find(b.Why), std::string::npos) << said;
+      }
 }
 
 TEST(FileUtils, NameParts) {
