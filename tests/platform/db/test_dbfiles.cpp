@@ -331,12 +331,12 @@ TEST(DatabaseFiles, EveryFileOfTheSetIsUsedAsSQLiteDoesOrRefusedSayingWhatItIs) 
         if (loop) {
           EXPECT_TRUE(TTempDir::Read(backing) == std::string(1 << 20, '\0')) << "written onto the device";
         }
-        EXPECT_EQ(TTempDir::Read(dir.File("elsewhere.db")), elsewhere);
+        EXPECT_TRUE(TTempDir::Read(dir.File("elsewhere.db")) == elsewhere) << "the file a link leads to was changed";
         if (!planted.empty() && !theirs) {
-          EXPECT_EQ(TTempDir::Read(at), planted);
+          EXPECT_TRUE(TTempDir::Read(at) == planted) << "the planted file was changed";
         }
         if (role.Role != rDatabase) {
-          EXPECT_EQ(TTempDir::Read(file), before);
+          EXPECT_TRUE(TTempDir::Read(file) == before) << "the user's database was changed";
           // Without what was planted it reads as the user left it.
           struct stat st;
           if (::lstat(at.c_str(), &st) == 0) {
