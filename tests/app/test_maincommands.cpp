@@ -1282,7 +1282,7 @@ TEST_F(MainCommandsTest, ClosingDuringAScriptOrARefinementWaitsForItsEnd) {
       "R = PLOTRIETVELD(1)\r\nWRITE(I)\r\nNEXT I");
   QueueCall([this] { Form->Close(); });
   FormMacro->actRun->Execute();
-  EXPECT_TRUE(FormMacro->MemoWrite->Lines().empty());
+  EXPECT_EQ(FormMacro->MemoWrite->Lines(), std::vector<std::string>{FormMacro->Panel1->Text()});
   EXPECT_EQ(FormMacro->Panel1->Text(), "Error: The macro was stopped: the program is closing.");
   ASSERT_NE(Model, nullptr);
   guitest::ProcessEvents();

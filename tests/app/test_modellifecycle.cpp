@@ -756,6 +756,9 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
         EXPECT_TRUE(ModelChanged);
         if (way.Macro) {
           EXPECT_EQ(ScriptErrorCode, 499);
+          // What GETERROR then tells the script.
+          EXPECT_EQ(ScriptErrorCode.Why(),
+                    "The model has changes that were not saved: " + std::string(way.Name) + " did not replace it.");
         }
       } else {
         // REFINEFILE names the model without its extension.

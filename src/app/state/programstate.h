@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/rietclass.h"
@@ -163,7 +164,27 @@ extern TArray1<TUserMenuItem, MaxUserMenuItems> UserMenuItems;
 extern int UserMenuCount;
 extern std::string StartUpScript, LibraryScript;
 extern TTransformation* Transformation;
-extern int ScriptErrorCode;
+// The result of the last macro function that a script reads back with
+// GETERROR: its code, and why where the code's own text would not say it
+// (the open model kept, no run to step).
+class TScriptError {
+public:
+  // A code that says it all itself.
+  TScriptError& operator=(int Code) { return Set(Code, {}); }
+  TScriptError& Set(int Code, std::string Why) {
+    FCode = Code;
+    FWhy = std::move(Why);
+    return *this;
+  }
+  operator int() const { return FCode; }
+  // Empty when the code's text says why.
+  const std::string& Why() const { return FWhy; }
+
+private:
+  int FCode = 0;
+  std::string FWhy;
+};
+extern TScriptError ScriptErrorCode;
 
 // The folder of the update files on mirror i.
 std::string UpdateMirrorPath(int i);

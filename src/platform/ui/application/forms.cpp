@@ -267,6 +267,13 @@ void TCustomForm::ApplySizeLimits() {
     w->setMinimumSize(FMinWidth, FMinHeight);
     w->setMaximumSize(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX,
                       FMaxHeight > 0 ? std::max(FMaxHeight, FMinHeight) : QWIDGETSIZE_MAX);
+    // The window system holds the user's own sizing at the placement rule's
+    // smallest usable size (for a window without MinWidth and MinHeight the
+    // size it was first shown at); the program's own sizing is the rule's.
+    if (QWindow* window = w->windowHandle()) {
+      const TSize least = SmallestUsableSize();
+      window->setMinimumSize(QSize(std::max(FMinWidth, least.cx), std::max(FMinHeight, least.cy)));
+    }
   }
 }
 

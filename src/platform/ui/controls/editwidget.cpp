@@ -2,11 +2,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <algorithm>
 
+#include "platform/gfx/qt_private.h"
 #include "platform/ui/qt/qt_edit.h"
 
 TLinesEditWidget::TLinesEditWidget() {
@@ -155,8 +157,20 @@ void TEditWidget::SetMaxLength(int v) const {
 }
 
 void TEditWidget::SetReadOnly(bool v) const {
+  QWidget* w = FLine ? static_cast<QWidget*>(FLine) : static_cast<QWidget*>(FLines);
+  if (!w) return;
   if (FLine) FLine->setReadOnly(v);
-  else if (FLines) FLines->setReadOnly(v);
+  else FLines->setReadOnly(v);
+  // A box that takes no typing looks it, as the window system's read-only
+  // boxes do: the face colour behind its text, not the typing white.
+  // (Disabled, it looks disabled as any box does.)
+  QPalette p = w->palette();
+  const QPalette standard = QApplication::palette(w);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    p.setBrush(
+        group, QPalette::Base,
+        v && group != QPalette::Disabled ? QBrush(GfxToQColor(clBtnFace)) : standard.brush(group, QPalette::Base));
+  w->setPalette(p);
 }
 
 void TEditWidget::SetFrame(bool v) const {
