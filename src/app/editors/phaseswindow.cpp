@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
@@ -12,6 +13,7 @@
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
+#include "model/inputcolumns.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
@@ -409,19 +411,24 @@ bool TPhaseForm::StorePage(bool Store) {
   const TPhaseNo p = *shown;
   const bool leBail = cbCalcMethod->ItemIndex() == 1;
 
-  // Everything is read and checked before anything is stored.
+  // Everything is read and checked before anything is stored, each number
+  // as the input file keeps it.
   namespace L = EngineValueLimits;
   TTypedNumbers read;
+  const TInputFileColumns file(*Model);
   const char* cellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   double cell[6] = {};
   for (int i = 0; i < 6; ++i)
     cell[i] = read.Real(CellEdit(i), cellNames[i],
-                        i < 3 ? TNumberRule::Single().Within(L::MinCellLength, L::MaxCellLength)
-                              : TNumberRule::Single().Within(L::MinCellAngle, L::MaxCellAngle));
-  const float scale = read.Real(PhaseScaleEdit, "the phase scale");
+                        (i < 3 ? TNumberRule::Single().Within(L::MinCellLength, L::MaxCellLength)
+                               : TNumberRule::Single().Within(L::MinCellAngle, L::MaxCellAngle))
+                            .KeptAs(file.Of(*phase->Value(Offset(ppA, i)))));
+  const float scale = read.Real(PhaseScaleEdit, "the phase scale", TNumberRule::Single().KeptAs(file.Of(phase->Scale)));
   const float thermal = leBail ? 0.0f
                                : read.Real(IsoThermalEdit, "the overall thermal factor",
-                                           TNumberRule::Single().Within(-L::MaxDisplacement, L::MaxDisplacement));
+                                           TNumberRule::Single()
+                                               .Within(-L::MaxDisplacement, L::MaxDisplacement)
+                                               .KeptAs(file.Of(phase->IsoThermal)));
   // The input file keeps Z in four columns, and reads 0 as 1.
   const int z = read.Int(ZEdit, "Z", TNumberRule::Integer(1, 9999));
   if (read.Ok() && CellShape(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5])) < L::MinCellShape)
@@ -444,8 +451,12 @@ bool TPhaseForm::StorePage(bool Store) {
       const std::string text = GridCell(ValueColumn(t), r);
       // The anisotropic values may be left empty (0); every other value must be a number.
       if (t >= apB11 && Trimmed(text).empty()) continue;
-      v.Values[static_cast<std::size_t>(t - apX)] = read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r),
-                                                              GridPlace(ValueColumn(t), r), AtomValueRule(t));
+      const std::optional<TAtomNo> from = TAtomNo::Of(RowOrigin(r));
+      const TAtom* origin = from ? phase->Atom(*from) : nullptr;
+      const double current = origin ? *origin->Value(t) : std::numeric_limits<double>::quiet_NaN();
+      v.Values[static_cast<std::size_t>(t - apX)] =
+          read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r), GridPlace(ValueColumn(t), r),
+                    AtomValueRule(t).KeptAs(file.OfList(phase, t, current)));
     }
     // An atom the engine finds no scattering factor for stops every run.
     const std::string type = ToSymbol4(GridCell(TAtomColumn::Type, r));
