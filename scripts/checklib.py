@@ -2087,6 +2087,35 @@ def finding_cases():
     return failed
 
 
+def cache_cases():
+    """A kept reading is given back only for the same text of the same file,
+    and one spoilt on disk is read again."""
+    global CACHE
+    failed, kept = [], CACHE
+    with tempfile.TemporaryDirectory() as folder:
+        CACHE = folder
+        try:
+            texts = {"a.cpp": "void f() {}\n", "b.cpp": "void g() {}\nvoid h() {}\n"}
+            for step, text in enumerate(["void f() {}\n", "int k;\nvoid e() {}\nvoid f() {}\n"]):
+                _FUNCTIONS.clear()
+                texts["a.cpp"] = text
+                got = {rel: [f.name for f in found] for rel, found in functions_of(texts).items()}
+                want = {"a.cpp": ["f"] if step == 0 else ["e", "f"], "b.cpp": ["g", "h"]}
+                if got != want:
+                    failed.append(f"cache, step {step}: {got}, want {want}")
+            for here, _, names in os.walk(folder):
+                for name in names:
+                    with open(os.path.join(here, name), "wb") as f:
+                        f.write(b"spoilt")
+            _FUNCTIONS.clear()
+            if [f.name for f in functions_of({"b.cpp": texts["b.cpp"]})["b.cpp"]] != ["g", "h"]:
+                failed.append("cache: a spoilt reading is not read again")
+        finally:
+            CACHE = kept
+            _FUNCTIONS.clear()
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -2119,6 +2148,7 @@ def self_test():
     failed += finding_cases()
     failed += token_cases()
     failed += row_cases()
+    failed += cache_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))
