@@ -39,7 +39,9 @@ TEST(SpaceGroupTable, RecordsAndClasses) {
 
   // Classes run in table order; no group is on rhombohedral axes.
   const int firstOfClass[] = {1, 3, 16, 75, 143, 168, 195};
-  const TCrystalClass classes[] = {TCrystalClass::Triclinic, TCrystalClass::Monoclinic, TCrystalClass::Orthorhombic, TCrystalClass::Tetragonal, TCrystalClass::TrigonalHex, TCrystalClass::Hexagonal, TCrystalClass::Cubic};
+  const TCrystalClass classes[] = {TCrystalClass::Triclinic,  TCrystalClass::Monoclinic,  TCrystalClass::Orthorhombic,
+                                   TCrystalClass::Tetragonal, TCrystalClass::TrigonalHex, TCrystalClass::Hexagonal,
+                                   TCrystalClass::Cubic};
   for (int n = 1, c = 0; n <= SpaceGroupCount; ++n) {
     if (c + 1 < 7 && n == firstOfClass[c + 1]) ++c;
     EXPECT_EQ(SpaceGroupRecord(n).CrystalClass, classes[c]) << n;
@@ -264,8 +266,10 @@ TEST(SpaceGroupLibrary, WithoutItTheTableGivesItsClassesAndTheProblemNamesIt) {
     const char* Symbol;
     TCrystalClass CrystalClass;
   } cases[] = {
-      {"P 21/C", TCrystalClass::Monoclinic},  {"  f m 3 m ", TCrystalClass::Cubic},     {"F m -3 m", TCrystalClass::Cubic}, {"P  M  -3  M", TCrystalClass::Cubic},
-      {"R -3 M", TCrystalClass::TrigonalHex}, {"P -3 1 M", TCrystalClass::TrigonalHex}, {"P 21/N", TCrystalClass::Unknown}, {"", TCrystalClass::Unknown},
+      {"P 21/C", TCrystalClass::Monoclinic},  {"  f m 3 m ", TCrystalClass::Cubic},
+      {"F m -3 m", TCrystalClass::Cubic},     {"P  M  -3  M", TCrystalClass::Cubic},
+      {"R -3 M", TCrystalClass::TrigonalHex}, {"P -3 1 M", TCrystalClass::TrigonalHex},
+      {"P 21/N", TCrystalClass::Unknown},     {"", TCrystalClass::Unknown},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Symbol);
