@@ -389,7 +389,7 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   EXPECT_EQ(Model->RecycleLeBail, 1);
   for (const TAtomNo a : NumbersUpTo<TAtomNo>(3))
     for (const auto t : ParamTypes(apX, apB23))
-      EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << a << " " << t;
+      EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << a << " " << AtomParameterName(t);
   Form->cbCalcMethod->UserSelected(0);
   EXPECT_TRUE(Form->GridEnabled());
   EXPECT_FALSE(Form->cbRecycle->Visible());
@@ -684,7 +684,8 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          Form->ReadExcelClick(nullptr);
          for (const TAtomNo a : {TAtomNo(4), TAtomNo(5), TAtomNo(6)})
            for (const auto t : ParamTypes(apX, apB23))
-             EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << "atom " << a << " type " << t;
+             EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t)))
+                 << "atom " << a << " type " << AtomParameterName(t);
          EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apB)))
              << "the atoms read were added; Sr1 keeps its own";
          return atoms(*Model, TPhaseNo(1), 4, 3);
@@ -829,8 +830,8 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
     for (const TAtomNo a : phase.AtomNumbers()) {
       if (a.Value() < c.FirstRead) continue;
       for (const auto t : ParamTypes(apX, apB23)) {
-        EXPECT_FALSE(Model->IsRefined(AtomParam(*p, a, t))) << "atom " << a << " type " << t;
-        EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a.Value())) << "row " << a << " type " << t;
+        EXPECT_FALSE(Model->IsRefined(AtomParam(*p, a, t))) << "atom " << a << " type " << AtomParameterName(t);
+        EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a.Value())) << "row " << a << " type " << AtomParameterName(t);
       }
     }
     if (c.Kept > 0) {

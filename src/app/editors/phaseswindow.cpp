@@ -325,7 +325,7 @@ void TPhaseForm::UpdateSpaceGroup() {
   SetLattice(info.CrystalClass, info.AxisCode);
 }
 
-void TPhaseForm::SetLattice(int LatticeClass, int SecondCode) {
+void TPhaseForm::SetLattice(TCrystalClass LatticeClass, int SecondCode) {
   FLatticeClass = LatticeClass;
   const bool loading = FLoading;
   FLoading = true;
@@ -368,10 +368,11 @@ void TPhaseForm::UpdateMult() {
                        y = ReadTypedNumber(GridCell(TAtomColumn::Y, r)),
                        z = ReadTypedNumber(GridCell(TAtomColumn::Z, r));
     const bool ok = x.Ok && y.Ok && z.Ok;
-    SetGridCell(TAtomColumn::Mult, r,
-                ok ? std::to_string(SiteMultiplicity(sg, static_cast<float>(x.Value), static_cast<float>(y.Value),
-                                                     static_cast<float>(z.Value)))
-                   : "0");
+    SetGridCell(
+        TAtomColumn::Mult, r,
+        ok ? std::to_string(SiteMultiplicity(sg, TFractionalF(static_cast<float>(x.Value), static_cast<float>(y.Value),
+                                                              static_cast<float>(z.Value))))
+           : "0");
   }
 }
 
@@ -643,7 +644,8 @@ void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
 void TPhaseForm::ButtonOKClick(TObject*) {
   // Without the space-group library a symbol outside the table cannot be
   // judged here (the program said so at start); the engine judges it.
-  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == ccUnknown && SpaceGroupLibraryProblem().empty()) {
+  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == TCrystalClass::Unknown &&
+      SpaceGroupLibraryProblem().empty()) {
     ShowMessage("Please enter a valid space group");
     return;
   }

@@ -23,6 +23,7 @@
 
 #include "app/components/atomcolumns.h"
 #include "app/editors/typedvalues.h"
+#include "model/crystal.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -114,7 +115,7 @@ public:
   // constraints dragged meanwhile stay waiting for the save.
   void PutUnconfirmed(const TTypedValues& Changes);
   void UpdateSpaceGroup();
-  void SetLattice(int LatticeClass, int SecondCode);
+  void SetLattice(TCrystalClass LatticeClass, int SecondCode);
   void UpdateMult();
   void ClearGrid(int n);
   // Deletes phase n once the user let it go ("Keep phase 2 ...?" No).
@@ -283,7 +284,7 @@ private:
   bool FDirty = false;
   bool FLoading = false;
   int FShownTab = -1;
-  int FLatticeClass = 8;
+  TCrystalClass FLatticeClass = TCrystalClass::Unknown;
   std::vector<TPendingConstraint> FPending;
   // The page as it showed the model.
   TTypedValues FShown;
