@@ -6,6 +6,7 @@
 
 #include "app/editors/generalwindow.h"
 #include "modeleditortest.h"
+#include "modelchanged.h"
 
 using namespace modeleditortest;
 using namespace guitest;
@@ -64,7 +65,7 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   Model->EPS = 0.1f;
   Model->AsymLimit = 20.0f;
   Model->Marquardt = 0.5f;
-  ModelChanged = false;  // the model as the window finds it
+  ModelChangedForTests = false;  // the model as the window finds it
   Open();
   EXPECT_FALSE(Form->IOTCheckBox->Checked());
   EXPECT_TRUE(Form->IPCCheckBox->Checked());

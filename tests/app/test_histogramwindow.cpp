@@ -7,6 +7,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/typednumber.h"
 #include "toolbar/items.h"
+#include "modelchanged.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefineme
 TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtOnce) {
   THistogramForm& f = Open("xray-cw.inp");
   THistogram* h = Model->Histogram(THistogramNo(1));
-  ModelChanged = false;
+  ModelChangedForTests = false;
   f.BackgroundComboBox->UserSelected(8);
   EXPECT_TRUE(GridControl(f.IntBackGrid)->Visible());
   EXPECT_FALSE(GridControl(f.BackGrid)->Visible());

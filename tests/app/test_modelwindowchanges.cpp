@@ -40,6 +40,7 @@
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
+#include "modelchanged.h"
 
 using namespace mainwindowtest;
 
@@ -194,7 +195,7 @@ protected:
     ASSERT_TRUE(std::filesystem::copy_file(SourceRoot() + "tests/model/import/two.exp", Dir.File("two.exp"), over));
     Form->ProcessFile(Two());
     ASSERT_TRUE(Model && Model->Loaded);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     Form->UpdateForm();
     guitest::ProcessEvents();
   }

@@ -25,6 +25,7 @@
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
+#include "modelchanged.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
     Transformation = new TTransformation;
     Transformation->SetIdentity();
     AcceptChanges = false;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     InputFileName.clear();
     DataFileName.clear();
     ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));

@@ -30,6 +30,7 @@
 #include "support/gui/questionkeys.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
+#include "modelchanged.h"
 
 using namespace mainwindowtest;
 
@@ -55,7 +56,7 @@ protected:
     Start();
     AssignDatafile = true;  // the runs take the model's own data
     Form->ProcessFile(Dir->File("xray-cw.inp"));
-    ModelChanged = false;
+    ModelChangedForTests = false;
     ASSERT_TRUE(Model && Model->Loaded);
   }
   void Stop() {
