@@ -18,6 +18,7 @@
 #include "platform/rtl/stringlist.h"
 #include "refinement/refine.h"
 #include "support/gui/guitest.h"
+#include "modelchanged.h"
 
 namespace mainwindowtest {
 
@@ -40,7 +41,7 @@ inline void ResetProgramState() {
   StartUpDirectory.clear();
   StartUpScript.clear();
   LibraryScript.clear();
-  ModelChanged = false;
+  ModelChangedForTests = false;
   RunMode = rmIdle;
   AssignDatafile = false;
   RunOptions = {};

@@ -16,6 +16,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "modelchanged.h"
 
 namespace modeleditortest {
 
@@ -38,14 +39,14 @@ class ModelEditorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     guitest::EnsureGui();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     InputFileName.clear();
     LastActiveControl = nullptr;
   }
   void TearDown() override {
     delete Model;
     Model = nullptr;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     InputFileName.clear();
     LastActiveControl = nullptr;
   }
@@ -57,7 +58,7 @@ protected:
     ASSERT_TRUE(Model->ReadInputFile(Input)) << example;
     InputFileName = Input;
     // Unchanged from its file, as after the program's read.
-    ModelChanged = false;
+    ModelChangedForTests = false;
   }
   // The input file as the model writes it now.
   std::string Written() {

@@ -45,6 +45,7 @@
 #include "toolbar/items.h"
 #include "toolbar/recent_files.h"
 #include "toolbar/toolbar.h"
+#include "modelchanged.h"
 
 using namespace mainwindowtest;
 
@@ -544,7 +545,7 @@ TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
   // The window shows the model, its changes dropped, and the model is its file.
   auto fresh = [](const TWindow& w) {
     w.ShowModel();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     ASSERT_FALSE(w.Holds());
   };
   // The phases window's atom grid: a value typed into a cell, a vary box,

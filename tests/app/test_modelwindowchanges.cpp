@@ -40,10 +40,31 @@
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
+#include "modelchanged.h"
 
 using namespace mainwindowtest;
 
 namespace {
+
+// While one lives, a phase or histogram deleted is let go (No to its
+// "Keep ...?"); every other dialog goes to the handler before it, so that
+// a refusal while a run is open is seen where it was.
+class TDeletesLetGo {
+public:
+  TDeletesLetGo() {
+    FPrevious = SetDialogHandler([this](const TDialogRequest& r) {
+      if (r.Text.rfind("Keep phase", 0) == 0 || r.Text.rfind("Keep histogram", 0) == 0)
+        return TDialogAnswer{mrNo, "", true};
+      return FPrevious ? FPrevious(r) : TDialogAnswer{r.DefaultResult, r.Default, false};
+    });
+  }
+  ~TDeletesLetGo() { SetDialogHandler(FPrevious); }
+  TDeletesLetGo(const TDeletesLetGo&) = delete;
+  TDeletesLetGo& operator=(const TDeletesLetGo&) = delete;
+
+private:
+  TDialogHandler FPrevious;
+};
 
 std::string SourceRoot() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -189,7 +210,7 @@ protected:
     ASSERT_TRUE(std::filesystem::copy_file(SourceRoot() + "tests/model/import/two.exp", Dir.File("two.exp"), over));
     Form->ProcessFile(Two());
     ASSERT_TRUE(Model && Model->Loaded);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     Form->UpdateForm();
     guitest::ProcessEvents();
   }
@@ -382,6 +403,7 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
        [&] {
          openPhases();
          ChooseTab(PhaseForm->TabControl1, 1);
+         const TDeletesLetGo letGo;
          PhaseForm->Delete1->Click();
        },
        true, true, phasesDirty, [] { return Model->PhaseCount() == 1; }},
@@ -402,6 +424,7 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
          openHistograms();
          HistogramForm->NewHistogram1->Click();
          ChooseTab(HistogramForm->TabControl1, 0);
+         const TDeletesLetGo letGo;
          HistogramForm->DeleteHistogram1->Click();
        },
        true, false, histogramsDirty,

@@ -9,6 +9,7 @@
 #include "app/main/mainwindow.h"
 #include "mainwindowtest.h"
 #include "modeleditortest.h"
+#include "modelchanged.h"
 
 using namespace modeleditortest;
 using namespace guitest;
@@ -213,7 +214,7 @@ protected:
 
 TEST_F(NewCommandTest, NewAsksToSaveAndNeverSavesTheNewModelOverTheOldFile) {
   TDialogResponder dialogs;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   Model->Title = "Changed but not saved";
   {
     TModalResponder modal;

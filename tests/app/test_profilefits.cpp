@@ -21,6 +21,7 @@
 #include "platform/rtl/sysinfo.h"
 #include "refinement/refine.h"
 #include "support/tempdir.h"
+#include "modelchanged.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
        [&] {
          Misfit("macro.inp");
          Dir.Write("macro.dat", TTempDir::Read(modelpagetest::SourceDir() + "examples/xray-cw.dat"));
-         ModelChanged = false;
+         ModelChangedForTests = false;
          ResetMacroState();
          Refinement = new TRefine();
          TSBasic basic;

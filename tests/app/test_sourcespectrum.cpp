@@ -5,6 +5,7 @@
 
 #include "app/editors/sourcespectrum.h"
 #include "modelpagetest.h"
+#include "modelchanged.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
   THistogram& h = *Model->Histogram(THistogramNo(1));
   h.Start = 0;
   h.Stop = 2000;
-  ModelChanged = false;  // the model as the dialog finds it
+  ModelChangedForTests = false;  // the model as the dialog finds it
   f.Show();
   struct Case {
     int Edit;

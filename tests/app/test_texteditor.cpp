@@ -75,7 +75,7 @@ protected:
     Model = new TRietveld();
     EXPECT_TRUE(Model->ReadInputFile(file));
     InputFileName = file;
-    ModelChanged = false;  // the model is its file, as after the program's read
+    ModelChangedForTests = false;  // the model is its file, as after the program's read
     RunMode = rmManualEdit;
     form->EditModelInput();
     return file;
@@ -675,6 +675,7 @@ TEST_F(EditFormTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
 #include <filesystem>
 
 #include "platform/rtl/dynlib.h"
+#include "modelchanged.h"
 
 namespace {
 

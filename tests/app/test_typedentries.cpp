@@ -36,6 +36,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "modelchanged.h"
 
 using namespace guitest;
 
@@ -71,7 +72,7 @@ protected:
     EnsureGui();
     RegisterChartEditorUnits();
     PreviousBeep = SetMessageBeepHook([this](unsigned) { ++Beeps; });
-    ModelChanged = false;
+    ModelChangedForTests = false;
     AcceptChanges = false;
     LastActiveControl = nullptr;
     FillSpaceGroupTable();
@@ -83,7 +84,7 @@ protected:
     SetMessageBeepHook(PreviousBeep);
     delete Model;
     Model = nullptr;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     AcceptChanges = false;
     LastActiveControl = nullptr;
     PhaseDatabase.clear();

@@ -20,6 +20,7 @@
 #include "support/gui/windowmanager.h"
 #include "support/tempdir.h"
 #include "toolbar/menu_loop.h"
+#include "modelchanged.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(MenuQuestions, AQuestionRaisedAfterAMenuAnswersToKeysAndMouse) {
           windowmanager::SaveScreen(std::string(shots) + "/menu " + what + ".png");
       }
   editor->RichEdit1->SetModified(false);
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 }  // namespace

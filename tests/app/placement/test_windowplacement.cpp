@@ -48,6 +48,7 @@
 #include "support/tempdir.h"
 #include "toolbar/dock.h"
 #include "webupdate/login_dialog.h"
+#include "modelchanged.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
     ShowEveryWindow(run, input, data);
     ShowEveryModalWindow(run, dir);
     ShowEveryLibraryWindow(run, WindowClasses());
-    ModelChanged = false;
+    ModelChangedForTests = false;
     for (int i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i) != FormZelvora) Screen->Forms(i)->Hide();
     FormZelvora->Close();

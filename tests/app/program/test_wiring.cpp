@@ -42,6 +42,7 @@
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 #include "toolbar/toolbar.h"
+#include "modelchanged.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void Drive(const TFiles& f) {
   EXPECT_EQ(InputFileName, ChangeFileExt(f.Exp, ".inp"));
   EXPECT_TRUE(FileExists(ChangeFileExt(f.Exp, ".inp")));
   RefineForm->Close();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // The main block creates the main window and then the other start-up windows
@@ -342,7 +343,7 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   EXPECT_FALSE(plot->Visible());
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
   RefineForm->Close();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // The program ends as its user ends it, with a value typed into the sample
@@ -387,7 +388,7 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
     // Whatever failed above, the program ends.
     if (FormZelvora && FormZelvora->Visible()) {
       if (FormSample) FormSample->Hide();
-      ModelChanged = false;
+      ModelChangedForTests = false;
       FormZelvora->Close();
     }
   });
