@@ -391,7 +391,8 @@ public:
   TRunScratch& Scratch() { return FScratch; }
 
 private:
-  // The values histogram h's peak shapes and positions are made of.
+  // The values histogram h's peak shapes and positions are made of: every
+  // peak input, and what fixes the peaks' kind, count and reach.
   std::string ShapeKey(THistogramNo h) const;
   struct TCountedWork {
     std::string Key;

@@ -208,11 +208,13 @@ template void SetCell<TDualValue>(TViewValues<TDualValue>& v);
 template void SetCell<TDual12>(TViewValues<TDual12>& v);
 template void SetCell<TDual8>(TViewValues<TDual8>& v);
 
-namespace {
-
-double InputValue(const THistogram& hist, const TPhase& phase, const TSample& s, int i) {
-  return i >= 0 && i < inCount ? PeakInputs[i].Value(hist, phase, s) : 0;
+std::array<double, inCount> PeakInputValues(const THistogram& hist, const TPhase& phase, const TSample& s) {
+  std::array<double, inCount> values{};
+  for (int i = 0; i < inCount; ++i) values[static_cast<std::size_t>(i)] = PeakInputs[i].Value(hist, phase, s);
+  return values;
 }
+
+namespace {
 
 // March 1932 / Dollase 1986: (r^2 cos^2 alpha + sin^2 alpha / r)^-3/2, alpha
 // the angle between the reflection's normal and the orientation axis.
@@ -651,7 +653,7 @@ bool ViewContext(const TRietveld& model, THistogramNo h, double leastWidth, cons
   c.AllEquivalents = model.IPREF != 0;
   c.AsymLimit = model.AsymLimit;
   c.LeastWidth = leastWidth;
-  for (int i = 0; i < inCount; ++i) v.In[static_cast<std::size_t>(i)] = InputValue(*hist, *phase, *s, i);
+  v.In = PeakInputValues(*hist, *phase, *s);
   SetCell(v);
   return true;
 }

@@ -198,6 +198,9 @@ constexpr double LeastWidthInSteps = 1.0;
 // falls between points, and the pattern then no longer follows its
 // position and width smoothly, nor its derivatives the pattern.
 double LeastWidthOf(const std::vector<double>& x);
+// The value of every peak input (TPeakInput order), each read by its row of
+// the inputs' table.
+std::array<double, inCount> PeakInputValues(const THistogram& hist, const TPhase& phase, const TSample& s);
 // The fixed facts and the values of the view's peaks in histogram h (whose
 // peaks are at least leastWidth wide); false when the model lacks the
 // histogram, the sample or the phase.
