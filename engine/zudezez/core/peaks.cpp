@@ -910,37 +910,37 @@ TPattern::TPeakTerms RangeTermsOf(const TPattern& pattern, THistogramNo h, const
 TPattern::TPeakTermsList TPattern::PeakTermsAtValues() const {
   std::string key;
   for (const THistogramNo h : HistogramNumbers()) key += ShapeKey(h);
-  auto kept =
-      std::find_if(FKeptTerms.begin(), FKeptTerms.end(), [&](const TKeptTerms& k) { return k.Terms && k.Key == key; });
-  if (kept == FKeptTerms.end()) {
-    kept = FKeptTerms.end() - 1;
+  auto kept = std::find_if(FKept.Terms.begin(), FKept.Terms.end(),
+                           [&](const TRunKept::TKeptTerms& k) { return k.Terms && k.Key == key; });
+  if (kept == FKept.Terms.end()) {
+    kept = FKept.Terms.end() - 1;
     // The oldest list is made over unless a caller still holds it.
     if (!kept->Terms || kept->Terms.use_count() > 1) {
       kept->Terms = std::make_shared<std::vector<TPeakTerms>>();
       // As many as the last list, which the values rarely change.
-      kept->Terms->reserve(FKeptTerms.front().Terms ? FKeptTerms.front().Terms->size() : 0);
+      kept->Terms->reserve(FKept.Terms.front().Terms ? FKept.Terms.front().Terms->size() : 0);
     }
     MakePeakTerms(*kept->Terms);
     kept->Key.swap(key);
   }
-  std::rotate(FKeptTerms.begin(), kept, kept + 1);
-  return FKeptTerms.front().Terms;
+  std::rotate(FKept.Terms.begin(), kept, kept + 1);
+  return FKept.Terms.front().Terms;
 }
 
 void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
   using namespace zv_pattern;
   terms.clear();
-  if (FKeptAngles.size() != FData.size()) FKeptAngles.assign(FData.size(), {});
+  if (FKept.Angles.size() != FData.size()) FKept.Angles.assign(FData.size(), {});
   for (const THistogramNo h : HistogramNumbers()) {
     const THistogramData& data = Data(h);
     if (data.X.empty()) continue;
-    FKeptAngles[static_cast<std::size_t>(h.Index())].resize(Views(h).size());
+    FKept.Angles[static_cast<std::size_t>(h.Index())].resize(Views(h).size());
     for (std::size_t k = 0; k < Views(h).size(); ++k) {
       TPeakContext context;
       TViewValues<double> values;
       if (!TermsContext(*this, h, k, context, values)) continue;
       const std::vector<TReflection>& reflections = Views(h)[k].Reflections;
-      TKeptAngles& kept = FKeptAngles[static_cast<std::size_t>(h.Index())][k];
+      TKeptAngles& kept = FKept.Angles[static_cast<std::size_t>(h.Index())][k];
       const bool angles = !context.Tof && !context.Energy && KeepAngles(context, values, reflections, kept);
       TPeakOf<double> list[2];
       for (std::size_t index = 0; index < reflections.size(); ++index) {

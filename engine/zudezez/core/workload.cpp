@@ -110,18 +110,18 @@ std::string TPattern::ShapeKey(THistogramNo h) const {
 
 bool TPattern::CountedWork(THistogramNo h, double& work, double& widest) const {
   const std::size_t k = static_cast<std::size_t>(h.Index());
-  if (k >= FCounted.size() || !FCounted[k].Valid || FCounted[k].Key != ShapeKey(h)) return false;
-  work = FCounted[k].Work;
-  widest = FCounted[k].Widest;
+  if (k >= FKept.Counted.size() || !FKept.Counted[k].Valid || FKept.Counted[k].Key != ShapeKey(h)) return false;
+  work = FKept.Counted[k].Work;
+  widest = FKept.Counted[k].Widest;
   return true;
 }
 
 void TPattern::KeepCountedWork(THistogramNo h, double work, double widest) const {
   const std::size_t k = static_cast<std::size_t>(h.Index());
-  if (FCounted.size() < FData.size()) FCounted.resize(FData.size());
-  if (k >= FCounted.size()) return;
-  FCounted[k].Key = ShapeKey(h);
-  FCounted[k].Work = work;
-  FCounted[k].Widest = widest;
-  FCounted[k].Valid = true;
+  if (FKept.Counted.size() < FData.size()) FKept.Counted.resize(FData.size());
+  if (k >= FKept.Counted.size()) return;
+  FKept.Counted[k].Key = ShapeKey(h);
+  FKept.Counted[k].Work = work;
+  FKept.Counted[k].Widest = widest;
+  FKept.Counted[k].Valid = true;
 }
