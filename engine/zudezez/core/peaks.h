@@ -165,6 +165,13 @@ struct TAnglesOf {
 template <class T>
 bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& a);
 
+// The constant-wavelength peaks of a reflection as PeaksOf makes their
+// places and shapes (without asymmetry or intensity), from the angles kept
+// for it: four numbers a wavelength (TAnglesOf), NaN where the wavelength
+// makes no peak.
+int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const double* kept,
+              TPeakOf<double> out[2]);
+
 // The peaks of reflection `index` of the view: one per wavelength. dF2ds is
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
 // the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
