@@ -444,7 +444,10 @@ TTargetJudgement TUpdatePlaces::Judge(const std::string& path, TTargetKind kind)
     }
     const std::string what = shipped ? std::string() : ProgramFolderKind(name, !top);
     if (!what.empty()) {
-      verdict.Refusal = shown + " is " + what + " the program did not ship, which an update never writes";
+      // The build's own list is no file the program ships at all.
+      const bool list = UpperCase(TakenName(name)) == UpperCase(InstalledListName);
+      verdict.Refusal =
+          shown + " is " + what + (list ? "" : " the program did not ship") + ", which an update never writes";
       return verdict;
     }
     if (kind == TTargetKind::File && ::lstat(real.c_str(), &st) == 0) {

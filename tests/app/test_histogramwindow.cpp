@@ -350,7 +350,12 @@ TEST_F(HistogramWindowTest, PresetsCopyPasteNewAndDeleteFromThePopupMenu) {
   EXPECT_EQ(Model->Histogram(THistogramNo(2))->Job, jobTOFData);
   f.PopupMenu1Popup(&f);
   EXPECT_TRUE(f.DeleteHistogram1->Enabled());
-  f.DeleteHistogram1->Click();
+  {
+    // No to "Keep histogram 2 ...?" lets it go.
+    TDialogResponder answers;
+    answers.Answer(mrNo);
+    f.DeleteHistogram1->Click();
+  }
   EXPECT_EQ(Model->HistogramCount(), 1);
   EXPECT_EQ(f.TabControl1->Tabs()->Count(), 1);
   f.PopupMenu1Popup(&f);

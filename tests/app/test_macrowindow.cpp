@@ -355,7 +355,7 @@ TEST_F(MacroFormTest, AMacroFileThatIsNoneOrTooLargeIsNamedForWhatItIs) {
     std::string File;
     const char* Says;
   } cases[] = {{big, "it holds 2 GB, more than the 16 MB a macro may have."},
-               {fifo, "it is not a regular file."},
+               {fifo, "it is a named pipe."},
                {dir.Path(), "it is a folder."}};
   form->MemoSource->SetText("WRITE(5)");
   form->MemoSource->SetModified(false);
@@ -377,7 +377,7 @@ TEST_F(MacroFormTest, AMacroFileThatIsNoneOrTooLargeIsNamedForWhatItIs) {
   TMainScript main;
   main.SetUpScript(hooks);
   main.RunScript(fifo);
-  EXPECT_NE(dialogs.Last().Text.find("it is not a regular file."), std::string::npos) << dialogs.Last().Text;
+  EXPECT_NE(dialogs.Last().Text.find("it is a named pipe."), std::string::npos) << dialogs.Last().Text;
 }
 
 TEST_F(MacroFormTest, RunModeWhileShownAndPrintingBothListings) {

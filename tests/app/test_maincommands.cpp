@@ -122,13 +122,14 @@ protected:
 };
 
 // Every file the program opens by kind is judged before it is read: a
-// folder, a pipe or a device is named for what it is without waiting, and a
+// folder, a pipe, a device or a file of the kernel's is named for what it is without waiting, and a
 // file far larger than any of its kind is refused naming the limit (the
 // 2 GB files here are sparse: they take no disk).
 TEST_F(MainCommandsTest, FilesThatAreNoneOrTooLargeAreRefusedBeforeTheyAreRead) {
   ASSERT_EQ(::mkfifo(Dir.File("pipe.inp").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(Dir.File("pipe.dwb").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/zero", Dir.File("zero.inp").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/version", Dir.File("kernel.dat").c_str()), 0);
   auto sparse = [&](const std::string& name) {
     const std::string file = Dir.Write(name, "");
     EXPECT_EQ(::truncate(file.c_str(), off_t{2} << 30), 0);
@@ -138,9 +139,10 @@ TEST_F(MainCommandsTest, FilesThatAreNoneOrTooLargeAreRefusedBeforeTheyAreRead) 
     std::string File;
     std::string Says;
   } cases[] = {
-      {Dir.File("pipe.inp"), "it is not a regular file."},
-      {Dir.File("pipe.dwb"), "it is not a regular file."},
-      {Dir.File("zero.inp"), "it is not a regular file."},
+      {Dir.File("pipe.inp"), "it is a named pipe."},
+      {Dir.File("pipe.dwb"), "it is a named pipe."},
+      {Dir.File("zero.inp"), "it is a device."},
+      {Dir.File("kernel.dat"), "it is a file of the kernel (/proc), not a stored file."},
       {ForceDirectories(Dir.File("x.dat")) ? Dir.File("x.dat") : "", "it is a folder."},
       {ForceDirectories(Dir.File("x.xy")) ? Dir.File("x.xy") : "", "it is a folder."},
       {ForceDirectories(Dir.File("x.gs")) ? Dir.File("x.gs") : "", "it is a folder."},

@@ -1083,7 +1083,8 @@ TTBCustomItem* PopupItem(TTBPopupMenu* menu, const std::string& caption) {
 // Phases (F6), the tab menu's New, then the atom grid's Read from Excel
 // file: a workbook of another spreadsheet program in the grid's own layout
 // (Excel 97 or Excel 5), or one whose header row names the grid's columns
-// among others, adds its atoms to the new phase under the grid's own
+// among others (those up to n at least: the columns it has are read by
+// their names, an unnamed one after them told as not read), adds its atoms to the new phase under the grid's own
 // 26 columns; a sheet laid out otherwise (label, element, x, y, z,
 // occupancy, Uiso) is refused naming the columns the read takes, and that
 // and a damaged workbook leave the window and the model as they were.
@@ -1101,6 +1102,11 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
                                  {},  "B11",  {},     "B22",  {},     "B33", {}, "B12", {}, "B13", {}, "B23", {}},
                                 {1.0, 4.0, "Pb1", "4c", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
                                 {2.0, 4.0, "S1", "4c", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
+  // From before the anisotropic columns: named up to n, with another
+  // program's column among them and an unnamed one after them.
+  const TXlsRows older = {{"#", "Mult", "Name", "Site", "Type", "x", {}, "y", {}, "z", {}, "B", {}, "n"},
+                          {1.0, 4.0, "Pb1", "4c", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5, {}, 7.0},
+                          {2.0, 4.0, "S1", "4c", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
   const TXlsRows ownLayout = {{"label", "element", "x", "y", "z", "occupancy", "Uiso"},
                               {"Pb1", "Pb", 0.1876, 0.25, 0.1671, 1.0, 0.018}};
   const std::string columns =
@@ -1118,6 +1124,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       {"Excel 97, the grid's layout", Dir.Write("atoms97.xls", XlsBookOf(gridLayout, true)), true, ""},
       {"Excel 5, the grid's layout", Dir.Write("atoms5.xls", XlsBookOf(gridLayout, false)), true, ""},
       {"the grid's columns named, and one more", Dir.Write("more.xls", XlsBookOf(moreColumns, true)), true, ""},
+      {"named up to n, and one more", Dir.Write("older.xls", XlsBookOf(older, true)), true,
+       "2 atoms were read from older.xls; not read: column 16."},
       {"a layout of its own", Dir.Write("own.xls", XlsBookOf(ownLayout, true)), false,
        "\"\" is not a valid floating point value (z of row 1); no atoms were read.\n" + columns},
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
@@ -1155,7 +1163,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
     for (int col = 0; col < AtomColumnCount; ++col)
       ASSERT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     if (c.Read) {
-      EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
+      if (c.Says.empty()) EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
+      else EXPECT_TRUE(dialogs.Saw(c.Says)) << ::testing::PrintToString(dialogs.Texts());
       const TPhase* p = Model->Phase(TPhaseNo::Of(phase));
       ASSERT_EQ(p->AtomCount(), 2);
       EXPECT_EQ(p->Atom(TAtomNo(1))->Label, "Pb1 ");
@@ -1174,8 +1183,9 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_EQ(written(), model);
       EXPECT_FALSE(PhaseForm->Dirty());
     }
-    // Closed and opened again, the window shows the phase as the model has it.
-    PhaseForm->ButtonCancel->Click();
+    // Closed and opened again, the window shows the phase as the model has it
+    // (closed by its close box: Cancel would take the new phase back).
+    PhaseForm->Close();
     dialogs.Clear();
     Form->actPhases->Execute();
     EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
@@ -1373,13 +1383,18 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     FormSample->UEdit->SetText("");
     guitest::TypeText(FormSample->UEdit, "0.7");
     ASSERT_TRUE(FormSample->Dirty());
-    if (c.Histogram) {
-      SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
-      HistogramForm->DeleteHistogram1->Click();
-    } else {
-      Form->actPhases->Execute();
-      SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
-      PhaseForm->Delete1->Click();
+    {
+      // No to "Keep ...?" lets it go.
+      TDialogResponder letGo;
+      letGo.Answer(mrNo);
+      if (c.Histogram) {
+        SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+        HistogramForm->DeleteHistogram1->Click();
+      } else {
+        Form->actPhases->Execute();
+        SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+        PhaseForm->Delete1->Click();
+      }
     }
     TDialogResponder dialogs;
     dialogs.OnRequest = [](const TDialogRequest& r) {
@@ -1561,6 +1576,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   // The run is over: the model is the user's to change again.
   Form->actPhases->Execute();
   SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
+  dialogs.Answer(mrNo);  // to "Keep phase 2 ...?"
   PhaseForm->Delete1->Click();
   EXPECT_EQ(Model->PhaseCount(), 1);
   EXPECT_FALSE(dialogs.Saw("a refinement of it is open"));

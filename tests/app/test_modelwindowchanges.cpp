@@ -45,6 +45,26 @@ using namespace mainwindowtest;
 
 namespace {
 
+// While one lives, a phase or histogram deleted is let go (No to its
+// "Keep ...?"); every other dialog goes to the handler before it, so that
+// a refusal while a run is open is seen where it was.
+class TDeletesLetGo {
+public:
+  TDeletesLetGo() {
+    FPrevious = SetDialogHandler([this](const TDialogRequest& r) {
+      if (r.Text.rfind("Keep phase", 0) == 0 || r.Text.rfind("Keep histogram", 0) == 0)
+        return TDialogAnswer{mrNo, "", true};
+      return FPrevious ? FPrevious(r) : TDialogAnswer{r.DefaultResult, r.Default, false};
+    });
+  }
+  ~TDeletesLetGo() { SetDialogHandler(FPrevious); }
+  TDeletesLetGo(const TDeletesLetGo&) = delete;
+  TDeletesLetGo& operator=(const TDeletesLetGo&) = delete;
+
+private:
+  TDialogHandler FPrevious;
+};
+
 std::string SourceRoot() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
   return std::string(source ? source : "../..") + "/";
@@ -368,6 +388,7 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
        [&] {
          openPhases();
          ChooseTab(PhaseForm->TabControl1, 1);
+         const TDeletesLetGo letGo;
          PhaseForm->Delete1->Click();
        },
        true, true, phasesDirty, [] { return Model->PhaseCount() == 1; }},
@@ -388,6 +409,7 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
          openHistograms();
          HistogramForm->NewHistogram1->Click();
          ChooseTab(HistogramForm->TabControl1, 0);
+         const TDeletesLetGo letGo;
          HistogramForm->DeleteHistogram1->Click();
        },
        true, false, histogramsDirty,

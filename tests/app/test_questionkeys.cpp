@@ -60,6 +60,7 @@ protected:
   }
   void Stop() {
     if (Scatter) delete Scatter, Scatter = nullptr;
+    if (Plot) delete Plot, Plot = nullptr;
     if (Database) delete Database, Database = nullptr;
     if (Update) delete Update, Update = nullptr, UpdateSite = SavedSite;
     Mirror.reset();
@@ -158,6 +159,9 @@ protected:
 
   std::unique_ptr<TTempDir> Dir;
   TFormScatter* Scatter = nullptr;
+  // A pattern plot of the model's first histogram, its background two points.
+  TPlotForm* Plot = nullptr;
+  TPlotData PlotData;
   TPhDataForm* Database = nullptr;
   TFormUpdate* Update = nullptr;
   std::unique_ptr<TLoopbackHttpServer> Mirror;
@@ -323,6 +327,45 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          Front(t.Scatter);
        },
        [](Q& t) { guitest::Click(t.Scatter->ButtonDelete, 5, 5); }},
+      {"TPhaseForm::DeletePhase", "the phases window",
+       [](Q& t) {
+         Model->NewPhase();
+         t.Form->actPhases->Execute();
+         Front(PhaseForm);
+         PhaseForm->PopupMenu2Popup(PhaseForm);
+       },
+       [](Q&) { PhaseForm->Delete1->Click(); }},
+      {"THistogramForm::DeleteHistogram", "the histograms window",
+       [](Q& t) {
+         Model->NewHistogram();
+         t.Form->actHistograms->Execute();
+         Front(HistogramForm);
+         HistogramForm->PopupMenu1Popup(HistogramForm);
+       },
+       [](Q&) { HistogramForm->DeleteHistogram1->Click(); }},
+      {"TPlotForm::ClearAllBackground1Click", "the pattern plot",
+       [](Q& t) {
+         THistogram& h = *Model->Histogram(THistogramNo(1));
+         h.Background.Kind = bkUserPoints;
+         h.Background.AddPoint(10, 100);
+         h.Background.AddPoint(20, 120);
+         t.PlotData.Allocate(2, 0);
+         t.PlotData.SetPointCount(2);
+         t.PlotData.SetStatus(psEngine);
+         t.PlotData.SetHistogram(1);
+         t.PlotData.SetHistogramRef(&h);
+         t.Plot = new TPlotForm(nullptr);
+         t.Plot->PlotData = &t.PlotData;
+         Front(t.Plot);
+         t.Plot->PopupMenu1Popup(t.Plot);
+       },
+       [](Q& t) { t.Plot->ClearAllBackground1->Click(); }},
+      {"TRefineForm::KeepRefinedValues", "the refinement window during a run",
+       [](Q& t) {
+         t.StartAndStep();
+         Front(RefineForm);
+       },
+       [](Q&) { guitest::CloseFromTitleBar(RefineForm); }},
       {"TFileCopy::CopyFile", "the main window", [](Q& t) { Front(t.Form.get()); },
        [](Q& t) {
          TFileCopy copier(t.Form.get());

@@ -428,7 +428,9 @@ TEST_F(RefineWindowTest, ClosingDuringACycleWaitsForItAndThenAbortsTheRun) {
       EXPECT_TRUE(Form->Visible());
     }
   };
+  Dialogs.Answer(mrNo);  // to "Keep the refined values ...?" once the cycle ended
   Form->ButtonStepClick(nullptr);
+  EXPECT_TRUE(Dialogs.Saw("Keep the refined values of the open refinement ("));
   EXPECT_EQ(quickClosesInCycle, 0);
   EXPECT_EQ(Fake.Get("iterations"), 2);
   EXPECT_FALSE(Form->Visible());

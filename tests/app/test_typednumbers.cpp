@@ -360,6 +360,77 @@ TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndT
   EXPECT_GE(entries, 110);
 }
 
+// Every entry of the model windows, found as they read them, typed with its
+// last shown digit changed: the number is refused, naming the field and
+// what the input file would keep of it, or the file keeps it, so that the
+// model read back from the file shows it as typed. (A cell length typed
+// with its fifth decimal was once rounded to four at the save, without a
+// word; so were a sample's widths above 10, its time-of-flight terms and
+// absorption, and a histogram's range, points and regions.)
+TEST_F(TypedNumbers, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
+  int entries = 0, refused = 0;
+  const std::string inputFile = "the input file";
+  for (const TNumberWindow& w : Windows()) {
+    if (w.Name == std::string("Constraints") || w.Name == std::string("XYZ transformation") ||
+        w.Name == std::string("Preferences") || w.Name == std::string("Scales") || !w.ShownAgain)
+      continue;  // no number of theirs goes to a column of the file as typed
+    SCOPED_TRACE(w.Name);
+    for (const auto& [key, field] : Entries(w)) {
+      const auto [index, col, row] = key;
+      SCOPED_TRACE(field);
+      w.Fixture();
+      TCustomForm* form = w.Open();
+      auto* control = dynamic_cast<TControl*>(form->Components(index));
+      ASSERT_NE(control, nullptr);
+      // The last digit the window shows, changed: a number no more precise than the window shows.
+      std::string typed = EntryText(control, col, row);
+      const std::size_t mantissaEnd = std::min(typed.find_first_of("eE"), typed.size());
+      const std::size_t last = typed.find_last_of("0123456789", mantissaEnd == 0 ? 0 : mantissaEnd - 1);
+      if (last == std::string::npos || typed.find_first_of(".,") == std::string::npos) continue;
+      typed[last] = static_cast<char>('0' + (typed[last] - '0' + 3) % 10);
+      SCOPED_TRACE(typed);
+      SetEntryText(control, col, row, typed);
+      const std::string before = w.State();
+      std::vector<TTypedNumbers::TRead> reads;
+      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+        if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
+      };
+      Dialogs.Clear();
+      Click(OkButton(form), 5, 5);
+      ProcessEvents();
+      TTypedNumbers::Observer = nullptr;
+      ASSERT_FALSE(reads.empty()) << "OK read the entry";
+      ++entries;
+      const TTypedNumber& read = reads.front().Result;
+      if (!read.Ok) {
+        // Said where it was typed, with what the file would keep.
+        if (read.Refusal.find(inputFile) == std::string::npos) continue;  // beyond a limit of the field
+        ++refused;
+        ASSERT_EQ(Dialogs.Count(), 1u);
+        EXPECT_EQ(Dialogs.Last().Text, RefusedNumberMessage(typed, field, read));
+        EXPECT_EQ(read.Refusal.rfind("has more digits than " + inputFile + " keeps: it would be saved as ", 0), 0u)
+            << read.Refusal;
+        EXPECT_FALSE(w.Accepted(form));
+        EXPECT_EQ(w.State(), before) << "nothing of the page was stored";
+        continue;
+      }
+      if (!w.Accepted(form)) continue;  // refused for what the page's numbers say together
+      EXPECT_EQ(Dialogs.Count(), 0u) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      // Saved, read back and shown again: the number the window took (a
+      // single keeps fewer digits than some entries show).
+      const std::string taken = EntryText(dynamic_cast<TControl*>(w.Open()->Components(index)), col, row);
+      const std::string file = Dir.File("kept.inp");
+      ASSERT_TRUE(Model->WriteInputFile(file));
+      ASSERT_TRUE(Model->ReadInputFile(file));
+      TCustomForm* again = w.Open();
+      EXPECT_EQ(EntryText(dynamic_cast<TControl*>(again->Components(index)), col, row), taken)
+          << "the file kept less than the window took";
+    }
+  }
+  EXPECT_GE(entries, 60);
+  EXPECT_GE(refused, 9);
+}
+
 // A number typed key by key into a model window's grid cell reaches OK as
 // typed, the editor still open or closed with Enter: the desktop's decimal
 // separator is one (once the comma was dropped, "1,5" was 15), a second sign is refused (once dropped,

@@ -699,12 +699,12 @@ void THistogramPass::ColumnsOfView(const TPhaseView& view) {
         // Which derivative of |F|^2: a scattering entry's, an atom's, else the phase's own.
         if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
           const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
-          if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+          if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, apX, e, j, m.Multiplier});
         } else if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
           if (at.Atom()->Index() < phase.AtomCount())
             SfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
         } else {
-          SfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+          SfUses.push_back({sfIso, 0, apX, nullptr, j, m.Multiplier});
         }
         continue;
       }

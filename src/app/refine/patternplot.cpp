@@ -8,6 +8,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/menubuilder.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -779,6 +780,12 @@ void TPlotForm::SemiAutoBackground1Click(TObject*) { SemiAutoBackground1->SetChe
 
 void TPlotForm::ClearAllBackground1Click(TObject*) {
   if (!PlotData || !PlotData->HistogramRef()) return;
+  const THistogram& h = *PlotData->HistogramRef();
+  if (const int n = h.Background.PointCount();
+      n > 0 &&
+      !AskBeforeDelete(n == 1 ? std::string("the background point") : "the " + std::to_string(n) + " background points",
+                       n > 1))
+    return;
   BackGroundSeries->SetActive(true);
   PlotData->HistogramRef()->Background.ClearPoints();
   PlotBackGround();

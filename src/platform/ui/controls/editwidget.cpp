@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/gfx/qt_private.h"
+#include "platform/rtl/codepages.h"
 #include "platform/ui/qt/qt_edit.h"
 
 TLinesEditWidget::TLinesEditWidget() {
@@ -134,11 +135,9 @@ void TEditWidget::Insert(const std::string& s) const {
     const int kept = static_cast<int>(Text().size()) - SelLength();
     const int room = std::max(0, FLines->MaxLength - kept);
     if (static_cast<int>(put.size()) > room) {
-      put.resize(static_cast<size_t>(room));
-      // Never half a line break, nor half a character.
+      // Never half a character, nor half a line break.
+      put = Utf8Prefix(put, static_cast<size_t>(room));
       if (!put.empty() && put.back() == '\r') put.pop_back();
-      while (!put.empty() && (static_cast<unsigned char>(put.back()) & 0xC0) == 0x80) put.pop_back();
-      if (!put.empty() && static_cast<unsigned char>(put.back()) >= 0xC0) put.pop_back();
     }
   }
   QTextCursor c = FLines->textCursor();
