@@ -1,8 +1,10 @@
 // The axis: its scale, label steps and texts, and its drawing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/core/engine_axis_items.h"
 #include "chart/core/engine_base.h"

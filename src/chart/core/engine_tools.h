@@ -1,6 +1,7 @@
 // The chart's axes and tools lists, and the tool bases.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
