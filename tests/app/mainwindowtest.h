@@ -14,11 +14,11 @@
 #include "app/state/programstate.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
 #include "refinement/refine.h"
 #include "support/gui/guitest.h"
-#include "modelchanged.h"
 
 namespace mainwindowtest {
 

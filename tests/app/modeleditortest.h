@@ -12,11 +12,11 @@
 
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
-#include "modelchanged.h"
 
 namespace modeleditortest {
 

@@ -13,10 +13,10 @@
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/stringlist.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
-#include "modelchanged.h"
 
 namespace modelpagetest {
 

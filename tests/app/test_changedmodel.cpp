@@ -32,6 +32,7 @@
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -45,7 +46,6 @@
 #include "toolbar/items.h"
 #include "toolbar/recent_files.h"
 #include "toolbar/toolbar.h"
-#include "modelchanged.h"
 
 using namespace mainwindowtest;
 

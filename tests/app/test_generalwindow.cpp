@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/editors/generalwindow.h"
-#include "modeleditortest.h"
 #include "modelchanged.h"
+#include "modeleditortest.h"
 
 using namespace modeleditortest;
 using namespace guitest;

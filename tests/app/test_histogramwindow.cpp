@@ -3,11 +3,11 @@
 
 #include "app/editors/gridcells.h"
 #include "app/editors/histogramwindow.h"
+#include "modelchanged.h"
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/typednumber.h"
 #include "toolbar/items.h"
-#include "modelchanged.h"
 
 namespace {
 

@@ -580,8 +580,8 @@ TEST_F(MacroLibraryTest, LinesWrittenAreInTheFileWhenTheScriptHandsItOn) {
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/rtl/dynlib.h"
 #include "modelchanged.h"
+#include "platform/rtl/dynlib.h"
 
 namespace {
 

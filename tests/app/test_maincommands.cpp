@@ -26,6 +26,7 @@
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
 #include "model/filekinds.h"
+#include "modelchanged.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
@@ -46,7 +47,6 @@
 #include "toolbar/recent_files.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/views.h"
-#include "modelchanged.h"
 
 using namespace mainwindowtest;
 

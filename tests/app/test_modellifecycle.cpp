@@ -37,6 +37,7 @@
 #include "mainwindowtest.h"
 #include "model/crystal.h"
 #include "model/plotdata.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/queuedcall.h"
@@ -57,7 +58,6 @@
 #include "toolbar/popup_menu.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/views.h"
-#include "modelchanged.h"
 
 using namespace mainwindowtest;
 

@@ -25,6 +25,7 @@
 #include "atomgridinput.h"
 #include "mainwindowtest.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/pages.h"
@@ -40,7 +41,6 @@
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
-#include "modelchanged.h"
 
 using namespace mainwindowtest;
 

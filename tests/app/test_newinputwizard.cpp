@@ -8,8 +8,8 @@
 #include "app/editors/newinputwizard.h"
 #include "app/main/mainwindow.h"
 #include "mainwindowtest.h"
-#include "modeleditortest.h"
 #include "modelchanged.h"
+#include "modeleditortest.h"
 
 using namespace modeleditortest;
 using namespace guitest;

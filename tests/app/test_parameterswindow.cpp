@@ -5,8 +5,8 @@
 #include <set>
 
 #include "app/editors/parameterswindow.h"
-#include "modeleditortest.h"
 #include "modelchanged.h"
+#include "modeleditortest.h"
 
 using namespace modeleditortest;
 using namespace guitest;

@@ -15,6 +15,7 @@
 #include "model/crystal.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
+#include "modelchanged.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/stringlist.h"
@@ -25,7 +26,6 @@
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
-#include "modelchanged.h"
 
 namespace {
 

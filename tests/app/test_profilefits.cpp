@@ -16,12 +16,12 @@
 #include "basic/host_interface.h"
 #include "model/dwbsimport.h"
 #include "model/fullprofimport.h"
+#include "modelchanged.h"
 #include "modelpagetest.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/sysinfo.h"
 #include "refinement/refine.h"
 #include "support/tempdir.h"
-#include "modelchanged.h"
 
 namespace {
 

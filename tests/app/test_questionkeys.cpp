@@ -21,6 +21,7 @@
 #include "app/editors/scatteringwindow.h"
 #include "app/main/updatewindow.h"
 #include "app/text/texteditor.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -30,7 +31,6 @@
 #include "support/gui/questionkeys.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
-#include "modelchanged.h"
 
 using namespace mainwindowtest;
 

@@ -18,6 +18,7 @@
 #include "app/state/programstate.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/fileutils.h"
@@ -31,7 +32,6 @@
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
 #include "toolbar/popup_menu.h"
-#include "modelchanged.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "app/editors/gridcells.h"
 #include "app/editors/scatteringwindow.h"
-#include "modelpagetest.h"
 #include "modelchanged.h"
+#include "modelpagetest.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/editors/sourcespectrum.h"
-#include "modelpagetest.h"
 #include "modelchanged.h"
+#include "modelpagetest.h"
 
 namespace {
 

@@ -674,8 +674,8 @@ TEST_F(EditFormTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/rtl/dynlib.h"
 #include "modelchanged.h"
+#include "platform/rtl/dynlib.h"
 
 namespace {
 

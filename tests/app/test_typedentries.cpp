@@ -26,6 +26,7 @@
 #include "chart/series/line_series.h"
 #include "grid/plusgrid.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/db/dbgrid.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlist.h"
@@ -36,7 +37,6 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
-#include "modelchanged.h"
 
 using namespace guitest;
 

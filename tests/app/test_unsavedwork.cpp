@@ -24,6 +24,7 @@
 #include "app/text/texteditor.h"
 #include "mainwindowtest.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -35,7 +36,6 @@
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 #include "toolbar/recent_files.h"
-#include "modelchanged.h"
 
 using namespace mainwindowtest;
 

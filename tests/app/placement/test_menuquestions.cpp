@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modelchanged.h"
 #include "app/programtest.h"
 #include "app/text/texteditor.h"
 #include "platform/dialogs.h"
@@ -20,7 +21,6 @@
 #include "support/gui/windowmanager.h"
 #include "support/tempdir.h"
 #include "toolbar/menu_loop.h"
-#include "modelchanged.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/main/mainwindow.h"
+#include "app/modelchanged.h"
 #include "app/programtest.h"
 #include "app/state/programstate.h"
 #include "app/text/texteditor.h"
@@ -48,7 +49,6 @@
 #include "support/tempdir.h"
 #include "toolbar/dock.h"
 #include "webupdate/login_dialog.h"
-#include "modelchanged.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "app/main/aboutbox.h"
 #include "app/main/mainwindow.h"
 #include "app/main/preferences.h"
+#include "app/modelchanged.h"
 #include "app/programtest.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/refinewindow.h"
@@ -42,7 +43,6 @@
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 #include "toolbar/toolbar.h"
-#include "modelchanged.h"
 
 namespace {
 
