@@ -3,7 +3,7 @@
 if(TARGET zv_zudezez_core AND TARGET zv_app)
   zv_add_bench(bench_refinewindow ${CMAKE_CURRENT_LIST_DIR}/bench_refinewindow.cpp
     DEPS zv_app zv_zudezez_core zv_guitestsupport zv_testsupport)
-  target_include_directories(bench_refinewindow PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_refinewindow PRIVATE zv_testhelpers)
   target_compile_definitions(bench_refinewindow PRIVATE ZELVORA_EXAMPLES="${PROJECT_SOURCE_DIR}/examples/")
   add_dependencies(bench_refinewindow zudezez)
 endif()
@@ -12,7 +12,7 @@ endif()
 if(TARGET zv_app)
   zv_add_bench(bench_fourier ${CMAKE_CURRENT_LIST_DIR}/bench_fourier.cpp
     DEPS zv_app zv_guitestsupport zv_testsupport)
-  target_include_directories(bench_fourier PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_fourier PRIVATE zv_testhelpers)
   target_compile_definitions(bench_fourier PRIVATE ZELVORA_EXAMPLES="${PROJECT_SOURCE_DIR}/examples/")
   add_dependencies(bench_fourier zudezez)
 endif()

@@ -3,4 +3,4 @@ zv_add_bench(bench_chart ${CMAKE_CURRENT_LIST_DIR}/bench_chart.cpp
   ${PROJECT_SOURCE_DIR}/tests/chart/core/testseries.cpp
   ${PROJECT_SOURCE_DIR}/tests/chart/core/recordingcanvas.cpp
   DEPS zv_chartcore)
-target_include_directories(bench_chart PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(bench_chart PRIVATE zv_testhelpers)

@@ -3,5 +3,5 @@
 if(TARGET zv_app)
   zv_add_bench(bench_editoropen ${CMAKE_CURRENT_LIST_DIR}/bench_editoropen.cpp
     DEPS zv_app zv_guitestsupport zv_testsupport)
-  target_include_directories(bench_editoropen PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_editoropen PRIVATE zv_testhelpers)
 endif()

@@ -3,5 +3,5 @@
 if(TARGET zv_app)
   zv_add_bench(bench_patternplot ${CMAKE_CURRENT_LIST_DIR}/bench_patternplot.cpp
     DEPS zv_app zv_guitestsupport zv_testsupport)
-  target_include_directories(bench_patternplot PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_patternplot PRIVATE zv_testhelpers)
 endif()

@@ -4,7 +4,7 @@
 # (a baseline for this benchmark only: nothing else links it).
 find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
 zv_add_bench(bench_series ${CMAKE_CURRENT_LIST_DIR}/bench_series.cpp DEPS zv_chartseries zv_gfx Qt6::Gui Qt6::Widgets)
-target_include_directories(bench_series PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(bench_series PRIVATE zv_testhelpers)
 find_package(Qt6 COMPONENTS PrintSupport QUIET)
 if(TARGET Qt6::PrintSupport)
   find_package(QCustomPlotQt6 QUIET)

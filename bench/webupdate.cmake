@@ -4,5 +4,5 @@
 if(TARGET zv_webupdate)
   zv_add_bench(bench_webupdate ${CMAKE_CURRENT_LIST_DIR}/bench_webupdate.cpp
     DEPS zv_webupdate zv_guitestsupport zv_testsupport)
-  target_include_directories(bench_webupdate PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_webupdate PRIVATE zv_testhelpers)
 endif()

@@ -113,19 +113,70 @@ function(zv_own_pch target)
   target_precompile_headers(${target} PRIVATE ${ZV_PCH_STD} ${ARGN})
 endfunction()
 
+# The include roots of the targets (zv_public_headers), made anew at each
+# configure so that a header moved or removed leaves no link behind.
+set(ZV_HEADER_VIEWS ${CMAKE_BINARY_DIR}/include)
+file(REMOVE_RECURSE ${ZV_HEADER_VIEWS})
+
+# zv_public_headers(<target> <base> <headers...>)
+# The headers <target> gives the files that link it: each is linked at its
+# path below <base> ("model/crystal.h" below src/) into a folder of the
+# target's own, its include root. No target has the source folders on its
+# include path, so a file sees only the headers of the targets it links,
+# directly or through them: an include across the layers (the model reaching
+# up into the engine binding that reads it) fails to compile with "No such
+# file" (the include_layers test shows it). Called again, it adds headers.
+function(zv_public_headers target base)
+  set(_view ${ZV_HEADER_VIEWS}/${target})
+  foreach(_header IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH _header BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    cmake_path(RELATIVE_PATH _header BASE_DIRECTORY ${base} OUTPUT_VARIABLE _rel)
+    cmake_path(GET _rel PARENT_PATH _folder)
+    file(MAKE_DIRECTORY ${_view}/${_folder})
+    file(CREATE_LINK ${_header} ${_view}/${_rel} SYMBOLIC)
+  endforeach()
+  file(MAKE_DIRECTORY ${_view})
+  get_target_property(_roots ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT _view IN_LIST _roots)
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "INTERFACE_LIBRARY")
+      target_include_directories(${target} INTERFACE ${_view})
+    else()
+      target_include_directories(${target} PUBLIC ${_view})
+    endif()
+  endif()
+endfunction()
+
+# zv_headers_of(<out> <sources...>)
+# The headers beside the sources with their names (a.cpp: a.h).
+function(zv_headers_of out)
+  set(_headers)
+  foreach(_source IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    cmake_path(REPLACE_EXTENSION _source LAST_ONLY .h OUTPUT_VARIABLE _header)
+    if(EXISTS ${_header})
+      list(APPEND _headers ${_header})
+    endif()
+  endforeach()
+  set(${out} ${_headers} PARENT_SCOPE)
+endfunction()
+
 # zv_add_library(<target> <folder> [RECURSIVE] [DEPS <targets...>] [PCH <headers...>])
 # A static library of every .cpp in <folder> (with RECURSIVE, of its subfolders
-# too), with src/ on the include path. It reuses the shared precompiled header,
-# or makes its own of the standard headers and the PCH headers.
+# too), giving the headers there to the files that link it (zv_public_headers,
+# by their paths below src/). It reuses the shared precompiled header, or
+# makes its own of the standard headers and the PCH headers.
 function(zv_add_library target folder)
   cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS;PCH" ${ARGN})
   if(ARG_RECURSIVE)
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    file(GLOB_RECURSE _headers CONFIGURE_DEPENDS ${folder}/*.h)
   else()
     file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    file(GLOB _headers CONFIGURE_DEPENDS ${folder}/*.h)
   endif()
   add_library(${target} STATIC ${_sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  zv_public_headers(${target} ${PROJECT_SOURCE_DIR}/src ${_headers})
   if(ARG_PCH)
     zv_own_pch(${target} ${ARG_PCH})
   elseif(ZELVORA_PCH)
@@ -142,6 +193,8 @@ endfunction()
 # each running every n-th of its tests (GoogleTest's sharding), so that a long
 # program runs in parts side by side; a new test lands in one of them by
 # itself. MAIN replaces the default test main (GUI tests bring their own).
+# It sees the headers of the targets it links and the helpers the test
+# programs share (zv_testhelpers); its own are found beside its files.
 # HELD_KEYS registers <target>_heldkeys too: the tests it names run on a virtual display
 # under openbox (tests/scripts/with_window_manager.py), their question tables
 # holding keys down through the X server.
@@ -158,12 +211,11 @@ function(zv_add_gtest target folder)
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${target} ${_sources})
   zv_test_optimisation(${target})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(ZELVORA_PCH)
     zv_pch_test_host()
     target_precompile_headers(${target} REUSE_FROM zv_pch_test)
   endif()
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${ARG_MAIN} zv_runfolders)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${ARG_MAIN} zv_runfolders zv_testhelpers)
   target_compile_definitions(${target} PRIVATE ZELVORA_TEST_LOCPATH="${ZELVORA_TEST_LOCPATH}")
   add_dependencies(${target} zv_testlocale)
   set(_home ${CMAKE_BINARY_DIR}/test-home/${target})
@@ -207,7 +259,6 @@ endfunction()
 function(zv_add_bench target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
@@ -295,4 +346,31 @@ function(zv_all_targets out dir)
     list(APPEND _t ${_more})
   endforeach()
   set(${out} ${_t} PARENT_SCOPE)
+endfunction()
+
+# zv_include_roots()
+# No target has a source folder of the layers on its include path: each
+# sees the headers of the targets it links through their own roots
+# (zv_public_headers). Called once all targets exist; a root there fails
+# the configuration.
+function(zv_include_roots)
+  zv_all_targets(_targets ${PROJECT_SOURCE_DIR})
+  set(_wrong)
+  foreach(_t IN LISTS _targets)
+    foreach(_property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(_dirs ${_t} ${_property})
+      foreach(_dir IN LISTS _dirs)
+        foreach(_folder src app engine tests)
+          if(_dir STREQUAL "${PROJECT_SOURCE_DIR}/${_folder}" OR _dir MATCHES "^${PROJECT_SOURCE_DIR}/${_folder}/")
+            list(APPEND _wrong "${_t}: ${_dir}")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(_wrong)
+    list(JOIN _wrong "\n  " _wrong)
+    message(FATAL_ERROR "source folders on an include path, past the layers (give the headers with "
+                        "zv_public_headers and link their target):\n  ${_wrong}")
+  endif()
 endfunction()

@@ -1687,7 +1687,6 @@ PATTERN_MARKS = set("[]()\\|^$?*+ ")
 OTHER_READERS = {
     "readme-paths.py": "every file git tracks, whatever its kind",
     "unity-names.py": "each folder's units as the build batches them, with the CMake files that join folders",
-    "include-layers.py": "the CMake files, and each file as the target that owns it",
 }
 
 

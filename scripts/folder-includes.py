@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Prints the include graph of the source folders and finds its cycles.
 
+It fails too on a quoted include of src/, app/ or engine/ that climbs out of
+its folder ("../model/crystal.h"): the compiler finds such a path beside the
+including file, past the include roots that keep the layers apart (each
+target sees only the headers of the targets it links).
+
 An arrow a -> b says that a file in folder a includes a header of folder b
 (folders named from src/). Only project includes ("...") are read, resolved
 from the including file's folder, from src/ or from the checkout's top.
@@ -52,6 +57,19 @@ def folder_graph(top, where=None):
     return edges
 
 
+def climbing(top):
+    """The quoted includes of src/, app/ and engine/ with a parent folder in their path."""
+    found = []
+    for rel, path in checklib.sources(top, ["src", "app", "engine"], SOURCE):
+        for number, line in enumerate(checklib.read(path).split("\n"), 1):
+            m = INCLUDE.match(line)
+            if m and ".." in m.group(1).replace("\\", "/").split("/"):
+                found.append(f'{rel}:{number}: includes "{m.group(1)}" through a parent folder, past the include '
+                             "roots that keep the layers: name the header by its path below the roots "
+                             '("model/crystal.h") and link its library')
+    return found
+
+
 def cycles(edges):
     """The strongly connected components of more than one folder."""
     index, low, stack, on_stack, found = {}, {}, [], set(), []
@@ -88,7 +106,29 @@ def under(folder, prefixes):
     return any(folder == p or folder.startswith(p + "/") for p in prefixes)
 
 
+def self_test():
+    # (what, file, text, findings)
+    cases = [
+        ("a parent folder", "src/model/a.cpp", '#include "../refinement/refine.h"\n', 1),
+        ("two, in the engine", "engine/zudezez/core/a.cpp", '#include "../../include/zudezez_api.h"\n', 1),
+        ("the program's main block", "app/a.cpp", '  #  include "../src/app/main/mainwindow.h"\n', 1),
+        ("by the roots", "src/model/a.cpp", '#include "refinement/refine.h"\n#include "b.h"\n', 0),
+        ("a system header", "src/model/a.cpp", "#include <../x.h>\n", 0),
+        ("a name with dots", "src/model/a.cpp", '#include "a..b.h"\n', 0),
+        ("the mutation drivers share a folder", "fuzz/model/a.cpp", '#include "../platform/fuzzdriver.h"\n', 0),
+    ]
+    failed = []
+    for what, rel, text, want in cases:
+        with checklib.planted({rel: text}) as top:
+            got = len(climbing(top))
+        if got != want:
+            failed.append(f"{what}: {got} findings, want {want}")
+    return checklib.self_test_result(failed)
+
+
 def main():
+    if "--self-test" in sys.argv[1:]:
+        return self_test()
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--top", default=checklib.CHECKOUT)
     parser.add_argument("--allow", action="append", default=[])
@@ -118,6 +158,9 @@ def main():
                         print(f'{path}:{number}: src/{a} includes "{header}" of src/{b}, which reaches src/{a} back: '
                               "move what both need into one of them or a folder below both, or include across "
                               "one way only")
+    for finding in climbing(os.path.abspath(args.top)):
+        print(finding)
+        bad += 1
     return 1 if bad else 0
 
 
