@@ -120,10 +120,20 @@ TEST_F(FileReads, EveryReadingEntryRefusesAPipeADeviceAndAFolderAtOnce) {
          TPlusStringGrid grid(nullptr);
          return Raised([&] { grid.LoadFromCSV(name); });
        }},
-      {"a workbook's sheets", "src/platform/ui/exchange/workbook.cpp", ".xls", true,
+      {"a workbook's sheets",
+       "src/platform/ui/exchange/workbook.cpp, and the readers it hands the file it opened: "
+       "src/platform/ui/exchange/workbook_xls.cpp, src/platform/ui/exchange/workbook_xlsx.cpp",
+       ".xls", true,
        [](const std::string& name, const TTempDir&) {
          if (WorkbookFormatOf(name) != wfNone) return std::string("a format");
          return Raised([&] { ReadWorkbook(name); });
+       }},
+      {"a sheet saved into a workbook, which reads the book first",
+       "src/platform/ui/exchange/workbook.cpp, and the save it hands the file it opened: "
+       "src/platform/ui/exchange/workbook_save.cpp",
+       ".xlsx", true,
+       [](const std::string& name, const TTempDir&) {
+         return Raised([&] { SaveSheetIntoWorkbook(name, "Sheet1", 1, 1, {{0, 0, "1"}}); });
        }},
       {"a data file", "src/model/datafiles.cpp", ".dat", true,
        [](const std::string& name, const TTempDir&) {

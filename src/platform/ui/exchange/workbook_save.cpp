@@ -1,0 +1,507 @@
+// Saving a sheet into an .xlsx book.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <optional>
+#include <set>
+#include <unistd.h>
+
+#include "platform/rtl/strutils.h"
+#include "platform/ui/exchange/workbook_parts.h"
+
+namespace workbook_parts {
+
+// A save into a book changes it as a spreadsheet does when a range's values
+// are set: the sheet's part takes the range's cells, each keeping its style;
+// a new sheet brings its part and its entries in the book, the book's
+// relationships and the content types. Every other part goes into the new
+// file as it was stored (its compressed bytes copied), so nothing the save
+// does not write is read and written anew.
+
+namespace {
+
+// Edits of a part: each replaces the bytes [At, At + Length).
+struct TPartEdit {
+  size_t At, Length;
+  std::string Text;
+};
+
+std::string Edited(const std::string& X, size_t Begin, size_t End, std::vector<TPartEdit> Edits) {
+  std::sort(Edits.begin(), Edits.end(), [](const TPartEdit& a, const TPartEdit& b) { return a.At < b.At; });
+  std::string out;
+  size_t at = Begin;
+  for (const TPartEdit& e : Edits) {
+    out.append(X, at, e.At - at);
+    out += e.Text;
+    at = e.At + e.Length;
+  }
+  out.append(X, at, End - at);
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The sheet's part with the range written. Cells of the range keep their
+// styles (a new one takes its row's or column's, as a spreadsheet gives
+// it); the rest of the part is copied as it stands, but for the rows the
+// range reaches, the used range the sheet names, and a shared formula whose
+// first cell the range overwrites: the group's first cell outside the range
+// takes the formula.
+std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, const std::string& Quoted,
+                                const TWrittenRange& W, bool& FormulaOverwritten) {
+  if (X.compare(0, 2, "\xFF\xFE") == 0 || X.compare(0, 2, "\xFE\xFF") == 0)
+    throw EWorkbookError("the sheet " + Quoted + " is stored as UTF-16, which is read here but not written");
+  const TXmlTags tags(X, Part);
+  TSheetXml s = ReadSheetTags(tags, Quoted);
+  const TCellBox range{0, 0, W.Rows - 1, W.Cols - 1};
+
+  // A spreadsheet changes an array formula or a data table only whole.
+  FormulaOverwritten = false;
+  struct TGroup {
+    const TSheetCell* Master = nullptr;
+    int MasterRow = 0;
+    std::vector<std::pair<int, TSheetCell*>> Kept;  // the cells outside the range
+  };
+  std::map<std::string, TGroup> shared;
+  for (TSheetRow& r : s.Rows)
+    for (TSheetCell& c : r.Cells) {
+      if (c.Formula < 0) continue;
+      const TSheetFormula& f = s.Formulas[static_cast<size_t>(c.Formula)];
+      if (W.Holds(r.Row, c.Col)) FormulaOverwritten = true;
+      TCellBox box;
+      if ((f.Type == "array" || f.Type == "dataTable") && ParseBox(f.Ref, box)) {
+        const bool meets = !range.Empty() && box.FirstRow <= range.LastRow && box.FirstCol <= range.LastCol;
+        const bool inside = box.LastRow <= range.LastRow && box.LastCol <= range.LastCol;
+        if (meets && !inside)
+          throw EWorkbookError("the range " + range.Text() + " covers a part of the " +
+                               (f.Type == "array" ? "array formula" : "data table") + " in " + box.Text() +
+                               " of the sheet " + Quoted + ", which a spreadsheet changes only whole");
+      }
+      if (f.Type == "shared" && !f.Si.empty()) {
+        TGroup& g = shared[f.Si];
+        if (!f.Ref.empty() && !g.Master) {
+          g.Master = &c;
+          g.MasterRow = r.Row;
+        }
+        if (!W.Holds(r.Row, c.Col)) g.Kept.push_back({r.Row, &c});
+      }
+    }
+  std::map<const TSheetCell*, std::string> newMasters;  // the cell -> its new formula element
+  std::set<int> rowsChanged;
+  for (auto& [si, g] : shared) {
+    if (!g.Master || !W.Holds(g.MasterRow, g.Master->Col) || g.Kept.empty()) continue;
+    TCellBox box;
+    for (auto& [row, cell] : g.Kept) box.Add(row, cell->Col);
+    const auto [row, cell] = g.Kept.front();
+    const std::string prefix = s.SheetData->Prefix();
+    newMasters[cell] = "<" + prefix + "f t=\"shared\" ref=\"" + box.Text() + "\" si=\"" + XmlEscaped(si) + "\">" +
+                       XmlEscaped(MovedFormula(s.Formulas[static_cast<size_t>(g.Master->Formula)].Text,
+                                               row - g.MasterRow, cell->Col - g.Master->Col)) +
+                       "</" + prefix + "f>";
+    rowsChanged.insert(row);
+  }
+
+  const std::string p = s.SheetData->Prefix();
+  auto cellWithRef = [&](const TSheetCell& c, int Row) {
+    std::vector<TPartEdit> edits;
+    if (!c.HasRef) edits.push_back({c.NameEnd, 0, " r=\"" + CellRefText(Row, c.Col) + "\""});
+    if (auto m = newMasters.find(&c); m != newMasters.end()) {
+      const TSheetFormula& f = s.Formulas[static_cast<size_t>(c.Formula)];
+      edits.push_back({f.Begin, f.End - f.Begin, m->second});
+    }
+    return Edited(X, c.Begin, c.End, edits);
+  };
+  auto newCell = [&](int Row, int Col, const std::string& Style) {
+    const auto it = W.Texts.find({Row, Col});
+    std::string out = "<" + p + "c r=\"" + CellRefText(Row, Col) + "\"";
+    if (!Style.empty()) out += " s=\"" + Style + "\"";
+    if (it == W.Texts.end()) return Style.empty() ? std::string() : out + "/>";
+    double number = 0;
+    if (WorkbookNumberText(it->second, number))
+      return out + "><" + p + "v>" + NumberText(number) + "</" + p + "v></" + p + "c>";
+    return out + " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">" + CellTextXml(it->second) + "</" +
+           p + "t></" + p + "is></" + p + "c>";
+  };
+  auto colStyle = [&](int Col) {
+    for (const TSheetXml::TColStyle& c : s.ColStyles)
+      if (Col >= c.First && Col <= c.Last) return c.Style;
+    return std::string();
+  };
+  // The written cells of a row, merged with those it holds.
+  auto rowCells = [&](const TSheetRow* R, int Row, int& FirstNew, int& LastNew) {
+    std::string rowStyle;
+    if (R) {
+      const std::string custom = tags.Value(R->Open, "customFormat");
+      if ((custom == "1" || custom == "true") && R->Open.Find("s")) rowStyle = tags.Raw(*R->Open.Find("s"));
+    }
+    std::string out;
+    size_t k = 0;
+    const size_t count = R ? R->Cells.size() : 0;
+    auto fresh = [&](int Col) {
+      const std::string cell = newCell(Row, Col, rowStyle.empty() ? colStyle(Col) : rowStyle);
+      if (cell.empty()) return;
+      out += cell;
+      FirstNew = std::min(FirstNew, Col);
+      LastNew = std::max(LastNew, Col);
+    };
+    // The columns of the range with a text in this row, in order.
+    auto textCols = [&]() {
+      std::vector<int> cols;
+      for (auto it = W.Texts.lower_bound({Row, 0}); it != W.Texts.end() && it->first.first == Row; ++it)
+        cols.push_back(it->first.second);
+      return cols;
+    }();
+    size_t t = 0;
+    while (k < count || t < textCols.size()) {
+      const TSheetCell* c = k < count ? &R->Cells[k] : nullptr;
+      if (t < textCols.size() && (!c || textCols[t] < c->Col)) {
+        fresh(textCols[t++]);
+        continue;
+      }
+      if (t < textCols.size() && textCols[t] == c->Col) ++t;
+      ++k;
+      if (W.Holds(Row, c->Col)) out += newCell(Row, c->Col, X.substr(c->StyleBegin, c->StyleEnd - c->StyleBegin));
+      else out += cellWithRef(*c, Row);
+    }
+    return out;
+  };
+
+  std::set<int> newRows;
+  for (const auto& [at, text] : W.Texts) newRows.insert(at.first);
+  std::string data;
+  size_t k = 0;
+  auto nextNew = newRows.begin();
+  while (k < s.Rows.size() || nextNew != newRows.end()) {
+    const TSheetRow* r = k < s.Rows.size() ? &s.Rows[k] : nullptr;
+    if (nextNew != newRows.end() && (!r || *nextNew < r->Row)) {
+      int first = kMaxCols, last = -1;
+      const int row = *nextNew++;
+      data += "<" + p + "row r=\"" + std::to_string(row + 1) + "\">" + rowCells(nullptr, row, first, last) + "</" + p +
+              "row>";
+      continue;
+    }
+    if (nextNew != newRows.end() && *nextNew == r->Row) ++nextNew;
+    ++k;
+    const std::string ref = " r=\"" + std::to_string(r->Row + 1) + "\"";
+    if (r->Row >= W.Rows && !rowsChanged.count(r->Row)) {
+      std::vector<TPartEdit> edits;
+      if (!r->HasRef) edits.push_back({r->Open.NameEnd, 0, ref});
+      data += Edited(X, r->Open.Begin, r->End, edits);
+      continue;
+    }
+    int first = kMaxCols, last = -1;
+    const std::string cells = rowCells(r, r->Row, first, last);
+    std::vector<TPartEdit> edits;
+    if (!r->HasRef) edits.push_back({r->Open.NameEnd, 0, ref});
+    // The columns the row's spans name grow to the cells it gains.
+    if (const TXmlAttr* spans = r->Open.Find("spans"); spans && last >= 0) {
+      const std::string v = tags.Raw(*spans);
+      int lo = kMaxCols + 1, hi = 0;
+      bool ok = !v.empty();
+      for (size_t at = 0; ok && at < v.size();) {
+        size_t end = v.find(' ', at);
+        if (end == std::string::npos) end = v.size();
+        const std::string one = v.substr(at, end - at);
+        const size_t colon = one.find(':');
+        int a = 0, b = 0;
+        ok = colon != std::string::npos && CountingNumber(one.substr(0, colon), kMaxCols, a) &&
+             CountingNumber(one.substr(colon + 1), kMaxCols, b);
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+        at = end + 1;
+      }
+      if (ok && (first + 1 < lo || last + 1 > hi))
+        edits.push_back({spans->ValueBegin, spans->ValueEnd - spans->ValueBegin,
+                         std::to_string(std::min(lo, first + 1)) + ":" + std::to_string(std::max(hi, last + 1))});
+    }
+    if (r->Open.Kind == TXmlTag::xtEmpty) {
+      edits.push_back({r->Open.End - 2, 2, ">"});
+      data += Edited(X, r->Open.Begin, r->Open.End, edits) + cells + "</" + r->Open.QName + ">";
+    } else {
+      data += Edited(X, r->Open.Begin, r->Open.End, edits) + cells + X.substr(r->CloseBegin, r->End - r->CloseBegin);
+    }
+  }
+
+  std::vector<TPartEdit> edits;
+  const TXmlTag& sd = *s.SheetData;
+  if (sd.Kind == TXmlTag::xtEmpty) {
+    if (!data.empty()) edits.push_back({sd.End - 2, 2, ">" + data + "</" + sd.QName + ">"});
+  } else {
+    edits.push_back({sd.End, s.DataEnd - sd.End, data});
+  }
+  // The used range the sheet names grows to the cells written.
+  if (s.Dimension && s.Dimension->Find("ref")) {
+    const TXmlAttr& ref = *s.Dimension->Find("ref");
+    TCellBox box;
+    if (ParseBox(tags.Value(*s.Dimension, "ref"), box)) {
+      const TCellBox old = box;
+      for (const auto& [at, text] : W.Texts) box.Add(at.first, at.second);
+      if (box.Text() != old.Text()) edits.push_back({ref.ValueBegin, ref.ValueEnd - ref.ValueBegin, box.Text()});
+    }
+  }
+  return Edited(X, 0, X.size(), edits);
+}
+
+// A zip container made in memory: parts copied as they were stored, or new.
+class TZipWriter {
+public:
+  TZipWriter() {
+    zlib_filefunc64_def io{};
+    io.zopen64_file = [](voidpf Opaque, const void*, int) -> voidpf { return Opaque; };
+    io.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
+    io.zwrite_file = [](voidpf Opaque, voidpf, const void* Buf, uLong Size) -> uLong {
+      auto* m = static_cast<TMemory*>(Opaque);
+      if (m->Pos + Size > m->Data.size()) m->Data.resize(m->Pos + Size);
+      std::memcpy(m->Data.data() + m->Pos, Buf, Size);
+      m->Pos += Size;
+      return Size;
+    };
+    io.ztell64_file = [](voidpf Opaque, voidpf) -> ZPOS64_T { return static_cast<TMemory*>(Opaque)->Pos; };
+    io.zseek64_file = [](voidpf Opaque, voidpf, ZPOS64_T Offset, int Origin) -> long {
+      auto* m = static_cast<TMemory*>(Opaque);
+      const uint64_t base = Origin == ZLIB_FILEFUNC_SEEK_CUR   ? m->Pos
+                            : Origin == ZLIB_FILEFUNC_SEEK_END ? m->Data.size()
+                                                               : 0;
+      if (base + Offset > m->Data.size()) return -1;
+      m->Pos = base + Offset;
+      return 0;
+    };
+    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    io.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+    io.opaque = &FMemory;
+    FZip = zipOpen2_64("book", APPEND_STATUS_CREATE, nullptr, &io);
+    if (!FZip) Failed();
+  }
+  ~TZipWriter() {
+    if (FZip) zipClose(FZip, nullptr);
+  }
+  TZipWriter(const TZipWriter&) = delete;
+  TZipWriter& operator=(const TZipWriter&) = delete;
+
+  // A part as it was stored: its compressed bytes, method, checksum and sizes.
+  void AddStored(const std::string& Name, const unz_file_info64& Info, int Method, int Level,
+                 const std::string& Stored) {
+    zip_fileinfo fi = FileInfo(Info);
+    const bool large = Info.uncompressed_size >= 0xFFFFFFFFu || Info.compressed_size >= 0xFFFFFFFFu;
+    if (zipOpenNewFileInZip4_64(FZip, Name.c_str(), &fi, nullptr, 0, nullptr, 0, nullptr, Method, Level, 1, -MAX_WBITS,
+                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, large) != ZIP_OK)
+      Failed();
+    Write(Stored);
+    if (zipCloseFileInZipRaw64(FZip, Info.uncompressed_size, Info.crc) != ZIP_OK) Failed();
+  }
+  // A part written anew, compressed.
+  void Add(const std::string& Name, const unz_file_info64& Like, const std::string& Data) {
+    zip_fileinfo fi = FileInfo(Like);
+    if (zipOpenNewFileInZip4_64(FZip, Name.c_str(), &fi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                0, Data.size() >= 0xFFFFFFFFu) != ZIP_OK)
+      Failed();
+    Write(Data);
+    if (zipCloseFileInZip(FZip) != ZIP_OK) Failed();
+  }
+  std::string Finish() {
+    const int closed = zipClose(FZip, nullptr);
+    FZip = nullptr;
+    if (closed != ZIP_OK) Failed();
+    return std::move(FMemory.Data);
+  }
+
+private:
+  struct TMemory {
+    std::string Data;
+    uint64_t Pos = 0;
+  };
+
+  [[noreturn]] static void Failed() { throw EWorkbookError("the workbook cannot be written"); }
+  static zip_fileinfo FileInfo(const unz_file_info64& Info) {
+    zip_fileinfo fi{};
+    fi.dosDate = Info.dosDate;
+    fi.internal_fa = Info.internal_fa;
+    fi.external_fa = Info.external_fa;
+    return fi;
+  }
+  void Write(const std::string& Data) {
+    for (size_t at = 0; at < Data.size();) {
+      const unsigned n = static_cast<unsigned>(std::min<size_t>(Data.size() - at, 1u << 30));
+      if (zipWriteInFileInZip(FZip, Data.data() + at, n) != ZIP_OK) Failed();
+      at += n;
+    }
+  }
+
+  TMemory FMemory;
+  zipFile FZip = nullptr;
+};
+
+std::string LowerAscii(std::string S) {
+  for (char& c : S) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return S;
+}
+
+// The tags of a part whose element Local (any prefix) are looked for.
+std::vector<TXmlTag> TagsNamed(const TXmlTags& Tags, const std::string& Local) {
+  std::vector<TXmlTag> found;
+  size_t pos = 0;
+  TXmlTag t;
+  while (Tags.Next(pos, t))
+    if (t.Local == Local && t.Kind != TXmlTag::xtClose) found.push_back(t);
+  return found;
+}
+
+// Where an element's content ends, to add a child at its end: before its
+// end tag, or its empty tag opened up.
+TPartEdit AddedAtEnd(const TXmlTags& Tags, const std::string& Local, const std::string& Child) {
+  size_t pos = 0;
+  TXmlTag t;
+  std::optional<TPartEdit> edit;
+  while (Tags.Next(pos, t)) {
+    if (t.Local != Local) continue;
+    if (t.Kind == TXmlTag::xtClose) edit = TPartEdit{t.Begin, 0, Child};
+    else if (t.Kind == TXmlTag::xtEmpty) edit = TPartEdit{t.End - 2, 2, ">" + Child + "</" + t.QName + ">"};
+  }
+  if (!edit) Tags.Bad();
+  return *edit;
+}
+
+}  // namespace
+
+void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, const TWrittenRange& W,
+                       std::string& Bytes) {
+  TBookBudget budget;
+  TZipReader zip(File, budget);
+  std::string book = "xl/workbook.xml";
+  for (auto& [id, rel] : ReadRels(zip, "_rels/.rels"))
+    if (EndsWith(rel.first, "/officeDocument")) book = ResolveTarget("", rel.second);
+  const std::string relsPart = RelsOf(book), typesPart = "[Content_Types].xml";
+  // A book without content types is read; it is written without them too.
+  const std::string bookXml = zip.Read(book), relsXml = zip.Read(relsPart);
+  const std::string typesXml = zip.Has(typesPart) ? zip.Read(typesPart) : "<Types/>";
+  const TXmlTags bookTags(bookXml, book), relsTags(relsXml, relsPart), typesTags(typesXml, typesPart);
+  const std::vector<TXmlTag> sheets = TagsNamed(bookTags, "sheet"), rels = TagsNamed(relsTags, "Relationship"),
+                             types = TagsNamed(typesTags, "Override");
+  auto idOf = [&](const TXmlTag& Sheet) -> const TXmlAttr* {
+    for (const TXmlAttr& a : Sheet.Attrs)
+      if (EndsWith(a.Name, ":id")) return &a;
+    return nullptr;
+  };
+  std::map<std::string, const TXmlTag*> relIds;
+  for (const TXmlTag& r : rels) relIds.emplace(relsTags.Value(r, "Id"), &r);
+  auto relNamed = [&](const std::string& Id) -> const TXmlTag* {
+    const auto it = relIds.find(Id);
+    return it == relIds.end() ? nullptr : it->second;
+  };
+  std::set<std::string> partNames;  // lower case, as parts are named
+  zip.ForEach([&](const std::string& Name, const unz_file_info64&) { partNames.insert(LowerAscii(Name)); });
+
+  std::map<std::string, std::string> changed;  // lower-case part name -> its new bytes
+  std::vector<std::pair<std::string, std::string>> added;
+  std::set<std::string> removed;
+  std::vector<TPartEdit> bookEdits, relsEdits, typesEdits;
+  const std::string quoted = MessageQuote(SheetName);
+  bool formulaOverwritten = false;
+  const TXmlTag* target = nullptr;
+  for (const TXmlTag& s : sheets)
+    if (!target && bookTags.Value(s, "name") == SheetName) target = &s;
+  if (target) {
+    const TXmlAttr* id = idOf(*target);
+    const TXmlTag* rel = id ? relNamed(TXmlTags::Unescape(bookTags.Raw(*id))) : nullptr;
+    if (!rel) throw EWorkbookError("the sheet " + quoted + " has no part");
+    if (!EndsWith(relsTags.Value(*rel, "Type"), "/worksheet"))
+      throw EWorkbookError("the sheet " + quoted + " is no worksheet (a chart or dialog sheet holds no cells)");
+    const std::string part = ResolveTarget(Folder(book), relsTags.Value(*rel, "Target"));
+    changed[LowerAscii(part)] = WriteRangeIntoSheet(zip.Read(part), part, quoted, W, formulaOverwritten);
+  } else {
+    // A new sheet at the end, its part named as a spreadsheet names it.
+    int number = static_cast<int>(sheets.size()) + 1;
+    while (partNames.count(LowerAscii(Folder(book) + "worksheets/sheet" + std::to_string(number) + ".xml"))) ++number;
+    const std::string name = "worksheets/sheet" + std::to_string(number) + ".xml", part = Folder(book) + name;
+    long long sheetId = 0;
+    for (const TXmlTag& s : sheets) sheetId = std::max(sheetId, std::atoll(bookTags.Value(s, "sheetId").c_str()));
+    int rid = static_cast<int>(rels.size()) + 1;
+    while (relNamed("rId" + std::to_string(rid))) ++rid;
+    const std::string id = "rId" + std::to_string(rid);
+    // The relationship and the content type as the book's other sheets have them.
+    std::string relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    for (const TXmlTag& r : rels)
+      if (EndsWith(relsTags.Value(r, "Type"), "/worksheet")) relType = relsTags.Value(r, "Type");
+    std::string type = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    for (const TXmlTag& t : types)
+      if (EndsWith(typesTags.Value(t, "ContentType"), ".worksheet+xml")) type = typesTags.Value(t, "ContentType");
+    std::string idAttr = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id";
+    std::string prefix;
+    if (!sheets.empty()) {
+      prefix = sheets.front().Prefix();
+      if (const TXmlAttr* a = idOf(sheets.front())) {
+        idAttr = a->Name;
+        const std::string declared = "xmlns:" + a->Name.substr(0, a->Name.size() - 3);
+        if (const TXmlAttr* d = sheets.front().Find(declared))
+          idAttr = declared + "=\"" + bookTags.Raw(*d) + "\" " + idAttr;
+      }
+    }
+    bookEdits.push_back(AddedAtEnd(bookTags, "sheets",
+                                   "<" + prefix + "sheet name=\"" + XmlEscaped(SheetName) + "\" sheetId=\"" +
+                                       std::to_string(sheetId + 1) + "\" " + idAttr + "=\"" + id + "\"/>"));
+    const std::string relPrefix = rels.empty() ? std::string() : rels.front().Prefix();
+    relsEdits.push_back(AddedAtEnd(relsTags, "Relationships",
+                                   "<" + relPrefix + "Relationship Id=\"" + id + "\" Type=\"" + XmlEscaped(relType) +
+                                       "\" Target=\"" + XmlEscaped(name) + "\"/>"));
+    const std::string typePrefix = types.empty() ? std::string() : types.front().Prefix();
+    typesEdits.push_back(AddedAtEnd(typesTags, "Types",
+                                    "<" + typePrefix + "Override PartName=\"/" + XmlEscaped(part) +
+                                        "\" ContentType=\"" + XmlEscaped(type) + "\"/>"));
+    // The sheet's namespace is the book's.
+    size_t pos = 0;
+    TXmlTag root;
+    std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    if (bookTags.Next(pos, root)) {
+      const std::string declared =
+          root.Prefix().empty() ? "xmlns" : "xmlns:" + root.QName.substr(0, root.QName.size() - root.Local.size() - 1);
+      if (root.Find(declared)) ns = bookTags.Value(root, declared);
+    }
+    const std::string empty = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<worksheet xmlns=\"" +
+                              XmlEscaped(ns) + "\"><dimension ref=\"A1\"/><sheetData/></worksheet>";
+    added.push_back({part, WriteRangeIntoSheet(empty, part, quoted, W, formulaOverwritten)});
+  }
+  // The order the spreadsheet reckons the book's formulas in names the
+  // cells that hold one: a formula overwritten, the spreadsheet makes it anew.
+  if (formulaOverwritten)
+    for (const TXmlTag& r : rels) {
+      if (!EndsWith(relsTags.Value(r, "Type"), "/calcChain")) continue;
+      const std::string part = ResolveTarget(Folder(book), relsTags.Value(r, "Target"));
+      removed.insert(LowerAscii(part));
+      relsEdits.push_back({r.Begin, r.End - r.Begin, ""});
+      for (const TXmlTag& t : types)
+        if (LowerAscii(typesTags.Value(t, "PartName")) == "/" + LowerAscii(part))
+          typesEdits.push_back({t.Begin, t.End - t.Begin, ""});
+    }
+  if (!bookEdits.empty()) changed[LowerAscii(book)] = Edited(bookXml, 0, bookXml.size(), bookEdits);
+  if (!relsEdits.empty()) changed[LowerAscii(relsPart)] = Edited(relsXml, 0, relsXml.size(), relsEdits);
+  if (!typesEdits.empty() && zip.Has(typesPart))
+    changed[LowerAscii(typesPart)] = Edited(typesXml, 0, typesXml.size(), typesEdits);
+
+  TZipWriter out;
+  unz_file_info64 like{};
+  zip.ForEach([&](const std::string& Name, const unz_file_info64& Info) {
+    const std::string lower = LowerAscii(Name);
+    if (lower == LowerAscii(book)) like = Info;
+    if (removed.count(lower)) return;
+    if (auto it = changed.find(lower); it != changed.end()) {
+      out.Add(Name, Info, it->second);
+      // A name twice in the container: the part read is the first, the only one written.
+      removed.insert(lower);
+      changed.erase(it);
+      return;
+    }
+    int method = 0, level = 0;
+    const std::string stored = zip.ReadStored(Name, method, level);
+    out.AddStored(Name, Info, method, level, stored);
+  });
+  for (const auto& [name, data] : added) out.Add(name, like, data);
+  Bytes = out.Finish();
+}
+
+}  // namespace workbook_parts
