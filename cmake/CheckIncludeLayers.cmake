@@ -2,8 +2,8 @@
 # Each row names a target, a header of a layer the target does not link and
 # one of a layer it does. A file that includes the first, compiled with the
 # include roots the build gives the target's own files (read from their
-# compile command), must be refused because the header is not found there;
-# one that includes the second must pass the preprocessor.
+# compile command), must be refused because the header is not found there,
+# while the second is found.
 # tests/typemix/layers.cmake holds the rows.
 #   -DCXX=<compiler> -DCOMMANDS=<compile_commands.json> -DFOLDER=<scratch folder>
 #   -DROWS=<target>|<refused header>|<found header>!...
@@ -54,24 +54,20 @@ foreach(row IN LISTS rows)
     continue()
   endif()
   set(flags -std=c++20 -E -fno-diagnostics-color ${roots_${target}})
-  foreach(header IN ITEMS ${refused} ${found})
-    string(MAKE_C_IDENTIFIER "${target}_${header}" name)
-    set(source ${FOLDER}/${name}.cpp)
-    file(WRITE ${source} "#include \"${header}\"\n")
-    execute_process(COMMAND ${CXX} ${flags} ${source}
-                    RESULT_VARIABLE failed ERROR_VARIABLE errors OUTPUT_QUIET)
-    if(header STREQUAL found)
-      if(failed)
-        list(APPEND wrong "${target} does not compile an include of ${header}, a header of a layer it links:\n${errors}")
-      endif()
-    elseif(NOT failed)
-      list(APPEND wrong "${target} compiles an include of ${header}, a header of a layer it does not link")
-    elseif(NOT errors MATCHES "${name}.cpp:1:[0-9]+: fatal error: ${header}: No such file")
-      list(APPEND wrong "${target} refuses an include of ${header} for another reason than the header not being found:\n${errors}")
-    else()
-      message(STATUS "${target}: \"${header}\" is no such file")
-    endif()
-  endforeach()
+  # One compile a row: the found header is only looked up, the refused one included.
+  string(MAKE_C_IDENTIFIER "${target}_${refused}" name)
+  set(source ${FOLDER}/${name}.cpp)
+  file(WRITE ${source} "#if !__has_include(\"${found}\")\n#error not found: ${found}\n#endif\n#include \"${refused}\"\n")
+  execute_process(COMMAND ${CXX} ${flags} ${source} RESULT_VARIABLE failed ERROR_VARIABLE errors OUTPUT_QUIET)
+  if(errors MATCHES "not found: ")
+    list(APPEND wrong "${target} does not find ${found}, a header of a layer it links:\n${errors}")
+  elseif(NOT failed)
+    list(APPEND wrong "${target} compiles an include of ${refused}, a header of a layer it does not link")
+  elseif(NOT errors MATCHES "${name}.cpp:4:[0-9]+: fatal error: ${refused}: No such file")
+    list(APPEND wrong "${target} refuses an include of ${refused} for another reason than the header not being found:\n${errors}")
+  else()
+    message(STATUS "${target}: \"${refused}\" is no such file")
+  endif()
 endforeach()
 if(wrong)
   list(JOIN wrong "\n" wrong)
