@@ -381,15 +381,14 @@ void UseSpaceGroupLibrary(const std::string& name) {
 
 bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 3>& lengths,
                       const std::array<TDegrees, 3>& angles, std::array<float, 6>& terms) {
-  const double ca = std::cos(angles[0].Radians()), cb = std::cos(angles[1].Radians()),
-               cg = std::cos(angles[2].Radians());
+  const double ca = Cos(angles[0]), cb = Cos(angles[1]), cg = Cos(angles[2]);
   const double root = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   const double volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(std::max(root, 0.0));
   if (!(volume > 0) || !std::isfinite(volume)) return false;
   // The reciprocal lengths a*, b*, c*.
-  const double star[3] = {lengths[1] * lengths[2] * std::sin(angles[0].Radians()) / volume,
-                          lengths[0] * lengths[2] * std::sin(angles[1].Radians()) / volume,
-                          lengths[0] * lengths[1] * std::sin(angles[2].Radians()) / volume};
+  const double star[3] = {lengths[1] * lengths[2] * Sin(angles[0]) / volume,
+                          lengths[0] * lengths[2] * Sin(angles[1]) / volume,
+                          lengths[0] * lengths[1] * Sin(angles[2]) / volume};
   static constexpr int I[6] = {0, 1, 2, 0, 0, 1}, J[6] = {0, 1, 2, 1, 2, 2};
   const double factor = isB ? 0.25 : 2 * std::numbers::pi * std::numbers::pi;
   std::array<float, 6> out{};

@@ -156,7 +156,7 @@ constexpr uint64_t LowMemoryMiB = 10;
 }  // namespace
 
 double CellShape(TDegrees Alpha, TDegrees Beta, TDegrees Gamma) {
-  const double ca = std::cos(Alpha.Radians()), cb = std::cos(Beta.Radians()), cg = std::cos(Gamma.Radians());
+  const double ca = Cos(Alpha), cb = Cos(Beta), cg = Cos(Gamma);
   const double s2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   return s2 > 0 ? std::sqrt(s2) : 0.0;
 }

@@ -10,6 +10,7 @@
 #include "core/fourier.h"
 #include "core/pattern.h"
 #include "core/peaks.h"
+#include "core/profile.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "core/workload.h"
@@ -122,6 +123,13 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
   [[maybe_unused]] const double radians = phase.Alpha.Radians() + phase.Beta.Degrees();
   [[maybe_unused]] float* parameter = phase.Value(ppAlpha);
   [[maybe_unused]] const double cosine = std::cos(zv_pattern::CellAnglesOf(values)[2].Radians());
+}
+
+void FitsTwoTheta(const TCell& cell, TPeakShape& shape, zv_pattern::TAnglesOf<double>& angles) {
+  [[maybe_unused]] const double trig = Cos(cell.Angles()[0]) + Sin(TDegrees(40).Half()) + Tan(angles.TwoTheta);
+  angles.TwoTheta = TDegreesOf<double>::FromRadians(2 * angles.Theta);
+  HowardAsymmetry(shape, 0.05, TDegrees(40));
+  FcjAsymmetry(shape, 0.02, 0.02, TDegrees(40));
 }
 
 #ifdef MIXES
@@ -253,6 +261,9 @@ void MixCellAngleForNumber(const TPhase& phase) { [[maybe_unused]] const float a
 void MixCellAngleStorage(TPhase& phase) { [[maybe_unused]] float* v = &phase.Gamma; }                // TDegreesF float
 void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }                      // TDegrees TDegreesF
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
+void MixDegreeNumberForCosine(const TCell& c) { Cos(c.Angles()[0].Degrees()); }                      // double TDegreesOf
+void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TDegrees
+void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TDegreesOf double
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
 // clang-format on
 #endif

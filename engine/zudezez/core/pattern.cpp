@@ -59,12 +59,12 @@ double PositionOfSpacing(const THistogram& hist, double d, double wavelength) {
   if (d <= 0) return std::numeric_limits<double>::quiet_NaN();
   if (IsTof(hist)) return hist.Wavelength1 * d + hist.Wavelength2 * d * d;
   if (IsEnergy(hist)) {
-    const double s = std::sin(0.5 * hist.Wavelength1 * DegToRad);
+    const double s = Sin(TDegrees(hist.Wavelength1).Half());
     return s > 0 ? HcOverTwo / (d * s) : std::numeric_limits<double>::quiet_NaN();
   }
   const double s = wavelength / (2.0 * d);
   if (s >= 1.0 || s <= 0) return std::numeric_limits<double>::quiet_NaN();
-  return 2.0 * std::asin(s) / DegToRad;
+  return TDegrees::FromRadians(2.0 * std::asin(s)).Degrees();
 }
 
 double IncidentSpectrum(const THistogram& hist, double t) {
@@ -216,8 +216,8 @@ int TPattern::Prepare() {
       if (lMin <= 0) return zeJobType;
       const double t1 = std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5),
                    t2 = std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5);
-      dMin = lMin / (2.0 * std::sin(0.5 * t2 * DegToRad));
-      dMax = lMax / (2.0 * std::sin(0.5 * t1 * DegToRad));
+      dMin = lMin / (2.0 * Sin(TDegrees(t2).Half()));
+      dMax = lMax / (2.0 * Sin(TDegrees(t1).Half()));
     }
     if (!(dMin > 0) || !(dMax > dMin)) return zePeakWidth;
     dMax = std::min(dMax, 200.0);
@@ -264,11 +264,11 @@ double TPattern::SpacingAtX(THistogramNo h, double x) const {
     return (-b + std::sqrt(disc)) / (2 * a);
   }
   if (IsEnergy(hist)) {
-    const double s = std::sin(0.5 * hist.Wavelength1 * DegToRad);
+    const double s = Sin(TDegrees(hist.Wavelength1).Half());
     const double e = x - hist.Zero;
     return s > 0 && e > 0 ? HcOverTwo / (e * s) : 0;
   }
-  const double s = std::sin(0.5 * (x - hist.Zero) * DegToRad);
+  const double s = Sin(TDegrees(x - hist.Zero).Half());
   return s > 0 ? hist.Wavelength1 / (2 * s) : 0;
 }
 

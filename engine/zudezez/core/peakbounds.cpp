@@ -76,7 +76,7 @@ double RangeGaussianVariance(const TPattern& pattern, THistogramNo h, const zv_p
       return d * d;
     }
     if (c.Energy) return std::max(0.0, x - v.In[inZero]);
-    return std::tan(std::clamp(0.5 * (x - v.In[inZero]), 0.0, 89.9) * DegToRad);
+    return Tan(TDegrees(std::clamp(0.5 * (x - v.In[inZero]), 0.0, 89.9)));
   };
   const double c0 = c.Tof ? v.In[inU] : v.In[inW], c1 = v.In[inV] + (c.Tof ? directions : 0.0),
                c2 = c.Tof ? v.In[inW] : v.In[inU] + directions;
@@ -144,7 +144,7 @@ bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues
       if (!AnglesOf(c, d, w == 0 ? v.In[inLambda1] : v.In[inLambda2], a)) continue;
       double* at = &angles[8 * index + 4 * static_cast<std::size_t>(w)];
       at[0] = a.Theta;
-      at[1] = a.TwoTheta;
+      at[1] = a.TwoTheta.Degrees();
       at[2] = a.Tan;
       at[3] = a.Cos;
     }
@@ -259,7 +259,7 @@ double TPattern::XOfTerms(const TPeakTerms& of) const {
       return hist.Zero + hist.Wavelength1 * d + hist.Wavelength2 * d * d;
     }
     if (IsEnergy(hist)) return hist.Zero + of.Place;
-    return hist.Zero + 2 * std::atan(of.Place) / DegToRad;
+    return hist.Zero + TDegrees::FromRadians(2 * std::atan(of.Place)).Degrees();
   }
   const std::vector<TPhaseView>& views = Views(of.Histogram);
   if (of.View >= views.size() || of.Reflection >= views[of.View].Reflections.size())
@@ -868,7 +868,7 @@ bool TStartTerms::ScreenStart(std::size_t j, double s, const TView& at) {
   const auto& in = at.Values.In;
   // Away from 0 and 1 by more than any rounding: the peak is there.
   if (!(s > 1e-3)) return false;
-  const double x0 = 2 * std::asin(s) / DegToRad;
+  const double x0 = TDegrees::FromRadians(2 * std::asin(s)).Degrees();
   if (!ScreenPeak(s, x0, FScreen, j)) return false;
   // The mixing as the terms make it (from tan(theta), to rounding); a
   // Voigt has none to hold.

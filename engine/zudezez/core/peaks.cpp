@@ -180,11 +180,10 @@ T ReciprocalCosineOf(const TMatOf<T>& g, const TVec3& h1, const TVec3& h2) {
 // sqrt(det G), as TCell makes them but on T, so the derivatives follow.
 template <class T>
 void SetCell(TViewValues<T>& v) {
-  using std::cos;
   using std::sqrt;
   const T a = v.In[inA], b = v.In[inB], c = v.In[inC];
   const auto [alpha, beta, gamma] = CellAnglesOf(v);
-  const T ca = cos(alpha.Radians()), cb = cos(beta.Radians()), cg = cos(gamma.Radians());
+  const T ca = Cos(alpha), cb = Cos(beta), cg = Cos(gamma);
   const TMatOf<T> m = {
       {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
   const T det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -324,9 +323,7 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
 template <class T>
 T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index,
                     const T& f2, const T& twoThetaOrD, const T& wavelength) {
-  using std::cos;
   using std::exp;
-  using std::sin;
   using std::sqrt;
   const THistogram& hist = *c.Hist;
   const TSample& s = *c.Sample;
@@ -363,9 +360,9 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   // Lorentz-polarisation of a powder line 1 / (sin^2 theta cos theta) x (1 +
   // P cos^2 2theta) (International Tables Vol. C, chapter 6.2); neutrons are
   // not polarised.
-  const T theta = 0.5 * twoThetaOrD * DegToRad;
-  const T sinT = sin(theta), cosT = cos(theta);
-  const T cos2T = cos(2.0 * theta);
+  const TDegreesOf<T> twoTheta(twoThetaOrD), theta = twoTheta.Half();
+  const T sinT = Sin(theta), cosT = Cos(theta);
+  const T cos2T = Cos(twoTheta);
   T lp = 1.0 / (sinT * sinT * cosT);
   if (!c.NeutronCW) lp *= 1.0 + hist.Polarisation * cos2T * cos2T;  // Polarisation: cos^2 2theta of the monochromator
   factor *= lp;
@@ -450,8 +447,8 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
 // A constant-wavelength peak's asymmetry, t = tan(theta), 2theta in degrees
 // without the zero shift.
 template <class T>
-void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, const T& twoTheta, TPeakOf<T>& peak) {
-  using std::tan;
+void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, const TDegreesOf<T>& twoTheta,
+                 TPeakOf<T>& peak) {
   const T& p = v.In[inAsym1];
   switch (c.Profile.Asymmetry) {
     case TAsymmetry::Rietveld:
@@ -463,7 +460,7 @@ void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, con
       break;
     case TAsymmetry::Howard: {
       // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
-      const T t2 = tan(twoTheta * DegToRad);
+      const T t2 = Tan(twoTheta);
       if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
         peak.Asymmetry = akHoward;
         peak.Asym = p / t2;
@@ -475,7 +472,7 @@ void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, con
       peak.Asymmetry = akFcj;
       peak.Asym = p;
       peak.Asym2 = v.In[inAsym2];
-      peak.Angle = twoTheta;
+      peak.Angle = twoTheta.Degrees();
       break;
     case TAsymmetry::Exponentials: break;  // time of flight only
   }
@@ -486,8 +483,8 @@ template <class T>
 void AngleShapeOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const TAnglesOf<T>& a,
                   TPeakOf<T>& peak) {
   peak.Clear();
-  peak.TwoTheta = ValueOf(a.TwoTheta);
-  peak.Position = a.TwoTheta + v.In[inZero];
+  peak.TwoTheta = ValueOf(a.TwoTheta.Degrees());
+  peak.Position = a.TwoTheta.Degrees() + v.In[inZero];
   if (c.Hist->HasDisplacement != 0) peak.Position += v.In[inDisplacement] * a.Cos;
   T g2, lorentz;
   WidthTermsOf(c, v, hv, a.Tan, g2, lorentz);
@@ -506,7 +503,7 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
   const T sn = lambda / (2.0 * d);
   if (sn >= 1.0 || sn <= 0) return false;
   a.Theta = asin(sn);
-  a.TwoTheta = 2.0 * a.Theta / DegToRad;
+  a.TwoTheta = TDegreesOf<T>::FromRadians(2.0 * a.Theta);
   if (c.Hist->HasDisplacement != 0) a.Cos = cos(a.Theta);
   a.Tan = tan(a.Theta);
   return true;
@@ -518,7 +515,6 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
 template <class T>
 int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
             int f2Slot, TPeakOf<T> out[2]) {
-  using std::sin;
   using std::sqrt;
   if (!v.Valid) return 0;
   const THistogram& hist = *c.Hist;
@@ -551,7 +547,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
   }
   if (c.Energy) {
     // The detector's 2theta (degrees) stands in the first "wavelength".
-    const T sn = sin(0.5 * in[inLambda1] * DegToRad);
+    const T sn = Sin(TDegreesOf<T>(in[inLambda1]).Half());
     if (!(sn > 0)) return 0;
     const T e = HcOverTwo / (d * sn);
     if (!std::isfinite(ValueOf(e))) return 0;
@@ -575,8 +571,8 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     AngleShapeOf(c, v, hv, angles, peak);
     if (c.Asymmetries) AsymmetryOf(c, v, angles.Tan, angles.TwoTheta, peak);
     if (c.Intensities)
-      peak.Intensity =
-          (w == 0 ? 1.0 : double(hist.Ratio)) * IntensityFactorOf(c, v, r, index, f2, angles.TwoTheta, lambda);
+      peak.Intensity = (w == 0 ? 1.0 : double(hist.Ratio)) *
+                       IntensityFactorOf(c, v, r, index, f2, angles.TwoTheta.Degrees(), lambda);
     ++count;
   }
   return count;
@@ -593,7 +589,7 @@ int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflec
   for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
     const double* a = kept + 4 * w;
     if (std::isnan(a[0])) continue;
-    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], a[1], a[2], a[3]}, out[count]);
+    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], TDegrees(a[1]), a[2], a[3]}, out[count]);
     ++count;
   }
   return count;
@@ -700,9 +696,9 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
     shape.RietAsym = q.Asym;
     shape.TanTheta = 1;
   } else if (q.Asymmetry == akHoward) {
-    HowardAsymmetry(shape, s.Asym1, q.TwoTheta);
+    HowardAsymmetry(shape, s.Asym1, TDegrees(q.TwoTheta));
   } else if (q.Asymmetry == akFcj) {
-    FcjAsymmetry(shape, s.Asym1, s.Asym2, q.TwoTheta);
+    FcjAsymmetry(shape, s.Asym1, s.Asym2, TDegrees(q.TwoTheta));
   }
   return peak;
 }

@@ -158,7 +158,9 @@ struct TPeakOf {
 // displacement, cos(theta).
 template <class T>
 struct TAnglesOf {
-  T Theta{}, TwoTheta{}, Tan{}, Cos{};
+  T Theta{};
+  TDegreesOf<T> TwoTheta{};
+  T Tan{}, Cos{};
 };
 // The angles of the peak of wavelength lambda for spacing d; false when
 // the wavelength reaches no peak there.
