@@ -240,6 +240,16 @@ public:
     std::vector<double> Key, Angles, Products;
     std::vector<std::uint8_t> Places;
   };
+  // Per view of the bounds' screen, the sines of its peaks at the current
+  // values, with the start list (TStartTerms), the reciprocal metric and the
+  // wavelengths they were made at: the same start's products at the same
+  // metric and wavelengths give the same sines.
+  struct TKeptSines {
+    std::uint64_t Listing = 0;
+    std::array<std::array<double, 3>, 3> Metric{};
+    double Lambda[2] = {};
+    std::vector<double> Now;
+  };
   // The terms of the peak (or range) `of` at the current values; false when
   // it has no peak there now.
   bool PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const;
@@ -282,7 +292,7 @@ public:
   // than a peak given. False when it cannot tell (the terms then take the
   // whole list).
   bool NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
-                  std::vector<std::pair<std::size_t, TPeakTerms>>& near) const;
+                  std::vector<std::pair<std::size_t, TPeakTerms>>& near);
   std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
   const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
@@ -420,6 +430,11 @@ private:
     // wavelengths they were made at (TKeptAngles::Key): made anew when
     // those moved.
     std::vector<std::vector<TKeptAngles>> Angles;
+    // Per view of the bounds' screen, its peaks' sines (TKeptSines): made
+    // anew when the start list, the metric or the wavelengths moved. Each
+    // start list is keyed by its own listing (Listings counts them).
+    std::vector<TKeptSines> Sines;
+    std::uint64_t Listings = 0;
   };
   mutable TRunKept FKept;
   void MakePeakTerms(std::vector<TPeakTerms>& terms) const;

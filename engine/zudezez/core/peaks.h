@@ -242,33 +242,6 @@ public:
   // How many peaks' terms were made so far.
   std::size_t Made() const;
 
-  // One view's values as NearBounds weighs its peaks with them, kept from
-  // one call to the next: a cycle screens the same views again and again.
-  struct TScreenView {
-    std::size_t From = 0, Ranges = 0, End = 0;
-    bool Voigt = false;
-    zv_pattern::TPeakContext Context;
-    zv_pattern::TViewValues<double> Values;
-    double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
-    double U = 0, V = 0, W = 0, Gam0 = 0, Gam1 = 0, Gam2 = 0, Lambda[2] = {};
-    // Per peak, its sin(theta) now, and the metric and wavelengths it was
-    // made at (the values move the cell far less often than the widths).
-    std::vector<double> Now;
-    zv_pattern::TMatOf<double> NowAt{};
-    double NowLambda[2] = {};
-    bool NowKept = false;
-    // Where the view's peaks start among the screen's candidates.
-    std::size_t FirstCandidate = 0;
-  };
-  // Per peak of the view being screened, whether it is cleared and what it
-  // was weighed by.
-  struct TPeakRoom {
-    std::vector<char> Clear;
-    // Each written before it is read: made without clearing.
-    std::unique_ptr<double[]> Ds, G2, G2Err, Mixing, MixingErr, Dx;
-    std::size_t Size = 0;
-  };
-
 private:
   friend class TPattern;
   const TPattern::TPeakTerms& Terms(std::size_t k) const { return FList != nullptr ? (*FList)[k] : FTerms[k]; }
@@ -290,16 +263,13 @@ private:
   const TPattern* FPattern = nullptr;
   TPattern::TPeakTermsList FWhole;  // the whole list, where it was made at once
   const std::vector<TPattern::TPeakTerms>* FList = nullptr;
+  // Lazily made: a peak's terms are made (FMade) the first time they are asked for.
   mutable std::vector<TPattern::TPeakTerms> FTerms;
   mutable std::vector<char> FMade;
   std::vector<TView> FViews;
   TPattern::TBoundScreen FScreen;
-  // NearBounds' room, reused: per view; per peak of a view; the peaks not
-  // cleared with how far past a bound they can be (NaN: their terms are
-  // made whatever).
-  mutable std::vector<TScreenView> FScreenViews;
-  mutable TPeakRoom FRoom;
-  mutable std::vector<std::pair<std::size_t, double>> FCandidates;
+  // Which listing of the run this is (TPattern's kept sines are of one).
+  std::uint64_t FListing = 0;
   std::size_t FCount = 0;
   bool FNegative = false;
 };
