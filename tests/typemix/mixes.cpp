@@ -124,6 +124,12 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
   [[maybe_unused]] const double cosine = std::cos(zv_pattern::CellAnglesOf(values)[2].Radians());
 }
 
+void FitsPeakShape(const zv_pattern::TPeakContext& context, zv_pattern::TPeakOf<double>& peak) {
+  zv_pattern::ShapeOf(context, 0.01, 0.5, 30.0, peak);
+  [[maybe_unused]] const double shape = peak.H() + peak.Mix();
+  [[maybe_unused]] const zv_pattern::TPeakOf<double> copy = peak;
+}
+
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
 // One line each, ending with the two kinds.
@@ -254,5 +260,9 @@ void MixCellAngleStorage(TPhase& phase) { [[maybe_unused]] float* v = &phase.Gam
 void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }                      // TDegrees TDegreesF
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
+// A peak's width and mixing are made by ShapeOf alone, which holds them at their bounds.
+void MixPeakWidthSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.H = 0.1; }       // TPeakOf H
+void MixPeakMixingSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.FMix = 1.2; }   // TPeakOf FMix
+void MixPeakWidthWrittenThroughItsReading(zv_pattern::TPeakOf<double>& peak) { peak.H() *= 2; }  // TPeakOf H
 // clang-format on
 #endif

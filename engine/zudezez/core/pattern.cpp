@@ -797,8 +797,8 @@ void THistogramPass::TakePeaks(const TDuals* duals, std::size_t b) {
     const double** rows = Partials[p][b];
     rows[0] = d.Intensity.Partials();
     rows[1] = d.Position.Partials();
-    rows[2] = d.H.Partials();
-    rows[3] = d.Mix.Partials();
+    rows[2] = d.H().Partials();
+    rows[3] = d.Mix().Partials();
     rows[4] = d.Asym.Partials();
     rows[5] = d.Asym2.Partials();
     rows[6] = d.Angle.Partials();
@@ -856,7 +856,7 @@ void THistogramPass::SpreadPeaks() {
   Ua = N;
   Ub = 0;
   for (int p = 0; p < Count; ++p) {
-    if (Span > 0) Widest = std::max(Widest, Peaks[p].H / Span);
+    if (Span > 0) Widest = std::max(Widest, Peaks[p].H() / Span);
     CountHeld(Peaks[p], Data, Data.Held);
     SpreadOk[p] = MakeSpread(Peaks[p], Fwhms, *Context.Sample, Spreads[p], ViewPlan != nullptr);
     if (!SpreadOk[p]) {

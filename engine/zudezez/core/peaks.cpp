@@ -393,6 +393,8 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   return factor;
 }
 
+}  // namespace
+
 template <class T>
 void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak) {
   using std::clamp;
@@ -435,17 +437,20 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   };
   if (HasVoigtWidths(c.Profile)) {
     const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
-    peak.H = widthOf(TchWidthOf(g, l));
-    peak.Mix = clamp(TchMixingOf(l / peak.H), 0.0, 1.0);
+    peak.FH = widthOf(TchWidthOf(g, l));
+    peak.FMix = clamp(TchMixingOf(l / peak.FH), 0.0, 1.0);
   } else if (c.Profile.Peak == TPeakKind::PearsonVII) {
     peak.Kind = TPeakShape::pkPearson;
-    peak.H = widthOf(g);
-    peak.Mix = mixingOf(lorentz, PearsonLeastExponent, PearsonMostExponent);
+    peak.FH = widthOf(g);
+    peak.FMix = mixingOf(lorentz, PearsonLeastExponent, PearsonMostExponent);
   } else {
-    peak.H = widthOf(g);
-    peak.Mix = mixingOf(lorentz, 0.0, 1.0);
+    peak.FH = widthOf(g);
+    peak.FMix = mixingOf(lorentz, 0.0, 1.0);
   }
 }
+template void ShapeOf(const TPeakContext&, const double&, const double&, const double&, TPeakOf<double>&);
+
+namespace {
 
 // A constant-wavelength peak's asymmetry, t = tan(theta), 2theta in degrees
 // without the zero shift.
@@ -605,8 +610,8 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
   TPeakOf<double> p;
   p.Position = d.Position.V;
   p.Intensity = d.Intensity.V;
-  p.H = d.H.V;
-  p.Mix = d.Mix.V;
+  p.FH = d.FH.V;
+  p.FMix = d.FMix.V;
   p.Asym = d.Asym.V;
   p.Asym2 = d.Asym2.V;
   p.Angle = d.Angle.V;
@@ -691,9 +696,9 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
   peak.Intensity = q.Intensity;
   TPeakShape& shape = peak.Shape;
   shape.Kind = q.Kind;
-  shape.H = q.H;
-  if (q.Kind == TPeakShape::pkPearson) shape.M = q.Mix;
-  else shape.Eta = q.Mix;
+  shape.H = q.H();
+  if (q.Kind == TPeakShape::pkPearson) shape.M = q.Mix();
+  else shape.Eta = q.Mix();
   shape.Alpha = q.Alpha;
   shape.Beta = q.Beta;
   if (q.Asymmetry == akRietveld) {

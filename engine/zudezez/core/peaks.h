@@ -130,7 +130,11 @@ template <class T>
 struct TPeakOf {
   // Position and FWHM H in the histogram's x: degrees 2theta, microseconds
   // (time of flight) or keV (energy dispersive).
-  T Position{}, Intensity{}, H{}, Mix{}, Asym{};  // Mix: eta or the Pearson exponent; Asym: see TSpread
+  T Position{}, Intensity{}, Asym{};  // Asym: see TSpread
+  // The FWHM and the mixing (eta or the Pearson exponent), made by ShapeOf
+  // alone, which holds them at their bounds (and copied by ValuesOf).
+  const T& H() const { return FH; }
+  const T& Mix() const { return FMix; }
   // Finger-Cox-Jephcoat: Asym is S/L, Asym2 H/L and Angle the 2theta its sub-peaks follow.
   T Asym2{}, Angle{};
   TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
@@ -144,14 +148,28 @@ struct TPeakOf {
   // Back to a new peak's values, in place (a fresh one copied over costs
   // as much again with derivatives).
   void Clear() {
-    Position = Intensity = H = Mix = Asym = Asym2 = Angle = T(0.0);
+    Position = Intensity = FH = FMix = Asym = Asym2 = Angle = T(0.0);
     Kind = TPeakShape::pkPseudoVoigt;
     Asymmetry = akNone;
     TwoTheta = Alpha = Beta = 0;
     Held = 0;
     RawH = RawG2 = RawMix = 0;
   }
+
+private:
+  template <class U>
+  friend void ShapeOf(const TPeakContext& c, const U& g2, const U& lorentz, const U& position, TPeakOf<U>& peak);
+  template <int K>
+  friend TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
+  T FH{}, FMix{};
 };
+
+// A peak's FWHM and mixing from the Gaussian variance g2 of its width terms
+// and their Lorentzian term (the mixing's, for the shapes without Voigt
+// widths), each held at its bound (see THeldTerm); position is the peak's.
+// The one place they are made.
+template <class T>
+void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak);
 
 // Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
 // without the zero shift), tan(theta) its widths follow and, with a
