@@ -925,8 +925,8 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     ASSERT_GE(d.Profiles.size(), 4u);
     const auto& second = d.Profiles[1];
     const auto& beforeLast = d.Profiles[d.Profiles.size() - 2];
-    const float start = static_cast<float>(d.X[second.First + second.Count / 2]);
-    const float stop = static_cast<float>(d.X[beforeLast.First + beforeLast.Count / 2]);
+    const float start = static_cast<float>(d.X[(second.First + second.Count / 2).Value()]);
+    const float stop = static_cast<float>(d.X[(beforeLast.First + beforeLast.Count / 2).Value()]);
     TSetup cut(
         [&](TRietveld& m) {
           BuildModel(m, jobXrayData, profPseudoVoigtHoward);
@@ -945,8 +945,8 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     }
     EXPECT_GE(most, 3u) << "no profile meets several earlier ones";
     ASSERT_FALSE(c.Profiles.empty());
-    EXPECT_EQ(c.Profiles.front().First, 0u);
-    EXPECT_EQ(c.Profiles.back().First + c.Profiles.back().Count, c.X.size());
+    EXPECT_EQ(c.Profiles.front().First, TPointIndex(0));
+    EXPECT_EQ((c.Profiles.back().First + c.Profiles.back().Count).Value(), c.X.size());
   }
   {
     TTempDir dir;

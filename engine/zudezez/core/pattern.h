@@ -14,6 +14,7 @@
 
 #include "core/crystal.h"
 #include "core/errors.h"
+#include "core/indices.h"
 #include "core/profile.h"
 #include "core/runscratch.h"
 #include "core/scattering.h"
@@ -93,9 +94,10 @@ struct THistogramData {
   // equations that take the overlaps of the profiles instead of every point
   // of every column.
   struct TReflectionProfile {
-    std::size_t First = 0, Count = 0;  // points First .. First + Count - 1
-    std::size_t Offset = 0;            // its values at ProfileValues[Offset ..]
-    std::size_t Coefs = 0;             // its coefficients at ProfileCoefs[Coefs ..]
+    TPointIndex First;  // its points First .. First + Count - 1
+    std::size_t Count = 0;
+    std::size_t Offset = 0;  // its values at ProfileValues[Offset ..]
+    std::size_t Coefs = 0;   // its coefficients at ProfileCoefs[Coefs ..]
   };
   std::vector<int> ProfileColumns;
   std::vector<TReflectionProfile> Profiles;  // by First
@@ -132,6 +134,15 @@ struct TAgreement {
 struct TPhaseView {
   TPhaseNo Phase = TPhaseNo(1);
   std::vector<TReflection> Reflections;
+  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const {
+    return TIndicesUpTo<TReflectionIndex>(Reflections.size());
+  }
+  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i.Value()]; }
+  // Where r lies among Reflections; one past them when it is none of them.
+  TReflectionIndex IndexOf(const TReflection& r) const {
+    const bool ours = &r >= Reflections.data() && &r < Reflections.data() + Reflections.size();
+    return TReflectionIndex(ours ? static_cast<std::size_t>(&r - Reflections.data()) : Reflections.size());
+  }
   std::vector<TScatterer> Scatterers;  // per atom
   // Contribution of each atom to every reflection's structure factor, and
   // the values it was computed from.
@@ -226,6 +237,7 @@ public:
     THistogramNo Histogram = THistogramNo(1);
     int Peak = 0;
     std::uint32_t View = 0, Reflection = 0;
+    TReflectionIndex ReflectionIndex() const { return TReflectionIndex(Reflection); }
   };
   // Those of the last few sets of values they were made at are kept (and
   // shared, unchanged): a cycle asks again for the values its last trial
@@ -484,7 +496,7 @@ private:
   bool FDerivativePass = false;  // the calculation under way takes derivatives
   // A calculation given a limit: per reflection, the first and the end of
   // the points it and the later ones reach.
-  std::vector<std::size_t> FReachFirst, FReachEnd;
+  TIndexed<TReflectionIndex, TPointIndex> FReachFirst, FReachEnd;
   TRunScratch FScratch;
 };
 

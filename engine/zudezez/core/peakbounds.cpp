@@ -206,7 +206,7 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
       for (std::size_t index = 0; index < reflections.size(); ++index) {
         if (reflections[index].D <= 0) continue;
         const int count = angles ? KeptPeaks(context, values, reflections[index], &kept.Angles[4 * 2 * index], list)
-                                 : PeaksOf(context, values, reflections[index], index, 0.0, -1, list);
+                                 : PeaksOf(context, values, reflections[index], TReflectionIndex(index), 0.0, -1, list);
         for (int p = 0; p < count; ++p) {
           TPeakTerms& t = terms.emplace_back();
           TermsOfPeak(context, list[p], data, t);
@@ -238,7 +238,7 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
     const std::vector<TReflection>& reflections = Views(of.Histogram)[of.View].Reflections;
     if (of.Reflection >= reflections.size()) return false;
     TPeakOf<double> list[2];
-    const int count = PeaksOf(context, values, reflections[of.Reflection], of.Reflection, 0.0, -1, list);
+    const int count = PeaksOf(context, values, reflections[of.Reflection], of.ReflectionIndex(), 0.0, -1, list);
     if (of.Peak >= count) return false;
     TermsOfPeak(context, list[of.Peak], Data(of.Histogram), now);
   }
@@ -702,7 +702,7 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
     const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection != last) {
       last = from.Reflection;
-      made = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
+      made = PeaksOf(at.Context, at.Values, reflections[last], from.ReflectionIndex(), 0.0, -1, list);
     }
     if (from.Peak >= made) return false;
     TPattern::TPeakTerms& t = near.emplace_back(j, TPattern::TPeakTerms{}).second;
@@ -915,10 +915,10 @@ void TStartTerms::Make(std::size_t k) const {
       std::upper_bound(FViews.begin(), FViews.end(), k, [](std::size_t i, const TView& view) { return i < view.From; });
   const std::vector<TReflection>& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
   TPeakOf<double> list[2];
-  const int count =
-      at != FViews.begin() && whose.Reflection < reflections.size()
-          ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection], whose.Reflection, 0.0, -1, list)
-          : 0;
+  const int count = at != FViews.begin() && whose.Reflection < reflections.size()
+                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection],
+                                  whose.ReflectionIndex(), 0.0, -1, list)
+                        : 0;
   // Both of the reflection's peaks, which PeaksOf makes together; they lie
   // side by side in the list.
   const std::size_t first = whose.Peak == 0 ? k : k - 1;

@@ -322,7 +322,7 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
 // The integrated intensity of a reflection's peak: scales x multiplicity x
 // |F|^2 x preferred orientation x the geometry's factors and corrections.
 template <class T>
-T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index,
+T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index,
                     const T& f2, const T& twoThetaOrD, const T& wavelength) {
   using std::cos;
   using std::exp;
@@ -339,8 +339,9 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
     const TVec3 axis{s.POH, s.POK, s.POL};
     if (c.AllEquivalents) {
       std::vector<TMiller> own;
-      if (index >= c.View->Equivalents.size()) own = c.Group->EquivalentIndices(r.Hkl);
-      const std::vector<TMiller>& eq = index < c.View->Equivalents.size() ? c.View->Equivalents[index] : own;
+      const std::size_t at = index.Value();
+      if (at >= c.View->Equivalents.size()) own = c.Group->EquivalentIndices(r.Hkl);
+      const std::vector<TMiller>& eq = at < c.View->Equivalents.size() ? c.View->Equivalents[at] : own;
       T sum(0.0);
       for (const TMiller& m : eq) sum += MarchDollaseOf(in[inPO], ReciprocalCosineOf(v.Recip, ToVec(m), axis));
       factor *= sum / double(eq.size());
@@ -521,7 +522,7 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
 // the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
 template <class T>
-int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
+int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index, double dF2ds,
             int f2Slot, TPeakOf<T> out[2]) {
   using std::sin;
   using std::sqrt;
@@ -588,7 +589,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
 }
 
 template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r,
-                             std::size_t index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
+                             TReflectionIndex index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
 template bool AnglesOf<double>(const TPeakContext& c, const double& d, const double& lambda, TAnglesOf<double>& a);
 
 int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const double* kept,
@@ -633,7 +634,7 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
 // a template.
 #define ZV_DUAL_PEAKS(TDuals) \
   [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks( \
-      const TPeakContext& c, const TViewValues<TDuals>& v, const TReflection& r, std::size_t index, double dF2ds, \
+      const TPeakContext& c, const TViewValues<TDuals>& v, const TReflection& r, TReflectionIndex index, double dF2ds, \
       int f2Slot, TPeakOf<TDuals> out[2]) { \
     return PeaksOf(c, v, r, index, dF2ds, f2Slot, out); \
   }
@@ -722,11 +723,8 @@ std::vector<TPeak> TPattern::Peaks(THistogramNo h, const TPhaseView& view, const
   TViewValues<double> values;
   if (r.D <= 0 || !ViewContext(FModel, h, LeastWidth(h), view, context, values)) return list;
   context.Group = &Group(view.Phase);
-  const std::size_t index = &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
-                                ? static_cast<std::size_t>(&r - view.Reflections.data())
-                                : view.Reflections.size();
   TPeakOf<double> peaks[2];
-  const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+  const int count = PeaksOf(context, values, r, view.IndexOf(r), 0.0, -1, peaks);
   for (int p = 0; p < count; ++p) list.push_back(PublicPeak(peaks[p], *context.Sample));
   return list;
 }
@@ -745,8 +743,8 @@ void VisitPeakShapes(const TPattern& pattern, THistogramNo h, TVisit&& visit) {
     if (!ViewContext(pattern.Model(), h, pattern.LeastWidth(h), view, context, values)) continue;
     context.Group = &pattern.Group(view.Phase);
     context.Intensities = false;
-    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
-      const TReflection& r = view.Reflections[index];
+    for (const TReflectionIndex index : view.ReflectionIndices()) {
+      const TReflection& r = view.Reflection(index);
       if (r.D <= 0) continue;
       TPeakOf<double> list[2];
       const int count = PeaksOf(context, values, r, index, 0.0, -1, list);

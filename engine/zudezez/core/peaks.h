@@ -194,7 +194,7 @@ int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflec
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
 // the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
 template <class T>
-int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
+int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index, double dF2ds,
             int f2Slot, TPeakOf<T> out[2]);
 
 // The values a derivative pass varies, DualSlots to a batch of duals.
@@ -211,11 +211,11 @@ using TDual12 = TDual<12>;
 template <int K>
 TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
 // The peaks with their derivatives.
-int DualPeaks(const TPeakContext& c, const TViewValues<TDualValue>& v, const TReflection& r, std::size_t index,
+int DualPeaks(const TPeakContext& c, const TViewValues<TDualValue>& v, const TReflection& r, TReflectionIndex index,
               double dF2ds, int f2Slot, TPeakOf<TDualValue> out[2]);
-int DualPeaks(const TPeakContext& c, const TViewValues<TDual12>& v, const TReflection& r, std::size_t index,
+int DualPeaks(const TPeakContext& c, const TViewValues<TDual12>& v, const TReflection& r, TReflectionIndex index,
               double dF2ds, int f2Slot, TPeakOf<TDual12> out[2]);
-int DualPeaks(const TPeakContext& c, const TViewValues<TDual8>& v, const TReflection& r, std::size_t index,
+int DualPeaks(const TPeakContext& c, const TViewValues<TDual8>& v, const TReflection& r, TReflectionIndex index,
               double dF2ds, int f2Slot, TPeakOf<TDual8> out[2]);
 constexpr double LeastWidthInSteps = 1.0;
 // The least FWHM of a peak on points of x (LeastWidthInSteps of their
