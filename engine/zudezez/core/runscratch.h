@@ -39,9 +39,7 @@ struct TRunScratch {
 
   // The bounds' screen (TPattern::NearBounds): per peak of the view being
   // screened, whether it is cleared and what it was weighed by (each
-  // written before it is read: made without clearing); and the peaks not
-  // cleared with how far past a bound they can be (NaN: their terms are
-  // made whatever).
+  // written before it is read: made without clearing).
   struct TPeakRoom {
     std::vector<char> Clear;
     std::unique_ptr<double[]> Ds, G2, G2Err, Mixing, MixingErr, Dx;
@@ -57,5 +55,7 @@ struct TRunScratch {
   // AddColumns: a combination of a peak's parts that several columns take.
   std::vector<double> Directions;
   TPeakRoom PeakRoom;
+  // NearBounds: the peaks not cleared, with how far past a bound each can be
+  // (NaN: their terms are made whatever).
   std::vector<std::pair<std::size_t, double>> NearCandidates;
 };
