@@ -132,6 +132,21 @@ void FitsTwoTheta(const TCell& cell, TPeakShape& shape, zv_pattern::TAnglesOf<do
   FcjAsymmetry(shape, 0.02, 0.02, TDegrees(40));
 }
 
+void FitsPeakShape(const zv_pattern::TPeakContext& context, zv_pattern::TPeakOf<double>& peak) {
+  zv_pattern::ShapeOf(context, 0.01, 0.5, 30.0, peak);
+  [[maybe_unused]] const double shape = peak.H() + peak.Mix();
+  [[maybe_unused]] const zv_pattern::TPeakOf<double> copy = peak;
+}
+
+void FitsEngineIndices(const TPhaseView& view, const zv_pattern::TPeakContext& c,
+                       const zv_pattern::TViewValues<double>& v, THistogramData::TReflectionProfile& profile) {
+  zv_pattern::TPeakOf<double> peaks[2];
+  for (const TReflectionIndex index : view.ReflectionIndices())
+    zv_pattern::PeaksOf(c, v, view.Reflection(index), index, 0.0, -1, peaks);
+  profile.First = TPointIndex(0);
+  [[maybe_unused]] const std::size_t points = (profile.First + profile.Count) - profile.First;
+}
+
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
 // One line each, ending with the two kinds.
@@ -265,5 +280,14 @@ void MixDegreeNumberForCosine(const TCell& c) { Cos(c.Angles()[0].Degrees()); } 
 void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TDegrees
 void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TDegreesOf double
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
+// A peak's width and mixing are made by ShapeOf alone, which holds them at their bounds.
+void MixPeakWidthSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.H = 0.1; }       // TPeakOf H
+void MixPeakMixingSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.FMix = 1.2; }   // TPeakOf FMix
+void MixPeakWidthWrittenThroughItsReading(zv_pattern::TPeakOf<double>& peak) { peak.H() *= 2; }  // TPeakOf H
+// A place among the points is not one among the reflections, nor the reverse.
+void MixPointForReflection(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { v.Reflection(p.First); }  // TPointIndex TReflectionIndex
+void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[0]); }  // TReflectionIndex TPointIndex
+void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[0]); }  // TPointIndex TReflectionIndex
+void MixCounterForReflection(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v, const TReflection& r, zv_pattern::TPeakOf<double>* out) { for (std::size_t k = 0; k < 2; ++k) zv_pattern::PeaksOf(c, v, r, k, 0.0, -1, out); }  // long TReflectionIndex
 // clang-format on
 #endif

@@ -52,20 +52,20 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
   out.Kind = p.Kind;
   out.P = p.Position;
   out.I = p.Intensity;
-  out.H = p.H;
-  out.Mix = p.Mix;
+  out.H = p.H();
+  out.Mix = p.Mix();
   out.Asymmetry = p.Asymmetry;
   out.R = p.Asym;
   out.Sub = 0;
   out.DLowDS = out.DHighDS = 0;
   for (int q = 0; q < 3; ++q) out.DLow[q] = out.DHigh[q] = 0;
   if (!(p.Intensity != 0) || !std::isfinite(p.Intensity)) return false;
-  double reach = fwhms * p.H, low = 0, high = 0;
+  double reach = fwhms * p.H(), low = 0, high = 0;
   if (p.Kind == TPeakShape::pkTof) {
     out.Shape = TPeakShape();
     out.Shape.Kind = TPeakShape::pkTof;
-    out.Shape.H = p.H;
-    out.Shape.Eta = p.Mix;
+    out.Shape.H = p.H();
+    out.Shape.Eta = p.Mix();
     out.Shape.Alpha = p.Alpha;
     out.Shape.Beta = p.Beta;
     out.Low = out.Shape.LowReach(fwhms);
@@ -126,28 +126,28 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
   }
   out.Low = reach + low;
   out.High = reach + high;
-  if (p.H <= 0) return false;
+  if (p.H() <= 0) return false;
   if (p.Kind == TPeakShape::pkPearson) {
     // Pearson VII of FWHM H and exponent m, area 1: 2 Gamma(m) sqrt(2^(1/m) -
     // 1) / (sqrt(pi) Gamma(m - 1/2) H) (1 + 4 (2^(1/m) - 1) dd^2 / H^2)^-m.
     // Below m = 1/2 it has no finite area.
-    const double m = p.Mix;
+    const double m = p.Mix();
     if (m <= 0.5) return false;
     const double k = std::pow(2.0, 1.0 / m) - 1.0;
-    out.Norm = 2.0 * std::exp(std::lgamma(m) - std::lgamma(m - 0.5)) * std::sqrt(k) / (std::sqrt(Pi) * p.H);
-    out.K4 = 4.0 * k / (p.H * p.H);
+    out.Norm = 2.0 * std::exp(std::lgamma(m) - std::lgamma(m - 0.5)) * std::sqrt(k) / (std::sqrt(Pi) * p.H());
+    out.K4 = 4.0 * k / (p.H() * p.H());
     const double dk = -std::pow(2.0, 1.0 / m) * std::log(2.0) / (m * m);
     out.DLogNormDm = Digamma(m) - Digamma(m - 0.5) + 0.5 * dk / k;
-    out.DK4Dm = 4.0 * dk / (p.H * p.H);
+    out.DK4Dm = 4.0 * dk / (p.H() * p.H());
   } else {
     // Pseudo-Voigt of FWHM H, each part of area 1: the Lorentzian (H / 2 pi) /
     // (dd^2 + H^2 / 4) and the Gaussian 2 sqrt(ln 2 / pi) / H exp(-4 ln 2
     // dd^2 / H^2), all in the histogram's x.
-    out.CL = 0.159155 * p.H;
-    out.H2Q = 0.25 * p.H * p.H;
-    out.CG = 0.9394373 / p.H;
-    out.KG = 2.772589 / (p.H * p.H);
-    out.InvH = 1.0 / p.H;
+    out.CL = 0.159155 * p.H();
+    out.H2Q = 0.25 * p.H() * p.H();
+    out.CG = 0.9394373 / p.H();
+    out.KG = 2.772589 / (p.H() * p.H());
+    out.InvH = 1.0 / p.H();
   }
   return true;
 }

@@ -321,7 +321,7 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
 // The integrated intensity of a reflection's peak: scales x multiplicity x
 // |F|^2 x preferred orientation x the geometry's factors and corrections.
 template <class T>
-T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index,
+T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index,
                     const T& f2, const T& twoThetaOrD, const T& wavelength) {
   using std::exp;
   using std::sqrt;
@@ -336,8 +336,9 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
     const TVec3 axis{s.POH, s.POK, s.POL};
     if (c.AllEquivalents) {
       std::vector<TMiller> own;
-      if (index >= c.View->Equivalents.size()) own = c.Group->EquivalentIndices(r.Hkl);
-      const std::vector<TMiller>& eq = index < c.View->Equivalents.size() ? c.View->Equivalents[index] : own;
+      const std::size_t at = index.Value();
+      if (at >= c.View->Equivalents.size()) own = c.Group->EquivalentIndices(r.Hkl);
+      const std::vector<TMiller>& eq = at < c.View->Equivalents.size() ? c.View->Equivalents[at] : own;
       T sum(0.0);
       for (const TMiller& m : eq) sum += MarchDollaseOf(in[inPO], ReciprocalCosineOf(v.Recip, ToVec(m), axis));
       factor *= sum / double(eq.size());
@@ -390,6 +391,8 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   return factor;
 }
 
+}  // namespace
+
 template <class T>
 void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak) {
   using std::clamp;
@@ -432,17 +435,20 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   };
   if (HasVoigtWidths(c.Profile)) {
     const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
-    peak.H = widthOf(TchWidthOf(g, l));
-    peak.Mix = clamp(TchMixingOf(l / peak.H), 0.0, 1.0);
+    peak.FH = widthOf(TchWidthOf(g, l));
+    peak.FMix = clamp(TchMixingOf(l / peak.FH), 0.0, 1.0);
   } else if (c.Profile.Peak == TPeakKind::PearsonVII) {
     peak.Kind = TPeakShape::pkPearson;
-    peak.H = widthOf(g);
-    peak.Mix = mixingOf(lorentz, PearsonLeastExponent, PearsonMostExponent);
+    peak.FH = widthOf(g);
+    peak.FMix = mixingOf(lorentz, PearsonLeastExponent, PearsonMostExponent);
   } else {
-    peak.H = widthOf(g);
-    peak.Mix = mixingOf(lorentz, 0.0, 1.0);
+    peak.FH = widthOf(g);
+    peak.FMix = mixingOf(lorentz, 0.0, 1.0);
   }
 }
+template void ShapeOf(const TPeakContext&, const double&, const double&, const double&, TPeakOf<double>&);
+
+namespace {
 
 // A constant-wavelength peak's asymmetry, t = tan(theta), 2theta in degrees
 // without the zero shift.
@@ -513,7 +519,7 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
 // the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
 template <class T>
-int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
+int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index, double dF2ds,
             int f2Slot, TPeakOf<T> out[2]) {
   using std::sqrt;
   if (!v.Valid) return 0;
@@ -579,7 +585,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
 }
 
 template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r,
-                             std::size_t index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
+                             TReflectionIndex index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
 template bool AnglesOf<double>(const TPeakContext& c, const double& d, const double& lambda, TAnglesOf<double>& a);
 
 int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const double* kept,
@@ -601,8 +607,8 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
   TPeakOf<double> p;
   p.Position = d.Position.V;
   p.Intensity = d.Intensity.V;
-  p.H = d.H.V;
-  p.Mix = d.Mix.V;
+  p.FH = d.FH.V;
+  p.FMix = d.FMix.V;
   p.Asym = d.Asym.V;
   p.Asym2 = d.Asym2.V;
   p.Angle = d.Angle.V;
@@ -624,7 +630,7 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
 // a template.
 #define ZV_DUAL_PEAKS(TDuals) \
   [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks( \
-      const TPeakContext& c, const TViewValues<TDuals>& v, const TReflection& r, std::size_t index, double dF2ds, \
+      const TPeakContext& c, const TViewValues<TDuals>& v, const TReflection& r, TReflectionIndex index, double dF2ds, \
       int f2Slot, TPeakOf<TDuals> out[2]) { \
     return PeaksOf(c, v, r, index, dF2ds, f2Slot, out); \
   }
@@ -687,9 +693,9 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
   peak.Intensity = q.Intensity;
   TPeakShape& shape = peak.Shape;
   shape.Kind = q.Kind;
-  shape.H = q.H;
-  if (q.Kind == TPeakShape::pkPearson) shape.M = q.Mix;
-  else shape.Eta = q.Mix;
+  shape.H = q.H();
+  if (q.Kind == TPeakShape::pkPearson) shape.M = q.Mix();
+  else shape.Eta = q.Mix();
   shape.Alpha = q.Alpha;
   shape.Beta = q.Beta;
   if (q.Asymmetry == akRietveld) {
@@ -713,11 +719,8 @@ std::vector<TPeak> TPattern::Peaks(THistogramNo h, const TPhaseView& view, const
   TViewValues<double> values;
   if (r.D <= 0 || !ViewContext(FModel, h, LeastWidth(h), view, context, values)) return list;
   context.Group = &Group(view.Phase);
-  const std::size_t index = &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
-                                ? static_cast<std::size_t>(&r - view.Reflections.data())
-                                : view.Reflections.size();
   TPeakOf<double> peaks[2];
-  const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+  const int count = PeaksOf(context, values, r, view.IndexOf(r), 0.0, -1, peaks);
   for (int p = 0; p < count; ++p) list.push_back(PublicPeak(peaks[p], *context.Sample));
   return list;
 }
@@ -736,8 +739,8 @@ void VisitPeakShapes(const TPattern& pattern, THistogramNo h, TVisit&& visit) {
     if (!ViewContext(pattern.Model(), h, pattern.LeastWidth(h), view, context, values)) continue;
     context.Group = &pattern.Group(view.Phase);
     context.Intensities = false;
-    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
-      const TReflection& r = view.Reflections[index];
+    for (const TReflectionIndex index : view.ReflectionIndices()) {
+      const TReflection& r = view.Reflection(index);
       if (r.D <= 0) continue;
       TPeakOf<double> list[2];
       const int count = PeaksOf(context, values, r, index, 0.0, -1, list);
