@@ -639,7 +639,7 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
   // The atoms' columns, also for atoms the phase does not have yet.
   constexpr int atomWidth = 8, atomDecimals = 5;
   for (const auto t : ParamTypes(apX, apB23))
-    RecordList(&ph, t, [](double v) { return FText(v, atomWidth, atomDecimals, 0); });
+    RecordList(&ph, static_cast<int>(t), [](double v) { return FText(v, atomWidth, atomDecimals, 0); });
   if (ph.CalcMethod == 0) {
     for (const TAtomNo a : ph.AtomNumbers()) {
       TAtom& at = *ph.Atom(a);

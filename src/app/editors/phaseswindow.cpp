@@ -457,7 +457,7 @@ bool TPhaseForm::StorePage(bool Store) {
       const double current = origin ? *origin->Value(t) : std::numeric_limits<double>::quiet_NaN();
       v.Values[static_cast<std::size_t>(t - apX)] =
           read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r), GridPlace(ValueColumn(t), r),
-                    AtomValueRule(t).KeptAs(file.OfList(phase, t, current)));
+                    AtomValueRule(t).KeptAs(file.OfList(phase, static_cast<int>(t), current)));
     }
     // An atom the engine finds no scattering factor for stops every run.
     const std::string type = ToSymbol4(GridCell(TAtomColumn::Type, r));
