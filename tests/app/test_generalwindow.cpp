@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/editors/generalwindow.h"
+#include "modelchanged.h"
 #include "modeleditortest.h"
 
 using namespace modeleditortest;
@@ -64,7 +65,7 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   Model->EPS = 0.1f;
   Model->AsymLimit = 20.0f;
   Model->Marquardt = 0.5f;
-  ModelChanged = false;  // the model as the window finds it
+  ModelChangedForTests = false;  // the model as the window finds it
   Open();
   EXPECT_FALSE(Form->IOTCheckBox->Checked());
   EXPECT_TRUE(Form->IPCCheckBox->Checked());

@@ -3,6 +3,7 @@
 
 #include "app/editors/gridcells.h"
 #include "app/editors/histogramwindow.h"
+#include "modelchanged.h"
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/typednumber.h"
@@ -87,7 +88,7 @@ TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefineme
 TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtOnce) {
   THistogramForm& f = Open("xray-cw.inp");
   THistogram* h = Model->Histogram(THistogramNo(1));
-  ModelChanged = false;
+  ModelChangedForTests = false;
   f.BackgroundComboBox->UserSelected(8);
   EXPECT_TRUE(GridControl(f.IntBackGrid)->Visible());
   EXPECT_FALSE(GridControl(f.BackGrid)->Visible());

@@ -216,14 +216,14 @@ TEST_F(MacroLibraryTest, GetErrorSaysWhyAFunctionDidNothing) {
       {"OPENRIETVELD over a model with unsaved changes",
        [] {
          ASSERT_TRUE(ReadModelSafely(KindFileName("run", fkInput)));
-         ModelChanged = true;
+         ModelChangedForTests = true;
        },
        "WRITE(OPENRIETVELD(\"run\"))",
        "499|The model has changes that were not saved: OPENRIETVELD did not replace it."},
       {"REFINEFILE over a model with unsaved changes",
        [] {
          ASSERT_TRUE(ReadModelSafely(KindFileName("run", fkInput)));
-         ModelChanged = true;
+         ModelChangedForTests = true;
        },
        "WRITE(REFINEFILE(\"" + input + "\"))",
        "499|The model has changes that were not saved: REFINEFILE did not replace it."},
@@ -233,13 +233,13 @@ TEST_F(MacroLibraryTest, GetErrorSaysWhyAFunctionDidNothing) {
     SCOPED_TRACE(c.What);
     delete Model;
     Model = nullptr;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     fake.Set("startError", 0);
     ScriptErrorCode = 0;
     c.Before();
     EXPECT_EQ(Run(c.Script + "\nWRITE(GETERROR())"), c.Told);
     MainWindowLink().SettleModelWindows = nullptr;
-    ModelChanged = false;
+    ModelChangedForTests = false;
   }
 }
 
@@ -580,6 +580,7 @@ TEST_F(MacroLibraryTest, LinesWrittenAreInTheFileWhenTheScriptHandsItOn) {
 #include <cstdlib>
 #include <filesystem>
 
+#include "modelchanged.h"
 #include "platform/rtl/dynlib.h"
 
 namespace {

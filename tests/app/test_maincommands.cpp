@@ -26,6 +26,7 @@
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
 #include "model/filekinds.h"
+#include "modelchanged.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
@@ -299,7 +300,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
   // As an import leaves it: the input name is the other program's file.
   const std::string imported = Dir.Write("phase.pcr", "the other program's file\n");
   InputFileName = imported;
-  ModelChanged = true;
+  ModelChangedForTests = true;
 
   std::string offered;
   {
@@ -321,7 +322,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
 
   // A name of another kind is refused; one without an extension gets ".inp".
   InputFileName = imported;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   {
     guitest::TCommonDialogResponder files;
@@ -349,7 +350,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
 
   // A cancelled save dialog keeps the change and the name.
   InputFileName = imported;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   {
     guitest::TCommonDialogResponder files;
     files.Do([](TCommonDialog*) { return false; });
@@ -360,7 +361,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
 
   // An input file is saved in place without a question.
   InputFileName = Input;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   {
     guitest::TCommonDialogResponder files;
     Form->actSave->Execute();
@@ -377,7 +378,7 @@ TEST_F(MainCommandsTest, OpenAndCloseAskToSaveAChangedModel) {
   ASSERT_TRUE(CopyFile(Input, other, false));
 
   // Cancel: no open dialog, the model and its change stay.
-  ModelChanged = true;
+  ModelChangedForTests = true;
   {
     guitest::TCommonDialogResponder files;
     dialogs.Clear();
@@ -409,7 +410,7 @@ TEST_F(MainCommandsTest, OpenAndCloseAskToSaveAChangedModel) {
   EXPECT_FALSE(ModelChanged);
 
   // Close: Cancel keeps the model, No drops it.
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   dialogs.Answer(mrCancel);
   Form->actClose->Execute();
@@ -424,7 +425,7 @@ TEST_F(MainCommandsTest, OpenAndCloseAskToSaveAChangedModel) {
   // Closing the program asks the same way.
   Model = new TRietveld();
   Model->Loaded = true;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   dialogs.Answer(mrCancel);
   bool canClose = true;
@@ -824,7 +825,7 @@ TEST_F(MainCommandsTest, ARecentFileThatIsGoneIsNamedAndTakenOffTheList) {
   EXPECT_EQ(Form->RecentFiles(), std::vector<std::string>{Input});
   EXPECT_EQ(InputFileName, Input);
   EXPECT_EQ(Model->Title, "Changed title");
-  ModelChanged = false;
+  ModelChangedForTests = false;
   Close();
   Form.reset();
   TRegistry::FlushAll();

@@ -37,6 +37,7 @@
 #include "mainwindowtest.h"
 #include "model/crystal.h"
 #include "model/plotdata.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/queuedcall.h"
@@ -181,7 +182,7 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
       a->Execute();
     FormSample->Button4Click(nullptr);
     FormWatch->Show();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     std::vector<TCustomForm*> shown = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
                                        FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
     for (TCustomForm* w : shown) EXPECT_TRUE(w->Visible()) << w->Name();
@@ -208,7 +209,7 @@ TEST_F(ModelLifecycleTest, TheMainWindowFollowsTheModelAMacroReads) {
   const std::string xray = Dir.File("xray-cw.inp"), corundum = Dir.File("corundum.inp");
   const std::string xrayBytes = TTempDir::Read(xray);
   Form->ProcessFile(xray);
-  ModelChanged = true;
+  ModelChangedForTests = true;
 
   // The changes are dropped when the user says so.
   dialogs.Answer(mrNo);
@@ -293,7 +294,7 @@ TEST_F(ModelLifecycleTest, AWindowLeftOpenAfterCloseDoesNotHoldUpTheNextOpen) {
   EXPECT_FALSE(ModelChanged);
 
   // A window's stray mark of a change with no model is no reason to ask.
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   commonDialogs.Do([&](TCommonDialog*) {
     Form->OpenDialog1->FileName = two;
@@ -436,7 +437,7 @@ TEST_F(ModelLifecycleTest, TheMainWindowsKeysAndButtonsDoNothingBehindAModalWind
        "exported.ins"},
       {"the question of File > Close",
        [&] {
-         ModelChanged = true;
+         ModelChangedForTests = true;
          TDialogResponder question;
          question.OnRequest = [&](const TDialogRequest&) {
            behind();
@@ -444,7 +445,7 @@ TEST_F(ModelLifecycleTest, TheMainWindowsKeysAndButtonsDoNothingBehindAModalWind
          };
          Form->actClose->Execute();
          EXPECT_TRUE(question.Saw("Save Input File?"));
-         ModelChanged = false;
+         ModelChangedForTests = false;
        },
        nullptr},
       {"File > New's wizard",
@@ -537,7 +538,7 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
   const std::string title = Model->Title;
   Form->actGeneral->Execute();
   GeneralForm->TitleEdit->SetText("");
-  ModelChanged = false;
+  ModelChangedForTests = false;
   guitest::TypeText(GeneralForm->TitleEdit, "PbSO4 at 295 K");
   const std::pair<const char*, TAction*> commands[] = {
       {"File > Open", Form->actopen}, {"File > Close", Form->actClose}, {"File > Exit", Form->actExit}};
@@ -770,7 +771,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
       if (answer != mrYes) {
         EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
       }
-      ModelChanged = false;
+      ModelChangedForTests = false;
     }
   }
 
@@ -780,7 +781,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
   ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
   Form->ProcessFile(xray);
   Model->Title = edited;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   const TDialogHandler answered = SetDialogHandler({});
   for (const char* call : {"OPENRIETVELD(\"", "REFINEFILE(\""}) {
     SCOPED_TRACE(call);
@@ -793,7 +794,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
   }
   SetDialogHandler(answered);
   EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // An imported model refined to its Finish is the input file the Finish wrote
@@ -1194,7 +1195,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
     for (int col = 0; col < AtomColumnCount; ++col)
       EXPECT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     PhaseForm->ButtonCancel->Click();
-    ModelChanged = false;
+    ModelChangedForTests = false;
   }
 }
 
@@ -1228,7 +1229,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       SCOPED_TRACE(std::string(name) + (answer == mrYes ? " Yes" : " Cancel"));
       ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
       Form->ProcessFile(xray);
-      ModelChanged = false;
+      ModelChangedForTests = false;
       Form->actGeneral->Execute();
       retype(GeneralForm->TitleEdit, "Typed, not confirmed");
       Form->actPhases->Execute();
@@ -1277,7 +1278,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_FALSE(ModelChanged);
       }
       for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
-      ModelChanged = false;
+      ModelChangedForTests = false;
     }
 }
 
@@ -1293,7 +1294,7 @@ TEST_F(ModelLifecycleTest, AnImportAfterNoStartsUnchanged) {
   const std::string original = TTempDir::Read(xray);
   Form->ProcessFile(xray);
   Model->Title = "Dropped";
-  ModelChanged = true;
+  ModelChangedForTests = true;
   TDialogResponder dialogs;
   dialogs.Answer(mrNo);
   files.Do([&](TCommonDialog* d) {
@@ -1348,7 +1349,7 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
     EXPECT_TRUE(GeneralForm->Visible());
   }
   GeneralForm->Hide();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // A value typed on a sample page goes to the pair the page was filled from
@@ -1370,7 +1371,7 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     Form->ProcessFile(Dir.File("two-phase.inp"));
     ASSERT_EQ(Model->PhaseCount(), 2);
     Form->actHistograms->Execute();
@@ -1425,7 +1426,7 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     }
     for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm, PhaseForm}) w->Hide();
   }
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // Without the space-group library the program says so once, naming it; the
@@ -1465,7 +1466,7 @@ TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPha
   }
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->SpaceGroup, "P 21/N");
   EXPECT_EQ(told(), 1);
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // While a refinement of the model is open (started and stepped, not
@@ -1582,7 +1583,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   EXPECT_FALSE(dialogs.Saw("a refinement of it is open"));
   PhaseForm->Hide();
   RefineForm->Close();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "atomgridinput.h"
 #include "mainwindowtest.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/pages.h"
@@ -194,7 +195,7 @@ protected:
     ASSERT_TRUE(std::filesystem::copy_file(SourceRoot() + "tests/model/import/two.exp", Dir.File("two.exp"), over));
     Form->ProcessFile(Two());
     ASSERT_TRUE(Model && Model->Loaded);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     Form->UpdateForm();
     guitest::ProcessEvents();
   }

@@ -15,6 +15,7 @@
 #include "model/crystal.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
+#include "modelchanged.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/stringlist.h"
@@ -57,7 +58,7 @@ protected:
     Transformation = new TTransformation;
     Transformation->SetIdentity();
     AcceptChanges = false;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     InputFileName.clear();
     DataFileName.clear();
     ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));

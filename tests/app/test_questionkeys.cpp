@@ -21,6 +21,7 @@
 #include "app/editors/scatteringwindow.h"
 #include "app/main/updatewindow.h"
 #include "app/text/texteditor.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -55,7 +56,7 @@ protected:
     Start();
     AssignDatafile = true;  // the runs take the model's own data
     Form->ProcessFile(Dir->File("xray-cw.inp"));
-    ModelChanged = false;
+    ModelChangedForTests = false;
     ASSERT_TRUE(Model && Model->Loaded);
   }
   void Stop() {

@@ -24,6 +24,7 @@
 #include "app/text/texteditor.h"
 #include "mainwindowtest.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -52,7 +53,7 @@ protected:
   void OpenFresh() {
     ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", Xray, false));
     Form->ProcessFile(Xray);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     ASSERT_TRUE(Model && Model->Loaded);
   }
   // 0.7 typed for U in the sample window and not confirmed there.
@@ -251,7 +252,7 @@ TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
         RefineForm->Close();
       }
       if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Close();
-      ModelChanged = false;
+      ModelChangedForTests = false;
     }
   }
 }
@@ -287,7 +288,7 @@ TEST_F(UnsavedWorkTest, ShowingAModelWindowAgainKeepsWhatWasTyped) {
       for (TCustomForm* w :
            std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm, GeneralForm})
         w->Hide();
-      ModelChanged = false;
+      ModelChangedForTests = false;
     }
   }
 }
@@ -355,7 +356,7 @@ TEST_F(UnsavedWorkTest, ARefinedModelReadOverTheWindowsTakesWhatWasTypedOnYes) {
       w->Hide();
     TDialogResponder quiet;
     if (RefineForm->Visible()) RefineForm->Close();
-    ModelChanged = false;
+    ModelChangedForTests = false;
   };
   for (const TWay& way : ways) {
     // The run alone, to compare with.
@@ -494,7 +495,7 @@ TEST_F(UnsavedWorkTest, ExitAsksAboutTheTextOfTheMacroWindowAndOfTheEditor) {
 
     // Yes (and Yes to overwriting the file the save dialog proposes) saves
     // the text; Cancel at the model's question after it keeps the program.
-    ModelChanged = true;
+    ModelChangedForTests = true;
     dialogs.Clear();
     dialogs.OnRequest = [](const TDialogRequest& r) {
       return TDialogAnswer{r.Text == "Save Input File?" ? mrCancel : mrYes, "", true};
@@ -509,7 +510,7 @@ TEST_F(UnsavedWorkTest, ExitAsksAboutTheTextOfTheMacroWindowAndOfTheEditor) {
     EXPECT_TRUE(Form->Visible());
     EXPECT_NE(TTempDir::Read(w.File).find("REM typed "), std::string::npos);
     EXPECT_FALSE(text->Modified());
-    ModelChanged = false;
+    ModelChangedForTests = false;
     window->Close();
   }
 }
@@ -700,7 +701,7 @@ TEST_F(UnsavedWorkTest, LeavingASteppedRunAsksAboutItsRefinedValues) {
         RefineForm->ButtonFinishClick(nullptr);
         RefineForm->Close();
       }
-      ModelChanged = false;
+      ModelChangedForTests = false;
     }
   }
 }
@@ -721,7 +722,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
   auto phases = [&](const std::string& file, int tab) {
     if (file == Xray) OpenFresh();
     else Form->ProcessFile(file);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     Form->actPhases->Execute();
     ASSERT_TRUE(PhaseForm->Visible());
     PhaseForm->TabControl1->SetTabIndex(tab);
@@ -773,7 +774,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
          OpenFresh();
          Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
                                          TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spV), 1));
-         ModelChanged = false;
+         ModelChangedForTests = false;
          Form->actConstraints->Execute();
          ASSERT_EQ(ConstraintForm->FirstRows(), 1);
          ConstraintForm->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});
@@ -784,7 +785,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
        [&] {
          OpenFresh();
          Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew()->Symbol = "FE";
-         ModelChanged = false;
+         ModelChangedForTests = false;
          scatter = std::make_unique<TFormScatter>(nullptr);
          scatter->SetTag(1);
          scatter->FormShow(scatter.get());
@@ -799,7 +800,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
          h.Background.Kind = bkUserPoints;
          h.Background.AddPoint(10, 100);
          h.Background.AddPoint(20, 120);
-         ModelChanged = false;
+         ModelChangedForTests = false;
          plotData.Allocate(2, 0);
          plotData.SetPointCount(2);
          plotData.SetStatus(psEngine);
@@ -819,7 +820,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
     plotData.SetHistogramRef(nullptr);
     plot.reset();
     scatter.reset();
-    ModelChanged = false;
+    ModelChangedForTests = false;
   };
   for (const TDelete& d : deletes) {
     SCOPED_TRACE(d.Name);

@@ -232,6 +232,8 @@ void MixAtomPositionBesideCartesian(const TCell& c, const TAtom& a) { c.Distance
 void MixNumbersForAtomPosition(TAtom& atom) { atom.Position = {0.1f, 0.2f, 0.3f}; }  // float TFractionalF
 void MixNumbersForModelSite() { SiteMultiplicity("P 1", 0.1f, 0.2f, 0.3f); }                 // float TFractionalF
 void MixCartesianForModelSite(TCartesian v) { SiteMultiplicity("P 1", v); }                   // TCartesian TFractionalF
+void MixModelChangedSaid() { ModelChanged = true; }                                          // TModelChangedFlag operator
+void MixModelMarkedSaved() { ModelChanged.SetSaved(); }                                       // TModelChangedFlag SetSaved
 void MixAtomTypeForNumber() { [[maybe_unused]] const int t = apX; }                         // TAtomParam int
 void MixNumberForAtomType(TAtom& atom) { atom.Value(1); }                                     // int TAtomParam
 void MixNumberForCrystalClass() { CrystalClassRow(3); }                                       // int TCrystalClass

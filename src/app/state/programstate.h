@@ -124,18 +124,25 @@ extern TArray1<TInstrument, InstrumentCount> Instruments;
 class TModelChangedFlag {
 public:
   operator bool() const;
+  // A number that differs whenever the model's contents do: a window tells
+  // by it that the model changed since it last looked, also after a save.
+  uint64_t Changes() const;
+
+private:
+  // What the flag measures from is said only where the model becomes its
+  // file or loses it (app/common/mainlink.h); no code says it changed.
+  friend void ModelIsFile(const std::string& fileName);
+  friend void ModelHasNoFile();
+  // Tests stand in for an edit or a read without a window (tests/app/modelchanged.h).
+  friend struct TModelChangedForTests;
   // The model now holds what its file holds.
   void SetSaved();
   // The model has no file (a new one): it counts as changed until saved.
   void SetNoFile();
-  // A number that differs whenever the model's contents do: a window tells
-  // by it that the model changed since it last looked, also after a save.
-  uint64_t Changes() const;
-  // For tests: true stands for an edit (the model counts as changed until
-  // SetSaved, whatever it holds), false for a read (SetSaved).
+  // True stands for an edit (the model counts as changed until SetSaved,
+  // whatever it holds), false for a read (SetSaved).
   TModelChangedFlag& operator=(bool changed);
 
-private:
   std::optional<std::string> FSaved;
   bool FHeld = false;
   uint64_t FHeldCount = 0;

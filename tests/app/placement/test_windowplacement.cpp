@@ -29,6 +29,7 @@
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/main/mainwindow.h"
+#include "app/modelchanged.h"
 #include "app/programtest.h"
 #include "app/state/programstate.h"
 #include "app/text/texteditor.h"
@@ -430,7 +431,7 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
     ShowEveryWindow(run, input, data);
     ShowEveryModalWindow(run, dir);
     ShowEveryLibraryWindow(run, WindowClasses());
-    ModelChanged = false;
+    ModelChangedForTests = false;
     for (int i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i) != FormZelvora) Screen->Forms(i)->Hide();
     FormZelvora->Close();
