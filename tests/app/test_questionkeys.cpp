@@ -36,7 +36,7 @@ using namespace mainwindowtest;
 
 namespace {
 
-class QuestionKeys : public StartedProgramTest {
+class QuestionKeys : public StartedProgramTest, public ::testing::WithParamInterface<int> {
 protected:
   // A question the program asks: the function that asks it, the window
   // below it, how the program comes to ask it and the user's step that asks.
@@ -402,22 +402,27 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
   };
 }
 
-TEST_F(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
-  std::vector<guitest::TKeyQuestion> tries;
-  for (const TQuestion& q : Questions())
-    tries.push_back(
-        {q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
-           Fresh();
-           q.Prepare(*this);
-           guitest::TAnsweredQuestion a;
-           a.Note = "before: " + Snapshot();
-           a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
-           a.Left = Snapshot();
-           Stop();
-           return a;
-         }});
-  guitest::ExpectKeysAnswerAsTheirButtons(tries);
+// One test a question, so that the parts of the test program share them.
+constexpr int kQuestions = 28;
+
+TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
+  const std::vector<TQuestion> questions = Questions();
+  ASSERT_EQ(questions.size(), size_t{kQuestions}) << "every question has its test";
+  const TQuestion q = questions[GetParam()];
+  guitest::ExpectKeysAnswerAsTheirButtons(
+      {{q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
+          Fresh();
+          q.Prepare(*this);
+          guitest::TAnsweredQuestion a;
+          a.Note = "before: " + Snapshot();
+          a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
+          a.Left = Snapshot();
+          Stop();
+          return a;
+        }}});
   Fresh();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryQuestion, QuestionKeys, ::testing::Range(0, kQuestions));
 
 }  // namespace

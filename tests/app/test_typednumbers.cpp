@@ -263,7 +263,26 @@ protected:
   std::unique_ptr<TCustomForm> Form;
 };
 
-TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndTheText) {
+// One test a window, so that the parts of the test program share them.
+constexpr int kNumberWindows = 14;
+
+// Every window of the list is one of these tests, and together they read
+// the entries they are known to.
+TEST_F(TypedNumbers, EveryWindowReadsTypedNumbers) {
+  const std::vector<TNumberWindow> windows = Windows();
+  ASSERT_EQ(windows.size(), size_t{kNumberWindows}) << "every window has its test";
+  int entries = 0;
+  for (const TNumberWindow& w : windows) {
+    SCOPED_TRACE(w.Name);
+    entries += static_cast<int>(Entries(w).size());
+  }
+  EXPECT_GE(windows.size(), 14u);
+  EXPECT_GE(entries, 110);
+}
+
+class TypedNumbersByWindow : public TypedNumbers, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndTheText) {
   struct TText {
     const char* Name;
     std::string Text;
@@ -281,84 +300,82 @@ TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndT
       {"beyond a double", "1e400", true, HUGE_VAL},
       {"300 digits", "1" + std::string(299, '0'), true, 1e299},
   };
-  int windows = 0, entries = 0;
-  for (const TNumberWindow& w : Windows()) {
-    SCOPED_TRACE(w.Name);
-    const auto found = Entries(w);
-    EXPECT_FALSE(found.empty()) << "the window reads typed numbers";
-    ++windows;
-    for (const auto& [key, field] : found) {
-      ++entries;
-      const auto [index, col, row] = key;
-      for (const TText& t : texts) {
-        SCOPED_TRACE(field + ", " + t.Name);
-        w.Fixture();
-        TCustomForm* form = w.Open();
-        auto* control = dynamic_cast<TControl*>(form->Components(index));
-        ASSERT_NE(control, nullptr);
-        SetEntryText(control, col, row, t.Text);
-        const std::string before = w.State();
-        std::vector<TTypedNumbers::TRead> reads;
-        TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
-          if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
-        };
-        Dialogs.Clear();
-        Click(OkButton(form), 5, 5);
-        ProcessEvents();
-        TTypedNumbers::Observer = nullptr;
-        ASSERT_FALSE(reads.empty()) << "OK read the entry";
-        const TTypedNumber& read = reads.front().Result;
-        if (t.Text == "1,000" && separator == '.') {
-          EXPECT_FALSE(read.Ok) << "a text that reads two ways";
-        }
-        if (!t.Number) {
-          EXPECT_FALSE(read.Ok) << "a text that is no number is refused";
-        } else if (!read.Ok) {
-          EXPECT_EQ(read.Refusal.find("not a number"), std::string::npos) << read.Refusal;
-        }
-        if (!read.Ok) {
-          // One message, naming the field and quoting the text; nothing stored.
-          ASSERT_EQ(Dialogs.Count(), 1u);
-          EXPECT_EQ(Dialogs.Last().Text, RefusedNumberMessage(t.Text, field, read));
-          EXPECT_NE(Dialogs.Last().Text.find(field), std::string::npos);
-          EXPECT_NE(Dialogs.Last().Text.find(MessageQuote(TrimText(t.Text))), std::string::npos);
-          EXPECT_FALSE(w.Accepted(form)) << "the window stays with the text";
-          EXPECT_EQ(EntryText(control, col, row), t.Text) << "the text typed is kept";
-          EXPECT_EQ(w.State(), before) << "nothing of the page was stored";
-          continue;
-        }
-        // Exactly the number typed, as the field keeps it.
-        const TTypedNumber exact = ReadTypedNumber(t.Text, TNumberRule::Double());
-        ASSERT_TRUE(exact.Ok);
-        EXPECT_NEAR(read.Value, exact.Value, std::fabs(exact.Value) * 1e-7);
-        if (!w.Accepted(form)) {
-          // Refused for what the page's numbers say together: said, and nothing stored.
-          EXPECT_EQ(Dialogs.Count(), 1u);
-          EXPECT_EQ(w.State(), before);
-          continue;
-        }
-        EXPECT_EQ(Dialogs.Count(), 0u);
-        if (!w.ShownAgain) continue;
-        // Shown again from what was stored, it is the same number (in its
-        // row of a grid: a region or a point keeps its ends in order).
-        TCustomForm* again = w.Open();
-        auto* shownControl = dynamic_cast<TControl*>(again->Components(index));
-        bool found = false;
-        std::string shown;
-        auto* grid = dynamic_cast<TCustomGrid*>(shownControl);
-        for (int c = grid ? 0 : col; c < (grid ? grid->ColCount() : col + 1); ++c) {
-          const std::string text = EntryText(shownControl, c, row);
-          const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Double());
-          shown += "[" + text + "]";
-          found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
-        }
-        EXPECT_TRUE(found) << "shown again: " << shown;
+  const std::vector<TNumberWindow> windows = Windows();
+  ASSERT_EQ(windows.size(), size_t{kNumberWindows}) << "every window has its test";
+  const TNumberWindow& w = windows[GetParam()];
+  SCOPED_TRACE(w.Name);
+  const auto found = Entries(w);
+  EXPECT_FALSE(found.empty()) << "the window reads typed numbers";
+  for (const auto& [key, field] : found) {
+    const auto [index, col, row] = key;
+    for (const TText& t : texts) {
+      SCOPED_TRACE(field + ", " + t.Name);
+      w.Fixture();
+      TCustomForm* form = w.Open();
+      auto* control = dynamic_cast<TControl*>(form->Components(index));
+      ASSERT_NE(control, nullptr);
+      SetEntryText(control, col, row, t.Text);
+      const std::string before = w.State();
+      std::vector<TTypedNumbers::TRead> reads;
+      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+        if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
+      };
+      Dialogs.Clear();
+      Click(OkButton(form), 5, 5);
+      ProcessEvents();
+      TTypedNumbers::Observer = nullptr;
+      ASSERT_FALSE(reads.empty()) << "OK read the entry";
+      const TTypedNumber& read = reads.front().Result;
+      if (t.Text == "1,000" && separator == '.') {
+        EXPECT_FALSE(read.Ok) << "a text that reads two ways";
       }
+      if (!t.Number) {
+        EXPECT_FALSE(read.Ok) << "a text that is no number is refused";
+      } else if (!read.Ok) {
+        EXPECT_EQ(read.Refusal.find("not a number"), std::string::npos) << read.Refusal;
+      }
+      if (!read.Ok) {
+        // One message, naming the field and quoting the text; nothing stored.
+        ASSERT_EQ(Dialogs.Count(), 1u);
+        EXPECT_EQ(Dialogs.Last().Text, RefusedNumberMessage(t.Text, field, read));
+        EXPECT_NE(Dialogs.Last().Text.find(field), std::string::npos);
+        EXPECT_NE(Dialogs.Last().Text.find(MessageQuote(TrimText(t.Text))), std::string::npos);
+        EXPECT_FALSE(w.Accepted(form)) << "the window stays with the text";
+        EXPECT_EQ(EntryText(control, col, row), t.Text) << "the text typed is kept";
+        EXPECT_EQ(w.State(), before) << "nothing of the page was stored";
+        continue;
+      }
+      // Exactly the number typed, as the field keeps it.
+      const TTypedNumber exact = ReadTypedNumber(t.Text, TNumberRule::Double());
+      ASSERT_TRUE(exact.Ok);
+      EXPECT_NEAR(read.Value, exact.Value, std::fabs(exact.Value) * 1e-7);
+      if (!w.Accepted(form)) {
+        // Refused for what the page's numbers say together: said, and nothing stored.
+        EXPECT_EQ(Dialogs.Count(), 1u);
+        EXPECT_EQ(w.State(), before);
+        continue;
+      }
+      EXPECT_EQ(Dialogs.Count(), 0u);
+      if (!w.ShownAgain) continue;
+      // Shown again from what was stored, it is the same number (in its
+      // row of a grid: a region or a point keeps its ends in order).
+      TCustomForm* again = w.Open();
+      auto* shownControl = dynamic_cast<TControl*>(again->Components(index));
+      bool found = false;
+      std::string shown;
+      auto* grid = dynamic_cast<TCustomGrid*>(shownControl);
+      for (int c = grid ? 0 : col; c < (grid ? grid->ColCount() : col + 1); ++c) {
+        const std::string text = EntryText(shownControl, c, row);
+        const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Double());
+        shown += "[" + text + "]";
+        found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
+      }
+      EXPECT_TRUE(found) << "shown again: " << shown;
     }
   }
-  EXPECT_GE(windows, 14);
-  EXPECT_GE(entries, 110);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, TypedNumbersByWindow, ::testing::Range(0, kNumberWindows));
 
 // Every entry of the model windows, found as they read them, typed with its
 // last shown digit changed: the number is refused, naming the field and

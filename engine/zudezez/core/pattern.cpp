@@ -1133,10 +1133,10 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
   }
   // A stopped calculation leaves the count of the last whole one: it is
   // keyed by the peaks' shapes, so it still holds when they did not move.
-  std::optional<TCountedWork> countedBefore;
-  if (static_cast<std::size_t>(k.Index()) < FCounted.size()) {
-    if (bound != nullptr) countedBefore = FCounted[static_cast<std::size_t>(k.Index())];
-    FCounted[static_cast<std::size_t>(k.Index())].Valid = false;
+  std::optional<TRunKept::TCountedWork> countedBefore;
+  if (static_cast<std::size_t>(k.Index()) < FKept.Counted.size()) {
+    if (bound != nullptr) countedBefore = FKept.Counted[static_cast<std::size_t>(k.Index())];
+    FKept.Counted[static_cast<std::size_t>(k.Index())].Valid = false;
   }
 
   if (int e = CalculateBackground(k, plan); e != zeNone) return e;
@@ -1169,7 +1169,7 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
             AddFinalPoints(data, scale, FReachFirst[index], FReachEnd[index], summedFirst, summedEnd, bound->Sum);
         if (bound->Sum > bound->Limit * SumMargin) {
           bound->Over = true;
-          if (countedBefore) FCounted[static_cast<std::size_t>(k.Index())] = *countedBefore;
+          if (countedBefore) FKept.Counted[static_cast<std::size_t>(k.Index())] = *countedBefore;
           return zeNone;
         }
       }

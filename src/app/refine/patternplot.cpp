@@ -14,6 +14,7 @@
 #include "app/components/positionsaver.h"
 #include "app/refine/scalesdialog.h"
 #include "app/state/programstate.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/editor_components.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
