@@ -259,7 +259,9 @@ protected:
         {"Manual Edit", TWhen::Idle, false, true, [this] { Form->actManualEdit->Execute(); },
          [this] { return Form->ManualEditWindow ? Form->ManualEditWindow->RichEdit1->Text() : std::string(); }},
         {"File > Open", TWhen::Idle, false, true, [this] { Form->actopen->Execute(); }, two},
-        {"File > Open while a run is open", TWhen::WindowRun, false, true, [this] { Form->actopen->Execute(); }, two},
+        // Its run's refined values are asked about first, and kept (Yes): the
+        // run finishes as Finish does, then the model goes as at File > Open.
+        {"File > Open while a run is open", TWhen::WindowRun, true, false, [this] { Form->actopen->Execute(); }, two},
         {"the recent-file list", TWhen::Idle, false, true, [this] { Form->TBMRUList1Click(nullptr, Other()); }, two},
         {"File > Import > GSAS exp file", TWhen::Idle, false, true, [this] { Form->actImportGSAS->Execute(); }, two},
         {"File > New", TWhen::Idle, false, true, [this] { Form->actNew->Execute(); }, two},
@@ -463,7 +465,8 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
   // The dialogs the commands show: the file dialogs pick the other model
   // (Save As a file of its own), File > New's wizard is cancelled, the save
   // questions are answered Yes (so the model the command leaves is written
-  // where it can be read), "Keep Changes?" as the case says.
+  // where it can be read), and so is the question about a stepped run's
+  // refined values; "Keep Changes?" as the case says.
   auto run = [&](const TCommand& c, int keep, TDialogResponder& dialogs) {
     guitest::TCommonDialogResponder files;
     for (int i = 0; i < 4; ++i)
@@ -481,7 +484,9 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
     wizard.Answer(mrCancel);
     dialogs.OnRequest = [keep](const TDialogRequest& r) {
       if (r.Text == "Keep Changes?") return TDialogAnswer{keep, "", true};
-      if (r.Text == "Save Input File?" || r.Text == "Save Current Input File?") return TDialogAnswer{mrYes, "", true};
+      if (r.Text == "Save Input File?" || r.Text == "Save Current Input File?" ||
+          r.Text.rfind("Keep the refined values", 0) == 0)
+        return TDialogAnswer{mrYes, "", true};
       return TDialogAnswer{r.DefaultResult, "", true};
     };
     c.Run();

@@ -244,6 +244,9 @@ void TFormZelvora::ShowDataFile(const std::string& fileName, TFileKind kind) {
 }
 
 bool TFormZelvora::QuerySaveModel(const std::string& Question) {
+  // A refinement stepped and not finished holds refined values no model has
+  // yet; the model going would end it.
+  if (RefineForm && !RefineForm->KeepRefinedValues()) return false;
   // What the windows keep is part of the model the question is about; it
   // goes into the model only when that is saved, so that a Cancel leaves
   // the model and the windows as they were, and a No drops it with the

@@ -114,8 +114,9 @@ public:
   // Save, and ModelChanged cleared when the file was written.
   void SaveInputFile();
   // The "Save Input File?" question (or another in its place) for a
-  // changed model: false when the user cancelled or a Yes did not save. The
-  // open model windows settle their edits first.
+  // changed model: false when the user cancelled or a Yes did not save. A
+  // stepped run of the refinement window asks about its refined values
+  // first, and the open model windows settle their edits.
   bool QuerySaveModel(const std::string& Question = "Save Input File?");
   // The one path between the model windows and the model for every command
   // that re-reads, refines, replaces, saves or closes the model: before it,
