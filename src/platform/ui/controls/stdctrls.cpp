@@ -187,6 +187,7 @@ struct TEditAccess {
     if (t == e->FText) return;
     e->FText = t;
     e->FModified = true;
+    e->FTextTyped = true;
     e->Change();
   }
 };
@@ -276,6 +277,7 @@ void TEdit::SetBorderStyle(TBorderStyle v) {
 }
 
 void TEdit::SetText(const std::string& v) {
+  FTextTyped = false;
   std::string t = ApplyCharCase(v, FCharCase);
   if (FMaxLength > 0 && static_cast<int>(t.size()) > FMaxLength) t = t.substr(0, static_cast<size_t>(FMaxLength));
   t = TextOfShown(ShownText(t));

@@ -108,6 +108,9 @@ public:
   int LineCount() const;
   bool Modified() const { return FModified; }
   void SetModified(bool v) { FModified = v; }
+  // Whether the text is the user's: typed, pasted or dropped into the box
+  // since the program last set it.
+  bool TextTyped() const { return FTextTyped; }
   TNotifyEvent OnChange;
 
 protected:
@@ -132,6 +135,7 @@ private:
   bool FReadOnly = false;
   char FPasswordChar = 0;
   bool FModified = false;
+  bool FTextTyped = false;
   bool FSyncing = false;
   bool FMultiLine = false;
   bool FWrapLines = false;
