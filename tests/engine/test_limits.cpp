@@ -434,6 +434,50 @@ TEST(Limits, BondListingLinesAndTrialsAtAndPastTheirLimits) {
   EXPECT_NE(WriteDistances(tiny, engine.Pattern(), 0, 10), "");
 }
 
+// The run writes both listings from one search of each atom's neighbours:
+// each is byte for byte what it is written alone, with its cut, where both
+// go through every phase, where the angles stop on their lines and the
+// distances go on, where the trials stop both, where the search is cut short
+// of Rmax, and in a cell needing too many translations.
+TEST(Limits, BothBondListingsFromOneSearchAreEachAsWrittenAlone) {
+  struct TCase {
+    const char* What;
+    const char* Example;
+    double RMax;
+    std::size_t Lines;
+    double Trials, Distance;
+    float Cell;  // 0: the example's
+  };
+  const TCase cases[] = {
+      {"two phases", "two-phase", 6, 0, MaxBondTrials, MaxBondDistance, 0},
+      {"angles stop on their lines", "xray-cw", 6, 300, MaxBondTrials, MaxBondDistance, 0},
+      {"angles stop in the second phase", "two-phase", 6, 2500, MaxBondTrials, MaxBondDistance, 0},
+      {"trials stop both", "two-phase", 6, 0, 1e5, MaxBondDistance, 0},
+      {"search cut short of Rmax", "xray-cw", 6, 0, MaxBondTrials, 4, 0},
+      {"too many translations", "xray-cw", 10, 0, MaxBondTrials, MaxBondDistance, 0.001f},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRun run;
+    TZdEngine engine;
+    ASSERT_EQ(run.Start(engine, TTempDir::Read(ExampleFile(std::string(c.Example) + ".inp"))), zeNone);
+    if (c.Cell > 0) {
+      TPhase& phase = *engine.Model().Phase(TPhaseNo(1));
+      phase.A = phase.B = phase.C = c.Cell;
+    }
+    TBondLimits limits;
+    limits.Lines = c.Lines;
+    limits.Trials = c.Trials;
+    limits.Distance = c.Distance;
+    std::ostringstream distances, angles, distancesAlone, anglesAlone;
+    const TBondCuts cuts = WriteBondListings(distances, angles, engine.Pattern(), 0, c.RMax, limits);
+    EXPECT_EQ(cuts.Distances, WriteDistances(distancesAlone, engine.Pattern(), 0, c.RMax, limits));
+    EXPECT_EQ(cuts.Angles, WriteAngles(anglesAlone, engine.Pattern(), 0, c.RMax, limits));
+    EXPECT_EQ(distances.str(), distancesAlone.str());
+    EXPECT_EQ(angles.str(), anglesAlone.str());
+  }
+}
+
 // Values set after the start (setpar) never reach an int unchecked.
 // The distance listing holds every neighbour a search over all translations
 // finds, in cells whose axes are far from square, and only those.
@@ -917,7 +961,7 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
       {"narrower than a step", tiny, 0, tiny, pearson ? 1.5f : 0, zv_pattern::htWidth, spW, none,
        "held at the least width"},
       {"Gaussian variance below 0", 0, 0, -0.01f, lorentz, zv_pattern::htGaussian, spW, none,
-       "held at a Gaussian width of 0: the width terms make its variance negative"},
+       "held at a Gaussian width of 0: the width terms make its variance U tan^2(theta) + V tan(theta) + W negative"},
   };
   if (row.Peak == TPeakKind::PseudoVoigt) {
     states.push_back(

@@ -99,7 +99,9 @@ TRunEnd RunToEnd(TZdEngine& engine, const TTempDir& dir, int most) {
 // A run's end: converged without an error (within its cycles) at Rwp below
 // 11.5 %, the Gaussian variance nowhere negative over the histogram's
 // points (to a width of 1e-6 degrees), no peak held after a cycle that
-// started with none, and a minimum against a bound said in the listing.
+// started with none, and a minimum against a bound said in the listing,
+// whose last cycle names the bound: the peaks held, the bound the shifts
+// met (the Voigts' Gaussian variance near 160 degrees) or a variable held.
 void ExpectAtAMinimum(TZdEngine& engine, const TRunEnd& run, const std::string& what) {
   EXPECT_EQ(run.Error, 0) << what << ": " << engine.Problem();
   EXPECT_TRUE(run.Converged) << what << " after " << run.Cycles << " cycles, Rwp " << run.Rwp;
@@ -109,6 +111,10 @@ void ExpectAtAMinimum(TZdEngine& engine, const TRunEnd& run, const std::string& 
   EXPECT_EQ(run.HeldAfterInRangeStart, 0) << what;
   if (run.Converged && engine.Refinement().AgainstBound()) {
     EXPECT_NE(run.Listing.find("The minimum lies against a bound of the peak shapes"), std::string::npos) << what;
+    const std::string last = run.Listing.substr(run.Listing.rfind("\nCycle "));
+    EXPECT_TRUE(last.find("the shifts met ") != std::string::npos || last.find(" held at ") != std::string::npos ||
+                last.find(" not shifted: ") != std::string::npos)
+        << what << last;
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "enginetest.h"
@@ -672,5 +674,95 @@ TEST_F(Refinement, ANegativeGaussianVarianceIsBroughtBack) {
     EXPECT_TRUE(o.Converged) << o.Cycles << " cycles";
     EXPECT_GE(LeastGaussianVariance(engine, THistogramNo(1)), 0);
     ExpectChiSquaredNearOne(engine);
+  }
+}
+
+namespace {
+
+// The x named on each line of the cycle's listing that says the shifts met
+// `bound`: "near <x name> a" or "between <x name> a and b".
+std::vector<double> PlacesNamed(const std::string& cycle, const std::string& bound, const std::string& xName) {
+  std::vector<double> places;
+  std::size_t at = 0;
+  while ((at = cycle.find("the shifts met " + bound, at)) != std::string::npos) {
+    const std::string line = cycle.substr(at, cycle.find('\n', at) - at);
+    at += line.size();
+    for (const std::string& word : {" near " + xName + " ", " between " + xName + " ", std::string(" and ")}) {
+      const std::size_t w = line.rfind(word);
+      if (w == std::string::npos) continue;
+      double x = 0;  // read as the engine writes it, whatever the locale
+      std::from_chars(line.data() + w + word.size(), line.data() + line.size(), x);
+      places.push_back(x);
+    }
+  }
+  return places;
+}
+
+}  // namespace
+
+// The listing names each bound of the peaks' shapes a cycle's trial shifts
+// met, as it names the peaks held: which term (the Gaussian variance of
+// which width terms, the mixing, the Pearson VII exponent) and where. Every
+// profile of the table, its data made where its terms lie past the bound its
+// peaks hold over part of the range (held there in the data), refined from
+// a start inside it: the first cycle's step heads past the bound and is
+// kept inside, and its listing names that bound at places within the part
+// past it. Before, it said only how many trial shifts were cut, and a
+// converged cycle then that the minimum lay against some bound.
+TEST_F(Refinement, TheListingNamesTheBoundsTheShiftsMet) {
+  for (const TProfileInfo& row : ProfileRows) {
+    SCOPED_TRACE(row.Caption);
+    const bool tof = row.Width == TWidthModel::TimeOfFlight;
+    // The term refined, its value in the data and at the start, the bound
+    // as the listing names it and where (x) the data's value is past it.
+    struct TTerm {
+      TSampleParam Refined;
+      float Truth, Start;
+      std::string Bound;
+      double PastFrom, PastTo;
+    };
+    TTerm t;
+    if (tof)  // U + V d^2 + W d^4 below 0 for d below 1 (W 12.5)
+      t = {spV, -12.5f, 0, "a Gaussian variance U + V d^2 + W d^4 of 0", 0, 7476.2 - 1.5};  // x at d 1: DIFC + DIFA
+    else if (row.Peak == TPeakKind::Voigt)  // U tan^2(theta) + W below 0 above 75.5 degrees (W 0.012)
+      t = {spU, -0.02f, 0, "a Gaussian variance U tan^2(theta) + V tan(theta) + W of 0", 75.5, 90};
+    else if (row.Peak == TPeakKind::PseudoVoigt)  // 0.5 + Gam1 2theta past 1 above 50 degrees
+      t = {spGam1, 0.01f, 0.004f, "a mixing of 0 or 1", 50, 90};
+    else  // 1.5 + Gam1 2theta below 0.6 above 60 degrees
+      t = {spGam1, -0.015f, -0.008f, "a Pearson VII exponent of 0.6 or 1000", 60, 90};
+    TTempDir dir;
+    TRietveld truth, start;
+    for (TRietveld* m : {&truth, &start}) {
+      ASSERT_TRUE(ReadModel(*m, ExampleFile(tof ? "tof.inp" : "xray-cw.inp")));
+      m->Histogram(THistogramNo(1))->Profile = row.Profile;
+      m->Parameters.Clear();
+      TSample& s = *m->FindSample(THistogramNo(1), TPhaseNo(1));
+      if (!tof) {
+        s.U = 0;
+        s.V = 0;
+        s.W = 0.012f;
+        s.Gam0 = row.Peak == TPeakKind::Voigt ? 0.05f : (row.Peak == TPeakKind::PearsonVII ? 1.5f : 0.5f);
+        s.Gam1 = s.Gam2 = 0;
+      }
+      *s.Value(t.Refined) = m == &truth ? t.Truth : t.Start;
+    }
+    start.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t.Refined), true);
+    start.Parameters.Renumber();
+    const std::string data = WriteSyntheticData(truth, dir, 41, tof ? ".gs" : ".dat");
+    TZdEngine engine;
+    ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
+    ASSERT_EQ(engine.Pattern().HeldPeaks().Count(), 0);
+    int converged = 0;
+    ASSERT_EQ(engine.Iterate(1, 1, converged), 0) << engine.Problem();
+    EXPECT_FALSE(engine.Refinement().BoundsMet().empty());
+    EXPECT_TRUE(engine.Refinement().AgainstBound());
+    const std::string listing = TTempDir::Read(dir.File("work.out"));
+    const std::string cycle = listing.substr(listing.find("\nCycle 1\n"));
+    const std::vector<double> places = PlacesNamed(cycle, t.Bound, tof ? "time of flight" : "2theta");
+    EXPECT_FALSE(places.empty()) << cycle;
+    for (const double x : places) {
+      EXPECT_GE(x, t.PastFrom) << cycle;
+      EXPECT_LE(x, t.PastTo) << cycle;
+    }
   }
 }

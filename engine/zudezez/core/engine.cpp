@@ -213,8 +213,9 @@ bool TZdEngine::WriteBonds() {
   std::string inputs = BondInputs(*FModel);
   if (inputs != FBonds.Inputs) {
     std::ostringstream dst, ang;
-    FBonds.DistancesCut = WriteDistances(dst, *FPattern, FModel->Rmin, FModel->Rmax);
-    FBonds.AnglesCut = WriteAngles(ang, *FPattern, FModel->Rmin, FModel->Rmax);
+    const TBondCuts cuts = WriteBondListings(dst, ang, *FPattern, FModel->Rmin, FModel->Rmax);
+    FBonds.DistancesCut = cuts.Distances;
+    FBonds.AnglesCut = cuts.Angles;
     FBonds.Distances = dst.str();
     FBonds.Angles = ang.str();
     FBonds.Inputs = std::move(inputs);

@@ -243,6 +243,9 @@ public:
   // The terms of the peak (or range) `of` at the current values; false when
   // it has no peak there now.
   bool PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const;
+  // Where `of` lies in its histogram's x at the current values: its peak's
+  // position, or a range's Place (NaN when it has no peak there now).
+  double XOfTerms(const TPeakTerms& of) const;
   // What a list of terms needs to tell, at other values, which of its peaks
   // may be the farthest past a bound there (NearBounds): per peak, sin(theta) and
   // tan(theta) at the values it was made at and how fast tan(theta) and

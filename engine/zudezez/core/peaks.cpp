@@ -987,6 +987,27 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
   return true;
 }
 
+double TPattern::XOfTerms(const TPeakTerms& of) const {
+  using namespace zv_pattern;
+  const THistogram& hist = *ModelHistogram(of.Histogram);
+  if (of.Reflection == TPeakTerms::RangeTerms) {
+    // The place is tan(theta), the energy or d^2 (RangeGaussianVariance).
+    if (IsTof(hist)) {
+      const double d = std::sqrt(std::max(of.Place, 0.0));
+      return hist.Zero + hist.Wavelength1 * d + hist.Wavelength2 * d * d;
+    }
+    if (IsEnergy(hist)) return hist.Zero + of.Place;
+    return hist.Zero + 2 * std::atan(of.Place) / DegToRad;
+  }
+  const std::vector<TPhaseView>& views = Views(of.Histogram);
+  if (of.View >= views.size() || of.Reflection >= views[of.View].Reflections.size())
+    return std::numeric_limits<double>::quiet_NaN();
+  const std::vector<TPeak> peaks = Peaks(of.Histogram, views[of.View], views[of.View].Reflections[of.Reflection]);
+  return of.Peak >= 0 && static_cast<std::size_t>(of.Peak) < peaks.size()
+             ? peaks[static_cast<std::size_t>(of.Peak)].Position
+             : std::numeric_limits<double>::quiet_NaN();
+}
+
 namespace {
 
 // Whether a view's peaks have the margins the screen weighs: constant

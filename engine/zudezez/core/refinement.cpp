@@ -389,9 +389,10 @@ struct TRefinement::TCycle {
   std::optional<TBound> WorstOf(TEach&& each, bool bringBack) const;
   bool NearNow(const std::vector<TBound>& met);
   TPattern::TPeakTerms TermsNow(bool near, std::size_t k) const;
-  bool NewlyOut(std::size_t k, const TPattern::TPeakTerms& now) const;
+  std::optional<TBound> NewlyOut(std::size_t k, const TPattern::TPeakTerms& now) const;
   bool LeavesRange();
   void NoteOut(std::size_t k);
+  void Met(const std::optional<TBound>& b, int& count);
   std::vector<double> Slopes(const TBound& b);
   TPattern::TPeakTerms Whose(const TBound& b) const;
   TBound BoundAt(const TBound& worst, const TPattern::TPeakTerms& now);
@@ -406,7 +407,7 @@ struct TRefinement::TCycle {
   bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows, TSolved& solved,
                      std::vector<double>& shifts, double lambda);
   bool OutAt(const std::vector<char>& terms, double part, const std::vector<double>& shifts);
-  void CutPeakShifts(std::vector<double>& shifts);
+  void CutPeakShifts(std::vector<double>& shifts, std::optional<TBound> out);
   void PrepareTrials();
   double Trial(std::vector<double> shifts, double lambda);
   bool Takes(double after) const;
@@ -444,6 +445,7 @@ struct TRefinement::TCycle {
   // at (see NearBounds): a step's bounds need no others.
   TNear Near;
   std::vector<std::size_t> LastOut;  // the peaks last found out of range
+  std::optional<TBound> Out;         // the bound LeavesRange last found passed
   // A Gaussian variance negative at the start, and whether the last trial
   // brought every one back to 0 or above.
   bool BringBack = false, BroughtBack = false;
@@ -688,35 +690,56 @@ TPattern::TPeakTerms TRefinement::TCycle::TermsNow(bool near, std::size_t k) con
   return at != Near.end() && at->first == k ? at->second : TPattern::TPeakTerms{};
 }
 
-// Whether peak k's terms `now` hold it at a bound the start left it clear
-// of (as WorstNew finds it without bringing back).
-bool TRefinement::TCycle::NewlyOut(std::size_t k, const TPattern::TPeakTerms& now) const {
-  if (!now.Inside) return false;
+// The bound at which peak k's terms `now` hold it that the start left it
+// clear of (as WorstNew finds it without bringing back), if any.
+std::optional<TRefinement::TCycle::TBound> TRefinement::TCycle::NewlyOut(std::size_t k,
+                                                                         const TPattern::TPeakTerms& now) const {
+  if (!now.Inside) return std::nullopt;
   for (int kind = 0; kind < bkKinds; ++kind)
     if ((now.Mixing || (kind != bkMixingLow && kind != bkMixingHigh)) && Margin(StartTerms()[k], kind) >= 0 &&
         !(Margin(now, kind) >= 0))
-      return true;
-  return false;
+      return TBound{k, kind};
+  return std::nullopt;
 }
 
 // Whether the trial at the values now leaves a peak's terms out of range.
 // The peaks found out last are looked at alone first: a trial that leaves
 // the range mostly leaves it where the last one did.
 bool TRefinement::TCycle::LeavesRange() {
+  Out.reset();
   if (!AnyTerms) return false;
   TPattern::TPeakTerms one;
   for (std::size_t k : LastOut)
-    if (Pattern.PeakTermsAtValues(StartTerms()[k], one) && NewlyOut(k, one)) return true;
+    if (Pattern.PeakTermsAtValues(StartTerms()[k], one) && (Out = NewlyOut(k, one))) return true;
   if (NearNow({})) {
-    const std::optional<TBound> worst = WorstNew(Near, false);
-    if (worst) NoteOut(worst->Peak);
-    return worst.has_value();
+    Out = WorstNew(Near, false);
+    if (Out) NoteOut(Out->Peak);
+    return Out.has_value();
   }
   NowList = Pattern.PeakTermsAtValues();
   if (NowTerms().size() != StartTerms().size()) return true;
-  const std::optional<TBound> worst = WorstNew(NowTerms(), false);
-  if (worst) NoteOut(worst->Peak);
-  return worst.has_value();
+  Out = WorstNew(NowTerms(), false);
+  if (Out) NoteOut(Out->Peak);
+  return Out.has_value();
+}
+
+// A trial's shifts met bound b (none where the peaks themselves changed):
+// counted, and named for the listing once.
+void TRefinement::TCycle::Met(const std::optional<TBound>& b, int& count) {
+  ++count;
+  if (!b) return;
+  static constexpr zv_pattern::THeldTerm terms[bkKinds] = {zv_pattern::htWidth, zv_pattern::htMixing,
+                                                           zv_pattern::htMixing, zv_pattern::htGaussian};
+  const TPattern::TPeakTerms whose = Whose(*b);
+  TBoundMet met;
+  met.Histogram = whose.Histogram;
+  met.Phase = Pattern.Views(whose.Histogram)[whose.View].Phase;
+  met.Term = terms[b->Kind];
+  met.Range = whose.Reflection == TPattern::TPeakTerms::RangeTerms;
+  met.X = Pattern.XOfTerms(whose);
+  met.Reflection = whose.Reflection;
+  met.Peak = whose.Peak;
+  if (std::find(R.FBoundsMet.begin(), R.FBoundsMet.end(), met) == R.FBoundsMet.end()) R.FBoundsMet.push_back(met);
 }
 
 // A peak found out of range, among the few LeavesRange looks at first.
@@ -783,7 +806,7 @@ bool TRefinement::TCycle::KeepInRange(std::vector<double>& shifts, double lambda
   if (!AnyTerms) return true;
   if (ProjectOntoBounds(shifts, lambda)) return true;
   if (!OutAt(WidthTerm, 1, shifts)) return true;
-  CutPeakShifts(shifts);
+  CutPeakShifts(shifts, Out);
   return false;
 }
 
@@ -831,7 +854,7 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
     }
     if (!SolveOnBounds(bounds, rows, solved, shifts, lambda)) break;
     Limit(shifts);
-    ++R.FBoundCuts;
+    Met(met, R.FBoundCuts);
   }
   return false;
 }
@@ -890,8 +913,9 @@ bool TRefinement::TCycle::OutAt(const std::vector<char>& terms, double part, con
 
 // The projection did not settle: the width and mixing shifts (all that
 // move the peaks where those alone still leave one out) are cut to the
-// largest part that leaves no peak out of range.
-void TRefinement::TCycle::CutPeakShifts(std::vector<double>& shifts) {
+// largest part that leaves no peak out of range (`out` the bound they
+// passed whole).
+void TRefinement::TCycle::CutPeakShifts(std::vector<double>& shifts, std::optional<TBound> out) {
   const std::vector<char>& terms = OutAt(WidthTerm, 0, shifts) ? PeakTerm : WidthTerm;
   double inside = 0, outside = 1;
   for (int k = 0; k < 10; ++k) {
@@ -900,7 +924,7 @@ void TRefinement::TCycle::CutPeakShifts(std::vector<double>& shifts) {
   }
   for (std::size_t j = 0; j < Count(); ++j)
     if (terms[j]) shifts[j] *= inside;
-  ++R.FBoundCuts;
+  Met(out, R.FBoundCuts);
 }
 
 // One trial takes its derivatives along, so that the next cycle starts
@@ -945,7 +969,7 @@ double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
     return std::numeric_limits<double>::infinity();
   const double s = Pattern.WeightedSum();
   if (!inRange && LeavesRange()) {
-    ++R.FBoundRejections;
+    Met(Out, R.FBoundRejections);
     return std::numeric_limits<double>::infinity();
   }
   return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
@@ -1057,6 +1081,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (static_cast<std::size_t>(n) >= m) return zeTooManyParameters;
 
   FBoundRejections = FBoundCuts = 0;
+  FBoundsMet.clear();
   FBroughtBack = false;
   FHeldVariables.clear();
   if (int e = FillDerivatives(progress); e != zeNone) return e;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 
 class TPattern;
 struct TDerivativeTerm;
+namespace zv_pattern {
+enum THeldTerm : unsigned;
+}
 using TDerivativeColumn = std::vector<TDerivativeTerm>;
 
 // One address that moves with a refined variable: value += Multiplier x shift.
@@ -39,6 +43,23 @@ struct TVariable {
   double Esd = 0;
   double LastShift = 0;
   std::string Name;  // for listings
+};
+
+// A bound of the peaks' shapes that a cycle's trial shifts met (kept inside,
+// cut short of or rejected for passing it), as the listing names it: the
+// term it holds, whose (a phase's peaks in a histogram, or the least of its
+// Gaussian variance over the histogram's range) and where, in the
+// histogram's x (the peak's position, the place of the least).
+struct TBoundMet {
+  THistogramNo Histogram = THistogramNo(1);
+  TPhaseNo Phase = TPhaseNo(1);
+  zv_pattern::THeldTerm Term{};
+  bool Range = false;
+  double X = 0;
+  // Which peak (reflection and wavelength of the phase's view) or point of the range.
+  std::uint32_t Reflection = 0;
+  int Peak = 0;
+  bool operator==(const TBoundMet&) const = default;
 };
 
 // Whether a value must stay positive: a shift moves it at most half-way
@@ -124,6 +145,8 @@ public:
   // trials whose shifts of the width and mixing terms it cut at a bound.
   int BoundRejections() const { return FBoundRejections; }
   int BoundCuts() const { return FBoundCuts; }
+  // The bounds those trials met, each once, in the order they were met.
+  const std::vector<TBoundMet>& BoundsMet() const { return FBoundsMet; }
   // Whether the last cycle's step brought a Gaussian variance that was
   // below 0 at its start (a peak's, or the least over a histogram's range)
   // back to 0 or above.
@@ -167,6 +190,7 @@ private:
   int FLastRejected = 0;  // trials the last cycle rejected
   std::string FProblem;
   int FBoundRejections = 0, FBoundCuts = 0;
+  std::vector<TBoundMet> FBoundsMet;
   bool FBroughtBack = false;
   std::vector<std::string> FHeldVariables;
   // L^-T of the last cycle's scaled normal matrix; the correlations are

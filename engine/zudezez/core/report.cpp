@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/limits.h"
 #include "core/pattern.h"
+#include "core/peaks.h"
 #include "core/refinement.h"
 #include "core/textformat.h"
 #include "model/rietclass.h"
@@ -60,21 +64,24 @@ struct TBondBudget {
   }
 };
 
-// The neighbour search over the atoms of one phase, its radius capped.
+// The neighbour search over the atoms of one phase, its radius capped,
+// made once for the listings whose budgets it is given: each budget spends
+// and stops as a search of its own would, and a budget stopped takes no
+// further part.
 class TBondSearch {
 public:
-  TBondSearch(const TPattern& pattern, TPhaseNo p, double rMin, double rMax, TBondBudget& budget)
+  TBondSearch(const TPattern& pattern, TPhaseNo p, double rMin, double rMax, std::vector<TBondBudget*> budgets)
       : FPhase(*pattern.Model().Phase(p)),
         FCell(pattern.Cell(p)),
         FGroup(pattern.Group(p)),
-        FBudget(budget),
+        FBudgets(std::move(budgets)),
         FRMin(rMin) {
     FRMax = std::isfinite(rMax) && rMax > 0 ? rMax : 3.0;
-    if (FRMax > FBudget.Limits.Distance) {
-      FRMax = FBudget.Limits.Distance;
-      // Not a stop: the nearer distances are listed in full.
-      if (FBudget.Cut.empty()) FBudget.Cut = "distances searched up to " + LimitText(FRMax) + " Angstrom only";
-    }
+    for (TBondBudget* budget : FBudgets)
+      if (FRMax > budget->Limits.Distance &&
+          budget->Cut.empty())  // not a stop: the nearer distances are listed in full
+        budget->Cut = "distances searched up to " + LimitText(budget->Limits.Distance) + " Angstrom only";
+    for (const TBondBudget* budget : FBudgets) FRMax = std::min(FRMax, budget->Limits.Distance);
     if (!FCell.IsValid()) return;
     const auto& rec = FCell.ReciprocalMetric();
     double box = 1;
@@ -82,7 +89,7 @@ public:
       // A real first: a nearly flat cell asks for more translations than an int holds.
       const double span = std::ceil(FRMax * std::sqrt(rec[i][i])) + 1;
       if (!(span <= 1000)) {
-        FBudget.Stop("the cell needs too many lattice translations");
+        for (TBondBudget* budget : FBudgets) budget->Stop("the cell needs too many lattice translations");
         return;
       }
       FSpan[i] = static_cast<int>(span);
@@ -96,19 +103,45 @@ public:
     FUsable = true;
   }
 
-  // The neighbours of atom a, nearest first; false when the budget stops the search.
-  bool Neighbours(TAtomNo a, std::vector<TNeighbour>& list) {
+  // The neighbours of atom a, nearest first, for the budgets not stopped
+  // before; false for a budget that stops the search (or has, or when the
+  // cell allows none), as `searched` tells each in the order given.
+  void Neighbours(TAtomNo a, std::vector<TNeighbour>& list, std::vector<char>& searched) {
     list.clear();
-    if (!FUsable || FBudget.Stopped) return false;
+    searched.assign(FBudgets.size(), 0);
+    if (!FUsable) return;
+    auto spend = [&](double trials) {
+      bool any = false;
+      for (std::size_t i = 0; i < FBudgets.size(); ++i) {
+        searched[i] = !FBudgets[i]->Stopped && FBudgets[i]->Spend(trials);
+        any = any || searched[i];
+      }
+      return any;
+    };
     if (FOrbits.empty()) {
-      if (!FBudget.Spend(double(FPhase.AtomCount()) * FGroup.Order() * FGroup.Order())) return false;
+      if (!spend(double(FPhase.AtomCount()) * FGroup.Order() * FGroup.Order())) return;
       for (const TAtomNo b : FPhase.AtomNumbers()) {
         const TAtom& other = *FPhase.Atom(b);
         FOrbits.push_back(FGroup.Orbit(other.Position));
         FSites += double(FOrbits.back().size());
       }
     }
-    if (!FBudget.Spend(FSites * FBox)) return false;
+    if (!spend(FSites * FBox)) return;
+    if (!Search(a, list)) {
+      for (std::size_t i = 0; i < FBudgets.size(); ++i)
+        if (searched[i])
+          FBudgets[i]->Stop("more than " + std::to_string(MaxListedDistances) + " neighbours of one atom");
+      searched.assign(FBudgets.size(), 0);
+      list.clear();
+      return;
+    }
+    std::sort(list.begin(), list.end(),
+              [](const TNeighbour& l, const TNeighbour& r) { return l.Distance < r.Distance; });
+  }
+
+private:
+  // Every image within reach of atom a; false past the most any file lists.
+  bool Search(TAtomNo a, std::vector<TNeighbour>& list) const {
     const TAtom& centre = *FPhase.Atom(a);
     const TFractional x0 = centre.Position;
     for (const TAtomNo b : FPhase.AtomNumbers()) {
@@ -126,26 +159,19 @@ public:
               const TFractional d{di, dj, dk};
               const double r = FCell.Length(d);
               if (r < 1e-4 || r < FRMin || r > FRMax) continue;
-              if (list.size() >= MaxListedDistances) {  // no file would list more of them
-                FBudget.Stop("more than " + std::to_string(MaxListedDistances) + " neighbours of one atom");
-                list.clear();
-                return false;
-              }
+              if (list.size() >= MaxListedDistances) return false;  // no file would list more of them
               list.push_back({label, FCell.Orthogonalise(d), r});
             }
           }
         }
     }
-    std::sort(list.begin(), list.end(),
-              [](const TNeighbour& l, const TNeighbour& r) { return l.Distance < r.Distance; });
     return true;
   }
 
-private:
   const TPhase& FPhase;
   const TCell FCell;
   const TSpaceGroup& FGroup;
-  TBondBudget& FBudget;
+  std::vector<TBondBudget*> FBudgets;
   double FRMin, FRMax = 3.0;
   int FSpan[3] = {0, 0, 0};
   double FReach[3] = {0, 0, 0};  // the furthest a fractional coordinate may be from the centre's
@@ -153,6 +179,76 @@ private:
   bool FUsable = false;
   std::vector<std::vector<TFractional>> FOrbits;
 };
+
+// The x of histogram h as the listing names it.
+const char* XName(const THistogram& hist) {
+  if (zv_pattern::IsTof(hist)) return "time of flight";
+  return zv_pattern::IsEnergy(hist) ? "energy" : "2theta";
+}
+
+// The Gaussian variance of the width terms of histogram h's peaks (of
+// phase p's, or of any phase's without one): its polynomial in tan(theta),
+// the energy or d, and the direction-dependent terms where a sample adds some.
+std::string GaussianVariance(const TPattern& pattern, THistogramNo h, std::optional<TPhaseNo> p = std::nullopt) {
+  const THistogram& hist = *pattern.ModelHistogram(h);
+  std::string name = zv_pattern::IsTof(hist)      ? "U + V d^2 + W d^4"
+                     : zv_pattern::IsEnergy(hist) ? "U E^2 + V E + W"
+                                                  : "U tan^2(theta) + V tan(theta) + W";
+  const TRietveld& model = pattern.Model();
+  for (const TPhaseNo q : model.PhaseNumbers()) {
+    const TSample* s = model.FindSample(h, q);
+    if ((!p || q == *p) && s != nullptr &&
+        (s->BroadeningModel == bmCos2Phi || s->BroadeningModel == bmTensor || s->BroadeningModel == bmDislocation)) {
+      name += " with its direction-dependent terms";
+      break;
+    }
+  }
+  return name;
+}
+
+// The bound a term holds, as the listing names it: the least width, the
+// mixing's or Pearson VII exponent's ends, a Gaussian variance of 0.
+std::string BoundName(const TPattern& pattern, THistogramNo h, std::optional<TPhaseNo> p, zv_pattern::THeldTerm term) {
+  std::string text;
+  if (term == zv_pattern::htWidth) AppendPrintf(text, "the least width %.5g", pattern.Data(h).LeastWidth);
+  const TProfileInfo* profile = FindProfile(pattern.ModelHistogram(h)->Profile);
+  if (term == zv_pattern::htMixing && profile != nullptr && profile->Peak == TPeakKind::PearsonVII)
+    AppendPrintf(text, "a Pearson VII exponent of %g or %g", PearsonLeastExponent, PearsonMostExponent);
+  else if (term == zv_pattern::htMixing) text = "a mixing of 0 or 1";
+  if (term == zv_pattern::htGaussian) text = "a Gaussian variance " + GaussianVariance(pattern, h, p) + " of 0";
+  return text;
+}
+
+// The bounds the cycle's trial shifts met, by histogram, phase and term:
+// where the least of a Gaussian variance over the range, and at which peaks.
+void AppendBoundsMet(std::string& text, const TPattern& pattern, const TRefinement& refinement) {
+  std::vector<TBoundMet> left = refinement.BoundsMet();
+  const bool phases = pattern.Model().PhaseCount() > 1;
+  while (!left.empty()) {
+    const TBoundMet first = left.front();
+    double from = std::numeric_limits<double>::infinity(), to = -from;
+    int count = 0;
+    std::erase_if(left, [&](const TBoundMet& b) {
+      if (b.Histogram != first.Histogram || b.Phase != first.Phase || b.Term != first.Term || b.Range != first.Range)
+        return false;
+      if (std::isfinite(b.X)) {  // a peak gone since has no place
+        from = std::min(from, b.X);
+        to = std::max(to, b.X);
+      }
+      ++count;
+      return true;
+    });
+    const THistogram& hist = *pattern.ModelHistogram(first.Histogram);
+    AppendPrintf(text, "  histogram %d", first.Histogram.Value());
+    if (phases) AppendPrintf(text, ", phase %d", first.Phase.Value());
+    text += ": the shifts met " + BoundName(pattern, first.Histogram, first.Phase, first.Term);
+    if (first.Range) text += ", its least over the range,";
+    else AppendPrintf(text, " at %d peak%s", count, count == 1 ? "" : "s");
+    if (from == to) AppendPrintf(text, " near %s %.4f", XName(hist), from);
+    else if (from < to) AppendPrintf(text, " between %s %.4f and %.4f", XName(hist), from, to);
+    text += '\n';
+  }
+}
 
 }  // namespace
 
@@ -237,8 +333,8 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
     if (d.Held.Gaussian > 0)
       AppendPrintf(text,
                    "  histogram %d: %d peaks between %.4f and %.4f held at a Gaussian width of 0: the width terms "
-                   "make its variance negative\n",
-                   h.Value(), d.Held.Gaussian, d.Held.From, d.Held.To);
+                   "make its variance %s negative\n",
+                   h.Value(), d.Held.Gaussian, d.Held.From, d.Held.To, GaussianVariance(pattern, h).c_str());
   }
   if (refinement.BroughtBack())
     text += "  the Gaussian variance, negative where the cycle started, brought back to 0 or above\n";
@@ -248,6 +344,7 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
                  refinement.BoundCuts());
   if (refinement.BoundRejections() > 0)
     AppendPrintf(text, "  %d trial shifts rejected: they held more peaks at a bound\n", refinement.BoundRejections());
+  AppendBoundsMet(text, pattern, refinement);
   for (const std::string& name : refinement.HeldVariables())
     AppendPrintf(text, "  %s not shifted: every peak it moves is held at a bound\n", name.c_str());
   if (converged) {
@@ -307,80 +404,135 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
 
 namespace {
 
-// Every atom of every phase (each phase under its title) with its
-// neighbours, until the budget stops it: `heading` puts each atom's label
-// on a line of its own first, `listAtom` appends what one atom's neighbours
-// give to the text. Ends with the reason the listing was cut, if it was;
-// returns it.
-std::string ListNeighbours(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
-                           const TBondLimits& limits, std::size_t maxListed, const char* what, bool heading,
-                           const std::function<void(std::string&, const std::string&, const std::vector<TNeighbour>&,
-                                                    TBondBudget&)>& listAtom) {
-  std::string text;  // written whole at the end: a line a neighbour, up to many thousands
-  TBondBudget budget;
-  budget.Limits = limits;
-  budget.MaxListed = limits.Lines > 0 ? limits.Lines : maxListed;
-  budget.What = what;
-  const TRietveld& model = pattern.Model();
-  for (const TPhaseNo p : model.PhaseNumbers()) {
-    if (budget.Stopped) break;
-    const TPhase& phase = *model.Phase(p);
-    AppendPrintf(text, "Phase %d: %s\n", p.Value(), phase.Title.c_str());
-    TBondSearch search(pattern, p, rMin, rMax, budget);
-    std::vector<TNeighbour> list;
-    for (const TAtomNo a : phase.AtomNumbers()) {
-      if (budget.Stopped) break;
-      const std::string centre = Trim(phase.Atom(a)->Label);
-      if (heading) AppendPrintf(text, "  %s\n", centre.c_str());
-      if (!search.Neighbours(a, list)) break;
-      listAtom(text, centre, list, budget);
+// One file of neighbours: its text (written whole at the end: a line a
+// neighbour, up to many thousands), its budget, whether each atom's label
+// comes on a line of its own first, and what one atom's neighbours add.
+struct TNeighbourListing {
+  TBondBudget Budget;
+  bool Heading = false;
+  std::function<void(std::string&, const std::string&, const std::vector<TNeighbour>&, TBondBudget&)> ListAtom;
+  std::string Text;
+};
+
+TNeighbourListing DistanceListing(const TBondLimits& limits) {
+  TNeighbourListing l;
+  l.Budget.Limits = limits;
+  l.Budget.MaxListed = limits.Lines > 0 ? limits.Lines : MaxListedDistances;
+  l.Budget.What = "distances";
+  l.Heading = true;
+  l.ListAtom = [](std::string& text, const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
+    for (const TNeighbour& n : list) {
+      if (!budget.List()) break;
+      // "    %-4s %9.4f\n"
+      text += "    ";
+      AppendLeft(text, n.Label.c_str(), 4);
+      text += ' ';
+      AppendReal(text, n.Distance, 'f', 9, 4);
+      text += '\n';
+    }
+  };
+  return l;
+}
+
+TNeighbourListing AngleListing(const TBondLimits& limits) {
+  TNeighbourListing l;
+  l.Budget.Limits = limits;
+  l.Budget.MaxListed = limits.Lines > 0 ? limits.Lines : MaxListedAngles;
+  l.Budget.What = "angles";
+  l.ListAtom = [](std::string& text, const std::string& centre, const std::vector<TNeighbour>& list,
+                  TBondBudget& budget) {
+    for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
+      for (std::size_t j = i + 1; j < list.size(); ++j) {
+        if (!budget.List()) break;
+        const TCartesian& u = list[i].Vector;
+        const TCartesian& v = list[j].Vector;
+        // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
+        const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
+        // "  %-4s %-4s %-4s %9.3f\n"
+        text += "  ";
+        for (const char* label : {list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str()}) {
+          AppendLeft(text, label, 4);
+          text += ' ';
+        }
+        AppendReal(text, TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees(), 'f', 9, 3);
+        text += '\n';
+      }
+  };
+  return l;
+}
+
+// The atoms of one phase, each with its neighbours found once for every
+// listing still going: a listing stops where its budget stops it, or
+// leaves the phase where the search finds nothing for it.
+void ListPhase(const TPattern& pattern, TPhaseNo p, double rMin, double rMax, std::vector<TNeighbourListing*> on) {
+  const TPhase& phase = *pattern.Model().Phase(p);
+  std::vector<TBondBudget*> budgets;
+  for (TNeighbourListing* l : on) {
+    AppendPrintf(l->Text, "Phase %d: %s\n", p.Value(), phase.Title.c_str());
+    budgets.push_back(&l->Budget);
+  }
+  TBondSearch search(pattern, p, rMin, rMax, budgets);
+  std::vector<TNeighbour> list;
+  std::vector<char> searched;
+  std::vector<char> going(on.size(), 1);
+  for (const TAtomNo a : phase.AtomNumbers()) {
+    for (std::size_t i = 0; i < on.size(); ++i) going[i] = going[i] && !on[i]->Budget.Stopped;
+    if (std::find(going.begin(), going.end(), 1) == going.end()) break;
+    const std::string centre = Trim(phase.Atom(a)->Label);
+    for (std::size_t i = 0; i < on.size(); ++i)
+      if (going[i] && on[i]->Heading) AppendPrintf(on[i]->Text, "  %s\n", centre.c_str());
+    search.Neighbours(a, list, searched);
+    for (std::size_t i = 0; i < on.size(); ++i) {
+      going[i] = going[i] && searched[i];
+      if (going[i]) on[i]->ListAtom(on[i]->Text, centre, list, on[i]->Budget);
     }
   }
-  if (!budget.Cut.empty()) text += "Listing cut: " + budget.Cut + "\n";
-  out << text;
+}
+
+// Every atom of every phase (each phase under its title) with its
+// neighbours, in each listing until its budget stops it; each ends with the
+// reason it was cut, if it was.
+void ListNeighbours(const TPattern& pattern, double rMin, double rMax,
+                    const std::vector<TNeighbourListing*>& listings) {
+  for (const TPhaseNo p : pattern.Model().PhaseNumbers()) {
+    std::vector<TNeighbourListing*> on;
+    for (TNeighbourListing* l : listings)
+      if (!l->Budget.Stopped) on.push_back(l);
+    if (on.empty()) break;
+    ListPhase(pattern, p, rMin, rMax, on);
+  }
+  for (TNeighbourListing* l : listings)
+    if (!l->Budget.Cut.empty()) l->Text += "Listing cut: " + l->Budget.Cut + "\n";
+}
+
+std::string WriteListing(std::ostream& out, const TNeighbourListing& listing) {
+  out << listing.Text;
   out.flush();
-  return budget.Cut;
+  return listing.Budget.Cut;
 }
 
 }  // namespace
 
 std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
                            const TBondLimits& limits) {
-  return ListNeighbours(
-      out, pattern, rMin, rMax, limits, MaxListedDistances, "distances", true,
-      [](std::string& text, const std::string&, const std::vector<TNeighbour>& list, TBondBudget& budget) {
-        for (const TNeighbour& n : list) {
-          if (!budget.List()) break;
-          // "    %-4s %9.4f\n"
-          text += "    ";
-          AppendLeft(text, n.Label.c_str(), 4);
-          text += ' ';
-          AppendReal(text, n.Distance, 'f', 9, 4);
-          text += '\n';
-        }
-      });
+  TNeighbourListing distances = DistanceListing(limits);
+  ListNeighbours(pattern, rMin, rMax, {&distances});
+  return WriteListing(out, distances);
 }
 
 std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
                         const TBondLimits& limits) {
-  return ListNeighbours(
-      out, pattern, rMin, rMax, limits, MaxListedAngles, "angles", false,
-      [](std::string& text, const std::string& centre, const std::vector<TNeighbour>& list, TBondBudget& budget) {
-        for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
-          for (std::size_t j = i + 1; j < list.size(); ++j) {
-            if (!budget.List()) break;
-            const TCartesian& u = list[i].Vector;
-            const TCartesian& v = list[j].Vector;
-            // The angle at the centre, from the Cartesian vectors (Angstrom), in degrees.
-            const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (list[i].Distance * list[j].Distance);
-            // "  %-4s %-4s %-4s %9.3f\n"
-            text += "  ";
-            for (const char* label : {list[i].Label.c_str(), centre.c_str(), list[j].Label.c_str()}) {
-              AppendLeft(text, label, 4);
-              text += ' ';
-            }
-            AppendReal(text, TDegrees::FromRadians(std::acos(std::clamp(c, -1.0, 1.0))).Degrees(), 'f', 9, 3);
-            text += '\n';
-          }
-      });
+  TNeighbourListing angles = AngleListing(limits);
+  ListNeighbours(pattern, rMin, rMax, {&angles});
+  return WriteListing(out, angles);
+}
+
+TBondCuts WriteBondListings(std::ostream& distancesOut, std::ostream& anglesOut, const TPattern& pattern, double rMin,
+                            double rMax, const TBondLimits& limits) {
+  TNeighbourListing distances = DistanceListing(limits), angles = AngleListing(limits);
+  ListNeighbours(pattern, rMin, rMax, {&distances, &angles});
+  TBondCuts cuts;
+  cuts.Distances = WriteListing(distancesOut, distances);
+  cuts.Angles = WriteListing(anglesOut, angles);
+  return cuts;
 }

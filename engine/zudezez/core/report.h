@@ -33,3 +33,10 @@ std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rM
                            const TBondLimits& limits = {});
 std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
                         const TBondLimits& limits = {});
+// Both, from one search of each atom's neighbours (what each listing writes
+// is what it writes alone); the reasons each was cut.
+struct TBondCuts {
+  std::string Distances, Angles;
+};
+TBondCuts WriteBondListings(std::ostream& distances, std::ostream& angles, const TPattern& pattern, double rMin,
+                            double rMax, const TBondLimits& limits = {});
