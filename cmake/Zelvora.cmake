@@ -136,16 +136,19 @@ function(zv_add_library target folder)
   endif()
 endfunction()
 
-# zv_add_gtest(<target> <folder> [DEPS <targets...>] [MAIN <target>])
+# zv_add_gtest(<target> <folder> [DEPS <targets...>] [MAIN <target>] [HELD_KEYS <gtest filter>])
 # One test program of every .cpp in <folder>, registered with CTest as one test.
-# MAIN replaces the default test main (GUI tests bring their own).
+# MAIN replaces the default test main (GUI tests bring their own). HELD_KEYS
+# registers <target>_heldkeys too: the tests it names run on a virtual display
+# under openbox (tests/scripts/with_window_manager.py), their question tables
+# holding keys down through the X server.
 # Each test program gets its own configuration and temporary folders, and
 # each run of it folders of its own below them (zv_runfolders), so parallel
 # runs never share settings; it finds the build's decimal-comma
 # locale (zv_testlocale) through LOCPATH and sees only the fonts of
 # scripts/packages.txt (tests/support/fonts.conf.in) through FONTCONFIG_FILE.
 function(zv_add_gtest target folder)
-  cmake_parse_arguments(ARG "" "MAIN" "DEPS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;HELD_KEYS" "DEPS;LAUNCHER" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN zv_testmain)
   endif()
@@ -173,6 +176,15 @@ function(zv_add_gtest target folder)
          "ASAN_OPTIONS=intercept_tls_get_addr=0")
   endif()
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "${_env}")
+  # The tests HELD_KEYS names (a gtest filter) again on a display of their own
+  # under a window manager, where the keys are held down through the X server.
+  if(ARG_HELD_KEYS)
+    add_test(NAME ${target}_heldkeys
+             COMMAND ${ZELVORA_CHECK_PYTHON} ${PROJECT_SOURCE_DIR}/tests/scripts/with_window_manager.py
+                     $<TARGET_FILE:${target}> --gtest_filter=${ARG_HELD_KEYS}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${target}_heldkeys PROPERTIES ENVIRONMENT "${_env}" SKIP_RETURN_CODE 77)
+  endif()
   file(MAKE_DIRECTORY ${_home}/config ${_home}/cache ${_home}/tmp)
 endfunction()
 

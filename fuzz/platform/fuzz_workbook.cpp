@@ -8,11 +8,12 @@
 //           and a chart sheet, a BIFF5 book, a stream in the mini stream)
 //   xlsx    ReadWorkbook of a zip whose parts are mutated: the input is the
 //           parts' text ("\n@@" name "\n" before each), zipped here stored
-//           and with true checksums, so that the damage reaches the XML
+//           and with true checksums, so that the damage reaches the XML; a
+//           book that reads is then saved into (SaveSheetIntoWorkbook)
 //   zip     ReadWorkbook of a damaged zip container
 // Rules: only the layer's exceptions come out; a book read holds at most the
 // budget's cells, each inside its sheet's used range and the format's last
-// row and column.
+// row and column; a book saved into reads.
 #include <cstring>
 #include <minizip/zip.h>
 #include <string>
@@ -55,6 +56,29 @@ void CheckBook(const std::string& file) {
     }
     if (cells > kCells) fuzzdriver::Fault("the book holds " + std::to_string(cells) + " cells, past the budget");
   });
+}
+
+// A book that reads takes a range saved into a sheet of it, or into a new
+// one, or refuses the save; a book saved into reads.
+void SaveIntoBook(const std::string& file) {
+  try {
+    ReadWorkbook(file);
+  } catch (const Exception&) {
+    return;
+  }
+  for (const char* sheet : {"Atoms", "New"}) {
+    bool saved = false;
+    fuzzdriver::ExpectLayerErrors([&] {
+      SaveSheetIntoWorkbook(file, sheet, 3, 2, {{0, 0, "x"}, {2, 1, "2.5"}});
+      saved = true;
+    });
+    if (!saved) continue;
+    try {
+      ReadWorkbook(file);
+    } catch (const Exception& e) {
+      fuzzdriver::Fault("a book saved into no longer reads: " + e.Message());
+    }
+  }
 }
 
 // ---- .xls, by the compound-file and BIFF8 layouts
@@ -302,6 +326,7 @@ void RunXlsx(const std::string& text) {
   }
   WriteFile(gFile + ".xlsx", Zip(parts));
   CheckBook(gFile + ".xlsx");
+  SaveIntoBook(gFile + ".xlsx");
 }
 
 void RunZip(const std::string& bytes) {

@@ -413,32 +413,20 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
       s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
       if (!s.empty()) range.push_back({r - r0, c - c0, std::move(s)});
     }
-  std::vector<TWorkbookSheet> sheets;
-  if (!SheetName.empty() && FileExists(FileName)) {
-    // The book's other sheets stay. One that cannot be read is left as it
-    // is: a book of the new sheet alone would lose them.
-    try {
-      sheets = ReadWorkbook(FileName);
-    } catch (const EWorkbookError& e) {
-      throw EPlusGridError("Cannot save sheet " + SheetName + " into " + FileName + ": " + e.what() +
-                           "; the file was not changed");
-    }
-  }
-  auto it = std::find_if(sheets.begin(), sheets.end(), [&](const TWorkbookSheet& s) { return s.Name == SheetName; });
-  if (SheetName.empty() || it == sheets.end()) {
-    sheets.push_back(TWorkbookSheet{});
-    it = std::prev(sheets.end());
-    it->Name = SheetName;
-  }
-  // The range is written over the sheet: its cells inside the range take the
-  // grid's texts (an empty one empties the cell), those outside stay.
-  std::vector<TWorkbookCell>& cells = it->Cells;
-  cells.erase(
-      std::remove_if(cells.begin(), cells.end(), [&](const TWorkbookCell& c) { return c.Row < rows && c.Col < cols; }),
-      cells.end());
-  cells.insert(cells.end(), std::make_move_iterator(range.begin()), std::make_move_iterator(range.end()));
   try {
-    WriteWorkbook(FileName, sheets);
+    if (!SheetName.empty() && FileExists(FileName)) {
+      // Into the book as it is: what the range does not reach stays as stored.
+      SaveSheetIntoWorkbook(FileName, SheetName, rows, cols, range);
+    } else {
+      TWorkbookSheet sheet;
+      sheet.Name = SheetName;
+      sheet.Cells = std::move(range);
+      WriteWorkbook(FileName, {sheet});
+    }
+  } catch (const EWorkbookUnreadable& e) {
+    // A book of the new sheet alone would lose the others: the save stops.
+    throw EPlusGridError("Cannot save sheet " + SheetName + " into " + FileName + ": " + e.Message() +
+                         "; the file was not changed");
   } catch (const Exception& e) {
     // The reason the save was refused reaches the user; the file layer's own
     // refusal already names the file and says it was not changed.

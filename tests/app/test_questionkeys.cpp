@@ -12,18 +12,23 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/components/filecopier.h"
 #include "app/components/linklabel.h"
+#include "app/editors/phasedatabase.h"
 #include "app/editors/scatteringwindow.h"
+#include "app/main/updatewindow.h"
 #include "app/text/texteditor.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "programtest.h"
 #include "refinement/refine.h"
 #include "support/gui/guitest.h"
 #include "support/gui/questionkeys.h"
+#include "support/loopbackservers.h"
 #include "support/tempdir.h"
 
 using namespace mainwindowtest;
@@ -55,6 +60,10 @@ protected:
   }
   void Stop() {
     if (Scatter) delete Scatter, Scatter = nullptr;
+    if (Database) delete Database, Database = nullptr;
+    if (Update) delete Update, Update = nullptr, UpdateSite = SavedSite;
+    Mirror.reset();
+    ProgramDir.reset();
     TearDown();
     Closed = false;
     Started = false;
@@ -109,13 +118,51 @@ protected:
                    : "";
     if (Form->ManualEditWindow) s += ", text " + std::to_string(Form->ManualEditWindow->RichEdit1->Text().size());
     s += ", input file " + std::to_string(TTempDir::Read(Dir->File("xray-cw.inp")).size());
+    if (Database)
+      s += ", database " + std::to_string(Database->Query1.RecordCount()) + " phases, result " +
+           std::to_string(Database->ModalResult());
+    if (Update)
+      s += ", update \"" + Update->lbUpdateStatus->Caption() + "\", data \"" +
+           TTempDir::Read(ProgramDir->File("target/data.bin")) + "\"";
     return s;
   }
 
   std::vector<TQuestion> Questions();
 
+  // The phase database of the model's folder, with the model's first phase.
+  void OpenPhaseDatabase() {
+    PhaseDatabase = Dir->File("phases.db");
+    AtomDatabase = Dir->File("atoms.db");
+    Form->actPhases->Execute();
+    PhaseForm->AddtoDatabase1Click(PhaseForm);
+    Database = new TPhDataForm(nullptr);
+    ASSERT_TRUE(Database->OpenData());
+    Front(Database);
+    Database->DBGrid1->SetFocus();
+  }
+  // The update window on a loopback mirror that offers one file to download.
+  void OpenUpdateWindow() {
+    Mirror = std::make_unique<TLoopbackHttpServer>();
+    ProgramDir = std::make_unique<TTempDir>(zv_sysinfo::ProgramFolder());
+    ForceDirectories(ProgramDir->File("target"));
+    Mirror->Put("/u/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
+                                     Mirror->Url("/u/data.bin") + "\ntargetdir=" + ProgramDir->File("target") + "\n");
+    Mirror->Put("/u/data.bin", "0123456789");
+    SavedSite = std::exchange(UpdateSite, 1);
+    Update = new TFormUpdate(nullptr);
+    Update->MirrorHost = [this](int i) { return i == 1 ? Mirror->Url("") : UpdateMirrorHost(i); };
+    Update->MirrorPath = [](int i) { return i == 1 ? std::string("/u/") : UpdateMirrorPath(i); };
+    Front(Update);
+    Update->btUpdate->SetFocus();
+  }
+
   std::unique_ptr<TTempDir> Dir;
   TFormScatter* Scatter = nullptr;
+  TPhDataForm* Database = nullptr;
+  TFormUpdate* Update = nullptr;
+  std::unique_ptr<TLoopbackHttpServer> Mirror;
+  std::unique_ptr<TTempDir> ProgramDir;
+  int SavedSite = 0;
 };
 
 std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
@@ -174,6 +221,14 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          FormMacro->MemoSource->SetText("WRITE(MESSAGEDLG(\"Go on?\", 3, 3))");
        },
        [](Q&) { FormMacro->actRun->Execute(); }},
+      {"MessageDlgFunc", "the macro window, four questions in a row",
+       [](Q&) {
+         Front(FormMacro);
+         FormMacro->MemoSource->SetText(
+             "WRITE(MESSAGEDLG(\"Go on?\", 3, 3))\nWRITE(MESSAGEDLG(\"Sure?\", 3, 3))\n"
+             "WRITE(INPUTBOX(\"Name?\") + \"|\")\nWRITE(MESSAGEBOX(\"Done.\"))");
+       },
+       [](Q&) { FormMacro->actRun->Execute(); }, true},
       {"InputBoxFunc", "the macro window",
        [](Q&) {
          Front(FormMacro);
@@ -275,6 +330,10 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          copier.SetTargetFile(t.Dir->File("xray-cw.inp"));
          copier.Execute();
        }},
+      {"TDBGrid::DeleteRecord", "the phase database window", [](Q& t) { t.OpenPhaseDatabase(); },
+       [](Q& t) { guitest::Key(t.Database->DBGrid1, VK_DELETE, "", {ssCtrl}); }},
+      {"TNetUpdate::DownloadFileList", "the update window", [](Q& t) { t.OpenUpdateWindow(); },
+       [](Q& t) { guitest::Click(t.Update->btUpdate, 5, 5); }},
       {"TLinkLabel::OpenLink", "the about box", [](Q&) { Front(AboutBox); },
        [](Q&) {
          TLinkLabel link(AboutBox);
@@ -302,16 +361,17 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 TEST_F(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : Questions())
-    tries.push_back({q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, bool mouse) {
-                       Fresh();
-                       q.Prepare(*this);
-                       guitest::TAnsweredQuestion a;
-                       a.Note = "before: " + Snapshot();
-                       a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
-                       a.Left = Snapshot();
-                       Stop();
-                       return a;
-                     }});
+    tries.push_back(
+        {q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
+           Fresh();
+           q.Prepare(*this);
+           guitest::TAnsweredQuestion a;
+           a.Note = "before: " + Snapshot();
+           a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
+           a.Left = Snapshot();
+           Stop();
+           return a;
+         }});
   guitest::ExpectKeysAnswerAsTheirButtons(tries);
   Fresh();
 }

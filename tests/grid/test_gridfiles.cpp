@@ -6,14 +6,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <regex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -960,6 +965,465 @@ TEST(GridFilesWorkbook, ASheetIsNeverSavedOverABookThatCannotBeRead) {
     EXPECT_EQ(TTempDir::Read(file), c.Bytes);
   }
   EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
+}
+
+// ---- A sheet saved into a book as a spreadsheet writes one
+
+// A cell of a hand-made sheet: its attributes after r and its content.
+struct TBookCell {
+  int Row, Col;
+  std::string Attrs, Inner;
+};
+
+std::string BookColumn(int Col) {
+  std::string s;
+  for (int n = Col + 1; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return s;
+}
+
+// The kinds of cell a book holds, laid out from (Row0, Col0) four a row.
+std::vector<TBookCell> EveryKindOfCell(int Row0, int Col0) {
+  std::vector<std::pair<std::string, std::string>> kinds = {
+      {" t=\"b\"", "<v>1</v>"},  // booleans
+      {" t=\"b\"", "<v>0</v>"},
+      {"", "<v>3.1415926535897931</v>"},  // 17 digits as a spreadsheet writes them, and the shortest
+      {"", "<v>0.30000000000000004</v>"},
+      {"", "<v>1E-300</v>"},
+      {"", "<v>-2.5E+300</v>"},
+      {"", "<v>9007199254740993</v>"},
+      {"", "<v>1.2345678901234568E+20</v>"},
+      {" s=\"1\"", "<v>45000</v>"},  // a date, a time and both, read by the book's date system
+      {" s=\"2\"", "<v>0.75</v>"},
+      {" s=\"5\"", "<v>45000.5</v>"},
+      {" s=\"1\"", "<v>59</v>"},
+      {"", "<f>SUM(1,2)</f><v>3</v>"},  // formulas with the values last reckoned
+      {" t=\"str\"", "<f>\"a\"&amp;\"b\"</f><v>ab</v>"},
+      {" t=\"b\"", "<f>1&lt;2</f><v>1</v>"},
+      {" t=\"e\"", "<f>1/0</f><v>#DIV/0!</v>"},
+      {" t=\"s\"", "<v>0</v>"},  // shared strings, one of rich text, one with blanks
+      {" t=\"s\"", "<v>1</v>"},
+      {" t=\"s\" s=\"3\"", "<v>2</v>"},
+      {" t=\"inlineStr\"", "<is><t>inline &amp; kept</t></is>"},
+      {" t=\"inlineStr\"", "<is><r><rPr><b/><sz val=\"11\"/></rPr><t>Fe</t></r><r><t>3+</t></r></is>"},
+      {" s=\"3\"", "<v>2.5</v>"},  // styles, on a blank cell too
+      {" s=\"4\"", "<v>0.125</v>"},
+      {" s=\"3\"", ""},
+      {" t=\"e\"", "<v>#N/A</v>"},
+  };
+  for (int digits = 1; digits <= 17; ++digits)
+    kinds.push_back({"", "<v>" + std::string("12345678901234567").substr(0, 1) +
+                             (digits > 1 ? "." + std::string("12345678901234567").substr(1, digits - 1) : "") +
+                             "</v>"});
+  std::vector<TBookCell> cells;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    cells.push_back({Row0 + static_cast<int>(i / 4), Col0 + static_cast<int>(i % 4), kinds[i].first, kinds[i].second});
+  return cells;
+}
+
+// A sheet's part: its rows, their cells in order, and what follows them.
+std::string SheetPart(std::vector<TBookCell> Cells, const std::string& Cols, const std::string& After,
+                      const std::string& Dimension, const std::map<int, std::string>& RowAttrs = {}) {
+  std::sort(Cells.begin(), Cells.end(),
+            [](const TBookCell& a, const TBookCell& b) { return std::tie(a.Row, a.Col) < std::tie(b.Row, b.Col); });
+  std::string rows;
+  std::set<int> rowsDone;
+  auto rowOpen = [&](int Row) {
+    auto attrs = RowAttrs.find(Row);
+    return "<row r=\"" + std::to_string(Row + 1) + "\"" + (attrs != RowAttrs.end() ? attrs->second : "");
+  };
+  for (size_t i = 0; i < Cells.size();) {
+    const int row = Cells[i].Row;
+    for (auto& [r, attrs] : RowAttrs)
+      if (r < row && !rowsDone.count(r) && rowsDone.insert(r).second) rows += rowOpen(r) + "/>";
+    rowsDone.insert(row);
+    rows += rowOpen(row) + ">";
+    for (; i < Cells.size() && Cells[i].Row == row; ++i) {
+      const TBookCell& c = Cells[i];
+      rows += "<c r=\"" + BookColumn(c.Col) + std::to_string(c.Row + 1) + "\"" + c.Attrs +
+              (c.Inner.empty() ? "/>" : ">" + c.Inner + "</c>");
+    }
+    rows += "</row>";
+  }
+  for (auto& [r, attrs] : RowAttrs)
+    if (!rowsDone.count(r)) rows += rowOpen(r) + "/>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+         "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x14ac\" "
+         "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
+         "<dimension ref=\"" +
+         Dimension +
+         "\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+         "<sheetFormatPr defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>" +
+         Cols + "<sheetData>" + rows + "</sheetData>" + After +
+         "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+         "</worksheet>";
+}
+
+// A book laid out as a spreadsheet lays one out, its parts in its order:
+// "Atoms", whose A1:C4 a grid overwrites (a shared formula starts there and
+// goes on below it) and which holds every kind of cell beside and below that
+// range, a sheet named in Greek and "Notes", each with every kind of cell,
+// merged cells and formats of rows and columns.
+std::vector<std::pair<std::string, std::string>> HandMadeBook(bool Date1904) {
+  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  std::vector<TBookCell> atoms = {
+      {0, 0, " t=\"s\" s=\"3\"", "<v>3</v>"},
+      {0, 1, "", "<v>1</v>"},
+      // Its references of every kind, and texts and names that only look like them.
+      {0, 2, "",
+       "<f t=\"shared\" ref=\"C1:C8\" si=\"0\">B1*2+$B$1+SUM(B$1:B1)+LEN(\"A1\")+'\xCE\xA6\xCE\xAC\xCF\x83"
+       "\xCE\xB5\xCE\xB9\xCF\x82'!A1+Notes!$B2+SUM(A:A)+COUNT(1:2)+LOG10(B1)+Cells</f><v>4</v>"},
+      {1, 0, " s=\"4\"", "<v>0.5</v>"},
+      {1, 1, "", "<v>2</v>"},
+      {2, 0, " t=\"b\"", "<v>1</v>"},
+      {3, 0, " s=\"3\"", ""},
+      {3, 1, " s=\"4\"", "<v>4</v>"},
+      {9, 0, " t=\"inlineStr\"", "<is><t>merged</t></is>"},
+      {0, 9, "", "<f t=\"array\" ref=\"J1:J2\">B1:B2*2</f><v>2</v>"},
+      {1, 9, "", "<v>4</v>"},
+  };
+  for (int r = 1; r < 8; ++r) {
+    if (r > 3) atoms.push_back({r, 1, "", "<v>" + std::to_string(r + 1) + "</v>"});
+    atoms.push_back({r, 2, "", "<f t=\"shared\" si=\"0\"/><v>" + std::to_string(3 * (r + 1) + 1) + "</v>"});
+  }
+  for (const TBookCell& c : EveryKindOfCell(0, 4)) atoms.push_back(c);
+  for (const TBookCell& c : EveryKindOfCell(12, 0)) atoms.push_back(c);
+  const std::string cols =
+      "<cols><col min=\"1\" max=\"1\" width=\"14.5\" customWidth=\"1\"/>"
+      "<col min=\"2\" max=\"2\" width=\"9\" style=\"4\" customWidth=\"1\"/></cols>";
+  std::vector<TBookCell> greek = EveryKindOfCell(0, 0);
+  greek.push_back({20, 7, " t=\"s\"", "<v>4</v>"});
+  std::vector<TBookCell> notes = EveryKindOfCell(1, 1);
+  std::string calc = "<calcChain " + ns + ">";
+  for (int r = 1; r <= 8; ++r) calc += "<c r=\"C" + std::to_string(r) + "\"" + (r == 1 ? " i=\"1\"" : "") + "/>";
+  calc += "<c r=\"J1\" a=\"1\"/><c r=\"E4\" i=\"2\"/><c r=\"F4\"/><c r=\"G4\"/><c r=\"H4\"/></calcChain>";
+  return {
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+       "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+       "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+       "<Override PartName=\"/xl/worksheets/sheet3.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+       "<Override PartName=\"/xl/styles.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+       "<Override PartName=\"/xl/sharedStrings.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+       "<Override PartName=\"/xl/calcChain.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>"
+       "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-"
+       "properties+xml\"/>"
+       "<Override PartName=\"/docProps/app.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/></Types>"},
+      {"_rels/.rels",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId3\" Type=\"" +
+           rel +
+           "extended-properties\" Target=\"docProps/app.xml\"/>"
+           "<Relationship Id=\"rId2\" "
+           "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+           "Target=\"docProps/core.xml\"/>"
+           "<Relationship Id=\"rId1\" Type=\"" +
+           rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<workbook " + ns +
+           " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+           "<fileVersion appName=\"xl\" lastEdited=\"7\" lowestEdited=\"7\" rupBuild=\"27425\"/>" +
+           (Date1904 ? "<workbookPr date1904=\"1\" defaultThemeVersion=\"166925\"/>"
+                     : "<workbookPr defaultThemeVersion=\"166925\"/>") +
+           "<bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"28800\" windowHeight=\"12300\" "
+           "activeTab=\"1\"/></bookViews><sheets>"
+           "<sheet name=\"Atoms\" sheetId=\"1\" r:id=\"rId1\"/>"
+           "<sheet name=\"\xCE\xA6\xCE\xAC\xCF\x83\xCE\xB5\xCE\xB9\xCF\x82\" sheetId=\"4\" r:id=\"rId2\"/>"
+           "<sheet name=\"Notes\" sheetId=\"3\" r:id=\"rId3\"/></sheets>"
+           "<definedNames><definedName name=\"Cells\">Atoms!$E$1:$H$4</definedName></definedNames>"
+           "<calcPr calcId=\"191029\"/></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId3\" Type=\"" +
+           rel + "worksheet\" Target=\"worksheets/sheet3.xml\"/><Relationship Id=\"rId7\" Type=\"" + rel +
+           "calcChain\" Target=\"calcChain.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+           "worksheet\" Target=\"worksheets/sheet2.xml\"/><Relationship Id=\"rId1\" Type=\"" + rel +
+           "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId6\" Type=\"" + rel +
+           "sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId5\" Type=\"" + rel +
+           "styles\" Target=\"styles.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       SheetPart(atoms, cols, "<mergeCells count=\"1\"><mergeCell ref=\"A10:B11\"/></mergeCells>", "A1:J23",
+                 {{0, " spans=\"1:10\" x14ac:dyDescent=\"0.25\""}, {8, " ht=\"30\" customHeight=\"1\""}})},
+      {"xl/worksheets/sheet2.xml",
+       SheetPart(greek, "", "<mergeCells count=\"1\"><mergeCell ref=\"H21:I22\"/></mergeCells>", "A1:I22",
+                 {{25, " s=\"3\" customFormat=\"1\""}})},
+      {"xl/worksheets/sheet3.xml",
+       SheetPart(notes, "<cols><col min=\"3\" max=\"4\" width=\"20\" customWidth=\"1\"/></cols>", "", "B2:E12")},
+      {"xl/styles.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<styleSheet " + ns +
+           "><numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/>"
+           "<numFmt numFmtId=\"165\" formatCode=\"hh:mm:ss\"/><numFmt numFmtId=\"166\" formatCode=\"0.000\"/>"
+           "</numFmts><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+           "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+           "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+           "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/>"
+           "</patternFill></fill></fills><borders count=\"2\"><border><left/><right/><top/><bottom/><diagonal/>"
+           "</border><border><left style=\"thin\"/><right/><top/><bottom style=\"double\"/><diagonal/></border>"
+           "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+           "</cellStyleXfs><cellXfs count=\"6\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+           "xfId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+           "applyNumberFormat=\"1\"/><xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+           "applyNumberFormat=\"1\"/><xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"1\" xfId=\"0\" "
+           "applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\"/><xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" "
+           "borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"><alignment horizontal=\"right\"/></xf>"
+           "<xf numFmtId=\"22\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+           "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+           "</styleSheet>"},
+      {"xl/sharedStrings.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<sst " + ns +
+           " count=\"6\" uniqueCount=\"5\"><si><t>Fe2O3</t></si><si><r><rPr><b/><sz val=\"11\"/>"
+           "<color theme=\"1\"/><rFont val=\"Calibri\"/></rPr><t>Fe</t></r><r><rPr><vertAlign "
+           "val=\"superscript\"/><sz val=\"11\"/><rFont val=\"Calibri\"/></rPr><t>3+</t></r></si>"
+           "<si><t xml:space=\"preserve\">  two blanks  </t></si><si><t>Label</t></si>"
+           "<si><t>\xCE\xB1-\xCE\xA3\xCE\xB9\xCE\xBF\xCE\xB2</t></si></sst>"},
+      {"xl/calcChain.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n" + calc},
+      {"docProps/core.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<cp:coreProperties "
+       "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator>Lab</dc:creator></cp:coreProperties>"},
+      {"docProps/app.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Properties "
+       "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+       "<Application>Microsoft Excel</Application></Properties>"},
+  };
+}
+
+// openpyxl's verdict on a book saved into: empty when every cell outside
+// the written range is as it was, and the range holds what was written.
+std::string CompareBooks(const std::string& Old, const std::string& New, const std::string& Sheet, int Rows, int Cols,
+                         const std::string& Expected) {
+  const TTempDir dir;
+  const std::string want = dir.Write("expected.json", Expected);
+  const char* src = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string command = python + " '" + std::string(src ? src : ".") + "/tests/grid/compare_books.py' '" + Old +
+                              "' '" + New + "' '" + Sheet + "' " + std::to_string(Rows) + " " + std::to_string(Cols) +
+                              " '" + want + "' 2>&1";
+  std::string said;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    if (pclose(p) != 0 && said.empty()) said = "the comparison failed";
+  }
+  return said;
+}
+
+// A book as openpyxl writes one (see compare_books.py).
+std::string OpenpyxlBook(const TTempDir& Dir) {
+  const std::string name = Dir.File("openpyxl.xlsx");
+  const char* src = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string command =
+      python + " '" + std::string(src ? src : ".") + "/tests/grid/compare_books.py' --make '" + name + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return name;
+}
+
+// The parts of a zip by name.
+std::map<std::string, std::string> ZipParts(const std::string& Zip) {
+  std::map<std::string, std::string> parts;
+  unzFile z = unzOpen64(Zip.c_str());
+  if (!z) return parts;
+  for (int at = unzGoToFirstFile(z); at == UNZ_OK; at = unzGoToNextFile(z)) {
+    char name[512];
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    std::string data;
+    if (unzOpenCurrentFile(z) == UNZ_OK) {
+      char buf[4096];
+      for (int n; (n = unzReadCurrentFile(z, buf, sizeof buf)) > 0;) data.append(buf, static_cast<size_t>(n));
+      unzCloseCurrentFile(z);
+    }
+    parts[name] = data;
+  }
+  unzClose(z);
+  return parts;
+}
+
+// A sheet saved by name into a book written by a spreadsheet changes only
+// the cells of its range: every other cell of the book (booleans, numbers of
+// up to 17 digits, dates and times of either date system, formulas and
+// their last values, shared, inline and rich texts, styles, merged cells)
+// stays as it was, as openpyxl reads it, and every part the save has no
+// cause to touch stays byte for byte; into a new sheet as into the named one.
+TEST(GridFilesWorkbook, ASaveIntoABookChangesOnlyWhatItWrites) {
+  TTempDir dir;
+  auto g = GridfilesNewGrid(3, 4);
+  g->SetCells(0, 0, "Name");
+  g->SetCells(1, 0, "10");
+  g->SetCells(2, 0, "x");  // over the shared formula's first cell
+  g->SetCells(0, 1, "0.30000000000000004");
+  g->SetCells(0, 2, "Fe");
+  g->SetCells(1, 2, "7.5");
+  g->SetCells(2, 2, "y");
+  g->SetCells(1, 3, "1e-300");
+  const std::string expected =
+      "{\"A1\": [\"s\", \"Name\"], \"B1\": [\"n\", 10], \"C1\": [\"s\", \"x\"], "
+      "\"A2\": [\"s\", \"0.30000000000000004\"], \"A3\": [\"s\", \"Fe\"], \"B3\": [\"n\", 7.5], "
+      "\"C3\": [\"s\", \"y\"], \"B4\": [\"n\", 1e-300]}";
+  const std::string handMade = WriteZip(dir, "hand.xlsx", HandMadeBook(false)),
+                    handMade1904 = WriteZip(dir, "hand1904.xlsx", HandMadeBook(true)), openpyxl = OpenpyxlBook(dir);
+  const std::string sheets = "xl/worksheets/", types = "[Content_Types].xml", rels = "xl/_rels/workbook.xml.rels";
+  const struct {
+    const char* Name;
+    std::string Book, Sheet;
+    std::vector<std::string> Changed, Removed;  // the parts the save writes anew or leaves out
+  } cases[] = {
+      // The shared formula of C1:C8 and the order of reckoning formulas go.
+      {"into the named sheet", handMade, "Atoms", {types, rels, sheets + "sheet1.xml"}, {"xl/calcChain.xml"}},
+      {"into the named sheet, dates from 1904",
+       handMade1904,
+       "Atoms",
+       {types, rels, sheets + "sheet1.xml"},
+       {"xl/calcChain.xml"}},
+      {"into a new sheet", handMade, "Grid", {types, rels, "xl/workbook.xml", sheets + "sheet4.xml"}, {}},
+      {"into a new sheet named in Greek, dates from 1904",
+       handMade1904,
+       "\xCE\x9D\xCE\xAD\xCE\xBF",
+       {types, rels, "xl/workbook.xml", sheets + "sheet4.xml"},
+       {}},
+      {"into the named sheet of openpyxl's book", openpyxl, "Atoms", {sheets + "sheet1.xml"}, {}},
+      {"into a new sheet of openpyxl's book",
+       openpyxl,
+       "Grid",
+       {types, rels, "xl/workbook.xml", sheets + "sheet3.xml"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string book = dir.Write("book.xlsx", TTempDir::Read(c.Book));
+    g->SaveExcelSheet(book, c.Sheet, false);
+    EXPECT_EQ(CompareBooks(c.Book, book, c.Sheet, 4, 3, expected), "");
+
+    // Every other part as it was stored.
+    auto before = ZipParts(c.Book);
+    auto after = ZipParts(book);
+    for (const std::string& name : c.Changed) EXPECT_EQ(after.erase(name), 1u) << name;
+    for (const std::string& name : c.Changed) before.erase(name);
+    for (const std::string& name : c.Removed) EXPECT_EQ(before.erase(name), 1u) << name;
+    EXPECT_EQ(after, before);
+
+    auto h = GridfilesNewGrid();
+    h->LoadExcelSheet(book, c.Sheet);
+    EXPECT_EQ(h->Cells(0, 0), "Name");
+    EXPECT_EQ(h->Cells(0, 1), "0.30000000000000004");
+    EXPECT_EQ(h->Cells(1, 3), "1e-300");
+  }
+}
+
+// The book of HandMadeBook with another part for "Atoms".
+std::vector<std::pair<std::string, std::string>> BookWithAtoms(const std::string& Part) {
+  auto parts = HandMadeBook(false);
+  for (auto& [name, data] : parts)
+    if (name == "xl/worksheets/sheet1.xml") data = Part;
+  return parts;
+}
+
+const char* kWorksheetHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<worksheet "
+    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+
+// However a sheet's part lays out its rows and cells, a save writes its range
+// there and leaves the rest as it was.
+TEST(GridFilesWorkbook, ASaveWritesIntoEveryLayoutOfASheet) {
+  TTempDir dir;
+  auto g = GridfilesNewGrid(2, 2);
+  g->SetCells(0, 0, "a");
+  g->SetCells(0, 1, "2.5");
+  g->SetCells(1, 1, "b");
+  const std::string expected = "{\"A1\": [\"s\", \"a\"], \"A2\": [\"n\", 2.5], \"B2\": [\"s\", \"b\"]}";
+  const std::string head = kWorksheetHead;
+  const struct {
+    const char* Name;
+    std::string Part;
+  } cases[] = {
+      {"rows and cells without their numbers",
+       head + "<sheetData><row><c><v>1</v></c><c t=\"b\"><v>1</v></c><c><v>3</v></c></row><row><c><v>4</v></c>"
+              "</row><row><c s=\"3\"><v>7</v></c><c/><c><v>9</v></c></row></sheetData></worksheet>"},
+      {"elements with a prefix",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:worksheet "
+       "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:dimension ref=\"A1:C3\"/>"
+       "<x:sheetData><x:row r=\"1\"><x:c r=\"C1\"><x:v>5</x:v></x:c></x:row><x:row r=\"3\"><x:c r=\"A3\" "
+       "t=\"s\"><x:v>0</x:v></x:c></x:row></x:sheetData></x:worksheet>"},
+      {"no cells at all", head + "<dimension ref=\"A1\"/><sheetData/></worksheet>"},
+      {"rows with formats and no cells, and spans",
+       head + "<sheetData><row r=\"1\" s=\"3\" customFormat=\"1\" ht=\"20\" customHeight=\"1\"/><row r=\"2\" "
+              "spans=\"2:3\"><c r=\"B2\" s=\"4\"><v>1</v></c><c r=\"C2\"><v>2</v></c></row></sheetData>"
+              "</worksheet>"},
+      {"blanks and a comment between the rows",
+       head + "\n<sheetData>\n  <row r=\"1\">\n    <c r=\"A1\"><v>1</v></c>\n    <c r=\"D1\"><v>4</v></c>\n  "
+              "</row>\n  <!-- kept -->\n  <row r=\"4\"><c r=\"A4\"><v>4</v></c></row>\n</sheetData>\n</worksheet>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string old = WriteZip(dir, "old.xlsx", BookWithAtoms(c.Part));
+    const std::string book = dir.Write("book.xlsx", TTempDir::Read(old));
+    g->SaveExcelSheet(book, "Atoms", false);
+    EXPECT_EQ(CompareBooks(old, book, "Atoms", 2, 2, expected), "");
+    auto h = GridfilesNewGrid();
+    h->LoadExcelSheet(book, "Atoms");
+    EXPECT_EQ(h->Cells(0, 0), "a");
+    EXPECT_EQ(h->Cells(1, 1), "b");
+  }
+}
+
+// A save that would spoil the book is refused, saying why, and the book
+// stays byte for byte: an .xls book (read, but not written here), a range
+// over a part of an array formula (a spreadsheet changes one only whole),
+// a sheet that holds no cells.
+TEST(GridFilesWorkbook, ASaveThatWouldSpoilTheBookIsRefused) {
+  TTempDir dir;
+  auto g = GridfilesNewGrid(2, 2);
+  g->SetCells(0, 0, "new");
+  auto chartNotes = HandMadeBook(false);
+  for (auto& [name, data] : chartNotes)
+    if (name == "xl/_rels/workbook.xml.rels")
+      data = std::regex_replace(data, std::regex("relationships/worksheet\" Target=\"worksheets/sheet3"),
+                                "relationships/chartsheet\" Target=\"worksheets/sheet3");
+  const struct {
+    const char* Name;
+    std::string File, Sheet, Why;
+  } cases[] = {
+      {"an .xls book", dir.Write("atoms.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1)), "Atoms",
+       "it is an .xls workbook, which is read here but not written"},
+      {"an array formula cut",
+       WriteZip(dir, "array.xlsx",
+                BookWithAtoms(std::string(kWorksheetHead) +
+                              "<sheetData><row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"B2:C3\">A1:B2*2</f><v>0</v>"
+                              "</c><c r=\"C2\"><v>0</v></c></row></sheetData></worksheet>")),
+       "Atoms",
+       "the range A1:B2 covers a part of the array formula in B2:C3 of the sheet \"Atoms\", which a spreadsheet "
+       "changes only whole"},
+      {"a chart sheet", WriteZip(dir, "chart.xlsx", chartNotes), "Notes",
+       "the sheet \"Notes\" is no worksheet (a chart or dialog sheet holds no cells)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string bytes = TTempDir::Read(c.File);
+    try {
+      g->SaveExcelSheet(c.File, c.Sheet, false);
+      ADD_FAILURE() << "saved";
+    } catch (const EPlusGridError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot save file " + c.File + ": " + c.Why + "; the file was not changed");
+    }
+    EXPECT_EQ(TTempDir::Read(c.File), bytes);
+  }
 }
 
 TEST(GridFilesWorkbook, XlsReads) {

@@ -5,7 +5,7 @@ Starts Xvfb on a display number it picks itself (-displayfd: none in use is
 taken), then openbox on it, and waits until openbox manages the screen (its
 start-up command writes to a pipe); then runs the program with DISPLAY set
 and Qt's X platform, and ends both. Every wait has a bound; none is a fixed
-sleep. When Xvfb or openbox is not installed or does not come up, says why
+sleep. The server repeats a held key after 100 ms, every 10 ms. When Xvfb or openbox is not installed or does not come up, says why
 and exits 77, which ctest counts as skipped.
 
 usage: with_window_manager.py [--screen WIDTHxHEIGHTxDEPTH] program [arguments...]
@@ -68,8 +68,11 @@ def main(argv):
         try:
             # The server names the display it took on the pipe once it is ready.
             r, w = os.pipe()
+            # A held key repeats as on a desktop, only sooner and faster: after
+            # 100 ms, every 10 ms (the tests hold keys a fraction of a second).
             server = subprocess.Popen([xvfb, '-displayfd', str(w), '-screen', '0', screen, '-nolisten', 'tcp',
-                                       '-noreset'], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                       '-noreset', '-ardelay', '100', '-arinterval', '10'], pass_fds=(w,),
+                                      stdout=subprocess.DEVNULL,
                                       stderr=open(os.path.join(scratch, 'xvfb.log'), 'w'))
             os.close(w)
             number = read_within(r, START_BOUND)

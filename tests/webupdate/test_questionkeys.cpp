@@ -104,7 +104,7 @@ TEST_F(UpdateQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
        wuuSilent, true},
   };
   // One answer from a fresh start: the update run from its window.
-  auto answer = [this](const TQuestion& q, guitest::TAnswerKey key, bool mouse) {
+  auto answer = [this](const TQuestion& q, guitest::TAnswerKey key, guitest::TAnswerWay way) {
     std::unique_ptr<wutest::TInFolder> in;
     if (q.InProgramFolder) in = std::make_unique<wutest::TInFolder>(zv_sysinfo::ProgramFolder());
     ForceDirectories(dir.File("t"));
@@ -124,9 +124,9 @@ TEST_F(UpdateQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
     update.OnAppDoClose = [&](TObject*) { ++closes; };
     beneath.Run->OnClick = [&](TObject*) { update.RunUpdate(); };
     guitest::TAnsweredQuestion a;
-    a.Answered = guitest::AnswerQuestion([&] { guitest::Click(beneath.Run, 5, 5); }, key, mouse);
-    EXPECT_TRUE(beneath.Form.Visible()) << (mouse ? "by mouse" : "by key");
-    EXPECT_EQ(beneath.Keys, "") << (mouse ? "by mouse" : "by key");
+    a.Answered = guitest::AnswerQuestion([&] { guitest::Click(beneath.Run, 5, 5); }, key, way);
+    EXPECT_TRUE(beneath.Form.Visible()) << guitest::AnswerWayName(way);
+    EXPECT_EQ(beneath.Keys, "") << guitest::AnswerWayName(way);
     a.Left = statuses + "started " + std::to_string(update.Started.size()) + ", closes " + std::to_string(closes) +
              ", data " + TTempDir::Read(dir.File("t/data.bin")) + (FileExists(dir.File("ran")) ? ", ran" : "");
     a.Note = statuses;
@@ -135,7 +135,7 @@ TEST_F(UpdateQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
   std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : questions)
     tries.push_back({q.Asker + " (mode " + std::to_string(q.Mode) + ")", false,
-                     [&answer, q](guitest::TAnswerKey key, bool mouse) { return answer(q, key, mouse); }});
+                     [&answer, q](guitest::TAnswerKey key, guitest::TAnswerWay way) { return answer(q, key, way); }});
   guitest::ExpectKeysAnswerAsTheirButtons(tries);
 }
 

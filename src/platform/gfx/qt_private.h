@@ -18,7 +18,8 @@
 // with the platform Qt chose (offscreen under QT_QPA_PLATFORM=offscreen, as
 // the tests run) and kept for the rest of the run.
 void EnsureQtApplication();
-// Asked about every key press and release before anything else sees it;
+// Asked about every key press and release (and the shortcut check before a
+// press) before anything else sees it;
 // false drops the event. The window layer installs it.
 using TKeyEventGate = bool (*)(QObject* receiver, QEvent* event);
 void SetKeyEventGate(TKeyEventGate gate);

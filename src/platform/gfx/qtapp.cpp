@@ -22,7 +22,8 @@ public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     const QEvent::Type t = event->type();
-    if ((t == QEvent::KeyPress || t == QEvent::KeyRelease) && Gate() && !Gate()(receiver, event)) {
+    if ((t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) && Gate() &&
+        !Gate()(receiver, event)) {
       event->accept();
       return true;
     }

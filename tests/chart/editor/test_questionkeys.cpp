@@ -69,6 +69,8 @@ protected:
     for (int i = 0; i < Chart->SeriesList()->Groups()->Count(); ++i)
       s += " " + Chart->SeriesList()->Groups()->GroupAt(i)->Name();
     s += "; tools " + std::to_string(Chart->Tools()->Count()) + Closes;
+    // The editor's Close (shown modally, it would close).
+    if (Editor) s += "; editor result " + std::to_string(Editor->ModalResult());
     return s;
   }
 
@@ -103,6 +105,13 @@ std::vector<ChartQuestionKeys::TQuestion> ChartQuestionKeys::Questions() {
        true},
       {"TChartEditForm::BDeleteGroupClick", "the editor window", group, [](Q& t) { t.Editor->BDeleteGroup->Click(); }},
       {"TChartListBox::DeleteSeries", "the form of the series list", list, [](Q& t) { t.List->DeleteSeries(); }},
+      {"TChartListBox::DeleteSeries", "the editor window",
+       [](Q& t) {
+         t.OpenEditor();
+         t.Editor->LBSeries->SetItemIndex(0);
+         t.Editor->LBSeries->SetFocus();
+       },
+       [](Q& t) { guitest::Click(t.Editor->BDeleteSeries, 5, 5); }},
       {"TChartListBox::RenameSeries", "the form of the series list", list, [](Q& t) { t.List->RenameSeries(); }, true},
       {"TFormGrafTools::BDeleteClick", "the form of the tools page",
        [](Q& t) {
@@ -134,20 +143,21 @@ TEST_F(ChartQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks
   EditorHostTest::TearDown();
   std::vector<guitest::TKeyQuestion> tries;
   for (const TQuestion& q : Questions())
-    tries.push_back({q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, bool mouse) {
-                       Fresh();
-                       q.Prepare(*this);
-                       guitest::TAnsweredQuestion a;
-                       a.Note = "before: " + Snapshot();
-                       a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, mouse);
-                       a.Left = Snapshot();
-                       EXPECT_TRUE(Host->Visible());
-                       if (Editor) {
-                         EXPECT_TRUE(Editor->Visible());
-                       }
-                       Stop();
-                       return a;
-                     }});
+    tries.push_back(
+        {q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
+           Fresh();
+           q.Prepare(*this);
+           guitest::TAnsweredQuestion a;
+           a.Note = "before: " + Snapshot();
+           a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
+           a.Left = Snapshot();
+           EXPECT_TRUE(Host->Visible());
+           if (Editor) {
+             EXPECT_TRUE(Editor->Visible());
+           }
+           Stop();
+           return a;
+         }});
   guitest::ExpectKeysAnswerAsTheirButtons(tries);
   EditorHostTest::SetUp();
 }

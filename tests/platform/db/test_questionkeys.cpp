@@ -27,7 +27,7 @@ TEST(DataGridQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
     std::function<void(TDBGrid&)> Ask;
   } questions[] = {{"TDBGrid::DeleteRecord", [](TDBGrid& g) { g.DeleteRecord(); }}};
   // One answer from a fresh start: the grid's form over a small table.
-  auto answer = [](const std::function<void(TDBGrid&)>& Ask, guitest::TAnswerKey key, bool mouse) {
+  auto answer = [](const std::function<void(TDBGrid&)>& Ask, guitest::TAnswerKey key, guitest::TAnswerWay way) {
     TTempDir dir;
     const std::string f = dir.File("metals.db");
     {
@@ -62,17 +62,18 @@ TEST(DataGridQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
     form.Show();
     guitest::ActivateWindow(&form);
     guitest::TAnsweredQuestion a;
-    a.Answered = guitest::AnswerQuestion([&] { guitest::Click(ask, 5, 5); }, key, mouse);
-    EXPECT_TRUE(form.Visible()) << (mouse ? "by mouse" : "by key");
-    EXPECT_EQ(keys, "") << (mouse ? "by mouse" : "by key");
+    a.Answered = guitest::AnswerQuestion([&] { guitest::Click(ask, 5, 5); }, key, way);
+    EXPECT_TRUE(form.Visible()) << guitest::AnswerWayName(way);
+    EXPECT_EQ(keys, "") << guitest::AnswerWayName(way);
     for (int r = 1; r < grid->RowCount(); ++r) a.Left += grid->Cells(0, r) + " ";
     grid->SetDataSource(nullptr);
     return a;
   };
   std::vector<guitest::TKeyQuestion> tries;
   for (const auto& q : questions)
-    tries.push_back(
-        {q.Asker, false, [&answer, &q](guitest::TAnswerKey key, bool mouse) { return answer(q.Ask, key, mouse); }});
+    tries.push_back({q.Asker, false, [&answer, &q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
+                       return answer(q.Ask, key, way);
+                     }});
   guitest::ExpectKeysAnswerAsTheirButtons(tries);
 }
 

@@ -53,9 +53,9 @@ struct TBeneath {
   }
   ~TBeneath() { RemoveAppKeyProc(Proc); }
   // A key typed into the window as the window system delivers it.
-  void Type(uint16_t Vk, bool Repeat = false) {
-    KeyEvent(Edit, true, Vk, "", {}, Repeat);
-    KeyEvent(Edit, false, Vk, "", {}, Repeat);
+  void Type(uint16_t Vk) {
+    KeyEvent(Edit, true, Vk);
+    KeyEvent(Edit, false, Vk);
   }
 
   TForm Form;
@@ -73,18 +73,15 @@ std::string Joined(const std::vector<std::string>& v) {
   return s;
 }
 
-// Every kind of question the dialog service puts, answered by each key over
-// a window that acts on key releases: the window gets no key of it, stays,
-// and opens no menu; the answer is the one a click on the button the key
-// picks gives.
-TEST(KeyOwners, TheKeysThatAnswerAQuestionNeverReachTheWindowBelow) {
-  EnsureGui();
-  struct TQuestion {
-    const char* Name;
-    std::function<int()> Ask;
-    bool TakesSpace;  // a space answers it (an input box types it instead)
-  };
-  const TQuestion questions[] = {
+// Every kind of question the dialog service puts.
+struct TQuestion {
+  const char* Name;
+  std::function<int()> Ask;
+  bool TakesSpace;  // a space answers it (an input box types it instead)
+};
+
+std::vector<TQuestion> Questions() {
+  return {
       {"a loss question",
        [] {
          return MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel});
@@ -108,17 +105,32 @@ TEST(KeyOwners, TheKeysThatAnswerAQuestionNeverReachTheWindowBelow) {
          return InputQuery("Number", "Enter a number:", v) ? 1 : 0;
        },
        false},
+      // A key held down in the first is still down when the second comes.
+      {"a question after a question",
+       [] {
+         const int first = MessageDlg("Delete?", mtConfirmation, {mbYes, mbNo});
+         return first * 100 + MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel});
+       },
+       true},
   };
+}
+
+// Each of them answered by each key over a window that acts on key
+// releases: the window gets no key of it, stays, and opens no menu; the
+// answer is the one a click on the button the key picks gives.
+TEST(KeyOwners, TheKeysThatAnswerAQuestionNeverReachTheWindowBelow) {
+  EnsureGui();
+  const std::vector<TQuestion> questions = Questions();
   std::vector<TKeyQuestion> tries;
   for (const TQuestion& q : questions)
-    tries.push_back({q.Name, !q.TakesSpace, [&q](TAnswerKey key, bool mouse) {
+    tries.push_back({q.Name, !q.TakesSpace, [&q](TAnswerKey key, TAnswerWay way) {
                        TBeneath beneath;
                        int answer = -1;
                        beneath.Ask->OnClick = [&](TObject*) { answer = q.Ask(); };
                        TAnsweredQuestion a;
-                       a.Answered = AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, mouse);
+                       a.Answered = AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, way);
                        a.Left = std::to_string(answer);
-                       if (!mouse) {
+                       if (way != awMouse) {
                          EXPECT_TRUE(beneath.Form.Visible());
                          EXPECT_EQ(Joined(beneath.Keys), "");
                          EXPECT_EQ(beneath.Presses, 0);
@@ -159,12 +171,12 @@ TEST(KeyOwners, ThePlatformsOwnQuestionsLeaveTheWindowBelowAlone) {
   };
   std::vector<TKeyQuestion> tries;
   for (const auto& q : askers)
-    tries.push_back({q.Asker, false, [&q](TAnswerKey key, bool mouse) {
+    tries.push_back({q.Asker, false, [&q](TAnswerKey key, TAnswerWay way) {
                        TBeneath beneath;
                        TAnsweredQuestion a;
                        a.Left = "not asked";
                        beneath.Ask->OnClick = [&](TObject*) { a.Left = q.Ask(); };
-                       a.Answered = AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, mouse);
+                       a.Answered = AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, key, way);
                        EXPECT_TRUE(beneath.Form.Visible());
                        EXPECT_EQ(Joined(beneath.Keys), "");
                        EXPECT_EQ(beneath.Presses, 0);
@@ -202,7 +214,8 @@ TEST(KeyOwners, AKeyHeldAcrossAQuestionClosedByTheWindowManagerIsNotStuck) {
       ASSERT_TRUE(beneath.Form.Visible());
       beneath.Edit->SetFocus();
       if (releaseComes) {
-        KeyEvent(beneath.Edit, true, held, "", {}, true);
+        KeyRepeat(beneath.Edit, held, true);
+        KeyRepeat(beneath.Edit, held);
         KeyEvent(beneath.Edit, false, held);
       }
       EXPECT_EQ(Joined(beneath.Keys), "");
@@ -226,10 +239,10 @@ TEST(KeyOwners, KeysTypedIntoTheWindowReachItWhole) {
   TBeneath beneath;
   beneath.Type(VK_RETURN);
   KeyEvent(beneath.Edit, true, 'A');
-  KeyEvent(beneath.Edit, false, 'A', "", {}, true);
-  KeyEvent(beneath.Edit, true, 'A', "", {}, true);
+  KeyRepeat(beneath.Edit, 'A', true);
+  KeyRepeat(beneath.Edit, 'A');
   KeyEvent(beneath.Edit, false, 'A');
-  EXPECT_EQ(Joined(beneath.Keys), "up 13; up 65; up 65; ");
+  EXPECT_EQ(Joined(beneath.Keys), "up 13; up 65; up 65; up 65; ");
   beneath.Type(VK_MENU);
   EXPECT_EQ(beneath.MenuRequests, 1);
   beneath.Type(VK_ESCAPE);
@@ -251,8 +264,8 @@ TEST(KeyOwners, AKeyALoopTookIsNotTheWindowsOnceTheLoopEnded) {
     return irSwallow;
   });
   EXPECT_EQ(Joined(taken), "down; ");
-  KeyEvent(beneath.Edit, true, VK_ESCAPE, "", {}, true);
-  KeyEvent(beneath.Edit, false, VK_ESCAPE, "", {}, true);
+  KeyRepeat(beneath.Edit, VK_ESCAPE, true);
+  KeyRepeat(beneath.Edit, VK_ESCAPE);
   KeyEvent(beneath.Edit, false, VK_ESCAPE);
   EXPECT_EQ(Joined(beneath.Keys), "");
   EXPECT_EQ(beneath.Presses, 0);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -24,9 +25,12 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
+
 #include "platform/dialogs.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "qtinput.h"
+#include "windowmanager.h"
 
 namespace guitest {
 
@@ -219,14 +223,46 @@ void Key(TWinControl* c, uint16_t vk, const std::string& text, TShiftState shift
   QApplication::sendEvent(w, &up);
 }
 
-void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text, TShiftState shift, bool repeat) {
-  c->HandleNeeded();
-  QWidget* w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();
+namespace {
+
+// The window system's clock of the keys sent: each event a millisecond on.
+uint64_t NextKeyTime() {
+  static uint64_t time = 1000;
+  return ++time;
+}
+
+void SendKeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text, TShiftState shift, bool repeat,
+                  uint64_t time) {
+  QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  if (c) {
+    c->HandleNeeded();
+    w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();
+  }
   if (!w) return;
   QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, VKToQtKey(vk), QtModifiers(shift),
               QString::fromStdString(text), repeat);
+  e.setTimestamp(time);
   QSpontaneKeyEvent::setSpontaneous(&e);
   QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text, TShiftState shift) {
+  SendKeyEvent(c, down, vk, text, shift, false, NextKeyTime());
+}
+
+void KeyRepeat(TWinControl* c, uint16_t vk, bool Marked, const std::string& text, TShiftState shift) {
+  const uint64_t time = NextKeyTime();
+  if (!c) {
+    // The press goes wherever the focus is once the release was handled.
+    SendKeyEvent(nullptr, false, vk, text, shift, Marked, time);
+    SendKeyEvent(nullptr, true, vk, text, shift, Marked, time);
+    return;
+  }
+  TAliveWatch alive(c);
+  SendKeyEvent(c, false, vk, text, shift, Marked, time);
+  if (alive.Alive()) SendKeyEvent(c, true, vk, text, shift, Marked, time);
 }
 
 bool PressInBoxAndCloseIt(uint16_t vk, TShiftState shift) {
@@ -668,8 +704,76 @@ const char* AnswerKeyName(TAnswerKey Key) {
   return "?";
 }
 
-bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMouse) {
+namespace {
+
+// What a person presses for an answer key: Qt's key, the virtual key, the
+// text it types and the X keysym.
+struct TAnswerStroke {
+  int QtKey;
+  uint16_t Vk;
+  const char* Text;
+  uint32_t Keysym;
+};
+
+TAnswerStroke StrokeOf(TAnswerKey Key) {
+  switch (Key) {
+    case akEscape: return {Qt::Key_Escape, VK_ESCAPE, "", 0xff1b};
+    case akEnter: return {Qt::Key_Return, VK_RETURN, "\r", 0xff0d};
+    case akSpace: return {Qt::Key_Space, VK_SPACE, " ", 0x20};
+    case akAltF4: break;
+  }
+  return {Qt::Key_Alt, VK_MENU, "", 0xffe9};
+}
+
+// How long a key is held down through the X server: the server of
+// tests/scripts/with_window_manager.py repeats a held key after 100 ms,
+// every 10 ms, so some thirty repeats come.
+constexpr int kHoldMs = 400;
+// Bound of a wait for the X server's events to be delivered.
+constexpr int kDeliveryMs = 5000;
+// A key no window acts on (it has no virtual key and types nothing), struck
+// through the server after the held key's release: once it is delivered, so
+// is all the server sent before it.
+constexpr uint32_t kMarkKeysym = 0x1008ff12;  // XF86AudioMute
+
+// Watches for the mark key, and for the press of a held key reaching the
+// box it was pressed in.
+class TMarkWatch final : public QObject {
+public:
+  bool Seen = false;
+  int HeldKey = 0;
+  QPointer<QWidget> HeldIn;
+  bool HeldPressed = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_VolumeMute) Seen = true;
+    if (key == HeldKey && e->type() == QEvent::KeyPress && o->isWidgetType() && HeldIn &&
+        static_cast<QWidget*>(o)->window() == HeldIn)
+      HeldPressed = true;
+    return false;
+  }
+};
+
+std::string& AnswerFault() {
+  static std::string fault;
+  return fault;
+}
+
+}  // namespace
+
+const std::string& LastAnswerFault() { return AnswerFault(); }
+
+bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way) {
   EnsureGui();
+  AnswerFault().clear();
+  const bool ByMouse = Way == awMouse;
+  const bool held = Way == awHeldKey;
+  // Held through the X server where the program runs under a window
+  // manager on one, else sent as X sends a held key's repeats.
+  const bool display = windowmanager::Running();
+  const bool server = held && display;
+  const TAnswerStroke stroke = StrokeOf(Key);
   // The message boxes are the window system's; a file dialog is cancelled
   // unless Ask answers it.
   TDialogHandler saved = SetDialogHandler({});
@@ -684,6 +788,11 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
       SetCommonDialogHandler(std::move(Common));
     }
   } restore{saved, common};
+  TMarkWatch mark;
+  if (server) {
+    windowmanager::RepeatHeldKeys();
+    qApp->installEventFilter(&mark);
+  }
   int asked = 0;
   bool failed = false;
   // Polls spent waiting for the box to become active: counted in passes of
@@ -704,14 +813,72 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
     }
     released.clear();
   };
+  // A held key: pressed in the first box, down while the boxes it must leave
+  // alone come and go, let go, and then delivered whole.
+  enum { hkNone, hkDown, hkReleased, hkOver } hold = held ? hkNone : hkOver;
+  QPointer<QWidget> heldIn;
+  std::vector<QPointer<QWidget>> shownWhileDown;
+  int repeats = 0, beyond = 0;
+  QElapsedTimer since;
+  auto letGo = [&] {
+    if (server) {
+      windowmanager::FakeKey(stroke.Keysym, false);
+      windowmanager::FakeKeyStroke(kMarkKeysym);
+    } else {
+      KeyEvent(nullptr, false, stroke.Vk, stroke.Text);
+    }
+    hold = hkReleased;
+    since.restart();
+  };
+  auto whileDown = [&](QWidget* box) {
+    if (box && box != heldIn && std::find(shownWhileDown.begin(), shownWhileDown.end(), box) == shownWhileDown.end())
+      shownWhileDown.emplace_back(box);
+    if (server) {
+      if (since.elapsed() >= kHoldMs) letGo();
+      return;
+    }
+    KeyRepeat(nullptr, stroke.Vk, false, stroke.Text);
+    ++repeats;
+    if (!box || box != heldIn) ++beyond;
+    if (beyond >= 10 || repeats >= 200) letGo();
+  };
+  int pressings = 0;
+  auto delivered = [&] {
+    if (server && !mark.Seen && since.elapsed() < kDeliveryMs) return;
+    // Qt drops a key the server sent before it heard that the focus came to
+    // the box (it goes to the window the box holds): held again.
+    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() && ++pressings < 3) {
+      hold = hkNone;
+      last = nullptr;
+      return;
+    }
+    hold = hkOver;
+    if (heldIn && heldIn->isVisible()) {
+      failed = true;
+      AnswerFault() = "the held key did not answer the question it was pressed in";
+    }
+    for (const QPointer<QWidget>& b : shownWhileDown)
+      if (!b || !b->isVisible()) {
+        failed = true;
+        AnswerFault() = "a question that came while the key was held down was answered by it";
+      }
+  };
+  QElapsedTimer answering, focusing;
+  qint64 activationAsked = 0;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QPointer<QWidget> box = QApplication::activeModalWidget();
-    if (!box || !box->isVisible()) return;
+    if (box && !box->isVisible()) box = nullptr;
+    if (hold == hkDown) return whileDown(box);
+    if (hold == hkReleased) return delivered();
+    if (!box) return;
     if (box == last) {
+      // The server's events take a while to come.
+      if (server && answering.isValid() && answering.elapsed() < kDeliveryMs) return;
       // The key did not answer it: the box goes, so that the test goes on.
       failed = true;
+      if (AnswerFault().empty()) AnswerFault() = "a key did not answer the question";
       activating = 0;
       static_cast<QDialog*>(box.data())->reject();
       return;
@@ -722,11 +889,46 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
       box->activateWindow();
       return;
     }
+    // The server sends the keys to the window that has its focus, and Qt to
+    // the window it last heard had it (dropping them there when the box
+    // holds that one); until both are the box, which asks the window manager
+    // for the focus now and then, the box may not have settled which button
+    // has the focus either.
+    if (display && (windowmanager::InputFocus() != static_cast<uint32_t>(box->winId()) ||
+                    QGuiApplication::focusWindow() != box->windowHandle())) {
+      if (!focusing.isValid() || focusing.elapsed() < kDeliveryMs) {
+        if (!focusing.isValid() || focusing.elapsed() > activationAsked + 300) {
+          if (!focusing.isValid()) focusing.start();
+          activationAsked = focusing.elapsed();
+          box->activateWindow();
+        }
+        return;
+      }
+    }
+    focusing.invalidate();
     activating = 0;
     release();
     last = box;
     ++asked;
     QPointer<QWidget> focus = box->focusWidget() ? box->focusWidget() : box.data();
+    if (hold == hkNone) {
+      heldIn = box;
+      mark.HeldKey = stroke.QtKey;
+      mark.HeldIn = box;
+      mark.HeldPressed = false;
+      mark.Seen = false;
+      if (server) windowmanager::FakeKey(stroke.Keysym, true);
+      else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
+      hold = hkDown;
+      since.start();
+      return;
+    }
+    if (server) {
+      // A later box: the key struck afresh once let go.
+      windowmanager::FakeKeyStroke(stroke.Keysym);
+      answering.start();
+      return;
+    }
     if (ByMouse) {
       // The button the key picks: the default one for Enter, the focused one
       // for Space, the one that answers Escape and the close box otherwise.
@@ -759,12 +961,9 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
     };
     switch (Key) {
       case akEscape:
-        send(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        released.emplace_back(Qt::Key_Escape, Qt::NoModifier);
-        break;
       case akEnter:
-        send(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        released.emplace_back(Qt::Key_Return, Qt::NoModifier);
+        send(QEvent::KeyPress, stroke.QtKey, Qt::NoModifier, QString::fromUtf8(stroke.Text));
+        released.emplace_back(stroke.QtKey, Qt::NoModifier);
         break;
       case akSpace:
         // A button clicks when the space comes up, in the box.
@@ -781,7 +980,15 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
   const QPointer<QWidget> before = QApplication::activeWindow();
   poll.start();
   Ask();
+  // A key held down goes on over the window beneath until it is let go.
+  QElapsedTimer bound;
+  bound.start();
+  while ((hold == hkDown || hold == hkReleased) && bound.elapsed() < kHoldMs + 2 * kDeliveryMs) ProcessEvents();
   poll.stop();
+  if (hold == hkDown || hold == hkReleased) {
+    failed = true;
+    AnswerFault() = "the held key was never let go";
+  }
   // The key comes up once the window system gave the focus back to the
   // window the box came from.
   ProcessEvents();
@@ -789,6 +996,13 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMou
   for (int i = 0; i < 500 && !released.empty() && !QApplication::focusWidget(); ++i) ProcessEvents();
   release();
   ProcessEvents();
+  if (server) {
+    // Whatever the last stroke left is delivered before the next try.
+    mark.Seen = false;
+    windowmanager::FakeKeyStroke(kMarkKeysym);
+    windowmanager::WaitFor([&] { return mark.Seen; }, kDeliveryMs);
+    qApp->removeEventFilter(&mark);
+  }
   return asked > 0 && !failed;
 }
 

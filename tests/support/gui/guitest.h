@@ -52,9 +52,13 @@ void MouseLeave(TControl* c);
 // A key press and release (virtual-key code); text is what the key types.
 void Key(TWinControl* c, uint16_t vk, const std::string& text = "", TShiftState shift = {});
 // Only the press (down) or only the release of a key, as the window system
-// sends it to the control's window; Repeat marks one of a held key's repeats.
-void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text = "", TShiftState shift = {},
-              bool repeat = false);
+// sends it to the control's window (none: to whatever has the focus), at a
+// time of its own.
+void KeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text = "", TShiftState shift = {});
+// One repeat of a held key as X sends it: a release and a press at one
+// time, which Qt marks as a repeat (Marked) only when it found the press
+// already queued behind the release.
+void KeyRepeat(TWinControl* c, uint16_t vk, bool Marked = false, const std::string& text = "", TShiftState shift = {});
 // The press of a key taken by the active modal box (a question), as the
 // window system gives it to the box's focus, and then the box closed by the
 // window manager, as its Alt+F4 does; false when no box is up.
@@ -206,14 +210,24 @@ void ActivateWindow(TWinControl* c);
 // Alt+F4 (the window manager closes the box on F4, which it keeps; Alt goes
 // to the box).
 enum TAnswerKey { akEscape, akEnter, akSpace, akAltF4 };
+// How the answer is given: a stroke of the key; a click on the button that
+// key picks; or the key (Escape, Enter or Space) held down in the first
+// question for the time of a few dozen repeats, then let go, every later
+// question waiting for a stroke of its own. A held key goes through the X
+// server where the program runs under a window manager (the server repeats
+// it; tests/scripts/with_window_manager.py sets its delay and rate), else
+// its repeats are sent as X sends them.
+enum TAnswerWay { awKey, awMouse, awHeldKey };
 // Runs Ask, which is to put questions through the dialog service, with the
 // window system's own dialogs showing them (a file dialog is cancelled
-// unless Ask answers it); answers each with Key, or
-// (ByMouse) with a click on the button that key picks, and delivers what the
-// window system delivers once a box is gone: the release of a key pressed in
-// it goes to the window that has the focus then. False when no question came
-// or the key did not answer one.
-bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, bool ByMouse = false);
+// unless Ask answers it); answers each with Key the Way given, and delivers
+// what the window system delivers once a box is gone: the release of a key
+// pressed in it (and a held key's repeats) go to the window that has the
+// focus then. False when no question came or the key did not answer one, or
+// a held key answered a question that came while it was down or did not
+// answer the one it was pressed in (LastAnswerFault says which).
+bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way = awKey);
+const std::string& LastAnswerFault();
 const char* AnswerKeyName(TAnswerKey Key);
 
 // Windows of the window system's own (the find and replace dialogs), found

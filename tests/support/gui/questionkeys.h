@@ -1,7 +1,7 @@
 // The one loop of the tests that answer a library's or the program's
 // questions by key: every question is answered with each answer key as a
-// person gives it, and again from a fresh start with a click on the button
-// that key picks; both must leave the user with the same.
+// person gives it, struck and held down, and again from a fresh start with a
+// click on the button that key picks; each must leave the user with the same.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/gui/guitest.h"
+#include "support/gui/windowmanager.h"
 
 namespace guitest {
 
@@ -26,27 +27,39 @@ struct TAnsweredQuestion {
 // A question of a test's table: its name in the messages (the asker, and
 // what tells it apart from another row of that asker), whether it is an
 // input box (where Space types rather than answers), and one try of it. A
-// try starts afresh, asks through AnswerQuestion with the key or the click it
-// is given, and clears away what it made before it returns.
+// try starts afresh, asks through AnswerQuestion with the key and the way
+// it is given, and clears away what it made before it returns.
 struct TKeyQuestion {
   std::string Name;
   bool TypedAnswer = false;
-  std::function<TAnsweredQuestion(TAnswerKey Key, bool ByMouse)> Try;
+  std::function<TAnsweredQuestion(TAnswerKey Key, TAnswerWay Way)> Try;
 };
 
+inline const char* AnswerWayName(TAnswerWay Way) {
+  return Way == awMouse ? "by mouse" : Way == awKey ? "by key" : "held down";
+}
+
+// Each answer key, struck and held down, leaves the user with what a click on
+// the button it picks leaves. On a display under a window manager the keys
+// are held down through the X server alone (the stroke is tried everywhere
+// else).
 inline void ExpectKeysAnswerAsTheirButtons(const std::vector<TKeyQuestion>& Questions) {
+  const bool server = windowmanager::Running();
   for (const TKeyQuestion& q : Questions)
     for (TAnswerKey key : {akEscape, akEnter, akSpace, akAltF4}) {
       if (key == akSpace && q.TypedAnswer) continue;
+      std::vector<TAnswerWay> ways;
+      if (!server) ways.push_back(awKey);
+      if (key != akAltF4) ways.push_back(awHeldKey);
+      if (ways.empty()) continue;
       SCOPED_TRACE(q.Name + ", " + AnswerKeyName(key));
-      std::string byKey, byMouse, note;
-      for (bool mouse : {false, true}) {
-        const TAnsweredQuestion a = q.Try(key, mouse);
-        (mouse ? byMouse : byKey) = a.Left;
-        note = a.Note;
-        ASSERT_TRUE(a.Answered) << (mouse ? "by mouse" : "by key") << "; " << a.Note;
+      const TAnsweredQuestion byMouse = q.Try(key, awMouse);
+      ASSERT_TRUE(byMouse.Answered) << "by mouse; " << byMouse.Note;
+      for (TAnswerWay way : ways) {
+        const TAnsweredQuestion a = q.Try(key, way);
+        ASSERT_TRUE(a.Answered) << AnswerWayName(way) << "; " << LastAnswerFault() << "; " << a.Note;
+        EXPECT_EQ(a.Left, byMouse.Left) << AnswerWayName(way) << "; " << a.Note;
       }
-      EXPECT_EQ(byKey, byMouse) << note;
     }
 }
 

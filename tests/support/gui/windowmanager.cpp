@@ -211,6 +211,23 @@ bool FakeKey(uint32_t Keysym, bool Down) {
   return false;
 }
 
+uint32_t InputFocus() {
+  xcb_connection_t* c = Connection();
+  if (!c) return 0;
+  std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> r(
+      xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+  return r ? r->focus : 0;
+}
+
+bool RepeatHeldKeys() {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+  xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+  xcb_flush(c);
+  return true;
+}
+
 bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
 
 bool FakeClick(TPoint ScreenPos) {

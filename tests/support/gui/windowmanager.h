@@ -61,6 +61,12 @@ std::vector<TRect> WorkAreas();
 // for a letter); a click is a press and release of the left button at a
 // screen point. False without the extension or the key.
 bool FakeKey(uint32_t Keysym, bool Down);
+// The X window that has the input focus (where the server sends the keys);
+// 0 without a display.
+uint32_t InputFocus();
+// Turns the server's auto-repeat on, as on every desktop: a key held down
+// with FakeKey repeats as a person's does. False without a display.
+bool RepeatHeldKeys();
 bool FakeKeyStroke(uint32_t Keysym);
 bool FakeClick(TPoint ScreenPos);
 // The middle of the close box the manager draws in a window's title bar:

@@ -21,8 +21,10 @@
 #include <map>
 #include <memory>
 #include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -143,6 +145,44 @@ public:
     // counted as it comes.
     if (info.uncompressed_size > FBudget.BytesLeft()) FBudget.Bytes(info.uncompressed_size);
     if (unzOpenCurrentFile(FZip) != UNZ_OK) throw EWorkbookError("the part " + Name + " is damaged");
+    std::string data;
+    char buf[65536];
+    int n = 0;
+    try {
+      while ((n = unzReadCurrentFile(FZip, buf, sizeof buf)) > 0) {
+        FBudget.Bytes(static_cast<uint64_t>(n));
+        data.append(buf, static_cast<size_t>(n));
+      }
+    } catch (...) {
+      unzCloseCurrentFile(FZip);
+      throw;
+    }
+    const int closed = unzCloseCurrentFile(FZip);
+    if (n < 0 || closed != UNZ_OK) throw EWorkbookError("the part " + Name + " is damaged");
+    return data;
+  }
+
+  // Each part in the container's order, with what the container says of it.
+  template <class TEach>
+  void ForEach(TEach Each) {
+    int at = unzGoToFirstFile(FZip);
+    for (; at == UNZ_OK; at = unzGoToNextFile(FZip)) {
+      unz_file_info64 info{};
+      if (unzGetCurrentFileInfo64(FZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw EWorkbookError("the zip container is damaged");
+      std::string name(info.size_filename, '\0');
+      if (unzGetCurrentFileInfo64(FZip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+          UNZ_OK)
+        throw EWorkbookError("the zip container is damaged");
+      if (info.flag & 1) throw EWorkbookError("the part " + name + " is encrypted");
+      Each(name, info);
+    }
+    if (at != UNZ_END_OF_LIST_OF_FILE) throw EWorkbookError("the zip container is damaged");
+  }
+  // The bytes of the part ForEach stands at as they are stored (compressed).
+  std::string ReadStored(const std::string& Name, int& Method, int& Level) {
+    if (unzOpenCurrentFile2(FZip, &Method, &Level, 1) != UNZ_OK)
+      throw EWorkbookError("the part " + Name + " is damaged");
     std::string data;
     char buf[65536];
     int n = 0;
@@ -1143,6 +1183,980 @@ std::vector<TWorkbookSheet> ReadXls(TReadFile& File) {
   return TXlsReader(stream, budget).Read();
 }
 
+// ---- Saving a sheet into an .xlsx book
+//
+// A save into a book changes it as a spreadsheet does when a range's values
+// are set: the sheet's part takes the range's cells, each keeping its style;
+// a new sheet brings its part and its entries in the book, the book's
+// relationships and the content types. Every other part goes into the new
+// file as it was stored (its compressed bytes copied), so nothing the save
+// does not write is read and written anew.
+
+// Parts read by their tags with the byte offsets kept, so that all but the
+// bytes a save changes are copied as they stand.
+struct TXmlAttr {
+  std::string Name;  // as written, with its prefix
+  size_t ValueBegin = 0, ValueEnd = 0;
+};
+
+struct TXmlTag {
+  enum TKind { xtOpen, xtClose, xtEmpty } Kind = xtOpen;
+  size_t Begin = 0, End = 0;  // from its '<' to past its '>'
+  size_t NameEnd = 0;
+  std::string QName, Local;
+  std::vector<TXmlAttr> Attrs;
+
+  const TXmlAttr* Find(const std::string& Name) const {
+    for (const TXmlAttr& a : Attrs)
+      if (a.Name == Name) return &a;
+    return nullptr;
+  }
+  std::string Prefix() const { return QName.substr(0, QName.size() - Local.size()); }  // with its ':'
+};
+
+bool XmlSpace(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+
+class TXmlTags {
+public:
+  TXmlTags(const std::string& Xml, const std::string& Part) : X(Xml), FPart(Part) {}
+
+  // The next element tag from Pos on (text, comments, processing
+  // instructions and CDATA passed over); false past the last.
+  bool Next(size_t& Pos, TXmlTag& T) const {
+    for (;;) {
+      const size_t lt = X.find('<', Pos);
+      if (lt == std::string::npos) return false;
+      if (X.compare(lt, 4, "<!--") == 0) {
+        Pos = Past(lt, "-->");
+      } else if (X.compare(lt, 9, "<![CDATA[") == 0) {
+        Pos = Past(lt, "]]>");
+      } else if (X.compare(lt, 2, "<?") == 0) {
+        Pos = Past(lt, "?>");
+      } else if (X.compare(lt, 2, "<!") == 0) {
+        Pos = Past(lt, ">");
+      } else {
+        Tag(lt, T);
+        Pos = T.End;
+        return true;
+      }
+    }
+  }
+
+  std::string Value(const TXmlTag& T, const std::string& Name) const {
+    const TXmlAttr* a = T.Find(Name);
+    return a ? Unescape(X.substr(a->ValueBegin, a->ValueEnd - a->ValueBegin)) : std::string();
+  }
+  std::string Raw(const TXmlAttr& A) const { return X.substr(A.ValueBegin, A.ValueEnd - A.ValueBegin); }
+
+  // Character data as a parser gives it: entities and CDATA sections resolved.
+  static std::string Unescape(const std::string& S) {
+    std::string out;
+    for (size_t i = 0; i < S.size();) {
+      if (S.compare(i, 9, "<![CDATA[") == 0) {
+        const size_t end = S.find("]]>", i + 9);
+        if (end == std::string::npos) break;
+        out.append(S, i + 9, end - i - 9);
+        i = end + 3;
+        continue;
+      }
+      // An entity's name is short ("#x10FFFF" the longest): no search runs past it.
+      size_t semi = std::string::npos;
+      for (size_t k = i + 1; S[i] == '&' && k < S.size() && k < i + 12; ++k)
+        if (S[k] == ';') {
+          semi = k;
+          break;
+        }
+      if (semi == std::string::npos) {
+        out += S[i++];
+        continue;
+      }
+      const std::string name = S.substr(i + 1, semi - i - 1);
+      if (name == "amp") out += '&';
+      else if (name == "lt") out += '<';
+      else if (name == "gt") out += '>';
+      else if (name == "quot") out += '"';
+      else if (name == "apos") out += '\'';
+      else if (name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x';
+        uint32_t cp = 0;
+        auto [p, ec] = std::from_chars(name.data() + (hex ? 2 : 1), name.data() + name.size(), cp, hex ? 16 : 10);
+        AppendUtf8(out, ec == std::errc() && p == name.data() + name.size() && cp <= 0x10FFFF ? cp : 0xFFFD);
+      } else {
+        out += S.substr(i, semi - i + 1);
+      }
+      i = semi + 1;
+    }
+    return out;
+  }
+
+  [[noreturn]] void Bad() const { throw EWorkbookError("the part " + FPart + " is no valid XML"); }
+
+  const std::string& X;
+
+private:
+  size_t Past(size_t From, const char* End) const {
+    const size_t at = X.find(End, From + 2);
+    if (at == std::string::npos) Bad();
+    return at + std::strlen(End);
+  }
+
+  void Tag(size_t Lt, TXmlTag& T) const {
+    T = TXmlTag{};
+    T.Begin = Lt;
+    size_t i = Lt + 1;
+    if (i < X.size() && X[i] == '/') {
+      T.Kind = TXmlTag::xtClose;
+      ++i;
+    }
+    const size_t name = i;
+    while (i < X.size() && !XmlSpace(X[i]) && X[i] != '>' && X[i] != '/') ++i;
+    T.NameEnd = i;
+    T.QName = X.substr(name, i - name);
+    const size_t colon = T.QName.find(':');
+    T.Local = colon == std::string::npos ? T.QName : T.QName.substr(colon + 1);
+    if (T.Local.empty()) Bad();
+    for (;;) {
+      while (i < X.size() && XmlSpace(X[i])) ++i;
+      if (i >= X.size()) Bad();
+      if (X[i] == '>') {
+        T.End = i + 1;
+        return;
+      }
+      if (X[i] == '/') {
+        if (i + 1 >= X.size() || X[i + 1] != '>' || T.Kind == TXmlTag::xtClose) Bad();
+        T.Kind = TXmlTag::xtEmpty;
+        T.End = i + 2;
+        return;
+      }
+      TXmlAttr a;
+      const size_t an = i;
+      while (i < X.size() && !XmlSpace(X[i]) && X[i] != '=' && X[i] != '>' && X[i] != '/') ++i;
+      a.Name = X.substr(an, i - an);
+      while (i < X.size() && XmlSpace(X[i])) ++i;
+      if (a.Name.empty() || i >= X.size() || X[i] != '=') Bad();
+      ++i;
+      while (i < X.size() && XmlSpace(X[i])) ++i;
+      if (i >= X.size() || (X[i] != '"' && X[i] != '\'')) Bad();
+      const size_t close = X.find(X[i], i + 1);
+      if (close == std::string::npos) Bad();
+      a.ValueBegin = i + 1;
+      a.ValueEnd = close;
+      i = close + 1;
+      T.Attrs.push_back(a);
+    }
+  }
+
+  std::string FPart;
+};
+
+std::string XmlEscaped(const std::string& S) {
+  std::string out;
+  for (char c : S) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A cell's text as the format holds it: characters XML cannot hold as
+// _xHHHH_, as spreadsheets write them, and bytes that are no UTF-8 as U+FFFD.
+std::string CellTextXml(const std::string& S) {
+  std::string plain;
+  for (uint32_t cp : Utf8CodePoints(S)) {
+    if ((cp < 0x20 && cp != '\t' && cp != '\n') || cp == 0xFFFE || cp == 0xFFFF) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned>(cp));
+      plain += buf;
+    } else {
+      AppendUtf8(plain, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp);
+    }
+  }
+  return XmlEscaped(plain);
+}
+
+std::string CellRefText(int Row, int Col) { return WorkbookColumnName(Col) + std::to_string(Row + 1); }
+
+struct TCellBox {
+  int FirstRow = 0, FirstCol = 0, LastRow = -1, LastCol = -1;
+  bool Empty() const { return LastRow < FirstRow; }
+  void Add(int Row, int Col) {
+    if (Empty()) {
+      *this = {Row, Col, Row, Col};
+      return;
+    }
+    FirstRow = std::min(FirstRow, Row);
+    FirstCol = std::min(FirstCol, Col);
+    LastRow = std::max(LastRow, Row);
+    LastCol = std::max(LastCol, Col);
+  }
+  std::string Text() const {
+    const std::string first = CellRefText(FirstRow, FirstCol), last = CellRefText(LastRow, LastCol);
+    return first == last ? first : first + ":" + last;
+  }
+};
+
+// "B2:D5" or "C3"; false for anything else.
+bool ParseBox(const std::string& Ref, TCellBox& Box) {
+  const size_t colon = Ref.find(':');
+  int r1, c1, r2, c2;
+  if (colon == std::string::npos) {
+    if (!ParseCellRef(Ref, r1, c1)) return false;
+    Box = {r1, c1, r1, c1};
+    return true;
+  }
+  if (!ParseCellRef(Ref.substr(0, colon), r1, c1) || !ParseCellRef(Ref.substr(colon + 1), r2, c2)) return false;
+  Box = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+  return true;
+}
+
+// A shared formula's text moved from one cell to another, as a spreadsheet
+// gives it to each cell of the group: relative references move with it, one
+// that would leave the sheet becomes #REF!. Strings, quoted sheet names and
+// bracketed parts (structured and external references) are passed over.
+std::string MovedFormula(const std::string& F, int DRow, int DCol) {
+  auto wordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '$' || c == '_' || c == '.' || c == '\\' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  // A word as a cell (both parts), a column or a row: its parts and whether each is fixed.
+  struct TPart {
+    bool HasCol = false, HasRow = false, FixedCol = false, FixedRow = false;
+    long Col = 0, Row = 0;
+  };
+  auto parse = [](const std::string& W, TPart& P) {
+    size_t i = 0;
+    P = TPart{};
+    if (i < W.size() && W[i] == '$' && i + 1 < W.size() && std::isalpha(static_cast<unsigned char>(W[i + 1]))) {
+      P.FixedCol = true;
+      ++i;
+    }
+    size_t letters = 0;
+    while (i < W.size() && std::isalpha(static_cast<unsigned char>(W[i])) && letters < 4) {
+      P.Col = P.Col * 26 + (std::toupper(static_cast<unsigned char>(W[i])) - 'A' + 1);
+      ++i, ++letters;
+    }
+    if (letters > 3 || (P.FixedCol && letters == 0)) return false;
+    P.HasCol = letters > 0;
+    if (i < W.size() && W[i] == '$') {
+      P.FixedRow = true;
+      ++i;
+    }
+    size_t digits = 0;
+    while (i < W.size() && std::isdigit(static_cast<unsigned char>(W[i])) && digits < 8) {
+      P.Row = P.Row * 10 + (W[i] - '0');
+      ++i, ++digits;
+    }
+    P.HasRow = digits > 0;
+    if (P.FixedRow && !P.HasRow) return false;
+    return i == W.size() && (P.HasCol || P.HasRow) && P.Col <= kMaxCols && P.Row <= kMaxRows &&
+           (!P.HasRow || P.Row >= 1);
+  };
+  auto moved = [&](TPart& P) {
+    if (P.HasCol && !P.FixedCol) P.Col += DCol;
+    if (P.HasRow && !P.FixedRow) P.Row += DRow;
+    return (!P.HasCol || (P.Col >= 1 && P.Col <= kMaxCols)) && (!P.HasRow || (P.Row >= 1 && P.Row <= kMaxRows));
+  };
+  auto text = [](const TPart& P) {
+    std::string s;
+    if (P.HasCol) s += (P.FixedCol ? "$" : "") + WorkbookColumnName(static_cast<int>(P.Col - 1));
+    if (P.HasRow) s += (P.FixedRow ? "$" : "") + std::to_string(P.Row);
+    return s;
+  };
+  std::string out;
+  const size_t n = F.size();
+  size_t i = 0;
+  auto word = [&](size_t At) {
+    size_t j = At;
+    while (j < n && wordChar(F[j])) ++j;
+    return j;
+  };
+  while (i < n) {
+    const char c = F[i];
+    if (c == '"' || c == '\'') {
+      // A string or a quoted sheet name, its quote doubled inside.
+      size_t j = i + 1;
+      while (j < n && !(F[j] == c && (j + 1 >= n || F[j + 1] != c))) j += F[j] == c ? 2u : 1u;
+      out.append(F, i, std::min(n, j + 1) - i);
+      i = j + 1;
+      continue;
+    }
+    if (c == '[') {
+      size_t j = i, depth = 0;
+      for (; j < n; ++j) {
+        if (F[j] == '[') ++depth;
+        else if (F[j] == ']' && --depth == 0) break;
+      }
+      out.append(F, i, std::min(n, j + 1) - i);
+      i = j + 1;
+      continue;
+    }
+    if (!wordChar(c) || (i > 0 && wordChar(F[i - 1]))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const size_t end = word(i);
+    const std::string w = F.substr(i, end - i);
+    TPart a;
+    // A function's name or a sheet's is no reference.
+    if ((end < n && (F[end] == '(' || F[end] == '!')) || !parse(w, a)) {
+      out += w;
+      i = end;
+      continue;
+    }
+    // A range's two ends go together: a column or a row stands only in one.
+    TPart b;
+    size_t end2 = end;
+    bool range = false;
+    if (end < n && F[end] == ':' && end + 1 < n && wordChar(F[end + 1])) {
+      end2 = word(end + 1);
+      range = parse(F.substr(end + 1, end2 - end - 1), b) && b.HasCol == a.HasCol && b.HasRow == a.HasRow;
+    }
+    if (!range && !(a.HasCol && a.HasRow)) {
+      out += w;
+      i = end;
+      continue;
+    }
+    if (range) {
+      const bool inside = moved(a) & moved(b);
+      out += inside ? text(a) + ":" + text(b) : "#REF!";
+      i = end2;
+    } else {
+      out += moved(a) ? text(a) : "#REF!";
+      i = end;
+    }
+  }
+  return out;
+}
+
+struct TSheetFormula {
+  std::string Type, Si, Ref, Text;
+  size_t Begin = 0, End = 0;  // the whole element
+};
+
+struct TSheetCell {
+  int Col = 0;
+  size_t Begin = 0, NameEnd = 0, End = 0;
+  bool HasRef = false;
+  size_t StyleBegin = 0, StyleEnd = 0;  // the raw value of its s
+  int Formula = -1;                     // in TSheetXml::Formulas
+};
+
+struct TSheetRow {
+  int Row = 0;
+  TXmlTag Open;
+  size_t CloseBegin = std::string::npos, End = 0;
+  bool HasRef = false;
+  std::vector<TSheetCell> Cells;
+};
+
+// What a sheet's part holds around its cells, read by its tags.
+struct TSheetXml {
+  std::optional<TXmlTag> Dimension, SheetData;
+  size_t DataEnd = 0;  // where the content of sheetData ends
+  struct TColStyle {
+    int First, Last;
+    std::string Style;
+  };
+  std::vector<TColStyle> ColStyles;
+  std::vector<TSheetRow> Rows;
+  std::vector<TSheetFormula> Formulas;
+};
+
+// A row or column number as a part writes it: 1 to Max.
+bool CountingNumber(const std::string& V, int Max, int& Out) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(V.data(), V.data() + V.size(), v);
+  if (ec != std::errc() || p != V.data() + V.size() || v < 1 || v > Max) return false;
+  Out = v;
+  return true;
+}
+
+TSheetXml ReadSheetTags(const TXmlTags& Tags, const std::string& Quoted) {
+  TSheetXml s;
+  std::vector<std::string> open;
+  TSheetRow* row = nullptr;
+  TSheetCell* cell = nullptr;
+  size_t pos = 0, formulaEnd = 0;
+  int nextRow = 0, nextCol = 0;
+  TXmlTag t;
+  while (Tags.Next(pos, t)) {
+    if (t.Kind == TXmlTag::xtClose) {
+      if (open.empty() || open.back() != t.QName) Tags.Bad();
+      open.pop_back();
+      const std::string parent = open.empty() ? std::string() : open.back();
+      if (t.Local == "sheetData" && !s.DataEnd && row == nullptr) s.DataEnd = t.Begin;
+      if (t.Local == "row" && row && cell == nullptr) {
+        row->CloseBegin = t.Begin;
+        row->End = t.End;
+        row = nullptr;
+      } else if (t.Local == "c" && cell) {
+        cell->End = t.End;
+        cell = nullptr;
+      } else if (t.Local == "f" && cell && cell->Formula >= 0 && !s.Formulas.back().End) {
+        s.Formulas.back().Text = TXmlTags::Unescape(Tags.X.substr(formulaEnd, t.Begin - formulaEnd));
+        s.Formulas.back().End = t.End;
+      }
+      continue;
+    }
+    const std::string parent = open.empty() ? std::string() : open.back();
+    const size_t colon = parent.find(':');
+    const std::string parentLocal = colon == std::string::npos ? parent : parent.substr(colon + 1);
+    if (parent.empty() && t.Local != "worksheet") Tags.Bad();
+    if (parentLocal == "worksheet" && t.Local == "dimension") {
+      s.Dimension = t;
+    } else if (parentLocal == "cols" && t.Local == "col") {
+      int first = 0, last = 0;
+      const std::string style = Tags.Value(t, "style");
+      if (CountingNumber(Tags.Value(t, "min"), kMaxCols, first) &&
+          CountingNumber(Tags.Value(t, "max"), kMaxCols, last) && !style.empty() && style != "0")
+        s.ColStyles.push_back({first - 1, last - 1, Tags.Raw(*t.Find("style"))});
+    } else if (parentLocal == "worksheet" && t.Local == "sheetData") {
+      s.SheetData = t;
+      if (t.Kind == TXmlTag::xtEmpty) s.DataEnd = t.End;
+    } else if (parentLocal == "sheetData" && t.Local == "row") {
+      TSheetRow r;
+      r.Open = t;
+      r.HasRef = t.Find("r") != nullptr;
+      r.Row = nextRow;
+      if (r.HasRef && !CountingNumber(Tags.Value(t, "r"), kMaxRows, r.Row))
+        throw EWorkbookError("the sheet " + Quoted + " has a row numbered " + MessageQuote(Tags.Value(t, "r")));
+      if (r.HasRef) --r.Row;
+      if (!s.Rows.empty() && r.Row <= s.Rows.back().Row)
+        throw EWorkbookError("the sheet " + Quoted + " holds its rows out of order");
+      if (r.Row >= kMaxRows) throw EWorkbookError("the sheet " + Quoted + " has rows beyond the last");
+      nextRow = r.Row + 1;
+      nextCol = 0;
+      r.End = t.End;
+      s.Rows.push_back(r);
+      if (t.Kind == TXmlTag::xtOpen) row = &s.Rows.back();
+    } else if (parentLocal == "row" && t.Local == "c" && row) {
+      TSheetCell c;
+      c.Begin = t.Begin;
+      c.NameEnd = t.NameEnd;
+      c.End = t.End;
+      c.HasRef = t.Find("r") != nullptr;
+      c.Col = nextCol;
+      int r = 0;
+      if (c.HasRef && !ParseCellRef(Tags.Value(t, "r"), r, c.Col))
+        throw EWorkbookError("the sheet " + Quoted + " names a cell " + MessageQuote(Tags.Value(t, "r")));
+      if (c.Col >= kMaxCols) throw EWorkbookError("the sheet " + Quoted + " has a row beyond the last column");
+      if (!row->Cells.empty() && c.Col <= row->Cells.back().Col)
+        throw EWorkbookError("the sheet " + Quoted + " holds the cells of row " + std::to_string(row->Row + 1) +
+                             " out of order");
+      nextCol = c.Col + 1;
+      if (const TXmlAttr* style = t.Find("s")) {
+        c.StyleBegin = style->ValueBegin;
+        c.StyleEnd = style->ValueEnd;
+      }
+      row->Cells.push_back(c);
+      if (t.Kind == TXmlTag::xtOpen) cell = &row->Cells.back();
+    } else if (parentLocal == "c" && t.Local == "f" && cell) {
+      TSheetFormula f;
+      f.Type = Tags.Value(t, "t");
+      f.Si = Tags.Value(t, "si");
+      f.Ref = Tags.Value(t, "ref");
+      f.Begin = t.Begin;
+      if (t.Kind == TXmlTag::xtEmpty) f.End = t.End;
+      formulaEnd = t.End;
+      cell->Formula = static_cast<int>(s.Formulas.size());
+      s.Formulas.push_back(f);
+    }
+    if (t.Kind == TXmlTag::xtOpen) open.push_back(t.QName);
+  }
+  if (!open.empty()) Tags.Bad();
+  if (!s.SheetData) throw EWorkbookError("the sheet " + Quoted + " has no cell table");
+  return s;
+}
+
+// Edits of a part: each replaces the bytes [At, At + Length).
+struct TPartEdit {
+  size_t At, Length;
+  std::string Text;
+};
+
+std::string Edited(const std::string& X, size_t Begin, size_t End, std::vector<TPartEdit> Edits) {
+  std::sort(Edits.begin(), Edits.end(), [](const TPartEdit& a, const TPartEdit& b) { return a.At < b.At; });
+  std::string out;
+  size_t at = Begin;
+  for (const TPartEdit& e : Edits) {
+    out.append(X, at, e.At - at);
+    out += e.Text;
+    at = e.At + e.Length;
+  }
+  out.append(X, at, End - at);
+  return out;
+}
+
+// The cells a save writes: the range from A1 over Rows rows and Cols
+// columns, each taking its text (empty when Texts has none).
+struct TWrittenRange {
+  int Rows = 0, Cols = 0;
+  std::map<std::pair<int, int>, std::string> Texts;  // (row, column) -> a text that is not empty
+  bool Holds(int Row, int Col) const { return Row < Rows && Col < Cols; }
+};
+
+// The sheet's part with the range written. Cells of the range keep their
+// styles (a new one takes its row's or column's, as a spreadsheet gives
+// it); the rest of the part is copied as it stands, but for the rows the
+// range reaches, the used range the sheet names, and a shared formula whose
+// first cell the range overwrites: the group's first cell outside the range
+// takes the formula.
+std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, const std::string& Quoted,
+                                const TWrittenRange& W, bool& FormulaOverwritten) {
+  if (X.compare(0, 2, "\xFF\xFE") == 0 || X.compare(0, 2, "\xFE\xFF") == 0)
+    throw EWorkbookError("the sheet " + Quoted + " is stored as UTF-16, which is read here but not written");
+  const TXmlTags tags(X, Part);
+  TSheetXml s = ReadSheetTags(tags, Quoted);
+  const TCellBox range{0, 0, W.Rows - 1, W.Cols - 1};
+
+  // A spreadsheet changes an array formula or a data table only whole.
+  FormulaOverwritten = false;
+  struct TGroup {
+    const TSheetCell* Master = nullptr;
+    int MasterRow = 0;
+    std::vector<std::pair<int, TSheetCell*>> Kept;  // the cells outside the range
+  };
+  std::map<std::string, TGroup> shared;
+  for (TSheetRow& r : s.Rows)
+    for (TSheetCell& c : r.Cells) {
+      if (c.Formula < 0) continue;
+      const TSheetFormula& f = s.Formulas[static_cast<size_t>(c.Formula)];
+      if (W.Holds(r.Row, c.Col)) FormulaOverwritten = true;
+      TCellBox box;
+      if ((f.Type == "array" || f.Type == "dataTable") && ParseBox(f.Ref, box)) {
+        const bool meets = !range.Empty() && box.FirstRow <= range.LastRow && box.FirstCol <= range.LastCol;
+        const bool inside = box.LastRow <= range.LastRow && box.LastCol <= range.LastCol;
+        if (meets && !inside)
+          throw EWorkbookError("the range " + range.Text() + " covers a part of the " +
+                               (f.Type == "array" ? "array formula" : "data table") + " in " + box.Text() +
+                               " of the sheet " + Quoted + ", which a spreadsheet changes only whole");
+      }
+      if (f.Type == "shared" && !f.Si.empty()) {
+        TGroup& g = shared[f.Si];
+        if (!f.Ref.empty() && !g.Master) {
+          g.Master = &c;
+          g.MasterRow = r.Row;
+        }
+        if (!W.Holds(r.Row, c.Col)) g.Kept.push_back({r.Row, &c});
+      }
+    }
+  std::map<const TSheetCell*, std::string> newMasters;  // the cell -> its new formula element
+  std::set<int> rowsChanged;
+  for (auto& [si, g] : shared) {
+    if (!g.Master || !W.Holds(g.MasterRow, g.Master->Col) || g.Kept.empty()) continue;
+    TCellBox box;
+    for (auto& [row, cell] : g.Kept) box.Add(row, cell->Col);
+    const auto [row, cell] = g.Kept.front();
+    const std::string prefix = s.SheetData->Prefix();
+    newMasters[cell] = "<" + prefix + "f t=\"shared\" ref=\"" + box.Text() + "\" si=\"" + XmlEscaped(si) + "\">" +
+                       XmlEscaped(MovedFormula(s.Formulas[static_cast<size_t>(g.Master->Formula)].Text,
+                                               row - g.MasterRow, cell->Col - g.Master->Col)) +
+                       "</" + prefix + "f>";
+    rowsChanged.insert(row);
+  }
+
+  const std::string p = s.SheetData->Prefix();
+  auto cellWithRef = [&](const TSheetCell& c, int Row) {
+    std::vector<TPartEdit> edits;
+    if (!c.HasRef) edits.push_back({c.NameEnd, 0, " r=\"" + CellRefText(Row, c.Col) + "\""});
+    if (auto m = newMasters.find(&c); m != newMasters.end()) {
+      const TSheetFormula& f = s.Formulas[static_cast<size_t>(c.Formula)];
+      edits.push_back({f.Begin, f.End - f.Begin, m->second});
+    }
+    return Edited(X, c.Begin, c.End, edits);
+  };
+  auto newCell = [&](int Row, int Col, const std::string& Style) {
+    const auto it = W.Texts.find({Row, Col});
+    std::string out = "<" + p + "c r=\"" + CellRefText(Row, Col) + "\"";
+    if (!Style.empty()) out += " s=\"" + Style + "\"";
+    if (it == W.Texts.end()) return Style.empty() ? std::string() : out + "/>";
+    double number = 0;
+    if (WorkbookNumberText(it->second, number))
+      return out + "><" + p + "v>" + NumberText(number) + "</" + p + "v></" + p + "c>";
+    return out + " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">" + CellTextXml(it->second) + "</" +
+           p + "t></" + p + "is></" + p + "c>";
+  };
+  auto colStyle = [&](int Col) {
+    for (const TSheetXml::TColStyle& c : s.ColStyles)
+      if (Col >= c.First && Col <= c.Last) return c.Style;
+    return std::string();
+  };
+  // The written cells of a row, merged with those it holds.
+  auto rowCells = [&](const TSheetRow* R, int Row, int& FirstNew, int& LastNew) {
+    std::string rowStyle;
+    if (R) {
+      const std::string custom = tags.Value(R->Open, "customFormat");
+      if ((custom == "1" || custom == "true") && R->Open.Find("s")) rowStyle = tags.Raw(*R->Open.Find("s"));
+    }
+    std::string out;
+    size_t k = 0;
+    const size_t count = R ? R->Cells.size() : 0;
+    auto fresh = [&](int Col) {
+      const std::string cell = newCell(Row, Col, rowStyle.empty() ? colStyle(Col) : rowStyle);
+      if (cell.empty()) return;
+      out += cell;
+      FirstNew = std::min(FirstNew, Col);
+      LastNew = std::max(LastNew, Col);
+    };
+    // The columns of the range with a text in this row, in order.
+    auto textCols = [&]() {
+      std::vector<int> cols;
+      for (auto it = W.Texts.lower_bound({Row, 0}); it != W.Texts.end() && it->first.first == Row; ++it)
+        cols.push_back(it->first.second);
+      return cols;
+    }();
+    size_t t = 0;
+    while (k < count || t < textCols.size()) {
+      const TSheetCell* c = k < count ? &R->Cells[k] : nullptr;
+      if (t < textCols.size() && (!c || textCols[t] < c->Col)) {
+        fresh(textCols[t++]);
+        continue;
+      }
+      if (t < textCols.size() && textCols[t] == c->Col) ++t;
+      ++k;
+      if (W.Holds(Row, c->Col)) out += newCell(Row, c->Col, X.substr(c->StyleBegin, c->StyleEnd - c->StyleBegin));
+      else out += cellWithRef(*c, Row);
+    }
+    return out;
+  };
+
+  std::set<int> newRows;
+  for (const auto& [at, text] : W.Texts) newRows.insert(at.first);
+  std::string data;
+  size_t k = 0;
+  auto nextNew = newRows.begin();
+  while (k < s.Rows.size() || nextNew != newRows.end()) {
+    const TSheetRow* r = k < s.Rows.size() ? &s.Rows[k] : nullptr;
+    if (nextNew != newRows.end() && (!r || *nextNew < r->Row)) {
+      int first = kMaxCols, last = -1;
+      const int row = *nextNew++;
+      data += "<" + p + "row r=\"" + std::to_string(row + 1) + "\">" + rowCells(nullptr, row, first, last) + "</" + p +
+              "row>";
+      continue;
+    }
+    if (nextNew != newRows.end() && *nextNew == r->Row) ++nextNew;
+    ++k;
+    const std::string ref = " r=\"" + std::to_string(r->Row + 1) + "\"";
+    if (r->Row >= W.Rows && !rowsChanged.count(r->Row)) {
+      std::vector<TPartEdit> edits;
+      if (!r->HasRef) edits.push_back({r->Open.NameEnd, 0, ref});
+      data += Edited(X, r->Open.Begin, r->End, edits);
+      continue;
+    }
+    int first = kMaxCols, last = -1;
+    const std::string cells = rowCells(r, r->Row, first, last);
+    std::vector<TPartEdit> edits;
+    if (!r->HasRef) edits.push_back({r->Open.NameEnd, 0, ref});
+    // The columns the row's spans name grow to the cells it gains.
+    if (const TXmlAttr* spans = r->Open.Find("spans"); spans && last >= 0) {
+      const std::string v = tags.Raw(*spans);
+      int lo = kMaxCols + 1, hi = 0;
+      bool ok = !v.empty();
+      for (size_t at = 0; ok && at < v.size();) {
+        size_t end = v.find(' ', at);
+        if (end == std::string::npos) end = v.size();
+        const std::string one = v.substr(at, end - at);
+        const size_t colon = one.find(':');
+        int a = 0, b = 0;
+        ok = colon != std::string::npos && CountingNumber(one.substr(0, colon), kMaxCols, a) &&
+             CountingNumber(one.substr(colon + 1), kMaxCols, b);
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+        at = end + 1;
+      }
+      if (ok && (first + 1 < lo || last + 1 > hi))
+        edits.push_back({spans->ValueBegin, spans->ValueEnd - spans->ValueBegin,
+                         std::to_string(std::min(lo, first + 1)) + ":" + std::to_string(std::max(hi, last + 1))});
+    }
+    if (r->Open.Kind == TXmlTag::xtEmpty) {
+      edits.push_back({r->Open.End - 2, 2, ">"});
+      data += Edited(X, r->Open.Begin, r->Open.End, edits) + cells + "</" + r->Open.QName + ">";
+    } else {
+      data += Edited(X, r->Open.Begin, r->Open.End, edits) + cells + X.substr(r->CloseBegin, r->End - r->CloseBegin);
+    }
+  }
+
+  std::vector<TPartEdit> edits;
+  const TXmlTag& sd = *s.SheetData;
+  if (sd.Kind == TXmlTag::xtEmpty) {
+    if (!data.empty()) edits.push_back({sd.End - 2, 2, ">" + data + "</" + sd.QName + ">"});
+  } else {
+    edits.push_back({sd.End, s.DataEnd - sd.End, data});
+  }
+  // The used range the sheet names grows to the cells written.
+  if (s.Dimension && s.Dimension->Find("ref")) {
+    const TXmlAttr& ref = *s.Dimension->Find("ref");
+    TCellBox box;
+    if (ParseBox(tags.Value(*s.Dimension, "ref"), box)) {
+      const TCellBox old = box;
+      for (const auto& [at, text] : W.Texts) box.Add(at.first, at.second);
+      if (box.Text() != old.Text()) edits.push_back({ref.ValueBegin, ref.ValueEnd - ref.ValueBegin, box.Text()});
+    }
+  }
+  return Edited(X, 0, X.size(), edits);
+}
+
+// A zip container made in memory: parts copied as they were stored, or new.
+class TZipWriter {
+public:
+  TZipWriter() {
+    zlib_filefunc64_def io{};
+    io.zopen64_file = [](voidpf Opaque, const void*, int) -> voidpf { return Opaque; };
+    io.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
+    io.zwrite_file = [](voidpf Opaque, voidpf, const void* Buf, uLong Size) -> uLong {
+      auto* m = static_cast<TMemory*>(Opaque);
+      if (m->Pos + Size > m->Data.size()) m->Data.resize(m->Pos + Size);
+      std::memcpy(m->Data.data() + m->Pos, Buf, Size);
+      m->Pos += Size;
+      return Size;
+    };
+    io.ztell64_file = [](voidpf Opaque, voidpf) -> ZPOS64_T { return static_cast<TMemory*>(Opaque)->Pos; };
+    io.zseek64_file = [](voidpf Opaque, voidpf, ZPOS64_T Offset, int Origin) -> long {
+      auto* m = static_cast<TMemory*>(Opaque);
+      const uint64_t base = Origin == ZLIB_FILEFUNC_SEEK_CUR   ? m->Pos
+                            : Origin == ZLIB_FILEFUNC_SEEK_END ? m->Data.size()
+                                                               : 0;
+      if (base + Offset > m->Data.size()) return -1;
+      m->Pos = base + Offset;
+      return 0;
+    };
+    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    io.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+    io.opaque = &FMemory;
+    FZip = zipOpen2_64("book", APPEND_STATUS_CREATE, nullptr, &io);
+    if (!FZip) Failed();
+  }
+  ~TZipWriter() {
+    if (FZip) zipClose(FZip, nullptr);
+  }
+  TZipWriter(const TZipWriter&) = delete;
+  TZipWriter& operator=(const TZipWriter&) = delete;
+
+  // A part as it was stored: its compressed bytes, method, checksum and sizes.
+  void AddStored(const std::string& Name, const unz_file_info64& Info, int Method, int Level,
+                 const std::string& Stored) {
+    zip_fileinfo fi = FileInfo(Info);
+    const bool large = Info.uncompressed_size >= 0xFFFFFFFFu || Info.compressed_size >= 0xFFFFFFFFu;
+    if (zipOpenNewFileInZip4_64(FZip, Name.c_str(), &fi, nullptr, 0, nullptr, 0, nullptr, Method, Level, 1, -MAX_WBITS,
+                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, large) != ZIP_OK)
+      Failed();
+    Write(Stored);
+    if (zipCloseFileInZipRaw64(FZip, Info.uncompressed_size, Info.crc) != ZIP_OK) Failed();
+  }
+  // A part written anew, compressed.
+  void Add(const std::string& Name, const unz_file_info64& Like, const std::string& Data) {
+    zip_fileinfo fi = FileInfo(Like);
+    if (zipOpenNewFileInZip4_64(FZip, Name.c_str(), &fi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                0, Data.size() >= 0xFFFFFFFFu) != ZIP_OK)
+      Failed();
+    Write(Data);
+    if (zipCloseFileInZip(FZip) != ZIP_OK) Failed();
+  }
+  std::string Finish() {
+    const int closed = zipClose(FZip, nullptr);
+    FZip = nullptr;
+    if (closed != ZIP_OK) Failed();
+    return std::move(FMemory.Data);
+  }
+
+private:
+  struct TMemory {
+    std::string Data;
+    uint64_t Pos = 0;
+  };
+
+  [[noreturn]] static void Failed() { throw EWorkbookError("the workbook cannot be written"); }
+  static zip_fileinfo FileInfo(const unz_file_info64& Info) {
+    zip_fileinfo fi{};
+    fi.dosDate = Info.dosDate;
+    fi.internal_fa = Info.internal_fa;
+    fi.external_fa = Info.external_fa;
+    return fi;
+  }
+  void Write(const std::string& Data) {
+    for (size_t at = 0; at < Data.size();) {
+      const unsigned n = static_cast<unsigned>(std::min<size_t>(Data.size() - at, 1u << 30));
+      if (zipWriteInFileInZip(FZip, Data.data() + at, n) != ZIP_OK) Failed();
+      at += n;
+    }
+  }
+
+  TMemory FMemory;
+  zipFile FZip = nullptr;
+};
+
+std::string LowerAscii(std::string S) {
+  for (char& c : S) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return S;
+}
+
+// The tags of a part whose element Local (any prefix) are looked for.
+std::vector<TXmlTag> TagsNamed(const TXmlTags& Tags, const std::string& Local) {
+  std::vector<TXmlTag> found;
+  size_t pos = 0;
+  TXmlTag t;
+  while (Tags.Next(pos, t))
+    if (t.Local == Local && t.Kind != TXmlTag::xtClose) found.push_back(t);
+  return found;
+}
+
+// Where an element's content ends, to add a child at its end: before its
+// end tag, or its empty tag opened up.
+TPartEdit AddedAtEnd(const TXmlTags& Tags, const std::string& Local, const std::string& Child) {
+  size_t pos = 0;
+  TXmlTag t;
+  std::optional<TPartEdit> edit;
+  while (Tags.Next(pos, t)) {
+    if (t.Local != Local) continue;
+    if (t.Kind == TXmlTag::xtClose) edit = TPartEdit{t.Begin, 0, Child};
+    else if (t.Kind == TXmlTag::xtEmpty) edit = TPartEdit{t.End - 2, 2, ">" + Child + "</" + t.QName + ">"};
+  }
+  if (!edit) Tags.Bad();
+  return *edit;
+}
+
+void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, const TWrittenRange& W,
+                       std::string& Bytes) {
+  TBookBudget budget;
+  TZipReader zip(File, budget);
+  std::string book = "xl/workbook.xml";
+  for (auto& [id, rel] : ReadRels(zip, "_rels/.rels"))
+    if (EndsWith(rel.first, "/officeDocument")) book = ResolveTarget("", rel.second);
+  const std::string relsPart = RelsOf(book), typesPart = "[Content_Types].xml";
+  // A book without content types is read; it is written without them too.
+  const std::string bookXml = zip.Read(book), relsXml = zip.Read(relsPart);
+  const std::string typesXml = zip.Has(typesPart) ? zip.Read(typesPart) : "<Types/>";
+  const TXmlTags bookTags(bookXml, book), relsTags(relsXml, relsPart), typesTags(typesXml, typesPart);
+  const std::vector<TXmlTag> sheets = TagsNamed(bookTags, "sheet"), rels = TagsNamed(relsTags, "Relationship"),
+                             types = TagsNamed(typesTags, "Override");
+  auto idOf = [&](const TXmlTag& Sheet) -> const TXmlAttr* {
+    for (const TXmlAttr& a : Sheet.Attrs)
+      if (EndsWith(a.Name, ":id")) return &a;
+    return nullptr;
+  };
+  std::map<std::string, const TXmlTag*> relIds;
+  for (const TXmlTag& r : rels) relIds.emplace(relsTags.Value(r, "Id"), &r);
+  auto relNamed = [&](const std::string& Id) -> const TXmlTag* {
+    const auto it = relIds.find(Id);
+    return it == relIds.end() ? nullptr : it->second;
+  };
+  std::set<std::string> partNames;  // lower case, as parts are named
+  zip.ForEach([&](const std::string& Name, const unz_file_info64&) { partNames.insert(LowerAscii(Name)); });
+
+  std::map<std::string, std::string> changed;  // lower-case part name -> its new bytes
+  std::vector<std::pair<std::string, std::string>> added;
+  std::set<std::string> removed;
+  std::vector<TPartEdit> bookEdits, relsEdits, typesEdits;
+  const std::string quoted = MessageQuote(SheetName);
+  bool formulaOverwritten = false;
+  const TXmlTag* target = nullptr;
+  for (const TXmlTag& s : sheets)
+    if (!target && bookTags.Value(s, "name") == SheetName) target = &s;
+  if (target) {
+    const TXmlAttr* id = idOf(*target);
+    const TXmlTag* rel = id ? relNamed(TXmlTags::Unescape(bookTags.Raw(*id))) : nullptr;
+    if (!rel) throw EWorkbookError("the sheet " + quoted + " has no part");
+    if (!EndsWith(relsTags.Value(*rel, "Type"), "/worksheet"))
+      throw EWorkbookError("the sheet " + quoted + " is no worksheet (a chart or dialog sheet holds no cells)");
+    const std::string part = ResolveTarget(Folder(book), relsTags.Value(*rel, "Target"));
+    changed[LowerAscii(part)] = WriteRangeIntoSheet(zip.Read(part), part, quoted, W, formulaOverwritten);
+  } else {
+    // A new sheet at the end, its part named as a spreadsheet names it.
+    int number = static_cast<int>(sheets.size()) + 1;
+    while (partNames.count(LowerAscii(Folder(book) + "worksheets/sheet" + std::to_string(number) + ".xml"))) ++number;
+    const std::string name = "worksheets/sheet" + std::to_string(number) + ".xml", part = Folder(book) + name;
+    long long sheetId = 0;
+    for (const TXmlTag& s : sheets) sheetId = std::max(sheetId, std::atoll(bookTags.Value(s, "sheetId").c_str()));
+    int rid = static_cast<int>(rels.size()) + 1;
+    while (relNamed("rId" + std::to_string(rid))) ++rid;
+    const std::string id = "rId" + std::to_string(rid);
+    // The relationship and the content type as the book's other sheets have them.
+    std::string relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    for (const TXmlTag& r : rels)
+      if (EndsWith(relsTags.Value(r, "Type"), "/worksheet")) relType = relsTags.Value(r, "Type");
+    std::string type = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    for (const TXmlTag& t : types)
+      if (EndsWith(typesTags.Value(t, "ContentType"), ".worksheet+xml")) type = typesTags.Value(t, "ContentType");
+    std::string idAttr = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id";
+    std::string prefix;
+    if (!sheets.empty()) {
+      prefix = sheets.front().Prefix();
+      if (const TXmlAttr* a = idOf(sheets.front())) {
+        idAttr = a->Name;
+        const std::string declared = "xmlns:" + a->Name.substr(0, a->Name.size() - 3);
+        if (const TXmlAttr* d = sheets.front().Find(declared))
+          idAttr = declared + "=\"" + bookTags.Raw(*d) + "\" " + idAttr;
+      }
+    }
+    bookEdits.push_back(AddedAtEnd(bookTags, "sheets",
+                                   "<" + prefix + "sheet name=\"" + XmlEscaped(SheetName) + "\" sheetId=\"" +
+                                       std::to_string(sheetId + 1) + "\" " + idAttr + "=\"" + id + "\"/>"));
+    const std::string relPrefix = rels.empty() ? std::string() : rels.front().Prefix();
+    relsEdits.push_back(AddedAtEnd(relsTags, "Relationships",
+                                   "<" + relPrefix + "Relationship Id=\"" + id + "\" Type=\"" + XmlEscaped(relType) +
+                                       "\" Target=\"" + XmlEscaped(name) + "\"/>"));
+    const std::string typePrefix = types.empty() ? std::string() : types.front().Prefix();
+    typesEdits.push_back(AddedAtEnd(typesTags, "Types",
+                                    "<" + typePrefix + "Override PartName=\"/" + XmlEscaped(part) +
+                                        "\" ContentType=\"" + XmlEscaped(type) + "\"/>"));
+    // The sheet's namespace is the book's.
+    size_t pos = 0;
+    TXmlTag root;
+    std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    if (bookTags.Next(pos, root)) {
+      const std::string declared =
+          root.Prefix().empty() ? "xmlns" : "xmlns:" + root.QName.substr(0, root.QName.size() - root.Local.size() - 1);
+      if (root.Find(declared)) ns = bookTags.Value(root, declared);
+    }
+    const std::string empty = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<worksheet xmlns=\"" +
+                              XmlEscaped(ns) + "\"><dimension ref=\"A1\"/><sheetData/></worksheet>";
+    added.push_back({part, WriteRangeIntoSheet(empty, part, quoted, W, formulaOverwritten)});
+  }
+  // The order the spreadsheet reckons the book's formulas in names the
+  // cells that hold one: a formula overwritten, the spreadsheet makes it anew.
+  if (formulaOverwritten)
+    for (const TXmlTag& r : rels) {
+      if (!EndsWith(relsTags.Value(r, "Type"), "/calcChain")) continue;
+      const std::string part = ResolveTarget(Folder(book), relsTags.Value(r, "Target"));
+      removed.insert(LowerAscii(part));
+      relsEdits.push_back({r.Begin, r.End - r.Begin, ""});
+      for (const TXmlTag& t : types)
+        if (LowerAscii(typesTags.Value(t, "PartName")) == "/" + LowerAscii(part))
+          typesEdits.push_back({t.Begin, t.End - t.Begin, ""});
+    }
+  if (!bookEdits.empty()) changed[LowerAscii(book)] = Edited(bookXml, 0, bookXml.size(), bookEdits);
+  if (!relsEdits.empty()) changed[LowerAscii(relsPart)] = Edited(relsXml, 0, relsXml.size(), relsEdits);
+  if (!typesEdits.empty() && zip.Has(typesPart))
+    changed[LowerAscii(typesPart)] = Edited(typesXml, 0, typesXml.size(), typesEdits);
+
+  TZipWriter out;
+  unz_file_info64 like{};
+  zip.ForEach([&](const std::string& Name, const unz_file_info64& Info) {
+    const std::string lower = LowerAscii(Name);
+    if (lower == LowerAscii(book)) like = Info;
+    if (removed.count(lower)) return;
+    if (auto it = changed.find(lower); it != changed.end()) {
+      out.Add(Name, Info, it->second);
+      // A name twice in the container: the part read is the first, the only one written.
+      removed.insert(lower);
+      changed.erase(it);
+      return;
+    }
+    int method = 0, level = 0;
+    const std::string stored = zip.ReadStored(Name, method, level);
+    out.AddStored(Name, Info, method, level, stored);
+  });
+  for (const auto& [name, data] : added) out.Add(name, like, data);
+  Bytes = out.Finish();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1164,6 +2178,17 @@ std::string FirstBytes(const TReadFile& File) {
   return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
+std::vector<TWorkbookSheet> ReadOpenedWorkbook(TReadFile& File) {
+  switch (WorkbookFormatOfBytes(FirstBytes(File))) {
+    case wfXls: return ReadXls(File);
+    case wfXlsx: return ReadXlsx(File);
+    default:
+      throw EWorkbookError(File.Size() == 0 ? "the file is no workbook: it is empty"
+                                            : "the file is no workbook: it begins as neither an .xls nor an .xlsx "
+                                              "file does");
+  }
+}
+
 }  // namespace
 
 TWorkbookFormat WorkbookFormatOf(const std::string& FileName) {
@@ -1182,13 +2207,54 @@ std::vector<TWorkbookSheet> ReadWorkbook(const std::string& FileName) {
   } catch (const Exception& e) {
     throw EWorkbookError(e.Message());
   }
-  switch (WorkbookFormatOfBytes(FirstBytes(*file))) {
-    case wfXls: return ReadXls(*file);
-    case wfXlsx: return ReadXlsx(*file);
-    default:
-      throw EWorkbookError(file->Size() == 0 ? "the file is no workbook: it is empty"
-                                             : "the file is no workbook: it begins as neither an .xls nor an .xlsx "
-                                               "file does");
+  return ReadOpenedWorkbook(*file);
+}
+
+void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& SheetName, int Rows, int Cols,
+                           const std::vector<TWorkbookCell>& Cells) {
+  if (SheetName.empty()) throw EWorkbookSheetName("a sheet saved into a workbook needs a name");
+  if (Rows < 0 || Cols < 0 || Rows > kMaxRows || Cols > kMaxCols)
+    throw EWorkbookError("the range of " + std::to_string(Rows) + " rows and " + std::to_string(Cols) +
+                         " columns is larger than a sheet");
+  TWrittenRange range;
+  range.Rows = Rows;
+  range.Cols = Cols;
+  for (const TWorkbookCell& c : Cells) {
+    if (c.Row < 0 || c.Col < 0 || !range.Holds(c.Row, c.Col))
+      throw EWorkbookError("a cell lies outside the range written");
+    if (!c.Text.empty()) range.Texts[{c.Row, c.Col}] = c.Text;
+  }
+  // The book is read whole first: one that cannot be read is not written.
+  std::optional<TReadFile> file;
+  try {
+    file.emplace(FileName, MaxWorkbookFileSize, "a workbook");
+  } catch (const Exception& e) {
+    throw EWorkbookUnreadable(e.Message());
+  }
+  const TWorkbookFormat format = WorkbookFormatOfBytes(FirstBytes(*file));
+  std::vector<TWorkbookSheet> sheets;
+  try {
+    sheets = ReadOpenedWorkbook(*file);
+  } catch (const EWorkbookError& e) {
+    throw EWorkbookUnreadable(e.Message());
+  }
+  if (format != wfXlsx) throw EWorkbookError("it is an .xls workbook, which is read here but not written");
+  if (const std::string problem = WorkbookNameProblem(FileName); !problem.empty()) throw EWorkbookError(problem);
+  std::vector<std::string> taken;
+  bool has = false;
+  for (const TWorkbookSheet& s : sheets) {
+    taken.push_back(s.Name);
+    has = has || s.Name == SheetName;
+  }
+  if (!has)
+    if (const std::string problem = WorkbookSheetNameProblem(SheetName, taken); !problem.empty())
+      throw EWorkbookSheetName(problem);
+  std::string bytes;
+  SaveSheetIntoXlsx(*file, SheetName, range, bytes);
+  try {
+    WriteFileAtomic(FileName, bytes);
+  } catch (const Exception& e) {
+    throw EWorkbookError(e.what());
   }
 }
 

@@ -1,5 +1,6 @@
 // Spreadsheet workbooks read and written directly: .xls (BIFF) and .xlsx
-// (Office Open XML) are read, .xlsx is written (under a name that says so).
+// (Office Open XML) are read, .xlsx is written (under a name that says so),
+// as a new book or a sheet saved into a book.
 // Cell values come as text:
 // numbers in their shortest form with ".", booleans as TRUE / FALSE, formula
 // cells by their stored value; error cells are left out. The numbers of an
@@ -17,6 +18,9 @@
 ZV_DECLARE_EXCEPTION(EWorkbookError, Exception)
 // A sheet name the workbook cannot hold; the message names it and the rule.
 ZV_DECLARE_EXCEPTION(EWorkbookSheetName, EWorkbookError)
+// A workbook a sheet was to be saved into that cannot be read; the message
+// says why.
+ZV_DECLARE_EXCEPTION(EWorkbookUnreadable, EWorkbookError)
 
 struct TWorkbookCell {
   int Row = 0, Col = 0;  // 0-based: A1 is (0, 0)
@@ -76,5 +80,21 @@ std::string WorkbookNameProblem(const std::string& FileName);
 // EWorkbookSheetName, before anything is written, for a sheet name a
 // spreadsheet refuses.
 void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet>& Sheets);
+// Writes the range from A1 over Rows rows and Cols columns into the sheet
+// SheetName of the .xlsx workbook FileName, through the atomic save; a book
+// without that sheet gets it at its end. The range's cells take Cells' texts
+// as WriteWorkbook writes them, each keeping its style (a new one takes its
+// row's or column's), and those Cells has no text for are emptied. Every
+// other cell and every other part of the book stays as it was stored, byte
+// for byte, but for a shared formula whose first cell the range overwrites
+// (the group's first cell outside the range takes it) and the book's order
+// of reckoning its formulas, left out when a formula is overwritten (the
+// spreadsheet makes it anew). EWorkbookUnreadable, before anything is
+// written, for a book that cannot be read; EWorkbookSheetName for a new
+// sheet's name the book refuses; EWorkbookError for an .xls book, a name of
+// another format, a range that covers a part of an array formula, or a
+// failed save (the old file then stays as it was).
+void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& SheetName, int Rows, int Cols,
+                           const std::vector<TWorkbookCell>& Cells);
 // "A", ..., "Z", "AA", ... for a 0-based column.
 std::string WorkbookColumnName(int ACol);

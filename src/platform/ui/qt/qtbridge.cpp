@@ -101,9 +101,11 @@ HWND& FocusLostBy() {
   return h;
 }
 
-// The press of each key held down: the window it went to and the loop that
-// ran then. A key is told by its scan code where the window system gives
-// one (a letter typed with Shift and released without it is one key).
+// Each key the window system told of: the window its last fresh press went
+// to and the loop that ran then (no window: the key was down before any
+// window of ours took it, and is nobody's until released). A key is told by
+// its scan code where the window system gives one (a letter typed with Shift
+// and released without it is one key).
 struct THeldKey {
   QPointer<QWidget> Window;
   unsigned Loop = 0;
@@ -112,6 +114,18 @@ struct THeldKey {
 std::map<int64_t, THeldKey>& HeldKeys() {
   static std::map<int64_t, THeldKey> keys;
   return keys;
+}
+
+// The last key event, when it was a release: the key and the window
+// system's time of it.
+struct TLastRelease {
+  int64_t Key = 0;
+  uint64_t Time = 0;
+};
+
+TLastRelease& LastRelease() {
+  static TLastRelease last;
+  return last;
 }
 
 // Changes whenever a loop that takes the keys starts or ends.
@@ -130,15 +144,27 @@ bool PassKey(QObject* receiver, QEvent* event) {
   if (!receiver->isWidgetType()) return true;
   auto* k = static_cast<QKeyEvent*>(event);
   QWidget* window = static_cast<QWidget*>(receiver)->window();
+  auto& keys = HeldKeys();
   const int64_t key = KeyOf(k);
-  if (event->type() == QEvent::KeyPress && !k->isAutoRepeat()) {
-    HeldKeys()[key] = {window, KeyLoop()};
-    return true;
+  const auto it = keys.find(key);
+  const bool own = it != keys.end() && it->second.Window && it->second.Window == window && it->second.Loop == KeyLoop();
+  if (event->type() == QEvent::KeyRelease) {
+    if (it == keys.end()) keys.emplace(key, THeldKey{nullptr, KeyLoop()});
+    LastRelease() = {key, k->timestamp()};
+    return own;
   }
-  const auto it = HeldKeys().find(key);
-  const bool own = it != HeldKeys().end() && it->second.Window == window && it->second.Loop == KeyLoop();
-  if (it != HeldKeys().end() && event->type() == QEvent::KeyRelease && !k->isAutoRepeat()) HeldKeys().erase(it);
-  return own;
+  // X repeats a held key as its release and, right after it, its press at
+  // the same time; Qt marks the pair as a repeat only when it finds the
+  // press queued behind the release.
+  const bool repeat =
+      k->isAutoRepeat() || (k->timestamp() != 0 && LastRelease().Key == key && LastRelease().Time == k->timestamp());
+  // The shortcut check before a press is judged as the press is, and
+  // leaves the key as it is.
+  if (event->type() != QEvent::KeyPress) return repeat ? own : true;
+  LastRelease() = {};
+  if (!repeat) keys[key] = {window, KeyLoop()};
+  else if (it == keys.end()) keys.emplace(key, THeldKey{nullptr, KeyLoop()});
+  return !repeat || own;
 }
 
 }  // namespace
