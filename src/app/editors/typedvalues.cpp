@@ -108,6 +108,8 @@ void TTypedValues::Apply() const {
       auto g = std::find_if(FRows.begin(), FRows.end(), [&](const TGridRows& r) { return r.Grid == grid; });
       const int row = g == FRows.end() ? -1 : RowOf(*g, v.Row);
       if (row < 0 || v.Col >= grid->ColCount()) continue;
+      // The user's text, put back as the user's.
+      TStringGrid::TUserText user(grid);
       grid->SetCells(v.Col, row, v.Text);
       if (GridHasCheck(grid, v.Col, row)) SetGridCheck(grid, v.Col, row, v.Checked);
     } else if (auto* box = dynamic_cast<TComboBox*>(c)) {
