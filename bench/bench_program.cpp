@@ -43,6 +43,7 @@
 #include "app/common/workfolder.h"
 #include "app/main/mainplatform.h"
 #include "app/main/mainwindow.h"
+#include "app/modelchanged.h"
 #include "app/state/programstate.h"
 #include "app/text/texteditor.h"
 #include "model/rietclass.h"
@@ -279,7 +280,7 @@ void PrepareWindowState() {
   guitest::EnsureGui();
   InputFileName.clear();
   DataFileName.clear();
-  ModelChanged = false;
+  ModelChangedForTests = false;
   RunMode = rmIdle;
   RunOptions = {};
   SetProgramArguments({});

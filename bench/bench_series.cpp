@@ -29,12 +29,22 @@
 // its axes to them (as the chart's automatic axes do) and replots; or, set
 // against the chart with its axes kept (not automatic), replots on its
 // axes as they were.
+// A repaint into a bitmap with nothing changed hands the kept picture over
+// (the bitmap shares its pixels): no window is painted. What reaches a
+// window is measured on the chart shown in a form (BM_FastLineWindowRepaint:
+// the window's paint as the window system has it done, the chart's picture
+// copied to the window's surface and the surface to the window), against
+// QCustomPlot's widget shown at the same size (BM_QCustomPlotWindowReplot).
 // Goals: repaint after new data within 0.8x QCustomPlot at 10^6 points and
 // 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
 // pattern plot within 3x the limit of 3 x 10^5 points; a repaint of
-// unchanged data at 10^5 points within 1.0x the min/max baseline.
+// unchanged data at 10^5 points reaching the window within 1.0x the min/max
+// baseline and 1.0x QCustomPlot's repaint of its unchanged widget.
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,6 +63,8 @@
 #include "chart/series/patterndata.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/qt_private.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/qt/qt_ui.h"
 
 #ifdef ZV_HAVE_QCUSTOMPLOT
 #include <qcustomplot.h>
@@ -71,7 +83,17 @@ struct TCurve {
 enum TCurveKind { ckCounts = 0, ckCalculated = 1 };
 
 // How new data reach the series (the third argument of the repaints).
-enum TChange { chUnchanged = 0, chNewValues = 1, chNewPoints = 2, chNewArrays = 3, chNewPointsCounted = 4, chTold = 5 };
+// Shown (the window benchmarks only): the window system has the window paint
+// again (uncovered) with nothing changed and nothing told.
+enum TChange {
+  chUnchanged = 0,
+  chNewValues = 1,
+  chNewPoints = 2,
+  chNewArrays = 3,
+  chNewPointsCounted = 4,
+  chTold = 5,
+  chShown = 6
+};
 
 // A powder pattern: 10 to 130 degrees, a slowly falling background and 40
 // sharp peaks (pseudo-Voigt, FWHM 0.05 to 0.15 degrees, heights up to 20
@@ -205,6 +227,72 @@ void BM_FastLineRepaint(benchmark::State& state) {
     chart.DrawOnCanvas(target.Canvas(), all);
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// Whether the window system shows the window (paints reach it), after its
+// events so far.
+bool Exposed(QWidget* window) {
+  auto exposed = [window] { return window->windowHandle() && window->windowHandle()->isExposed(); };
+  // A window manager maps the window in its own time: up to two seconds.
+  for (int i = 0; i < 400 && !exposed(); ++i) {
+    QCoreApplication::processEvents();
+    usleep(5000);
+  }
+  QCoreApplication::processEvents();
+  return exposed();
+}
+
+// What reaches a window: the chart fills a shown form of the bitmap's size,
+// and each repaint is its window's paint as the window system has it done
+// (QWidget::repaint): the chart's paint into its window's surface where the
+// window was invalidated, then the surface drawn into the window's backing
+// store and flushed. New data are followed by the chart told to repaint, as
+// the pattern plot window tells it (a whole pass); Unchanged: the window
+// invalidated with nothing changed, the chart's kept picture copied to the
+// surface; Shown: nothing invalidated, the surface alone drawn again, as
+// when the window is uncovered. Arguments as BM_FastLineRepaint.
+void BM_FastLineWindowRepaint(benchmark::State& state) {
+  EnsureQtApplication();
+  const int n = static_cast<int>(state.range(0));
+  const auto how = static_cast<TChange>(state.range(2));
+  const auto [a, b] = CurvesOf(state);
+  TForm form(nullptr);
+  form.SetCaption("bench_series window");
+  form.SetBorderStyle(bsNone);
+  form.SetBounds(0, 0, kWidth, kHeight);
+  auto* chart = new TChart(&form);
+  chart->SetParent(&form);
+  chart->SetBounds(0, 0, kWidth, kHeight);
+  chart->SetView3D(false);
+  auto* s = new TFastLineSeries(chart);
+  s->SetParentChart(chart);
+  Fill(s, a->X, a->Y);
+  if (state.range(3) != 0) KeepAxes(*chart, *a, *b);
+  form.Show();
+  QWidget* window = chart->Impl()->Widget;
+  if (!window || !Exposed(window->window())) {
+    state.SkipWithError("the window is not shown");
+    return;
+  }
+  window->repaint();
+  int draws = 0;
+  chart->OnAfterDraw = [&draws](TObject*) { ++draws; };
+  bool second = false;
+  for (auto _ : state) {
+    if (how == chUnchanged) {
+      // The window is to be painted again: the chart's picture is kept.
+      chart->TCustomPanelNoCaption::Invalidate();
+    } else if (how != chShown) {
+      second = !second;
+      Change(s, second ? *b : *a, how);
+      chart->Invalidate();
+    }
+    window->repaint();
+    benchmark::ClobberMemory();
+  }
+  // Whole passes of the chart per repaint: 1 after new data or when told, 0 else.
+  state.counters["passes"] = draws / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -493,6 +581,41 @@ void BM_QCustomPlotReplot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// QCustomPlot's widget shown at the same size, each repaint reaching its
+// window: 0 nothing changed, the widget painted again (its buffers drawn
+// into the backing store, as when uncovered); 1 new data (setData,
+// rescaleAxes, replot with an immediate repaint); 2 new data on axes kept;
+// 3 nothing changed, told to replot (its layers drawn again).
+void BM_QCustomPlotWindowReplot(benchmark::State& state) {
+  EnsureQtApplication();
+  const int n = static_cast<int>(state.range(0));
+  const int how = static_cast<int>(state.range(2));
+  const auto [a, b] = CurvesOf(state);
+  const TQcpCurve qa(*a), qb(*b);
+  TQcpPlot q;
+  q.Plot.setWindowFlags(Qt::FramelessWindowHint);
+  q.SetData(qa);
+  q.Plot.rescaleAxes();
+  q.Plot.show();
+  if (!Exposed(&q.Plot)) {
+    state.SkipWithError("the window is not shown");
+    return;
+  }
+  q.Plot.replot(QCustomPlot::rpImmediateRefresh);
+  bool second = false;
+  for (auto _ : state) {
+    if (how == 1 || how == 2) {
+      second = !second;
+      q.SetData(second ? qb : qa);
+      if (how == 1) q.Plot.rescaleAxes();
+    }
+    if (how == 0) q.Plot.repaint();
+    else q.Plot.replot(QCustomPlot::rpImmediateRefresh);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 // setData from two QVectors the caller keeps, told they are sorted, into
 // the graph of the previous round (which holds that round's data), as a
 // plot shows each new cycle.
@@ -513,6 +636,9 @@ void BM_QCustomPlotSetData(benchmark::State& state) {
 BENCHMARK(BM_QCustomPlotReplot)
     ->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QCustomPlotWindowReplot)
+    ->ArgsProduct({{100000, 1000000}, {ckCounts}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QCustomPlotSetData)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 #endif
 
@@ -527,6 +653,11 @@ BENCHMARK(BM_FastLineRepaint)
                    {chUnchanged, chNewValues, chNewPoints, chNewArrays, chNewPointsCounted},
                    {0, 1}})
     ->ArgsProduct({{100000}, {ckCounts, ckCalculated}, {chTold}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+// In a window: the data unchanged (the window invalidated, or only shown
+// again), new values or points, told; the free axes and the kept ones.
+BENCHMARK(BM_FastLineWindowRepaint)
+    ->ArgsProduct({{100000, 1000000}, {ckCounts}, {chShown, chUnchanged, chNewValues, chNewPoints, chTold}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinMaxBaseline)
     ->Args({300000, ckCounts})

@@ -136,10 +136,13 @@ function(zv_add_library target folder)
   endif()
 endfunction()
 
-# zv_add_gtest(<target> <folder> [DEPS <targets...>] [MAIN <target>] [HELD_KEYS <gtest filter>])
+# zv_add_gtest(<target> <folder> [DEPS <targets...>] [MAIN <target>] [HELD_KEYS <gtest filter>] [SHARDS <n>])
 # One test program of every .cpp in <folder>, registered with CTest as one test.
-# MAIN replaces the default test main (GUI tests bring their own). HELD_KEYS
-# registers <target>_heldkeys too: the tests it names run on a virtual display
+# SHARDS registers it as n tests instead, <target>_1of<n> to <target>_<n>of<n>,
+# each running every n-th of its tests (GoogleTest's sharding), so that a long
+# program runs in parts side by side; a new test lands in one of them by
+# itself. MAIN replaces the default test main (GUI tests bring their own).
+# HELD_KEYS registers <target>_heldkeys too: the tests it names run on a virtual display
 # under openbox (tests/scripts/with_window_manager.py), their question tables
 # holding keys down through the X server.
 # Each test program gets its own configuration and temporary folders, and
@@ -148,7 +151,7 @@ endfunction()
 # locale (zv_testlocale) through LOCPATH and sees only the fonts of
 # scripts/packages.txt (tests/support/fonts.conf.in) through FONTCONFIG_FILE.
 function(zv_add_gtest target folder)
-  cmake_parse_arguments(ARG "" "MAIN;HELD_KEYS" "DEPS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;HELD_KEYS;SHARDS" "DEPS;LAUNCHER" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN zv_testmain)
   endif()
@@ -164,7 +167,6 @@ function(zv_add_gtest target folder)
   target_compile_definitions(${target} PRIVATE ZELVORA_TEST_LOCPATH="${ZELVORA_TEST_LOCPATH}")
   add_dependencies(${target} zv_testlocale)
   set(_home ${CMAKE_BINARY_DIR}/test-home/${target})
-  add_test(NAME ${target} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${target}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set(_env "ZELVORA_CONFIG_HOME=${_home}/config;XDG_CACHE_HOME=${_home}/cache;TMPDIR=${_home}/tmp;QT_QPA_PLATFORM=offscreen;ZELVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZELVORA_CHECK_PYTHON=${ZELVORA_CHECK_PYTHON};LOCPATH=${ZELVORA_TEST_LOCPATH};FONTCONFIG_FILE=${ZELVORA_TEST_FONTCONFIG}")
   if(ZELVORA_ASAN)
     # The leak check of this compiler's sanitizer runtime can crash while it
@@ -175,7 +177,19 @@ function(zv_add_gtest target folder)
     list(APPEND _env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
          "ASAN_OPTIONS=intercept_tls_get_addr=0")
   endif()
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${_env}")
+  if(ARG_SHARDS)
+    math(EXPR _last "${ARG_SHARDS} - 1")
+    foreach(_shard RANGE ${_last})
+      math(EXPR _part "${_shard} + 1")
+      set(_name ${target}_${_part}of${ARG_SHARDS})
+      add_test(NAME ${_name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${target}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+      set_tests_properties(${_name} PROPERTIES ENVIRONMENT
+                           "${_env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${target}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${_env}")
+  endif()
   # The tests HELD_KEYS names (a gtest filter) again on a display of their own
   # under a window manager, where the keys are held down through the X server.
   if(ARG_HELD_KEYS)

@@ -408,8 +408,22 @@ def parsed(texts):
     for rel, text in todo:
         if not MAY_DERIVE.search(text):
             _PARSED[(rel, text)] = []
-    _parse([(rel, text) for rel, text in todo if (rel, text) not in _PARSED])
+    todo = [(rel, text) for rel, text in todo if (rel, text) not in _PARSED]
+    # The files are parsed in one unit, so the unit's reading is kept whole:
+    # the checks of a run ask it of the same tree.
+    if todo:
+        for item, found in zip(todo, _per_file(_parse_all, [("\0".join(r for r, _ in todo), todo)])[0]):
+            _PARSED[item] = found
     return {rel: _PARSED[(rel, text)] for rel, text in texts.items()}
+
+
+def _parse_all(units):
+    """[[[Class] of each file] of each unit], a unit being (its name, [(path, text)])."""
+    out = []
+    for _, files in units:
+        _parse(files)
+        out.append([_PARSED[item] for item in files])
+    return out
 
 
 def classes(texts):
@@ -779,11 +793,6 @@ def variables_of(texts, classes=re.compile(r"(?!)")):
     return {rel: _VARIABLES[(rel, text, classes.pattern)] for rel, text in texts.items()}
 
 
-# The bytes past which a run parses in several processes, and how many.
-POOL_FROM = 200_000
-POOL_SIZE = 4
-
-
 def functions_of(texts, lambdas=True):
     """{path: [Function]} of the {path: text}, each list in the order of the
     bodies' starts (an outer function before what it holds); without the
@@ -792,7 +801,7 @@ def functions_of(texts, lambdas=True):
         if not lambdas and (rel, text, True) in _FUNCTIONS:
             _FUNCTIONS[(rel, text, False)] = [f for f in _FUNCTIONS[(rel, text, True)] if f.kind != "lambda"]
     todo = [(rel, text) for rel, text in texts.items() if (rel, text, lambdas) not in _FUNCTIONS]
-    for (rel, text), found in zip(todo, _pooled(functools.partial(_read_functions, lambdas=lambdas), todo)):
+    for (rel, text), found in zip(todo, _per_file(functools.partial(_read_functions, lambdas=lambdas), todo)):
         _FUNCTIONS[(rel, text, lambdas)] = found
     return {rel: _FUNCTIONS[(rel, text, lambdas)] for rel, text in texts.items()}
 
@@ -879,7 +888,7 @@ def _read_declarations(files):
 def declarations_of(texts):
     """{path: [Declaration]} of the {path: text}, each list in the order of the names."""
     todo = [(rel, text) for rel, text in texts.items() if (rel, text) not in _DECLARATIONS]
-    for (rel, text), found in zip(todo, _pooled(_read_declarations, todo)):
+    for (rel, text), found in zip(todo, _per_file(_read_declarations, todo)):
         _DECLARATIONS[(rel, text)] = found
     return {rel: _DECLARATIONS[(rel, text)] for rel, text in texts.items()}
 
@@ -961,25 +970,62 @@ def _read_locals(files):
 
 def file_locals_of(texts):
     """{path: [FileLocal]} of the {path: text}, each list in the order of the lines."""
-    return dict(zip(texts, _pooled(_read_locals, list(texts.items()))))
+    return dict(zip(texts, _per_file(_read_locals, list(texts.items()))))
 
 
-def _pooled(read, todo):
-    """read(todo), in several processes when the files are many and big:
-    the results in the order of todo."""
-    if sum(len(text) for _, text in todo) < POOL_FROM or len(todo) < 2:
-        return read(todo)
-    import multiprocessing
-    # Big files first, dealt round, so that the processes end together.
-    order = sorted(range(len(todo)), key=lambda k: -len(todo[k][1]))
-    size = min(POOL_SIZE, os.cpu_count() or 1)
-    shares = [order[k::size] for k in range(size)]
-    with multiprocessing.get_context("fork").Pool(size) as pool:
-        parts = pool.map(read, [[todo[k] for k in share] for share in shares])
-    results = [None] * len(todo)
-    for share, part in zip(shares, parts):
-        for k, found in zip(share, part):
-            results[k] = found
+# Where the per-file readings of a run are kept for the next check or run
+# (the build names a folder; none: nothing is kept). A reading is the file's
+# alone, so its text, the reader and this module's own text are its key.
+CACHE = os.environ.get("ZELVORA_CHECK_CACHE")
+
+
+@functools.lru_cache(maxsize=None)
+def _own_text():
+    with open(os.path.abspath(__file__), "rb") as f:
+        return f.read()
+
+
+def _cache_path(read, rel, text):
+    """The file that keeps what read gives for (rel, text); None when the
+    reader's arguments have no stable spelling."""
+    import hashlib
+    func, keywords = (read.func, read.keywords) if isinstance(read, functools.partial) else (read, {})
+    try:
+        arguments = repr(sorted(keywords.items()))
+    except TypeError:
+        return None
+    key = hashlib.sha256()
+    for part in (_own_text(), sys.version.encode(), func.__name__.encode(), arguments.encode(), rel.encode(),
+                 (text if isinstance(text, str) else "\0".join(t for _, t in text)).encode("utf-8", "surrogatepass")):
+        key.update(len(part).to_bytes(8, "little"))
+        key.update(part)
+    digest = key.hexdigest()
+    return os.path.join(CACHE, digest[:2], digest[2:])
+
+
+def _per_file(read, todo):
+    """read(todo): the results in the order of todo, each file's taken from
+    the cache when an earlier check or run kept it. One process: forking a
+    pool of readers cost more than the reading it shared."""
+    import pickle
+    results, missing = [None] * len(todo), []
+    paths = [_cache_path(read, rel, text) if CACHE else None for rel, text in todo]
+    for k, path in enumerate(paths):
+        try:
+            with open(path, "rb") as f:
+                results[k] = pickle.load(f)
+        except (TypeError, OSError, EOFError, pickle.UnpicklingError, AttributeError, ValueError):
+            missing.append(k)
+    for k, found in zip(missing, read([todo[k] for k in missing]) if missing else []):
+        results[k] = found
+        if paths[k] is None:
+            continue
+        # Checks run side by side: each writes its own temporary file and
+        # renames it over, so a reader never meets half a file.
+        os.makedirs(os.path.dirname(paths[k]), exist_ok=True)
+        with tempfile.NamedTemporaryFile("wb", dir=os.path.dirname(paths[k]), delete=False) as f:
+            pickle.dump(found, f, protocol=pickle.HIGHEST_PROTOCOL)
+        os.replace(f.name, paths[k])
     return results
 
 
@@ -1475,7 +1521,7 @@ def _summaries(texts, paths, makers):
     """{path: (its Mades, its aliases)} of the paths of the {path: text}, read in several processes when many."""
     key = tuple(sorted((makers or {}).items()))
     todo = [(rel, texts[rel]) for rel in paths if (rel, texts[rel], key) not in _SUMMARIES]
-    for (rel, text), summary in zip(todo, _pooled(functools.partial(_summarise, makers=makers), todo)):
+    for (rel, text), summary in zip(todo, _per_file(functools.partial(_summarise, makers=makers), todo)):
         _SUMMARIES[(rel, text, key)] = summary
     return {rel: _SUMMARIES[(rel, texts[rel], key)] for rel in paths}
 
@@ -2041,6 +2087,35 @@ def finding_cases():
     return failed
 
 
+def cache_cases():
+    """A kept reading is given back only for the same text of the same file,
+    and one spoilt on disk is read again."""
+    global CACHE
+    failed, kept = [], CACHE
+    with tempfile.TemporaryDirectory() as folder:
+        CACHE = folder
+        try:
+            texts = {"a.cpp": "void f() {}\n", "b.cpp": "void g() {}\nvoid h() {}\n"}
+            for step, text in enumerate(["void f() {}\n", "int k;\nvoid e() {}\nvoid f() {}\n"]):
+                _FUNCTIONS.clear()
+                texts["a.cpp"] = text
+                got = {rel: [f.name for f in found] for rel, found in functions_of(texts).items()}
+                want = {"a.cpp": ["f"] if step == 0 else ["e", "f"], "b.cpp": ["g", "h"]}
+                if got != want:
+                    failed.append(f"cache, step {step}: {got}, want {want}")
+            for here, _, names in os.walk(folder):
+                for name in names:
+                    with open(os.path.join(here, name), "wb") as f:
+                        f.write(b"spoilt")
+            _FUNCTIONS.clear()
+            if [f.name for f in functions_of({"b.cpp": texts["b.cpp"]})["b.cpp"]] != ["g", "h"]:
+                failed.append("cache: a spoilt reading is not read again")
+        finally:
+            CACHE = kept
+            _FUNCTIONS.clear()
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -2073,6 +2148,7 @@ def self_test():
     failed += finding_cases()
     failed += token_cases()
     failed += row_cases()
+    failed += cache_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

@@ -37,17 +37,8 @@ ENGINE = ("engine",)
 SCALARS = {"bool", "char", "signed", "unsigned", "short", "int", "long", "float", "double", "size_t", "ssize_t",
            "pid_t", "uid_t", "uintptr_t", "intptr_t", "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t",
            "uint16_t", "uint32_t", "uint64_t"}
-# (file, variable): why it may keep a destructor.
-EXEMPT = {
-    ("src/toolbar/window_events.cpp", "tHookInfo"):
-        "the window hooks of the GUI thread's message loop, which ends before the program's main returns; no "
-        "exit handler of the program reaches them (the toolbar library's to make destructor-free)",
-    ("src/toolbar/window_events.cpp", "tHandlers"): "the same hooks' handlers",
-    ("src/toolbar/floating_window.cpp", "tFloatingList"):
-        "the floating toolbars of the GUI thread, taken off as their windows go with the forms, before main returns",
-    ("src/toolbar/popup_animation.cpp", "State"):
-        "the menu animation of the GUI thread's menu loop (a picture of the menu), ended with its menu",
-}
+# (file, variable): why it may keep a destructor (none does now).
+EXEMPT = {}
 
 QUALIFIERS = {"static", "const", "constexpr", "inline", "extern", "thread_local", "volatile"}
 

@@ -1,18 +1,15 @@
 #!/usr/bin/env python3
 """Checks the rules that keep a user's unsaved work from being lost.
 
-1. Whether the model changed is told by the model itself: ModelChanged
-   (src/app/state/programstate.h) compares the input file the model would
-   write with the one it was last read from or written to. No code sets it:
-   nothing in the program's folders assigns ModelChanged, and only the
-   functions that make the model its file (ModelIsFile, ModelHasNoFile in
-   src/app/common/mainlink.cpp) say what it is measured from.
-2. Every question asked before work can be lost offers Cancel (which Escape
+(Whether the model changed is told by the model itself, and no code sets
+it: the flag's type keeps that, its setters private to the functions that
+make the model its file; type_mixes shows the refusals.)
+1. Every question asked before work can be lost offers Cancel (which Escape
    and the close box answer): such questions go through AskBeforeLoss
    (src/app/common/savequestion.cpp). A message box of the program's windows
    with a No button outside it is refused, unless it is one of the
    confirmations of QUESTIONS_WITHOUT_LOSS below, whose No loses nothing.
-3. A refused edit keeps what the user typed: while a refinement of the
+2. A refused edit keeps what the user typed: while a refinement of the
    model is open, an edit is refused through RefuseModelEditDuringRun
    (src/app/common/mainlink.cpp), which only says so, and the window keeps
    its page until the user applies or cancels it. No function of the
@@ -33,8 +30,6 @@ PROGRAM = ["src", "app", "engine"]
 WINDOWS = ["src/app", "app"]
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
-FLAG_HOME = "src/app/state/programstate"
-SAVED_HOME = "src/app/common/mainlink.cpp"
 QUESTION_HOME = "src/app/common/savequestion.cpp"
 
 # Yes/No confirmations whose No keeps everything as it was: (file, text the
@@ -47,8 +42,6 @@ QUESTIONS_WITHOUT_LOSS = [
      "No stores nothing; the window keeps what was typed"),
 ]
 
-ASSIGNED = re.compile(r"\bModelChanged\s*(?:=(?!=)|\.\s*operator\s*=)")
-MARKED_SAVED = re.compile(r"\bModelChanged\s*\.\s*(?:SetSaved|SetNoFile)\s*\(")
 DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox)\s*\(")
 HAS_NO = re.compile(r"\bmbNo\b|\bMB_YESNO\b|\bMB_YESNOCANCEL\b")
 REFUSED = re.compile(r"\bRefuseModelEditDuringRun\s*\(")
@@ -75,14 +68,6 @@ def check(top):
         text = checklib.code_of(checklib.read(path), checklib.keep)
         code = checklib.code_of(text)
         line = lambda at: checklib.line_of(text, at)
-        if not rel.startswith(FLAG_HOME + "."):
-            for m in ASSIGNED.finditer(text):
-                breaches.append(f"{rel}:{line(m.start())}: ModelChanged is assigned; it is told by the model itself "
-                                "(a path that makes the model its file calls ModelIsFile)")
-            if rel != SAVED_HOME:
-                for m in MARKED_SAVED.finditer(text):
-                    breaches.append(f"{rel}:{line(m.start())}: the model is marked saved here; only ModelIsFile and "
-                                    "ModelHasNoFile, which name its file with it, do that")
         if rel == QUESTION_HOME or not any(rel.startswith(w + "/") for w in WINDOWS):
             continue
         for f in checklib.functions_of({rel: text}, lambdas=False)[rel] if REFUSED.search(code) else []:
@@ -122,9 +107,6 @@ def check(top):
 
 def self_test():
     clean = {
-        FLAG_HOME + ".cpp": "TModelChangedFlag& TModelChangedFlag::operator=(bool c) { return *this; }\n"
-                            "TModelChangedFlag ModelChanged;\n",
-        SAVED_HOME: "void ModelIsFile() { ModelChanged.SetSaved(); }\nvoid ModelHasNoFile() { ModelChanged.SetNoFile(); }\n",
         QUESTION_HOME: "int AskBeforeLoss(const std::string& q) {\n"
                        "  return MessageDlg(q, mtConfirmation, {mbYes, mbNo, mbCancel});\n}\n",
         "src/app/editors/window.cpp": "// ModelChanged = true; in a comment\n"
@@ -140,8 +122,6 @@ def self_test():
         clean[e[0]] = clean.get(e[0], "") + f"bool {e[1]}() {{\n  if (RefuseModelEditDuringRun()) return false;\n" \
                                             "  ShowModel();\n  return true;\n}\n"
     breaking = [
-        ("src/app/editors/window.cpp", "void Edit() { ModelChanged = true; }\n"),
-        ("src/app/text/macro.cpp", "void Read() { ModelChanged.SetSaved(); }\n"),
         ("src/app/main/main.cpp", "bool Ask() {\n  return MessageDlg(\"Save?\", mtConfirmation,\n"
                                   "                    {mbYes, mbNo}) == mrYes;\n}\n"),
         ("src/app/main/main.cpp", "int Ask() { return MessageDlg(\"Save?\", mtConfirmation, {mbYes, mbNo, mbCancel}); }\n"),

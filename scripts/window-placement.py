@@ -19,8 +19,11 @@ and each form a library shows by itself: a form made by its class or by its
 class's name and shown or shown modally where it is made, or a form member
 shown) or a page only ever shown inside another window; the window-manager
 test (tests/app/placement/test_windowplacement.cpp) shows every window of the
-list. Prints each finding and exits 1 when there is one (2 when no form
-class was found: the scan broke). --self-test checks the check on a small
+list. --list --program lists the program's own windows alone (those of
+src/app/, each a window): it reads no library's functions, which take most
+of a listing's time, for the tests that need no more. Prints each finding
+and exits 1 when there is one (2 when no form class was found: the scan
+broke). --self-test checks the check on a small
 tree.
 """
 import os
@@ -90,16 +93,18 @@ def shown_windows(top, table, forms):
     return shown
 
 
-def check(top, listing=False):
+def check(top, listing=False, program_only=False):
     table = checklib.classes(checklib.read_tree(top, SOURCES))
     forms = {c for c in checklib.derived(table, ['TCustomForm']) if c not in ('TCustomForm', 'TForm')}
     if not forms:
         print('window-placement: no form class found (the pattern broke?)')
         return 2
     if listing:
-        shown = shown_windows(top, table, forms)
+        shown = set() if program_only else shown_windows(top, table, forms)
         for cls in sorted(forms):
             header = table[cls].file
+            if program_only and not header.startswith(PROGRAM):
+                continue
             kind = 'window' if header.startswith(PROGRAM) or cls in shown else 'page'
             print(cls, header, kind)
         return 0
@@ -158,6 +163,7 @@ def self_test():
     with checklib.planted(files) as top:
         results = [checklib.quietly(check, top)[0]]
         _, listed = checklib.quietly(check, top, True)
+        _, program = checklib.quietly(check, top, True, True)
         checklib.plant(top, {'src/lib/around.cpp': 'void F(TForm* f) {\n  f->OnPlace = Mine;\n}\n'
                                                    'void G(TForm* f) { PlaceWhereItCoversLeast(f); }\n'})
         result, said = checklib.quietly(check, top)
@@ -171,6 +177,9 @@ def self_test():
     if listed.split('\n')[:-1] != want:
         print('window-placement self test: --list gave\n' + listed)
         failed = 1
+    if program.split('\n')[:-1] != [w for w in want if ' src/app/' in w]:
+        print('window-placement self test: --list --program gave\n' + program)
+        failed = 1
     if results != [0, 1] or said.count('\n') != 2 or 'src/lib/around.cpp:2: places a window' not in said:
         print(f'window-placement self test: exit codes {results}, expected [0, 1]; said:\n{said}')
         failed = 1
@@ -181,7 +190,7 @@ def main():
     args = sys.argv[1:]
     if args[:1] == ['--self-test']:
         return self_test()
-    return check(checklib.top_of(args, '.'), '--list' in args)
+    return check(checklib.top_of(args, '.'), '--list' in args, '--program' in args)
 
 
 if __name__ == '__main__':

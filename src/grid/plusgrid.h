@@ -536,6 +536,8 @@ public:
   TBitmap* RowIndicator() const { return FRowIndicator.get(); }
   // Copies the bitmap.
   void SetRowIndicator(TBitmap* v);
+  // The controls placed over cells, each at a display column and a real
+  // row: a control stays with its row while rows hide, show, come and go.
   TControlList* ControlList() const { return FControlList.get(); }
   // The row and column move markers, directions 0 to 3; nil in the designer.
   TArrowWindow* ArrowWindow(int Direction) const {
@@ -1309,7 +1311,7 @@ public:
   // (SelectionResizer with SelectionRectangle).
   bool OnSelectionResizeHandle(int X, int Y) const;
   // Places the controls of the control list on their cells, hiding those
-  // whose cell is hidden or scrolled out of view.
+  // whose row or column is hidden or gone, or whose cell is scrolled out of view.
   void RepositionCellControls();
   // Repaints the cells from R's top-left to its bottom-right cell.
   void InvalidateGridRect(const TGridRect& R);
@@ -2310,6 +2312,11 @@ private:
   void DeleteRowsCore(int ARow, int ACount, bool AdjustHidden);
   void MoveColData(int From, int To);
   void PlaceCurrentAfterRemoval(int SavedRow, int SavedTop);
+  // The control list's rows after ACount rows came at the real row ARealRow,
+  // or after the real rows Removed went (their controls hide for good).
+  void CellControlRowsInserted(int ARealRow, int ACount);
+  void CellControlRowsRemoved(const std::vector<int>& Removed);
+  std::vector<int> RealRowsOf(int ARow, int ACount);
   bool FSelectionHidden = false;
   TGridRect FHiddenSelection{};
   bool FClearDetachesOnly = false;

@@ -2,14 +2,17 @@
 #include "grid/plusgrid_editor.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
+#include "platform/rtl/codepages.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/controls/textcase.h"
 #include "platform/ui/exchange/clipboard.h"
 
 namespace {
@@ -156,30 +159,44 @@ bool IsStorableEditorText(TEditorType AType, const std::string& Text) {
   }
 }
 
-char FilterEditorChar(TEditorType AType, char Ch, bool Ctrl, const std::string& Text, int SelStart, int SelLength) {
-  const unsigned char u = static_cast<unsigned char>(Ch);
-  if (u < 32) return Ch;
-  const std::string& text = Text;
-  const int selStart = SelStart;
-  const std::string sel =
-      SelLength > 0 ? text.substr(static_cast<size_t>(selStart), static_cast<size_t>(SelLength)) : "";
+namespace {
+
+// A character in the other case where that case is one character too.
+uint32_t CaseOfChar(uint32_t Ch, bool Upper) {
+  std::string s;
+  AppendUtf8(s, Ch);
+  const std::vector<uint32_t> mapped = Utf8CodePoints(Upper ? LocaleUpperCase(s) : LocaleLowerCase(s));
+  return mapped.size() == 1 ? mapped[0] : Ch;
+}
+
+}  // namespace
+
+uint32_t FilterEditorChar(TEditorType AType, uint32_t Ch, bool Ctrl, const std::string& Text, int SelStart,
+                          int SelLength) {
+  if (Ch < 32) return Ch;
   const bool isDigit = Ch >= '0' && Ch <= '9';
   switch (AType) {
     case edNumeric:
+    case edNumericEditBtn:
       if (isDigit) return Ch;
-      if (Ch == '-' && text.find('-') == std::string::npos && selStart == 0) return Ch;
+      if (Ch == '-' && Text.find('-') == std::string::npos && SelStart == 0) return Ch;
       MessageBeep(0);
       return 0;
     case edPositiveNumeric:
       if (isDigit) return Ch;
       MessageBeep(0);
       return 0;
-    case edFloat: {
+    case edFloat:
+    case edFloatEditBtn: {
       // The text as it would be: whatever cannot become a number is refused
       // audibly, never dropped silently (a letter dropped from 1e400 would
       // leave 1400, another number).
-      const std::string result = text.substr(0, static_cast<size_t>(selStart)) + Ch +
-                                 text.substr(std::min(text.size(), static_cast<size_t>(selStart + SelLength)));
+      const std::u16string text = Utf8ToUtf16(Text);
+      const size_t start = std::min(text.size(), static_cast<size_t>(std::max(0, SelStart)));
+      const size_t end = std::min(text.size(), start + static_cast<size_t>(std::max(0, SelLength)));
+      std::string result = Utf16ToUtf8(text.substr(0, start));
+      AppendUtf8(result, Ch);
+      result += Utf16ToUtf8(text.substr(end));
       if (IsFloatTextPrefix(result)) return Ch;
       // Shortcuts with Ctrl are no typed characters.
       if (Ctrl && !isDigit && Ch != '-' && Ch != '+') return Ch;
@@ -187,10 +204,18 @@ char FilterEditorChar(TEditorType AType, char Ch, bool Ctrl, const std::string& 
       return 0;
     }
     case edCapital:
-    case edUpperCase: return AnsiUpperCase(std::string(1, Ch))[0];
-    case edLowerCase: return AnsiLowerCase(std::string(1, Ch))[0];
+    case edUpperCase: return CaseOfChar(Ch, true);
+    case edLowerCase: return CaseOfChar(Ch, false);
     default: return Ch;
   }
+}
+
+std::string EditorCaseText(TEditorType AType, const std::string& Text) {
+  if (AType == edMixedCase) return CapitalizeName(Text);
+  if (AType != edUpperCase && AType != edLowerCase) return Text;
+  std::string r;
+  for (uint32_t c : Utf8CodePoints(Text)) AppendUtf8(r, CaseOfChar(c, AType == edUpperCase));
+  return r;
 }
 
 void TPlusInplaceEdit::WMChar(TMessage& M) {
@@ -198,26 +223,19 @@ void TPlusInplaceEdit::WMChar(TMessage& M) {
     TInplaceEdit::WMChar(M);
     return;
   }
-  const unsigned code = static_cast<unsigned>(M.WParam);
+  uint32_t ch = static_cast<uint32_t>(M.WParam);
   const bool ctrl = GetKeyState(VK_CONTROL) < 0 || KeyDataToShiftState(M.LParam).Contains(ssCtrl);
   TNavigation* nav = FPlusGrid->Navigation();
   const TEditorType t = FPlusGrid->CurrentEditorType();
-  if (code > 255) {
-    // Characters beyond the 8-bit code page: plain text types only.
-    if (t == edNormal || t == edPassword || t == edMixedCase) TInplaceEdit::WMChar(M);
-    return;
-  }
-  char ch = static_cast<char>(code);
   // The numeric keypad's decimal key types the decimal separator.
   if (FPlusGrid->ExcelStyleDecimalSeparator() && ch == '.' && (M.LParam & (LPARAM(1) << 22)))
-    ch = FormatSettings.DecimalSeparator;
+    ch = static_cast<unsigned char>(FormatSettings.DecimalSeparator);
   if (ch == '\n' && ctrl && !nav->AllowCtrlEnter()) {
     M.Result = 1;
     return;
   }
   const int len = static_cast<int>(Text().size());
-  if (FLengthLimit > 0 && len >= FLengthLimit && SelLength() == 0 && ch != 8 && ch != 27 && ch != 13 &&
-      static_cast<unsigned char>(ch) >= 32)
+  if (FLengthLimit > 0 && len >= FLengthLimit && SelLength() == 0 && ch != 8 && ch != 27 && ch != 13 && ch >= 32)
     return;
   if (ch == '\r' && nav->LineFeedOnEnter() &&
       (t == edNormal || t == edCapital || t == edMixedCase || t == edLowerCase || t == edUpperCase)) {
@@ -231,9 +249,9 @@ void TPlusInplaceEdit::WMChar(TMessage& M) {
     return;
   }
   const int caret = SelStart();
-  M.WParam = static_cast<unsigned char>(ch);
+  M.WParam = ch;
   TInplaceEdit::WMChar(M);
-  if (t == edMixedCase && static_cast<unsigned char>(ch) >= 32) {
+  if (t == edMixedCase && ch >= 32) {
     const std::string capped = CapitalizeName(Text());
     if (capped != Text()) {
       SetText(capped);
@@ -478,29 +496,27 @@ void TPlusInplaceEdit::Paste() {
     FPlusGrid->OnClipboardBeforePasteCell(this, FPlusGrid->Col(), FPlusGrid->Row(), value, allow);
   const auto fits = [&](size_t n) { return FLengthLimit <= 0 || static_cast<size_t>(FLengthLimit) >= n; };
   if (allow && fits(value.size())) {
-    const std::string text = Text();
-    const size_t start = static_cast<size_t>(SelStart()), len = static_cast<size_t>(SelLength());
-    const std::string result = text.substr(0, start) + value + text.substr(std::min(text.size(), start + len));
+    // The selection counts characters as the edit does (UTF-16 units), not bytes.
+    const std::u16string pasted = Utf8ToUtf16(value), text = Utf8ToUtf16(Text());
+    const size_t start = std::min(text.size(), static_cast<size_t>(std::max(0, SelStart())));
+    const size_t len = std::min(text.size() - start, static_cast<size_t>(std::max(0, SelLength())));
+    const std::string result = Utf16ToUtf8(text.substr(0, start) + pasted + text.substr(start + len));
     if (fits(result.size())) {
       const int kind = ClassifyNumberText(result);
       bool take = true;
-      std::string shown = result;
       switch (FPlusGrid->CurrentEditorType()) {
         case edNumeric:
         case edPositiveNumeric: take = kind == 0; break;
         case edFloat: take = kind == 0 || kind == 1 || kind == 5; break;
-        case edMixedCase: shown = CapitalizeName(result); break;
-        case edLowerCase: shown = AnsiLowerCase(result); break;
-        case edUpperCase: shown = AnsiUpperCase(result); break;
         default: break;
       }
       if (take) {
-        SetText(shown);
+        SetText(EditorCaseText(FPlusGrid->CurrentEditorType(), result));
         if (len > 0) {
           SetSelStart(static_cast<int>(start));
-          SetSelLength(static_cast<int>(value.size()));
+          SetSelLength(static_cast<int>(pasted.size()));
         } else {
-          SetSelStart(static_cast<int>(start + value.size()));
+          SetSelStart(static_cast<int>(start + pasted.size()));
           SetSelLength(0);
         }
       }

@@ -14,11 +14,20 @@
 
 class TPlusStringGrid;
 
-// A typed character after the filter of an editor type, for an editor
-// holding Text with the given selection; 0 drops it (the refusals that beep
-// have beeped). Control characters always pass, so that the clipboard keys,
-// select all and the editing keys keep working in every type.
-char FilterEditorChar(TEditorType AType, char Ch, bool Ctrl, const std::string& Text, int SelStart, int SelLength);
+// What an editor of the type AType takes of a typed character Ch (a code
+// point, any of them), for an editor holding Text with the selection
+// SelStart, SelLength (UTF-16 units, as the edits count them): the
+// character to insert, in the case the type asks for, or 0 to drop it (the
+// refusals that beep have beeped). Every editor of the grid passes what is
+// typed into it through here. Control characters always pass, so that the
+// clipboard keys, select all and the editing keys keep working in every type.
+uint32_t FilterEditorChar(TEditorType AType, uint32_t Ch, bool Ctrl, const std::string& Text, int SelStart,
+                          int SelLength);
+
+// Text in the case the editor type AType gives what is typed into it,
+// character by character (one whose other case takes more characters stays
+// as it is); the text itself for the types that keep the case.
+std::string EditorCaseText(TEditorType AType, const std::string& Text);
 
 // Whether Text can still become a number as a float cell takes it: an
 // optional sign, digits with one decimal separator, and an exponent (a

@@ -8,18 +8,6 @@
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/mathutils.h"
 
-namespace {
-
-TControl* ControlAtCell(TControlList* List, int ACol, int ARow) {
-  for (int i = 0; i < List->Count(); ++i) {
-    TControlItem* it = List->GetControl(i);
-    if (it->Col == ACol && it->Row == ARow) return it->Control;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Index mappings
 
@@ -170,7 +158,6 @@ void TPlusStringGrid::HideRows(int FromRow, int ToRow) {
     while (pos < NumHiddenRows() && HiddenItem(pos)->Idx() < real) ++pos;
     auto* item = static_cast<TGridItem*>(FHiddenRows->Insert(pos));
     StoreRowInItem(item, displ, real);
-    if (TControl* ctl = ControlAtCell(FControlList.get(), 1, displ)) ctl->Hide();
     RemoveRowsKeepObjects(displ, 1);
   }
   EndUpdate();
@@ -260,12 +247,6 @@ void TPlusStringGrid::UnHideRows(int FromRow, int ToRow) {
     InsertEmptyRows(displ, 1);
     RestoreRowFromItem(item, displ);
     delete item;
-  }
-  int d = DisplRowIndex(FromRow);
-  if (TControl* ctl = ControlAtCell(FControlList.get(), 1, d)) {
-    TRect m = GetMergedCellRect(1, d);
-    ctl->SetBounds(m.Left, m.Top, m.Width(), m.Height());
-    ctl->Show();
   }
   EndUpdate();
   Invalidate();

@@ -3,7 +3,6 @@
 // advance after Enter and the goto typing on a sorted column.
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "grid/plusgrid.h"
 #include "grid/support/mini_html.h"
@@ -146,7 +145,7 @@ bool TPlusStringGrid::KeyGoesHomeOrEnd(uint16_t& Key, TShiftState Shift, const T
   }
   const bool shift = Shift.Contains(ssShift);
   const int before = Row(), left = LeftCol();
-  const bool footer = FFloatingFooter->Visible();
+  const bool footer = FloatingFooterRow();
   // The moves go through the cell change, so edits are validated and
   // the row change is reported.
   if (rows) {
@@ -186,6 +185,7 @@ void TPlusStringGrid::KeyFoldsMergedNode(uint16_t Key, int ARealCol) {
 }
 
 // An arrow towards fixed cells jumps over them to the next normal one, or stays.
+// With Ctrl an arrow scrolls the view and keeps the current cell: nothing to skip.
 bool TPlusStringGrid::KeySkipsFixedCells(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded) {
   if (!FNavigation->SkipFixedCells() || Shift.Contains(ssCtrl) ||
       !(Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN))
@@ -214,21 +214,14 @@ bool TPlusStringGrid::KeySkipsFixedCells(uint16_t& Key, TShiftState Shift, const
 // Down on the last row appends a row where AppendOnArrowDown asks for it.
 void TPlusStringGrid::KeyAppendsRow(uint16_t Key) {
   if (Key != VK_DOWN || !FNavigation->AppendOnArrowDown()) return;
-  const bool footer = FFloatingFooter->Visible();
+  // Only a footer that shows the last row takes a row; the others preview.
+  const bool footer = FloatingFooterRow();
   const int last = RowCount() - FFixedFooters - 1;
   if (!(Row() == last || (footer && Row() == RowCount() - 2)) || !CanAddRow(true)) return;
-  if (footer) {
-    std::vector<std::string> saved;
-    const int lastRow = RowCount() - 1;
-    for (int c = 0; c < GetAllColCount(); ++c) saved.push_back(GetCellRaw(c, lastRow));
-    AppendRow();
-    for (int c = 0; c < GetAllColCount(); ++c) {
-      ResetCell(c, RowCount() - 2);
-      SetCellRaw(c, RowCount() - 2, "");
-      SetCellRaw(c, RowCount() - 1, saved[static_cast<size_t>(c)]);
-    }
+  if (footer || FFixedFooters > 0) {
+    AddRow();
+    MoveCurrentCell(Col(), Row() + 1);
   } else AppendRow();
-  if (footer || FFixedFooters > 0) MoveCurrentCell(Col(), Row() + 1);
   if (footer) CalcFooter(-1);
   if (OnAutoAddRow) OnAutoAddRow(this, Row());
 }
@@ -339,7 +332,7 @@ void TPlusStringGrid::KeyDeletesRow(uint16_t Key, TShiftState Shift) {
   if (!can) return;
   AutoDeleteRow(Row());
   // The footer row is no row to stand on.
-  if (FFloatingFooter->Visible() && Row() == RowCount() - 1 && RowCount() > 1) MoveCurrentCell(Col(), RowCount() - 2);
+  if (FloatingFooterRow() && Row() == RowCount() - 1 && RowCount() > 1) MoveCurrentCell(Col(), RowCount() - 2);
   MarkEditStart(Col(), Row());
   CalcFooter(-1);
 }
@@ -560,7 +553,7 @@ void TPlusStringGrid::AdvanceStep(int ACol, int ARow, bool ShowEditor, bool Retr
       } else if (FNavigation->AdvanceInsert()) {
         c = first;
         if (CanAddRow(true)) {
-          AppendRow();
+          AddRow();
           ++r;
           appended = true;
           if (OnAutoAddRow) OnAutoAddRow(this, RowCount() - FFixedFooters - 1);

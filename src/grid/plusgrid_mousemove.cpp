@@ -626,11 +626,13 @@ void TPlusStringGrid::RepositionCellControls() {
   for (int i = 0; i < FControlList->Count(); ++i) {
     const TControlItem* item = FControlList->GetControl(i);
     if (!item || !item->Control) continue;
-    const int c = item->Col, r = item->Row;
+    // The list keeps real rows: a hidden row has no display place.
+    const bool rowShown = item->Row >= 0 && item->Row < RowCount() + NumHiddenRows() && !IsHiddenRow(item->Row);
+    const int c = item->Col, r = rowShown ? DisplRowIndex(item->Row) : -1;
     const bool exists = c >= 0 && c < ColCount() && r >= 0 && r < RowCount() && !IsHiddenColumn(RealColIndex(c));
-    const bool colShown = c < FixedCols() || (c >= LeftCol() && c <= lastCol);
-    const bool rowShown = r < FixedRows() || (r >= TopRow() && r <= lastRow);
-    if (!exists || !colShown || !rowShown) {
+    const bool colInView = c < FixedCols() || (c >= LeftCol() && c <= lastCol);
+    const bool rowInView = r < FixedRows() || (r >= TopRow() && r <= lastRow);
+    if (!exists || !colInView || !rowInView) {
       item->Control->Hide();
       continue;
     }

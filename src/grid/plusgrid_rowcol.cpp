@@ -89,11 +89,10 @@ void TPlusStringGrid::InsertRows(int ARow, int ACount, bool AdjustControls) {
     if (FShowModified->Enabled() && ARow < static_cast<int>(FRowModified.size()))
       FRowModified.insert(FRowModified.begin() + ARow, static_cast<size_t>(ACount), false);
     SetColWidths(ColCount() - 1, lastWidth);
-    if (AdjustControls)
-      for (int i = 0; i < FControlList->Count(); ++i)
-        if (TControlItem* it = FControlList->GetControl(i); it->Row >= ARow) it->Row += ACount;
+    if (AdjustControls) CellControlRowsInserted(realAt, ACount);
   }
   if (!ComponentState().Contains(csDestroying)) CellsChanged(TRect(0, ARow, ColCount() - 1, ARow + ACount));
+  if (AdjustControls) RepositionCellControls();
 }
 
 // ---------------------------------------------------------------------------
@@ -112,6 +111,31 @@ void TPlusStringGrid::PlaceCurrentAfterRemoval(int SavedRow, int SavedTop) {
   }
 }
 
+void TPlusStringGrid::CellControlRowsInserted(int ARealRow, int ACount) {
+  for (int i = 0; i < FControlList->Count(); ++i)
+    if (TControlItem* it = FControlList->GetControl(i); it->Row >= ARealRow) it->Row += ACount;
+}
+
+void TPlusStringGrid::CellControlRowsRemoved(const std::vector<int>& Removed) {
+  for (int i = 0; i < FControlList->Count(); ++i) {
+    TControlItem* it = FControlList->GetControl(i);
+    if (it->Row < 0) continue;
+    if (std::find(Removed.begin(), Removed.end(), it->Row) != Removed.end()) {
+      it->Row = -1;
+      if (it->Control) it->Control->Hide();
+      continue;
+    }
+    it->Row -= static_cast<int>(std::count_if(Removed.begin(), Removed.end(), [&](int r) { return r < it->Row; }));
+  }
+}
+
+// The real rows of the display rows ARow .. ARow + ACount - 1.
+std::vector<int> TPlusStringGrid::RealRowsOf(int ARow, int ACount) {
+  std::vector<int> rows;
+  for (int r = ARow; r < ARow + ACount; ++r) rows.push_back(RealRowIndex(r));
+  return rows;
+}
+
 void TPlusStringGrid::RemoveRows(int ARow, int ACount) { DeleteRowsCore(ARow, ACount, true); }
 
 void TPlusStringGrid::DeleteRowsCore(int ARow, int ACount, bool AdjustHidden) {
@@ -127,9 +151,11 @@ void TPlusStringGrid::DeleteRowsCore(int ARow, int ACount, bool AdjustHidden) {
     const int cols = GetAllColCount();
     for (int r = ARow; r < ARow + ACount; ++r)
       for (int c = 0; c < cols; ++c) FreeCellObject(c, r);
-    if (AdjustHidden)
+    if (AdjustHidden) {
+      CellControlRowsRemoved(RealRowsOf(ARow, ACount));
       for (int i = 0; i < NumHiddenRows(); ++i)
         if (HiddenItem(i)->Idx() > realAt) HiddenItem(i)->SetIdx(HiddenItem(i)->Idx() - ACount);
+    }
     if (FMouseActions->DisjunctRowSelect() && !FMouseActions->RowSelectPersistent()) {
       EraseRange(FRowSelectFlags, ARow, ACount);
       std::vector<int> kept;
@@ -152,13 +178,13 @@ void TPlusStringGrid::DeleteRowsCore(int ARow, int ACount, bool AdjustHidden) {
     SetRow(TCustomGrid::FixedRows());
     HideSelection();
   }
+  if (AdjustHidden) RepositionCellControls();
 }
 
 void TPlusStringGrid::RemoveRowsShifted(int ARow, int ACount) {
   if (ARow < 0 || ACount <= 0 || ARow >= RowCount()) return;
   ACount = std::min(ACount, RowCount() - ARow);
-  for (int i = 0; i < FControlList->Count(); ++i)
-    if (TControlItem* it = FControlList->GetControl(i); it->Row >= ARow + ACount) it->Row -= ACount;
+  CellControlRowsRemoved(RealRowsOf(ARow, ACount));
   const int cols = GetAllColCount();
   for (int r = ARow; r < ARow + ACount; ++r)
     for (int c = 0; c < cols; ++c) FreeCellObject(c, r);
@@ -177,6 +203,7 @@ void TPlusStringGrid::RemoveRowsShifted(int ARow, int ACount) {
   }
   const int top = RowCount() + TCustomGrid::FixedRows() - VisibleRowCount() - 2;
   if (TopRow() >= top && RowCount() - VisibleRowCount() - 1 > 0) SetTopRow(top);
+  RepositionCellControls();
 }
 
 void TPlusStringGrid::RemoveRowsUnreleased(int ARow, int ACount) {
@@ -184,6 +211,7 @@ void TPlusStringGrid::RemoveRowsUnreleased(int ARow, int ACount) {
   ACount = std::min(ACount, RowCount() - ARow);
   const int realAt = RealRowIndex(ARow);
   const int savedTop = TopRow(), savedRow = Row();
+  CellControlRowsRemoved(RealRowsOf(ARow, ACount));
   {
     TRedrawLock lock(this);
     const int cols = GetAllColCount();
@@ -207,6 +235,7 @@ void TPlusStringGrid::RemoveRowsUnreleased(int ARow, int ACount) {
       if (HiddenItem(i)->Idx() > realAt) HiddenItem(i)->SetIdx(HiddenItem(i)->Idx() - ACount);
     CellsChanged(TRect(0, ARow, ColCount() - 1, ARow + ACount));
   }
+  RepositionCellControls();
 }
 
 // ---------------------------------------------------------------------------
@@ -309,9 +338,10 @@ void TPlusStringGrid::ClearAll() {
 }
 
 void TPlusStringGrid::AddRow() {
-  // A floating footer stays the last row.
-  if (FloatingFooterRow() && RowCount() > 1) InsertRows(RowCount() - 1, 1, true);
-  else InsertRows(RowCount(), 1, true);
+  // The footer rows stay the last rows, with their texts and settings: the
+  // new row follows the last normal row.
+  const int footers = std::min(std::max(FFixedFooters, FloatingFooterRow() ? 1 : 0), RowCount());
+  InsertRows(RowCount() - footers, 1, true);
 }
 
 void TPlusStringGrid::RemoveSelectedRows() {

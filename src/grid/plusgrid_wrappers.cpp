@@ -214,6 +214,31 @@ TGridEditorWrapper<TBase, Keys>::TGridEditorWrapper(TComponent* AOwner)
 }
 
 template <class TBase, TEditorDialogKeys Keys>
+void TGridEditorWrapper<TBase, Keys>::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_CHAR && FGrid) {
+    std::string text;
+    int selStart = 0, selLength = 0;
+    if constexpr (requires(TBase & b) {
+                    b.SelStart();
+                    b.SelLength();
+                  }) {
+      text = this->TControl::Text();
+      selStart = this->SelStart();
+      selLength = this->SelLength();
+    }
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0 || KeyDataToShiftState(Message.LParam).Contains(ssCtrl);
+    const uint32_t ch = FilterEditorChar(FGrid->CurrentEditorType(), static_cast<uint32_t>(Message.WParam), ctrl, text,
+                                         selStart, selLength);
+    if (ch == 0) {
+      Message.Result = 1;
+      return;
+    }
+    Message.WParam = ch;
+  }
+  TBase::WndProc(Message);
+}
+
+template <class TBase, TEditorDialogKeys Keys>
 void TGridEditorWrapper<TBase, Keys>::WMGetDlgCode(TMessage& M) {
   TBase::WMGetDlgCode(M);
   if constexpr (Keys == TEditorDialogKeys::dkLeave) {
@@ -240,7 +265,7 @@ template class TGridEditorWrapper<TCustomUNIEdit>;
 template class TGridEditorWrapper<TPsgUniEditBtn>;
 template class TGridEditorWrapper<TPsgUniMemo, TEditorDialogKeys::dkTabsOnly>;
 template class TGridEditorWrapper<TDateTimePicker>;
-template class TGridEditorWrapper<TCheckBox, TEditorDialogKeys::dkNoTab>;
+template class TGridEditorWrapper<TCheckBox>;
 template class TGridEditorWrapper<TButton, TEditorDialogKeys::dkNoTab>;
 
 // ---------------------------------------------------------------------------
@@ -269,7 +294,7 @@ void TGridComboWrapper<TBase>::WndProc(TMessage& Message) {
     Message.Result = 0;
     return;
   }
-  TBase::WndProc(Message);
+  TGridEditorWrapper<TBase>::WndProc(Message);
 }
 
 template <class TBase>
@@ -604,18 +629,6 @@ void TGridEditBtn::Paste() {
 
 void TGridEditBtn::WMChar(TMessage& M) {
   if (M.WParam == '\r') return;
-  if (FGrid && M.WParam < 256) {
-    const TEditorType t = FGrid->CurrentEditorType();
-    const TEditorType filter = t == edNumericEditBtn ? edNumeric : t == edFloatEditBtn ? edFloat : edNormal;
-    if (filter != edNormal) {
-      const bool ctrl = GetKeyState(VK_CONTROL) < 0 || KeyDataToShiftState(M.LParam).Contains(ssCtrl);
-      const char ch = FilterEditorChar(filter, static_cast<char>(M.WParam), ctrl, Text(), SelStart(), SelLength());
-      if (ch == 0) {
-        M.Result = 1;
-        return;
-      }
-    }
-  }
   TPsgEditBtn::WMChar(M);
 }
 
@@ -896,6 +909,12 @@ void TGridCheckBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   if (Key == VK_SPACE) {
     SetChecked(!Checked());
+    Key = 0;
+    return;
+  }
+  // Tab, which the box asks for while the grid tabs between cells, is no
+  // leave key: taken here, it moves the focus nowhere.
+  if (Key == VK_TAB && FGrid->Options().Contains(goTabs)) {
     Key = 0;
     return;
   }

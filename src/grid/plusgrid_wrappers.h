@@ -42,6 +42,9 @@ public:
   void DetachGrid() { FGrid = nullptr; }
 
 protected:
+  // Every typed character passes the grid's filter of the cell's editor
+  // type (FilterEditorChar) before the control or a wrapper sees it.
+  void WndProc(TMessage& Message) override;
   void WMGetDlgCode(TMessage& M) override;
   void CMExit(TMessage& M) override;
 
@@ -223,7 +226,8 @@ private:
 };
 
 // The check box of edCheckBox cells; its state is not written to the cell.
-class TGridCheckBox : public TGridEditorWrapper<TCheckBox, TEditorDialogKeys::dkNoTab> {
+// Tab, kept while the grid tabs between cells, leaves no cell from it.
+class TGridCheckBox : public TGridEditorWrapper<TCheckBox> {
   ZV_CLASS(TGridCheckBox)
 public:
   explicit TGridCheckBox(TComponent* AOwner);

@@ -22,7 +22,7 @@ namespace {
 
 // The table, one line per crystal class, symbols separated by commas.
 struct TClassRow {
-  uint8_t CrystalClass;
+  TCrystalClass CrystalClass;
   std::string_view Symbols;
 };
 
@@ -30,29 +30,29 @@ struct TClassRow {
 // ("P 4 3 M"), as the model files carry them; the space-group library reads
 // them as the barred groups.
 constexpr TClassRow ClassRows[] = {
-    {ccTriclinic, "P 1,P -1"},
-    {ccMonoclinic, "P 2,P 21,C 2,P M,P C,C M,C C,P 2/M,P 21/M,C 2/M,P 2/C,P 21/C,C 2/C"},
-    {ccOrthorhombic,
+    {TCrystalClass::Triclinic, "P 1,P -1"},
+    {TCrystalClass::Monoclinic, "P 2,P 21,C 2,P M,P C,C M,C C,P 2/M,P 21/M,C 2/M,P 2/C,P 21/C,C 2/C"},
+    {TCrystalClass::Orthorhombic,
      "P 2 2 2,P 2 2 21,P 21 21 2,P 21 21 21,C 2 2 21,C 2 2 2,F 2 2 2,I 2 2 2,I 21 21 21,P M M 2,P M C 21,"
      "P C C 2,P M A 2,P C A 21,P N C 2,P M N 21,P B A 2,P N A 21,P N N 2,C M M 2,C M C 21,C C C 2,A M M 2,"
      "A B M 2,A M A 2,A B A 2,F M M 2,F D D 2,I M M 2,I B A 2,I M A 2,P M M M,P N N N,P C C M,P B A N,P M M A,"
      "P N N A,P M N A,P C C A,P B A M,P C C N,P B C M,P N N M,P M M N,P B C N,P B C A,P N M A,C M C M,C M C A,"
      "C M M M,C C C M,C M M A,C C C A,F M M M,F D D D,I M M M,I B A M,I B C A,I M M A"},
-    {ccTetragonal,
+    {TCrystalClass::Tetragonal,
      "P 4,P 41,P 42,P 43,I 4,I 41,P -4,I -4,P 4/M,P 42/M,P 4/N,P 42/N,I 4/M,I 41/A,P 4 2 2,P 4 21 2,P 41 2 2,"
      "P 41 21 2,P 42 2 2,P 42 21 2,P 43 2 2,P 43 21 2,I 4 2 2,I 41 2 2,P 4 M M,P 4 B M,P 42 C M,P 42 N M,"
      "P 4 C C,P 4 N C,P 42 M C,P 42 B C,I 4 M M,I 4 C M,I 41 M D,I 41 C D,P -4 2 M,P -4 2 C,P -4 21 M,"
      "P -4 21 C,P -4 M 2,P -4 C 2,P -4 B 2,P -4 N 2,I -4 M 2,I -4 C 2,I -4 2 M,I -4 2 D,P 4/M M M,P 4/M C C,"
      "P 4/N B M,P 4/N N C,P 4/M B M,P 4/M N C,P 4/N M M,P 4/N C C,P 42/M M C,P 42/M C M,P 42/N B C,P 42/N N M,"
      "P 42/M B C,P 42/M N M,P 42/N M C,P 42/N C M,I 4/M M M,I 4/M C M,I 41/A M D,I 41/A C D"},
-    {ccTrigonalHex,
+    {TCrystalClass::TrigonalHex,
      "P 3,P 31,P 32,R 3,P -3,R -3,P 3 1 2,P 3 2 1,P 31 1 2,P 31 2 1,P 32 1 2,P 32 2 1,R 3 2,P 3 M 1,P 3 1 M,"
      "P 3 C 1,P 3 1 C,R 3 M,R 3 C,P -3 1 M,P -3 1 C,P -3 M 1,P -3 C 1,R -3 M,R -3 C"},
-    {ccHexagonal,
+    {TCrystalClass::Hexagonal,
      "P 6,P 61,P 65,P 62,P 64,P 63,P -6,P 6/M,P 63/M,P 6 2 2,P 61 2 2,P 65 2 2,P 62 2 2,P 64 2 2,P 63 2 2,"
      "P 6 M M,P 6 C C,P 63 C M,P 63 M C,P -6 M 2,P -6 C 2,P -6 2 M,P -6 2 C,P 6/M M M,P 6/M C C,P 63/M C M,"
      "P 63/M M C"},
-    {ccCubic,
+    {TCrystalClass::Cubic,
      "P 2 3,F 2 3,I 2 3,P 21 3,I 21 3,P M 3,P N 3,F M 3,F D 3,I M 3,P A 3,I A 3,P 4 3 2,P 42 3 2,F 4 3 2,"
      "F 41 3 2,I 4 3 2,P 43 3 2,P 41 3 2,I 41 3 2,P 4 3 M,F 4 3 M,I 4 3 M,P 4 3 N,F 4 3 C,I 4 3 D,"
      "P M 3 M,P N 3 N,P M 3 N,P N 3 M,F M 3 M,F M 3 C,F D 3 M,F D 3 C,I M 3 M,I A 3 D"},
@@ -168,10 +168,10 @@ TSpaceGroupAnswer AskLibrary(const std::string& symbol, float x, float y, float 
 // A point on no symmetry element of any space group: asked about it, the library answers for the general position.
 constexpr float TestX = 1.0f / 108, TestY = 2.0f / 108, TestZ = 3.0f / 108;
 
-uint8_t ClassOfSymmetryCode(int code) {
+TCrystalClass ClassOfSymmetryCode(int code) {
   for (const TCrystalClassInfo& row : CrystalClassRows())
     if (code >= row.FirstCode && code <= row.LastCode) return row.Class;
-  return ccUnknown;
+  return TCrystalClass::Unknown;
 }
 
 }  // namespace
@@ -180,21 +180,21 @@ const std::vector<TCrystalClassInfo>& CrystalClassRows() {
   const std::array<const char*, 3> right{"90.0", "90.0", "90.0"}, hexagonal{"90.0", "90.0", "120.0"}, none{};
   // clang-format off
   static const std::vector<TCrystalClassInfo> rows{
-      {ccTriclinic,    "Triclinic",     1,  1,  {},                               {},     none,      false},
-      {ccMonoclinic,   "Monoclinic",    2,  2,  {},                               {},     right,     true},
-      {ccOrthorhombic, "Orthorhombic",  3,  3,  {},                               {},     right,     false},
-      {ccTetragonal,   "Tetragonal",    4,  5,  {{1, 0}},                         {1},    right,     false},
-      {ccTrigonalRh,   "Trigonal[Rh]",  6,  7,  {{1, 0}, {2, 0}, {4, 3}, {5, 3}}, {1, 2}, none,      false},
-      {ccTrigonalHex,  "Trigonal[Hex]", 8,  10, {{1, 0}},                         {1, 5}, hexagonal, false},
-      {ccHexagonal,    "Hexagonal",     11, 12, {{1, 0}},                         {1, 5}, hexagonal, false},
-      {ccCubic,        "Cubic",         13, 14, {{1, 0}, {2, 0}},                 {1, 2}, right,     false},
-      {ccUnknown,      "Unknown SG",    0,  -1, {},                               {},     none,      false},
+      {TCrystalClass::Triclinic,    "Triclinic",     1,  1,  {},                               {},     none,      false},
+      {TCrystalClass::Monoclinic,   "Monoclinic",    2,  2,  {},                               {},     right,     true},
+      {TCrystalClass::Orthorhombic, "Orthorhombic",  3,  3,  {},                               {},     right,     false},
+      {TCrystalClass::Tetragonal,   "Tetragonal",    4,  5,  {{1, 0}},                         {1},    right,     false},
+      {TCrystalClass::TrigonalRh,   "Trigonal[Rh]",  6,  7,  {{1, 0}, {2, 0}, {4, 3}, {5, 3}}, {1, 2}, none,      false},
+      {TCrystalClass::TrigonalHex,  "Trigonal[Hex]", 8,  10, {{1, 0}},                         {1, 5}, hexagonal, false},
+      {TCrystalClass::Hexagonal,    "Hexagonal",     11, 12, {{1, 0}},                         {1, 5}, hexagonal, false},
+      {TCrystalClass::Cubic,        "Cubic",         13, 14, {{1, 0}, {2, 0}},                 {1, 2}, right,     false},
+      {TCrystalClass::Unknown,      "Unknown SG",    0,  -1, {},                               {},     none,      false},
   };
   // clang-format on
   return rows;
 }
 
-const TCrystalClassInfo& CrystalClassRow(int crystalClass) {
+const TCrystalClassInfo& CrystalClassRow(TCrystalClass crystalClass) {
   for (const TCrystalClassInfo& row : CrystalClassRows())
     if (row.Class == crystalClass) return row;
   return CrystalClassRows().back();
@@ -349,14 +349,14 @@ int GeneralMultiplicity(const std::string& symbol) {
   return answer.Failed ? 0 : answer.Result[SG_GENERAL_MULT];
 }
 
-int SiteMultiplicity(const std::string& symbol, float x, float y, float z) {
-  TSpaceGroupAnswer answer = AskLibrary(symbol, x, y, z);
+int SiteMultiplicity(const std::string& symbol, TFractionalF site) {
+  TSpaceGroupAnswer answer = AskLibrary(symbol, site[0], site[1], site[2]);
   return answer.Failed ? 0 : answer.Result[SG_SITE_MULT];
 }
 
 float FullOccupancy(const std::string& symbol, TFractionalF position) {
   const int general = GeneralMultiplicity(symbol);
-  const int site = SiteMultiplicity(symbol, position[0], position[1], position[2]);
+  const int site = SiteMultiplicity(symbol, position);
   if (general <= 0 || site <= 0) return 1.0f;
   return static_cast<float>(double(site) / general);
 }

@@ -15,14 +15,23 @@
 class TStringList;
 
 // Crystal classes of the space-group table and of SpaceGroupInfo.
-constexpr int ccTriclinic = 0, ccMonoclinic = 1, ccOrthorhombic = 2, ccTetragonal = 3, ccTrigonalRh = 4,
-              ccTrigonalHex = 5, ccHexagonal = 6, ccCubic = 7, ccUnknown = 8;
+enum class TCrystalClass : uint8_t {
+  Triclinic,
+  Monoclinic,
+  Orthorhombic,
+  Tetragonal,
+  TrigonalRh,
+  TrigonalHex,
+  Hexagonal,
+  Cubic,
+  Unknown
+};
 
-// What a crystal class says of the cell, one row per class and ccUnknown
+// What a crystal class says of the cell, one row per class and Unknown
 // last: the cell values (0 .. 5 for a, b, c, alpha, beta, gamma) that follow
 // an earlier one, and the angles held at a value.
 struct TCrystalClassInfo {
-  uint8_t Class;
+  TCrystalClass Class;
   const char* Name;  // as the phase window names it
   // The space-group library's symmetry codes of the class, first to last.
   int FirstCode, LastCode;
@@ -37,8 +46,8 @@ struct TCrystalClassInfo {
   // none is held.
   bool UniqueAxis;
 };
-// The row of a class; the ccUnknown row for any other number.
-const TCrystalClassInfo& CrystalClassRow(int crystalClass);
+// The row of a class; the Unknown row for any other value.
+const TCrystalClassInfo& CrystalClassRow(TCrystalClass crystalClass);
 const std::vector<TCrystalClassInfo>& CrystalClassRows();
 
 // Entries of the built-in space-group and scattering-symbol tables.
@@ -48,7 +57,7 @@ constexpr int ScatterSymbolCount = 206;
 // A space group as the built-in table lists it.
 struct TSpaceGroupRecord {
   std::string Symbol;  // upper case, blanks between the axes ("P 21/C")
-  uint8_t CrystalClass = ccUnknown;
+  TCrystalClass CrystalClass = TCrystalClass::Unknown;
 };
 
 // Record n (1 .. 230) of the built-in table; raises ERangeError for other n.
@@ -85,7 +94,7 @@ std::string NoScatteringFactorText(const std::string& Type, const THistogram& Hi
 
 // What SpaceGroupInfo answers.
 struct TSpaceGroupInfo {
-  uint8_t CrystalClass = ccUnknown;
+  TCrystalClass CrystalClass = TCrystalClass::Unknown;
   int32_t AxisCode = 0;  // monoclinic groups: the free cell angle, 1 alpha, 2 beta, 3 gamma
 };
 
@@ -97,8 +106,8 @@ struct TSpaceGroupInfo {
 TSpaceGroupInfo SpaceGroupInfo(const std::string& symbol);
 // Multiplicity of the general position; 0 on error.
 int GeneralMultiplicity(const std::string& symbol);
-// Multiplicity of the site (x, y, z) in fractional coordinates; 0 on error.
-int SiteMultiplicity(const std::string& symbol, float x, float y, float z);
+// Multiplicity of the site; 0 on error.
+int SiteMultiplicity(const std::string& symbol, TFractionalF site);
 // Empty when the space-group library is loaded (it is loaded here when it
 // was not yet); otherwise why it cannot be had, naming it, for the user.
 std::string SpaceGroupLibraryProblem();

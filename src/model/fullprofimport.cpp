@@ -231,9 +231,9 @@ void TFreeLayoutReader::ReadPhase(TPhaseNo p) {
     TAtom* atom = ph.AddAtom(std::make_unique<TAtom>());
     atom->Label = ToAtomSymbol4(F[1]);
     atom->AtomType = ToAtomSymbol4(F[2]);
-    for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = Real(3 + t - apX);
+    for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = Real(3 + (t - apX));
     DataLine(true);
-    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, AtomParam(p, a, t));
+    for (const auto t : ParamTypes(apX, apN)) Code(1 + (t - apX), AtomParam(p, a, t));
     // Kind 2 is an anisotropic atom: its betas and their codes follow on two lines, which are not taken.
     if (kind == 2) SkipDataLines(2);
   }

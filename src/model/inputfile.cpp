@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "model/filereports.h"
 #include "model/importlines.h"
+#include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
@@ -106,10 +108,14 @@ public:
   // Quiet: the notes about values the file holds differently are not shown.
   explicit TInputFileWriter(TRietveld& model, bool quiet = false) : M(model), FQuiet(quiet) {}
   std::string Compose();
+  // Goes through the model as Compose does, changing nothing and refusing
+  // nothing, and tells Columns how each number of a field is written.
+  void Survey(TInputFileColumns::TColumns& Columns);
 
 private:
   TRietveld& M;
   bool FQuiet;
+  TInputFileColumns::TColumns* FColumns = nullptr;
   std::string FOut;
   std::string FContext;
   std::vector<std::string> FNotices;
@@ -128,53 +134,93 @@ private:
     if (static_cast<int>(s.size()) < w) FOut.append(static_cast<std::size_t>(w) - s.size(), ' ');
     FOut += s;
   }
+  using TColumnText = std::function<std::string(double)>;
+  // A number taken from a field of the model (an lvalue), or from column
+  // Column of a list: the survey keeps how its column writes any value.
+  template <class T, class Text>
+  void Record(T&& x, const Text& text) {
+    if constexpr (std::is_lvalue_reference_v<T>)
+      if (FColumns) (*FColumns)[{static_cast<const void*>(&x), -1}] = text;
+  }
+  void RecordList(const void* list, int column, const TColumnText& text) {
+    if (FColumns) (*FColumns)[{list, column}] = text;
+  }
+  // The text of a column for x; empty when it does not fit.
+  static std::string FText(double x, int w, int d, int fit) {
+    const int room = fit > 0 ? fit : w;
+    for (int dd = d; dd >= 0; --dd) {
+      std::string s = Fixed(x, dd);
+      if (static_cast<int>(s.size()) <= room) return s;
+    }
+    return {};
+  }
+  static std::string GText(double x, int w, int p) {
+    for (int pp = p; pp >= 1; --pp) {
+      std::string s = General(x, pp);
+      if (static_cast<int>(s.size()) <= w) return s;
+    }
+    return {};
+  }
+  static std::string VText(double x, int w, int n) {
+    for (int nn = n; nn >= 1; --nn) {
+      std::string s = FormatReal(x, nn);
+      if (static_cast<int>(s.size()) <= w) return s;
+    }
+    return {};
+  }
+  static std::string EText(double x, int w, int p, int e) {
+    for (int pp = p; pp >= 1; --pp) {
+      std::string s = SciE(x, pp, e);
+      if (static_cast<int>(s.size()) <= w) return s;
+    }
+    return {};
+  }
+  static std::string WidthText(double x) { return FText(x, 8, std::fabs(x) > 10 ? 3 : 5, 0); }
+  // The text written for x in w columns, or the refusal of a value the
+  // column cannot hold.
+  void Put(const std::string& s, double x, int w, const char* field) {
+    Finite(x, field);
+    if (s.empty() && !FColumns) TooWide(ValueText(x), field);
+    Pad(s, w);
+  }
   // Integer in w columns; `fit` narrows the room when the reader takes fewer columns.
   void I(long long v, int w, const char* field, int fit = 0) {
     std::string s = std::to_string(v);
-    if (static_cast<int>(s.size()) > (fit > 0 ? fit : w)) TooWide(s, field);
+    if (static_cast<int>(s.size()) > (fit > 0 ? fit : w) && !FColumns) TooWide(s, field);
     Pad(s, w);
   }
   // "nan" or "inf" in a column would read back as 0.
   void Finite(double x, const char* field) const {
-    if (!std::isfinite(x)) Unwritable(ValueText(x), field);
+    if (!std::isfinite(x) && !FColumns) Unwritable(ValueText(x), field);
   }
   // Fixed notation with d decimals, fewer when the value is wider than its room.
-  void F(double x, int w, int d, const char* field, int fit = 0) {
-    Finite(x, field);
-    int room = fit > 0 ? fit : w;
-    for (int dd = d; dd >= 0; --dd) {
-      std::string s = Fixed(x, dd);
-      if (static_cast<int>(s.size()) <= room) return Pad(s, w);
-    }
-    TooWide(ValueText(x), field);
+  template <class T>
+  void F(T&& x, int w, int d, const char* field, int fit = 0) {
+    Record(std::forward<T>(x), [w, d, fit](double v) { return FText(v, w, d, fit); });
+    Put(FText(x, w, d, fit), x, w, field);
   }
-  void X(double x, int w, int p, int d, const char* field) { F(RoundSignificant(x, p), w, d, field); }
-  void G(double x, int w, int p, const char* field) {
-    Finite(x, field);
-    for (int pp = p; pp >= 1; --pp) {
-      std::string s = General(x, pp);
-      if (static_cast<int>(s.size()) <= w) return Pad(s, w);
-    }
-    TooWide(ValueText(x), field);
+  // Fixed notation with d decimals of the value rounded to p significant digits.
+  static std::string XText(double x, int w, int p, int d) { return FText(RoundSignificant(x, p), w, d, 0); }
+  template <class T>
+  void G(T&& x, int w, int p, const char* field) {
+    Record(std::forward<T>(x), [w, p](double v) { return GText(v, w, p); });
+    Put(GText(x, w, p), x, w, field);
   }
-  void V(double x, int w, int n, const char* field) {
-    Finite(x, field);
-    for (int nn = n; nn >= 1; --nn) {
-      std::string s = FormatReal(x, nn);
-      if (static_cast<int>(s.size()) <= w) return Pad(s, w);
-    }
-    TooWide(ValueText(x), field);
+  template <class T>
+  void V(T&& x, int w, int n, const char* field) {
+    Record(std::forward<T>(x), [w, n](double v) { return VText(v, w, n); });
+    Put(VText(x, w, n), x, w, field);
   }
-  void E(double x, int w, int p, int e, const char* field) {
-    Finite(x, field);
-    for (int pp = p; pp >= 1; --pp) {
-      std::string s = SciE(x, pp, e);
-      if (static_cast<int>(s.size()) <= w) return Pad(s, w);
-    }
-    TooWide(ValueText(x), field);
+  template <class T>
+  void E(T&& x, int w, int p, int e, const char* field) {
+    Record(std::forward<T>(x), [w, p, e](double v) { return EText(v, w, p, e); });
+    Put(EText(x, w, p, e), x, w, field);
   }
   // U, V, W, Uaniso: 5 decimals, 3 above 10 in magnitude.
-  void Width(double x, const char* field) { F(x, 8, std::fabs(x) > 10 ? 3 : 5, field); }
+  void Width(const float& x, const char* field) {
+    Record(x, [](double v) { return WidthText(v); });
+    Put(WidthText(x), x, 8, field);
+  }
   // Text right-aligned in w columns, cut to w.
   void S(const std::string& s, int w) { Pad(Utf8Left(LineText(s), static_cast<std::size_t>(w)), w); }
   void Blank(int n) { FOut.append(static_cast<std::size_t>(n), ' '); }
@@ -401,20 +447,27 @@ void TInputFileWriter::WriteHistogramSection() {
 
   for (const THistogramNo h : M.HistogramNumbers()) {
     THistogram& hist = *M.Histogram(h);
+    // The columns of the points, also while the histogram has none.
+    const auto pointText = [](double v) { return XText(v, 8, 6, 3); };
+    RecordList(&hist.Background.Points, 0, pointText);
+    RecordList(&hist.Background.Points, 1, pointText);
     if (hist.Background.Kind != bkUserPoints || hist.Background.PointCount() < 2) continue;
     FContext = "histogram " + std::to_string(h.Value()) + " background points";
     for (const TPair& pt : hist.Background.Points.Items) {
-      X(pt.X, 8, 6, 3, "a background point x");
-      X(pt.Y, 8, 6, 3, "a background point y");
+      Put(pointText(pt.X), pt.X, 8, "a background point x");
+      Put(pointText(pt.Y), pt.Y, 8, "a background point y");
       EndLine();
     }
   }
 
   for (const THistogramNo h : M.HistogramNumbers()) {
     FContext = "histogram " + std::to_string(h.Value()) + " excluded regions";
+    const auto regionText = [](double v) { return XText(v, 8, 6, 2); };
+    RecordList(&M.Histogram(h)->Excluded.Regions, 0, regionText);
+    RecordList(&M.Histogram(h)->Excluded.Regions, 1, regionText);
     for (const TPair& r : M.Histogram(h)->Excluded.Regions.Items) {
-      X(r.X, 8, 6, 2, "an excluded region start");
-      X(r.Y, 8, 6, 2, "an excluded region end");
+      Put(regionText(r.X), r.X, 8, "an excluded region start");
+      Put(regionText(r.Y), r.Y, 8, "an excluded region end");
       EndLine();
     }
   }
@@ -431,13 +484,18 @@ void TInputFileWriter::WriteHistogramSection() {
       Code(ScatterParam(h, e, scFDoublePrime));
       EndLine();
       if (!hist.IsXrayCW()) continue;
+      // The table's columns, also while it has no points.
+      const auto tableX = [](double v) { return FText(v, 8, 4, 0); };
+      const auto tableY = [](double v) { return FText(v, 9, 4, 0); };
+      RecordList(&sf.Table, 0, tableX);
+      RecordList(&sf.Table, 1, tableY);
       if (sf.TableKind == 1) {
         for (const TPair& pt : sf.Table.Items) {
           const std::size_t lineStart = FOut.size();
-          F(pt.X, 8, 4, "a scattering table x");
-          F(pt.Y, 9, 4, "a scattering table y");
+          Put(tableX(pt.X), pt.X, 8, "a scattering table x");
+          Put(tableY(pt.Y), pt.Y, 9, "a scattering table y");
           // An x that reads as -100 ends the table: the points after it would be misread.
-          if (ColumnsToReal(FOut.substr(lineStart), 1, 8) == -100)
+          if (ColumnsToReal(FOut.substr(lineStart), 1, 8) == -100 && !FColumns)
             throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " +
                                   std::to_string(h.Value()) +
                                   " has a table point at x = -100, which the input file reads as the end of the "
@@ -452,7 +510,7 @@ void TInputFileWriter::WriteHistogramSection() {
         // The reader takes the last eight of each nine columns.
         for (int i = 2; i <= 9; ++i) F(sf.Coefficients[static_cast<std::size_t>(i - 1)], 9, 4, "a coefficient", 8);
         // A third coefficient that reads as 0 marks a table: every later line would be misread.
-        if (ColumnsToReal(FOut.substr(lineStart), 19, 8) == 0)
+        if (ColumnsToReal(FOut.substr(lineStart), 19, 8) == 0 && !FColumns)
           throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " +
                                 std::to_string(h.Value()) +
                                 " has coefficient 3 equal to 0, which the input file reads as a table of points; "
@@ -531,7 +589,10 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
   EndLine();
 
   for (const THistogramNo h : M.HistogramNumbers()) {
-    TSample& s = *M.FindSample(h, p);
+    // Every pair has its sample once Prepare ran; a survey passes those without.
+    TSample* sample = M.FindSample(h, p);
+    if (!sample) continue;
+    TSample& s = *sample;
     FContext = phaseName + ", histogram " + std::to_string(h.Value());
     I(ph.CalcMethod == 1 ? 0 : ph.AtomCount(), 4, "the atom count");
     Blank(2);
@@ -547,8 +608,10 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
     I(s.BroadeningModel, 4, "BroadeningModel", 2);
     EndLine();
     if (s.BroadeningModel != bmDislocation) continue;
-    if (s.DislocationCount < 0 || s.DislocationCount > MaxDislocationRows)
+    if (s.DislocationCount < 0 || s.DislocationCount > MaxDislocationRows) {
+      if (FColumns) continue;
       Unwritable(std::to_string(s.DislocationCount), "DislocationCount");
+    }
     I(s.DislocationCount, 8, "DislocationCount");
     EndLine();
     for (int r = 0; r < s.DislocationCount; ++r) {
@@ -573,6 +636,10 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
   FOut += Utf8Left(LineText(ph.SpaceGroup), 20);
   EndLine();
 
+  // The atoms' columns, also for atoms the phase does not have yet.
+  constexpr int atomWidth = 8, atomDecimals = 5;
+  for (const auto t : ParamTypes(apX, apB23))
+    RecordList(&ph, static_cast<int>(t), [](double v) { return FText(v, atomWidth, atomDecimals, 0); });
   if (ph.CalcMethod == 0) {
     for (const TAtomNo a : ph.AtomNumbers()) {
       TAtom& at = *ph.Atom(a);
@@ -580,9 +647,10 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
       S(at.Label, 4);
       S(at.AtomType, 4);
       Blank(8);
-      for (const auto t : ParamTypes(apX, apN)) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
+      for (const auto t : ParamTypes(apX, apN)) F(*at.Value(t), atomWidth, atomDecimals, AtomParameterName(t).c_str());
       EndLine();
-      for (const auto t : ParamTypes(apB11, apB23)) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
+      for (const auto t : ParamTypes(apB11, apB23))
+        F(*at.Value(t), atomWidth, atomDecimals, AtomParameterName(t).c_str());
       EndLine();
     }
   }
@@ -594,7 +662,9 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
   EndLine();
 
   for (const THistogramNo h : M.HistogramNumbers()) {
-    TSample& s = *M.FindSample(h, p);
+    TSample* sample = M.FindSample(h, p);
+    if (!sample) continue;
+    TSample& s = *sample;
     THistogram& hist = *M.Histogram(h);
     const bool tof = HasTimeOfFlightWidths(hist.Profile);
     FContext = phaseName + ", histogram " + std::to_string(h.Value());
@@ -616,13 +686,13 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
       F(ph.A, 8, 4, "a");
       F(ph.B, 8, 4, "b");
       F(ph.C, 8, 4, "c");
-      F(ph.Alpha.Degrees(), 8, 4, "Alpha");
-      F(ph.Beta.Degrees(), 8, 4, "Beta");
-      F(ph.Gamma.Degrees(), 8, 4, "Gamma");
+      F(*ph.Value(ppAlpha), 8, 4, "Alpha");
+      F(*ph.Value(ppBeta), 8, 4, "Beta");
+      F(*ph.Value(ppGamma), 8, 4, "Gamma");
       EndLine();
       FContext = phaseName + ", histogram " + std::to_string(h.Value());
     }
-    if (ph.CalcMethod == 1) {
+    if (ph.CalcMethod == 1 && !FColumns) {
       s.PO = 1;
       s.AbsorptionR = 0;
     }
@@ -694,6 +764,32 @@ std::string TInputFileWriter::Compose() {
     ReportModel(text);
   }
   return std::move(FOut);
+}
+
+void TInputFileWriter::Survey(TInputFileColumns::TColumns& Columns) {
+  // Prepare and the codes change the model (sorted lists, samples made,
+  // parameters renumbered): left out, as nothing is written.
+  FColumns = &Columns;
+  FQuiet = true;
+  if (M.HistogramCount() == 0) return;
+  WriteHistogramSection();
+  const bool allCalc = M.AllCalculation();
+  for (const TPhaseNo p : M.PhaseNumbers()) WritePhase(p, allCalc);
+}
+
+TInputFileColumns::TInputFileColumns(TRietveld& Model) {
+  TInputFileWriter writer(Model, true);
+  writer.Survey(FColumns);
+}
+
+TKeptNumber TInputFileColumns::Kept(const void* Field, int Column, double Current) const {
+  TKeptNumber kept;
+  const auto it = FColumns.find({Field, Column});
+  if (it == FColumns.end()) return kept;
+  kept.Text = it->second;
+  kept.File = "the input file";
+  kept.Current = Current;
+  return kept;
 }
 
 std::string TRietveld::InputFileText() {

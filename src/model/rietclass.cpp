@@ -225,7 +225,9 @@ bool IsTypeOfKind(int kind, int t) {
   switch (kind) {
     case pkHistogram: return t >= TParamRange<THistogramParam>::First && t <= TParamRange<THistogramParam>::Last;
     case pkPhase: return IsPhaseParamType(t);
-    case pkAtom: return t >= TParamRange<TAtomParam>::First && t <= TParamRange<TAtomParam>::Last;
+    case pkAtom:
+      return t >= static_cast<int>(TParamRange<TAtomParam>::First) &&
+             t <= static_cast<int>(TParamRange<TAtomParam>::Last);
     case pkSample:
       return IsPhaseParamType(t) || (t >= TParamRange<TSampleParam>::First && t <= TParamRange<TSampleParam>::Last);
     default: return false;
@@ -594,7 +596,7 @@ std::string SampleParameterName(int type) {
   return names[type];
 }
 
-std::string AtomParameterName(int type) {
+std::string AtomParameterName(TAtomParam type) {
   static const char* const names[] = {"x", "y", "z", "B", "n", "B11", "B22", "B33", "B12", "B13", "B23"};
   if (type < apX || type > apB23) return {};
   return names[type - apX];
@@ -611,7 +613,7 @@ std::string ParameterDescription(const TParameter& q) {
   switch (q.Kind) {
     case pkHistogram: return "H" + Num3(w.H) + ": " + HistogramParameterName(w.T);
     case pkPhase: return "P" + Num3(w.P) + ": " + PhaseParameterName(w.T);
-    case pkAtom: return "P" + Num3(w.P) + ": " + AtomParameterName(w.T);
+    case pkAtom: return "P" + Num3(w.P) + ": " + AtomParameterName(static_cast<TAtomParam>(w.T));
     case pkSample: return "H" + Num3(w.H) + ": P" + Num3(w.P) + ": " + SampleParameterName(w.T);
     case pkScatter:
       if (w.A == scFPrime) return "H" + Num3(w.H) + ": f' :";

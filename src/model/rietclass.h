@@ -118,8 +118,10 @@ enum TPhaseParam : int {
   ppBeta = 10,
   ppGamma = 11
 };
-// Atom values (0, p, a, t): the positions, B and N, then the anisotropic terms.
-enum TAtomParam : int {
+// Atom values (0, p, a, t): the positions, B and N, then the anisotropic
+// terms. Scoped, so that an atom value is not taken for a grid column or a
+// count; its names are the kind's own (apX) all the same.
+enum class TAtomParam : int {
   apX = 1,
   apY = 2,
   apZ = 3,
@@ -132,6 +134,9 @@ enum TAtomParam : int {
   apB13 = 10,
   apB23 = 11
 };
+using enum TAtomParam;
+// How many places after b the type a is (t - apX: a coordinate's index).
+constexpr int operator-(TAtomParam a, TAtomParam b) { return static_cast<int>(a) - static_cast<int>(b); }
 // Sample values (h, p, 0, t); dislocation row r (0-based) is spGausDis1 + 2r and spLorDis1 + 2r.
 enum TSampleParam : int {
   spU = 3,
@@ -182,8 +187,10 @@ public:
     int FValue;
   };
   constexpr TParamTypes(TParam first, TParam last) : FFirst(first), FLast(last) {}
-  constexpr iterator begin() const { return iterator(FFirst); }
-  constexpr iterator end() const { return iterator(FLast < FFirst ? FFirst : FLast + 1); }
+  constexpr iterator begin() const { return iterator(static_cast<int>(FFirst)); }
+  constexpr iterator end() const {
+    return iterator(FLast < FFirst ? static_cast<int>(FFirst) : static_cast<int>(FLast) + 1);
+  }
 
 private:
   TParam FFirst, FLast;
@@ -217,7 +224,7 @@ struct TParamRange<TSampleParam> {
 template <class TParam>
 TParam Offset(TParam first, int offset) {
   const int t = static_cast<int>(first) + offset;
-  if (t < TParamRange<TParam>::First || t > TParamRange<TParam>::Last)
+  if (t < static_cast<int>(TParamRange<TParam>::First) || t > static_cast<int>(TParamRange<TParam>::Last))
     throw ERangeError("Parameter type " + std::to_string(t) + " is outside its kind");
   return static_cast<TParam>(t);
 }
@@ -582,7 +589,9 @@ constexpr TParamAddress HistogramParam(THistogramNo h, THistogramParam t) { retu
 // Phase p's value t (0, p, 0, t).
 constexpr TParamAddress PhaseParam(TPhaseNo p, TPhaseParam t) { return {0, p.Value(), 0, t}; }
 // Value t of atom a of phase p (0, p, a, t).
-constexpr TParamAddress AtomParam(TPhaseNo p, TAtomNo a, TAtomParam t) { return {0, p.Value(), a.Value(), t}; }
+constexpr TParamAddress AtomParam(TPhaseNo p, TAtomNo a, TAtomParam t) {
+  return {0, p.Value(), a.Value(), static_cast<int>(t)};
+}
 // Value t of the sample of histogram h and phase p (h, p, 0, t).
 constexpr TParamAddress SampleParam(THistogramNo h, TPhaseNo p, TSampleParam t) { return {h.Value(), p.Value(), 0, t}; }
 // f' or f'' of scattering entry `entry` of histogram h (h, ScatterPhase, value, entry).
@@ -700,7 +709,7 @@ double MakeCode(int number, double multiplier);
 std::string HistogramParameterName(int type);
 std::string PhaseParameterName(int type);
 std::string SampleParameterName(int type);
-std::string AtomParameterName(int type);
+std::string AtomParameterName(TAtomParam type);
 // 'H  1: Zero', 'P  2: x', 'H  1: P  2: U', ...; the invalid kind shows
 // "Serious Constriaint error" and gives empty text.
 std::string ParameterDescription(const TParameter& parameter);

@@ -144,7 +144,7 @@ std::string TRefine::ErrorObject(int code) const {
     case 51:
       for (const TPhaseNo p : m.PhaseNumbers()) {
         const TPhase& ph = *m.Phase(p);
-        if (code == 51 && SpaceGroupInfo(ph.SpaceGroup).CrystalClass == ccUnknown)
+        if (code == 51 && SpaceGroupInfo(ph.SpaceGroup).CrystalClass == TCrystalClass::Unknown)
           return "the space group " + MessageQuote(TrimText(ph.SpaceGroup)) + " of " + ErrorPhase(m, p);
         all.push_back(code == 51
                           ? "the space group " + MessageQuote(TrimText(ph.SpaceGroup)) + " of " + ErrorPhase(m, p)

@@ -3,7 +3,6 @@
 
 #include "platform/ui/application/accbridge.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/application/queuedcall.h"
 #include "toolbar/common.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_window.h"
@@ -237,11 +236,9 @@ TAccResult TTBItemViewerAccObject::DoDefaultAction(int Child) {
   }
   V->SetSelected(FViewer);
   V->ScrollSelectedIntoView();
-  auto Self = std::static_pointer_cast<TTBItemViewerAccObject>(shared_from_this());
   // Run after the reader's call returns: the item may open a modal menu
-  // loop, which must not nest inside the accessibility call. The shared
-  // pointer keeps the object alive until then.
-  QueueCall([Self] { Self->HandleAccSelect(true); });
+  // loop, which must not nest inside the accessibility call.
+  FViewer->PostAccSelect(true);
   return kAccOk;
 }
 
@@ -417,10 +414,7 @@ TAccResult TTBItemViewerAccObject::Select(uint32_t Flags, int Child) {
   V->SetSelected(FViewer);
   V->ScrollSelectedIntoView();
   // Focus on a bar's item enters the bar's keyboard loop, as Alt would.
-  if (!InMenuLoop(V) && !V->ParentView()) {
-    auto Self = std::static_pointer_cast<TTBItemViewerAccObject>(shared_from_this());
-    QueueCall([Self] { Self->HandleAccSelect(false); });
-  }
+  if (!InMenuLoop(V) && !V->ParentView()) FViewer->PostAccSelect(false);
   return kAccOk;
 }
 

@@ -870,7 +870,12 @@ void TTBCustomDockableWindow::SetBounds(int ALeft, int ATop, int AWidth, int AHe
 
 void TTBCustomDockableWindow::NotifyMoved() {
   if (FDisableMoveNotify > 0 || ComponentState().Contains(csLoading)) return;
-  if (FDocked && FCurrentDock && FCurrentDock->HasBackground()) Invalidate();  // the picture lines up anew
+  // The picture lines up anew, shown at once: a window moved by a drag moves
+  // while the drag holds the message loop.
+  if (FDocked && FCurrentDock && FCurrentDock->HasBackground()) {
+    if (Visible()) Repaint();
+    else Invalidate();
+  }
   if (OnMove) OnMove(this);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/gfx/colors.h"
 #include "platform/gfx/framectl.h"
@@ -15,14 +16,23 @@ ZV_CLASS_IMPL_NOPROPS(TTBFloatingWindowParent, TCustomForm)
 
 namespace {
 
-thread_local std::unique_ptr<std::vector<TTBCustomDockableWindow*>> tFloatingList;
+// A plain pointer, the list made with its first window and freed with its
+// last: nothing of it is destroyed when the thread ends, where the exit's
+// handlers may still reach it.
+thread_local std::vector<TTBCustomDockableWindow*>* tFloatingList = nullptr;
 const std::vector<TTBCustomDockableWindow*> kNoWindows;
 
 }  // namespace
 
 void TBFloatingListChange(TTBCustomDockableWindow* W, bool Add) {
-  if (Add) ListAddOnce(tFloatingList, W);
-  else ListRemoveAndFreeEmpty(tFloatingList, W);
+  if (Add) {
+    if (!tFloatingList) tFloatingList = new std::vector<TTBCustomDockableWindow*>;
+    if (std::find(tFloatingList->begin(), tFloatingList->end(), W) == tFloatingList->end()) tFloatingList->push_back(W);
+    return;
+  }
+  if (!tFloatingList) return;
+  tFloatingList->erase(std::remove(tFloatingList->begin(), tFloatingList->end(), W), tFloatingList->end());
+  if (tFloatingList->empty()) delete std::exchange(tFloatingList, nullptr);
 }
 
 const std::vector<TTBCustomDockableWindow*>& FloatingWindows() { return tFloatingList ? *tFloatingList : kNoWindows; }

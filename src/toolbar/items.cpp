@@ -8,6 +8,7 @@
 #include "platform/ui/application/syssettings.h"
 #include "platform/ui/controls/controls.h"
 #include "toolbar/common.h"
+#include "toolbar/views.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ void TTBCustomItemActionLink::SetOnExecute(const TNotifyEvent& v) {
 // ---------------------------------------------------------------------------
 // Items
 
-TTBCustomItem::TTBCustomItem(TComponent* AOwner)
-    : TComponent(AOwner), FAliveToken(std::make_shared<TTBCustomItem*>(this)) {}
+TTBCustomItem::TTBCustomItem(TComponent* AOwner) : TComponent(AOwner) { IncItemObjectCount(); }
 
 TTBCustomItem::~TTBCustomItem() {
   Destroying();
@@ -180,6 +180,7 @@ TTBCustomItem::~TTBCustomItem() {
   }
   FNotifyList.reset();
   FLinkParents.reset();
+  DecItemObjectCount();
 }
 
 TTBCustomItem* TTBCustomItem::Items(int Index) const {
@@ -699,17 +700,89 @@ TTBCustomItem* ResolveLinkedItem(TTBCustomItem* Item) {
   return Item && Item->LinkSubitems() ? Item->LinkSubitems() : Item;
 }
 
-void PostClick(TTBCustomItem* Item) {
-  std::shared_ptr<TTBCustomItem*> token = Item->FAliveToken;
-  QueueCall([token] {
-    if (*token) (*token)->Click();
-  });
+// ---------------------------------------------------------------------------
+// Deferred clicks
+
+namespace {
+
+constexpr unsigned kDeferredClickMessage = WM_USER + 256;
+
+// A slot of the queue: free, an item, a viewer, or cancelled (its target went
+// while its message was on the way: the slot is not given out again before
+// that message has come).
+struct TDeferredSlot {
+  enum TKind : uint8_t { dsFree, dsItem, dsViewer, dsCancelled } Kind = dsFree;
+  TObject* Target = nullptr;
+};
+
+// The hidden window the thread's deferred clicks are posted to: each one a
+// window message, so it keeps its place among the other messages posted.
+class TDeferredClickWindow : public TWinControl {
+public:
+  TDeferredClickWindow() : TWinControl(nullptr) {}
+  std::vector<TDeferredSlot> Queue;
+
+protected:
+  void Dispatch(TMessage& M) override {
+    if (M.Msg != kDeferredClickMessage) {
+      TWinControl::Dispatch(M);
+      return;
+    }
+    TDeferredSlot taken;
+    const auto index = static_cast<size_t>(M.LParam);
+    if (index < Queue.size()) {
+      taken = Queue[index];
+      Queue[index] = TDeferredSlot();
+    }
+    while (!Queue.empty() && Queue.back().Kind == TDeferredSlot::dsFree) Queue.pop_back();
+    if (taken.Kind == TDeferredSlot::dsItem) static_cast<TTBCustomItem*>(taken.Target)->Click();
+    else if (taken.Kind == TDeferredSlot::dsViewer)
+      static_cast<TTBItemViewer*>(taken.Target)->HandleAccSelect(M.WParam != 0);
+  }
+};
+
+// The calling thread's click window (made on the first deferred click) and
+// its count of live items and viewers.
+thread_local TDeferredClickWindow* tClickWindow = nullptr;
+thread_local int tItemObjectCount = 0;
+
+void QueueDeferred(TDeferredSlot::TKind Kind, TObject* Target, bool Flag) {
+  if (!tClickWindow) tClickWindow = new TDeferredClickWindow();
+  std::vector<TDeferredSlot>& q = tClickWindow->Queue;
+  auto slot = std::find_if(q.begin(), q.end(), [](const TDeferredSlot& s) { return s.Kind == TDeferredSlot::dsFree; });
+  if (slot == q.end()) slot = q.insert(q.end(), TDeferredSlot());
+  *slot = {Kind, Target};
+  PostMessage(tClickWindow->Handle(), kDeferredClickMessage, Flag ? 1 : 0, static_cast<LPARAM>(slot - q.begin()));
 }
 
-void CancelDeferredClicks(TTBCustomItem* Item) {
-  // Queued clicks hold the old token, which no longer names the item.
-  *Item->FAliveToken = nullptr;
-  Item->FAliveToken = std::make_shared<TTBCustomItem*>(Item);
+void FreeDeferredClickWindow() {
+  TDeferredClickWindow* w = tClickWindow;
+  tClickWindow = nullptr;
+  // Freed from the event loop: the last item may go inside a click the
+  // window itself is delivering. Messages still on their way find their
+  // slots free or cancelled.
+  if (w) QueueCall([w] { delete w; });
+}
+
+}  // namespace
+
+void QueueDeferredClick(TTBCustomItem* Item, bool Flag) { QueueDeferred(TDeferredSlot::dsItem, Item, Flag); }
+
+void QueueDeferredClick(TTBItemViewer* Viewer, bool Flag) { QueueDeferred(TDeferredSlot::dsViewer, Viewer, Flag); }
+
+void PostClick(TTBCustomItem* Item) { QueueDeferredClick(Item, false); }
+
+void CancelDeferredClicks(const TObject* Target) {
+  if (!tClickWindow) return;
+  for (TDeferredSlot& s : tClickWindow->Queue)
+    if (s.Target == Target && (s.Kind == TDeferredSlot::dsItem || s.Kind == TDeferredSlot::dsViewer))
+      s.Kind = TDeferredSlot::dsCancelled;
+}
+
+void IncItemObjectCount() { ++tItemObjectCount; }
+
+void DecItemObjectCount() {
+  if (--tItemObjectCount == 0) FreeDeferredClickWindow();
 }
 
 TTBCustomItem* ExecuteDoneAction(const TTBDoneActionData& Data, bool ReturnClickedItemOnly) {

@@ -320,10 +320,6 @@ private:
   std::unique_ptr<TTBImageChangeLink> FSubMenuImagesChangeLink;
   TTBCustomItem* FLinkSubitems = nullptr;
   bool FVisible = true;
-  // Cleared when the item goes, so queued clicks for it are dropped.
-  std::shared_ptr<TTBCustomItem*> FAliveToken;
-  friend void PostClick(TTBCustomItem* Item);
-  friend void CancelDeferredClicks(TTBCustomItem* Item);
 };
 
 // The properties the item kinds publish; WithOptions adds Images,
@@ -395,10 +391,18 @@ TTBCustomItem* GetContainerItem(TComponent* AComponent);
 // The item whose subitems Item shows: its LinkSubitems, else Item.
 TTBCustomItem* ResolveLinkedItem(TTBCustomItem* Item);
 
-// Runs the item's Click from the event loop, after the current event (the
-// menu loop) has returned; dropped when the item is freed first.
+// Deferred clicks: the item's Click (or a viewer's accessibility selection)
+// runs from the message loop once the current event (the menu loop) has
+// returned, as a message of the thread's click window, in its place among the
+// thread's other posted window messages; dropped when its target is freed
+// first. Items and viewers count themselves in and out: the click window goes
+// with the thread's last of them.
 void PostClick(TTBCustomItem* Item);
-void CancelDeferredClicks(TTBCustomItem* Item);
+void QueueDeferredClick(TTBCustomItem* Item, bool Flag);
+void QueueDeferredClick(TTBItemViewer* Viewer, bool Flag);
+void CancelDeferredClicks(const TObject* Target);
+void IncItemObjectCount();
+void DecItemObjectCount();
 // Carries out a finished menu loop run's outcome; returns the chosen item.
 TTBCustomItem* ExecuteDoneAction(const TTBDoneActionData& Data, bool ReturnClickedItemOnly);
 

@@ -2,6 +2,8 @@
 #include "toolbar/popup_animation.h"
 
 #include <chrono>
+#include <type_traits>
+#include <utility>
 
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/application/windowfx.h"
@@ -10,7 +12,11 @@
 
 namespace {
 
+// Without a destructor (its picture freed at the animation's end): nothing
+// of it is destroyed when the thread ends, where the exit's handlers may
+// still reach it.
 thread_local TMenuAnimationState State;
+static_assert(std::is_trivially_destructible_v<decltype(State)>);
 std::function<uint32_t()> ClockFn;
 std::function<TPoint()> CursorFn;
 
@@ -39,7 +45,7 @@ void ApplySlide(int step) {
   State.SlideOffset = TPoint(x, y);
   if (!FindControl(State.Window)) return;
   SetWindowRgn(State.Window, CreateRectRgn(x, y, x + wd, y + h), true);
-  SetWindowCoverImage(State.Window, State.Image.get(), TPoint(x, y));
+  SetWindowCoverImage(State.Window, State.Image, TPoint(x, y));
 }
 
 }  // namespace
@@ -65,7 +71,7 @@ void StartMenuAnimation(HWND Window, bool Fade, TTBPopupAnimDirection Directions
       State.Height = w->Height();
       // The window paints itself into the picture before it shows.
       if (!State.Fade && State.Width > 0 && State.Height > 0) {
-        State.Image = std::make_shared<TBitmap>(State.Width, State.Height, pf32bit);
+        State.Image = new TBitmap(State.Width, State.Height, pf32bit);
         w->Perform(WM_PRINT, reinterpret_cast<WPARAM>(State.Image->Canvas()), 30);
       }
     }
@@ -78,7 +84,7 @@ void StartMenuAnimation(HWND Window, bool Fade, TTBPopupAnimDirection Directions
       State.LastStep = 0;
       if (w) {
         SetWindowRgn(Window, CreateRectRgn(0, 0, 0, 0), false);
-        SetWindowCoverImage(Window, State.Image.get(), TPoint(0, 0));
+        SetWindowCoverImage(Window, State.Image, TPoint(0, 0));
       }
     }
     State.StartStep = State.LastStep;
@@ -135,7 +141,7 @@ void EndMenuAnimation() {
     }
     SendMessage(window, WM_TB_ANIMATIONDONE, 0, 0);
   }
-  State.Image.reset();
+  delete std::exchange(State.Image, nullptr);
 }
 
 void EndMenuAnimationFor(HWND Window) {

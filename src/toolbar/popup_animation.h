@@ -28,8 +28,8 @@ struct TMenuAnimationState {
   bool Fade = false;
   int StartStep = 0, LastStep = 0;
   uint32_t StartTick = 0, LastTick = 0;
-  std::shared_ptr<TBitmap> Image;  // the window's picture taken before it showed
-  TRect ClientRect;                // screen coordinates
+  TBitmap* Image = nullptr;  // the window's picture taken before it showed, owned till the end
+  TRect ClientRect;          // screen coordinates
   int Width = 0, Height = 0;
   TPoint CursorPos;
   TTBPopupAnimDirection Directions = 0;

@@ -55,6 +55,8 @@ TFont* ToolbarMenuFont() {
 
 void UpdateToolbarMenuFont() {
   if (!MenuFontRef()) MenuFontRef() = std::make_unique<TFont>();
+  // Settings that name no menu font leave the font as it was.
+  if (SystemSettings().MenuFontName.empty()) return;
   MenuFontRef()->SetName(SystemSettings().MenuFontName);
   MenuFontRef()->SetHeight(SystemSettings().MenuFontHeight);
   MenuFontRef()->SetColor(clMenuText);
@@ -75,10 +77,20 @@ TTBItemViewer* TTBSeparatorItem::NewViewer(TTBView* AView, int AGroupLevel) {
 // Viewers
 
 TTBItemViewer::TTBItemViewer(TTBView* AView, TTBCustomItem* AItem, int AGroupLevel)
-    : GroupLevel(AGroupLevel), Item(AItem), View(AView) {}
+    : GroupLevel(AGroupLevel), Item(AItem), View(AView) {
+  IncItemObjectCount();
+}
 
 TTBItemViewer::~TTBItemViewer() {
+  CancelDeferredClicks(this);
   if (AccObject) AccObject->ClientIsDestroying();
+  DecItemObjectCount();
+}
+
+void TTBItemViewer::PostAccSelect(bool Execute) { QueueDeferredClick(this, Execute); }
+
+void TTBItemViewer::HandleAccSelect(bool Execute) {
+  if (AccObject) std::static_pointer_cast<TTBItemViewerAccObject>(AccObject)->HandleAccSelect(Execute);
 }
 
 std::string TTBItemViewer::GetCaptionText() const {
@@ -1066,8 +1078,10 @@ void TTBView::Select(TTBItemViewer* Value, bool ViaMouse) {
     if (Value) {
       if (Value->Item->ItemStyle() & tbisRedrawOnSelChange) Invalidate(Value);
       Value->Entering();
-      if (FState & vsModal) NotifyFocusEvent(this);
     }
+    // A cleared selection tells it too: the focus goes back where the menu
+    // came from.
+    NotifyFocusEvent(this);
     if (FState & vsModal) {
       if (FIsPopup) {
         StopTimer(tiOpen);
@@ -1166,7 +1180,14 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
   ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
   FValidated = true;
   SizeWindow(ASize.X, ASize.Y);
-  if (changed && FWindow && FWindow->HandleAllocated()) FWindow->Invalidate();
+  if (!changed || !FWindow || !FWindow->HandleAllocated()) return;
+  // At run time the new layout shows at once, not at the next pass of the
+  // message loop: a caller that moves items while it holds the loop (a drag,
+  // a menu loop) sees them where they are.
+  if (FWindow->ComponentState().Contains(csDesigning) || !FWindow->Visible() || FWindow->ClientWidth() <= 0 ||
+      FWindow->ClientHeight() <= 0)
+    FWindow->Invalidate();
+  else FWindow->Repaint();
 }
 
 bool TTBView::IsChevronViewer(int I, const TTBCustomItem* ChevronItem) const {

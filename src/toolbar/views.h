@@ -87,6 +87,10 @@ public:
   void DrawCaptionLine(TCanvas* Canvas, TRect ARect, unsigned ADrawTextFlags, bool ACanvasHasShadow,
                        const std::string& AText);
   TRect BoundsWidthHeight() const { return TRect(0, 0, BoundsRect.Width(), BoundsRect.Height()); }
+  // An accessibility client's selection (Execute: its default action), run
+  // as a deferred click once the client's call has returned.
+  void PostAccSelect(bool Execute);
+  void HandleAccSelect(bool Execute);
 };
 
 // The viewer of a separator: a line, narrow along the toolbar.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/application/windowevents.h"
@@ -27,8 +28,11 @@ struct THookInfo {
   ~THookInfo();
 };
 
-thread_local std::unique_ptr<THookInfo> tHookInfo;
-thread_local std::unique_ptr<std::vector<THookProcData*>> tHandlers;
+// Plain pointers, made and freed with their first and last watch: nothing
+// of them is destroyed when the thread ends, where the exit's handlers may
+// still reach them.
+thread_local THookInfo* tHookInfo = nullptr;
+thread_local std::vector<THookProcData*>* tHandlers = nullptr;
 
 constexpr WPARAM kWmActivate = 0x0006, kWmActivateApp = 0x001C, kWmWindowPosChanged = 0x0047;
 
@@ -62,14 +66,14 @@ void DefaultRemove(int, uintptr_t Handle) { RemoveWindowEventProc(Handle); }
 
 THookInstaller gInstaller{DefaultInstall, DefaultRemove};
 
-// Watches still set up when the thread (or the program) ends go with it.
+// Watches set up are taken down with the last user's release.
 THookInfo::~THookInfo() {
   for (int T = 0; T < kHookTypeCount; ++T)
     if (Handles[T] != 0) gInstaller.Remove(T, Handles[T]);
 }
 
 void AddHookTypes(THookTypes Types, THookTypes& Counted) {
-  if (!tHookInfo) tHookInfo = std::make_unique<THookInfo>();
+  if (!tHookInfo) tHookInfo = new THookInfo;
   for (int T = 0; T < kHookTypeCount; ++T)
     if ((Types & (1u << T)) && !(Counted & (1u << T))) {
       ++tHookInfo->RefCount[T];
@@ -92,7 +96,7 @@ void ReleaseHookTypes(THookTypes Types, bool Forced) {
   }
   for (int T = 0; T < kHookTypeCount; ++T)
     if (tHookInfo->RefCount[T] != 0 || tHookInfo->Handles[T] != 0) return;
-  tHookInfo.reset();
+  delete std::exchange(tHookInfo, nullptr);
 }
 
 THookProcData* FindProcData(THookHandler Handler) {
@@ -129,7 +133,7 @@ THookTypes HookTypesForCodes(THookCodes Codes) {
 }
 
 void RegisterHookHandler(TObject* User, THookHandler Handler, THookCodes Codes) {
-  if (!tHandlers) tHandlers = std::make_unique<std::vector<THookProcData*>>();
+  if (!tHandlers) tHandlers = new std::vector<THookProcData*>;
   THookUserData* Rec = nullptr;
   if (THookProcData* D = FindProcData(Handler)) {
     for (THookUserData* U = D->Last; U; U = U->Prev)
@@ -174,7 +178,7 @@ void UnregisterHookHandler(TObject* User, THookHandler Handler) {
   const THookTypes Types = U->Types;
   delete U;
   ReleaseHookTypes(Types, false);
-  if (tHandlers && tHandlers->empty()) tHandlers.reset();
+  if (tHandlers && tHandlers->empty()) delete std::exchange(tHandlers, nullptr);
 }
 
 THookInstaller SetHookInstaller(THookInstaller Installer) {

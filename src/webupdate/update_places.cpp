@@ -359,9 +359,14 @@ std::string ProgramFolderKind(const std::string& name, bool inSubfolder) {
   return std::string();
 }
 
-std::string InstallationPrefix() {
-  std::string folder = ExcludeTrailingPathDelimiter(zv_sysinfo::ProgramFolder());
-  if (ExtractFileName(folder) == "bin") folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
+std::string InstallationPrefix() { return InstallationPrefixOf(zv_sysinfo::ProgramFolder()); }
+
+std::string InstallationPrefixOf(const std::string& programFolder) {
+  std::string folder = ExcludeTrailingPathDelimiter(programFolder);
+  const std::string parent = ExtractFileDir(folder);
+  // "<prefix>/bin", or "<prefix>/lib/zelvora" where an install puts it.
+  if (ExtractFileName(folder) == "bin") folder = parent;
+  else if (ExtractFileName(parent) == "lib") folder = ExtractFileDir(parent);
   return folder.empty() ? std::string("/") : folder;
 }
 
@@ -439,7 +444,10 @@ TTargetJudgement TUpdatePlaces::Judge(const std::string& path, TTargetKind kind)
     }
     const std::string what = shipped ? std::string() : ProgramFolderKind(name, !top);
     if (!what.empty()) {
-      verdict.Refusal = shown + " is " + what + " the program did not ship, which an update never writes";
+      // The build's own list is no file the program ships at all.
+      const bool list = UpperCase(TakenName(name)) == UpperCase(InstalledListName);
+      verdict.Refusal =
+          shown + " is " + what + (list ? "" : " the program did not ship") + ", which an update never writes";
       return verdict;
     }
     if (kind == TTargetKind::File && ::lstat(real.c_str(), &st) == 0) {

@@ -157,8 +157,11 @@ std::string SettingsOrCodeRefusal(const std::string& path);
 // takes. Empty for a data file.
 std::string ProgramFolderKind(const std::string& name, bool inSubfolder);
 // The installation prefix: the program's folder, or its parent when that is
-// a "bin" folder; without a trailing '/'.
+// a "bin" folder, or the prefix an install put it under ("<prefix>/lib/<name>");
+// without a trailing '/'.
 std::string InstallationPrefix();
+// The same for a program in folder.
+std::string InstallationPrefixOf(const std::string& folder);
 // The system's own folders, which targets may name as {WIN} and {SYS}: where
 // it keeps its settings ("/etc") and its libraries ("/usr/lib"). No update
 // writes there; the names only make such a target say where it would go.

@@ -14,6 +14,7 @@
 #include "app/state/programstate.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
 #include "refinement/refine.h"
@@ -40,7 +41,7 @@ inline void ResetProgramState() {
   StartUpDirectory.clear();
   StartUpScript.clear();
   LibraryScript.clear();
-  ModelChanged = false;
+  ModelChangedForTests = false;
   RunMode = rmIdle;
   AssignDatafile = false;
   RunOptions = {};

@@ -12,6 +12,7 @@
 
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -38,14 +39,14 @@ class ModelEditorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     guitest::EnsureGui();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     InputFileName.clear();
     LastActiveControl = nullptr;
   }
   void TearDown() override {
     delete Model;
     Model = nullptr;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     InputFileName.clear();
     LastActiveControl = nullptr;
   }
@@ -57,7 +58,7 @@ protected:
     ASSERT_TRUE(Model->ReadInputFile(Input)) << example;
     InputFileName = Input;
     // Unchanged from its file, as after the program's read.
-    ModelChanged = false;
+    ModelChangedForTests = false;
   }
   // The input file as the model writes it now.
   std::string Written() {

@@ -13,6 +13,7 @@
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/stringlist.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -43,7 +44,7 @@ class ModelPageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     guitest::EnsureGui();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     AcceptChanges = false;
     LastActiveControl = nullptr;
     Model = new TRietveld();
@@ -51,7 +52,7 @@ protected:
   void TearDown() override {
     delete Model;
     Model = nullptr;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     AcceptChanges = false;
     LastActiveControl = nullptr;
   }
@@ -62,7 +63,7 @@ protected:
       TDialogResponder quiet;
       EXPECT_TRUE(Model->ReadInputFile(SourceDir() + "examples/" + name));
     }
-    ModelChanged = false;
+    ModelChangedForTests = false;
     return Written();
   }
   // The input file as Save would write it now.

@@ -3,7 +3,7 @@
 // exception class.
 #include <gtest/gtest.h>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_value_list.h"
 #include "grid/support/unicode_editors.h"
 #include "platform/rtl/exceptions.h"
 

@@ -32,6 +32,7 @@
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -544,7 +545,7 @@ TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
   // The window shows the model, its changes dropped, and the model is its file.
   auto fresh = [](const TWindow& w) {
     w.ShowModel();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     ASSERT_FALSE(w.Holds());
   };
   // The phases window's atom grid: a value typed into a cell, a vary box,

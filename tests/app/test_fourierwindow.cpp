@@ -486,3 +486,40 @@ TEST_F(EngineWindowTest, RdfOfThePerovskiteHasItsMaximaAtTheBondLengths) {
 }
 
 }  // namespace
+
+#include "app/programtest.h"
+#include "platform/ui/application/modality.h"
+
+namespace {
+
+// Plot Fourier shows its window modally: while it is up the other windows
+// take no input, and its status bar says so. Shown as a window of its own
+// it says nothing of the kind.
+class FourierFromTheMainWindow : public mainwindowtest::StartedProgramTest {};
+
+TEST_F(FourierFromTheMainWindow, ShownModallyItSaysTheOtherWindowsWait) {
+  Start();
+  TDialogResponder quiet;
+  Form->ProcessFile(mainwindowtest::Examples() + "xray-cw.inp");
+  ASSERT_TRUE(Model && Model->Loaded);
+  auto said = [](const TFormPlotFourier* f) { return f->StatusBar1->Panel(f->StatusBar1->PanelCount() - 1).Text; };
+  guitest::TModalResponder modal;
+  std::string text;
+  bool othersTakeInput = true;
+  modal.Do([&](TCustomForm* f) {
+    auto* fourier = dynamic_cast<TFormPlotFourier*>(f);
+    if (fourier) text = said(fourier);
+    othersTakeInput = WindowTakesInput(Form.get());
+    return mrCancel;
+  });
+  Form->actViewFourier->Execute();
+  ASSERT_EQ(modal.Count(), 1);
+  EXPECT_EQ(text, kOthersWaitText);
+  EXPECT_FALSE(othersTakeInput);
+
+  TFormPlotFourier plain(nullptr);
+  plain.Show();
+  EXPECT_EQ(said(&plain), "");
+}
+
+}  // namespace

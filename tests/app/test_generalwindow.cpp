@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/editors/generalwindow.h"
+#include "modelchanged.h"
 #include "modeleditortest.h"
 
 using namespace modeleditortest;
@@ -64,7 +65,7 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   Model->EPS = 0.1f;
   Model->AsymLimit = 20.0f;
   Model->Marquardt = 0.5f;
-  ModelChanged = false;  // the model as the window finds it
+  ModelChangedForTests = false;  // the model as the window finds it
   Open();
   EXPECT_FALSE(Form->IOTCheckBox->Checked());
   EXPECT_TRUE(Form->IPCCheckBox->Checked());
@@ -142,9 +143,17 @@ TEST_F(GeneralWindowTest, ATypedNumberIsReadWholeNotFromItsFirstTenCharacters) {
   Form->Rel2Edit->SetText(" 0.12345678901");
   Form->AsymLimitEdit->SetText("20.5000000001");
   Press(Form->Button1);
-  EXPECT_EQ(Dialogs.Count(), 1u);
+  // Its digits past the tenth count: more than the file's four columns keep.
+  ASSERT_EQ(Dialogs.Count(), 2u);
+  EXPECT_EQ(Dialogs.Last().Text,
+            "\"0.12345678901\" in B11,B22...B23 has more digits than the input file keeps: it would be saved as "
+            "0.12.");
+  EXPECT_EQ(Written(), before);
+  Form->Rel2Edit->SetText(" 0.1200000000000");
+  Press(Form->Button1);
+  EXPECT_EQ(Dialogs.Count(), 2u);
   EXPECT_FLOAT_EQ(Model->EPS, 0.05f);
-  EXPECT_EQ(Model->Rel2, 0.12345678901f);
+  EXPECT_EQ(Model->Rel2, 0.12f);
   EXPECT_EQ(Model->AsymLimit, 20.5000000001f);
 }
 

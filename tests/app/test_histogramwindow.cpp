@@ -3,6 +3,7 @@
 
 #include "app/editors/gridcells.h"
 #include "app/editors/histogramwindow.h"
+#include "modelchanged.h"
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/typednumber.h"
@@ -87,7 +88,7 @@ TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefineme
 TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtOnce) {
   THistogramForm& f = Open("xray-cw.inp");
   THistogram* h = Model->Histogram(THistogramNo(1));
-  ModelChanged = false;
+  ModelChangedForTests = false;
   f.BackgroundComboBox->UserSelected(8);
   EXPECT_TRUE(GridControl(f.IntBackGrid)->Visible());
   EXPECT_FALSE(GridControl(f.BackGrid)->Visible());
@@ -350,7 +351,12 @@ TEST_F(HistogramWindowTest, PresetsCopyPasteNewAndDeleteFromThePopupMenu) {
   EXPECT_EQ(Model->Histogram(THistogramNo(2))->Job, jobTOFData);
   f.PopupMenu1Popup(&f);
   EXPECT_TRUE(f.DeleteHistogram1->Enabled());
-  f.DeleteHistogram1->Click();
+  {
+    // No to "Keep histogram 2 ...?" lets it go.
+    TDialogResponder answers;
+    answers.Answer(mrNo);
+    f.DeleteHistogram1->Click();
+  }
   EXPECT_EQ(Model->HistogramCount(), 1);
   EXPECT_EQ(f.TabControl1->Tabs()->Count(), 1);
   f.PopupMenu1Popup(&f);

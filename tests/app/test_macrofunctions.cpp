@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/common/mainlink.h"
 #include "app/common/workfolder.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "app/text/macroplot.h"
 #include "basic/host_interface.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
@@ -30,26 +34,15 @@ std::string MacrofunctionsWriteInput(const std::string& file, int phases = 1) {
   return file;
 }
 
-// The macro plot window as PLOT sees it.
-class TFakePlot : public TMacroPlotTarget {
+// The macro plot window as PLOT draws into it: the window's own drawing.
+class TGraphPlot : public TMacroPlotTarget {
 public:
-  struct TPoint3 {
-    double X, Y;
-    TColor Color;
-  };
-  int Tag() const override { return FTag; }
-  void SetTag(int tag) override { FTag = tag; }
-  void AddPointSeries() override { Series.emplace_back(); }
-  void ShowWindow() override { ++Shown; }
-  void ClearSeries(int index) override { Series.at(static_cast<size_t>(index)).clear(); }
-  void AddPoint(int series, double x, double y, TColor color) override {
-    Series.at(static_cast<size_t>(series)).push_back({x, y, color});
+  void Plot(const std::vector<double>& X, const std::vector<double>& Y, int N) override {
+    ++Shown;
+    Graph.PlotPoints(X, Y, N);
   }
-  std::vector<std::vector<TPoint3>> Series;
+  TFormGraph Graph{nullptr};
   int Shown = 0;
-
-private:
-  int FTag = 0;
 };
 
 class MacroLibraryTest : public ::testing::Test {
@@ -105,7 +98,7 @@ protected:
   TSBMessageText panel;
   TMacroHooks hooks;
   TRefineViews views;
-  TFakePlot plot;
+  TGraphPlot plot;
   std::vector<std::string> out, menu;
   std::vector<int> plotted;
 };
@@ -190,6 +183,64 @@ TEST_F(MacroLibraryTest, EngineErrorsComeBackAsCodesAndTexts) {
   EXPECT_EQ(fake.Get("iterations"), 0);
   EXPECT_EQ(dialogs.Count(), 0u);  // messages off while the macro runs the engine
   EXPECT_TRUE(Refinement->Messages);
+}
+
+// GETERROR says why the last function that sets its code did nothing: the
+// open model kept, no model or no run to step, a run that stopped on an error
+// or was finished, the model windows not settled; wrong arguments are what
+// "Error in function arguments" says.
+TEST_F(MacroLibraryTest, GetErrorSaysWhyAFunctionDidNothing) {
+  const std::string input = MacrofunctionsWriteInput(dir.File("run.inp"));
+  const struct {
+    const char* What;
+    std::function<void()> Before;
+    std::string Script;  // its last function's result, then GETERROR
+    std::string Told;
+  } cases[] = {
+      {"STARTRIETVELD without a model", [] {}, "WRITE(STARTRIETVELD())",
+       "499|No model is open: STARTRIETVELD started no refinement."},
+      {"STEPRIETVELD without a model", [] {}, "WRITE(STEPRIETVELD(1))",
+       "499|No model is open: STEPRIETVELD ran no cycle."},
+      {"STEPRIETVELD before a start", [] {}, "A = OPENRIETVELD(\"run\")\nWRITE(STEPRIETVELD(1))",
+       "499|No refinement of the open model was started: STEPRIETVELD ran no cycle."},
+      {"STEPRIETVELD after the engine refused the start", [this] { fake.Set("startError", 5); },
+       "A = OPENRIETVELD(\"run\")\nA = STARTRIETVELD()\nWRITE(STEPRIETVELD(1))",
+       "499|The refinement stopped on an error (" + EngineErrorText(5) + "): STEPRIETVELD ran no cycle."},
+      {"STEPRIETVELD after ENDRIETVELD", [] {},
+       "A = OPENRIETVELD(\"run\")\nA = STARTRIETVELD()\nA = ENDRIETVELD()\nWRITE(STEPRIETVELD(1))",
+       "499|The refinement of the open model was finished: STEPRIETVELD ran no cycle."},
+      {"STARTRIETVELD while a model window's changes are not settled",
+       [] { MainWindowLink().SettleModelWindows = [] { return false; }; },
+       "A = OPENRIETVELD(\"run\")\nWRITE(STARTRIETVELD())",
+       "499|The changes a model window holds were neither kept nor dropped: STARTRIETVELD started no refinement."},
+      {"OPENRIETVELD over a model with unsaved changes",
+       [] {
+         ASSERT_TRUE(ReadModelSafely(KindFileName("run", fkInput)));
+         ModelChangedForTests = true;
+       },
+       "WRITE(OPENRIETVELD(\"run\"))",
+       "499|The model has changes that were not saved: OPENRIETVELD did not replace it."},
+      {"REFINEFILE over a model with unsaved changes",
+       [] {
+         ASSERT_TRUE(ReadModelSafely(KindFileName("run", fkInput)));
+         ModelChangedForTests = true;
+       },
+       "WRITE(REFINEFILE(\"" + input + "\"))",
+       "499|The model has changes that were not saved: REFINEFILE did not replace it."},
+      {"OPENRIETVELD of a number", [] {}, "WRITE(OPENRIETVELD(1))", "499|Error in function arguments"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    delete Model;
+    Model = nullptr;
+    ModelChangedForTests = false;
+    fake.Set("startError", 0);
+    ScriptErrorCode = 0;
+    c.Before();
+    EXPECT_EQ(Run(c.Script + "\nWRITE(GETERROR())"), c.Told);
+    MainWindowLink().SettleModelWindows = nullptr;
+    ModelChangedForTests = false;
+  }
 }
 
 TEST_F(MacroLibraryTest, RefineFileRunsTheWholeRefinement) {
@@ -360,19 +411,21 @@ TEST_F(MacroLibraryTest, PlotShowsElementsUpToNAndASecondPlotReplacesThem) {
   const std::string program =
       "DOUBLE X[10]\nDOUBLE Y[10]\nINTEGER I\nFOR I = 0 TO 9\n X[I] = I\n Y[I] = I * I\nNEXT I\n"
       "WRITE(PLOT(X, Y, 2))";
+  TCustomChart* chart = plot.Graph.Chart1;
   EXPECT_EQ(Run(program), "0");
-  ASSERT_EQ(plot.Series.size(), 1u);
-  ASSERT_EQ(plot.Series[0].size(), 3u);
-  EXPECT_EQ(plot.Series[0][2].Y, 4.0);
-  EXPECT_EQ(plot.Series[0][0].Color, clRed);
+  ASSERT_EQ(chart->NumberOfSeries(), 1);
+  ASSERT_EQ(chart->SeriesAt(0)->Count(), 3);
+  EXPECT_EQ(chart->SeriesAt(0)->YValues()->GetValue(2), 4.0);
+  EXPECT_EQ(chart->SeriesAt(0)->PointColor(0), clRed);
   EXPECT_EQ(Run(program), "0");
-  ASSERT_EQ(plot.Series.size(), 1u);
-  ASSERT_EQ(plot.Series[0].size(), 3u);
-  EXPECT_EQ(plot.Series[0][0].Color, TColor(16711680));
+  ASSERT_EQ(chart->NumberOfSeries(), 1);
+  ASSERT_EQ(chart->SeriesAt(0)->Count(), 3);
+  EXPECT_EQ(chart->SeriesAt(0)->PointColor(0), TColor(16711680));
   EXPECT_EQ(plot.Shown, 2);
+  EXPECT_TRUE(plot.Graph.Visible());
   // n beyond the arrays stops at their end.
   EXPECT_EQ(Run("DOUBLE X[4]\nDOUBLE Y[2]\nWRITE(PLOT(X, Y, 100))"), "0");
-  EXPECT_EQ(plot.Series[0].size(), 2u);
+  EXPECT_EQ(chart->SeriesAt(0)->Count(), 2);
 }
 
 TEST_F(MacroLibraryTest, PlotRietveldShowsTheRunsPattern) {
@@ -527,6 +580,7 @@ TEST_F(MacroLibraryTest, LinesWrittenAreInTheFileWhenTheScriptHandsItOn) {
 #include <cstdlib>
 #include <filesystem>
 
+#include "modelchanged.h"
 #include "platform/rtl/dynlib.h"
 
 namespace {

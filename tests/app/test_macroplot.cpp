@@ -123,3 +123,59 @@ TEST(MacroPlot, MenuBarOffersPrintPreviewExitCopyAndEdit) {
 }
 
 }  // namespace
+
+#include <functional>
+#include <string>
+
+#include "app/programtest.h"
+#include "chart/editor/chart_editor.h"
+#include "chart/editor/editor_components.h"
+#include "chart/editor/pages/series_list_box.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// A script's PLOT draws into the plot window as the user left it: also after
+// the chart editor deleted the series it drew into, it draws its points.
+class MacroPlotOfAScript : public mainwindowtest::StartedProgramTest {};
+
+TEST_F(MacroPlotOfAScript, APlotDrawsItsPointsWhateverTheChartEditorLeft) {
+  Start();
+  TTempDir dir;
+  auto plot = [&] {
+    Form->SBasicMacro()->RunScript(
+        dir.Write("plot.rib", "DOUBLE X[3]\nDOUBLE Y[3]\nX[1] = 1\nY[1] = 2\nX[2] = 2\nY[2] = 3\nR = PLOT(X, Y, 2)\n"));
+  };
+  // Deletes the chart's first series with the chart editor's Delete.
+  auto deleteInTheEditor = [] {
+    guitest::TModalResponder editor;
+    editor.Do([](TCustomForm* f) {
+      auto* e = static_cast<TChartEditForm*>(f);
+      e->LBSeries->AskDelete = false;
+      e->LBSeries->SelectIndex(0);
+      e->BDeleteSeries->Click();
+      return mrCancel;
+    });
+    FormGraph->ChartEditor1->ShowEditor();
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Leave;
+  } cases[] = {
+      {"as the last PLOT left it", [] {}},
+      {"its series deleted in the chart editor", deleteInTheEditor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    plot();
+    c.Leave();
+    plot();
+    ASSERT_GE(FormGraph->Chart1->NumberOfSeries(), 1);
+    TChartSeries* drawn = FormGraph->Chart1->SeriesAt(0);
+    ASSERT_EQ(drawn->Count(), 3);
+    EXPECT_EQ(drawn->YValues()->GetValue(2), 3);
+    EXPECT_TRUE(FormGraph->Visible());
+  }
+}
+
+}  // namespace

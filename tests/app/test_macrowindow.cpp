@@ -71,16 +71,49 @@ TEST_F(MacroFormTest, RunShowsOutputAndErrors) {
 
   form->MemoSource->SetText("WRITE(1\r\n");
   form->actRun->Execute();
-  EXPECT_TRUE(Output().empty());
+  EXPECT_EQ(Output(), std::vector<std::string>{form->Panel1->Text()});
   EXPECT_EQ(form->Panel1->Text().rfind("Error: ", 0), 0u) << form->Panel1->Text();
 
   // An error a host function raises ends the run and is reported the same way, with its reason.
   form->MemoSource->SetText("WRITE(1)\r\nA = RENAMEFILE(\"none.txt\", \"b.txt\")\r\nWRITE(2)");
   form->actRun->Execute();
-  EXPECT_EQ(Output(), std::vector<std::string>{"1"});
+  EXPECT_EQ(Output(), (std::vector<std::string>{"1", "Error: Cannot rename none.txt to b.txt: it does not exist."}));
   EXPECT_EQ(form->Panel1->Text(), "Error: Cannot rename none.txt to b.txt: it does not exist.");
   EXPECT_EQ(form->Panel1->Hint(), form->Panel1->Text());
   EXPECT_EQ(dialogs.Count(), 0u);
+}
+
+// The status line has room for the start of a message only: every message of
+// a run, however long, also ends the output pane whole, after what the script
+// wrote.
+TEST_F(MacroFormTest, AMessageTooLongForTheStatusLineIsWholeInTheOutput) {
+  const std::string name(160, 'n');
+  const struct {
+    const char* What;
+    std::string Source;
+    std::vector<std::string> Written;  // before the message
+    std::string Names;                 // what the message names
+  } cases[] = {
+      {"a compile error", "WRITE(1)\r\nWRITE(1\r\n", {}, ""},
+      {"an error a function raised",
+       "WRITE(1)\r\nA = RENAMEFILE(\"" + name + ".txt\", \"b.txt\")\r\nWRITE(2)",
+       {"1"},
+       name},
+      {"a run-time error", "INTEGER A[2]\r\nINTEGER I\r\nWRITE(1)\r\nI = 5\r\nA[I] = 1\r\nWRITE(2)", {"1"}, ""},
+  };
+  form->SetBounds(0, 0, 1280, 600);
+  form->Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    form->MemoSource->SetText(c.Source);
+    form->actRun->Execute();
+    const std::string message = form->Panel1->Hint();
+    ASSERT_FALSE(message.empty());
+    EXPECT_NE(message.find(c.Names), std::string::npos) << message;
+    std::vector<std::string> expected = c.Written;
+    expected.push_back(message);
+    EXPECT_EQ(Output(), expected);
+  }
 }
 
 TEST_F(MacroFormTest, LongOutputArrivesWholeAndInOrder) {
@@ -104,7 +137,7 @@ TEST_F(MacroFormTest, RunPressedDuringARunKeepsTheRunAndItsOutput) {
   });
   form->actRun->Execute();
   EXPECT_TRUE(pressed);
-  EXPECT_EQ(Output(), (std::vector<std::string>{"1", "a.dat"}));
+  EXPECT_EQ(Output(), (std::vector<std::string>{"1", "Error: The macro interpreter is already running", "a.dat"}));
   EXPECT_EQ(form->Panel1->Text(), "Error: The macro interpreter is already running");
 }
 
@@ -131,7 +164,7 @@ TEST_F(MacroFormTest, EscStopsARunningMacroAndItsMemoryIsFreed) {
   form->SBasic1().SetPollInterval(0);
   guitest::PostKey(form->MemoSource, VK_ESCAPE);
   form->actRun->Execute();
-  EXPECT_EQ(Output(), std::vector<std::string>{"started"});
+  EXPECT_EQ(Output(), (std::vector<std::string>{"started", form->Panel1->Text()}));
   EXPECT_NE(form->Panel1->Text().find("Stopped"), std::string::npos) << form->Panel1->Text();
   EXPECT_EQ(form->SBasic1().MemoryUsed(), 0);
   EXPECT_FALSE(form->SBasic1().Busy());
@@ -184,7 +217,7 @@ TEST_F(MacroFormTest, LibraryScriptReplacesTheLibraryOnlyWhenSet) {
   // A library that cannot be read is reported, not raised.
   LibraryScript = dir.File("gone.rib");
   form->actRun->Execute();
-  EXPECT_TRUE(Output().empty());
+  EXPECT_EQ(Output(), std::vector<std::string>{form->Panel1->Text()});
   EXPECT_NE(form->Panel1->Text().find("gone.rib"), std::string::npos) << form->Panel1->Text();
 }
 
@@ -322,7 +355,7 @@ TEST_F(MacroFormTest, AMacroFileThatIsNoneOrTooLargeIsNamedForWhatItIs) {
     std::string File;
     const char* Says;
   } cases[] = {{big, "it holds 2 GB, more than the 16 MB a macro may have."},
-               {fifo, "it is not a regular file."},
+               {fifo, "it is a named pipe."},
                {dir.Path(), "it is a folder."}};
   form->MemoSource->SetText("WRITE(5)");
   form->MemoSource->SetModified(false);
@@ -344,7 +377,7 @@ TEST_F(MacroFormTest, AMacroFileThatIsNoneOrTooLargeIsNamedForWhatItIs) {
   TMainScript main;
   main.SetUpScript(hooks);
   main.RunScript(fifo);
-  EXPECT_NE(dialogs.Last().Text.find("it is not a regular file."), std::string::npos) << dialogs.Last().Text;
+  EXPECT_NE(dialogs.Last().Text.find("it is a named pipe."), std::string::npos) << dialogs.Last().Text;
 }
 
 TEST_F(MacroFormTest, RunModeWhileShownAndPrintingBothListings) {

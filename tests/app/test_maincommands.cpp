@@ -26,6 +26,7 @@
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
 #include "model/filekinds.h"
+#include "modelchanged.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
@@ -122,13 +123,14 @@ protected:
 };
 
 // Every file the program opens by kind is judged before it is read: a
-// folder, a pipe or a device is named for what it is without waiting, and a
+// folder, a pipe, a device or a file of the kernel's is named for what it is without waiting, and a
 // file far larger than any of its kind is refused naming the limit (the
 // 2 GB files here are sparse: they take no disk).
 TEST_F(MainCommandsTest, FilesThatAreNoneOrTooLargeAreRefusedBeforeTheyAreRead) {
   ASSERT_EQ(::mkfifo(Dir.File("pipe.inp").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(Dir.File("pipe.dwb").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/zero", Dir.File("zero.inp").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/version", Dir.File("kernel.dat").c_str()), 0);
   auto sparse = [&](const std::string& name) {
     const std::string file = Dir.Write(name, "");
     EXPECT_EQ(::truncate(file.c_str(), off_t{2} << 30), 0);
@@ -138,9 +140,10 @@ TEST_F(MainCommandsTest, FilesThatAreNoneOrTooLargeAreRefusedBeforeTheyAreRead) 
     std::string File;
     std::string Says;
   } cases[] = {
-      {Dir.File("pipe.inp"), "it is not a regular file."},
-      {Dir.File("pipe.dwb"), "it is not a regular file."},
-      {Dir.File("zero.inp"), "it is not a regular file."},
+      {Dir.File("pipe.inp"), "it is a named pipe."},
+      {Dir.File("pipe.dwb"), "it is a named pipe."},
+      {Dir.File("zero.inp"), "it is a device."},
+      {Dir.File("kernel.dat"), "it is a file of the kernel (/proc), not a stored file."},
       {ForceDirectories(Dir.File("x.dat")) ? Dir.File("x.dat") : "", "it is a folder."},
       {ForceDirectories(Dir.File("x.xy")) ? Dir.File("x.xy") : "", "it is a folder."},
       {ForceDirectories(Dir.File("x.gs")) ? Dir.File("x.gs") : "", "it is a folder."},
@@ -297,7 +300,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
   // As an import leaves it: the input name is the other program's file.
   const std::string imported = Dir.Write("phase.pcr", "the other program's file\n");
   InputFileName = imported;
-  ModelChanged = true;
+  ModelChangedForTests = true;
 
   std::string offered;
   {
@@ -319,7 +322,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
 
   // A name of another kind is refused; one without an extension gets ".inp".
   InputFileName = imported;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   {
     guitest::TCommonDialogResponder files;
@@ -347,7 +350,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
 
   // A cancelled save dialog keeps the change and the name.
   InputFileName = imported;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   {
     guitest::TCommonDialogResponder files;
     files.Do([](TCommonDialog*) { return false; });
@@ -358,7 +361,7 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
 
   // An input file is saved in place without a question.
   InputFileName = Input;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   {
     guitest::TCommonDialogResponder files;
     Form->actSave->Execute();
@@ -375,7 +378,7 @@ TEST_F(MainCommandsTest, OpenAndCloseAskToSaveAChangedModel) {
   ASSERT_TRUE(CopyFile(Input, other, false));
 
   // Cancel: no open dialog, the model and its change stay.
-  ModelChanged = true;
+  ModelChangedForTests = true;
   {
     guitest::TCommonDialogResponder files;
     dialogs.Clear();
@@ -407,7 +410,7 @@ TEST_F(MainCommandsTest, OpenAndCloseAskToSaveAChangedModel) {
   EXPECT_FALSE(ModelChanged);
 
   // Close: Cancel keeps the model, No drops it.
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   dialogs.Answer(mrCancel);
   Form->actClose->Execute();
@@ -422,7 +425,7 @@ TEST_F(MainCommandsTest, OpenAndCloseAskToSaveAChangedModel) {
   // Closing the program asks the same way.
   Model = new TRietveld();
   Model->Loaded = true;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   dialogs.Answer(mrCancel);
   bool canClose = true;
@@ -822,7 +825,7 @@ TEST_F(MainCommandsTest, ARecentFileThatIsGoneIsNamedAndTakenOffTheList) {
   EXPECT_EQ(Form->RecentFiles(), std::vector<std::string>{Input});
   EXPECT_EQ(InputFileName, Input);
   EXPECT_EQ(Model->Title, "Changed title");
-  ModelChanged = false;
+  ModelChangedForTests = false;
   Close();
   Form.reset();
   TRegistry::FlushAll();
@@ -1282,7 +1285,7 @@ TEST_F(MainCommandsTest, ClosingDuringAScriptOrARefinementWaitsForItsEnd) {
       "R = PLOTRIETVELD(1)\r\nWRITE(I)\r\nNEXT I");
   QueueCall([this] { Form->Close(); });
   FormMacro->actRun->Execute();
-  EXPECT_TRUE(FormMacro->MemoWrite->Lines().empty());
+  EXPECT_EQ(FormMacro->MemoWrite->Lines(), std::vector<std::string>{FormMacro->Panel1->Text()});
   EXPECT_EQ(FormMacro->Panel1->Text(), "Error: The macro was stopped: the program is closing.");
   ASSERT_NE(Model, nullptr);
   guitest::ProcessEvents();

@@ -37,6 +37,7 @@
 #include "mainwindowtest.h"
 #include "model/crystal.h"
 #include "model/plotdata.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/queuedcall.h"
@@ -181,7 +182,7 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
       a->Execute();
     FormSample->Button4Click(nullptr);
     FormWatch->Show();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     std::vector<TCustomForm*> shown = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
                                        FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
     for (TCustomForm* w : shown) EXPECT_TRUE(w->Visible()) << w->Name();
@@ -208,7 +209,7 @@ TEST_F(ModelLifecycleTest, TheMainWindowFollowsTheModelAMacroReads) {
   const std::string xray = Dir.File("xray-cw.inp"), corundum = Dir.File("corundum.inp");
   const std::string xrayBytes = TTempDir::Read(xray);
   Form->ProcessFile(xray);
-  ModelChanged = true;
+  ModelChangedForTests = true;
 
   // The changes are dropped when the user says so.
   dialogs.Answer(mrNo);
@@ -293,7 +294,7 @@ TEST_F(ModelLifecycleTest, AWindowLeftOpenAfterCloseDoesNotHoldUpTheNextOpen) {
   EXPECT_FALSE(ModelChanged);
 
   // A window's stray mark of a change with no model is no reason to ask.
-  ModelChanged = true;
+  ModelChangedForTests = true;
   dialogs.Clear();
   commonDialogs.Do([&](TCommonDialog*) {
     Form->OpenDialog1->FileName = two;
@@ -436,7 +437,7 @@ TEST_F(ModelLifecycleTest, TheMainWindowsKeysAndButtonsDoNothingBehindAModalWind
        "exported.ins"},
       {"the question of File > Close",
        [&] {
-         ModelChanged = true;
+         ModelChangedForTests = true;
          TDialogResponder question;
          question.OnRequest = [&](const TDialogRequest&) {
            behind();
@@ -444,7 +445,7 @@ TEST_F(ModelLifecycleTest, TheMainWindowsKeysAndButtonsDoNothingBehindAModalWind
          };
          Form->actClose->Execute();
          EXPECT_TRUE(question.Saw("Save Input File?"));
-         ModelChanged = false;
+         ModelChangedForTests = false;
        },
        nullptr},
       {"File > New's wizard",
@@ -537,7 +538,7 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
   const std::string title = Model->Title;
   Form->actGeneral->Execute();
   GeneralForm->TitleEdit->SetText("");
-  ModelChanged = false;
+  ModelChangedForTests = false;
   guitest::TypeText(GeneralForm->TitleEdit, "PbSO4 at 295 K");
   const std::pair<const char*, TAction*> commands[] = {
       {"File > Open", Form->actopen}, {"File > Close", Form->actClose}, {"File > Exit", Form->actExit}};
@@ -756,6 +757,9 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
         EXPECT_TRUE(ModelChanged);
         if (way.Macro) {
           EXPECT_EQ(ScriptErrorCode, 499);
+          // What GETERROR then tells the script.
+          EXPECT_EQ(ScriptErrorCode.Why(),
+                    "The model has changes that were not saved: " + std::string(way.Name) + " did not replace it.");
         }
       } else {
         // REFINEFILE names the model without its extension.
@@ -767,7 +771,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
       if (answer != mrYes) {
         EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
       }
-      ModelChanged = false;
+      ModelChangedForTests = false;
     }
   }
 
@@ -777,7 +781,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
   ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
   Form->ProcessFile(xray);
   Model->Title = edited;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   const TDialogHandler answered = SetDialogHandler({});
   for (const char* call : {"OPENRIETVELD(\"", "REFINEFILE(\""}) {
     SCOPED_TRACE(call);
@@ -790,7 +794,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
   }
   SetDialogHandler(answered);
   EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // An imported model refined to its Finish is the input file the Finish wrote
@@ -1080,7 +1084,8 @@ TTBCustomItem* PopupItem(TTBPopupMenu* menu, const std::string& caption) {
 // Phases (F6), the tab menu's New, then the atom grid's Read from Excel
 // file: a workbook of another spreadsheet program in the grid's own layout
 // (Excel 97 or Excel 5), or one whose header row names the grid's columns
-// among others, adds its atoms to the new phase under the grid's own
+// among others (those up to n at least: the columns it has are read by
+// their names, an unnamed one after them told as not read), adds its atoms to the new phase under the grid's own
 // 26 columns; a sheet laid out otherwise (label, element, x, y, z,
 // occupancy, Uiso) is refused naming the columns the read takes, and that
 // and a damaged workbook leave the window and the model as they were.
@@ -1098,6 +1103,11 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
                                  {},  "B11",  {},     "B22",  {},     "B33", {}, "B12", {}, "B13", {}, "B23", {}},
                                 {1.0, 4.0, "Pb1", "4c", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
                                 {2.0, 4.0, "S1", "4c", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
+  // From before the anisotropic columns: named up to n, with another
+  // program's column among them and an unnamed one after them.
+  const TXlsRows older = {{"#", "Mult", "Name", "Site", "Type", "x", {}, "y", {}, "z", {}, "B", {}, "n"},
+                          {1.0, 4.0, "Pb1", "4c", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5, {}, 7.0},
+                          {2.0, 4.0, "S1", "4c", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
   const TXlsRows ownLayout = {{"label", "element", "x", "y", "z", "occupancy", "Uiso"},
                               {"Pb1", "Pb", 0.1876, 0.25, 0.1671, 1.0, 0.018}};
   const std::string columns =
@@ -1115,6 +1125,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       {"Excel 97, the grid's layout", Dir.Write("atoms97.xls", XlsBookOf(gridLayout, true)), true, ""},
       {"Excel 5, the grid's layout", Dir.Write("atoms5.xls", XlsBookOf(gridLayout, false)), true, ""},
       {"the grid's columns named, and one more", Dir.Write("more.xls", XlsBookOf(moreColumns, true)), true, ""},
+      {"named up to n, and one more", Dir.Write("older.xls", XlsBookOf(older, true)), true,
+       "2 atoms were read from older.xls; not read: column 16."},
       {"a layout of its own", Dir.Write("own.xls", XlsBookOf(ownLayout, true)), false,
        "\"\" is not a valid floating point value (z of row 1); no atoms were read.\n" + columns},
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
@@ -1152,7 +1164,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
     for (int col = 0; col < AtomColumnCount; ++col)
       ASSERT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     if (c.Read) {
-      EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
+      if (c.Says.empty()) EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
+      else EXPECT_TRUE(dialogs.Saw(c.Says)) << ::testing::PrintToString(dialogs.Texts());
       const TPhase* p = Model->Phase(TPhaseNo::Of(phase));
       ASSERT_EQ(p->AtomCount(), 2);
       EXPECT_EQ(p->Atom(TAtomNo(1))->Label, "Pb1 ");
@@ -1171,8 +1184,9 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_EQ(written(), model);
       EXPECT_FALSE(PhaseForm->Dirty());
     }
-    // Closed and opened again, the window shows the phase as the model has it.
-    PhaseForm->ButtonCancel->Click();
+    // Closed and opened again, the window shows the phase as the model has it
+    // (closed by its close box: Cancel would take the new phase back).
+    PhaseForm->Close();
     dialogs.Clear();
     Form->actPhases->Execute();
     EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
@@ -1181,7 +1195,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
     for (int col = 0; col < AtomColumnCount; ++col)
       EXPECT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     PhaseForm->ButtonCancel->Click();
-    ModelChanged = false;
+    ModelChangedForTests = false;
   }
 }
 
@@ -1215,7 +1229,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       SCOPED_TRACE(std::string(name) + (answer == mrYes ? " Yes" : " Cancel"));
       ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
       Form->ProcessFile(xray);
-      ModelChanged = false;
+      ModelChangedForTests = false;
       Form->actGeneral->Execute();
       retype(GeneralForm->TitleEdit, "Typed, not confirmed");
       Form->actPhases->Execute();
@@ -1264,7 +1278,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_FALSE(ModelChanged);
       }
       for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
-      ModelChanged = false;
+      ModelChangedForTests = false;
     }
 }
 
@@ -1280,7 +1294,7 @@ TEST_F(ModelLifecycleTest, AnImportAfterNoStartsUnchanged) {
   const std::string original = TTempDir::Read(xray);
   Form->ProcessFile(xray);
   Model->Title = "Dropped";
-  ModelChanged = true;
+  ModelChangedForTests = true;
   TDialogResponder dialogs;
   dialogs.Answer(mrNo);
   files.Do([&](TCommonDialog* d) {
@@ -1335,7 +1349,7 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
     EXPECT_TRUE(GeneralForm->Visible());
   }
   GeneralForm->Hide();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // A value typed on a sample page goes to the pair the page was filled from
@@ -1357,7 +1371,7 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     Form->ProcessFile(Dir.File("two-phase.inp"));
     ASSERT_EQ(Model->PhaseCount(), 2);
     Form->actHistograms->Execute();
@@ -1370,13 +1384,18 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     FormSample->UEdit->SetText("");
     guitest::TypeText(FormSample->UEdit, "0.7");
     ASSERT_TRUE(FormSample->Dirty());
-    if (c.Histogram) {
-      SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
-      HistogramForm->DeleteHistogram1->Click();
-    } else {
-      Form->actPhases->Execute();
-      SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
-      PhaseForm->Delete1->Click();
+    {
+      // No to "Keep ...?" lets it go.
+      TDialogResponder letGo;
+      letGo.Answer(mrNo);
+      if (c.Histogram) {
+        SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+        HistogramForm->DeleteHistogram1->Click();
+      } else {
+        Form->actPhases->Execute();
+        SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+        PhaseForm->Delete1->Click();
+      }
     }
     TDialogResponder dialogs;
     dialogs.OnRequest = [](const TDialogRequest& r) {
@@ -1407,7 +1426,7 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     }
     for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm, PhaseForm}) w->Hide();
   }
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // Without the space-group library the program says so once, naming it; the
@@ -1447,7 +1466,7 @@ TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPha
   }
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->SpaceGroup, "P 21/N");
   EXPECT_EQ(told(), 1);
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // While a refinement of the model is open (started and stepped, not
@@ -1558,12 +1577,13 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   // The run is over: the model is the user's to change again.
   Form->actPhases->Execute();
   SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
+  dialogs.Answer(mrNo);  // to "Keep phase 2 ...?"
   PhaseForm->Delete1->Click();
   EXPECT_EQ(Model->PhaseCount(), 1);
   EXPECT_FALSE(dialogs.Saw("a refinement of it is open"));
   PhaseForm->Hide();
   RefineForm->Close();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 }  // namespace

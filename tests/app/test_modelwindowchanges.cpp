@@ -25,6 +25,7 @@
 #include "atomgridinput.h"
 #include "mainwindowtest.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/pages.h"
@@ -44,6 +45,26 @@
 using namespace mainwindowtest;
 
 namespace {
+
+// While one lives, a phase or histogram deleted is let go (No to its
+// "Keep ...?"); every other dialog goes to the handler before it, so that
+// a refusal while a run is open is seen where it was.
+class TDeletesLetGo {
+public:
+  TDeletesLetGo() {
+    FPrevious = SetDialogHandler([this](const TDialogRequest& r) {
+      if (r.Text.rfind("Keep phase", 0) == 0 || r.Text.rfind("Keep histogram", 0) == 0)
+        return TDialogAnswer{mrNo, "", true};
+      return FPrevious ? FPrevious(r) : TDialogAnswer{r.DefaultResult, r.Default, false};
+    });
+  }
+  ~TDeletesLetGo() { SetDialogHandler(FPrevious); }
+  TDeletesLetGo(const TDeletesLetGo&) = delete;
+  TDeletesLetGo& operator=(const TDeletesLetGo&) = delete;
+
+private:
+  TDialogHandler FPrevious;
+};
 
 std::string SourceRoot() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -110,6 +131,21 @@ enum class TWhen {
   MacroRun,     // a macro opened the model and started and stepped its run
 };
 
+// What a model command does.
+struct TCommand {
+  const char* Name;
+  TWhen When;
+  // The command refines or re-reads the model before the kept changes go
+  // into it (else it takes the model as the windows show it).
+  bool ChangesAfter;
+  // A command that stores the changes into the model now (refused while
+  // a run of it is open).
+  bool StoresNow;
+  std::function<void()> Run;
+  // The model the command leaves, as a file holds it.
+  std::function<std::string()> Result;
+};
+
 class ModelWindowChangesTest : public StartedProgramTest {
 protected:
   // The program started, refining in its own folder, with the data file
@@ -174,7 +210,7 @@ protected:
     ASSERT_TRUE(std::filesystem::copy_file(SourceRoot() + "tests/model/import/two.exp", Dir.File("two.exp"), over));
     Form->ProcessFile(Two());
     ASSERT_TRUE(Model && Model->Loaded);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     Form->UpdateForm();
     guitest::ProcessEvents();
   }
@@ -200,6 +236,56 @@ protected:
     ASSERT_EQ(quiet.Count(), 0u) << quiet.Last().Text;
   }
 
+  // Every command that re-reads, refines, replaces, saves or closes the
+  // model, with the files its dialogs pick.
+  std::vector<TCommand> Commands() {
+    auto two = [this] { return TTempDir::Read(Two()); };
+    auto clickStartStepFinish = [this] {
+      Form->actRefine->Execute();
+      guitest::Click(RefineForm->ButtonStart, 5, 5);
+      RefineForm->SpinEditStep->SetValue(1);
+      guitest::Click(RefineForm->ButtonStep, 5, 5);
+      guitest::Click(RefineForm->ButtonFinish, 5, 5);
+    };
+    const std::string other = ChangeFileExt(Other(), "");
+    return {
+        {"Finish", TWhen::WindowRun, true, false, [] { guitest::Click(RefineForm->ButtonFinish, 5, 5); }, two},
+        {"ENDRIETVELD, UPDATE", TWhen::MacroRun, true, false, [this] { RunMacro("R = ENDRIETVELD()\nR = UPDATE()\n"); },
+         two},
+        {"Start, Step, Finish", TWhen::Idle, false, false, clickStartStepFinish, two},
+        {"STARTRIETVELD, STEPRIETVELD, ENDRIETVELD, UPDATE", TWhen::MacroOpened, false, false,
+         [this] { RunMacro("R = STARTRIETVELD()\nR = STEPRIETVELD(1)\nR = ENDRIETVELD()\nR = UPDATE()\n"); }, two},
+        {"Quick Start", TWhen::Idle, false, true, [this] { Form->actQuickStart->Execute(); }, two},
+        {"Manual Edit", TWhen::Idle, false, true, [this] { Form->actManualEdit->Execute(); },
+         [this] { return Form->ManualEditWindow ? Form->ManualEditWindow->RichEdit1->Text() : std::string(); }},
+        {"File > Open", TWhen::Idle, false, true, [this] { Form->actopen->Execute(); }, two},
+        {"File > Open while a run is open", TWhen::WindowRun, false, true, [this] { Form->actopen->Execute(); }, two},
+        {"the recent-file list", TWhen::Idle, false, true, [this] { Form->TBMRUList1Click(nullptr, Other()); }, two},
+        {"File > Import > GSAS exp file", TWhen::Idle, false, true, [this] { Form->actImportGSAS->Execute(); }, two},
+        {"File > New", TWhen::Idle, false, true, [this] { Form->actNew->Execute(); }, two},
+        {"File > Close", TWhen::Idle, false, true, [this] { Form->actClose->Execute(); }, two},
+        {"File > Save", TWhen::Idle, false, true, [this] { Form->actSave->Execute(); }, two},
+        {"File > Save while a run is open", TWhen::WindowRun, false, true, [this] { Form->actSave->Execute(); }, two},
+        {"File > Save As", TWhen::Idle, false, true, [this] { Form->actSaveAS->Execute(); },
+         [this] { return TTempDir::Read(SavedAs()); }},
+        // Another program's file: compared as the text it is.
+        {"File > Export > Shelx file", TWhen::Idle, false, true, [this] { Form->actExportShelx->Execute(); },
+         [this] { return TTempDir::Read(Exported()); }},
+        {"the refinement window's Open", TWhen::Idle, false, true,
+         [this] {
+           Form->actRefine->Execute();
+           RefineForm->ButtonInputClick(nullptr);
+         },
+         two},
+        {"OPENRIETVELD", TWhen::Idle, false, true, [this, other] { RunMacro("R = OPENRIETVELD(\"" + other + "\")\n"); },
+         two},
+        {"REFINEFILE", TWhen::Idle, false, true, [this, other] { RunMacro("R = REFINEFILE(\"" + other + "\")\n"); },
+         two},
+        // Its close, which frees the program, follows only the question.
+        {"File > Exit", TWhen::Idle, false, true, [this] { Form->CloseQuery(); }, two},
+    };
+  }
+
   TTempDir Dir;
 };
 
@@ -218,66 +304,15 @@ protected:
 // the model at once is refused while a run is open and not made; one
 // confirmed with its window's OK then is refused and kept in its window,
 // which the command asks about again.
-TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelCommand) {
-  StartProgram();
-  // What the command does, with the files its dialogs pick.
-  struct TCommand {
-    const char* Name;
-    TWhen When;
-    // The command refines or re-reads the model before the kept changes go
-    // into it (else it takes the model as the windows show it).
-    bool ChangesAfter;
-    // A command that stores the changes into the model now (refused while
-    // a run of it is open).
-    bool StoresNow;
-    std::function<void()> Run;
-    // The model the command leaves, as a file holds it.
-    std::function<std::string()> Result;
-  };
-  auto two = [this] { return TTempDir::Read(Two()); };
-  auto clickStartStepFinish = [this] {
-    Form->actRefine->Execute();
-    guitest::Click(RefineForm->ButtonStart, 5, 5);
-    RefineForm->SpinEditStep->SetValue(1);
-    guitest::Click(RefineForm->ButtonStep, 5, 5);
-    guitest::Click(RefineForm->ButtonFinish, 5, 5);
-  };
-  const std::string base = ChangeFileExt(Two(), ""), other = ChangeFileExt(Other(), "");
-  const std::vector<TCommand> commands = {
-      {"Finish", TWhen::WindowRun, true, false, [] { guitest::Click(RefineForm->ButtonFinish, 5, 5); }, two},
-      {"ENDRIETVELD, UPDATE", TWhen::MacroRun, true, false, [&] { RunMacro("R = ENDRIETVELD()\nR = UPDATE()\n"); },
-       two},
-      {"Start, Step, Finish", TWhen::Idle, false, false, clickStartStepFinish, two},
-      {"STARTRIETVELD, STEPRIETVELD, ENDRIETVELD, UPDATE", TWhen::MacroOpened, false, false,
-       [&] { RunMacro("R = STARTRIETVELD()\nR = STEPRIETVELD(1)\nR = ENDRIETVELD()\nR = UPDATE()\n"); }, two},
-      {"Quick Start", TWhen::Idle, false, true, [&] { Form->actQuickStart->Execute(); }, two},
-      {"Manual Edit", TWhen::Idle, false, true, [&] { Form->actManualEdit->Execute(); },
-       [&] { return Form->ManualEditWindow ? Form->ManualEditWindow->RichEdit1->Text() : std::string(); }},
-      {"File > Open", TWhen::Idle, false, true, [&] { Form->actopen->Execute(); }, two},
-      {"File > Open while a run is open", TWhen::WindowRun, false, true, [&] { Form->actopen->Execute(); }, two},
-      {"the recent-file list", TWhen::Idle, false, true, [&] { Form->TBMRUList1Click(nullptr, Other()); }, two},
-      {"File > Import > GSAS exp file", TWhen::Idle, false, true, [&] { Form->actImportGSAS->Execute(); }, two},
-      {"File > New", TWhen::Idle, false, true, [&] { Form->actNew->Execute(); }, two},
-      {"File > Close", TWhen::Idle, false, true, [&] { Form->actClose->Execute(); }, two},
-      {"File > Save", TWhen::Idle, false, true, [&] { Form->actSave->Execute(); }, two},
-      {"File > Save while a run is open", TWhen::WindowRun, false, true, [&] { Form->actSave->Execute(); }, two},
-      {"File > Save As", TWhen::Idle, false, true, [&] { Form->actSaveAS->Execute(); },
-       [this] { return TTempDir::Read(SavedAs()); }},
-      // Another program's file: compared as the text it is.
-      {"File > Export > Shelx file", TWhen::Idle, false, true, [&] { Form->actExportShelx->Execute(); },
-       [this] { return TTempDir::Read(Exported()); }},
-      {"the refinement window's Open", TWhen::Idle, false, true,
-       [&] {
-         Form->actRefine->Execute();
-         RefineForm->ButtonInputClick(nullptr);
-       },
-       two},
-      {"OPENRIETVELD", TWhen::Idle, false, true, [&] { RunMacro("R = OPENRIETVELD(\"" + other + "\")\n"); }, two},
-      {"REFINEFILE", TWhen::Idle, false, true, [&] { RunMacro("R = REFINEFILE(\"" + other + "\")\n"); }, two},
-      // Its close, which frees the program, follows only the question.
-      {"File > Exit", TWhen::Idle, false, true, [&] { Form->CloseQuery(); }, two},
-  };
+// One test a command, so that the parts of the test program share them.
+constexpr int kModelCommands = 20;
 
+class ModelWindowChangesByCommand : public ModelWindowChangesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryModelCommand) {
+  StartProgram();
+  const std::vector<TCommand> commands = Commands();
+  ASSERT_EQ(commands.size(), size_t{kModelCommands}) << "every command has its test";
   struct TChange {
     const char* Name;
     std::function<TCustomForm*()> Window;
@@ -368,6 +403,7 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
        [&] {
          openPhases();
          ChooseTab(PhaseForm->TabControl1, 1);
+         const TDeletesLetGo letGo;
          PhaseForm->Delete1->Click();
        },
        true, true, phasesDirty, [] { return Model->PhaseCount() == 1; }},
@@ -388,6 +424,7 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
          openHistograms();
          HistogramForm->NewHistogram1->Click();
          ChooseTab(HistogramForm->TabControl1, 0);
+         const TDeletesLetGo letGo;
          HistogramForm->DeleteHistogram1->Click();
        },
        true, false, histogramsDirty,
@@ -454,129 +491,130 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
   // Besides the answers: the change confirmed with its window's OK before
   // the command.
   const int okFirst = -1;
-  for (const TCommand& c : commands) {
-    SCOPED_TRACE(c.Name);
-    const bool runOpen = c.When == TWhen::WindowRun || c.When == TWhen::MacroRun;
-    // The command on the model as it is.
-    Reset();
-    Begin(c.When);
-    std::string unchanged;
-    {
+  const TCommand& c = commands[GetParam()];
+  SCOPED_TRACE(c.Name);
+  const bool runOpen = c.When == TWhen::WindowRun || c.When == TWhen::MacroRun;
+  // The command on the model as it is.
+  Reset();
+  Begin(c.When);
+  std::string unchanged;
+  {
+    TDialogResponder dialogs;
+    run(c, mrYes, dialogs);
+    unchanged = ModelOf(c.Result());
+    ASSERT_FALSE(unchanged.empty());
+  }
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    // The same change made (and, but for a change that went into the
+    // model at once and was not kept again at the question, confirmed
+    // with its window's OK) on the model the command refines or takes:
+    // before the command, or on the model it left.
+    std::optional<std::string> expected[2];
+    auto expectedKept = [&](bool confirm) {
+      std::optional<std::string>& text = expected[confirm];
+      if (text) return *text;
+      // Changes made while a run is open are kept only by the commands
+      // that refine the model first.
+      EXPECT_TRUE(c.ChangesAfter || !runOpen);
       TDialogResponder dialogs;
-      run(c, mrYes, dialogs);
-      unchanged = ModelOf(c.Result());
-      ASSERT_FALSE(unchanged.empty());
-    }
-    for (const TChange& change : changes) {
-      SCOPED_TRACE(change.Name);
-      // The same change made (and, but for a change that went into the
-      // model at once and was not kept again at the question, confirmed
-      // with its window's OK) on the model the command refines or takes:
-      // before the command, or on the model it left.
-      std::optional<std::string> expected[2];
-      auto expectedKept = [&](bool confirm) {
-        std::optional<std::string>& text = expected[confirm];
-        if (text) return *text;
-        // Changes made while a run is open are kept only by the commands
-        // that refine the model first.
-        EXPECT_TRUE(c.ChangesAfter || !runOpen);
-        TDialogResponder dialogs;
-        Reset();
-        if (c.ChangesAfter) {
-          // The refined model read as the model, changed, confirmed, saved.
-          Dir.Write("two-phase.inp", unchanged);
-          Form->ProcessFile(Two());
-          guitest::ProcessEvents();
-          change.Make();
-          if (confirm) Confirm(change.Window());
-          Form->actSave->Execute();
-          text = ModelOf(two());
-        } else {
-          Begin(c.When);
-          change.Make();
-          if (confirm) Confirm(change.Window());
-          run(c, confirm ? mrYes : mrNo, dialogs);
-          text = ModelOf(c.Result());
-        }
-        return *text;
-      };
-      // A change refused at once while a run is open asks nothing.
-      const bool asks = change.Asks && !(change.AtOnce && runOpen);
-      std::vector<int> answers = asks ? std::vector<int>{mrYes, mrNo, mrCancel} : std::vector<int>{mrYes};
-      if (runOpen && !change.AtOnce) answers.push_back(okFirst);
-      for (const int answer : answers) {
-        SCOPED_TRACE(answer == okFirst ? "OK first"
-                     : !asks           ? "(no question)"
-                     : answer == mrYes ? "Yes"
-                     : answer == mrNo  ? "No"
-                                       : "Cancel");
-        Reset();
-        Begin(c.When);
-        TDialogResponder dialogs;
+      Reset();
+      if (c.ChangesAfter) {
+        // The refined model read as the model, changed, confirmed, saved.
+        Dir.Write("two-phase.inp", unchanged);
+        Form->ProcessFile(Two());
+        guitest::ProcessEvents();
         change.Make();
-        TCustomForm* window = change.Window();
-        ASSERT_TRUE(window->Visible());
-        bool shown = true;
-        if (answer == okFirst) Confirm(window);
-        if (runOpen && change.AtOnce) {
-          // A change that goes into the model at once is refused and not
-          // made: the window shows the model.
-          EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
-              << ::testing::PrintToString(dialogs.Texts());
-          EXPECT_TRUE(window->Visible());
-          EXPECT_FALSE(change.Dirty());
-          EXPECT_FALSE(change.Shows());
-          shown = false;
-        } else if (answer == okFirst) {
-          // Refused at OK: the window keeps what was typed, as the message
-          // asks the user to make the change once the run is over.
-          EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
-              << ::testing::PrintToString(dialogs.Texts());
-          EXPECT_TRUE(window->Visible());
-          EXPECT_TRUE(change.Dirty());
-          EXPECT_TRUE(change.Shows());
+        if (confirm) Confirm(change.Window());
+        Form->actSave->Execute();
+        text = ModelOf(TTempDir::Read(Two()));
+      } else {
+        Begin(c.When);
+        change.Make();
+        if (confirm) Confirm(change.Window());
+        run(c, confirm ? mrYes : mrNo, dialogs);
+        text = ModelOf(c.Result());
+      }
+      return *text;
+    };
+    // A change refused at once while a run is open asks nothing.
+    const bool asks = change.Asks && !(change.AtOnce && runOpen);
+    std::vector<int> answers = asks ? std::vector<int>{mrYes, mrNo, mrCancel} : std::vector<int>{mrYes};
+    if (runOpen && !change.AtOnce) answers.push_back(okFirst);
+    for (const int answer : answers) {
+      SCOPED_TRACE(answer == okFirst ? "OK first"
+                   : !asks           ? "(no question)"
+                   : answer == mrYes ? "Yes"
+                   : answer == mrNo  ? "No"
+                                     : "Cancel");
+      Reset();
+      Begin(c.When);
+      TDialogResponder dialogs;
+      change.Make();
+      TCustomForm* window = change.Window();
+      ASSERT_TRUE(window->Visible());
+      bool shown = true;
+      if (answer == okFirst) Confirm(window);
+      if (runOpen && change.AtOnce) {
+        // A change that goes into the model at once is refused and not
+        // made: the window shows the model.
+        EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
+            << ::testing::PrintToString(dialogs.Texts());
+        EXPECT_TRUE(window->Visible());
+        EXPECT_FALSE(change.Dirty());
+        EXPECT_FALSE(change.Shows());
+        shown = false;
+      } else if (answer == okFirst) {
+        // Refused at OK: the window keeps what was typed, as the message
+        // asks the user to make the change once the run is over.
+        EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
+            << ::testing::PrintToString(dialogs.Texts());
+        EXPECT_TRUE(window->Visible());
+        EXPECT_TRUE(change.Dirty());
+        EXPECT_TRUE(change.Shows());
+      }
+      ASSERT_EQ(change.Dirty(), shown && (asks || !change.AtOnce));
+      // What the command is to keep: the answer Yes, or the general
+      // window's edits, which it keeps without a question.
+      const bool keeps = shown && (change.Asks ? answer == mrYes : !change.AtOnce);
+      // (Refused at OK, the change is asked about again, and Cancel answered.)
+      const bool cancelled = answer == mrCancel || answer == okFirst;
+      const std::string model = Model->InputFileText();
+      const std::string fileName = InputFileName;
+      const auto files = Files();
+      dialogs.Clear();
+      run(c, answer == okFirst ? mrCancel : answer, dialogs);
+      EXPECT_EQ(dialogs.Saw("Keep Changes?"), shown && asks) << ::testing::PrintToString(dialogs.Texts());
+      const bool refusedByRun = keeps && runOpen && c.StoresNow;
+      if ((shown && asks && cancelled) || refusedByRun) {
+        if (refusedByRun) {
+          EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"));
         }
-        ASSERT_EQ(change.Dirty(), shown && (asks || !change.AtOnce));
-        // What the command is to keep: the answer Yes, or the general
-        // window's edits, which it keeps without a question.
-        const bool keeps = shown && (change.Asks ? answer == mrYes : !change.AtOnce);
-        // (Refused at OK, the change is asked about again, and Cancel answered.)
-        const bool cancelled = answer == mrCancel || answer == okFirst;
-        const std::string model = Model->InputFileText();
-        const std::string fileName = InputFileName;
-        const auto files = Files();
-        dialogs.Clear();
-        run(c, answer == okFirst ? mrCancel : answer, dialogs);
-        EXPECT_EQ(dialogs.Saw("Keep Changes?"), shown && asks) << ::testing::PrintToString(dialogs.Texts());
-        const bool refusedByRun = keeps && runOpen && c.StoresNow;
-        if ((shown && asks && cancelled) || refusedByRun) {
-          if (refusedByRun) {
-            EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"));
-          }
-          // The command stopped: nothing changed.
-          EXPECT_EQ(Files(), files) << "no model file changed";
-          ASSERT_TRUE(Model);
-          EXPECT_EQ(Model->InputFileText(), model);
-          EXPECT_EQ(InputFileName, fileName);
-          EXPECT_TRUE(window->Visible() && change.Dirty() && change.Shows()) << "the window still shows the change";
-          continue;
+        // The command stopped: nothing changed.
+        EXPECT_EQ(Files(), files) << "no model file changed";
+        ASSERT_TRUE(Model);
+        EXPECT_EQ(Model->InputFileText(), model);
+        EXPECT_EQ(InputFileName, fileName);
+        EXPECT_TRUE(window->Visible() && change.Dirty() && change.Shows()) << "the window still shows the change";
+        continue;
+      }
+      const bool kept = change.AtOnce ? !runOpen : keeps;
+      const std::string result = ModelOf(c.Result());
+      if (kept) {
+        const std::string& withChange = expectedKept(!change.AtOnce || (asks && answer == mrYes));
+        // (Another program's file holds less: a Shelx file one phase's atoms.)
+        if (withChange.rfind("(not an input file)", 0) != 0) {
+          ASSERT_NE(withChange, unchanged) << "the change changes the model";
         }
-        const bool kept = change.AtOnce ? !runOpen : keeps;
-        const std::string result = ModelOf(c.Result());
-        if (kept) {
-          const std::string& withChange = expectedKept(!change.AtOnce || (asks && answer == mrYes));
-          // (Another program's file holds less: a Shelx file one phase's atoms.)
-          if (withChange.rfind("(not an input file)", 0) != 0) {
-            ASSERT_NE(withChange, unchanged) << "the change changes the model";
-          }
-          EXPECT_EQ(result, withChange);
-        } else {
-          EXPECT_EQ(result, unchanged);
-        }
+        EXPECT_EQ(result, withChange);
+      } else {
+        EXPECT_EQ(result, unchanged);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, ModelWindowChangesByCommand, ::testing::Range(0, kModelCommands));
 
 // While a refinement of the model is open, every model window refuses a
 // typed value at its OK, or at the Yes of its own "Keep Changes?" as its

@@ -8,6 +8,7 @@
 #include "app/editors/newinputwizard.h"
 #include "app/main/mainwindow.h"
 #include "mainwindowtest.h"
+#include "modelchanged.h"
 #include "modeleditortest.h"
 
 using namespace modeleditortest;
@@ -213,7 +214,7 @@ protected:
 
 TEST_F(NewCommandTest, NewAsksToSaveAndNeverSavesTheNewModelOverTheOldFile) {
   TDialogResponder dialogs;
-  ModelChanged = true;
+  ModelChangedForTests = true;
   Model->Title = "Changed but not saved";
   {
     TModalResponder modal;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/editors/parameterswindow.h"
+#include "modelchanged.h"
 #include "modeleditortest.h"
 
 using namespace modeleditortest;
@@ -28,7 +29,7 @@ protected:
     Model->Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppA), true);
     Model->Parameters.SetRefined(SampleParam(THistogramNo(2), TPhaseNo(2), spTOFAlpha1), true);
     Model->Parameters.SetRefined(HistogramParam(THistogramNo(2), hpScale), true);
-    ModelChanged = false;  // as if read from its file
+    ModelChangedForTests = false;  // as if read from its file
   }
   void Open() {
     Form = std::make_unique<TFormParameters>(nullptr);

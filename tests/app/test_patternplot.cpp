@@ -514,7 +514,12 @@ TEST_F(PlotFormTest, BackgroundPointsAreAddedSemiAutomaticallyAndDeletedByClick)
   Form->BackGroundSeriesClick(Form->BackGroundSeries, 1, mbLeft, {}, 0, 0);
   ASSERT_EQ(Histogram.Background.PointCount(), 1);
   EXPECT_FLOAT_EQ(Histogram.Background.Points.GetY(0), 115.0f);
-  Form->ClearAllBackground1Click(nullptr);
+  {
+    // No to "Keep the background point?" lets it go.
+    TDialogResponder answers;
+    answers.Answer(mrNo);
+    Form->ClearAllBackground1Click(nullptr);
+  }
   EXPECT_EQ(Histogram.Background.PointCount(), 0);
   EXPECT_EQ(Form->BackGroundSeries->Count(), 0);
 }

@@ -15,6 +15,7 @@
 #include "model/crystal.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
+#include "modelchanged.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/stringlist.h"
@@ -57,7 +58,7 @@ protected:
     Transformation = new TTransformation;
     Transformation->SetIdentity();
     AcceptChanges = false;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     InputFileName.clear();
     DataFileName.clear();
     ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
@@ -389,7 +390,7 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   EXPECT_EQ(Model->RecycleLeBail, 1);
   for (const TAtomNo a : NumbersUpTo<TAtomNo>(3))
     for (const auto t : ParamTypes(apX, apB23))
-      EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << a << " " << t;
+      EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << a << " " << AtomParameterName(t);
   Form->cbCalcMethod->UserSelected(0);
   EXPECT_TRUE(Form->GridEnabled());
   EXPECT_FALSE(Form->cbRecycle->Visible());
@@ -479,7 +480,11 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   Form->PhaseTitleEdit->SetText("eighth");
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(TPhaseNo(8))->AtomCount(), 0);
-  while (Model->PhaseCount() > 1) Form->Delete1Click(nullptr);
+  {
+    TDialogResponder letGo;
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    while (Model->PhaseCount() > 1) Form->Delete1Click(nullptr);
+  }
   Form->PopupMenu2Popup(nullptr);
   EXPECT_FALSE(Form->Delete1->Enabled());
   Form->DeletePhase(1);
@@ -680,7 +685,8 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          Form->ReadExcelClick(nullptr);
          for (const TAtomNo a : {TAtomNo(4), TAtomNo(5), TAtomNo(6)})
            for (const auto t : ParamTypes(apX, apB23))
-             EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t))) << "atom " << a << " type " << t;
+             EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), a, t)))
+                 << "atom " << a << " type " << AtomParameterName(t);
          EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apB)))
              << "the atoms read were added; Sr1 keeps its own";
          return atoms(*Model, TPhaseNo(1), 4, 3);
@@ -825,8 +831,8 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
     for (const TAtomNo a : phase.AtomNumbers()) {
       if (a.Value() < c.FirstRead) continue;
       for (const auto t : ParamTypes(apX, apB23)) {
-        EXPECT_FALSE(Model->IsRefined(AtomParam(*p, a, t))) << "atom " << a << " type " << t;
-        EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a.Value())) << "row " << a << " type " << t;
+        EXPECT_FALSE(Model->IsRefined(AtomParam(*p, a, t))) << "atom " << a << " type " << AtomParameterName(t);
+        EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a.Value())) << "row " << a << " type " << AtomParameterName(t);
       }
     }
     if (c.Kept > 0) {
@@ -835,6 +841,126 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
       EXPECT_TRUE(Form->CellChecked(TAtomColumn::XVary, 3));
     }
   }
+  PhaseDatabase.clear();
+  AtomDatabase.clear();
+}
+
+// Every command of the window that changes the model at once (a phase
+// made, deleted or read, atoms read, a constraint dragged, a page stored on
+// leaving it): Cancel gives the model back as it was when the window opened.
+TEST_F(PhasesWindow, CancelLeavesTheModelAsItWasWhenTheWindowOpened) {
+  PhaseDatabase = Dir.File("data/phases.db");
+  AtomDatabase = Dir.File("data/atoms.db");
+  guitest::TCommonDialogResponder files;
+  auto choose = [&](const std::string& file) { Choose(files, file); };
+  struct TCase {
+    const char* Command;
+    std::function<void()> Run;
+  };
+  const TCase cases[] = {
+      {"New", [&] { Form->New1->Click(); }},
+      {"Delete",
+       [&] {
+         TDialogResponder answers;
+         answers.Answer(mrNo);
+         Form->Delete1->Click();
+       }},
+      {"Read Phase from CIF File",
+       [&] {
+         choose(Dir.Write("one.cif",
+                          "data_one\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                          "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                          "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                          "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                          "_atom_site_fract_z\nA1 O 0.1 0.2 0.3\n"));
+         Form->ReadPhasefromCIFFile1Click(nullptr);
+       }},
+      {"Read Phase from Input file",
+       [&] {
+         choose(PhasesSource() + "examples/two-phase.inp");
+         TDialogResponder answers;
+         answers.AnswerText("2");
+         Form->ReadfromInputfile1Click(nullptr);
+       }},
+      {"Read atoms from text file",
+       [&] {
+         choose(Dir.Write("atoms.txt", "A1 O 0.1 0.2 0.3\nA2 O 0.2 0.3 0.4\n"));
+         Form->ReadfromFile1Click(nullptr);
+       }},
+      {"Read EXPO xyz file",
+       [&] {
+         choose(Dir.Write("atoms.xyz", "EXPO\n label x y z type\nO1 0.1 0.2 0.3\nO2 0.2 0.3 0.4\n"));
+         Form->ReadEXPOxyzfile1Click(nullptr);
+       }},
+      {"Read from Excel file",
+       [&] {
+         choose(Dir.File("atoms.xlsx"));
+         Form->SavetoExcelfile1Click(nullptr);
+         choose(Dir.File("atoms.xlsx"));
+         TDialogResponder quiet;
+         Form->ReadExcelClick(nullptr);
+       }},
+      {"Select from Database",
+       [&] {
+         Form->AddtoDatabase1Click(nullptr);
+         Show(1);
+         TDialogResponder quiet;
+         SelectFirstDatabasePhase();
+       }},
+      {"a constraint dragged from one atom's x onto another's",
+       [&] {
+         TObject* grid = Form->FindComponent("AtomGrid");
+         Tick(TAtomColumn::XVary, 1, true);
+         Tick(TAtomColumn::XVary, 3, true);
+         const TRect from = Form->GridCellRect(TAtomColumn::X, 1), to = Form->GridCellRect(TAtomColumn::X, 3);
+         TDialogResponder answers;
+         answers.AnswerText("0.5");
+         Form->AtomGridMouseDown(grid, mbLeft, {}, from.Left + 2, from.Top + 2);
+         Form->AtomGridDragDrop(grid, grid, to.Left + 2, to.Top + 2);
+       }},
+      {"a page kept on leaving it for another tab",
+       [&] {
+         Form->PhaseTitleEdit->SetText("typed title");
+         ASSERT_TRUE(Form->Dirty());
+         TDialogResponder answers;
+         answers.Answer(mrYes);
+         bool allow = false;
+         Form->TabControl1Changing(Form->TabControl1, allow);
+         ASSERT_TRUE(allow);
+         Form->TabControl1->SetTabIndex(1);
+         Form->TabControl1Change(Form->TabControl1);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Command);
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+    Form->TabControl1->SetTabIndex(0);
+    Show();
+    Form->PopupMenu2Popup(nullptr);
+    const std::optional<std::string> opened = Model->FileImage();
+    c.Run();
+    ASSERT_NE(Model->FileImage(), opened);
+    TDialogResponder said;
+    guitest::Click(Form->ButtonCancel, 5, 5);
+    EXPECT_EQ(Model->FileImage(), opened);
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(said.Count(), 0u) << said.Last().Text;
+  }
+
+  // Another window's change after the window's own: Cancel takes back
+  // neither, and says so.
+  ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+  Show();
+  Form->PopupMenu2Popup(nullptr);
+  Form->New1->Click();
+  Model->Histogram(THistogramNo(1))->Zero = 0.125f;
+  TDialogResponder said;
+  guitest::Click(Form->ButtonCancel, 5, 5);
+  EXPECT_EQ(Model->PhaseCount(), 3);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Zero, 0.125f);
+  EXPECT_FALSE(Form->Visible());
+  ASSERT_EQ(said.Count(), 1u);
+  EXPECT_NE(said.Last().Text.find("changed in another window"), std::string::npos) << said.Last().Text;
   PhaseDatabase.clear();
   AtomDatabase.clear();
 }

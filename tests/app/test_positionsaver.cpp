@@ -364,6 +364,72 @@ TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndIsWholeOnTheScreen) {
   EXPECT_EQ(Frame(tall).Bottom, area.Bottom);
 }
 
+// A window of a default place covers no tool window (a floating toolbar,
+// the watch window) where any place spares them all, even where that covers
+// more of the other windows; where room is left, it covers nothing at all.
+TEST_F(PosSaverTest, ANewWindowCoversNoToolWindowWhereAPlaceSparesThem) {
+  SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 0, 1000, 800), true}});
+  const TRect area(0, 0, 1000, 800);
+  struct TPlaced {
+    TFormBorderStyle Border;
+    TRect Bounds;  // Left, Top, Width, Height
+  };
+  struct TCase {
+    const char* What;
+    TRect Opener;                 // Left, Top, Width, Height
+    std::vector<TPlaced> Others;  // besides the opener
+    TSize Size;                   // of the new window
+    bool Room;                    // a place covers nothing
+  };
+  const TCase cases[] = {
+      {"a toolbar floating beside the opener, room below",
+       Rect(0, 0, 300, 200),
+       {{bsToolWindow, Rect(310, 0, 400, 40)}},
+       {300, 300},
+       true},
+      {"a toolbar floating in the only room left",
+       Rect(0, 0, 900, 450),
+       {{bsToolWindow, Rect(300, 700, 400, 40)}},
+       {900, 260},
+       false},
+      {"the watch window beside the opener, a window below both",
+       Rect(0, 0, 450, 260),
+       {{bsSizeToolWin, Rect(480, 0, 280, 260)}, {bsSizeable, Rect(0, 330, 900, 400)}},
+       {380, 260},
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::unique_ptr<TForm>> shown;
+    auto show = [&](TFormBorderStyle border, const TRect& b) {
+      auto f = std::make_unique<TForm>(nullptr);
+      f->SetBorderStyle(border);
+      f->SetBounds(b.Left, b.Top, b.Right, b.Bottom);
+      f->Show();
+      shown.push_back(std::move(f));
+      return shown.back().get();
+    };
+    TForm* opener = show(bsSizeable, c.Opener);
+    for (const TPlaced& o : c.Others) show(o.Border, o.Bounds);
+    guitest::ProcessEvents();
+    opener->SetFocus();
+    TForm form(nullptr);
+    form.SetBounds(0, 0, c.Size.cx, c.Size.cy);
+    PlaceWhereItCoversLeast(&form, opener);
+    const TRect placed = Frame(form);
+    EXPECT_TRUE(Inside(placed, area)) << placed.Left << "," << placed.Top;
+    for (const auto& f : shown) {
+      const bool tool = f->BorderStyle() == bsToolWindow || f->BorderStyle() == bsSizeToolWin;
+      if (tool || c.Room) {
+        EXPECT_FALSE(Overlap(placed, f->FrameRect()))
+            << "over " << (tool ? "a tool window" : "a window") << " at " << f->Left() << "," << f->Top()
+            << "; placed at " << placed.Left << "," << placed.Top;
+      }
+    }
+  }
+  SetTestMonitors({});
+}
+
 // A stored place whose frame is not whole on the screen (a smaller screen
 // than when it was stored) is brought onto it, the size kept; one wholly in
 // sight is kept.

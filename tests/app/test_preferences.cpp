@@ -19,8 +19,11 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/shell.h"
+#include "platform/ui/application/sound.h"
+#include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -478,6 +481,61 @@ TEST_F(PreferencesTest, TestCompilesTheMemoAndReportsInThePanel) {
   for (TSpinEdit* s : {Dialog->SpinEditIDSZ, Dialog->SpinEditIRS, Dialog->SpinEditNIPOI})
     EXPECT_FALSE(s->EditorEnabled());
   EXPECT_EQ(Dialog->SpinEditNIPOI->Increment(), 50);
+}
+
+// The memory limits take no typing: a digit, a Backspace, or a paste by
+// Ctrl+V or Shift+Insert into any of the three spin edits changes neither
+// its text nor its value, and beeps; the arrows step it by its increment,
+// and OK stores what they made.
+TEST_F(PreferencesTest, TheMemoryLimitsAreSteppedNeverTyped) {
+  Clipboard()->SetAsText("777");
+  struct TKeys {
+    const char* Name;
+    std::function<void(TSpinEdit*)> Give;
+  };
+  const TKeys keys[] = {
+      {"a digit", [](TSpinEdit* s) { guitest::TypeText(s, "9"); }},
+      {"Backspace", [](TSpinEdit* s) { guitest::Key(s, VK_BACK, "\b"); }},
+      {"Ctrl+V", [](TSpinEdit* s) { guitest::Key(s, 'V', "\x16", TShiftState{ssCtrl}); }},
+      {"Shift+Insert", [](TSpinEdit* s) { guitest::Key(s, VK_INSERT, "", TShiftState{ssShift}); }},
+  };
+  struct TLimit {
+    const char* Name;
+    TSpinEdit* Spin;
+    int* Variable;
+    int Stepped;
+  };
+  const TLimit limits[] = {{"data points", Dialog->SpinEditIDSZ, &IDSZ, 10100},
+                           {"reflections per pattern", Dialog->SpinEditIRS, &IRS, 4100},
+                           {"reflections per point", Dialog->SpinEditNIPOI, &NIPOI, 1550}};
+  int beeps = 0;
+  const TMessageBeepHook before = SetMessageBeepHook([&](unsigned) { ++beeps; });
+  Run([&](TCustomForm*) {
+    Dialog->PageControl1->SetActivePage(Dialog->TabMemory);
+    for (const TLimit& l : limits) {
+      SCOPED_TRACE(l.Name);
+      l.Spin->SetFocus();
+      guitest::ProcessEvents();
+      const std::string text = l.Spin->Text();
+      const int value = l.Spin->Value();
+      for (const TKeys& k : keys) {
+        SCOPED_TRACE(k.Name);
+        beeps = 0;
+        k.Give(l.Spin);
+        guitest::ProcessEvents();
+        EXPECT_EQ(l.Spin->Text(), text);
+        EXPECT_EQ(l.Spin->Value(), value);
+        EXPECT_GE(beeps, 1);
+      }
+      guitest::Key(l.Spin, VK_UP);
+      guitest::ProcessEvents();
+      EXPECT_EQ(l.Spin->Value(), l.Stepped);
+    }
+    guitest::Click(Dialog->OKBtn, 5, 5);
+    return Dialog->ModalResult() == mrOk ? mrOk : mrCancel;
+  });
+  SetMessageBeepHook(before);
+  for (const TLimit& l : limits) EXPECT_EQ(*l.Variable, l.Stepped) << l.Name;
 }
 
 // ---- About box and link label ------------------------------------------------

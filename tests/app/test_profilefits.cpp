@@ -16,6 +16,7 @@
 #include "basic/host_interface.h"
 #include "model/dwbsimport.h"
 #include "model/fullprofimport.h"
+#include "modelchanged.h"
 #include "modelpagetest.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/sysinfo.h"
@@ -144,7 +145,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
        [&] {
          Misfit("macro.inp");
          Dir.Write("macro.dat", TTempDir::Read(modelpagetest::SourceDir() + "examples/xray-cw.dat"));
-         ModelChanged = false;
+         ModelChangedForTests = false;
          ResetMacroState();
          Refinement = new TRefine();
          TSBasic basic;

@@ -21,6 +21,7 @@
 #include "app/editors/scatteringwindow.h"
 #include "app/main/updatewindow.h"
 #include "app/text/texteditor.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -35,7 +36,7 @@ using namespace mainwindowtest;
 
 namespace {
 
-class QuestionKeys : public StartedProgramTest {
+class QuestionKeys : public StartedProgramTest, public ::testing::WithParamInterface<int> {
 protected:
   // A question the program asks: the function that asks it, the window
   // below it, how the program comes to ask it and the user's step that asks.
@@ -55,11 +56,12 @@ protected:
     Start();
     AssignDatafile = true;  // the runs take the model's own data
     Form->ProcessFile(Dir->File("xray-cw.inp"));
-    ModelChanged = false;
+    ModelChangedForTests = false;
     ASSERT_TRUE(Model && Model->Loaded);
   }
   void Stop() {
     if (Scatter) delete Scatter, Scatter = nullptr;
+    if (Plot) delete Plot, Plot = nullptr;
     if (Database) delete Database, Database = nullptr;
     if (Update) delete Update, Update = nullptr, UpdateSite = SavedSite;
     Mirror.reset();
@@ -158,6 +160,9 @@ protected:
 
   std::unique_ptr<TTempDir> Dir;
   TFormScatter* Scatter = nullptr;
+  // A pattern plot of the model's first histogram, its background two points.
+  TPlotForm* Plot = nullptr;
+  TPlotData PlotData;
   TPhDataForm* Database = nullptr;
   TFormUpdate* Update = nullptr;
   std::unique_ptr<TLoopbackHttpServer> Mirror;
@@ -323,6 +328,45 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          Front(t.Scatter);
        },
        [](Q& t) { guitest::Click(t.Scatter->ButtonDelete, 5, 5); }},
+      {"TPhaseForm::DeletePhase", "the phases window",
+       [](Q& t) {
+         Model->NewPhase();
+         t.Form->actPhases->Execute();
+         Front(PhaseForm);
+         PhaseForm->PopupMenu2Popup(PhaseForm);
+       },
+       [](Q&) { PhaseForm->Delete1->Click(); }},
+      {"THistogramForm::DeleteHistogram", "the histograms window",
+       [](Q& t) {
+         Model->NewHistogram();
+         t.Form->actHistograms->Execute();
+         Front(HistogramForm);
+         HistogramForm->PopupMenu1Popup(HistogramForm);
+       },
+       [](Q&) { HistogramForm->DeleteHistogram1->Click(); }},
+      {"TPlotForm::ClearAllBackground1Click", "the pattern plot",
+       [](Q& t) {
+         THistogram& h = *Model->Histogram(THistogramNo(1));
+         h.Background.Kind = bkUserPoints;
+         h.Background.AddPoint(10, 100);
+         h.Background.AddPoint(20, 120);
+         t.PlotData.Allocate(2, 0);
+         t.PlotData.SetPointCount(2);
+         t.PlotData.SetStatus(psEngine);
+         t.PlotData.SetHistogram(1);
+         t.PlotData.SetHistogramRef(&h);
+         t.Plot = new TPlotForm(nullptr);
+         t.Plot->PlotData = &t.PlotData;
+         Front(t.Plot);
+         t.Plot->PopupMenu1Popup(t.Plot);
+       },
+       [](Q& t) { t.Plot->ClearAllBackground1->Click(); }},
+      {"TRefineForm::KeepRefinedValues", "the refinement window during a run",
+       [](Q& t) {
+         t.StartAndStep();
+         Front(RefineForm);
+       },
+       [](Q&) { guitest::CloseFromTitleBar(RefineForm); }},
       {"TFileCopy::CopyFile", "the main window", [](Q& t) { Front(t.Form.get()); },
        [](Q& t) {
          TFileCopy copier(t.Form.get());
@@ -358,22 +402,27 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
   };
 }
 
-TEST_F(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
-  std::vector<guitest::TKeyQuestion> tries;
-  for (const TQuestion& q : Questions())
-    tries.push_back(
-        {q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
-           Fresh();
-           q.Prepare(*this);
-           guitest::TAnsweredQuestion a;
-           a.Note = "before: " + Snapshot();
-           a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
-           a.Left = Snapshot();
-           Stop();
-           return a;
-         }});
-  guitest::ExpectKeysAnswerAsTheirButtons(tries);
+// One test a question, so that the parts of the test program share them.
+constexpr int kQuestions = 28;
+
+TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
+  const std::vector<TQuestion> questions = Questions();
+  ASSERT_EQ(questions.size(), size_t{kQuestions}) << "every question has its test";
+  const TQuestion q = questions[GetParam()];
+  guitest::ExpectKeysAnswerAsTheirButtons(
+      {{q.Asker + " over " + q.Beneath, q.TypedAnswer, [this, q](guitest::TAnswerKey key, guitest::TAnswerWay way) {
+          Fresh();
+          q.Prepare(*this);
+          guitest::TAnsweredQuestion a;
+          a.Note = "before: " + Snapshot();
+          a.Answered = guitest::AnswerQuestion([&] { q.Ask(*this); }, key, way);
+          a.Left = Snapshot();
+          Stop();
+          return a;
+        }}});
   Fresh();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryQuestion, QuestionKeys, ::testing::Range(0, kQuestions));
 
 }  // namespace

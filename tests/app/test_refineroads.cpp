@@ -58,8 +58,9 @@ protected:
 };
 
 // The title bar's close box while a Step of many cycles runs: the cycle that
-// runs ends, no other starts, the run is closed as any close closes it, with
-// no engine error, and the watch window goes with the window.
+// runs ends, no other starts, the refined values are asked about, and on No
+// the run is closed as any close closes it, with no engine error, and the
+// watch window goes with the window.
 TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesTheWatch) {
   AssignDatafile = true;
   Form->ProcessFile(Dir.File("xray-cw.inp"));
@@ -72,8 +73,12 @@ TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesT
   ASSERT_EQ(Refinement->State(), 2) << (Dialogs.Count() ? Dialogs.Last().Text : "");
   RefineForm->SpinEditStep->SetValue(99);
   WhenThen([] { return Refinement->CycleCount() >= 1; }, [] { guitest::CloseFromTitleBar(RefineForm); });
+  Dialogs.Answer(mrNo);
   RefineForm->ButtonStepClick(nullptr);
-  EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
+  ASSERT_EQ(Dialogs.Count(), 1u);
+  EXPECT_EQ(Dialogs.Last().Text.rfind("Keep the refined values of the open refinement (1 cycle)?", 0), 0u)
+      << Dialogs.Last().Text;
+  Dialogs.Clear();
   EXPECT_EQ(Refinement->CycleCount(), 1);
   EXPECT_EQ(Refinement->State(), 1);
   EXPECT_FALSE(RefineForm->Visible());
@@ -356,11 +361,13 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
   };
   watch(true);
   ASSERT_EQ(FormWatch->RowCount(), 2);
+  Dialogs.Answer(mrNo);  // to "Keep the refined values ...?"
   RefineForm->Close();
   watch(false);
   ASSERT_EQ(FormWatch->RowCount(), 14);
   EXPECT_GE(FormWatch->asGrid->FixedRows() + FormWatch->asGrid->VisibleRowCount(), 14);
   EXPECT_LE(FormWatch->Height(), FormWatch->MaximumHeight());
+  Dialogs.Answer(mrNo);
   RefineForm->Close();
 }
 

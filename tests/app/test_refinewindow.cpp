@@ -18,6 +18,7 @@
 #include "app/state/programstate.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/fileutils.h"
@@ -68,7 +69,7 @@ protected:
     Refinement->LibraryName = Fake.Name();
     InputFileName = Dir.File("run.inp");
     // The model is what run.inp holds, as after the program's read.
-    ModelChanged = false;
+    ModelChangedForTests = false;
     DataFileName.clear();
     TempRefine = true;
     StepOnStart = false;
@@ -428,7 +429,9 @@ TEST_F(RefineWindowTest, ClosingDuringACycleWaitsForItAndThenAbortsTheRun) {
       EXPECT_TRUE(Form->Visible());
     }
   };
+  Dialogs.Answer(mrNo);  // to "Keep the refined values ...?" once the cycle ended
   Form->ButtonStepClick(nullptr);
+  EXPECT_TRUE(Dialogs.Saw("Keep the refined values of the open refinement ("));
   EXPECT_EQ(quickClosesInCycle, 0);
   EXPECT_EQ(Fake.Get("iterations"), 2);
   EXPECT_FALSE(Form->Visible());
@@ -973,11 +976,11 @@ TEST_F(RefineWindowTest, ReopenedTheStatusShowsOnlyFiguresOfTheModelAsItIs) {
   const std::vector<TCase> cases = {
       {"nothing changed", [] {}, true},
       {"another file", [this] { InputFileName = Dir.File("other.inp"); }, false},
-      {"a model window's edit", [] { ModelChanged = true; }, false},
+      {"a model window's edit", [] { ModelChangedForTests = true; }, false},
       {"an edit, saved since",
        [] {
-         ModelChanged = true;
-         ModelChanged = false;
+         ModelChangedForTests = true;
+         ModelChangedForTests = false;
        },
        false},
       {"the file read again",
@@ -987,7 +990,7 @@ TEST_F(RefineWindowTest, ReopenedTheStatusShowsOnlyFiguresOfTheModelAsItIs) {
     for (bool reopened : {true, false}) {
       SCOPED_TRACE(std::string(c.What) + (reopened ? ", reopened" : ", brought to the front"));
       InputFileName = Dir.File("run.inp");
-      ModelChanged = false;
+      ModelChangedForTests = false;
       Fake.Set("convergeAt", 2);
       Fake.Set("iterations", 0);
       Form->ButtonStartClick(nullptr);
@@ -1051,7 +1054,7 @@ TEST_F(RefineWindowTest, FinishWritesAnImportedModelToAnInputFileNeverToTheImpor
     SCOPED_TRACE(c.What);
     WriteFileAtomic(Dir.File("phase.inp"), "taken\n");
     Dialogs.Clear();
-    ModelChanged = false;
+    ModelChangedForTests = false;
     // A change the run refines along: the refined model differs from the file.
     Model->Title = std::string("Refined, ") + c.What;
     std::string offered;
@@ -1084,7 +1087,7 @@ TEST_F(RefineWindowTest, FinishWritesAnImportedModelToAnInputFileNeverToTheImpor
     EXPECT_EQ(Dialogs.Count(), c.Refused ? 1u : 0u);
   }
   MainWindowLink().AddRecentFile = nullptr;
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "app/editors/gridcells.h"
 #include "app/editors/scatteringwindow.h"
+#include "modelchanged.h"
 #include "modelpagetest.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(ScatterTest, TheInterpolatedChoiceIsTheEntrysAtOnceAndABlankRowEndsTheTab
   TFormScatter& f = Open("xray-cw.inp");
   AddEntries();
   f.UpdateForm(1);
-  ModelChanged = false;
+  ModelChangedForTests = false;
   f.RadioButtonInt->SetChecked(true);
   EXPECT_EQ(f.PageKind(), 1);
   EXPECT_EQ(Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->TableKind, 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/editors/sourcespectrum.h"
+#include "modelchanged.h"
 #include "modelpagetest.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
   THistogram& h = *Model->Histogram(THistogramNo(1));
   h.Start = 0;
   h.Stop = 2000;
-  ModelChanged = false;  // the model as the dialog finds it
+  ModelChangedForTests = false;  // the model as the dialog finds it
   f.Show();
   struct Case {
     int Edit;

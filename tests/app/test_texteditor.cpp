@@ -75,7 +75,7 @@ protected:
     Model = new TRietveld();
     EXPECT_TRUE(Model->ReadInputFile(file));
     InputFileName = file;
-    ModelChanged = false;  // the model is its file, as after the program's read
+    ModelChangedForTests = false;  // the model is its file, as after the program's read
     RunMode = rmManualEdit;
     form->EditModelInput();
     return file;
@@ -674,6 +674,7 @@ TEST_F(EditFormTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
 #include <cstdlib>
 #include <filesystem>
 
+#include "modelchanged.h"
 #include "platform/rtl/dynlib.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "chart/series/line_series.h"
 #include "grid/plusgrid.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/db/dbgrid.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlist.h"
@@ -71,7 +72,7 @@ protected:
     EnsureGui();
     RegisterChartEditorUnits();
     PreviousBeep = SetMessageBeepHook([this](unsigned) { ++Beeps; });
-    ModelChanged = false;
+    ModelChangedForTests = false;
     AcceptChanges = false;
     LastActiveControl = nullptr;
     FillSpaceGroupTable();
@@ -83,7 +84,7 @@ protected:
     SetMessageBeepHook(PreviousBeep);
     delete Model;
     Model = nullptr;
-    ModelChanged = false;
+    ModelChangedForTests = false;
     AcceptChanges = false;
     LastActiveControl = nullptr;
     PhaseDatabase.clear();

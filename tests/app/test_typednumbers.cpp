@@ -267,7 +267,26 @@ protected:
   std::unique_ptr<TCustomForm> Form;
 };
 
-TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndTheText) {
+// One test a window, so that the parts of the test program share them.
+constexpr int kNumberWindows = 14;
+
+// Every window of the list is one of these tests, and together they read
+// the entries they are known to.
+TEST_F(TypedNumbers, EveryWindowReadsTypedNumbers) {
+  const std::vector<TNumberWindow> windows = Windows();
+  ASSERT_EQ(windows.size(), size_t{kNumberWindows}) << "every window has its test";
+  int entries = 0;
+  for (const TNumberWindow& w : windows) {
+    SCOPED_TRACE(w.Name);
+    entries += static_cast<int>(Entries(w).size());
+  }
+  EXPECT_GE(windows.size(), 14u);
+  EXPECT_GE(entries, 110);
+}
+
+class TypedNumbersByWindow : public TypedNumbers, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndTheText) {
   struct TText {
     const char* Name;
     std::string Text;
@@ -289,89 +308,158 @@ TEST_F(TypedNumbers, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheFieldAndT
       {"beyond a double", "1e400", true, HUGE_VAL, 0},
       {"300 digits", "1" + std::string(299, '0'), true, 1e299, 0},
   };
-  int windows = 0, entries = 0;
-  for (const TNumberWindow& w : Windows()) {
-    SCOPED_TRACE(w.Name);
-    const auto found = Entries(w);
-    EXPECT_FALSE(found.empty()) << "the window reads typed numbers";
-    ++windows;
-    for (const auto& [key, field] : found) {
-      ++entries;
-      const auto [index, col, row] = key;
-      for (const TText& t : texts) {
-        SCOPED_TRACE(field + ", " + t.Name);
-        w.Fixture();
-        TCustomForm* form = w.Open();
-        auto* control = dynamic_cast<TControl*>(form->Components(index));
-        ASSERT_NE(control, nullptr);
-        SetEntryText(control, col, row, t.Text);
-        const std::string before = w.State();
-        std::vector<TTypedNumbers::TRead> reads;
-        TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
-          if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
-        };
-        Dialogs.Clear();
-        Click(OkButton(form), 5, 5);
-        ProcessEvents();
-        TTypedNumbers::Observer = nullptr;
-        ASSERT_FALSE(reads.empty()) << "OK read the entry";
-        const TTypedNumber& read = reads.front().Result;
-        if (t.TwoWaysOn == separator) {
-          EXPECT_FALSE(read.Ok) << "a text that reads two ways";
-          EXPECT_EQ(read.Refusal.rfind("could be ", 0), 0u) << read.Refusal;
-        }
-        if (!t.Number) {
-          EXPECT_FALSE(read.Ok) << "a text that is no number is refused";
-        } else if (!read.Ok) {
-          EXPECT_EQ(read.Refusal.find("not a number"), std::string::npos) << read.Refusal;
-        }
-        if (!read.Ok) {
-          // One message, naming the field and quoting the text; nothing stored.
-          ASSERT_EQ(Dialogs.Count(), 1u);
-          EXPECT_EQ(Dialogs.Last().Text, RefusedNumberMessage(t.Text, field, read));
-          EXPECT_NE(Dialogs.Last().Text.find(field), std::string::npos);
-          EXPECT_NE(Dialogs.Last().Text.find(MessageQuote(TrimText(t.Text))), std::string::npos);
-          EXPECT_FALSE(w.Accepted(form)) << "the window stays with the text";
-          EXPECT_EQ(EntryText(control, col, row), t.Text) << "the text typed is kept";
-          EXPECT_EQ(w.State(), before) << "nothing of the page was stored";
-          continue;
-        }
-        // Exactly the number typed, as the field keeps it.
-        const TTypedNumber exact = ReadTypedNumber(t.Text, TNumberRule::Double());
-        ASSERT_TRUE(exact.Ok);
-        EXPECT_NEAR(read.Value, exact.Value, std::fabs(exact.Value) * 1e-7);
-        if (!w.Accepted(form)) {
-          // Refused for what the page's numbers say together: said, and nothing stored.
-          EXPECT_EQ(Dialogs.Count(), 1u);
-          EXPECT_EQ(w.State(), before);
-          continue;
-        }
-        EXPECT_EQ(Dialogs.Count(), 0u);
-        if (!w.ShownAgain) continue;
-        // Shown again from what was stored, it is the same number (in its
-        // row of a grid: a region or a point keeps its ends in order), and
-        // the window takes what it shows at OK on this desktop too.
-        TCustomForm* again = w.Open();
-        auto* shownControl = dynamic_cast<TControl*>(again->Components(index));
-        bool found = false;
-        std::string shown;
-        auto* grid = dynamic_cast<TCustomGrid*>(shownControl);
-        for (int c = grid ? 0 : col; c < (grid ? grid->ColCount() : col + 1); ++c) {
-          const std::string text = EntryText(shownControl, c, row);
-          const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Double(), TNumberText::Shown);
-          shown += "[" + text + "]";
-          found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
-        }
-        EXPECT_TRUE(found) << "shown again: " << shown;
-        Dialogs.Clear();
-        Click(OkButton(again), 5, 5);
-        ProcessEvents();
-        EXPECT_EQ(Dialogs.Count(), 0u) << "shown again: " << shown << ": " << Dialogs.Last().Text;
+  const std::vector<TNumberWindow> windows = Windows();
+  ASSERT_EQ(windows.size(), size_t{kNumberWindows}) << "every window has its test";
+  const TNumberWindow& w = windows[GetParam()];
+  SCOPED_TRACE(w.Name);
+  const auto found = Entries(w);
+  EXPECT_FALSE(found.empty()) << "the window reads typed numbers";
+  for (const auto& [key, field] : found) {
+    const auto [index, col, row] = key;
+    for (const TText& t : texts) {
+      SCOPED_TRACE(field + ", " + t.Name);
+      w.Fixture();
+      TCustomForm* form = w.Open();
+      auto* control = dynamic_cast<TControl*>(form->Components(index));
+      ASSERT_NE(control, nullptr);
+      SetEntryText(control, col, row, t.Text);
+      const std::string before = w.State();
+      std::vector<TTypedNumbers::TRead> reads;
+      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+        if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
+      };
+      Dialogs.Clear();
+      Click(OkButton(form), 5, 5);
+      ProcessEvents();
+      TTypedNumbers::Observer = nullptr;
+      ASSERT_FALSE(reads.empty()) << "OK read the entry";
+      const TTypedNumber& read = reads.front().Result;
+      if (t.TwoWaysOn == separator) {
+        EXPECT_FALSE(read.Ok) << "a text that reads two ways";
+        EXPECT_EQ(read.Refusal.rfind("could be ", 0), 0u) << read.Refusal;
       }
+      if (!t.Number) {
+        EXPECT_FALSE(read.Ok) << "a text that is no number is refused";
+      } else if (!read.Ok) {
+        EXPECT_EQ(read.Refusal.find("not a number"), std::string::npos) << read.Refusal;
+      }
+      if (!read.Ok) {
+        // One message, naming the field and quoting the text; nothing stored.
+        ASSERT_EQ(Dialogs.Count(), 1u);
+        EXPECT_EQ(Dialogs.Last().Text, RefusedNumberMessage(t.Text, field, read));
+        EXPECT_NE(Dialogs.Last().Text.find(field), std::string::npos);
+        EXPECT_NE(Dialogs.Last().Text.find(MessageQuote(TrimText(t.Text))), std::string::npos);
+        EXPECT_FALSE(w.Accepted(form)) << "the window stays with the text";
+        EXPECT_EQ(EntryText(control, col, row), t.Text) << "the text typed is kept";
+        EXPECT_EQ(w.State(), before) << "nothing of the page was stored";
+        continue;
+      }
+      // Exactly the number typed, as the field keeps it.
+      const TTypedNumber exact = ReadTypedNumber(t.Text, TNumberRule::Double());
+      ASSERT_TRUE(exact.Ok);
+      EXPECT_NEAR(read.Value, exact.Value, std::fabs(exact.Value) * 1e-7);
+      if (!w.Accepted(form)) {
+        // Refused for what the page's numbers say together: said, and nothing stored.
+        EXPECT_EQ(Dialogs.Count(), 1u);
+        EXPECT_EQ(w.State(), before);
+        continue;
+      }
+      EXPECT_EQ(Dialogs.Count(), 0u);
+      if (!w.ShownAgain) continue;
+      // Shown again from what was stored, it is the same number (in its
+      // row of a grid: a region or a point keeps its ends in order), and
+      // the window takes what it shows at OK on this desktop too.
+      TCustomForm* again = w.Open();
+      auto* shownControl = dynamic_cast<TControl*>(again->Components(index));
+      bool found = false;
+      std::string shown;
+      auto* grid = dynamic_cast<TCustomGrid*>(shownControl);
+      for (int c = grid ? 0 : col; c < (grid ? grid->ColCount() : col + 1); ++c) {
+        const std::string text = EntryText(shownControl, c, row);
+        const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Double(), TNumberText::Shown);
+        shown += "[" + text + "]";
+        found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
+      }
+      EXPECT_TRUE(found) << "shown again: " << shown;
+      Dialogs.Clear();
+      Click(OkButton(again), 5, 5);
+      ProcessEvents();
+      EXPECT_EQ(Dialogs.Count(), 0u) << "shown again: " << shown << ": " << Dialogs.Last().Text;
     }
   }
-  EXPECT_GE(windows, 14);
-  EXPECT_GE(entries, 110);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, TypedNumbersByWindow, ::testing::Range(0, kNumberWindows));
+
+// Every entry of the model windows, found as they read them, typed with its
+// last shown digit changed: the number is refused, naming the field and
+// what the input file would keep of it, or the file keeps it, so that the
+// model read back from the file shows it as typed. (A cell length typed
+// with its fifth decimal was once rounded to four at the save, without a
+// word; so were a sample's widths above 10, its time-of-flight terms and
+// absorption, and a histogram's range, points and regions.)
+TEST_F(TypedNumbers, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
+  int entries = 0, refused = 0;
+  const std::string inputFile = "the input file";
+  for (const TNumberWindow& w : Windows()) {
+    if (w.Name == std::string("Constraints") || w.Name == std::string("XYZ transformation") ||
+        w.Name == std::string("Preferences") || w.Name == std::string("Scales") || !w.ShownAgain)
+      continue;  // no number of theirs goes to a column of the file as typed
+    SCOPED_TRACE(w.Name);
+    for (const auto& [key, field] : Entries(w)) {
+      const auto [index, col, row] = key;
+      SCOPED_TRACE(field);
+      w.Fixture();
+      TCustomForm* form = w.Open();
+      auto* control = dynamic_cast<TControl*>(form->Components(index));
+      ASSERT_NE(control, nullptr);
+      // The last digit the window shows, changed: a number no more precise than the window shows.
+      std::string typed = EntryText(control, col, row);
+      const std::size_t mantissaEnd = std::min(typed.find_first_of("eE"), typed.size());
+      const std::size_t last = typed.find_last_of("0123456789", mantissaEnd == 0 ? 0 : mantissaEnd - 1);
+      if (last == std::string::npos || typed.find_first_of(".,") == std::string::npos) continue;
+      typed[last] = static_cast<char>('0' + (typed[last] - '0' + 3) % 10);
+      SCOPED_TRACE(typed);
+      SetEntryText(control, col, row, typed);
+      const std::string before = w.State();
+      std::vector<TTypedNumbers::TRead> reads;
+      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+        if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
+      };
+      Dialogs.Clear();
+      Click(OkButton(form), 5, 5);
+      ProcessEvents();
+      TTypedNumbers::Observer = nullptr;
+      ASSERT_FALSE(reads.empty()) << "OK read the entry";
+      ++entries;
+      const TTypedNumber& read = reads.front().Result;
+      if (!read.Ok) {
+        // Said where it was typed, with what the file would keep.
+        if (read.Refusal.find(inputFile) == std::string::npos) continue;  // beyond a limit of the field
+        ++refused;
+        ASSERT_EQ(Dialogs.Count(), 1u);
+        EXPECT_EQ(Dialogs.Last().Text, RefusedNumberMessage(typed, field, read));
+        EXPECT_EQ(read.Refusal.rfind("has more digits than " + inputFile + " keeps: it would be saved as ", 0), 0u)
+            << read.Refusal;
+        EXPECT_FALSE(w.Accepted(form));
+        EXPECT_EQ(w.State(), before) << "nothing of the page was stored";
+        continue;
+      }
+      if (!w.Accepted(form)) continue;  // refused for what the page's numbers say together
+      EXPECT_EQ(Dialogs.Count(), 0u) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      // Saved, read back and shown again: the number the window took (a
+      // single keeps fewer digits than some entries show).
+      const std::string taken = EntryText(dynamic_cast<TControl*>(w.Open()->Components(index)), col, row);
+      const std::string file = Dir.File("kept.inp");
+      ASSERT_TRUE(Model->WriteInputFile(file));
+      ASSERT_TRUE(Model->ReadInputFile(file));
+      TCustomForm* again = w.Open();
+      EXPECT_EQ(EntryText(dynamic_cast<TControl*>(again->Components(index)), col, row), taken)
+          << "the file kept less than the window took";
+    }
+  }
+  EXPECT_GE(entries, 60);
+  EXPECT_GE(refused, 9);
 }
 
 // A number typed key by key into a model window's grid cell reaches OK as

@@ -14,14 +14,17 @@
 
 #include "app/common/mainlink.h"
 #include "app/editors/constraintswindow.h"
+#include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
+#include "app/editors/scatteringwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "mainwindowtest.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -50,7 +53,7 @@ protected:
   void OpenFresh() {
     ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", Xray, false));
     Form->ProcessFile(Xray);
-    ModelChanged = false;
+    ModelChangedForTests = false;
     ASSERT_TRUE(Model && Model->Loaded);
   }
   // 0.7 typed for U in the sample window and not confirmed there.
@@ -249,7 +252,43 @@ TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
         RefineForm->Close();
       }
       if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Close();
-      ModelChanged = false;
+      ModelChangedForTests = false;
+    }
+  }
+}
+
+// A command that shows a model window, the window open already: every
+// window keeps the values typed into it and not stored, the one shown
+// comes to the front as it is, and nothing is asked or changed.
+TEST_F(UnsavedWorkTest, ShowingAModelWindowAgainKeepsWhatWasTyped) {
+  Start();
+  auto button = [this](TAction* TFormZelvora::*action) {
+    return [this, action] { ClickToolbarButton(Form->TBToolbarRietveld, Form.get()->*action); };
+  };
+  // On the Rietveld toolbar, and Sample's key.
+  const std::pair<std::string, std::function<void()>> commands[] = {
+      {"General", button(&TFormZelvora::actGeneral)},         {"Phases", button(&TFormZelvora::actPhases)},
+      {"Histograms", button(&TFormZelvora::actHistograms)},   {"Sample", button(&TFormZelvora::actSample)},
+      {"Constraints", button(&TFormZelvora::actConstraints)}, {"F8", [this] { guitest::Key(Form.get(), VK_F8); }},
+  };
+  for (const auto& [name, command] : commands) {
+    for (const TTyped& typed : TypedValues()) {
+      SCOPED_TRACE(name + ", a value typed into " + typed.Name);
+      OpenFresh();
+      typed.Type();
+      const TModelWatch watch;
+      TDialogResponder dialogs;
+      command();
+      guitest::ProcessEvents();
+      EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+      EXPECT_TRUE(typed.Shown());
+      EXPECT_TRUE(watch.Same());
+      ASSERT_TRUE(Model);
+      EXPECT_FALSE(typed.In(*Model));
+      for (TCustomForm* w :
+           std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm, GeneralForm})
+        w->Hide();
+      ModelChangedForTests = false;
     }
   }
 }
@@ -317,7 +356,7 @@ TEST_F(UnsavedWorkTest, ARefinedModelReadOverTheWindowsTakesWhatWasTypedOnYes) {
       w->Hide();
     TDialogResponder quiet;
     if (RefineForm->Visible()) RefineForm->Close();
-    ModelChanged = false;
+    ModelChangedForTests = false;
   };
   for (const TWay& way : ways) {
     // The run alone, to compare with.
@@ -456,7 +495,7 @@ TEST_F(UnsavedWorkTest, ExitAsksAboutTheTextOfTheMacroWindowAndOfTheEditor) {
 
     // Yes (and Yes to overwriting the file the save dialog proposes) saves
     // the text; Cancel at the model's question after it keeps the program.
-    ModelChanged = true;
+    ModelChangedForTests = true;
     dialogs.Clear();
     dialogs.OnRequest = [](const TDialogRequest& r) {
       return TDialogAnswer{r.Text == "Save Input File?" ? mrCancel : mrYes, "", true};
@@ -471,7 +510,7 @@ TEST_F(UnsavedWorkTest, ExitAsksAboutTheTextOfTheMacroWindowAndOfTheEditor) {
     EXPECT_TRUE(Form->Visible());
     EXPECT_NE(TTempDir::Read(w.File).find("REM typed "), std::string::npos);
     EXPECT_FALSE(text->Modified());
-    ModelChanged = false;
+    ModelChangedForTests = false;
     window->Close();
   }
 }
@@ -577,6 +616,208 @@ TEST_F(UnsavedWorkTest, EveryWindowHoldingTheModelGivesTheCommandsBackHoweverItG
         EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
       }
     }
+  }
+}
+
+// A refinement stepped and not finished holds refined values no model has
+// yet: every way out of the program or of the refinement window asks
+// "Keep the refined values ...?" before it ends the run. Cancel keeps the
+// program, the window and the run; No ends the run without them, the input
+// file as it was; Yes finishes it as Finish does, the refined model written.
+TEST_F(UnsavedWorkTest, LeavingASteppedRunAsksAboutItsRefinedValues) {
+  Start();
+  AssignDatafile = true;  // the run takes the model's own data
+  struct TWay {
+    std::string Name;
+    std::function<void()> Run;
+    bool EndsProgram;  // the program would end after a Yes or a No
+  };
+  const TWay ways[] = {
+      {"File > Exit",
+       [&] {
+         ClickMenu({"&File", "E&xit"});
+       },
+       true},
+      {"Exit on the main toolbar", [&] { ClickToolbarButton(Form->TBToolbarMain, Form->actExit); }, true},
+      {"the main window's close box", [&] { guitest::CloseFromTitleBar(Form.get()); }, true},
+      {"the refinement window's close box", [&] { guitest::CloseFromTitleBar(RefineForm); }, false},
+      {"Esc in the refinement window", [&] { guitest::Key(RefineForm, VK_ESCAPE); }, false},
+  };
+  const std::string question =
+      "Keep the refined values of the open refinement (1 cycle)? Yes finishes it and takes them into the model, No "
+      "ends it without them.";
+  for (const TWay& way : ways) {
+    for (const int answer : {mrCancel, mrNo, mrYes}) {
+      if (way.EndsProgram && answer != mrCancel) continue;
+      SCOPED_TRACE(way.Name + ", answered " + std::to_string(answer));
+      OpenFresh();
+      StartAndStep();
+      const std::string file = TTempDir::Read(Xray);
+      TDialogResponder dialogs;
+      dialogs.OnRequest = [&](const TDialogRequest& r) {
+        return TDialogAnswer{r.Text == question ? answer : mrCancel, "", false};
+      };
+      way.Run();
+      guitest::ProcessEvents();
+      ASSERT_FALSE(dialogs.Texts().empty());
+      EXPECT_EQ(dialogs.Texts().front(), question);
+      EXPECT_TRUE(Form->Visible());
+      EXPECT_EQ(RefineForm->Visible(), answer == mrCancel);
+      const int state = Refinement->State();
+      EXPECT_EQ(state == rsCycleDone, answer == mrCancel) << state;
+      EXPECT_EQ(TTempDir::Read(Xray) == file, answer != mrYes);
+      TDialogResponder quiet;
+      if (RefineForm->Visible()) {
+        RefineForm->ButtonFinishClick(nullptr);
+        RefineForm->Close();
+      }
+      ModelChangedForTests = false;
+    }
+  }
+}
+
+// Every delete of the model windows, and the pattern plot's Clear All
+// Background, which empties a histogram's points: a command that takes
+// something out of the model at once asks first, and Cancel there leaves
+// the model as it was; one that takes it off a page leaves the model to
+// the page's OK. Let go (No to "Keep ...?", Yes to "Are you sure ...?")
+// and confirmed, each deletes what it names.
+TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
+  Start();
+  const std::string two = Dir.File("two-phase.inp");
+  std::unique_ptr<TFormScatter> scatter;
+  std::unique_ptr<TPlotForm> plot;
+  TPlotData plotData;
+  int atoms = 0;
+  auto phases = [&](const std::string& file, int tab) {
+    if (file == Xray) OpenFresh();
+    else Form->ProcessFile(file);
+    ModelChangedForTests = false;
+    Form->actPhases->Execute();
+    ASSERT_TRUE(PhaseForm->Visible());
+    PhaseForm->TabControl1->SetTabIndex(tab);
+    PhaseForm->TabControl1Change(nullptr);
+    atoms = Model->Phase(TPhaseNo(1))->AtomCount();
+    ASSERT_GE(atoms, 2);
+    PhaseForm->SetGridRow(2);
+  };
+  auto twoHistograms = [&] {
+    OpenFresh();
+    Model->NewHistogram();
+    Form->actHistograms->Execute();
+    ASSERT_TRUE(HistogramForm->Visible());
+    HistogramForm->PopupMenu1Popup(nullptr);
+  };
+  auto ok = [](TButton* TPhaseForm::*button) { return [button] { guitest::Click(PhaseForm->*button, 5, 5); }; };
+  auto oneAtomFewer = [&](const TRietveld& m) { return m.Phase(TPhaseNo(1))->AtomCount() == atoms - 1; };
+  struct TDelete {
+    std::string Name;
+    std::function<void()> Prepare;  // the window open on what goes
+    std::function<void()> Delete;   // the user's command
+    std::function<void()> Confirm;  // the OK of the page that holds it, if any
+    std::function<bool(const TRietveld&)> Gone;
+  };
+  const TDelete deletes[] = {
+      {"a phase with its atoms (Delete of the phases window's menu)",
+       [&] { phases(two, 0); },
+       [] { PhaseForm->Delete1->Click(); },
+       {},
+       [](const TRietveld& m) { return m.PhaseCount() == 1; }},
+      {"an atom (Delete Atom)", [&] { phases(Xray, 0); }, [] { PhaseForm->DeleteAtom1Click(nullptr); },
+       ok(&TPhaseForm::ButtonOK), oneAtomFewer},
+      {"an atom (Cut)", [&] { phases(Xray, 0); }, [] { PhaseForm->Cut1Click(nullptr); }, ok(&TPhaseForm::ButtonOK),
+       oneAtomFewer},
+      {"a phase's atoms (Clear)", [&] { phases(Xray, 0); }, [] { PhaseForm->Clear1->Click(); },
+       ok(&TPhaseForm::ButtonOK), [](const TRietveld& m) { return m.Phase(TPhaseNo(1))->AtomCount() == 0; }},
+      {"a histogram (Delete of the histograms window's menu)",
+       twoHistograms,
+       [] { HistogramForm->DeleteHistogram1->Click(); },
+       {},
+       [](const TRietveld& m) { return m.HistogramCount() == 1; }},
+      {"a histogram (Cut)",
+       twoHistograms,
+       [] { HistogramForm->Cut1Click(nullptr); },
+       {},
+       [](const TRietveld& m) { return m.HistogramCount() == 1; }},
+      {"a constraint (Delete Constraint)",
+       [&] {
+         OpenFresh();
+         Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
+                                         TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spV), 1));
+         ModelChangedForTests = false;
+         Form->actConstraints->Execute();
+         ASSERT_EQ(ConstraintForm->FirstRows(), 1);
+         ConstraintForm->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});
+       },
+       [] { ConstraintForm->DeleteConstraint1Click(nullptr); }, [] { guitest::Click(ConstraintForm->ButtonOK, 5, 5); },
+       [](const TRietveld& m) { return m.ConstraintCount() == 0; }},
+      {"a scattering factor (Delete of the scattering factors window)",
+       [&] {
+         OpenFresh();
+         Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew()->Symbol = "FE";
+         ModelChangedForTests = false;
+         scatter = std::make_unique<TFormScatter>(nullptr);
+         scatter->SetTag(1);
+         scatter->FormShow(scatter.get());
+       },
+       [&] { guitest::Click(scatter->ButtonDelete, 5, 5); },
+       {},
+       [](const TRietveld& m) { return m.Histogram(THistogramNo(1))->ScatterFactors.Count() == 0; }},
+      {"the background points (Clear All Background of the pattern plot)",
+       [&] {
+         OpenFresh();
+         THistogram& h = *Model->Histogram(THistogramNo(1));
+         h.Background.Kind = bkUserPoints;
+         h.Background.AddPoint(10, 100);
+         h.Background.AddPoint(20, 120);
+         ModelChangedForTests = false;
+         plotData.Allocate(2, 0);
+         plotData.SetPointCount(2);
+         plotData.SetStatus(psEngine);
+         plotData.SetHistogram(1);
+         plotData.SetHistogramRef(&h);
+         plot = std::make_unique<TPlotForm>(nullptr);
+         plot->PlotData = &plotData;
+         plot->PopupMenu1Popup(nullptr);
+       },
+       [&] { plot->ClearAllBackground1->Click(); },
+       {},
+       [](const TRietveld& m) { return m.Histogram(THistogramNo(1))->Background.PointCount() == 0; }},
+  };
+  // The windows go, and what they held with them.
+  auto leave = [&] {
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{PhaseForm, HistogramForm, ConstraintForm}) w->Hide();
+    plotData.SetHistogramRef(nullptr);
+    plot.reset();
+    scatter.reset();
+    ModelChangedForTests = false;
+  };
+  for (const TDelete& d : deletes) {
+    SCOPED_TRACE(d.Name);
+    d.Prepare();
+    ASSERT_TRUE(Model);
+    const std::optional<std::string> before = Model->FileImage();
+    ASSERT_FALSE(d.Gone(*Model));
+    {
+      TDialogResponder dialogs;
+      dialogs.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrCancel, "", false}; };
+      d.Delete();
+      EXPECT_EQ(Model->FileImage(), before) << (dialogs.Count() ? dialogs.Last().Text : "nothing was asked");
+      for (const TDialogRequest& r : dialogs.Requests())
+        EXPECT_TRUE(r.Buttons.Contains(mbCancel) || r.Buttons.Contains(mbNo)) << r.Text;
+    }
+    leave();
+    d.Prepare();
+    {
+      TDialogResponder dialogs;
+      dialogs.OnRequest = [](const TDialogRequest& r) {
+        return TDialogAnswer{r.Buttons.Contains(mbCancel) ? mrNo : mrYes, "", true};
+      };
+      d.Delete();
+      if (d.Confirm) d.Confirm();
+      EXPECT_TRUE(d.Gone(*Model));
+    }
+    leave();
   }
 }
 

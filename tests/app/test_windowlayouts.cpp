@@ -241,19 +241,19 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowLayouts, ::testing::ValuesIn(kWindowCase
                            return name;
                          });
 
-// The form classes of every library as the house check lists them (under the
+// The program's own form classes as the house check lists them (under the
 // checks' interpreter, which has the class reader's parser).
 FILE* OpenFormList() {
   const std::string source = modeleditortest::SourceDir();
   const char* python = std::getenv("ZELVORA_CHECK_PYTHON");
   return ::popen((std::string(python && *python ? python : "python3") + " '" + source +
-                  "scripts/window-placement.py' --list '" + source + "'")
+                  "scripts/window-placement.py' --list --program '" + source + "'")
                      .c_str(),
                  "r");
 }
 
 // Every window of the program, as the house check finds them
-// (scripts/window-placement.py --list: the form classes declared in src/app),
+// (scripts/window-placement.py --list --program: the form classes declared in src/app),
 // has its reviewed listing above.
 class ListedWindows : public ::testing::Test {
 protected:

@@ -83,8 +83,8 @@ protected:
 
 // The program closed while the refinement window steps a run of many
 // cycles, with its plot and watch shown: the close waits for the cycle that
-// runs, no other starts, and then the program frees the run and the model;
-// the input file is left as it was.
+// runs, no other starts, the refined values are asked about, and on No the
+// program frees the run and the model; the input file is left as it was.
 TEST_F(WindowLifetimesTest, TheProgramsCloseDuringAStepWaitsForTheCycleThenFreesTheRun) {
   struct TWay {
     const char* Name;
@@ -126,6 +126,7 @@ TEST_F(WindowLifetimesTest, TheProgramsCloseDuringAStepWaitsForTheCycleThenFrees
                EXPECT_TRUE(Form->Visible());
                EXPECT_NE(Model, nullptr);
              });
+    dialogs.Answer(mrNo);  // to "Keep the refined values ...?" once the cycle ended
     RefineForm->ButtonStepClick(nullptr);
     ASSERT_TRUE(closeAsked);
     ASSERT_NE(Refinement, nullptr);
@@ -138,7 +139,9 @@ TEST_F(WindowLifetimesTest, TheProgramsCloseDuringAStepWaitsForTheCycleThenFrees
     EXPECT_EQ(Model, nullptr);
     EXPECT_EQ(Refinement, nullptr);
     EXPECT_EQ(RefinePlotWindow, nullptr);
-    EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+    ASSERT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(dialogs.Last().Text.rfind("Keep the refined values of the open refinement (1 cycle)?", 0), 0u)
+        << dialogs.Last().Text;
     EXPECT_EQ(TTempDir::Read(input), before);
     Closed = true;
     // What the refinement window and the watch still offer finds no run.

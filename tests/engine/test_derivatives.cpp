@@ -983,7 +983,8 @@ TEST(Derivatives, NormalEquationsOfEverySizeAreThoseOfTheWholeRows) {
       const int atoms = (size.Profiles + 3) / 4;
       std::vector<TAddress> refined;
       for (int k = 0; k < size.Points; ++k) refined.push_back({1, 0, 0, hpBackground0 + k, "background"});
-      for (int k = 0; k < size.Profiles; ++k) refined.push_back({0, 1, 4 + k / 4, apX + k % 4, "atom"});
+      for (int k = 0; k < size.Profiles; ++k)
+        refined.push_back({0, 1, 4 + k / 4, static_cast<int>(apX) + k % 4, "atom"});
       TSetup s(
           [atoms](TRietveld& m) {
             BuildModel(m, jobXrayData, profPseudoVoigtHoward);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <locale>
+#include <numeric>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -777,6 +778,57 @@ TEST_P(LimitsOfEachProfile, TheCalculationCountsThePeaksAsTheCheckDoes) {
   EXPECT_GT(wider, expected) << What;
   EXPECT_EQ(ProfileWork(pattern, &widest), wider) << What;
   EXPECT_EQ(widest, expectedWidest) << What;
+}
+
+// The counted work and the peaks' terms are kept while nothing that shapes
+// the peaks moves. Every address of a peak input (each row of the inputs'
+// table) must drop them, so that a new input cannot leave them stale; the
+// values no peak shape reads (a background coefficient, a value that
+// reaches only |F|^2) keep them.
+TEST(Limits, KeptPeakWorkFollowsEveryPeakInput) {
+  TTempDir dir;
+  TZdEngine engine;
+  ASSERT_EQ(engine.Start(1, ExampleFile("xray-cw.inp"), ExampleFile("xray-cw"), dir.File("w.out"), dir.File("w")),
+            zeNone)
+      << engine.Problem();
+  TRietveld& model = engine.Model();
+  TPattern& pattern = engine.Pattern();
+  const THistogramNo h(1);
+  const TPhaseNo p(1);
+  std::vector<TParamAddress> addresses;
+  for (const auto t : ParamTypes(TParamRange<THistogramParam>::First, TParamRange<THistogramParam>::Last))
+    addresses.push_back(HistogramParam(h, t));
+  for (const auto t : ParamTypes(TParamRange<TPhaseParam>::First, TParamRange<TPhaseParam>::Last))
+    addresses.push_back(PhaseParam(p, t));
+  for (const auto t : ParamTypes(TParamRange<TSampleParam>::First, TParamRange<TSampleParam>::Last))
+    addresses.push_back(SampleParam(h, p, t));
+  ASSERT_EQ(pattern.Calculate(), zeNone);
+  std::vector<int> found;
+  int kept = 0;
+  for (const TParamAddress address : addresses) {
+    float* value = model.ValuePtr(address, TValueAccess::Write);
+    const int input = zv_pattern::PeakInputOf(address);
+    const TAddressNumbers n = address.Numbers();
+    const bool background = address.Kind() == pkHistogram && n.T >= hpBackground0 && n.T <= hpBackground23;
+    if (value == nullptr || (input == zv_pattern::inNone && !background)) continue;
+    const bool shapes = input != zv_pattern::inF2 && input != zv_pattern::inNone;
+    if (shapes) found.push_back(input);
+    else ++kept;
+    SCOPED_TRACE("kind " + std::to_string(address.Kind()) + " type " + std::to_string(n.T));
+    ProfileWork(pattern);
+    const TPattern::TPeakTermsList before = pattern.PeakTermsAtValues();
+    const float old = *value;
+    *value = old == 0 ? 1e-3f : old * 1.01f;
+    double work = 0, widest = 0;
+    EXPECT_EQ(pattern.CountedWork(h, work, widest), !shapes);
+    EXPECT_EQ(pattern.PeakTermsAtValues() == before, !shapes);
+    *value = old;
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<int> every(zv_pattern::inCount);
+  std::iota(every.begin(), every.end(), 0);
+  EXPECT_EQ(found, every);
+  EXPECT_GT(kept, 24);  // the background coefficients and more
 }
 
 // A data file past the point limit is refused before any work on it.

@@ -220,7 +220,7 @@ TEST(GridFilesCSV, AFileThatIsNoneOrTooLargeIsRefusedBeforeItIsRead) {
   g->SetCells(0, 0, "mine");
   const std::pair<std::string, const char*> cases[] = {
       {big, "it holds 2 GB, more than the 128 MB a delimited text file may have."},
-      {fifo, "it is not a regular file."},
+      {fifo, "it is a named pipe."},
       {dir.Path(), "it is a folder."}};
   for (const auto& [file, says] : cases) {
     SCOPED_TRACE(file);

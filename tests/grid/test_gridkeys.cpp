@@ -401,6 +401,100 @@ TEST_F(KeyGrid, DownOnTheLastRowAppendsOneWhenAllowed) {
   EXPECT_EQ(Grid->RowCount(), 6);
 }
 
+// A row the keys add follows the last normal row: the footer rows stay the
+// last rows with their texts and settings, a floating footer's sum counting
+// the new row; a footer that previews a column takes no row.
+TEST_F(KeyGrid, ARowTheKeysAddGoesBeforeTheFooterRows) {
+  enum TFooter { fFloating, fTwoFixed, fPreview };
+  struct Case {
+    const char* Name;
+    TFooter Footer;
+    bool ByEnter;  // else Down
+  };
+  const Case cases[] = {
+      {"floating footer, Down", fFloating, false},   {"floating footer, Enter", fFloating, true},
+      {"two fixed footers, Down", fTwoFixed, false}, {"two fixed footers, Enter", fTwoFixed, true},
+      {"preview footer, Down", fPreview, false},     {"preview footer, Enter", fPreview, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    delete Form;
+    MakeGrid(500, 300, 400, 200, 4, 7);
+    const int footers = c.Footer == fFloating ? 1 : c.Footer == fTwoFixed ? 2 : 0;
+    for (int r = 1; r < 7 - footers; ++r) Grid->SetCells(1, r, std::to_string(r));
+    for (int r = 7 - footers; r < 7; ++r) Grid->SetCells(2, r, "footer " + std::to_string(r));
+    if (c.Footer == fFloating) {
+      Grid->GetCellProperties(1, 6)->SetFooterCalc(1);
+      Grid->FloatingFooter()->SetVisible(true);
+    } else if (c.Footer == fTwoFixed) {
+      Grid->SetFixedFooters(2);
+    } else {
+      Grid->FloatingFooter()->SetFooterStyle(fsColumnPreview);
+      Grid->FloatingFooter()->SetVisible(true);
+    }
+    ShowFocused();
+    const int lastNormal = 6 - footers;
+    std::vector<int> added;
+    Grid->OnAutoAddRow = [&](TObject*, int r) { added.push_back(r); };
+    Grid->SetRow(lastNormal);
+    if (c.ByEnter) {
+      Option(goEditing);
+      Grid->Navigation()->SetAdvanceOnEnter(true);
+      Grid->Navigation()->SetAdvanceInsert(true);
+      Grid->SetCol(3);
+      TypeText(Grid, "x");
+      ASSERT_TRUE(Grid->EditorShown());
+      Key(Grid->InplaceEditor(), VK_RETURN, "\r");
+      EXPECT_EQ(Grid->Cells(3, lastNormal), "x");
+    } else {
+      Grid->Navigation()->SetAppendOnArrowDown(true);
+      Key(Grid, VK_DOWN);
+    }
+    const int addedRow = lastNormal + 1;
+    EXPECT_EQ(Grid->RowCount(), 8);
+    EXPECT_EQ(Grid->Row(), addedRow) << "the new row becomes current";
+    // Without footer rows the Down that follows the event moves into the new row.
+    const bool moved = c.ByEnter || footers > 0;
+    EXPECT_EQ(added, (std::vector<int>{moved ? addedRow : lastNormal}));
+    EXPECT_EQ(Grid->Cells(1, lastNormal), std::to_string(lastNormal)) << "the last row keeps its text";
+    for (int col = 0; col < 4; ++col) EXPECT_EQ(Grid->Cells(col, addedRow), "") << "column " << col;
+    for (int r = 8 - footers; r < 8; ++r) EXPECT_EQ(Grid->Cells(2, r), "footer " + std::to_string(r - 1));
+    if (c.Footer == fFloating) {
+      ASSERT_TRUE(Grid->HasCellProperties(1, 7));
+      EXPECT_EQ(Grid->GetCellProperties(1, 7)->FooterCalc(), 1) << "the footer keeps its sum";
+      EXPECT_EQ(Grid->Cells(1, 7), "15.00");
+    }
+  }
+}
+
+// End and Delete keep off the row a floating footer shows, and off no row
+// when the footer previews a column.
+TEST_F(KeyGrid, EndAndDeleteKeepOffOnlyTheRowAFooterShows) {
+  struct Case {
+    TFooterStyle Style;
+    uint16_t Key;
+    int From, To;
+  };
+  const Case cases[] = {
+      {fsFixedLastRow, VK_END, 2, 5},
+      {fsColumnPreview, VK_END, 2, 6},
+      {fsFixedLastRow, VK_DELETE, 5, 4},
+      {fsColumnPreview, VK_DELETE, 5, 5},
+  };
+  Grid->Navigation()->SetHomeEndKey(heFirstLastRow);
+  Grid->Navigation()->SetAllowDeleteRow(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Style) + " key " + std::to_string(c.Key));
+    Grid->SetRowCount(7);
+    Grid->FloatingFooter()->SetFooterStyle(c.Style);
+    Grid->FloatingFooter()->SetVisible(true);
+    Grid->SetRow(c.From);
+    Key(Grid, c.Key);
+    EXPECT_EQ(Grid->Row(), c.To);
+    Grid->FloatingFooter()->SetVisible(false);
+  }
+}
+
 // Ctrl+A selects every normal cell where ranges or rows are selected, and
 // tells the grid's select-all hook unless it marks the rows one by one.
 struct SelectAllGrid : TPlusStringGrid {

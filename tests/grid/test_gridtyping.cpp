@@ -115,6 +115,124 @@ TEST_F(TypingGrid, NumberEditorsTakeTheWrittenFormsOfANumberAndNeverStoreAnother
   }
 }
 
+// Every editor type of the grid's list, its editor typed into key by key
+// with characters of every range (ASCII, Latin-1, Greek, Han and one beyond
+// 16 bits): what it shows is what its type takes, whatever the character's
+// code. Types without a typed text have no row to check.
+TEST_F(TypingGrid, EachEditorTakesWhatItsTypeTakesOfEveryCharacter) {
+  const char* typed[] = {"-", "7", "a", "\u00C9", "\u03BB", "\u6F22", "\U0001F600"};
+  const char* all = "-7a\u00C9\u03BB\u6F22\U0001F600";
+  const char* number = "-7";
+  struct Case {
+    TEditorType Type;
+    const char* Shown;  // none: no typed text
+  };
+  const Case cases[] = {
+      {edNormal, all},
+      {edSpinEdit, number},
+      {edComboEdit, all},
+      {edComboList, nullptr},
+      {edEditBtn, all},
+      {edCheckBox, nullptr},
+      {edDateEdit, nullptr},
+      {edDateEditUpDown, nullptr},
+      {edTimeEdit, nullptr},
+      {edButton, nullptr},
+      {edDataCheckBox, nullptr},
+      {edNumeric, number},
+      {edPositiveNumeric, "7"},
+      {edFloat, number},
+      {edCapital, "-7A\u00C9\u039B\u6F22\U0001F600"},
+      {edMixedCase, all},
+      {edPassword, all},
+      {edUnitEditBtn, all},
+      {edLowerCase, "-7a\u00E9\u03BB\u6F22\U0001F600"},
+      {edUpperCase, "-7A\u00C9\u039B\u6F22\U0001F600"},
+      {edFloatSpinEdit, number},
+      {edTimeSpinEdit, number},
+      {edDateSpinEdit, number},
+      {edNumericEditBtn, number},
+      {edFloatEditBtn, number},
+      {edCustom, nullptr},
+      {edRichEdit, nullptr},
+      {edNone, nullptr},
+      {edUniEdit, all},
+      {edUniComboEdit, all},
+      {edUniComboList, nullptr},
+      {edUniEditBtn, all},
+      {edUniMemo, all},
+  };
+#define ZV_TEST_EDITOR_ROW(name) name,
+  const TEditorType types[] = {ZV_GRID_EDITOR_TYPES(ZV_TEST_EDITOR_ROW)};
+#undef ZV_TEST_EDITOR_ROW
+  for (TEditorType t : types) {
+    const Case* c = nullptr;
+    for (const Case& k : cases)
+      if (k.Type == t) c = &k;
+    ASSERT_NE(c, nullptr) << "editor type " << t << " has no row";
+    if (!c->Shown) continue;
+    SCOPED_TRACE("type " + std::to_string(t));
+    Grid->SetCells(1, 1, "");
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(t);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Editing());
+    for (const char* k : typed) Key(Active(), 0, k);
+    EXPECT_EQ(ActiveText(), c->Shown);
+    Key(Active(), VK_ESCAPE, "\x1b");
+    if (Grid->EditorShowing()) Grid->EndCellEdit();
+  }
+}
+
+// The default editor never cuts a character in two: a paste lands where
+// the caret stands after a letter beyond ASCII (places count characters as
+// the edit does), a cell longer than the length limit opens cut before a
+// whole character, and a paste into the upper-case editor turns every letter.
+TEST_F(TypingGrid, TheDefaultEditorCutsNoCharacterInTwo) {
+  struct Case {
+    const char* Name;
+    TEditorType Type;
+    int Limit;
+    const char* Start;
+    int SelStart, SelLength;
+    bool Paste;         // else typed
+    const char* Input;  // empty: nothing
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {"paste after a letter", edNormal, 0, "\u00E91", 1, 0, true, "x", "\u00E9x1"},
+      {"paste over a selection", edNormal, 0, "\u00C4\u00D6z", 0, 2, true, "\u00FC", "\u00FCz"},
+      {"a cell past the limit", edNormal, 2, "a\u00E9", 1, 0, false, "", "a"},
+      {"pasted into upper case", edUpperCase, 0, "", 0, 0, true, "\u00E9t\u00E9", "\u00C9T\u00C9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid->SetMaxEditLength(c.Limit);
+    Grid->SetCells(1, 1, c.Start);
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(c.Type);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Grid->EditorShown());
+    Editor()->SetSelStart(c.SelStart);
+    Editor()->SetSelLength(c.SelLength);
+    if (c.Paste) {
+      Clipboard()->SetAsText(c.Input);
+      Key(Editor(), 'V', "\x16", {ssCtrl});
+    } else if (*c.Input) {
+      Key(Editor(), 0, c.Input);
+    }
+    EXPECT_EQ(Editor()->Text(), c.Shown);
+    Key(Editor(), VK_ESCAPE, "\x1b");
+  }
+  Grid->SetMaxEditLength(0);
+}
+
 // A number pasted whole is taken by the float editor's paste and then
 // refused as any typed text when it is out of range.
 TEST_F(TypingGrid, APastedNumberOutOfRangeIsRefusedAtTheEndOfTheEdit) {

@@ -602,6 +602,31 @@ TEST_F(WrapperGrid, TheCheckBoxTogglesWithSpaceAndLeavesTheCellAsItWas) {
   EXPECT_EQ(Grid->Cells(1, 1), "Active");
 }
 
+// Tab is no leave key of the check box: while the grid tabs between cells
+// the box keeps it and stays on its cell; otherwise it goes to the next
+// control, which ends the edit.
+TEST_F(WrapperGrid, TheCheckBoxKeepsTabWhileTheGridTabsBetweenCells) {
+  const TGridOptions plain = Grid->Options();
+  for (bool tabs : {true, false}) {
+    SCOPED_TRACE(tabs ? "goTabs" : "no goTabs");
+    TGridOptions o = plain;
+    Grid->SetOptions(tabs ? o.Include(goTabs) : o);
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Open(edCheckBox);
+    TGridCheckBox* cb = Grid->CheckBoxEditor();
+    ASSERT_TRUE(cb->Focused());
+    Key(cb, VK_TAB, "\t");
+    ProcessEvents();
+    EXPECT_EQ(cb->Visible(), tabs);
+    EXPECT_EQ(cb->Focused(), tabs);
+    EXPECT_EQ(Cell(), std::make_pair(1, 1));
+    if (cb->Visible()) Key(cb, VK_RETURN, "\r");
+  }
+  Grid->SetOptions(plain);
+}
+
 TEST_F(WrapperGrid, TheButtonAsksForTheCellTextOnReleaseAndHidesForArrows) {
   int asked = 0;
   Grid->OnEllipsClick = [&](TObject*, int, int, std::string& s) {
@@ -726,7 +751,7 @@ TEST_F(WrapperGrid, EachEditorWantsItsKeysAndLosingTheFocusEndsItsEdit) {
       {edUniEditBtn, Grid->UniEditBtnEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
       {edUniMemo, Grid->UniMemoEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
       {edDateEdit, Grid->DatePickerEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
-      {edCheckBox, Grid->CheckBoxEditor(), kLeaveKeys, kLeaveKeys, nullptr},
+      {edCheckBox, Grid->CheckBoxEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
       {edButton, Grid->ButtonEditor(), kLeaveKeys, kLeaveKeys, nullptr},
   };
   const TGridOptions plain = Grid->Options();

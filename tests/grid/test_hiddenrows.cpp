@@ -108,9 +108,10 @@ TEST(PlusGridHidden, FloatOfAHiddenRowIsRead) {
   EXPECT_DOUBLE_EQ(g->GetCellFloatAll(2, 3), 4.5);
 }
 
-// A control placed in a cell is placed again whenever rows hide or show: a
-// cell gone from the grid takes its control out of view, and back.
-TEST(PlusGridHidden, CellControlsArePlacedAgainWhenRowsHideAndShow) {
+// A control placed in a cell stays with its row whenever rows hide, show,
+// come or go: over its row's cell while the row shows, out of view while it
+// is hidden, and gone with it.
+TEST(PlusGridHidden, CellControlsStayWithTheirRows) {
   guitest::EnsureGui();
   auto form = std::make_unique<TForm>(nullptr);
   form->SetBounds(0, 0, 420, 320);
@@ -120,26 +121,60 @@ TEST(PlusGridHidden, CellControlsArePlacedAgainWhenRowsHideAndShow) {
   g->SetColCount(3);
   g->SetRowCount(8);
   form->Show();
-  auto* panel = new TPanel(form.get());
-  panel->SetParent(g);
-  g->ControlList()->Add(1, 7, panel);
+  auto* a = new TPanel(form.get());
+  a->SetParent(g);
+  auto* b = new TPanel(form.get());
+  b->SetParent(g);
+  g->ControlList()->Add(1, 5, a);
+  g->ControlList()->Add(2, 7, b);
   g->RepositionCellControls();
-  ASSERT_TRUE(panel->Visible());
+  ASSERT_EQ(a->BoundsRect(), g->CellRect(1, 5));
   struct Case {
     const char* What;
     std::function<void()> Do;
-    bool Shown;
+    int RowA, RowB;  // the display rows they stand on; -1 out of view
   };
   const Case cases[] = {
-      {"hide 2..4", [&] { g->HideRows(2, 4); }, false},        {"show all", [&] { g->UnHideRowsAll(); }, true},
-      {"hide a list", [&] { g->HideRowList({2, 3}); }, false}, {"show all again", [&] { g->UnHideRowsAll(); }, true},
-      {"hide 2", [&] { g->HideRows(2, 2); }, false},           {"show 2", [&] { g->UnHideRows(2, 2); }, true},
+      {"hide 2..4", [&] { g->HideRows(2, 4); }, 2, 4},
+      {"show all", [&] { g->UnHideRowsAll(); }, 5, 7},
+      {"hide a list",
+       [&] {
+         g->HideRowList({2, 3});
+       },
+       3, 5},
+      {"show all again", [&] { g->UnHideRowsAll(); }, 5, 7},
+      {"hide 5", [&] { g->HideRows(5, 5); }, -1, 6},
+      {"show 5", [&] { g->UnHideRows(5, 5); }, 5, 7},
+      {"hide 3, remove 2", [&] { g->HideRows(3, 3), g->RemoveRows(2, 1); }, 3, 5},
+      {"show all, insert at 1", [&] { g->UnHideRowsAll(), g->InsertRows(1, 1); }, 5, 7},
+      {"remove A's row", [&] { g->RemoveRows(5, 1); }, -1, 6},
+      {"show all once more", [&] { g->UnHideRowsAll(); }, -1, 6},
+      {"contract a node above B",
+       [&] {
+         g->AddNode(2, 3);
+         g->ContractNode(2);
+       },
+       -1, 4},
+      {"expand it", [&] { g->ExpandNode(2); }, -1, 6},
+      {"contract B's node",
+       [&] {
+         g->AddNode(5, 2);
+         g->ContractNode(5);
+       },
+       -1, -1},
+      {"expand B's node", [&] { g->ExpandNode(5); }, -1, 6},
+      {"remove 1 shifted", [&] { g->RemoveRowsShifted(1, 1); }, -1, 5},
+      {"remove 1 unreleased", [&] { g->RemoveRowsUnreleased(1, 1); }, -1, 4},
   };
   for (const Case& c : cases) {
     c.Do();
-    EXPECT_EQ(panel->Visible(), c.Shown) << c.What;
-    if (c.Shown) {
-      EXPECT_EQ(panel->BoundsRect(), g->CellRect(1, 7)) << c.What;
+    EXPECT_EQ(a->Visible(), c.RowA >= 0) << c.What;
+    EXPECT_EQ(b->Visible(), c.RowB >= 0) << c.What;
+    if (c.RowA >= 0) {
+      EXPECT_EQ(a->BoundsRect(), g->CellRect(1, c.RowA)) << c.What;
+    }
+    if (c.RowB >= 0) {
+      EXPECT_EQ(b->BoundsRect(), g->CellRect(2, c.RowB)) << c.What;
     }
   }
 }

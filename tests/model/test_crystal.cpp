@@ -25,21 +25,23 @@ TEST(ProgramWideTables, EmptyAtStart) {
 TEST(SpaceGroupTable, RecordsAndClasses) {
   EXPECT_EQ(SpaceGroupRecord(1).Symbol, "P 1");
   EXPECT_EQ(SpaceGroupRecord(14).Symbol, "P 21/C");
-  EXPECT_EQ(SpaceGroupRecord(14).CrystalClass, ccMonoclinic);
+  EXPECT_EQ(SpaceGroupRecord(14).CrystalClass, TCrystalClass::Monoclinic);
   EXPECT_EQ(SpaceGroupRecord(146).Symbol, "R 3");
-  EXPECT_EQ(SpaceGroupRecord(146).CrystalClass, ccTrigonalHex);
+  EXPECT_EQ(SpaceGroupRecord(146).CrystalClass, TCrystalClass::TrigonalHex);
   // The six groups 215-220 without their inversion bar.
   const char* const unbarred[] = {"P 4 3 M", "F 4 3 M", "I 4 3 M", "P 4 3 N", "F 4 3 C", "I 4 3 D"};
   for (int n = 215; n <= 220; ++n) EXPECT_EQ(SpaceGroupRecord(n).Symbol, unbarred[n - 215]);
   EXPECT_EQ(SpaceGroupRecord(225).Symbol, "F M 3 M");
-  EXPECT_EQ(SpaceGroupRecord(225).CrystalClass, ccCubic);
+  EXPECT_EQ(SpaceGroupRecord(225).CrystalClass, TCrystalClass::Cubic);
   EXPECT_EQ(SpaceGroupRecord(230).Symbol, "I A 3 D");
   EXPECT_THROW(SpaceGroupRecord(0), ERangeError);
   EXPECT_THROW(SpaceGroupRecord(231), ERangeError);
 
   // Classes run in table order; no group is on rhombohedral axes.
   const int firstOfClass[] = {1, 3, 16, 75, 143, 168, 195};
-  const int classes[] = {ccTriclinic, ccMonoclinic, ccOrthorhombic, ccTetragonal, ccTrigonalHex, ccHexagonal, ccCubic};
+  const TCrystalClass classes[] = {TCrystalClass::Triclinic,  TCrystalClass::Monoclinic,  TCrystalClass::Orthorhombic,
+                                   TCrystalClass::Tetragonal, TCrystalClass::TrigonalHex, TCrystalClass::Hexagonal,
+                                   TCrystalClass::Cubic};
   for (int n = 1, c = 0; n <= SpaceGroupCount; ++n) {
     if (c + 1 < 7 && n == firstOfClass[c + 1]) ++c;
     EXPECT_EQ(SpaceGroupRecord(n).CrystalClass, classes[c]) << n;
@@ -52,17 +54,17 @@ TEST(SpaceGroupTable, RecordsAndClasses) {
 // alpha), and no held angle is tied.
 TEST(CrystalClassTable, EveryRowSaysWhatItsClassHoldsOfTheCell) {
   const std::vector<TCrystalClassInfo>& rows = CrystalClassRows();
-  ASSERT_EQ(rows.size(), static_cast<std::size_t>(ccUnknown) + 1);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(TCrystalClass::Unknown) + 1);
   const char* const names[] = {"Triclinic",     "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal[Rh]",
                                "Trigonal[Hex]", "Hexagonal",  "Cubic",        "Unknown SG"};
   int nextCode = 1;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TCrystalClassInfo& row = rows[i];
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(row.Class, i);
+    EXPECT_EQ(static_cast<std::size_t>(row.Class), i);
     EXPECT_EQ(&CrystalClassRow(row.Class), &row);
     EXPECT_STREQ(row.Name, names[i]);
-    if (row.Class != ccUnknown) {
+    if (row.Class != TCrystalClass::Unknown) {
       EXPECT_EQ(row.FirstCode, nextCode);
       EXPECT_LE(row.FirstCode, row.LastCode);
       nextCode = row.LastCode + 1;
@@ -76,12 +78,11 @@ TEST(CrystalClassTable, EveryRowSaysWhatItsClassHoldsOfTheCell) {
         EXPECT_EQ(row.Angles[static_cast<std::size_t>(follower - 3)], nullptr) << follower;
       }
     }
-    EXPECT_TRUE(!row.UniqueAxis || row.Class == ccMonoclinic);
+    EXPECT_TRUE(!row.UniqueAxis || row.Class == TCrystalClass::Monoclinic);
     for (const int v : row.RefinedWithA) EXPECT_TRUE(v >= 1 && v <= 5) << v;
   }
   EXPECT_EQ(nextCode, 15);
-  EXPECT_EQ(&CrystalClassRow(99), &rows.back());
-  EXPECT_EQ(&CrystalClassRow(-1), &rows.back());
+  EXPECT_EQ(&CrystalClassRow(static_cast<TCrystalClass>(99)), &rows.back());
 }
 
 TEST(SpaceGroupTable, FillWritesTheProgramWideTable) {
@@ -116,7 +117,7 @@ TEST(SpaceGroupLibrary, EveryTableSymbolHasTheClassOfItsRecord) {
     const TSpaceGroupRecord& record = SpaceGroupRecord(n);
     TSpaceGroupInfo info = SpaceGroupInfo(record.Symbol);
     EXPECT_EQ(info.CrystalClass, record.CrystalClass) << record.Symbol;
-    EXPECT_EQ(info.AxisCode, record.CrystalClass == ccMonoclinic ? 2 : 0) << record.Symbol;
+    EXPECT_EQ(info.AxisCode, record.CrystalClass == TCrystalClass::Monoclinic ? 2 : 0) << record.Symbol;
     EXPECT_GT(GeneralMultiplicity(record.Symbol), 0) << record.Symbol;
   }
 }
@@ -124,28 +125,28 @@ TEST(SpaceGroupLibrary, EveryTableSymbolHasTheClassOfItsRecord) {
 TEST(SpaceGroupLibrary, SymbolsOutsideTheTable) {
   struct TCase {
     std::string Symbol;
-    int CrystalClass;
+    TCrystalClass CrystalClass;
     int AxisCode;
     int General;
   };
   const TCase cases[] = {
-      {"  p 21/c ", ccMonoclinic, 2, 4},   // upper-cased and trimmed
-      {"P 1 1 21/B", ccMonoclinic, 3, 4},  // unique axis c
-      {"P 21/B 1 1", ccMonoclinic, 1, 4},  // unique axis a
-      {"P 4 3 M", ccCubic, 0, 24},         // the table's spelling of P -4 3 M
-      {"F 4 3 M", ccCubic, 0, 96},
-      {"I 4 3 D", ccCubic, 0, 48},
-      {"R 3 :R", ccTrigonalRh, 0, 3},  // rhombohedral axes when asked for
-      {"R -3 C", ccTrigonalHex, 0, 36},
-      {"P 6/M M M", ccHexagonal, 0, 24},
-      {"XYZ", ccUnknown, 0, 0},
-      {"", ccUnknown, 0, 0},
-      {"225", ccUnknown, 0, 0},  // numbers are not symbols
+      {"  p 21/c ", TCrystalClass::Monoclinic, 2, 4},   // upper-cased and trimmed
+      {"P 1 1 21/B", TCrystalClass::Monoclinic, 3, 4},  // unique axis c
+      {"P 21/B 1 1", TCrystalClass::Monoclinic, 1, 4},  // unique axis a
+      {"P 4 3 M", TCrystalClass::Cubic, 0, 24},         // the table's spelling of P -4 3 M
+      {"F 4 3 M", TCrystalClass::Cubic, 0, 96},
+      {"I 4 3 D", TCrystalClass::Cubic, 0, 48},
+      {"R 3 :R", TCrystalClass::TrigonalRh, 0, 3},  // rhombohedral axes when asked for
+      {"R -3 C", TCrystalClass::TrigonalHex, 0, 36},
+      {"P 6/M M M", TCrystalClass::Hexagonal, 0, 24},
+      {"XYZ", TCrystalClass::Unknown, 0, 0},
+      {"", TCrystalClass::Unknown, 0, 0},
+      {"225", TCrystalClass::Unknown, 0, 0},  // numbers are not symbols
       // Longer than the 20-character field: cut to it, as the input file
       // hands it to the engine.
-      {"P 21/C               X", ccMonoclinic, 2, 4},
-      {"  f m 3 m                 junk", ccCubic, 0, 192},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", ccUnknown, 0, 0},
+      {"P 21/C               X", TCrystalClass::Monoclinic, 2, 4},
+      {"  f m 3 m                 junk", TCrystalClass::Cubic, 0, 192},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", TCrystalClass::Unknown, 0, 0},
   };
   for (const TCase& c : cases) {
     TSpaceGroupInfo info = SpaceGroupInfo(c.Symbol);
@@ -245,7 +246,7 @@ TEST(SpaceGroupLibrary, SiteMultiplicity) {
       {"XYZ", 0, 0, 0, 0},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(SiteMultiplicity(c.Symbol, c.X, c.Y, c.Z), c.Multiplicity)
+    EXPECT_EQ(SiteMultiplicity(c.Symbol, TFractionalF(c.X, c.Y, c.Z)), c.Multiplicity)
         << c.Symbol << " (" << c.X << ", " << c.Y << ", " << c.Z << ")";
 }
 
@@ -263,17 +264,19 @@ TEST(SpaceGroupLibrary, WithoutItTheTableGivesItsClassesAndTheProblemNamesIt) {
       << problem;
   const struct {
     const char* Symbol;
-    int CrystalClass;
+    TCrystalClass CrystalClass;
   } cases[] = {
-      {"P 21/C", ccMonoclinic},  {"  f m 3 m ", ccCubic},     {"F m -3 m", ccCubic}, {"P  M  -3  M", ccCubic},
-      {"R -3 M", ccTrigonalHex}, {"P -3 1 M", ccTrigonalHex}, {"P 21/N", ccUnknown}, {"", ccUnknown},
+      {"P 21/C", TCrystalClass::Monoclinic},  {"  f m 3 m ", TCrystalClass::Cubic},
+      {"F m -3 m", TCrystalClass::Cubic},     {"P  M  -3  M", TCrystalClass::Cubic},
+      {"R -3 M", TCrystalClass::TrigonalHex}, {"P -3 1 M", TCrystalClass::TrigonalHex},
+      {"P 21/N", TCrystalClass::Unknown},     {"", TCrystalClass::Unknown},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Symbol);
     EXPECT_EQ(SpaceGroupInfo(c.Symbol).CrystalClass, c.CrystalClass);
     EXPECT_EQ(SpaceGroupInfo(c.Symbol).AxisCode, 0);
     EXPECT_EQ(GeneralMultiplicity(c.Symbol), 0);
-    EXPECT_EQ(SiteMultiplicity(c.Symbol, 0, 0, 0), 0);
+    EXPECT_EQ(SiteMultiplicity(c.Symbol, TFractionalF(0, 0, 0)), 0);
     EXPECT_EQ(FullOccupancy(c.Symbol, TFractionalF(0, 0, 0)), 1.0f);
   }
   UseSpaceGroupLibrary("spacegroup.dll");

@@ -798,13 +798,16 @@ TEST_F(DataFiles, UnopenableFilesGiveTheReadersMessage) {
   }
 }
 
-// A named pipe or a link to /dev/zero given as a data file is refused at once with the reason, instead of
-// blocking or reading without end.
+// A named pipe or a link to /dev/zero given as a data file is refused at once saying what it is, instead of
+// blocking or reading without end; so is a file of the kernel's, which says it holds nothing (it was read as
+// an empty file, or one of no format).
 TEST_F(DataFiles, PipesAndDevicesAreRefusedAtOnce) {
   const std::string fifo = Dir.File("pipe.dat");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string zero = Dir.File("zero.dat");
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  const std::string kernel = Dir.File("kernel.dat");
+  ASSERT_EQ(::symlink("/proc/version", kernel.c_str()), 0);
   const struct {
     void (TData::*Reader)(const std::string&);
     const char* Message;
@@ -813,13 +816,13 @@ TEST_F(DataFiles, PipesAndDevicesAreRefusedAtOnce) {
                  {&TData::ReadXY, "Error opening XY Data file."},
                  {&TData::ReadCPI, "Error opening CPI data file."}};
   for (const auto& r : readers) {
-    for (const std::string& name : {fifo, zero}) {
+    for (const auto& [name, what] : {std::pair{fifo, "a named pipe"}, std::pair{zero, "a device"},
+                                     std::pair{kernel, "a file of the kernel (/proc), not a stored file"}}) {
       SCOPED_TRACE(std::string(r.Message) + " " + name);
       TData d;
       LoadGood(d);
       (d.*r.Reader)(name);
-      EXPECT_EQ(Dialogs.Texts(),
-                Texts{std::string(r.Message) + " Cannot read " + name + ": it is not a regular file."});
+      EXPECT_EQ(Dialogs.Texts(), Texts{std::string(r.Message) + " Cannot read " + name + ": it is " + what + "."});
       ExpectEmpty(d);
     }
   }

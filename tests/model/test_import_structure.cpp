@@ -286,8 +286,10 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
     EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(1))->B, c.B1);
     EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(2))->B, c.B2);
     for (const auto t : ParamTypes(apB11, apB23)) {
-      EXPECT_NEAR(*phase.Atom(TAtomNo(1))->Value(t), c.Terms1[static_cast<std::size_t>(t - apB11)], 1e-8) << t;
-      EXPECT_EQ(*phase.Atom(TAtomNo(2))->Value(t), 0.0f) << t;  // a row with an unknown value is left out
+      EXPECT_NEAR(*phase.Atom(TAtomNo(1))->Value(t), c.Terms1[static_cast<std::size_t>(t - apB11)], 1e-8)
+          << AtomParameterName(t);
+      EXPECT_EQ(*phase.Atom(TAtomNo(2))->Value(t), 0.0f)
+          << AtomParameterName(t);  // a row with an unknown value is left out
     }
   }
 

@@ -437,8 +437,8 @@ TEST(Parameters, Names) {
   EXPECT_EQ(HistogramParameterName(30), "");
   EXPECT_EQ(PhaseParameterName(9), "Alpha");
   EXPECT_EQ(PhaseParameterName(3), "");
-  EXPECT_EQ(AtomParameterName(11), "B23");
-  EXPECT_EQ(AtomParameterName(0), "");
+  EXPECT_EQ(AtomParameterName(static_cast<TAtomParam>(11)), "B23");
+  EXPECT_EQ(AtomParameterName(static_cast<TAtomParam>(0)), "");
   struct Case {
     int t;
     const char* name;

@@ -75,7 +75,7 @@ std::string TTempDir::WriteBeyondPathLimit(const std::string& extension, const s
   if (!ForceDirectories(folder)) throw std::runtime_error(FileProblem());
   const std::string name = std::string(250 - extension.size(), 'f') + extension;
   const TReachedName at = ReachName(folder, TLastName::Folder);
-  const int fd = OpenInHeldFolder(at.Folder, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int fd = OpenInHeldFolder(at.Folder, name, O_WRONLY | O_CREAT | O_TRUNC, 0644, AnyOwner);
   const bool written = fd >= 0 && ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   if (fd >= 0) ::close(fd);
   if (!written) throw std::runtime_error("cannot write " + name + " in " + folder);

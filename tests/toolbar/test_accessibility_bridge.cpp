@@ -272,6 +272,44 @@ TEST_F(TAccForm, SubmenusTellTheirStartFocusAndEnd) {
                                               "popup end other 0", "focus bar 1", "menu end bar 0"}));
 }
 
+// A selection cleared while the menus are open tells the focus too: on the
+// menu bar the bar itself has it, in a submenu the bar's item it opened from.
+TEST_F(TAccForm, AClearedSelectionTellsWhereTheFocusWent) {
+  struct Case {
+    const char* Name;
+    bool InSubmenu;
+    std::vector<std::string> Told;
+  };
+  const Case cases[] = {
+      {"menu bar", false, {"menu start bar 0", "focus bar 1", "focus bar 0", "menu end bar 0"}},
+      {"submenu",
+       true,
+       {"menu start bar 0", "focus bar 1", "popup start other 0", "focus other 1", "focus bar 1", "popup end other 0",
+        "focus bar 1", "menu end bar 0"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> Events;
+    TAccessibleEventHook Old = SetAccessibleEventHook([&](TAccessibleEvent E, TWinControl* W, int Child) {
+      const char* Names[] = {"focus", "menu start", "menu end", "popup start", "popup end"};
+      Events.push_back(std::string(Names[E]) + (W == Menu ? " bar " : " other ") + std::to_string(Child));
+    });
+    QueueCall([&] {
+      if (c.InSubmenu) guitest::PostKey(Menu, VK_DOWN);
+      QueueCall([&] {
+        TTBView* V = c.InSubmenu ? Menu->View()->OpenViewerView() : Menu->View();
+        ASSERT_NE(V, nullptr);
+        V->SetSelected(nullptr);
+        if (c.InSubmenu) guitest::PostKey(Menu, VK_ESCAPE);
+        guitest::PostKey(Menu, VK_ESCAPE);
+      });
+    });
+    Menu->OpenByKeyboard(0, false);  // Alt alone
+    guitest::ProcessEvents();
+    SetAccessibleEventHook(Old);
+    EXPECT_EQ(Events, c.Told) << c.Name;
+  }
+}
+
 TEST_F(TAccForm, ADefaultActionRunsAfterTheCallReturns) {
   // The service's action on a toolbar button: nothing happens during the
   // call; the click follows from the event loop.

@@ -341,6 +341,26 @@ TEST_F(TDockForm, AMovedDockRepaintsItsPictureInItselfAndEveryDockedWindow) {
   Dock->SetBackground(nullptr);
 }
 
+// A window docked on a dock with a picture and moved along its row paints
+// the picture lined up from its new place at once, before the message loop
+// runs again (a drag holds it while the window follows the mouse).
+TEST_F(TDockForm, AWindowMovedOnADockWithAPictureRepaintsAtOnce) {
+  TTestBackground Bg(nullptr);
+  Dock->SetBackground(&Bg);
+  TTBToolbar* Bar;
+  TTBToolWindow* Tool;
+  DockToolbarAndToolWindow(Bar, Tool, "Item");
+  for (TTBCustomDockableWindow* W : std::initializer_list<TTBCustomDockableWindow*>{Bar, Tool}) {
+    SCOPED_TRACE(W == Bar ? "toolbar" : "tool window");
+    Bg.Painted.clear();
+    W->SetBounds(W->Left() + 9, W->Top(), W->Width(), W->Height());
+    TRect Expected = Dock->ClientRect();
+    OffsetRect(Expected, -Dock->Left() - W->Left(), -Dock->Top() - W->Top());
+    EXPECT_NE(std::find(Bg.Painted.begin(), Bg.Painted.end(), Expected), Bg.Painted.end());
+  }
+  Dock->SetBackground(nullptr);
+}
+
 // A change of the system's colours reaches the dock's background painter.
 TEST_F(TDockForm, ASystemColourChangeReachesTheBackground) {
   TTestBackground Bg(nullptr);

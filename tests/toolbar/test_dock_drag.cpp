@@ -349,6 +349,40 @@ TEST_F(TSizeForm, EdgesSizeWithinTheLimits) {
   EXPECT_EQ(S->Width(), 200);
 }
 
+// Each edge and corner sizes with its own sides while the others stay; pushed
+// inwards past the least size, its sides stop there.
+TEST_F(TSizeForm, EachEdgeAndCornerMovesItsOwnSides) {
+  struct Case {
+    int Edge;
+    bool Left, Top, Right, Bottom;
+  };
+  const Case Cases[] = {
+      {0, true, false, false, false}, {1, false, false, true, false}, {2, false, true, false, false},
+      {3, true, true, false, false},  {4, false, true, true, false},  {5, false, false, false, true},
+      {6, true, false, false, true},  {7, false, false, true, true},
+  };
+  for (const Case& C : Cases) {
+    for (int Push : {20, -150}) {  // outwards, then inwards past the least size
+      SCOPED_TRACE(testing::Message() << "edge " << C.Edge << ", pushed " << Push);
+      Float();
+      const TRect Start = F->BoundsRect();
+      const int W = Start.Width(), H = Start.Height();
+      const int MinW = 30 + W - S->Width(), MinH = 20 + H - S->Height();
+      const TPoint Grab{C.Left ? 1 : C.Right ? W - 2 : W / 2, C.Top ? 1 : C.Bottom ? H - 2 : H / 2};
+      const TPoint Move{C.Left ? -Push : C.Right ? Push : 0, C.Top ? -Push : C.Bottom ? Push : 0};
+      SizeBy(Grab.X, Grab.Y, {Move});
+      EXPECT_EQ(S->Log.front(), "started " + std::to_string(C.Edge));
+      const TRect R = F->BoundsRect();
+      const int Width = Push > 0 ? W + Push : MinW, Height = Push > 0 ? H + Push : MinH;
+      EXPECT_EQ(R.Left, C.Left ? Start.Right - Width : Start.Left);
+      EXPECT_EQ(R.Right, C.Right ? Start.Left + Width : Start.Right);
+      EXPECT_EQ(R.Top, C.Top ? Start.Bottom - Height : Start.Top);
+      EXPECT_EQ(R.Bottom, C.Bottom ? Start.Top + Height : Start.Bottom);
+      delete S;
+    }
+  }
+}
+
 TEST_F(TSizeForm, AToolWindowKeepsTheCursorOnASingleScreenWhileSizing) {
   struct Case {
     bool Clip;

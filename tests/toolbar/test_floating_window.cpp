@@ -697,3 +697,88 @@ TEST(TFloatLayout, AFloatingMenuBarComesBackAtItsStoredWidth) {
 }
 
 }  // namespace
+
+// A toolbar floated by hand or restored floating from a stored layout goes
+// through the same floating window: it stays where it was put while the
+// window manager takes that window up (a manager that wraps the window in
+// its frame may first report it at the frame's corner), so a press lands on
+// the item under it, whether a button or a dropdown.
+TEST(TFloatLayout, AFloatingToolbarTakesClicksWhereverItFloatedFrom) {
+  guitest::EnsureGui();
+  const TPoint Stored{445, 477};
+  for (const bool Restored : {false, true})
+    for (const bool Dropdown : {false, true}) {
+      SCOPED_TRACE(std::string(Restored ? "restored from a layout" : "floated by hand") +
+                   (Dropdown ? ", a dropdown" : ", a button"));
+      TForm F(nullptr);
+      F.SetBounds(0, 0, 400, 300);
+      auto* Dock = new TTBDock(&F);
+      Dock->SetName("TBDockTop");
+      Dock->SetParent(&F);
+      auto* Bar = new TTBToolbar(&F);
+      Bar->SetName("TBToolbarA");
+      Bar->SetCurrentDock(Dock);
+      int Clicks = 0;
+      auto* Button = new TTBItem(&F);
+      Button->SetCaption("Refine");
+      Button->SetOnClick([&](TObject*) { ++Clicks; });
+      auto* Sub = new TTBSubmenuItem(&F);
+      Sub->SetCaption("Phases");
+      auto* Inside = new TTBItem(&F);
+      Inside->SetCaption("Phase 1");
+      Sub->Add(Inside);
+      Bar->Items()->Add(Button);
+      Bar->Items()->Add(Sub);
+      if (Restored) {
+        const std::map<std::string, int> Store{{"Rev", 2000}, {"FloatLeft", Stored.X}, {"FloatTop", Stored.Y}};
+        LoadDockablePositions(
+            &F,
+            [&](const std::string&, const std::string& V, int D, void*) {
+              auto It = Store.find(V);
+              return It == Store.end() ? D : It->second;
+            },
+            [&](const std::string&, const std::string& V, const std::string& D, void*) {
+              return V == "DockedTo" ? std::string("+") : D;
+            },
+            nullptr);
+        F.Show();
+      } else {
+        F.Show();
+        guitest::ProcessEvents();
+        // Where a drag out of the dock lets go of it.
+        Bar->SetFloatingPosition(Stored);
+        Bar->MakeFloating(true);
+      }
+      ASSERT_TRUE(Bar->Floating());
+      TTBFloatingWindowParent* FP = Bar->FloatingParent();
+      ASSERT_TRUE(FP->ShownOnScreen());
+      const TRect Client = guitest::WindowClientRect(FP);
+      guitest::WindowSystemMove(FP, 0, 0);
+      guitest::ProcessEvents();
+      EXPECT_EQ(FP->BoundsRect().TopLeft(), Stored);
+      EXPECT_EQ(guitest::WindowClientRect(FP), Client);
+      EXPECT_EQ(Bar->FloatingPosition(), Stored);  // what the next save writes
+
+      TTBView* V = Bar->View();
+      const TRect R = V->Viewers(Dropdown ? 1 : 0)->BoundsRect;
+      const TPoint At{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+      TTBItemViewer* Opened = nullptr;
+      guitest::PostMouseButton(Bar, true, mbLeft, At.X, At.Y);
+      guitest::PostInSequence({[&] { guitest::MouseUp(Bar, mbLeft, At.X, At.Y); },
+                               [&] {
+                                 Opened = V->OpenViewer();
+                                 if (TTBView* Menu = V->OpenViewerView()) guitest::PostKey(Menu->Window(), VK_ESCAPE);
+                                 if (V->State() & vsModal) guitest::PostKey(Bar, VK_ESCAPE);
+                               }});
+      guitest::ProcessEvents();
+      if (Dropdown) {
+        ASSERT_NE(Opened, nullptr);
+        EXPECT_EQ(Opened->Item, Sub);
+        EXPECT_EQ(Clicks, 0);
+      } else {
+        EXPECT_EQ(Opened, nullptr);
+        EXPECT_EQ(Clicks, 1);
+      }
+      EXPECT_FALSE(V->State() & vsModal);
+    }
+}

@@ -9,6 +9,7 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/controls.h"
 #include "support/gui/guitest.h"
 #include "toolbar/items.h"
 #include "toolbar/views.h"
@@ -203,6 +204,51 @@ TEST_F(TCommands, DeferredClicksRunLaterAndAreDroppedWithTheirItem) {
   delete a;
   guitest::ProcessEvents();
   EXPECT_EQ(Log, std::vector<std::string>{"click B"});
+}
+
+// A window that notes the messages posted to it.
+class TNotedWindow : public TWinControl {
+public:
+  explicit TNotedWindow(std::vector<std::string>& ALog) : TWinControl(nullptr), Log(ALog) {}
+
+protected:
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == WM_USER + 1) Log.push_back("message " + std::to_string(M.WParam));
+    else TWinControl::Dispatch(M);
+  }
+
+private:
+  std::vector<std::string>& Log;
+};
+
+// A deferred click is a window message of its own: it keeps its place among
+// the other messages posted on the thread, before and after it.
+TEST_F(TCommands, DeferredClicksKeepTheirPlaceAmongPostedMessages) {
+  auto* a = Item(Root.get(), "A");
+  auto* b = Item(Root.get(), "B");
+  TNotedWindow window(Log);
+  struct Case {
+    // "1": a message of that number; "A": a click of that item; "-A": its clicks cancelled.
+    std::vector<std::string> Posted, Delivered;
+  };
+  const Case cases[] = {
+      {{"1", "A", "2"}, {"message 1", "click A", "message 2"}},
+      {{"A", "1", "B", "2"}, {"click A", "message 1", "click B", "message 2"}},
+      {{"1", "A", "-A", "B", "2"}, {"message 1", "click B", "message 2"}},
+      {{"A", "1", "A"}, {"click A", "message 1", "click A"}},
+  };
+  for (const Case& c : cases) {
+    Log.clear();
+    for (const std::string& p : c.Posted) {
+      TTBCustomItem* item = p.back() == 'A' ? a : p.back() == 'B' ? b : nullptr;
+      if (!item) PostMessage(window.Handle(), WM_USER + 1, static_cast<WPARAM>(std::stoi(p)), 0);
+      else if (p[0] == '-') CancelDeferredClicks(item);
+      else PostClick(item);
+    }
+    EXPECT_TRUE(Log.empty());
+    guitest::ProcessEvents();
+    EXPECT_EQ(Log, c.Delivered) << c.Posted.size();
+  }
 }
 
 TEST_F(TCommands, DoneActionClickPlaysTheCommandSoundAndPostsTheClick) {

@@ -63,6 +63,33 @@ public:
   explicit TOwnRootMenu(TComponent* AOwner) : TTBPopupMenu(AOwner, &TCountingRootItem::StaticClass()) {}
 };
 
+// The menu font follows the desktop's settings; settings that name no menu
+// font leave it as it was, and the views keep drawing with that one object.
+TEST(TBMenuFont, FollowsTheSettingsAndStaysWhenTheyNameNone) {
+  const TSystemSettings saved = SystemSettings();
+  TFont* font = ToolbarMenuFont();
+  const struct {
+    const char* Name;
+    int Height;
+    const char* WantName;
+    int WantHeight;
+  } cases[] = {
+      {"DejaVu Sans", -13, "DejaVu Sans", -13},
+      {"", -15, "DejaVu Sans", -13},
+      {"Liberation Sans", -12, "Liberation Sans", -12},
+  };
+  for (const auto& c : cases) {
+    SystemSettings().MenuFontName = c.Name;
+    SystemSettings().MenuFontHeight = c.Height;
+    UpdateToolbarMenuFont();
+    EXPECT_EQ(ToolbarMenuFont(), font);
+    EXPECT_EQ(font->Name(), c.WantName) << c.Name;
+    EXPECT_EQ(font->Height(), c.WantHeight) << c.Name;
+  }
+  SystemSettings() = saved;
+  UpdateToolbarMenuFont();
+}
+
 TEST(TBPopupMenu, ItemsArePublishedReadOnlyAndStoredAsTheMenusChildren) {
   RegisterClasses({&TForm::StaticClass(), &TTBPopupMenu::StaticClass(), &TTBItem::StaticClass()});
   const TPropInfo* Items = TTBPopupMenu::StaticClass().FindProperty("Items");
@@ -270,6 +297,40 @@ TEST_F(TMenuLoopOnForm, APressInsideTheMenusCancelsTheHintAsAKeyDoes) {
     guitest::ProcessEvents();
     EXPECT_EQ(hintAfter, "");
     Application->CancelHint();
+  }
+  Menu->SetTrackButton(track);
+}
+
+// With the right button tracked, a press of it, a drag over the items and its
+// release on one choose that item; with the left button tracked the right
+// button's release chooses nothing (and Escape closes the menu).
+TEST_F(TMenuLoopOnForm, ARightButtonDragChoosesTheItemItIsReleasedOn) {
+  Add("First");
+  TTBCustomItem* second = Add("Second");
+  const TTrackButton track = Menu->TrackButton();
+  for (bool trackRight : {true, false}) {
+    SCOPED_TRACE(trackRight ? "right button tracked" : "left button tracked");
+    Log.clear();
+    Menu->SetTrackButton(trackRight ? tbRightButton : tbLeftButton);
+    WhenOpen([](TWinControl* w) {
+      TTBView* v = TTBModalHandler::Active()->RootView();
+      v->ValidatePositions();
+      auto middle = [v](int i) {
+        const TRect b = v->Viewers(i)->BoundsRect;
+        return TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+      };
+      const TPoint first = middle(0), second = middle(1);
+      guitest::PostMouseButton(w, true, mbRight, first.X, first.Y);
+      guitest::PostMouseMove(w, first.X, (first.Y + second.Y) / 2, TShiftState{ssRight});
+      guitest::PostMouseMove(w, second.X, second.Y, TShiftState{ssRight});
+      guitest::PostMouseButton(w, false, mbRight, second.X, second.Y);
+      QueueCall([w] {
+        if (TTBModalHandler::Active()) guitest::PostKey(w, VK_ESCAPE);
+      });
+    });
+    EXPECT_EQ(Menu->TrackPopup(100, 100, false), trackRight ? second : nullptr);
+    guitest::ProcessEvents();
+    EXPECT_EQ(Log, trackRight ? std::vector<std::string>{"click Second"} : std::vector<std::string>{});
   }
   Menu->SetTrackButton(track);
 }

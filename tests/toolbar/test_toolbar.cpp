@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1098,6 +1099,56 @@ TEST_F(TToolbarTest, AButtonsHintIsItsAutomaticHintWithItsShortcut) {
   EXPECT_EQ(hintOver(W.Rietveld, 0), "Refine the model (F9)");
   EXPECT_EQ(hintOver(W.Main, 1), "Print");
   Application->CancelHint();
+}
+
+// An item whose viewer counts its paints.
+struct TPaintCountingViewer : TTBItemViewer {
+  using TTBItemViewer::TTBItemViewer;
+  int* Paints = nullptr;
+  void Paint(TCanvas* Canvas, const TRect& R, bool IsSelected, bool IsPushed, bool Shadow) override {
+    if (Paints) ++*Paints;
+    TTBItemViewer::Paint(Canvas, R, IsSelected, IsPushed, Shadow);
+  }
+};
+
+struct TPaintCountingItem : TTBItem {
+  using TTBItem::TTBItem;
+  int Paints = 0;
+  TTBItemViewer* NewViewer(TTBView* AView, int AGroupLevel) override {
+    auto* V = new TPaintCountingViewer(AView, this, AGroupLevel);
+    V->Paints = &Paints;
+    return V;
+  }
+};
+
+// A shown toolbar whose items move shows them in their new places at once,
+// before the message loop runs again (a drag or a menu loop may hold it).
+TEST_F(TToolbarTest, ItemsThatMoveOnAShownToolbarArePaintedInTheirNewPlaceAtOnce) {
+  const struct {
+    const char* Change;
+    std::function<void(TMainWindow&, TTBCustomItem* Before)> Make;
+  } Cases[] = {
+      {"an item inserted before it",
+       [](TMainWindow& W, TTBCustomItem*) { W.Main->Items()->Insert(0, W.NewItem(W.Form.get(), "Inserted")); }},
+      {"the item before it hidden", [](TMainWindow&, TTBCustomItem* Before) { Before->SetVisible(false); }},
+      {"the item before it renamed longer",
+       [](TMainWindow&, TTBCustomItem* Before) { Before->SetCaption("A much longer caption"); }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Change);
+    TMainWindow W;
+    auto* Counted = new TPaintCountingItem(W.Form.get());
+    Counted->SetCaption("Counted");
+    W.Main->Items()->Add(Counted);
+    guitest::ProcessEvents();
+    TTBItemViewer* V = W.Main->View()->Find(Counted);
+    ASSERT_NE(V, nullptr);
+    const TRect Was = V->BoundsRect;
+    const int Paints = Counted->Paints;
+    C.Make(W, W.Main->Items()->Items(1));
+    EXPECT_NE(W.Main->View()->Find(Counted)->BoundsRect, Was);
+    EXPECT_GT(Counted->Paints, Paints);
+  }
 }
 
 TEST_F(TToolbarTest, AnEditBoxOnAToolbarShowsTheIBeamAndShowHintMakesTheViewShowHints) {

@@ -40,6 +40,8 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   [[maybe_unused]] const std::string name = ProfileName(profVoigtRiet);
   data.ReadDataFile("a.dat", 1, GetFileKind("a.dat"));
   [[maybe_unused]] const bool input = GetFileKind("a.inp") == fkInput;
+  [[maybe_unused]] const bool cubic = CrystalClassRow(TCrystalClass::Cubic).UniqueAxis;
+  [[maybe_unused]] const int site = SiteMultiplicity("P 1", TFractionalF(0.1f, 0.2f, 0.3f));
 }
 
 void FitsAddresses(TRietveld& model, TRefine& refine) {
@@ -228,6 +230,14 @@ void MixAtomPositionForCartesian(const TAtom& atom) { [[maybe_unused]] const TCa
 void MixCartesianIntoAtomPosition(TAtom& atom, const TCell& c) { atom.Position = c.Orthogonalise(atom.Position); }  // TCartesian TFractionalF
 void MixAtomPositionBesideCartesian(const TCell& c, const TAtom& a) { c.Distance(c.Orthogonalise(a.Position), a.Position); }  // TCartesian TFractional
 void MixNumbersForAtomPosition(TAtom& atom) { atom.Position = {0.1f, 0.2f, 0.3f}; }  // float TFractionalF
+void MixNumbersForModelSite() { SiteMultiplicity("P 1", 0.1f, 0.2f, 0.3f); }                 // float TFractionalF
+void MixCartesianForModelSite(TCartesian v) { SiteMultiplicity("P 1", v); }                   // TCartesian TFractionalF
+void MixModelChangedSaid() { ModelChanged = true; }                                          // TModelChangedFlag operator
+void MixModelMarkedSaved() { ModelChanged.SetSaved(); }                                       // TModelChangedFlag SetSaved
+void MixAtomTypeForNumber() { [[maybe_unused]] const int t = apX; }                         // TAtomParam int
+void MixNumberForAtomType(TAtom& atom) { atom.Value(1); }                                     // int TAtomParam
+void MixNumberForCrystalClass() { CrystalClassRow(3); }                                       // int TCrystalClass
+void MixCrystalClassForNumber(const TSpaceGroupInfo& i) { [[maybe_unused]] const int c = i.CrystalClass; }  // TCrystalClass int
 void MixTripleForCartesian() { [[maybe_unused]] const TCartesian v = TVec3{1, 2, 3}; }         // TVec3 TCartesian
 void MixRadiansForDegrees() { TCell(5, 5, 5, 90 * DegToRad, 90 * DegToRad, 90 * DegToRad); }   // double TDegrees
 void MixNumberForDegrees() { TCell(5, 5, 5, 90, 90, 120); }                                    // int TDegrees

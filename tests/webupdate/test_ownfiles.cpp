@@ -253,7 +253,7 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
       {"qt.conf", "the program did not ship", true},
       {"evil.pth", "the program did not ship", true},
       {"zelvora.desktop", "the program did not ship", true},
-      {"zelvora.files", "the program did not ship", true},
+      {"zelvora.files", "the list of the files the build installed", true},
   };
   wutest::TNamedMacros named;
   TNetUpdateIn nu(work);

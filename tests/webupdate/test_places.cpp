@@ -514,6 +514,26 @@ TEST(UpdatePlaces, TheMacrosTheSettingsNameAreRefusedHoweverTheSettingSpellsThem
   }
 }
 
+// {PF} names the prefix around the program's folder, where an update never writes: the folder above a bin
+// folder, and the prefix an install put the program's folder under (lib/zelvora), never that folder itself.
+TEST(UpdatePlaces, ThePrefixIsAroundTheProgramsFolder) {
+  const struct {
+    const char* Folder;
+    const char* Prefix;
+  } cases[] = {
+      {"/usr/local/lib/zelvora/", "/usr/local"},
+      {"/opt/x y/lib/zelvora", "/opt/x y"},
+      {"/lib/zelvora/", "/"},
+      {"/work/build/bin/", "/work/build"},
+      {"/usr/bin", "/usr"},
+      {"/bin/", "/"},
+      {"/opt/zelvora/", "/opt/zelvora"},
+      {"/usr/lib/", "/usr/lib"},
+      {"/", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstallationPrefixOf(c.Folder), c.Prefix) << c.Folder;
+}
+
 // What the program's folder takes only from the build: by the name's ending,
 // in any case, "<name>_new" as the name it takes.
 TEST(UpdatePlaces, KindsTheProgramFolderTakesOnlyFromTheBuild) {

@@ -1135,6 +1135,39 @@ TEST_F(WebUpdateRun, TheTextsShownAreToldAsDownloadedFiles) {
     EXPECT_FALSE(FileExists(IncludeTrailingPathDelimiter(UpdatePrivateFolder()) + name)) << name;
 }
 
+// A what's-new or licence URL that names no usable file (no file name, a
+// name that climbs out of the folder, a file the server does not have, no
+// server, a text past the limit of a text) counts as no text: the
+// instruction is reported, nothing is shown, nothing is left in the
+// update's folder, and the files of the update still come.
+TEST_F(WebUpdateRun, ATextWhoseUrlNamesNoUsableFileCountsAsNone) {
+  ForceDirectories(dir.File("t"));
+  http.Put("/data.bin", "data");
+  http.Put("/huge.txt", std::string((4 << 20) + 1, 'x'));
+  const std::string urls[] = {http.Url("/"), http.Url("/texts/.."), http.Url("/missing.txt"),
+                              "http://127.0.0.1:1/news.txt", http.Url("/huge.txt")};
+  const struct {
+    const char* Section;
+    const char* Found;
+  } texts[] = {{"whatsnew", "Found whatsnew instruction"}, {"eula", "Found license agreement instruction"}};
+  for (const auto& t : texts)
+    for (const std::string& url : urls) {
+      SCOPED_TRACE(std::string(t.Section) + " " + url);
+      http.Put("/update.inf", "[update]\nunconditional=1\n[" + std::string(t.Section) + "]\nfile=" + url +
+                                  "\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin") +
+                                  "\ntargetdir=" + dir.Path() + "t\n");
+      DeleteFile(dir.File("t/data.bin"));
+      const std::vector<std::string> before = FindFiles(UpdatePrivateFolder(), "*");
+      guitest::TModalResponder forms;
+      statuses.clear();
+      nu.RunUpdate();
+      EXPECT_EQ(forms.Count(), 0) << "a text was shown";
+      EXPECT_TRUE(Saw(t.Found));
+      EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "data");
+      EXPECT_EQ(FindFiles(UpdatePrivateFolder(), "*"), before);
+    }
+}
+
 TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {
   ForceDirectories(dir.File("t"));
   http.Put("/news.txt", "Version 2\nFaster.\n");

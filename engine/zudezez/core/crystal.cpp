@@ -16,17 +16,17 @@ namespace {
 struct TCrystalSystemRow {
   gemmi::CrystalSystem System;
   bool RhombohedralAxes;
-  uint8_t Class;
+  TCrystalClass Class;
 };
 constexpr std::array<TCrystalSystemRow, 8> CrystalSystems{{
-    {gemmi::CrystalSystem::Triclinic, false, ccTriclinic},
-    {gemmi::CrystalSystem::Monoclinic, false, ccMonoclinic},
-    {gemmi::CrystalSystem::Orthorhombic, false, ccOrthorhombic},
-    {gemmi::CrystalSystem::Tetragonal, false, ccTetragonal},
-    {gemmi::CrystalSystem::Trigonal, false, ccTrigonalHex},
-    {gemmi::CrystalSystem::Trigonal, true, ccTrigonalRh},
-    {gemmi::CrystalSystem::Hexagonal, false, ccHexagonal},
-    {gemmi::CrystalSystem::Cubic, false, ccCubic},
+    {gemmi::CrystalSystem::Triclinic, false, TCrystalClass::Triclinic},
+    {gemmi::CrystalSystem::Monoclinic, false, TCrystalClass::Monoclinic},
+    {gemmi::CrystalSystem::Orthorhombic, false, TCrystalClass::Orthorhombic},
+    {gemmi::CrystalSystem::Tetragonal, false, TCrystalClass::Tetragonal},
+    {gemmi::CrystalSystem::Trigonal, false, TCrystalClass::TrigonalHex},
+    {gemmi::CrystalSystem::Trigonal, true, TCrystalClass::TrigonalRh},
+    {gemmi::CrystalSystem::Hexagonal, false, TCrystalClass::Hexagonal},
+    {gemmi::CrystalSystem::Cubic, false, TCrystalClass::Cubic},
 }};
 
 TMat3 Inverse(const TMat3& m, double& det) {

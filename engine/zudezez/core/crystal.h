@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "model/crystal.h"
 #include "model/geometry.h"
 
 using TMiller = std::array<int, 3>;
@@ -90,7 +91,7 @@ public:
 private:
   std::string FName;
   int FNumber = 0;
-  int FClass = 0;  // the model's crystal class (model/crystal.h), triclinic until assigned
+  TCrystalClass FClass = TCrystalClass::Triclinic;  // triclinic until assigned
   bool FCentric = false;
   std::vector<TSymOp> FOps;
   std::vector<std::array<std::array<int, 3>, 3>> FRotations;  // point group, without duplicates

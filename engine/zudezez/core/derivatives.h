@@ -14,8 +14,8 @@ namespace zv_pattern {
 enum TSfKind { sfAtom, sfIso, sfFPrime, sfFDoublePrime };
 struct TSfUse {
   int Kind = sfAtom;
-  int Atom = 0;  // 0-based
-  int Type = 0;  // atom value apX .. apB23
+  int Atom = 0;           // 0-based
+  TAtomParam Type = apX;  // the atom value (an atom's use)
   const TScatterFactor* Entry = nullptr;
   int Column = 0;
   double Multiplier = 1;

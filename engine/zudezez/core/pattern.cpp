@@ -699,12 +699,12 @@ void THistogramPass::ColumnsOfView(const TPhaseView& view) {
         // Which derivative of |F|^2: a scattering entry's, an atom's, else the phase's own.
         if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
           const TScatterFactor* e = Hist.ScatterFactors.Entry(*at.ScatterEntry());
-          if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+          if (e != nullptr) SfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, apX, e, j, m.Multiplier});
         } else if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
           if (at.Atom()->Index() < phase.AtomCount())
             SfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
         } else {
-          SfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+          SfUses.push_back({sfIso, 0, apX, nullptr, j, m.Multiplier});
         }
         continue;
       }
@@ -1133,10 +1133,10 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
   }
   // A stopped calculation leaves the count of the last whole one: it is
   // keyed by the peaks' shapes, so it still holds when they did not move.
-  std::optional<TCountedWork> countedBefore;
-  if (static_cast<std::size_t>(k.Index()) < FCounted.size()) {
-    if (bound != nullptr) countedBefore = FCounted[static_cast<std::size_t>(k.Index())];
-    FCounted[static_cast<std::size_t>(k.Index())].Valid = false;
+  std::optional<TRunKept::TCountedWork> countedBefore;
+  if (static_cast<std::size_t>(k.Index()) < FKept.Counted.size()) {
+    if (bound != nullptr) countedBefore = FKept.Counted[static_cast<std::size_t>(k.Index())];
+    FKept.Counted[static_cast<std::size_t>(k.Index())].Valid = false;
   }
 
   if (int e = CalculateBackground(k, plan); e != zeNone) return e;
@@ -1169,7 +1169,7 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
             AddFinalPoints(data, scale, FReachFirst[index], FReachEnd[index], summedFirst, summedEnd, bound->Sum);
         if (bound->Sum > bound->Limit * SumMargin) {
           bound->Over = true;
-          if (countedBefore) FCounted[static_cast<std::size_t>(k.Index())] = *countedBefore;
+          if (countedBefore) FKept.Counted[static_cast<std::size_t>(k.Index())] = *countedBefore;
           return zeNone;
         }
       }

@@ -391,22 +391,37 @@ public:
   TRunScratch& Scratch() { return FScratch; }
 
 private:
-  // The values histogram h's peak shapes and positions are made of.
+  // The values histogram h's peak shapes and positions are made of: every
+  // peak input, and what fixes the peaks' kind, count and reach.
   std::string ShapeKey(THistogramNo h) const;
-  struct TCountedWork {
-    std::string Key;
-    double Work = 0, Widest = 0;
-    bool Valid = false;
+  // What the pattern keeps from one call to the next to spare work, all in
+  // one place: each entry holds the values it was made from and is made anew
+  // when they moved, the same numbers to the last bit. It lives with the
+  // run's pattern and goes with it.
+  struct TRunKept {
+    // Per histogram, the work of its peaks (CountedWork) at the ShapeKey it
+    // was counted at. Dropped when a calculation of the histogram starts,
+    // and kept again when it ends whole (a stopped one puts back what was).
+    struct TCountedWork {
+      std::string Key;
+      double Work = 0, Widest = 0;
+      bool Valid = false;
+    };
+    std::vector<TCountedWork> Counted;
+    // The peaks' terms of the last sets of values they were made at, the
+    // latest first, each with the ShapeKey of every histogram then; the
+    // oldest is made over for a new set unless a caller still holds it.
+    struct TKeptTerms {
+      std::string Key;
+      std::shared_ptr<std::vector<TPeakTerms>> Terms;
+    };
+    std::array<TKeptTerms, 3> Terms;
+    // Per view of each histogram, its peaks' angles with the cell and
+    // wavelengths they were made at (TKeptAngles::Key): made anew when
+    // those moved.
+    std::vector<std::vector<TKeptAngles>> Angles;
   };
-  mutable std::vector<TCountedWork> FCounted;
-  // The peaks' terms of the last sets of values they were made at, the
-  // latest first, each with the ShapeKey of every histogram then.
-  struct TKeptTerms {
-    std::string Key;
-    std::shared_ptr<std::vector<TPeakTerms>> Terms;
-  };
-  mutable std::array<TKeptTerms, 3> FKeptTerms;
-  mutable std::vector<std::vector<TKeptAngles>> FKeptAngles;
+  mutable TRunKept FKept;
   void MakePeakTerms(std::vector<TPeakTerms>& terms) const;
   // The start's list whose terms are made as asked for: false where the
   // screen cannot weigh every peak without its terms.

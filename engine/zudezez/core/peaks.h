@@ -165,6 +165,13 @@ struct TAnglesOf {
 template <class T>
 bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& a);
 
+// The constant-wavelength peaks of a reflection as PeaksOf makes their
+// places and shapes (without asymmetry or intensity), from the angles kept
+// for it: four numbers a wavelength (TAnglesOf), NaN where the wavelength
+// makes no peak.
+int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const double* kept,
+              TPeakOf<double> out[2]);
+
 // The peaks of reflection `index` of the view: one per wavelength. dF2ds is
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
 // the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
@@ -198,6 +205,9 @@ constexpr double LeastWidthInSteps = 1.0;
 // falls between points, and the pattern then no longer follows its
 // position and width smoothly, nor its derivatives the pattern.
 double LeastWidthOf(const std::vector<double>& x);
+// The value of every peak input (TPeakInput order), each read by its row of
+// the inputs' table.
+std::array<double, inCount> PeakInputValues(const THistogram& hist, const TPhase& phase, const TSample& s);
 // The fixed facts and the values of the view's peaks in histogram h (whose
 // peaks are at least leastWidth wide); false when the model lacks the
 // histogram, the sample or the phase.

@@ -659,7 +659,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     }
     // Each use along the reflections: its sum's two rows read in a stream.
     for (const std::size_t u : usesOf[a]) {
-      const int type = uses[u].Type;
+      const TAtomParam type = uses[u].Type;
       double* out = dF2.data() + u * count;
       if (type <= apZ) {
         // (occupancy weight) i 2 pi times the sum along h'

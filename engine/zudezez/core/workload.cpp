@@ -8,6 +8,7 @@
 
 #include "core/limits.h"
 #include "core/pattern.h"
+#include "core/peaks.h"
 #include "model/rietclass.h"
 
 int CheckStructureWork(const TPattern& pattern, std::string& problem) {
@@ -79,9 +80,8 @@ std::string TPattern::ShapeKey(THistogramNo h) const {
   static_assert(std::is_trivially_copyable_v<TSample>);
   std::string key;
   auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  THistogram& hist = *ModelHistogram(h);
-  for (const auto t : ParamTypes(hpZero, hpAbsorption))
-    if (const float* v = hist.Value(t)) add(*v);
+  const THistogram& hist = *ModelHistogram(h);
+  // Besides the peak inputs, what fixes the peaks' kind, count and reach.
   add(hist.BaseWidth);
   add(hist.Profile);
   add(hist.Job);
@@ -97,28 +97,31 @@ std::string TPattern::ShapeKey(THistogramNo h) const {
   for (const TPhaseView& view : Views(h)) {
     add(view.Phase);
     add(view.Reflections.size());
-    if (TPhase* phase = FModel.Phase(view.Phase))
-      for (const auto t : ParamTypes(ppScale, ppGamma))
-        if (const float* v = phase->Value(t)) add(*v);
-    if (const TSample* sample = FModel.FindSample(h, view.Phase)) add(*sample);
+    const TPhase* phase = FModel.Phase(view.Phase);
+    const TSample* sample = FModel.FindSample(h, view.Phase);
+    if (phase == nullptr || sample == nullptr) continue;
+    // Every row of the inputs' table, so that no input of a peak is left out.
+    add(zv_pattern::PeakInputValues(hist, *phase, *sample));
+    // The sample's fixed facts too: its broadening model and directions.
+    add(*sample);
   }
   return key;
 }
 
 bool TPattern::CountedWork(THistogramNo h, double& work, double& widest) const {
   const std::size_t k = static_cast<std::size_t>(h.Index());
-  if (k >= FCounted.size() || !FCounted[k].Valid || FCounted[k].Key != ShapeKey(h)) return false;
-  work = FCounted[k].Work;
-  widest = FCounted[k].Widest;
+  if (k >= FKept.Counted.size() || !FKept.Counted[k].Valid || FKept.Counted[k].Key != ShapeKey(h)) return false;
+  work = FKept.Counted[k].Work;
+  widest = FKept.Counted[k].Widest;
   return true;
 }
 
 void TPattern::KeepCountedWork(THistogramNo h, double work, double widest) const {
   const std::size_t k = static_cast<std::size_t>(h.Index());
-  if (FCounted.size() < FData.size()) FCounted.resize(FData.size());
-  if (k >= FCounted.size()) return;
-  FCounted[k].Key = ShapeKey(h);
-  FCounted[k].Work = work;
-  FCounted[k].Widest = widest;
-  FCounted[k].Valid = true;
+  if (FKept.Counted.size() < FData.size()) FKept.Counted.resize(FData.size());
+  if (k >= FKept.Counted.size()) return;
+  FKept.Counted[k].Key = ShapeKey(h);
+  FKept.Counted[k].Work = work;
+  FKept.Counted[k].Widest = widest;
+  FKept.Counted[k].Valid = true;
 }

@@ -377,6 +377,10 @@ TFormPlotFourier::~TFormPlotFourier() {
 }
 
 void TFormPlotFourier::FormShow(TObject*) {
+  // Shown modally the window looks like any other, while the others take no
+  // input: it says so where the user looks for its state.
+  StatusBar1->SetPanelText(StatusBar1->PanelCount() - 1,
+                           FormState().Contains(fsModal) ? kOthersWaitText : std::string());
   if (!Model) return;
   cbHistogram->Items()->Clear();
   for (int i = 1; i <= Model->HistogramCount(); ++i) cbHistogram->Items()->Add("Histogram " + std::to_string(i));

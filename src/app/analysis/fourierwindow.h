@@ -32,6 +32,10 @@ class TGrafCommander;
 class TChartEditor;
 class TChartPreviewer;
 
+// What the last panel of the status bar says while the window is shown
+// modally.
+inline constexpr const char* kOthersWaitText = "The other windows wait until this one is closed.";
+
 // The map's edge: 64 x 64 x 64 values, [slice][row][column], column fastest.
 constexpr int FourierGrid = 64;
 constexpr int FourierValues = FourierGrid * FourierGrid * FourierGrid;

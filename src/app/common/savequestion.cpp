@@ -7,3 +7,7 @@ int AskBeforeLoss(const std::string& question) {
   const int answer = MessageDlg(question, mtConfirmation, {mbYes, mbNo, mbCancel});
   return answer == mrYes || answer == mrNo ? answer : mrCancel;
 }
+
+bool AskBeforeDelete(const std::string& What, bool Plural) {
+  return AskBeforeLoss("Keep " + What + "? No deletes " + (Plural ? "them" : "it") + " from the model.") == mrNo;
+}

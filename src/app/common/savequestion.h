@@ -8,3 +8,9 @@
 // box answer, stops what was about to lose it. Gives mrYes, mrNo or
 // mrCancel (whatever else the box answers counts as Cancel).
 int AskBeforeLoss(const std::string& question);
+
+// The same question before a command takes something out of the model at
+// once (a phase with its atoms, a histogram): "Keep <What>?", whose No
+// alone deletes. True only for No; Yes and Cancel keep it. Plural words the
+// question for several things ("them").
+bool AskBeforeDelete(const std::string& What, bool Plural = false);

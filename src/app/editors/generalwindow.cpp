@@ -8,6 +8,7 @@
 #include "app/components/helpnotice.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
+#include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -205,11 +206,19 @@ bool TGeneralForm::StoreChanges(bool Store) {
   if (Store && RefuseModelEditDuringRun()) return false;
   // Every number is read before anything is stored, so a refused one
   // leaves the whole model as it was.
+  // Each as the input file keeps it.
   TTypedNumbers read;
-  auto real = [&](TEdit* e) { return read.Real(e, FFieldNames[e]); };
-  const float rel1 = real(Rel1Edit), rel2 = real(Rel2Edit), rel3 = real(Rel3Edit), rel4 = real(Rel4Edit);
-  const float asym = real(AsymLimitEdit), f2 = real(FFLimitEdit), eps = real(EPSEdit);
-  const float rmin = real(RminEdit), rmax = real(RmaxEdit), marquardt = real(edMarquardt);
+  const TInputFileColumns file(*Model);
+  auto real = [&](TEdit* e, const float& field) {
+    return read.Real(e, FFieldNames[e], TNumberRule::Single().KeptAs(file.Of(field)));
+  };
+  const TRietveld& was = *Model;
+  const float rel1 = real(Rel1Edit, was.Rel1), rel2 = real(Rel2Edit, was.Rel2), rel3 = real(Rel3Edit, was.Rel3),
+              rel4 = real(Rel4Edit, was.Rel4);
+  const float asym = real(AsymLimitEdit, was.AsymLimit), f2 = real(FFLimitEdit, was.F2Limit),
+              eps = real(EPSEdit, was.EPS);
+  const float rmin = real(RminEdit, was.Rmin), rmax = real(RmaxEdit, was.Rmax),
+              marquardt = real(edMarquardt, was.Marquardt);
   const int cycles = read.Int(NCyclesSpinEdit);
   if (!read.Check()) return false;
   if (!Store) return true;

@@ -2,10 +2,12 @@
 #include "app/editors/histogramwindow.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/gridcells.h"
@@ -13,6 +15,7 @@
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"
 #include "app/state/programstate.h"
+#include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -415,57 +418,76 @@ bool THistogramForm::StorePage(bool Store) {
   const int code = BackgroundCode(BackgroundComboBox->ItemIndex());
   const int n = Terms();
   const bool xray = IsXrayCWJob(kind);
-  // Every number of the page is read first; a refused one stops the save.
+  // Every number of the page is read first, as the input file keeps it; a
+  // refused one stops the save.
   namespace L = EngineValueLimits;
   TTypedNumbers f;
-  const float offset = f.Real(edOffset, "Offset");
+  const TInputFileColumns file(*Model);
+  const auto kept = [&file](const auto& field, TNumberRule rule = TNumberRule::Single()) {
+    return rule.KeptAs(file.Of(field));
+  };
+  const float offset = f.Real(edOffset, "Offset", kept(H->Background.Offset));
   std::array<float, 24> coefficients = H->Background.Coefficients;
   std::array<bool, 24> vary{};  // by coefficient
-  auto cell = [&](TPlusStringGrid* grid, int c, int r, const std::string& field) {
-    return f.Real(GridCell(grid, c, r), field, {GridControl(grid), c, r});
+  auto cell = [&](TPlusStringGrid* grid, int c, int r, const std::string& field, const TNumberRule& rule) {
+    return f.Real(GridCell(grid, c, r), field, {GridControl(grid), c, r}, rule);
+  };
+  // A row's pair of a list as the model has it (rows show the pairs in order).
+  const auto listed = [&file](const TPairList& list, int column, int row) {
+    const double current = row > list.Count() ? std::numeric_limits<double>::quiet_NaN()
+                           : column == 0      ? list.GetX(row - 1)
+                                              : list.GetY(row - 1);
+    return TNumberRule::Single().KeptAs(file.OfList(&list, column, current));
   };
   if (IsGridBackground(code)) {
     for (int r = 1; r <= n; ++r) {
       const int c = CoefficientOfRow(code, r, n);
-      coefficients[static_cast<size_t>(c - 1)] = cell(BackGrid, 1, r, "Background " + GridCell(BackGrid, 0, r));
+      coefficients[static_cast<size_t>(c - 1)] = cell(BackGrid, 1, r, "Background " + GridCell(BackGrid, 0, r),
+                                                      kept(H->Background.Coefficients[static_cast<size_t>(c - 1)]));
       vary[static_cast<std::size_t>(c - 1)] = GridChecked(BackGrid, 2, r);
     }
   }
   TPairList points;
   if (code == bkUserPoints) {
+    const TPairList& had = H->Background.Points;
     for (int r = 1; r <= 50; ++r) {
       if (TrimText(GridCell(IntBackGrid, 1, r)).empty()) continue;
       const std::string name = "Background point " + std::to_string(r);
-      const float x = cell(IntBackGrid, 1, r, name + " x");
-      points.Add(x, cell(IntBackGrid, 2, r, name + " y"));
+      const float x = cell(IntBackGrid, 1, r, name + " x", listed(had, 0, r));
+      points.Add(x, cell(IntBackGrid, 2, r, name + " y", listed(had, 1, r)));
     }
   }
   TPairList regions;
+  const TPairList& hadRegions = H->Excluded.Regions;
   for (int r = 1; r <= 50; ++r) {
     const std::string a = GridCell(ExcludedGrid, 1, r), b = GridCell(ExcludedGrid, 2, r);
     if (TrimText(a).empty() && TrimText(b).empty()) continue;
     const std::string name = "Excluded region " + std::to_string(r);
-    const float lo = cell(ExcludedGrid, 1, r, name + " Start"), hi = cell(ExcludedGrid, 2, r, name + " Stop");
+    const float lo = cell(ExcludedGrid, 1, r, name + " Start", listed(hadRegions, 0, r)),
+                hi = cell(ExcludedGrid, 2, r, name + " Stop", listed(hadRegions, 1, r));
     if (lo != hi) regions.Add(lo, hi);
   }
   // Histogram 1 is the scale of the others: 1, never refined.
-  const float scale = h == 1 ? 1.0f : f.Real(HistogramSCaleEdit, "Scale");
-  const float start = f.Real(ThetaMinEdit, "Min");
-  const float stop = f.Real(ThetaMaxEdit, "Max");
+  const float scale = h == 1 ? 1.0f : f.Real(HistogramSCaleEdit, "Scale", kept(H->Scale));
+  const float start = f.Real(ThetaMinEdit, "Min", kept(H->Start));
+  const float stop = f.Real(ThetaMaxEdit, "Max", kept(H->Stop));
   const bool calculation = IsCalculationJob(kind);
   // A calculated pattern is made from its range and step alone.
-  const float step =
-      f.Real(ThetaStepEdit, "Step", calculation ? TNumberRule::Single().Above(0) : TNumberRule::Single());
+  const float step = f.Real(ThetaStepEdit, "Step",
+                            kept(H->Step, calculation ? TNumberRule::Single().Above(0) : TNumberRule::Single()));
   // The engine works with no wavelength (or Difc) of 0 or below: the energy-dispersive detector angle aside.
-  const float wave1 = f.Real(Wave1Edit, LabelWave1->Caption(),
-                             IsEnergyDispersiveJob(kind) ? TNumberRule::Single() : TNumberRule::Single().Above(0));
-  const float wave2 = IsEnergyDispersiveJob(kind) ? H->Wavelength2 : f.Real(Wave2Edit, LabelWave2->Caption());
-  const float zero = f.Real(ZeroEdit, "Zero");
-  const float width = f.Real(BWEdit, "Peak Width", TNumberRule::Single().AtMost(L::MaxBaseWidth));
-  const float weighting = f.Real(EditWEIDS, "Weighting");
-  const float pol = xray ? f.Real(PolEdit, "Polarisation") : H->Polarisation;
-  const float displacement = xray ? f.Real(edSampleDisplacement, "Displacement") : H->Displacement;
-  const float ratio = IsTimeOfFlightJob(kind) ? H->Ratio : f.Real(RatioEdit, "Ratio");
+  const float wave1 = f.Real(
+      Wave1Edit, LabelWave1->Caption(),
+      kept(H->Wavelength1, IsEnergyDispersiveJob(kind) ? TNumberRule::Single() : TNumberRule::Single().Above(0)));
+  const float wave2 =
+      IsEnergyDispersiveJob(kind) ? H->Wavelength2 : f.Real(Wave2Edit, LabelWave2->Caption(), kept(H->Wavelength2));
+  const float zero = f.Real(ZeroEdit, "Zero", kept(H->Zero));
+  const float width = f.Real(BWEdit, "Peak Width", kept(H->BaseWidth, TNumberRule::Single().AtMost(L::MaxBaseWidth)));
+  const float weighting = f.Real(EditWEIDS, "Weighting", kept(H->Weighting));
+  const float pol = xray ? f.Real(PolEdit, "Polarisation", kept(H->Polarisation)) : H->Polarisation;
+  const float displacement =
+      xray ? f.Real(edSampleDisplacement, "Displacement", kept(H->Displacement)) : H->Displacement;
+  const float ratio = IsTimeOfFlightJob(kind) ? H->Ratio : f.Real(RatioEdit, "Ratio", kept(H->Ratio));
   const bool smoothed = code == bkAutoSmoothed;
   const int cycles = smoothed ? f.Int(seNCycles) : 0, steps = smoothed ? f.Int(seNStep) : 0;
   // What the page's numbers say together.
@@ -720,15 +742,20 @@ void THistogramForm::NewHistogram1Click(TObject*) {
   TabControl1->Tabs()->Add("Histogram" + std::to_string(Model->HistogramCount()));
 }
 
-void THistogramForm::DeleteHistogram(int n) {
-  if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return;
-  if (const std::optional<THistogramNo> number = THistogramNo::Of(n)) Model->DeleteHistogram(*number);
+bool THistogramForm::DeleteHistogram(int n) {
+  if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return false;
+  const std::optional<THistogramNo> number = THistogramNo::Of(n);
+  if (!Model->Histogram(number) ||
+      !AskBeforeDelete("histogram " + std::to_string(n) + " with its samples and refined parameters"))
+    return false;
+  Model->DeleteHistogram(*number);
+  return true;
 }
 
 void THistogramForm::DeleteHistogram1Click(TObject*) {
   if (!Model || Model->HistogramCount() <= 1) return;
-  DeleteHistogram(Shown());
-  FormShow(this);
+  // Kept, the page stays as the user left it.
+  if (DeleteHistogram(Shown())) FormShow(this);
 }
 
 void THistogramForm::Copy1Click(TObject*) {

@@ -48,7 +48,9 @@ public:
   void PutUnconfirmed(const TTypedValues& Changes);
   void Setcomboboxes(THistogramJob Kind);
   THistogramJob Getcomboboxes() const;
-  void DeleteHistogram(int n);
+  // Deletes histogram n once the user let it go ("Keep histogram 2 ...?"
+  // No); true when it went.
+  bool DeleteHistogram(int n);
   bool Dirty() const { return FDirty; }
   // The histogram shown (1-based).
   int Shown() const { return TabControl1->TabIndex() + 1; }

@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
+#include "model/inputcolumns.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
@@ -246,6 +249,7 @@ void TPhaseForm::FormShow(TObject*) {
   SetTypeChoices(*ScatterSymbols);
   FLoading = false;
   FPending.clear();
+  ForgetModelEdits();
   UpdateForm();
   FDirty = false;
 }
@@ -321,7 +325,7 @@ void TPhaseForm::UpdateSpaceGroup() {
   SetLattice(info.CrystalClass, info.AxisCode);
 }
 
-void TPhaseForm::SetLattice(int LatticeClass, int SecondCode) {
+void TPhaseForm::SetLattice(TCrystalClass LatticeClass, int SecondCode) {
   FLatticeClass = LatticeClass;
   const bool loading = FLoading;
   FLoading = true;
@@ -364,10 +368,11 @@ void TPhaseForm::UpdateMult() {
                        y = ReadTypedNumber(GridCell(TAtomColumn::Y, r)),
                        z = ReadTypedNumber(GridCell(TAtomColumn::Z, r));
     const bool ok = x.Ok && y.Ok && z.Ok;
-    SetGridCell(TAtomColumn::Mult, r,
-                ok ? std::to_string(SiteMultiplicity(sg, static_cast<float>(x.Value), static_cast<float>(y.Value),
-                                                     static_cast<float>(z.Value)))
-                   : "0");
+    SetGridCell(
+        TAtomColumn::Mult, r,
+        ok ? std::to_string(SiteMultiplicity(sg, TFractionalF(static_cast<float>(x.Value), static_cast<float>(y.Value),
+                                                              static_cast<float>(z.Value))))
+           : "0");
   }
 }
 
@@ -407,19 +412,24 @@ bool TPhaseForm::StorePage(bool Store) {
   const TPhaseNo p = *shown;
   const bool leBail = cbCalcMethod->ItemIndex() == 1;
 
-  // Everything is read and checked before anything is stored.
+  // Everything is read and checked before anything is stored, each number
+  // as the input file keeps it.
   namespace L = EngineValueLimits;
   TTypedNumbers read;
+  const TInputFileColumns file(*Model);
   const char* cellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   double cell[6] = {};
   for (int i = 0; i < 6; ++i)
     cell[i] = read.Real(CellEdit(i), cellNames[i],
-                        i < 3 ? TNumberRule::Single().Within(L::MinCellLength, L::MaxCellLength)
-                              : TNumberRule::Single().Within(L::MinCellAngle, L::MaxCellAngle));
-  const float scale = read.Real(PhaseScaleEdit, "the phase scale");
+                        (i < 3 ? TNumberRule::Single().Within(L::MinCellLength, L::MaxCellLength)
+                               : TNumberRule::Single().Within(L::MinCellAngle, L::MaxCellAngle))
+                            .KeptAs(file.Of(*phase->Value(Offset(ppA, i)))));
+  const float scale = read.Real(PhaseScaleEdit, "the phase scale", TNumberRule::Single().KeptAs(file.Of(phase->Scale)));
   const float thermal = leBail ? 0.0f
                                : read.Real(IsoThermalEdit, "the overall thermal factor",
-                                           TNumberRule::Single().Within(-L::MaxDisplacement, L::MaxDisplacement));
+                                           TNumberRule::Single()
+                                               .Within(-L::MaxDisplacement, L::MaxDisplacement)
+                                               .KeptAs(file.Of(phase->IsoThermal)));
   // The input file keeps Z in four columns, and reads 0 as 1.
   const int z = read.Int(ZEdit, "Z", TNumberRule::Integer(1, 9999));
   if (read.Ok() && CellShape(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5])) < L::MinCellShape)
@@ -442,8 +452,12 @@ bool TPhaseForm::StorePage(bool Store) {
       const std::string text = GridCell(ValueColumn(t), r);
       // The anisotropic values may be left empty (0); every other value must be a number.
       if (t >= apB11 && Trimmed(text).empty()) continue;
-      v.Values[static_cast<std::size_t>(t - apX)] = read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r),
-                                                              GridPlace(ValueColumn(t), r), AtomValueRule(t));
+      const std::optional<TAtomNo> from = TAtomNo::Of(RowOrigin(r));
+      const TAtom* origin = from ? phase->Atom(*from) : nullptr;
+      const double current = origin ? *origin->Value(t) : std::numeric_limits<double>::quiet_NaN();
+      v.Values[static_cast<std::size_t>(t - apX)] =
+          read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r), GridPlace(ValueColumn(t), r),
+                    AtomValueRule(t).KeptAs(file.OfList(phase, static_cast<int>(t), current)));
     }
     // An atom the engine finds no scattering factor for stops every run.
     const std::string type = ToSymbol4(GridCell(TAtomColumn::Type, r));
@@ -595,7 +609,11 @@ void TPhaseForm::ArrangeRows(const std::vector<int>& Origins) {
 
 bool TPhaseForm::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
-      FDirty, AlwaysAsk || !AcceptChanges, [this] { return ConfirmPage(); },
+      FDirty, AlwaysAsk || !AcceptChanges,
+      [this] {
+        const TModelEdit edit(*this);
+        return ConfirmPage();
+      },
       [this] {
         FDirty = false;
         FPending.clear();
@@ -612,6 +630,8 @@ void TPhaseForm::TabControl1Change(TObject*) {
 void TPhaseForm::FormCloseQuery(TObject*, bool& CanClose) { CanClose = LeavePage(true); }
 
 void TPhaseForm::FormClose(TObject*, TCloseAction&) {
+  // Closed any other way than Cancel, the model keeps what the window did.
+  ForgetModelEdits();
   if (GetLastActiveControl() && GetLastActiveControl()->Owner() == this) SetLastActiveControl(nullptr);
 }
 
@@ -624,7 +644,8 @@ void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
 void TPhaseForm::ButtonOKClick(TObject*) {
   // Without the space-group library a symbol outside the table cannot be
   // judged here (the program said so at start); the engine judges it.
-  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == ccUnknown && SpaceGroupLibraryProblem().empty()) {
+  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == TCrystalClass::Unknown &&
+      SpaceGroupLibraryProblem().empty()) {
     ShowMessage("Please enter a valid space group");
     return;
   }
@@ -634,9 +655,61 @@ void TPhaseForm::ButtonOKClick(TObject*) {
 
 void TPhaseForm::ButtonCancelClick(TObject*) {
   // Cancel drops what the page holds: nothing is left to ask about.
+  if (!TakeBackModelEdits()) return;
   FDirty = false;
   FPending.clear();
   Close();
+}
+
+TPhaseForm::TModelEdit::TModelEdit(TPhaseForm& Form) : FForm(Form) {
+  if (FForm.FEditDepth++ > 0 || !Model) return;
+  if (FForm.FOpened && FForm.FOpenedSerial != Model->Serial()) FForm.ForgetModelEdits();
+  if (!FForm.FOpened) {
+    FForm.FOpened = Model->Copy();
+    FForm.FOpenedSerial = Model->Serial();
+  } else if (ModelChanged.Changes() != FForm.FLeftAs) {
+    FForm.FTangled = true;
+  }
+}
+
+TPhaseForm::TModelEdit::~TModelEdit() {
+  if (--FForm.FEditDepth == 0 && Model) FForm.FLeftAs = ModelChanged.Changes();
+}
+
+void TPhaseForm::ForgetModelEdits() {
+  FOpened.reset();
+  FOpenedSerial = 0;
+  FTangled = false;
+}
+
+bool TPhaseForm::TakeBackModelEdits() {
+  if (!FOpened || !Model || Model->Serial() != FOpenedSerial || Model->FileImage() == FOpened->FileImage()) {
+    ForgetModelEdits();
+    return true;
+  }
+  if (FTangled || ModelChanged.Changes() != FLeftAs) {
+    // Taking this window's changes back now would take the other window's too.
+    ShowMessage(
+        "The model was changed in another window after the Phases window changed it: Cancel leaves the model as "
+        "it is, with the Phases window's changes (only what the page held unconfirmed is dropped).");
+    ForgetModelEdits();
+    return true;
+  }
+  if (RefuseModelEditDuringRun("Cancel took nothing back; the window stays open.")) return false;
+  // The window changes the phases, their samples, the parameter list and the
+  // Le Bail recycling only; the histograms, which the pattern plot holds,
+  // stay the objects they are.
+  Model->Phases = FOpened->Phases;
+  Model->Samples = FOpened->Samples;
+  Model->Parameters = FOpened->Parameters;
+  Model->RecycleLeBail = FOpened->RecycleLeBail;
+  ForgetModelEdits();
+  FLoading = true;
+  RebuildTabs();
+  FLoading = false;
+  UpdateForm();
+  MainUpdateForm();
+  return true;
 }
 
 void TPhaseForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }
@@ -686,6 +759,7 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   auto isAtom = [phase](std::optional<TAtomNo> a) { return phase && a && phase->Atom(*a); };
   if (isAtom(atom1) && isAtom(atom2)) {
     // Between the atoms the rows stand for, into the model at once.
+    const TModelEdit edit(*this);
     TParameter second(AtomParam(*p, *atom2, *to), 1);
     second.Multiplier = ratio;
     Model->Parameters.AddConstraint(TParameter(AtomParam(*p, *atom1, *from), 1), second);
@@ -705,7 +779,9 @@ void TPhaseForm::PopupMenu2Popup(TObject*) {
 }
 
 void TPhaseForm::New1Click(TObject*) {
-  if (!Model || RefuseModelEditDuringRun() || !LeavePage(false)) return;
+  if (!Model || RefuseModelEditDuringRun()) return;
+  const TModelEdit edit(*this);
+  if (!LeavePage(false)) return;
   Model->NewPhase();
   RebuildTabs();
   TabControl1->SetTabIndex(Model->PhaseCount() - 1);
@@ -734,7 +810,18 @@ void TPhaseForm::Delete1Click(TObject*) { DeletePhase(CurrentPhase()); }
 void TPhaseForm::DeletePhase(int n) {
   if (RefuseModelEditDuringRun()) return;
   if (Model && Model->PhaseCount() > 1) {
-    if (const std::optional<TPhaseNo> number = TPhaseNo::Of(n)) Model->DeletePhase(*number);
+    const std::optional<TPhaseNo> number = TPhaseNo::Of(n);
+    const TPhase* phase = Model->Phase(number);
+    if (!phase) return;
+    const int atoms = phase->AtomCount();
+    const std::string title = Trimmed(phase->Title);
+    if (!AskBeforeDelete("phase " + std::to_string(n) + (title.empty() ? "" : " " + MessageQuote(title)) +
+                         (atoms == 0   ? std::string()
+                          : atoms == 1 ? " with its atom"
+                                       : " with its " + std::to_string(atoms) + " atoms")))
+      return;
+    const TModelEdit edit(*this);
+    Model->DeletePhase(*number);
     RebuildTabs();
     UpdateForm();
   }

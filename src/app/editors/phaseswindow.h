@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "app/components/atomcolumns.h"
 #include "app/editors/typedvalues.h"
+#include "model/crystal.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -33,6 +35,7 @@ class TTBPopupMenu;
 class TTBItem;
 class TTBCustomItem;
 class TAtom;
+class TRietveld;
 
 // The atom grid (app/components/atomgrid.h): a string grid that follows its
 // rows' origins through moves, insertions and deletions. A row's origin is
@@ -112,9 +115,10 @@ public:
   // constraints dragged meanwhile stay waiting for the save.
   void PutUnconfirmed(const TTypedValues& Changes);
   void UpdateSpaceGroup();
-  void SetLattice(int LatticeClass, int SecondCode);
+  void SetLattice(TCrystalClass LatticeClass, int SecondCode);
   void UpdateMult();
   void ClearGrid(int n);
+  // Deletes phase n once the user let it go ("Keep phase 2 ...?" No).
   void DeletePhase(int n);
   // Rebuilds the tabs from the model's phases, keeping the current one when it still exists.
   void RebuildTabs();
@@ -241,6 +245,36 @@ private:
   void AtomsImported(int Kept);
   void SetRowOccupancy(int ARow);
 
+  // Held by every command of the window that changes the model at once (a
+  // phase made, deleted or read, atoms read, a constraint dragged, a page
+  // stored on leaving it): the first since the window opened keeps the
+  // model as it was, so that Cancel can take the window's changes back.
+  class TModelEdit {
+  public:
+    explicit TModelEdit(TPhaseForm& Form);
+    ~TModelEdit();
+    TModelEdit(const TModelEdit&) = delete;
+    TModelEdit& operator=(const TModelEdit&) = delete;
+
+  private:
+    TPhaseForm& FForm;
+  };
+  // Cancel: the model as it was when the window opened, unless a run of it
+  // is open (false: the window stays) or another window changed it after
+  // this one did (said; the model stays as it is).
+  bool TakeBackModelEdits();
+  void ForgetModelEdits();
+
+  // The model before the window's first change of it since it opened, of
+  // the model whose serial is kept beside it.
+  std::unique_ptr<TRietveld> FOpened;
+  uint64_t FOpenedSerial = 0;
+  // ModelChanged.Changes() as the window's last change left the model.
+  uint64_t FLeftAs = 0;
+  // Another window changed the model between two changes of this one.
+  bool FTangled = false;
+  int FEditDepth = 0;
+
   std::unique_ptr<TAtom> FAtomClipboard;
   bool FRowCopied = false;  // the last Copy took its row
   // The grid menu's commands on one row, enabled when it was opened on a row.
@@ -250,7 +284,7 @@ private:
   bool FDirty = false;
   bool FLoading = false;
   int FShownTab = -1;
-  int FLatticeClass = 8;
+  TCrystalClass FLatticeClass = TCrystalClass::Unknown;
   std::vector<TPendingConstraint> FPending;
   // The page as it showed the model.
   TTypedValues FShown;

@@ -64,6 +64,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   // The chosen phase goes into the model at once: cell, title, space group
   // and atoms. The old atoms' refinements and constraints go with them.
   const int p = CurrentPhase();
+  const TModelEdit edit(*this);
   TPhase& target = *Model->Phase(TPhaseNo::Of(p));
   float cell[6];
   for (int i = 0; i < 6; ++i) cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());

@@ -68,14 +68,18 @@ std::string SheetLayoutText() {
 }
 
 // Where a sheet holds each of the atom grid's columns. A sheet whose header
-// row names every column the read takes, each once, is read by its headers
-// (a vary box, which has none, beside its value): a column the grid gains or
-// moves leaves the sheets saved before readable. Any other sheet is read at
-// the grid's own places, as it always was.
+// row names the label, the type and x, y, z, B and n, each once, is read by
+// its headers (a vary box, which has none, beside its value), and so is each
+// anisotropic value it names once; one it does not name is empty (-1) unless
+// the named columns stand at the grid's own places: a column the grid gains
+// or moves leaves the sheets saved before readable, those from before the
+// anisotropic columns among them. Any other sheet is read at the grid's own
+// places, as it always was.
 std::array<int, AtomColumnCount> SheetColumns(int Cols, const TPhaseForm::TSheetCell& Cell) {
   std::array<int, AtomColumnCount> places{}, headed{};
   for (int c = 0; c < AtomColumnCount; ++c) places[static_cast<std::size_t>(c)] = c;
   headed = places;
+  bool ownPlaces = true;
   for (const TAtomColumn column : ReadColumns()) {
     int where = -1, seen = 0;
     for (int c = 0; c < Cols; ++c)
@@ -83,12 +87,16 @@ std::array<int, AtomColumnCount> SheetColumns(int Cols, const TPhaseForm::TSheet
         where = c;
         ++seen;
       }
-    if (seen != 1) return places;
+    const bool mayLack = ColumnIndex(column) >= ColumnIndex(ValueColumn(apB11));
+    if (seen > 1 || (seen == 0 && !mayLack)) return places;
     headed[static_cast<std::size_t>(ColumnIndex(column))] = where;
+    ownPlaces = ownPlaces && (where < 0 || where == ColumnIndex(column));
   }
-  for (const auto t : ParamTypes(apX, apB23))
-    headed[static_cast<std::size_t>(ColumnIndex(VaryColumn(t)))] =
-        headed[static_cast<std::size_t>(ColumnIndex(ValueColumn(t)))] + 1;
+  if (ownPlaces) return places;
+  for (const auto t : ParamTypes(apX, apB23)) {
+    const int value = headed[static_cast<std::size_t>(ColumnIndex(ValueColumn(t)))];
+    headed[static_cast<std::size_t>(ColumnIndex(VaryColumn(t)))] = value < 0 ? -1 : value + 1;
+  }
   return headed;
 }
 
@@ -116,6 +124,7 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
+  const TModelEdit edit(*this);
   if (FDirty && !SaveChanges()) return;
   if (ReadAtomFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
@@ -132,6 +141,7 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
+  const TModelEdit edit(*this);
   if (FDirty && !SaveChanges()) return;
   if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
@@ -174,18 +184,22 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   std::string refused;
   bool marked = false;
   int lastColumn = 0;   // the last column (1-based) of the sheet that holds anything
-  int firstColumn = 0;  // the first past the grid's own the read does not take (0-based)
+  int firstColumn = 0;  // the first past the last one the read takes (0-based)
   try {
     ReadGridSheet(OpenDialog1->FileName, [&](int Rows, int Cols, const TSheetCell& Cell) {
       const std::array<int, AtomColumnCount> at = SheetColumns(Cols, Cell);
-      const auto column = [&at](TAtomColumn c) { return at[static_cast<std::size_t>(ColumnIndex(c))]; };
+      // A column the sheet lacks (-1) reads as empty cells.
+      const auto cell = [&](TAtomColumn c, int r) {
+        const int place = at[static_cast<std::size_t>(ColumnIndex(c))];
+        return place < 0 ? std::string() : Cell(place, r);
+      };
       for (int r = 1; r < Rows && refused.empty(); ++r) {
         TAtom atom;
-        atom.Label = Columns4(Cell(column(TAtomColumn::Name), r));
-        atom.AtomType = Columns4(Cell(column(TAtomColumn::Type), r));
+        atom.Label = Columns4(cell(TAtomColumn::Name, r));
+        atom.AtomType = Columns4(cell(TAtomColumn::Type, r));
         for (const auto t : ParamTypes(apX, apB23)) {
-          const std::string text = ImportTrimmed(Cell(column(ValueColumn(t)), r));
-          marked = marked || SameText(ImportTrimmed(Cell(column(VaryColumn(t)), r)), "Y");
+          const std::string text = ImportTrimmed(cell(ValueColumn(t), r));
+          marked = marked || SameText(ImportTrimmed(cell(VaryColumn(t), r)), "Y");
           if (t >= apB11 && text.empty()) continue;
           double v = 0;
           if (!TryTextToDouble(text, v, false) || !FitsSingle(v)) {
@@ -197,13 +211,12 @@ void TPhaseForm::ReadExcelClick(TObject*) {
         }
         if (refused.empty()) atoms.push_back(atom);
       }
-      // Past the grid's own columns, those the read did not take.
-      firstColumn = AtomColumnCount;
-      while (std::find(at.begin(), at.end(), firstColumn) != at.end()) ++firstColumn;
+      // Past the last column the read takes, those it did not take: also
+      // the unnamed ones after a sheet's last named column.
+      firstColumn = *std::max_element(at.begin(), at.end()) + 1;
       for (int r = 0; r < Rows; ++r)
-        for (int c = AtomColumnCount; c < Cols; ++c)
-          if (std::find(at.begin(), at.end(), c) == at.end() && !ImportTrimmed(Cell(c, r)).empty())
-            lastColumn = std::max(lastColumn, c + 1);
+        for (int c = firstColumn; c < Cols; ++c)
+          if (!ImportTrimmed(Cell(c, r)).empty()) lastColumn = std::max(lastColumn, c + 1);
     });
   } catch (const Exception& e) {
     ShowMessage(e.Message());
@@ -214,6 +227,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
     return;
   }
   if (atoms.empty()) return;
+  const TModelEdit edit(*this);
   // The page's own edits go into the model before the atoms are added to it.
   if (FDirty && !SaveChanges()) return;
   const int kept = phase->AtomCount();
@@ -280,6 +294,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   TTypedNumbers read;
   const int n = read.Int(answer, "the phase number", {}, TNumberRule::Integer(1, count));
   if (!read.Check()) return;
+  const TModelEdit edit(*this);
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
@@ -296,6 +311,7 @@ void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   // Read into a phase of its own first, so a file that cannot be read adds no phase.
   TPhase read;
   if (!ReadCifFile(OpenDialog1->FileName, read)) return;
+  const TModelEdit edit(*this);
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;

@@ -13,6 +13,7 @@
 #include "app/editors/peakshapes.h"
 #include "app/editors/peakwidthwindow.h"
 #include "app/state/programstate.h"
+#include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -224,6 +225,11 @@ TFormSample::~TFormSample() {
 }
 
 void TFormSample::ShowFor(const THistogram& First) {
+  // Shown again over typed values, the page would drop them without a word.
+  if (Visible() && FDirty) {
+    BringToFront();
+    return;
+  }
   FLoading = true;
   ProfileComboBox->SetItemIndex(ProfileRow(First.Profile));
   ComboBoxAbsorption->SetItemIndex(std::clamp(First.AbsorptionModel, 0, 1));
@@ -466,34 +472,37 @@ bool TFormSample::StorePage(bool Store) {
   // Every number of the page is read into a copy first; a refused one stops the save.
   TTypedNumbers f;
   TSample s = *S;
-  const float mu = f.Real(AbsorptionEdit, "m:");
-  s.U = f.Real(UEdit, LabelU->Caption());
-  s.V = f.Real(VEdit, LabelV->Caption());
-  s.W = f.Real(WEdit, LabelW->Caption());
-  s.Uaniso = f.Real(UanisoEdit, "Uaniso:");
-  s.PO = f.Real(POEdit, "PO Value:");
-  s.Asym1 = f.Real(Asym1Edit, LabelAsym1->Caption());
-  s.Asym2 = f.Real(Asym2Edit, "D/L:");
-  s.Gam0 = f.Real(L1Edit, LabelL1->Caption());
-  s.Gam1 = f.Real(L2Edit, LabelL2->Caption());
-  s.Gam2 = f.Real(L3Edit, LabelL3->Caption());
-  s.Extinction = f.Real(ExtEdit, "Extinction:");
-  s.UH = f.Real(UHEdit, "AHKL h:");
-  s.UK = f.Real(UKEdit, "AHKL k:");
-  s.UL = f.Real(ULEdit, "AHKL l:");
-  s.POH = f.Real(POHEdit, "PO HKL h:");
-  s.POK = f.Real(POKEdit, "PO HKL k:");
-  s.POL = f.Real(POLEdit, "PO HKL l:");
-  s.AbsorptionR = f.Real(REdit, LabelR->Caption());
+  // Each as the input file keeps it.
+  const TInputFileColumns file(*Model);
+  const auto kept = [&file](const float& field) { return TNumberRule::Single().KeptAs(file.Of(field)); };
+  const float mu = f.Real(AbsorptionEdit, "m:", kept(H->Absorption));
+  s.U = f.Real(UEdit, LabelU->Caption(), kept(S->U));
+  s.V = f.Real(VEdit, LabelV->Caption(), kept(S->V));
+  s.W = f.Real(WEdit, LabelW->Caption(), kept(S->W));
+  s.Uaniso = f.Real(UanisoEdit, "Uaniso:", kept(S->Uaniso));
+  s.PO = f.Real(POEdit, "PO Value:", kept(S->PO));
+  s.Asym1 = f.Real(Asym1Edit, LabelAsym1->Caption(), kept(S->Asym1));
+  s.Asym2 = f.Real(Asym2Edit, "D/L:", kept(S->Asym2));
+  s.Gam0 = f.Real(L1Edit, LabelL1->Caption(), kept(S->Gam0));
+  s.Gam1 = f.Real(L2Edit, LabelL2->Caption(), kept(S->Gam1));
+  s.Gam2 = f.Real(L3Edit, LabelL3->Caption(), kept(S->Gam2));
+  s.Extinction = f.Real(ExtEdit, "Extinction:", kept(S->Extinction));
+  s.UH = f.Real(UHEdit, "AHKL h:", kept(S->UH));
+  s.UK = f.Real(UKEdit, "AHKL k:", kept(S->UK));
+  s.UL = f.Real(ULEdit, "AHKL l:", kept(S->UL));
+  s.POH = f.Real(POHEdit, "PO HKL h:", kept(S->POH));
+  s.POK = f.Real(POKEdit, "PO HKL k:", kept(S->POK));
+  s.POL = f.Real(POLEdit, "PO HKL l:", kept(S->POL));
+  s.AbsorptionR = f.Real(REdit, LabelR->Caption(), kept(S->AbsorptionR));
   if (flat) {
-    s.Pore = f.Real(PoreEdit, "Pore:");
-    s.Rough = f.Real(RoughEdit, "Rough:");
+    s.Pore = f.Real(PoreEdit, "Pore:", kept(S->Pore));
+    s.Rough = f.Real(RoughEdit, "Rough:", kept(S->Rough));
   }
   if (HasTimeOfFlightWidths(profile)) {
-    s.TOFAlpha1 = f.Real(a0Edit, "a 0:");
-    s.TOFAlpha2 = f.Real(a1edit, "a 1:");
-    s.TOFBeta1 = f.Real(b0edit, "b 0:");
-    s.TOFBeta2 = f.Real(b1edit, "b 1:");
+    s.TOFAlpha1 = f.Real(a0Edit, "a 0:", kept(S->TOFAlpha1));
+    s.TOFAlpha2 = f.Real(a1edit, "a 1:", kept(S->TOFAlpha2));
+    s.TOFBeta1 = f.Real(b0edit, "b 0:", kept(S->TOFBeta1));
+    s.TOFBeta2 = f.Real(b1edit, "b 1:", kept(S->TOFBeta2));
   }
   s.BroadeningModel = broadening;
   // A cell of the dislocation grid by its row and column: "Dislocation row 1, k2".
@@ -504,8 +513,8 @@ bool TFormSample::StorePage(bool Store) {
   auto cellInt = [&](int c, int r) {
     return f.Int(GridCell(sgDislocation, c, r), cellField(c, r), {GridControl(sgDislocation), c, r});
   };
-  auto cellReal = [&](int c, int r) {
-    return f.Real(GridCell(sgDislocation, c, r), cellField(c, r), {GridControl(sgDislocation), c, r});
+  auto cellReal = [&](int c, int r, const float& field) {
+    return f.Real(GridCell(sgDislocation, c, r), cellField(c, r), {GridControl(sgDislocation), c, r}, kept(field));
   };
   if (broadening == bmDislocation) {
     for (int r = 0; r < s.DislocationCount && r < MaxDislocationRows; ++r) {
@@ -514,14 +523,16 @@ bool TFormSample::StorePage(bool Store) {
         s.DislocationHKL2[static_cast<size_t>(r)][static_cast<size_t>(k)] = cellInt(3 + k, r);
         s.DislocationHKL3[static_cast<size_t>(r)][static_cast<size_t>(k)] = cellInt(6 + k, r);
       }
-      s.DislocationValue1[static_cast<size_t>(r)] = cellReal(9, r);
-      s.DislocationValue2[static_cast<size_t>(r)] = cellReal(10, r);
+      s.DislocationValue1[static_cast<size_t>(r)] = cellReal(9, r, S->DislocationValue1[static_cast<size_t>(r)]);
+      s.DislocationValue2[static_cast<size_t>(r)] = cellReal(10, r, S->DislocationValue2[static_cast<size_t>(r)]);
     }
     for (int i = 0; i < 3; ++i) {
       s.GausDis[static_cast<size_t>(i)] =
-          f.Real(ProbEdits[static_cast<size_t>(2 * i)], "Gaus Dis " + std::to_string(i + 1) + ":");
+          f.Real(ProbEdits[static_cast<size_t>(2 * i)], "Gaus Dis " + std::to_string(i + 1) + ":",
+                 kept(S->GausDis[static_cast<size_t>(i)]));
       s.LorDis[static_cast<size_t>(i)] =
-          f.Real(ProbEdits[static_cast<size_t>(2 * i + 1)], "Lor Dis " + std::to_string(i + 1) + ":");
+          f.Real(ProbEdits[static_cast<size_t>(2 * i + 1)], "Lor Dis " + std::to_string(i + 1) + ":",
+                 kept(S->LorDis[static_cast<size_t>(i)]));
     }
   }
   // What the refinement engine refuses is refused here, naming its field.

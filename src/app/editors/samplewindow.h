@@ -32,7 +32,8 @@ public:
   ~TFormSample() override;
 
   // What the main window's Sample command does: the profile and absorption
-  // combos from histogram 1, then the window shows.
+  // combos from histogram 1, then the window shows. Open already with
+  // values typed and not stored, it only comes to the front, keeping them.
   void ShowFor(const THistogram& First);
 
   void UpdateForm();

@@ -2,6 +2,7 @@
 #include "app/editors/scatteringwindow.h"
 
 #include <cmath>
+#include <limits>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
@@ -9,6 +10,7 @@
 #include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
+#include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -246,23 +248,34 @@ bool TFormScatter::SaveForm(int hist, int n) {
   if (!e) return true;
   if (RefuseModelEditDuringRun()) return false;
   const bool xray = h->IsXrayCW();
+  // Each number as the input file keeps it.
   TTypedNumbers f;
-  const float fp = FKind == 0 || !xray ? f.Real(Editfp, Labelfp->Caption()) : e->FPrime;
+  const TInputFileColumns file(*Model);
+  const auto kept = [&file](const float& field) { return TNumberRule::Single().KeptAs(file.Of(field)); };
+  const float fp = FKind == 0 || !xray ? f.Real(Editfp, Labelfp->Caption(), kept(e->FPrime)) : e->FPrime;
   float fpp = e->FDoublePrime;
   std::array<float, 9> a = e->Coefficients;
   TPairList table;
   if (xray && FKind == 0) {
-    fpp = f.Real(Editfpp, "f''");
+    fpp = f.Real(Editfpp, "f''", kept(e->FDoublePrime));
     for (int r = 1; r <= 9; ++r)
       a[static_cast<size_t>(r - 1)] =
-          f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r), {GridControl(StringGridScatter), 1, r});
+          f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r), {GridControl(StringGridScatter), 1, r},
+                 kept(e->Coefficients[static_cast<size_t>(r - 1)]));
   } else if (xray) {
+    // The rows show the table's points in order.
+    const auto listed = [&](int column, int r) {
+      const double current = r > e->Table.Count() ? std::numeric_limits<double>::quiet_NaN()
+                             : column == 0        ? e->Table.GetX(r - 1)
+                                                  : e->Table.GetY(r - 1);
+      return TNumberRule::Single().KeptAs(file.OfList(&e->Table, column, current));
+    };
     for (int r = 1; r < GridRowCount(StringGridScatter) && table.Count() < MaxScatterTablePoints; ++r) {
       const std::string x = GridCell(StringGridScatter, 0, r), y = GridCell(StringGridScatter, 1, r);
       if (TrimText(x).empty() || TrimText(y).empty()) break;
       const std::string row = "Row " + std::to_string(r);
-      const float fx = f.Real(x, row + " sin(th)/lam", {GridControl(StringGridScatter), 0, r});
-      table.Add(fx, f.Real(y, row + " Value", {GridControl(StringGridScatter), 1, r}));
+      const float fx = f.Real(x, row + " sin(th)/lam", {GridControl(StringGridScatter), 0, r}, listed(0, r));
+      table.Add(fx, f.Real(y, row + " Value", {GridControl(StringGridScatter), 1, r}, listed(1, r)));
     }
   }
   if (!f.Check()) return false;

@@ -8,6 +8,7 @@
 #include "app/components/helpnotice.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
+#include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/ui/controls/typednumbers.h"
@@ -113,10 +114,14 @@ void TFormSpectrum::ButtonOKClick(TObject*) {
     return;
   }
   if (RefuseModelEditDuringRun()) return;
+  // Each as the input file keeps it.
   TTypedNumbers f;
+  const TInputFileColumns file(*Model);
   std::array<float, 9> a{};
   for (int i = 0; i < 9; ++i)
-    a[static_cast<size_t>(i)] = f.Real(Edits[static_cast<size_t>(i)], "a" + std::to_string(i));
+    a[static_cast<size_t>(i)] =
+        f.Real(Edits[static_cast<size_t>(i)], "a" + std::to_string(i),
+               TNumberRule::Single().KeptAs(file.Of(h->IncidentSpectrum.Spectrum[static_cast<size_t>(i + 1)])));
   if (!f.Check()) return;
   for (int i = 0; i < 9; ++i) h->IncidentSpectrum.Spectrum[static_cast<size_t>(i + 1)] = a[static_cast<size_t>(i)];
   SetModalResult(mrOk);

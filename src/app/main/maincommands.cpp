@@ -73,27 +73,8 @@ bool ModelLoaded() { return Model && Model->Loaded; }
 // The macro plot window as PLOT draws into it.
 class TGraphTarget : public TMacroPlotTarget {
 public:
-  int Tag() const override { return FormGraph ? static_cast<int>(FormGraph->Tag()) : 0; }
-  void SetTag(int tag) override {
-    if (FormGraph) FormGraph->SetTag(tag);
-  }
-  void AddPointSeries() override {
-    if (FormGraph) FormGraph->AddPointSeries();
-  }
-  void ShowWindow() override {
-    if (FormGraph) FormGraph->Show();
-  }
-  void ClearSeries(int index) override {
-    if (TChartSeries* s = SeriesAt(index)) s->RemoveAllPoints();
-  }
-  void AddPoint(int series, double x, double y, TColor color) override {
-    if (TChartSeries* s = SeriesAt(series)) s->AddXYPoint(x, y, "", color);
-  }
-
-private:
-  static TChartSeries* SeriesAt(int index) {
-    if (!FormGraph || index < 0 || index >= FormGraph->Chart1->SeriesList()->Count()) return nullptr;
-    return FormGraph->Chart1->SeriesAt(index);
+  void Plot(const std::vector<double>& X, const std::vector<double>& Y, int N) override {
+    if (FormGraph) FormGraph->PlotPoints(X, Y, N);
   }
 };
 

@@ -788,7 +788,8 @@ void TFormZelvora::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     return;
   }
-  CanClose = QueryUnsavedText() && QuerySaveModel();
+  // A refinement stepped and not finished holds refined values no model has yet.
+  CanClose = (!RefineForm || RefineForm->KeepRefinedValues()) && QueryUnsavedText() && QuerySaveModel();
   // What the close writes (the window's place first) goes to the store at
   // once, at the window's end.
   if (CanClose && !FClosing) FClosing = std::make_unique<TRegistryBatch>();

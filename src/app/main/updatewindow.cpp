@@ -81,7 +81,8 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   SetName("FormUpdate");
   SetCaption("Zelvora Update");
   SetBorderStyle(bsDialog);
-  SetPosition(poScreenCenter);
+  // Beside the main window, clear of the toolbars and windows the user has out.
+  SetPosition(poDefaultPosOnly);
   SetClientWidth(414);
   SetClientHeight(88);
   Label2 = NewLabel(this, this, "Site:", 16, 12, "Label2");

@@ -8,11 +8,13 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/menubuilder.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
 #include "app/refine/scalesdialog.h"
 #include "app/state/programstate.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/editor_components.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -778,6 +780,12 @@ void TPlotForm::SemiAutoBackground1Click(TObject*) { SemiAutoBackground1->SetChe
 
 void TPlotForm::ClearAllBackground1Click(TObject*) {
   if (!PlotData || !PlotData->HistogramRef()) return;
+  const THistogram& h = *PlotData->HistogramRef();
+  if (const int n = h.Background.PointCount();
+      n > 0 &&
+      !AskBeforeDelete(n == 1 ? std::string("the background point") : "the " + std::to_string(n) + " background points",
+                       n > 1))
+    return;
   BackGroundSeries->SetActive(true);
   PlotData->HistogramRef()->Background.ClearPoints();
   PlotBackGround();

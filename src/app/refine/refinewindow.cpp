@@ -7,6 +7,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "app/components/popupmenus.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/watchwindow.h"
@@ -743,6 +744,21 @@ void TRefineForm::FormCloseQuery(TObject*, bool& CanClose) {
     FRemaining = 0;
     FCloseAfterCycle = true;
     CanClose = false;
+    return;
+  }
+  CanClose = KeepRefinedValues();
+}
+
+bool TRefineForm::KeepRefinedValues() {
+  if (FFinished || !FStepped || !Refinement || !CheckBoxAutoUpdate->Enabled() || !CheckBoxAutoUpdate->Checked())
+    return true;
+  const int cycles = Refinement->CycleCount();
+  switch (AskBeforeLoss("Keep the refined values of the open refinement (" + std::to_string(cycles) +
+                        (cycles == 1 ? " cycle" : " cycles") +
+                        ")? Yes finishes it and takes them into the model, No ends it without them.")) {
+    case mrYes: ButtonFinishClick(this); return FFinished;
+    case mrNo: ModelGoing(); return true;
+    default: return false;
   }
 }
 

@@ -52,6 +52,12 @@ public:
   // The model is about to be replaced or closed by any command: a run still
   // open ends, and the status shows no run.
   void ModelGoing();
+  // Before this window or the program closes a run that has stepped, whose
+  // refined values Finish would take into the model (Update ticked): the
+  // one question, "Keep the refined values ...?". Yes finishes the run as
+  // Finish does, No ends it without them, Cancel keeps it open. True when
+  // no such run is left open.
+  bool KeepRefinedValues();
   // The boxes name the program's input and data files (the main window
   // calls this whenever it updates its commands).
   void ShowModelFiles();

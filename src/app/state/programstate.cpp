@@ -83,7 +83,7 @@ TArray1<TUserMenuItem, MaxUserMenuItems> UserMenuItems;
 int UserMenuCount = 0;
 std::string StartUpScript, LibraryScript;
 TTransformation* Transformation = nullptr;
-int ScriptErrorCode = 0;
+TScriptError ScriptErrorCode;
 
 namespace {
 const char* const UpdateFolder = "/pub/physics/neutron/rietveld/Zelvora_KORV95/updates/";

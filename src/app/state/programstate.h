@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/rietclass.h"
@@ -123,18 +124,25 @@ extern TArray1<TInstrument, InstrumentCount> Instruments;
 class TModelChangedFlag {
 public:
   operator bool() const;
+  // A number that differs whenever the model's contents do: a window tells
+  // by it that the model changed since it last looked, also after a save.
+  uint64_t Changes() const;
+
+private:
+  // What the flag measures from is said only where the model becomes its
+  // file or loses it (app/common/mainlink.h); no code says it changed.
+  friend void ModelIsFile(const std::string& fileName);
+  friend void ModelHasNoFile();
+  // Tests stand in for an edit or a read without a window (tests/app/modelchanged.h).
+  friend struct TModelChangedForTests;
   // The model now holds what its file holds.
   void SetSaved();
   // The model has no file (a new one): it counts as changed until saved.
   void SetNoFile();
-  // A number that differs whenever the model's contents do: a window tells
-  // by it that the model changed since it last looked, also after a save.
-  uint64_t Changes() const;
-  // For tests: true stands for an edit (the model counts as changed until
-  // SetSaved, whatever it holds), false for a read (SetSaved).
+  // True stands for an edit (the model counts as changed until SetSaved,
+  // whatever it holds), false for a read (SetSaved).
   TModelChangedFlag& operator=(bool changed);
 
-private:
   std::optional<std::string> FSaved;
   bool FHeld = false;
   uint64_t FHeldCount = 0;
@@ -163,7 +171,27 @@ extern TArray1<TUserMenuItem, MaxUserMenuItems> UserMenuItems;
 extern int UserMenuCount;
 extern std::string StartUpScript, LibraryScript;
 extern TTransformation* Transformation;
-extern int ScriptErrorCode;
+// The result of the last macro function that a script reads back with
+// GETERROR: its code, and why where the code's own text would not say it
+// (the open model kept, no run to step).
+class TScriptError {
+public:
+  // A code that says it all itself.
+  TScriptError& operator=(int Code) { return Set(Code, {}); }
+  TScriptError& Set(int Code, std::string Why) {
+    FCode = Code;
+    FWhy = std::move(Why);
+    return *this;
+  }
+  operator int() const { return FCode; }
+  // Empty when the code's text says why.
+  const std::string& Why() const { return FWhy; }
+
+private:
+  int FCode = 0;
+  std::string FWhy;
+};
+extern TScriptError ScriptErrorCode;
 
 // The folder of the update files on mirror i.
 std::string UpdateMirrorPath(int i);

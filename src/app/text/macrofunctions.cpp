@@ -299,13 +299,19 @@ void SetLimits(TRefine& refine) {
   refine.IRS = IRS;
 }
 
+// A function that did nothing for a reason other than its arguments: the
+// result is the refusal, and GETERROR says the reason, not "Error in
+// function arguments".
+void RefuseFor(const std::string& why, TSBResultCell& r) { ScriptErrorCode.Set(SetResultInt(mcRefused, r), why); }
+
 // A model with changes nobody saved goes only after the question File >
 // Open asks; a refusal (or nobody there to ask) keeps it and tells the script.
 bool ScriptMayReplaceModel(const char* function, TSBResultCell& r) {
   if (MayReplaceModel()) return true;
-  if (!DialogsAnswered())
-    ShowMessage(std::string("The model has changes that were not saved: ") + function + " did not replace it.");
-  ScriptErrorCode = SetResultInt(mcRefused, r);
+  const std::string kept =
+      std::string("The model has changes that were not saved: ") + function + " did not replace it.";
+  if (!DialogsAnswered()) ShowMessage(kept);
+  RefuseFor(kept, r);
   return false;
 }
 
@@ -371,7 +377,7 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
 
 void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
   if (!Model) {
-    ScriptErrorCode = SetResultInt(mcRefused, r);
+    RefuseFor("No model is open: STARTRIETVELD started no refinement.", r);
     return;
   }
   if (!Model->Loaded) {
@@ -380,7 +386,8 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
   }
   // The run refines the model as the model windows show it.
   if (!MainSettleModelWindows()) {
-    ScriptErrorCode = SetResultInt(mcRefused, r);
+    RefuseFor("The changes a model window holds were neither kept nor dropped: STARTRIETVELD started no refinement.",
+              r);
     return;
   }
   TMacroState& s = State();
@@ -405,14 +412,25 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
 
 void MacroStepRietveld(TSBCodeList& l, TSBResultCell& r) {
   TRefine* run = Model && Model->Loaded ? RunOfOpenModel() : nullptr;
-  if (!IsInteger(l, 0) || !run) {
+  if (!IsInteger(l, 0)) {
     ScriptErrorCode = SetResultInt(mcRefused, r);
+    return;
+  }
+  if (!run) {
+    RefuseFor(Model && Model->Loaded ? "No refinement of the open model was started: STEPRIETVELD ran no cycle."
+                                     : "No model is open: STEPRIETVELD ran no cycle.",
+              r);
     return;
   }
   SetLimits(*run);
   // Cycles need a run that started and has not been finished.
-  if (run->LastError != 0 || !RunOpen(run->State())) {
-    ScriptErrorCode = SetResultInt(mcRefused, r);
+  if (run->LastError != 0) {
+    RefuseFor(
+        "The refinement stopped on an error (" + EngineErrorText(run->LastError) + "): STEPRIETVELD ran no cycle.", r);
+    return;
+  }
+  if (!RunOpen(run->State())) {
+    RefuseFor("The refinement of the open model was finished: STEPRIETVELD ran no cycle.", r);
     return;
   }
   const int n = std::max(GetArgInt(l, 0), 1);
@@ -532,20 +550,15 @@ void MacroPlot(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   SetResultInt(0, r);
   TMacroPlotTarget* plot = hooks.Plot;
   if (!plot) return;
-  TColor color = clRed;
-  if (plot->Tag() == 0) {
-    plot->AddPointSeries();
-    plot->SetTag(1);
-  } else {
-    color = clBlue;
-  }
-  plot->ShowWindow();
-  plot->ClearSeries(plot->Tag() - 1);
+  // Elements 0 to n, while both arrays hold them: no more than the arrays have.
   const int n = GetArgInt(l, 2);
+  std::vector<double> x, y;
   for (int i = 0; n >= i; ++i) {
     if (!GetArgPtr(l, 0, i) || !GetArgPtr(l, 1, i)) break;
-    plot->AddPoint(plot->Tag() - 1, GetArgDouble(l, 0, i), GetArgDouble(l, 1, i), color);
+    x.push_back(GetArgDouble(l, 0, i));
+    y.push_back(GetArgDouble(l, 1, i));
   }
+  plot->Plot(x, y, n);
 }
 
 void MacroAddMenu(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
@@ -618,7 +631,10 @@ void MacroSetValue(TSBCodeList& l, TSBResultCell& r) {
   SetResultInt(0, r);
 }
 
-void MacroGetError(TSBCodeList&, TSBResultCell& r) { SetResultString(CutText(EngineErrorText(ScriptErrorCode)), r); }
+void MacroGetError(TSBCodeList&, TSBResultCell& r) {
+  const std::string& why = ScriptErrorCode.Why();
+  SetResultString(CutText(why.empty() ? EngineErrorText(ScriptErrorCode) : why), r);
+}
 
 void MacroNumHistograms(TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->HistogramCount() : 0, r); }
 

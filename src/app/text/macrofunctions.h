@@ -31,13 +31,9 @@ constexpr int mcOk = 0, mcNotLoaded = 34, mcRefused = 499, mcNotDeleted = 502, m
 class TMacroPlotTarget {
 public:
   virtual ~TMacroPlotTarget() = default;
-  virtual int Tag() const = 0;
-  virtual void SetTag(int tag) = 0;
-  // Adds a point series to the window's chart.
-  virtual void AddPointSeries() = 0;
-  virtual void ShowWindow() = 0;
-  virtual void ClearSeries(int index) = 0;
-  virtual void AddPoint(int series, double x, double y, TColor color) = 0;
+  // Shows the window with the points (X[i], Y[i]) for i = 0 .. N, the
+  // window's own drawing of them (TFormGraph::PlotPoints).
+  virtual void Plot(const std::vector<double>& X, const std::vector<double>& Y, int N) = 0;
 };
 
 struct TMacroHooks {

@@ -161,7 +161,12 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   CreateToolbars();
 
   FSource = std::make_unique<TMemoSource>(MemoSource);
-  FMessages = std::make_unique<TPanelMessages>(Panel1);
+  // The status line has room for a short message only: the output pane shows
+  // it whole, after what the script wrote.
+  FMessages = std::make_unique<TPanelMessages>(Panel1, [this](const std::string& message) {
+    FlushOutput();
+    MemoWrite->AddLines({message});
+  });
   FBasic->SetHeadline("Error");
   FBasic->SetMax_Count(100000);
   FBasic->SetMax_Dimension(10000);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,17 +42,22 @@ private:
 // A panel as the interpreter's message panel.
 class TPanelMessages : public TSBMessageSink {
 public:
-  explicit TPanelMessages(TPanel* panel) : FPanel(panel) {}
+  // Whole, when given, also gets every message whole (the macro window's
+  // output pane).
+  explicit TPanelMessages(TPanel* panel, std::function<void(const std::string&)> whole = {})
+      : FPanel(panel), FWhole(std::move(whole)) {}
   // A message longer than the panel is wide is cut on the screen: its hint
   // holds it whole.
   void SetCaption(const std::string& caption) override {
     FPanel->SetText(caption);
     FPanel->SetHint(caption);
+    if (FWhole && !caption.empty()) FWhole(caption);
   }
   std::string Caption() const override { return FPanel->Text(); }
 
 private:
   TPanel* FPanel;
+  std::function<void(const std::string&)> FWhole;
 };
 
 class TFormMacro : public TForm {

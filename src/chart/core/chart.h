@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 
 class TCustomChart;
 

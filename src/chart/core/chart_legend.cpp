@@ -7,6 +7,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/html_text.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/exchange/streaming.h"
 

@@ -4,6 +4,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/series_link.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/mathutils.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The engine unit: its globals, enumeration names and start-up.
-#include "chart/core/engine.h"
-
 #include "chart/core/canvas_routines.h"
+#include "chart/core/engine_axis.h"
+#include "chart/core/engine_function.h"
+#include "chart/core/engine_lists.h"
 #include "platform/ui/exchange/streaming.h"
 
 int ValueListGrowStep = 1000;

@@ -7,7 +7,7 @@
 #endif
 #include <cmath>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/texts.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/mathutils.h"

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <set>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
 

@@ -1,9 +1,11 @@
 // The axis panel: the chart panel that owns axes, series and tools, answers
 // their queries, allocates colours, pages through points and refills series.
+#include "chart/core/engine_axis_panel.h"
+
 #include <cmath>
 
-#include "chart/core/engine.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/exchange/streaming.h"

@@ -2,7 +2,7 @@
 // and the part of a series that needs no values.
 #include <cmath>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/ui/exchange/streaming.h"
 
 ZV_CLASS_IMPL(TCustomChartElement, TComponent)

@@ -2,8 +2,9 @@
 // of points or of X range, or over a moving window.
 #include <cmath>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/mathutils.h"
 
 ZV_CLASS_IMPL(TGrafFunction, TComponent)

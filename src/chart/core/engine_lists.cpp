@@ -4,8 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/streaming.h"

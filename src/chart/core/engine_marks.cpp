@@ -2,9 +2,10 @@
 // stored positions, items, symbol and callout, overlap rule and hit test.
 #include <cmath>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/html_text.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/exchange/streaming.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/rtl/mathutils.h"
 
 void TCustomAxisPanel::UpdateRotationFlag() {

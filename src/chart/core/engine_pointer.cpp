@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/texts.h"
 #include "platform/ui/exchange/streaming.h"
 

@@ -3,8 +3,9 @@
 // legend texts, colours and symbols, gallery hooks and paging.
 #include <cmath>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/file_text.h"
 #include "chart/core/texts.h"
 #include "platform/rtl/format.h"

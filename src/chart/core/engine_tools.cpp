@@ -1,6 +1,6 @@
 // The chart's axes list, its custom-axes collection, its tools list and the
 // three tool bases.
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/ui/exchange/streaming.h"
 
 // ---- Axes --------------------------------------------------------------------------------------

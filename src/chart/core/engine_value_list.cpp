@@ -15,7 +15,8 @@
 #include <mutex>
 #include <new>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
+#include "chart/core/utilities.h"
 #include "platform/dialogs.h"
 #include "platform/ui/exchange/streaming.h"
 

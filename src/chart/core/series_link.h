@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
 
 // The hold itself (see the top of this file); the series stays the chart's.
 class TSeriesHold : public TComponent {

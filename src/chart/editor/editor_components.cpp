@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "chart/core/panel.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/common/published_controls.h"
 #include "chart/editor/export_print/print_preview_dialog.h"
 

@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
+#include "chart/core/utilities.h"
 
 // How the bar series of one chart share a category:
 // mbNone: overlapping; mbSide: side by side; mbStacked, mbStacked100: stacked

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 

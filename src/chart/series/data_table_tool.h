@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 
 // The data table's legend column: each series' title and symbol (its font,
 // symbol and side).

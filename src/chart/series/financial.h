@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/series/line_series.h"
 #include "chart/series/statistical_functions.h"
 

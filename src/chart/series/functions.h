@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_function.h"
+#include "chart/core/engine_series.h"
 
 // The sum of each period of one source, or of the sources at each index.
 class TAddGrafFunction : public TGrafFunction {

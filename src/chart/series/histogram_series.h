@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
 #include "chart/series/line_series.h"
 
 // A step histogram: touching bars from the axis to each value.

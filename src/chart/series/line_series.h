@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 
 // Stacking of series of one class family on a chart.
 enum TCustomSeriesStack { cssNone, cssOverlap, cssStack, cssStack100 };

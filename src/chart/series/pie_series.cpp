@@ -175,8 +175,7 @@ void TCircledSeries::ReserveMarksRoom() {
   canvas->ApplyFont(FMarks->Font());
   const int h = canvas->FontHeight();
   int widest = 0;
-  for (TChartSeries* s : *FParentChart->SeriesList())
-    if (s->Active()) widest = std::max(widest, s->WidestVisibleMark());
+  for (TChartSeries* s : *FParentChart->SeriesList()) widest = std::max(widest, s->WidestVisibleMark());
   const int side = canvas->TextWidth("W") + widest + l;
   RingBounds = Rect(RingBounds.Left + side, RingBounds.Top + l + h, RingBounds.Right - side, RingBounds.Bottom - l - h);
   FitRingBounds();

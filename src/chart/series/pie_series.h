@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 
 // A series drawn in a circle or ellipse (pies, polar and radar): ring
 // size and centre, rotation, the circle's background.

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_function.h"
+#include "chart/core/engine_series.h"
 
 // A point of a spline's plane.
 struct TSplinePoint {

@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_function.h"
+#include "chart/core/engine_series.h"
 
 class TFastLineSeries;
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis.h"
+#include "chart/core/engine_series.h"
 
 // Points with X, Y and Z values.
 class TCustom3DSeries : public TChartSeries {

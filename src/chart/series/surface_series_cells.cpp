@@ -189,7 +189,9 @@ void TSurfaceSeries::DrawCellDots() {
 void TSurfaceSeries::PaintCell() {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int z0 = ZPixel(C0);
-  if (FDotFrame) {
+  // Dots stand for the surface or the curtain; a water fall keeps its
+  // water lines under them.
+  if (FDotFrame && !FWaterFall) {
     DrawCellDots();
     return;
   }
@@ -211,23 +213,26 @@ void TSurfaceSeries::PaintCell() {
   }
   const int bottom = FVertAxis->EndPixel;
   const TPoint p0 = FPix[0], p1 = FPix[1];
-  if (!FWireFrame) {
-    canvas->CanvasPen()->SetStyle(psClear);
-    const TPoint f1{p1.X, bottom}, f0{p0.X, bottom};
-    if (FTransparency == 0) {
-      canvas->PlaneWithZ(p0, p1, f1, f0, z0);
-    } else {
-      transparentPolygon({canvas->ProjectPointAtDepth(p0, z0), canvas->ProjectPointAtDepth(p1, z0),
-                          canvas->ProjectPointAtDepth(f1, z0), canvas->ProjectPointAtDepth(f0, z0)});
+  if (!FDotFrame) {
+    if (!FWireFrame) {
+      canvas->CanvasPen()->SetStyle(psClear);
+      const TPoint f1{p1.X, bottom}, f0{p0.X, bottom};
+      if (FTransparency == 0) {
+        canvas->PlaneWithZ(p0, p1, f1, f0, z0);
+      } else {
+        transparentPolygon({canvas->ProjectPointAtDepth(p0, z0), canvas->ProjectPointAtDepth(p1, z0),
+                            canvas->ProjectPointAtDepth(f1, z0), canvas->ProjectPointAtDepth(f0, z0)});
+      }
     }
+    canvas->ApplyPenWithColor(Pen(), Pen()->Color());
+    canvas->LinePointsAtDepth(p0, p1, z0);
   }
-  canvas->ApplyPenWithColor(Pen(), Pen()->Color());
-  canvas->LinePointsAtDepth(p0, p1, z0);
   if (FWaterLines->Visible()) {
     canvas->ApplyPenWithColor(FWaterLines.get(), FWaterLines->Color());
     canvas->VerticalLine3D(p0.X, p0.Y, bottom, z0);
     canvas->VerticalLine3D(p1.X, p1.Y, bottom, z0);
   }
+  if (FDotFrame) DrawCellDots();
 }
 
 bool TSurfaceSeries::SurfaceCellCallback(int X, int Z, std::array<TPoint3D, 4>& Corners,

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/dialogs.h"
 
 // The tools' registration (once; the tool registry and the class registry).

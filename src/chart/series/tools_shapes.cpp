@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chart/core/texts.h"
+#include "chart/core/utilities.h"
 #include "chart/series/tools.h"
 
 const TEnumInfo& AnnotationPositionEnumInfo() {

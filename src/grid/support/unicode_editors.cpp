@@ -14,8 +14,12 @@ void SetWideText(TControl* Control, const std::u16string& Text) {
 }
 
 namespace {
-void CheckWMChar(const TMessage& M, bool highFree) {
-  if (M.Msg != WM_CHAR || (highFree && (M.WParam >> 16) != 0)) throw EAssertionFailed("Assertion failed (PsgUni)");
+// A character message not stashed yet holds one code point, which may lie
+// beyond 16 bits (the window layer sends whole code points, no surrogates).
+constexpr WPARAM kLastCodePoint = 0x10FFFF;
+
+void CheckWMChar(const TMessage& M, bool Unstashed) {
+  if (M.Msg != WM_CHAR || (Unstashed && M.WParam > kLastCodePoint)) throw EAssertionFailed("Assertion failed (PsgUni)");
 }
 }  // namespace
 

@@ -17,9 +17,10 @@
 std::u16string GetWideText(const TControl* Control);
 // Sets the text when it differs (so the change events fire once).
 void SetWideText(TControl* Control, const std::u16string& Text);
-// WM_CHAR: a character of 256 or more moves to the high bits of WParam
-// (from bit 16 up) and the character becomes 255. Raises EAssertionFailed
-// for another message or high bits already set.
+// WM_CHAR: a character of 256 or more (up to the last code point, beyond
+// 16 bits too) moves to the high bits of WParam (from bit 16 up) and the
+// character becomes 255. Raises EAssertionFailed for another message or
+// one stashed already.
 void StashWideChar(TMessage& Message);
 // WM_CHAR: when high bits are set and the character is still 255 it
 // becomes the stashed one again; the high bits are cleared in any case.

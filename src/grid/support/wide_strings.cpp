@@ -2,7 +2,15 @@
 #include "grid/support/wide_strings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
 #include <vector>
 
 #include "platform/rtl/codepages.h"
@@ -260,11 +268,70 @@ void TWideStrings::DefineProperties(TFiler* Filer) {
 // ---------------------------------------------------------------------------
 // Locale and zero-terminated text
 
-uint32_t GetUserDefaultLCID() { return 0x0409; }
+namespace {
+
+// The locale whose collation the user chose, as the environment names it,
+// without its code set ("de_DE.UTF-8" is de_DE).
+std::string UserCollationLocale() {
+  for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) {
+      const std::string s = v;
+      return s.substr(0, s.find_first_of(".@"));
+    }
+  }
+  return "C";
+}
+
+struct TCollatorCloser {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+// The collation of a locale identifier ignoring case (accents count), made
+// once per locale; none when the locale has none.
+const UCollator* CollatorOf(uint32_t Locale) {
+  static std::mutex lock;
+  static std::map<uint32_t, std::unique_ptr<UCollator, TCollatorCloser>> made;
+  const std::lock_guard<std::mutex> guard(lock);
+  auto it = made.find(Locale);
+  if (it == made.end()) {
+    char name[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode error = U_ZERO_ERROR;
+    uloc_getLocaleForLCID(Locale, name, sizeof name, &error);
+    UCollator* c = nullptr;
+    if (U_SUCCESS(error)) {
+      c = ucol_open(name, &error);
+      if (U_FAILURE(error) && c) {
+        ucol_close(c);
+        c = nullptr;
+      }
+    }
+    if (c) ucol_setStrength(c, UCOL_SECONDARY);
+    it = made.emplace(Locale, std::unique_ptr<UCollator, TCollatorCloser>(c)).first;
+  }
+  return it->second.get();
+}
+
+int32_t IcuLength(const std::u16string& S) {
+  return static_cast<int32_t>(std::min<size_t>(S.size(), static_cast<size_t>(INT32_MAX)));
+}
+
+}  // namespace
+
+uint32_t GetUserDefaultLCID() {
+  // The environment does not change while the program runs.
+  static const uint32_t lcid = uloc_getLCID(UserCollationLocale().c_str());
+  return lcid;
+}
 
 unsigned LocaleCodePage(uint32_t) { return 1252; }
 
-int CompareTextWideLocale(uint32_t, const std::u16string& S1, const std::u16string& S2) {
+int CompareTextWideLocale(uint32_t Locale, const std::u16string& S1, const std::u16string& S2) {
+  if (const UCollator* c = CollatorOf(Locale)) {
+    const UCollationResult r = ucol_strcoll(c, S1.data(), IcuLength(S1), S2.data(), IcuLength(S2));
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+  }
+  // A locale without a collation: lower-cased code units.
   const std::u16string a = Utf8ToUtf16(LocaleLowerCase(Utf16ToUtf8(S1)));
   const std::u16string b = Utf8ToUtf16(LocaleLowerCase(Utf16ToUtf8(S2)));
   const int c = a.compare(b);

@@ -109,11 +109,13 @@ private:
   uint32_t FLanguage;
 };
 
-// The user's default locale identifier.
+// The identifier (a Windows LCID) of the locale whose collation the user
+// chose (LC_ALL, LC_COLLATE or LANG); 0, the neutral locale, for C and POSIX.
 uint32_t GetUserDefaultLCID();
 // The locale's default ANSI code page (1252 for every locale here).
 unsigned LocaleCodePage(uint32_t Locale);
-// Compares without regard to case by the locale's rules: < 0, 0, > 0.
+// Compares by the collation of the locale, without regard to case (accents
+// count): < 0, 0, > 0.
 int CompareTextWideLocale(uint32_t Locale, const std::u16string& S1, const std::u16string& S2);
 
 // Zero-terminated wide text.

@@ -75,7 +75,9 @@ std::string TDbValue::AsString() const {
 
 TDatabase::TDatabase(const std::string& FileName, bool Create)
     : FFileName(FileName), FFiles(std::make_unique<TDatabaseFiles>()) {
-  if (!Create && !FileExists(FileName)) throw EDatabaseError("The database file " + FileName + " does not exist.");
+  // A folder at the name is refused below, as what it is.
+  if (!Create && !FileExists(FileName) && !DirectoryExists(FileName))
+    throw EDatabaseError("The database file " + FileName + " does not exist.");
   if (Create && !FileExists(FileName)) {
     const std::string folder = ExtractFileDir(FileName);
     if (!folder.empty()) ForceDirectories(folder);

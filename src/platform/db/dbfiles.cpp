@@ -265,7 +265,7 @@ int OpenShm(THeldFile& f) {
   struct stat db;
   if (::fstat(f.Fd, &db) != 0) return SQLITE_IOERR_FSTAT;
   auto shm = std::make_unique<TShm>();
-  shm->Fd = OpenInHeldFolder(*f.Folder, f.Name + "-shm", O_RDWR | O_CREAT, db.st_mode & 0777);
+  shm->Fd = OpenInHeldFolder(*f.Folder, f.Name + "-shm", O_RDWR | O_CREAT, db.st_mode & 0777, db.st_uid);
   if (shm->Fd < 0) {
     f.Owner->Problem = FileProblem();
     return SQLITE_CANTOPEN;
@@ -366,6 +366,20 @@ const sqlite3_io_methods kMethods = {.iVersion = 2,
 
 // ---- The file system's methods
 
+// The owner of the database a file of its set belongs to ("<database>-journal",
+// "-wal", a super-journal "-mj..."): its files of another user's are not
+// taken where others may make files (OpenInHeldFolder); the user when the
+// database is not there (yet).
+uid_t OwnerOfSet(const THeldFile& f) {
+  const std::string::size_type dash = f.Name.rfind('-');
+  struct stat db;
+  if (dash == std::string::npos || dash == 0 ||
+      ::fstatat(f.Folder->Handle(), f.Name.substr(0, dash).c_str(), &db, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(db.st_mode))
+    return ::geteuid();
+  return db.st_uid;
+}
+
 // The mode a new file takes: a journal or log that of the database it
 // belongs to ("<database>-journal", "-wal"), with its owner when root makes
 // it; a file deleted at its close the user's alone; any other 0644 (less
@@ -408,10 +422,13 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename zName, sqlite3_file* file, int flags
     uid_t uid;
     gid_t gid;
     const mode_t mode = NewFileMode(*f, flags, uid, gid);
-    f->Fd = OpenInHeldFolder(*f->Folder, f->Name, how, mode);
-    if (f->Fd < 0 && readWrite && errno != EISDIR && errno != ELOOP) {
+    // The database is the file the user named; every other is one SQLite
+    // keeps beside it, never another user's where others may make files.
+    const uid_t owners = (flags & SQLITE_OPEN_MAIN_DB) != 0 ? AnyOwner : OwnerOfSet(*f);
+    f->Fd = OpenInHeldFolder(*f->Folder, f->Name, how, mode, owners);
+    if (f->Fd < 0 && readWrite && (errno == EACCES || errno == EROFS)) {
       // One the user may only read is read (and SQLite writes nothing to it).
-      f->Fd = OpenInHeldFolder(*f->Folder, f->Name, O_RDONLY, 0);
+      f->Fd = OpenInHeldFolder(*f->Folder, f->Name, O_RDONLY, 0, owners);
       if (f->Fd >= 0) flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     }
     if (f->Fd < 0) {
@@ -564,7 +581,10 @@ std::string TDatabaseFiles::Hold(const std::string& fileName, const std::string&
   } catch (const TFileProblem& p) {
     refuse(p.What);
   }
-  if (at.Name.empty() || (at.Exists && S_ISDIR(at.Stat.st_mode))) refuse("it is a folder");
+  // Nothing but a stored regular file is opened at all (SQLite would write
+  // its header onto a device): a pipe, a device or a folder said as such.
+  if (at.Name.empty()) refuse("it is a folder");
+  if (at.Exists && !S_ISREG(at.Stat.st_mode)) refuse(SpecialFileReason(at.Stat, -1));
   const std::string name = at.Folder.PathOf(at.Name);
   struct stat reached, held;
   if (::fstat(at.Folder.Handle(), &reached) != 0) refuse("its folder " + at.Folder.Path() + " cannot be read");

@@ -6,6 +6,12 @@
 // memory) relative to the folder the walk reached, held while the database
 // is open, and never follows a link at the last name: a folder swapped for
 // a link meanwhile carries no file elsewhere, and SQLite walks no path.
+// Every file is opened by the file layer's open (OpenInHeldFolder), which
+// never waits and takes a stored regular file only, refusing a pipe, a
+// device or a folder by what it is; of the files SQLite keeps beside the
+// database (journal, write-ahead log, shared memory), one another user owns
+// in a folder others may make files in is refused too, for SQLite would
+// play it back into the database.
 // Locks are taken on the open file's own description, so two connections
 // of this process lock each other out as two programs do, and programs
 // using SQLite's own locks see them.
@@ -23,7 +29,8 @@ public:
 
   // Walks fileName as a save does (every link on the way judged) and holds
   // the folder it reaches until this object ends; the name to give SQLite.
-  // EDatabaseError (naming displayName) when the walk is refused.
+  // EDatabaseError (naming displayName) when the walk is refused or the
+  // name is no regular file ("...: it is a named pipe.").
   std::string Hold(const std::string& fileName, const std::string& displayName);
   // The name of the file system to open with (sqlite3_open_v2's last).
   const char* VfsName() const;

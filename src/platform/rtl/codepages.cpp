@@ -31,6 +31,14 @@ bool IsAscii(const std::string& s) {
 
 }  // namespace
 
+std::string Utf8Prefix(const std::string& s, size_t MaxBytes) {
+  if (s.size() <= MaxBytes) return s;
+  // A cut before a byte that continues a character moves back to its start.
+  size_t n = MaxBytes;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

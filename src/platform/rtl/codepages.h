@@ -23,3 +23,6 @@ std::string Utf16ToUtf8(const std::u16string& s);
 // appended as UTF-8.
 std::vector<uint32_t> Utf8CodePoints(const std::string& s);
 void AppendUtf8(std::string& out, uint32_t cp);
+// The longest start of UTF-8 text within MaxBytes bytes that cuts no
+// character in two.
+std::string Utf8Prefix(const std::string& s, size_t MaxBytes);

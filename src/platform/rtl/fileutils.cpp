@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +102,43 @@ std::string PathTooLong(const std::string& fileName) {
   if (fileName.size() <= MaxPathLength) return {};
   return "its path is too long: " + std::to_string(fileName.size()) + " bytes, more than the " +
          std::to_string(MaxPathLength) + " a path may have on this system";
+}
+
+std::string SpecialFileReason(const struct stat& st, int handle) {
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISFIFO(st.st_mode)) return "it is a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket";
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  struct statfs fs;
+  if (handle < 0 || ::fstatfs(handle, &fs) != 0) return {};
+  // The kernel's own file systems, named by where they are mounted as a rule.
+  constexpr decltype(fs.f_type) CONFIGFS_MAGIC = 0x62656570;  // not in the system's headers
+  static constexpr struct {
+    decltype(fs.f_type) Type;
+    const char* Where;
+  } kKernel[] = {{PROC_SUPER_MAGIC, "/proc"},
+                 {SYSFS_MAGIC, "/sys"},
+                 {DEBUGFS_MAGIC, "/sys/kernel/debug"},
+                 {TRACEFS_MAGIC, "/sys/kernel/tracing"},
+                 {SECURITYFS_MAGIC, "/sys/kernel/security"},
+                 {CGROUP_SUPER_MAGIC, "/sys/fs/cgroup"},
+                 {CGROUP2_SUPER_MAGIC, "/sys/fs/cgroup"},
+                 {CONFIGFS_MAGIC, "/sys/kernel/config"}};
+  for (const auto& k : kKernel)
+    if (fs.f_type == k.Type) return std::string("it is a file of the kernel (") + k.Where + "), not a stored file";
+  return {};
+}
+
+std::string SpecialFileAt(const std::string& fileName) {
+  // A handle on the name only, never the file's: it neither waits nor reads.
+  const int handle = ::open(fileName.c_str(), O_PATH | O_CLOEXEC);
+  if (handle < 0) return {};
+  struct stat st;
+  std::string why = ::fstat(handle, &st) == 0 ? SpecialFileReason(st, handle) : std::string();
+  ::close(handle);
+  return why;
 }
 
 long long FileSize(const std::string& fileName) {

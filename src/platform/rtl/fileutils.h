@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/rtl/heldfolder.h"
@@ -30,6 +31,19 @@ constexpr std::size_t MaxPathLength = PATH_MAX - 1;
 // Why fileName is longer than that ("its path is too long: 4368 bytes, more
 // than the 4095 a path may have on this system"); empty when it is not.
 std::string PathTooLong(const std::string& fileName);
+
+// What a file is that no reader or writer of the program takes as a file,
+// in the words of a refusal: "it is a folder", "it is a named pipe", "it is
+// a device", "it is a socket", "it is a symbolic link", or for a file the
+// kernel makes as it is read (its size says nothing of what it holds) "it is
+// a file of the kernel (/proc), not a stored file"; empty for a regular file
+// that is stored. handle: the file open (any way, O_PATH too), or its
+// folder, so that the file system it lies on is known; -1 when neither is.
+std::string SpecialFileReason(const struct stat& st, int handle);
+// The same of the file a name leads to now (a link followed), looked at
+// without opening it; empty for a stored regular file, or none there. For
+// the words of a refusal whose judgement was made already.
+std::string SpecialFileAt(const std::string& fileName);
 
 // ---- Writing
 // Every file the program writes, creates, removes, renames or locks is
@@ -124,7 +138,8 @@ void CheckSaveTarget(const std::string& fileName);
 void AppendFile(const std::string& fileName, const std::string& text);
 // A handle open for writing (open's flags and mode: a lock file, a stream
 // written in place; with O_NOFOLLOW a link at the name is refused, as open
-// refuses it); -1 with errno set on failure.
+// refuses it): a stored regular file only, as OpenInHeldFolder takes one; -1
+// with errno set on failure.
 int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode);
 // Sets the file's last modification.
 bool SetFileModified(const std::string& fileName, const struct timespec& when);
@@ -136,7 +151,18 @@ int RemoveStaleTempFiles(const std::string& fileName);
 // that keeps files side by side under names of its own and opens them
 // itself (the database's files, db/dbfiles.h). open's flags and mode; -1
 // with errno set (ELOOP for a link) and the reason kept for FileProblem.
-int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode);
+// As every open for writing here (OpenFileForWriting, AppendFile), it never
+// waits and takes only a stored regular file, refusing anything else by what
+// it is (SpecialFileReason; errno EISDIR for a folder, ENXIO for the rest)
+// before it is opened, and again once open. besideOwner: AnyOwner for a file
+// the user named; for one a library keeps beside a file of its under a name
+// of its own (a database's journal), that file's owner: in a folder other
+// users may make files in (group or others may write it), a file owned by
+// neither the user, that owner nor the folder's owner is then refused
+// (EPERM), for what another user put there would be taken for the library's
+// own (a journal played back into the database).
+inline constexpr uid_t AnyOwner = static_cast<uid_t>(-1);
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner);
 // Deletes such a file (a link at the name itself); false with errno set.
 bool DeleteInHeldFolder(const THeldFolder& folder, const std::string& name);
 // Makes an empty owner-only file "<prefix>XXXXXX<suffix>" in folder under a

@@ -54,6 +54,71 @@ bool Refused(const std::string& what, const std::string& why, int err) {
 // A call of the system failed: its words are added.
 bool Failed(const std::string& what, const std::string& why, int err) { return Refused(what, {why, err, 5}); }
 
+// Why a file at a name may not be taken (an open of it, or a look at the
+// name before): what it is when it is no stored regular file, or that
+// another user owns it where others may make files and it is to be one the
+// program made (beside a file of besideOwner's); empty when it may.
+std::string Untaken(const THeldFolder& folder, const struct stat& st, int handle, uid_t besideOwner, int& err) {
+  if (std::string why = SpecialFileReason(st, handle); !why.empty()) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : ENXIO;
+    return S_ISLNK(st.st_mode) ? why + ", which is not followed there" : why;
+  }
+  if (besideOwner == AnyOwner || st.st_uid == ::geteuid() || st.st_uid == besideOwner) return {};
+  struct stat fst;
+  const bool known = ::fstat(folder.Handle(), &fst) == 0;
+  if (known && (st.st_uid == fst.st_uid || (fst.st_mode & (S_IWGRP | S_IWOTH)) == 0)) return {};
+  err = EPERM;
+  return "it belongs to " + OwnerName(st.st_uid) + ", in the shared folder " + folder.Path() +
+         "; another user's file there is never taken for one the program made";
+}
+
+// The one open of a file in a folder held, by one name there, never
+// through a link: the name looked at first, so that nothing but a plain
+// file is even opened (opening a device may act on it), then the handle
+// judged, not the name, for another may have swapped it meanwhile. Without
+// waiting, so that a named pipe cannot hold the open; O_TRUNC only once the
+// file is judged. -1 with errno set and why filled when refused or failed.
+int OpenJudged(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner,
+               TFileProblem& why) {
+  int err = 0;
+  struct stat st;
+  const auto refuse = [&](std::string reason, bool system) {
+    why = TFileProblem(std::move(reason), system ? err : 0, InOutErrorCode(err));
+    errno = err;
+    return -1;
+  };
+  const bool made = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  // Before the open the file is taken to lie on its folder's file system: a
+  // file of the kernel's is named so even where the user may not open it.
+  if (!made && ::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (std::string reason = Untaken(folder, st, folder.Handle(), besideOwner, err); !reason.empty())
+      return refuse(std::move(reason), false);
+  const int fd = ::openat(folder.Handle(), name.c_str(),
+                          (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    err = errno;
+    if (err == ELOOP) return refuse("it is a symbolic link, which is not followed there", false);
+    return refuse("opening it failed", true);
+  }
+  std::string reason;
+  bool system = true;  // the system's words are added to the reason
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+    reason = "it cannot be looked at";
+  } else if (reason = Untaken(folder, st, fd, besideOwner, err); !reason.empty()) {
+    system = false;
+  } else if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0) {
+    err = errno;
+    reason = "emptying it failed";
+  }
+  if (!reason.empty()) {
+    ::close(fd);
+    return refuse(std::move(reason), system);
+  }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 [[noreturn]] void SaveFailed(const std::string& fileName, const std::string& what, int err, int code) {
   std::string message = "Cannot save " + fileName + ": " + what;
   if (err != 0) message += std::string(" - ") + std::strerror(err);
@@ -235,9 +300,11 @@ TLostAttribute CopyAttributes(const THeldFolder& folder, const std::string& name
             errno};
   }
   ::close(from);
-  // Nor does it get entries the folder's default list gave the new file.
-  if (lost.What.empty() && !acl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA &&
-      errno != ENOTSUP)
+  // Nor does it get entries the folder's default list gave the new file: a
+  // list there must go, where one is (some file systems refuse to remove
+  // even one that is not there).
+  if (lost.What.empty() && !acl && ::fgetxattr(to, "system.posix_acl_access", nullptr, 0) >= 0 &&
+      ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA)
     lost = {"its access control list cannot be kept on the new file", errno};
   return lost;
 }
@@ -279,8 +346,8 @@ void JudgeSaveTarget(const std::string& fileName, const TReachedNameIn& at, bool
   if (at.Exists) {
     const struct stat& st = at.Stat;
     if (noReplace) SaveFailed(fileName, "it exists already", 0, 5);
-    if (S_ISDIR(st.st_mode)) SaveFailed(fileName, "it is a folder", 0, 5);
-    if (!S_ISREG(st.st_mode)) SaveFailed(fileName, "it is not a plain file", 0, 5);
+    // A file lies on its folder's file system: one of the kernel's is none to save.
+    if (const std::string why = SpecialFileReason(st, folder.Handle()); !why.empty()) SaveFailed(fileName, why, 0, 5);
     // Renaming would replace a write-protected file; the user protected it.
     // Root passes every access check, so a file without any write bit is
     // protected whoever saves.
@@ -656,7 +723,8 @@ void AppendFile(const std::string& fileName, const std::string& text) {
   } catch (const TFileProblem& p) {
     failed(p);
   }
-  if (at.Name.empty() || (at.Exists && !S_ISREG(at.Stat.st_mode))) failed({"it is not a plain file", 0, 5});
+  if (at.Name.empty()) failed({"it is a folder", 0, 5});
+  if (at.Exists && !S_ISREG(at.Stat.st_mode)) failed({SpecialFileReason(at.Stat, -1), 0, 5});
   AppendIn(fileName, at.Folder, at.Name, text);
 }
 
@@ -668,8 +736,9 @@ void AppendIn(const std::string& fileName, const THeldFolder& folder, const std:
   const auto failed = [&](const TFileProblem& p) {
     throw EInOutError("Cannot write " + fileName + ": " + ProblemText(p) + ".", p.Code, p.Err);
   };
-  const int fd = ::openat(folder.Handle(), name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) failed({"opening it failed", errno, InOutErrorCode(errno)});
+  TFileProblem why("");
+  const int fd = OpenJudged(folder, name, O_WRONLY | O_APPEND | O_CREAT, 0666, AnyOwner, why);
+  if (fd < 0) failed(why);
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
@@ -752,8 +821,13 @@ int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode) {
     Refused(what, "it is a folder", EISDIR);
     return -1;
   }
-  const int fd = ::openat(at.Folder.Handle(), at.Name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) Failed(what, "opening it failed", errno);
+  TFileProblem why("");
+  const int fd = OpenJudged(at.Folder, at.Name, flags, mode, AnyOwner, why);
+  if (fd < 0) {
+    const int err = errno;
+    Refused(what, why);
+    errno = err;
+  }
   return fd;
 }
 
@@ -789,12 +863,16 @@ bool OneNameIn(const std::string& what, const THeldFolder& folder, const std::st
 
 }  // namespace
 
-int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode) {
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner) {
   const std::string what = "Cannot open " + folder.PathOf(name);
   if (!OneNameIn(what, folder, name)) return -1;
-  const int fd = ::openat(folder.Handle(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0 && errno == ELOOP) Refused(what, "it is a symbolic link, which is not followed there", ELOOP);
-  else if (fd < 0) Failed(what, "opening it failed", errno);
+  TFileProblem why("");
+  const int fd = OpenJudged(folder, name, flags, mode, besideOwner, why);
+  if (fd < 0) {
+    const int err = errno;
+    Refused(what, why);
+    errno = err;
+  }
   return fd;
 }
 

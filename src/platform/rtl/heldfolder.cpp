@@ -37,6 +37,12 @@ std::string THeldFolder::Through(const std::string& name) const {
   return "/proc/self/fd/" + std::to_string(FHandle) + (name.empty() ? std::string() : "/" + name);
 }
 
+std::string OwnerName(uid_t uid) {
+  const std::string id = "uid " + std::to_string(uid);
+  if (const passwd* pw = ::getpwuid(uid); pw && pw->pw_name) return std::string(pw->pw_name) + " (" + id + ")";
+  return id;
+}
+
 namespace {
 
 thread_local bool gFollowNoLinks = false;
@@ -68,12 +74,6 @@ std::vector<TWalkPart> WalkParts(const std::string& path, bool lastIsNamed) {
   }
   if (lastIsNamed && !parts.empty()) parts.back().Named = true;
   return parts;
-}
-
-std::string OwnerName(uid_t uid) {
-  const std::string id = "uid " + std::to_string(uid);
-  if (const passwd* pw = ::getpwuid(uid); pw && pw->pw_name) return std::string(pw->pw_name) + " (" + id + ")";
-  return id;
 }
 
 [[noreturn]] void Problem(std::string what, int err) { throw TFileProblem{std::move(what), err, InOutErrorCode(err)}; }

@@ -79,6 +79,10 @@ private:
   bool FBefore;
 };
 
+// A user as messages name one: "nobody (uid 65534)", or "uid 1234" for one
+// the system has no name for.
+std::string OwnerName(uid_t uid);
+
 // Walks fileName as described above; throws TFileProblem. With
 // TLastName::Folder and make, missing folders are made (0777 less the umask,
 // or mode) on the way.

@@ -46,13 +46,20 @@ void WriteLE(TStream& s, U v) {
 
 std::string SysReason(int err) { return std::strerror(err); }
 
-// Why a file could not be opened: a path past the system's limit says so
-// with the limit, any other failure in the system's words.
-std::string OpenReason(const std::string& fileName, int err) {
-  std::string why = err == ENAMETOOLONG ? PathTooLong(fileName) : std::string();
-  if (why.empty()) return SysReason(err);
-  why[0] = static_cast<char>(why[0] - 'a' + 'A');
+// A reason as a sentence of its own: "It is a folder."
+std::string Sentence(std::string why) {
+  if (!why.empty() && why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
   return why + ".";
+}
+
+// Why a file could not be opened: a path past the system's limit says so
+// with the limit, one that is no stored file what it is, any other failure
+// in the system's words.
+std::string OpenReason(const std::string& fileName, int err) {
+  if (const std::string why = err == ENAMETOOLONG ? PathTooLong(fileName) : std::string(); !why.empty())
+    return Sentence(why);
+  if (const std::string why = SpecialFileAt(fileName); !why.empty()) return Sentence(why);
+  return SysReason(err);
 }
 
 // New position for a stream whose data ends at size; raises on a negative
@@ -325,26 +332,14 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
     try {
       FHandle = TReadFile(fileName).Release();
     } catch (const EFileKind& e) {
-      throw EFOpenError("Cannot open file \"" + fileName + "\". " +
-                        (e.SysError == EISDIR ? "It is a folder." : "It is not a regular file."));
+      throw EFOpenError("Cannot open file \"" + fileName + "\". " + Sentence(e.Reason));
     } catch (const EInOutError& e) {
       throw EFOpenError("Cannot open file \"" + fileName + "\". " + OpenReason(fileName, e.SysError));
     }
     return;
   }
-  // Without waiting: a named pipe with no writer would hold a blocking open.
-  FHandle = OpenFileForWriting(fileName, (access == fmOpenWrite ? O_WRONLY : O_RDWR) | O_NONBLOCK, 0);
-  if (FHandle >= 0) {
-    struct stat st;
-    if (::fstat(FHandle, &st) == 0 && !S_ISREG(st.st_mode)) {
-      const bool folder = S_ISDIR(st.st_mode);
-      ::close(FHandle);
-      FHandle = -1;
-      if (!folder) throw EFOpenError("Cannot open file \"" + fileName + "\". It is not a regular file.");
-      errno = EISDIR;
-    }
-  }
-  if (FHandle >= 0) ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
+  // A stored regular file only, opened without waiting (OpenFileForWriting).
+  FHandle = OpenFileForWriting(fileName, access == fmOpenWrite ? O_WRONLY : O_RDWR, 0);
   if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + OpenReason(fileName, errno));
 }
 

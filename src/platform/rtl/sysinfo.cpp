@@ -44,7 +44,7 @@ TMemoryStatus GlobalMemoryStatus() {
   // The kernel's file gives its size as 0: read to its end.
   std::string text;
   try {
-    TReadFile file("/proc/meminfo");
+    TReadFile file(TReadFile::TKernelFile{}, "/proc/meminfo");
     char block[4096];
     for (size_t n; (n = file.Read(block, sizeof block)) > 0;) text.append(block, n);
   } catch (const Exception&) {

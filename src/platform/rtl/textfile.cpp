@@ -124,6 +124,9 @@ void TTextFile::Open(const char* mode, TMode target) {
   }
   if (!f) {
     const int err = errno;
+    // Refused as no stored file (the open judged it): said as what it is.
+    if (const std::string why = target == fmInput ? std::string() : SpecialFileAt(FFileName); !why.empty())
+      throw EFileKind("Cannot write " + FFileName + ": " + why + ".", 5, err, why);
     Fail(OpenErrorCode(err, FFileName), err);
   }
   FFile = f;
@@ -237,21 +240,20 @@ std::string SizeText(std::uint64_t bytes) {
 
 namespace {
 
-[[noreturn]] void RaiseKind(const std::string& fileName, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) throw EFileKind("Cannot read " + fileName + ": it is a folder.", 5, EISDIR);
-  // A pipe, a device such as /dev/zero or a socket has no end to read to.
-  throw EFileKind("Cannot read " + fileName + ": it is not a regular file.", 5);
+// A pipe, a device such as /dev/zero or a socket has no end to read to, and
+// a file of the kernel's no size before it is read: each refused, saying
+// what it is (SpecialFileReason).
+[[noreturn]] void RaiseKind(const std::string& fileName, const struct stat& st, const std::string& why) {
+  throw EFileKind("Cannot read " + fileName + ": " + why + ".", 5, S_ISDIR(st.st_mode) ? EISDIR : 0, why);
 }
 
 [[noreturn]] void RaiseSize(const std::string& fileName, std::uint64_t size, std::uint64_t maxSize,
                             const std::string& kind) {
-  if (kind.empty())
-    throw EFileKind("Cannot read " + fileName + ": the file holds " + std::to_string(size) + " bytes, more than the " +
-                        std::to_string(maxSize) + " it may have.",
-                    5);
-  throw EFileKind("Cannot read " + fileName + ": it holds " + SizeText(size) + ", more than the " + SizeText(maxSize) +
-                      " " + kind + " may have.",
-                  5);
+  const std::string why =
+      kind.empty() ? "the file holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) +
+                         " it may have"
+                   : "it holds " + SizeText(size) + ", more than the " + SizeText(maxSize) + " " + kind + " may have";
+  throw EFileKind("Cannot read " + fileName + ": " + why + ".", 5, 0, why);
 }
 
 }  // namespace
@@ -262,7 +264,7 @@ void CheckRegularFile(const std::string& fileName) {
     const int err = errno;
     RaiseInOut(OpenErrorCode(err, fileName), fileName, err);
   }
-  if (!S_ISREG(st.st_mode)) RaiseKind(fileName, st);
+  if (const std::string why = SpecialFileAt(fileName); !why.empty()) RaiseKind(fileName, st, why);
 }
 
 void CheckFileSize(const std::string& fileName, std::uint64_t maxSize, const std::string& kind) {
@@ -272,12 +274,22 @@ void CheckFileSize(const std::string& fileName, std::uint64_t maxSize, const std
 }
 
 TReadFile::TReadFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind)
+    : TReadFile(fileName, maxSize, kind, false) {}
+
+TReadFile::TReadFile(TKernelFile, const std::string& fileName) : TReadFile(fileName, UINT64_MAX, "", true) {}
+
+TReadFile::TReadFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind, bool kernelFile)
     : FFileName(fileName) {
   // Non-blocking, so that a named pipe without a writer cannot hold the open;
   // a terminal at the name never becomes the program's.
   FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (FHandle < 0) {
     const int err = errno;
+    // A socket, or a device without its driver, cannot be opened at all:
+    // said as what it is, not in the system's words for the open.
+    struct stat st;
+    if ((err == ENXIO || err == ENODEV) && ::stat(fileName.c_str(), &st) == 0)
+      if (const std::string why = SpecialFileAt(fileName); !why.empty()) RaiseKind(fileName, st, why);
     RaiseInOut(OpenErrorCode(err, fileName), fileName, err);
   }
   struct stat st;
@@ -286,11 +298,11 @@ TReadFile::TReadFile(const std::string& fileName, std::uint64_t maxSize, const s
     ::close(FHandle);
     RaiseInOut(5, fileName, err);
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (const std::string why = SpecialFileReason(st, FHandle); !why.empty() && !(kernelFile && S_ISREG(st.st_mode))) {
     ::close(FHandle);
-    RaiseKind(fileName, st);
+    RaiseKind(fileName, st, why);
   }
-  FSize = static_cast<std::uint64_t>(st.st_size);
+  FSize = kernelFile ? 0 : static_cast<std::uint64_t>(st.st_size);
   if (FSize > maxSize) {
     ::close(FHandle);
     RaiseSize(fileName, FSize, maxSize, kind);

@@ -82,8 +82,15 @@ private:
 // The class library's number for an errno value from opening a file.
 int InOutErrorCode(int sysErr);
 
-// A file that is not one to read whole: not a regular file, or too large.
-ZV_DECLARE_EXCEPTION(EFileKind, EInOutError)
+// A file that is not one to read whole, or to write: no stored regular
+// file, or too large. Reason: why, as the message says it after the file's
+// name ("it is a named pipe", SpecialFileReason).
+class EFileKind : public EInOutError {
+public:
+  EFileKind(std::string message, int errorCode, int sysError, std::string reason)
+      : EInOutError(std::move(message), errorCode, sysError), Reason(std::move(reason)) {}
+  std::string Reason;
+};
 
 // Largest file ReadFileText reads.
 constexpr std::uint64_t MaxReadFileSize = std::uint64_t{1} << 31;
@@ -102,10 +109,11 @@ constexpr std::uint64_t MaxPictureFileSize = std::uint64_t{64} << 20;   // pictu
 // A size as the messages give it: "16 MB", "2.1 GB", "900 bytes".
 std::string SizeText(std::uint64_t bytes);
 
-// Raises EFileKind unless fileName names a regular file (also through a
-// link): "Cannot read <name>: it is a folder." or "...: it is not a regular
-// file." (a pipe, a device, a socket); a missing file raises EInOutError 2 or
-// 3. Looks without opening, so it never blocks.
+// Raises EFileKind unless fileName names a regular, stored file (also
+// through a link): "Cannot read <name>: it is a folder." or "...: it is a
+// named pipe." (a device, a socket, a file of the kernel's: SpecialFileReason);
+// a missing file raises EInOutError 2 or 3. Looks without opening, so it
+// never blocks.
 void CheckRegularFile(const std::string& fileName);
 // Raises EFileKind when the regular file fileName is larger than maxSize:
 // "Cannot read <name>: it holds 2.1 GB, more than the 16 MB <kind> may have."
@@ -116,17 +124,23 @@ void CheckFileSize(const std::string& fileName, std::uint64_t maxSize, const std
 // else (scripts/file-reads.py fails on another open): without waiting, so
 // that a named pipe with no writer cannot hold the open, and the program,
 // for good; then the handle opened is judged, never a name looked at before
-// (which another may have swapped for a pipe meanwhile). A regular file
-// (also through a link) of at most maxSize bytes is taken; anything else is
-// refused with EFileKind, which names the file and says why: "Cannot read
-// <name>: it is a folder." (SysError EISDIR), "...: it is not a regular
-// file." (a pipe, a device, a socket), "...: it holds 2.1 GB, more than the
-// 16 MB <kind> may have." (kind, "an input file", names what the limit is
-// for). A file that cannot be opened raises EInOutError (2, 3, 5 ...) naming
-// it, with the system's error number in SysError.
+// (which another may have swapped for a pipe meanwhile). A regular, stored
+// file (also through a link) of at most maxSize bytes is taken; anything else
+// is refused with EFileKind, which names the file and says what it is:
+// "Cannot read <name>: it is a folder." (SysError EISDIR), "...: it is a
+// named pipe." (a device, a socket, a file of the kernel's /proc:
+// SpecialFileReason), "...: it holds 2.1 GB, more than the 16 MB <kind> may
+// have." (kind, "an input file", names what the limit is for). A file that
+// cannot be opened raises EInOutError (2, 3, 5 ...) naming it, with the
+// system's error number in SysError.
 class TReadFile {
 public:
   explicit TReadFile(const std::string& fileName, std::uint64_t maxSize = UINT64_MAX, const std::string& kind = "");
+  // A file of the kernel's that the program reads for facts of the system
+  // (/proc/meminfo): taken where other readers refuse it, and read to its
+  // end (Size is none: such a file has none until it is read).
+  struct TKernelFile {};
+  TReadFile(TKernelFile, const std::string& fileName);
   ~TReadFile();
   TReadFile(const TReadFile&) = delete;
   TReadFile& operator=(const TReadFile&) = delete;
@@ -149,6 +163,8 @@ public:
   int Release();
 
 private:
+  TReadFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind, bool kernelFile);
+
   std::string FFileName;
   int FHandle = -1;
   std::uint64_t FSize = 0;

@@ -1,6 +1,7 @@
 // The reading of typed numbers: the whole text or nothing, and the message of a refusal.
 #include "platform/rtl/typednumber.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <charconv>
@@ -20,6 +21,26 @@ bool IsTypedDigit(char c) { return c >= '0' && c <= '9'; }
 std::string TypedLimit(double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15) return FloatToStrF(v, ffFixed, 18, 0);
   return FloatToStrF(v, ffGeneral, 7, 0);
+}
+
+// Whether Typed is Current as a window shows it at the typed text's
+// decimals (a text left as the window filled it in).
+bool ShowsNumber(double Typed, double Current, long Decimals) {
+  if (!std::isfinite(Current)) return false;
+  // "1.234568E0007" shows tens: both rounded to them.
+  if (Decimals < 0) {
+    const double unit = std::pow(10.0, static_cast<double>(std::min(-Decimals, 300L)));
+    return std::nearbyint(Typed / unit) == std::nearbyint(Current / unit);
+  }
+  const int places = static_cast<int>(std::clamp(Decimals, 0L, 60L));
+  char a[512], b[512];
+  const auto ra = std::to_chars(a, a + sizeof a, Typed, std::chars_format::fixed, places);
+  const auto rb = std::to_chars(b, b + sizeof b, Current, std::chars_format::fixed, places);
+  if (ra.ec != std::errc() || rb.ec != std::errc()) return false;
+  std::string_view ta(a, static_cast<std::size_t>(ra.ptr - a)), tb(b, static_cast<std::size_t>(rb.ptr - b));
+  // "-0.000" shows 0.
+  const auto zero = [](std::string_view t) { return t.find_first_of("123456789") == std::string_view::npos; };
+  return ta == tb || (zero(ta) && zero(tb));
 }
 
 TTypedNumber RefusedText(std::string why) {
@@ -211,6 +232,17 @@ TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule, TNu
   if (!(d <= Rule.Max)) return RefusedText("must be at most " + TypedLimit(Rule.Max));
   // -0 is typed as 0 and kept as 0.
   r.Value = d == 0 ? 0.0 : d;
+  if (Rule.Kept) {
+    const long decimals = static_cast<long>(fracDigits.size()) - exponent;
+    if (!ShowsNumber(r.Value, Rule.Kept->Current, decimals)) {
+      const std::string kept = TrimText(Rule.Kept->Text(r.Value));
+      double back = 0;
+      const auto [end, error] = std::from_chars(kept.data(), kept.data() + kept.size(), back);
+      if (single) back = static_cast<float>(back);
+      if (!kept.empty() && error == std::errc() && back != r.Value)
+        return RefusedText("has more digits than " + Rule.Kept->File + " keeps: it would be saved as " + kept);
+    }
+  }
   r.Ok = true;
   return r;
 }

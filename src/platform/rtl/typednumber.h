@@ -13,9 +13,22 @@
 // brkapart.h, never by this.
 #pragma once
 
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
+
+// What the file a field is saved to keeps of its number: the text the file
+// writes for a value (empty when it cannot write it there). A number typed
+// for the field is refused when that text reads back as another number,
+// unless it is the field's Current number as a window shows it (Current at
+// the typed text's own decimals): a value the user left stands as it is.
+struct TKeptNumber {
+  std::function<std::string(double)> Text;
+  std::string File;  // "the input file"
+  double Current = std::numeric_limits<double>::quiet_NaN();
+};
 
 // What a field keeps and which values it takes. A limit left infinite is no
 // limit; MinExcluded makes Min itself refused ("above 0").
@@ -25,17 +38,31 @@ struct TNumberRule {
   double Min = -std::numeric_limits<double>::infinity();
   double Max = std::numeric_limits<double>::infinity();
   bool MinExcluded = false;
+  // The file the field is saved to, when it keeps fewer digits than may be typed.
+  std::shared_ptr<const TKeptNumber> Kept;
 
   static TNumberRule Single() { return {}; }
-  static TNumberRule Double() { return {nkDouble}; }
+  static TNumberRule Double() {
+    TNumberRule r;
+    r.Kind = nkDouble;
+    return r;
+  }
   // A whole number within the 32-bit range, or within Lo .. Hi.
   static TNumberRule Integer(double Lo = std::numeric_limits<int>::min(), double Hi = std::numeric_limits<int>::max()) {
-    return {nkInteger, Lo, Hi, false};
+    TNumberRule r;
+    r.Kind = nkInteger;
+    r.Min = Lo;
+    r.Max = Hi;
+    return r;
   }
   TNumberRule& AtLeast(double v) { return Min = v, MinExcluded = false, *this; }
   TNumberRule& Above(double v) { return Min = v, MinExcluded = true, *this; }
   TNumberRule& AtMost(double v) { return Max = v, *this; }
   TNumberRule& Within(double lo, double hi) { return Min = lo, MinExcluded = false, Max = hi, *this; }
+  TNumberRule& KeptAs(TKeptNumber k) {
+    if (k.Text) Kept = std::make_shared<const TKeptNumber>(std::move(k));
+    return *this;
+  }
 };
 
 struct TTypedNumber {

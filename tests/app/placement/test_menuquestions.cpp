@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modelchanged.h"
 #include "app/programtest.h"
 #include "app/text/texteditor.h"
 #include "platform/dialogs.h"
@@ -174,7 +175,7 @@ TEST_F(MenuQuestions, AQuestionRaisedAfterAMenuAnswersToKeysAndMouse) {
           windowmanager::SaveScreen(std::string(shots) + "/menu " + what + ".png");
       }
   editor->RichEdit1->SetModified(false);
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/main/mainwindow.h"
+#include "app/modelchanged.h"
 #include "app/programtest.h"
 #include "app/state/programstate.h"
 #include "app/text/texteditor.h"
@@ -204,10 +205,22 @@ void ActivateMainWindow() {
       << "; main window: " << windowmanager::Describe(FormZelvora);
 }
 
+// A sizeable window made as small as the window manager lets a user drag it:
+// no smaller than its smallest usable size, nothing cut off.
+void CheckAskedTiny(TPlacementRun& run, TCustomForm* f, const std::string& what) {
+  if (!Sizeable(f) || f->WindowState() != wsNormal) return;
+  EXPECT_TRUE(windowmanager::AskSize(f, 10, 10)) << windowmanager::Describe(f);
+  run.Check(f, what + ", made tiny by the window manager");
+  const TSize least = f->SmallestUsableSize();
+  EXPECT_GE(f->Width(), least.cx) << f->ClassName();
+  EXPECT_GE(f->Height(), least.cy) << f->ClassName();
+}
+
 // A window shown the first time, from the main window: beside it, not over
 // it, when it is of a default place.
 void CheckFirstShown(TPlacementRun& run, TCustomForm* f) {
   run.Check(f, "first shown");
+  CheckAskedTiny(run, f, "first shown");
   if (f == FormZelvora || f->Position() != poDefaultPosOnly) return;
   const TRect mine = windowmanager::Managed(f).Frame(), main = windowmanager::Managed(FormZelvora).Frame();
   EXPECT_FALSE(mine.Left < main.Right && main.Left < mine.Right && mine.Top < main.Bottom && main.Top < mine.Bottom)
@@ -312,6 +325,7 @@ void ShowEveryModalWindow(TPlacementRun& run, const TTempDir& dir) {
       TModalFormHandler previous = SetModalFormHandler([&](TCustomForm* f) {
         shown = true;
         run.Check(f, opener.Where);
+        CheckAskedTiny(run, f, opener.Where);
         if (Sizeable(f)) {
           // Made as small as it lets itself be: nothing cut off.
           f->SetBounds(f->Left(), f->Top(), 10, 10);
@@ -417,7 +431,7 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
     ShowEveryWindow(run, input, data);
     ShowEveryModalWindow(run, dir);
     ShowEveryLibraryWindow(run, WindowClasses());
-    ModelChanged = false;
+    ModelChangedForTests = false;
     for (int i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i) != FormZelvora) Screen->Forms(i)->Hide();
     FormZelvora->Close();

@@ -19,6 +19,7 @@
 #include "app/main/aboutbox.h"
 #include "app/main/mainwindow.h"
 #include "app/main/preferences.h"
+#include "app/modelchanged.h"
 #include "app/programtest.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/refinewindow.h"
@@ -140,7 +141,7 @@ void Drive(const TFiles& f) {
   EXPECT_EQ(InputFileName, ChangeFileExt(f.Exp, ".inp"));
   EXPECT_TRUE(FileExists(ChangeFileExt(f.Exp, ".inp")));
   RefineForm->Close();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // The main block creates the main window and then the other start-up windows
@@ -342,7 +343,7 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   EXPECT_FALSE(plot->Visible());
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
   RefineForm->Close();
-  ModelChanged = false;
+  ModelChangedForTests = false;
 }
 
 // The program ends as its user ends it, with a value typed into the sample
@@ -387,7 +388,7 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
     // Whatever failed above, the program ends.
     if (FormZelvora && FormZelvora->Visible()) {
       if (FormSample) FormSample->Hide();
-      ModelChanged = false;
+      ModelChangedForTests = false;
       FormZelvora->Close();
     }
   });

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "chart/core/testseries.h"
+#include "chart/core/utilities.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "chart/core/test_panel_support.h"
 #include "chart/core/testseries.h"
+#include "chart/core/utilities.h"
 #include "platform/gfx/printer.h"
 #include "platform/ui/application/forms.h"
 #include "support/tempdir.h"

@@ -10,6 +10,7 @@
 
 #include "chart/core/test_panel_support.h"
 #include "chart/core/testseries.h"
+#include "chart/core/utilities.h"
 #include "platform/ui/exchange/streaming.h"
 
 namespace {

@@ -82,6 +82,38 @@ TEST_F(ChartFile, WithoutDataThePointsAddedByCodeStayBehind) {
   EXPECT_EQ(read.SeriesAt(1)->Title(), "Second");
 }
 
+// A label, a colour or an X value of its own on one point far down, every
+// other point without: it comes back in both forms.
+TEST_F(ChartFile, EveryLabelColourAndXValueComesBackHoweverFarDown) {
+  enum TOwn { Label, Colour, X };
+  const struct {
+    TOwn Own;
+    int Point;
+  } cases[] = {{Label, 150}, {Colour, 10005}, {X, 10004}};
+  for (bool asText : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (asText ? "text, point " : "binary, point ") << c.Point);
+      TChart source(nullptr);
+      auto* s = new TLineSeries(&source);
+      s->SetParentChart(&source);
+      for (int i = 0; i < 10010; ++i) s->AddXYPoint(i, i % 7);
+      if (c.Own == Label) s->SetPointLabel(c.Point, "far down");
+      if (c.Own == Colour) s->SetPointColor(c.Point, static_cast<TColor>(0x123456));
+      if (c.Own == X) s->XValues()->SetValue(c.Point, c.Point + 0.5);
+      TStringStream written;
+      WriteChartStream(&source, written, true, asText);
+      TChart read(nullptr);
+      ReadInto(read, written.DataString());
+      ASSERT_EQ(read.NumberOfSeries(), 1);
+      TChartSeries* r = read.SeriesAt(0);
+      ASSERT_EQ(r->PointCount(), 10010);
+      EXPECT_EQ(r->PointLabel(c.Point), c.Own == Label ? "far down" : "");
+      EXPECT_EQ(r->RawPointColor(c.Point), c.Own == Colour ? static_cast<TColor>(0x123456) : clDefault);
+      EXPECT_EQ(r->XValues()->GetValue(c.Point), c.Own == X ? c.Point + 0.5 : c.Point);
+      EXPECT_EQ(r->XValues()->GetValue(c.Point + 1), c.Point + 1);
+    }
+}
+
 TEST_F(ChartFile, TheTwoFormsAndTheirHeader) {
   const std::string binary = Written(true, false);
   const std::string text = Written(true, true);

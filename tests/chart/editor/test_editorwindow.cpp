@@ -3,7 +3,9 @@
 // previewer components that open it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "chart/core/golden.h"
 #include "chart/core/utilities.h"
@@ -774,6 +776,68 @@ TEST_F(EditorWindow, TheDataTabsSwitches) {
     f->SBGridX->SetDown(false);
     f->SBGridX->Click();
     EXPECT_EQ(f->ChartGrid1->ShowXValues(), cgsNo);
+  });
+}
+
+// A text typed in the Data tab's grid that its column cannot take (no number
+// in a number column, no date or time in a date-time one) is refused naming
+// its cell and quoting the text, however the cell is left: by Enter, for
+// another tab, for the Close button. The series keeps its value.
+TEST_F(EditorWindow, ARefusedCellOfTheDataGridIsSaidHoweverItIsLeft) {
+  TChartSeries* first = chart->SeriesAt(0);
+  first->XValues()->SetDateTime(true);
+  first->XValues()->SetValue(0, 0.25);
+  struct TColumn {
+    const char* What;
+    TChartValueList* List;
+    const char* Typed;
+    std::string Said;
+  };
+  const TColumn columns[] = {
+      {"a number column", first->YValues(), "abc", "\"abc\" in Y of First, row 0 is not a number."},
+      {"a time column", first->XValues(), "1.5",
+       "\"1.5\" in X of First, row 0 is not a date or a time, such as 31/12/2026 14:30:00 or 14:30:00."},
+  };
+  struct TLeave {
+    const char* What;
+    std::function<void(TChartEditForm*)> Leave;
+  };
+  const TLeave leaves[] = {
+      {"Enter", [](TChartEditForm* f) { guitest::Key(f->ChartGrid1->InplaceEditor(), VK_RETURN, "\r"); }},
+      {"another tab",
+       [](TChartEditForm* f) {
+         const TRect tab = f->MainPage->TabRect(f->TabChart->PageIndex());
+         guitest::Click(f->MainPage, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
+       }},
+      {"the Close button", [](TChartEditForm* f) { f->BClose->SetFocus(); }},
+  };
+  Edit([&](TChartEditForm* f) {
+    f->MainPage->SetActivePage(f->TabData);
+    f->MainPageChange(f->MainPage);
+    f->SBGridX->SetDown(true);
+    f->SBGridX->Click();
+    TChartGrid* grid = f->ChartGrid1;
+    for (const TColumn& c : columns)
+      for (const TLeave& l : leaves) {
+        SCOPED_TRACE(std::string(c.What) + ", left by " + l.What);
+        f->MainPage->SetActivePage(f->TabData);
+        f->MainPageChange(f->MainPage);
+        const double before = c.List->GetValue(0);
+        int col = 1;
+        while (col < grid->ColCount() && grid->CellText(col, grid->FixedRows() - 1) != c.List->Name()) ++col;
+        grid->SetCol(col);
+        grid->SetRow(grid->FixedRows());
+        grid->SetFocus();
+        guitest::Key(grid, VK_F2);
+        ASSERT_TRUE(grid->EditorShown());
+        grid->InplaceEditor()->SetText(c.Typed);
+        TDialogResponder answers;
+        l.Leave(f);
+        ASSERT_EQ(answers.Count(), 1u);
+        EXPECT_EQ(answers.Last().Text, c.Said);
+        EXPECT_EQ(c.List->GetValue(0), before);
+        EXPECT_FALSE(first->PointIsNull(0));
+      }
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
 #include "chart/editor/attribute_editors/format_editor.h"
 #include "chart/editor/pages/base_source_page.h"

@@ -113,6 +113,26 @@ TEST_F(SeriesListBoxTest, ChecksAndRadioButtonsSwitchSeries) {
   EXPECT_TRUE(Chart->SeriesAt(2)->Active());
 }
 
+// The check answers whichever button presses it.
+TEST_F(SeriesListBoxTest, EveryButtonSwitchesTheCheck) {
+  AddSeries(3);
+  for (TMouseButton button : {mbLeft, mbRight, mbMiddle}) {
+    List->SetCheckStyle(cbsCheck);
+    for (int i = 0; i < 3; ++i) Chart->SeriesAt(i)->SetActive(true);
+    int changes = 0;
+    List->OnChangeActive = [&](TChartListBox*, TCustomChartSeries*) { ++changes; };
+    guitest::Click(List, SectionX(TChartListBox::lsCheck), ItemY(1), button);
+    EXPECT_FALSE(Chart->SeriesAt(1)->Active()) << button;
+    guitest::Click(List, SectionX(TChartListBox::lsCheck), ItemY(1), button);
+    EXPECT_TRUE(Chart->SeriesAt(1)->Active()) << button;
+    List->SetCheckStyle(cbsRadio);
+    guitest::Click(List, SectionX(TChartListBox::lsCheck), ItemY(2), button);
+    EXPECT_FALSE(Chart->SeriesAt(0)->Active()) << button;
+    EXPECT_TRUE(Chart->SeriesAt(2)->Active()) << button;
+    EXPECT_EQ(changes, 3) << button;
+  }
+}
+
 TEST_F(SeriesListBoxTest, DraggingOneSeriesOntoAnotherSwapsOnlyThoseTwo) {
   AddSeries(4);
   TChartSeries* a = Chart->SeriesAt(0);

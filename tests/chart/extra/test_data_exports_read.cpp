@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +292,20 @@ TEST_F(DataExportsRead, EverySeriesGivesItsColumnsUnderTheirHeadersInEveryFormat
   }
 }
 
+// Whether the exported text of a value gives it back read as the user reads
+// it: a single (data read in single precision) in single precision, any other
+// value as a double.
+bool ReadsBack(double Value) {
+  const std::string text = ExportNumberText(Value);
+  const float single = static_cast<float>(Value);
+  if (static_cast<double>(single) == Value) {
+    float back = 0;
+    return std::from_chars(text.data(), text.data() + text.size(), back).ec == std::errc() && back == single;
+  }
+  double back = 0;
+  return std::from_chars(text.data(), text.data() + text.size(), back).ec == std::errc() && back == Value;
+}
+
 // Numbers as the exports write them: the shortest text that reads back to
 // the value, a value read in single precision as the single's shortest, a
 // decimal point whatever the locale.
@@ -316,12 +331,21 @@ TEST(DataExportNumbers, TheShortestTextThatReadsBack) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.Text);
       EXPECT_EQ(ExportNumberText(c.Value), c.Text);
-      // A double reads back as itself.
-      double back = 0;
-      std::from_chars(c.Text, c.Text + std::strlen(c.Text), back);
-      if (static_cast<double>(static_cast<float>(c.Value)) != c.Value) {
-        EXPECT_EQ(back, c.Value);
+      EXPECT_TRUE(ReadsBack(c.Value));
+    }
+    // Singles of every size and doubles of sixteen and seventeen digits.
+    uint64_t state = 12345;
+    auto next = [&state] { return state = state * 6364136223846793005u + 1442695040888963407u; };
+    for (int i = 0; i < 2000; ++i) {
+      float single = 0;
+      const auto bits = static_cast<uint32_t>(next() >> 32);
+      std::memcpy(&single, &bits, sizeof single);
+      if (std::isfinite(single)) {
+        EXPECT_TRUE(ReadsBack(single)) << single;
       }
+      const double mantissa = static_cast<double>(next() >> 11) / 9007199254740992.0;
+      const double value = std::ldexp(1 + mantissa, static_cast<int>(next() % 200) - 100);
+      EXPECT_TRUE(ReadsBack(value)) << value;
     }
   }
 }

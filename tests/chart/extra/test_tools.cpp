@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/common/chart_file.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/series/gantt_series.h"

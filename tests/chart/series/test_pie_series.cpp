@@ -414,6 +414,29 @@ TEST(PieMarks, MarksSitOutsideTheirSlice) {
   EXPECT_GT(texts[1].Arg(1), s.pie->RingCenterY);
 }
 
+TEST(PieMarks, RoomForMarksCountsEverySeriesOfTheChart) {
+  // A hidden series keeps its marks' room: hiding it does not resize the pie.
+  enum class Other { None, Shown, Hidden };
+  auto width = [](Other other) {
+    TPieScene s({1, 2, 3});
+    s.pie->Marks()->SetVisible(true);
+    s.pie->Marks()->SetStyle(smsValue);
+    if (other != Other::None) {
+      auto* line = new TLineSeries(&s.chart);
+      line->SetParentChart(&s.chart);
+      line->AddXYPoint(1, 1, "a mark far wider than any value of the pie");
+      line->Marks()->SetVisible(true);
+      line->Marks()->SetStyle(smsLabel);
+      line->SetActive(other == Other::Shown);
+    }
+    s.chart.Pass();
+    return s.pie->RingWidth;
+  };
+  const int alone = width(Other::None);
+  EXPECT_LT(width(Other::Shown), alone);
+  EXPECT_EQ(width(Other::Hidden), width(Other::Shown));
+}
+
 TEST(PieGolden, ThreeDPieWithAnExplodedSlice) {
   TChart chart(nullptr);
   chart.SetBounds(0, 0, 360, 260);

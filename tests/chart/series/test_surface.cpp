@@ -151,6 +151,32 @@ TEST(Surface, WaterFallHangsOneCurtainPerNeighbouringPair) {
   EXPECT_EQ(s.chart.CallsWithPen("VerticalLine3D", clRed).size(), 0u);
 }
 
+TEST(Surface, WaterFallKeepsItsWaterLinesInEveryFrameStyle) {
+  // Four points in a row: three neighbouring pairs.
+  struct Case {
+    const char* style;
+    bool wire, dots;
+    size_t curtains, tops, waterLines, pixels;
+  };
+  const Case cases[] = {
+      {"filled", false, false, 3, 3, 6, 0},
+      {"wire frame", true, false, 0, 3, 6, 0},
+      {"dot frame", false, true, 0, 0, 6, 6},
+  };
+  for (const Case& c : cases) {
+    TSurfaceScene<TWaterFallSeries> s(4, 1, Slope);
+    s.series->Pen()->SetColor(clBlue);
+    s.series->WaterLines()->SetColor(clRed);
+    s.series->SetWireFrame(c.wire);
+    s.series->SetDotFrame(c.dots);
+    s.chart.Pass();
+    EXPECT_EQ(s.Calls("PlaneWithZ").size(), c.curtains) << c.style;
+    EXPECT_EQ(s.chart.CallsWithPen("LineAtDepth", clBlue).size(), c.tops) << c.style;
+    EXPECT_EQ(s.chart.CallsWithPen("VerticalLine3D", clRed).size(), c.waterLines) << c.style;
+    EXPECT_EQ(s.Calls("WritePixel3D").size(), c.pixels) << c.style;
+  }
+}
+
 TEST(Surface, FastBrushIsStoredAndDrawsThePlainColour) {
   TSurfaceScene<> s(2, 2, Slope);
   s.chart.Pass();

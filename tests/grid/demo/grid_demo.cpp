@@ -148,9 +148,43 @@ int main() {
   grid->SetCells(1, 3, "http://example.org/zelvora");
   grid->SetCells(1, 4, "<a href=\"anchor-one\">an anchor</a> in a cell");
 
-  grid->OnGetEditorType = [grid](TObject*, int ACol, int ARow, TEditorType& AEditor) {
+  // GRID_DEMO_FOOTER=1: a floating footer sums the Count column; Enter
+  // moves on and adds a row past the last one, as Down on the last row does.
+  if (std::getenv("GRID_DEMO_FOOTER")) {
+    grid->GetCellProperties(2, grid->RowCount() - 1)->SetFooterCalc(1);
+    grid->FloatingFooter()->SetVisible(true);
+    grid->Navigation()->SetAdvanceOnEnter(true);
+    grid->Navigation()->SetAdvanceInsert(true);
+    grid->Navigation()->SetAppendOnArrowDown(true);
+  }
+  // GRID_DEMO_CASE=1: the Name cells edit upper-case (rows 1 to 15) or
+  // lower-case, the Note cells as whole numbers with a button.
+  const bool cases = std::getenv("GRID_DEMO_CASE") != nullptr;
+  // GRID_DEMO_TABS=1: Tab walks the cells, and the Custom cells edit with a
+  // check box.
+  const bool tabs = std::getenv("GRID_DEMO_TABS") != nullptr;
+  if (tabs) grid->SetOptions(grid->Options().Include(goTabs));
+  // GRID_DEMO_CONTROLS=1: buttons stand over the Custom cells of rows 3, 10
+  // and 25; F5 hides rows 4 to 6 and F6 shows them again.
+  if (std::getenv("GRID_DEMO_CONTROLS")) {
+    for (int r : {3, 10, 25}) {
+      auto* b = new TButton(form);
+      b->SetParent(grid);
+      b->SetCaption("row " + std::to_string(r));
+      grid->ControlList()->Add(8, r, b);
+    }
+    grid->RepositionCellControls();
+    grid->OnKeyDown = [grid](TObject*, uint16_t& Key, TShiftState) {
+      if (Key == VK_F5) grid->HideRows(4, 6);
+      if (Key == VK_F6) grid->UnHideRowsAll();
+    };
+  }
+  grid->OnGetEditorType = [grid, cases, tabs](TObject*, int ACol, int ARow, TEditorType& AEditor) {
     if (ACol < 1 || ACol > DataCols) return;
     AEditor = ARow <= 15 ? Columns[ACol - 1].Upper : Columns[ACol - 1].Lower;
+    if (cases && ACol == 1) AEditor = ARow <= 15 ? edUpperCase : edLowerCase;
+    if (cases && ACol == 7) AEditor = edNumericEditBtn;
+    if (tabs && ACol == 8) AEditor = edCheckBox;
     if (ACol == 6) {
       grid->ComboEditor()->Items()->Clear();
       for (const char* s : {"Iron", "Oxygen", "Silicon", "Carbon"}) grid->ComboEditor()->Items()->Add(s);

@@ -83,12 +83,13 @@ TEST_F(UniCombo, TypedCharactersPassTheKeyEvents) {
     seen.push_back(static_cast<unsigned char>(k));
     if (k == 'x') k = 0;
   };
-  Key(Combo, 0, "\xCE\xB5");  // ε
+  Key(Combo, 0, "\xCE\xB5");          // ε
+  Key(Combo, 0, "\xF0\x9F\x98\x80");  // beyond 16 bits
   Key(Combo, 'A', "a");
   Key(Combo, 'X', "x");
   Key(Combo, VK_BACK, "\b");
-  EXPECT_EQ(seen, (std::vector<int>{255, 'a', 'x', 8}));
-  EXPECT_EQ(Combo->Text(), u"\x03B5");
+  EXPECT_EQ(seen, (std::vector<int>{255, 255, 'a', 'x', 8}));
+  EXPECT_EQ(Combo->Text(), u"\x03B5\U0001F600");
 }
 
 TEST_F(UniCombo, EnterClosesTheDroppedListWithoutTyping) {

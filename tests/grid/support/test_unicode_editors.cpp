@@ -26,11 +26,13 @@ TEST(PsgUni, WideCharactersAreStashedAndRestored) {
     int replaceWith;  // -1: leave the key alone
     WPARAM arrives;
   } cases[] = {
-      {'a', -1, 'a'},     {0xE9, -1, 0xE9},  // 8 bits: as it is
-      {0x3B5, -1, 0x3B5},                    // beyond: 255 on the way, restored
-      {0x3B5, 'x', 'x'},                     // replaced by the key event
-      {0x3B5, 0, 0},                         // cancelled
-      {0xFF, -1, 0xFF},                      // a real 255 stays
+      {'a', -1, 'a'},         {0xE9, -1, 0xE9},  // 8 bits: as it is
+      {0x3B5, -1, 0x3B5},                        // beyond: 255 on the way, restored
+      {0x3B5, 'x', 'x'},                         // replaced by the key event
+      {0x3B5, 0, 0},                             // cancelled
+      {0xFF, -1, 0xFF},                          // a real 255 stays
+      {0x1F600, -1, 0x1F600},                    // beyond 16 bits: the same way
+      {0x1F600, 0, 0},
   };
   for (const auto& c : cases) {
     TMessage m{WM_CHAR, c.typed, 0, 0};

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "grid/support/wide_strings.h"
 #include "platform/gfx/graphics.h"
+#include "platform/rtl/codepages.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/exchange/streaming.h"
@@ -93,6 +96,39 @@ TEST(WideStrings, IndexOfIgnoresCaseBeyondAscii) {
   EXPECT_EQ(list.IndexOf(u"\x03B5\x03BB\x03BB\x03AC\x03B4\x03B1"), 1);  // ελλάδα
   EXPECT_EQ(list.IndexOf(u"Appl"), -1);
   EXPECT_LT(CompareTextWideLocale(list.Language(), u"a", u"B"), 0);
+}
+
+// The comparison follows the collation of the list's language, without
+// regard to case: an umlaut sorts by its letter in German and after z in
+// Swedish, a letter written with a combining accent equals the one written
+// whole, and a list made under a German environment compares the German way.
+TEST(WideStrings, TheLocaleComparisonFollowsTheLanguagesCollation) {
+  constexpr uint32_t kGerman = 0x0407, kSwedish = 0x041D;
+  struct Case {
+    uint32_t Language;
+    const char16_t *A, *B;
+    int Sign;
+  };
+  const Case cases[] = {
+      {kGerman, u"\u00C4pfel", u"birne", -1},
+      {kSwedish, u"\u00E4pple", u"zebra", 1},
+      {kGerman, u"\u00E9t\u00E9", u"E\u0301TE\u0301", 0},
+      {kGerman, u"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1", u"\u03B5\u03BB\u03BB\u03AC\u03B4\u03B1", 0},
+      {kGerman, u"e", u"\u00E9", -1},
+  };
+  for (const Case& c : cases) {
+    const int r = CompareTextWideLocale(c.Language, c.A, c.B);
+    EXPECT_EQ((r > 0) - (r < 0), c.Sign) << std::hex << c.Language << " " << Utf16ToUtf8(c.A) << " : "
+                                         << Utf16ToUtf8(c.B);
+  }
+  TTestWideList list;
+  list.SetLanguage(kGerman);
+  list.Add(u"caf\u00E9");
+  EXPECT_EQ(list.IndexOf(u"CAFE\u0301"), 0);
+  const char* env = std::getenv("LC_ALL");
+  if (env && std::string(env).rfind("de_DE", 0) == 0) {
+    EXPECT_EQ(TTestWideList().Language(), kGerman);
+  }
 }
 
 TEST(WideStrings, MoveExchangeAndPutKeepObjects) {

@@ -1,18 +1,42 @@
 // Tests of text files and file routines: line ends, errors, bounded reads, names and the atomic save.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textfile.h"
+#include "support/blockednames.h"
+#include "support/childprocess.h"
 #include "support/tempdir.h"
 
 namespace {
+
+// The message of what a call raises; empty when it raises nothing.
+std::string Raised(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.Message().empty() ? "(raised)" : e.Message();
+  }
+  return {};
+}
+
+// In a child: the process keeps no capability, so that root too is held to
+// the files' modes as a user is (a file of the kernel's it may read only is
+// then refused at its open). False when they could not be dropped.
+bool DropCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+  return ::syscall(SYS_capset, &header, none) == 0;
+}
 
 int ErrorCodeOf(const std::function<void()>& action) {
   try {
@@ -131,14 +155,17 @@ TEST(TextFile, RewriteAppendAndWrite) {
   EXPECT_EQ(ErrorCodeOf([&] { ReadFileText(dir.File("missing")); }), 2);
 }
 
-// Whole-file reads take regular files only: a named pipe without a writer would block the open and the
-// read, a link to /dev/zero would never end. Both are refused at once, as is a file above the size limit.
+// Whole-file reads take stored regular files only: a named pipe without a writer would block the open and
+// the read, a link to /dev/zero would never end, a socket cannot be opened, a file of the kernel's says it
+// holds nothing. Each is refused at once saying what it is, as is a file above the size limit.
 TEST(TextFile, WholeFileReadsTakeRegularFilesOfBoundedSize) {
   TTempDir dir;
   const std::string fifo = dir.File("pipe.txt");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string zero = dir.File("zero.txt");
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  const std::string socket = dir.File("socket.txt");
+  ASSERT_TRUE(MakeSocketAt(socket));
   const std::string ten = dir.Write("ten.txt", "0123456789");
   const struct {
     const char* Case;
@@ -146,8 +173,11 @@ TEST(TextFile, WholeFileReadsTakeRegularFilesOfBoundedSize) {
     std::uint64_t Limit;
     const char* Reason;
   } refused[] = {
-      {"named pipe", fifo, MaxReadFileSize, ": it is not a regular file."},
-      {"link to /dev/zero", zero, MaxReadFileSize, ": it is not a regular file."},
+      {"named pipe", fifo, MaxReadFileSize, ": it is a named pipe."},
+      {"link to /dev/zero", zero, MaxReadFileSize, ": it is a device."},
+      {"socket", socket, MaxReadFileSize, ": it is a socket."},
+      {"file of the kernel's", "/proc/version", MaxReadFileSize,
+       ": it is a file of the kernel (/proc), not a stored file."},
       {"above the limit", ten, 9, ": the file holds 10 bytes, more than the 9 it may have."},
   };
   for (const auto& c : refused) {
@@ -187,7 +217,9 @@ TEST(TextFile, RefusalsNameTheKindAndItsLimit) {
       {"read, folder", [&] { ReadRegularFile(dir.Path(), MaxInputFileSize, "an input file"); },
        "Cannot read " + dir.Path() + ": it is a folder."},
       {"checked, folder", [&] { CheckRegularFile(dir.Path()); }, "Cannot read " + dir.Path() + ": it is a folder."},
-      {"checked, pipe", [&] { CheckRegularFile(fifo); }, "Cannot read " + fifo + ": it is not a regular file."},
+      {"checked, pipe", [&] { CheckRegularFile(fifo); }, "Cannot read " + fifo + ": it is a named pipe."},
+      {"checked, file of the kernel's", [&] { CheckRegularFile("/proc/version"); },
+       "Cannot read /proc/version: it is a file of the kernel (/proc), not a stored file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -208,6 +240,70 @@ TEST(TextFile, RefusalsNameTheKindAndItsLimit) {
   for (const auto& [bytes, text] : sizes) EXPECT_EQ(SizeText(bytes), text);
   // A stream opened on a pipe is refused at once instead of waiting for a writer.
   EXPECT_THROW(TFileStream(fifo, fmOpenRead), EFOpenError);
+}
+
+// Every entry that writes a file by its name, given one that is no stored
+// file (a named pipe no one reads, a device, a folder, a socket, a file of
+// the kernel's): refused at once saying what it is, with nothing written
+// there (a write to /dev/zero vanished and was reported saved; a pipe held
+// the open for good). Each runs in a child a hang cannot hold, as the
+// process is and held to the files' modes as a user is.
+TEST(FileWrites, EveryWritingEntryRefusesWhatIsNoStoredFileSayingWhatItIs) {
+  const struct {
+    const char* Entry;
+    std::function<std::string(const std::string& name, const TTempDir& dir)> Run;  // what it said, "" written
+  } rows[] = {
+      {"WriteFileAtomic", [](auto& n, auto&) { return Raised([&] { WriteFileAtomic(n, "new\n"); }); }},
+      {"CopyFile",
+       [](auto& n, auto& d) { return CopyFile(d.Write("own.txt", "new\n"), n, false) ? "" : FileProblem(); }},
+      {"AppendFile", [](auto& n, auto&) { return Raised([&] { AppendFile(n, "more\n"); }); }},
+      {"TRunFolder",
+       [](auto& n, auto& d) {
+         const TRunFolder run(d.Path());
+         return Raised([&] { run.AppendFile(n, "more\n"); }) +
+                Raised([&] { run.WriteFileAtomic(n, "new\n", TSaveDurability::Regenerable); });
+       }},
+      {"OpenFileForWriting",
+       [](auto& n, auto&) {
+         const int fd = OpenFileForWriting(n, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         if (fd < 0) return FileProblem();
+         const bool wrote = ::write(fd, "new\n", 4) == 4;
+         ::close(fd);
+         return std::string(wrote ? "" : "nothing written");
+       }},
+      {"TTextFile",
+       [](auto& n, auto&) {
+         return Raised([&] {
+           TTextFile f;
+           f.AssignFile(n);
+           f.Rewrite();
+           f.WriteLn("new");
+           f.CloseFile();
+         });
+       }},
+      {"TFileStream",
+       [](auto& n, auto&) {
+         return Raised([&] { TFileStream(n, fmCreate).WriteBuffer("new\n", 4); }) +
+                Raised([&] { TFileStream(n, fmOpenWrite).WriteBuffer("new\n", 4); }) +
+                Raised([&] { TFileStream(n, fmOpenReadWrite).WriteBuffer("new\n", 4); });
+       }},
+  };
+  for (const auto& row : rows)
+    for (const TBlocker& b : kBlockers)
+      for (const bool held : {false, true}) {
+        SCOPED_TRACE(std::string(row.Entry) + ", " + b.Name + (held ? ", held to the modes" : ""));
+        TTempDir dir;
+        const std::string name = dir.File("blocked.txt");
+        ASSERT_TRUE(b.Make(name));
+        const std::string said = RunInChild([&] {
+          ::alarm(10);
+          if (held && !DropCapabilities()) return std::string("no capabilities dropped");
+          return row.Run(name, dir);
+        });
+        ASSERT_FALSE(said.empty()) << "written, or it hung";
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+        EXPECT_NE(said.find(b.Why), std::string::npos) << said;
+      }
 }
 
 TEST(FileUtils, NameParts) {

@@ -206,7 +206,7 @@ std::vector<TEntry> Entries() {
       {"OpenInHeldFolder", false,
        [](auto& f, auto&) {
          return InHeldFolder(f, [](const THeldFolder& folder) {
-           const int fd = OpenInHeldFolder(folder, "x.inp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+           const int fd = OpenInHeldFolder(folder, "x.inp", O_WRONLY | O_CREAT | O_TRUNC, 0644, AnyOwner);
            const bool wrote = fd >= 0 && ::write(fd, "new", 3) == 3;
            if (fd >= 0) ::close(fd);
            return Answer(wrote);

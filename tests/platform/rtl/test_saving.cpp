@@ -7,16 +7,21 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <malloc.h>
 #include <signal.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -808,4 +813,71 @@ TEST(Saving, ASaveKeepsTheFilesAccessControlListAndExtendedAttributes) {
     EXPECT_EQ(Attribute(file, "user.origin"), origin);
   }
   EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "(none)");
+}
+
+namespace {
+
+// In a child: from now on the system answers "not permitted" to every
+// removal of an extended attribute, as some file systems do (even of one
+// that is not there). False when the filter could not be set.
+bool RefuseAttributeRemovals() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(offsetof(seccomp_data, nr))),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fremovexattr, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_removexattr, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// A file system that refuses to remove an access control list refuses a
+// save only where there is one to remove: where the folder's default list
+// gave the new file entries the old one had not. A file without a list in
+// a folder without defaults is saved there as anywhere.
+TEST(Saving, ASaveIsRefusedOnlyWhereAnAccessControlListCannotBeKept) {
+  constexpr uint32_t owner = 0x01, user = 0x02, group = 0x04, mask = 0x10, other = 0x20, none = 0xFFFFFFFF;
+  const struct {
+    const char* What;
+    bool Defaults;  // the folder gives new files a list
+    bool Refuses;   // the system refuses to remove a list
+    bool Saved;
+  } cases[] = {
+      {"no default list", false, false, true},
+      {"no default list, removals refused", false, true, true},
+      {"a default list", true, false, true},
+      {"a default list, removals refused", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    const std::string file = dir.Write("x.inp", "old\n");
+    if (c.Defaults) {
+      const std::string defaults =
+          AclBytes({{owner, 7, none}, {user, 7, 65533}, {group, 5, none}, {mask, 7, none}, {other, 5, none}});
+      if (::setxattr(dir.Path().c_str(), "system.posix_acl_default", defaults.data(), defaults.size(), 0) != 0)
+        GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no access control lists";
+    }
+    const std::string said = RunInChild([&] {
+      if (c.Refuses && !RefuseAttributeRemovals()) return std::string("no filter");
+      try {
+        WriteFileAtomic(file, "new\n");
+        return std::string("saved");
+      } catch (const EInOutError& e) {
+        return e.Message();
+      }
+    });
+    if (c.Saved) {
+      EXPECT_EQ(said, "saved");
+      EXPECT_EQ(TTempDir::Read(file), "new\n");
+      EXPECT_EQ(Attribute(file, "system.posix_acl_access"), "(none)");
+    } else {
+      EXPECT_EQ(said, "Cannot save " + file + ": its access control list cannot be kept on the new file - " +
+                          std::strerror(EPERM) + "; the file was not changed.");
+      EXPECT_EQ(TTempDir::Read(file), "old\n");
+    }
+  }
 }

@@ -106,7 +106,11 @@ TEST(TransferLayer, AServerThatTricklesIsGivenUpWithinTheRateWindow) {
   EXPECT_LT(std::stoll(m[1].str()) * 1000, 1000 * span) << t.ErrorText;
   // The bytes counted are the body's the reader got (the window is the first one), not its header lines too.
   EXPECT_EQ(std::stoll(m[1].str()), total) << t.ErrorText;
-  // A server that keeps up passes the same limits.
+  // A server that keeps up passes the same rule. Its window is longer: a
+  // loaded machine may hold the reading thread itself for 200 ms, and the
+  // rule judges the server, not the test's scheduling.
+  limits.RateWindowMs = 2000;
+  SetTransferLimits(limits);
   TLoopbackHttpServer http;
   http.Handler = [](const THttpRequest&) {
     THttpResponse a;

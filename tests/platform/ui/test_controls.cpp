@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/windowevents.h"
 #include "platform/ui/controls/buttons.h"
@@ -528,6 +529,35 @@ TEST_F(FormFixture, ACharacterSentToAnEditBoxAsAMessageIsTypedIntoIt) {
   edit->SetReadOnly(true);
   edit->Perform(WM_CHAR, 'r', 0);
   EXPECT_EQ(edit->Text(), "zq");
+}
+
+// A box that takes no typing looks it, as the window system's read-only
+// boxes do: the window's colour behind its text, not the white of a box that
+// takes typing; made typable again, it is white again.
+TEST_F(FormFixture, AReadOnlyBoxLooksIt) {
+  const struct {
+    const char* What;
+    bool MultiLine, ReadOnly;
+    TColor Behind;
+  } cases[] = {
+      {"a box", false, false, clWindow},
+      {"a read-only box", false, true, clBtnFace},
+      {"a read-only box of lines", true, true, clBtnFace},
+      {"a box made typable again", false, false, clWindow},
+  };
+  auto* edit = new TEdit(Form);
+  edit->SetParent(Form);
+  edit->SetBounds(10, 10, 120, 40);
+  Form->Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    edit->SetMultiLine(c.MultiLine);
+    edit->SetReadOnly(c.ReadOnly);
+    ProcessEvents();
+    TBitmap shown;
+    ASSERT_TRUE(guitest::ControlPicture(edit, shown));
+    EXPECT_EQ(ColorToRGB(shown.Canvas()->Pixels(60, 20)), ColorToRGB(c.Behind));
+  }
 }
 
 TEST_F(FormFixture, AnIdleMessageLoopSleepsUntilSomethingArrives) {

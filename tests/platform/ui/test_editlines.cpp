@@ -79,6 +79,36 @@ TEST_F(EditLines, AMultiLineEditBreaksLinesOnEnterAndCountsThem) {
   EXPECT_EQ(e->Text(), "one\r\ntwox");
 }
 
+// The length limit cuts a text set or inserted before the character that
+// does not fit, never inside it, and keeps a character that fits.
+TEST_F(EditLines, TheLengthLimitCutsNoCharacterInTwo) {
+  struct Case {
+    bool MultiLine;
+    int Limit;
+    const char* Start;
+    const char* Inserted;  // at the end; none: only the start is set
+    const char* Text;
+  };
+  const Case cases[] = {
+      {true, 3, "ab\u00E9", nullptr, "ab"},      {false, 3, "ab\u00E9", nullptr, "ab"},
+      {true, 3, "a\u00E9b", nullptr, "a\u00E9"}, {true, 4, "ab", "\u00E9b", "ab\u00E9"},
+      {true, 5, "ab", "\u20ACb", "ab\u20AC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Start) + " + " + (c.Inserted ? c.Inserted : "") + " in " + std::to_string(c.Limit));
+    auto* e = Make<TCustomEdit>();
+    e->SetMultiLine(c.MultiLine);
+    e->SetMaxLength(c.Limit);
+    e->SetText(c.Start);
+    if (c.Inserted) {
+      e->SetSelStart(static_cast<int>(e->Text().size()));
+      e->SetSelText(c.Inserted);
+    }
+    EXPECT_EQ(e->Text(), c.Text);
+    delete e;
+  }
+}
+
 TEST_F(EditLines, AMaskEditFillsItsPositionsAndShowsTheBlanks) {
   struct Case {
     const char* Mask;

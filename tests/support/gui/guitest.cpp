@@ -355,6 +355,12 @@ TPoint WindowSystemResize(TWinControl* c, int width, int height) {
   return w ? TPoint{w->width(), w->height()} : TPoint{0, 0};
 }
 
+void WindowSystemMove(TWinControl* c, int x, int y) {
+  QWidget* w = c->Impl()->Widget->window();
+  if (QWindow* handle = w->windowHandle()) handle->setPosition(x, y);
+  else w->move(x, y);
+}
+
 TModalResponder::TModalResponder() {
   FPrevious = SetModalFormHandler([this](TCustomForm* f) {
     ++FCount;

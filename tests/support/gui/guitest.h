@@ -84,6 +84,10 @@ void ProcessEvents();
 // system. Queued events run after it. The result is the size the window
 // system's window has then (width in X, height in Y).
 TPoint WindowSystemResize(TWinControl* c, int width, int height);
+// A window manager's move of a top-level window's client area to a screen
+// point while it takes the window up (a manager wrapping a window in its
+// frame may report it at the frame's corner first); no event runs.
+void WindowSystemMove(TWinControl* c, int x, int y);
 
 // A control's window widget, kept past the control: a window freed inside one
 // of its own events lives on until the event loop deletes it, and the window

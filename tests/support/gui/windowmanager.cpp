@@ -177,6 +177,21 @@ bool WaitUntilUnmapped(TCustomForm* form, int bound) {
 
 bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewable; }
 
+bool AskSize(TCustomForm* form, int width, int height) {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t w = c ? WindowOf(form) : 0;
+  if (!w) return false;
+  const TRect before = Managed(form).Client;
+  const uint32_t size[] = {static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1))};
+  xcb_configure_window(c, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+  xcb_flush(c);
+  // The manager answers with the size it gives (the asked one, or the
+  // window's own as its size hints keep it): once the client has another
+  // size, or after a while when it keeps its own.
+  RunUntil([&] { return Managed(form).Client != before; }, 1000);
+  return WaitUntilSettled(form);
+}
+
 bool WaitFor(const std::function<bool()>& Done, int Bound) { return RunUntil(Done, Bound); }
 
 std::vector<TRect> WorkAreas() {

@@ -48,6 +48,10 @@ std::string Describe(TCustomForm* Form);
 bool WaitUntilUnmapped(TCustomForm* Form, int Bound = 5000);
 // Whether the window is up on the screen (its native window made and mapped).
 bool Up(TCustomForm* Form);
+// Asks for another size of the shown window's client as a user's drag of
+// its frame does: through the window manager, which gives what the window's
+// size hints allow. Then runs events until the window has settled there.
+bool AskSize(TCustomForm* Form, int Width, int Height);
 
 // Runs the program's events until Done says so, at most Bound milliseconds.
 bool WaitFor(const std::function<bool()>& Done, int Bound = 5000);

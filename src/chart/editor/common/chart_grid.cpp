@@ -617,20 +617,14 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
   if (!text.empty()) {
     // Converted before anything changes: a refused text leaves the series
     // as it was. A number is read as every typed number is.
-    if (list->DateTime()) {
-      try {
-        v = StrToDateTime(text);
-      } catch (const EConvertError& e) {
-        Error = e.Message();
-        return false;
-      }
-    } else {
-      TTypedNumbers read;
-      v = read.Read(text, CellField(ACol, ARow), {this, ACol, ARow}, TNumberRule::Double());
-      if (!read.Ok()) {
-        Error = read.Message();
-        return false;
-      }
+    // A date and time is read as the desktop writes it, and refused as a
+    // number is, naming its cell.
+    TTypedNumbers read;
+    v = list->DateTime() ? read.DateTime(text, CellField(ACol, ARow), {this, ACol, ARow})
+                         : read.Read(text, CellField(ACol, ARow), {this, ACol, ARow}, TNumberRule::Double());
+    if (!read.Ok()) {
+      Error = read.Message();
+      return false;
     }
   }
   for (TChartSeries* each : shown) each->ManualData = true;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/core/panel.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/dialogs/commondialogs.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/editor/attribute_editors/font_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "platform/ui/controls/buttons.h"

@@ -3,7 +3,7 @@
 // stores the controls into it and attaches it to the series.
 #pragma once
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_function.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/forms.h"
 

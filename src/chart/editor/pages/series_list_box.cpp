@@ -453,7 +453,7 @@ void TChartListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   if (ItemIndex() == -1) return;
   const int index = ItemAtPos(Point(X, Y), true);
   TChartSeries* s = SeriesAtIndex(index);
-  if (s && Button == mbLeft && PointInSection(lsCheck, X)) {
+  if (s && PointInSection(lsCheck, X)) {
     if (FCheckStyle == cbsRadio) {
       for (int i = 0; i < Count(); ++i)
         if (TChartSeries* other = SeriesAtIndex(i); other && other != s) other->SetActive(false);

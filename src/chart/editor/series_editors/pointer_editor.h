@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chart/core/editor_controls.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"

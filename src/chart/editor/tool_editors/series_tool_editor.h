@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chart/core/editor_controls.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/rtl/datetime.h"
 
 class TCalendarSeries;

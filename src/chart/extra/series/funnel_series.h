@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
 
 // A sales funnel (see the top of this file): a quote and an opportunity per segment.
 class TFunnelSeries : public TChartSeries {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
 
 // A pyramid of layers (see the top of this file), each point in its own colour.
 class TPyramidSeries : public TChartSeries {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
 #include "platform/rtl/stringlist.h"
 
 // The geometric shape drawn.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
 
 // A narrowing pipe of slices (see the top of this file), each point in its own colour.
 class TVolumePipeSeries : public TChartSeries {

@@ -1,7 +1,7 @@
 // The base editor of one-axis tools: the axis combo filled from the chart and the border pen.
 #include "chart/extra/tool_editors/axis_tool_editor.h"
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "chart/editor/common/form_builders.h"
 #include "chart/editor/pages/axis_page.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 
 // Draws a legend of its series' values after the chart, where the program places it.
 class TExtraLegendTool : public TGrafCustomToolSeries {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_tools.h"
 
 // What the mouse holds: a bar's start, the whole bar, or its end.
 enum TGanttToolBarPart { pbStart, pbAll, pbEnd };

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_tools.h"
 
 class TCustom3DGridSeries;
 

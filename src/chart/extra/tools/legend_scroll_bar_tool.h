@@ -9,7 +9,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/ui/controls/extctrls.h"
 
 // Whether the bar shows always, or only while some items (or pages) are hidden.

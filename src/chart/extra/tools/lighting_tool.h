@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_axis_panel.h"
 #include "platform/gfx/bitmap.h"
 
 // How the darkening grows with the distance from the light: evenly, or as its

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_tools.h"
 
 // Outline the slice under the mouse, or slide it out of the pie.
 enum TPieToolStyle { ptFocus, ptExplode };

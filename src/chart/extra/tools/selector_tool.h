@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/core/engine.h"
+#include "chart/core/engine_tools.h"
 
 class TAnnotationTool;
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/engine.h"
+#include "chart/core/engine_series.h"
+#include "chart/core/engine_tools.h"
 
 // Fills the area between Series and Series2: the first's points in order,
 // back along the second's, clipped to the chart area.

@@ -77,7 +77,7 @@ TRect PlaceOnScreen(const TCustomForm* form) {
               into(frame.Top, height + frameH, area.Top, area.Bottom), width, height);
 }
 
-TPoint LeastCoveringPlace(TSize Frame, const TRect& Near, const std::vector<TRect>& Others) {
+TPoint LeastCoveringPlace(TSize Frame, const TRect& Near, const TWindowFrames& Others) {
   const bool near = Near.Right > Near.Left && Near.Bottom > Near.Top;
   const std::vector<TRect> areas = WorkAreas();
   const TRect area = near ? NearestWorkArea(Near) : areas.empty() ? TRect() : areas.front();
@@ -93,20 +93,27 @@ TPoint LeastCoveringPlace(TSize Frame, const TRect& Near, const std::vector<TRec
     tried = {Point(x(Near.Right + gap), y(Near.Top)), Point(x(Near.Left - gap - w), y(Near.Top)),
              Point(x(Near.Left), y(Near.Bottom + gap)), Point(x(Near.Left), y(Near.Top - gap - h))};
   std::vector<int> xs{x(area.Left), x(area.Right - w)}, ys{y(area.Top), y(area.Bottom - h)};
-  for (const TRect& o : Others) {
-    for (int v : {o.Right + gap, o.Left - gap - w, o.Left, o.Right - w}) xs.push_back(x(v));
-    for (int v : {o.Bottom + gap, o.Top - gap - h, o.Top, o.Bottom - h}) ys.push_back(y(v));
-  }
+  for (const std::vector<TRect>* frames : {&Others.Windows, &Others.ToolWindows})
+    for (const TRect& o : *frames) {
+      for (int v : {o.Right + gap, o.Left - gap - w, o.Left, o.Right - w}) xs.push_back(x(v));
+      for (int v : {o.Bottom + gap, o.Top - gap - h, o.Top, o.Bottom - h}) ys.push_back(y(v));
+    }
   for (int left : xs)
     for (int top : ys) tried.push_back(Point(left, top));
-  // Least covered, then nearest the opener, then the first tried.
+  auto covered = [](const TRect& r, const std::vector<TRect>& frames) {
+    int64_t sum = 0;
+    for (const TRect& o : frames) sum += OverlapArea(r, o);
+    return sum;
+  };
+  // A tool window is small and wanted at hand: covered only where every
+  // place covers one. Then the least covered, then nearest the opener, then
+  // the first tried.
   TPoint best = tried.empty() ? Point(area.Left, area.Top) : tried.front();
-  std::tuple<int64_t, int64_t> bestScore{INT64_MAX, INT64_MAX};
+  std::tuple<int64_t, int64_t, int64_t> bestScore{INT64_MAX, INT64_MAX, INT64_MAX};
   for (const TPoint& p : tried) {
     const TRect r = Rect(p.X, p.Y, p.X + w, p.Y + h);
-    int64_t covered = 0;
-    for (const TRect& o : Others) covered += OverlapArea(r, o);
-    const std::tuple<int64_t, int64_t> score{covered, near ? Distance(r, Near) : 0};
+    const std::tuple<int64_t, int64_t, int64_t> score{covered(r, Others.ToolWindows), covered(r, Others.Windows),
+                                                      near ? Distance(r, Near) : 0};
     if (score < bestScore) {
       bestScore = score;
       best = p;
@@ -115,11 +122,13 @@ TPoint LeastCoveringPlace(TSize Frame, const TRect& Near, const std::vector<TRec
   return best;
 }
 
-std::vector<TRect> ProgramWindowFrames(const TCustomForm* Except) {
-  std::vector<TRect> frames;
+TWindowFrames ProgramWindowFrames(const TCustomForm* Except) {
+  TWindowFrames frames;
   for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
     const TCustomForm* f = Screen->Forms(i);
-    if (f && f != Except && f->Visible() && !f->Parent()) frames.push_back(f->FrameRect());
+    if (!f || f == Except || !f->Visible() || f->Parent()) continue;
+    const bool tool = f->BorderStyle() == bsToolWindow || f->BorderStyle() == bsSizeToolWin;
+    (tool ? frames.ToolWindows : frames.Windows).push_back(f->FrameRect());
   }
   return frames;
 }
@@ -154,7 +163,7 @@ void TCustomForm::FollowPlacementRule(TPlaceStage Stage) {
       // output's) would open it exactly over that window: where it covers
       // least instead.
       const TRect frame = FrameRect();
-      const std::vector<TRect> others = ProgramWindowFrames(this);
+      const std::vector<TRect> others = ProgramWindowFrames(this).Windows;
       const bool overAnother = std::any_of(others.begin(), others.end(), [&](const TRect& o) {
         return std::abs(o.Left - frame.Left) < kTitleBar && std::abs(o.Top - frame.Top) < kTitleBar;
       });
@@ -163,6 +172,8 @@ void TCustomForm::FollowPlacementRule(TPlaceStage Stage) {
       break;
     }
     case psFramed:
+      // Framed, the window system has the window: it learns its smallest size.
+      ApplySizeLimits();
       // A maximised or minimised window is where the window system keeps it.
       if (FWindowState != wsNormal) return;
       break;

@@ -267,6 +267,13 @@ void TCustomForm::ApplySizeLimits() {
     w->setMinimumSize(FMinWidth, FMinHeight);
     w->setMaximumSize(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX,
                       FMaxHeight > 0 ? std::max(FMaxHeight, FMinHeight) : QWIDGETSIZE_MAX);
+    // The window system holds the user's own sizing at the placement rule's
+    // smallest usable size (for a window without MinWidth and MinHeight the
+    // size it was first shown at); the program's own sizing is the rule's.
+    if (QWindow* window = w->windowHandle()) {
+      const TSize least = SmallestUsableSize();
+      window->setMinimumSize(QSize(std::max(FMinWidth, least.cx), std::max(FMinHeight, least.cy)));
+    }
   }
 }
 
@@ -559,9 +566,21 @@ void CheckWindowFramed(TWinControl* Control, bool Exposed) {
       PlaceWindowFrame(w, form->Left(), form->Top());
     form->Place(psFramed);
   } else if (!form || Exposed) {
-    // On the screen without a frame: no window manager frames it.
+    // On the screen without a frame (no window manager frames it, or the
+    // window is frameless): a move the manager made while it took the window
+    // up is undone, and the window system learns the place anew.
     impl->AwaitsFrame = false;
+    QWidget* w = impl->Widget;
+    if (form && w && form->WindowState() == wsNormal &&
+        !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+      PlaceWindowFrame(w, form->Left(), form->Top());
   }
+}
+
+void AwaitWindowTakenUp(TCustomForm* Form, QWidget* Widget) {
+  if (Widget->isVisible()) return;
+  Form->Impl()->AwaitsFrame = true;
+  WatchExposure(Form, Widget);
 }
 
 void TCustomForm::Show() {

@@ -23,6 +23,7 @@ struct TSystemSettings {
   int SmallCaptionHeight = 15;  // caption of tool windows
   int SmallCaptionButtonWidth = 13;
   int FrameWidth = 4;  // sizeable frame
+  // Empty when the desktop names no menu font.
   std::string MenuFontName = "MS Sans Serif";
   int MenuFontHeight = -11;  // as TFont.Height
 };

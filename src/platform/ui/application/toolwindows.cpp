@@ -54,7 +54,10 @@ void ShowToolWindow(TCustomForm* Form, bool Show) {
   if (Show) {
     W->resize(std::max(Form->Width(), 1), std::max(Form->Height(), 1));
     PlaceWindowFrame(W, Form->Left(), Form->Top());
+    AwaitWindowTakenUp(Form, W);
     W->show();
+    // A window system that takes it up at once (offscreen) has done so now.
+    CheckWindowFramed(Form, false);
   } else {
     W->hide();
   }

@@ -2,11 +2,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <algorithm>
 
+#include "platform/gfx/qt_private.h"
+#include "platform/rtl/codepages.h"
 #include "platform/ui/qt/qt_edit.h"
 
 TLinesEditWidget::TLinesEditWidget() {
@@ -132,11 +135,9 @@ void TEditWidget::Insert(const std::string& s) const {
     const int kept = static_cast<int>(Text().size()) - SelLength();
     const int room = std::max(0, FLines->MaxLength - kept);
     if (static_cast<int>(put.size()) > room) {
-      put.resize(static_cast<size_t>(room));
-      // Never half a line break, nor half a character.
+      // Never half a character, nor half a line break.
+      put = Utf8Prefix(put, static_cast<size_t>(room));
       if (!put.empty() && put.back() == '\r') put.pop_back();
-      while (!put.empty() && (static_cast<unsigned char>(put.back()) & 0xC0) == 0x80) put.pop_back();
-      if (!put.empty() && static_cast<unsigned char>(put.back()) >= 0xC0) put.pop_back();
     }
   }
   QTextCursor c = FLines->textCursor();
@@ -155,8 +156,20 @@ void TEditWidget::SetMaxLength(int v) const {
 }
 
 void TEditWidget::SetReadOnly(bool v) const {
+  QWidget* w = FLine ? static_cast<QWidget*>(FLine) : static_cast<QWidget*>(FLines);
+  if (!w) return;
   if (FLine) FLine->setReadOnly(v);
-  else if (FLines) FLines->setReadOnly(v);
+  else FLines->setReadOnly(v);
+  // A box that takes no typing looks it, as the window system's read-only
+  // boxes do: the face colour behind its text, not the typing white.
+  // (Disabled, it looks disabled as any box does.)
+  QPalette p = w->palette();
+  const QPalette standard = QApplication::palette(w);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    p.setBrush(
+        group, QPalette::Base,
+        v && group != QPalette::Disabled ? QBrush(GfxToQColor(clBtnFace)) : standard.brush(group, QPalette::Base));
+  w->setPalette(p);
 }
 
 void TEditWidget::SetFrame(bool v) const {

@@ -279,7 +279,7 @@ void TEdit::SetBorderStyle(TBorderStyle v) {
 void TEdit::SetText(const std::string& v) {
   FTextTyped = false;
   std::string t = ApplyCharCase(v, FCharCase);
-  if (FMaxLength > 0 && static_cast<int>(t.size()) > FMaxLength) t = t.substr(0, static_cast<size_t>(FMaxLength));
+  if (FMaxLength > 0) t = Utf8Prefix(t, static_cast<size_t>(FMaxLength));
   t = TextOfShown(ShownText(t));
   if (t == FText) return;
   FText = t;

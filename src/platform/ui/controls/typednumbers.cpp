@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "platform/dialogs.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/spinedit.h"
@@ -67,6 +69,28 @@ int TTypedNumbers::Int(TSpinEdit* Box, const std::string& Field) {
 }
 
 int TTypedNumbers::Int(TSpinEdit* Box) { return Int(Box, FieldOf(Box)); }
+
+double TTypedNumbers::DateTime(const std::string& Text, const std::string& Field, TNumberPlace Place) {
+  const std::string field = FieldName(Field), text = Trim(Text);
+  TTypedNumber read;
+  TDateTime value = 0;
+  read.Ok = !text.empty() && TryStrToDateTime(text, value);
+  read.Empty = text.empty();
+  read.Value = read.Ok ? value : 0;
+  if (!read.Ok) {
+    // The form it takes, shown as this desktop writes it: the last day of a
+    // year, whose day cannot be taken for a month.
+    const TDateTime time = EncodeTime(14, 30, 0, 0);
+    read.Refusal =
+        "is not a date or a time, such as " + DateTimeToStr(EncodeDate(2026, 12, 31) + time) + " or " + TimeToStr(time);
+  }
+  if (Observer) Observer({Place, field, Text, read});
+  if (read.Ok) return read.Value;
+  Refuse(read.Empty ? "Please enter a date or a time for " + field + "."
+                    : MessageQuote(text) + " in " + field + " " + read.Refusal + ".",
+         Place);
+  return 0;
+}
 
 void TTypedNumbers::Refuse(const std::string& Message, TNumberPlace Place) {
   if (!FMessage.empty()) return;

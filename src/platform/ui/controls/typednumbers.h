@@ -47,6 +47,9 @@ public:
   // A spin edit's text as typed, within its limits.
   int Int(TSpinEdit* Box, const std::string& Field);
   int Int(TSpinEdit* Box);
+  // A date and time, a date or a time of day, typed as the user's desktop
+  // writes them; 0, and the page refused naming the field, when it is none.
+  double DateTime(const std::string& Text, const std::string& Field, TNumberPlace Place);
 
   // Refuses the page for what its numbers say together (a start beyond its
   // stop, a value the refinement engine would refuse), with the message given.

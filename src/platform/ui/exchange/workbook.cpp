@@ -145,6 +145,11 @@ public:
     // counted as it comes.
     if (info.uncompressed_size > FBudget.BytesLeft()) FBudget.Bytes(info.uncompressed_size);
     if (unzOpenCurrentFile(FZip) != UNZ_OK) throw EWorkbookError("the part " + Name + " is damaged");
+    return ReadOpened(Name);
+  }
+
+  // The rest of the part opened now, counted against the budget; closed after.
+  std::string ReadOpened(const std::string& Name) {
     std::string data;
     char buf[65536];
     int n = 0;
@@ -183,21 +188,7 @@ public:
   std::string ReadStored(const std::string& Name, int& Method, int& Level) {
     if (unzOpenCurrentFile2(FZip, &Method, &Level, 1) != UNZ_OK)
       throw EWorkbookError("the part " + Name + " is damaged");
-    std::string data;
-    char buf[65536];
-    int n = 0;
-    try {
-      while ((n = unzReadCurrentFile(FZip, buf, sizeof buf)) > 0) {
-        FBudget.Bytes(static_cast<uint64_t>(n));
-        data.append(buf, static_cast<size_t>(n));
-      }
-    } catch (...) {
-      unzCloseCurrentFile(FZip);
-      throw;
-    }
-    const int closed = unzCloseCurrentFile(FZip);
-    if (n < 0 || closed != UNZ_OK) throw EWorkbookError("the part " + Name + " is damaged");
-    return data;
+    return ReadOpened(Name);
   }
 
 private:

@@ -1214,6 +1214,18 @@ void TCustomGrid::HideEditor() {
   FInplaceEdit->Hide();
 }
 
+void TCustomGrid::CMExit(TMessage& M) {
+  TCustomControl::CMExit(M);
+  // What was typed is taken or refused now, not left in an editor that
+  // goes with the window unread. The focus is on its way elsewhere: the
+  // editor goes without taking it back as HideEditor does.
+  if (FOptions.Contains(goAlwaysShowEditor) || !EditorShown()) return;
+  FEditorMode = false;
+  UpdateText();
+  FInplaceCell = {-1, -1};
+  FInplaceEdit->Hide();
+}
+
 void TCustomGrid::InvalidateEditor() {
   FInplaceCell = {-1, -1};
   if (EditorShown()) UpdateEdit();

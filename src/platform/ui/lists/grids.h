@@ -335,6 +335,9 @@ protected:
   void BoundsChanged(bool sizeChanged) override;
   void WMChar(TMessage& M) override;
   void KeyPress(char& Key) override;
+  // The focus leaving the grid (for another control, another page) hands
+  // the editor's text over and hides it, unless the editor always shows.
+  void CMExit(TMessage& M) override;
   virtual TInplaceEdit* CreateEditor();
   // Asked each time the editor would show; see the comment at the top.
   virtual bool CanEditShow();

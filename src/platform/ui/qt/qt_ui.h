@@ -109,9 +109,13 @@ QMargins ReportedWindowFrame(const QWidget* w);
 QMargins ExpectedWindowFrame(QWidget* w);
 // A shown top-level window awaiting its frame had an event of the window
 // system (Exposed: it is up on the screen): once framed, a form asks its
-// placement rule (psFramed); one up without a frame gets none (no window
-// manager).
+// placement rule (psFramed); one up without a frame gets no rule (no window
+// manager, or a frameless window) but goes back where its Left and Top say.
 void CheckWindowFramed(TWinControl* Control, bool Exposed);
+// A top-level window about to be shown by its own rule (a tool window):
+// until the window system has taken it up, its moves are none of the user's,
+// and once up it goes where its Left and Top say, as a form's show does.
+void AwaitWindowTakenUp(TCustomForm* Form, QWidget* Widget);
 // Installs the bridge on a widget made by CreateWnd and registers the handle.
 void AttachWidget(TWinControl* control, QWidget* widget, QWidget* focusWidget = nullptr);
 // Asks a control for the cursor over the widget the mouse moved on
