@@ -292,6 +292,11 @@ void TEdit::SetText(const std::string& v) {
   if (!FComponentState.Contains(csLoading)) Change();
 }
 
+void TEdit::PutBackTyped(const std::string& v) {
+  SetText(v);
+  FTextTyped = true;
+}
+
 void TEdit::Change() {
   if (OnChange) OnChange(this);
 }

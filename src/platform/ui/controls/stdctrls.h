@@ -111,6 +111,9 @@ public:
   // Whether the text is the user's: typed, pasted or dropped into the box
   // since the program last set it.
   bool TextTyped() const { return FTextTyped; }
+  // Puts back a text the user typed (over a page filled anew): the text
+  // stays the user's.
+  void PutBackTyped(const std::string& v);
   TNotifyEvent OnChange;
 
 protected:
