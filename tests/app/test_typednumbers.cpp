@@ -64,8 +64,15 @@ std::string EntryText(TControl* c, int col, int row) {
 }
 
 void SetEntryText(TControl* c, int col, int row, const std::string& text) {
-  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) return g->SetCells(col, row, text);
-  if (auto* g = dynamic_cast<TStringGrid*>(c)) return g->SetCells(col, row, text);
+  // As the in-place editor or a paste stores the user's text.
+  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) {
+    TStringGrid::TUserText user(g);
+    return g->SetCells(col, row, text);
+  }
+  if (auto* g = dynamic_cast<TStringGrid*>(c)) {
+    TStringGrid::TUserText user(g);
+    return g->SetCells(col, row, text);
+  }
   if (auto* e = dynamic_cast<TEdit*>(c)) {
     // As a user types or pastes it over the box's own text.
     e->SelectAll();
@@ -290,15 +297,20 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
   struct TText {
     const char* Name;
     std::string Text;
-    bool Number;     // a number, only perhaps beyond the field's range
-    double Value;    // as a double reads it
-    char TwoWaysOn;  // the desktop whose user could read it as two numbers
+    bool Number;             // a number, only perhaps beyond the field's range
+    double Value;            // as a double reads it
+    char TwoWaysOn;          // the desktop whose user could read it as two numbers
+    bool ShownWhole = true;  // shown again with every digit (some fields show fewer)
   };
   const char separator = DesktopDecimalSeparator();
   const TText texts[] = {
       {"a 20,000-character paste", std::string(20000, '7'), true, HUGE_VAL, 0},
       {"a number and more", "20.5      xyz", false, 0, 0},
       {"the desktop's decimal separator", std::string("1") + separator + "5", true, 1.5, 0},
+      // Shown again by the program as "123.456" where a field shows three
+      // decimals, which a user of the comma desktop would have typed as
+      // grouped thousands: the program's own text, taken as it is at OK.
+      {"three decimals", std::string("123") + separator + "456", true, 123.456, 0, false},
       // Each a thousand times the other to the user of one desktop: refused
       // on the desktop whose user groups thousands so, never stored as either.
       {"a thousand or one", "1,000", true, 1, '.'},
@@ -380,11 +392,12 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
         shown += "[" + text + "]";
         found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
       }
-      EXPECT_TRUE(found) << "shown again: " << shown;
+      EXPECT_TRUE(found || !t.ShownWhole) << "shown again: " << shown;
       Dialogs.Clear();
       Click(OkButton(again), 5, 5);
       ProcessEvents();
       EXPECT_EQ(Dialogs.Count(), 0u) << "shown again: " << shown << ": " << Dialogs.Last().Text;
+      EXPECT_TRUE(w.Accepted(again));
     }
   }
 }
