@@ -89,8 +89,8 @@ bool TDBGrid::PostEdits() {
         // text may round; only a text typed over it is read.
         FQuery->SetField(col.FieldName, FQuery->Value(r, f));
       } else if (col.Numeric) {
-        const TTypedNumber v = ReadTypedNumber(text, TNumberRule::Double(),
-                                               CellTyped(c, Row()) ? TNumberText::Typed : TNumberText::Shown);
+        const TTypedNumber v =
+            ReadTypedNumber(text, TNumberRule::Double(), CellTyped(c, Row()) ? TNumberText::Typed : TNumberText::Shown);
         if (!text.empty() && !v.Ok) {
           FQuery->Cancel();
           ShowMessage(RefusedNumberMessage(text, col.Caption.empty() ? col.FieldName : col.Caption, v));

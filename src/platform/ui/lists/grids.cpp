@@ -11,11 +11,11 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <optional>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/gfx/framectl.h"
@@ -1590,8 +1590,7 @@ private:
   TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
   uint8_t* Marks() const { return reinterpret_cast<uint8_t*>(Objects() + FRoom); }
   void Regrow(uint32_t Room, bool WithObjects) {
-    const size_t bytes =
-        size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) + sizeof(uint8_t) : 0));
+    const size_t bytes = size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) + sizeof(uint8_t) : 0));
     void* block = ::operator new(bytes);
     auto* texts = static_cast<std::string*>(block);
     auto* objects = reinterpret_cast<TObject**>(texts + Room);
