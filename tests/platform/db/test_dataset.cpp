@@ -274,7 +274,11 @@ TEST(DataGrid, APostedRowKeepsTheNumbersItShowsAndReadsTheOneTyped) {
     ASSERT_EQ(grid.Cells(1, 2), "3.615");
     grid.SetRow(2);
     TDialogResponder answers;
-    grid.SetEditText(c.Col, 2, c.Typed);
+    {
+      // As the in-place editor stores the user's text.
+      TStringGrid::TUserText user(&grid);
+      grid.SetEditText(c.Col, 2, c.Typed);
+    }
     EXPECT_EQ(grid.PostEdits(), c.Said.empty());
     EXPECT_EQ(answers.Texts(), c.Said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Said});
     TQuery check;
