@@ -36,7 +36,7 @@ std::string RatioText(float r) {
     TFormatSettings s = FormatSettings;
     s.DecimalSeparator = '.';
     const std::string t = FloatToStrF(r, ffGeneral, digits, 0, s);
-    const TTypedNumber back = ReadTypedNumber(t);
+    const TTypedNumber back = ReadTypedNumber(t, {}, TNumberText::Shown);
     if (back.Ok && back.Value == r) return t;
   }
   return RealToStrFixed(r, 1, 6);

@@ -40,7 +40,7 @@ std::string Trimmed(const std::string& s) { return std::string(TrimView(s)); }
 
 // A number the page shows of itself (a multiplicity); 0 when there is none.
 int ShownInt(const std::string& text) {
-  const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Integer());
+  const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Integer(), TNumberText::Shown);
   return n.Ok ? static_cast<int>(n.Value) : 0;
 }
 

@@ -93,7 +93,7 @@ void TFormSpectrum::PlotSpectrum() {
   std::array<double, 9> a{};
   // The curve of the numbers as typed; none while one of them is no number (OK says which).
   for (int i = 0; i < 9; ++i) {
-    const TTypedNumber n = ReadTypedNumber(Edits[static_cast<size_t>(i)]->Text());
+    const TTypedNumber n = BoxNumber(Edits[static_cast<size_t>(i)], TNumberRule::Single());
     if (!n.Ok) return;
     a[static_cast<size_t>(i)] = n.Value;
   }

@@ -66,8 +66,9 @@ bool TDBGrid::PostEdits() {
   if (!FPending || !FQuery || !FQuery->Active()) return true;
   FPending = false;
   const int r = Row() - 1;
+  const bool stored = r < FQuery->RecordCount();
   try {
-    if (r >= FQuery->RecordCount()) {
+    if (!stored) {
       if (!AllowAppend) {
         Refresh();
         return true;
@@ -82,8 +83,14 @@ bool TDBGrid::PostEdits() {
     for (int c = 0; c < static_cast<int>(FColumns.size()); ++c) {
       const TDBGridColumn& col = FColumns[static_cast<std::size_t>(c)];
       const std::string text = Trim(Cells(c, Row()));
-      if (col.Numeric) {
-        const TTypedNumber v = ReadTypedNumber(text, TNumberRule::Double());
+      const int f = FQuery->FieldIndex(col.FieldName);
+      if (col.Numeric && stored && f >= 0 && text == Trim(DisplayText(col, FQuery->Value(r, f)))) {
+        // The number as the grid shows it keeps the stored value, which its
+        // text may round; only a text typed over it is read.
+        FQuery->SetField(col.FieldName, FQuery->Value(r, f));
+      } else if (col.Numeric) {
+        const TTypedNumber v =
+            ReadTypedNumber(text, TNumberRule::Double(), CellTyped(c, Row()) ? TNumberText::Typed : TNumberText::Shown);
         if (!text.empty() && !v.Ok) {
           FQuery->Cancel();
           ShowMessage(RefusedNumberMessage(text, col.Caption.empty() ? col.FieldName : col.Caption, v));

@@ -187,6 +187,7 @@ struct TEditAccess {
     if (t == e->FText) return;
     e->FText = t;
     e->FModified = true;
+    e->FTextTyped = true;
     e->Change();
   }
 };
@@ -276,6 +277,7 @@ void TEdit::SetBorderStyle(TBorderStyle v) {
 }
 
 void TEdit::SetText(const std::string& v) {
+  FTextTyped = false;
   std::string t = ApplyCharCase(v, FCharCase);
   if (FMaxLength > 0) t = Utf8Prefix(t, static_cast<size_t>(FMaxLength));
   t = TextOfShown(ShownText(t));
@@ -288,6 +290,11 @@ void TEdit::SetText(const std::string& v) {
   }
   Perform(CM_TEXTCHANGED, 0, 0);
   if (!FComponentState.Contains(csLoading)) Change();
+}
+
+void TEdit::PutBackTyped(const std::string& v) {
+  SetText(v);
+  FTextTyped = true;
 }
 
 void TEdit::Change() {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/gfx/framectl.h"
@@ -1195,6 +1196,9 @@ void TCustomGrid::ShowEditorChar(char Ch) {
 
 void TCustomGrid::UpdateText() {
   if (!FInplaceEdit || !FInplaceEdit->Visible() || FInplaceCell.X < 0) return;
+  // The editor's text is the user's.
+  std::optional<TStringGrid::TUserText> user;
+  if (auto* strings = dynamic_cast<TStringGrid*>(this)) user.emplace(strings);
   SetEditText(FInplaceCell.X, FInplaceCell.Y, FInplaceEdit->Text());
 }
 
@@ -1493,8 +1497,9 @@ struct TStringGrid::TRowChunk {
 };
 
 // The cells of one row in one block: the texts of the first Room columns
-// and, only once the row holds an object, their objects after them; the
-// first Count cells are made. One block per row (cut from a chunk when a
+// and, only once the row holds an object or a text the user typed, their
+// objects and then their marks (a byte each: typed) after them; the first
+// Count cells are made. One block per row (cut from a chunk when a
 // loader reserved it) and no object pointer per cell keep a table of a
 // million rows to little fresh memory.
 class TStringGrid::TRowCells {
@@ -1516,6 +1521,7 @@ public:
   uint32_t Count() const { return FCount; }
   const std::string* Text(uint32_t ACol) const { return ACol < FCount ? Texts() + ACol : nullptr; }
   TObject* Object(uint32_t ACol) const { return FHasObjects && ACol < FCount ? Objects()[ACol] : nullptr; }
+  bool Typed(uint32_t ACol) const { return FHasObjects && ACol < FCount && Marks()[ACol] != 0; }
 
   // The text of cell ACol, made with the empty cells before it.
   std::string& Make(uint32_t ACol) {
@@ -1524,7 +1530,10 @@ public:
       if (ACol >= FRoom)
         Regrow(static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{FRoom} * 2, ACol + 1, kMostRoom)), FHasObjects);
       std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol + 1);
-      if (FHasObjects) std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
+      if (FHasObjects) {
+        std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
+        std::fill(Marks() + FCount, Marks() + ACol + 1, uint8_t{0});
+      }
       SetCount(ACol + 1);
     }
     return Texts()[ACol];
@@ -1536,6 +1545,12 @@ public:
       Regrow(FRoom, true);
     }
     Objects()[ACol] = Value;
+  }
+  void SetTyped(uint32_t ACol, bool Value) {
+    if (!Value && !Typed(ACol)) return;
+    Make(ACol);
+    if (!FHasObjects) Regrow(FRoom, true);
+    Marks()[ACol] = Value ? 1 : 0;
   }
   void Reserve(uint32_t Room) {
     if (Room > FRoom) Regrow(Room, FHasObjects);
@@ -1560,7 +1575,10 @@ public:
       else std::rotate(cells + To, cells + From, cells + From + 1);
     };
     rotate(Texts());
-    if (FHasObjects) rotate(Objects());
+    if (FHasObjects) {
+      rotate(Objects());
+      rotate(Marks());
+    }
   }
 
 private:
@@ -1570,18 +1588,26 @@ private:
   void SetRoom(uint32_t n) { FRoom = n & kMostRoom; }
   std::string* Texts() const { return static_cast<std::string*>(FBlock); }
   TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
+  uint8_t* Marks() const { return reinterpret_cast<uint8_t*>(Objects() + FRoom); }
   void Regrow(uint32_t Room, bool WithObjects) {
-    const size_t bytes = size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) : 0));
+    const size_t bytes = size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) + sizeof(uint8_t) : 0));
     void* block = ::operator new(bytes);
     auto* texts = static_cast<std::string*>(block);
     auto* objects = reinterpret_cast<TObject**>(texts + Room);
+    auto* marks = reinterpret_cast<uint8_t*>(objects + Room);
     if (FBlock) {
       std::uninitialized_move(Texts(), Texts() + FCount, texts);
       std::destroy(Texts(), Texts() + FCount);
-      if (WithObjects && FHasObjects) std::copy(Objects(), Objects() + FCount, objects);
+      if (WithObjects && FHasObjects) {
+        std::copy(Objects(), Objects() + FCount, objects);
+        std::copy(Marks(), Marks() + FCount, marks);
+      }
       FreeBlock();
     }
-    if (WithObjects && !FHasObjects) std::fill(objects, objects + FCount, nullptr);
+    if (WithObjects && !FHasObjects) {
+      std::fill(objects, objects + FCount, nullptr);
+      std::fill(marks, marks + FCount, uint8_t{0});
+    }
     FBlock = block;
     SetRoom(Room);
     FHasObjects = WithObjects;
@@ -1645,20 +1671,52 @@ const std::string& TStringGrid::Cells(int ACol, int ARow) const {
   return text ? *text : empty;
 }
 
-void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) {
+template <class S>
+void TStringGrid::StoreText(int ACol, int ARow, S&& Value) {
+  // A text that changes the cell's marks it as the user's or the program's;
+  // the text stored again as it is (a commit, a refresh) keeps its mark.
+  const bool user = FUserText > 0;
+  const auto col = static_cast<uint32_t>(ACol);
   if (Value.empty() && Cells(ACol, ARow).empty()) return;
-  std::string& text = RowOfCell(ACol, ARow).Make(static_cast<uint32_t>(ACol));
+  TRowCells& row = RowOfCell(ACol, ARow);
+  std::string& text = row.Make(col);
   if (text == Value) return;
-  text = Value;
+  text = std::forward<S>(Value);
+  row.SetTyped(col, user);
   InvalidateCell(ACol, ARow);
 }
 
-void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
-  if (Value.empty() && Cells(ACol, ARow).empty()) return;
-  std::string& text = RowOfCell(ACol, ARow).Make(static_cast<uint32_t>(ACol));
-  if (text == Value) return;
-  text = std::move(Value);
-  InvalidateCell(ACol, ARow);
+void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) { StoreText(ACol, ARow, Value); }
+
+void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) { StoreText(ACol, ARow, std::move(Value)); }
+
+bool TStringGrid::CellTyped(int ACol, int ARow) const {
+  const TRowCells* row = StoredRow(ARow);
+  return row && ACol >= 0 && row->Typed(static_cast<uint32_t>(ACol));
+}
+
+void TStringGrid::SetCellTyped(int ACol, int ARow, bool Typed) {
+  if (!Typed && !CellTyped(ACol, ARow)) return;
+  RowOfCell(ACol, ARow).SetTyped(static_cast<uint32_t>(ACol), Typed);
+}
+
+void TStringGrid::MoveCellText(int FromCol, int FromRow, int ToCol, int ToRow) {
+  if (FromCol == ToCol && FromRow == ToRow) return;
+  const bool typed = CellTyped(FromCol, FromRow);
+  std::string text = Cells(FromCol, FromRow);
+  SetCells(FromCol, FromRow, std::string());
+  SetCells(ToCol, ToRow, std::move(text));
+  SetCellTyped(FromCol, FromRow, false);
+  SetCellTyped(ToCol, ToRow, typed);
+}
+
+void TStringGrid::ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2) {
+  const bool typed1 = CellTyped(Col1, Row1), typed2 = CellTyped(Col2, Row2);
+  std::string text1 = Cells(Col1, Row1);
+  SetCells(Col1, Row1, std::string(Cells(Col2, Row2)));
+  SetCells(Col2, Row2, std::move(text1));
+  SetCellTyped(Col1, Row1, typed2);
+  SetCellTyped(Col2, Row2, typed1);
 }
 
 void TStringGrid::ReserveRowCells(int ARow, int Count) {
