@@ -6,6 +6,7 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "chart/editor/common/chart_grid.h"
 #include "core/crystal.h"
 #include "core/fourier.h"
 #include "core/pattern.h"
@@ -122,6 +123,19 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
   [[maybe_unused]] const double radians = phase.Alpha.Radians() + phase.Beta.Degrees();
   [[maybe_unused]] float* parameter = phase.Value(ppAlpha);
   [[maybe_unused]] const double cosine = std::cos(zv_pattern::CellAnglesOf(values)[2].Radians());
+}
+
+void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list) {
+  const TGridRow row = grid.Row();
+  grid.SetRow(grid.FixedRows() + 1);
+  [[maybe_unused]] const std::string text = grid.CellText(1, row) + grid.CellText(1, 2) + grid.GetEditText(1, row);
+  [[maybe_unused]] const int rows = grid.RowCount() - grid.FixedRows();
+  [[maybe_unused]] const TGridCell cell = grid.MouseCoord(0, 0);
+  const TPointIndex point = TPointIndex::OfSeries(series.Count() - 1);
+  series.SetPointColor(point, clRed);
+  [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
+  [[maybe_unused]] const bool shown = series.HasPoint(point) && !series.PointIsNull(1);
+  grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
 #ifdef MIXES
@@ -254,5 +268,17 @@ void MixCellAngleStorage(TPhase& phase) { [[maybe_unused]] float* v = &phase.Gam
 void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }                      // TDegrees TDegreesF
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
+void MixRowForPoint(TChartSeries& s, TGridRow row) { s.PointIsNull(row); }                      // TGridRow TPointIndex
+void MixCurrentRowForPoint(TChartGrid& g, TChartSeries& s) { s.SetPointColor(g.Row() - 2, clRed); }  // TGridRow TPointIndex
+void MixLastRowForPoint(TChartGrid& g, TChartSeries& s) { s.PointLabel(g.RowCount() - 1); }      // TGridRow TPointIndex
+void MixClickedRowForPoint(TChartGrid& g, TChartSeries& s) { s.RemovePoint(g.MouseCoord(0, 0).Row); }  // TGridRow TPointIndex
+void MixRowForValueIndex(TChartGrid& g, TChartValueList& l) { l.GetValue(g.Row()); }             // TGridRow TPointIndex
+void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); }                // TGridRow int
+void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
+void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
+void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
+void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
+void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
+void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
 // clang-format on
 #endif
