@@ -194,7 +194,7 @@ TChartSeries* TCustomChartGrid::ColumnSeries(int ACol) {
 
 // ---- Rows and points ---------------------------------------------------------------
 
-int TCustomChartGrid::DataRow(TGridRow ARow) const { return ARow - TGridRow::OfGrid(FGrid3D ? 2 : HeaderRows()); }
+int TCustomChartGrid::DataRow(TGridRow ARow) const { return ARow - FirstDataRow(); }
 
 std::optional<TPointIndex> TCustomChartGrid::RowPoint(TChartSeries* Series, TGridRow ARow, bool Create) {
   const int index = DataRow(ARow);
@@ -250,7 +250,7 @@ void TCustomChartGrid::ListenTo(TCustomAxisPanel* Panel) {
 void TCustomChartGrid::RecalcAndGoHome() {
   RecalcLayout();
   if (ColCount() > 1) SetCol(1);
-  SetRow(TGridRow::OfGrid(HeaderRows()));
+  SetRow(HeaderEnd());
   Invalidate();
 }
 
@@ -301,7 +301,7 @@ void TCustomChartGrid::SetSecondHeaderRow(bool Value) {
   FSecondHeaderRow = Value;
   RecalcLayout();
   Invalidate();
-  if (Row() < FixedRows()) SetRow(FixedRows());
+  if (Row() < HeaderEnd()) SetRow(HeaderEnd());
 }
 
 void TCustomChartGrid::SetGrid3D(bool Value) {
@@ -428,7 +428,7 @@ std::string TCustomChartGrid::CellText(int ACol, TGridRow ARow) {
     const std::optional<TPointIndex> p = PointOfCell3D(ACol, ARow);
     return !p || s3->PointIsNull(*p) ? "" : FormatFloat(s3->ValueFormat(), s3->YValues()->GetValue(*p));
   }
-  const TGridRow h = FixedRows();
+  const TGridRow h = HeaderEnd();
   if (ACol == 0) {
     if (ARow >= h) return IntToStr(DataRow(ARow));
     return ARow == h - 1 ? "#" : "";
@@ -483,7 +483,7 @@ void TCustomChartGrid::Paint() {
 
 void TCustomChartGrid::DrawCell(int ACol, TGridRow ARow, TRect ARect, TGridDrawState /*AState*/) {
   TCanvas* canvas = Canvas();
-  const TGridRow h = TGridRow::OfGrid(FGrid3D ? 2 : HeaderRows());
+  const TGridRow h = FirstDataRow();
   if (ACol == 0 && ARow >= h) ++FPaintedRows;
   if (ACol == 0 || (ARow == 1 && h == 2)) {
     canvas->Brush()->SetStyle(bsSolid);
@@ -708,7 +708,7 @@ void TCustomChartGrid::DeleteRow() {
     // Y): they are renumbered to close the gap.
     if (!SeriesShowsX(static_cast<int>(i))) s->OtherList()->FillWithIndices();
   }
-  if (RowCount() - FixedRows() > 1) SetRowCount(RowCount() - 1);
+  if (RowCount() - HeaderEnd() > 1) SetRowCount(RowCount() - 1);
   Invalidate();
   FireChanged();
 }
@@ -850,7 +850,7 @@ void TCustomChartGrid::MouseMove(TShiftState Shift, int X, int Y) {
   if (!FShowColors || !CanEditGrid() || FGrid3D) return;
   const TGridCell cell = MouseCoord(X, Y);
   TCursor cursor = crDefault;
-  if (cell.Col == ColorsColumn() && cell.Row >= FixedRows()) {
+  if (cell.Col == ColorsColumn() && cell.Row >= HeaderEnd()) {
     if (RowPoint(ColumnSeries(cell.Col), cell.Row)) cursor = crHandPoint;
   }
   if (Cursor() != cursor) SetCursor(cursor);
@@ -870,7 +870,7 @@ TGridCell TCustomChartGrid::MouseCoord(int X, int Y) const {
 }
 
 bool TCustomChartGrid::SelectCell(int ACol, TGridRow ARow) {
-  const bool allowed = ACol >= 1 && ARow >= TGridRow::OfGrid(FGrid3D ? 2 : HeaderRows());
+  const bool allowed = ACol >= 1 && ARow >= FirstDataRow();
   if (allowed && CellSelectedHook) CellSelectedHook();
   return allowed;
 }

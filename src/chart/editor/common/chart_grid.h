@@ -54,6 +54,10 @@ public:
   void SetGrid3D(bool Value);
   // The header rows (2 with the second header row, else 1).
   int HeaderRows() const { return FSecondHeaderRow ? 2 : 1; }
+  // The row below them.
+  TGridRow HeaderEnd() const { return TGridRow::OfGrid(HeaderRows()); }
+  // The first row that shows a point (the 3D grid has two header rows always).
+  TGridRow FirstDataRow() const { return TGridRow::OfGrid(FGrid3D ? 2 : HeaderRows()); }
 
   // ---- Rows, typed: the grid layer's numbers hidden behind TGridRow ----
   TGridRow Row() const { return TGridRow::OfGrid(TCustomGrid::Row()); }
