@@ -134,7 +134,7 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   const TPointIndex point = TPointIndex::OfSeries(series.Count() - 1);
   series.SetPointColor(point, clRed);
   [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
-  [[maybe_unused]] const bool shown = series.HasPoint(point) && !series.PointIsNull(1);
+  [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 

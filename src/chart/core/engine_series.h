@@ -274,7 +274,6 @@ public:
   // Every point's label.
   TLabelsList* Labels() const { return FLabels.get(); }
   // The same by a typed point (what the data grid maps its rows to).
-  bool HasPoint(TPointIndex Point) const { return Point.Within(Count()); }
   bool PointIsNull(TPointIndex Point) { return PointIsNull(Point.Index()); }
   TColor PointColor(TPointIndex Point) { return PointColor(Point.Index()); }
   void SetPointColor(TPointIndex Point, TColor Value) { SetPointColor(Point.Index(), Value); }
