@@ -945,7 +945,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     }
     EXPECT_GE(most, 3u) << "no profile meets several earlier ones";
     ASSERT_FALSE(c.Profiles.empty());
-    EXPECT_EQ(c.Profiles.front().First, TPointIndex(0));
+    EXPECT_EQ(c.Profiles.front().First, TPatternPointIndex(0));
     EXPECT_EQ((c.Profiles.back().First + c.Profiles.back().Count).Value(), c.X.size());
   }
   {

@@ -6,6 +6,7 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "chart/editor/common/chart_grid.h"
 #include "core/crystal.h"
 #include "core/fourier.h"
 #include "core/pattern.h"
@@ -143,8 +144,21 @@ void FitsEngineIndices(const TPhaseView& view, const zv_pattern::TPeakContext& c
   zv_pattern::TPeakOf<double> peaks[2];
   for (const TReflectionIndex index : view.ReflectionIndices())
     zv_pattern::PeaksOf(c, v, view.Reflection(index), index, 0.0, -1, peaks);
-  profile.First = TPointIndex(0);
+  profile.First = TPatternPointIndex(0);
   [[maybe_unused]] const std::size_t points = (profile.First + profile.Count) - profile.First;
+}
+
+void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list) {
+  const TGridRow row = grid.Row();
+  grid.SetRow(grid.FixedRows() + 1);
+  [[maybe_unused]] const std::string text = grid.CellText(1, row) + grid.CellText(1, 2) + grid.GetEditText(1, row);
+  [[maybe_unused]] const int rows = grid.RowCount() - grid.FixedRows();
+  [[maybe_unused]] const TGridCell cell = grid.MouseCoord(0, 0);
+  const TPointIndex point = TPointIndex::OfSeries(series.Count() - 1);
+  series.SetPointColor(point, clRed);
+  [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
+  [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
+  grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
 #ifdef MIXES
@@ -285,9 +299,21 @@ void MixPeakWidthSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.H =
 void MixPeakMixingSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.FMix = 1.2; }   // TPeakOf FMix
 void MixPeakWidthWrittenThroughItsReading(zv_pattern::TPeakOf<double>& peak) { peak.H() *= 2; }  // TPeakOf H
 // A place among the points is not one among the reflections, nor the reverse.
-void MixPointForReflection(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { v.Reflection(p.First); }  // TPointIndex TReflectionIndex
-void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[0]); }  // TReflectionIndex TPointIndex
-void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[0]); }  // TPointIndex TReflectionIndex
+void MixPointForReflection(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { v.Reflection(p.First); }  // TPatternPointIndex TReflectionIndex
+void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[0]); }  // TReflectionIndex TPatternPointIndex
+void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[0]); }  // TPatternPointIndex TReflectionIndex
 void MixCounterForReflection(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v, const TReflection& r, zv_pattern::TPeakOf<double>* out) { for (std::size_t k = 0; k < 2; ++k) zv_pattern::PeaksOf(c, v, r, k, 0.0, -1, out); }  // long TReflectionIndex
+void MixRowForPoint(TChartSeries& s, TGridRow row) { s.PointIsNull(row); }                      // TGridRow TPointIndex
+void MixCurrentRowForPoint(TChartGrid& g, TChartSeries& s) { s.SetPointColor(g.Row() - 2, clRed); }  // TGridRow TPointIndex
+void MixLastRowForPoint(TChartGrid& g, TChartSeries& s) { s.PointLabel(g.RowCount() - 1); }      // TGridRow TPointIndex
+void MixClickedRowForPoint(TChartGrid& g, TChartSeries& s) { s.RemovePoint(g.MouseCoord(0, 0).Row); }  // TGridRow TPointIndex
+void MixRowForValueIndex(TChartGrid& g, TChartValueList& l) { l.GetValue(g.Row()); }             // TGridRow TPointIndex
+void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); }                // TGridRow int
+void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
+void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
+void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
+void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
+void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
+void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
 // clang-format on
 #endif

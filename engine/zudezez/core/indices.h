@@ -1,7 +1,7 @@
 // A place among a histogram's points and one among a view's reflections,
 // each its own type: a reflection profile's first point is not taken for
 // the reflection it is of, nor a reflection's place for a point. Made from
-// a bare place only by naming the kind (TPointIndex(i)); a table of one kind
+// a bare place only by naming the kind (TPatternPointIndex(i)); a table of one kind
 // (TIndexed) is read only by its own.
 #pragma once
 
@@ -30,7 +30,7 @@ private:
   std::size_t FPlace = 0;
 };
 
-class TPointIndex : public TIndexOf<TPointIndex> {
+class TPatternPointIndex : public TIndexOf<TPatternPointIndex> {
 public:
   using TIndexOf::TIndexOf;
 };

@@ -327,24 +327,24 @@ double HistogramWeighting(const THistogram& hist) { return hist.Weighting > 0 ? 
 // not make a point final).
 void ReflectionReach(const TPhaseView& view, const zv_pattern::TPeakContext& context,
                      const zv_pattern::TViewValues<double>& values, double fwhms, const zv_pattern::TGrid& grid,
-                     const double* x, std::size_t n, TIndexed<TReflectionIndex, TPointIndex>& reachFirst,
-                     TIndexed<TReflectionIndex, TPointIndex>& reachEnd) {
+                     const double* x, std::size_t n, TIndexed<TReflectionIndex, TPatternPointIndex>& reachFirst,
+                     TIndexed<TReflectionIndex, TPatternPointIndex>& reachEnd) {
   using namespace zv_pattern;
   const std::size_t count = view.Reflections.size();
-  reachFirst.assign(count + 1, TPointIndex(n));
-  reachEnd.assign(count + 1, TPointIndex(0));
+  reachFirst.assign(count + 1, TPatternPointIndex(n));
+  reachEnd.assign(count + 1, TPatternPointIndex(0));
   TSpread spread;
   for (std::size_t place = count; place-- > 0;) {
     const TReflectionIndex index(place);
     const TReflection& r = view.Reflection(index);
-    TPointIndex first = reachFirst[index + 1], end = reachEnd[index + 1];
+    TPatternPointIndex first = reachFirst[index + 1], end = reachEnd[index + 1];
     TPeakOf<double> peaks[2];
     const int peakCount = r.D > 0 ? PeaksOf(context, values, r, index, 0.0, -1, peaks) : 0;
     for (int p = 0; p < peakCount; ++p) {
       if (!MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;
       const std::size_t a = FirstAtOrAbove(x, n, grid, spread.P - spread.Low);
-      first = std::min(first, TPointIndex(std::max<std::size_t>(a, 1) - 1));
-      end = std::max(end, TPointIndex(std::min(FirstAbove(x, n, grid, spread.P + spread.High, a) + 1, n)));
+      first = std::min(first, TPatternPointIndex(std::max<std::size_t>(a, 1) - 1));
+      end = std::max(end, TPatternPointIndex(std::min(FirstAbove(x, n, grid, spread.P + spread.High, a) + 1, n)));
     }
     reachFirst[index] = first;
     reachEnd[index] = end;
@@ -1083,7 +1083,7 @@ void THistogramPass::AddReflectionProfile(const TPhaseView& view, TReflectionInd
   }
   if (any) {
     THistogramData::TReflectionProfile reflection;
-    reflection.First = TPointIndex(Ua);
+    reflection.First = TPatternPointIndex(Ua);
     reflection.Count = Ub - Ua;
     reflection.Offset = ProfileAt;
     reflection.Coefs = coefStart;
@@ -1103,8 +1103,8 @@ void THistogramPass::AddReflectionProfile(const TPhaseView& view, TReflectionInd
 // The weighted residuals of the points outside every peak still to come
 // (from reflection `index` of the last view on) added to sum, once each:
 // [0, summedFirst) and [summedEnd, n) are in it.
-double AddFinalPoints(const THistogramData& data, double scale, TPointIndex reachFirst, TPointIndex reachEnd,
-                      std::size_t& summedFirst, std::size_t& summedEnd, double sum) {
+double AddFinalPoints(const THistogramData& data, double scale, TPatternPointIndex reachFirst,
+                      TPatternPointIndex reachEnd, std::size_t& summedFirst, std::size_t& summedEnd, double sum) {
   const std::size_t below = std::min(reachFirst.Value(), summedEnd);
   sum = AddResiduals(data, scale, summedFirst, below, sum);
   summedFirst = std::max(summedFirst, below);

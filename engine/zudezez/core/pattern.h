@@ -94,7 +94,7 @@ struct THistogramData {
   // equations that take the overlaps of the profiles instead of every point
   // of every column.
   struct TReflectionProfile {
-    TPointIndex First;  // its points First .. First + Count - 1
+    TPatternPointIndex First;  // its points First .. First + Count - 1
     std::size_t Count = 0;
     std::size_t Offset = 0;  // its values at ProfileValues[Offset ..]
     std::size_t Coefs = 0;   // its coefficients at ProfileCoefs[Coefs ..]
@@ -496,7 +496,7 @@ private:
   bool FDerivativePass = false;  // the calculation under way takes derivatives
   // A calculation given a limit: per reflection, the first and the end of
   // the points it and the later ones reach.
-  TIndexed<TReflectionIndex, TPointIndex> FReachFirst, FReachEnd;
+  TIndexed<TReflectionIndex, TPatternPointIndex> FReachFirst, FReachEnd;
   TRunScratch FScratch;
 };
 

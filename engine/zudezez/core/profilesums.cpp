@@ -94,7 +94,7 @@ bool SplitProfiles(const THistogramData& d, std::size_t points, std::size_t wide
     while (b > a && inPoints(b - 1)) b = std::max(a, (b - 1) / Stretch * Stretch);
     if (a == b) continue;
     THistogramData::TReflectionProfile cut = P;
-    cut.First = TPointIndex(a);
+    cut.First = TPatternPointIndex(a);
     cut.Count = b - a;
     cut.Offset = P.Offset + (a - P.First.Value());
     split.Rest.push_back(cut);

@@ -83,6 +83,7 @@
 // fixed cells.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -119,6 +120,37 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 struct TGridCoord {
   int X = 0, Y = 0;
   bool operator==(const TGridCoord&) const = default;
+};
+// A row of a grid as the grid counts it: from the top, the fixed rows
+// included. A row is no index of what it shows (a series' point, a list's
+// item): a grid that shows such things maps a row to one in one place, and
+// a row given where an index is meant does not compile. A literal is a row;
+// a number the grid layer gives is made one with OfGrid.
+class TGridRow {
+public:
+  consteval TGridRow(int Index) : FIndex(Index) {}
+  static constexpr TGridRow OfGrid(int Index) { return TGridRow(Index, 0); }
+  // The number the grid layer takes.
+  constexpr int Index() const { return FIndex; }
+  constexpr TGridRow operator+(int Rows) const { return TGridRow(FIndex + Rows, 0); }
+  constexpr TGridRow operator-(int Rows) const { return TGridRow(FIndex - Rows, 0); }
+  constexpr TGridRow& operator++() {
+    ++FIndex;
+    return *this;
+  }
+  // The rows from B down to A.
+  friend constexpr int operator-(TGridRow A, TGridRow B) { return A.FIndex - B.FIndex; }
+  friend constexpr bool operator==(TGridRow, TGridRow) = default;
+  friend constexpr auto operator<=>(TGridRow, TGridRow) = default;
+
+private:
+  constexpr TGridRow(int Index, int) : FIndex(Index) {}
+  int FIndex;
+};
+// A cell by column and typed row.
+struct TGridCell {
+  int Col = 0;
+  TGridRow Row = 0;
 };
 // A block of cells, corners inclusive.
 struct TGridRect {
