@@ -14,6 +14,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "spacegroup_api.h"
@@ -202,7 +203,7 @@ const TCrystalClassInfo& CrystalClassRow(TCrystalClass crystalClass) {
 
 const TSpaceGroupRecord& SpaceGroupRecord(int n) {
   if (n < 1 || n > SpaceGroupCount) throw ERangeError("space-group number " + std::to_string(n) + " outside 1..230");
-  return Records()[static_cast<std::size_t>(n - 1)];
+  return At(Records(), n - 1);
 }
 
 std::vector<std::string> SpaceGroupTable;
@@ -393,9 +394,9 @@ bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::
   const double factor = isB ? 0.25 : 2 * std::numbers::pi * std::numbers::pi;
   std::array<float, 6> out{};
   for (int k = 0; k < 6; ++k) {
-    const double t = factor * star[I[k]] * star[J[k]] * values[static_cast<std::size_t>(k)];
+    const double t = factor * star[I[k]] * star[J[k]] * At(values, k);
     if (!FitsSingle(t)) return false;
-    out[static_cast<std::size_t>(k)] = static_cast<float>(t);
+    At(out, k) = static_cast<float>(t);
   }
   terms = out;
   return true;
@@ -422,7 +423,7 @@ void TTransformation::Assign(const TTransformation& other) { M = other.M; }
 float& TTransformation::Value(int i, int j) {
   if (i < 1 || i > 3 || j < 1 || j > 4)
     throw ERangeError("transformation element (" + std::to_string(i) + ", " + std::to_string(j) + ") does not exist");
-  return M[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+  return At(At(M, i - 1), j - 1);
 }
 
 float TTransformation::Value(int i, int j) const { return const_cast<TTransformation*>(this)->Value(i, j); }

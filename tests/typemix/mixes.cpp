@@ -75,6 +75,11 @@ void FitsPositions(TRietveld& model, TPattern& pattern, TParamAddress address, T
   [[maybe_unused]] const TDerivativeTerm term{address, 1.0};
   [[maybe_unused]] const TMember moved(address, 1.0, nullptr);
   for (const TPhaseNo each : model.PhaseNumbers()) model.FindSample(h, each);
+  [[maybe_unused]] const TPhase* listed = model.Phases[p].get();
+  [[maybe_unused]] const TAtom* first = model.Histograms[h] ? listed->Atoms[TAtomNo(1)].get() : nullptr;
+  [[maybe_unused]] const bool none = !histogram->ScatterFactors.Items[TEntryNo(1)];
+  TNumbered<THistogramNo, int> counts{0};
+  counts[h] = 1;
 }
 
 void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& variable) {
@@ -221,6 +226,12 @@ void MixPhaseCounterForHistogram(TRietveld& m) { for (const TPhaseNo p : m.Phase
 void MixHistogramCounterForEntry(TRietveld& m, THistogram& x) { for (const THistogramNo h : m.HistogramNumbers()) x.ScatterFactors.Entry(h); }  // THistogramNo TEntryNo
 void MixAtomCounterForPhase(TRietveld& m, TPhase& x) { for (const TAtomNo a : x.AtomNumbers()) m.Phase(a); }  // TAtomNo TPhaseNo
 void MixListIndexMadeAtomAsPhase(TRietveld& m) { m.Phase(TAtomNo::OfIndex(0)); }  // TAtomNo TPhaseNo
+void MixPhaseIndexingHistograms(TRietveld& m, TPhaseNo p) { m.Histograms[p]; }                // TPhaseNo THistogramNo
+void MixCounterIndexingPhases(TRietveld& m) { for (int i = 0; i < m.PhaseCount(); ++i) m.Phases[i]; }  // int TPhaseNo
+void MixHistogramIndexingAtoms(TPhase& phase, THistogramNo h) { phase.Atoms[h]; }              // THistogramNo TAtomNo
+void MixAtomIndexingEntries(THistogram& histogram, TAtomNo a) { histogram.ScatterFactors.Items[a]; }  // TAtomNo TEntryNo
+void MixPhaseIndexingHistogramCounts(TNumbered<THistogramNo, int>& c, TPhaseNo p) { c[p] = 1; }  // TPhaseNo THistogramNo
+void MixUnsignedIndexingHistograms(TRietveld& m, std::size_t i) { m.Histograms[i]; }           // size_t THistogramNo
 // A counter is not wrapped as a model number: only a literal is (the compiler says the counter is no constant).
 void MixCounterMadeHistogram(TRietveld& m, int counter) { m.Histogram(THistogramNo(counter)); }  // counter constant
 void MixIndexMadePhase(TRietveld& m) { for (int index = 0; index < m.PhaseCount(); ++index) m.Phase(TPhaseNo(index)); }  // index constant

@@ -528,7 +528,6 @@ TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   FormPosSaverZelvora->SetUseRegistry(true);
   FormPosSaverZelvora->SetRegRootKey(_CURRENT_USER);
   FormPosSaverZelvora->SetRegKey(kFormKey);
-  FUserItems.assign(MaxUserMenuItems, nullptr);
 }
 
 TFormZelvora::~TFormZelvora() {

@@ -156,7 +156,7 @@ public:
   void ClearUserMenu();
   void UserItemClick(TObject* Sender);
   // The toolbar item of user-menu entry n (1-based), nil when none.
-  TTBCustomItem* UserMenuToolbarItem(int n) const { return FUserItems.at(static_cast<size_t>(n - 1)); }
+  TTBCustomItem* UserMenuToolbarItem(int n) const { return FUserItems[n]; }
   // The recent files, most recent first.
   std::vector<std::string> RecentFiles() const;
   void AddRecentFile(const std::string& fileName);
@@ -359,7 +359,7 @@ private:
   std::vector<THeldWindow> FHeld;
   std::vector<std::string> FDroppedRecent;
   std::unique_ptr<TMacroPlotTarget> FPlotTarget;
-  std::vector<TTBCustomItem*> FUserItems;
+  TArray1<TTBCustomItem*, MaxUserMenuItems> FUserItems;
   TTBSubmenuItem* FHelpMenu = nullptr;
 };
 

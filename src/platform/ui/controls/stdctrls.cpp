@@ -12,6 +12,7 @@
 #include <QStylePainter>
 
 #include "platform/rtl/codepages.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/qt/qt_edit.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -386,23 +387,23 @@ void TEdit::SelectAll() {
 
 std::string TComboBoxStrings::Get(int index) const {
   CheckIndex(index);
-  return FItems[static_cast<size_t>(index)].first;
+  return At(FItems, index).first;
 }
 
 void TComboBoxStrings::Put(int index, const std::string& s) {
   CheckIndex(index);
-  FItems[static_cast<size_t>(index)].first = s;
+  At(FItems, index).first = s;
   FCombo->ItemsChanged();
 }
 
 TObject* TComboBoxStrings::GetObject(int index) const {
   CheckIndex(index);
-  return FItems[static_cast<size_t>(index)].second;
+  return At(FItems, index).second;
 }
 
 void TComboBoxStrings::PutObject(int index, TObject* obj) {
   CheckIndex(index);
-  FItems[static_cast<size_t>(index)].second = obj;
+  At(FItems, index).second = obj;
 }
 
 int TComboBoxStrings::Add(const std::string& s) {
@@ -411,7 +412,7 @@ int TComboBoxStrings::Add(const std::string& s) {
     index = 0;
     // A sorted combo puts a new item after its equals, so items added in order
     // keep that order.
-    while (index < Count() && CompareStrings(FItems[static_cast<size_t>(index)].first, s) <= 0) ++index;
+    while (index < Count() && CompareStrings(At(FItems, index).first, s) <= 0) ++index;
   }
   FItems.insert(FItems.begin() + index, {s, nullptr});
   // The selected item stays selected when an item is put before it.
@@ -424,7 +425,7 @@ void TComboBoxStrings::Insert(int index, const std::string& s) {
   if (index < 0 || index > Count()) Error("List index out of bounds (%d)", index);
   if (FCombo->Sorted()) {
     index = 0;
-    while (index < Count() && CompareStrings(FItems[static_cast<size_t>(index)].first, s) <= 0) ++index;
+    while (index < Count() && CompareStrings(At(FItems, index).first, s) <= 0) ++index;
   }
   FItems.insert(FItems.begin() + index, {s, nullptr});
   if (FCombo->FItemIndex >= index) ++FCombo->FItemIndex;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -1107,12 +1108,12 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
   if (EditorShown()) HideEditor();
   // Sizes travel with their lines.
   std::vector<int> sizes(static_cast<size_t>(FCols.Count));
-  for (int i = 0; i < FCols.Count; ++i) sizes[static_cast<size_t>(i)] = FCols.Size(i);
-  const int moved = sizes[static_cast<size_t>(FromIndex)];
+  for (int i = 0; i < FCols.Count; ++i) At(sizes, i) = FCols.Size(i);
+  const int moved = At(sizes, FromIndex);
   sizes.erase(sizes.begin() + FromIndex);
   sizes.insert(sizes.begin() + ToIndex, moved);
   FCols.Changed.clear();
-  for (int i = 0; i < FCols.Count; ++i) FCols.SetSize(i, sizes[static_cast<size_t>(i)]);
+  for (int i = 0; i < FCols.Count; ++i) FCols.SetSize(i, At(sizes, i));
   ColumnMoved(FromIndex, ToIndex);
   // The current cell and the anchor stay with their columns.
   FCurrent.X = FollowMove(FCurrent.X, FromIndex, ToIndex);
@@ -1654,14 +1655,14 @@ TStringGrid::~TStringGrid() {
 
 const TStringGrid::TRowCells* TStringGrid::StoredRow(int ARow) const {
   if (ARow < 0 || ARow >= static_cast<int>(FCells.size())) return nullptr;
-  return &FCells[static_cast<size_t>(ARow)];
+  return &At(FCells, ARow);
 }
 
 TStringGrid::TRowCells& TStringGrid::RowOfCell(int ACol, int ARow) {
   if (ARow < 0 || ARow >= FRows.Count || ACol < 0 || ACol >= FCols.Count)
     throw EInvalidOperation("Grid index out of range");
   if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
-  return FCells[static_cast<size_t>(ARow)];
+  return At(FCells, ARow);
 }
 
 const std::string& TStringGrid::Cells(int ACol, int ARow) const {
@@ -1722,7 +1723,7 @@ void TStringGrid::ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2) {
 void TStringGrid::ReserveRowCells(int ARow, int Count) {
   if (ARow < 0 || ARow >= FRows.Count || Count <= 0) return;
   if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
-  TRowCells& row = FCells[static_cast<size_t>(ARow)];
+  TRowCells& row = At(FCells, ARow);
   const auto room = static_cast<uint32_t>(std::min(Count, FCols.Count));
   const size_t bytes = size_t{room} * sizeof(std::string);
   if (!row.Stored() && bytes > 0 && bytes <= TRowChunk::kMostBlock) {
@@ -1755,7 +1756,7 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
 void TStringGrid::ExchangeRowCells(int Row1, int Row2) {
   if (Row1 == Row2 || Row1 < 0 || Row2 < 0 || Row1 >= FRows.Count || Row2 >= FRows.Count) return;
   if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
-  std::swap(FCells[static_cast<size_t>(Row1)], FCells[static_cast<size_t>(Row2)]);
+  std::swap(At(FCells, Row1), At(FCells, Row2));
   InvalidateRow(Row1);
   InvalidateRow(Row2);
 }
@@ -1781,7 +1782,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
   if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
-  TRowCells moved = std::move(FCells[static_cast<size_t>(FromIndex)]);
+  TRowCells moved = std::move(At(FCells, FromIndex));
   FCells.erase(FCells.begin() + FromIndex);
   FCells.insert(FCells.begin() + ToIndex, std::move(moved));
   TDrawGrid::RowMoved(FromIndex, ToIndex);
