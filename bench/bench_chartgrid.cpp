@@ -52,13 +52,13 @@ TFixture& Fixture() {
 
 void Paint(benchmark::State& state, bool end, bool middle) {
   TFixture& f = Fixture();
-  const int first = f.Grid->FixedRows();
+  const TGridRow first = f.Grid->FixedRows();
   f.Grid->SetTopRow(end ? f.Grid->MaxTopRow() : middle ? first + kPoints / 2 : first);
   for (auto _ : state) {
     f.Grid->Repaint();
     benchmark::ClobberMemory();
   }
-  state.counters["TopRow"] = f.Grid->TopRow();
+  state.counters["TopRow"] = f.Grid->TopRow().Index();
   state.counters["PaintedRows"] = f.Grid->PaintedDataRows();
 }
 
@@ -68,7 +68,7 @@ void BM_PaintEnd(benchmark::State& state) { Paint(state, true, false); }
 
 void BM_PaintMiddleAfterNewValues(benchmark::State& state) {
   TFixture& f = Fixture();
-  const int first = f.Grid->FixedRows();
+  const TGridRow first = f.Grid->FixedRows();
   f.Grid->SetTopRow(first + kPoints / 2);
   double scale = 1;
   for (auto _ : state) {
@@ -82,19 +82,19 @@ void BM_PaintMiddleAfterNewValues(benchmark::State& state) {
     f.Grid->Repaint();
     benchmark::ClobberMemory();
   }
-  state.counters["TopRow"] = f.Grid->TopRow();
+  state.counters["TopRow"] = f.Grid->TopRow().Index();
   state.counters["PaintedRows"] = f.Grid->PaintedDataRows();
 }
 
 void BM_ScrollThrough(benchmark::State& state) {
   TFixture& f = Fixture();
-  const int first = f.Grid->FixedRows();
+  const TGridRow first = f.Grid->FixedRows();
   const int page = f.Grid->VisibleRowCount();
   // Big steps, so one pass reaches the end of the series.
   const int step = kPoints / 1000;
-  int top = first;
+  TGridRow top = first;
   for (auto _ : state) {
-    top += step;
+    top = top + step;
     if (top > f.Grid->MaxTopRow()) top = first;
     f.Grid->SetTopRow(top);
     f.Grid->Repaint();

@@ -13,6 +13,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -114,7 +115,7 @@ void WriteInto(TSBCodeList& l, TSBResultCell& r, int32_t i, int32_t n, const std
     for (int32_t k = 0; k < n; ++k) {
       const int64_t at = static_cast<int64_t>(i) - 1 + k;
       if (at >= ShortStringMax) break;
-      s[static_cast<std::size_t>(at)] = t[static_cast<std::size_t>(k)];
+      At(s, at) = At(t, k);
     }
     StoreUnlessLiteral(l, p, s);
   }

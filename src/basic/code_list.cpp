@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/rtl/positions.h"
+
 namespace {
 
 TSBType* SingleType(TSBTypeList* types) { return types ? TypeAt(*types, btSingle) : nullptr; }
@@ -86,7 +88,7 @@ TSBOperand TSBCodeList::AddCode(TSBCode code) {
 
 TSBCode* TSBCodeList::CodeAt(int i) {
   if (i < 0 || i >= static_cast<int>(Codes.size())) return nullptr;
-  return &Codes[static_cast<size_t>(i)];
+  return &At(Codes, i);
 }
 
 TSBOperand TSBCodeList::AddConstant(char typeCode, double value) {
@@ -175,7 +177,7 @@ int TSBCodeList::FindInKind(uint8_t kind, const std::string& name) const {
 
 TSBVar* TSBCodeList::FindVariable(const std::string& name) const {
   const int i = FindIndexByName(Variables, name);
-  return i < 0 ? nullptr : Variables[static_cast<size_t>(i)].get();
+  return i < 0 ? nullptr : At(Variables, i).get();
 }
 
 std::string TSBCodeList::MakeName(int kind, int n) {
@@ -222,18 +224,18 @@ TSBVar* TSBCodeList::OperandVar(const TSBOperand& reg) const {
     default: return nullptr;
   }
   if (reg.Value < 0 || reg.Value >= static_cast<int32_t>(list->size())) return nullptr;
-  return (*list)[static_cast<size_t>(reg.Value)].get();
+  return At(*list, reg.Value).get();
 }
 
 int32_t TSBCodeList::RegisterInt(int n) const {
   if (n < 0 || n >= RegisterCount) return 0;
-  return Registers[static_cast<size_t>(n)]->GetInt(0);
+  return At(Registers, n)->GetInt(0);
 }
 
 const TSBReg* TSBCodeList::ParamReg(int i) const {
   const int k = i + static_cast<int>(Params.size()) - ArgCount;
   if (i < 0 || k < 0 || k >= static_cast<int>(Params.size())) return nullptr;
-  return &Params[static_cast<size_t>(k)];
+  return &At(Params, k);
 }
 
 char TSBCodeList::ParamTypeCode(int i) const {
@@ -268,7 +270,7 @@ void TSBCodeList::ResolveGotos() {
     int32_t target = -1;
     if (c.Op.Value >= 0 && c.Op.Value < static_cast<int32_t>(GotoRefs.Items.size())) {
       TSBLabel::TEntry label;
-      if (Labels.Find(GotoRefs.Items[static_cast<size_t>(c.Op.Value)].Name, &label) >= 0) target = label.CodeIndex;
+      if (Labels.Find(At(GotoRefs.Items, c.Op.Value).Name, &label) >= 0) target = label.CodeIndex;
     }
     c.Op.Kind = skGoto;
     c.Op.Value = target;
@@ -282,24 +284,22 @@ void TSBCodeList::RemoveMarks() {
   // before[t]: marks removed at positions below t. A jump to a removed mark
   // lands on the entry that follows it.
   std::vector<int32_t> before(static_cast<size_t>(n + 1), 0);
-  for (int i = 0; i < n; ++i)
-    before[static_cast<size_t>(i + 1)] =
-        before[static_cast<size_t>(i)] + (i >= 1 && Codes[static_cast<size_t>(i)].Op.Kind == skMark ? 1 : 0);
-  if (before[static_cast<size_t>(n)] == 0) {
-    for (int i = 0; i < n; ++i) Codes[static_cast<size_t>(i)].Index = i;
+  for (int i = 0; i < n; ++i) At(before, i + 1) = At(before, i) + (i >= 1 && At(Codes, i).Op.Kind == skMark ? 1 : 0);
+  if (At(before, n) == 0) {
+    for (int i = 0; i < n; ++i) At(Codes, i).Index = i;
     return;
   }
   // Compacted in place: a long program needs no second copy of its code.
   int out = 0;
   for (int i = 0; i < n; ++i) {
-    TSBCode& c = Codes[static_cast<size_t>(i)];
+    TSBCode& c = At(Codes, i);
     if (i >= 1 && c.Op.Kind == skMark) continue;
-    if (IsJumpKind(c.Op.Kind) && c.Op.Value > 0) c.Op.Value -= before[static_cast<size_t>(std::min(c.Op.Value, n))];
-    if (out != i) Codes[static_cast<size_t>(out)] = std::move(c);
+    if (IsJumpKind(c.Op.Kind) && c.Op.Value > 0) c.Op.Value -= At(before, std::min(c.Op.Value, n));
+    if (out != i) At(Codes, out) = std::move(c);
     ++out;
   }
   Codes.resize(static_cast<size_t>(out));
-  for (int i = 0; i < static_cast<int>(Codes.size()); ++i) Codes[static_cast<size_t>(i)].Index = i;
+  for (int i = 0; i < static_cast<int>(Codes.size()); ++i) At(Codes, i).Index = i;
 }
 
 void TSBCodeList::DeleteCode(int i) {
@@ -325,12 +325,8 @@ void TSBCodeList::LinkOperands() {
     }
     reg.Target = OperandVar(reg);
     reg.ElemSize = ElementSize(*Types, reg.TypeCode, reg.TypeIndex);
-    reg.IndexVar = reg.IndexReg >= 0 && reg.IndexReg < RegisterCount
-                       ? Registers[static_cast<size_t>(reg.IndexReg)].get()
-                       : nullptr;
-    reg.OffsetVar = reg.OffsetReg >= 0 && reg.OffsetReg < RegisterCount
-                        ? Registers[static_cast<size_t>(reg.OffsetReg)].get()
-                        : nullptr;
+    reg.IndexVar = reg.IndexReg >= 0 && reg.IndexReg < RegisterCount ? At(Registers, reg.IndexReg).get() : nullptr;
+    reg.OffsetVar = reg.OffsetReg >= 0 && reg.OffsetReg < RegisterCount ? At(Registers, reg.OffsetReg).get() : nullptr;
   };
   for (TSBCode& c : Codes) {
     link(c.A);
@@ -456,6 +452,6 @@ void TSBCodeList::LoadCode(TSBReader& r) {
   const int32_t entries = r.ReadCount(CodeRecordSize);
   Codes.resize(static_cast<size_t>(entries));
   for (TSBCode& c : Codes) c.ReadFrom(r);
-  for (int32_t i = 0; i < entries; ++i) CheckEntry(*this, Codes[static_cast<size_t>(i)], i);
+  for (int32_t i = 0; i < entries; ++i) CheckEntry(*this, At(Codes, i), i);
   LinkOperands();
 }

@@ -8,6 +8,7 @@
 
 #include "basic/errors.h"
 #include "basic/operations.h"
+#include "platform/rtl/positions.h"
 
 // A user FUNCTION call does not recurse on the machine stack: the run keeps an
 // explicit stack of call frames (TSBRunFrames), so that the depth of a
@@ -57,8 +58,8 @@ public:
     FRegisterTypes.resize(static_cast<std::size_t>(FRegisters));
     FRegisterData.clear();
     for (int r = 0; r < FRegisters; ++r) {
-      const TSBVar& reg = *list.Registers[static_cast<std::size_t>(r)];
-      FRegisterTypes[static_cast<std::size_t>(r)] = reg.VarType;
+      const TSBVar& reg = *At(list.Registers, r);
+      At(FRegisterTypes, r) = reg.VarType;
       if (reg.Data) FRegisterData.insert(FRegisterData.end(), reg.Data, reg.Data + reg.Size);
     }
     FCounts.resize(list.Codes.size());
@@ -69,7 +70,7 @@ public:
       if (c.Dest.Kind != skConst || c.Dest.Value < 0 || c.Dest.Value >= static_cast<int32_t>(list.Constants.size()))
         continue;
       if (std::find(FConstants.begin(), FConstants.end(), c.Dest.Value) != FConstants.end()) continue;
-      const TSBVar& k = *list.Constants[static_cast<std::size_t>(c.Dest.Value)];
+      const TSBVar& k = *At(list.Constants, c.Dest.Value);
       if (!k.Data) continue;
       FConstants.push_back(c.Dest.Value);
       FConstantData.insert(FConstantData.end(), k.Data, k.Data + k.Size);
@@ -94,8 +95,8 @@ public:
     list.RegisterHighWater = FHighWater;
     std::size_t at = 0;
     for (int r = 0; r < FRegisters; ++r) {
-      TSBVar& reg = *list.Registers[static_cast<std::size_t>(r)];
-      TSBType* type = FRegisterTypes[static_cast<std::size_t>(r)];
+      TSBVar& reg = *At(list.Registers, r);
+      TSBType* type = At(FRegisterTypes, r);
       if (reg.VarType != type || reg.Dimension != 1) reg.SetType(type, 1);
       if (reg.Data) {
         std::memcpy(reg.Data, FRegisterData.data() + at, static_cast<std::size_t>(reg.Size));
@@ -106,7 +107,7 @@ public:
     for (std::size_t i = 0; i < codes; ++i) list.Codes[i].RunCount = FCounts[i];
     at = 0;
     for (int32_t k : FConstants) {
-      TSBVar& c = *list.Constants[static_cast<std::size_t>(k)];
+      TSBVar& c = *At(list.Constants, k);
       std::memcpy(c.Data, FConstantData.data() + at, static_cast<std::size_t>(c.Size));
       at += static_cast<std::size_t>(c.Size);
     }
@@ -157,7 +158,7 @@ int BindArguments(TSBCodeList& caller, TSBFunc& fn, TSBCodeList& callee, const T
     const TSBVar* storage = ArgStorage(var);
     uint8_t* address = OperandAddressIn(types, *p, storage);
     if (!address) return sbeInvalidPointer;
-    const TSBVar& param = *callee.Variables[static_cast<std::size_t>(i + 1)];
+    const TSBVar& param = *At(callee.Variables, i + 1);
     if (param.ByRef && !param.OwnsData()) {
       const int32_t elem = param.VarType ? param.VarType->Size : 0;
       if (address + elem > storage->Data + storage->Size) return sbeIndexRange;
@@ -166,7 +167,7 @@ int BindArguments(TSBCodeList& caller, TSBFunc& fn, TSBCodeList& callee, const T
   }
   for (int i = 0; i < n; ++i) {
     const TSBReg& p = *caller.ParamReg(i);
-    TSBVar& param = *callee.Variables[static_cast<std::size_t>(i + 1)];
+    TSBVar& param = *At(callee.Variables, i + 1);
     if (param.ByRef && !param.OwnsData()) {
       param.Borrow(frame.Args[i], param.VarType ? param.VarType->Size : 0);
     } else {
@@ -187,15 +188,15 @@ int BindArguments(TSBCodeList& caller, TSBFunc& fn, TSBCodeList& callee, const T
   if (static_cast<int>(callee.Variables.size()) <= n + 1 + fields) return sbeInvalidPointer;
   int64_t offset = 0;
   for (int j = 0; j < fields; ++j) {
-    const TSBField& f = cls->Fields[static_cast<std::size_t>(j)];
+    const TSBField& f = At(cls->Fields, j);
     const TSBType* ft = TypeAt(types, f.TypeIndex);
     const int64_t size = ft ? static_cast<int64_t>(ft->Size) * f.Dimension : 0;
-    TSBVar& v = *callee.Variables[static_cast<std::size_t>(n + 1 + j)];
+    TSBVar& v = *At(callee.Variables, n + 1 + j);
     if (!v.ByRef || v.OwnsData() || offset + size > cls->Size) return sbeInvalidPointer;
     v.Borrow(obj->Data + base + offset, static_cast<int32_t>(size));
     offset += size;
   }
-  TSBVar& self = *callee.Variables[static_cast<std::size_t>(n + 1 + fields)];
+  TSBVar& self = *At(callee.Variables, n + 1 + fields);
   if (!self.ByRef || self.OwnsData()) return sbeInvalidPointer;
   self.Borrow(obj->Data + base, cls->Size);
   return 0;
@@ -277,7 +278,7 @@ public:
           list->RecordError(ip, sbeStopped);
           break;
         }
-        TSBCode& c = list->Codes[static_cast<std::size_t>(ip)];
+        TSBCode& c = At(list->Codes, ip);
         if (c.Op.Kind == skCall) {
           TSBFunc* fn = TypeAt(*list->Functions, c.Op.Value);
           if (fn && fn->FuncKind == fkUser) {
@@ -343,7 +344,7 @@ private:
   std::chrono::steady_clock::time_point FLastPoll;
 
   static void Count(TSBCodeList& list, int at) {
-    TSBCode& entry = list.Codes[static_cast<std::size_t>(at)];
+    TSBCode& entry = At(list.Codes, at);
     if (++entry.RunCount > list.MaxCount && list.Error.ErrorCode == 0) list.RecordError(at, sbeTooManyCycles);
   }
 
@@ -354,7 +355,7 @@ private:
     if (FFrames.Depth >= MaxCallDepth) return sbeRecursionDepth;
     if (static_cast<std::size_t>(FFrames.Depth) == FFrames.Frames.size())
       FFrames.Frames.push_back(std::make_unique<TCallFrame>());
-    TCallFrame& frame = *FFrames.Frames[static_cast<std::size_t>(FFrames.Depth)];
+    TCallFrame& frame = *At(FFrames.Frames, FFrames.Depth);
     frame.Caller = &caller;
     frame.CallAt = at;
     frame.Fn = &fn;
@@ -394,10 +395,10 @@ private:
   // Ends the call of the top frame: the result goes to the caller's Dest.
   // Returns the caller's call entry, the caller running again.
   int Leave() {
-    TCallFrame& frame = *FFrames.Frames[static_cast<std::size_t>(--FFrames.Depth)];
+    TCallFrame& frame = *At(FFrames.Frames, --FFrames.Depth);
     TSBCodeList& caller = *frame.Caller;
     TSBCodeList& callee = *frame.Callee;
-    TSBCode& code = caller.Codes[static_cast<std::size_t>(frame.CallAt)];
+    TSBCode& code = At(caller.Codes, frame.CallAt);
     --callee.RunDepth;
     const TSBErrorRecord error = callee.Error;
     // The result, kept before the callee's outer run gets its storage back.
@@ -551,7 +552,7 @@ TSBErrorRecord TSBCodeList::Run() {
   } catch (...) {
     // A host function raised: every list left running is counted out.
     while (frames->Depth > 0) {
-      TCallFrame& f = *frames->Frames[static_cast<std::size_t>(--frames->Depth)];
+      TCallFrame& f = *At(frames->Frames, --frames->Depth);
       --f.Callee->RunDepth;
       if (f.Saved) f.State.Restore(*f.Callee);
     }

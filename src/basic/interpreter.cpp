@@ -9,6 +9,7 @@
 #include "basic/lexer.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 
@@ -166,7 +167,7 @@ int TSBasic::Compile() {
     // The library's lines come first and count below 0, so messages give the program's own line numbers.
     const int line = i - library;
     FTranslator->LineNo = i;
-    std::string text = CutText(TrimText(lines[static_cast<size_t>(i)]));
+    std::string text = CutText(TrimText(At(lines, i)));
     text = CutComment(text);
     if (CutLabel(*FTranslator->Current, text)) {
       error = TSBErrorRecord{sbeInvalidSymbol, line, 0, std::string()};
@@ -306,7 +307,7 @@ bool TSBasic::ReadCompiledCode(TSBReader& r) {
         // A field's type is declared before the type that holds it.
         if (f.TypeIndex < 0 || f.TypeIndex >= k || f.Dimension < 1 || f.Dimension > FCode->MaxDimension)
           TSBReader::Fail("bad field");
-        fields += static_cast<int64_t>(FTypeList[static_cast<size_t>(f.TypeIndex)]->Size) * f.Dimension;
+        fields += static_cast<int64_t>(At(FTypeList, f.TypeIndex)->Size) * f.Dimension;
       }
       if (t->Size < fields || t->Size > MaxStorageSize) TSBReader::Fail("type size does not match its fields");
       for (const TSBField& m : t->Methods)
@@ -346,7 +347,7 @@ bool TSBasic::ReadCompiledCode(TSBReader& r) {
     for (std::size_t k = static_cast<std::size_t>(FBaseTypeCount); k < FTypeList.size(); ++k)
       for (const TSBField& m : FTypeList[k]->Methods)
         if (m.FuncIndex < FKeptFunctions || static_cast<std::size_t>(m.FuncIndex) >= total ||
-            FFunctionList[static_cast<size_t>(m.FuncIndex)]->ClassIndex < 0)
+            At(FFunctionList, m.FuncIndex)->ClassIndex < 0)
           TSBReader::Fail("bad method");
     return true;
   } catch (const Exception&) {

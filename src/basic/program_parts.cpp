@@ -5,6 +5,7 @@
 
 #include "basic/code_list.h"
 #include "basic/errors.h"
+#include "platform/rtl/positions.h"
 
 // ---- Stream ---------------------------------------------------------------------
 
@@ -127,13 +128,13 @@ void TSBType::AddField(const TSBField& field) {
 
 int TSBType::FieldIndex(const std::string& name) const {
   for (int i = static_cast<int>(Fields.size()) - 1; i >= 0; --i)
-    if (Fields[static_cast<size_t>(i)].Name == name) return i;
+    if (At(Fields, i).Name == name) return i;
   return -1;
 }
 
 const TSBField* TSBType::FieldByName(const std::string& name) const {
   const int i = FieldIndex(name);
-  return i < 0 ? nullptr : &Fields[static_cast<size_t>(i)];
+  return i < 0 ? nullptr : &At(Fields, i);
 }
 
 TSBType* TSBType::FieldType(const std::string& name) const {
@@ -146,15 +147,15 @@ int32_t TSBType::FieldOffset(const std::string& name) const {
   if (i < 0) return 0;
   int64_t offset = 0;
   for (int j = 0; j < i; ++j) {
-    const TSBType* t = Types ? TypeAt(*Types, Fields[static_cast<size_t>(j)].TypeIndex) : nullptr;
-    if (t) offset += static_cast<int64_t>(t->Size) * Fields[static_cast<size_t>(j)].Dimension;
+    const TSBType* t = Types ? TypeAt(*Types, At(Fields, j).TypeIndex) : nullptr;
+    if (t) offset += static_cast<int64_t>(t->Size) * At(Fields, j).Dimension;
   }
   return static_cast<int32_t>(offset);
 }
 
 int32_t TSBType::MethodFuncIndex(const std::string& name) const {
   for (int i = static_cast<int>(Methods.size()) - 1; i >= 0; --i)
-    if (Methods[static_cast<size_t>(i)].Name == name) return Methods[static_cast<size_t>(i)].FuncIndex;
+    if (At(Methods, i).Name == name) return At(Methods, i).FuncIndex;
   return -1;
 }
 
@@ -459,6 +460,6 @@ int TSBLabel::Add(const std::string& name, int32_t codeIndex) {
 int TSBLabel::Find(const std::string& name, TEntry* entry) const {
   const auto it = FIndex.find(name);
   if (it == FIndex.end()) return -1;
-  if (entry) *entry = Items[static_cast<std::size_t>(it->second)];
+  if (entry) *entry = At(Items, it->second);
   return it->second;
 }

@@ -2,6 +2,7 @@
 #include "basic/translator.h"
 
 #include "basic/errors.h"
+#include "platform/rtl/positions.h"
 
 // ---- Token lists --------------------------------------------------------------------
 
@@ -22,7 +23,7 @@ void ReplaceTokens(TSBTokenList& list, int at, int count, const TSBOperand& oper
   DeleteTokens(list, at, count);
   // The token before the deleted range takes the operand: called with the
   // range after a left operand, "a + b" becomes one operand.
-  if (at >= 1 && at <= static_cast<int>(list.size())) list[static_cast<size_t>(at - 1)].SetFromRecord(operand);
+  if (at >= 1 && at <= static_cast<int>(list.size())) At(list, at - 1).SetFromRecord(operand);
 }
 
 int FirstOfKind(const TSBTokenList& list, uint8_t kind) {
@@ -33,7 +34,7 @@ int FirstOfKind(const TSBTokenList& list, uint8_t kind) {
 
 int LastOfKind(const TSBTokenList& list, uint8_t kind) {
   for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-    if (list[static_cast<size_t>(i)].Kind == kind) return i;
+    if (At(list, i).Kind == kind) return i;
   return -1;
 }
 
@@ -61,11 +62,11 @@ int FindOperator(const TSBTokenList& list, int priorityClass) {
 std::pair<int, int> MatchCallParen(const TSBTokenList& list, int callIndex) {
   const int n = static_cast<int>(list.size());
   const int open = callIndex + 1;
-  if (open >= n || !IsDelimiter(list[static_cast<size_t>(open)], dlOpen)) return {-1, -1};
+  if (open >= n || !IsDelimiter(At(list, open), dlOpen)) return {-1, -1};
   int depth = 0;
   for (int i = open; i < n; ++i) {
-    if (IsDelimiter(list[static_cast<size_t>(i)], dlOpen)) ++depth;
-    else if (IsDelimiter(list[static_cast<size_t>(i)], dlClose) && --depth == 0) return {open, i};
+    if (IsDelimiter(At(list, i), dlOpen)) ++depth;
+    else if (IsDelimiter(At(list, i), dlClose) && --depth == 0) return {open, i};
   }
   // Brackets were checked for balance before translation; an open call
   // still closes at the end rather than running off the list.
@@ -76,7 +77,7 @@ TSBBrackets FindInnermostBrackets(const TSBTokenList& list) {
   TSBBrackets b;
   const int n = static_cast<int>(list.size());
   for (int i = 0; i < n; ++i) {
-    const TSBLex& t = list[static_cast<size_t>(i)];
+    const TSBLex& t = At(list, i);
     if (t.Kind == skCall || t.Kind == skMethod) {
       const auto [open, close] = MatchCallParen(list, i);
       if (open >= 0) i = close;
@@ -183,7 +184,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
   std::vector<std::pair<char, int32_t>> context{{tcNone, -1}};
   const int n = static_cast<int>(tokens.size());
   for (int i = 0; i < n && !Failed(); ++i) {
-    TSBLex& t = tokens[static_cast<size_t>(i)];
+    TSBLex& t = At(tokens, i);
     if (IsDelimiter(t, dlOpen) || IsDelimiter(t, dlOpenBracket)) {
       context.push_back({tcNone, -1});
     } else if (IsDelimiter(t, dlClose) || IsDelimiter(t, dlCloseBracket)) {
@@ -193,7 +194,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
         Fail(sbeUnknownMember);
         return;
       }
-      TSBLex& m = tokens[static_cast<size_t>(++i)];
+      TSBLex& m = At(tokens, ++i);
       const auto [code, index] = context.back();
       const TSBType* type = code == tcUser ? TypeAt(*Types, index) : nullptr;
       if (!type) {
@@ -218,7 +219,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
         Fail(sbeUnknownMember, m.Text);
         return;
       }
-      const TSBField& fd = type->Fields[static_cast<size_t>(field)];
+      const TSBField& fd = At(type->Fields, field);
       const TSBType* ft = TypeAt(*Types, fd.TypeIndex);
       const auto ftc = TypeOfVarType(ft);
       m.Kind = skField;
@@ -230,7 +231,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
       m.Bound = fd.Dimension;
       context.back() = ftc;
     } else if (t.Kind == skIdent) {
-      const bool callFollows = i + 1 < n && IsDelimiter(tokens[static_cast<size_t>(i + 1)], dlOpen);
+      const bool callFollows = i + 1 < n && IsDelimiter(At(tokens, i + 1), dlOpen);
       int32_t fi = -1;
       bool ownMethod = false;
       // Inside a function its own name without brackets is the result variable,
@@ -244,7 +245,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
         if (fi < 0) fi = FindIndexByName(*Functions, t.Text);
       }
       if (fi >= 0) {
-        const TSBFunc& f = *(*Functions)[static_cast<size_t>(fi)];
+        const TSBFunc& f = *At(*Functions, fi);
         if (!ownMethod && f.ClassIndex >= 0 && (!CurrentClass || f.ClassIndex != CurrentClass->Index)) {
           Fail(sbeUnknownMember, t.Text);
           return;
@@ -262,7 +263,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
       int vi = FindIndexByName(Current->Variables, t.Text);
       // An undeclared name is a SINGLE variable, made at first use.
       if (vi < 0) vi = Current->AddVariable(t.Text, 1, false, btSingle);
-      const TSBVar& v = *Current->Variables[static_cast<size_t>(vi)];
+      const TSBVar& v = *At(Current->Variables, vi);
       const auto vt = TypeOfVarType(v.VarType);
       t.Kind = skIdent;
       t.Value = vi;
@@ -274,7 +275,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
       context.back() = vt;
     } else if (t.Kind == skConst) {
       const TSBOperand c = Current->AddConstant(t.TypeCode, t.Number);
-      if (t.TypeCode == tcString) Current->Constants[static_cast<size_t>(c.Value)]->SetString(0, t.StrValue);
+      if (t.TypeCode == tcString) At(Current->Constants, c.Value)->SetString(0, t.StrValue);
       t.SetFromRecord(c);
       t.TypeIndex = -1;
       t.ElemSize = TypeCodeSize(c.TypeCode);
@@ -310,16 +311,15 @@ TSBOperand TSBTranslator::Expression(TSBTokenList list, bool keep) {
     const TSBOperand r = Flat(inner, true);
     if (Failed()) return {};
     if (b.Shape == 1) {
-      list[static_cast<size_t>(b.Open)] = TokenOf(r);
+      At(list, b.Open) = TokenOf(r);
       DeleteTokens(list, b.Open + 1, b.Close - b.Open);
     } else {
       DeleteTokens(list, b.Open, b.Close - b.Open + 1);
-      if (b.Open == 0 || (!IsOperandKind(list[static_cast<size_t>(b.Open - 1)].Kind) &&
-                          list[static_cast<size_t>(b.Open - 1)].Kind != skField)) {
-        Fail(sbeNotArray, b.Open > 0 ? list[static_cast<size_t>(b.Open - 1)].Text : std::string());
+      if (b.Open == 0 || (!IsOperandKind(At(list, b.Open - 1).Kind) && At(list, b.Open - 1).Kind != skField)) {
+        Fail(sbeNotArray, b.Open > 0 ? At(list, b.Open - 1).Text : std::string());
         return {};
       }
-      TSBLex& array = list[static_cast<size_t>(b.Open - 1)];
+      TSBLex& array = At(list, b.Open - 1);
       if (array.Bound <= 1) {
         Fail(sbeNotArray, array.Text);
         return {};
@@ -347,22 +347,21 @@ void TSBTranslator::ElementAccess(TSBLex& array, const TSBOperand& index) {
 TSBOperand TSBTranslator::Flat(TSBTokenList& list, bool keep) {
   // Calls, left to right.
   for (int i = 0; i < static_cast<int>(list.size()) && !Failed(); ++i)
-    if (list[static_cast<size_t>(i)].Kind == skCall) Call(list, i, nullptr);
+    if (At(list, i).Kind == skCall) Call(list, i, nullptr);
   // Members.
   for (int i = 0; i < static_cast<int>(list.size()) && !Failed(); ++i)
-    while (!Failed() && i < static_cast<int>(list.size()) && IsDelimiter(list[static_cast<size_t>(i)], dlDot))
-      Member(list, i);
+    while (!Failed() && i < static_cast<int>(list.size()) && IsDelimiter(At(list, i), dlDot)) Member(list, i);
   // NOT, innermost (rightmost) first so that NOT NOT x works.
   for (int i = static_cast<int>(list.size()) - 1; i >= 0 && !Failed(); --i) {
-    if (list[static_cast<size_t>(i)].Kind != skNot) continue;
-    if (i + 1 >= static_cast<int>(list.size()) || !IsOperandKind(list[static_cast<size_t>(i + 1)].Kind) ||
-        list[static_cast<size_t>(i + 1)].TypeCode == tcString || list[static_cast<size_t>(i + 1)].TypeCode == tcUser) {
+    if (At(list, i).Kind != skNot) continue;
+    if (i + 1 >= static_cast<int>(list.size()) || !IsOperandKind(At(list, i + 1).Kind) ||
+        At(list, i + 1).TypeCode == tcString || At(list, i + 1).TypeCode == tcUser) {
       Fail(sbeIncompatible);
       break;
     }
-    const TSBOperand d = MakeCode(LineNo, MakeOperand(skNot, 0), list[static_cast<size_t>(i + 1)].ToRecord(), {},
-                                  NewRegister(tcInteger));
-    list[static_cast<size_t>(i)] = TokenOf(d);
+    const TSBOperand d =
+        MakeCode(LineNo, MakeOperand(skNot, 0), At(list, i + 1).ToRecord(), {}, NewRegister(tcInteger));
+    At(list, i) = TokenOf(d);
     DeleteTokens(list, i + 1, 1);
   }
   // Binary operators by priority; equal priorities group from the left.
@@ -383,51 +382,48 @@ TSBOperand TSBTranslator::Flat(TSBTokenList& list, bool keep) {
 
 void TSBTranslator::Binary(TSBTokenList& list, int at) {
   const int n = static_cast<int>(list.size());
-  const TSBLex op = list[static_cast<size_t>(at)];
+  const TSBLex op = At(list, at);
   // A + or - with no operand before it is a sign: multiplying by 1 or -1
   // keeps the operand's type.
   const bool sign = op.Kind == skArith && (op.Value == opAdd || op.Value == opSub) &&
-                    (at == 0 || !IsOperandKind(list[static_cast<size_t>(at - 1)].Kind));
+                    (at == 0 || !IsOperandKind(At(list, at - 1).Kind));
   if (sign) {
-    if (at + 1 >= n || !IsOperandKind(list[static_cast<size_t>(at + 1)].Kind) ||
-        !IsNumericCode(list[static_cast<size_t>(at + 1)].TypeCode)) {
+    if (at + 1 >= n || !IsOperandKind(At(list, at + 1).Kind) || !IsNumericCode(At(list, at + 1).TypeCode)) {
       Fail(sbeIncompatible);
       return;
     }
-    const TSBLex& x = list[static_cast<size_t>(at + 1)];
+    const TSBLex& x = At(list, at + 1);
     TSBOperand one = Current->AddConstant(tcInteger, op.Value == opAdd ? 1 : -1);
     const TSBOperand d =
         MakeCode(LineNo, MakeOperand(skArith, opMul), one, x.ToRecord(), NewRegister(x.TypeCode, x.TypeIndex));
-    list[static_cast<size_t>(at)] = TokenOf(d);
+    At(list, at) = TokenOf(d);
     DeleteTokens(list, at + 1, 1);
     return;
   }
-  if (at == 0 || at + 1 >= n || !IsOperandKind(list[static_cast<size_t>(at - 1)].Kind) ||
-      !IsOperandKind(list[static_cast<size_t>(at + 1)].Kind)) {
+  if (at == 0 || at + 1 >= n || !IsOperandKind(At(list, at - 1).Kind) || !IsOperandKind(At(list, at + 1).Kind)) {
     Fail(sbeIncompatible);
     return;
   }
-  const TSBLex& l = list[static_cast<size_t>(at - 1)];
-  const TSBLex& r = list[static_cast<size_t>(at + 1)];
+  const TSBLex& l = At(list, at - 1);
+  const TSBLex& r = At(list, at + 1);
   if (!OperandsCompatible(op.Value, l.TypeCode, r.TypeCode)) {
     Fail(sbeIncompatible);
     return;
   }
   const char rc = ResultTypeCode(op.Value, l.TypeCode, r.TypeCode);
   const TSBOperand d = MakeCode(LineNo, MakeOperand(op.Kind, op.Value), l.ToRecord(), r.ToRecord(), NewRegister(rc));
-  list[static_cast<size_t>(at - 1)] = TokenOf(d);
+  At(list, at - 1) = TokenOf(d);
   DeleteTokens(list, at, 2);
 }
 
 void TSBTranslator::Assignment(TSBTokenList& list, int at) {
   const int n = static_cast<int>(list.size());
-  if (at == 0 || at + 1 >= n || !IsOperandKind(list[static_cast<size_t>(at - 1)].Kind) ||
-      !IsOperandKind(list[static_cast<size_t>(at + 1)].Kind)) {
+  if (at == 0 || at + 1 >= n || !IsOperandKind(At(list, at - 1).Kind) || !IsOperandKind(At(list, at + 1).Kind)) {
     Fail(sbeIncompatible);
     return;
   }
-  const TSBLex& l = list[static_cast<size_t>(at - 1)];
-  const TSBLex& r = list[static_cast<size_t>(at + 1)];
+  const TSBLex& l = At(list, at - 1);
+  const TSBLex& r = At(list, at + 1);
   const bool bothStrings = l.TypeCode == tcString && r.TypeCode == tcString;
   const bool plain = l.TypeCode != tcString && r.TypeCode != tcString && l.TypeCode != tcUser && r.TypeCode != tcUser;
   // Numbers convert among themselves on assignment; strings and objects only
@@ -441,10 +437,10 @@ void TSBTranslator::Assignment(TSBTokenList& list, int at) {
 }
 
 void TSBTranslator::Call(TSBTokenList& list, int at, const TSBOperand* object) {
-  const int32_t fnIndex = list[static_cast<size_t>(at)].Value;
+  const int32_t fnIndex = At(list, at).Value;
   const TSBFunc* fn = TypeAt(*Functions, fnIndex);
   if (!fn) {
-    Fail(sbeUnknownMember, list[static_cast<size_t>(at)].Text);
+    Fail(sbeUnknownMember, At(list, at).Text);
     return;
   }
   const auto [open, close] = MatchCallParen(list, at);
@@ -463,13 +459,9 @@ void TSBTranslator::Call(TSBTokenList& list, int at, const TSBOperand* object) {
     if (fn->ParamCount == 0) {
       int given = 1;
       for (int i = open + 1, depth = 0; i < close; ++i) {
-        if (IsDelimiter(list[static_cast<size_t>(i)], dlOpen) ||
-            IsDelimiter(list[static_cast<size_t>(i)], dlOpenBracket))
-          ++depth;
-        else if (IsDelimiter(list[static_cast<size_t>(i)], dlClose) ||
-                 IsDelimiter(list[static_cast<size_t>(i)], dlCloseBracket))
-          --depth;
-        else if (depth == 0 && IsDelimiter(list[static_cast<size_t>(i)], dlComma)) ++given;
+        if (IsDelimiter(At(list, i), dlOpen) || IsDelimiter(At(list, i), dlOpenBracket)) ++depth;
+        else if (IsDelimiter(At(list, i), dlClose) || IsDelimiter(At(list, i), dlCloseBracket)) --depth;
+        else if (depth == 0 && IsDelimiter(At(list, i), dlComma)) ++given;
       }
       Fail(sbeNoParameters, takes(static_cast<std::size_t>(given)));
       return;
@@ -477,7 +469,7 @@ void TSBTranslator::Call(TSBTokenList& list, int at, const TSBOperand* object) {
     // Split at the commas outside inner brackets.
     int start = open + 1, depth = 0;
     for (int i = open + 1; i <= close && !Failed(); ++i) {
-      const TSBLex& t = list[static_cast<size_t>(i)];
+      const TSBLex& t = At(list, i);
       if (i < close && (IsDelimiter(t, dlOpen) || IsDelimiter(t, dlOpenBracket))) ++depth;
       else if (i < close && (IsDelimiter(t, dlClose) || IsDelimiter(t, dlCloseBracket))) --depth;
       if (i == close || (depth == 0 && IsDelimiter(t, dlComma))) {
@@ -514,20 +506,19 @@ void TSBTranslator::Call(TSBTokenList& list, int at, const TSBOperand* object) {
     if (self < 0) return Fail(sbeParamCount);
     a = MakeOperand(skIdent, self);
     a.TypeCode = tcUser;
-    a.TypeIndex = Current->Variables[static_cast<size_t>(self)]->TypeIndex;
+    a.TypeIndex = At(Current->Variables, self)->TypeIndex;
   }
   const auto rt = TypeOfVarType(TypeAt(*Types, fn->ResultTypeIndex));
   const TSBOperand d = MakeCode(LineNo, MakeOperand(skCall, fnIndex), a, {}, NewRegister(rt.first, rt.second));
-  list[static_cast<size_t>(at)] = TokenOf(d);
+  At(list, at) = TokenOf(d);
   DeleteTokens(list, at + 1, close - at);
 }
 
 void TSBTranslator::Member(TSBTokenList& list, int dot) {
   const int n = static_cast<int>(list.size());
   if (dot == 0 || dot + 1 >= n) return Fail(sbeUnknownMember);
-  TSBLex& base = list[static_cast<size_t>(dot - 1)];
-  if (!IsOperandKind(base.Kind) || base.TypeCode != tcUser)
-    return Fail(sbeUnknownMember, list[static_cast<size_t>(dot + 1)].Text);
+  TSBLex& base = At(list, dot - 1);
+  if (!IsOperandKind(base.Kind) || base.TypeCode != tcUser) return Fail(sbeUnknownMember, At(list, dot + 1).Text);
   if (base.OffsetReg < 0) {
     const TSBOperand o =
         MakeCode(LineNo, MakeOperand(skLoadNumber, 0), MakeOperand(skNone, 0), {}, NewRegister(tcInteger));
@@ -535,7 +526,7 @@ void TSBTranslator::Member(TSBTokenList& list, int dot) {
   }
   TSBOperand offsetReg = MakeOperand(skRegister, base.OffsetReg);
   offsetReg.TypeCode = tcInteger;
-  const TSBLex m = list[static_cast<size_t>(dot + 1)];
+  const TSBLex m = At(list, dot + 1);
   if (m.Kind == skField) {
     TSBOperand op = MakeOperand(skIndexStep, m.ElemSize);
     op.OffsetReg = m.FieldOffset;
@@ -551,11 +542,11 @@ void TSBTranslator::Member(TSBTokenList& list, int dot) {
     DeleteTokens(list, dot, 2);
   } else if (m.Kind == skMethod) {
     const TSBOperand object = base.ToRecord();
-    list[static_cast<size_t>(dot + 1)].Kind = skCall;
+    At(list, dot + 1).Kind = skCall;
     Call(list, dot + 1, &object);
     if (Failed()) return;
     MakeCode(LineNo, MakeOperand(skLoadNumber, 0), MakeOperand(skNone, 0), {}, offsetReg);
-    list[static_cast<size_t>(dot - 1)] = list[static_cast<size_t>(dot + 1)];
+    At(list, dot - 1) = At(list, dot + 1);
     DeleteTokens(list, dot, 2);
   } else {
     Fail(sbeUnknownMember, m.Text);

@@ -4,6 +4,7 @@
 // when the closing statement arrives.
 #include "basic/errors.h"
 #include "basic/translator.h"
+#include "platform/rtl/positions.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void TSBTranslator::ForLoop(const TSBTokenList& t) {
   const int to = FirstOfKind(t, skTo);
   int stepAt = -1;
   for (int i = to + 1; i < n; ++i)
-    if (t[static_cast<size_t>(i)].Kind == skStep) {
+    if (At(t, i).Kind == skStep) {
       stepAt = i;
       break;
     }
@@ -218,7 +219,7 @@ void TSBTranslator::CaseItems(const TSBTokenList& t) {
   const int n = static_cast<int>(t.size());
   int start = 1;
   for (int i = 1; i <= n; ++i) {
-    if (i < n && !IsDelimiter(t[static_cast<size_t>(i)], dlComma)) continue;
+    if (i < n && !IsDelimiter(At(t, i), dlComma)) continue;
     const TSBTokenList item = CopyTokens(t, start, i - 1);
     start = i + 1;
     const int to = FirstOfKind(item, skTo);
@@ -283,7 +284,7 @@ void TSBTranslator::Declaration(const TSBTokenList& t) {
   const int n = static_cast<int>(t.size());
   int start = 1;
   for (int i = 1; i <= n && !Failed(); ++i) {
-    if (i < n && !IsDelimiter(t[static_cast<size_t>(i)], dlComma)) continue;
+    if (i < n && !IsDelimiter(At(t, i), dlComma)) continue;
     const TSBTokenList item = CopyTokens(t, start, i - 1);
     start = i + 1;
     if (item.empty()) continue;
@@ -325,12 +326,12 @@ void TSBTranslator::FunctionHeader(const TSBTokenList& t) {
   const bool method = section == 4;
   if (!method && FindIndexByName(*Functions, name) >= 0) return Fail(sbeDuplicate);
   if (method && (!CurrentClass || CurrentClass->MethodFuncIndex(name) >= 0)) return Fail(sbeDuplicate);
-  const int32_t resultType = t[static_cast<size_t>(n - 1)].Value;
+  const int32_t resultType = At(t, n - 1).Value;
   // Parameters: the identifiers between the parentheses.
   std::vector<int> params;
   if (n > 4)
     for (int i = 3; i <= n - 4; ++i)
-      if (t[static_cast<size_t>(i)].Kind == skIdent) params.push_back(i);
+      if (At(t, i).Kind == skIdent) params.push_back(i);
   if (static_cast<int>(params.size()) > TSBCodeList::ArgSlotCount) return Fail(124);
   auto fn = std::make_unique<TSBFunc>(Types, fkUser, method ? CurrentClass : nullptr);
   fn->Name = name;
@@ -345,10 +346,9 @@ void TSBTranslator::FunctionHeader(const TSBTokenList& t) {
   Current = body;
   body->AddVariable(name, 1, false, resultType);
   for (int i : params) {
-    const bool byRef = t[static_cast<size_t>(i - 1)].Kind == skByRef;
-    const int32_t type =
-        i + 2 < n && t[static_cast<size_t>(i + 2)].Kind == skTypeName ? t[static_cast<size_t>(i + 2)].Value : btSingle;
-    body->AddVariable(t[static_cast<size_t>(i)].Text, 1, byRef, type);
+    const bool byRef = At(t, i - 1).Kind == skByRef;
+    const int32_t type = i + 2 < n && At(t, i + 2).Kind == skTypeName ? At(t, i + 2).Value : btSingle;
+    body->AddVariable(At(t, i).Text, 1, byRef, type);
   }
   if (method) {
     for (const TSBField& f : CurrentClass->Fields) body->AddVariable(f.Name, f.Dimension, true, f.TypeIndex);
@@ -357,7 +357,7 @@ void TSBTranslator::FunctionHeader(const TSBTokenList& t) {
     entry.FuncIndex = fnIndex;
     CurrentClass->AddMethod(entry);
   }
-  (*Functions)[static_cast<size_t>(fnIndex)]->ParamCount = static_cast<int32_t>(params.size());
+  At(*Functions, fnIndex)->ParamCount = static_cast<int32_t>(params.size());
   body->ArgCount = static_cast<int32_t>(params.size());
 }
 

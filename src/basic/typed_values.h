@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 
 class TSBType;
 class TSBFunc;
@@ -157,5 +158,5 @@ TSBType* FindType(const TSBTypeList& types, const std::string& name);
 template <class List>
 auto TypeAt(const List& list, int i) -> decltype(list[0].get()) {
   if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
-  return list[static_cast<size_t>(i)].get();
+  return At(list, i).get();
 }

@@ -217,6 +217,7 @@ void TPlusStringGrid::CopyGridToClipboard() {
 }
 
 void TPlusStringGrid::CutSelectionToClipboard() {
+  TUserText user(this);
   CopySelectionToClipboard();
   FLastActionCopy = false;
   if (FMouseActions->DisjunctRowSelect()) {
@@ -255,6 +256,8 @@ void TPlusStringGrid::SetPastedCell(int ACol, int ARow, const std::string& Value
 }
 
 int TPlusStringGrid::PasteFromClipboardAt(int ACol, int ARow) {
+  // What a paste lands in the cells is the user's.
+  TUserText user(this);
   TClipboard* cb = Clipboard();
   const TClipboardFormat rtf = RegisterClipboardFormat("Rich Text Format");
   if (FNavigation->AllowFmtClipboard() && cb->HasFormat(PlusGridCellsFormat())) {
@@ -281,6 +284,7 @@ int TPlusStringGrid::PasteFromClipboardAt(int ACol, int ARow) {
 }
 
 int TPlusStringGrid::PasteText(int ACol, int ARow, const std::string& Text) {
+  TUserText user(this);
   if (ACol < 0 || ARow < 0) return 0;
   const bool always = FNavigation->AllowClipboardAlways();
   if (!Options().Contains(goEditing) && !always && !FMouseActions->RangeSelectAndEdit()) return 0;
@@ -347,6 +351,7 @@ void TPlusStringGrid::PasteSelectionFromClipboard() {
 }
 
 void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
+  TUserText user(this);
   const int rows = Sel.Bottom - Sel.Top + 1, cols = Sel.Right - Sel.Left + 1;
   const int total = rows * cols;
   if (N == total + 1) return;

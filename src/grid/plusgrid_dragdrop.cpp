@@ -206,6 +206,7 @@ bool TPlusStringGrid::OleDropColumn(TPoint P, int Column) {
 }
 
 bool TPlusStringGrid::OleDropRichText(TPoint P, const std::string& Text) {
+  TUserText user(this);
   int c = -1, r = -1;
   MouseToCell(P.X, P.Y, c, r);
   bool allow = true;
@@ -217,6 +218,7 @@ bool TPlusStringGrid::OleDropRichText(TPoint P, const std::string& Text) {
 }
 
 bool TPlusStringGrid::OleDropText(TPoint P, const std::string& Text) {
+  TUserText user(this);
   int ACol = -1, ARow = -1;
   MouseToCell(P.X, P.Y, ACol, ARow);
   const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
@@ -315,6 +317,8 @@ bool TPlusStringGrid::OleDropFiles(TPoint P, const std::vector<std::string>& Fil
 }
 
 bool TPlusStringGrid::OleDropPayload(TPoint P, const TDragPayload& Data) {
+  // What a drop lands in the cells is the user's.
+  TUserText user(this);
   if (Data.GridColumn) return OleDropColumn(P, *Data.GridColumn);
   bool taken = false;
   if (Data.RichText && gOleRichText) taken = OleDropRichText(P, *Data.RichText);

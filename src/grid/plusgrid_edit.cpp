@@ -249,6 +249,10 @@ bool TPlusStringGrid::CanEditShow() {
   if (answer && !FEditorShowing) {
     FSuppressEditChange = true;
     FEscapeText = GetCurrentCellText();
+    {
+      const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
+      FEscapeTyped = CellTyped(base.X, base.Y);
+    }
     // The edit starts from what the cell holds now.
     if (!FValidatePending) MarkEditStart(Col(), Row());
     FCurrentEditorType = FDefaultEditor;
@@ -526,6 +530,8 @@ void TPlusStringGrid::OpenUniComboEditor(const TEditorPlace& At) {
 }
 
 void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
+  // What an editor hands the cell is the user's.
+  TUserText user(this);
   FStoringEditor = true;
   FPendingChar = 0;
   const int c = RealColIndex(ACol);
@@ -628,9 +634,17 @@ void TPlusStringGrid::SetCellFromEditor(int ACol, int ARow, const std::string& V
   SetCellText(ACol, ARow, Value);
 }
 
+void TPlusStringGrid::KeepEscapedMark(const std::string& Text, bool Typed) {
+  const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
+  if (GetCellRaw(base.X, base.Y) == Text) SetCellTyped(base.X, base.Y, Typed);
+}
+
 void TPlusStringGrid::RestoreEditedCell() {
   SetCellText(RealColIndex(Col()), Row(), FEscapeText);
   SetEditText(Col(), Row(), GetCellText(RealColIndex(Col()), Row()));
+  // The text is back as it was: the user's, or the program's.
+  const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
+  SetCellTyped(base.X, base.Y, FEscapeTyped);
 }
 
 void TPlusStringGrid::EndCellEdit() {
@@ -697,8 +711,10 @@ void TPlusStringGrid::Dispatch(TMessage& Message) {
 void TPlusStringGrid::DefaultEditorChanged(const std::string& Text) {
   if (!FSuppressEditChange && OnEditChange) OnEditChange(this, Col(), Row(), Text);
   // The cell follows each keystroke, so that painting and the hooks see it.
-  if (FDefaultEditorUsed && FEditorShowing && !FHandlingMouse && IsDefaultEditorType(FCurrentEditorType))
+  if (FDefaultEditorUsed && FEditorShowing && !FHandlingMouse && IsDefaultEditorType(FCurrentEditorType)) {
+    TUserText user(this);
     SetEditText(Col(), Row(), Text);
+  }
 }
 
 // ---- edit-text hand-over

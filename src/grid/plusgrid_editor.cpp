@@ -275,8 +275,12 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
   const bool ctrl = shift.Contains(ssCtrl);
   bool leftCell = false;
   if (key == VK_ESCAPE) {
-    SetText(g->EscapeText());
+    // Ending the edit selects the cell again, which takes its text anew.
+    const std::string before = g->EscapeText();
+    const bool typed = g->EscapeTyped();
+    SetText(before);
     g->EndCellEdit();
+    g->KeepEscapedMark(before, typed);
   }
   if (key == VK_RETURN && ctrl && !nav->AllowCtrlEnter()) return;
   if (key == VK_TAB && g->Options().Contains(goTabs)) {

@@ -78,12 +78,11 @@ void TPlusStringGrid::MoveRowData(int From, int To) {
   if (From == To) return;
   int cols = GetAllColCount();
   for (int c = 0; c < cols; ++c) {
-    SetCellRaw(c, To, GetCellRaw(c, From));
+    MoveCellText(c, From, c, To);
     TObject* o = GetCellObject(c, From);
     SetCellObject(c, To, o);
     if (auto* p = dynamic_cast<TCellProperties*>(o)) p->SetOwnerRow(To);
     SetCellObject(c, From, nullptr);
-    SetCellRaw(c, From, "");
   }
   SetRowHeights(To, RowHeights(From));
 }
@@ -117,8 +116,11 @@ void TPlusStringGrid::StoreRowInItem(TGridItem* Item, int ADisplRow, int ARealRo
   Item->SetIdx(ARealRow);
   Item->SetHeight(RowHeights(ADisplRow));
   Item->Items()->Clear();
-  for (int c = 0; c < GetAllColCount(); ++c)
+  Item->Typed.clear();
+  for (int c = 0; c < GetAllColCount(); ++c) {
     Item->Items()->AddObject(GetCellRaw(c, ADisplRow), GetCellObject(c, ADisplRow));
+    Item->Typed.push_back(CellTyped(c, ADisplRow));
+  }
 }
 
 void TPlusStringGrid::RestoreRowFromItem(TGridItem* Item, int ADisplRow) {
@@ -127,6 +129,7 @@ void TPlusStringGrid::RestoreRowFromItem(TGridItem* Item, int ADisplRow) {
     std::string s = c < l->Count() ? l->Strings(c) : std::string();
     TObject* o = c < l->Count() ? l->Objects(c) : nullptr;
     SetCellRaw(c, ADisplRow, s);
+    SetCellTyped(c, ADisplRow, c < static_cast<int>(Item->Typed.size()) && Item->Typed[static_cast<size_t>(c)]);
     SetCellObject(c, ADisplRow, o);
     if (auto* p = dynamic_cast<TCellProperties*>(o)) p->SetOwnerRow(ADisplRow);
   }

@@ -35,12 +35,11 @@ void EraseRange(V& List, int At, int Count) {
 void TPlusStringGrid::MoveColData(int From, int To) {
   if (From == To) return;
   for (int r = 0; r < RowCount(); ++r) {
-    SetCellRaw(To, r, GetCellRaw(From, r));
+    MoveCellText(From, r, To, r);
     TObject* o = GetCellObject(From, r);
     SetCellObject(To, r, o);
     if (auto* p = dynamic_cast<TCellProperties*>(o)) p->SetOwnerCol(To);
     SetCellObject(From, r, nullptr);
-    SetCellRaw(From, r, "");
   }
 }
 

@@ -354,11 +354,9 @@ void TPlusStringGrid::SwapSortRows(int ARow1, int ARow2) {
   };
   if (FSortSettings->SingleColumn()) {
     const int c = FSortSettings->Column();
-    std::string t = GetCellRaw(c, ARow1);
     TObject* o = GetCellObject(c, ARow1);
-    SetCellRaw(c, ARow1, GetCellRaw(c, ARow2));
+    ExchangeCellTexts(c, ARow1, c, ARow2);
     SetCellObject(c, ARow1, GetCellObject(c, ARow2));
-    SetCellRaw(c, ARow2, t);
     SetCellObject(c, ARow2, o);
     if (auto* p = dynamic_cast<TCellProperties*>(GetCellObject(c, ARow1))) p->SetOwnerRow(ARow1);
     if (auto* p = dynamic_cast<TCellProperties*>(GetCellObject(c, ARow2))) p->SetOwnerRow(ARow2);

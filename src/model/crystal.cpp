@@ -14,6 +14,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "spacegroup_api.h"
@@ -202,7 +203,7 @@ const TCrystalClassInfo& CrystalClassRow(TCrystalClass crystalClass) {
 
 const TSpaceGroupRecord& SpaceGroupRecord(int n) {
   if (n < 1 || n > SpaceGroupCount) throw ERangeError("space-group number " + std::to_string(n) + " outside 1..230");
-  return Records()[static_cast<std::size_t>(n - 1)];
+  return At(Records(), n - 1);
 }
 
 std::vector<std::string> SpaceGroupTable;
@@ -381,22 +382,21 @@ void UseSpaceGroupLibrary(const std::string& name) {
 
 bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 3>& lengths,
                       const std::array<TDegrees, 3>& angles, std::array<float, 6>& terms) {
-  const double ca = std::cos(angles[0].Radians()), cb = std::cos(angles[1].Radians()),
-               cg = std::cos(angles[2].Radians());
+  const double ca = Cos(angles[0]), cb = Cos(angles[1]), cg = Cos(angles[2]);
   const double root = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   const double volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(std::max(root, 0.0));
   if (!(volume > 0) || !std::isfinite(volume)) return false;
   // The reciprocal lengths a*, b*, c*.
-  const double star[3] = {lengths[1] * lengths[2] * std::sin(angles[0].Radians()) / volume,
-                          lengths[0] * lengths[2] * std::sin(angles[1].Radians()) / volume,
-                          lengths[0] * lengths[1] * std::sin(angles[2].Radians()) / volume};
+  const double star[3] = {lengths[1] * lengths[2] * Sin(angles[0]) / volume,
+                          lengths[0] * lengths[2] * Sin(angles[1]) / volume,
+                          lengths[0] * lengths[1] * Sin(angles[2]) / volume};
   static constexpr int I[6] = {0, 1, 2, 0, 0, 1}, J[6] = {0, 1, 2, 1, 2, 2};
   const double factor = isB ? 0.25 : 2 * std::numbers::pi * std::numbers::pi;
   std::array<float, 6> out{};
   for (int k = 0; k < 6; ++k) {
-    const double t = factor * star[I[k]] * star[J[k]] * values[static_cast<std::size_t>(k)];
+    const double t = factor * star[I[k]] * star[J[k]] * At(values, k);
     if (!FitsSingle(t)) return false;
-    out[static_cast<std::size_t>(k)] = static_cast<float>(t);
+    At(out, k) = static_cast<float>(t);
   }
   terms = out;
   return true;
@@ -423,7 +423,7 @@ void TTransformation::Assign(const TTransformation& other) { M = other.M; }
 float& TTransformation::Value(int i, int j) {
   if (i < 1 || i > 3 || j < 1 || j > 4)
     throw ERangeError("transformation element (" + std::to_string(i) + ", " + std::to_string(j) + ") does not exist");
-  return M[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+  return At(At(M, i - 1), j - 1);
 }
 
 float TTransformation::Value(int i, int j) const { return const_cast<TTransformation*>(this)->Value(i, j); }

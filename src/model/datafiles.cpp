@@ -25,6 +25,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 
@@ -205,7 +206,7 @@ public:
   std::string Line(int i) const { return std::string(View(i)); }
   std::string_view View(int i) const {
     if (i < 1 || i > Count()) return {};
-    if (FIndexed) return FLines[static_cast<std::size_t>(i - 1)];
+    if (FIndexed) return At(FLines, i - 1);
     std::size_t from = FFrom;
     for (int k = 1;; ++k) {
       const std::size_t lf = FText.find('\n', from);
@@ -815,7 +816,7 @@ void TData::ReadXY(const std::string& fileName) {
     if (n == 0) throw EDataFile(NoPointsMessage);
     FTitle = TitleText(lines.Line(1));
     FStart = FX[0];
-    FStop = FX[static_cast<std::size_t>(n - 1)];
+    FStop = At(FX, n - 1);
     FStep = n > 1 ? static_cast<float>((static_cast<double>(FStop) - FStart) / (n - 1)) : 0.0f;
     FPointCount = n;
     FStatus = psObserved;

@@ -8,6 +8,7 @@
 #include "model/importlines.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 
 void CheckImportCounts(const std::string& where, THistogramJob job, int background, int phases, int excluded,
                        int entries, int fileLines) {
@@ -57,7 +58,7 @@ void ReadDwbsScatterEntry(TImportLines& lines, const THistogram& histogram, TSca
     return;
   }
   static const int first[9] = {1, 10, 19, 28, 37, 46, 55, 64, 73};
-  for (int i = 0; i < 9; ++i) entry.Coefficients[static_cast<std::size_t>(i)] = lines.Real(first[i], 8);
+  for (int i = 0; i < 9; ++i) At(entry.Coefficients, i) = lines.Real(first[i], 8);
 }
 
 namespace {
@@ -209,7 +210,7 @@ void TDwbsReader::Run(bool& headerRead) {
   if (bg.Kind <= 0) {
     const int width = FFullprof ? 12 : 9;
     L.Next();
-    for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = L.Real(1 + width * k, width);
+    for (int k = 0; k < 6; ++k) At(bg.Coefficients, k) = L.Real(1 + width * k, width);
     L.Next();
     for (int k = 0; k < 6; ++k) Code(1 + width * k, width, HistogramParam(THistogramNo(1), Offset(hpBackground0, k)));
     if (FFullprof) {

@@ -11,6 +11,7 @@
 #include "model/importlines.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -173,7 +174,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
 
   if (bg.Kind <= 0) {
     DataLine();
-    for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = Real(k + 1);
+    for (int k = 0; k < 6; ++k) At(bg.Coefficients, k) = Real(k + 1);
     DataLine();
     for (int k = 0; k < 6; ++k) Code(k + 1, HistogramParam(THistogramNo(1), Offset(hpBackground0, k)));
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 constexpr double Pi = 3.14159265358979323846;
@@ -55,7 +56,9 @@ public:
 };
 
 // An angle in degrees held as a T: a double, a float as the model keeps it,
-// or a number that carries the engine's derivatives.
+// or a number that carries the engine's derivatives. Its sine, cosine and
+// tangent take the angle itself (Sin, Cos, Tan), so a number in degrees
+// never reaches a trig function that reckons in radians.
 template <class T>
 class TDegreesOf {
 public:
@@ -65,10 +68,32 @@ public:
   constexpr T Degrees() const { return FDegrees; }
   // A float angle turns into double radians: the cell formulas reckon in double.
   constexpr auto Radians() const { return FDegrees * DegToRad; }
+  // The angle whose radians are given (an arc sine, say).
+  static constexpr TDegreesOf FromRadians(const T& radians) { return TDegreesOf(radians / DegToRad); }
+  // Half the angle: theta of a 2theta.
+  constexpr TDegreesOf Half() const { return TDegreesOf(0.5 * FDegrees); }
 
 protected:
   T FDegrees{};
 };
+
+// The sine, cosine and tangent of an angle. The engine's derivative numbers
+// have trig functions of their own, found beside their type.
+template <class T>
+auto Sin(const TDegreesOf<T>& a) {
+  using std::sin;
+  return sin(a.Radians());
+}
+template <class T>
+auto Cos(const TDegreesOf<T>& a) {
+  using std::cos;
+  return cos(a.Radians());
+}
+template <class T>
+auto Tan(const TDegreesOf<T>& a) {
+  using std::tan;
+  return tan(a.Radians());
+}
 
 // An angle in degrees.
 class TDegrees : public TDegreesOf<double> {

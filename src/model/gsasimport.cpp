@@ -13,6 +13,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -122,9 +123,7 @@ private:
       return static_cast<int>(v);
     return ColumnsToInt(Lines.Line(), first, 5);
   }
-  TSample* Sample(THistogramNo h, TPhaseNo p) const {
-    return FSamples[static_cast<std::size_t>(p.Index() * FCounts.Histograms + h.Index())];
-  }
+  TSample* Sample(THistogramNo h, TPhaseNo p) const { return FSamples[p][h]; }
   void CrsRecord(TPhaseNo p, const std::string& name);
   void HapRecord(TPhaseNo p, THistogramNo h, const std::string& name);
   void HstRecord(THistogramNo h, const std::string& name);
@@ -132,15 +131,16 @@ private:
   TRietveld& Model;
   TImportLines Lines;
   TGsasCounts FCounts;
-  std::vector<TSample*> FSamples;
+  TNumbered<TPhaseNo, TNumbered<THistogramNo, TSample*>> FSamples;
   TAtom* FLastAtom = nullptr;
-  // Per phase (index p - 1): the atoms the NATOM record announces (-1 none).
-  std::vector<int> FAtomCounts;
+  // Per phase: the atoms the NATOM record announces (-1 none).
+  TNumbered<TPhaseNo, int> FAtomCounts;
   // The records a phase, or a histogram, cannot do without, by name, as met.
-  std::vector<std::vector<std::string>> FPhaseRecords, FHistogramRecords;
+  TNumbered<TPhaseNo, std::vector<std::string>> FPhaseRecords;
+  TNumbered<THistogramNo, std::vector<std::string>> FHistogramRecords;
   // Per histogram: the fixed background points and excluded regions its
   // NFXB and NEXC records count (-1 none), and those read.
-  std::vector<int> FPointCounts, FPointsRead, FRegionCounts, FRegionsRead;
+  TNumbered<THistogramNo, int> FPointCounts, FPointsRead, FRegionCounts, FRegionsRead;
   // The profile type of each (phase, histogram) pair, from its PRCF record.
   std::map<std::pair<TPhaseNo, THistogramNo>, int> FProfileTypes;
   // Anisotropic atoms with their U values as read.
@@ -156,21 +156,24 @@ void TGsasReader::Build() {
   Model.Reset();
   Model.LineCounter = 1;
   Model.PrintU = 1;
-  for (int h = 1; h <= FCounts.Histograms; ++h) Model.AddHistogram(std::make_unique<THistogram>());
+  for ([[maybe_unused]] const THistogramNo h : NumbersUpTo<THistogramNo>(FCounts.Histograms)) {
+    Model.AddHistogram(std::make_unique<THistogram>());
+    FHistogramRecords.emplace_back();
+    for (auto* v : {&FPointCounts, &FRegionCounts}) v->push_back(-1);
+    for (auto* v : {&FPointsRead, &FRegionsRead}) v->push_back(0);
+  }
   for (const TPhaseNo p : NumbersUpTo<TPhaseNo>(FCounts.Phases)) {
+    FSamples.emplace_back();
     for (const THistogramNo h : NumbersUpTo<THistogramNo>(FCounts.Histograms)) {
       auto s = std::make_unique<TSample>();
       s->Histogram = h;
       s->Phase = p;
-      FSamples.push_back(Model.AddSample(std::move(s)));
+      FSamples[p].push_back(Model.AddSample(std::move(s)));
     }
     Model.AddPhase(std::make_unique<TPhase>());
+    FAtomCounts.push_back(-1);
+    FPhaseRecords.emplace_back();
   }
-  FAtomCounts.assign(static_cast<std::size_t>(FCounts.Phases), -1);
-  FPhaseRecords.assign(static_cast<std::size_t>(FCounts.Phases), {});
-  FHistogramRecords.assign(static_cast<std::size_t>(FCounts.Histograms), {});
-  for (auto* v : {&FPointCounts, &FRegionCounts}) v->assign(static_cast<std::size_t>(FCounts.Histograms), -1);
-  for (auto* v : {&FPointsRead, &FRegionsRead}) v->assign(static_cast<std::size_t>(FCounts.Histograms), 0);
 }
 
 namespace {
@@ -198,7 +201,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     const TPhase& ph = *Model.Phase(a.Phase);
     std::array<float, 6> terms{};
     if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C}, {ph.Alpha, ph.Beta, ph.Gamma}, terms))
-      for (const auto t : ParamTypes(apB11, apB23)) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
+      for (const auto t : ParamTypes(apB11, apB23)) *a.Atom->Value(t) = At(terms, t - apB11);
     else flat.insert(a.Phase);
   }
   for (const TPhaseNo p : flat)
@@ -253,19 +256,17 @@ std::string TGsasReader::Missing() const {
                       std::to_string(read));
   };
   for (const TPhaseNo p : Model.PhaseNumbers()) {
-    const std::size_t i = static_cast<std::size_t>(p.Index());
     const std::string who = "phase " + std::to_string(p.Value());
-    const std::string absent = Absent(FPhaseRecords[i], {"ABC", "ANGLES", "SG SYM", "NATOM"});
+    const std::string absent = Absent(FPhaseRecords[p], {"ABC", "ANGLES", "SG SYM", "NATOM"});
     if (!absent.empty()) parts.push_back(who + " has no " + absent + " record");
-    count(who, FAtomCounts[i], Model.Phase(p)->AtomCount(), "atoms", "NATOM");
+    count(who, FAtomCounts[p], Model.Phase(p)->AtomCount(), "atoms", "NATOM");
   }
-  for (int h = 1; h <= Model.HistogramCount(); ++h) {
-    const std::size_t i = static_cast<std::size_t>(h - 1);
-    const std::string who = "histogram " + std::to_string(h);
-    const std::string absent = Absent(FHistogramRecords[i], {"ICONS", "HSCALE"});
+  for (const THistogramNo h : Model.HistogramNumbers()) {
+    const std::string who = "histogram " + std::to_string(h.Value());
+    const std::string absent = Absent(FHistogramRecords[h], {"ICONS", "HSCALE"});
     if (!absent.empty()) parts.push_back(who + " has no " + absent + " record");
-    count(who, FPointCounts[i], FPointsRead[i], "fixed background points", "NFXB");
-    count(who, FRegionCounts[i], FRegionsRead[i], "excluded regions", "NEXC");
+    count(who, FPointCounts[h], FPointsRead[h], "fixed background points", "NFXB");
+    count(who, FRegionCounts[h], FRegionsRead[h], "excluded regions", "NEXC");
   }
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
@@ -319,8 +320,7 @@ void TGsasReader::CrsRecord(TPhaseNo p, const std::string& name) {
   const std::string& s = Lines.Line();
   // Names shorter than six characters stand right-aligned in columns 7-12
   // ("  PNAM", " NATOM"), the longer ones fill them.
-  if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == " NATOM")
-    Met(FPhaseRecords[static_cast<std::size_t>(p.Index())], name);
+  if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == " NATOM") Met(FPhaseRecords[p], name);
   if (name == "  PNAM") ph.Title = Lines.Text(15, 66);
   if (name == "ABC   ") {
     ph.A = Lines.Real(13, 10);
@@ -333,7 +333,7 @@ void TGsasReader::CrsRecord(TPhaseNo p, const std::string& name) {
     ph.Gamma = TDegreesF(Lines.Real(33, 10));
   }
   if (name == "SG SYM") ph.SpaceGroup = UpperCase(Lines.Text(15, 20));
-  if (name == " NATOM") FAtomCounts[static_cast<std::size_t>(p.Index())] = std::max(0, Lines.Int(13, 5));
+  if (name == " NATOM") FAtomCounts[p] = std::max(0, Lines.Int(13, 5));
   if (name == "SPAXIS") {
     const int uh = AxisIndex(13), uk = AxisIndex(18), ul = AxisIndex(23);
     for (const THistogramNo h : Model.HistogramNumbers()) {
@@ -361,7 +361,7 @@ void TGsasReader::CrsRecord(TPhaseNo p, const std::string& name) {
       // U11, U22, U33, U12, U13, U23; Finish makes them the model's terms
       // on the phase's final cell.
       std::array<double, 6> u{};
-      for (int k = 0; k < 6; ++k) u[static_cast<std::size_t>(k)] = Lines.Real(13 + 10 * k, 10);
+      for (int k = 0; k < 6; ++k) At(u, k) = Lines.Real(13 + 10 * k, 10);
       FAnisotropic.push_back({p, FLastAtom, u});
     }
   }
@@ -439,11 +439,10 @@ void TGsasReader::HapRecord(TPhaseNo p, THistogramNo h, const std::string& name)
 
 void TGsasReader::HstRecord(THistogramNo h, const std::string& name) {
   THistogram& hist = *Model.Histogram(h);
-  const std::size_t i = static_cast<std::size_t>(h.Index());
-  if (name == " ICONS" || name == "HSCALE") Met(FHistogramRecords[i], name);
-  if (name == " NEXC ") FRegionCounts[i] = std::max(0, Lines.Int(13, 5));
-  if (name.compare(0, 3, "EXC") == 0) ++FRegionsRead[i];
-  if (name.compare(0, 3, "FXB") == 0) ++FPointsRead[i];
+  if (name == " ICONS" || name == "HSCALE") Met(FHistogramRecords[h], name);
+  if (name == " NEXC ") FRegionCounts[h] = std::max(0, Lines.Int(13, 5));
+  if (name.compare(0, 3, "EXC") == 0) ++FRegionsRead[h];
+  if (name.compare(0, 3, "FXB") == 0) ++FPointsRead[h];
   if (name == " ICONS") {
     hist.Zero = Lines.Real(33, 10);
     if (!hist.IsTimeOfFlight()) hist.Zero /= 100;
@@ -459,7 +458,7 @@ void TGsasReader::HstRecord(THistogramNo h, const std::string& name) {
     if (n < 0)
       throw EConvertError("line " + std::to_string(Lines.LineNumber()) + ": a negative number of background points");
     hist.Background.Kind = n;
-    FPointCounts[i] = n;
+    FPointCounts[h] = n;
   }
   if (name.compare(0, 3, "FXB") == 0) hist.Background.AddPoint(Lines.Real(13, 10), Lines.Real(23, 10));
   if (name == "HSCALE") hist.Scale = Lines.Real(13, 15);

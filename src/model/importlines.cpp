@@ -14,6 +14,7 @@
 
 #include "model/filereports.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 
@@ -192,7 +193,7 @@ void TImportFields::Split(const std::string& line, int lineNumber) {
 const std::string& TImportFields::operator[](int k) const {
   static const std::string None;
   if (k < 1 || k > Count()) return None;
-  return FFields[static_cast<std::size_t>(k - 1)];
+  return At(FFields, k - 1);
 }
 
 void TImportFields::Need(int n) const {

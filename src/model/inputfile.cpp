@@ -16,6 +16,7 @@
 #include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/textfile.h"
 
 namespace {
@@ -396,8 +397,7 @@ void TInputFileWriter::WriteHistogramSection() {
     F(hist.Background.Offset, 8, 3, "the background offset");
     EndLine();
     if (hist.IsTimeOfFlight()) {
-      for (int k = 2; k <= 10; ++k)
-        G(hist.IncidentSpectrum.Spectrum[static_cast<std::size_t>(k - 1)], 9, 4, "IncidentSpectrum");
+      for (int k = 2; k <= 10; ++k) G(At(hist.IncidentSpectrum.Spectrum, k - 1), 9, 4, "IncidentSpectrum");
       EndLine();
     }
   }
@@ -508,7 +508,7 @@ void TInputFileWriter::WriteHistogramSection() {
         std::size_t lineStart = FOut.size();
         F(sf.Coefficients[0], 8, 4, "coefficient 1");
         // The reader takes the last eight of each nine columns.
-        for (int i = 2; i <= 9; ++i) F(sf.Coefficients[static_cast<std::size_t>(i - 1)], 9, 4, "a coefficient", 8);
+        for (int i = 2; i <= 9; ++i) F(At(sf.Coefficients, i - 1), 9, 4, "a coefficient", 8);
         // A third coefficient that reads as 0 marks a table: every later line would be misread.
         if (ColumnsToReal(FOut.substr(lineStart), 19, 8) == 0 && !FColumns)
           throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " +
@@ -570,7 +570,7 @@ void TInputFileWriter::WriteHistogramSection() {
     }
     const int m = 6 * (M.BackTerms + 1);
     for (int k = 0; k < m; ++k) {
-      V(bg.Coefficients[static_cast<std::size_t>(k)], 12, 6, "a background coefficient");
+      V(At(bg.Coefficients, k), 12, 6, "a background coefficient");
       if (k % 6 == 5) EndLine();
     }
     for (int k = 0; k < m; ++k) {
@@ -937,7 +937,7 @@ void TInputFileReader::Run() {
   const int n = I(1, 3) + 1;
   int phaseCount = 0;
   long long scatterEntries = 0;
-  std::vector<int> declaredExcluded;
+  TNumbered<THistogramNo, int> declaredExcluded;
   for (int h = 1; h <= n; ++h) {
     if (h > 1) Next();
     auto hist = std::make_unique<THistogram>();
@@ -996,8 +996,7 @@ void TInputFileReader::Run() {
     hist.Background.Offset = R(73, 8);
     if (hist.IsTimeOfFlight()) {
       Next();
-      for (int k = 2; k <= 10; ++k)
-        hist.IncidentSpectrum.Spectrum[static_cast<std::size_t>(k - 1)] = R(1 + 9 * (k - 2), 9);
+      for (int k = 2; k <= 10; ++k) At(hist.IncidentSpectrum.Spectrum, k - 1) = R(1 + 9 * (k - 2), 9);
     }
   }
 
@@ -1046,7 +1045,7 @@ void TInputFileReader::Run() {
 
   for (const THistogramNo h : M.HistogramNumbers()) {
     TExcluded& ex = M.Histogram(h)->Excluded;
-    const int declared = declaredExcluded[static_cast<std::size_t>(h.Index())];
+    const int declared = declaredExcluded[h];
     // Every declared line is consumed so that the later groups stay in step.
     for (int k = 0; k < declared; ++k) {
       Next();
@@ -1075,7 +1074,7 @@ void TInputFileReader::Run() {
       if (R(19, 8) != 0) {
         sf.TableKind = 0;
         sf.Coefficients[0] = R(1, 8);
-        for (int i = 2; i <= 9; ++i) sf.Coefficients[static_cast<std::size_t>(i - 1)] = R(9 * i - 8, 8);
+        for (int i = 2; i <= 9; ++i) At(sf.Coefficients, i - 1) = R(9 * i - 8, 8);
       } else {
         sf.TableKind = 1;
         while (R(1, 8) != -100.0f) {
@@ -1115,7 +1114,7 @@ void TInputFileReader::Run() {
     }
     for (int line = 0; line <= M.BackTerms; ++line) {
       Next();
-      for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(6 * line + k)] = R(1 + 12 * k, 12);
+      for (int k = 0; k < 6; ++k) At(bg.Coefficients, 6 * line + k) = R(1 + 12 * k, 12);
     }
     for (int line = 0; line <= M.BackTerms; ++line) {
       Next();
@@ -1136,7 +1135,7 @@ void TInputFileReader::ReadPhase(TPhaseNo p, bool allCalc) {
   ph->Title = Utf8Left(std::string(FLine), 80);
 
   int atomCount = 0;
-  std::vector<TSample*> samples;
+  TNumbered<THistogramNo, TSample*> samples;
   for (const THistogramNo h : M.HistogramNumbers()) {
     Next();
     if (h == THistogramNo(1)) {
@@ -1168,9 +1167,9 @@ void TInputFileReader::ReadPhase(TPhaseNo p, bool allCalc) {
       if (r >= MaxDislocationRows) continue;
       const std::size_t ri = static_cast<std::size_t>(r);
       for (int k = 0; k < 3; ++k) {
-        sp->DislocationHKL1[ri][static_cast<std::size_t>(k)] = I(1 + 3 * k, 3);
-        sp->DislocationHKL2[ri][static_cast<std::size_t>(k)] = I(11 + 3 * k, 3);
-        sp->DislocationHKL3[ri][static_cast<std::size_t>(k)] = I(21 + 3 * k, 3);
+        At(sp->DislocationHKL1[ri], k) = I(1 + 3 * k, 3);
+        At(sp->DislocationHKL2[ri], k) = I(11 + 3 * k, 3);
+        At(sp->DislocationHKL3[ri], k) = I(21 + 3 * k, 3);
       }
       sp->DislocationValue1[ri] = R(31, 10);
       sp->DislocationValue2[ri] = R(41, 10);
@@ -1202,7 +1201,7 @@ void TInputFileReader::ReadPhase(TPhaseNo p, bool allCalc) {
   ph->IsoThermal = R(17, 8);
 
   for (const THistogramNo h : M.HistogramNumbers()) {
-    TSample& s = *samples[static_cast<std::size_t>(h.Index())];
+    TSample& s = *samples[h];
     const THistogram& hist = *M.Histogram(h);
     Next();
     s.U = R(1, 8);

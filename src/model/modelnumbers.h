@@ -12,7 +12,9 @@
 
 #include <cassert>
 #include <compare>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 template <class TNumber>
 class TNumbersUpTo;
@@ -113,3 +115,24 @@ template <class TNumber>
 constexpr TNumbersUpTo<TNumber> NumbersUpTo(int count) {
   return TNumbersUpTo<TNumber>(count);
 }
+
+// A list holding one item for each number of one kind: item n lies at
+// n.Index(). Only that kind indexes it, so a phase number does not pick a
+// histogram nor a counter an atom; a range-for walks the items in order.
+template <class TNumber, class TList>
+class TNumberedList : public TList {
+public:
+  using TList::TList;
+  using TList::operator=;
+  decltype(auto) operator[](TNumber n) { return TList::operator[](Position(n)); }
+  decltype(auto) operator[](TNumber n) const { return TList::operator[](Position(n)); }
+
+private:
+  std::size_t Position(TNumber n) const {
+    assert(n.Index() < static_cast<int>(this->size()));
+    return static_cast<std::size_t>(n.Index());
+  }
+};
+// A vector of values, one per number (a count or a record kept per histogram).
+template <class TNumber, class T>
+using TNumbered = TNumberedList<TNumber, std::vector<T>>;

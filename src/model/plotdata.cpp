@@ -5,6 +5,7 @@
 #include <new>
 
 #include "model/rietclass.h"
+#include "platform/rtl/positions.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void TPlotData::Release() {
 
 const int32_t* TPlotData::MarkerCode(int i) const {
   if (!FPlotAllocated || i < 1 || i > FMarkerCount || i > FMarkerCapacity) return nullptr;
-  return &FMarkerCodes[static_cast<std::size_t>(i - 1)];
+  return &At(FMarkerCodes, i - 1);
 }
 
 // Truncating division and remainder, as the codes were packed.

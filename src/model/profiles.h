@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/rtl/positions.h"
+
 // A histogram's peak profile, stored as its number in the input file.
 // Numbers no row of ProfileRows has can still be held (a file may carry
 // them): FindProfile tells them apart.
@@ -124,7 +126,7 @@ static_assert([] {
 // The row of p; nullptr for a number no profile has.
 constexpr const TProfileInfo* FindProfile(TProfile p) {
   const int n = ProfileNumber(p);
-  return n >= 1 && n <= static_cast<int>(ProfileRows.size()) ? &ProfileRows[static_cast<std::size_t>(n - 1)] : nullptr;
+  return n >= 1 && n <= static_cast<int>(ProfileRows.size()) ? &At(ProfileRows, n - 1) : nullptr;
 }
 // A number from a file or another program. It is kept even when no profile
 // has it, so that writing the file back changes nothing; the engine refuses

@@ -9,6 +9,7 @@
 
 #include "model/filereports.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/positions.h"
 
 // ---------------------------------------------------------------------------
 // Model records
@@ -19,17 +20,17 @@ static void CheckPairIndex(const TPairList& list, int i) {
 
 void TPairList::SetPair(int i, float x, float y) {
   if (i < 0 || i >= Count()) return;
-  Items[static_cast<std::size_t>(i)] = {x, y};
+  At(Items, i) = {x, y};
 }
 
 float TPairList::GetX(int i) const {
   CheckPairIndex(*this, i);
-  return Items[static_cast<std::size_t>(i)].X;
+  return At(Items, i).X;
 }
 
 float TPairList::GetY(int i) const {
   CheckPairIndex(*this, i);
-  return Items[static_cast<std::size_t>(i)].Y;
+  return At(Items, i).Y;
 }
 
 void TPairList::Delete(int i) {
@@ -85,7 +86,7 @@ TScatterFactor* TScatterList::AddNew() {
 
 TScatterFactor* TScatterList::Entry(TEntryNo n) const {
   if (n.Value() < 1 || n.Index() >= Count()) return nullptr;
-  return Items[static_cast<std::size_t>(n.Index())].get();
+  return Items[n].get();
 }
 
 void TScatterList::Delete(TEntryNo n) {
@@ -125,8 +126,7 @@ void TExcluded::AddRegion(float a, float b) {
 bool THistogram::IsCalculation() const { return IsCalculationJob(Job); }
 
 float* THistogram::Value(THistogramParam t) {
-  if (t >= hpBackground0 && t <= hpBackground23)
-    return &Background.Coefficients[static_cast<std::size_t>(t - hpBackground0)];
+  if (t >= hpBackground0 && t <= hpBackground23) return &At(Background.Coefficients, t - hpBackground0);
   switch (t) {
     case hpZero: return &Zero;
     case hpScale: return &Scale;
@@ -175,7 +175,7 @@ TAtom* TPhase::AddAtom(std::unique_ptr<TAtom> atom) {
 
 TAtom* TPhase::Atom(TAtomNo n) const {
   if (n.Value() < 1 || n.Index() >= AtomCount()) return nullptr;
-  return Atoms[static_cast<std::size_t>(n.Index())].get();
+  return Atoms[n].get();
 }
 
 void TPhase::Assign(const TPhase& other) {
@@ -314,13 +314,13 @@ void TParameterList::Clear() {
 
 int TParameterList::IndexOfParameter(const TParameter& p) const {
   for (int i = ParameterCount() - 1; i >= 0; --i)
-    if (Refined[static_cast<std::size_t>(i)]->SameAddress(p)) return i;
+    if (At(Refined, i)->SameAddress(p)) return i;
   return -1;
 }
 
 int TParameterList::IndexOfAddress(TParamAddress address) const {
   for (int i = 0; i < ParameterCount(); ++i)
-    if (Refined[static_cast<std::size_t>(i)]->HasAddress(address)) return i;
+    if (At(Refined, i)->HasAddress(address)) return i;
   return -1;
 }
 
@@ -335,19 +335,19 @@ void TParameterList::AddParameter(TParamAddress address, double code) {
 
 int TParameterList::FindConstraintByFirst(TParamAddress address) const {
   for (int i = 0; i < ConstraintCount(); ++i)
-    if (Constraints[static_cast<std::size_t>(i)]->First.HasAddress(address)) return i;
+    if (At(Constraints, i)->First.HasAddress(address)) return i;
   return -1;
 }
 
 int TParameterList::FindConstraintBySecond(TParamAddress address) const {
   for (int i = 0; i < ConstraintCount(); ++i)
-    if (Constraints[static_cast<std::size_t>(i)]->Second.HasAddress(address)) return i;
+    if (At(Constraints, i)->Second.HasAddress(address)) return i;
   return -1;
 }
 
 int TParameterList::FindConstraint(const TParameter& p1, const TParameter& p2) const {
   for (int i = ConstraintCount() - 1; i >= 0; --i) {
-    const TConstraint& c = *Constraints[static_cast<std::size_t>(i)];
+    const TConstraint& c = *At(Constraints, i);
     if ((c.First.SameAddress(p1) && c.Second.SameAddress(p2)) || (c.First.SameAddress(p2) && c.Second.SameAddress(p1)))
       return i;
   }
@@ -364,7 +364,7 @@ void TParameterList::RemoveRefined(TParamAddress address) {
 
 void TParameterList::DeleteConstraint(int i) {
   if (i < 0 || i >= ConstraintCount()) return;
-  const TConstraint& c = *Constraints[static_cast<std::size_t>(i)];
+  const TConstraint& c = *At(Constraints, i);
   for (const TParameter* m : {&c.First, &c.Second})
     if (IndexOfParameter(*m) < 0) AppendParameter(m->Address, 1);
   Constraints.erase(Constraints.begin() + i);
@@ -377,14 +377,14 @@ void TParameterList::SetRefined(TParamAddress address, bool on) {
   }
   // Constraints that tie this address to another one go; the other member stays refined.
   for (int i = ConstraintCount() - 1; i >= 0; --i)
-    if (Constraints[static_cast<std::size_t>(i)]->Second.HasAddress(address)) DeleteConstraint(i);
+    if (At(Constraints, i)->Second.HasAddress(address)) DeleteConstraint(i);
   // The first dependant of this address takes its place as first member of the others.
   int k = FindConstraintByFirst(address);
   if (k >= 0) {
-    TParameter promoted = Constraints[static_cast<std::size_t>(k)]->Second;
+    TParameter promoted = At(Constraints, k)->Second;
     if (IndexOfParameter(promoted) < 0) AppendParameter(promoted.Address, 1);
     for (int i = k + 1; i < ConstraintCount(); ++i) {
-      TParameter& first = Constraints[static_cast<std::size_t>(i)]->First;
+      TParameter& first = At(Constraints, i)->First;
       if (first.HasAddress(address)) first.SetAddress(promoted.Address, 1);
     }
     Constraints.erase(Constraints.begin() + k);
@@ -436,7 +436,7 @@ void TParameterList::AddConstraintImpl(TParameter p1, TParameter p2, bool unrefi
   if (chained < 0) {
     if (IndexOfParameter(p1) < 0) AppendParameter(p1.Address, 1);
   } else {
-    const TConstraint& c = *Constraints[static_cast<std::size_t>(chained)];
+    const TConstraint& c = *At(Constraints, chained);
     first = c.First;
     ratio = r * c.Second.Multiplier;
   }
@@ -453,14 +453,14 @@ void TParameterList::AddConstraintImpl(TParameter p1, TParameter p2, bool unrefi
 double TParameterList::GetCode(TParamAddress address) const {
   int i = IndexOfAddress(address);
   if (i >= 0) {
-    const TParameter& q = *Refined[static_cast<std::size_t>(i)];
+    const TParameter& q = *At(Refined, i);
     return MakeCode(q.Number, q.Multiplier);
   }
   int c = FindConstraintBySecond(address);
   if (c >= 0) {
-    const TConstraint& k = *Constraints[static_cast<std::size_t>(c)];
+    const TConstraint& k = *At(Constraints, c);
     int f = IndexOfParameter(k.First);
-    int n = f >= 0 ? Refined[static_cast<std::size_t>(f)]->Number : 0;
+    int n = f >= 0 ? At(Refined, f)->Number : 0;
     return MakeCode(n, k.Second.Multiplier);
   }
   return 0;
@@ -473,7 +473,7 @@ void TParameterList::Renumber() {
 void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers) {
   auto isAtomOf = [p](const TParameter& q) { return q.Kind == pkAtom && q.Address.Phase() == p; };
   auto newNumber = [&](std::optional<TAtomNo> a) {
-    return a->Index() < static_cast<int>(NewNumbers.size()) ? NewNumbers[static_cast<std::size_t>(a->Index())] : 0;
+    return a->Index() < static_cast<int>(NewNumbers.size()) ? At(NewNumbers, a->Index()) : 0;
   };
   // The deleted atoms' references first, while every address still has its old number.
   std::vector<TParamAddress> gone;
@@ -698,7 +698,7 @@ void TRietveld::Reset() {
 
 int TRietveld::IndexOfSample(THistogramNo h, TPhaseNo p) const {
   for (int i = static_cast<int>(Samples.size()) - 1; i >= 0; --i) {
-    const TSample& s = *Samples[static_cast<std::size_t>(i)];
+    const TSample& s = *At(Samples, i);
     if (s.Histogram == h && s.Phase == p) return i;
   }
   return -1;
@@ -706,17 +706,17 @@ int TRietveld::IndexOfSample(THistogramNo h, TPhaseNo p) const {
 
 TSample* TRietveld::FindSample(THistogramNo h, TPhaseNo p) const {
   int i = IndexOfSample(h, p);
-  return i < 0 ? nullptr : Samples[static_cast<std::size_t>(i)].get();
+  return i < 0 ? nullptr : At(Samples, i).get();
 }
 
 THistogram* TRietveld::Histogram(THistogramNo n) const {
   if (n.Value() < 1 || n.Index() >= HistogramCount()) return nullptr;
-  return Histograms[static_cast<std::size_t>(n.Index())].get();
+  return Histograms[n].get();
 }
 
 TPhase* TRietveld::Phase(TPhaseNo n) const {
   if (n.Value() < 1 || n.Index() >= PhaseCount()) return nullptr;
-  return Phases[static_cast<std::size_t>(n.Index())].get();
+  return Phases[n].get();
 }
 
 THistogram* TRietveld::AddHistogram(std::unique_ptr<THistogram> histogram) {
@@ -766,7 +766,7 @@ void TRietveld::DeleteHistogram(THistogramNo n) {
   for (auto& s : Samples) s->Histogram = lowered(s->Histogram);
   auto& cons = Parameters.Constraints;
   for (int i = Parameters.ConstraintCount() - 1; i >= 0; --i) {
-    const TConstraint& c = *cons[static_cast<std::size_t>(i)];
+    const TConstraint& c = *At(cons, i);
     if (c.First.Address.Histogram() == n || c.Second.Address.Histogram() == n) Parameters.DeleteConstraint(i);
   }
   auto lower = [&](TParameter& q) {
@@ -866,12 +866,12 @@ std::string TRietveld::DecoratedName(const TParameter& q) const {
 
 std::string TRietveld::RefinedParameterName(int n) const {
   if (n < 1 || n > RefinedCount()) return {};
-  return DecoratedName(*Parameters.Refined[static_cast<std::size_t>(n - 1)]);
+  return DecoratedName(*At(Parameters.Refined, n - 1));
 }
 
 std::string TRietveld::ConstraintMemberName(int n, int m) const {
   if (n < 1 || n > ConstraintCount()) return {};
-  const TConstraint& c = *Parameters.Constraints[static_cast<std::size_t>(n - 1)];
+  const TConstraint& c = *At(Parameters.Constraints, n - 1);
   if (m == 1) return DecoratedName(c.First);
   if (m == 2) return DecoratedName(c.Second);
   return {};

@@ -290,7 +290,7 @@ public:
   void Delete(TEntryNo n);
   void Clear() { Items.clear(); }
 
-  TOwnedList<TScatterFactor> Items;
+  TNumberedList<TEntryNo, TOwnedList<TScatterFactor>> Items;
 };
 
 // Background models (TBackGround::Kind).
@@ -477,10 +477,10 @@ public:
   float A = 3.8f, B = 3.8f, C = 3.8f;                 // cell edges, Angstrom
   TDegreesF Alpha{90.0f}, Beta{90.0f}, Gamma{90.0f};  // cell angles
   float Scale = 0.01f;
-  float IsoThermal = 0;     // overall B added to every atom's, Angstrom^2
-  int Z = 1;                // formula units per cell
-  TOwnedList<TAtom> Atoms;  // owned; atom n is Atoms[n - 1]
-  int CalcMethod = 0;       // 0 normal, 1 Le Bail (no atoms in the file)
+  float IsoThermal = 0;                             // overall B added to every atom's, Angstrom^2
+  int Z = 1;                                        // formula units per cell
+  TNumberedList<TAtomNo, TOwnedList<TAtom>> Atoms;  // owned
+  int CalcMethod = 0;                               // 0 normal, 1 Le Bail (no atoms in the file)
 };
 
 // ---------------------------------------------------------------------------
@@ -845,10 +845,9 @@ public:
   float Marquardt = 0;
   float AsymLimit = 20.0f;  // peaks below this 2theta (degrees) are made asymmetric
   float F2Limit = 0;
-  // Owned; histogram n is Histograms[n - 1], phase n Phases[n - 1]; the
-  // samples in no particular order (FindSample).
-  TOwnedList<THistogram> Histograms;
-  TOwnedList<TPhase> Phases;
+  // Owned; the samples in no particular order (FindSample).
+  TNumberedList<THistogramNo, TOwnedList<THistogram>> Histograms;
+  TNumberedList<TPhaseNo, TOwnedList<TPhase>> Phases;
   TOwnedList<TSample> Samples;
   TParameterList Parameters;
   bool Loaded = false;  // the last read gave a whole model

@@ -8,6 +8,7 @@
 #include "model/importlines.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -129,7 +130,7 @@ std::string ShelxText(const TRietveld& model) {
   for (const std::string& t : types) out += " " + Trim(ExportLineText(t));
   out += "\nUNIT";
   std::vector<int> counts(types.size(), 0);
-  for (const auto& a : phase.Atoms) ++counts[static_cast<std::size_t>(typeIndex(a->AtomType) - 1)];
+  for (const auto& a : phase.Atoms) ++At(counts, typeIndex(a->AtomType) - 1);
   for (int n : counts) out += " " + std::to_string(n);
   out += "\n";
 

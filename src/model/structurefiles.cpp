@@ -13,6 +13,7 @@
 #include "model/filereports.h"
 #include "model/importlines.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -353,11 +354,11 @@ void TCifReader::Loop() {
       a.IsB = !uAniso;
       for (int k = 0; k < 6; ++k) {
         if (of[k] < 0) continue;
-        const std::string& v = row[static_cast<std::size_t>(of[k])];
+        const std::string& v = At(row, of[k]);
         if (Unknown(v)) return;
-        a.Values[static_cast<std::size_t>(k)] = CifReal(v, Where() + ", value " + std::to_string(of[k] + 1));
+        At(a.Values, k) = CifReal(v, Where() + ", value " + std::to_string(of[k] + 1));
       }
-      Anisotropic[row[static_cast<std::size_t>(anisoLabel)]] = a;
+      Anisotropic[At(row, anisoLabel)] = a;
     });
     return;
   }
@@ -374,12 +375,12 @@ void TCifReader::Loop() {
   const std::size_t needed = static_cast<std::size_t>(std::max({label, type, x, y, z, occupancy, uIso, bIso}) + 1);
   Rows(needed, "atom-site loop", [&](const std::vector<std::string>& row) {
     TAtom atom;
-    atom.Label = label >= 0 ? ToAtomSymbol4(row[static_cast<std::size_t>(label)]) : ToAtomSymbol4("");
-    atom.AtomType = type >= 0 ? ToAtomSymbol4(row[static_cast<std::size_t>(type)]) : ToAtomSymbol4("");
+    atom.Label = label >= 0 ? ToAtomSymbol4(At(row, label)) : ToAtomSymbol4("");
+    atom.AtomType = type >= 0 ? ToAtomSymbol4(At(row, type)) : ToAtomSymbol4("");
     float* coordinates[3] = {&atom.Position[0], &atom.Position[1], &atom.Position[2]};
     const int columnOf[3] = {x, y, z};
     for (int k = 0; k < 3; ++k) {
-      const std::string& v = row[static_cast<std::size_t>(columnOf[k])];
+      const std::string& v = At(row, columnOf[k]);
       const std::string where = Where() + ", value " + std::to_string(columnOf[k] + 1);
       if (Unknown(v)) throw EConvertError(where + ": the coordinate is unknown");
       *coordinates[k] = CifReal(v, where);
@@ -387,18 +388,18 @@ void TCifReader::Loop() {
     // The site fraction for now (unknown: full); ReadCifFile turns it into N.
     atom.N = 1.0f;
     if (occupancy >= 0) {
-      const std::string& v = row[static_cast<std::size_t>(occupancy)];
+      const std::string& v = At(row, occupancy);
       if (!Unknown(v)) atom.N = CifReal(v, Where() + ", value " + std::to_string(occupancy + 1));
     }
     // The isotropic displacement as B = 8 pi^2 U, or as the file's B.
     for (const int column : {uIso, bIso}) {
-      if (column < 0 || Unknown(row[static_cast<std::size_t>(column)])) continue;
-      const float v = CifReal(row[static_cast<std::size_t>(column)], Where() + ", value " + std::to_string(column + 1));
+      if (column < 0 || Unknown(At(row, column))) continue;
+      const float v = CifReal(At(row, column), Where() + ", value " + std::to_string(column + 1));
       atom.B = column == uIso ? SingleOf(v * UisoToB) : v;
       break;
     }
     Atoms.push_back(atom);
-    Labels.push_back(label >= 0 ? row[static_cast<std::size_t>(label)] : std::string());
+    Labels.push_back(label >= 0 ? At(row, label) : std::string());
   });
 }
 
@@ -494,7 +495,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     std::array<float, 6> terms{};
     if (aniso != cif.Anisotropic.end() &&
         AnisotropicTerms(aniso->second.Values, aniso->second.IsB, lengths, angles, terms))
-      for (const auto t : ParamTypes(apB11, apB23)) *a.Value(t) = terms[static_cast<std::size_t>(t - apB11)];
+      for (const auto t : ParamTypes(apB11, apB23)) *a.Value(t) = At(terms, t - apB11);
     phase.AddAtom(a);
   }
   if (cellOnly)

@@ -19,6 +19,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
@@ -156,7 +157,7 @@ constexpr uint64_t LowMemoryMiB = 10;
 }  // namespace
 
 double CellShape(TDegrees Alpha, TDegrees Beta, TDegrees Gamma) {
-  const double ca = std::cos(Alpha.Radians()), cb = std::cos(Beta.Radians()), cg = std::cos(Gamma.Radians());
+  const double ca = Cos(Alpha), cb = Cos(Beta), cg = Cos(Gamma);
   const double s2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   return s2 > 0 ? std::sqrt(s2) : 0.0;
 }
@@ -184,8 +185,8 @@ std::string BackgroundRefusal(const zv_model::TBackGround& Background, int Terms
   const int width = Background.Kind == bkAmorphous ? 2 : Background.Kind == bkDampedAmorphous ? 3 : 0;
   const int n = std::clamp(Terms, 0, static_cast<int>(Background.Coefficients.size()));
   for (int k = 1; width > 0 && k + width - 1 < n; k += width) {
-    const float amplitude = Background.Coefficients[static_cast<std::size_t>(k)];
-    const float distance = Background.Coefficients[static_cast<std::size_t>(k + 1)];
+    const float amplitude = At(Background.Coefficients, k);
+    const float distance = At(Background.Coefficients, k + 1);
     if (amplitude != 0 && distance == 0)
       return "B" + std::to_string(k) + " (an amplitude, " + number(amplitude) + ") has no distance: B" +
              std::to_string(k + 1) + " is 0";
@@ -714,7 +715,7 @@ int TRefine::CheckResults() {
     FEntries->GetPar2(&number, &value, &esd, &status);
     if (status == 0 && !std::isfinite(value)) {
       for (int n = 1; n <= Model->RefinedCount() && FUnstable.empty(); ++n)
-        if (std::abs(Model->Parameters.Refined[static_cast<std::size_t>(n - 1)]->Number) == number)
+        if (std::abs(At(Model->Parameters.Refined, n - 1)->Number) == number)
           FUnstable = Model->RefinedParameterName(n) + " is not a number";
       if (FUnstable.empty()) FUnstable = "refined value " + std::to_string(number) + " is not a number";
       return reUnstable;
@@ -757,7 +758,7 @@ void TRefine::GetAgreement(int h, float& rp, float& rwp, float& chi2) {
   if (!FLoaded) return;
   // The engine works the factors out afresh on every call.
   if (h >= 1 && h <= static_cast<int>(FChecked.size())) {
-    const TAgreement& a = FChecked[static_cast<std::size_t>(h - 1)];
+    const TAgreement& a = At(FChecked, h - 1);
     rp = a.Rp;
     rwp = a.Rwp;
     chi2 = a.Chi2;
@@ -860,7 +861,7 @@ void TRefine::GetPlot(TPlotData& plot, int h) {
   float* positions = markers > 0 ? plot.MarkerPositions().data() : &noPosition;
   FEntries->GetPlot(&histogram, &idle, &unused, plot.X().data(), plot.Y().data(), plot.Calculated().data(), codes,
                     positions);
-  plot.SetStop(plot.X()[static_cast<std::size_t>(points - 1)]);
+  plot.SetStop(At(plot.X(), points - 1));
 }
 
 int TRefine::GetRDF(std::span<float> values, int phase, int kind) {

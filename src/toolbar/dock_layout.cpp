@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/positions.h"
+
 namespace {
 
 struct TLayoutItem {
@@ -30,10 +32,10 @@ int NextInRow(const std::vector<TLayoutItem>& Items, bool Forward, int Row, int 
   const int N = static_cast<int>(Items.size());
   if (Forward) {
     for (int I = Start + 1; I < N; ++I)
-      if (Items[static_cast<size_t>(I)].PlacedRow == Row) return I;
+      if (At(Items, I).PlacedRow == Row) return I;
   } else {
     for (int I = std::min(Start, N) - 1; I >= 0; --I)
-      if (Items[static_cast<size_t>(I)].PlacedRow == Row) return I;
+      if (At(Items, I).PlacedRow == Row) return I;
   }
   return -1;
 }
@@ -41,13 +43,12 @@ int NextInRow(const std::vector<TLayoutItem>& Items, bool Forward, int Row, int 
 int TakeFromGaps(std::vector<TLayoutItem>& Items, int Row, int Last, int Limit) {
   int Excess = -Limit;
   for (int I = 0; I <= Last; ++I)
-    if (Items[static_cast<size_t>(I)].PlacedRow == Row)
-      Excess += Items[static_cast<size_t>(I)].Gap + Items[static_cast<size_t>(I)].Length;
+    if (At(Items, I).PlacedRow == Row) Excess += At(Items, I).Gap + At(Items, I).Length;
   int Taken = 0;
   for (int I = Last; I >= 0 && Excess > 0; --I) {
-    if (Items[static_cast<size_t>(I)].PlacedRow != Row) continue;
-    const int T = std::min(Items[static_cast<size_t>(I)].Gap, Excess);
-    Items[static_cast<size_t>(I)].Gap -= T;
+    if (At(Items, I).PlacedRow != Row) continue;
+    const int T = std::min(At(Items, I).Gap, Excess);
+    At(Items, I).Gap -= T;
     Excess -= T;
     Taken += T;
   }
@@ -93,7 +94,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
   }
 
   for (int I = static_cast<int>(DockList.size()) - 1; I >= 0; --I) {
-    TTBRowLayoutWindow* W = DockList[static_cast<size_t>(I)];
+    TTBRowLayoutWindow* W = At(DockList, I);
     if (!W->IsBeingDestroyed()) continue;
     DockList.erase(DockList.begin() + I);
     VisibleList.erase(std::remove(VisibleList.begin(), VisibleList.end(), W), VisibleList.end());
@@ -111,14 +112,14 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
   std::vector<TTBRowLayoutWindow*> Sorted = DockList;
   int DraggedIndex = -1;
   for (int I = 0; I < static_cast<int>(DockList.size()); ++I)
-    if (DockList[static_cast<size_t>(I)]->Dragged) {
+    if (At(DockList, I)->Dragged) {
       DraggedIndex = I;
       break;
     }
   std::stable_sort(Sorted.begin(), Sorted.end(), ByRowAndPos);
-  if (DraggedIndex >= 0 && DockList[static_cast<size_t>(DraggedIndex)]->SlideMode) {
+  if (DraggedIndex >= 0 && At(DockList, DraggedIndex)->SlideMode) {
     // A sliding window keeps its order among its neighbours.
-    TTBRowLayoutWindow* D = DockList[static_cast<size_t>(DraggedIndex)];
+    TTBRowLayoutWindow* D = At(DockList, DraggedIndex);
     Sorted.erase(std::find(Sorted.begin(), Sorted.end(), D));
     Sorted.insert(Sorted.begin() + DraggedIndex, D);
   }
@@ -128,11 +129,10 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
   std::vector<TLayoutItem> Items(Sorted.size());
   const int N = static_cast<int>(Items.size());
   for (int I = 0; I < N; ++I) {
-    Items[static_cast<size_t>(I)].Window = Sorted[static_cast<size_t>(I)];
-    Items[static_cast<size_t>(I)].Row = Sorted[static_cast<size_t>(I)]->DockRow;
-    Items[static_cast<size_t>(I)].PlacedRow =
-        Sorted[static_cast<size_t>(I)]->IsVisibleChild() ? Sorted[static_cast<size_t>(I)]->DockRow : -1;
-    Items[static_cast<size_t>(I)].Position = Sorted[static_cast<size_t>(I)]->DockPos;
+    At(Items, I).Window = At(Sorted, I);
+    At(Items, I).Row = At(Sorted, I)->DockRow;
+    At(Items, I).PlacedRow = At(Sorted, I)->IsVisibleChild() ? At(Sorted, I)->DockRow : -1;
+    At(Items, I).Position = At(Sorted, I)->DockPos;
   }
 
   // Windows asking for a row of their own: first new rows from a drag, then
@@ -141,16 +141,14 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
     if (Pass == 0 && Dock.LimitToOneRow) continue;
     for (int J = 0; J <= Highest; ++J)
       for (int I = 0; I < N; ++I) {
-        if (Items[static_cast<size_t>(I)].Row != J) continue;
-        if (!(Pass == 0 ? Items[static_cast<size_t>(I)].Window->NewRow
-                        : Items[static_cast<size_t>(I)].Window->FullSize))
-          continue;
+        if (At(Items, I).Row != J) continue;
+        if (!(Pass == 0 ? At(Items, I).Window->NewRow : At(Items, I).Window->FullSize)) continue;
         bool Others = false;
         for (int K = 0; K < N; ++K)
-          if (K != I && Items[static_cast<size_t>(K)].Row == J) Others = true;
+          if (K != I && At(Items, K).Row == J) Others = true;
         if (!Others) continue;
         for (int K = 0; K < N; ++K)
-          if (K != I && Items[static_cast<size_t>(K)].Row >= J) ShiftRow(Items[static_cast<size_t>(K)], 1);
+          if (K != I && At(Items, K).Row >= J) ShiftRow(At(Items, K), 1);
         ++Highest;
       }
   }
@@ -173,7 +171,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
     // Measure, and wrap what does not fit.
     int Total = 0, Count = 0, Needed = 0;
     for (int I = 0; I < N; ++I) {
-      TLayoutItem& It = Items[static_cast<size_t>(I)];
+      TLayoutItem& It = At(Items, I);
       if (It.PlacedRow != J) continue;
       TTBRowLayoutWindow* W = It.Window;
       It.FullLength = LengthOf(W->DockedNCSize(), Vertical) + LengthOf(W->BaseSize(), Vertical);
@@ -186,7 +184,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
         ++Count;
       } else {
         for (int K = I; K < N; ++K)
-          if (Items[static_cast<size_t>(K)].Row >= J) ShiftRow(Items[static_cast<size_t>(K)], 1);
+          if (At(Items, K).Row >= J) ShiftRow(At(Items, K), 1);
         ++Highest;
         break;
       }
@@ -196,7 +194,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
     // Wanted positions.
     int Cursor = 0, PrevEnd = 0, MinSum = 0, DraggedWanted = 0, DraggedItem = -1;
     for (int I = 0; I < N; ++I) {
-      TLayoutItem& It = Items[static_cast<size_t>(I)];
+      TLayoutItem& It = At(Items, I);
       if (It.PlacedRow != J) continue;
       TTBRowLayoutWindow* W = It.Window;
       int Wanted = (Cursor == 0 && (W->FullSize || W->Stretch)) ? 0 : W->DockPos;
@@ -225,7 +223,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
       if (Prev >= 0) {
         const int Taken = TakeFromGaps(Items, J, Prev, DraggedWanted);
         const int Next = NextInRow(Items, true, J, DraggedItem);
-        if (Next >= 0) Items[static_cast<size_t>(Next)].Gap += Taken;
+        if (Next >= 0) At(Items, Next).Gap += Taken;
       }
     }
     const int Last = NextInRow(Items, false, J, N);
@@ -239,12 +237,12 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
     if (Over > 0) {
       int Pending = 0;
       for (int I = 0; I < N; ++I) {
-        TLayoutItem& It = Items[static_cast<size_t>(I)];
+        TLayoutItem& It = At(Items, I);
         if (It.PlacedRow != J) continue;
         if (It.Window->Dragged && RowCount > 1) It.Window->Crowded = true;
         Pending = std::min(Pending + It.Overlap, Over);
         for (int K = I - 1; K >= 0 && Pending > 0; --K) {
-          TLayoutItem& P = Items[static_cast<size_t>(K)];
+          TLayoutItem& P = At(Items, K);
           if (P.PlacedRow != J) continue;
           if (P.Mode == tbsmChevron) {
             const int Gift = std::min(Pending, P.Length - P.MinLength);
@@ -261,7 +259,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
 
     // Shrink from the end of the row.
     for (int I = N - 1; I >= 0 && Over > 0; --I) {
-      TLayoutItem& It = Items[static_cast<size_t>(I)];
+      TLayoutItem& It = At(Items, I);
       if (It.PlacedRow != J || It.Mode == tbsmNone || (It.Mode == tbsmWrap && RowCount > 1)) continue;
       const int Gift = std::min(It.Length - It.MinLength, Over);
       if (Gift > 0) {
@@ -273,7 +271,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
     // Final positions.
     Cursor = 0;
     for (int I = 0; I < N; ++I) {
-      TLayoutItem& It = Items[static_cast<size_t>(I)];
+      TLayoutItem& It = At(Items, I);
       if (It.PlacedRow != J) continue;
       TTBRowLayoutWindow* W = It.Window;
       if (W->FullSize || W->Stretch) {
@@ -285,8 +283,8 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
       if (W->Stretch) {
         const int Next = NextInRow(Items, true, J, I);
         if (Next >= 0) {
-          It.Length += Items[static_cast<size_t>(Next)].Gap;
-          Items[static_cast<size_t>(Next)].Gap = 0;
+          It.Length += At(Items, Next).Gap;
+          At(Items, Next).Gap = 0;
         } else {
           It.Length = std::max(It.Length, Avail - Cursor);
         }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/syssettings.h"
@@ -160,7 +161,7 @@ TTBCustomItem::TTBCustomItem(TComponent* AOwner) : TComponent(AOwner) { IncItemO
 TTBCustomItem::~TTBCustomItem() {
   Destroying();
   CancelDeferredClicks(this);
-  while (Count() > 0) delete (*FItems)[static_cast<size_t>(Count() - 1)];
+  while (Count() > 0) delete At(*FItems, Count() - 1);
   if (FParent) FParent->Remove(this);
   FItems.reset();
   FActionLink.reset();
@@ -185,7 +186,7 @@ TTBCustomItem::~TTBCustomItem() {
 
 TTBCustomItem* TTBCustomItem::Items(int Index) const {
   if (Index < 0 || Index >= Count()) RaiseItemIndexError();
-  return (*FItems)[static_cast<size_t>(Index)];
+  return At(*FItems, Index);
 }
 
 void TTBCustomItem::Insert(int NewIndex, TTBCustomItem* AItem) {
@@ -239,7 +240,7 @@ void TTBCustomItem::Move(int CurIndex, int NewIndex) {
 }
 
 void TTBCustomItem::Clear() {
-  while (Count() > 0) delete (*FItems)[static_cast<size_t>(Count() - 1)];
+  while (Count() > 0) delete At(*FItems, Count() - 1);
 }
 
 void TTBCustomItem::RegisterNotification(const void* Key, TTBItemChangedProc Proc, int Slot) {
@@ -319,7 +320,7 @@ void TTBCustomItem::RefreshOptions() {
   FEffectiveOptions = n;
   if (!(TTBItemOptions::FromBits(old.Bits() ^ n.Bits()) * kResizeOptions).Empty()) Change(true);
   for (int i = 0; i < Count(); ++i) {
-    TTBCustomItem* c = (*FItems)[static_cast<size_t>(i)];
+    TTBCustomItem* c = At(*FItems, i);
     if (c->FInheritOptions) c->RefreshOptions();
   }
 }
@@ -509,7 +510,7 @@ void TTBCustomItem::Notification(TComponent* AComponent, TOperation Operation) {
 // Streaming hooks
 
 void TTBCustomItem::GetChildren(const TGetChildProc& Proc, TComponent*) {
-  for (int i = 0; i < Count(); ++i) Proc((*FItems)[static_cast<size_t>(i)]);
+  for (int i = 0; i < Count(); ++i) Proc(At(*FItems, i));
 }
 
 void TTBCustomItem::SetChildOrder(TComponent* Child, int Order) {

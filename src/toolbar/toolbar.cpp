@@ -6,6 +6,7 @@
 
 #include "platform/gfx/colors.h"
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/appkeys.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/modality.h"
@@ -264,13 +265,13 @@ void TToolbarSizeData::Start(int Handle, int Width, int Height, int FrameOffset,
   DistanceToSmallerSize = DistanceToLargerSize = 0;
   const int N = static_cast<int>(SizeList.size());
   for (int K = 0; K < N; ++K) {
-    if (SizeList[static_cast<size_t>(K)] != TPoint(Width, Height)) continue;
+    if (At(SizeList, K) != TPoint(Width, Height)) continue;
     auto Extent = [Vertical](TPoint P) { return Vertical ? P.Y : P.X; };
     const int Orig = Vertical ? Height : Width;
     // The mouse must travel this far (at most 12 pixels) before the bar snaps
     // to the next shape, so a small jitter does not flip it back and forth.
-    if (K > 0) DistanceToLargerSize = std::min(12, Extent(SizeList[static_cast<size_t>(K - 1)]) - Orig);
-    if (K < N - 1) DistanceToSmallerSize = std::min(12, Orig - Extent(SizeList[static_cast<size_t>(K + 1)]));
+    if (K > 0) DistanceToLargerSize = std::min(12, Extent(At(SizeList, K - 1)) - Orig);
+    if (K < N - 1) DistanceToSmallerSize = std::min(12, Orig - Extent(At(SizeList, K + 1)));
     break;
   }
 }
@@ -295,20 +296,20 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
   if (Vertical) {
     if (Growing) {
       for (int K = N - 1; K >= 0; --K)
-        if (SizeList[static_cast<size_t>(K)].Y >= Dragged) {
+        if (At(SizeList, K).Y >= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = 0;
     } else {
       for (int K = 0; K < N; ++K)
-        if (SizeList[static_cast<size_t>(K)].Y <= Dragged) {
+        if (At(SizeList, K).Y <= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = N - 1;
     }
-    const TPoint S = SizeList[static_cast<size_t>(Found)];
+    const TPoint S = At(SizeList, Found);
     // The wrap width of the chosen shape, less the frame on both sides; 0 for
     // the widest shape, where nothing wraps.
     CurRightX = Found == N - 1 ? 0 : S.X - NCXDiff * 2;
@@ -318,20 +319,20 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
   } else {
     if (Growing) {
       for (int K = N - 1; K >= 0; --K)
-        if (SizeList[static_cast<size_t>(K)].X >= Dragged) {
+        if (At(SizeList, K).X >= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = 0;
     } else {
       for (int K = 0; K < N; ++K)
-        if (SizeList[static_cast<size_t>(K)].X <= Dragged) {
+        if (At(SizeList, K).X <= Dragged) {
           Found = K;
           break;
         }
       if (Found < 0) Found = N - 1;
     }
-    const TPoint S = SizeList[static_cast<size_t>(Found)];
+    const TPoint S = At(SizeList, Found);
     CurRightX = Found == 0 ? 0 : S.X - NCXDiff * 2;
     if (SizeHandle == 1) R.Right = R.Left + S.X;
     else R.Left = R.Right - S.X;

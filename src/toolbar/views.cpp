@@ -6,6 +6,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/hintwindows.h"
 #include "platform/ui/application/syssettings.h"
@@ -693,7 +694,7 @@ TTBView::~TTBView() {
 
 TTBItemViewer* TTBView::Viewers(int Index) const {
   if (Index < 0 || Index >= ViewerCount()) throw ETBItemError("Toolbar item index out of range");
-  return FViewers[static_cast<size_t>(Index)];
+  return At(FViewers, Index);
 }
 
 int TTBView::IndexOf(const TTBItemViewer* AViewer) const {
@@ -816,7 +817,7 @@ void TTBView::RecreateItemViewer(int Index) {
   TTBItemViewer* old = Viewers(Index);
   DeletingViewer(old);
   TTBItemViewer* n = old->Item->NewViewer(this, old->GroupLevel);
-  FViewers[static_cast<size_t>(Index)] = n;
+  At(FViewers, Index) = n;
   if (FPriorityList) std::replace(FPriorityList->begin(), FPriorityList->end(), old, n);
   delete old;
 }
@@ -841,8 +842,7 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
         int pos = end;
         if (next)
           for (int i = start; i < end; ++i)
-            if (FViewers[static_cast<size_t>(i)]->GroupLevel == level &&
-                FViewers[static_cast<size_t>(i)]->Item == next) {
+            if (At(FViewers, i)->GroupLevel == level && At(FViewers, i)->Item == next) {
               pos = i;
               break;
             }
@@ -852,15 +852,13 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
         insertIn(0, std::max(0, ViewerCount() - FInternalViewersAtEnd), 0);
       } else {
         for (int i = 0; i < ViewerCount(); ++i) {
-          TTBItemViewer* g = FViewers[static_cast<size_t>(i)];
+          TTBItemViewer* g = At(FViewers, i);
           if (g->Item != Sender || !(Sender->ItemStyle() & tbisEmbeddedGroup)) continue;
           int level = g->GroupLevel + 1;
           int end = i + 1;
           bool already = false;
-          while (end < ViewerCount() && FViewers[static_cast<size_t>(end)]->GroupLevel >= level) {
-            if (FViewers[static_cast<size_t>(end)]->GroupLevel == level &&
-                FViewers[static_cast<size_t>(end)]->Item == Item)
-              already = true;
+          while (end < ViewerCount() && At(FViewers, end)->GroupLevel >= level) {
+            if (At(FViewers, end)->GroupLevel == level && At(FViewers, end)->Item == Item) already = true;
             ++end;
           }
           if (already) continue;
@@ -872,15 +870,15 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
     case tbicDeleting: {
       InvalidatePositions();
       for (int i = 0; i < ViewerCount();) {
-        if (FViewers[static_cast<size_t>(i)]->Item != Item) {
+        if (At(FViewers, i)->Item != Item) {
           ++i;
           continue;
         }
-        int level = FViewers[static_cast<size_t>(i)]->GroupLevel;
+        int level = At(FViewers, i)->GroupLevel;
         int end = i + 1;
-        while (end < ViewerCount() && FViewers[static_cast<size_t>(end)]->GroupLevel > level) ++end;
+        while (end < ViewerCount() && At(FViewers, end)->GroupLevel > level) ++end;
         for (int k = end - 1; k >= i; --k) {
-          TTBItemViewer* v = FViewers[static_cast<size_t>(k)];
+          TTBItemViewer* v = At(FViewers, k);
           DeletingViewer(v);
           if (FPriorityList) ListRemoveAndFreeEmpty(FPriorityList, v);
           FViewers.erase(FViewers.begin() + k);
@@ -902,7 +900,7 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
     case tbicRecreateItemViewers:
       InvalidatePositions();
       for (int i = 0; i < ViewerCount(); ++i)
-        if (FViewers[static_cast<size_t>(i)]->Item == Item) RecreateItemViewer(i);
+        if (At(FViewers, i)->Item == Item) RecreateItemViewer(i);
       break;
     case tbicSubMenuImagesChanged: ImagesChanged(); break;
     case tbicNameChanged: return;
@@ -960,7 +958,7 @@ void TTBView::GivePriority(TTBItemViewer* AViewer) {
   if (FChevronParentView) {
     int i = IndexOf(AViewer) + FChevronParentView->FInternalViewersAtFront;
     if (i >= 0 && i < FChevronParentView->ViewerCount())
-      FChevronParentView->GivePriority(FChevronParentView->FViewers[static_cast<size_t>(i)]);
+      FChevronParentView->GivePriority(At(FChevronParentView->FViewers, i));
     return;
   }
   if (FPriorityList) {
@@ -1191,7 +1189,7 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
 }
 
 bool TTBView::IsChevronViewer(int I, const TTBCustomItem* ChevronItem) const {
-  return ChevronItem && FViewers[static_cast<size_t>(I)]->Item == ChevronItem;
+  return ChevronItem && At(FViewers, I)->Item == ChevronItem;
 }
 
 // Which viewers show: visible items and controls, no separator first or
@@ -1200,7 +1198,7 @@ void TTBView::MarkShownViewers(TWorks& w, const TTBCustomItem* chevronItem) {
   const int n = static_cast<int>(w.size());
   bool prevSep = true;
   for (int i = 0; i < n; ++i) {
-    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
+    TTBItemViewer* v = At(FViewers, i);
     TTBCustomItem* item = v->Item;
     if (IsChevronViewer(i, chevronItem)) continue;
     auto* ci = dynamic_cast<TTBControlItem*>(item);
@@ -1209,22 +1207,22 @@ void TTBView::MarkShownViewers(TWorks& w, const TTBCustomItem* chevronItem) {
       FChevronParentView->ValidatePositions();
       int pi = i + FChevronParentView->FInternalViewersAtFront;
       if (pi >= FChevronParentView->ViewerCount()) continue;
-      TTBItemViewer* pv = FChevronParentView->FViewers[static_cast<size_t>(pi)];
+      TTBItemViewer* pv = At(FChevronParentView->FViewers, pi);
       if (!pv->OffEdge && !IsSeparator(pv)) continue;
     }
     if (ci) {
       TControl* c = ci->Control();
       if (c && c->Parent() == FWindow && (c->Visible() || c->ComponentState().Contains(csDesigning))) {
-        w[static_cast<size_t>(i)].Show = true;
+        At(w, i).Show = true;
         prevSep = false;
       }
       continue;
     }
     if ((item->ItemStyle() & tbisEmbeddedGroup) && !FCustomizing) continue;
     if (!item->Visible()) continue;
-    w[static_cast<size_t>(i)].Show = true;
+    At(w, i).Show = true;
     if (IsSeparator(v)) {
-      if (prevSep) w[static_cast<size_t>(i)].Show = false;
+      if (prevSep) At(w, i).Show = false;
       prevSep = true;
     } else {
       prevSep = false;
@@ -1235,9 +1233,9 @@ void TTBView::MarkShownViewers(TWorks& w, const TTBCustomItem* chevronItem) {
 
 void TTBView::HideTrailingSeparators(TWorks& w, const TTBCustomItem* chevronItem) const {
   for (int i = static_cast<int>(w.size()) - 1; i >= 0; --i) {
-    if (!w[static_cast<size_t>(i)].Show || IsChevronViewer(i, chevronItem)) continue;
-    if (!IsSeparator(FViewers[static_cast<size_t>(i)])) break;
-    w[static_cast<size_t>(i)].Show = false;
+    if (!At(w, i).Show || IsChevronViewer(i, chevronItem)) continue;
+    if (!IsSeparator(At(FViewers, i))) break;
+    At(w, i).Show = false;
   }
 }
 
@@ -1250,8 +1248,8 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
   canvas->Font()->Assign(GetFont());
   int sameWidth = 0;
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    if (!w[static_cast<size_t>(i)].Show) continue;
-    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
+    if (!At(w, i).Show) continue;
+    TTBItemViewer* v = At(FViewers, i);
     int cw = 0, ch = 0;
     if (auto* ci = dynamic_cast<TTBControlItem*>(v->Item)) {
       cw = ci->Control()->Width();
@@ -1265,7 +1263,7 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
         // layout may move controls; otherwise a throwaway one is measured.
         if (CanMoveControls) {
           RecreateItemViewer(i);
-          v = FViewers[static_cast<size_t>(i)];
+          v = At(FViewers, i);
           v->CalcSize(canvas, cw, ch);
         } else {
           std::unique_ptr<TTBItemViewer> tmp(v->Item->NewViewer(this, v->GroupLevel));
@@ -1276,11 +1274,11 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
       }
       if (bold) canvas->Font()->SetStyle(oldStyle);
       if (v->UsesSameWidth()) {
-        w[static_cast<size_t>(i)].SameWidth = true;
+        At(w, i).SameWidth = true;
         sameWidth = std::max(sameWidth, cw);
       }
     }
-    w[static_cast<size_t>(i)].Bounds = TRect(0, 0, cw, ch);
+    At(w, i).Bounds = TRect(0, 0, cw, ch);
   }
   return sameWidth;
 }
@@ -1292,11 +1290,11 @@ bool TTBView::HideBehindChevron(TWorks& w, const TTBCustomItem* chevronItem, int
                                 bool vertical) {
   const int n = static_cast<int>(w.size());
   auto isChevron = [&](int i) { return IsChevronViewer(i, chevronItem); };
-  auto isSep = [&](int i) { return IsSeparator(FViewers[static_cast<size_t>(i)]); };
+  auto isSep = [&](int i) { return IsSeparator(At(FViewers, i)); };
   auto shownNonSeps = [&] {
     int c = 0;
     for (int i = 0; i < n; ++i)
-      if (w[static_cast<size_t>(i)].Show && !isSep(i) && !isChevron(i)) ++c;
+      if (At(w, i).Show && !isSep(i) && !isChevron(i)) ++c;
     return c;
   };
   bool hasItems = false;
@@ -1305,43 +1303,43 @@ bool TTBView::HideBehindChevron(TWorks& w, const TTBCustomItem* chevronItem, int
     if (shownNonSeps() < 2) break;
     int last = -1;
     for (int i = n - 1; i >= 0; --i)
-      if (w[static_cast<size_t>(i)].Show && !isChevron(i)) {
+      if (At(w, i).Show && !isChevron(i)) {
         last = i;
         break;
       }
     if (last >= 0 && isSep(last)) {
-      w[static_cast<size_t>(last)].Show = false;
-      remaining -= SlotLength(w[static_cast<size_t>(last)], vertical);
+      At(w, last).Show = false;
+      remaining -= SlotLength(At(w, last), vertical);
     } else {
       int victim = -1;
       if (FPriorityList) {
         for (auto it = FPriorityList->rbegin(); it != FPriorityList->rend(); ++it) {
           int i = IndexOf(*it);
-          if (i >= 0 && w[static_cast<size_t>(i)].Show && !isSep(i) && !isChevron(i)) {
+          if (i >= 0 && At(w, i).Show && !isSep(i) && !isChevron(i)) {
             victim = i;
             break;
           }
         }
       } else {
         for (int i = n - 1; i >= 0; --i)
-          if (w[static_cast<size_t>(i)].Show && !isSep(i) && !isChevron(i)) {
+          if (At(w, i).Show && !isSep(i) && !isChevron(i)) {
             victim = i;
             break;
           }
       }
       if (victim < 0) break;
-      w[static_cast<size_t>(victim)].Show = false;
-      w[static_cast<size_t>(victim)].OffEdge = true;
-      remaining -= SlotLength(w[static_cast<size_t>(victim)], vertical);
-      if (!dynamic_cast<TTBControlItem*>(FViewers[static_cast<size_t>(victim)]->Item)) hasItems = true;
+      At(w, victim).Show = false;
+      At(w, victim).OffEdge = true;
+      remaining -= SlotLength(At(w, victim), vertical);
+      if (!dynamic_cast<TTBControlItem*>(At(FViewers, victim)->Item)) hasItems = true;
     }
     bool prev = true;
     for (int i = 0; i < n; ++i) {
-      if (!w[static_cast<size_t>(i)].Show || isChevron(i)) continue;
+      if (!At(w, i).Show || isChevron(i)) continue;
       if (isSep(i)) {
         if (prev) {
-          w[static_cast<size_t>(i)].Show = false;
-          remaining -= SlotLength(w[static_cast<size_t>(i)], vertical);
+          At(w, i).Show = false;
+          remaining -= SlotLength(At(w, i), vertical);
         }
         prev = true;
       } else {
@@ -1368,13 +1366,13 @@ void TTBView::ScrollPopupViewers(TWorks& w, TPoint& TotalSize) {
   int top = FShowUpArrow ? kScrollArrowZone : 0;
   int bottom = FMaxHeight - (FShowDownArrow ? kScrollArrowZone : 0);
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    TRect& b = w[static_cast<size_t>(i)].Bounds;
+    TRect& b = At(w, i).Bounds;
     if (b.Width() == 0 && b.Height() == 0) continue;
     b.Top -= FScrollOffset;
     b.Bottom -= FScrollOffset;
-    if (w[static_cast<size_t>(i)].Show && (b.Top < top || b.Bottom > bottom)) {
-      w[static_cast<size_t>(i)].Show = false;
-      w[static_cast<size_t>(i)].Clipped = true;
+    if (At(w, i).Show && (b.Top < top || b.Bottom > bottom)) {
+      At(w, i).Show = false;
+      At(w, i).Clipped = true;
     }
   }
   TotalSize.Y = FMaxHeight;
@@ -1384,12 +1382,12 @@ void TTBView::ScrollPopupViewers(TWorks& w, TPoint& TotalSize) {
 // beyond the window's client area.
 void TTBView::MoveItemControls(const TWorks& w) {
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    auto* ci = dynamic_cast<TTBControlItem*>(FViewers[static_cast<size_t>(i)]->Item);
+    auto* ci = dynamic_cast<TTBControlItem*>(At(FViewers, i)->Item);
     if (!ci || !ci->Control()) continue;
     TControl* c = ci->Control();
-    if (w[static_cast<size_t>(i)].Show) {
-      if (c->BoundsRect() != w[static_cast<size_t>(i)].Bounds) c->SetBoundsRect(w[static_cast<size_t>(i)].Bounds);
-    } else if ((w[static_cast<size_t>(i)].OffEdge || w[static_cast<size_t>(i)].Clipped) && FWindow) {
+    if (At(w, i).Show) {
+      if (c->BoundsRect() != At(w, i).Bounds) c->SetBoundsRect(At(w, i).Bounds);
+    } else if ((At(w, i).OffEdge || At(w, i).Clipped) && FWindow) {
       c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
     }
   }
@@ -1399,16 +1397,14 @@ void TTBView::MoveItemControls(const TWorks& w) {
 bool TTBView::CommitViewers(const TWorks& w) {
   bool changed = false;
   for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
+    TTBItemViewer* v = At(FViewers, i);
     bool ls = (v->State & tbisLineSep) != 0;
-    if (v->BoundsRect != w[static_cast<size_t>(i)].Bounds || v->Show != w[static_cast<size_t>(i)].Show ||
-        ls != w[static_cast<size_t>(i)].LineSep)
-      changed = true;
-    v->BoundsRect = w[static_cast<size_t>(i)].Bounds;
-    v->Show = w[static_cast<size_t>(i)].Show;
-    v->OffEdge = w[static_cast<size_t>(i)].OffEdge;
-    v->Clipped = w[static_cast<size_t>(i)].Clipped;
-    if (w[static_cast<size_t>(i)].LineSep) v->State |= tbisLineSep;
+    if (v->BoundsRect != At(w, i).Bounds || v->Show != At(w, i).Show || ls != At(w, i).LineSep) changed = true;
+    v->BoundsRect = At(w, i).Bounds;
+    v->Show = At(w, i).Show;
+    v->OffEdge = At(w, i).OffEdge;
+    v->Clipped = At(w, i).Clipped;
+    if (At(w, i).LineSep) v->State |= tbisLineSep;
     else v->State &= static_cast<uint8_t>(~tbisLineSep);
   }
   return changed;
@@ -1428,7 +1424,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   std::vector<TWork> w(static_cast<size_t>(n));
   TTBCustomItem* chevronItem = QueryChevronItem();
   auto isChevron = [&](int i) { return IsChevronViewer(i, chevronItem); };
-  auto isSep = [&](int i) { return IsSeparator(FViewers[static_cast<size_t>(i)]); };
+  auto isSep = [&](int i) { return IsSeparator(At(FViewers, i)); };
 
   // 1. Visibility.
   MarkShownViewers(w, chevronItem);
@@ -1437,15 +1433,12 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   const int sameWidth = MeasureViewers(w, CanMoveControls);
 
   // 3. Base size.
-  auto length = [&](int i) {
-    return vertical ? w[static_cast<size_t>(i)].Bounds.Height() : w[static_cast<size_t>(i)].Bounds.Width();
-  };
+  auto length = [&](int i) { return vertical ? At(w, i).Bounds.Height() : At(w, i).Bounds.Width(); };
   BaseSize = TPoint(0, 0);
   int mainSum = 0;
   for (int i = 0; i < n; ++i) {
-    if (!w[static_cast<size_t>(i)].Show) continue;
-    if (w[static_cast<size_t>(i)].SameWidth)
-      w[static_cast<size_t>(i)].Bounds.Right = w[static_cast<size_t>(i)].Bounds.Left + sameWidth;
+    if (!At(w, i).Show) continue;
+    if (At(w, i).SameWidth) At(w, i).Bounds.Right = At(w, i).Bounds.Left + sameWidth;
     mainSum += length(i);
   }
   if (vertical) BaseSize.Y = mainSum;
@@ -1462,9 +1455,9 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
 
   // 5. Cross size.
   for (int i = 0; i < n; ++i)
-    if (w[static_cast<size_t>(i)].Show) {
-      if (vertical) BaseSize.X = std::max(BaseSize.X, static_cast<int>(w[static_cast<size_t>(i)].Bounds.Width()));
-      else BaseSize.Y = std::max(BaseSize.Y, static_cast<int>(w[static_cast<size_t>(i)].Bounds.Height()));
+    if (At(w, i).Show) {
+      if (vertical) BaseSize.X = std::max(BaseSize.X, static_cast<int>(At(w, i).Bounds.Width()));
+      else BaseSize.Y = std::max(BaseSize.Y, static_cast<int>(At(w, i).Bounds.Height()));
     }
 
   // 6-8. Positioning with wrapping.
@@ -1480,7 +1473,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   bool prevToolbarSize = false;
 
   auto isToolbarSize = [&](int i) {
-    return FIsToolbar || FViewers[static_cast<size_t>(i)]->Item->EffectiveOptions().Contains(tboToolbarSize);
+    return FIsToolbar || At(FViewers, i)->Item->EffectiveOptions().Contains(tboToolbarSize);
   };
   auto finishLine = [&](int last, bool final) {
     if (lineStart < 0) return;
@@ -1494,8 +1487,8 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
       lh = TotalSize.Y;
     }
     for (int i = lineStart; i <= last; ++i) {
-      if (!w[static_cast<size_t>(i)].Show || isChevron(i)) continue;
-      TRect& b = w[static_cast<size_t>(i)].Bounds;
+      if (!At(w, i).Show || isChevron(i)) continue;
+      TRect& b = At(w, i).Bounds;
       if (FIsToolbar) {
         if (isSep(i)) {
           if (vertical) b.Right = b.Left + lw;
@@ -1515,24 +1508,21 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     }
     int farEdge = 0, lastOnLine = -1;
     for (int i = lineStart; i <= last; ++i)
-      if (w[static_cast<size_t>(i)].Show && !isChevron(i)) lastOnLine = i;
-    if (lastOnLine >= 0)
-      farEdge =
-          vertical ? w[static_cast<size_t>(lastOnLine)].Bounds.Bottom : w[static_cast<size_t>(lastOnLine)].Bounds.Right;
+      if (At(w, i).Show && !isChevron(i)) lastOnLine = i;
+    if (lastOnLine >= 0) farEdge = vertical ? At(w, lastOnLine).Bounds.Bottom : At(w, lastOnLine).Bounds.Right;
     for (int i = lineStart; i <= last; ++i) {
-      if (!w[static_cast<size_t>(i)].Show || !(FViewers[static_cast<size_t>(i)]->Item->ItemStyle() & tbisRightAlign))
-        continue;
+      if (!At(w, i).Show || !(At(FViewers, i)->Item->ItemStyle() & tbisRightAlign)) continue;
       int total = vertical ? TotalSize.Y : TotalSize.X;
       int shift = std::min(wrap, total) - farEdge;
       if (shift > 0)
         for (int k = i; k <= last; ++k)
-          if (w[static_cast<size_t>(k)].Show && !isChevron(k)) {
+          if (At(w, k).Show && !isChevron(k)) {
             if (vertical) {
-              w[static_cast<size_t>(k)].Bounds.Top += shift;
-              w[static_cast<size_t>(k)].Bounds.Bottom += shift;
+              At(w, k).Bounds.Top += shift;
+              At(w, k).Bounds.Bottom += shift;
             } else {
-              w[static_cast<size_t>(k)].Bounds.Left += shift;
-              w[static_cast<size_t>(k)].Bounds.Right += shift;
+              At(w, k).Bounds.Left += shift;
+              At(w, k).Bounds.Right += shift;
             }
           }
       break;
@@ -1541,7 +1531,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   };
 
   for (int i = 0; i < n; ++i) {
-    if (!w[static_cast<size_t>(i)].Show || isChevron(i)) continue;
+    if (!At(w, i).Show || isChevron(i)) continue;
     bool tbSize = isToolbarSize(i);
     if (prevToolbarSize && !tbSize) {
       finishLine(i - 1, false);
@@ -1558,12 +1548,12 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     if (wrap > 0 && p > 0) {
       p += length(i);
       bool sep = isSep(i);
-      bool fitsTest = !sep || !overflowBreak || (FViewers[static_cast<size_t>(i)]->Item->ItemStyle() & tbisNoLineBreak);
+      bool fitsTest = !sep || !overflowBreak || (At(FViewers, i)->Item->ItemStyle() & tbisNoLineBreak);
       bool fits = true;
       if (sep && fitsTest) {
         int sum = p;
         for (int k = i + 1; k < n; ++k) {
-          if (!w[static_cast<size_t>(k)].Show || isChevron(k)) continue;
+          if (!At(w, k).Show || isChevron(k)) continue;
           if (isSep(k)) break;
           sum += length(k);
         }
@@ -1596,13 +1586,12 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
         finishLine(i - 1, false);
         lineStart = i + 1;
         lineW = lineH = 0;
-        w[static_cast<size_t>(i)].Bounds =
-            vertical ? TRect(0, 0, kLineSepThickness, 0) : TRect(0, 0, 0, kLineSepThickness);
-        w[static_cast<size_t>(i)].LineSep = true;
+        At(w, i).Bounds = vertical ? TRect(0, 0, kLineSepThickness, 0) : TRect(0, 0, 0, kLineSepThickness);
+        At(w, i).LineSep = true;
         isLineSep = true;
       }
     }
-    TRect& b = w[static_cast<size_t>(i)].Bounds;
+    TRect& b = At(w, i).Bounds;
     lineW = std::max(lineW, static_cast<int>(b.Width()));
     lineH = std::max(lineH, static_cast<int>(b.Height()));
     int bw = b.Width(), bh = b.Height();
@@ -1630,10 +1619,10 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   TotalSize.Y += margins.Bottom;
   if (vertical)
     for (int i = 0; i < n; ++i)
-      if (w[static_cast<size_t>(i)].Show) {
-        int l = w[static_cast<size_t>(i)].Bounds.Left, r = w[static_cast<size_t>(i)].Bounds.Right;
-        w[static_cast<size_t>(i)].Bounds.Left = TotalSize.X - r;
-        w[static_cast<size_t>(i)].Bounds.Right = TotalSize.X - l;
+      if (At(w, i).Show) {
+        int l = At(w, i).Bounds.Left, r = At(w, i).Bounds.Right;
+        At(w, i).Bounds.Left = TotalSize.X - r;
+        At(w, i).Bounds.Right = TotalSize.X - l;
       }
 
   // 9. Popup scrolling.
@@ -1642,7 +1631,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   const TPoint origin = CanMoveControls ? ContentOrigin() : TPoint{0, 0};
   if (CanMoveControls) FLaidOutOrigin = origin;
   if (origin.X != 0 || origin.Y != 0)
-    for (int i = 0; i < n; ++i) OffsetRect(w[static_cast<size_t>(i)].Bounds, origin.X, origin.Y);
+    for (int i = 0; i < n; ++i) OffsetRect(At(w, i).Bounds, origin.X, origin.Y);
 
   // 10. Controls.
   if (CanMoveControls) MoveItemControls(w);
@@ -1650,9 +1639,9 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   // 11. Line separators across a toolbar.
   if (FIsToolbar)
     for (int i = 0; i < n; ++i)
-      if (w[static_cast<size_t>(i)].Show && w[static_cast<size_t>(i)].LineSep) {
-        if (vertical) w[static_cast<size_t>(i)].Bounds.Bottom = w[static_cast<size_t>(i)].Bounds.Top + TotalSize.Y;
-        else w[static_cast<size_t>(i)].Bounds.Right = w[static_cast<size_t>(i)].Bounds.Left + TotalSize.X;
+      if (At(w, i).Show && At(w, i).LineSep) {
+        if (vertical) At(w, i).Bounds.Bottom = At(w, i).Bounds.Top + TotalSize.Y;
+        else At(w, i).Bounds.Right = At(w, i).Bounds.Left + TotalSize.X;
       }
 
   // 12. The chevron.
@@ -1661,10 +1650,10 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     int last = n - 1;
     if (last >= 0 && isChevron(last)) {
       int p = std::max(available, vertical ? static_cast<int>(TotalSize.Y) : static_cast<int>(TotalSize.X));
-      w[static_cast<size_t>(last)].Show = true;
-      w[static_cast<size_t>(last)].Bounds =
+      At(w, last).Show = true;
+      At(w, last).Bounds =
           vertical ? TRect(0, p, TotalSize.X, p + AChevronSize) : TRect(p, 0, p + AChevronSize, TotalSize.Y);
-      OffsetRect(w[static_cast<size_t>(last)].Bounds, origin.X, origin.Y);
+      OffsetRect(At(w, last).Bounds, origin.X, origin.Y);
     }
   }
 
@@ -1791,7 +1780,7 @@ TTBItemViewer* TTBView::NextSelectable(TTBItemViewer* From, bool Forward) {
     if (Forward) i = (i + 1) % n;
     else i = i <= 0 ? n - 1 : i - 1;
     if (i == start && step > 0 && start >= 0) break;
-    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
+    TTBItemViewer* v = At(FViewers, i);
     if ((v->Show || v->Clipped) && v->Item->Visible() && (v->Item->ItemStyle() & tbisSelectable)) return v;
     if (start < 0 && i == n - 1 && Forward) break;
   }
@@ -1834,7 +1823,7 @@ TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char Key, bool& Uni
     for (int k = 1; k <= n; ++k) {
       int i = ((from < 0 ? -1 : from) + k) % n;
       if (from < 0) i = k - 1;
-      TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
+      TTBItemViewer* v = At(FViewers, i);
       if (candidate(v) && v->Item->Enabled() == enabled && matches(v, pass)) return i;
     }
     return -1;
@@ -1848,7 +1837,7 @@ TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char Key, bool& Uni
       if (found < 0) continue;
       if (!enabled) Unique = true;
       else Unique = search(found, pass, true) == found;
-      return FViewers[static_cast<size_t>(found)];
+      return At(FViewers, found);
     }
   }
   return nullptr;

@@ -176,9 +176,9 @@ TEST_F(GridMenuTest, AGridMenusCommandActsOnTheRowClicked) {
          editor.Do([&](TCustomForm* f) {
            auto* form = static_cast<TChartEditForm*>(f);
            // The first point's row selected, the right click on the third point's.
-           const int first = form->ChartGrid1->FixedRows();
+           const TGridRow first = form->ChartGrid1->FixedRows();
            form->ChartGrid1->SetRow(first);
-           RightClick(form, form->ChartGrid1, form->ChartGrid1->ColCount() - 1, first + 2);
+           RightClick(form, form->ChartGrid1, form->ChartGrid1->ColCount() - 1, (first + 2).Index());
            form->Deleterow1->Click();
            return mrCancel;
          });

@@ -28,9 +28,11 @@
 #include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/spinedit.h"
+#include "platform/ui/controls/typednumbers.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/lists/grids.h"
 #include "platform/ui/lists/lists.h"
@@ -259,7 +261,9 @@ protected:
         {"Manual Edit", TWhen::Idle, false, true, [this] { Form->actManualEdit->Execute(); },
          [this] { return Form->ManualEditWindow ? Form->ManualEditWindow->RichEdit1->Text() : std::string(); }},
         {"File > Open", TWhen::Idle, false, true, [this] { Form->actopen->Execute(); }, two},
-        {"File > Open while a run is open", TWhen::WindowRun, false, true, [this] { Form->actopen->Execute(); }, two},
+        // Its run's refined values are asked about first, and kept (Yes): the
+        // run finishes as Finish does, then the model goes as at File > Open.
+        {"File > Open while a run is open", TWhen::WindowRun, true, false, [this] { Form->actopen->Execute(); }, two},
         {"the recent-file list", TWhen::Idle, false, true, [this] { Form->TBMRUList1Click(nullptr, Other()); }, two},
         {"File > Import > GSAS exp file", TWhen::Idle, false, true, [this] { Form->actImportGSAS->Execute(); }, two},
         {"File > New", TWhen::Idle, false, true, [this] { Form->actNew->Execute(); }, two},
@@ -463,7 +467,8 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
   // The dialogs the commands show: the file dialogs pick the other model
   // (Save As a file of its own), File > New's wizard is cancelled, the save
   // questions are answered Yes (so the model the command leaves is written
-  // where it can be read), "Keep Changes?" as the case says.
+  // where it can be read), and so is the question about a stepped run's
+  // refined values; "Keep Changes?" as the case says.
   auto run = [&](const TCommand& c, int keep, TDialogResponder& dialogs) {
     guitest::TCommonDialogResponder files;
     for (int i = 0; i < 4; ++i)
@@ -481,7 +486,9 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
     wizard.Answer(mrCancel);
     dialogs.OnRequest = [keep](const TDialogRequest& r) {
       if (r.Text == "Keep Changes?") return TDialogAnswer{keep, "", true};
-      if (r.Text == "Save Input File?" || r.Text == "Save Current Input File?") return TDialogAnswer{mrYes, "", true};
+      if (r.Text == "Save Input File?" || r.Text == "Save Current Input File?" ||
+          r.Text.rfind("Keep the refined values", 0) == 0)
+        return TDialogAnswer{mrYes, "", true};
       return TDialogAnswer{r.DefaultResult, "", true};
     };
     c.Run();
@@ -688,6 +695,95 @@ TEST_F(ModelWindowChangesTest, ARefusedEditKeepsWhatWasTypedUntilItIsAppliedOrCa
       guitest::ProcessEvents();
       EXPECT_TRUE(w.Stored()) << ::testing::PrintToString(dialogs.Texts());
     }
+}
+
+// A number typed into a model window that its user could read as two
+// numbers ("12.345" where the point groups thousands, "12,345" where the
+// comma does), kept over File > Close with Yes to "Keep Changes?" and to
+// "Save Input File?", is put back on the page refilled from the model as
+// the user's text, so it is still refused there, naming the field: never
+// stored as the program's own "12.345" would be read.
+TEST_F(ModelWindowChangesTest, AKeptTextThatReadsTwoWaysIsStillRefusedWhenItGoesIntoTheModel) {
+  StartProgram();
+  const std::string typed = DesktopDecimalSeparator() == ',' ? "12.345" : "12,345";
+  struct TEntry {
+    const char* Name;
+    std::function<TCustomForm*()> Open;
+    std::function<TControl*()> Control;
+    std::function<void()> Type;
+    std::function<std::string()> Shown;
+  };
+  const TEntry entries[] = {
+      {"the atom grid's x",
+       [this] {
+         Form->actPhases->Execute();
+         return static_cast<TCustomForm*>(PhaseForm);
+       },
+       [] { return static_cast<TControl*>(PhaseForm->AtomGrid); }, [&] { TypeIntoAtomCell(TAtomColumn::X, 2, typed); },
+       [] { return PhaseForm->GridCell(TAtomColumn::X, 2); }},
+      {"the cell box a",
+       [this] {
+         Form->actPhases->Execute();
+         return static_cast<TCustomForm*>(PhaseForm);
+       },
+       [] { return static_cast<TControl*>(PhaseForm->aEdit); }, [&] { TypeAnew(PhaseForm->aEdit, typed); },
+       [] { return PhaseForm->aEdit->Text(); }},
+      {"the histogram's zero",
+       [this] {
+         Form->actHistograms->Execute();
+         return static_cast<TCustomForm*>(HistogramForm);
+       },
+       [] { return static_cast<TControl*>(HistogramForm->ZeroEdit); },
+       [&] { TypeAnew(HistogramForm->ZeroEdit, typed); }, [] { return HistogramForm->ZeroEdit->Text(); }},
+      {"the sample's U",
+       [this] {
+         Form->actSample->Execute();
+         return static_cast<TCustomForm*>(FormSample);
+       },
+       [] { return static_cast<TControl*>(FormSample->UEdit); }, [&] { TypeAnew(FormSample->UEdit, typed); },
+       [] { return FormSample->UEdit->Text(); }},
+      {"the general window's Rmin",
+       [this] {
+         Form->actGeneral->Execute();
+         return static_cast<TCustomForm*>(GeneralForm);
+       },
+       [] { return static_cast<TControl*>(GeneralForm->RminEdit); }, [&] { TypeAnew(GeneralForm->RminEdit, typed); },
+       [] { return GeneralForm->RminEdit->Text(); }},
+  };
+  for (const TEntry& e : entries) {
+    SCOPED_TRACE(e.Name);
+    Reset();
+    TCustomForm* window = e.Open();
+    ASSERT_TRUE(window->Visible());
+    e.Type();
+    ASSERT_EQ(e.Shown(), typed);
+    const std::string file = TTempDir::Read(Two());
+    std::vector<TTypedNumbers::TRead> reads;
+    TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+      if (r.Place.Control == e.Control() && r.Text == typed) reads.push_back(r);
+    };
+    TDialogResponder dialogs;
+    dialogs.OnRequest = [](const TDialogRequest& r) {
+      const bool question = r.Text == "Keep Changes?" || r.Text == "Save Input File?";
+      return TDialogAnswer{question ? mrYes : r.DefaultResult, "", true};
+    };
+    Form->actClose->Execute();
+    guitest::ProcessEvents();
+    TTypedNumbers::Observer = nullptr;
+    ASSERT_FALSE(reads.empty()) << ::testing::PrintToString(dialogs.Texts());
+    const TTypedNumbers::TRead& read = reads.back();
+    EXPECT_FALSE(read.Result.Ok) << "read as " << read.Result.Value;
+    EXPECT_EQ(read.Result.Refusal.rfind("could be ", 0), 0u) << read.Result.Refusal;
+    EXPECT_TRUE(dialogs.Saw(RefusedNumberMessage(typed, read.Field, read.Result)))
+        << ::testing::PrintToString(dialogs.Texts());
+    // The command stopped: the model and its file as they were, the text
+    // still on the page.
+    ASSERT_TRUE(Model && Model->Loaded);
+    EXPECT_EQ(InputFileName, Two());
+    EXPECT_EQ(TTempDir::Read(Two()), file);
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(e.Shown(), typed);
+  }
 }
 
 // The Cancel of every model window drops what the window holds and closes

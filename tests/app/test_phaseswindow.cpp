@@ -598,7 +598,7 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   const TPhase* p = Model->Phase(TPhaseNo(1));
   ASSERT_EQ(p->AtomCount(), 6);
   for (const TAtomNo a : NumbersUpTo<TAtomNo>(3)) {
-    const TAtom& copy = *p->Atoms[static_cast<std::size_t>(a.Index()) + 3];
+    const TAtom& copy = *p->Atoms[TAtomNo::OfIndex(a.Index() + 3)];
     EXPECT_EQ(copy.Label, p->Atom(a)->Label);
     EXPECT_EQ(copy.AtomType, p->Atom(a)->AtomType);
     EXPECT_FLOAT_EQ(copy.N, p->Atom(a)->N);

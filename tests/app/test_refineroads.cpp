@@ -96,8 +96,9 @@ TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesT
 }
 
 // Every command that replaces the model, while the window shows a run of
-// the model before that is still open: the run ends, the boxes name the new
-// model's files, and nothing of the old run shows.
+// the model before that is still open: the refined values are asked about,
+// and on No the run ends, the boxes name the new model's files, and nothing
+// of the old run shows.
 TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
   TFakeEngine fake;
   AssignDatafile = true;
@@ -143,7 +144,17 @@ TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
     ASSERT_EQ(RefineForm->ProgressBar1->Position(), 100);
     const double quickCloses = fake.Get("quickcloses");
 
+    // Finish would take the refined values into the model (an imported
+    // model before may have unticked the box).
+    ASSERT_TRUE(RefineForm->CheckBoxAutoUpdate->Enabled());
+    RefineForm->CheckBoxAutoUpdate->SetChecked(true);
+    Dialogs.Clear();
+    Dialogs.Answer(mrNo);
     road.Go(Dir.File(road.File));
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    EXPECT_EQ(Dialogs.Last().Text.rfind("Keep the refined values of the open refinement (2 cycles)?", 0), 0u)
+        << Dialogs.Last().Text;
+    Dialogs.Clear();
     ASSERT_EQ(InputFileName, Dir.File(road.File));
     EXPECT_EQ(RefineForm->EditInput->Text(), InputFileName);
     EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);

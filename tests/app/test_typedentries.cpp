@@ -117,12 +117,13 @@ protected:
                      for (int c = 1; c < g->ColCount() && col < 0; ++c)
                        if (g->CellText(c, g->FixedRows()) == "1") col = c;
                      EXPECT_GE(col, 1) << "the first value's column";
-                     if (col >= 1) Use(f, g, col, g->FixedRows());
+                     if (col >= 1) Use(f, g, col, g->FixedRows().Index());
                      return mrCancel;
                    });
                    EditChartAtPage(nullptr, &chart, cetMain);
                  },
-                 [](TCustomGrid* g, int c, int r) { return static_cast<TChartGrid*>(g)->CellText(c, r); }});
+                 // The chart grid's edit text is the cell's text.
+                 [](TCustomGrid* g, int c, int r) { return g->GetEditText(c, r); }});
     w.push_back({"phase database, atoms",
                  [this](const auto& Use) {
                    Load("two-phase.inp");

@@ -64,9 +64,20 @@ std::string EntryText(TControl* c, int col, int row) {
 }
 
 void SetEntryText(TControl* c, int col, int row, const std::string& text) {
-  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) return g->SetCells(col, row, text);
-  if (auto* g = dynamic_cast<TStringGrid*>(c)) return g->SetCells(col, row, text);
-  if (auto* e = dynamic_cast<TEdit*>(c)) return e->SetText(text);
+  // As the in-place editor or a paste stores the user's text.
+  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) {
+    TStringGrid::TUserText user(g);
+    return g->SetCells(col, row, text);
+  }
+  if (auto* g = dynamic_cast<TStringGrid*>(c)) {
+    TStringGrid::TUserText user(g);
+    return g->SetCells(col, row, text);
+  }
+  if (auto* e = dynamic_cast<TEdit*>(c)) {
+    // As a user types or pastes it over the box's own text.
+    e->SelectAll();
+    return e->SetSelText(text);
+  }
   if (auto* e = dynamic_cast<TSpinEdit*>(c)) return e->SetText(text);
   ADD_FAILURE() << "an entry of an unknown kind of control";
 }
@@ -286,19 +297,28 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
   struct TText {
     const char* Name;
     std::string Text;
-    bool Number;   // a number, only perhaps beyond the field's range
-    double Value;  // as a double reads it
+    bool Number;             // a number, only perhaps beyond the field's range
+    double Value;            // as a double reads it
+    char TwoWaysOn;          // the desktop whose user could read it as two numbers
+    bool ShownWhole = true;  // shown again with every digit (some fields show fewer)
   };
   const char separator = DesktopDecimalSeparator();
   const TText texts[] = {
-      {"a 20,000-character paste", std::string(20000, '7'), true, HUGE_VAL},
-      {"a number and more", "20.5      xyz", false, 0},
-      {"the desktop's decimal separator", std::string("1") + separator + "5", true, 1.5},
-      // On a point desktop a thousand or one: refused, never 1 (nor 1000).
-      {"a thousand or one", "1,000", true, 1},
-      {"two signs", "--1", false, 0},
-      {"beyond a double", "1e400", true, HUGE_VAL},
-      {"300 digits", "1" + std::string(299, '0'), true, 1e299},
+      {"a 20,000-character paste", std::string(20000, '7'), true, HUGE_VAL, 0},
+      {"a number and more", "20.5      xyz", false, 0, 0},
+      {"the desktop's decimal separator", std::string("1") + separator + "5", true, 1.5, 0},
+      // Shown again by the program as "123.456" where a field shows three
+      // decimals, which a user of the comma desktop would have typed as
+      // grouped thousands: the program's own text, taken as it is at OK.
+      {"three decimals", std::string("123") + separator + "456", true, 123.456, 0, false},
+      // Each a thousand times the other to the user of one desktop: refused
+      // on the desktop whose user groups thousands so, never stored as either.
+      {"a thousand or one", "1,000", true, 1, '.'},
+      {"a thousand or one, the point grouping", "1.000", true, 1, ','},
+      {"12500 or 12.5", "12.500", true, 12.5, ','},
+      {"two signs", "--1", false, 0, 0},
+      {"beyond a double", "1e400", true, HUGE_VAL, 0},
+      {"300 digits", "1" + std::string(299, '0'), true, 1e299, 0},
   };
   const std::vector<TNumberWindow> windows = Windows();
   ASSERT_EQ(windows.size(), size_t{kNumberWindows}) << "every window has its test";
@@ -326,8 +346,9 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
       TTypedNumbers::Observer = nullptr;
       ASSERT_FALSE(reads.empty()) << "OK read the entry";
       const TTypedNumber& read = reads.front().Result;
-      if (t.Text == "1,000" && separator == '.') {
+      if (t.TwoWaysOn == separator) {
         EXPECT_FALSE(read.Ok) << "a text that reads two ways";
+        EXPECT_EQ(read.Refusal.rfind("could be ", 0), 0u) << read.Refusal;
       }
       if (!t.Number) {
         EXPECT_FALSE(read.Ok) << "a text that is no number is refused";
@@ -358,7 +379,8 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
       EXPECT_EQ(Dialogs.Count(), 0u);
       if (!w.ShownAgain) continue;
       // Shown again from what was stored, it is the same number (in its
-      // row of a grid: a region or a point keeps its ends in order).
+      // row of a grid: a region or a point keeps its ends in order), and
+      // the window takes what it shows at OK on this desktop too.
       TCustomForm* again = w.Open();
       auto* shownControl = dynamic_cast<TControl*>(again->Components(index));
       bool found = false;
@@ -366,11 +388,16 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
       auto* grid = dynamic_cast<TCustomGrid*>(shownControl);
       for (int c = grid ? 0 : col; c < (grid ? grid->ColCount() : col + 1); ++c) {
         const std::string text = EntryText(shownControl, c, row);
-        const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Double());
+        const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Double(), TNumberText::Shown);
         shown += "[" + text + "]";
         found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
       }
-      EXPECT_TRUE(found) << "shown again: " << shown;
+      EXPECT_TRUE(found || !t.ShownWhole) << "shown again: " << shown;
+      Dialogs.Clear();
+      Click(OkButton(again), 5, 5);
+      ProcessEvents();
+      EXPECT_EQ(Dialogs.Count(), 0u) << "shown again: " << shown << ": " << Dialogs.Last().Text;
+      EXPECT_TRUE(w.Accepted(again));
     }
   }
 }
@@ -483,9 +510,16 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
     float Value;
   };
   const std::string separator(1, DesktopDecimalSeparator());
+  const bool comma = separator == ",";
   const TTyped typed[] = {
       {"0" + separator + "25", true, nullptr, 0.25f},
       {"0" + separator + "125", false, nullptr, 0.125f},
+      // A thousand to a user whose desktop groups thousands with the point.
+      {"1.000", true,
+       comma ? "\"1.000\" in FIELD could be 1000 or 1: type it with \",\" as the decimal separator and without "
+               "thousands separators."
+             : nullptr,
+       1},
       {"--1", true, "\"--1\" in FIELD is not a number.", 0},
       {"1e400", false, "\"1e400\" in FIELD is too large: the field keeps numbers up to 3.402823E38 in size.", 0},
   };
@@ -563,6 +597,11 @@ TEST_F(TypedNumbers, ASpinEditTypedOrPastedIsReadWholeAtOk) {
        comma ? ""
              : "\"TEXT\" in FIELD could be 1000 or 1: type it with \".\" as the decimal separator and without "
                "thousands separators.",
+       1},
+      {"1.000", false,
+       comma ? "\"TEXT\" in FIELD could be 1000 or 1: type it with \",\" as the decimal separator and without "
+               "thousands separators."
+             : "",
        1},
       {"8", false, "", 8},
       {"7", true, "", 7},

@@ -620,52 +620,82 @@ TEST_F(UnsavedWorkTest, EveryWindowHoldingTheModelGivesTheCommandsBackHoweverItG
 }
 
 // A refinement stepped and not finished holds refined values no model has
-// yet: every way out of the program or of the refinement window asks
-// "Keep the refined values ...?" before it ends the run. Cancel keeps the
-// program, the window and the run; No ends the run without them, the input
-// file as it was; Yes finishes it as Finish does, the refined model written.
+// yet: every way out of the program or of the refinement window, and every
+// command that would replace the model, asks "Keep the refined values ...?"
+// before it ends the run. Cancel keeps the program, the window and the run;
+// No ends the run without them, the input file as it was; Yes finishes it as
+// Finish does, the refined model written. A command that opens a file then
+// goes on (its file dialog, here cancelled; the recent file opens).
 TEST_F(UnsavedWorkTest, LeavingASteppedRunAsksAboutItsRefinedValues) {
   Start();
   AssignDatafile = true;  // the run takes the model's own data
+  enum TEnds { ProgramEnds, WindowCloses, FileDialogOpens, FileOpens };
   struct TWay {
     std::string Name;
-    std::function<void()> Run;
-    bool EndsProgram;  // the program would end after a Yes or a No
+    std::function<void()> Before, Run;
+    TEnds Ends;
   };
+  const std::string two = Dir.File("two-phase.inp");
   const TWay ways[] = {
       {"File > Exit",
+       {},
        [&] {
          ClickMenu({"&File", "E&xit"});
        },
-       true},
-      {"Exit on the main toolbar", [&] { ClickToolbarButton(Form->TBToolbarMain, Form->actExit); }, true},
-      {"the main window's close box", [&] { guitest::CloseFromTitleBar(Form.get()); }, true},
-      {"the refinement window's close box", [&] { guitest::CloseFromTitleBar(RefineForm); }, false},
-      {"Esc in the refinement window", [&] { guitest::Key(RefineForm, VK_ESCAPE); }, false},
+       ProgramEnds},
+      {"Exit on the main toolbar", {}, [&] { ClickToolbarButton(Form->TBToolbarMain, Form->actExit); }, ProgramEnds},
+      {"the main window's close box", {}, [&] { guitest::CloseFromTitleBar(Form.get()); }, ProgramEnds},
+      {"the refinement window's close box", {}, [&] { guitest::CloseFromTitleBar(RefineForm); }, WindowCloses},
+      {"Esc in the refinement window", {}, [&] { guitest::Key(RefineForm, VK_ESCAPE); }, WindowCloses},
+      {"File > Open",
+       {},
+       [&] {
+         ClickMenu({"&File", "&Open"});
+       },
+       FileDialogOpens},
+      {"Open on the main toolbar",
+       {},
+       [&] { ClickToolbarButton(Form->TBToolbarMain, Form->actopen); },
+       FileDialogOpens},
+      {"File > Import > GSAS exp file",
+       {},
+       [&] {
+         ClickMenu({"&File", "Import", "GSAS exp file"});
+       },
+       FileDialogOpens},
+      {"a recent file", [&] { Form->AddRecentFile(two); }, [&] { Form->TBMRUList1->Container()->Items(0)->Click(); },
+       FileOpens},
+      {"a macro's OPENRIETVELD",
+       {},
+       [&] { RunMacro("R = OPENRIETVELD(\"" + ChangeFileExt(two, "") + "\")\n"); },
+       FileOpens},
   };
   const std::string question =
       "Keep the refined values of the open refinement (1 cycle)? Yes finishes it and takes them into the model, No "
       "ends it without them.";
   for (const TWay& way : ways) {
     for (const int answer : {mrCancel, mrNo, mrYes}) {
-      if (way.EndsProgram && answer != mrCancel) continue;
+      if (way.Ends == ProgramEnds && answer != mrCancel) continue;
       SCOPED_TRACE(way.Name + ", answered " + std::to_string(answer));
       OpenFresh();
+      if (way.Before) way.Before();
       StartAndStep();
       const std::string file = TTempDir::Read(Xray);
       TDialogResponder dialogs;
       dialogs.OnRequest = [&](const TDialogRequest& r) {
         return TDialogAnswer{r.Text == question ? answer : mrCancel, "", false};
       };
+      guitest::TCommonDialogResponder files;  // no file is picked
       way.Run();
       guitest::ProcessEvents();
-      ASSERT_FALSE(dialogs.Texts().empty());
-      EXPECT_EQ(dialogs.Texts().front(), question);
+      // (Each way is tried even when one asks nothing.)
+      EXPECT_EQ(dialogs.Texts().empty() ? std::string() : dialogs.Texts().front(), question);
       EXPECT_TRUE(Form->Visible());
-      EXPECT_EQ(RefineForm->Visible(), answer == mrCancel);
+      EXPECT_EQ(RefineForm->Visible(), answer == mrCancel || way.Ends >= FileDialogOpens);
       const int state = Refinement->State();
       EXPECT_EQ(state == rsCycleDone, answer == mrCancel) << state;
       EXPECT_EQ(TTempDir::Read(Xray) == file, answer != mrYes);
+      EXPECT_EQ(InputFileName, way.Ends == FileOpens && answer != mrCancel ? two : Xray);
       TDialogResponder quiet;
       if (RefineForm->Visible()) {
         RefineForm->ButtonFinishClick(nullptr);

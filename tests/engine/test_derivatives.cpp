@@ -925,8 +925,8 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     ASSERT_GE(d.Profiles.size(), 4u);
     const auto& second = d.Profiles[1];
     const auto& beforeLast = d.Profiles[d.Profiles.size() - 2];
-    const float start = static_cast<float>(d.X[second.First + second.Count / 2]);
-    const float stop = static_cast<float>(d.X[beforeLast.First + beforeLast.Count / 2]);
+    const float start = static_cast<float>(d.X[(second.First + second.Count / 2).Value()]);
+    const float stop = static_cast<float>(d.X[(beforeLast.First + beforeLast.Count / 2).Value()]);
     TSetup cut(
         [&](TRietveld& m) {
           BuildModel(m, jobXrayData, profPseudoVoigtHoward);
@@ -945,8 +945,8 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     }
     EXPECT_GE(most, 3u) << "no profile meets several earlier ones";
     ASSERT_FALSE(c.Profiles.empty());
-    EXPECT_EQ(c.Profiles.front().First, 0u);
-    EXPECT_EQ(c.Profiles.back().First + c.Profiles.back().Count, c.X.size());
+    EXPECT_EQ(c.Profiles.front().First, TPatternPointIndex(0));
+    EXPECT_EQ((c.Profiles.back().First + c.Profiles.back().Count).Value(), c.X.size());
   }
   {
     TTempDir dir;
@@ -1140,6 +1140,14 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
     grid.Step = 0.004;
     for (std::size_t i = 0; i < x.size(); ++i)
       grid.MaxEps = std::max(grid.MaxEps, std::fabs(x[i] - (grid.X0 + double(i) * grid.Step)));
+    // A peak's FWHM and mixing as the engine makes them: from the width
+    // terms that give them, under a profile of the case's kind.
+    TPeakContext shaping;
+    for (const TProfileInfo& row : ProfileRows)
+      if (row.Peak == (c.Kind == TPeakShape::pkPearson ? TPeakKind::PearsonVII : TPeakKind::PseudoVoigt)) {
+        shaping.Profile = row;
+        break;
+      }
     // The peak with values moved along direction q (0 none, 1 position, 2
     // H, 3 mixing, 4 asymmetry or S/L, 5 H/L, 6 the FCJ angle) by h.
     auto partsOf = [&](int q, double h, TPeakParts& parts, bool partials, unsigned taken = AllParts) {
@@ -1148,8 +1156,8 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
       peak.Asymmetry = c.Asymmetry;
       peak.Position = centre + (q == 1 ? h : 0);
       peak.Intensity = 1;
-      peak.H = c.H + (q == 2 ? h : 0);
-      peak.Mix = c.Mix + (q == 3 ? h : 0);
+      const double fwhm = c.H + (q == 2 ? h : 0);
+      ShapeOf(shaping, fwhm * fwhm, c.Mix + (q == 3 ? h : 0), peak.Position, peak);
       peak.Asym = c.Asym + (q == 4 && c.Asymmetry != akFcj ? h : 0);
       peak.TwoTheta = twoTheta + (q == 6 ? h : 0);
       TSample moved = sample;
@@ -1169,8 +1177,7 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
     peak.Kind = c.Kind;
     peak.Asymmetry = c.Asymmetry;
     peak.Position = centre;
-    peak.H = c.H;
-    peak.Mix = c.Mix;
+    ShapeOf(shaping, c.H * c.H, c.Mix, peak.Position, peak);
     peak.Asym = c.Asym;
     peak.TwoTheta = twoTheta;
     TSample howard = sample;

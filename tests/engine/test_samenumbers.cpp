@@ -62,7 +62,7 @@ void AddDerivatives(TPattern& pattern, THash& hash) {
     hash.Add(d.ProfileValues);
     hash.Add(d.ProfileCoefs);
     for (const THistogramData::TReflectionProfile& p : d.Profiles) {
-      hash.Add(p.First);
+      hash.Add(p.First.Value());
       hash.Add(p.Count);
       hash.Add(p.Offset);
       hash.Add(p.Coefs);

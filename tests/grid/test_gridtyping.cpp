@@ -391,4 +391,125 @@ TEST_F(TypingGrid, ARejectedValueTheHandlerRewroteIsKeptWhateverKeyEndedTheEdit)
   }
 }
 
+// Whether a cell's text is the user's (typed, pasted or dropped since the
+// program last set it): a number the program shows reads as its own, never as
+// a text its user could read two ways. Once every cell counted as typed, so
+// the grid's own "123.456" was refused on a desktop whose point groups
+// thousands. Each way a text comes into the cell, and the mark staying with
+// its text while rows and columns are inserted, removed, moved, sorted and
+// hidden.
+TEST_F(TypingGrid, ACellKnowsWhetherItsTextIsTheUsersAndTheMarkGoesWithIt) {
+  const auto at = [this](int c, int r) {
+    const TRect R = Grid->CellRect(c, r);
+    return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+  };
+  // Keys typed over the text of cell (2, 2) in its editor, then Enter, Escape or none.
+  const auto typeInto = [this](const std::string& keys, uint16_t end) {
+    Grid->SetFocus();
+    Grid->SetCol(2);
+    Grid->SetRow(2);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Grid->EditorShown());
+    Editor()->SelectAll();
+    TypeText(Editor(), keys);
+    if (end == VK_RETURN) Key(Editor(), VK_RETURN, "\r");
+    if (end == VK_ESCAPE) Key(Editor(), VK_ESCAPE, "\x1b");
+  };
+  struct TDoor {
+    const char* Name;
+    std::function<void()> Act;
+    std::string Text;  // the cell's text after it
+    bool Typed;
+  };
+  const TDoor doors[] = {
+      {"the program's text", [] {}, "3.000", false},
+      {"typed, Enter", [&] { typeInto("1.000", VK_RETURN); }, "1.000", true},
+      {"typed, the editor still open", [&] { typeInto("1.000", 0); }, "1.000", true},
+      {"the editor opened and closed without a key", [&] { typeInto("", VK_RETURN); }, "3.000", false},
+      {"the same text typed over it", [&] { typeInto("3.000", VK_RETURN); }, "3.000", true},
+      {"typed, then left with Escape", [&] { typeInto("1.000", VK_ESCAPE); }, "3.000", false},
+      {"typed, then typed over and left with Escape",
+       [&] {
+         typeInto("1.000", VK_RETURN);
+         typeInto("2", VK_ESCAPE);
+       },
+       "1.000", true},
+      {"pasted",
+       [this] {
+         Clipboard()->SetAsText("1.000");
+         Grid->SetCol(2);
+         Grid->SetRow(2);
+         Grid->PasteSelectionFromClipboard();
+       },
+       "1.000", true},
+      {"dropped", [&] { Grid->OleDropText(at(2, 2), "1.000"); }, "1.000", true},
+      {"typed, then set by the program",
+       [&] {
+         typeInto("1.000", VK_RETURN);
+         Grid->SetCells(2, 2, "4");
+       },
+       "4", false},
+      {"typed, then stored again as it is",
+       [&] {
+         typeInto("1.000", VK_RETURN);
+         Grid->SetCells(2, 2, "1.000");
+       },
+       "1.000", true},
+  };
+  for (const TDoor& d : doors) {
+    SCOPED_TRACE(d.Name);
+    Grid->SetCells(2, 2, "");
+    Grid->SetCells(2, 2, "3.000");
+    ASSERT_FALSE(Grid->CellTyped(2, 2));
+    d.Act();
+    ProcessEvents();
+    EXPECT_EQ(Grid->Cells(2, 2), d.Text);
+    EXPECT_EQ(Grid->CellTyped(2, 2), d.Typed);
+    if (Grid->EditorShowing()) Grid->EndCellEdit();
+    EXPECT_EQ(Grid->CellTyped(2, 2), d.Typed) << "after the edit ends";
+  }
+
+  // The program's texts everywhere, the user's in one cell: after each
+  // change of the rows and columns the mark is where that text is.
+  for (int c = 1; c < Grid->ColCount(); ++c)
+    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(c, r, std::to_string(10 * c + r));
+  typeInto("1.000", VK_RETURN);
+  ASSERT_TRUE(Grid->CellTyped(2, 2));
+  const auto marksFollowTheText = [this](const char* after) {
+    SCOPED_TRACE(after);
+    int typed = 0;
+    for (int c = 0; c < Grid->ColCount(); ++c)
+      for (int r = 0; r < Grid->RowCount(); ++r) {
+        typed += Grid->CellTyped(c, r);
+        EXPECT_EQ(Grid->CellTyped(c, r), Grid->Cells(c, r) == "1.000") << c << "," << r << ": " << Grid->Cells(c, r);
+      }
+    return typed;
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"rows inserted above", [this] { Grid->InsertRows(1, 2); }},
+      {"rows removed above", [this] { Grid->RemoveRows(1, 2); }},
+      {"a row moved", [this] { Grid->MoveRow(2, 4); }},
+      {"a column moved", [this] { Grid->MoveColumn(2, 3); }},
+      {"a column inserted", [this] { Grid->InsertCols(1, 1); }},
+      {"a column removed", [this] { Grid->RemoveCols(1, 1); }},
+      {"sorted by the column",
+       [this] {
+         Grid->SortSettings()->SetColumn(3);
+         Grid->SortSettings()->SetDirection(sdDescending);
+         Grid->QSort();
+       }},
+      {"its row hidden and shown again",
+       [this] {
+         for (int r = 1; r < Grid->RowCount(); ++r)
+           if (Grid->Cells(3, r) == "1.000") Grid->HideRow(r);
+         Grid->UnHideRowsAll();
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    change();
+    EXPECT_EQ(marksFollowTheText(name), 1) << name;
+  }
+}
+
 }  // namespace

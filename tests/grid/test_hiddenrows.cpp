@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,14 @@ TEST(PlusGridHidden, CellControlsStayWithTheirRows) {
        -1, -1},
       {"expand B's node", [&] { g->ExpandNode(5); }, -1, 6},
       {"remove 1 shifted", [&] { g->RemoveRowsShifted(1, 1); }, -1, 5},
-      {"remove 1 unreleased", [&] { g->RemoveRowsUnreleased(1, 1); }, -1, 4},
+      {"remove 1 unreleased",
+       [&] {
+         // The caller keeps the removed row's properties objects (a node's).
+         std::vector<std::unique_ptr<TObject>> kept;
+         for (int c = 0; c < g->ColCount(); ++c) kept.emplace_back(g->Objects(c, 1));
+         g->RemoveRowsUnreleased(1, 1);
+       },
+       -1, 4},
   };
   for (const Case& c : cases) {
     c.Do();

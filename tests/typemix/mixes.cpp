@@ -6,10 +6,12 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "chart/editor/common/chart_grid.h"
 #include "core/crystal.h"
 #include "core/fourier.h"
 #include "core/pattern.h"
 #include "core/peaks.h"
+#include "core/profile.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "core/workload.h"
@@ -73,6 +75,11 @@ void FitsPositions(TRietveld& model, TPattern& pattern, TParamAddress address, T
   [[maybe_unused]] const TDerivativeTerm term{address, 1.0};
   [[maybe_unused]] const TMember moved(address, 1.0, nullptr);
   for (const TPhaseNo each : model.PhaseNumbers()) model.FindSample(h, each);
+  [[maybe_unused]] const TPhase* listed = model.Phases[p].get();
+  [[maybe_unused]] const TAtom* first = model.Histograms[h] ? listed->Atoms[TAtomNo(1)].get() : nullptr;
+  [[maybe_unused]] const bool none = !histogram->ScatterFactors.Items[TEntryNo(1)];
+  TNumbered<THistogramNo, int> counts{0};
+  counts[h] = 1;
 }
 
 void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& variable) {
@@ -122,6 +129,41 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
   [[maybe_unused]] const double radians = phase.Alpha.Radians() + phase.Beta.Degrees();
   [[maybe_unused]] float* parameter = phase.Value(ppAlpha);
   [[maybe_unused]] const double cosine = std::cos(zv_pattern::CellAnglesOf(values)[2].Radians());
+}
+
+void FitsTwoTheta(const TCell& cell, TPeakShape& shape, zv_pattern::TAnglesOf<double>& angles) {
+  [[maybe_unused]] const double trig = Cos(cell.Angles()[0]) + Sin(TDegrees(40).Half()) + Tan(angles.TwoTheta);
+  angles.TwoTheta = TDegreesOf<double>::FromRadians(2 * angles.Theta);
+  HowardAsymmetry(shape, 0.05, TDegrees(40));
+  FcjAsymmetry(shape, 0.02, 0.02, TDegrees(40));
+}
+
+void FitsPeakShape(const zv_pattern::TPeakContext& context, zv_pattern::TPeakOf<double>& peak) {
+  zv_pattern::ShapeOf(context, 0.01, 0.5, 30.0, peak);
+  [[maybe_unused]] const double shape = peak.H() + peak.Mix();
+  [[maybe_unused]] const zv_pattern::TPeakOf<double> copy = peak;
+}
+
+void FitsEngineIndices(const TPhaseView& view, const zv_pattern::TPeakContext& c,
+                       const zv_pattern::TViewValues<double>& v, THistogramData::TReflectionProfile& profile) {
+  zv_pattern::TPeakOf<double> peaks[2];
+  for (const TReflectionIndex index : view.ReflectionIndices())
+    zv_pattern::PeaksOf(c, v, view.Reflection(index), index, 0.0, -1, peaks);
+  profile.First = TPatternPointIndex(0);
+  [[maybe_unused]] const std::size_t points = (profile.First + profile.Count) - profile.First;
+}
+
+void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list) {
+  const TGridRow row = grid.Row();
+  grid.SetRow(grid.FixedRows() + 1);
+  [[maybe_unused]] const std::string text = grid.CellText(1, row) + grid.CellText(1, 2) + grid.GetEditText(1, row);
+  [[maybe_unused]] const int rows = grid.RowCount() - grid.FixedRows();
+  [[maybe_unused]] const TGridCell cell = grid.MouseCoord(0, 0);
+  const TPointIndex point = TPointIndex::OfSeries(series.Count() - 1);
+  series.SetPointColor(point, clRed);
+  [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
+  [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
+  grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
 #ifdef MIXES
@@ -184,6 +226,12 @@ void MixPhaseCounterForHistogram(TRietveld& m) { for (const TPhaseNo p : m.Phase
 void MixHistogramCounterForEntry(TRietveld& m, THistogram& x) { for (const THistogramNo h : m.HistogramNumbers()) x.ScatterFactors.Entry(h); }  // THistogramNo TEntryNo
 void MixAtomCounterForPhase(TRietveld& m, TPhase& x) { for (const TAtomNo a : x.AtomNumbers()) m.Phase(a); }  // TAtomNo TPhaseNo
 void MixListIndexMadeAtomAsPhase(TRietveld& m) { m.Phase(TAtomNo::OfIndex(0)); }  // TAtomNo TPhaseNo
+void MixPhaseIndexingHistograms(TRietveld& m, TPhaseNo p) { m.Histograms[p]; }                // TPhaseNo THistogramNo
+void MixCounterIndexingPhases(TRietveld& m) { for (int i = 0; i < m.PhaseCount(); ++i) m.Phases[i]; }  // int TPhaseNo
+void MixHistogramIndexingAtoms(TPhase& phase, THistogramNo h) { phase.Atoms[h]; }              // THistogramNo TAtomNo
+void MixAtomIndexingEntries(THistogram& histogram, TAtomNo a) { histogram.ScatterFactors.Items[a]; }  // TAtomNo TEntryNo
+void MixPhaseIndexingHistogramCounts(TNumbered<THistogramNo, int>& c, TPhaseNo p) { c[p] = 1; }  // TPhaseNo THistogramNo
+void MixUnsignedIndexingHistograms(TRietveld& m, std::size_t i) { m.Histograms[i]; }           // size_t THistogramNo
 // A counter is not wrapped as a model number: only a literal is (the compiler says the counter is no constant).
 void MixCounterMadeHistogram(TRietveld& m, int counter) { m.Histogram(THistogramNo(counter)); }  // counter constant
 void MixIndexMadePhase(TRietveld& m) { for (int index = 0; index < m.PhaseCount(); ++index) m.Phase(TPhaseNo(index)); }  // index constant
@@ -253,6 +301,30 @@ void MixCellAngleForNumber(const TPhase& phase) { [[maybe_unused]] const float a
 void MixCellAngleStorage(TPhase& phase) { [[maybe_unused]] float* v = &phase.Gamma; }                // TDegreesF float
 void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }                      // TDegrees TDegreesF
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
+void MixDegreeNumberForCosine(const TCell& c) { Cos(c.Angles()[0].Degrees()); }                      // double TDegreesOf
+void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TDegrees
+void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TDegreesOf double
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
+// A peak's width and mixing are made by ShapeOf alone, which holds them at their bounds.
+void MixPeakWidthSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.H = 0.1; }       // TPeakOf H
+void MixPeakMixingSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.FMix = 1.2; }   // TPeakOf FMix
+void MixPeakWidthWrittenThroughItsReading(zv_pattern::TPeakOf<double>& peak) { peak.H() *= 2; }  // TPeakOf H
+// A place among the points is not one among the reflections, nor the reverse.
+void MixPointForReflection(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { v.Reflection(p.First); }  // TPatternPointIndex TReflectionIndex
+void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[0]); }  // TReflectionIndex TPatternPointIndex
+void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[0]); }  // TPatternPointIndex TReflectionIndex
+void MixCounterForReflection(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v, const TReflection& r, zv_pattern::TPeakOf<double>* out) { for (std::size_t k = 0; k < 2; ++k) zv_pattern::PeaksOf(c, v, r, k, 0.0, -1, out); }  // long TReflectionIndex
+void MixRowForPoint(TChartSeries& s, TGridRow row) { s.PointIsNull(row); }                      // TGridRow TPointIndex
+void MixCurrentRowForPoint(TChartGrid& g, TChartSeries& s) { s.SetPointColor(g.Row() - 2, clRed); }  // TGridRow TPointIndex
+void MixLastRowForPoint(TChartGrid& g, TChartSeries& s) { s.PointLabel(g.RowCount() - 1); }      // TGridRow TPointIndex
+void MixClickedRowForPoint(TChartGrid& g, TChartSeries& s) { s.RemovePoint(g.MouseCoord(0, 0).Row); }  // TGridRow TPointIndex
+void MixRowForValueIndex(TChartGrid& g, TChartValueList& l) { l.GetValue(g.Row()); }             // TGridRow TPointIndex
+void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); }                // TGridRow int
+void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
+void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
+void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
+void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
+void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
+void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
 // clang-format on
 #endif

@@ -71,8 +71,8 @@ double PeriodicDelta(double a, double b) {
 TCell::TCell(double a, double b, double c, TDegrees alpha, TDegrees beta, TDegrees gamma) {
   FLengths = {a, b, c};
   FAngles = {alpha, beta, gamma};
-  const double ca = std::cos(alpha.Radians()), cb = std::cos(beta.Radians()), cg = std::cos(gamma.Radians());
-  const double sg = std::sin(gamma.Radians());
+  const double ca = Cos(alpha), cb = Cos(beta), cg = Cos(gamma);
+  const double sg = Sin(gamma);
   FMetric = {{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
   double det = 0;
   FReciprocal = Inverse(FMetric, det);

@@ -348,7 +348,7 @@ std::vector<TZdEngine::TMarker> TZdEngine::Markers(THistogramNo h) const {
   return list;
 }
 
-bool TZdEngine::PlotInfo(int number, int& points, int& markers, float& start, float& step) const {
+bool TZdEngine::PlotInfo(int number, int& points, int& markers, float& start, float& step) {
   points = markers = 0;
   start = 0;
   step = 0;
@@ -364,7 +364,7 @@ bool TZdEngine::PlotInfo(int number, int& points, int& markers, float& start, fl
   return true;
 }
 
-bool TZdEngine::Plot(int number, float* x, float* observed, float* calculated, int* codes, float* positions) const {
+bool TZdEngine::Plot(int number, float* x, float* observed, float* calculated, int* codes, float* positions) {
   const std::optional<THistogramNo> histogram = HistogramOf(number);
   if (!histogram) return false;
   const THistogramNo h = *histogram;

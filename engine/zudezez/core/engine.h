@@ -43,8 +43,9 @@ public:
   // Agreement of histogram h: Rp, Rwp, chi^2 and Rexp; per phase (first 400)
   // R-Bragg, R-F and weight fraction (percent). False when h does not exist.
   bool Info(int h, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF, float* fraction);
-  bool PlotInfo(int h, int& points, int& markers, float& start, float& step) const;
-  bool Plot(int h, float* x, float* observed, float* calculated, int* codes, float* positions) const;
+  // PlotInfo keeps the markers it counted for the Plot of the same histogram.
+  bool PlotInfo(int h, int& points, int& markers, float& start, float& step);
+  bool Plot(int h, float* x, float* observed, float* calculated, int* codes, float* positions);
   // Status 0 when the address names a value.
   int GetParameter(int h, int p, int a, int t, float& value, float& esd);
   int GetParameterByNumber(int number, float& value, float& esd) const;
@@ -83,7 +84,7 @@ private:
     THistogramNo Histogram;
     std::vector<TMarker> Markers;
   };
-  mutable std::optional<TKeptMarkers> FKeptMarkers;
+  std::optional<TKeptMarkers> FKeptMarkers;
   bool AppendListing(const std::string& text);
   bool WriteBonds();
   // The distance and angle listings last made, with what they were made

@@ -390,14 +390,15 @@ namespace {
                                                                      std::size_t nq, const double* values,
                                                                      double* out) {
   for (std::size_t j = 0; j < nq; ++j) {
-    const std::size_t to = std::min(end, q[j].First + q[j].Count);
-    if (to <= q[j].First) {
+    const std::size_t from = q[j].First.Value();
+    const std::size_t to = std::min(end, from + q[j].Count);
+    if (to <= from) {
       out[j] = 0;
       continue;
     }
-    const double* a = u + (q[j].First - first);
+    const double* a = u + (from - first);
     const double* b = values + q[j].Offset;
-    const std::size_t count = to - q[j].First, vec = count & ~std::size_t(3);
+    const std::size_t count = to - from, vec = count & ~std::size_t(3);
     TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
     std::size_t i = 0;
     for (; i + 16 <= vec; i += 16) {
@@ -772,20 +773,21 @@ void TNormalEquationsWork::ProfileSums() {
   At.resize(std::max(Wide, Ns));
   for (std::size_t p = 0; p < Np; ++p) {
     const TProfile& P = profiles[p];
-    if (P.First >= Points || P.Count == 0) {
+    const std::size_t first = P.First.Value();
+    if (first >= Points || P.Count == 0) {
       for (std::size_t i = 0; i < Wide; ++i) Sums[i * Span + p] = 0;
       continue;
     }
-    const std::size_t count = std::min(P.Count, Points - P.First);
+    const std::size_t count = std::min(P.Count, Points - first);
     const double* v = D->ProfileValues.data() + P.Offset;
     if (Wv.size() < count) Wv.resize(count);  // each profile writes its own
-    Weighted(Weights + P.First, v, count, Wv.data());
-    for (std::size_t i = 0; i < Nd; ++i) At[i] = Cols[i] + P.First;
-    At[Nd] = R.data() + P.First;
+    Weighted(Weights + first, v, count, Wv.data());
+    for (std::size_t i = 0; i < Nd; ++i) At[i] = Cols[i] + first;
+    At[Nd] = R.data() + first;
     // Fours of point columns that are all 0 under this profile are skipped.
     for (std::size_t i = 0; i + 4 <= Nd; i += 4) {
       bool meets = false;
-      for (std::size_t l = i; l < i + 4 && !meets; ++l) meets = From[l] < P.First + count && To[l] > P.First;
+      for (std::size_t l = i; l < i + 4 && !meets; ++l) meets = From[l] < first + count && To[l] > first;
       if (!meets) At[i] = nullptr;
     }
     Dots(Wv.data(), count, At.data(), Wide, Cross.data());
@@ -796,7 +798,7 @@ void TNormalEquationsWork::ProfileSums() {
     BandCount[p] = last - p;
     BandEnd += last - p;
     if (Band.size() < BandEnd) Band.resize(std::max(BandEnd, 2 * Band.size()));
-    OverlapDots(Wv.data(), P.First, P.First + count, profiles.data() + p, last - p, D->ProfileValues.data(),
+    OverlapDots(Wv.data(), first, first + count, profiles.data() + p, last - p, D->ProfileValues.data(),
                 Band.data() + BandStart[p]);
   }
 }

@@ -59,12 +59,12 @@ double PositionOfSpacing(const THistogram& hist, double d, double wavelength) {
   if (d <= 0) return std::numeric_limits<double>::quiet_NaN();
   if (IsTof(hist)) return hist.Wavelength1 * d + hist.Wavelength2 * d * d;
   if (IsEnergy(hist)) {
-    const double s = std::sin(0.5 * hist.Wavelength1 * DegToRad);
+    const double s = Sin(TDegrees(hist.Wavelength1).Half());
     return s > 0 ? HcOverTwo / (d * s) : std::numeric_limits<double>::quiet_NaN();
   }
   const double s = wavelength / (2.0 * d);
   if (s >= 1.0 || s <= 0) return std::numeric_limits<double>::quiet_NaN();
-  return 2.0 * std::asin(s) / DegToRad;
+  return TDegrees::FromRadians(2.0 * std::asin(s)).Degrees();
 }
 
 double IncidentSpectrum(const THistogram& hist, double t) {
@@ -216,8 +216,8 @@ int TPattern::Prepare() {
       if (lMin <= 0) return zeJobType;
       const double t1 = std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5),
                    t2 = std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5);
-      dMin = lMin / (2.0 * std::sin(0.5 * t2 * DegToRad));
-      dMax = lMax / (2.0 * std::sin(0.5 * t1 * DegToRad));
+      dMin = lMin / (2.0 * Sin(TDegrees(t2).Half()));
+      dMax = lMax / (2.0 * Sin(TDegrees(t1).Half()));
     }
     if (!(dMin > 0) || !(dMax > dMin)) return zePeakWidth;
     dMax = std::min(dMax, 200.0);
@@ -264,11 +264,11 @@ double TPattern::SpacingAtX(THistogramNo h, double x) const {
     return (-b + std::sqrt(disc)) / (2 * a);
   }
   if (IsEnergy(hist)) {
-    const double s = std::sin(0.5 * hist.Wavelength1 * DegToRad);
+    const double s = Sin(TDegrees(hist.Wavelength1).Half());
     const double e = x - hist.Zero;
     return s > 0 && e > 0 ? HcOverTwo / (e * s) : 0;
   }
-  const double s = std::sin(0.5 * (x - hist.Zero) * DegToRad);
+  const double s = Sin(TDegrees(x - hist.Zero).Half());
   return s > 0 ? hist.Wavelength1 / (2 * s) : 0;
 }
 
@@ -327,23 +327,24 @@ double HistogramWeighting(const THistogram& hist) { return hist.Weighting > 0 ? 
 // not make a point final).
 void ReflectionReach(const TPhaseView& view, const zv_pattern::TPeakContext& context,
                      const zv_pattern::TViewValues<double>& values, double fwhms, const zv_pattern::TGrid& grid,
-                     const double* x, std::size_t n, std::vector<std::size_t>& reachFirst,
-                     std::vector<std::size_t>& reachEnd) {
+                     const double* x, std::size_t n, TIndexed<TReflectionIndex, TPatternPointIndex>& reachFirst,
+                     TIndexed<TReflectionIndex, TPatternPointIndex>& reachEnd) {
   using namespace zv_pattern;
   const std::size_t count = view.Reflections.size();
-  reachFirst.assign(count + 1, n);
-  reachEnd.assign(count + 1, 0);
+  reachFirst.assign(count + 1, TPatternPointIndex(n));
+  reachEnd.assign(count + 1, TPatternPointIndex(0));
   TSpread spread;
-  for (std::size_t index = count; index-- > 0;) {
-    const TReflection& r = view.Reflections[index];
-    std::size_t first = reachFirst[index + 1], end = reachEnd[index + 1];
+  for (std::size_t place = count; place-- > 0;) {
+    const TReflectionIndex index(place);
+    const TReflection& r = view.Reflection(index);
+    TPatternPointIndex first = reachFirst[index + 1], end = reachEnd[index + 1];
     TPeakOf<double> peaks[2];
     const int peakCount = r.D > 0 ? PeaksOf(context, values, r, index, 0.0, -1, peaks) : 0;
     for (int p = 0; p < peakCount; ++p) {
       if (!MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;
       const std::size_t a = FirstAtOrAbove(x, n, grid, spread.P - spread.Low);
-      first = std::min(first, std::max<std::size_t>(a, 1) - 1);
-      end = std::max(end, std::min(FirstAbove(x, n, grid, spread.P + spread.High, a) + 1, n));
+      first = std::min(first, TPatternPointIndex(std::max<std::size_t>(a, 1) - 1));
+      end = std::max(end, TPatternPointIndex(std::min(FirstAbove(x, n, grid, spread.P + spread.High, a) + 1, n)));
     }
     reachFirst[index] = first;
     reachEnd[index] = end;
@@ -537,7 +538,7 @@ struct THistogramPass {
   void GroupUsesByColumn();
   void StructureFactorColumns(const TPhaseView& view);
   // A reflection's steps.
-  void ReflectionPeaks(const TReflection& r, std::size_t index);
+  void ReflectionPeaks(const TReflection& r, TReflectionIndex index);
   template <class TDuals>
   void TakePeaks(const TDuals* duals, std::size_t b);
   void SpreadPeaks();
@@ -547,7 +548,7 @@ struct THistogramPass {
   unsigned PeakCoefficients(int p, double intensity);
   bool LayoutAsBefore(TPeakLayout& layout, std::size_t i0, double intensity, bool summedTarget, double dIdF2);
   void NewLayout(TPeakLayout& layout, std::size_t i0, double intensity, bool summedTarget, double dIdF2);
-  void AddReflectionProfile(const TPhaseView& view, std::size_t index);
+  void AddReflectionProfile(const TPhaseView& view, TReflectionIndex index);
 
   TPattern& Pattern;
   const THistogramNo K;
@@ -797,8 +798,8 @@ void THistogramPass::TakePeaks(const TDuals* duals, std::size_t b) {
     const double** rows = Partials[p][b];
     rows[0] = d.Intensity.Partials();
     rows[1] = d.Position.Partials();
-    rows[2] = d.H.Partials();
-    rows[3] = d.Mix.Partials();
+    rows[2] = d.H().Partials();
+    rows[3] = d.Mix().Partials();
     rows[4] = d.Asym.Partials();
     rows[5] = d.Asym2.Partials();
     rows[6] = d.Angle.Partials();
@@ -806,14 +807,14 @@ void THistogramPass::TakePeaks(const TDuals* duals, std::size_t b) {
 }
 
 // The reflection's peaks, with their partials where the view has a plan.
-void THistogramPass::ReflectionPeaks(const TReflection& r, std::size_t index) {
+void THistogramPass::ReflectionPeaks(const TReflection& r, TReflectionIndex index) {
   using namespace zv_pattern;
   Peaks[0].Clear();
   Peaks[1].Clear();
   Count = 0;
-  MemoPeak.Reflection = static_cast<std::uint32_t>(index);
+  MemoPeak.Reflection = static_cast<std::uint32_t>(index.Value());
   BatchCount = ViewPlan != nullptr ? std::min<std::size_t>(ViewBatches, MaxBatches) : 0;
-  const double dF2dsOf = Slope && !DF2ds.empty() ? DF2ds[index] : 0.0;
+  const double dF2dsOf = Slope && !DF2ds.empty() ? DF2ds[index.Value()] : 0.0;
   if (BatchCount > 0 && Width == 8) {
     Count = DualPeaks(Context, Batch8, r, index, dF2dsOf, F2Slot, Dual8);
     TakePeaks(Dual8, 0);
@@ -856,7 +857,7 @@ void THistogramPass::SpreadPeaks() {
   Ua = N;
   Ub = 0;
   for (int p = 0; p < Count; ++p) {
-    if (Span > 0) Widest = std::max(Widest, Peaks[p].H / Span);
+    if (Span > 0) Widest = std::max(Widest, Peaks[p].H() / Span);
     CountHeld(Peaks[p], Data, Data.Held);
     SpreadOk[p] = MakeSpread(Peaks[p], Fwhms, *Context.Sample, Spreads[p], ViewPlan != nullptr);
     if (!SpreadOk[p]) {
@@ -1059,7 +1060,7 @@ void THistogramPass::AddPeak(int p) {
 
 // The reflection's summed profile into the structure-factor columns: those
 // kept as reflection profiles take its coefficients, the rest its values.
-void THistogramPass::AddReflectionProfile(const TPhaseView& view, std::size_t index) {
+void THistogramPass::AddReflectionProfile(const TPhaseView& view, TReflectionIndex index) {
   using namespace zv_pattern;
   Merged.clear();
   const std::size_t kept = Plan->ProfileColumns.size();
@@ -1067,7 +1068,7 @@ void THistogramPass::AddReflectionProfile(const TPhaseView& view, std::size_t in
   bool any = false;
   if (kept > 0) Data.ProfileCoefs.resize(coefStart + kept, 0.0);
   double* coefs = Data.ProfileCoefs.data() + coefStart;
-  const double* d = DF2.data() + index;
+  const double* d = DF2.data() + index.Value();
   const std::size_t reflections = view.Reflections.size();
   for (std::size_t u = 0; u < SfUses.size(); ++u) {
     const double c = UseMultipliers[u] * d[u * reflections];
@@ -1082,7 +1083,7 @@ void THistogramPass::AddReflectionProfile(const TPhaseView& view, std::size_t in
   }
   if (any) {
     THistogramData::TReflectionProfile reflection;
-    reflection.First = Ua;
+    reflection.First = TPatternPointIndex(Ua);
     reflection.Count = Ub - Ua;
     reflection.Offset = ProfileAt;
     reflection.Coefs = coefStart;
@@ -1102,12 +1103,12 @@ void THistogramPass::AddReflectionProfile(const TPhaseView& view, std::size_t in
 // The weighted residuals of the points outside every peak still to come
 // (from reflection `index` of the last view on) added to sum, once each:
 // [0, summedFirst) and [summedEnd, n) are in it.
-double AddFinalPoints(const THistogramData& data, double scale, std::size_t reachFirst, std::size_t reachEnd,
-                      std::size_t& summedFirst, std::size_t& summedEnd, double sum) {
-  const std::size_t below = std::min(reachFirst, summedEnd);
+double AddFinalPoints(const THistogramData& data, double scale, TPatternPointIndex reachFirst,
+                      TPatternPointIndex reachEnd, std::size_t& summedFirst, std::size_t& summedEnd, double sum) {
+  const std::size_t below = std::min(reachFirst.Value(), summedEnd);
   sum = AddResiduals(data, scale, summedFirst, below, sum);
   summedFirst = std::max(summedFirst, below);
-  const std::size_t above = std::max(reachEnd, summedFirst);
+  const std::size_t above = std::max(reachEnd.Value(), summedFirst);
   if (above < summedEnd) {
     sum = AddResiduals(data, scale, above, summedEnd, sum);
     summedEnd = above;
@@ -1163,7 +1164,7 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
     const bool bounded = bound != nullptr && &view == &Views(k).back();
     if (bounded)
       ReflectionReach(view, pass.Context, pass.Values, pass.Fwhms, pass.Grid, pass.X, n, FReachFirst, FReachEnd);
-    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
+    for (const TReflectionIndex index : view.ReflectionIndices()) {
       if (bounded) {
         bound->Sum =
             AddFinalPoints(data, scale, FReachFirst[index], FReachEnd[index], summedFirst, summedEnd, bound->Sum);
@@ -1173,7 +1174,7 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
           return zeNone;
         }
       }
-      const TReflection& r = view.Reflections[index];
+      const TReflection& r = view.Reflection(index);
       if (r.D <= 0) continue;
       pass.ReflectionPeaks(r, index);
       pass.SpreadPeaks();
@@ -1300,11 +1301,12 @@ std::vector<double> TPattern::ObservedF2(THistogramNo h, const TPhaseView& view,
   TMemoPeak memoPeak;
   memoPeak.View = ours ? static_cast<std::uint32_t>(&view - views.data()) : 0;
   std::size_t memoAt = 0;
-  for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
-    const TReflection& r = view.Reflections[k];
+  for (const TReflectionIndex index : view.ReflectionIndices()) {
+    const std::size_t k = index.Value();
+    const TReflection& r = view.Reflection(index);
     double share = 0, total = 0;
     TPeakOf<double> peaks[2];
-    const int count = shared && r.D > 0 ? PeaksOf(context, values, r, k, 0.0, -1, peaks) : 0;
+    const int count = shared && r.D > 0 ? PeaksOf(context, values, r, index, 0.0, -1, peaks) : 0;
     if (markers != nullptr) {
       if (count > 0) (*markers)[k] = peaks[0].Position;
       else if (!shared) (*markers)[k] = MarkerPosition(h, view, r);

@@ -14,6 +14,7 @@
 
 #include "core/crystal.h"
 #include "core/errors.h"
+#include "core/indices.h"
 #include "core/profile.h"
 #include "core/runscratch.h"
 #include "core/scattering.h"
@@ -93,9 +94,10 @@ struct THistogramData {
   // equations that take the overlaps of the profiles instead of every point
   // of every column.
   struct TReflectionProfile {
-    std::size_t First = 0, Count = 0;  // points First .. First + Count - 1
-    std::size_t Offset = 0;            // its values at ProfileValues[Offset ..]
-    std::size_t Coefs = 0;             // its coefficients at ProfileCoefs[Coefs ..]
+    TPatternPointIndex First;  // its points First .. First + Count - 1
+    std::size_t Count = 0;
+    std::size_t Offset = 0;  // its values at ProfileValues[Offset ..]
+    std::size_t Coefs = 0;   // its coefficients at ProfileCoefs[Coefs ..]
   };
   std::vector<int> ProfileColumns;
   std::vector<TReflectionProfile> Profiles;  // by First
@@ -132,6 +134,15 @@ struct TAgreement {
 struct TPhaseView {
   TPhaseNo Phase = TPhaseNo(1);
   std::vector<TReflection> Reflections;
+  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const {
+    return TIndicesUpTo<TReflectionIndex>(Reflections.size());
+  }
+  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i.Value()]; }
+  // Where r lies among Reflections; one past them when it is none of them.
+  TReflectionIndex IndexOf(const TReflection& r) const {
+    const bool ours = &r >= Reflections.data() && &r < Reflections.data() + Reflections.size();
+    return TReflectionIndex(ours ? static_cast<std::size_t>(&r - Reflections.data()) : Reflections.size());
+  }
   std::vector<TScatterer> Scatterers;  // per atom
   // Contribution of each atom to every reflection's structure factor, and
   // the values it was computed from.
@@ -226,6 +237,7 @@ public:
     THistogramNo Histogram = THistogramNo(1);
     int Peak = 0;
     std::uint32_t View = 0, Reflection = 0;
+    TReflectionIndex ReflectionIndex() const { return TReflectionIndex(Reflection); }
   };
   // Those of the last few sets of values they were made at are kept (and
   // shared, unchanged): a cycle asks again for the values its last trial
@@ -239,6 +251,16 @@ public:
   struct TKeptAngles {
     std::vector<double> Key, Angles, Products;
     std::vector<std::uint8_t> Places;
+  };
+  // Per view of the bounds' screen, the sines of its peaks at the current
+  // values, with the start list (TStartTerms), the reciprocal metric and the
+  // wavelengths they were made at: the same start's products at the same
+  // metric and wavelengths give the same sines.
+  struct TKeptSines {
+    std::uint64_t Listing = 0;
+    std::array<std::array<double, 3>, 3> Metric{};
+    double Lambda[2] = {};
+    std::vector<double> Now;
   };
   // The terms of the peak (or range) `of` at the current values; false when
   // it has no peak there now.
@@ -282,7 +304,7 @@ public:
   // than a peak given. False when it cannot tell (the terms then take the
   // whole list).
   bool NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
-                  std::vector<std::pair<std::size_t, TPeakTerms>>& near) const;
+                  std::vector<std::pair<std::size_t, TPeakTerms>>& near);
   std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
   const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
@@ -420,6 +442,11 @@ private:
     // wavelengths they were made at (TKeptAngles::Key): made anew when
     // those moved.
     std::vector<std::vector<TKeptAngles>> Angles;
+    // Per view of the bounds' screen, its peaks' sines (TKeptSines): made
+    // anew when the start list, the metric or the wavelengths moved. Each
+    // start list is keyed by its own listing (Listings counts them).
+    std::vector<TKeptSines> Sines;
+    std::uint64_t Listings = 0;
   };
   mutable TRunKept FKept;
   void MakePeakTerms(std::vector<TPeakTerms>& terms) const;
@@ -469,7 +496,7 @@ private:
   bool FDerivativePass = false;  // the calculation under way takes derivatives
   // A calculation given a limit: per reflection, the first and the end of
   // the points it and the later ones reach.
-  std::vector<std::size_t> FReachFirst, FReachEnd;
+  TIndexed<TReflectionIndex, TPatternPointIndex> FReachFirst, FReachEnd;
   TRunScratch FScratch;
 };
 

@@ -76,7 +76,7 @@ double RangeGaussianVariance(const TPattern& pattern, THistogramNo h, const zv_p
       return d * d;
     }
     if (c.Energy) return std::max(0.0, x - v.In[inZero]);
-    return std::tan(std::clamp(0.5 * (x - v.In[inZero]), 0.0, 89.9) * DegToRad);
+    return Tan(TDegrees(std::clamp(0.5 * (x - v.In[inZero]), 0.0, 89.9)));
   };
   const double c0 = c.Tof ? v.In[inU] : v.In[inW], c1 = v.In[inV] + (c.Tof ? directions : 0.0),
                c2 = c.Tof ? v.In[inW] : v.In[inU] + directions;
@@ -144,7 +144,7 @@ bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues
       if (!AnglesOf(c, d, w == 0 ? v.In[inLambda1] : v.In[inLambda2], a)) continue;
       double* at = &angles[8 * index + 4 * static_cast<std::size_t>(w)];
       at[0] = a.Theta;
-      at[1] = a.TwoTheta;
+      at[1] = a.TwoTheta.Degrees();
       at[2] = a.Tan;
       at[3] = a.Cos;
     }
@@ -206,7 +206,7 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
       for (std::size_t index = 0; index < reflections.size(); ++index) {
         if (reflections[index].D <= 0) continue;
         const int count = angles ? KeptPeaks(context, values, reflections[index], &kept.Angles[4 * 2 * index], list)
-                                 : PeaksOf(context, values, reflections[index], index, 0.0, -1, list);
+                                 : PeaksOf(context, values, reflections[index], TReflectionIndex(index), 0.0, -1, list);
         for (int p = 0; p < count; ++p) {
           TPeakTerms& t = terms.emplace_back();
           TermsOfPeak(context, list[p], data, t);
@@ -238,7 +238,7 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
     const std::vector<TReflection>& reflections = Views(of.Histogram)[of.View].Reflections;
     if (of.Reflection >= reflections.size()) return false;
     TPeakOf<double> list[2];
-    const int count = PeaksOf(context, values, reflections[of.Reflection], of.Reflection, 0.0, -1, list);
+    const int count = PeaksOf(context, values, reflections[of.Reflection], of.ReflectionIndex(), 0.0, -1, list);
     if (of.Peak >= count) return false;
     TermsOfPeak(context, list[of.Peak], Data(of.Histogram), now);
   }
@@ -259,7 +259,7 @@ double TPattern::XOfTerms(const TPeakTerms& of) const {
       return hist.Zero + hist.Wavelength1 * d + hist.Wavelength2 * d * d;
     }
     if (IsEnergy(hist)) return hist.Zero + of.Place;
-    return hist.Zero + 2 * std::atan(of.Place) / DegToRad;
+    return hist.Zero + TDegrees::FromRadians(2 * std::atan(of.Place)).Degrees();
   }
   const std::vector<TPhaseView>& views = Views(of.Histogram);
   if (of.View >= views.size() || of.Reflection >= views[of.View].Reflections.size())
@@ -400,11 +400,56 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
 
 namespace {
 
-using TScreenView = TStartTerms::TScreenView;
+using TPeakRoom = TRunScratch::TPeakRoom;
 
-// View `ordinal` of the screen: false where the screen cannot weigh it at
-// the current values.
-bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t ordinal, TScreenView& at) {
+// One view's values as NearBounds weighs its peaks with them, made afresh
+// by each call, and its peaks' sines now (the run's, TPattern::TKeptSines).
+struct TScreenView {
+  std::size_t From = 0, Ranges = 0, End = 0;
+  bool Voigt = false;
+  zv_pattern::TPeakContext Context;
+  zv_pattern::TViewValues<double> Values;
+  double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
+  double U = 0, V = 0, W = 0, Gam0 = 0, Gam1 = 0, Gam2 = 0, Lambda[2] = {};
+  const std::vector<double>* Now = nullptr;
+  // Where the view's peaks start among the screen's candidates.
+  std::size_t FirstCandidate = 0;
+};
+
+// Per peak of the view, its sin(theta) at the current values, from the
+// start's products of each reflection's indices: kept while the start,
+// the metric and the wavelengths are those they were made at.
+bool SinesNow(const TPattern::TBoundScreen& screen, const std::vector<double>& products, std::uint64_t listing,
+              const TScreenView& at, TPattern::TKeptSines& kept) {
+  const std::size_t count = products.size() / IndexProducts;
+  if (listing != 0 && kept.Listing == listing && kept.Now.size() == at.Ranges - at.From &&
+      std::memcmp(&kept.Metric, &at.Values.Recip, sizeof kept.Metric) == 0 &&
+      std::memcmp(kept.Lambda, at.Lambda, sizeof kept.Lambda) == 0)
+    return true;
+  // A reflection's peaks lie side by side: its sin(theta) / lambda once.
+  kept.Listing = 0;
+  kept.Now.resize(at.Ranges - at.From);
+  std::size_t last = count;
+  double perLambda = 0;
+  for (std::size_t j = at.From; j < at.Ranges; ++j) {
+    const std::size_t r = screen.Reflection[j];
+    if (r >= count) return false;
+    if (r != last) {
+      last = r;
+      perLambda = SineOverLambda(&products[IndexProducts * r], at.Values);
+    }
+    kept.Now[j - at.From] = at.Lambda[screen.Second[j]] * perLambda;
+  }
+  kept.Metric = at.Values.Recip;
+  std::memcpy(kept.Lambda, at.Lambda, sizeof kept.Lambda);
+  kept.Listing = listing;
+  return true;
+}
+
+// View `ordinal` of the screen, with its sines kept in `kept`: false where
+// the screen cannot weigh it at the current values.
+bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t ordinal, std::uint64_t listing,
+                  TScreenView& at, TPattern::TKeptSines& kept) {
   using namespace zv_pattern;
   const TPattern::TBoundScreen& screen = start.Screen();
   const TPattern::TBoundScreen::TRun& run = screen.Runs[ordinal];
@@ -414,9 +459,6 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
   at.Ranges = run.Ranges;
   at.End = run.End;
   at.Voigt = run.Voigt;
-  // Made afresh each time (the sines apart), as if never used.
-  at.Context = zv_pattern::TPeakContext{};
-  at.Values = zv_pattern::TViewValues<double>{};
   if (h.Value() > pattern.HistogramCount() || view >= pattern.Views(h).size() || ordinal >= screen.Indices.size() ||
       !TermsContext(pattern, h, view, at.Context, at.Values) || !ScreenableView(at.Context, at.Values))
     return false;
@@ -438,30 +480,8 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
   at.Gam2 = in[inGam2];
   at.Lambda[0] = in[inLambda1];
   at.Lambda[1] = in[inLambda2];
-  // The same start's products at the same metric and wavelengths give the
-  // same sines.
-  if (at.NowKept && at.Now.size() == at.Ranges - at.From &&
-      std::memcmp(&at.NowAt, &at.Values.Recip, sizeof at.NowAt) == 0 &&
-      std::memcmp(at.NowLambda, at.Lambda, sizeof at.NowLambda) == 0)
-    return true;
-  // A reflection's peaks lie side by side: its sin(theta) / lambda once.
-  at.NowKept = false;
-  at.Now.resize(at.Ranges - at.From);
-  std::size_t last = count;
-  double perLambda = 0;
-  for (std::size_t j = at.From; j < at.Ranges; ++j) {
-    const std::size_t r = screen.Reflection[j];
-    if (r >= count) return false;
-    if (r != last) {
-      last = r;
-      perLambda = SineOverLambda(&products[IndexProducts * r], at.Values);
-    }
-    at.Now[j - at.From] = at.Lambda[screen.Second[j]] * perLambda;
-  }
-  at.NowAt = at.Values.Recip;
-  std::memcpy(at.NowLambda, at.Lambda, sizeof at.NowLambda);
-  at.NowKept = true;
-  return true;
+  at.Now = &kept.Now;
+  return SinesNow(screen, products, listing, at, kept);
 }
 
 // H_G^2 = U t^2 + V t + W and the mixing gam0 + gam1 x + gam2 x^2 (x =
@@ -472,8 +492,8 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
 struct TPeakBounds {
   double G2 = 0, G2Err = 0, Mixing = 0, MixingErr = 0, PosLow = 0, PosHigh = 0;
 };
-bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TStartTerms::TPeakRoom& room, const TScreenView& at,
-                  std::size_t j, TPeakBounds& b) {
+bool PeakBoundsOf(const TPattern::TBoundScreen& screen, const TPeakRoom& room, const TScreenView& at, std::size_t j,
+                  TPeakBounds& b) {
   const std::size_t i = j - at.From;
   const double s0 = screen.Sine[j], x0 = screen.TwoTheta[j];
   const double ds = room.Ds[i], dx = room.Dx[i], xFar = x0 + dx;
@@ -578,14 +598,14 @@ void ClearVoigts(const TPattern::TBoundScreen& screen, const TScreenView& at, do
 // Per peak of the view, whether it is surely inside every bound: most
 // peaks, found first and at once. A mixing past a bound it was past at the
 // start too is no new hold.
-void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, TStartTerms::TPeakRoom& room) {
+void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, TPeakRoom& room) {
   const double farthest = 181 + std::fabs(at.Zero) + std::fabs(at.Displacement);
   const double least = LeastWidthBetween(at, farthest, farthest);
   const std::size_t n = at.Ranges - at.From;
   // Every peak's are written below.
   room.Clear.resize(n);
   if (at.Voigt) {
-    ClearVoigts(screen, at, least, at.Now, room.Clear);
+    ClearVoigts(screen, at, least, *at.Now, room.Clear);
     return;
   }
   if (room.Size < n) {
@@ -601,7 +621,7 @@ void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, TSt
                          &screen.TwoTheta[f],
                          &screen.StartMix[f],
                          &screen.StartMixErr[f],
-                         at.Now.data(),
+                         at.Now->data(),
                          at.U,
                          at.V,
                          at.W,
@@ -622,8 +642,8 @@ void ClearPeaks(const TPattern::TBoundScreen& screen, const TScreenView& at, TSt
 // most, and surely is (-inf where not): as WorstNew in the refinement
 // weighs it, a width or variance by the part of the way past, a mixing by
 // how far. NaN where its terms are to be made.
-void PastBound(const TStartTerms& start, const TStartTerms::TPeakRoom& room, const TScreenView& at, std::size_t j,
-               double& most, double& least) {
+void PastBound(const TStartTerms& start, const TPeakRoom& room, const TScreenView& at, std::size_t j, double& most,
+               double& least) {
   const TPattern::TBoundScreen& screen = start.Screen();
   constexpr double inf = std::numeric_limits<double>::infinity();
   most = least = -inf;
@@ -682,7 +702,7 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
     const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection != last) {
       last = from.Reflection;
-      made = PeaksOf(at.Context, at.Values, reflections[last], last, 0.0, -1, list);
+      made = PeaksOf(at.Context, at.Values, reflections[last], from.ReflectionIndex(), 0.0, -1, list);
     }
     if (from.Peak >= made) return false;
     TPattern::TPeakTerms& t = near.emplace_back(j, TPattern::TPeakTerms{}).second;
@@ -704,7 +724,7 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
 }  // namespace
 
 bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
-                          std::vector<std::pair<std::size_t, TPeakTerms>>& near) const {
+                          std::vector<std::pair<std::size_t, TPeakTerms>>& near) {
   near.clear();
   const TBoundScreen& screen = start.Screen();
   if (!screen.Usable || screen.Sine.size() != start.size() || screen.Runs.size() != screen.Indices.size() ||
@@ -714,21 +734,22 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
   // The peaks not cleared at once, with how far past a bound each can be at
   // most (see PastBound; NaN where its terms are made whatever). Every
   // other is inside every bound or outside the points.
-  std::vector<std::pair<std::size_t, double>>& candidates = start.FCandidates;
+  std::vector<std::pair<std::size_t, double>>& candidates = FScratch.NearCandidates;
   candidates.clear();
   // The farthest past a bound that some peak surely is: a peak that cannot
   // reach it is not the worst.
   double surely = -std::numeric_limits<double>::infinity();
-  std::vector<TScreenView>& views = start.FScreenViews;
-  views.resize(screen.Runs.size());
+  std::vector<TScreenView> views(screen.Runs.size());
+  FKept.Sines.resize(screen.Runs.size());
+  TPeakRoom& room = FScratch.PeakRoom;
   std::size_t a = 0;
   constexpr std::size_t none = ~std::size_t(0);
   for (std::size_t ordinal = 0; ordinal < screen.Runs.size(); ++ordinal) {
     TScreenView& at = views[ordinal];
-    if (!ScreenViewAt(*this, start, ordinal, at)) return false;
-    ClearPeaks(screen, at, start.FRoom);
+    if (!ScreenViewAt(*this, start, ordinal, start.FListing, at, FKept.Sines[ordinal])) return false;
+    ClearPeaks(screen, at, room);
     at.FirstCandidate = candidates.size();
-    const char* clear = start.FRoom.Clear.data() - at.From;
+    const char* clear = room.Clear.data() - at.From;
     for (std::size_t j = at.From; j < at.Ranges; ++j) {
       while (a < also.size() && also[a] < j) ++a;
       const std::size_t asked = a < also.size() ? also[a] : none;
@@ -754,7 +775,7 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
         continue;
       }
       double most = 0, least = 0;
-      PastBound(start, start.FRoom, at, j, most, least);
+      PastBound(start, room, at, j, most, least);
       surely = std::max(surely, least);
       if (!(most == -std::numeric_limits<double>::infinity())) candidates.emplace_back(j, most);
     }
@@ -774,8 +795,8 @@ void TPattern::StartTermsAtValues(TStartTerms& start) const {
   start.FList = nullptr;
   start.FViews.clear();
   start.FNegative = false;
-  // The sines NearBounds kept were of the last start's reflections.
-  for (TStartTerms::TScreenView& at : start.FScreenViews) at.NowKept = false;
+  // The sines NearBounds keeps are of one start's reflections.
+  start.FListing = ++FKept.Listings;
   if (ListStartTerms(start)) return;
   start.FWhole = PeakTermsAtValues();
   start.FList = start.FWhole.get();
@@ -868,7 +889,7 @@ bool TStartTerms::ScreenStart(std::size_t j, double s, const TView& at) {
   const auto& in = at.Values.In;
   // Away from 0 and 1 by more than any rounding: the peak is there.
   if (!(s > 1e-3)) return false;
-  const double x0 = 2 * std::asin(s) / DegToRad;
+  const double x0 = TDegrees::FromRadians(2 * std::asin(s)).Degrees();
   if (!ScreenPeak(s, x0, FScreen, j)) return false;
   // The mixing as the terms make it (from tan(theta), to rounding); a
   // Voigt has none to hold.
@@ -894,10 +915,10 @@ void TStartTerms::Make(std::size_t k) const {
       std::upper_bound(FViews.begin(), FViews.end(), k, [](std::size_t i, const TView& view) { return i < view.From; });
   const std::vector<TReflection>& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
   TPeakOf<double> list[2];
-  const int count =
-      at != FViews.begin() && whose.Reflection < reflections.size()
-          ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection], whose.Reflection, 0.0, -1, list)
-          : 0;
+  const int count = at != FViews.begin() && whose.Reflection < reflections.size()
+                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection],
+                                  whose.ReflectionIndex(), 0.0, -1, list)
+                        : 0;
   // Both of the reflection's peaks, which PeaksOf makes together; they lie
   // side by side in the list.
   const std::size_t first = whose.Peak == 0 ? k : k - 1;

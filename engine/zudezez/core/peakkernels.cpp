@@ -39,9 +39,10 @@ constexpr int HowardSubPeaks = 5;
 // and 2theta, everything built into one function, twice (wide registers
 // where the processor has them).
 [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int FcjDualSubPeaks(double sOverL, double hOverL,
-                                                                                      double twoTheta, TDual<4>* off,
+                                                                                      TDegrees twoTheta, TDual<4>* off,
                                                                                       TDual<4>* w) {
-  return FcjSubPeaks(TDual<4>::Seed(sOverL, 0), TDual<4>::Seed(hOverL, 1), TDual<4>::Seed(twoTheta, 2), off, w);
+  return FcjSubPeaks(TDual<4>::Seed(sOverL, 0), TDual<4>::Seed(hOverL, 1),
+                     TDegreesOf<TDual<4>>(TDual<4>::Seed(twoTheta.Degrees(), 2)), off, w);
 }
 
 }  // namespace
@@ -51,20 +52,20 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
   out.Kind = p.Kind;
   out.P = p.Position;
   out.I = p.Intensity;
-  out.H = p.H;
-  out.Mix = p.Mix;
+  out.H = p.H();
+  out.Mix = p.Mix();
   out.Asymmetry = p.Asymmetry;
   out.R = p.Asym;
   out.Sub = 0;
   out.DLowDS = out.DHighDS = 0;
   for (int q = 0; q < 3; ++q) out.DLow[q] = out.DHigh[q] = 0;
   if (!(p.Intensity != 0) || !std::isfinite(p.Intensity)) return false;
-  double reach = fwhms * p.H, low = 0, high = 0;
+  double reach = fwhms * p.H(), low = 0, high = 0;
   if (p.Kind == TPeakShape::pkTof) {
     out.Shape = TPeakShape();
     out.Shape.Kind = TPeakShape::pkTof;
-    out.Shape.H = p.H;
-    out.Shape.Eta = p.Mix;
+    out.Shape.H = p.H();
+    out.Shape.Eta = p.Mix();
     out.Shape.Alpha = p.Alpha;
     out.Shape.Beta = p.Beta;
     out.Low = out.Shape.LowReach(fwhms);
@@ -92,7 +93,7 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
     using TFcjDual = TDual<4>;
     if (partials) {
       TFcjDual off[TShortList::Capacity], w[TShortList::Capacity];
-      out.Sub = FcjDualSubPeaks(s.Asym1, s.Asym2, p.TwoTheta, off, w);
+      out.Sub = FcjDualSubPeaks(s.Asym1, s.Asym2, TDegrees(p.TwoTheta), off, w);
       for (int j = 0; j < out.Sub; ++j) {
         out.Off[j] = off[j].V;
         out.W[j] = w[j].V;
@@ -102,7 +103,7 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
         }
       }
     } else {
-      out.Sub = FcjSubPeaks<double>(s.Asym1, s.Asym2, p.TwoTheta, out.Off, out.W);
+      out.Sub = FcjSubPeaks<double>(s.Asym1, s.Asym2, TDegrees(p.TwoTheta), out.Off, out.W);
       for (int q = 0; q < 3; ++q)
         for (int j = 0; j < out.Sub; ++j) out.DOff[q][j] = out.RW[q][j] = 0;
     }
@@ -125,28 +126,28 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
   }
   out.Low = reach + low;
   out.High = reach + high;
-  if (p.H <= 0) return false;
+  if (p.H() <= 0) return false;
   if (p.Kind == TPeakShape::pkPearson) {
     // Pearson VII of FWHM H and exponent m, area 1: 2 Gamma(m) sqrt(2^(1/m) -
     // 1) / (sqrt(pi) Gamma(m - 1/2) H) (1 + 4 (2^(1/m) - 1) dd^2 / H^2)^-m.
     // Below m = 1/2 it has no finite area.
-    const double m = p.Mix;
+    const double m = p.Mix();
     if (m <= 0.5) return false;
     const double k = std::pow(2.0, 1.0 / m) - 1.0;
-    out.Norm = 2.0 * std::exp(std::lgamma(m) - std::lgamma(m - 0.5)) * std::sqrt(k) / (std::sqrt(Pi) * p.H);
-    out.K4 = 4.0 * k / (p.H * p.H);
+    out.Norm = 2.0 * std::exp(std::lgamma(m) - std::lgamma(m - 0.5)) * std::sqrt(k) / (std::sqrt(Pi) * p.H());
+    out.K4 = 4.0 * k / (p.H() * p.H());
     const double dk = -std::pow(2.0, 1.0 / m) * std::log(2.0) / (m * m);
     out.DLogNormDm = Digamma(m) - Digamma(m - 0.5) + 0.5 * dk / k;
-    out.DK4Dm = 4.0 * dk / (p.H * p.H);
+    out.DK4Dm = 4.0 * dk / (p.H() * p.H());
   } else {
     // Pseudo-Voigt of FWHM H, each part of area 1: the Lorentzian (H / 2 pi) /
     // (dd^2 + H^2 / 4) and the Gaussian 2 sqrt(ln 2 / pi) / H exp(-4 ln 2
     // dd^2 / H^2), all in the histogram's x.
-    out.CL = 0.159155 * p.H;
-    out.H2Q = 0.25 * p.H * p.H;
-    out.CG = 0.9394373 / p.H;
-    out.KG = 2.772589 / (p.H * p.H);
-    out.InvH = 1.0 / p.H;
+    out.CL = 0.159155 * p.H();
+    out.H2Q = 0.25 * p.H() * p.H();
+    out.CG = 0.9394373 / p.H();
+    out.KG = 2.772589 / (p.H() * p.H());
+    out.InvH = 1.0 / p.H();
   }
   return true;
 }

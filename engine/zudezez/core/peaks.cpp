@@ -180,11 +180,10 @@ T ReciprocalCosineOf(const TMatOf<T>& g, const TVec3& h1, const TVec3& h2) {
 // sqrt(det G), as TCell makes them but on T, so the derivatives follow.
 template <class T>
 void SetCell(TViewValues<T>& v) {
-  using std::cos;
   using std::sqrt;
   const T a = v.In[inA], b = v.In[inB], c = v.In[inC];
   const auto [alpha, beta, gamma] = CellAnglesOf(v);
-  const T ca = cos(alpha.Radians()), cb = cos(beta.Radians()), cg = cos(gamma.Radians());
+  const T ca = Cos(alpha), cb = Cos(beta), cg = Cos(gamma);
   const TMatOf<T> m = {
       {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
   const T det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -322,11 +321,9 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
 // The integrated intensity of a reflection's peak: scales x multiplicity x
 // |F|^2 x preferred orientation x the geometry's factors and corrections.
 template <class T>
-T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index,
+T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index,
                     const T& f2, const T& twoThetaOrD, const T& wavelength) {
-  using std::cos;
   using std::exp;
-  using std::sin;
   using std::sqrt;
   const THistogram& hist = *c.Hist;
   const TSample& s = *c.Sample;
@@ -339,8 +336,9 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
     const TVec3 axis{s.POH, s.POK, s.POL};
     if (c.AllEquivalents) {
       std::vector<TMiller> own;
-      if (index >= c.View->Equivalents.size()) own = c.Group->EquivalentIndices(r.Hkl);
-      const std::vector<TMiller>& eq = index < c.View->Equivalents.size() ? c.View->Equivalents[index] : own;
+      const std::size_t at = index.Value();
+      if (at >= c.View->Equivalents.size()) own = c.Group->EquivalentIndices(r.Hkl);
+      const std::vector<TMiller>& eq = at < c.View->Equivalents.size() ? c.View->Equivalents[at] : own;
       T sum(0.0);
       for (const TMiller& m : eq) sum += MarchDollaseOf(in[inPO], ReciprocalCosineOf(v.Recip, ToVec(m), axis));
       factor *= sum / double(eq.size());
@@ -363,9 +361,9 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   // Lorentz-polarisation of a powder line 1 / (sin^2 theta cos theta) x (1 +
   // P cos^2 2theta) (International Tables Vol. C, chapter 6.2); neutrons are
   // not polarised.
-  const T theta = 0.5 * twoThetaOrD * DegToRad;
-  const T sinT = sin(theta), cosT = cos(theta);
-  const T cos2T = cos(2.0 * theta);
+  const TDegreesOf<T> twoTheta(twoThetaOrD), theta = twoTheta.Half();
+  const T sinT = Sin(theta), cosT = Cos(theta);
+  const T cos2T = Cos(twoTheta);
   T lp = 1.0 / (sinT * sinT * cosT);
   if (!c.NeutronCW) lp *= 1.0 + hist.Polarisation * cos2T * cos2T;  // Polarisation: cos^2 2theta of the monochromator
   factor *= lp;
@@ -392,6 +390,8 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   }
   return factor;
 }
+
+}  // namespace
 
 template <class T>
 void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak) {
@@ -435,23 +435,26 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   };
   if (HasVoigtWidths(c.Profile)) {
     const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
-    peak.H = widthOf(TchWidthOf(g, l));
-    peak.Mix = clamp(TchMixingOf(l / peak.H), 0.0, 1.0);
+    peak.FH = widthOf(TchWidthOf(g, l));
+    peak.FMix = clamp(TchMixingOf(l / peak.FH), 0.0, 1.0);
   } else if (c.Profile.Peak == TPeakKind::PearsonVII) {
     peak.Kind = TPeakShape::pkPearson;
-    peak.H = widthOf(g);
-    peak.Mix = mixingOf(lorentz, PearsonLeastExponent, PearsonMostExponent);
+    peak.FH = widthOf(g);
+    peak.FMix = mixingOf(lorentz, PearsonLeastExponent, PearsonMostExponent);
   } else {
-    peak.H = widthOf(g);
-    peak.Mix = mixingOf(lorentz, 0.0, 1.0);
+    peak.FH = widthOf(g);
+    peak.FMix = mixingOf(lorentz, 0.0, 1.0);
   }
 }
+template void ShapeOf(const TPeakContext&, const double&, const double&, const double&, TPeakOf<double>&);
+
+namespace {
 
 // A constant-wavelength peak's asymmetry, t = tan(theta), 2theta in degrees
 // without the zero shift.
 template <class T>
-void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, const T& twoTheta, TPeakOf<T>& peak) {
-  using std::tan;
+void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, const TDegreesOf<T>& twoTheta,
+                 TPeakOf<T>& peak) {
   const T& p = v.In[inAsym1];
   switch (c.Profile.Asymmetry) {
     case TAsymmetry::Rietveld:
@@ -463,7 +466,7 @@ void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, con
       break;
     case TAsymmetry::Howard: {
       // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
-      const T t2 = tan(twoTheta * DegToRad);
+      const T t2 = Tan(twoTheta);
       if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
         peak.Asymmetry = akHoward;
         peak.Asym = p / t2;
@@ -475,7 +478,7 @@ void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, con
       peak.Asymmetry = akFcj;
       peak.Asym = p;
       peak.Asym2 = v.In[inAsym2];
-      peak.Angle = twoTheta;
+      peak.Angle = twoTheta.Degrees();
       break;
     case TAsymmetry::Exponentials: break;  // time of flight only
   }
@@ -486,8 +489,8 @@ template <class T>
 void AngleShapeOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const TAnglesOf<T>& a,
                   TPeakOf<T>& peak) {
   peak.Clear();
-  peak.TwoTheta = ValueOf(a.TwoTheta);
-  peak.Position = a.TwoTheta + v.In[inZero];
+  peak.TwoTheta = ValueOf(a.TwoTheta.Degrees());
+  peak.Position = a.TwoTheta.Degrees() + v.In[inZero];
   if (c.Hist->HasDisplacement != 0) peak.Position += v.In[inDisplacement] * a.Cos;
   T g2, lorentz;
   WidthTermsOf(c, v, hv, a.Tan, g2, lorentz);
@@ -506,7 +509,7 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
   const T sn = lambda / (2.0 * d);
   if (sn >= 1.0 || sn <= 0) return false;
   a.Theta = asin(sn);
-  a.TwoTheta = 2.0 * a.Theta / DegToRad;
+  a.TwoTheta = TDegreesOf<T>::FromRadians(2.0 * a.Theta);
   if (c.Hist->HasDisplacement != 0) a.Cos = cos(a.Theta);
   a.Tan = tan(a.Theta);
   return true;
@@ -516,9 +519,8 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
 // the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
 template <class T>
-int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
+int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index, double dF2ds,
             int f2Slot, TPeakOf<T> out[2]) {
-  using std::sin;
   using std::sqrt;
   if (!v.Valid) return 0;
   const THistogram& hist = *c.Hist;
@@ -551,7 +553,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
   }
   if (c.Energy) {
     // The detector's 2theta (degrees) stands in the first "wavelength".
-    const T sn = sin(0.5 * in[inLambda1] * DegToRad);
+    const T sn = Sin(TDegreesOf<T>(in[inLambda1]).Half());
     if (!(sn > 0)) return 0;
     const T e = HcOverTwo / (d * sn);
     if (!std::isfinite(ValueOf(e))) return 0;
@@ -575,15 +577,15 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     AngleShapeOf(c, v, hv, angles, peak);
     if (c.Asymmetries) AsymmetryOf(c, v, angles.Tan, angles.TwoTheta, peak);
     if (c.Intensities)
-      peak.Intensity =
-          (w == 0 ? 1.0 : double(hist.Ratio)) * IntensityFactorOf(c, v, r, index, f2, angles.TwoTheta, lambda);
+      peak.Intensity = (w == 0 ? 1.0 : double(hist.Ratio)) *
+                       IntensityFactorOf(c, v, r, index, f2, angles.TwoTheta.Degrees(), lambda);
     ++count;
   }
   return count;
 }
 
 template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r,
-                             std::size_t index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
+                             TReflectionIndex index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
 template bool AnglesOf<double>(const TPeakContext& c, const double& d, const double& lambda, TAnglesOf<double>& a);
 
 int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const double* kept,
@@ -593,7 +595,7 @@ int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflec
   for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
     const double* a = kept + 4 * w;
     if (std::isnan(a[0])) continue;
-    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], a[1], a[2], a[3]}, out[count]);
+    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], TDegrees(a[1]), a[2], a[3]}, out[count]);
     ++count;
   }
   return count;
@@ -605,8 +607,8 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
   TPeakOf<double> p;
   p.Position = d.Position.V;
   p.Intensity = d.Intensity.V;
-  p.H = d.H.V;
-  p.Mix = d.Mix.V;
+  p.FH = d.FH.V;
+  p.FMix = d.FMix.V;
   p.Asym = d.Asym.V;
   p.Asym2 = d.Asym2.V;
   p.Angle = d.Angle.V;
@@ -628,7 +630,7 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
 // a template.
 #define ZV_DUAL_PEAKS(TDuals) \
   [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks( \
-      const TPeakContext& c, const TViewValues<TDuals>& v, const TReflection& r, std::size_t index, double dF2ds, \
+      const TPeakContext& c, const TViewValues<TDuals>& v, const TReflection& r, TReflectionIndex index, double dF2ds, \
       int f2Slot, TPeakOf<TDuals> out[2]) { \
     return PeaksOf(c, v, r, index, dF2ds, f2Slot, out); \
   }
@@ -691,18 +693,18 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
   peak.Intensity = q.Intensity;
   TPeakShape& shape = peak.Shape;
   shape.Kind = q.Kind;
-  shape.H = q.H;
-  if (q.Kind == TPeakShape::pkPearson) shape.M = q.Mix;
-  else shape.Eta = q.Mix;
+  shape.H = q.H();
+  if (q.Kind == TPeakShape::pkPearson) shape.M = q.Mix();
+  else shape.Eta = q.Mix();
   shape.Alpha = q.Alpha;
   shape.Beta = q.Beta;
   if (q.Asymmetry == akRietveld) {
     shape.RietAsym = q.Asym;
     shape.TanTheta = 1;
   } else if (q.Asymmetry == akHoward) {
-    HowardAsymmetry(shape, s.Asym1, q.TwoTheta);
+    HowardAsymmetry(shape, s.Asym1, TDegrees(q.TwoTheta));
   } else if (q.Asymmetry == akFcj) {
-    FcjAsymmetry(shape, s.Asym1, s.Asym2, q.TwoTheta);
+    FcjAsymmetry(shape, s.Asym1, s.Asym2, TDegrees(q.TwoTheta));
   }
   return peak;
 }
@@ -717,11 +719,8 @@ std::vector<TPeak> TPattern::Peaks(THistogramNo h, const TPhaseView& view, const
   TViewValues<double> values;
   if (r.D <= 0 || !ViewContext(FModel, h, LeastWidth(h), view, context, values)) return list;
   context.Group = &Group(view.Phase);
-  const std::size_t index = &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
-                                ? static_cast<std::size_t>(&r - view.Reflections.data())
-                                : view.Reflections.size();
   TPeakOf<double> peaks[2];
-  const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+  const int count = PeaksOf(context, values, r, view.IndexOf(r), 0.0, -1, peaks);
   for (int p = 0; p < count; ++p) list.push_back(PublicPeak(peaks[p], *context.Sample));
   return list;
 }
@@ -740,8 +739,8 @@ void VisitPeakShapes(const TPattern& pattern, THistogramNo h, TVisit&& visit) {
     if (!ViewContext(pattern.Model(), h, pattern.LeastWidth(h), view, context, values)) continue;
     context.Group = &pattern.Group(view.Phase);
     context.Intensities = false;
-    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
-      const TReflection& r = view.Reflections[index];
+    for (const TReflectionIndex index : view.ReflectionIndices()) {
+      const TReflection& r = view.Reflection(index);
       if (r.D <= 0) continue;
       TPeakOf<double> list[2];
       const int count = PeaksOf(context, values, r, index, 0.0, -1, list);

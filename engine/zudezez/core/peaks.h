@@ -130,7 +130,11 @@ template <class T>
 struct TPeakOf {
   // Position and FWHM H in the histogram's x: degrees 2theta, microseconds
   // (time of flight) or keV (energy dispersive).
-  T Position{}, Intensity{}, H{}, Mix{}, Asym{};  // Mix: eta or the Pearson exponent; Asym: see TSpread
+  T Position{}, Intensity{}, Asym{};  // Asym: see TSpread
+  // The FWHM and the mixing (eta or the Pearson exponent), made by ShapeOf
+  // alone, which holds them at their bounds (and copied by ValuesOf).
+  const T& H() const { return FH; }
+  const T& Mix() const { return FMix; }
   // Finger-Cox-Jephcoat: Asym is S/L, Asym2 H/L and Angle the 2theta its sub-peaks follow.
   T Asym2{}, Angle{};
   TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
@@ -144,21 +148,37 @@ struct TPeakOf {
   // Back to a new peak's values, in place (a fresh one copied over costs
   // as much again with derivatives).
   void Clear() {
-    Position = Intensity = H = Mix = Asym = Asym2 = Angle = T(0.0);
+    Position = Intensity = FH = FMix = Asym = Asym2 = Angle = T(0.0);
     Kind = TPeakShape::pkPseudoVoigt;
     Asymmetry = akNone;
     TwoTheta = Alpha = Beta = 0;
     Held = 0;
     RawH = RawG2 = RawMix = 0;
   }
+
+private:
+  template <class U>
+  friend void ShapeOf(const TPeakContext& c, const U& g2, const U& lorentz, const U& position, TPeakOf<U>& peak);
+  template <int K>
+  friend TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
+  T FH{}, FMix{};
 };
+
+// A peak's FWHM and mixing from the Gaussian variance g2 of its width terms
+// and their Lorentzian term (the mixing's, for the shapes without Voigt
+// widths), each held at its bound (see THeldTerm); position is the peak's.
+// The one place they are made.
+template <class T>
+void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak);
 
 // Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
 // without the zero shift), tan(theta) its widths follow and, with a
 // displacement, cos(theta).
 template <class T>
 struct TAnglesOf {
-  T Theta{}, TwoTheta{}, Tan{}, Cos{};
+  T Theta{};
+  TDegreesOf<T> TwoTheta{};
+  T Tan{}, Cos{};
 };
 // The angles of the peak of wavelength lambda for spacing d; false when
 // the wavelength reaches no peak there.
@@ -176,7 +196,7 @@ int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflec
 // d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
 // the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
 template <class T>
-int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
+int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index, double dF2ds,
             int f2Slot, TPeakOf<T> out[2]);
 
 // The values a derivative pass varies, DualSlots to a batch of duals.
@@ -193,11 +213,11 @@ using TDual12 = TDual<12>;
 template <int K>
 TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
 // The peaks with their derivatives.
-int DualPeaks(const TPeakContext& c, const TViewValues<TDualValue>& v, const TReflection& r, std::size_t index,
+int DualPeaks(const TPeakContext& c, const TViewValues<TDualValue>& v, const TReflection& r, TReflectionIndex index,
               double dF2ds, int f2Slot, TPeakOf<TDualValue> out[2]);
-int DualPeaks(const TPeakContext& c, const TViewValues<TDual12>& v, const TReflection& r, std::size_t index,
+int DualPeaks(const TPeakContext& c, const TViewValues<TDual12>& v, const TReflection& r, TReflectionIndex index,
               double dF2ds, int f2Slot, TPeakOf<TDual12> out[2]);
-int DualPeaks(const TPeakContext& c, const TViewValues<TDual8>& v, const TReflection& r, std::size_t index,
+int DualPeaks(const TPeakContext& c, const TViewValues<TDual8>& v, const TReflection& r, TReflectionIndex index,
               double dF2ds, int f2Slot, TPeakOf<TDual8> out[2]);
 constexpr double LeastWidthInSteps = 1.0;
 // The least FWHM of a peak on points of x (LeastWidthInSteps of their
@@ -242,33 +262,6 @@ public:
   // How many peaks' terms were made so far.
   std::size_t Made() const;
 
-  // One view's values as NearBounds weighs its peaks with them, kept from
-  // one call to the next: a cycle screens the same views again and again.
-  struct TScreenView {
-    std::size_t From = 0, Ranges = 0, End = 0;
-    bool Voigt = false;
-    zv_pattern::TPeakContext Context;
-    zv_pattern::TViewValues<double> Values;
-    double Low = 0, High = 0, Zero = 0, Displacement = 0, LeastWidth = 0;
-    double U = 0, V = 0, W = 0, Gam0 = 0, Gam1 = 0, Gam2 = 0, Lambda[2] = {};
-    // Per peak, its sin(theta) now, and the metric and wavelengths it was
-    // made at (the values move the cell far less often than the widths).
-    std::vector<double> Now;
-    zv_pattern::TMatOf<double> NowAt{};
-    double NowLambda[2] = {};
-    bool NowKept = false;
-    // Where the view's peaks start among the screen's candidates.
-    std::size_t FirstCandidate = 0;
-  };
-  // Per peak of the view being screened, whether it is cleared and what it
-  // was weighed by.
-  struct TPeakRoom {
-    std::vector<char> Clear;
-    // Each written before it is read: made without clearing.
-    std::unique_ptr<double[]> Ds, G2, G2Err, Mixing, MixingErr, Dx;
-    std::size_t Size = 0;
-  };
-
 private:
   friend class TPattern;
   const TPattern::TPeakTerms& Terms(std::size_t k) const { return FList != nullptr ? (*FList)[k] : FTerms[k]; }
@@ -290,16 +283,13 @@ private:
   const TPattern* FPattern = nullptr;
   TPattern::TPeakTermsList FWhole;  // the whole list, where it was made at once
   const std::vector<TPattern::TPeakTerms>* FList = nullptr;
+  // Lazily made: a peak's terms are made (FMade) the first time they are asked for.
   mutable std::vector<TPattern::TPeakTerms> FTerms;
   mutable std::vector<char> FMade;
   std::vector<TView> FViews;
   TPattern::TBoundScreen FScreen;
-  // NearBounds' room, reused: per view; per peak of a view; the peaks not
-  // cleared with how far past a bound they can be (NaN: their terms are
-  // made whatever).
-  mutable std::vector<TScreenView> FScreenViews;
-  mutable TPeakRoom FRoom;
-  mutable std::vector<std::pair<std::size_t, double>> FCandidates;
+  // Which listing of the run this is (TPattern's kept sines are of one).
+  std::uint64_t FListing = 0;
   std::size_t FCount = 0;
   bool FNegative = false;
 };

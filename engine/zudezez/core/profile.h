@@ -81,15 +81,15 @@ struct TPeakShape {
 
 // Howard 1982's (J. Appl. Cryst. 15, 615) axial-divergence asymmetry: Simpson sub-peaks shifted by
 // -P z^2 / tan(2theta), z = 0 .. 1. Degrees.
-void HowardAsymmetry(TPeakShape& shape, double P, double twoTheta);
+void HowardAsymmetry(TPeakShape& shape, double P, TDegrees twoTheta);
 // Finger, Cox & Jephcoat 1994's (J. Appl. Cryst. 27, 892) axial divergence with S/L and H/L, as weighted
 // sub-peaks (degrees 2theta).
-void FcjAsymmetry(TPeakShape& shape, double sOverL, double hOverL, double twoTheta);
+void FcjAsymmetry(TPeakShape& shape, double sOverL, double hOverL, TDegrees twoTheta);
 // The same sub-peaks, for double and for the derivative type (their
 // offsets and weights as functions of S/L, H/L and 2theta): returns their
 // number (0: no asymmetry), at most TShortList::Capacity.
 template <class T>
-int FcjSubPeaks(const T& sOverL, const T& hOverL, const T& twoTheta, T* offsets, T* weights) {
+int FcjSubPeaks(const T& sOverL, const T& hOverL, const TDegreesOf<T>& twoTheta, T* offsets, T* weights) {
   using std::acos;
   using std::cos;
   using std::fabs;
@@ -97,12 +97,12 @@ int FcjSubPeaks(const T& sOverL, const T& hOverL, const T& twoTheta, T* offsets,
   using std::min;
   using std::sin;
   using std::sqrt;
-  constexpr double degToRad = 3.14159265358979323846 / 180.0;
   const T S = fabs(sOverL), Hh = fabs(hOverL);
   if (S + Hh <= 0) return 0;
   // Work below 90 degrees; above it the profile is the mirror image.
-  const bool mirrored = twoTheta > 90.0;
-  const T tt = (mirrored ? 180.0 - twoTheta : twoTheta) * degToRad;
+  const bool mirrored = twoTheta.Degrees() > 90.0;
+  // The sub-peaks are summed over the angle in radians.
+  const T tt = (mirrored ? TDegreesOf<T>(180.0 - twoTheta.Degrees()) : twoTheta).Radians();
   const T c = cos(tt);
   if (c <= 1e-6 || tt <= 0) return 0;
   const T minArg = c * sqrt((Hh + S) * (Hh + S) + 1.0);
@@ -142,7 +142,7 @@ int FcjSubPeaks(const T& sOverL, const T& hOverL, const T& twoTheta, T* offsets,
     const T numerator = h > fabs(Hh - S) ? Hh + S - h : 2.0 * min(Hh, S);
     if (numerator <= 0) continue;
     const T w = numerator / (h * cp) * 2.0 * span * u;
-    offsets[count] = (mirrored ? delta : -delta) / degToRad;
+    offsets[count] = TDegreesOf<T>::FromRadians(mirrored ? delta : -delta).Degrees();
     weights[count] = w;
     total += w;
     ++count;

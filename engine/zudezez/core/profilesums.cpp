@@ -47,17 +47,17 @@ bool SplitProfiles(const THistogramData& d, std::size_t points, std::size_t wide
     std::vector<double> overlaps(stretches, 0.0), summed(stretches, 0.0);
     for (std::size_t p = 0; p < np; ++p) {
       const auto& P = profiles[p];
-      if (P.First >= points || P.Count == 0) continue;
-      const std::size_t end = std::min(points, P.First + P.Count);
-      ++change[P.First];
+      if (P.First.Value() >= points || P.Count == 0) continue;
+      const std::size_t end = std::min(points, P.First.Value() + P.Count);
+      ++change[P.First.Value()];
       --change[end];
       // The later profiles it meets: its band.
       const std::size_t last = static_cast<std::size_t>(
           std::partition_point(profiles.begin() + static_cast<std::ptrdiff_t>(p), profiles.end(),
-                               [end](const auto& Q) { return Q.First < end; }) -
+                               [end](const auto& Q) { return Q.First.Value() < end; }) -
           profiles.begin());
       const double band = static_cast<double>(last - p);
-      overlaps[P.First / Stretch] +=
+      overlaps[P.First.Value() / Stretch] +=
           band * (PairCost + 2 * ns * ZTerm) + ProductTerm * (ns * nw + ns * ns / 2) + PairCost;
     }
     // Each point summed: its profiles into every column, weighted, the
@@ -86,17 +86,17 @@ bool SplitProfiles(const THistogramData& d, std::size_t points, std::size_t wide
   auto inPoints = [&](std::size_t i) { return byPoints[i / Stretch] != 0; };
   for (const auto& P : profiles) {
     split.Reach = std::max(split.Reach, P.Count);
-    if (P.First >= points || P.Count == 0) continue;
-    const std::size_t end = std::min(points, P.First + P.Count);
+    if (P.First.Value() >= points || P.Count == 0) continue;
+    const std::size_t end = std::min(points, P.First.Value() + P.Count);
     // The first and the last of its points outside the stretches.
-    std::size_t a = P.First, b = end;
+    std::size_t a = P.First.Value(), b = end;
     while (a < b && inPoints(a)) a = std::min(b, (a / Stretch + 1) * Stretch);
     while (b > a && inPoints(b - 1)) b = std::max(a, (b - 1) / Stretch * Stretch);
     if (a == b) continue;
     THistogramData::TReflectionProfile cut = P;
-    cut.First = a;
+    cut.First = TPatternPointIndex(a);
     cut.Count = b - a;
-    cut.Offset = P.Offset + (a - P.First);
+    cut.Offset = P.Offset + (a - P.First.Value());
     split.Rest.push_back(cut);
   }
   // Cut at its start, a profile may now start after a later one.
@@ -124,11 +124,12 @@ void SumProfiles(const THistogramData& d, const TProfileSplit& split, std::size_
   const std::size_t ns = d.ProfileColumns.size();
   // No profile longer than the reach starts before first - reach and meets the points.
   const std::size_t from = first > split.Reach ? first - split.Reach : 0;
-  auto p = std::partition_point(profiles.begin(), profiles.end(), [from](const auto& P) { return P.First < from; });
-  for (; p != profiles.end() && p->First < end; ++p) {
-    const std::size_t a = std::max(first, p->First), b = std::min(end, p->First + p->Count);
+  auto p =
+      std::partition_point(profiles.begin(), profiles.end(), [from](const auto& P) { return P.First.Value() < from; });
+  for (; p != profiles.end() && p->First.Value() < end; ++p) {
+    const std::size_t a = std::max(first, p->First.Value()), b = std::min(end, p->First.Value() + p->Count);
     if (a >= b) continue;
-    const double* v = d.ProfileValues.data() + p->Offset + (a - p->First);
+    const double* v = d.ProfileValues.data() + p->Offset + (a - p->First.Value());
     const double* c = d.ProfileCoefs.data() + p->Coefs;
     for (std::size_t s = 0; s < ns; ++s) AddMultiple(c[s], v, b - a, u + s * stride + (a - first));
   }

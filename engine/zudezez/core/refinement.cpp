@@ -324,8 +324,8 @@ int TRefinement::Derivatives(std::vector<double>& rows) {
     for (const auto& P : d.Profiles)
       for (std::size_t s = 0; s < d.ProfileColumns.size(); ++s) {
         const double c = d.ProfileCoefs[P.Coefs + s];
-        double* column = columns.data() + static_cast<std::size_t>(d.ProfileColumns[s]) * points + P.First;
-        for (std::size_t k = 0; k < P.Count && P.First + k < points; ++k)
+        double* column = columns.data() + static_cast<std::size_t>(d.ProfileColumns[s]) * points + P.First.Value();
+        for (std::size_t k = 0; k < P.Count && P.First.Value() + k < points; ++k)
           column[k] += c * d.ProfileValues[P.Offset + k];
       }
     for (std::size_t i = 0; i < points && i < d.Weight.size(); ++i)

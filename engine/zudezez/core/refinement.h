@@ -196,6 +196,7 @@ private:
   // L^-T of the last cycle's scaled normal matrix; the correlations are
   // made from it when first asked for.
   std::vector<double> FInverseFactor;
+  // Lazily made from FInverseFactor by the const Correlation(); emptied with each new factor.
   mutable std::vector<double> FCorrelation;
   // A cycle's normal matrix and the factors of its undamped and damped
   // forms, kept from cycle to cycle.

@@ -7,6 +7,9 @@
 // engine keeps no table per thread.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct TRunScratch {
@@ -34,6 +37,15 @@ struct TRunScratch {
     std::vector<double> W, R, RestWeights, Wv, Sums, Band;
   };
 
+  // The bounds' screen (TPattern::NearBounds): per peak of the view being
+  // screened, whether it is cleared and what it was weighed by (each
+  // written before it is read: made without clearing).
+  struct TPeakRoom {
+    std::vector<char> Clear;
+    std::unique_ptr<double[]> Ds, G2, G2Err, Mixing, MixingErr, Dx;
+    std::size_t Size = 0;
+  };
+
   TNormalKernel NormalKernel;
   TNormalEquations NormalEquations;
   TProfileProducts ProfileProducts;
@@ -42,4 +54,8 @@ struct TRunScratch {
   std::vector<double> StructureFactorSlopes;
   // AddColumns: a combination of a peak's parts that several columns take.
   std::vector<double> Directions;
+  TPeakRoom PeakRoom;
+  // NearBounds: the peaks not cleared, with how far past a bound each can be
+  // (NaN: their terms are made whatever).
+  std::vector<std::pair<std::size_t, double>> NearCandidates;
 };

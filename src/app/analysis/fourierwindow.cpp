@@ -73,7 +73,8 @@ void TrimRange(float& Minimum, float& Maximum) {
 }
 
 std::string FractionalLabel(const std::string& Text) {
-  const TTypedNumber v = ReadTypedNumber(Text);
+  // The axis's own label.
+  const TTypedNumber v = ReadTypedNumber(Text, {}, TNumberText::Shown);
   if (!v.Ok) return Text;
   return FloatToStrF(v.Value / FourierGrid, ffGeneral, 3, 4, FourierPointSettings());
 }

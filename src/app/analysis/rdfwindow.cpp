@@ -7,6 +7,7 @@
 #include "chart/editor/editor_components.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/positions.h"
 #include "refinement/refine.h"
 
 TFormRDF* FormRDF = nullptr;
@@ -61,7 +62,7 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
   CopyasBMP1 = menus.Item("Copy as BMP", {});
   Chart2 = menus.Item("Chart", [this](TObject*) { ChartEditor1->ShowEditor(); });
   for (int k = 1; k <= 5; ++k)
-    PlotItems[static_cast<size_t>(k - 1)] = menus.Item(kKinds[k - 1], [this, k](TObject*) { SetPlotKind(k); });
+    At(PlotItems, k - 1) = menus.Item(kKinds[k - 1], [this, k](TObject*) { SetPlotKind(k); });
 
   TBToolbar1 = NewToolbar(this, "TBToolbar1", "RDF Toolbar", TBDock1, 0);
   TBToolbar1->SetMenuBar(true);
@@ -104,7 +105,7 @@ void TFormRDF::FillPhases(int Count) {
 }
 
 void TFormRDF::TickKind(int Kind) {
-  for (int k = 1; k <= 5; ++k) PlotItems[static_cast<size_t>(k - 1)]->SetChecked(k == Kind);
+  for (int k = 1; k <= 5; ++k) At(PlotItems, k - 1)->SetChecked(k == Kind);
   Chart1->LeftAxis()->Title()->SetCaption(kKinds[Kind - 1]);
 }
 
@@ -131,7 +132,7 @@ void TFormRDF::Plot() {
   // Element i of the curve belongs to R = 0.01 i.
   Series1->SuspendUpdates();
   const TValueListGrowStepFor growStep(kShownValues);
-  for (int i = 0; i < kShownValues; ++i) Series1->AddXYPoint(0.01 * i, FValues[static_cast<size_t>(i)], "", clRed);
+  for (int i = 0; i < kShownValues; ++i) Series1->AddXYPoint(0.01 * i, At(FValues, i), "", clRed);
   Series1->ResumeUpdates();
   Chart1->Invalidate();
 }

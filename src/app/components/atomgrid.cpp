@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/components/atomcolumns.h"
+#include "platform/rtl/positions.h"
 
 ZV_CLASS_IMPL_NOPROPS(TAtomGrid, TPlusStringGrid)
 
@@ -17,13 +18,12 @@ void TAtomGrid::Sync() {
 
 int TAtomGrid::Origin(int ARow) {
   Sync();
-  return ARow >= 1 && ARow < static_cast<int>(FOrigins.size()) ? FOrigins[static_cast<std::size_t>(ARow)] : 0;
+  return ARow >= 1 && ARow < static_cast<int>(FOrigins.size()) ? At(FOrigins, ARow) : 0;
 }
 
 void TAtomGrid::SetOrigin(int ARow, int Value) {
   Sync();
-  if (ARow >= 1 && ARow < static_cast<int>(FOrigins.size()))
-    FOrigins[static_cast<std::size_t>(ARow)] = Value != 0 ? Value : FNextMark--;
+  if (ARow >= 1 && ARow < static_cast<int>(FOrigins.size())) At(FOrigins, ARow) = Value != 0 ? Value : FNextMark--;
 }
 
 int TAtomGrid::RowOfOrigin(int Value) {
@@ -65,7 +65,7 @@ void TAtomGrid::RowMoved(int FromIndex, int ToIndex) {
   TPlusStringGrid::RowMoved(FromIndex, ToIndex);
   const int n = static_cast<int>(FOrigins.size());
   if (FromIndex < 1 || ToIndex < 1 || FromIndex >= n || ToIndex >= n) return;
-  const int v = FOrigins[static_cast<std::size_t>(FromIndex)];
+  const int v = At(FOrigins, FromIndex);
   FOrigins.erase(FOrigins.begin() + FromIndex);
   FOrigins.insert(FOrigins.begin() + ToIndex, v);
   if (OnRowMoved) OnRowMoved();

@@ -14,6 +14,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/radio.h"
@@ -36,7 +37,7 @@ std::string RatioText(float r) {
     TFormatSettings s = FormatSettings;
     s.DecimalSeparator = '.';
     const std::string t = FloatToStrF(r, ffGeneral, digits, 0, s);
-    const TTypedNumber back = ReadTypedNumber(t);
+    const TTypedNumber back = ReadTypedNumber(t, {}, TNumberText::Shown);
     if (back.Ok && back.Value == r) return t;
   }
   return RealToStrFixed(r, 1, 6);
@@ -183,10 +184,9 @@ void TConstraintForm::ShowVars() {
   }
   const TRietveld& m = *Model;
   Labelvar->SetCaption(IntToStr(m.RefinedCount()));
-  for (int n = 1; n <= m.RefinedCount(); ++n)
-    AddToList(*m.Parameters.Refined[static_cast<size_t>(n - 1)], m.RefinedParameterName(n));
+  for (int n = 1; n <= m.RefinedCount(); ++n) AddToList(*At(m.Parameters.Refined, n - 1), m.RefinedParameterName(n));
   for (int n = 1; n <= m.ConstraintCount(); ++n)
-    AddToList(m.Parameters.Constraints[static_cast<size_t>(n - 1)]->Second, m.ConstraintMemberName(n, 2));
+    AddToList(At(m.Parameters.Constraints, n - 1)->Second, m.ConstraintMemberName(n, 2));
 }
 
 void TConstraintForm::SetRows(TStringGrid* Grid, int Constraints) {
@@ -207,7 +207,7 @@ void TConstraintForm::ShowCons() {
   FEdited = false;
   FRatios.clear();
   for (int n = 1; n <= count; ++n) {
-    const TConstraint& c = *Model->Parameters.Constraints[static_cast<size_t>(n - 1)];
+    const TConstraint& c = *At(Model->Parameters.Constraints, n - 1);
     StringGrid1->SetCells(0, n, Model->ConstraintMemberName(n, 1));
     FFirst.push_back(c.First);
     StringGrid2->SetCells(0, n, Model->ConstraintMemberName(n, 2));
@@ -259,7 +259,7 @@ void TConstraintForm::StringGrid1DragDrop(TObject*, TObject* Source, int, int) {
   if (!IsList(Source) || !list || FirstRows() != SecondRows()) return;
   const int i = list->ItemIndex();
   if (i < 0 || i >= list->Count()) return;
-  AppendRow(StringGrid1, FFirst, ItemsOf(list)[static_cast<size_t>(i)], list->Items()->Get(i));
+  AppendRow(StringGrid1, FFirst, At(ItemsOf(list), i), list->Items()->Get(i));
   FEdited = true;
   SetMultiSelect(true);
 }
@@ -273,7 +273,7 @@ void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
   for (int i = 0; i < list->Count(); ++i)
     if (list->MultiSelect() ? list->Selected(i) : i == list->ItemIndex()) chosen.push_back(i);
   for (int i : chosen) {
-    AppendRow(StringGrid2, FSecond, items[static_cast<size_t>(i)], list->Items()->Get(i));
+    AppendRow(StringGrid2, FSecond, At(items, i), list->Items()->Get(i));
     StringGrid2->SetCells(1, SecondRows(), "1.0");
     FRatios.resize(static_cast<size_t>(SecondRows()));
     FRatios.back() = "1.0";
@@ -347,8 +347,8 @@ void TConstraintForm::DeleteConstraint1Click(TObject*) {
   };
   std::vector<TRemoved> removed;
   for (int row = bottom; row >= top; --row) {
-    removed.push_back({FSecond[static_cast<size_t>(row - 1)], StringGrid2->Cells(0, row)});
-    removed.push_back({FFirst[static_cast<size_t>(row - 1)], StringGrid1->Cells(0, row)});
+    removed.push_back({At(FSecond, row - 1), StringGrid2->Cells(0, row)});
+    removed.push_back({At(FFirst, row - 1), StringGrid1->Cells(0, row)});
     DeleteRow(row);
   }
   // The members go back where they can be picked again, and OK refines them.
@@ -390,9 +390,9 @@ bool TConstraintForm::StoreConstraints(bool Store) {
                       " ties the second value to nothing: the ratio must not be 0.",
                   {StringGrid2, 1, n});
     TConstraint c;
-    c.First = FFirst[static_cast<size_t>(n - 1)];
+    c.First = At(FFirst, n - 1);
     c.First.Multiplier = 1;
-    c.Second = FSecond[static_cast<size_t>(n - 1)];
+    c.Second = At(FSecond, n - 1);
     c.Second.Multiplier = ratio;
     built.push_back(c);
   }

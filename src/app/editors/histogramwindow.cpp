@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/typednumbers.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
@@ -261,7 +262,7 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   const std::optional<THistogramNo> shown = THistogramNo::Of(Shown());
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
-    SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[static_cast<size_t>(k - 1)], Precision));
+    SetGridCell(BackGrid, 1, r, CoefficientText(At(H->Background.Coefficients, k - 1), Precision));
     SetGridCheck(BackGrid, 2, r, shown && Model->IsRefined(HistogramParam(*shown, Offset(hpBackground0, k - 1))));
   }
 }
@@ -442,9 +443,9 @@ bool THistogramForm::StorePage(bool Store) {
   if (IsGridBackground(code)) {
     for (int r = 1; r <= n; ++r) {
       const int c = CoefficientOfRow(code, r, n);
-      coefficients[static_cast<size_t>(c - 1)] = cell(BackGrid, 1, r, "Background " + GridCell(BackGrid, 0, r),
-                                                      kept(H->Background.Coefficients[static_cast<size_t>(c - 1)]));
-      vary[static_cast<std::size_t>(c - 1)] = GridChecked(BackGrid, 2, r);
+      At(coefficients, c - 1) =
+          cell(BackGrid, 1, r, "Background " + GridCell(BackGrid, 0, r), kept(At(H->Background.Coefficients, c - 1)));
+      At(vary, c - 1) = GridChecked(BackGrid, 2, r);
     }
   }
   TPairList points;
@@ -570,8 +571,7 @@ bool THistogramForm::StorePage(bool Store) {
   // 6-7.
   if (IsGridBackground(code)) {
     H->Background.Coefficients = coefficients;
-    for (int k = 0; k < n; ++k)
-      P.SetRefined(HistogramParam(*shown, Offset(hpBackground0, k)), vary[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < n; ++k) P.SetRefined(HistogramParam(*shown, Offset(hpBackground0, k)), At(vary, k));
   }
   // 8.
   H->Excluded.Clear();
@@ -681,8 +681,7 @@ void THistogramForm::cbBackTermsChange(TObject*) {
   if (THistogram* H = ModelHistogram(Shown()))
     for (int r = 1; r <= n; ++r)
       if (TrimText(GridCell(BackGrid, 1, r)).empty())
-        SetGridCell(BackGrid, 1, r,
-                    CoefficientText(H->Background.Coefficients[static_cast<size_t>(CoefficientOfRow(code, r, n) - 1)]));
+        SetGridCell(BackGrid, 1, r, CoefficientText(At(H->Background.Coefficients, CoefficientOfRow(code, r, n) - 1)));
 }
 
 void THistogramForm::ButtonOKClick(TObject*) {
@@ -780,7 +779,7 @@ void THistogramForm::Copy1Click(TObject*) {
   c.Background.SmoothCycles = read.Int(seNCycles);
   const int n = std::min(Terms(), GridRowCount(BackGrid) - 1);
   for (int r = 1; r <= n; ++r)
-    c.Background.Coefficients[static_cast<size_t>(r - 1)] =
+    At(c.Background.Coefficients, r - 1) =
         read.Real(GridCell(BackGrid, 1, r), "Background " + GridCell(BackGrid, 0, r), {GridControl(BackGrid), 1, r});
   FCopied = read.Check();
   if (!FCopied) return;
@@ -802,8 +801,7 @@ void THistogramForm::Copy1Click(TObject*) {
   kept.Background.Offset = c.Background.Offset;
   kept.Background.SmoothSteps = c.Background.SmoothSteps;
   kept.Background.SmoothCycles = c.Background.SmoothCycles;
-  for (int r = 1; r <= n; ++r)
-    kept.Background.Coefficients[static_cast<size_t>(r - 1)] = c.Background.Coefficients[static_cast<size_t>(r - 1)];
+  for (int r = 1; r <= n; ++r) At(kept.Background.Coefficients, r - 1) = At(c.Background.Coefficients, r - 1);
 }
 
 void THistogramForm::Paste1Click(TObject*) {
@@ -824,7 +822,7 @@ void THistogramForm::Paste1Click(TObject*) {
   seNCycles->SetValue(c.Background.SmoothCycles);
   const int n = std::min(12, GridRowCount(BackGrid) - 1);
   for (int r = 1; r <= n; ++r)
-    SetGridCell(BackGrid, 1, r, FloatToStrF(c.Background.Coefficients[static_cast<size_t>(r - 1)], ffFixed, 4, 5));
+    SetGridCell(BackGrid, 1, r, FloatToStrF(At(c.Background.Coefficients, r - 1), ffFixed, 4, 5));
   BackgroundComboBox->SetItemIndex(FClipboardBackgroundItem);
   DirtyHistogram(this);
 }

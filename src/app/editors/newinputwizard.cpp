@@ -96,9 +96,9 @@ void TFormNewInput::FormShow(TObject*) {
   sePhaseNumber->SetMaxValue(1);
   sePhaseNumber->SetValue(1);
   FCurrentHistogram = FCurrentPhase = 1;
-  FHistType.fill(1);
-  FHistInstrument.fill(0);
-  FPhaseAtoms.fill(1);
+  std::fill(FHistType.begin(), FHistType.end(), 1);
+  std::fill(FHistInstrument.begin(), FHistInstrument.end(), 0);
+  std::fill(FPhaseAtoms.begin(), FPhaseAtoms.end(), 1);
   cbHistogramtype->SetItemIndex(1);
   cbStructure->SetItemIndex(0);
   seAtoms->SetEnabled(true);
@@ -110,14 +110,11 @@ void TFormNewInput::FormShow(TObject*) {
 }
 
 void TFormNewInput::StoreHistogram() {
-  const size_t i = static_cast<size_t>(FCurrentHistogram - 1);
-  FHistType[i] = std::max(0, cbHistogramtype->ItemIndex());
-  FHistInstrument[i] = std::max(0, cbInstruments->ItemIndex());
+  FHistType[FCurrentHistogram] = std::max(0, cbHistogramtype->ItemIndex());
+  FHistInstrument[FCurrentHistogram] = std::max(0, cbInstruments->ItemIndex());
 }
 
-void TFormNewInput::StorePhase() {
-  FPhaseAtoms[static_cast<size_t>(FCurrentPhase - 1)] = cbStructure->ItemIndex() == 1 ? 0 : seAtoms->Value();
-}
+void TFormNewInput::StorePhase() { FPhaseAtoms[FCurrentPhase] = cbStructure->ItemIndex() == 1 ? 0 : seAtoms->Value(); }
 
 void TFormNewInput::seHistogramNumberChange(TObject*) {
   if (FUpdating) return;
@@ -126,8 +123,8 @@ void TFormNewInput::seHistogramNumberChange(TObject*) {
   FUpdating = true;
   seHistogramNumber->SetValue(n);
   FUpdating = false;
-  cbHistogramtype->SetItemIndex(FHistType[static_cast<size_t>(n - 1)]);
-  cbInstruments->SetItemIndex(FHistInstrument[static_cast<size_t>(n - 1)]);
+  cbHistogramtype->SetItemIndex(FHistType[n]);
+  cbInstruments->SetItemIndex(FHistInstrument[n]);
   FCurrentHistogram = n;
 }
 
@@ -144,7 +141,7 @@ void TFormNewInput::seNumberHistogramsChange(TObject*) {
 }
 
 void TFormNewInput::ShowPhase(int n) {
-  const int atoms = FPhaseAtoms[static_cast<size_t>(n - 1)];
+  const int atoms = FPhaseAtoms[n];
   if (atoms <= 0) {
     cbStructure->SetItemIndex(1);
     seAtoms->SetValue(0);
@@ -178,7 +175,7 @@ void TFormNewInput::seNumberPhasesChange(TObject*) {
 }
 
 void TFormNewInput::cbStructureChange(TObject*) {
-  int& atoms = FPhaseAtoms[static_cast<size_t>(FCurrentPhase - 1)];
+  int& atoms = FPhaseAtoms[FCurrentPhase];
   if (cbStructure->ItemIndex() == 1) {
     if (atoms > 0) atoms = 0;
     seAtoms->SetValue(atoms);
@@ -194,8 +191,8 @@ void TFormNewInput::Button1Click(TObject*) {
   const int type = std::max(0, cbHistogramtype->ItemIndex());
   const int instrument = std::max(0, cbInstruments->ItemIndex());
   for (int i = seHistogramNumber->Value(); i <= seNumberHistograms->Value(); ++i) {
-    FHistType[static_cast<size_t>(i - 1)] = type;
-    FHistInstrument[static_cast<size_t>(i - 1)] = instrument;
+    FHistType[i] = type;
+    FHistInstrument[i] = instrument;
   }
 }
 

@@ -4,8 +4,7 @@
 // main window's New shows it modally and runs Save As after OK.
 #pragma once
 
-#include <array>
-
+#include "app/state/programstate.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -32,9 +31,9 @@ public:
   void ButtonOKClick(TObject* Sender);
 
   // The stored choices (1-based), for the windows' tests.
-  int HistogramType(int n) const { return FHistType.at(static_cast<size_t>(n - 1)); }
-  int HistogramInstrument(int n) const { return FHistInstrument.at(static_cast<size_t>(n - 1)); }
-  int PhaseAtoms(int n) const { return FPhaseAtoms.at(static_cast<size_t>(n - 1)); }
+  int HistogramType(int n) const { return FHistType[n]; }
+  int HistogramInstrument(int n) const { return FHistInstrument[n]; }
+  int PhaseAtoms(int n) const { return FPhaseAtoms[n]; }
 
   TSpinEdit* seNumberHistograms;
   TSpinEdit* seHistogramNumber;
@@ -52,9 +51,9 @@ private:
   void StoreHistogram();
   void StorePhase();
   void ShowPhase(int n);
-  std::array<int, MaxHistograms> FHistType{};
-  std::array<int, MaxHistograms> FHistInstrument{};
-  std::array<int, MaxPhases> FPhaseAtoms{};
+  TArray1<int, MaxHistograms> FHistType;
+  TArray1<int, MaxHistograms> FHistInstrument;
+  TArray1<int, MaxPhases> FPhaseAtoms;
   int FCurrentHistogram = 1;
   int FCurrentPhase = 1;
   // Set while a handler moves a spin edit, whose change comes back to it.

@@ -53,7 +53,7 @@ std::string ShortestFloat(float Value) {
   std::string best = FloatToStrF(Value, ffGeneral, 9, 0);
   for (int precision = 1; precision < 9; ++precision) {
     const std::string text = FloatToStrF(Value, ffGeneral, precision, 0);
-    const TTypedNumber back = ReadTypedNumber(text);
+    const TTypedNumber back = ReadTypedNumber(text, {}, TNumberText::Shown);
     if (text.size() < best.size() && back.Ok && back.Value == Value) best = text;
   }
   return best;

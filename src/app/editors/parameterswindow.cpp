@@ -7,6 +7,7 @@
 #include "app/common/mainlink.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/radio.h"
 
 TFormParameters* FormParameters = nullptr;
@@ -142,7 +143,7 @@ bool TFormParameters::RowChecked(int ARow) const {
 
 TColor TFormParameters::HistogramColour(int ARow) const {
   if (ARow < 1 || ARow > static_cast<int>(FRows.size())) return clNone;
-  return kHistogramColours[FRows[static_cast<size_t>(ARow - 1)].Histogram % 9];
+  return kHistogramColours[At(FRows, ARow - 1).Histogram % 9];
 }
 
 void TFormParameters::psgparametersGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush* ABrush, TFont*) {

@@ -5,6 +5,7 @@
 
 #include "app/common/formbuilders.h"
 #include "grid/plusgrid.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 TFormPeriodicTable* FormPeriodicTable = nullptr;
@@ -34,7 +35,7 @@ const std::array<std::array<const char*, kCols>, kRows> kTable = {{
 
 std::string PeriodicTableSymbol(int Col, int Row) {
   if (Col < 0 || Col >= kCols || Row < 0 || Row >= kRows) return "";
-  return kTable[static_cast<std::size_t>(Row)][static_cast<std::size_t>(Col)];
+  return At(At(kTable, Row), Col);
 }
 
 // Builds the periodic table: a grid of element symbols laid out as the table

@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/typednumbers.h"
@@ -40,7 +41,7 @@ std::string Trimmed(const std::string& s) { return std::string(TrimView(s)); }
 
 // A number the page shows of itself (a multiplicity); 0 when there is none.
 int ShownInt(const std::string& text) {
-  const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Integer());
+  const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Integer(), TNumberText::Shown);
   return n.Ok ? static_cast<int>(n.Value) : 0;
 }
 
@@ -349,8 +350,7 @@ void TPhaseForm::SetLattice(TCrystalClass LatticeClass, int SecondCode) {
   for (const auto& [follower, leader] : row.Ties) tie(follower, leader);
   const bool axisKnown = SecondCode >= 1 && SecondCode <= 3;
   for (int j = 0; j < 3; ++j)
-    if (row.Angles[static_cast<std::size_t>(j)] && (!row.UniqueAxis || (axisKnown && j + 1 != SecondCode)))
-      fix(3 + j, row.Angles[static_cast<std::size_t>(j)]);
+    if (At(row.Angles, j) && (!row.UniqueAxis || (axisKnown && j + 1 != SecondCode))) fix(3 + j, At(row.Angles, j));
   FLoading = loading;
 }
 
@@ -455,7 +455,7 @@ bool TPhaseForm::StorePage(bool Store) {
       const std::optional<TAtomNo> from = TAtomNo::Of(RowOrigin(r));
       const TAtom* origin = from ? phase->Atom(*from) : nullptr;
       const double current = origin ? *origin->Value(t) : std::numeric_limits<double>::quiet_NaN();
-      v.Values[static_cast<std::size_t>(t - apX)] =
+      At(v.Values, t - apX) =
           read.Real(text, AtomField(ColumnInfo(ValueColumn(t)).Header, r), GridPlace(ValueColumn(t), r),
                     AtomValueRule(t).KeptAs(file.OfList(phase, static_cast<int>(t), current)));
     }
@@ -524,8 +524,8 @@ bool TPhaseForm::StorePage(bool Store) {
   std::vector<int> rowAtom(static_cast<std::size_t>(GridRowCount()), 0);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int origin = RowOrigin(rows[k].Row);
-    if (origin >= 1 && origin <= oldCount) newNumbers[static_cast<std::size_t>(origin - 1)] = static_cast<int>(k + 1);
-    rowAtom[static_cast<std::size_t>(rows[k].Row)] = static_cast<int>(k + 1);
+    if (origin >= 1 && origin <= oldCount) At(newNumbers, origin - 1) = static_cast<int>(k + 1);
+    At(rowAtom, rows[k].Row) = static_cast<int>(k + 1);
   }
   list.RenumberAtoms(p, newNumbers);
   phase->ClearAtoms();
@@ -535,7 +535,7 @@ bool TPhaseForm::StorePage(bool Store) {
     auto atom = std::make_unique<TAtom>();
     atom->Label = ToLabel4(GridCell(TAtomColumn::Name, r));
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
-    for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
+    for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = At(rows[k].Values, t - apX);
     for (const auto t : ParamTypes(apX, apB23))
       list.SetRefined(AtomParam(p, a, t), !leBail && CellChecked(VaryColumn(t), r));
     phase->AddAtom(std::move(atom));
@@ -547,8 +547,8 @@ bool TPhaseForm::StorePage(bool Store) {
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
-      const std::optional<TAtomNo> a1 = TAtomNo::Of(r1 > 0 ? rowAtom[static_cast<std::size_t>(r1)] : 0),
-                                   a2 = TAtomNo::Of(r2 > 0 ? rowAtom[static_cast<std::size_t>(r2)] : 0);
+      const std::optional<TAtomNo> a1 = TAtomNo::Of(r1 > 0 ? At(rowAtom, r1) : 0),
+                                   a2 = TAtomNo::Of(r2 > 0 ? At(rowAtom, r2) : 0);
       if (!a1 || !a2) continue;
       TParameter second(AtomParam(p, *a2, c.SecondType), 1);
       second.Multiplier = c.Factor;
@@ -557,7 +557,7 @@ bool TPhaseForm::StorePage(bool Store) {
   FPending.clear();
   // The rows now stand for the atoms they were saved as.
   for (int r = 1; r < GridRowCount(); ++r) {
-    const int a = rowAtom[static_cast<std::size_t>(r)];
+    const int a = At(rowAtom, r);
     SetRowOrigin(r, a);
   }
   FDirty = false;

@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/typednumbers.h"
 
@@ -132,7 +133,7 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
       if (Trim(text).empty()) continue;
       const double v =
           read.Read(text, AtomField(ColumnInfo(ValueColumn(t)).Header, row), GridPlace(ValueColumn(t), row), rule);
-      if (t <= apN) a.Values[static_cast<std::size_t>(t - apX)] = TDbValue(v);
+      if (t <= apN) At(a.Values, t - apX) = TDbValue(v);
       else a.Anisotropic = a.Anisotropic || v != 0;
     }
     atomRows.push_back(a);

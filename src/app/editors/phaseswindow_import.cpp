@@ -18,6 +18,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -77,7 +78,7 @@ std::string SheetLayoutText() {
 // places, as it always was.
 std::array<int, AtomColumnCount> SheetColumns(int Cols, const TPhaseForm::TSheetCell& Cell) {
   std::array<int, AtomColumnCount> places{}, headed{};
-  for (int c = 0; c < AtomColumnCount; ++c) places[static_cast<std::size_t>(c)] = c;
+  for (int c = 0; c < AtomColumnCount; ++c) At(places, c) = c;
   headed = places;
   bool ownPlaces = true;
   for (const TAtomColumn column : ReadColumns()) {
@@ -89,13 +90,13 @@ std::array<int, AtomColumnCount> SheetColumns(int Cols, const TPhaseForm::TSheet
       }
     const bool mayLack = ColumnIndex(column) >= ColumnIndex(ValueColumn(apB11));
     if (seen > 1 || (seen == 0 && !mayLack)) return places;
-    headed[static_cast<std::size_t>(ColumnIndex(column))] = where;
+    At(headed, ColumnIndex(column)) = where;
     ownPlaces = ownPlaces && (where < 0 || where == ColumnIndex(column));
   }
   if (ownPlaces) return places;
   for (const auto t : ParamTypes(apX, apB23)) {
-    const int value = headed[static_cast<std::size_t>(ColumnIndex(ValueColumn(t)))];
-    headed[static_cast<std::size_t>(ColumnIndex(VaryColumn(t)))] = value < 0 ? -1 : value + 1;
+    const int value = At(headed, ColumnIndex(ValueColumn(t)));
+    At(headed, ColumnIndex(VaryColumn(t))) = value < 0 ? -1 : value + 1;
   }
   return headed;
 }
@@ -111,7 +112,7 @@ std::string Columns4(const std::string& s) {
 
 void TPhaseForm::AtomsImported(int Kept) {
   std::vector<int> numbers(static_cast<std::size_t>(Kept));
-  for (int a = 1; a <= Kept; ++a) numbers[static_cast<std::size_t>(a - 1)] = a;
+  for (int a = 1; a <= Kept; ++a) At(numbers, a - 1) = a;
   if (const std::optional<TPhaseNo> p = TPhaseNo::Of(CurrentPhase())) Model->Parameters.RenumberAtoms(*p, numbers);
 }
 
@@ -190,7 +191,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
       const std::array<int, AtomColumnCount> at = SheetColumns(Cols, Cell);
       // A column the sheet lacks (-1) reads as empty cells.
       const auto cell = [&](TAtomColumn c, int r) {
-        const int place = at[static_cast<std::size_t>(ColumnIndex(c))];
+        const int place = At(at, ColumnIndex(c));
         return place < 0 ? std::string() : Cell(place, r);
       };
       for (int r = 1; r < Rows && refused.empty(); ++r) {
@@ -255,13 +256,13 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
   for (int r = 1; r < GridRowCount(); ++r) {
     std::array<float, 3> p{};
     for (const auto t : ParamTypes(apX, apZ))
-      p[static_cast<std::size_t>(t - apX)] = read.Real(
-          GridCell(ValueColumn(t), r), AtomField(ColumnInfo(ValueColumn(t)).Header, r), GridPlace(ValueColumn(t), r));
+      At(p, t - apX) = read.Real(GridCell(ValueColumn(t), r), AtomField(ColumnInfo(ValueColumn(t)).Header, r),
+                                 GridPlace(ValueColumn(t), r));
     positions.push_back(p);
   }
   if (!read.Check()) return;
   for (int r = 1; r < GridRowCount(); ++r) {
-    const auto [x, y, z] = positions[static_cast<std::size_t>(r - 1)];
+    const auto [x, y, z] = At(positions, r - 1);
     for (int i = 1; i <= 3; ++i)
       SetGridCell(ValueColumn(Offset(apX, i - 1)), r,
                   RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));

@@ -17,6 +17,7 @@
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/typednumbers.h"
 #include "refinement/refine.h"
@@ -80,9 +81,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
                     std::array<const char*, 3> checks, std::array<TLabel**, 3> l, std::array<TEdit**, 3> e,
                     std::array<TCheckBox**, 3> c) {
     for (int i = 0; i < 3; ++i) {
-      *l[static_cast<size_t>(i)] = NewRowLabel(this, g, labels[static_cast<size_t>(i)], x, 20 + 26 * i);
-      *e[static_cast<size_t>(i)] = NewEdit(this, g, edits[static_cast<size_t>(i)], x + 44, 20 + 26 * i);
-      *c[static_cast<size_t>(i)] = NewRowCheck(this, g, checks[static_cast<size_t>(i)], x + 128, 20 + 26 * i);
+      *At(l, i) = NewRowLabel(this, g, At(labels, i), x, 20 + 26 * i);
+      *At(e, i) = NewEdit(this, g, At(edits, i), x + 44, 20 + 26 * i);
+      *At(c, i) = NewRowCheck(this, g, At(checks, i), x + 128, 20 + 26 * i);
     }
   };
   column(8, {"U:", "V:", "W:"}, {"UEdit", "VEdit", "WEdit"}, {"UCheckBox", "VCheckBox", "WCheckBox"},
@@ -101,9 +102,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   std::array<TEdit**, 4> tofE = {&a0Edit, &a1edit, &b0edit, &b1edit};
   std::array<TCheckBox**, 4> tofC = {&CheckBoxa0, &CheckBoxa1, &CheckBoxb0, &CheckBoxb1};
   for (int i = 0; i < 4; ++i) {
-    TOFLabels[static_cast<size_t>(i)] = NewRowLabel(this, g, tofLabels[i], 318, 20 + 26 * i);
-    *tofE[static_cast<size_t>(i)] = NewEdit(this, g, tofEdits[i], 354, 20 + 26 * i);
-    *tofC[static_cast<size_t>(i)] = NewRowCheck(this, g, tofChecks[i], 438, 20 + 26 * i);
+    At(TOFLabels, i) = NewRowLabel(this, g, tofLabels[i], 318, 20 + 26 * i);
+    *At(tofE, i) = NewEdit(this, g, tofEdits[i], 354, 20 + 26 * i);
+    *At(tofC, i) = NewRowCheck(this, g, tofChecks[i], 438, 20 + 26 * i);
   }
 
   GroupPO = NewGroup(this, p, "Preferred Orientation", x0, y0 + 156, 300, 80);
@@ -156,8 +157,8 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   for (int i = 0; i < 6; ++i) {
     const int gx = 396 + 110 * (i % 2), gy = 18 + 26 * (i / 2);
     NewRowLabel(this, GroupDislocation, i % 2 == 0 ? "G:" : "L:", gx, gy);
-    ProbEdits[static_cast<size_t>(i)] = NewEdit(this, GroupDislocation, probNames[i], gx + 16, gy, 66);
-    ProbChecks[static_cast<size_t>(i)] = NewRowCheck(this, GroupDislocation, probChecks[i], gx + 86, gy);
+    At(ProbEdits, i) = NewEdit(this, GroupDislocation, probNames[i], gx + 16, gy, 66);
+    At(ProbChecks, i) = NewRowCheck(this, GroupDislocation, probChecks[i], gx + 86, gy);
   }
   GroupDislocation->SetVisible(false);
 
@@ -308,7 +309,7 @@ void TFormSample::FormShow(TObject*) {
 void TFormSample::SetShape() {
   const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
   const bool tof = HasTimeOfFlightWidths(profile);
-  for (int k = 0; k < 4; ++k) TOFLabels[static_cast<size_t>(k)]->SetVisible(tof);
+  for (int k = 0; k < 4; ++k) At(TOFLabels, k)->SetVisible(tof);
   for (TControl* c :
        std::initializer_list<TControl*>{a0Edit, a1edit, b0edit, b1edit, CheckBoxa0, CheckBoxa1, CheckBoxb0, CheckBoxb1})
     c->SetVisible(tof);
@@ -359,23 +360,19 @@ void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
   for (int r = 0; r < MaxDislocationRows; ++r) {
     const bool used = r < S.DislocationCount;
     for (int k = 0; k < 3; ++k) {
-      SetGridCell(sgDislocation, k, r,
-                  used ? std::to_string(S.DislocationHKL1[static_cast<size_t>(r)][static_cast<size_t>(k)]) : "");
-      SetGridCell(sgDislocation, 3 + k, r,
-                  used ? std::to_string(S.DislocationHKL2[static_cast<size_t>(r)][static_cast<size_t>(k)]) : "");
-      SetGridCell(sgDislocation, 6 + k, r,
-                  used ? std::to_string(S.DislocationHKL3[static_cast<size_t>(r)][static_cast<size_t>(k)]) : "");
+      SetGridCell(sgDislocation, k, r, used ? std::to_string(At(At(S.DislocationHKL1, r), k)) : "");
+      SetGridCell(sgDislocation, 3 + k, r, used ? std::to_string(At(At(S.DislocationHKL2, r), k)) : "");
+      SetGridCell(sgDislocation, 6 + k, r, used ? std::to_string(At(At(S.DislocationHKL3, r), k)) : "");
     }
-    SetGridCell(sgDislocation, 9, r, used ? ShortestFloat(S.DislocationValue1[static_cast<size_t>(r)]) : "");
-    SetGridCell(sgDislocation, 10, r, used ? ShortestFloat(S.DislocationValue2[static_cast<size_t>(r)]) : "");
+    SetGridCell(sgDislocation, 9, r, used ? ShortestFloat(At(S.DislocationValue1, r)) : "");
+    SetGridCell(sgDislocation, 10, r, used ? ShortestFloat(At(S.DislocationValue2, r)) : "");
   }
   for (int i = 0; i < 3; ++i) {
-    ProbEdits[static_cast<size_t>(2 * i)]->SetText(ShortestFloat(S.GausDis[static_cast<size_t>(i)]));
-    ProbEdits[static_cast<size_t>(2 * i + 1)]->SetText(ShortestFloat(S.LorDis[static_cast<size_t>(i)]));
+    At(ProbEdits, 2 * i)->SetText(ShortestFloat(At(S.GausDis, i)));
+    At(ProbEdits, 2 * i + 1)->SetText(ShortestFloat(At(S.LorDis, i)));
   }
   for (int i = 0; i < 6; ++i)
-    ProbChecks[static_cast<size_t>(i)]->SetChecked(
-        Model->IsRefined(SampleParam(S.Histogram, S.Phase, Offset(spGausDis1, i))));
+    At(ProbChecks, i)->SetChecked(Model->IsRefined(SampleParam(S.Histogram, S.Phase, Offset(spGausDis1, i))));
 }
 
 void TFormSample::UpdateSample() {
@@ -519,20 +516,18 @@ bool TFormSample::StorePage(bool Store) {
   if (broadening == bmDislocation) {
     for (int r = 0; r < s.DislocationCount && r < MaxDislocationRows; ++r) {
       for (int k = 0; k < 3; ++k) {
-        s.DislocationHKL1[static_cast<size_t>(r)][static_cast<size_t>(k)] = cellInt(k, r);
-        s.DislocationHKL2[static_cast<size_t>(r)][static_cast<size_t>(k)] = cellInt(3 + k, r);
-        s.DislocationHKL3[static_cast<size_t>(r)][static_cast<size_t>(k)] = cellInt(6 + k, r);
+        At(At(s.DislocationHKL1, r), k) = cellInt(k, r);
+        At(At(s.DislocationHKL2, r), k) = cellInt(3 + k, r);
+        At(At(s.DislocationHKL3, r), k) = cellInt(6 + k, r);
       }
-      s.DislocationValue1[static_cast<size_t>(r)] = cellReal(9, r, S->DislocationValue1[static_cast<size_t>(r)]);
-      s.DislocationValue2[static_cast<size_t>(r)] = cellReal(10, r, S->DislocationValue2[static_cast<size_t>(r)]);
+      At(s.DislocationValue1, r) = cellReal(9, r, At(S->DislocationValue1, r));
+      At(s.DislocationValue2, r) = cellReal(10, r, At(S->DislocationValue2, r));
     }
     for (int i = 0; i < 3; ++i) {
-      s.GausDis[static_cast<size_t>(i)] =
-          f.Real(ProbEdits[static_cast<size_t>(2 * i)], "Gaus Dis " + std::to_string(i + 1) + ":",
-                 kept(S->GausDis[static_cast<size_t>(i)]));
-      s.LorDis[static_cast<size_t>(i)] =
-          f.Real(ProbEdits[static_cast<size_t>(2 * i + 1)], "Lor Dis " + std::to_string(i + 1) + ":",
-                 kept(S->LorDis[static_cast<size_t>(i)]));
+      At(s.GausDis, i) =
+          f.Real(At(ProbEdits, 2 * i), "Gaus Dis " + std::to_string(i + 1) + ":", kept(At(S->GausDis, i)));
+      At(s.LorDis, i) =
+          f.Real(At(ProbEdits, 2 * i + 1), "Lor Dis " + std::to_string(i + 1) + ":", kept(At(S->LorDis, i)));
     }
   }
   // What the refinement engine refuses is refused here, naming its field.
@@ -571,8 +566,7 @@ bool TFormSample::StorePage(bool Store) {
     P.SetRefined(SampleParam(S->Histogram, S->Phase, type), HasTimeOfFlightWidths(profile) && box->Checked());
   if (broadening == bmDislocation)
     for (int i = 0; i < 6; ++i)
-      P.SetRefined(SampleParam(S->Histogram, S->Phase, Offset(spGausDis1, i)),
-                   ProbChecks[static_cast<size_t>(i)]->Checked());
+      P.SetRefined(SampleParam(S->Histogram, S->Phase, Offset(spGausDis1, i)), At(ProbChecks, i)->Checked());
   FDirty = false;
   RememberShown();
   return true;

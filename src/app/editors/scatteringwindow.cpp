@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/typednumbers.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormScatter, TForm)
@@ -186,7 +187,7 @@ void TFormScatter::ShowEntry(int n, int Kind) {
       SetGridCell(StringGridScatter, 1, 0, "Value");
       for (int r = 1; r <= 9; ++r) {
         SetGridCell(StringGridScatter, 0, r, "A" + std::to_string(r));
-        SetGridCell(StringGridScatter, 1, r, General(e->Coefficients[static_cast<size_t>(r - 1)], 8, 5));
+        SetGridCell(StringGridScatter, 1, r, General(At(e->Coefficients, r - 1), 8, 5));
       }
       Labelfp->SetCaption("f':");
     }
@@ -259,9 +260,8 @@ bool TFormScatter::SaveForm(int hist, int n) {
   if (xray && FKind == 0) {
     fpp = f.Real(Editfpp, "f''", kept(e->FDoublePrime));
     for (int r = 1; r <= 9; ++r)
-      a[static_cast<size_t>(r - 1)] =
-          f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r), {GridControl(StringGridScatter), 1, r},
-                 kept(e->Coefficients[static_cast<size_t>(r - 1)]));
+      At(a, r - 1) = f.Real(GridCell(StringGridScatter, 1, r), "A" + std::to_string(r),
+                            {GridControl(StringGridScatter), 1, r}, kept(At(e->Coefficients, r - 1)));
   } else if (xray) {
     // The rows show the table's points in order.
     const auto listed = [&](int column, int r) {

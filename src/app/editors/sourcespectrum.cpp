@@ -11,6 +11,7 @@
 #include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/typednumbers.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormSpectrum, TForm)
@@ -40,7 +41,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
       PlotSpectrum();
       key = 0;
     };
-    Edits[static_cast<size_t>(i)] = e;
+    At(Edits, i) = e;
   }
   Chart1 = NewChart(this, this, "Chart1", "TChart");
   Chart1->SetBounds(144, 6, 410, 280);
@@ -74,8 +75,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
 void TFormSpectrum::FormShow(TObject*) {
   THistogram* h = Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr;
   if (!h) return;
-  for (int i = 0; i < 9; ++i)
-    Edits[static_cast<size_t>(i)]->SetText(ShortestFloat(h->IncidentSpectrum.Spectrum[static_cast<size_t>(i + 1)]));
+  for (int i = 0; i < 9; ++i) At(Edits, i)->SetText(ShortestFloat(At(h->IncidentSpectrum.Spectrum, i + 1)));
   PlotSpectrum();
 }
 
@@ -93,9 +93,9 @@ void TFormSpectrum::PlotSpectrum() {
   std::array<double, 9> a{};
   // The curve of the numbers as typed; none while one of them is no number (OK says which).
   for (int i = 0; i < 9; ++i) {
-    const TTypedNumber n = ReadTypedNumber(Edits[static_cast<size_t>(i)]->Text());
+    const TTypedNumber n = BoxNumber(At(Edits, i), TNumberRule::Single());
     if (!n.Ok) return;
-    a[static_cast<size_t>(i)] = n.Value;
+    At(a, i) = n.Value;
   }
   const TValueListGrowStepFor growStep(100);
   for (int i = 1; i <= 100; ++i) {
@@ -119,11 +119,10 @@ void TFormSpectrum::ButtonOKClick(TObject*) {
   const TInputFileColumns file(*Model);
   std::array<float, 9> a{};
   for (int i = 0; i < 9; ++i)
-    a[static_cast<size_t>(i)] =
-        f.Real(Edits[static_cast<size_t>(i)], "a" + std::to_string(i),
-               TNumberRule::Single().KeptAs(file.Of(h->IncidentSpectrum.Spectrum[static_cast<size_t>(i + 1)])));
+    At(a, i) = f.Real(At(Edits, i), "a" + std::to_string(i),
+                      TNumberRule::Single().KeptAs(file.Of(At(h->IncidentSpectrum.Spectrum, i + 1))));
   if (!f.Check()) return;
-  for (int i = 0; i < 9; ++i) h->IncidentSpectrum.Spectrum[static_cast<size_t>(i + 1)] = a[static_cast<size_t>(i)];
+  for (int i = 0; i < 9; ++i) At(h->IncidentSpectrum.Spectrum, i + 1) = At(a, i);
   SetModalResult(mrOk);
 }
 

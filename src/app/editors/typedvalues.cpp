@@ -3,6 +3,7 @@
 #include "app/editors/typedvalues.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/editors/gridcells.h"
 #include "grid/plusgrid.h"
@@ -42,6 +43,7 @@ void TTypedValues::Collect(TWinControl* Parent, const TGridKeys& Keys) {
           cell.Col = col;
           cell.Row = key;
           cell.Text = grid->Cells(col, row);
+          cell.Typed = grid->CellTyped(col, row);
           cell.Checked = GridChecked(grid, col, row);
           FValues.push_back(cell);
         }
@@ -61,6 +63,7 @@ void TTypedValues::Collect(TWinControl* Parent, const TGridKeys& Keys) {
       FValues.push_back(v);
     } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
       v.Text = edit->Text();
+      v.Typed = edit->TextTyped();
       FValues.push_back(v);
     }
     if (auto* inner = dynamic_cast<TWinControl*>(c)) Collect(inner, Keys);
@@ -108,6 +111,9 @@ void TTypedValues::Apply() const {
       auto g = std::find_if(FRows.begin(), FRows.end(), [&](const TGridRows& r) { return r.Grid == grid; });
       const int row = g == FRows.end() ? -1 : RowOf(*g, v.Row);
       if (row < 0 || v.Col >= grid->ColCount()) continue;
+      // The user's text is put back as the user's, to be read as typed.
+      std::optional<TStringGrid::TUserText> user;
+      if (v.Typed) user.emplace(grid);
       grid->SetCells(v.Col, row, v.Text);
       if (GridHasCheck(grid, v.Col, row)) SetGridCheck(grid, v.Col, row, v.Checked);
     } else if (auto* box = dynamic_cast<TComboBox*>(c)) {
@@ -118,7 +124,8 @@ void TTypedValues::Apply() const {
     } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
       spin->SetValue(v.Index);
     } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
-      edit->SetText(v.Text);
+      if (v.Typed) edit->PutBackTyped(v.Text);
+      else edit->SetText(v.Text);
     }
   }
 }

@@ -47,7 +47,11 @@ private:
     std::string Text;
     int Index = 0;
     bool Checked = false;
-    bool operator==(const TValue&) const = default;
+    bool Typed = false;  // the text is the user's (typed, pasted, dropped), not the program's
+    // The same value, whoever wrote it.
+    bool operator==(const TValue& o) const {
+      return SamePlace(o) && Text == o.Text && Index == o.Index && Checked == o.Checked;
+    }
     bool SamePlace(const TValue& o) const { return Control == o.Control && Col == o.Col && Row == o.Row; }
   };
   struct TGridRows {

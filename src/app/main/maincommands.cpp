@@ -244,6 +244,9 @@ void TFormZelvora::ShowDataFile(const std::string& fileName, TFileKind kind) {
 }
 
 bool TFormZelvora::QuerySaveModel(const std::string& Question) {
+  // A refinement stepped and not finished holds refined values no model has
+  // yet; the model going would end it.
+  if (RefineForm && !RefineForm->KeepRefinedValues()) return false;
   // What the windows keep is part of the model the question is about; it
   // goes into the model only when that is saved, so that a Cancel leaves
   // the model and the windows as they were, and a No drops it with the
@@ -781,7 +784,7 @@ void TFormZelvora::AddUserMenu(const std::string& menuText, const std::string& i
   e.ItemCaption = item;
   e.MacroFile = script;
   e.MenuTag = 0;  // the kind: 0 item, 1 separator, 2 menu
-  FUserItems[static_cast<size_t>(n - 1)] = nullptr;
+  FUserItems[n] = nullptr;
 
   TTBCustomItem* bar = TBToolbarMenu->Items();
   TTBCustomItem* found = nullptr;
@@ -797,7 +800,7 @@ void TFormZelvora::AddUserMenu(const std::string& menuText, const std::string& i
     sub->SetCaption(menu);
     bar->Insert(beforeLast, sub);
     e.MenuTag = 2;
-    FUserItems[static_cast<size_t>(n - 1)] = sub;
+    FUserItems[n] = sub;
   } else if (item != "-") {
     auto* it = new TTBItem(this);
     it->SetCaption(item);
@@ -805,12 +808,12 @@ void TFormZelvora::AddUserMenu(const std::string& menuText, const std::string& i
     if (!script.empty()) it->SetOnClick([this](TObject* s) { UserItemClick(s); });
     if (found) found->Add(it);
     else bar->Insert(beforeLast, it);
-    FUserItems[static_cast<size_t>(n - 1)] = it;
+    FUserItems[n] = it;
   } else {
     auto* sep = new TTBSeparatorItem(this);
     (found ? found : bar)->Add(sep);
     e.MenuTag = 1;
-    FUserItems[static_cast<size_t>(n - 1)] = sep;
+    FUserItems[n] = sep;
   }
 }
 
@@ -818,7 +821,7 @@ void TFormZelvora::ClearUserMenu() {
   // Items inside a new submenu go before the submenu.
   for (int pass = 0; pass < 2; ++pass) {
     for (int n = 1; n <= UserMenuCount; ++n) {
-      TTBCustomItem*& item = FUserItems[static_cast<size_t>(n - 1)];
+      TTBCustomItem*& item = FUserItems[n];
       const bool submenu = UserMenuItems[n].MenuTag == 2;
       if (!item || submenu != (pass == 1)) continue;
       delete item;

@@ -528,7 +528,6 @@ TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   FormPosSaverZelvora->SetUseRegistry(true);
   FormPosSaverZelvora->SetRegRootKey(_CURRENT_USER);
   FormPosSaverZelvora->SetRegKey(kFormKey);
-  FUserItems.assign(MaxUserMenuItems, nullptr);
 }
 
 TFormZelvora::~TFormZelvora() {
@@ -788,8 +787,7 @@ void TFormZelvora::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     return;
   }
-  // A refinement stepped and not finished holds refined values no model has yet.
-  CanClose = (!RefineForm || RefineForm->KeepRefinedValues()) && QueryUnsavedText() && QuerySaveModel();
+  CanClose = QueryUnsavedText() && QuerySaveModel();
   // What the close writes (the window's place first) goes to the store at
   // once, at the window's end.
   if (CanClose && !FClosing) FClosing = std::make_unique<TRegistryBatch>();

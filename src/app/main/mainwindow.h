@@ -114,8 +114,9 @@ public:
   // Save, and ModelChanged cleared when the file was written.
   void SaveInputFile();
   // The "Save Input File?" question (or another in its place) for a
-  // changed model: false when the user cancelled or a Yes did not save. The
-  // open model windows settle their edits first.
+  // changed model: false when the user cancelled or a Yes did not save. A
+  // stepped run of the refinement window asks about its refined values
+  // first, and the open model windows settle their edits.
   bool QuerySaveModel(const std::string& Question = "Save Input File?");
   // The one path between the model windows and the model for every command
   // that re-reads, refines, replaces, saves or closes the model: before it,
@@ -155,7 +156,7 @@ public:
   void ClearUserMenu();
   void UserItemClick(TObject* Sender);
   // The toolbar item of user-menu entry n (1-based), nil when none.
-  TTBCustomItem* UserMenuToolbarItem(int n) const { return FUserItems.at(static_cast<size_t>(n - 1)); }
+  TTBCustomItem* UserMenuToolbarItem(int n) const { return FUserItems[n]; }
   // The recent files, most recent first.
   std::vector<std::string> RecentFiles() const;
   void AddRecentFile(const std::string& fileName);
@@ -358,7 +359,7 @@ private:
   std::vector<THeldWindow> FHeld;
   std::vector<std::string> FDroppedRecent;
   std::unique_ptr<TMacroPlotTarget> FPlotTarget;
-  std::vector<TTBCustomItem*> FUserItems;
+  TArray1<TTBCustomItem*, MaxUserMenuItems> FUserItems;
   TTBSubmenuItem* FHelpMenu = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/typednumbers.h"
@@ -337,7 +338,7 @@ void TOptionsDlg::cbUpdateSiteChange(TObject*) {
 }
 
 void TOptionsDlg::LoadMacro(int entry) {
-  edMacroFile->SetText(FMacroNames[static_cast<size_t>(entry)]);
+  edMacroFile->SetText(At(FMacroNames, entry));
   MemoScript->Clear();
   const std::string file = edMacroFile->Text();
   bool loaded = false;
@@ -372,7 +373,7 @@ void TOptionsDlg::cbMacroChange(TObject*) {
       case mrNo: break;
     }
   }
-  FMacroNames[static_cast<size_t>(FMacro)] = edMacroFile->Text();
+  At(FMacroNames, FMacro) = edMacroFile->Text();
   FMacro = next;
   LoadMacro(next);
 }

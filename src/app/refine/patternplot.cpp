@@ -23,6 +23,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "refinement/refine.h"
 #include "toolbar/popup_menu.h"
 
@@ -413,7 +414,7 @@ void TPlotForm::Plot() {
         names.push_back("Histogram " + std::to_string(i));
     TStrings* items = ComboBoxHist->Items();
     bool same = items->Count() == static_cast<int>(names.size());
-    for (int i = 0; same && i < items->Count(); ++i) same = items->Get(i) == names[static_cast<std::size_t>(i)];
+    for (int i = 0; same && i < items->Count(); ++i) same = items->Get(i) == At(names, i);
     if (!same) {
       items->Clear();
       for (const std::string& name : names) items->Add(name);
@@ -462,9 +463,9 @@ void TPlotForm::Plot() {
     const double shift = PlotScales[psDifferenceScale] * step / 100;
     const std::span<const float> xs = PlotData->X(), ys = PlotData->Y(), cs = PlotData->Calculated();
     auto pointAt = [&](int i, double& x, double& obs, double& calc) {
-      x = ViewD ? GenD(xs[static_cast<size_t>(i)]) : xs[static_cast<size_t>(i)];
-      obs = ys[static_cast<size_t>(i)];
-      calc = i < calcCount ? cs[static_cast<size_t>(i)] : 0;
+      x = ViewD ? GenD(At(xs, i)) : At(xs, i);
+      obs = At(ys, i);
+      calc = i < calcCount ? At(cs, i) : 0;
       return !(bad(x) || bad(obs) || bad(calc) || bad(obs - calc - shift));
     };
     // A replot of the same points (the next cycle of a run) changes the
@@ -480,27 +481,25 @@ void TPlotForm::Plot() {
       auto unchanged = [&](auto xAt) {
         bool same = true;  // each point at its place and every value finite (bitwise: no branch per point)
         for (int i = 0; i < n; ++i) {
-          const double x = xAt(i), obs = ys[static_cast<size_t>(i)],
-                       calc = i < calcCount ? cs[static_cast<size_t>(i)] : 0;
+          const double x = xAt(i), obs = At(ys, i), calc = i < calcCount ? At(cs, i) : 0;
           same &= (xObs[i] == x) & (xCalc[i] == x) & (xDiff[i] == x) & std::isfinite(obs) & std::isfinite(calc) &
                   std::isfinite(obs - calc - shift);
         }
         return same;
       };
-      inPlace = ViewD ? unchanged([&](int i) { return GenD(xs[static_cast<size_t>(i)]); })
-                      : unchanged([&](int i) { return static_cast<double>(xs[static_cast<size_t>(i)]); });
+      inPlace = ViewD ? unchanged([&](int i) { return GenD(At(xs, i)); })
+                      : unchanged([&](int i) { return static_cast<double>(At(xs, i)); });
     }
     if (inPlace) {
       auto yObs = PointSeries1->YValues()->ValuesToStore();
       auto yCalc = Series1->YValues()->ValuesToStore();
       for (int i = 0; i < n; ++i) {
-        yObs[static_cast<size_t>(i)] = ys[static_cast<size_t>(i)];
-        yCalc[static_cast<size_t>(i)] = i < calcCount ? cs[static_cast<size_t>(i)] : 0;
+        At(yObs, i) = At(ys, i);
+        At(yCalc, i) = i < calcCount ? At(cs, i) : 0;
       }
       if (showDifference) {
         auto yDiff = Series2->YValues()->ValuesToStore();
-        for (int i = 0; i < n; ++i)
-          yDiff[static_cast<size_t>(i)] = yObs[static_cast<size_t>(i)] - yCalc[static_cast<size_t>(i)] - shift;
+        for (int i = 0; i < n; ++i) At(yDiff, i) = At(yObs, i) - At(yCalc, i) - shift;
       }
     }
     if (!inPlace) {
@@ -511,10 +510,8 @@ void TPlotForm::Plot() {
       // series in one call.
       std::vector<double> x(static_cast<size_t>(n)), obs(x.size()), calc(x.size()), diff(x.size());
       int placed = 0;
-      while (placed < n && pointAt(placed, x[static_cast<size_t>(placed)], obs[static_cast<size_t>(placed)],
-                                   calc[static_cast<size_t>(placed)])) {
-        diff[static_cast<size_t>(placed)] =
-            obs[static_cast<size_t>(placed)] - calc[static_cast<size_t>(placed)] - shift;
+      while (placed < n && pointAt(placed, At(x, placed), At(obs, placed), At(calc, placed))) {
+        At(diff, placed) = At(obs, placed) - At(calc, placed) - shift;
         ++placed;
       }
       PointSeries1->AddArray(x.data(), obs.data(), placed);
@@ -526,12 +523,12 @@ void TPlotForm::Plot() {
                                   static_cast<int>(PlotData->MarkerCodes().size())});
     const TValueListGrowStepFor markerStep(markers);
     for (int i = 0; i < markers; ++i) {
-      const double p = PlotData->MarkerPositions()[static_cast<size_t>(i)];
+      const double p = At(PlotData->MarkerPositions(), i);
       if (!(xMin <= p && p <= xMax)) continue;
       // Each phase's markers in a row of their own below the pattern (the phase in bits 26 up of the code),
       // moved a quarter row for each value of bits 24-25, so that the phases can be told apart; HKLScale and
       // HKLSep set the depth and the spacing in percent.
-      const int32_t code = PlotData->MarkerCodes()[static_cast<size_t>(i)];
+      const int32_t code = At(PlotData->MarkerCodes(), i);
       const int phase = code / (1 << 26);
       const int s = (code / (1 << 24)) % 4;
       const double offset = step * ((s - 1) * 0.25 + (phase - 1)) / 4;
@@ -582,7 +579,7 @@ int TPlotForm::GetNearestHKL(double d) const {
   int best = -1;
   double nearest = 100000;
   for (int i = 1; i <= markers; ++i) {
-    const double dd = std::abs(GenD(PlotData->MarkerPositions()[static_cast<size_t>(i - 1)]) - d);
+    const double dd = std::abs(GenD(At(PlotData->MarkerPositions(), i - 1)) - d);
     if (dd < nearest) {
       nearest = dd;
       best = i;
@@ -839,8 +836,8 @@ void TPlotForm::ExportPlot(const std::string& FileName) {
       const double calc = i < Series1->Count() ? Series1->YValues()->GetValue(i) : 0;
       text += Format("%15.6f", {calc});
       if (i < markers)
-        text += Format("%15.5f%5d", {static_cast<double>(PlotData->MarkerPositions()[static_cast<size_t>(i)]),
-                                     PlotData->MarkerPhase(i + 1)});
+        text += Format("%15.5f%5d",
+                       {static_cast<double>(At(PlotData->MarkerPositions(), i)), PlotData->MarkerPhase(i + 1)});
     }
     text += "\n";
   }

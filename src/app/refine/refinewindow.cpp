@@ -22,6 +22,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/sysinfo.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
@@ -622,7 +623,7 @@ void TRefineForm::UpdateWatch() {
   // values that are not this model's.
   const bool values = Refinement->IsLoaded() && Refinement->RunIsOf(&model);
   for (int i = 1; i <= n; ++i) {
-    const TParameter& p = *model.Parameters.Refined[static_cast<size_t>(i - 1)];
+    const TParameter& p = *At(model.Parameters.Refined, i - 1);
     if (!values) {
       FormWatch->SetParameterName(i, model.RefinedParameterName(i));
       continue;

@@ -3,6 +3,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/state/programstate.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/typednumbers.h"
 
 TFormSetScales* FormSetScales = nullptr;
@@ -60,5 +61,5 @@ void TFormSetScales::btOKClick(TObject*) {
     SetModalResult(mrNone);
     return;
   }
-  for (int i = 0; i < 4; ++i) PlotScales[static_cast<size_t>(i)] = scales[i];
+  for (int i = 0; i < 4; ++i) At(PlotScales, i) = scales[i];
 }

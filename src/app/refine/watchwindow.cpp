@@ -165,8 +165,9 @@ void TFormWatch::SetParameterName(int i, const std::string& Description) {
 }
 
 double TFormWatch::CellNumber(int ACol, int ARow) {
-  // What is not a number counts as 0, as an empty cell does.
-  const TTypedNumber n = ReadTypedNumber(asGrid->Cells(ACol, ARow), TNumberRule::Double());
+  // What is not a number counts as 0, as an empty cell does. The window
+  // writes its cells itself.
+  const TTypedNumber n = ReadTypedNumber(asGrid->Cells(ACol, ARow), TNumberRule::Double(), TNumberText::Shown);
   return n.Ok ? n.Value : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "app/components/menubuilder.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
+#include "platform/rtl/positions.h"
 
 TFormGraph* FormGraph = nullptr;
 
@@ -77,8 +78,7 @@ void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<doub
   // Elements 0 to N: N names the last element drawn, not the count.
   const long long count = std::min({static_cast<long long>(X.size()), static_cast<long long>(Y.size()), N + 1LL});
   const TValueListGrowStepFor growStep(count);
-  for (long long i = 0; i < count; ++i)
-    first->AddXYPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)], "", colour);
+  for (long long i = 0; i < count; ++i) first->AddXYPoint(At(X, i), At(Y, i), "", colour);
 }
 
 TChartSeries* TFormGraph::AddPointSeries() {

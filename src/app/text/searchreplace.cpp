@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
 
 namespace {
@@ -81,8 +82,7 @@ int TSearchAndReplace::SearchText(const std::u16string& text, int selStart, int 
     // A whole word starts after a delimiter (or the text's start) and is
     // followed by one (or the text's end).
     if (ok && wholeWord)
-      ok = (pos == 0 || IsDelimiter(text[static_cast<size_t>(pos - 1)])) &&
-           (pos + m == n || IsDelimiter(text[static_cast<size_t>(pos + m)]));
+      ok = (pos == 0 || IsDelimiter(At(text, pos - 1))) && (pos + m == n || IsDelimiter(At(text, pos + m)));
     if (ok) return pos;
     if (pos == last) return -1;
   }
@@ -104,11 +104,11 @@ std::u16string TSearchAndReplace::ReplaceAllIn(const std::u16string& text, const
     // Whole words are judged in the text as it is after the replacements:
     // right after one, the character before is the replacement's last.
     while (at >= 0 && wholeWord) {
-      const bool endOk = at + m == n || IsDelimiter(hay[static_cast<size_t>(at + m)]);
+      const bool endOk = at + m == n || IsDelimiter(At(hay, at + m));
       bool startOk;
       if (at > 0 && at == copied && count > 0)
         startOk = out.empty() || IsDelimiter(matchCase ? out.back() : CharLowerW(out.back()));
-      else startOk = at == 0 || IsDelimiter(hay[static_cast<size_t>(at - 1)]);
+      else startOk = at == 0 || IsDelimiter(At(hay, at - 1));
       if (startOk && endOk) break;
       at = at + 1 <= n - m ? SearchText(hay, at + 1, 0, needle, true, false) : -1;
     }

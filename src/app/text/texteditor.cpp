@@ -17,6 +17,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 #include "refinement/refine.h"
@@ -98,7 +99,7 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
     p->SetAlign(i == 2 ? alClient : alLeft);
     p->SetBevelOuter(bvLowered);
     p->SetAlignment(taLeftJustify);
-    FPanels[static_cast<size_t>(i)] = p;
+    At(FPanels, i) = p;
   }
   FPanels[0]->SetText("Line:");
   FPanels[1]->SetText("Column:");
@@ -241,10 +242,10 @@ void TEditForm::CreateToolbars() {
 }
 
 std::string TEditForm::StatusText(int panel) const {
-  return panel >= 0 && panel < 3 ? FPanels[static_cast<size_t>(panel)]->Text() : std::string();
+  return panel >= 0 && panel < 3 ? At(FPanels, panel)->Text() : std::string();
 }
 
-void TEditForm::SetStatus(int panel, const std::string& text) { FPanels[static_cast<size_t>(panel)]->SetText(text); }
+void TEditForm::SetStatus(int panel, const std::string& text) { At(FPanels, panel)->SetText(text); }
 
 void TEditForm::UpdateForm() {
   actSaveAS->SetEnabled(true);

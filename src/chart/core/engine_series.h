@@ -273,6 +273,13 @@ public:
   void SetPointLabel(int Index, const std::string& Text) { FLabels->SetLabelAt(Index, Text); }
   // Every point's label.
   TLabelsList* Labels() const { return FLabels.get(); }
+  // The same by a typed point (what the data grid maps its rows to).
+  bool PointIsNull(TPointIndex Point) { return PointIsNull(Point.Index()); }
+  TColor PointColor(TPointIndex Point) { return PointColor(Point.Index()); }
+  void SetPointColor(TPointIndex Point, TColor Value) { SetPointColor(Point.Index(), Value); }
+  std::string PointLabel(TPointIndex Point) const { return PointLabel(Point.Index()); }
+  void SetPointLabel(TPointIndex Point, const std::string& Text) { SetPointLabel(Point.Index(), Text); }
+  void RemovePoint(TPointIndex Point) { RemovePoint(Point.Index()); }
   // Nested; while suspended, added points neither repaint nor tell the
   // dependents; the last ResumeUpdates tells them and the chart's listeners once.
   void SuspendUpdates();

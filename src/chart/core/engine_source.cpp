@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/core/engine_axis_panel.h"
+#include "chart/core/file_text.h"
 #include "chart/core/texts.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -328,26 +329,8 @@ namespace {
 
 constexpr int kMarkPositionBytes = 34;
 
-// One character at a time, so that a character the code page lacks becomes
-// "?" instead of failing the whole label.
-std::string LabelToAnsi(const std::string& text) {
-  std::string out;
-  if (Utf8ToCp1252(text, out)) return out;
-  out.clear();
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t len = 1;
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    len = std::min(len, text.size() - i);
-    std::string one;
-    out += Utf8ToCp1252(text.substr(i, len), one) ? one : std::string("?");
-    i += len;
-  }
-  return out;
-}
+// A point's label in the stream: a length byte and the label's bytes.
+constexpr TFileTextRoom kLabelRoom{true, 255};
 
 void WriteMarkPosition(TStream* s, const TSeriesMarkPosition& p) {
   s->WriteInteger(p.ArrowFrom.X);
@@ -424,9 +407,7 @@ void TChartSeries::SavePointData(TStream* Stream) {
     out.Put<double>(FMainList->GetValue(k));
     if (flags & 2) out.Put<int32_t>(static_cast<int32_t>(RawPointColor(k)));
     if (flags & 4) {
-      std::string text = LabelToAnsi(PointLabel(k));
-      // The length byte holds at most 255.
-      if (text.size() > 255) text.resize(255);
+      const std::string text = FileTextBytes(PointLabel(k), kLabelRoom);
       out.Put<uint8_t>(static_cast<uint8_t>(text.size()));
       out.PutBytes(text);
     }
@@ -493,7 +474,7 @@ void TChartSeries::LoadPointData(TStream* Stream) {
       std::string label;
       if (flags & 4) {
         const int len = Stream->ReadByte();
-        label = Cp1252ToUtf8(Stream->ReadString(len));
+        label = FileTextOfBytes(Stream->ReadString(len));
       }
       // The two values go back to the lists they were written from, whichever
       // those are (a map's main list is its Z).

@@ -2,12 +2,34 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "chart/core/engine_base.h"
 #include "platform/ui/application/classes.h"
+
+// A point of a series: its place in the series' value lists, labels and
+// colours. A row of a grid that shows the points is none (TGridRow): the
+// data grid maps one to the other in one place. A literal is a point; an
+// index a series gives (a count, what an add returns) is made one with OfSeries.
+class TPointIndex {
+public:
+  consteval TPointIndex(int Index) : FIndex(Index) {}
+  static constexpr TPointIndex OfSeries(int Index) { return TPointIndex(Index, 0); }
+  // The number the series' int members take.
+  constexpr int Index() const { return FIndex; }
+  constexpr size_t Offset() const { return static_cast<size_t>(FIndex); }
+  // Whether this is one of Count points (or entries of a list kept per point).
+  constexpr bool Within(int Count) const { return FIndex >= 0 && FIndex < Count; }
+  friend constexpr bool operator==(TPointIndex, TPointIndex) = default;
+  friend constexpr auto operator<=>(TPointIndex, TPointIndex) = default;
+
+private:
+  constexpr TPointIndex(int Index, int) : FIndex(Index) {}
+  int FIndex;
+};
 
 // The order a value list keeps its values in as points are added: none
 // (points stay where they are added), or sorted up or down.
@@ -148,9 +170,11 @@ public:
   }
   // The value at Index (no range check).
   double GetValue(int Index) const { return FValues[static_cast<size_t>(Index)]; }
+  double GetValue(TPointIndex Point) const { return FValues[Point.Offset()]; }
   double operator[](int Index) const { return GetValue(Index); }
   // Stores, and tells the series' dependents that the point was modified.
   void SetValue(int Index, double Value);
+  void SetValue(TPointIndex Point, double Value) { SetValue(Point.Index(), Value); }
   // Stores without telling anyone (series setters, statistics stale).
   void StoreValue(int Index, double Value) {
     FValues[static_cast<size_t>(Index)] = Value;

@@ -1178,11 +1178,10 @@ void TChartEditForm::extfont1Click(TObject*) {
 void TChartEditForm::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbRight && !Shift.Contains(ssAlt)) {
     // The menu's commands act on the point clicked for it.
-    int c = -1, r = -1;
-    ChartGrid1->MouseToCell(X, Y, c, r);
-    if (c >= ChartGrid1->FixedCols() && r >= ChartGrid1->FixedRows()) {
-      ChartGrid1->SetRow(r);
-      ChartGrid1->SetCol(c);
+    const TGridCell cell = ChartGrid1->MouseCoord(X, Y);
+    if (cell.Col >= ChartGrid1->FixedCols() && cell.Row >= ChartGrid1->FixedRows()) {
+      ChartGrid1->SetRow(cell.Row);
+      ChartGrid1->SetCol(cell.Col);
     }
     return;
   }

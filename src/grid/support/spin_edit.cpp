@@ -13,6 +13,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/typednumber.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/controls/typednumbers.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ TDateTime TPsgSpinEdit::CheckDateValue(TDateTime v) const {
 }
 
 int TPsgSpinEdit::Value() {
-  const TTypedNumber v = ReadTypedNumber(TControl::Text(), TNumberRule::Integer());
+  const TTypedNumber v = ReadTypedNumber(TControl::Text(), TNumberRule::Integer(), WhoseText(this, TControl::Text()));
   return v.Ok ? static_cast<int>(v.Value) : FMinValue;
 }
 
@@ -346,7 +347,7 @@ void TPsgSpinEdit::SetValue(int v) {
 }
 
 double TPsgSpinEdit::FloatValue() {
-  const TTypedNumber v = ReadTypedNumber(TControl::Text(), TNumberRule::Double());
+  const TTypedNumber v = ReadTypedNumber(TControl::Text(), TNumberRule::Double(), WhoseText(this, TControl::Text()));
   return v.Ok ? v.Value : FMinFloatValue;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/dbfiles.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -319,20 +320,20 @@ int TQuery::FieldIndex(const std::string& Name) const {
 TDbValue TQuery::FieldByName(const std::string& Name) const {
   const int i = FieldIndex(Name);
   if (i < 0) throw EDatabaseError("The query on " + FFile + " has no field " + Name + ".");
-  if (FState != dsBrowse) return FBuffer[static_cast<std::size_t>(i)];
+  if (FState != dsBrowse) return At(FBuffer, i);
   if (FRecNo < 0) return {};
-  return FRows[static_cast<std::size_t>(FRecNo)][static_cast<std::size_t>(i)];
+  return At(At(FRows, FRecNo), i);
 }
 
 TDbValue TQuery::Value(int Row, int Field) const {
   if (Row < 0 || Row >= RecordCount() || Field < 0 || Field >= static_cast<int>(FColumns.size())) return {};
-  return FRows[static_cast<std::size_t>(Row)][static_cast<std::size_t>(Field)];
+  return At(At(FRows, Row), Field);
 }
 
 void TQuery::Edit() {
   if (!CanModify()) throw EDatabaseError("The query on " + FFile + " cannot be changed.");
   if (FRecNo < 0) return Append();
-  FBuffer = FRows[static_cast<std::size_t>(FRecNo)];
+  FBuffer = At(FRows, FRecNo);
   FBufferSet.assign(FBuffer.size(), false);
   FState = dsEdit;
 }
@@ -348,8 +349,8 @@ void TQuery::SetField(const std::string& Name, const TDbValue& Value) {
   const int i = FieldIndex(Name);
   if (i < 0) throw EDatabaseError("The query on " + FFile + " has no field " + Name + ".");
   if (FState == dsBrowse) Edit();
-  FBuffer[static_cast<std::size_t>(i)] = Value;
-  FBufferSet[static_cast<std::size_t>(i)] = true;
+  At(FBuffer, i) = Value;
+  At(FBufferSet, i) = true;
 }
 
 void TQuery::Cancel() { FState = dsBrowse; }
@@ -366,7 +367,7 @@ void TQuery::Post() {
     values += (values.empty() ? ":" : ", :") + p;
     sets += (sets.empty() ? "\"" : ", \"") + FColumns[i] + "\" = :" + p;
   }
-  long long rowid = FState == dsEdit ? FRowIds[static_cast<std::size_t>(FRecNo)] : -1;
+  long long rowid = FState == dsEdit ? At(FRowIds, FRecNo) : -1;
   {
     TDatabase db(FFile, false);
     if (FState == dsInsert) {
@@ -392,8 +393,7 @@ void TQuery::Delete() {
   if (!CanModify() || FRecNo < 0) return;
   {
     TDatabase db(FFile, false);
-    db.Execute("delete from " + FTable + " where rowid = :zv_rowid",
-               {{"zv_rowid", FRowIds[static_cast<std::size_t>(FRecNo)]}});
+    db.Execute("delete from " + FTable + " where rowid = :zv_rowid", {{"zv_rowid", At(FRowIds, FRecNo)}});
   }
   const int keep = FRecNo;
   Open();

@@ -15,6 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/heldfolder.h"
+#include "platform/rtl/positions.h"
 
 struct TDatabaseFiles::TImpl {
   sqlite3_vfs Vfs{};
@@ -320,7 +321,7 @@ int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile**
       shm.Regions.push_back(p);
     }
   }
-  *out = shm.Regions[static_cast<size_t>(region)];
+  *out = At(shm.Regions, region);
   return SQLITE_OK;
 }
 

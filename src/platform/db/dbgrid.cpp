@@ -3,6 +3,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/typednumber.h"
 
@@ -41,7 +42,7 @@ void TDBGrid::Refresh() {
   const int cols = std::max(static_cast<int>(FColumns.size()), 1);
   SetColCount(cols);
   for (int c = 0; c < static_cast<int>(FColumns.size()); ++c) {
-    const TDBGridColumn& col = FColumns[static_cast<std::size_t>(c)];
+    const TDBGridColumn& col = At(FColumns, c);
     SetColWidths(c, col.Width);
     SetCells(c, 0, col.Caption.empty() ? col.FieldName : col.Caption);
   }
@@ -49,7 +50,7 @@ void TDBGrid::Refresh() {
   SetRowCount(std::max(records, 1) + 1);
   for (int r = 0; r < std::max(records, 1); ++r)
     for (int c = 0; c < static_cast<int>(FColumns.size()); ++c) {
-      const TDBGridColumn& col = FColumns[static_cast<std::size_t>(c)];
+      const TDBGridColumn& col = At(FColumns, c);
       const int f = FQuery ? FQuery->FieldIndex(col.FieldName) : -1;
       SetCells(c, r + 1, r < records && f >= 0 ? DisplayText(col, FQuery->Value(r, f)) : "");
     }
@@ -66,8 +67,9 @@ bool TDBGrid::PostEdits() {
   if (!FPending || !FQuery || !FQuery->Active()) return true;
   FPending = false;
   const int r = Row() - 1;
+  const bool stored = r < FQuery->RecordCount();
   try {
-    if (r >= FQuery->RecordCount()) {
+    if (!stored) {
       if (!AllowAppend) {
         Refresh();
         return true;
@@ -80,10 +82,16 @@ bool TDBGrid::PostEdits() {
       FQuery->Edit();
     }
     for (int c = 0; c < static_cast<int>(FColumns.size()); ++c) {
-      const TDBGridColumn& col = FColumns[static_cast<std::size_t>(c)];
+      const TDBGridColumn& col = At(FColumns, c);
       const std::string text = Trim(Cells(c, Row()));
-      if (col.Numeric) {
-        const TTypedNumber v = ReadTypedNumber(text, TNumberRule::Double());
+      const int f = FQuery->FieldIndex(col.FieldName);
+      if (col.Numeric && stored && f >= 0 && text == Trim(DisplayText(col, FQuery->Value(r, f)))) {
+        // The number as the grid shows it keeps the stored value, which its
+        // text may round; only a text typed over it is read.
+        FQuery->SetField(col.FieldName, FQuery->Value(r, f));
+      } else if (col.Numeric) {
+        const TTypedNumber v =
+            ReadTypedNumber(text, TNumberRule::Double(), CellTyped(c, Row()) ? TNumberText::Typed : TNumberText::Shown);
         if (!text.empty() && !v.Ok) {
           FQuery->Cancel();
           ShowMessage(RefusedNumberMessage(text, col.Caption.empty() ? col.FieldName : col.Caption, v));

@@ -15,6 +15,7 @@
 #include "platform/gfx/pixelstores.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/positions.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -2031,7 +2032,7 @@ bool TCanvas::RestoreDC(int savedDC) {
   // restoring a level drops every save made after it.
   int idx = savedDC < 0 ? n + savedDC : savedDC - 1;
   if (idx < 0 || idx >= n) return false;
-  TCanvasImpl::TSaved s = std::move(I.SaveStack[static_cast<size_t>(idx)]);
+  TCanvasImpl::TSaved s = std::move(At(I.SaveStack, idx));
   I.SaveStack.resize(static_cast<size_t>(idx));
   FPen->Assign(&s.Objects->Pen);
   FBrush->Assign(&s.Objects->Brush);

@@ -20,6 +20,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/rtl/positions.h"
 
 struct TRegionData {
   QRegion Region;
@@ -50,7 +51,7 @@ public:
   int Top() const { return FTop; }
   int Right() const { return FRight; }
   int Bottom() const { return FBottom; }
-  const TRow& Row(int y) const { return FRows[static_cast<size_t>(y - FTop)]; }  // Top() <= y <= Bottom()
+  const TRow& Row(int y) const { return At(FRows, y - FTop); }  // Top() <= y <= Bottom()
   // [l, r] lies in one span of the row.
   bool InSpans(const TRow& row, int l, int r) const;
   // Every pixel of [l, r] x [t, b] is in the region (t, b in Top() .. Bottom()).

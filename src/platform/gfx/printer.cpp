@@ -15,6 +15,7 @@
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -93,7 +94,7 @@ std::string TPrinter::PrinterName() const {
   CheckPrinter();
   auto list = Printers();
   int i = PrinterIndex();
-  return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : std::string();
+  return i >= 0 && i < static_cast<int>(list.size()) ? At(list, i) : std::string();
 }
 
 bool TPrinter::PrintsToPdf() const {

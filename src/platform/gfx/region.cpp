@@ -9,6 +9,7 @@
 
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/qt_private.h"
+#include "platform/rtl/positions.h"
 
 TRegion::TRegion() : FData(std::make_unique<TRegionData>()) {}
 TRegion::TRegion(const TRegion& other) : FData(std::make_unique<TRegionData>(*other.FData)) {}
@@ -90,7 +91,7 @@ TRegionRows::TRegionRows(const QRegion& region, int height) : FHeight(height) {
               static_cast<int>(FSpans.size() + row.size())};
       FSpans.insert(FSpans.end(), row.begin(), row.end());
     }
-    for (int y = top; y <= bottom; ++y) FRows[static_cast<size_t>(y - FTop)] = last;
+    for (int y = top; y <= bottom; ++y) At(FRows, y - FTop) = last;
   }
   FLeft = FSpans.front().Left;
   FRight = FSpans.front().Right;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 
 void TBrkApart::BreakApart(const std::string& text) {
   FFields.clear();
@@ -26,7 +27,7 @@ void TBrkApart::BreakApart(const std::string& text) {
 
 std::string TBrkApart::GetField(int n) const {
   if (n < 1 || n > Count()) return {};
-  return FFields[static_cast<std::size_t>(n - 1)];
+  return At(FFields, n - 1);
 }
 
 double MinReal(double a, double b) { return a < b ? a : b; }

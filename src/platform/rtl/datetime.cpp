@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 const std::array<std::array<int, 12>, 2> MonthDays{
@@ -221,8 +222,7 @@ public:
         case dfMonth:
           if (c <= 2) FOut += PadNumber(FMonth, c);
           else if (FMonth >= 1)
-            FOut += c == 3 ? FSettings.ShortMonthNames[static_cast<size_t>(FMonth - 1)]
-                           : FSettings.LongMonthNames[static_cast<size_t>(FMonth - 1)];
+            FOut += c == 3 ? At(FSettings.ShortMonthNames, FMonth - 1) : At(FSettings.LongMonthNames, FMonth - 1);
           break;
         case dfDay: FOut += PadNumber(FDay, c); break;
         case dfDayName: FOut += DayName(c == 3); break;
@@ -253,8 +253,7 @@ private:
   std::string DayName(bool shortName) const {
     if (FYear == 0) return std::string();
     int dow = static_cast<int>(FDayNumber % 7);  // 0 = Sunday
-    return shortName ? FSettings.ShortDayNames[static_cast<size_t>(dow)]
-                     : FSettings.LongDayNames[static_cast<size_t>(dow)];
+    return shortName ? At(FSettings.ShortDayNames, dow) : At(FSettings.LongDayNames, dow);
   }
 
   const TFormatSettings& FSettings;
@@ -426,7 +425,7 @@ bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 4
 
 int DaysInAMonth(int year, int month) {
   if (month < 1 || month > 12) return 0;
-  return MonthDays[IsLeapYear(year) ? 1 : 0][static_cast<size_t>(month - 1)];
+  return At(MonthDays[IsLeapYear(year) ? 1 : 0], month - 1);
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& date) {

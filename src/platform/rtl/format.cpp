@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -76,7 +77,7 @@ TDecimal ToDecimal(double x, int precision, int decimals) {
 
   bool roundUp = false;
   while (keep < n) {
-    const char first = digits[static_cast<size_t>(keep)];
+    const char first = At(digits, keep);
     if (first != '5') {
       roundUp = first > '5';
       break;
@@ -96,9 +97,9 @@ TDecimal ToDecimal(double x, int precision, int decimals) {
   std::string kept = digits.substr(0, static_cast<size_t>(std::min(keep, n)));
   if (roundUp) {
     int i = static_cast<int>(kept.size()) - 1;
-    while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
+    while (i >= 0 && At(kept, i) == '9') At(kept, i--) = '0';
     if (i >= 0) {
-      ++kept[static_cast<size_t>(i)];
+      ++At(kept, i);
     } else {
       kept.insert(kept.begin(), '1');
       ++exponent;
@@ -124,7 +125,7 @@ std::string ExponentDigits(int e, int minDigits) {
 }
 
 char DigitAt(const TDecimal& d, long long index) {
-  return (index >= 0 && index < static_cast<long long>(d.Digits.size())) ? d.Digits[static_cast<size_t>(index)] : '0';
+  return (index >= 0 && index < static_cast<long long>(d.Digits.size())) ? At(d.Digits, index) : '0';
 }
 
 // Integer digits of d (empty for a value below 1).
@@ -288,7 +289,7 @@ std::string ApplySection(const std::string& s, const TPatternInfo& info, std::st
   const int len = static_cast<int>(integer.size());
   bool integerDone = false;
   auto emitDigit = [&](int fromRight) {
-    out += integer[static_cast<size_t>(len - 1 - fromRight)];
+    out += At(integer, len - 1 - fromRight);
     if (info.Thousands && fromRight > 0 && fromRight % 3 == 0 && fs.ThousandSeparator != '\0')
       out += fs.ThousandSeparator;
   };
@@ -326,7 +327,7 @@ std::string ApplySection(const std::string& s, const TPatternInfo& info, std::st
         }
         if (++intSeen == info.IntPlaceholders) integerDone = true;
       } else {
-        if (fracSeen < static_cast<int>(fraction.size())) out += fraction[static_cast<size_t>(fracSeen)];
+        if (fracSeen < static_cast<int>(fraction.size())) out += At(fraction, fracSeen);
         ++fracSeen;
       }
     } else if (c == '.') {

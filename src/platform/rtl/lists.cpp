@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 
 TList::~TList() {
   // Derived Notify overrides are gone by now; only the storage is released.
@@ -34,13 +35,13 @@ void TList::SetCapacity(int newCapacity) {
 
 void* TList::Items(int index) const {
   CheckIndex(index);
-  return FList[static_cast<size_t>(index)];
+  return At(FList, index);
 }
 
 void TList::SetItems(int index, void* item) {
   CheckIndex(index);
-  void* old = FList[static_cast<size_t>(index)];
-  FList[static_cast<size_t>(index)] = item;
+  void* old = At(FList, index);
+  At(FList, index) = item;
   if (old != item) {
     if (old) Notify(old, lnDeleted);
     if (item) Notify(item, lnAdded);
@@ -61,7 +62,7 @@ void TList::Insert(int index, void* item) {
 
 void TList::Delete(int index) {
   CheckIndex(index);
-  void* item = FList[static_cast<size_t>(index)];
+  void* item = At(FList, index);
   FList.erase(FList.begin() + index);
   if (item) Notify(item, lnDeleted);
 }
@@ -88,14 +89,14 @@ int TList::IndexOf(void* item) const {
 void TList::Exchange(int index1, int index2) {
   CheckIndex(index1);
   CheckIndex(index2);
-  std::swap(FList[static_cast<size_t>(index1)], FList[static_cast<size_t>(index2)]);
+  std::swap(At(FList, index1), At(FList, index2));
 }
 
 void TList::Move(int curIndex, int newIndex) {
   if (curIndex == newIndex) return;
   CheckIndex(curIndex);
   CheckIndex(newIndex);
-  void* item = FList[static_cast<size_t>(curIndex)];
+  void* item = At(FList, curIndex);
   FList.erase(FList.begin() + curIndex);
   FList.insert(FList.begin() + newIndex, item);
 }
@@ -121,12 +122,12 @@ void TList::Sort(const TListSortCompare& compare) {
   std::function<void(int, int)> quick = [&](int l, int r) {
     while (l < r) {
       int i = l, j = r;
-      void* pivot = FList[static_cast<size_t>((l + r) / 2)];
+      void* pivot = At(FList, (l + r) / 2);
       while (i <= j) {
-        while (i < r && compare(FList[static_cast<size_t>(i)], pivot) < 0) ++i;
-        while (j > l && compare(FList[static_cast<size_t>(j)], pivot) > 0) --j;
+        while (i < r && compare(At(FList, i), pivot) < 0) ++i;
+        while (j > l && compare(At(FList, j), pivot) > 0) --j;
         if (i <= j) {
-          std::swap(FList[static_cast<size_t>(i)], FList[static_cast<size_t>(j)]);
+          std::swap(At(FList, i), At(FList, j));
           ++i;
           --j;
         }

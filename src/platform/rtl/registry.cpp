@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
@@ -250,7 +251,7 @@ bool ParseQuoted(std::string_view s, size_t& end, std::string& out) {
 std::string IntData(int32_t value) {
   const uint32_t u = static_cast<uint32_t>(value);
   std::string data(4, '\0');
-  for (int i = 0; i < 4; ++i) data[static_cast<size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) At(data, i) = static_cast<char>((u >> (8 * i)) & 0xFF);
   return data;
 }
 
@@ -265,7 +266,7 @@ std::string DoubleData(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   std::string data(8, '\0');
-  for (int i = 0; i < 8; ++i) data[static_cast<size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 8; ++i) At(data, i) = static_cast<char>((bits >> (8 * i)) & 0xFF);
   return data;
 }
 

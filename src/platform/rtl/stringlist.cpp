@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -420,26 +421,26 @@ void TStringList::SetUpdateState(bool updating) {
 
 std::string TStringList::Get(int index) const {
   CheckIndex(index);
-  return FList[static_cast<size_t>(index)].FString;
+  return At(FList, index).FString;
 }
 
 void TStringList::Put(int index, const std::string& s) {
   if (FSorted) throw EListError("Operation not allowed on sorted list");
   CheckIndex(index);
   Changing();
-  FList[static_cast<size_t>(index)].FString = s;
+  At(FList, index).FString = s;
   Changed();
 }
 
 TObject* TStringList::GetObject(int index) const {
   CheckIndex(index);
-  return FList[static_cast<size_t>(index)].FObject;
+  return At(FList, index).FObject;
 }
 
 void TStringList::PutObject(int index, TObject* obj) {
   CheckIndex(index);
   Changing();
-  TObject*& slot = FList[static_cast<size_t>(index)].FObject;
+  TObject*& slot = At(FList, index).FObject;
   if (FOwnsObjects && slot != obj) delete slot;
   slot = obj;
   Changed();
@@ -462,7 +463,7 @@ void TStringList::InsertItem(int index, const std::string& s, TObject* obj) {
 void TStringList::Delete(int index) {
   CheckIndex(index);
   Changing();
-  TObject* obj = FList[static_cast<size_t>(index)].FObject;
+  TObject* obj = At(FList, index).FObject;
   FList.erase(FList.begin() + index);
   if (FOwnsObjects) delete obj;
   Changed();
@@ -493,15 +494,13 @@ void TStringList::Move(int curIndex, int newIndex) {
   CheckIndex(curIndex);
   CheckIndex(newIndex);
   Changing();
-  TStringItem item = std::move(FList[static_cast<size_t>(curIndex)]);
+  TStringItem item = std::move(At(FList, curIndex));
   FList.erase(FList.begin() + curIndex);
   FList.insert(FList.begin() + newIndex, std::move(item));
   Changed();
 }
 
-void TStringList::ExchangeItems(int index1, int index2) {
-  std::swap(FList[static_cast<size_t>(index1)], FList[static_cast<size_t>(index2)]);
-}
+void TStringList::ExchangeItems(int index1, int index2) { std::swap(At(FList, index1), At(FList, index2)); }
 
 int TStringList::CompareStrings(const std::string& s1, const std::string& s2) const {
   return FCaseSensitive ? StringlistCompareBytes(s1, s2) : CompareAsciiNoCase(s1, s2);
@@ -535,7 +534,7 @@ bool TStringList::Find(const std::string& s, int& index) const {
   bool found = false;
   while (l <= h) {
     int i = (l + h) / 2;
-    int c = CompareStrings(FList[static_cast<size_t>(i)].FString, s);
+    int c = CompareStrings(At(FList, i).FString, s);
     if (c < 0) {
       l = i + 1;
     } else {

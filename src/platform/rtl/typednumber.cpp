@@ -101,38 +101,52 @@ TScan Scan(std::string_view s, bool Comma) {
   return r;
 }
 
-// Digits grouped by thousands with commas: "1,000", "-12,345.5".
-bool GroupedByThousands(std::string_view s) {
+// Digits grouped by thousands with Group, as a user whose decimal separator
+// is Decimal writes them: one to three leading digits (no group starts with
+// 0), then groups of three, then the end, the decimal separator or an
+// exponent: "1,000" and "-12,345.5" on a point desktop, "1.000" and
+// "12.345,5" on a comma desktop.
+bool GroupedByThousands(std::string_view s, char Group, char Decimal) {
   std::size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
-  std::size_t lead = 0;
-  while (i < s.size() && IsTypedDigit(s[i])) ++i, ++lead;
-  if (lead < 1 || lead > 3 || i == s.size() || s[i] != ',') return false;
-  while (i < s.size() && s[i] == ',') {
+  const std::size_t leadStart = i;
+  while (i < s.size() && IsTypedDigit(s[i])) ++i;
+  const std::size_t lead = i - leadStart;
+  if (lead < 1 || lead > 3 || s[leadStart] == '0' || i == s.size() || s[i] != Group) return false;
+  while (i < s.size() && s[i] == Group) {
     std::size_t group = 0;
     for (++i; i < s.size() && IsTypedDigit(s[i]); ++i) ++group;
     if (group != 3) return false;
   }
-  return i == s.size() || s[i] == '.' || s[i] == 'e' || s[i] == 'E';
+  return i == s.size() || s[i] == Decimal || s[i] == 'e' || s[i] == 'E';
 }
 
-// Why a text with a comma is refused on a desktop whose decimal separator is
-// the point: read with the comma as a decimal separator, or as a thousands
-// separator, it would be a number.
-std::string CommaRefusal(std::string_view s) {
+// Why a text is refused whose separators its user could read otherwise: the
+// separator that is not the desktop's (the comma on a point desktop, the
+// point on a comma desktop) taken as a decimal separator, or as grouping
+// thousands, would make it a number, or two different numbers.
+std::string SeparatorRefusal(std::string_view s, char Decimal) {
+  const char group = Decimal == ',' ? '.' : ',';
   const TScan asDecimal = Scan(s, true);
-  std::string grouped;
-  if (GroupedByThousands(s))
+  std::string grouped;  // the text without its grouping
+  if (GroupedByThousands(s, group, Decimal))
     for (char c : s)
-      if (c != ',') grouped += c;
-  const bool asThousands = !grouped.empty() && Scan(grouped, false).Ok;
-  double decimal = 0;
-  if (asDecimal.Ok)
+      if (c != group) grouped += c;
+  std::string groupedNumber = grouped;
+  for (char& c : groupedNumber)
+    if (c == Decimal) c = '.';
+  const bool asThousands = !grouped.empty() && Scan(groupedNumber, false).Ok;
+  const std::string separator = std::string("\"") + Decimal + "\"";
+  if (asDecimal.Ok && asThousands) {
+    double decimal = 0;
     std::from_chars(asDecimal.Number.data(), asDecimal.Number.data() + asDecimal.Number.size(), decimal);
-  if (asDecimal.Ok && asThousands)
-    return "could be " + grouped + " or " + FloatToStrF(decimal, ffGeneral, 15, 0) +
-           ": type it with \".\" as the decimal separator and without thousands separators";
-  if (asDecimal.Ok) return "is not a number: the decimal separator is \".\"";
+    // Each reading as the desktop's user reads a number.
+    TFormatSettings desktop = FormatSettings;
+    desktop.DecimalSeparator = Decimal;
+    return "could be " + grouped + " or " + FloatToStrF(decimal, ffGeneral, 15, 0, desktop) + ": type it with " +
+           separator + " as the decimal separator and without thousands separators";
+  }
   if (asThousands) return "is not a number: type it without thousands separators";
+  if (asDecimal.Ok) return "is not a number: the decimal separator is " + separator;
   return "is not a number";
 }
 
@@ -160,17 +174,21 @@ void SetDesktopDecimalSeparator(char Separator) {
   GDesktopSeparator.store(Separator == ',' || Separator == '.' ? Separator : 0);
 }
 
-TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule) {
+TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule, TNumberText Whose) {
   const std::string_view s = TrimView(Text);
   if (s.empty()) {
     TTypedNumber r = RefusedText("is empty");
     r.Empty = true;
     return r;
   }
-  const bool comma = DesktopDecimalSeparator() == ',';
-  const TScan scan = Scan(s, comma);
-  if (!scan.Ok)
-    return RefusedText(!comma && s.find(',') != std::string_view::npos ? CommaRefusal(s) : "is not a number");
+  // The point is a decimal separator on every desktop, the comma where it is
+  // the desktop's; the other of the two is what the desktop's user groups
+  // thousands with, so a text typed as it groups them reads two ways.
+  const char decimal = DesktopDecimalSeparator();
+  const char group = decimal == ',' ? '.' : ',';
+  const TScan scan = Scan(s, decimal == ',');
+  if (!scan.Ok || (Whose == TNumberText::Typed && GroupedByThousands(s, group, decimal)))
+    return RefusedText(s.find(group) != std::string_view::npos ? SeparatorRefusal(s, decimal) : "is not a number");
   const std::string& number = scan.Number;
   const std::string_view intDigits = scan.IntDigits, fracDigits = scan.FracDigits;
   const long exponent = scan.Exponent;

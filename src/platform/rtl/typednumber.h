@@ -5,9 +5,12 @@
 // copied from files, and habit). It gives exactly that number, as the field
 // keeps it, or says why it refuses the text; it never takes a part of the
 // text, and never depends on the process locale. A text that reads two ways
-// ("1,000" on a desktop whose separator is the point: a thousand, or one)
-// is refused, never taken as either. The fixed columns of the input files
-// are read by the column readers of brkapart.h, never by this.
+// to the desktop's user is refused, never taken as either: "1,000" where the
+// separator is the point (the comma groups thousands there: a thousand, or
+// one), "1.000" where it is the comma; a point that cannot group thousands
+// ("1.5", "0.25", "1.2345") is the decimal separator on every desktop. The
+// fixed columns of the input files are read by the column readers of
+// brkapart.h, never by this.
 #pragma once
 
 #include <functional>
@@ -72,7 +75,15 @@ struct TTypedNumber {
   bool Empty = false;  // nothing but blanks was typed
 };
 
-TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule = {});
+// Whose the text is: typed by the user, or shown by the program (its own
+// number, written with the point and never grouped, or a copy it made of a
+// text typed elsewhere, read there). Only a typed text can read two ways to
+// its user; a shown one is read with the same separators, never refused as
+// grouped by thousands.
+enum class TNumberText { Typed, Shown };
+
+TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule = {},
+                             TNumberText Whose = TNumberText::Typed);
 
 // The decimal separator of the user's desktop: ',' where the numbers of the
 // environment's locale (LC_ALL, LC_NUMERIC, LANG) have a comma, else '.'.

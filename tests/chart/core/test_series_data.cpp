@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "chart/core/file_text.h"
 #include "chart/core/testseries.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/exchange/streaming.h"
@@ -122,6 +123,74 @@ TEST(PointStream, LongLabelsAreCutToTheLengthByte) {
   m.SetPosition(0);
   c.LoadPointData(&m);
   EXPECT_EQ(c.PointLabel(0), std::string(255, 'q'));
+}
+
+// A label in any alphabet: the stream keeps Windows-1252 bytes, a character
+// the code page lacks as a reference that this library reads back whole and
+// an older reader shows as text (once "2θ σ" was stored as "2? ?"); an "&"
+// that would start a reference is one itself. What does not fit the length
+// byte is cut after a whole character, and the save's report says so. Bytes
+// of a stored file read as they always did.
+TEST(PointStream, LabelsInAnyAlphabetComeBackWholeOrTheSaveSaysHow) {
+  const std::string theta = "\u03B8";
+  std::string thetas, thetaRefs;
+  for (int i = 0; i < 60; ++i) thetas += theta;
+  for (int i = 0; i < 42; ++i) thetaRefs += "&#952;";
+  const struct {
+    std::string Label;
+    std::string Bytes;     // in the stream, as an older reader shows them
+    std::string ReadBack;  // by this library
+    bool Reported;
+  } cases[] = {
+      {"2\u03B8 \u03C3", "2&#952; &#963;", "2\u03B8 \u03C3", false},
+      {"5 \u20AC & caf\u00E9", "5 \x80 & caf\xE9", "5 \u20AC & caf\u00E9", false},
+      {"&#952; typed", "&#38;#952; typed", "&#952; typed", false},
+      {"a & b &#", "a & b &#38;#", "a & b &#", false},
+      {"\U0001F600", "&#128512;", "\U0001F600", false},
+      {std::string(300, 'q'), std::string(255, 'q'), std::string(255, 'q'), true},
+      {thetas, thetaRefs, thetas.substr(0, 42 * theta.size()), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label.substr(0, 20));
+    TTestSeries a;
+    a.AddXYPoint(0, 1, c.Label);
+    TFileTextReport report;
+    const std::vector<uint8_t> b = Saved(a);
+    ASSERT_EQ(b.size(), 5u + 8 + 1 + b[13]);
+    EXPECT_EQ(std::string(b.begin() + 14, b.end()), c.Bytes);
+    TTestSeries read;
+    TMemoryStream m;
+    m.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+    m.SetPosition(0);
+    read.LoadPointData(&m);
+    EXPECT_EQ(read.PointLabel(0), c.ReadBack);
+    ASSERT_EQ(report.Changes().size(), c.Reported ? 1u : 0u);
+    if (c.Reported) {
+      EXPECT_EQ(report.Changes()[0].Text, c.Label);
+      EXPECT_EQ(report.Changes()[0].Written, c.ReadBack);
+    }
+  }
+  // Stored files: the bytes as they were written, references of characters
+  // the code page has among them.
+  const struct {
+    std::string Bytes, Label;
+  } stored[] = {
+      {"caf\xE9 \x80", "caf\u00E9 \u20AC"},
+      {"&#169; &#38; &#x3B8; &#;", "&#169; &#38; &#x3B8; &#;"},
+      {"&#99999999;", "&#99999999;"},
+  };
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.Label);
+    std::vector<uint8_t> b = {0x04, 0x01, 0x00, 0x00, 0x00, 0,    0,
+                              0,    0,    0,    0,    0xF0, 0x3F, static_cast<uint8_t>(c.Bytes.size())};
+    b.insert(b.end(), c.Bytes.begin(), c.Bytes.end());
+    TMemoryStream m;
+    m.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+    m.SetPosition(0);
+    TTestSeries read;
+    read.LoadPointData(&m);
+    EXPECT_EQ(read.PointLabel(0), c.Label);
+  }
 }
 
 TEST(PointStream, DamagedStreamsAreRefusedAndPointsKept) {

@@ -38,7 +38,7 @@ protected:
     EditorDialogTest::TearDown();
   }
   // Types a text into cell (col, row) and leaves it with Enter.
-  void TypeInto(int col, int row, const std::string& text) {
+  void TypeInto(int col, TGridRow row, const std::string& text) {
     Grid->SetCol(col);
     Grid->SetRow(row);
     Grid->SetFocus();
@@ -55,8 +55,8 @@ protected:
 TEST_F(ChartGridTest, ColumnsAndRowsFollowWhatIsShown) {
   // Nothing bound: the index column and one data row.
   EXPECT_EQ(Grid->ColCount(), 1);
-  EXPECT_EQ(Grid->RowCount(), 3);
-  EXPECT_EQ(Grid->FixedRows(), 2);
+  EXPECT_EQ(Grid->RowCount(), TGridRow(3));
+  EXPECT_EQ(Grid->FixedRows(), TGridRow(2));
   // A chart without series: the labels column, then the colours column too.
   Grid->SetChart(Chart);
   EXPECT_EQ(Grid->ColCount(), 2);
@@ -71,7 +71,7 @@ TEST_F(ChartGridTest, ColumnsAndRowsFollowWhatIsShown) {
   b->NotifyDataChanged();
   // Index, labels, then the Y lists only: X holds 0, 1, 2 ...
   EXPECT_EQ(Grid->ColCount(), 4);
-  EXPECT_EQ(Grid->RowCount(), 2 + 5);
+  EXPECT_EQ(Grid->RowCount(), TGridRow(2 + 5));
   EXPECT_EQ(Grid->CellText(0, 1), "#");
   EXPECT_EQ(Grid->CellText(1, 1), "Text");
   EXPECT_EQ(Grid->CellText(2, 1), "Y");
@@ -93,7 +93,7 @@ TEST_F(ChartGridTest, ColumnsAndRowsFollowWhatIsShown) {
 
   // One header row: "#" moves up and the data start at row 1.
   Grid->SetSecondHeaderRow(false);
-  EXPECT_EQ(Grid->FixedRows(), 1);
+  EXPECT_EQ(Grid->FixedRows(), TGridRow(1));
   EXPECT_EQ(Grid->CellText(0, 0), "#");
   EXPECT_EQ(Grid->CellText(3, 1), "4");
 }
@@ -120,7 +120,7 @@ TEST_F(ChartGridTest, TypedValuesGoIntoTheSeries) {
   Grid->SetShowColors(true);
   Grid->SetChart(Chart);
   int edits = 0;
-  Grid->OnSetEditText = [&](TObject*, int, int, const std::string&) { ++edits; };
+  Grid->OnSetEditText = [&](TObject*, int, TGridRow, const std::string&) { ++edits; };
   // Beyond A's points: null points fill the gap, the typed one is real.
   TypeInto(3, 2 + 4, "7.25");
   ASSERT_EQ(a->Count(), 5);
@@ -173,11 +173,11 @@ TEST_F(ChartGridTest, EscRestoresTheOldValueAndLeavesANewRowNull) {
   // Up from that empty last row takes the row and its point away again.
   guitest::Key(Grid, VK_UP);
   EXPECT_EQ(a->Count(), 3);
-  EXPECT_EQ(Grid->RowCount(), 2 + 3);
+  EXPECT_EQ(Grid->RowCount(), TGridRow(2 + 3));
   // A last row that holds a value stays.
   guitest::Key(Grid, VK_UP);
   EXPECT_EQ(a->Count(), 3);
-  EXPECT_EQ(Grid->Row(), 2 + 1);
+  EXPECT_EQ(Grid->Row(), TGridRow(2 + 1));
 }
 
 // Delete opens the cell's editor on its value and takes nothing away: the
@@ -270,7 +270,7 @@ TEST_F(ChartGridTest, TheTextAndColoursColumnsAreNamedWithOneHeaderRowOrTwo) {
   auto* a = AddLine(*Chart, "A", {1, 2, 3});
   Grid->SetShowColors(true);
   // Dark pixels (text) inside a cell, its lines left out.
-  auto ink = [&](int col, int row) {
+  auto ink = [&](int col, TGridRow row) {
     TBitmap picture;
     EXPECT_TRUE(guitest::ControlPicture(Grid, picture));
     const TRect r = Grid->CellRect(col, row);
@@ -288,7 +288,7 @@ TEST_F(ChartGridTest, TheTextAndColoursColumnsAreNamedWithOneHeaderRowOrTwo) {
       if (bySeries) Grid->SetSeries(a);
       else Grid->SetChart(Chart);
       Grid->SetSecondHeaderRow(second);
-      const int last = Grid->HeaderRows() - 1;
+      const TGridRow last = Grid->FixedRows() - 1;
       EXPECT_EQ(Grid->CellText(1, last), "Colors");
       EXPECT_EQ(Grid->CellText(2, last), "Text");
       EXPECT_GT(ink(1, last), 10);
@@ -311,7 +311,7 @@ TEST_F(ChartGridTest, AHeaderClickOfAnyButtonSelectsTheColumn) {
     EXPECT_EQ(selected.Left, 3);
     EXPECT_EQ(selected.Right, 3);
     EXPECT_EQ(selected.Top, 2);
-    EXPECT_EQ(selected.Bottom, Grid->RowCount() - 1);
+    EXPECT_EQ(selected.Bottom, (Grid->RowCount() - 1).Index());
   }
 }
 
@@ -328,8 +328,8 @@ TEST_F(ChartGridTest, ANullPointShowsNoValues) {
   ASSERT_EQ(Grid->ColCount(), 4);
   EXPECT_EQ(Grid->CellText(2, 2), "0.5");
   EXPECT_EQ(Grid->CellText(3, 2), "3");
-  for (int row : {2 + 1, 2 + 2})
-    for (int col : {2, 3}) EXPECT_EQ(Grid->CellText(col, row), "") << col << ", " << row;
+  for (TGridRow row : {TGridRow(2 + 1), TGridRow(2 + 2)})
+    for (int col : {2, 3}) EXPECT_EQ(Grid->CellText(col, row), "") << col << ", " << row.Index();
   // A row appended with Insert is empty until a value is typed.
   guitest::Key(Grid, VK_INSERT);
   EXPECT_EQ(Grid->CellText(2, 2 + 3), "");
@@ -350,7 +350,7 @@ TEST_F(ChartGridTest, XYZModeShowsTheSeriesAsAMatrix) {
   Grid->SetChart(Chart);
   Grid->SetGrid3D(true);
   EXPECT_EQ(Grid->ColCount(), 4);
-  EXPECT_EQ(Grid->RowCount(), 4);
+  EXPECT_EQ(Grid->RowCount(), TGridRow(4));
   EXPECT_FALSE(Grid->ShowLabels());
   EXPECT_FALSE(Grid->ShowColors());
   EXPECT_EQ(Grid->CellText(3, 2), "13");
@@ -370,10 +370,10 @@ TEST_F(ChartGridTest, TheGridFollowsTheChart) {
   EXPECT_EQ(Grid->ColCount(), 4);
   b->AddSingleValue(4);
   b->NotifyDataChanged();
-  EXPECT_EQ(Grid->RowCount(), 2 + 4);
+  EXPECT_EQ(Grid->RowCount(), TGridRow(2 + 4));
   delete b;
   EXPECT_EQ(Grid->ColCount(), 3);
-  EXPECT_EQ(Grid->RowCount(), 2 + 1);
+  EXPECT_EQ(Grid->RowCount(), TGridRow(2 + 1));
   // A grid bound to one series forgets it when it goes, and the chart too.
   Grid->SetSeries(a);
   EXPECT_EQ(Grid->Chart(), nullptr);
@@ -413,7 +413,7 @@ TEST_F(ChartGridTest, TheNavigatorMovesAndEditsThroughTheGrid) {
           {nbCancel, false}},
          "first row");
   nav->Buttons(nbLast)->Click();
-  EXPECT_EQ(Grid->Row(), 4);
+  EXPECT_EQ(Grid->Row(), TGridRow(4));
   expect({{nbFirst, true}, {nbNext, false}}, "last row");
   nav->Buttons(nbEdit)->Click();
   EXPECT_TRUE(Grid->EditorMode());

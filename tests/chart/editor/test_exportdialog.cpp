@@ -27,6 +27,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/lists/lists.h"
+#include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
@@ -280,6 +281,57 @@ TEST_F(ExportDialog, FileDialogsTakeTheExtensionAndFiltersFromTheTexts) {
   NativeExtension = "grf";
   SetLibraryTexts();
   SetExtraLibraryTexts();
+}
+
+// A save that could not keep every label as it is says which and how, once,
+// after the file is written: the chart file holds a label's first 255 bytes
+// (a character its code page lacks as a reference it reads back), the
+// worksheet's code page has no Greek letters. A file that keeps every label
+// whole says nothing. Each through the button or dialog a user saves with.
+TEST_F(ExportDialog, ASaveSaysWhichLabelsTheFileDidNotKeep) {
+  TChartSeries* line = chart->SeriesAt(0);
+  line->SetPointLabel(0, "2\u03B8 \u03C3");
+  line->SetPointLabel(1, std::string(300, 'q'));
+  const std::string cut = "\"" + std::string(40, 'q') + "...\" keeps its first 255 of 300 characters.";
+  const std::string greek = "\"2\u03B8 \u03C3\" is written \"2&#952; &#963;\".";
+  TTempDir dir;
+  const auto save = [&](TTabSheet* page, int format, const std::string& file) {
+    return [&, page, format, file] {
+      form->PageControl1->SetActivePage(page);
+      form->RGText->SetItemIndex(format);
+      guitest::TCommonDialogResponder files;
+      Answer(files, dir.File(file));
+      form->BSave->Click();
+      return file;
+    };
+  };
+  const struct {
+    const char* Save;
+    std::function<std::string()> Run;  // the file written
+    std::vector<std::string> Said;     // in the one message
+  } cases[] = {
+      {"chart file", save(form->TabNative, 0, "chart.grf"), {cut}},
+      {"worksheet", save(form->TabData, 3, "data.xls"), {greek, cut}},
+      {"delimited text", save(form->TabData, 0, "data.txt"), {}},
+      {"HTML", save(form->TabData, 2, "data.htm"), {}},
+      {"save-chart dialog",
+       [&] {
+         guitest::TCommonDialogResponder files;
+         Answer(files, dir.File("saved.grf"), 1);
+         std::string chosen;
+         SaveChartDialog(chart.get(), chosen);
+         return std::string("saved.grf");
+       },
+       {cut}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Save);
+    TDialogResponder messages;
+    const std::string file = c.Run();
+    EXPECT_TRUE(FileExists(dir.File(file)));
+    ASSERT_EQ(messages.Count(), c.Said.empty() ? 0u : 1u);
+    for (const std::string& said : c.Said) EXPECT_NE(messages.Last().Text.find(said), std::string::npos) << said;
+  }
 }
 
 // The mail program may read the attachment after xdg-email has returned, so a

@@ -6,13 +6,16 @@ the table the test expects.
 
 FORMAT is text, xml, html or xls. EXPECTED is a list of rows, each a list of
 cells: a string (the cell's text), a number (the cell reads back as exactly
-that number) or null (an empty cell). XML rows are one per point:
+that number), null (an empty cell) or, in a worksheet, [format, number] (a
+date or time cell: its number format and value). An HTML file is read in the
+character set it declares. XML rows are one per point:
 [series title, then name and value of each attribute in order]. Prints
 every difference and exits 1 when there is one.
 """
 import csv
 import html.parser
 import json
+import re
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -64,21 +67,33 @@ class TableReader(html.parser.HTMLParser):
 
 
 def read_html(path):
+    # As a browser reads a file: in the character set it declares.
+    with open(path, "rb") as f:
+        data = f.read()
+    declared = re.search(rb'<meta\s+charset="?([A-Za-z0-9_.:-]+)', data[:1024], re.IGNORECASE)
+    if not declared:
+        return [["the file declares no character set"]]
     reader = TableReader()
-    with open(path, encoding="utf-8") as f:
-        reader.feed(f.read())
+    reader.feed(data.decode(declared.group(1).decode("ascii")))
     return reader.rows
 
 
 def read_xls(path):
     import xlrd
 
-    sheet = xlrd.open_workbook(path, encoding_override="cp1252").sheet_by_index(0)
+    book = xlrd.open_workbook(path, encoding_override="cp1252", formatting_info=True)
+    sheet = book.sheet_by_index(0)
     rows = []
     for r in range(sheet.nrows):
         row = []
         for c in sheet.row(r):
-            row.append(None if c.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK) else c.value)
+            if c.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+                row.append(None)
+            elif c.ctype == xlrd.XL_CELL_DATE:
+                # A date or time: its number format and its value.
+                row.append([book.format_map[book.xf_list[c.xf_index].format_key].format_str, c.value])
+            else:
+                row.append(c.value)
         rows.append(row)
     return rows
 
@@ -88,6 +103,8 @@ def single(x):
 
 
 def same(cell, want):
+    if isinstance(want, list):
+        return isinstance(cell, list) and cell[0] == want[0] and cell[1] == want[1]
     if want is None:
         return cell is None or cell == ""
     if isinstance(want, (int, float)) and not isinstance(want, bool):
@@ -107,7 +124,7 @@ def main():
         rows = read_text(path, delimiter, len(sys.argv) > 5 and sys.argv[5] == "quote")
     else:
         rows = {"xml": read_xml, "html": read_html, "xls": read_xls}[kind](path)
-    with open(expected) as f:
+    with open(expected, encoding="utf-8") as f:
         want = json.load(f)
     wrong = []
     if len(rows) != len(want):

@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/core/file_text.h"
 #include "chart/editor/common/chart_file.h"
 #include "chart/extra/series/gantt_series.h"
 #include "chart/series/financial.h"
@@ -29,14 +32,22 @@
 
 namespace {
 
-// What a reader sees in a cell: text, a number, or nothing.
+// What a reader sees in a cell: text, a number, a worksheet's date or time
+// (its number format and value), or nothing.
 struct TCell {
-  enum TKind { ckEmpty, ckText, ckNumber } Kind = ckEmpty;
-  std::string Text;
+  enum TKind { ckEmpty, ckText, ckNumber, ckDate } Kind = ckEmpty;
+  std::string Text;  // the format of a date
   double Number = 0;
 };
 TCell Text(const std::string& S) { return {TCell::ckText, S, 0}; }
 TCell Number(double V) { return {TCell::ckNumber, "", V}; }
+TCell Date(const std::string& Format, double V) { return {TCell::ckDate, Format, V}; }
+
+std::string JsonText(const std::string& S) {
+  std::string out = "\"";
+  for (char ch : S) out += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+  return out + "\"";
+}
 using TRow = std::vector<TCell>;
 
 std::string Json(const std::vector<TRow>& Rows) {
@@ -50,10 +61,10 @@ std::string Json(const std::vector<TRow>& Rows) {
         out += "null";
       } else if (cell.Kind == TCell::ckNumber) {
         out += testlocale::CFormat("%.17g", cell.Number);
+      } else if (cell.Kind == TCell::ckDate) {
+        out += "[" + JsonText(cell.Text) + "," + testlocale::CFormat("%.17g", cell.Number) + "]";
       } else {
-        out += '"';
-        for (char ch : cell.Text) out += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
-        out += '"';
+        out += JsonText(cell.Text);
       }
     }
     out += "]";
@@ -182,23 +193,34 @@ protected:
 
   // HTML and worksheet: a label column for each series that has labels;
   // nothing in a series' cells past its points. The worksheet names every
-  // value column after its list.
-  std::vector<TRow> SheetTable(bool ListNames) const {
+  // value column after its list, and shows a date-time as a date, a date
+  // and time or (without a date) a time of day.
+  std::vector<TRow> SheetTable(bool Worksheet) const {
     std::vector<TRow> rows(1);
     for (const auto& series : Columns()) {
       if (HasLabels(series[0].Series)) rows[0].push_back(Text("Text"));
-      for (const TColumn& c : series) rows[0].push_back(Text(ListNames ? c.List->Name() : c.Header));
+      for (const TColumn& c : series) rows[0].push_back(Text(Worksheet ? c.List->Name() : c.Header));
     }
     for (int i = 0; i < 4; ++i) {
       TRow row;
       for (const auto& series : Columns()) {
         TChartSeries* s = series[0].Series;
         if (HasLabels(s)) row.push_back(i < s->Count() && !s->PointLabel(i).empty() ? Text(s->PointLabel(i)) : TCell{});
-        for (const TColumn& c : series) row.push_back(i < s->Count() ? Number(c.List->GetValue(i)) : TCell{});
+        for (const TColumn& c : series) {
+          const double v = i < s->Count() ? c.List->GetValue(i) : 0;
+          if (i >= s->Count()) row.push_back({});
+          else if (Worksheet && c.List->DateTime()) row.push_back(Date(SheetDateFormat(v), v));
+          else row.push_back(Number(v));
+        }
       }
       rows.push_back(row);
     }
     return rows;
+  }
+
+  static std::string SheetDateFormat(double V) {
+    if (V >= 0 && V < 1) return "hh:mm:ss";
+    return V == std::floor(V) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:mm:ss";
   }
 
   // XML: a row per point, its series' title and attributes.
@@ -326,6 +348,149 @@ TEST(DataExportNumbers, TheShortestTextThatReadsBack) {
       EXPECT_TRUE(ReadsBack(value)) << value;
     }
   }
+}
+
+// Every file the chart library writes a chart's labels into, read by its
+// reader: the chart file in both forms by this library (and by an older one
+// as Windows-1252 text), the data exports by python3's csv, XML and HTML
+// parsers (the HTML in the character set it declares) and xlrd. A label
+// comes back whole, or the save's report names it with what the file holds.
+// Once "2θ σ" was "2? ?" without a word in the chart file and the worksheet.
+TEST(LabelsInFiles, EveryWriterKeepsALabelWholeOrTheSaveSaysHow) {
+  editorhost::EnsureEditor();
+  const std::string theta = "\u03B8";
+  std::string thetas, thetasKept, thetaRefsKept;
+  for (int i = 0; i < 60; ++i) thetas += theta;
+  for (int i = 0; i < 42; ++i) thetasKept += theta, thetaRefsKept += "&#952;";
+  const std::string q300(300, 'q'), q255(255, 'q');
+  const std::vector<std::string> labels = {"2\u03B8 \u03C3", "5 \u20AC & <b>", "&#952; typed", q300, thetas};
+  // As the readers of the chart file and of the worksheet find them.
+  const std::vector<std::string> inChartFile = {labels[0], labels[1], labels[2], q255, thetasKept};
+  const std::vector<std::string> inSheet = {"2&#952; &#963;", labels[1], labels[2], q255, thetaRefsKept};
+
+  TChart chart(nullptr);
+  auto* series = new TLineSeries(&chart);
+  series->SetParentChart(&chart);
+  series->SetTitle("Labels");
+  for (size_t i = 0; i < labels.size(); ++i) series->AddXYPoint(static_cast<double>(i), 10.0 + i, labels[i]);
+
+  // The rows a reader of a table finds: a header, then label and value.
+  const auto table = [&](const char* valueHeader, const std::vector<std::string>& found) {
+    std::vector<TRow> rows{{Text("Text"), Text(valueHeader)}};
+    for (size_t i = 0; i < found.size(); ++i) rows.push_back({Text(found[i]), Number(10.0 + i)});
+    return rows;
+  };
+  std::vector<TRow> xmlRows;
+  for (size_t i = 0; i < labels.size(); ++i)
+    xmlRows.push_back({Text("Labels"), Text("text"), Text(labels[i]), Text("Y"), Number(10.0 + i)});
+  const auto chartFile = [&](bool asText) {
+    return [&, asText](const std::string& bytes) -> std::string {
+      TChart read(nullptr);
+      TStringStream in(bytes);
+      ReadChartStream(&read, in);
+      if (read.NumberOfSeries() != 1) return "no series read";
+      std::string wrong;
+      for (size_t i = 0; i < inChartFile.size(); ++i)
+        if (read.SeriesAt(0)->PointLabel(static_cast<int>(i)) != inChartFile[i])
+          wrong += "label " + std::to_string(i) + ": " + read.SeriesAt(0)->PointLabel(static_cast<int>(i)) + "\n";
+      // An older reader finds the character as its reference.
+      if (!asText && bytes.find("2&#952; &#963;") == std::string::npos) wrong += "no reference in the file\n";
+      return wrong;
+    };
+  };
+  const auto exported = [](std::unique_ptr<TSeriesData> data) {
+    return [d = std::shared_ptr<TSeriesData>(std::move(data))] {
+      d->IncludeHeader = true;
+      return Exported(*d);
+    };
+  };
+  const struct {
+    const char* Writer;
+    std::function<std::string()> Save;
+    std::function<std::string(const std::string&)> Read;  // empty when the reader finds what is expected
+    std::vector<size_t> Reported;                         // the labels the save names
+  } writers[] = {
+      {"chart file",
+       [&] {
+         TStringStream s;
+         WriteChartStream(&chart, s, true, false);
+         return s.DataString();
+       },
+       chartFile(false),
+       {3, 4}},
+      {"chart file, text form",
+       [&] {
+         TStringStream s;
+         WriteChartStream(&chart, s, true, true);
+         return s.DataString();
+       },
+       chartFile(true),
+       {3, 4}},
+      {"delimited text",
+       exported(std::make_unique<TSeriesDataText>(&chart, series)),
+       [&](const std::string& b) { return ReadBack("text", b, table("Labels", labels), "tab"); },
+       {}},
+      {"XML",
+       exported(std::make_unique<TSeriesDataXML>(&chart, series)),
+       [&](const std::string& b) { return ReadBack("xml", b, xmlRows); },
+       {}},
+      {"HTML",
+       exported(std::make_unique<TSeriesDataHTML>(&chart, series)),
+       [&](const std::string& b) { return ReadBack("html", b, table("Labels", labels)); },
+       {}},
+      {"worksheet",
+       exported(std::make_unique<TSeriesDataXLS>(&chart, series)),
+       [&](const std::string& b) { return ReadBack("xls", b, table("Y", inSheet)); },
+       {0, 3, 4}},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.Writer);
+    TFileTextReport report;
+    const std::string bytes = w.Save();
+    EXPECT_EQ(w.Read(bytes), "");
+    ASSERT_EQ(report.Changes().size(), w.Reported.size()) << report.Message();
+    for (size_t k = 0; k < w.Reported.size(); ++k) EXPECT_EQ(report.Changes()[k].Text, labels[w.Reported[k]]);
+    const std::string message = report.Message();
+    if (w.Reported.empty()) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_NE(message.find("\"" + std::string(40, 'q') + "...\" keeps its first 255 of 300 characters."),
+                std::string::npos)
+          << message;
+    }
+    if (std::string(w.Writer) == "worksheet") {
+      EXPECT_NE(message.find("\"2\u03B8 \u03C3\" is written \"2&#952; &#963;\"."), std::string::npos) << message;
+    }
+  }
+}
+
+// A task that starts at a time of day (no date) is a time in the text export,
+// never a date of 1899, and every date-time cell of the worksheet has a date,
+// time or date and time format, as a workbook reader finds it.
+TEST(DataExportTimes, ATimeOfDayIsATimeInTheTextAndTheWorksheet) {
+  editorhost::EnsureEditor();
+  TChart chart(nullptr);
+  auto* day = new TGanttSeries(&chart);
+  day->SetParentChart(&chart);
+  day->SetTitle("Day");
+  day->AddGanttTask(0.375, 0.5, 0);
+  day->AddGanttTask(45000.25, 45001, 1);
+  const double next0 = day->NextTask()->GetValue(0), next1 = day->NextTask()->GetValue(1);
+  TSeriesDataText text(&chart, day);
+  text.IncludeHeader = true;
+  EXPECT_EQ(ReadBack("text", Exported(text),
+                     {{Text("Start"), Text("Y"), Text("End"), Text("NextTask")},
+                      {Text("09:00:00"), Number(0), Text("12:00:00"), Number(next0)},
+                      {Text("15/03/2023 06:00:00"), Number(1), Text("16/03/2023"), Number(next1)}},
+                     "tab"),
+            "");
+  TSeriesDataXLS xls(&chart, day);
+  xls.IncludeHeader = true;
+  EXPECT_EQ(ReadBack("xls", Exported(xls),
+                     {{Text("Start"), Text("Y"), Text("End"), Text("NextTask")},
+                      {Date("hh:mm:ss", 0.375), Number(0), Date("hh:mm:ss", 0.5), Number(next0)},
+                      {Date("dd/mm/yyyy hh:mm:ss", 45000.25), Number(1), Date("dd/mm/yyyy", 45001), Number(next1)}}),
+            "");
 }
 
 }  // namespace

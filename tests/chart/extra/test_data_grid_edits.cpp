@@ -90,19 +90,19 @@ protected:
 
   TCells Cells() {
     TCells out;
-    for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
+    for (TGridRow r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
       std::vector<std::string> row;
       for (int c = 0; c < Grid->ColCount(); ++c) row.push_back(Grid->CellText(c, r));
       out.push_back(row);
     }
     return out;
   }
-  int GridRow(int DataRow) const { return Grid->FixedRows() + DataRow; }
+  TGridRow GridRow(int DataRow) const { return Grid->FixedRows() + DataRow; }
   // The series' value columns: after the labels column, one per list.
   int FirstValueColumn() const { return 2; }
   int ValueColumns() const { return Series->ValuesList()->Count(); }
 
-  void TypeInto(int Col, int Row, const std::string& Text) {
+  void TypeInto(int Col, TGridRow Row, const std::string& Text) {
     Grid->SetCol(Col);
     Grid->SetRow(Row);
     Grid->SetFocus();
@@ -306,7 +306,7 @@ TEST_F(DataGridEdits, TasksTypedOutOfTimeOrderComeBackFromAChartFileAsTyped) {
   gantt->AddGanttTask(40000, 40005, 0, "design");
   gantt->AddGanttTask(40006, 40010, 1, "build");
   Grid->SetSeries(gantt);
-  const int first = Grid->FixedRows();
+  const TGridRow first = Grid->FixedRows();
   // Index, labels, Start, End, NextTask.
   ASSERT_EQ(Grid->CellText(4, first - 1), "NextTask");
   TypeInto(2, first, Grid->CellText(2, first + 1));
@@ -344,7 +344,7 @@ TEST_F(DataGridEdits, DeletingATaskKeepsTheOthersDatesAndLinks) {
   gantt->NextTask()->SetValue(0, 2);
   gantt->NextTask()->SetValue(1, 2);
   Grid->SetSeries(gantt);
-  const int first = Grid->FixedRows();
+  const TGridRow first = Grid->FixedRows();
   // Index, labels, Start, End, NextTask.
   ASSERT_EQ(Grid->ColCount(), 5);
   EXPECT_EQ(Grid->CellText(4, first - 1), "NextTask");

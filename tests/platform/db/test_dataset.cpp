@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbgrid.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -232,6 +233,63 @@ TEST(DataGrid, ShowsTheQueryAndPostsWhatIsTyped) {
   EXPECT_TRUE(answers.Saw("\"4.0x\" in a is not a number."));
   EXPECT_EQ(grid.Cells(1, 1), "4.05");
   grid.SetDataSource(nullptr);
+}
+
+// A row is posted whole when one of its cells was typed: a number as the
+// grid shows it (also typed again as shown) keeps its stored value, which
+// its text rounds (once 3.6149 was written back as the "3.615" shown, and a
+// comma desktop refused that text as a thousands-grouped number); a number
+// typed is read as its user reads it on each desktop.
+TEST(DataGrid, APostedRowKeepsTheNumbersItShowsAndReadsTheOneTyped) {
+  guitest::EnsureGui();
+  const std::string twoWays =
+      "\"1.000\" in a could be 1000 or 1: type it with \",\" as the decimal separator and without thousands "
+      "separators.";
+  const struct {
+    char Desktop;
+    int Col;
+    const char* Typed;
+    std::string Name;  // Copper's, as posted
+    double A;          // Copper's, as posted
+    std::string Said;
+  } cases[] = {
+      {'.', 0, "Cuprum", "Cuprum", 3.6149, ""}, {',', 0, "Cuprum", "Cuprum", 3.6149, ""},
+      {'.', 1, "1.000", "Copper", 1, ""},       {',', 1, "1.000", "Copper", 3.6149, twoWays},
+      {',', 1, "3,5", "Copper", 3.5, ""},       {'.', 1, "3.615", "Copper", 3.6149, ""},
+      {',', 1, "3.615", "Copper", 3.6149, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.Desktop) + " desktop, " + c.Typed);
+    SetDesktopDecimalSeparator(c.Desktop);
+    TTempDir dir;
+    const std::string f = MakeFile(dir);
+    TQuery q;
+    q.SetDatabaseFile(f);
+    q.SetSQL("select * from phases order by PhaseName");
+    q.Open();
+    TDBGrid grid(nullptr);
+    grid.SetOptions({goFixedHorzLine, goHorzLine, goEditing});
+    grid.Columns() = {{"PhaseName", "Name", 90, "", false}, {"A", "a", 60, "##0.###", true}};
+    grid.SetDataSource(&q);
+    ASSERT_EQ(grid.Cells(1, 2), "3.615");
+    grid.SetRow(2);
+    TDialogResponder answers;
+    {
+      // As the in-place editor stores the user's text.
+      TStringGrid::TUserText user(&grid);
+      grid.SetEditText(c.Col, 2, c.Typed);
+    }
+    EXPECT_EQ(grid.PostEdits(), c.Said.empty());
+    EXPECT_EQ(answers.Texts(), c.Said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Said});
+    TQuery check;
+    check.SetDatabaseFile(f);
+    check.SetSQL("select PhaseName, A from phases where PhaseNumber = 2");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("PhaseName").AsString(), c.Name);
+    EXPECT_DOUBLE_EQ(check.FieldByName("A").AsFloat(), c.A);
+    grid.SetDataSource(nullptr);
+  }
+  SetDesktopDecimalSeparator(0);
 }
 
 // Ctrl+Delete deletes the current record; a grid that confirms asks first.

@@ -682,7 +682,9 @@ TEST(Saving, APathPastTheSystemsLimitIsRefusedAtTheSaveAndReadersSayItIsTooLong)
   const std::string there = dir.WriteBeyondPathLimit(".inp", "made by another program\n");
   ASSERT_GT(there.size(), MaxPathLength);
   const std::string source = dir.Write("source.inp", "the user's\n");
-  const std::string folder = ExtractFilePath(there) + std::string(200, 'e');
+  // A name of 250 bytes takes the folder past the limit from wherever the
+  // temporary folder lies (one of 200 fell on it from some lengths).
+  const std::string folder = ExtractFilePath(there) + std::string(250, 'e');
   const std::string limit = "path is too long: ";
   const std::string named =
       " bytes, more than the " + std::to_string(MaxPathLength) + " a path may have on this system";

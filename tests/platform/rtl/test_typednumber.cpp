@@ -138,8 +138,10 @@ TEST(TypedNumber, TheDesktopsSeparatorAndThePointAreDecimalSeparators) {
        "could be 1000 or 1: type it with \".\" as the decimal separator and without thousands separators", 1},
       {"1,000.5", TNumberRule::Double(), NAN, "is not a number: type it without thousands separators", NAN},
       {"1,000,000", TNumberRule::Double(), NAN, "is not a number: type it without thousands separators", NAN},
-      // The point is always a decimal separator, on a comma desktop too.
-      {"1.000", TNumberRule::Double(), 1, "", 1},
+      // The point is a decimal separator on a comma desktop too, where it
+      // cannot group thousands.
+      {"1.000", TNumberRule::Double(), 1, "", NAN},
+      {"1.25", TNumberRule::Double(), 1.25, "", 1.25},
       {"1.000,5", TNumberRule::Double(), NAN, "is not a number", NAN},
       {"1,5", TNumberRule::Integer(), NAN, "is not a number: the decimal separator is \".\"", NAN},
       {"1,", TNumberRule::Double(), NAN, "is not a number: the decimal separator is \".\"", 1},
@@ -158,6 +160,67 @@ TEST(TypedNumber, TheDesktopsSeparatorAndThePointAreDecimalSeparators) {
       } else if (desktop == '.') {
         EXPECT_EQ(n.Refusal, c.PointRefusal);
       }
+    }
+  }
+}
+
+// The texts a user types, read as each desktop's user reads them: the
+// desktop's separator, and a point that cannot group thousands, is the
+// decimal separator; a text the user could read as another number (the
+// other separator grouping thousands) is refused saying both numbers, and a
+// text grouped by thousands is refused saying so. Once "1.000" and "12.345"
+// were 1 and 12.345 on a comma desktop, where they are a thousand and twelve
+// thousand. Each desktop fixed, and the environment's own as it starts.
+TEST(TypedNumber, ATextThatReadsTwoWaysOnTheDesktopIsRefused) {
+  const char* twoWaysOnPoint = ": type it with \".\" as the decimal separator and without thousands separators";
+  const char* twoWaysOnComma = ": type it with \",\" as the decimal separator and without thousands separators";
+  const std::string grouped = "is not a number: type it without thousands separators";
+  const std::string pointOnly = "is not a number: the decimal separator is \".\"";
+  struct TReading {
+    double Value;         // NAN: refused
+    std::string Refusal;  // in full
+  };
+  const struct {
+    std::string Text;
+    TReading OnPoint, OnComma;
+  } cases[] = {
+      {"1,000", {NAN, std::string("could be 1000 or 1") + twoWaysOnPoint}, {1, ""}},
+      {"1.000", {1, ""}, {NAN, std::string("could be 1000 or 1") + twoWaysOnComma}},
+      {"12.345", {12.345, ""}, {NAN, std::string("could be 12345 or 12,345") + twoWaysOnComma}},
+      {"12.345,5", {NAN, "is not a number"}, {NAN, grouped}},
+      {"1.5", {1.5, ""}, {1.5, ""}},
+      {"1,5", {NAN, pointOnly}, {1.5, ""}},
+      {"1.2345", {1.2345, ""}, {1.2345, ""}},
+      {"1,2345", {NAN, pointOnly}, {1.2345, ""}},
+      // The same rule each way.
+      {"-12,345", {NAN, std::string("could be -12345 or -12.345") + twoWaysOnPoint}, {-12.345, ""}},
+      {"-12.345", {-12.345, ""}, {NAN, std::string("could be -12345 or -12,345") + twoWaysOnComma}},
+      {"1,000.5", {NAN, grouped}, {NAN, "is not a number"}},
+      {"1.000.000", {NAN, "is not a number"}, {NAN, grouped}},
+      {"1.000e3", {1000, ""}, {NAN, std::string("could be 1000e3 or 1000") + twoWaysOnComma}},
+      {"123.456", {123.456, ""}, {NAN, std::string("could be 123456 or 123,456") + twoWaysOnComma}},
+      {"1234.567", {1234.567, ""}, {1234.567, ""}},
+      // No one groups a leading 0.
+      {"0.250", {0.25, ""}, {0.25, ""}},
+      {"0,250", {NAN, pointOnly}, {0.25, ""}},
+      {".500", {0.5, ""}, {0.5, ""}},
+  };
+  const char* environment = std::localeconv()->decimal_point;
+  const char environments = environment && environment[0] == ',' ? ',' : '.';
+  for (const char fixed : {'.', ',', '\0'}) {
+    const TDesktopSeparator desktop(fixed);
+    const bool comma = (fixed ? fixed : environments) == ',';
+    ASSERT_EQ(DesktopDecimalSeparator(), comma ? ',' : '.');
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(fixed ? "" : "the environment's ") + (comma ? "comma" : "point") + " desktop, " +
+                   c.Text);
+      const TReading& expected = comma ? c.OnComma : c.OnPoint;
+      const TTypedNumber n = ReadTypedNumber(c.Text, TNumberRule::Double());
+      EXPECT_EQ(n.Ok, !std::isnan(expected.Value)) << n.Refusal;
+      if (n.Ok) {
+        EXPECT_DOUBLE_EQ(n.Value, expected.Value);
+      }
+      EXPECT_EQ(n.Refusal, expected.Refusal);
     }
   }
 }

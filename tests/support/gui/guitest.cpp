@@ -754,8 +754,12 @@ public:
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key == Qt::Key_VolumeMute) Seen = true;
+    // Pressed in the box only once its own control has the focus: a press
+    // that came before the focus reached the box met no button (Space then
+    // presses nothing), and is held again as a dropped one is.
+    const QWidget* focus = QApplication::focusWidget();
     if (key == HeldKey && e->type() == QEvent::KeyPress && o->isWidgetType() && HeldIn &&
-        static_cast<QWidget*>(o)->window() == HeldIn)
+        static_cast<QWidget*>(o)->window() == HeldIn && focus && focus->window() == HeldIn)
       HeldPressed = true;
     return false;
   }

@@ -149,7 +149,7 @@ void TAxisIncrement::BOkClick(TObject*) {
         const double days = read.Read(text.substr(0, blank), FieldOf(ECustom), {ECustom}, TNumberRule::Double());
         if (read.Ok()) increment = days + StrToTime(Trim(text.substr(blank + 1)));
       } else {
-        const TTypedNumber days = ReadTypedNumber(text, TNumberRule::Double());
+        const TTypedNumber days = ReadTypedNumber(text, TNumberRule::Double(), WhoseText(ECustom, ECustom->Text()));
         increment = days.Ok ? days.Value : StrToTime(text);
       }
     } else {

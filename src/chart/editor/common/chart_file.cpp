@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "chart/core/file_text.h"
 #include "chart/core/texts.h"
+#include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 
 ZV_CLASS_IMPL_NOPROPS(TChartChart, TChart)
@@ -226,4 +228,10 @@ void ConvertChartBinaryToText(TStream& Input, TStream& Output) {
   if (Input.Size() - Input.Position() < 4) throw ChartException(GrafMsgWrongNativeFormat);
   Input.Seek(4, soCurrent);
   ObjectBinaryToText(Input, Output);
+}
+
+void SaveTellingChangedTexts(const std::function<void()>& Save) {
+  TFileTextReport report;
+  Save();
+  if (!report.Changes().empty()) ShowMessage(report.Message());
 }

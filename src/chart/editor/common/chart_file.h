@@ -75,6 +75,10 @@ void ReadChartStreamWithData(TCustomAxisPanel* Chart, TStream& Stream);
 void ConvertChartTextToBinary(TStream& Input, TStream& Output);
 void ConvertChartBinaryToText(TStream& Input, TStream& Output);
 
+// Runs a save of a chart file or a data export, then tells the user which
+// texts the file did not keep as they are, and how (file_text.h).
+void SaveTellingChangedTexts(const std::function<void()>& Save);
+
 // The chart classes older files name, with the class registry.
 void RegisterChartFileClasses();
 void UnregisterChartFileClasses();
@@ -177,6 +181,8 @@ public:
   TSeriesDataHTML(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   std::string ExportText() override;
   std::string PointLine(int Index) override;
+  // The file declares its character set, UTF-8, ahead of the table.
+  void SaveTextToStream(TStream& Stream) override;
 };
 
 // The worksheet stream (a BIFF2 sheet). Its text is the base text with empty

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iconv.h>
 
+#include "chart/core/file_text.h"
 #include "chart/core/texts.h"
 #include "chart/editor/common/chart_file.h"
 #include "platform/gfx/colors.h"
@@ -43,6 +44,12 @@ std::string Escaped(const std::string& text) {
 
 TChartValueList* ListOf(TChartSeries* s, int index) { return s->ValuesList()->ListAt(index); }
 int ListCount(TChartSeries* s) { return s->ValuesList()->Count(); }
+
+// A date-time value without a date (day 0) is a time of day, a task's start
+// hour: its text has no date.
+bool TimeOfDay(double Value) { return Value >= 0 && Value < 1; }
+
+std::string DateTimeText(double Value) { return TimeOfDay(Value) ? TimeToStr(Value) : DateTimeToStr(Value); }
 
 }  // namespace
 
@@ -196,7 +203,7 @@ std::string TSeriesDataText::PointLine(int Index) {
   auto value = [&](TChartSeries* s, int list) -> std::string {
     if (s->PointCount() <= Index) return "";
     TChartValueList* l = ListOf(s, list);
-    if (l->DateTime()) return Quoted(DateTimeToStr(l->GetValue(Index)));
+    if (l->DateTime()) return Quoted(DateTimeText(l->GetValue(Index)));
     return ExportNumberText(l->GetValue(Index));
   };
   for (size_t k = 0; k < series.size(); ++k) {
@@ -404,6 +411,11 @@ std::string TSeriesDataHTML::ExportText() {
   return text;
 }
 
+void TSeriesDataHTML::SaveTextToStream(TStream& Stream) {
+  const std::string bytes = "<meta charset=\"utf-8\">" + std::string(kLineEnd) + ExportText();
+  Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
 // ---- Worksheet stream -----------------------------------------------------------------------
 
 ZV_CLASS_IMPL_NOPROPS(TSeriesDataXLS, TSeriesData)
@@ -423,28 +435,24 @@ public:
     S.WriteWord(static_cast<uint16_t>(data.size()));
     if (!data.empty()) S.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
   }
-  void CellHead(uint16_t type, int row, int col, uint16_t valueSize) {
+  // The second attribute byte holds the cell's number format (the FORMAT
+  // records' order).
+  void CellHead(uint16_t type, int row, int col, uint16_t valueSize, uint8_t format = 0) {
     S.WriteWord(type);
     S.WriteWord(static_cast<uint16_t>(7 + valueSize));
     S.WriteWord(static_cast<uint16_t>(row));
     S.WriteWord(static_cast<uint16_t>(col));
-    const uint8_t attributes[3] = {0, 0, 0};
+    const uint8_t attributes[3] = {0, format, 0};
     S.WriteBuffer(attributes, 3);
   }
-  void Number(int row, int col, double value) {
-    CellHead(3, row, col, 8);
+  void Number(int row, int col, double value, uint8_t format = 0) {
+    CellHead(3, row, col, 8, format);
     S.WriteDouble(value);
   }
   void Blank(int row, int col) { CellHead(1, row, col, 0); }
+  // The sheet's labels are 8-bit text in the system code page.
   void Label(int row, int col, const std::string& utf8) {
-    // The sheet's labels are 8-bit text in the system code page.
-    std::string text;
-    for (uint32_t cp : Utf8CodePoints(utf8)) {
-      std::string one, out;
-      AppendUtf8(one, cp);
-      text += Utf8ToCp1252(one, out) ? out : std::string("?");
-    }
-    if (text.size() > 255) text.resize(255);
+    const std::string text = FileTextBytes(utf8, {false, 255});
     CellHead(4, row, col, static_cast<uint16_t>(1 + text.size()));
     S.WriteByte(static_cast<uint8_t>(text.size()));
     if (!text.empty()) S.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -453,6 +461,26 @@ public:
 private:
   TStream& S;
 };
+
+// The number formats of a sheet with date-time values, in the order of their
+// FORMAT records: a cell names its format by its place here.
+enum : uint8_t { kGeneralFormat, kTimeFormat, kDateFormat, kDateTimeFormat };
+const char* const kSheetFormats[] = {"General", "hh:mm:ss", "dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss"};
+
+// A value of a date-time list shows as the text export writes it: a time of
+// day, a date, or both.
+uint8_t SheetFormat(TChartValueList* List, double Value) {
+  if (!List->DateTime()) return kGeneralFormat;
+  if (TimeOfDay(Value)) return kTimeFormat;
+  return Value == std::floor(Value) ? kDateFormat : kDateTimeFormat;
+}
+
+bool HasDateTimes(const std::vector<TChartSeries*>& Series) {
+  for (TChartSeries* s : Series)
+    for (int l = 0; l < ListCount(s); ++l)
+      if (ListOf(s, l)->DateTime()) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -477,6 +505,12 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
   TSheetWriter w(sheet);
   const uint8_t bof[12] = {0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
   sheet.WriteBuffer(bof, sizeof bof);
+  if (HasDateTimes(series))
+    for (const char* format : kSheetFormats) {
+      std::vector<uint8_t> data{static_cast<uint8_t>(std::strlen(format))};
+      data.insert(data.end(), format, format + std::strlen(format));
+      w.Record(0x001E, data);
+    }
   w.Record(0x0200, {0, 0, static_cast<uint8_t>(rows & 0xFF), static_cast<uint8_t>(rows >> 8), 0, 0,
                     static_cast<uint8_t>(columns & 0xFF), static_cast<uint8_t>(columns >> 8), 0, 0});
   int row = 0;
@@ -501,11 +535,15 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
       if (s->PointCount() > i) {
         if (columns & kSeriesDataLabels) w.Label(row, col++, s->PointLabel(i));
         if (columns & kSeriesDataColors) w.Label(row, col++, ColorToHexText(s->PointColor(i)));
-        if (columns & kSeriesDataX) w.Number(row, col++, ListOf(s, 0)->GetValue(i));
+        auto number = [&](int l) {
+          const double v = ListOf(s, l)->GetValue(i);
+          w.Number(row, col++, v, SheetFormat(ListOf(s, l), v));
+        };
+        if (columns & kSeriesDataX) number(0);
         const bool null = s->PointIsNull(i);
         for (int l = 1; l < ListCount(s); ++l) {
           if (null) w.Blank(row, col++);
-          else w.Number(row, col++, ListOf(s, l)->GetValue(i));
+          else number(l);
         }
       } else {
         if (columns & kSeriesDataLabels) w.Label(row, col++, "");

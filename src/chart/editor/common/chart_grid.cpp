@@ -87,7 +87,7 @@ TCustomChartGrid::TCustomChartGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
   SetOptions({goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing, goColSizing, goEditing, goTabs,
               goThumbTracking});
   SetColCount(1);
-  SetRowCount(HeaderRows() + 1);
+  TCustomGrid::SetRowCount(HeaderRows() + 1);
   SetFixedRows(HeaderRows());
   SetColWidths(0, 30);
   SetRowHeights(0, 20);
@@ -194,22 +194,22 @@ TChartSeries* TCustomChartGrid::ColumnSeries(int ACol) {
 
 // ---- Rows and points ---------------------------------------------------------------
 
-int TCustomChartGrid::DataRow(int ARow) const { return ARow - (FGrid3D ? 2 : HeaderRows()); }
+int TCustomChartGrid::DataRow(TGridRow ARow) const { return ARow - FirstDataRow(); }
 
-int TCustomChartGrid::RowPoint(TChartSeries* Series, int ARow, bool Create) {
+std::optional<TPointIndex> TCustomChartGrid::RowPoint(TChartSeries* Series, TGridRow ARow, bool Create) {
   const int index = DataRow(ARow);
-  if (!Series || index < 0) return -1;
-  if (index < Series->Count()) return index;
-  if (!Create) return -1;
-  int point = -1;
+  if (!Series || index < 0) return std::nullopt;
+  if (index < Series->Count()) return TPointIndex::OfSeries(index);
+  if (!Create) return std::nullopt;
+  std::optional<TPointIndex> point;
   while (Series->Count() <= index) {
     point = AppendNullPoint(Series);
-    if (point < 0) return -1;  // the series' OnBeforeAdd refused it
+    if (!point) return std::nullopt;  // the series' OnBeforeAdd refused it
   }
   return point;
 }
 
-int TCustomChartGrid::AppendNullPoint(TChartSeries* Series, bool XIsIndex) {
+std::optional<TPointIndex> TCustomChartGrid::AppendNullPoint(TChartSeries* Series, bool XIsIndex) {
   // As a blank value (the other coordinate is the point's index), or with X
   // the index for an appended row. An ordered X list would sort that in
   // among the points (a gantt's start dates), so the row typed in would show
@@ -225,7 +225,9 @@ int TCustomChartGrid::AppendNullPoint(TChartSeries* Series, bool XIsIndex) {
     if (!std::isnan(last) && ((xs->Order() == loAscending && x < last) || (xs->Order() == loDescending && x > last)))
       x = last;
   }
-  return Series->AddBlankXY(x, y);
+  const int added = Series->AddBlankXY(x, y);
+  if (added < 0) return std::nullopt;
+  return TPointIndex::OfSeries(added);
 }
 
 // ---- Binding -----------------------------------------------------------------------
@@ -248,7 +250,7 @@ void TCustomChartGrid::ListenTo(TCustomAxisPanel* Panel) {
 void TCustomChartGrid::RecalcAndGoHome() {
   RecalcLayout();
   if (ColCount() > 1) SetCol(1);
-  SetRow(HeaderRows());
+  SetRow(HeaderEnd());
   Invalidate();
 }
 
@@ -299,7 +301,7 @@ void TCustomChartGrid::SetSecondHeaderRow(bool Value) {
   FSecondHeaderRow = Value;
   RecalcLayout();
   Invalidate();
-  if (Row() < HeaderRows()) SetRow(HeaderRows());
+  if (Row() < HeaderEnd()) SetRow(HeaderEnd());
 }
 
 void TCustomChartGrid::SetGrid3D(bool Value) {
@@ -337,7 +339,7 @@ void TCustomChartGrid::FireChanged() {
 // ---- Layout ------------------------------------------------------------------------
 
 void TCustomChartGrid::RecalcLayout() {
-  const int oldFixedRows = FixedRows();
+  const TGridRow oldFixedRows = FixedRows();
   if (FGrid3D) {
     FShowLabels = false;
     FShowColors = false;
@@ -353,7 +355,7 @@ void TCustomChartGrid::RecalcLayout() {
     SetColCount(1 + static_cast<int>(FXs.size()));
     // The 3D grid: two header rows (title, X values), then a row for each Z,
     // at least one data row so that the two fixed rows fit.
-    SetRowCount(std::max(3, 2 + static_cast<int>(FZs.size())));
+    TCustomGrid::SetRowCount(std::max(3, 2 + static_cast<int>(FZs.size())));
     if (oldFixedRows != 2 || FixedRows() != 2) SetFixedRows(2);
   } else {
     const int h = HeaderRows();
@@ -378,9 +380,9 @@ void TCustomChartGrid::RecalcLayout() {
       if (FShowColors) ++cols;
     }
     // The row count before the fixed rows, so that fixed rows always fit.
-    SetRowCount(h + std::max(1, largest));
+    TCustomGrid::SetRowCount(h + std::max(1, largest));
     SetColCount(cols);
-    if (FixedRows() != h) SetFixedRows(h);
+    if (TCustomGrid::FixedRows() != h) SetFixedRows(h);
   }
   // Narrow fixed columns: the row number, and the colour swatch.
   SetColWidths(0, 30);
@@ -391,24 +393,24 @@ void TCustomChartGrid::RecalcLayout() {
 
 // ---- Cell texts --------------------------------------------------------------------
 
-std::string TCustomChartGrid::ValueText(TChartSeries* Series, TChartValueList* List, int Index) const {
-  const double v = List->GetValue(Index);
+std::string TCustomChartGrid::ValueText(TChartSeries* Series, TChartValueList* List, TPointIndex Point) const {
+  const double v = List->GetValue(Point);
   // A date-time below 1 has no date part (day 0): only the time is shown.
   if (List->DateTime()) return v >= 1 ? DateTimeToStr(v) : TimeToStr(v);
   return FormatFloat(Series->ValueFormat(), v);
 }
 
-int TCustomChartGrid::PointOfCell3D(int ACol, int ARow) {
+std::optional<TPointIndex> TCustomChartGrid::PointOfCell3D(int ACol, TGridRow ARow) {
   TCustom3DSeries* s3 = Series3D();
-  if (!s3 || ACol < 1 || DataRow(ARow) < 0) return -1;
+  if (!s3 || ACol < 1 || DataRow(ARow) < 0) return std::nullopt;
   // The 3D grid puts X = column and Z = data row + 1 (rows 0 and 1 are headers).
   const double x = ACol, z = DataRow(ARow) + 1;
   for (int i = 0; i < s3->Count(); ++i)
-    if (s3->XValues()->GetValue(i) == x && s3->ZValues()->GetValue(i) == z) return i;
-  return -1;
+    if (s3->XValues()->GetValue(i) == x && s3->ZValues()->GetValue(i) == z) return TPointIndex::OfSeries(i);
+  return std::nullopt;
 }
 
-std::string TCustomChartGrid::CellText(int ACol, int ARow) {
+std::string TCustomChartGrid::CellText(int ACol, TGridRow ARow) {
   if (FGrid3D) {
     TCustom3DSeries* s3 = Series3D();
     if (!s3) return "";
@@ -423,10 +425,10 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
       return IntToStr(Round(xmin) + ACol - 1);
     }
     if (ARow == 0) return ACol == 1 ? OneLineTitle(s3) : "";
-    const int p = PointOfCell3D(ACol, ARow);
-    return p < 0 || s3->PointIsNull(p) ? "" : FormatFloat(s3->ValueFormat(), s3->YValues()->GetValue(p));
+    const std::optional<TPointIndex> p = PointOfCell3D(ACol, ARow);
+    return !p || s3->PointIsNull(*p) ? "" : FormatFloat(s3->ValueFormat(), s3->YValues()->GetValue(*p));
   }
-  const int h = HeaderRows();
+  const TGridRow h = HeaderEnd();
   if (ACol == 0) {
     if (ARow >= h) return IntToStr(DataRow(ARow));
     return ARow == h - 1 ? "#" : "";
@@ -440,7 +442,7 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
     if (!ColumnValues(ACol, s, list, &first)) return "";
     if (ARow == h - 1 && FSecondHeaderRow) return list->Name();
     if (ARow == 0) {
-      if (FSeries && h == 1) return list->Name();
+      if (FSeries && HeaderRows() == 1) return list->Name();
       if (FSeries || first) return OneLineTitle(s);
     }
     return "";
@@ -450,17 +452,18 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
   // none, so its cells are empty.
   if (ACol == LabelsColumn()) {
     for (TChartSeries* s : ShownSeries())
-      if (const int p = RowPoint(s, ARow); p >= 0 && s->Labels()->Count() > p) return s->PointLabel(p);
+      if (const std::optional<TPointIndex> p = RowPoint(s, ARow); p && p->Within(s->Labels()->Count()))
+        return s->PointLabel(*p);
     return "";
   }
   TChartSeries* s;
   TChartValueList* list;
   if (!ColumnValues(ACol, s, list)) return "";
-  const int p = RowPoint(s, ARow);
-  return p < 0 || s->PointIsNull(p) ? "" : ValueText(s, list, p);
+  const std::optional<TPointIndex> p = RowPoint(s, ARow);
+  return !p || s->PointIsNull(*p) ? "" : ValueText(s, list, *p);
 }
 
-std::string TCustomChartGrid::CellField(int ACol, int ARow) {
+std::string TCustomChartGrid::CellField(int ACol, TGridRow ARow) {
   if (FGrid3D) {
     TCustom3DSeries* s3 = Series3D();
     return s3 ? s3->YValues()->Name() + " at X " + CellText(ACol, 1) + ", Z " + CellText(0, ARow) : std::string();
@@ -471,8 +474,6 @@ std::string TCustomChartGrid::CellField(int ACol, int ARow) {
   return list->Name() + " of " + OneLineTitle(s) + ", row " + CellText(0, ARow);
 }
 
-std::string TCustomChartGrid::GetEditText(int ACol, int ARow) { return CellText(ACol, ARow); }
-
 // ---- Drawing -----------------------------------------------------------------------
 
 void TCustomChartGrid::Paint() {
@@ -480,9 +481,9 @@ void TCustomChartGrid::Paint() {
   TCustomGrid::Paint();
 }
 
-void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState /*AState*/) {
+void TCustomChartGrid::DrawCell(int ACol, TGridRow ARow, TRect ARect, TGridDrawState /*AState*/) {
   TCanvas* canvas = Canvas();
-  const int h = FGrid3D ? 2 : HeaderRows();
+  const TGridRow h = FirstDataRow();
   if (ACol == 0 && ARow >= h) ++FPaintedRows;
   if (ACol == 0 || (ARow == 1 && h == 2)) {
     canvas->Brush()->SetStyle(bsSolid);
@@ -494,8 +495,8 @@ void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState 
   if (!FGrid3D && ACol == ColorsColumn() && ARow >= h) {
     TColor c = Color();
     TChartSeries* s = ColumnSeries(ACol);
-    if (const int p = RowPoint(s, ARow); p >= 0) {
-      const TColor pc = s->PointColor(p);
+    if (const std::optional<TPointIndex> p = RowPoint(s, ARow)) {
+      const TColor pc = s->PointColor(*p);
       if (pc != clNone) c = pc;
     }
     canvas->Brush()->SetStyle(bsSolid);
@@ -557,8 +558,8 @@ void TCustomChartGrid::StartEditing() {
     // empties it instead of restoring a value it never had.
     FNewCell = FZs.empty() || DataRow(Row()) + 1 > *std::max_element(FZs.begin(), FZs.end());
   } else {
-    const int p = RowPoint(s, Row());
-    FNewCell = p < 0 || s->PointIsNull(p);
+    const std::optional<TPointIndex> p = RowPoint(s, Row());
+    FNewCell = !p || s->PointIsNull(*p);
   }
   FSavedText = FNewCell ? std::string() : CellText(Col(), Row());
   SetEditorMode(true);
@@ -590,7 +591,7 @@ void TCustomChartGrid::StopEditing(bool Cancel) {
   FireChanged();
 }
 
-bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, std::string& Error) {
+bool TCustomChartGrid::ApplyEdit(int ACol, TGridRow ARow, const std::string& Value, std::string& Error) {
   if (!HasData()) return true;
   if (DataRow(ARow) < 0 || ACol < 1) return true;
   const std::vector<TChartSeries*> shown = ShownSeries();
@@ -599,8 +600,7 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
     // sample values, and its points are saved with the chart.
     for (TChartSeries* s : shown) s->ManualData = true;
     for (TChartSeries* s : shown) {
-      const int p = RowPoint(s, ARow, true);
-      if (p >= 0) s->Labels()->SetLabelAt(p, Value);
+      if (const std::optional<TPointIndex> p = RowPoint(s, ARow, true)) s->SetPointLabel(*p, Value);
       s->NotifyDataChanged();
       s->RequestRedraw();
     }
@@ -611,7 +611,7 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
   TChartSeries* s;
   TChartValueList* list;
   if (!ColumnValues(ACol, s, list)) return true;
-  if (FGrid3D && PointOfCell3D(ACol, ARow) < 0) return true;
+  if (FGrid3D && !PointOfCell3D(ACol, ARow)) return true;
   const std::string text = Trim(Value);
   double v = 0;
   if (!text.empty()) {
@@ -620,16 +620,18 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
     // A date and time is read as the desktop writes it, and refused as a
     // number is, naming its cell.
     TTypedNumbers read;
-    v = list->DateTime() ? read.DateTime(text, CellField(ACol, ARow), {this, ACol, ARow})
-                         : read.Read(text, CellField(ACol, ARow), {this, ACol, ARow}, TNumberRule::Double());
+    const TNumberPlace cell{this, ACol, ARow.Index()};
+    v = list->DateTime() ? read.DateTime(text, CellField(ACol, ARow), cell)
+                         : read.Read(text, CellField(ACol, ARow), cell, TNumberRule::Double());
     if (!read.Ok()) {
       Error = read.Message();
       return false;
     }
   }
   for (TChartSeries* each : shown) each->ManualData = true;
-  const int point = FGrid3D ? PointOfCell3D(ACol, ARow) : RowPoint(s, ARow, true);
-  if (point < 0) return true;
+  const std::optional<TPointIndex> found = FGrid3D ? PointOfCell3D(ACol, ARow) : RowPoint(s, ARow, true);
+  if (!found) return true;
+  const TPointIndex point = *found;
   if (!text.empty()) {
     list->SetValue(point, v);
     if (s->PointIsNull(point)) {
@@ -648,8 +650,8 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
   return true;
 }
 
-void TCustomChartGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
-  TCustomGrid::SetEditText(ACol, ARow, Value);
+void TCustomChartGrid::SetEditText(int ACol, TGridRow ARow, const std::string& Value) {
+  TCustomGrid::SetEditText(ACol, ARow.Index(), Value);
   // The editor hands its text over as it goes: the navigator follows.
   if (!EditorMode()) FireChanged();
   if (FSkipApply) return;
@@ -699,14 +701,14 @@ void TCustomChartGrid::DeleteRow() {
   const std::vector<TChartSeries*> shown = ShownSeries();
   for (size_t i = 0; i < shown.size(); ++i) {
     TChartSeries* s = shown[i];
-    const int p = RowPoint(s, Row());
-    if (p < 0) continue;
-    s->RemovePoint(p);
+    const std::optional<TPointIndex> p = RowPoint(s, Row());
+    if (!p) continue;
+    s->RemovePoint(*p);
     // Positions not shown are the point indexes (X, or a horizontal series'
     // Y): they are renumbered to close the gap.
     if (!SeriesShowsX(static_cast<int>(i))) s->OtherList()->FillWithIndices();
   }
-  if (RowCount() - HeaderRows() > 1) SetRowCount(RowCount() - 1);
+  if (RowCount() - HeaderEnd() > 1) SetRowCount(RowCount() - 1);
   Invalidate();
   FireChanged();
 }
@@ -716,9 +718,9 @@ void TCustomChartGrid::DeleteRow() {
 TChartSeries* TCustomChartGrid::CurrentCellColor(TColor& Color) {
   if (FGrid3D || Col() != ColorsColumn()) return nullptr;
   TChartSeries* s = ColumnSeries(Col());
-  const int p = RowPoint(s, Row());
-  if (p < 0) return nullptr;
-  Color = s->PointColor(p);
+  const std::optional<TPointIndex> p = RowPoint(s, Row());
+  if (!p) return nullptr;
+  Color = s->PointColor(*p);
   return s;
 }
 
@@ -726,7 +728,7 @@ void TCustomChartGrid::SetCurrentColor(TColor Color) {
   TColor old;
   TChartSeries* s = CurrentCellColor(old);
   if (!s) return;
-  s->SetPointColor(RowPoint(s, Row()), Color);
+  s->SetPointColor(*RowPoint(s, Row()), Color);
   s->ManualData = true;
   s->RequestRedraw();
   InvalidateCell(Col(), Row());
@@ -799,11 +801,11 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         // Up from an untouched last row (null, no label) takes back the row Down added.
         if (lastRow && !FGrid3D) {
           TChartSeries* s = ColumnSeries(Col());
-          const int p = RowPoint(s, Row());
-          if (p >= 0 && s->PointIsNull(p) && s->PointLabel(p).empty()) {
+          const std::optional<TPointIndex> p = RowPoint(s, Row());
+          if (p && s->PointIsNull(*p) && s->PointLabel(*p).empty()) {
             if (EditorMode()) StopEditing(true);
             SetRowCount(RowCount() - 1);
-            s->RemovePoint(p);
+            s->RemovePoint(*p);
             Invalidate();
             FireChanged();
             Key = 0;
@@ -835,10 +837,10 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
 void TCustomChartGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomGrid::MouseDown(Button, Shift, X, Y);
   if (GridState() == gsNormal) {
-    const TGridCoord cell = MouseCoord(X, Y);
+    const TGridCell cell = MouseCoord(X, Y);
     // A click of any button on a column's header selects the whole column.
-    if (cell.Y >= 0 && cell.Y < FixedRows() && cell.X > FixedCols())
-      SetSelection({cell.X, FixedRows(), cell.X, RowCount() - 1});
+    if (cell.Row >= 0 && cell.Row < FixedRows() && cell.Col > FixedCols())
+      SetSelection({cell.Col, FixedRows().Index(), cell.Col, (RowCount() - 1).Index()});
   }
   if (FNavigator) FNavigator->EnableButtons();
 }
@@ -846,10 +848,10 @@ void TCustomChartGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 void TCustomChartGrid::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomGrid::MouseMove(Shift, X, Y);
   if (!FShowColors || !CanEditGrid() || FGrid3D) return;
-  const TGridCoord cell = MouseCoord(X, Y);
+  const TGridCell cell = MouseCoord(X, Y);
   TCursor cursor = crDefault;
-  if (cell.X == ColorsColumn() && cell.Y >= HeaderRows()) {
-    if (RowPoint(ColumnSeries(cell.X), cell.Y) >= 0) cursor = crHandPoint;
+  if (cell.Col == ColorsColumn() && cell.Row >= HeaderEnd()) {
+    if (RowPoint(ColumnSeries(cell.Col), cell.Row)) cursor = crHandPoint;
   }
   if (Cursor() != cursor) SetCursor(cursor);
 }
@@ -862,8 +864,13 @@ void TCustomChartGrid::DblClick() {
   TCustomGrid::DblClick();
 }
 
-bool TCustomChartGrid::SelectCell(int ACol, int ARow) {
-  const bool allowed = ACol >= 1 && ARow >= (FGrid3D ? 2 : HeaderRows());
+TGridCell TCustomChartGrid::MouseCoord(int X, int Y) const {
+  const TGridCoord cell = TCustomGrid::MouseCoord(X, Y);
+  return {cell.X, TGridRow::OfGrid(cell.Y)};
+}
+
+bool TCustomChartGrid::SelectCell(int ACol, TGridRow ARow) {
+  const bool allowed = ACol >= 1 && ARow >= FirstDataRow();
   if (allowed && CellSelectedHook) CellSelectedHook();
   return allowed;
 }
@@ -914,7 +921,7 @@ bool TChartGridNavigator::InsertAllowed() const {
 void TChartGridNavigator::EnableButtons() {
   if (ComponentState().Contains(csDestroying)) return;
   const bool has = FGrid != nullptr && Enabled();
-  const int first = has ? FGrid->FixedRows() : 0;
+  const TGridRow first = has ? FGrid->FixedRows() : 0;
   const bool above = has && FGrid->Row() > first;
   const bool below = has && FGrid->Row() < FGrid->RowCount() - 1;
   const bool insert = has && InsertAllowed();
@@ -935,7 +942,7 @@ void TChartGridNavigator::EnableButtons() {
 
 void TChartGridNavigator::BtnClick(int Index) {
   if (FGrid) {
-    const int first = FGrid->FixedRows();
+    const TGridRow first = FGrid->FixedRows();
     switch (Index) {
       case nbFirst: FGrid->SetRow(first); break;
       case nbPrior: FGrid->SetRow(FGrid->Row() - 1); break;

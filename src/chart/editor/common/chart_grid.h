@@ -3,12 +3,17 @@
 // column per value list, optional label and colour columns), and the
 // navigator bar bound to it.
 //
+// The grid's rows are TGridRow and the series' points TPointIndex: a row
+// turns into the point it shows only through RowPoint, since a series sorts
+// the points it is given by X and a row number is no point index.
+//
 // Edits go straight into the series. A text that does not convert to a
 // number (or a date for a date-time list) is refused when the cell is left:
 // a message says so and the point keeps its value.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +27,8 @@ class TCustomChartGrid;
 class TChartGridNavigator;
 class TCustom3DSeries;
 
-using TEditingCellEvent = std::function<void(TCustomChartGrid* Sender, int ACol, int ARow, bool& Allow)>;
-using TSetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
+using TEditingCellEvent = std::function<void(TCustomChartGrid* Sender, int ACol, TGridRow ARow, bool& Allow)>;
+using TSetEditEvent = std::function<void(TObject* Sender, int ACol, TGridRow ARow, const std::string& Value)>;
 
 class TCustomChartGrid : public TCustomGrid, public IPanelEventListener {
   ZV_CLASS(TCustomChartGrid)
@@ -49,6 +54,26 @@ public:
   void SetGrid3D(bool Value);
   // The header rows (2 with the second header row, else 1).
   int HeaderRows() const { return FSecondHeaderRow ? 2 : 1; }
+  // The row below them.
+  TGridRow HeaderEnd() const { return TGridRow::OfGrid(HeaderRows()); }
+  // The first row that shows a point (the 3D grid has two header rows always).
+  TGridRow FirstDataRow() const { return TGridRow::OfGrid(FGrid3D ? 2 : HeaderRows()); }
+
+  // ---- Rows, typed: the grid layer's numbers hidden behind TGridRow ----
+  TGridRow Row() const { return TGridRow::OfGrid(TCustomGrid::Row()); }
+  void SetRow(TGridRow Value) { TCustomGrid::SetRow(Value.Index()); }
+  // The row past the last: RowCount() - 1 is the last row.
+  TGridRow RowCount() const { return TGridRow::OfGrid(TCustomGrid::RowCount()); }
+  void SetRowCount(TGridRow Value) { TCustomGrid::SetRowCount(Value.Index()); }
+  // The first row below the fixed rows.
+  TGridRow FixedRows() const { return TGridRow::OfGrid(TCustomGrid::FixedRows()); }
+  TGridRow TopRow() const { return TGridRow::OfGrid(TCustomGrid::TopRow()); }
+  void SetTopRow(TGridRow Value) { TCustomGrid::SetTopRow(Value.Index()); }
+  TGridRow MaxTopRow() const { return TGridRow::OfGrid(TCustomGrid::MaxTopRow()); }
+  TRect CellRect(int ACol, TGridRow ARow) const { return TCustomGrid::CellRect(ACol, ARow.Index()); }
+  void InvalidateCell(int ACol, TGridRow ARow) { TCustomGrid::InvalidateCell(ACol, ARow.Index()); }
+  // The cell at a client point; column and row -1 off the cells.
+  TGridCell MouseCoord(int X, int Y) const;
 
   TNotifyEvent OnChangeColor;
   TEditingCellEvent OnEditingCell;
@@ -68,10 +93,10 @@ public:
   void EditCurrentColor();
   bool CanEditGrid() const { return FOptions.Contains(goEditing); }
   // The text a cell shows (and the editor starts with).
-  std::string CellText(int ACol, int ARow);
+  std::string CellText(int ACol, TGridRow ARow);
   // The field a data cell is, as the grid shows it: "Y of Series1, row 3"
   // (a 3D grid: "Y at X 3, Z 2").
-  std::string CellField(int ACol, int ARow);
+  std::string CellField(int ACol, TGridRow ARow);
   // Whether series number Index (in shown order) shows its X column, as the
   // last layout decided.
   bool SeriesShowsX(int Index) const;
@@ -91,15 +116,15 @@ public:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void DblClick() override;
-  std::string GetEditText(int ACol, int ARow) override;
-  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  std::string GetEditText(int ACol, TGridRow ARow) { return CellText(ACol, ARow); }
+  void SetEditText(int ACol, TGridRow ARow, const std::string& Value);
 
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   bool CanEditShow() override;
-  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
-  bool SelectCell(int ACol, int ARow) override;
+  void DrawCell(int ACol, TGridRow ARow, TRect ARect, TGridDrawState AState);
+  bool SelectCell(int ACol, TGridRow ARow);
   void Paint() override;
 
   // The series and value list of a column; false for column 0, the label
@@ -111,24 +136,25 @@ protected:
   int ColorsColumn() const { return FShowColors ? 1 : -1; }
   bool HasData() const;
   TCustom3DSeries* Series3D() const;
-  // XYZ mode: the point shown in a cell, -1 when none.
-  int PointOfCell3D(int ACol, int ARow);
-  // The data row ARow is, counted from 0 below the header rows.
-  int DataRow(int ARow) const;
+  // XYZ mode: the point shown in a cell, none when none.
+  std::optional<TPointIndex> PointOfCell3D(int ACol, TGridRow ARow);
+  // The data row ARow is, counted from 0 below the header rows (negative
+  // for a header row): the number the row column shows.
+  int DataRow(TGridRow ARow) const;
   // The point of Series that data row ARow shows (rows list the points in
-  // their order), -1 when it shows none. With Create, a row past the last
+  // their order), none when it shows none. With Create, a row past the last
   // point gets null points appended up to it, and the index of the one it
   // then shows. Every read and write of a row's point goes through here.
-  int RowPoint(TChartSeries* Series, int ARow, bool Create = false);
+  std::optional<TPointIndex> RowPoint(TChartSeries* Series, TGridRow ARow, bool Create = false);
   // A null point after the series' last point, as a blank value or (XIsIndex)
-  // with X its index and Y 0; its index.
-  int AppendNullPoint(TChartSeries* Series, bool XIsIndex = false);
+  // with X its index and Y 0; none when the series refused it.
+  std::optional<TPointIndex> AppendNullPoint(TChartSeries* Series, bool XIsIndex = false);
   void ListenTo(TCustomAxisPanel* Panel);
   void FireChanged();
   void RecalcAndGoHome();
-  std::string ValueText(TChartSeries* Series, TChartValueList* List, int Index) const;
+  std::string ValueText(TChartSeries* Series, TChartValueList* List, TPointIndex Point) const;
   // Stores one edit; false when the text did not convert (nothing stored).
-  bool ApplyEdit(int ACol, int ARow, const std::string& Value, std::string& Error);
+  bool ApplyEdit(int ACol, TGridRow ARow, const std::string& Value, std::string& Error);
 
   TCustomChart* FChart = nullptr;
   TChartSeries* FSeries = nullptr;
@@ -149,12 +175,27 @@ protected:
   bool FSkipApply = false;
   // The last refused text, so one refusal is reported once.
   struct TRefused {
-    int Col = -1, Row = -1;
+    int Col = -1;
+    TGridRow Row = -1;
     std::string Text;
   } FRefused;
   // XYZ mode: the distinct X and Z values in order of first appearance.
   std::vector<double> FXs, FZs;
   int FPaintedRows = 0;
+
+private:
+  // The cell as numbers: MouseCoord gives it typed.
+  using TCustomGrid::MouseToCell;
+  // The grid layer's hooks, which hand rows over as numbers: each makes its
+  // row a TGridRow and goes on with the typed member of the same name.
+  std::string GetEditText(int ACol, int ARow) final { return GetEditText(ACol, TGridRow::OfGrid(ARow)); }
+  void SetEditText(int ACol, int ARow, const std::string& Value) final {
+    SetEditText(ACol, TGridRow::OfGrid(ARow), Value);
+  }
+  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) final {
+    DrawCell(ACol, TGridRow::OfGrid(ARow), ARect, AState);
+  }
+  bool SelectCell(int ACol, int ARow) final { return SelectCell(ACol, TGridRow::OfGrid(ARow)); }
 };
 
 class TChartGrid : public TCustomChartGrid {

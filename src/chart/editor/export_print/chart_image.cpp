@@ -73,7 +73,7 @@ void SaveChartDialog(TCustomChart* Chart, std::string& FileName) {
   dialog.DefaultExt = ext;
   if (!dialog.Execute()) return;
   if (dialog.FilterIndex == 1) {
-    WriteChartFile(Chart, dialog.FileName, true, false);
+    SaveTellingChangedTexts([&] { WriteChartFile(Chart, dialog.FileName, true, false); });
   } else {
     for (int i = 0; i < formats.Count(); ++i) {
       auto* format = static_cast<TGrafExportFormat*>(formats.Objects(i));

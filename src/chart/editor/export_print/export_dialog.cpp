@@ -332,7 +332,9 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
     SaveDialogNative->DefaultExt = NativeExtension;
     SaveDialogNative->Filter = FNativeFilter;
     if (SaveDialogNative->Execute())
-      SaveNativeFile(ChangeFileExt(SaveDialogNative->FileName, "." + NativeExtension), CBNativeData->Checked());
+      SaveTellingChangedTexts([&] {
+        SaveNativeFile(ChangeFileExt(SaveDialogNative->FileName, "." + NativeExtension), CBNativeData->Checked());
+      });
   } else {
     SaveDialogData->FileName.clear();
     SaveDialogData->Filter = FDataFilter;
@@ -341,7 +343,7 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
     const int chosen = SaveDialogData->FilterIndex;
     // Only the format follows the filter; the delimiter stays as chosen.
     RGText->SetItemIndex(chosen > kDataFilterFirstFormat ? chosen - kDataFilterFirstFormat : 0);
-    SaveData(SaveDialogData->FileName);
+    SaveTellingChangedTexts([&] { SaveData(SaveDialogData->FileName); });
   }
 }
 
@@ -373,10 +375,10 @@ void TGrafExportFormBase::BSendClick(TObject*) {
     SavePicture(file);
   } else if (page == TabNative) {
     file = ChangeFileExt(file, "." + NativeExtension);
-    SaveNativeFile(file, CBNativeData->Checked());
+    SaveTellingChangedTexts([&] { SaveNativeFile(file, CBNativeData->Checked()); });
   } else {
     file = ChangeFileExt(file, "." + FilterEntryExtension(FDataFilter, DataFilterIndex()));
-    SaveData(file);
+    SaveTellingChangedTexts([&] { SaveData(file); });
   }
   FMailedFile = file;
   MailFile(file, FMailSubject);

@@ -626,7 +626,7 @@ void TFormGrafAxis::CBLogarithmicClick(TObject*) {
 
 void TFormGrafAxis::ELogBaseChange(TObject*) {
   if (Quiet()) return;
-  const TTypedNumber typed = ReadTypedNumber(ELogBase->Text(), TNumberRule::Double());
+  const TTypedNumber typed = BoxNumber(ELogBase, TNumberRule::Double());
   const double base = typed.Ok ? typed.Value : CurrentAxis->LogarithmicBase();
   // No base at or below 0 and no base of 1: every position would be NaN.
   if (!(base > 0) || base == 1) return;

@@ -208,7 +208,7 @@ TFormGrafSeries::TFormGrafSeries(TComponent* AOwner) : TForm(AOwner) {
   CBHead->OnChange = [this](TObject* s) { CBHeadChange(s); };
   Edit1->OnChange = [this](TObject* s) { Edit1Change(s); };
   CBDataSourcestyle->OnChange = [this](TObject* s) { CBDataSourcestyleChange(s); };
-  ChartGrid1->OnSetEditText = [this](TObject* s, int c, int r, const std::string& v) {
+  ChartGrid1->OnSetEditText = [this](TObject* s, int c, TGridRow r, const std::string& v) {
     ChartGrid1SetEditText(s, c, r, v);
   };
   ESamples->OnChange = [this](TObject* s) { ESamplesChange(s); };
@@ -859,7 +859,7 @@ void TFormGrafSeries::Timer1Timer(TObject*) {
   PageSeries->SetActivePage(TabDataSource);
 }
 
-void TFormGrafSeries::ChartGrid1SetEditText(TObject*, int, int, const std::string&) {
+void TFormGrafSeries::ChartGrid1SetEditText(TObject*, int, TGridRow, const std::string&) {
   if (CurrentSeries) CurrentSeries->NotifyDataChanged();
 }
 

@@ -95,7 +95,7 @@ public:
   virtual void CBHeadChange(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
   virtual void CBDataSourcestyleChange(TObject* Sender);
-  virtual void ChartGrid1SetEditText(TObject* Sender, int ACol, int ARow, const std::string& Value);
+  virtual void ChartGrid1SetEditText(TObject* Sender, int ACol, TGridRow ARow, const std::string& Value);
   virtual void ESamplesChange(TObject* Sender);
   virtual void CBSamplesDefaultClick(TObject* Sender);
   virtual void BApplyRandomClick(TObject* Sender);

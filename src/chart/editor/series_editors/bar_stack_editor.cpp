@@ -66,8 +66,7 @@ void TStackBarSeriesEditor::CBYOriginClick(TObject*) {
 
 void TStackBarSeriesEditor::EYOriginChange(TObject*) {
   if (FLoading || !Series) return;
-  if (const TTypedNumber v = ReadTypedNumber(EYOrigin->Text(), TNumberRule::Double()); v.Ok)
-    Series->SetYOrigin(v.Value);
+  if (const TTypedNumber v = BoxNumber(EYOrigin, TNumberRule::Double()); v.Ok) Series->SetYOrigin(v.Value);
 }
 
 void TStackBarSeriesEditor::RGMultiBarClick(TObject*) {

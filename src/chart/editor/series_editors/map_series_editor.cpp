@@ -110,7 +110,7 @@ TMapSeriesEditor::TMapSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   CBVisible->OnClick = [this](TObject* s) { CBVisibleClick(s); };
   ETransp->OnChange = [this](TObject* s) { ETranspChange(s); };
   // Every committed edit of a shape's points repaints the map at once.
-  ChartGrid1->OnSetEditText = [this](TObject*, int, int, const std::string&) {
+  ChartGrid1->OnSetEditText = [this](TObject*, int, TGridRow, const std::string&) {
     if (Series) Series->RequestRedraw();
   };
   OnShow = [this](TObject* s) { FormShow(s); };

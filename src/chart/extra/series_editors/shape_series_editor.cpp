@@ -169,7 +169,7 @@ void TChartShapeEditor::CornerChange(TObject* Sender) {
   auto* edit = dynamic_cast<TEdit*>(Sender);
   if (!edit || Trim(edit->Text()).empty()) return;
   // A half-typed or wrong number leaves the corner as it was.
-  const TTypedNumber typed = ReadTypedNumber(edit->Text(), TNumberRule::Double());
+  const TTypedNumber typed = BoxNumber(edit, TNumberRule::Double());
   if (!typed.Ok) return;
   const double value = typed.Value;
   if (edit == SEX0) Shape->SetX0(value);

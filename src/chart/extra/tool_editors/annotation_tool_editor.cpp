@@ -196,7 +196,7 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   };
   auto intEdit = [this](TEdit* Edit, void (TAnnotationCallout::*Set)(int)) {
     Edit->OnChange = [this, Edit, Set](TObject*) {
-      const TTypedNumber v = ReadTypedNumber(Edit->Text(), TNumberRule::Integer());
+      const TTypedNumber v = BoxNumber(Edit, TNumberRule::Integer());
       if (CalloutWriting() && v.Ok) (FTool->Callout()->*Set)(static_cast<int>(v.Value));
     };
   };

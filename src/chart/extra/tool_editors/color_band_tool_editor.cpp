@@ -67,11 +67,11 @@ TColorBandToolEditor::TColorBandToolEditor(TComponent* AOwner) : TAxisToolEditor
     if (Band()) RunBrushDialog(this, Band()->Brush());
   };
   EStart->OnChange = [this](TObject*) {
-    const TTypedNumber v = ReadTypedNumber(EStart->Text(), TNumberRule::Double());
+    const TTypedNumber v = BoxNumber(EStart, TNumberRule::Double());
     if (Writing() && v.Ok) Band()->SetStartValue(v.Value);
   };
   EEnd->OnChange = [this](TObject*) {
-    const TTypedNumber v = ReadTypedNumber(EEnd->Text(), TNumberRule::Double());
+    const TTypedNumber v = BoxNumber(EEnd, TNumberRule::Double());
     if (Writing() && v.Ok) Band()->SetEndValue(v.Value);
   };
   CBStart->OnClick = [this](TObject*) {

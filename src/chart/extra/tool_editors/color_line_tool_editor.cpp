@@ -53,7 +53,7 @@ TColorLineToolEditor::TColorLineToolEditor(TComponent* AOwner) : TAxisToolEditor
   BPen->SetCaption("&Border...");
 
   EValue->OnChange = [this](TObject*) {
-    const TTypedNumber v = ReadTypedNumber(EValue->Text(), TNumberRule::Double());
+    const TTypedNumber v = BoxNumber(EValue, TNumberRule::Double());
     if (Writing() && v.Ok) Line()->SetValue(v.Value);
   };
   CBStyle->OnChange = [this](TObject*) {

@@ -45,7 +45,7 @@ TSeriesAnimToolEditor::TSeriesAnimToolEditor(TComponent* AOwner) : TSeriesToolEd
     EStart->SetEnabled(!CBStartMin->Checked());
   };
   EStart->OnChange = [this](TObject*) {
-    const TTypedNumber v = ReadTypedNumber(EStart->Text(), TNumberRule::Double());
+    const TTypedNumber v = BoxNumber(EStart, TNumberRule::Double());
     if (Writing() && v.Ok) Anim()->SetStartValue(v.Value);
   };
   Edit1->OnChange = [this](TObject*) {

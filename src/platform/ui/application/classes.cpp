@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/streaming.h"
 
@@ -37,7 +38,7 @@ std::string Trimmed(const std::string& s) {
 
 std::string TEnumInfo::NameOf(int64_t value) const {
   const int64_t i = value - MinValue;
-  if (i >= 0 && i < static_cast<int64_t>(Names.size())) return Names[static_cast<size_t>(i)];
+  if (i >= 0 && i < static_cast<int64_t>(Names.size())) return At(Names, i);
   return std::to_string(value);
 }
 
@@ -539,7 +540,7 @@ TComponent::~TComponent() {
 TComponent* TComponent::Components(int index) const {
   if (index < 0 || index >= ComponentCount())
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return FComponents[static_cast<size_t>(index)];
+  return At(FComponents, index);
 }
 
 int TComponent::ComponentIndex() const {
@@ -655,7 +656,7 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
       i = ComponentCount();
       continue;
     }
-    FComponents[static_cast<size_t>(i)]->Notification(AComponent, Operation);
+    At(FComponents, i)->Notification(AComponent, Operation);
   }
 }
 
@@ -755,7 +756,7 @@ TCollection::~TCollection() {
 
 TCollectionItem* TCollection::Items(int Index) const {
   if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return FItems[static_cast<size_t>(Index)];
+  return At(FItems, Index);
 }
 
 TCollectionItem* TCollection::Add() {

@@ -20,6 +20,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/hintwindows.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/syssettings.h"
@@ -1034,7 +1035,7 @@ void TScreen::SetActiveForm(TCustomForm* f) {
 
 TCustomForm* TScreen::Forms(int Index) const {
   if (Index < 0 || Index >= FormCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return FForms[static_cast<size_t>(Index)];
+  return At(FForms, Index);
 }
 
 TWinControl* TScreen::ActiveControl() const { return FActiveForm ? FActiveForm->ActiveControl() : nullptr; }

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/application/windowevents.h"
@@ -848,7 +849,7 @@ TWinControl::~TWinControl() {
 TControl* TWinControl::Controls(int Index) const {
   if (Index < 0 || Index >= ControlCount())
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return FControls[static_cast<size_t>(Index)];
+  return At(FControls, Index);
 }
 
 void TWinControl::InsertControl(TControl* AControl) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
@@ -522,7 +523,7 @@ const TField* CurrentField(const TWinControl* picker, const TDisplayFormat& f, i
   if (!w || f.Fields.empty()) return nullptr;
   const int i = std::clamp(w->currentSectionIndex(), 0, static_cast<int>(f.Fields.size()) - 1);
   if (index) *index = i;
-  return &f.Fields[static_cast<size_t>(i)];
+  return &At(f.Fields, i);
 }
 
 // Sets one field; false when the value does not fit it.

@@ -15,6 +15,7 @@
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/sound.h"
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -77,7 +78,7 @@ TWinControl* NextTabControl(TWinControl* c, bool forward) {
   const int n = static_cast<int>(list.size());
   const int at = static_cast<int>(it - list.begin());
   for (int step = 1; step < n; ++step) {
-    TWinControl* w = list[static_cast<size_t>(((at + (forward ? step : -step)) % n + n) % n)];
+    TWinControl* w = At(list, ((at + (forward ? step : -step)) % n + n) % n);
     if (w->TabStop() && w->CanFocus()) return w;
   }
   return nullptr;
@@ -398,13 +399,13 @@ std::string TCustomMaskEdit::TextOfShown(const std::string& Shown) const {
 bool TCustomMaskEdit::PutChar(char Ch) {
   const int n = static_cast<int>(FSlots.size());
   int at = SelStart();
-  while (at < n && !FSlots[static_cast<size_t>(at)].Kind) ++at;
-  if (at >= n || !SlotTakes(FSlots[static_cast<size_t>(at)].Kind, Ch)) return false;
+  while (at < n && !At(FSlots, at).Kind) ++at;
+  if (at >= n || !SlotTakes(At(FSlots, at).Kind, Ch)) return false;
   std::string text = Text();
-  text[static_cast<size_t>(at)] = Ch;
+  At(text, at) = Ch;
   SetText(text);
   int next = at + 1;
-  while (next < n && !FSlots[static_cast<size_t>(next)].Kind) ++next;
+  while (next < n && !At(FSlots, next).Kind) ++next;
   SetSelStart(std::min(next, n));
   return true;
 }
@@ -412,7 +413,7 @@ bool TCustomMaskEdit::PutChar(char Ch) {
 void TCustomMaskEdit::EmptySlots(int First, int Last) {
   std::string text = Text();
   for (int i = std::max(0, First); i < Last && i < static_cast<int>(FSlots.size()); ++i)
-    if (FSlots[static_cast<size_t>(i)].Kind) text[static_cast<size_t>(i)] = ' ';
+    if (At(FSlots, i).Kind) At(text, i) = ' ';
   SetText(text);
   SetSelStart(First);
 }
@@ -434,7 +435,7 @@ void TCustomMaskEdit::KeyPress(char& Key) {
     if (length > 0) EmptySlots(start, start + length);
     else {
       int at = start - 1;
-      while (at >= 0 && !FSlots[static_cast<size_t>(at)].Kind) --at;
+      while (at >= 0 && !At(FSlots, at).Kind) --at;
       if (at >= 0) EmptySlots(at, at + 1);
     }
     Key = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/positions.h"
 #include "platform/ui/qt/qt_ui.h"
 
 ZV_CLASS_IMPL_NOPROPS(TCustomImageList, TComponent)
@@ -121,7 +122,7 @@ void TCustomImageList::Clear() {
 
 void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) {
   if (!Canvas || Index < 0 || Index >= Count()) return;
-  QImage img = GfxBitmapImage(FImages[static_cast<size_t>(Index)].get());
+  QImage img = GfxBitmapImage(At(FImages, Index).get());
   if (!Enabled) {
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) {

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
 
 namespace {
@@ -75,8 +76,8 @@ const TCustomTabControl::TLayout& TCustomTabControl::Layout() const {
   std::vector<int> widths(static_cast<size_t>(n));
   int total = 0;
   for (int i = 0; i < n; ++i) {
-    widths[static_cast<size_t>(i)] = FTabWidth > 0 ? FTabWidth : CaptionWidth(c, ShownCaption(i)) + 12;
-    total += widths[static_cast<size_t>(i)];
+    At(widths, i) = FTabWidth > 0 ? FTabWidth : CaptionWidth(c, ShownCaption(i)) + 12;
+    total += At(widths, i);
   }
   l->Tabs.assign(static_cast<size_t>(n), TRect{});
   const int right = FWidth - kMargin;
@@ -91,12 +92,12 @@ const TCustomTabControl::TLayout& TCustomTabControl::Layout() const {
     const int first = l->Scrolling ? std::clamp(FFirstTab, 0, std::max(n - 1, 0)) : 0;
     int x = kMargin;
     for (int i = first; i < n; ++i) {
-      const int w = widths[static_cast<size_t>(i)];
+      const int w = At(widths, i);
       if (i > first && x + w > limit) {
         l->CanScrollRight = true;
         break;
       }
-      l->Tabs[static_cast<size_t>(i)] = Rect(x, kMargin, x + w, kMargin + rowH);
+      At(l->Tabs, i) = Rect(x, kMargin, x + w, kMargin + rowH);
       x += w;
     }
     l->Rows = 1;
@@ -106,7 +107,7 @@ const TCustomTabControl::TLayout& TCustomTabControl::Layout() const {
     std::vector<std::vector<int>> rows(1);
     int x = kMargin;
     for (int i = 0; i < n; ++i) {
-      const int w = widths[static_cast<size_t>(i)];
+      const int w = At(widths, i);
       if (!rows.back().empty() && x + w > right) {
         rows.emplace_back();
         x = kMargin;
@@ -121,16 +122,16 @@ const TCustomTabControl::TLayout& TCustomTabControl::Layout() const {
                 rows.end());
     for (size_t r = 0; r < rows.size(); ++r) {
       int used = 0;
-      for (int i : rows[r]) used += widths[static_cast<size_t>(i)];
+      for (int i : rows[r]) used += At(widths, i);
       // Several rows fill the width; the spare pixels go to the first tabs.
       const int spare = rows.size() > 1 ? std::max(0, right - kMargin - used) : 0;
       const int count = static_cast<int>(rows[r].size());
       int left = kMargin;
       for (int k = 0; k < count; ++k) {
-        const int i = rows[r][static_cast<size_t>(k)];
-        const int w = widths[static_cast<size_t>(i)] + spare / count + (k < spare % count ? 1 : 0);
+        const int i = At(rows[r], k);
+        const int w = At(widths, i) + spare / count + (k < spare % count ? 1 : 0);
         const int top = kMargin + static_cast<int>(r) * rowH;
-        l->Tabs[static_cast<size_t>(i)] = Rect(left, top, left + w, top + rowH);
+        At(l->Tabs, i) = Rect(left, top, left + w, top + rowH);
         left += w;
       }
     }
@@ -147,7 +148,7 @@ void TCustomTabControl::TabsChanged() {
     // The current tab is scrolled into the row.
     const int cur = ShownCurrent();
     if (cur >= 0 && cur < FFirstTab) FFirstTab = cur;
-    while (cur > FFirstTab && Layout().Tabs[static_cast<size_t>(cur)].Width() == 0) {
+    while (cur > FFirstTab && At(Layout().Tabs, cur).Width() == 0) {
       ++FFirstTab;
       FLayout.reset();
     }
@@ -163,7 +164,7 @@ int TCustomTabControl::RowCount() const { return Layout().Rows; }
 TRect TCustomTabControl::TabRect(int Index) const {
   const TLayout& l = Layout();
   if (Index < 0 || Index >= static_cast<int>(l.Tabs.size())) return TRect{};
-  return l.Tabs[static_cast<size_t>(Index)];
+  return At(l.Tabs, Index);
 }
 
 int TCustomTabControl::IndexOfTabAt(int X, int Y) const {
@@ -325,7 +326,7 @@ void TCustomTabControl::Paint() {
   const int current = ShownCurrent();
   const bool focused = Focused();
   auto drawTab = [&](int i) {
-    TRect r = l.Tabs[static_cast<size_t>(i)];
+    TRect r = At(l.Tabs, i);
     if (r.Width() == 0) return;
     const bool active = i == current;
     if (active) r = Rect(r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 1);
@@ -370,23 +371,23 @@ void TCustomTabControl::Paint() {
 
 std::string TTabStrings::Get(int index) const {
   CheckIndex(index);
-  return FItems[static_cast<size_t>(index)].first;
+  return At(FItems, index).first;
 }
 
 void TTabStrings::Put(int index, const std::string& s) {
   CheckIndex(index);
-  FItems[static_cast<size_t>(index)].first = s;
+  At(FItems, index).first = s;
   FControl->TabsChanged();
 }
 
 TObject* TTabStrings::GetObject(int index) const {
   CheckIndex(index);
-  return FItems[static_cast<size_t>(index)].second;
+  return At(FItems, index).second;
 }
 
 void TTabStrings::PutObject(int index, TObject* obj) {
   CheckIndex(index);
-  FItems[static_cast<size_t>(index)].second = obj;
+  At(FItems, index).second = obj;
 }
 
 void TTabStrings::Insert(int index, const std::string& s) {
@@ -539,7 +540,7 @@ TPageControl::~TPageControl() {
 
 TTabSheet* TPageControl::Pages(int Index) const {
   if (Index < 0 || Index >= PageCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return FPages[static_cast<size_t>(Index)];
+  return At(FPages, Index);
 }
 
 void TPageControl::InsertPage(TTabSheet* Page) {
@@ -620,9 +621,7 @@ void TPageControl::SetActivePage(TTabSheet* Page) {
   ChangeActivePage(Page);
 }
 
-void TPageControl::SetActivePageIndex(int v) {
-  SetActivePage(v >= 0 && v < PageCount() ? FPages[static_cast<size_t>(v)] : nullptr);
-}
+void TPageControl::SetActivePageIndex(int v) { SetActivePage(v >= 0 && v < PageCount() ? At(FPages, v) : nullptr); }
 
 TTabSheet* TPageControl::FindNextPage(TTabSheet* Current, bool GoForward, bool CheckTabVisible) const {
   const int n = PageCount();
@@ -632,7 +631,7 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* Current, bool GoForward, bool C
   int i = start;
   for (int k = 0; k < n; ++k) {
     i = GoForward ? (i + 1) % n : (i - 1 + n) % n;
-    TTabSheet* p = FPages[static_cast<size_t>(i)];
+    TTabSheet* p = At(FPages, i);
     if (!CheckTabVisible || p->FTabVisible) return p;
   }
   return nullptr;

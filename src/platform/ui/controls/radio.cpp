@@ -7,6 +7,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
@@ -117,7 +118,7 @@ void TRadioButton::KeyDown(uint16_t& Key, TShiftState Shift) {
   const int step = Key == VK_UP || Key == VK_LEFT ? -1 : 1;
   Key = 0;
   if (n < 2) return;
-  TRadioButton* next = group[static_cast<size_t>((at + step + n) % n)];
+  TRadioButton* next = At(group, (at + step + n) % n);
   if (next->CanFocus()) next->SetFocus();
   next->SetChecked(true);
 }
@@ -220,7 +221,7 @@ TRadioGroup::~TRadioGroup() {
 
 TRadioButton* TRadioGroup::Buttons(int Index) const {
   if (Index < 0 || Index >= static_cast<int>(FButtons.size())) return nullptr;
-  return FButtons[static_cast<size_t>(Index)];
+  return At(FButtons, Index);
 }
 
 void TRadioGroup::ItemsChanged() {
@@ -239,7 +240,7 @@ void TRadioGroup::ItemsChanged() {
     FButtons.push_back(b);
   }
   for (int i = 0; i < n; ++i) {
-    TRadioButton* b = FButtons[static_cast<size_t>(i)];
+    TRadioButton* b = At(FButtons, i);
     b->SetCaption(FItems->Get(i));
     b->SetChecked(i == FItemIndex);
   }
@@ -258,8 +259,7 @@ void TRadioGroup::ArrangeButtons() {
   const int height = free / perColumn;
   const int top = textH + 1 + (free % perColumn) / 2;
   for (int i = 0; i < n; ++i)
-    FButtons[static_cast<size_t>(i)]->SetBounds((i / perColumn) * width + 8, (i % perColumn) * height + top, width,
-                                                height);
+    At(FButtons, i)->SetBounds((i / perColumn) * width + 8, (i % perColumn) * height + top, width, height);
 }
 
 void TRadioGroup::SetItemIndex(int v) {
@@ -269,10 +269,10 @@ void TRadioGroup::SetItemIndex(int v) {
   }
   if (v < -1 || v >= FItems->Count()) v = -1;
   if (v == FItemIndex) return;
-  if (FItemIndex >= 0) FButtons[static_cast<size_t>(FItemIndex)]->SetChecked(false);
+  if (FItemIndex >= 0) At(FButtons, FItemIndex)->SetChecked(false);
   FItemIndex = v;
   // Checking the button clicks it, and the click is the group's.
-  if (v >= 0) FButtons[static_cast<size_t>(v)]->SetChecked(true);
+  if (v >= 0) At(FButtons, v)->SetChecked(true);
 }
 
 void TRadioGroup::ButtonClicked(TRadioButton* Button) {
@@ -313,7 +313,7 @@ void TRadioGroup::Loaded() {
   FUpdating = true;
   if (v >= 0 && v < FItems->Count()) {
     FItemIndex = v;
-    FButtons[static_cast<size_t>(v)]->SetChecked(true);
+    At(FButtons, v)->SetChecked(true);
   }
   FUpdating = false;
   ArrangeButtons();

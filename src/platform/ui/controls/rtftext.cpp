@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/codepages.h"
+#include "platform/rtl/positions.h"
 
 namespace {
 
@@ -268,8 +269,7 @@ void TRTFReader::ControlWord(std::string_view word, bool hasParam, int64_t param
     if (param > 0)
       st.Format.HalfPoints = static_cast<int>(std::clamp<int64_t>(param, RtftextMinHalfPoints, RtftextMaxHalfPoints));
   } else if (word == "cf" && hasParam) {
-    st.Format.Color =
-        param > 0 && static_cast<size_t>(param) < FColors.size() ? FColors[static_cast<size_t>(param)] : clDefault;
+    st.Format.Color = param > 0 && static_cast<size_t>(param) < FColors.size() ? At(FColors, param) : clDefault;
   } else if (word == "b") {
     Switch(st.Format.Style, fsBold, on);
   } else if (word == "i") {

@@ -2,6 +2,7 @@
 #include "platform/ui/controls/statusbar.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/positions.h"
 
 ZV_CLASS_IMPL_NOPROPS(TStatusBar, TCustomControl)
 
@@ -21,19 +22,19 @@ int TStatusBar::AddPanel(int Width, const std::string& Text) {
 
 const TStatusPanel& TStatusBar::Panel(int i) const {
   if (i < 0 || i >= PanelCount()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
-  return FPanels[static_cast<size_t>(i)];
+  return At(FPanels, i);
 }
 
 void TStatusBar::SetPanelText(int i, const std::string& Text) {
   Panel(i);
-  if (FPanels[static_cast<size_t>(i)].Text == Text) return;
-  FPanels[static_cast<size_t>(i)].Text = Text;
+  if (At(FPanels, i).Text == Text) return;
+  At(FPanels, i).Text = Text;
   Invalidate();
 }
 
 void TStatusBar::SetPanelWidth(int i, int Width) {
   Panel(i);
-  FPanels[static_cast<size_t>(i)].Width = Width;
+  At(FPanels, i).Width = Width;
   Invalidate();
 }
 

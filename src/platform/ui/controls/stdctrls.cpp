@@ -12,6 +12,7 @@
 #include <QStylePainter>
 
 #include "platform/rtl/codepages.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/qt/qt_edit.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -187,6 +188,7 @@ struct TEditAccess {
     if (t == e->FText) return;
     e->FText = t;
     e->FModified = true;
+    e->FTextTyped = true;
     e->Change();
   }
 };
@@ -276,6 +278,7 @@ void TEdit::SetBorderStyle(TBorderStyle v) {
 }
 
 void TEdit::SetText(const std::string& v) {
+  FTextTyped = false;
   std::string t = ApplyCharCase(v, FCharCase);
   if (FMaxLength > 0) t = Utf8Prefix(t, static_cast<size_t>(FMaxLength));
   t = TextOfShown(ShownText(t));
@@ -288,6 +291,11 @@ void TEdit::SetText(const std::string& v) {
   }
   Perform(CM_TEXTCHANGED, 0, 0);
   if (!FComponentState.Contains(csLoading)) Change();
+}
+
+void TEdit::PutBackTyped(const std::string& v) {
+  SetText(v);
+  FTextTyped = true;
 }
 
 void TEdit::Change() {
@@ -379,23 +387,23 @@ void TEdit::SelectAll() {
 
 std::string TComboBoxStrings::Get(int index) const {
   CheckIndex(index);
-  return FItems[static_cast<size_t>(index)].first;
+  return At(FItems, index).first;
 }
 
 void TComboBoxStrings::Put(int index, const std::string& s) {
   CheckIndex(index);
-  FItems[static_cast<size_t>(index)].first = s;
+  At(FItems, index).first = s;
   FCombo->ItemsChanged();
 }
 
 TObject* TComboBoxStrings::GetObject(int index) const {
   CheckIndex(index);
-  return FItems[static_cast<size_t>(index)].second;
+  return At(FItems, index).second;
 }
 
 void TComboBoxStrings::PutObject(int index, TObject* obj) {
   CheckIndex(index);
-  FItems[static_cast<size_t>(index)].second = obj;
+  At(FItems, index).second = obj;
 }
 
 int TComboBoxStrings::Add(const std::string& s) {
@@ -404,7 +412,7 @@ int TComboBoxStrings::Add(const std::string& s) {
     index = 0;
     // A sorted combo puts a new item after its equals, so items added in order
     // keep that order.
-    while (index < Count() && CompareStrings(FItems[static_cast<size_t>(index)].first, s) <= 0) ++index;
+    while (index < Count() && CompareStrings(At(FItems, index).first, s) <= 0) ++index;
   }
   FItems.insert(FItems.begin() + index, {s, nullptr});
   // The selected item stays selected when an item is put before it.
@@ -417,7 +425,7 @@ void TComboBoxStrings::Insert(int index, const std::string& s) {
   if (index < 0 || index > Count()) Error("List index out of bounds (%d)", index);
   if (FCombo->Sorted()) {
     index = 0;
-    while (index < Count() && CompareStrings(FItems[static_cast<size_t>(index)].first, s) <= 0) ++index;
+    while (index < Count() && CompareStrings(At(FItems, index).first, s) <= 0) ++index;
   }
   FItems.insert(FItems.begin() + index, {s, nullptr});
   if (FCombo->FItemIndex >= index) ++FCombo->FItemIndex;

@@ -108,6 +108,12 @@ public:
   int LineCount() const;
   bool Modified() const { return FModified; }
   void SetModified(bool v) { FModified = v; }
+  // Whether the text is the user's: typed, pasted or dropped into the box
+  // since the program last set it.
+  bool TextTyped() const { return FTextTyped; }
+  // Puts back a text the user typed (over a page filled anew): the text
+  // stays the user's.
+  void PutBackTyped(const std::string& v);
   TNotifyEvent OnChange;
 
 protected:
@@ -132,6 +138,7 @@ private:
   bool FReadOnly = false;
   char FPasswordChar = 0;
   bool FModified = false;
+  bool FTextTyped = false;
   bool FSyncing = false;
   bool FMultiLine = false;
   bool FWrapLines = false;

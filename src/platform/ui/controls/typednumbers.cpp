@@ -17,9 +17,28 @@
 
 std::function<void(const TTypedNumbers::TRead&)> TTypedNumbers::Observer;
 
+TNumberText WhoseText(const TControl* Place, const std::string& Text) {
+  return WhoseText(TNumberPlace{const_cast<TControl*>(Place)}, Text);
+}
+
+TNumberText WhoseText(const TNumberPlace& Place, const std::string& Text) {
+  // A box's text as the program last set it is the program's, and so is a
+  // grid cell's text the user did not type.
+  if (auto* box = dynamic_cast<const TEdit*>(Place.Control); box && !box->TextTyped() && box->Text() == Text)
+    return TNumberText::Shown;
+  if (auto* grid = dynamic_cast<const TStringGrid*>(Place.Control);
+      grid && Place.Col >= 0 && Place.Row >= 0 && !grid->CellTyped(Place.Col, Place.Row))
+    return TNumberText::Shown;
+  return TNumberText::Typed;
+}
+
+TTypedNumber BoxNumber(const TEdit* Box, const TNumberRule& Rule) {
+  return ReadTypedNumber(Box->Text(), Rule, WhoseText(Box, Box->Text()));
+}
+
 double TTypedNumbers::Read(const std::string& Text, const std::string& Field, TNumberPlace Place,
                            const TNumberRule& Rule) {
-  const TTypedNumber read = ReadTypedNumber(Text, Rule);
+  const TTypedNumber read = ReadTypedNumber(Text, Rule, WhoseText(Place, Text));
   const std::string field = FieldName(Field);
   if (Observer) Observer({Place, field, Text, read});
   if (read.Ok) return read.Value;
@@ -107,7 +126,7 @@ double TypedNumberOf(TEdit* Box, const std::string& Field, const TNumberRule& Ru
 }
 
 double TypedNumberOr(TEdit* Box, double Else, const TNumberRule& Rule) {
-  const TTypedNumber read = ReadTypedNumber(Box->Text(), Rule);
+  const TTypedNumber read = BoxNumber(Box, Rule);
   return read.Ok ? read.Value : Else;
 }
 

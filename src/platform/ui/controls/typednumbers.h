@@ -87,6 +87,14 @@ double TypedNumberOf(TEdit* Box, const std::string& Field, const TNumberRule& Ru
 // number stands there.
 double TypedNumberOr(TEdit* Box, double Else, const TNumberRule& Rule = TNumberRule::Double());
 
+// Whose a text read at a place is: the program's, when it is a box's text as
+// the program last set it (the box shows its own number) or the text of a
+// grid cell the user did not type (TStringGrid::CellTyped), else the user's.
+TNumberText WhoseText(const TControl* Place, const std::string& Text);
+TNumberText WhoseText(const TNumberPlace& Place, const std::string& Text);
+// A box's number as the one reading reads its text (the box's own, or typed).
+TTypedNumber BoxNumber(const TEdit* Box, const TNumberRule& Rule = TNumberRule::Double());
+
 // A control's caption as a field name: without the colon and the '&' marks.
 std::string FieldName(const std::string& Caption);
 // The name of the field a box is, as its window shows it: the caption of the

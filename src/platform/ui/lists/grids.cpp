@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -1106,12 +1108,12 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
   if (EditorShown()) HideEditor();
   // Sizes travel with their lines.
   std::vector<int> sizes(static_cast<size_t>(FCols.Count));
-  for (int i = 0; i < FCols.Count; ++i) sizes[static_cast<size_t>(i)] = FCols.Size(i);
-  const int moved = sizes[static_cast<size_t>(FromIndex)];
+  for (int i = 0; i < FCols.Count; ++i) At(sizes, i) = FCols.Size(i);
+  const int moved = At(sizes, FromIndex);
   sizes.erase(sizes.begin() + FromIndex);
   sizes.insert(sizes.begin() + ToIndex, moved);
   FCols.Changed.clear();
-  for (int i = 0; i < FCols.Count; ++i) FCols.SetSize(i, sizes[static_cast<size_t>(i)]);
+  for (int i = 0; i < FCols.Count; ++i) FCols.SetSize(i, At(sizes, i));
   ColumnMoved(FromIndex, ToIndex);
   // The current cell and the anchor stay with their columns.
   FCurrent.X = FollowMove(FCurrent.X, FromIndex, ToIndex);
@@ -1195,6 +1197,9 @@ void TCustomGrid::ShowEditorChar(char Ch) {
 
 void TCustomGrid::UpdateText() {
   if (!FInplaceEdit || !FInplaceEdit->Visible() || FInplaceCell.X < 0) return;
+  // The editor's text is the user's.
+  std::optional<TStringGrid::TUserText> user;
+  if (auto* strings = dynamic_cast<TStringGrid*>(this)) user.emplace(strings);
   SetEditText(FInplaceCell.X, FInplaceCell.Y, FInplaceEdit->Text());
 }
 
@@ -1493,8 +1498,9 @@ struct TStringGrid::TRowChunk {
 };
 
 // The cells of one row in one block: the texts of the first Room columns
-// and, only once the row holds an object, their objects after them; the
-// first Count cells are made. One block per row (cut from a chunk when a
+// and, only once the row holds an object or a text the user typed, their
+// objects and then their marks (a byte each: typed) after them; the first
+// Count cells are made. One block per row (cut from a chunk when a
 // loader reserved it) and no object pointer per cell keep a table of a
 // million rows to little fresh memory.
 class TStringGrid::TRowCells {
@@ -1516,6 +1522,7 @@ public:
   uint32_t Count() const { return FCount; }
   const std::string* Text(uint32_t ACol) const { return ACol < FCount ? Texts() + ACol : nullptr; }
   TObject* Object(uint32_t ACol) const { return FHasObjects && ACol < FCount ? Objects()[ACol] : nullptr; }
+  bool Typed(uint32_t ACol) const { return FHasObjects && ACol < FCount && Marks()[ACol] != 0; }
 
   // The text of cell ACol, made with the empty cells before it.
   std::string& Make(uint32_t ACol) {
@@ -1524,7 +1531,10 @@ public:
       if (ACol >= FRoom)
         Regrow(static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{FRoom} * 2, ACol + 1, kMostRoom)), FHasObjects);
       std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol + 1);
-      if (FHasObjects) std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
+      if (FHasObjects) {
+        std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
+        std::fill(Marks() + FCount, Marks() + ACol + 1, uint8_t{0});
+      }
       SetCount(ACol + 1);
     }
     return Texts()[ACol];
@@ -1536,6 +1546,12 @@ public:
       Regrow(FRoom, true);
     }
     Objects()[ACol] = Value;
+  }
+  void SetTyped(uint32_t ACol, bool Value) {
+    if (!Value && !Typed(ACol)) return;
+    Make(ACol);
+    if (!FHasObjects) Regrow(FRoom, true);
+    Marks()[ACol] = Value ? 1 : 0;
   }
   void Reserve(uint32_t Room) {
     if (Room > FRoom) Regrow(Room, FHasObjects);
@@ -1560,7 +1576,10 @@ public:
       else std::rotate(cells + To, cells + From, cells + From + 1);
     };
     rotate(Texts());
-    if (FHasObjects) rotate(Objects());
+    if (FHasObjects) {
+      rotate(Objects());
+      rotate(Marks());
+    }
   }
 
 private:
@@ -1570,18 +1589,26 @@ private:
   void SetRoom(uint32_t n) { FRoom = n & kMostRoom; }
   std::string* Texts() const { return static_cast<std::string*>(FBlock); }
   TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
+  uint8_t* Marks() const { return reinterpret_cast<uint8_t*>(Objects() + FRoom); }
   void Regrow(uint32_t Room, bool WithObjects) {
-    const size_t bytes = size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) : 0));
+    const size_t bytes = size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) + sizeof(uint8_t) : 0));
     void* block = ::operator new(bytes);
     auto* texts = static_cast<std::string*>(block);
     auto* objects = reinterpret_cast<TObject**>(texts + Room);
+    auto* marks = reinterpret_cast<uint8_t*>(objects + Room);
     if (FBlock) {
       std::uninitialized_move(Texts(), Texts() + FCount, texts);
       std::destroy(Texts(), Texts() + FCount);
-      if (WithObjects && FHasObjects) std::copy(Objects(), Objects() + FCount, objects);
+      if (WithObjects && FHasObjects) {
+        std::copy(Objects(), Objects() + FCount, objects);
+        std::copy(Marks(), Marks() + FCount, marks);
+      }
       FreeBlock();
     }
-    if (WithObjects && !FHasObjects) std::fill(objects, objects + FCount, nullptr);
+    if (WithObjects && !FHasObjects) {
+      std::fill(objects, objects + FCount, nullptr);
+      std::fill(marks, marks + FCount, uint8_t{0});
+    }
     FBlock = block;
     SetRoom(Room);
     FHasObjects = WithObjects;
@@ -1628,14 +1655,14 @@ TStringGrid::~TStringGrid() {
 
 const TStringGrid::TRowCells* TStringGrid::StoredRow(int ARow) const {
   if (ARow < 0 || ARow >= static_cast<int>(FCells.size())) return nullptr;
-  return &FCells[static_cast<size_t>(ARow)];
+  return &At(FCells, ARow);
 }
 
 TStringGrid::TRowCells& TStringGrid::RowOfCell(int ACol, int ARow) {
   if (ARow < 0 || ARow >= FRows.Count || ACol < 0 || ACol >= FCols.Count)
     throw EInvalidOperation("Grid index out of range");
   if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
-  return FCells[static_cast<size_t>(ARow)];
+  return At(FCells, ARow);
 }
 
 const std::string& TStringGrid::Cells(int ACol, int ARow) const {
@@ -1645,26 +1672,58 @@ const std::string& TStringGrid::Cells(int ACol, int ARow) const {
   return text ? *text : empty;
 }
 
-void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) {
+template <class S>
+void TStringGrid::StoreText(int ACol, int ARow, S&& Value) {
+  // A text that changes the cell's marks it as the user's or the program's;
+  // the text stored again as it is (a commit, a refresh) keeps its mark.
+  const bool user = FUserText > 0;
+  const auto col = static_cast<uint32_t>(ACol);
   if (Value.empty() && Cells(ACol, ARow).empty()) return;
-  std::string& text = RowOfCell(ACol, ARow).Make(static_cast<uint32_t>(ACol));
+  TRowCells& row = RowOfCell(ACol, ARow);
+  std::string& text = row.Make(col);
   if (text == Value) return;
-  text = Value;
+  text = std::forward<S>(Value);
+  row.SetTyped(col, user);
   InvalidateCell(ACol, ARow);
 }
 
-void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
-  if (Value.empty() && Cells(ACol, ARow).empty()) return;
-  std::string& text = RowOfCell(ACol, ARow).Make(static_cast<uint32_t>(ACol));
-  if (text == Value) return;
-  text = std::move(Value);
-  InvalidateCell(ACol, ARow);
+void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) { StoreText(ACol, ARow, Value); }
+
+void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) { StoreText(ACol, ARow, std::move(Value)); }
+
+bool TStringGrid::CellTyped(int ACol, int ARow) const {
+  const TRowCells* row = StoredRow(ARow);
+  return row && ACol >= 0 && row->Typed(static_cast<uint32_t>(ACol));
+}
+
+void TStringGrid::SetCellTyped(int ACol, int ARow, bool Typed) {
+  if (!Typed && !CellTyped(ACol, ARow)) return;
+  RowOfCell(ACol, ARow).SetTyped(static_cast<uint32_t>(ACol), Typed);
+}
+
+void TStringGrid::MoveCellText(int FromCol, int FromRow, int ToCol, int ToRow) {
+  if (FromCol == ToCol && FromRow == ToRow) return;
+  const bool typed = CellTyped(FromCol, FromRow);
+  std::string text = Cells(FromCol, FromRow);
+  SetCells(FromCol, FromRow, std::string());
+  SetCells(ToCol, ToRow, std::move(text));
+  SetCellTyped(FromCol, FromRow, false);
+  SetCellTyped(ToCol, ToRow, typed);
+}
+
+void TStringGrid::ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2) {
+  const bool typed1 = CellTyped(Col1, Row1), typed2 = CellTyped(Col2, Row2);
+  std::string text1 = Cells(Col1, Row1);
+  SetCells(Col1, Row1, std::string(Cells(Col2, Row2)));
+  SetCells(Col2, Row2, std::move(text1));
+  SetCellTyped(Col1, Row1, typed2);
+  SetCellTyped(Col2, Row2, typed1);
 }
 
 void TStringGrid::ReserveRowCells(int ARow, int Count) {
   if (ARow < 0 || ARow >= FRows.Count || Count <= 0) return;
   if (ARow >= static_cast<int>(FCells.size())) FCells.resize(static_cast<size_t>(FRows.Count));
-  TRowCells& row = FCells[static_cast<size_t>(ARow)];
+  TRowCells& row = At(FCells, ARow);
   const auto room = static_cast<uint32_t>(std::min(Count, FCols.Count));
   const size_t bytes = size_t{room} * sizeof(std::string);
   if (!row.Stored() && bytes > 0 && bytes <= TRowChunk::kMostBlock) {
@@ -1697,7 +1756,7 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
 void TStringGrid::ExchangeRowCells(int Row1, int Row2) {
   if (Row1 == Row2 || Row1 < 0 || Row2 < 0 || Row1 >= FRows.Count || Row2 >= FRows.Count) return;
   if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
-  std::swap(FCells[static_cast<size_t>(Row1)], FCells[static_cast<size_t>(Row2)]);
+  std::swap(At(FCells, Row1), At(FCells, Row2));
   InvalidateRow(Row1);
   InvalidateRow(Row2);
 }
@@ -1723,7 +1782,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
   if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(static_cast<size_t>(FRows.Count));
-  TRowCells moved = std::move(FCells[static_cast<size_t>(FromIndex)]);
+  TRowCells moved = std::move(At(FCells, FromIndex));
   FCells.erase(FCells.begin() + FromIndex);
   FCells.insert(FCells.begin() + ToIndex, std::move(moved));
   TDrawGrid::RowMoved(FromIndex, ToIndex);

@@ -83,6 +83,7 @@
 // fixed cells.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -119,6 +120,37 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 struct TGridCoord {
   int X = 0, Y = 0;
   bool operator==(const TGridCoord&) const = default;
+};
+// A row of a grid as the grid counts it: from the top, the fixed rows
+// included. A row is no index of what it shows (a series' point, a list's
+// item): a grid that shows such things maps a row to one in one place, and
+// a row given where an index is meant does not compile. A literal is a row;
+// a number the grid layer gives is made one with OfGrid.
+class TGridRow {
+public:
+  consteval TGridRow(int Index) : FIndex(Index) {}
+  static constexpr TGridRow OfGrid(int Index) { return TGridRow(Index, 0); }
+  // The number the grid layer takes.
+  constexpr int Index() const { return FIndex; }
+  constexpr TGridRow operator+(int Rows) const { return TGridRow(FIndex + Rows, 0); }
+  constexpr TGridRow operator-(int Rows) const { return TGridRow(FIndex - Rows, 0); }
+  constexpr TGridRow& operator++() {
+    ++FIndex;
+    return *this;
+  }
+  // The rows from B down to A.
+  friend constexpr int operator-(TGridRow A, TGridRow B) { return A.FIndex - B.FIndex; }
+  friend constexpr bool operator==(TGridRow, TGridRow) = default;
+  friend constexpr auto operator<=>(TGridRow, TGridRow) = default;
+
+private:
+  constexpr TGridRow(int Index, int) : FIndex(Index) {}
+  int FIndex;
+};
+// A cell by column and typed row.
+struct TGridCell {
+  int Col = 0;
+  TGridRow Row = 0;
 };
 // A block of cells, corners inclusive.
 struct TGridRect {
@@ -456,8 +488,29 @@ public:
   ~TStringGrid() override;
   // An empty text for a cell never written (also outside the counts).
   const std::string& Cells(int ACol, int ARow) const;
+  // The program's text for the cell: a text that changes the cell's is not
+  // the user's (see CellTyped).
   void SetCells(int ACol, int ARow, const std::string& Value);
   void SetCells(int ACol, int ARow, std::string&& Value);
+  // Whether the cell's text is the user's: typed, pasted or dropped into the
+  // cell since the program last set it. A number the program shows reads
+  // as its own, never as a text its user could read two ways. The mark
+  // stays with its cell when rows and columns move, are inserted, removed
+  // or sorted.
+  bool CellTyped(int ACol, int ARow) const;
+  // While one lives, the texts stored into the grid's cells are the user's:
+  // the in-place editor's commit, a paste, a drop. A text stored that the
+  // cell already holds keeps its mark, whoever stores it.
+  class TUserText {
+  public:
+    explicit TUserText(TStringGrid* Grid) : FGrid(Grid) { ++FGrid->FUserText; }
+    ~TUserText() { --FGrid->FUserText; }
+    TUserText(const TUserText&) = delete;
+    TUserText& operator=(const TUserText&) = delete;
+
+  private:
+    TStringGrid* FGrid;
+  };
   // The object is not owned by the grid.
   TObject* Objects(int ACol, int ARow) const;
   void SetObjects(int ACol, int ARow, TObject* Value);
@@ -480,8 +533,19 @@ protected:
   // held nothing is cut from a chunk shared with the rows reserved before
   // it; the chunk is given back once none of its rows uses it any more.
   void ReserveRowCells(int ARow, int Count);
+  // Moves the text of a cell, with its mark, to another cell and leaves the
+  // first empty (the object stays).
+  void MoveCellText(int FromCol, int FromRow, int ToCol, int ToRow);
+  // Exchanges the texts of two cells with their marks.
+  void ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2);
+  // Sets a cell's mark alone (a text put back where it was, as it was).
+  void SetCellTyped(int ACol, int ARow, bool Typed);
 
 private:
+  template <class S>
+  void StoreText(int ACol, int ARow, S&& Value);
+  // Stores of TUserText alive.
+  int FUserText = 0;
   // The stored cells of one row, and the chunks loaded rows share (grids.cpp).
   class TRowCells;
   struct TRowChunk;

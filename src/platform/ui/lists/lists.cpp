@@ -5,6 +5,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/qt/qt_viewarea.h"
 
 namespace {
@@ -39,23 +40,23 @@ int TListBoxStrings::Count() const { return FListBox->Count(); }
 
 std::string TListBoxStrings::Get(int index) const {
   CheckIndex(index);
-  return FListBox->FItems[static_cast<size_t>(index)].Text;
+  return At(FListBox->FItems, index).Text;
 }
 
 void TListBoxStrings::Put(int index, const std::string& s) {
   CheckIndex(index);
-  FListBox->FItems[static_cast<size_t>(index)].Text = s;
+  At(FListBox->FItems, index).Text = s;
   FListBox->ItemsChanged();
 }
 
 TObject* TListBoxStrings::GetObject(int index) const {
   CheckIndex(index);
-  return FListBox->FItems[static_cast<size_t>(index)].Object;
+  return At(FListBox->FItems, index).Object;
 }
 
 void TListBoxStrings::PutObject(int index, TObject* obj) {
   CheckIndex(index);
-  FListBox->FItems[static_cast<size_t>(index)].Object = obj;
+  At(FListBox->FItems, index).Object = obj;
 }
 
 int TListBoxStrings::Add(const std::string& s) { return AddObject(s, nullptr); }
@@ -83,7 +84,7 @@ void TListBoxStrings::Insert(int index, const std::string& s) {
   if (lb->FStyle == lbOwnerDrawVariable) {
     int h = lb->FItemHeight;
     lb->MeasureItem(index, h);
-    lb->FItems[static_cast<size_t>(index)].Height = std::max(h, 0);
+    At(lb->FItems, index).Height = std::max(h, 0);
   }
   lb->ItemsChanged();
 }
@@ -113,11 +114,11 @@ void TListBoxStrings::Exchange(int index1, int index2) {
   CheckIndex(index2);
   auto& items = FListBox->FItems;
   // The strings and objects change places; the selection stays where it is.
-  std::swap(items[static_cast<size_t>(index1)].Text, items[static_cast<size_t>(index2)].Text);
-  std::swap(items[static_cast<size_t>(index1)].Object, items[static_cast<size_t>(index2)].Object);
-  std::swap(items[static_cast<size_t>(index1)].State, items[static_cast<size_t>(index2)].State);
-  std::swap(items[static_cast<size_t>(index1)].Enabled, items[static_cast<size_t>(index2)].Enabled);
-  std::swap(items[static_cast<size_t>(index1)].Height, items[static_cast<size_t>(index2)].Height);
+  std::swap(At(items, index1).Text, At(items, index2).Text);
+  std::swap(At(items, index1).Object, At(items, index2).Object);
+  std::swap(At(items, index1).State, At(items, index2).State);
+  std::swap(At(items, index1).Enabled, At(items, index2).Enabled);
+  std::swap(At(items, index1).Height, At(items, index2).Height);
   FListBox->ItemsChanged();
 }
 
@@ -127,11 +128,11 @@ void TListBoxStrings::Move(int curIndex, int newIndex) {
   CheckIndex(newIndex);
   TCustomListBox* lb = FListBox;
   const bool wasCurrent = lb->FItemIndex == curIndex;
-  TCustomListBox::TItem item = lb->FItems[static_cast<size_t>(curIndex)];
+  TCustomListBox::TItem item = At(lb->FItems, curIndex);
   BeginUpdate();
   Delete(curIndex);
   Insert(newIndex, item.Text);
-  lb->FItems[static_cast<size_t>(newIndex)] = item;
+  At(lb->FItems, newIndex) = item;
   if (wasCurrent) lb->FItemIndex = newIndex;
   EndUpdate();
 }
@@ -201,7 +202,7 @@ TPoint TCustomListBox::ChildOrigin() const {
 int TCustomListBox::ItemHeight() const { return FStyle == lbStandard ? ListsFontHeight(FFont.get()) : FItemHeight; }
 
 int TCustomListBox::HeightOf(int Index) const {
-  if (FStyle == lbOwnerDrawVariable && Index >= 0 && Index < Count()) return FItems[static_cast<size_t>(Index)].Height;
+  if (FStyle == lbOwnerDrawVariable && Index >= 0 && Index < Count()) return At(FItems, Index).Height;
   return ItemHeight();
 }
 
@@ -253,13 +254,13 @@ TRect TCustomListBox::ItemRect(int Index) const {
 
 bool TCustomListBox::Selected(int Index) const {
   if (Index < 0 || Index >= Count()) IndexError(Index);
-  return FMultiSelect ? FItems[static_cast<size_t>(Index)].Selected : Index == FItemIndex;
+  return FMultiSelect ? At(FItems, Index).Selected : Index == FItemIndex;
 }
 
 void TCustomListBox::SetSelected(int Index, bool v) {
   if (Index < 0 || Index >= Count()) IndexError(Index);
   if (FMultiSelect) {
-    FItems[static_cast<size_t>(Index)].Selected = v;
+    At(FItems, Index).Selected = v;
   } else if (v) {
     FItemIndex = Index;
     ScrollInView(Index);
@@ -318,15 +319,14 @@ void TCustomListBox::SetSorted(bool v) {
   if (FSorted == v) return;
   FSorted = v;
   if (!v) return;
-  const TItem* current = FItemIndex >= 0 && FItemIndex < Count() ? &FItems[static_cast<size_t>(FItemIndex)] : nullptr;
+  const TItem* current = FItemIndex >= 0 && FItemIndex < Count() ? &At(FItems, FItemIndex) : nullptr;
   const std::string currentText = current ? current->Text : std::string();
   const TObject* currentObject = current ? current->Object : nullptr;
   std::stable_sort(FItems.begin(), FItems.end(),
                    [this](const TItem& a, const TItem& b) { return FStrings->CompareStrings(a.Text, b.Text) < 0; });
   if (current) {
     for (int i = 0; i < Count(); ++i)
-      if (FItems[static_cast<size_t>(i)].Text == currentText &&
-          FItems[static_cast<size_t>(i)].Object == currentObject) {
+      if (At(FItems, i).Text == currentText && At(FItems, i).Object == currentObject) {
         FItemIndex = i;
         break;
       }
@@ -351,7 +351,7 @@ void TCustomListBox::RemeasureItems() {
     for (int i = 0; i < Count(); ++i) {
       int h = FItemHeight;
       MeasureItem(i, h);
-      FItems[static_cast<size_t>(i)].Height = std::max(h, 0);
+      At(FItems, i).Height = std::max(h, 0);
     }
   ItemsChanged();
 }
@@ -409,7 +409,7 @@ void TCustomListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Stat
   }
   TCanvas* c = Canvas();
   c->FillRect(Rect);
-  if (Index < Count()) c->TextOut(Rect.Left + 2, Rect.Top, FItems[static_cast<size_t>(Index)].Text);
+  if (Index < Count()) c->TextOut(Rect.Left + 2, Rect.Top, At(FItems, Index).Text);
 }
 
 void TCustomListBox::Paint() {
@@ -423,7 +423,7 @@ void TCustomListBox::Paint() {
   for (int i = FTopIndex; i < Count(); ++i) {
     const TRect r = ItemRect(i);
     if (r.Top >= client.Bottom) break;
-    const TItem& item = FItems[static_cast<size_t>(i)];
+    const TItem& item = At(FItems, i);
     TOwnerDrawState state;
     const bool selected = FMultiSelect ? item.Selected : i == FItemIndex;
     if (selected) state.Include(odSelected);
@@ -462,20 +462,19 @@ bool TCustomListBox::MoveTo(int Index, TShiftState Shift, bool Toggle) {
     FItemIndex = Index;
     FAnchor = Index;
   } else if (!FExtendedSelect) {
-    if (Toggle) FItems[static_cast<size_t>(Index)].Selected = !FItems[static_cast<size_t>(Index)].Selected;
+    if (Toggle) At(FItems, Index).Selected = !At(FItems, Index).Selected;
     FItemIndex = Index;
   } else {
     if (Shift.Contains(ssShift) && FAnchor >= 0 && FAnchor < Count()) {
       if (!Shift.Contains(ssCtrl))
         for (TItem& i : FItems) i.Selected = false;
-      for (int i = std::min(FAnchor, Index); i <= std::max(FAnchor, Index); ++i)
-        FItems[static_cast<size_t>(i)].Selected = true;
+      for (int i = std::min(FAnchor, Index); i <= std::max(FAnchor, Index); ++i) At(FItems, i).Selected = true;
     } else if (Shift.Contains(ssCtrl)) {
-      if (Toggle) FItems[static_cast<size_t>(Index)].Selected = !FItems[static_cast<size_t>(Index)].Selected;
+      if (Toggle) At(FItems, Index).Selected = !At(FItems, Index).Selected;
       FAnchor = Index;
     } else {
       for (TItem& i : FItems) i.Selected = false;
-      FItems[static_cast<size_t>(Index)].Selected = true;
+      At(FItems, Index).Selected = true;
       FAnchor = Index;
     }
     FItemIndex = Index;
@@ -589,7 +588,7 @@ void TCustomListBox::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_END: target = Count() - 1; break;
     case VK_SPACE:
       if (FMultiSelect && (!FExtendedSelect || Shift.Contains(ssCtrl)) && caret >= 0) {
-        FItems[static_cast<size_t>(caret)].Selected = !FItems[static_cast<size_t>(caret)].Selected;
+        At(FItems, caret).Selected = !At(FItems, caret).Selected;
         FAnchor = caret;
         Invalidate();
         Key = 0;
@@ -613,7 +612,7 @@ void TCustomListBox::KeyPress(char& Key) {
   const int from = std::max(GetItemIndex(), -1);
   for (int k = 1; k <= Count(); ++k) {
     const int i = (from + k) % Count();
-    if (StartsWithChar(FItems[static_cast<size_t>(i)].Text, Key)) {
+    if (StartsWithChar(At(FItems, i).Text, Key)) {
       MoveTo(i, {}, false);
       Click();
       break;
@@ -654,25 +653,25 @@ int TCheckListBox::CheckWidth() { return 15; }
 
 TCheckBoxState TCheckListBox::State(int Index) const {
   if (Index < 0 || Index >= Count()) IndexError(Index);
-  return FItems[static_cast<size_t>(Index)].State;
+  return At(FItems, Index).State;
 }
 
 void TCheckListBox::SetState(int Index, TCheckBoxState v) {
   if (Index < 0 || Index >= Count()) IndexError(Index);
-  if (FItems[static_cast<size_t>(Index)].State == v) return;
-  FItems[static_cast<size_t>(Index)].State = v;
+  if (At(FItems, Index).State == v) return;
+  At(FItems, Index).State = v;
   Invalidate();
 }
 
 bool TCheckListBox::ItemEnabled(int Index) const {
   if (Index < 0 || Index >= Count()) IndexError(Index);
-  return FItems[static_cast<size_t>(Index)].Enabled;
+  return At(FItems, Index).Enabled;
 }
 
 void TCheckListBox::SetItemEnabled(int Index, bool v) {
   if (Index < 0 || Index >= Count()) IndexError(Index);
-  if (FItems[static_cast<size_t>(Index)].Enabled == v) return;
-  FItems[static_cast<size_t>(Index)].Enabled = v;
+  if (At(FItems, Index).Enabled == v) return;
+  At(FItems, Index).Enabled = v;
   Invalidate();
 }
 
@@ -681,8 +680,8 @@ void TCheckListBox::ClickCheck() {
 }
 
 void TCheckListBox::ToggleClickCheck(int Index) {
-  if (Index < 0 || Index >= Count() || !FItems[static_cast<size_t>(Index)].Enabled) return;
-  TCheckBoxState s = FItems[static_cast<size_t>(Index)].State;
+  if (Index < 0 || Index >= Count() || !At(FItems, Index).Enabled) return;
+  TCheckBoxState s = At(FItems, Index).State;
   switch (s) {
     case cbUnchecked: s = FAllowGrayed ? cbGrayed : cbChecked; break;
     case cbChecked: s = cbUnchecked; break;
@@ -699,7 +698,7 @@ TRect TCheckListBox::DrawRect(TRect ItemRect) const {
 
 void TCheckListBox::DrawItemExtras(int Index, TRect ItemRect) {
   TCanvas* c = Canvas();
-  const TItem& item = FItems[static_cast<size_t>(Index)];
+  const TItem& item = At(FItems, Index);
   c->FillRect(Rect(ItemRect.Left, ItemRect.Top, ItemRect.Left + CheckWidth(), ItemRect.Bottom));
   const int size = std::min(13, ItemRect.Height());
   TRect box = Rect(ItemRect.Left + 1, ItemRect.Top + (ItemRect.Height() - size) / 2, ItemRect.Left + 1 + size,

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/positions.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/qt/qt_viewarea.h"
@@ -40,7 +41,7 @@ void TTreeNode::SetText(const std::string& v) {
 
 TTreeNode* TTreeNode::Item(int Index) const {
   if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return FChildren[static_cast<size_t>(Index)].get();
+  return At(FChildren, Index).get();
 }
 
 int TTreeNode::Index() const {
@@ -70,13 +71,13 @@ void TTreeNode::SetHasChildren(bool v) {
 TTreeNode* TTreeNode::GetNextSibling() const {
   const auto& s = FOwner->SiblingsOf(FParent);
   const int i = Index();
-  return i >= 0 && i + 1 < static_cast<int>(s.size()) ? s[static_cast<size_t>(i + 1)].get() : nullptr;
+  return i >= 0 && i + 1 < static_cast<int>(s.size()) ? At(s, i + 1).get() : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
   const auto& s = FOwner->SiblingsOf(FParent);
   const int i = Index();
-  return i > 0 ? s[static_cast<size_t>(i - 1)].get() : nullptr;
+  return i > 0 ? At(s, i - 1).get() : nullptr;
 }
 
 TTreeNode* TTreeNode::GetNext() const {
@@ -157,7 +158,7 @@ void TTreeNode::MakeVisible() {
   const int row = t->RowOf(this), top = t->RowOf(t->FTopItem);
   const int n = t->VisibleRows();
   if (row < top) t->SetTopItem(this);
-  else if (row >= top + n) t->SetTopItem(rows[static_cast<size_t>(std::max(row - n + 1, 0))]);
+  else if (row >= top + n) t->SetTopItem(At(rows, std::max(row - n + 1, 0)));
 }
 
 TRect TTreeNode::DisplayRect(bool TextOnly) const {
@@ -319,7 +320,7 @@ void TCustomTreeView::CreateWnd() {
   area->SetFramed(FBorderStyle != bsNone);
   area->OnScroll = [this](int pos) {
     const std::vector<TTreeNode*> rows = VisibleNodes();
-    if (pos >= 0 && pos < static_cast<int>(rows.size())) SetTopItem(rows[static_cast<size_t>(pos)]);
+    if (pos >= 0 && pos < static_cast<int>(rows.size())) SetTopItem(At(rows, pos));
   };
   AttachWidget(this, area, area->viewport());
   Layout();
@@ -367,7 +368,7 @@ void TCustomTreeView::Layout() {
   const int maxTop = std::max(0, n - page);
   int top = FTopItem && FTopItem->IsVisible() ? RowOf(FTopItem) : 0;
   top = std::clamp(top, 0, maxTop);
-  FTopItem = n > 0 ? rows[static_cast<size_t>(top)] : nullptr;
+  FTopItem = n > 0 ? At(rows, top) : nullptr;
   if (auto* area = AreaOf(this)) area->SetVertical(maxTop, page, top);
   Invalidate();
 }
@@ -382,8 +383,7 @@ TTreeNode* TCustomTreeView::GetNodeAt(int, int Y) const {
   if (Y < 0) return nullptr;
   const std::vector<TTreeNode*> rows = VisibleNodes();
   const int row = RowOf(FTopItem) + Y / ItemHeight();
-  return row >= 0 && row < static_cast<int>(rows.size()) && Y < ClientRect().Height() ? rows[static_cast<size_t>(row)]
-                                                                                      : nullptr;
+  return row >= 0 && row < static_cast<int>(rows.size()) && Y < ClientRect().Height() ? At(rows, row) : nullptr;
 }
 
 int TCustomTreeView::ButtonCentreX(int Level) const {
@@ -593,7 +593,7 @@ void TCustomTreeView::Paint() {
   for (int r = top; r < static_cast<int>(rows.size()); ++r) {
     const int y = (r - top) * h;
     if (y >= client.Bottom) break;
-    TTreeNode* node = rows[static_cast<size_t>(r)];
+    TTreeNode* node = At(rows, r);
     const int level = node->Level();
     const int mid = y + h / 2;
     const bool hasLevelArea = FShowRoot || level > 0;
@@ -702,7 +702,7 @@ void TCustomTreeView::WMMouseWheel(TMessage& M) {
   if (rows.empty()) return;
   // Three rows a wheel notch, the desktop's usual step.
   const int top = std::clamp(RowOf(FTopItem) - delta / WHEEL_DELTA * 3, 0, static_cast<int>(rows.size()) - 1);
-  SetTopItem(rows[static_cast<size_t>(top)]);
+  SetTopItem(At(rows, top));
 }
 
 void TCustomTreeView::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
@@ -725,7 +725,7 @@ void TCustomTreeView::KeyDown(uint16_t& Key, TShiftState Shift) {
   TTreeNode* cur = FSelected;
   const int row = cur ? RowOf(cur) : -1;
   const int last = static_cast<int>(rows.size()) - 1;
-  auto go = [&](int r) { SetSelected(rows[static_cast<size_t>(std::clamp(r, 0, last))]); };
+  auto go = [&](int r) { SetSelected(At(rows, std::clamp(r, 0, last))); };
   switch (Key) {
     case VK_UP: go(row < 0 ? 0 : row - 1); break;
     case VK_DOWN: go(row + 1); break;

@@ -1,0 +1,78 @@
+// A place among a histogram's points and one among a view's reflections,
+// each its own type: a reflection profile's first point is not taken for
+// the reflection it is of, nor a reflection's place for a point. Made from
+// a bare place only by naming the kind (TPatternPointIndex(i)); a table of one kind
+// (TIndexed) is read only by its own.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <vector>
+
+template <class TIndex>
+class TIndexOf {
+public:
+  constexpr TIndexOf() = default;
+  constexpr explicit TIndexOf(std::size_t place) : FPlace(place) {}
+  // The place in a plain array of the kind (a kernel's run of points).
+  constexpr std::size_t Value() const { return FPlace; }
+  constexpr TIndex& operator++() {
+    ++FPlace;
+    return static_cast<TIndex&>(*this);
+  }
+  // n places on, and how many places lie from b to a.
+  friend constexpr TIndex operator+(TIndex a, std::size_t n) { return TIndex(a.Value() + n); }
+  friend constexpr std::size_t operator-(TIndex a, TIndex b) { return a.Value() - b.Value(); }
+  friend constexpr bool operator==(TIndex a, TIndex b) { return a.Value() == b.Value(); }
+  friend constexpr std::strong_ordering operator<=>(TIndex a, TIndex b) { return a.Value() <=> b.Value(); }
+
+private:
+  std::size_t FPlace = 0;
+};
+
+class TPatternPointIndex : public TIndexOf<TPatternPointIndex> {
+public:
+  using TIndexOf::TIndexOf;
+};
+class TReflectionIndex : public TIndexOf<TReflectionIndex> {
+public:
+  using TIndexOf::TIndexOf;
+};
+
+// The places 0 .. count - 1 of one kind, for a range-for.
+template <class TIndex>
+class TIndicesUpTo {
+public:
+  class iterator {
+  public:
+    explicit constexpr iterator(std::size_t place) : FAt(place) {}
+    constexpr TIndex operator*() const { return FAt; }
+    constexpr iterator& operator++() {
+      ++FAt;
+      return *this;
+    }
+    constexpr bool operator!=(const iterator& other) const { return FAt != other.FAt; }
+
+  private:
+    TIndex FAt;
+  };
+  explicit constexpr TIndicesUpTo(std::size_t count) : FCount(count) {}
+  constexpr iterator begin() const { return iterator(0); }
+  constexpr iterator end() const { return iterator(FCount); }
+
+private:
+  std::size_t FCount;
+};
+
+// A table with one entry a place of one kind, read by that kind alone.
+template <class TIndex, class T>
+class TIndexed {
+public:
+  T& operator[](TIndex i) { return FItems[i.Value()]; }
+  const T& operator[](TIndex i) const { return FItems[i.Value()]; }
+  std::size_t size() const { return FItems.size(); }
+  void assign(std::size_t count, const T& value) { FItems.assign(count, value); }
+
+private:
+  std::vector<T> FItems;
+};
