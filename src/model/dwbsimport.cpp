@@ -156,8 +156,10 @@ void TDwbsReader::Run(bool& headerRead) {
   // Cycles line.
   if (FFullprof) {
     M.Cycles = L.ItemInt();
-    for (float* v : {&M.EPS, &M.Rel1, &M.Rel2, &M.Rel3, &M.Rel4, &hist.Start, &hist.Step, &hist.Stop})
-      *v = L.ItemReal();
+    for (float* v : {&M.EPS, &M.Rel1, &M.Rel2, &M.Rel3, &M.Rel4}) *v = L.ItemReal();
+    hist.Start = THistogramX(L.ItemReal());
+    hist.Step = L.ItemReal();
+    hist.Stop = THistogramX(L.ItemReal());
     L.SkipRestOfLine();
   } else {
     L.Next();
@@ -167,9 +169,9 @@ void TDwbsReader::Run(bool& headerRead) {
     M.Rel2 = L.Real(13, 4);
     M.Rel3 = L.Real(17, 4);
     M.Rel4 = L.Real(21, 4);
-    hist.Start = L.Real(25, 8);
+    hist.Start = THistogramX(L.Real(25, 8));
     hist.Step = L.Real(33, 8);
-    hist.Stop = L.Real(41, 8);
+    hist.Stop = THistogramX(L.Real(41, 8));
   }
   hist.Scale = 1.0f;
   headerRead = true;

@@ -143,9 +143,9 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.Rel2 = Real(4);
   M.Rel3 = Real(5);
   M.Rel4 = Real(6);
-  hist.Start = Real(7);
+  hist.Start = THistogramX(Real(7));
   hist.Step = Real(8);
-  hist.Stop = Real(9);
+  hist.Stop = THistogramX(Real(9));
   hist.Scale = 1.0f;
   headerRead = true;
 

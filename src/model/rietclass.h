@@ -394,8 +394,8 @@ public:
   float Scale = 1.0f;
   // The range of x and its step: degrees 2theta, microseconds (time of
   // flight) or keV (energy dispersive).
-  float Start = 5.0f;
-  float Stop = 100.0f;
+  THistogramX Start{5.0f};
+  THistogramX Stop{100.0f};
   float Step = 0.01f;
   float Zero = 0;          // added to every peak position, in the unit of x
   float Displacement = 0;  // sample displacement: Displacement x cos(theta) added to 2theta
