@@ -100,7 +100,8 @@ void TDwbsReader::Run(bool& headerRead) {
   // The file's peak shapes are angle profiles: a time-of-flight histogram
   // takes the profile that fits it, which the engine can refine.
   if (!ProfileFitsJob(hist.Profile, hist.Job)) hist.Profile = FirstProfileFor(hist.Job);
-  for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist.Excluded.AddRegion(0, 0);
+  for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k)
+    hist.Excluded.AddRegion(THistogramX(), THistogramX());
   for (int k = 0; k < entries; ++k) hist.ScatterFactors.AddNew();
   hist.AuxOption = 0;
   hist.AbsorptionModel = FFullprof && L.Int(37, 4) >= 1 ? 1 : 0;
@@ -190,7 +191,7 @@ void TDwbsReader::Run(bool& headerRead) {
   // beyond the fiftieth are dropped.
   for (int k = 0; k < excluded; ++k) {
     L.Next();
-    hist.Excluded.SetRegion(k, L.Real(1, 8), L.Real(9, 8));
+    hist.Excluded.SetRegion(k, THistogramX(L.Real(1, 8)), THistogramX(L.Real(9, 8)));
   }
   for (const TEntryNo e : hist.ScatterFactors.Numbers()) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));
 

@@ -950,7 +950,8 @@ void TInputFileReader::Run() {
     hist->Background.Kind = I(13, 4);
     int excluded = std::max(0, I(17, 4));
     declaredExcluded.push_back(excluded);
-    for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist->Excluded.AddRegion(0, 0);
+    for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k)
+      hist->Excluded.AddRegion(THistogramX(), THistogramX());
     int entries = std::max(0, I(21, 4));
     // Every entry takes at least one line further on: more than the file has
     // lines is damage, not a table to allocate.
@@ -1052,7 +1053,7 @@ void TInputFileReader::Run() {
     // Every declared line is consumed so that the later groups stay in step.
     for (int k = 0; k < declared; ++k) {
       Next();
-      if (k < MaxExcludedRegions) ex.SetRegion(k, R(1, 8), R(9, 8));
+      if (k < MaxExcludedRegions) ex.SetRegion(k, THistogramX(R(1, 8)), THistogramX(R(9, 8)));
     }
     if (declared > MaxExcludedRegions && !FExcludedReported) {
       FExcludedReported = true;

@@ -327,9 +327,11 @@ public:
 class TExcluded {
 public:
   // Appends (min(a, b), max(a, b)); ignored when 50 regions are held.
-  void AddRegion(float a, float b);
+  void AddRegion(THistogramX a, THistogramX b);
   // Overwrites region i (0-based) as given; ignored when i is outside the list.
-  void SetRegion(int i, float low, float high) { Regions.SetPair(i, low, high); }
+  void SetRegion(int i, THistogramX low, THistogramX high) { Regions.SetPair(i, low.Value(), high.Value()); }
+  // Whether x lies in a region, its ends included, whichever way round they are held.
+  bool Covers(THistogramXOf<double> x) const;
   // Removes region n (1-based).
   void Delete(int n) { Regions.Delete(n - 1); }
   int Count() const { return Regions.Count(); }

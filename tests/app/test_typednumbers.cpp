@@ -167,7 +167,7 @@ protected:
                    h.Background.Kind = bkUserPoints;
                    h.Background.AddPoint(h.Start.Value(), 1);
                    h.Background.AddPoint(h.Stop.Value(), 2);
-                   h.Excluded.AddRegion(h.Start.Value(), h.Start.Value() + 1);
+                   h.Excluded.AddRegion(h.Start, THistogramX(h.Start.Value() + 1));
                  },
                  [this] { return Make<THistogramForm>(); }, written, Hidden});
     w.push_back({"Sample", [this] { Load("xray-cw.inp"); }, [this] { return Make<TFormSample>(); }, written, Hidden});

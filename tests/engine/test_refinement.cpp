@@ -367,8 +367,8 @@ TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
   ASSERT_EQ(start.Histogram(THistogramNo(1))->Stop.Value(), 90.0f);
-  start.Histogram(THistogramNo(1))->Excluded.AddRegion(45.0f, 48.0f);  // the 200 peak at 46.5
-  start.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B = 1.4f;                // a structure misfit for R-Bragg to see
+  start.Histogram(THistogramNo(1))->Excluded.AddRegion(THistogramX(45.0f), THistogramX(48.0f));  // the 200 peak at 46.5
+  start.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B = 1.4f;  // a structure misfit for R-Bragg to see
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   ASSERT_EQ(Refine(engine, 2).Error, 0);

@@ -114,8 +114,8 @@ void BuildRoundTripModel(TRietveld& m) {
   h1.Background.AddPoint(20, 100.5f);
   h1.Background.AddPoint(60, 90.25f);
   h1.Background.Offset = 2.5f;
-  h1.Excluded.AddRegion(110, 100);
-  h1.Excluded.AddRegion(5, 10);
+  h1.Excluded.AddRegion(THistogramX(110), THistogramX(100));
+  h1.Excluded.AddRegion(THistogramX(5), THistogramX(10));
   TScatterFactor* fe = h1.ScatterFactors.AddNew();
   fe->Symbol = "Fe";
   fe->FPrime = -1.179f;
@@ -1074,7 +1074,8 @@ TEST(ModelFileImage, EveryChangeTheFileHoldsShowsInTheImageOfACopyAlone) {
        [](TRietveld& c) { c.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpZero), false); }},
       {"a constraint's ratio", [](TRietveld& c) { c.Parameters.Constraints[0]->Second.Multiplier = -2.5f; }},
       {"a background point", [](TRietveld& c) { c.Histogram(THistogramNo(1))->Background.Points.Items[0].Y += 1; }},
-      {"an excluded region", [](TRietveld& c) { c.Histogram(THistogramNo(1))->Excluded.AddRegion(130, 140); }},
+      {"an excluded region",
+       [](TRietveld& c) { c.Histogram(THistogramNo(1))->Excluded.AddRegion(THistogramX(130), THistogramX(140)); }},
       {"a scattering entry",
        [](TRietveld& c) { c.Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->FPrime = 0.5f; }},
       {"an incident spectrum value",

@@ -175,6 +175,9 @@ void FitsHistogramX(THistogram& histogram) {
   [[maybe_unused]] const double sine = Sin(wide.TwoThetaOfConstantWavelength().Half());
   [[maybe_unused]] const std::size_t points = CalculationPoints(histogram.Start, histogram.Step, histogram.Stop);
   [[maybe_unused]] const float number = histogram.Start.Value();
+  histogram.Excluded.AddRegion(histogram.Start, THistogramX(20.0f));
+  histogram.Excluded.SetRegion(0, histogram.Start, histogram.Stop);
+  [[maybe_unused]] const bool excluded = histogram.Excluded.Covers(wide);
 }
 
 #ifdef MIXES
@@ -344,6 +347,8 @@ void MixHistogramLimitMadeDegrees(const THistogram& h) { Sin(TDegrees(h.Start).H
 void MixHistogramLimitPlusNumber(const THistogram& h) { h.Stop + 0.5; }                                   // THistogramX double
 void MixHistogramLimitForNumber(const THistogram& h) { [[maybe_unused]] const float x = h.Start; }      // THistogramX float
 void MixHistogramLimitComparedWithNumber(const THistogram& h) { [[maybe_unused]] bool b = h.Stop > 90; }  // THistogramX int
+void MixRadiansIntoExcludedRegion(THistogram& h) { h.Excluded.AddRegion(2 * std::asin(0.2), 1.0f); }  // double THistogramX
+void MixNumberReadAsExcludedRegion(THistogram& h, float a) { h.Excluded.SetRegion(0, a, a); }              // float THistogramX
 void MixNumbersForCalculationRange() { CalculationPoints(5.0, 0.01, 90.0); }                             // double THistogramXOf
 void MixNumberForDataFileStart(const std::vector<double>& c) { WriteDatFile("a.dat", "a", 10.0, 0.01, c); }  // double THistogramXOf
 // clang-format on

@@ -181,10 +181,8 @@ int TPattern::Prepare() {
     const bool ranged = hi > lo;
     for (std::size_t i = 0; i < n; ++i) {
       const double x = data.X[i];
-      bool used = !data.Calculation && (!ranged || (x >= lo - 1e-6 && x <= hi + 1e-6));
-      for (const TPair& r : hist.Excluded.Regions.Items)
-        if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) used = false;
-      data.Used[i] = used;
+      data.Used[i] = !data.Calculation && (!ranged || (x >= lo - 1e-6 && x <= hi + 1e-6)) &&
+                     !hist.Excluded.Covers(THistogramXOf<double>(x));
     }
     if (data.Observed.size() != n) data.Observed.assign(n, 0.0);
     if (data.Third.size() != n) data.Third.assign(n, 1.0);
@@ -1381,7 +1379,5 @@ bool InMeasuredRange(const TPattern& pattern, THistogramNo h, double x) {
     hi = data.X[data.Used.size() - 1 - static_cast<std::size_t>(last - data.Used.rbegin())];
   }
   if (x < std::min(lo, hi) || x > std::max(lo, hi)) return false;
-  for (const TPair& r : pattern.ModelHistogram(h)->Excluded.Regions.Items)
-    if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) return false;
-  return true;
+  return !pattern.ModelHistogram(h)->Excluded.Covers(THistogramXOf<double>(x));
 }

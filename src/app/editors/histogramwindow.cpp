@@ -575,7 +575,8 @@ bool THistogramForm::StorePage(bool Store) {
   }
   // 8.
   H->Excluded.Clear();
-  for (int i = 0; i < regions.Count(); ++i) H->Excluded.AddRegion(regions.GetX(i), regions.GetY(i));
+  for (int i = 0; i < regions.Count(); ++i)
+    H->Excluded.AddRegion(THistogramX(regions.GetX(i)), THistogramX(regions.GetY(i)));
   // 9.
   H->Scale = scale;
   P.SetRefined(HistogramParam(*shown, hpScale), h != 1 && HistogramScaleCheckBox->Checked());
