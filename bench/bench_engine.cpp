@@ -66,9 +66,9 @@ void BuildModel(TRietveld& model, int profile) {
   h->Wavelength1 = 1.540562f;
   h->Wavelength2 = 1.54439f;
   h->Ratio = 0.5f;
-  h->Start = 10;
+  h->Start = THistogramX(10);
   h->Step = 0.025f;
-  h->Stop = 160;
+  h->Stop = THistogramX(160);
   h->Background.Coefficients[0] = 120;
   h->Background.Coefficients[1] = -30;
   h->Background.Coefficients[2] = 12;
@@ -167,7 +167,7 @@ struct TFixture {
     Refine(model, profile);
     std::vector<double> x, y;
     CalculatedPattern(model, THistogramNo(1), x, y);
-    WriteDatFile(Folder + "/data.dat", "benchmark", 10, 0.025, PoissonCounts(y, 1));
+    WriteDatFile(Folder + "/data.dat", "benchmark", THistogramXOf<double>(10), 0.025, PoissonCounts(y, 1));
     model.Phase(TPhaseNo(1))->A += 0.002f;
     model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Position[0] += 0.003f;
     model.Phase(TPhaseNo(1))->Atom(TAtomNo(5))->Position[2] -= 0.002f;
@@ -301,8 +301,8 @@ void SetProfileTerms(TRietveld& model, int profile);
 void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
   BuildModel(model, profile);
   THistogram* h = model.Histogram(THistogramNo(1));
-  h->Start = static_cast<float>(LabStart);
-  h->Stop = static_cast<float>(LabStop);
+  h->Start = THistogramX(static_cast<float>(LabStart));
+  h->Stop = THistogramX(static_cast<float>(LabStop));
   h->Step = static_cast<float>((LabStop - LabStart) / (points - 1));
   h->BaseWidth = static_cast<float>(fwhms);
   TSample* s = model.FindSample(THistogramNo(1), TPhaseNo(1));
@@ -928,9 +928,9 @@ std::string BuildLeadSulphate(TRietveld& model, int profile, const std::string& 
     return why.empty() ? std::string("the experiment holds no one histogram and one phase") : why;
   }
   THistogram* h = model.Histogram(THistogramNo(1));
-  h->Start = 10;
+  h->Start = THistogramX(10);
   h->Step = 0.025f;
-  h->Stop = 160;
+  h->Stop = THistogramX(160);
   h->Background.Coefficients[0] = 120;
   h->Background.Coefficients[1] = -30;
   h->Background.Coefficients[2] = 12;
@@ -1181,7 +1181,7 @@ void BM_EngineRun(benchmark::State& state) {
     Refine(model, 4);
     std::vector<double> x, y;
     CalculatedPattern(model, THistogramNo(1), x, y);
-    WriteDatFile(folder + "/data.dat", "benchmark", 10, 0.025, PoissonCounts(y, 1));
+    WriteDatFile(folder + "/data.dat", "benchmark", THistogramXOf<double>(10), 0.025, PoissonCounts(y, 1));
     PerturbLab(model);
     TMessageTrap trap;
     model.WriteInputFile(folder + "/run.inp");

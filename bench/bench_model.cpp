@@ -46,7 +46,7 @@ void BuildLargeModel(TRietveld& m, int histograms, int phases, int atoms) {
     hist->Job = h % 2 == 0 ? jobXrayData : jobTOFData;
     hist->Profile = h % 2 == 0 ? profPseudoVoigtHoward : profJorgensenTOF;
     hist->HasDisplacement = 1;
-    for (int i = 0; i < 20; ++i) hist->Excluded.AddRegion(10.0f * i, 10.0f * i + 1);
+    for (int i = 0; i < 20; ++i) hist->Excluded.AddRegion(THistogramX(10.0f * i), THistogramX(10.0f * i + 1));
     m.Parameters.SetRefined(HistogramParam(THistogramNo::OfIndex(h), hpZero), true);
     m.Parameters.SetRefined(HistogramParam(THistogramNo::OfIndex(h), hpBackground0), true);
   }

@@ -69,7 +69,7 @@ bool MakeFinePattern(const std::string& folder, const std::string& name) {
   TRietveld model;
   if (!model.ReadInputFile(std::string(ZELVORA_EXAMPLES) + name + ".inp")) return false;
   THistogram* h = model.Histogram(THistogramNo(1));
-  h->Step = (h->Stop - h->Start) / 100000.0f;
+  h->Step = (h->Stop.Value() - h->Start.Value()) / 100000.0f;
   std::vector<double> x, y;
   if (CalculatedPattern(model, THistogramNo(1), x, y) != 0) return false;
   const std::string input = folder + name + "-fine.inp";

@@ -100,7 +100,8 @@ void TDwbsReader::Run(bool& headerRead) {
   // The file's peak shapes are angle profiles: a time-of-flight histogram
   // takes the profile that fits it, which the engine can refine.
   if (!ProfileFitsJob(hist.Profile, hist.Job)) hist.Profile = FirstProfileFor(hist.Job);
-  for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist.Excluded.AddRegion(0, 0);
+  for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k)
+    hist.Excluded.AddRegion(THistogramX(), THistogramX());
   for (int k = 0; k < entries; ++k) hist.ScatterFactors.AddNew();
   hist.AuxOption = 0;
   hist.AbsorptionModel = FFullprof && L.Int(37, 4) >= 1 ? 1 : 0;
@@ -156,8 +157,10 @@ void TDwbsReader::Run(bool& headerRead) {
   // Cycles line.
   if (FFullprof) {
     M.Cycles = L.ItemInt();
-    for (float* v : {&M.EPS, &M.Rel1, &M.Rel2, &M.Rel3, &M.Rel4, &hist.Start, &hist.Step, &hist.Stop})
-      *v = L.ItemReal();
+    for (float* v : {&M.EPS, &M.Rel1, &M.Rel2, &M.Rel3, &M.Rel4}) *v = L.ItemReal();
+    hist.Start = THistogramX(L.ItemReal());
+    hist.Step = L.ItemReal();
+    hist.Stop = THistogramX(L.ItemReal());
     L.SkipRestOfLine();
   } else {
     L.Next();
@@ -167,9 +170,9 @@ void TDwbsReader::Run(bool& headerRead) {
     M.Rel2 = L.Real(13, 4);
     M.Rel3 = L.Real(17, 4);
     M.Rel4 = L.Real(21, 4);
-    hist.Start = L.Real(25, 8);
+    hist.Start = THistogramX(L.Real(25, 8));
     hist.Step = L.Real(33, 8);
-    hist.Stop = L.Real(41, 8);
+    hist.Stop = THistogramX(L.Real(41, 8));
   }
   hist.Scale = 1.0f;
   headerRead = true;
@@ -188,7 +191,7 @@ void TDwbsReader::Run(bool& headerRead) {
   // beyond the fiftieth are dropped.
   for (int k = 0; k < excluded; ++k) {
     L.Next();
-    hist.Excluded.SetRegion(k, L.Real(1, 8), L.Real(9, 8));
+    hist.Excluded.SetRegion(k, THistogramX(L.Real(1, 8)), THistogramX(L.Real(9, 8)));
   }
   for (const TEntryNo e : hist.ScatterFactors.Numbers()) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));
 

@@ -111,7 +111,8 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   // The file's peak shapes are angle profiles: a time-of-flight histogram
   // takes the profile that fits it, which the engine can refine.
   if (!ProfileFitsJob(hist.Profile, hist.Job)) hist.Profile = FirstProfileFor(hist.Job);
-  for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist.Excluded.AddRegion(0, 0);
+  for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k)
+    hist.Excluded.AddRegion(THistogramX(), THistogramX());
   for (int k = 0; k < entries; ++k) hist.ScatterFactors.AddNew();
   M.AddHistogram(std::move(owned));
 
@@ -143,9 +144,9 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.Rel2 = Real(4);
   M.Rel3 = Real(5);
   M.Rel4 = Real(6);
-  hist.Start = Real(7);
+  hist.Start = THistogramX(Real(7));
   hist.Step = Real(8);
-  hist.Stop = Real(9);
+  hist.Stop = THistogramX(Real(9));
   hist.Scale = 1.0f;
   headerRead = true;
 
@@ -161,7 +162,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   }
   for (int k = 0; k < excluded; ++k) {
     DataLine();
-    hist.Excluded.SetRegion(k, Real(1), Real(2));
+    hist.Excluded.SetRegion(k, THistogramX(Real(1)), THistogramX(Real(2)));
   }
   // Scattering entries are physical lines in fixed columns.
   for (const TEntryNo e : hist.ScatterFactors.Numbers()) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cmath>
+#include <compare>
 #include <cstddef>
+#include <type_traits>
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double DegToRad = Pi / 180.0;
@@ -115,3 +117,37 @@ public:
 private:
   friend class TPhase;
 };
+
+// A place on a histogram's x axis, in the unit of the histogram's job:
+// degrees 2theta at a constant wavelength, microseconds of flight (time of
+// flight) or keV (energy dispersive). It is held as T (a float as the model
+// keeps a range, a double in the engine's sums) and compares only with its
+// own kind. It is not an angle in two jobs of three, so it reaches the trig
+// functions only through TwoThetaOfConstantWavelength, whose name says which
+// job the caller knows it has.
+template <class T>
+class THistogramXOf {
+public:
+  constexpr THistogramXOf() = default;
+  constexpr explicit THistogramXOf(const T& x) : FX(x) {}
+  // A float place widens to a double one without loss.
+  template <class U>
+  requires(std::is_same_v<T, double>&& std::is_same_v<U, float>) constexpr THistogramXOf(const THistogramXOf<U>& x)
+      : FX(x.Value()) {}
+
+  // The number in the job's unit: for the files and the sums over the points.
+  constexpr T Value() const { return FX; }
+  // The place as 2theta, for a histogram whose job has a constant wavelength.
+  constexpr TDegreesOf<T> TwoThetaOfConstantWavelength() const { return TDegreesOf<T>(FX); }
+
+  friend constexpr bool operator==(const THistogramXOf&, const THistogramXOf&) = default;
+  friend constexpr auto operator<=>(const THistogramXOf&, const THistogramXOf&) = default;
+
+private:
+  T FX{};
+};
+
+// A place on x as the model keeps a histogram's range and excluded regions,
+// a float, so that its files and the engine's numbers stay bit for bit as
+// they were.
+using THistogramX = THistogramXOf<float>;

@@ -452,7 +452,8 @@ void TGsasReader::HstRecord(THistogramNo h, const std::string& name) {
     // ratio (0 or blank for one wavelength). The polarisation keeps its default.
     if (!hist.IsTimeOfFlight()) hist.Ratio = Lines.Real(53, 10);
   }
-  if (name.compare(0, 3, "EXC") == 0) hist.Excluded.AddRegion(Lines.Real(13, 10), Lines.Real(23, 10));
+  if (name.compare(0, 3, "EXC") == 0)
+    hist.Excluded.AddRegion(THistogramX(Lines.Real(13, 10)), THistogramX(Lines.Real(23, 10)));
   if (name == " NFXB ") {
     const int n = Lines.Int(13, 5);
     if (n < 0)

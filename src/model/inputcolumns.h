@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "model/geometry.h"
 #include "platform/rtl/typednumber.h"
 
 class TRietveld;
@@ -30,6 +31,7 @@ public:
   // typed for it; nothing to check when the file takes no number from it.
   TKeptNumber Of(const float& Field) const { return Kept(&Field, -1, Field); }
   TKeptNumber Of(const double& Field) const { return Kept(&Field, -1, Field); }
+  TKeptNumber Of(const THistogramX& Field) const { return Kept(&Field, -1, Field.Value()); }
   // The same for a pair of a list; Current is the pair's value as the model
   // holds it, NaN for a pair the model does not have yet.
   TKeptNumber OfList(const void* List, int Column, double Current) const { return Kept(List, Column, Current); }

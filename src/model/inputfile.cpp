@@ -198,8 +198,11 @@ private:
   template <class T>
   void F(T&& x, int w, int d, const char* field, int fit = 0) {
     Record(std::forward<T>(x), [w, d, fit](double v) { return FText(v, w, d, fit); });
-    Put(FText(x, w, d, fit), x, w, field);
+    Put(FText(Number(x), w, d, fit), Number(x), w, field);
   }
+  static double Number(double x) { return x; }
+  // A place on x is written as its number in the histogram's unit.
+  static double Number(const THistogramX& x) { return x.Value(); }
   // Fixed notation with d decimals of the value rounded to p significant digits.
   static std::string XText(double x, int w, int p, int d) { return FText(RoundSignificant(x, p), w, d, 0); }
   template <class T>
@@ -947,7 +950,8 @@ void TInputFileReader::Run() {
     hist->Background.Kind = I(13, 4);
     int excluded = std::max(0, I(17, 4));
     declaredExcluded.push_back(excluded);
-    for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist->Excluded.AddRegion(0, 0);
+    for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k)
+      hist->Excluded.AddRegion(THistogramX(), THistogramX());
     int entries = std::max(0, I(21, 4));
     // Every entry takes at least one line further on: more than the file has
     // lines is damage, not a table to allocate.
@@ -1012,18 +1016,18 @@ void TInputFileReader::Run() {
     if (M.HistogramCount() == 0) throw EListError("List index out of bounds (0)");
     THistogram& h1 = *M.Histogram(THistogramNo(1));
     const int w = M.Sync == 0 ? 8 : 12;
-    h1.Start = R(25, w);
+    h1.Start = THistogramX(R(25, w));
     h1.Step = R(25 + w, w);
-    h1.Stop = R(25 + 2 * w, w);
+    h1.Stop = THistogramX(R(25 + 2 * w, w));
     Code(25 + 3 * w, 8, HistogramParam(THistogramNo(1), hpWavelength1));
     Code(33 + 3 * w, 8, HistogramParam(THistogramNo(1), hpWavelength2));
   }
   for (const THistogramNo h : M.HistogramNumbers()) {
     if (h == THistogramNo(1)) continue;
     THistogram& hist = *M.Histogram(h);
-    hist.Start = FreeReal();
+    hist.Start = THistogramX(FreeReal());
     hist.Step = FreeReal();
-    hist.Stop = FreeReal();
+    hist.Stop = THistogramX(FreeReal());
     hist.Scale = FreeReal();
     AddCode(HistogramParam(h, hpScale), FreeReal());
     AddCode(HistogramParam(h, hpWavelength1), FreeReal());
@@ -1049,7 +1053,7 @@ void TInputFileReader::Run() {
     // Every declared line is consumed so that the later groups stay in step.
     for (int k = 0; k < declared; ++k) {
       Next();
-      if (k < MaxExcludedRegions) ex.SetRegion(k, R(1, 8), R(9, 8));
+      if (k < MaxExcludedRegions) ex.SetRegion(k, THistogramX(R(1, 8)), THistogramX(R(9, 8)));
     }
     if (declared > MaxExcludedRegions && !FExcludedReported) {
       FExcludedReported = true;

@@ -118,9 +118,15 @@ void zv_model::TBackGround::SortPoints() {
   if (Points.Count() > 0) Points.SortByX();
 }
 
-void TExcluded::AddRegion(float a, float b) {
+void TExcluded::AddRegion(THistogramX a, THistogramX b) {
   if (Regions.Count() >= MaxExcludedRegions) return;
-  Regions.Add(std::min(a, b), std::max(a, b));
+  Regions.Add(std::min(a, b).Value(), std::max(a, b).Value());
+}
+
+bool TExcluded::Covers(THistogramXOf<double> x) const {
+  for (const TPair& r : Regions.Items)
+    if (x.Value() >= std::min(r.X, r.Y) && x.Value() <= std::max(r.X, r.Y)) return true;
+  return false;
 }
 
 bool THistogram::IsCalculation() const { return IsCalculationJob(Job); }

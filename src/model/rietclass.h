@@ -327,9 +327,11 @@ public:
 class TExcluded {
 public:
   // Appends (min(a, b), max(a, b)); ignored when 50 regions are held.
-  void AddRegion(float a, float b);
+  void AddRegion(THistogramX a, THistogramX b);
   // Overwrites region i (0-based) as given; ignored when i is outside the list.
-  void SetRegion(int i, float low, float high) { Regions.SetPair(i, low, high); }
+  void SetRegion(int i, THistogramX low, THistogramX high) { Regions.SetPair(i, low.Value(), high.Value()); }
+  // Whether x lies in a region, its ends included, whichever way round they are held.
+  bool Covers(THistogramXOf<double> x) const;
   // Removes region n (1-based).
   void Delete(int n) { Regions.Delete(n - 1); }
   int Count() const { return Regions.Count(); }
@@ -394,8 +396,8 @@ public:
   float Scale = 1.0f;
   // The range of x and its step: degrees 2theta, microseconds (time of
   // flight) or keV (energy dispersive).
-  float Start = 5.0f;
-  float Stop = 100.0f;
+  THistogramX Start{5.0f};
+  THistogramX Stop{100.0f};
   float Step = 0.01f;
   float Zero = 0;          // added to every peak position, in the unit of x
   float Displacement = 0;  // sample displacement: Displacement x cos(theta) added to 2theta

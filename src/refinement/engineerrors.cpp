@@ -25,7 +25,8 @@ std::string ErrorHistogram(const TRietveld& m, THistogramNo h) {
 std::string ErrorPhase(const TRietveld&, TPhaseNo p) { return "phase " + std::to_string(p.Value()); }
 
 std::string ErrorRange(const THistogram& hist) {
-  return ErrorNumber(hist.Start) + " .. " + ErrorNumber(hist.Stop) + " in steps of " + ErrorNumber(hist.Step);
+  return ErrorNumber(hist.Start.Value()) + " .. " + ErrorNumber(hist.Stop.Value()) + " in steps of " +
+         ErrorNumber(hist.Step);
 }
 
 // The parts joined: "a", "a and b", "a, b and c".

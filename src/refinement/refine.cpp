@@ -594,7 +594,7 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
     if (!(hist.BaseWidth <= L::MaxBaseWidth))
       refuse("the peak base width" + of, hist.BaseWidth, hist.BaseWidth,
              "more than " + number(L::MaxBaseWidth) + " FWHMs");
-    for (float v : {hist.Start, hist.Stop, hist.Step})
+    for (float v : {hist.Start.Value(), hist.Stop.Value(), hist.Step})
       if (!std::isfinite(v)) refuse("the range" + of, v, v, {});
   }
   for (const auto& s : m.Samples) {

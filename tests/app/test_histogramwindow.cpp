@@ -96,8 +96,8 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
   EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 1)), "10.00000");
   EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 2)), "90.00000");
   ASSERT_EQ(h->Background.PointCount(), 2);
-  EXPECT_FLOAT_EQ(h->Background.Points.GetX(0), h->Start);
-  EXPECT_FLOAT_EQ(h->Background.Points.GetX(1), h->Stop);
+  EXPECT_FLOAT_EQ(h->Background.Points.GetX(0), h->Start.Value());
+  EXPECT_FLOAT_EQ(h->Background.Points.GetX(1), h->Stop.Value());
   EXPECT_EQ(h->Background.Kind, bkPolynomial);
   // The file holds points only with their kind, which waits for the save.
   EXPECT_FALSE(ModelChanged);
@@ -271,8 +271,8 @@ TEST_F(HistogramWindowTest, ARangeWhoseMinLiesAboveItsMaxIsRefused) {
   f.ThetaMaxEdit->SetText("150");
   f.ButtonOKClick(&f);
   EXPECT_FALSE(f.Visible());
-  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Start, 90);
-  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Stop, 150);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Start.Value(), 90);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Stop.Value(), 150);
 }
 
 // A time-of-flight histogram made X-ray keeps no neutron scattering length as

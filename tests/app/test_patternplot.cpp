@@ -612,7 +612,7 @@ TEST_F(PlotFormTest, PatternWithMarkersAndDifferenceMatchesTheReviewedPicture) {
   Data.SetHistogramRef(&Histogram);
   Data.SetTitle("Pattern with markers");
   // An excluded region is drawn over the pattern.
-  Histogram.Excluded.AddRegion(44, 46.5);
+  Histogram.Excluded.AddRegion(THistogramX(44), THistogramX(46.5f));
   Form->Plot();
   TBitmap image(500, 320);
   Form->Chart1->SetBounds(0, 0, 500, 320);
@@ -877,7 +877,7 @@ TEST_F(PlotFormTest, TheLastTimeOfFlightLabelIsNotClipped) {
 // The copied picture shows the excluded region's band as the window does.
 TEST_F(PlotFormTest, TheCopiedPictureShowsTheExcludedBand) {
   FillEngineData();
-  Histogram.Excluded.AddRegion(14, 18);
+  Histogram.Excluded.AddRegion(THistogramX(14), THistogramX(18));
   Form->Show();
   Form->Plot();
   guitest::ProcessEvents();

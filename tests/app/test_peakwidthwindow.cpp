@@ -242,7 +242,7 @@ TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   EXPECT_EQ(f.Profile, profVoigtRiet);
   EXPECT_FLOAT_EQ(f.Gam1, 0.03f);
   // The first point lies at the histogram's start.
-  EXPECT_FLOAT_EQ(f.Series1->XValues()->GetValue(0), Model->Histogram(THistogramNo(1))->Start);
+  EXPECT_FLOAT_EQ(f.Series1->XValues()->GetValue(0), Model->Histogram(THistogramNo(1))->Start.Value());
   TBitmap image(500, 320);
   Draw(image);
   ExpectMatchesGoldenIn("tests/app/golden", image, "peak_width.png");

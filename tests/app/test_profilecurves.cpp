@@ -76,7 +76,7 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
     TPattern pattern(*Model);
     THistogramData data;
     data.Calculation = true;
-    for (int i = 0; i <= 1000; ++i) data.X.push_back(h.Start + (h.Stop - h.Start) * i / 1000.0);
+    for (int i = 0; i <= 1000; ++i) data.X.push_back(h.Start.Value() + (h.Stop.Value() - h.Start.Value()) * i / 1000.0);
     pattern.SetData(THistogramNo(1), std::move(data));
     ASSERT_EQ(pattern.Prepare(), zeNone);
     const std::vector<TReflection>& reflections = pattern.Views(THistogramNo(1))[0].Reflections;
@@ -89,8 +89,8 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
       const TPeak& peak = peaks[0];
       SCOPED_TRACE(peak.Position);
       // The window's curve starts at the histogram's start: put it on the peak.
-      h.Start = static_cast<float>(peak.Position);
-      h.Stop = h.Start + 1;
+      h.Start = THistogramX(static_cast<float>(peak.Position));
+      h.Stop = THistogramX(h.Start.Value() + 1);
       Form->Button4Click(Form.get());
       ASSERT_GT(FormPeak->Series1->Count(), 0);
       const double fwhm = FormPeak->Series1->YValues()->GetValue(0);

@@ -238,7 +238,7 @@ TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTer
     f.Button4Click(&f);
     ASSERT_EQ(FormPeak->Series1->Count(), 101);
     for (const int i : {0, 50, 100}) {
-      const float x = h.Start + static_cast<float>(i) * ((h.Stop - h.Start) / 100);
+      const float x = h.Start.Value() + static_cast<float>(i) * ((h.Stop.Value() - h.Start.Value()) / 100);
       const float t = d != 0 ? x / d : 0.01f;
       const float hw = TCHWidth(GaussianWidth(profJorgensenTOF, 10, 20, 0, t), 5);
       EXPECT_NEAR(FormPeak->Series1->XValues()->GetValue(i), x, std::fabs(x) * 1e-6);

@@ -38,10 +38,10 @@ TEST_F(SpectrumTest, ShowsTheCoefficientsAndPlotsAHundredPointsAboveTheStart) {
   EXPECT_EQ(f.Edits[0]->Text(), "1.25");
   EXPECT_EQ(f.Edits[2]->Text(), "2500");
   ASSERT_EQ(f.Series1->Count(), 100);
-  EXPECT_NEAR(f.Series1->XValues()->GetValue(99), h.Stop, 1e-2);
+  EXPECT_NEAR(f.Series1->XValues()->GetValue(99), h.Stop.Value(), 1e-2);
   // All coefficients 0: a flat line at 0; a range from 0 has no point at 0.
-  h.Start = 0;
-  h.Stop = 2000;
+  h.Start = THistogramX(0);
+  h.Stop = THistogramX(2000);
   Type({"0", "0", "0", "0", "0", "0", "0", "0", "0"});
   ASSERT_EQ(f.Series1->Count(), 100);
   EXPECT_EQ(f.Series1->XValues()->GetValue(0), 20);
@@ -56,8 +56,8 @@ TEST_F(SpectrumTest, ShowsTheCoefficientsAndPlotsAHundredPointsAboveTheStart) {
 TEST_F(SpectrumTest, PointsThatOverflowAreLeftOut) {
   TFormSpectrum& f = Open();
   THistogram& h = *Model->Histogram(THistogramNo(1));
-  h.Start = 0;
-  h.Stop = 2000;
+  h.Start = THistogramX(0);
+  h.Stop = THistogramX(2000);
   // exp(1000 lambda^2) overflows beyond t = 842.
   Type({"0", "0", "0", "1", "-1000", "0", "0", "0", "0"});
   ASSERT_EQ(f.Series1->Count(), 42);
@@ -88,8 +88,8 @@ TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
 TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
   TFormSpectrum& f = Open();
   THistogram& h = *Model->Histogram(THistogramNo(1));
-  h.Start = 0;
-  h.Stop = 2000;
+  h.Start = THistogramX(0);
+  h.Stop = THistogramX(2000);
   ModelChangedForTests = false;  // the model as the dialog finds it
   f.Show();
   struct Case {

@@ -165,9 +165,9 @@ protected:
                    Load("tof.inp");
                    THistogram& h = *Model->Histogram(THistogramNo(1));
                    h.Background.Kind = bkUserPoints;
-                   h.Background.AddPoint(h.Start, 1);
-                   h.Background.AddPoint(h.Stop, 2);
-                   h.Excluded.AddRegion(h.Start, h.Start + 1);
+                   h.Background.AddPoint(h.Start.Value(), 1);
+                   h.Background.AddPoint(h.Stop.Value(), 2);
+                   h.Excluded.AddRegion(h.Start, THistogramX(h.Start.Value() + 1));
                  },
                  [this] { return Make<THistogramForm>(); }, written, Hidden});
     w.push_back({"Sample", [this] { Load("xray-cw.inp"); }, [this] { return Make<TFormSample>(); }, written, Hidden});
@@ -782,8 +782,8 @@ TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
        [](TRietveld& m) {
          THistogram& h = *m.Histogram(THistogramNo(1));
          h.Job = jobXrayCalc;
-         h.Start = 0;
-         h.Stop = 9000;
+         h.Start = THistogramX(0);
+         h.Stop = THistogramX(9000);
          h.Step = 0.001f;
        },
        48},
@@ -797,8 +797,8 @@ TEST_F(TypedNumbers, WhatTheEngineRefusesTheWindowRefusesAtOkNamingTheField) {
        [](TRietveld& m) {
          THistogram& h = *m.Histogram(THistogramNo(1));
          h.Job = jobXrayCalc;
-         h.Start = 80;
-         h.Stop = 20;
+         h.Start = THistogramX(80);
+         h.Stop = THistogramX(20);
        },
        80},
   };

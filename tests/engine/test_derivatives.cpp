@@ -43,9 +43,9 @@ void BuildModel(TRietveld& model, THistogramJob job, TProfile profile) {
   h->Wavelength1 = 1.540562f;
   h->Wavelength2 = 1.54439f;
   h->Ratio = 0.5f;
-  h->Start = 15;
+  h->Start = THistogramX(15);
   h->Step = 0.02f;
-  h->Stop = 75;
+  h->Stop = THistogramX(75);
   h->Zero = 0.01f;
   h->HasDisplacement = 1;
   h->Displacement = 0.02f;
@@ -131,8 +131,8 @@ struct TSetup {
     Pattern = std::make_unique<TPattern>(Model);
     const THistogram& h = *Model.Histogram(THistogramNo(1));
     THistogramData data;
-    const int n = static_cast<int>(std::lround((h.Stop - h.Start) / h.Step)) + 1;
-    for (int i = 0; i < n; ++i) data.X.push_back(h.Start + i * double(h.Step));
+    const int n = static_cast<int>(std::lround((h.Stop.Value() - h.Start.Value()) / h.Step)) + 1;
+    for (int i = 0; i < n; ++i) data.X.push_back(h.Start.Value() + i * double(h.Step));
     data.Observed.assign(data.X.size(), 100.0);
     data.Third.assign(data.X.size(), 1.0);
     Pattern->SetData(THistogramNo(1), std::move(data));
@@ -461,8 +461,8 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
           THistogram& h = *m.Histogram(THistogramNo(1));
           h.Wavelength1 = 12;
           h.Ratio = 0;
-          h.Start = 15;
-          h.Stop = 60;
+          h.Start = THistogramX(15);
+          h.Stop = THistogramX(60);
           h.Step = 0.02f;
           h.Zero = 0.01f;
           TSample& smp = *m.FindSample(THistogramNo(1), TPhaseNo(1));
@@ -565,7 +565,12 @@ TEST(Derivatives, KeptBackgroundColumnsAreWhatAFreshPassWrites) {
       {"a coefficient", [&](TSetup& s) { background(s).Coefficients[1] += 3; }, &columns},
       {"the kind", [&](TSetup& s) { background(s).Kind = bkChebyI; }, &columns},
       {"the offset", [&](TSetup& s) { background(s).Offset = 40; }, &columns},
-      {"the range", [h](TSetup& s) { s.Model.Histogram(h)->Start += 1; }, &columns},
+      {"the range",
+       [h](TSetup& s) {
+         auto& start = s.Model.Histogram(h)->Start;
+         start = THistogramX(start.Value() + 1);
+       },
+       &columns},
       {"an amorphous kind", [&](TSetup& s) { background(s).Kind = bkAmorphous; }, &columns},
       {"the points",
        [h](TSetup& s) {
@@ -930,8 +935,8 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     TSetup cut(
         [&](TRietveld& m) {
           BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-          m.Histogram(THistogramNo(1))->Start = start;
-          m.Histogram(THistogramNo(1))->Stop = stop;
+          m.Histogram(THistogramNo(1))->Start = THistogramX(start);
+          m.Histogram(THistogramNo(1))->Stop = THistogramX(stop);
           m.FindSample(THistogramNo(1), TPhaseNo(1))->U = 0.4f;
         },
         refined);
@@ -1263,7 +1268,7 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
   constexpr int ManyAtoms = 15;
   auto buildMany = [](TRietveld& m) {
     BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-    m.Histogram(THistogramNo(1))->Stop = 60;
+    m.Histogram(THistogramNo(1))->Stop = THistogramX(60);
     std::uint32_t seed = 7;
     auto next = [&seed] {
       seed = seed * 1664525u + 1013904223u;

@@ -30,9 +30,9 @@ TEST(EngineFileReads, EveryReadOfANamedFileRefusesAPipeADeviceAndAFolder) {
          TRietveld model;
          auto h = std::make_unique<THistogram>();
          h->Job = jobXrayCalc;
-         h->Start = 10;
+         h->Start = THistogramX(10);
          h->Step = 0.05f;
-         h->Stop = 20;
+         h->Stop = THistogramX(20);
          h->Background.Kind = bkDataFile;
          model.AddHistogram(std::move(h));
          THistogramData data;

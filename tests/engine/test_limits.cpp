@@ -155,17 +155,17 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"most points",
        [](TRietveld& m) {
          m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
-         m.Histogram(THistogramNo(1))->Start = 0;
+         m.Histogram(THistogramNo(1))->Start = THistogramX(0);
          m.Histogram(THistogramNo(1))->Step = 1;
-         m.Histogram(THistogramNo(1))->Stop = float(MaxPointsPerHistogram - 1);
+         m.Histogram(THistogramNo(1))->Stop = THistogramX(float(MaxPointsPerHistogram - 1));
        },
        zeNone},
       {"one point too many",
        [](TRietveld& m) {
          m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
-         m.Histogram(THistogramNo(1))->Start = 0;
+         m.Histogram(THistogramNo(1))->Start = THistogramX(0);
          m.Histogram(THistogramNo(1))->Step = 1;
-         m.Histogram(THistogramNo(1))->Stop = float(MaxPointsPerHistogram);
+         m.Histogram(THistogramNo(1))->Stop = THistogramX(float(MaxPointsPerHistogram));
        },
        zeTooManyPoints},
       {"1e30 points",
@@ -179,9 +179,9 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
          for (int h = 1; h <= int(MaxPointsTotal / MaxPointsPerHistogram); ++h) {
            THistogram* hist = h == 1 ? m.Histogram(THistogramNo(1)) : m.NewHistogram();
            hist->Job = jobXrayCalc;
-           hist->Start = 0;
+           hist->Start = THistogramX(0);
            hist->Step = 1;
-           hist->Stop = float(MaxPointsPerHistogram - 1);
+           hist->Stop = THistogramX(float(MaxPointsPerHistogram - 1));
          }
        },
        zeNone},
@@ -190,9 +190,9 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
          for (int h = 1; h <= int(MaxPointsTotal / MaxPointsPerHistogram) + 1; ++h) {
            THistogram* hist = h == 1 ? m.Histogram(THistogramNo(1)) : m.NewHistogram();
            hist->Job = jobXrayCalc;
-           hist->Start = 0;
+           hist->Start = THistogramX(0);
            hist->Step = 1;
-           hist->Stop = float(MaxPointsPerHistogram - 1);
+           hist->Stop = THistogramX(float(MaxPointsPerHistogram - 1));
          }
        },
        zeTooManyPoints},
@@ -205,11 +205,12 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
     EXPECT_EQ(CheckModelLimits(model, problem), c.Code) << c.What << ": " << problem;
     EXPECT_EQ(problem.empty(), c.Code == zeNone) << c.What;
   }
-  EXPECT_EQ(CalculationPoints(0, 1, double(MaxPointsPerHistogram - 1)), MaxPointsPerHistogram);
-  EXPECT_EQ(CalculationPoints(0, 1, double(MaxPointsPerHistogram)), 0u);
-  EXPECT_EQ(CalculationPoints(0, 1e-300, 1e300), 0u);
-  EXPECT_EQ(CalculationPoints(0, 0, 1), 0u);
-  EXPECT_EQ(CalculationPoints(5, 1, 5), 0u);
+  EXPECT_EQ(CalculationPoints(THistogramXOf<double>(0), 1, THistogramXOf<double>(double(MaxPointsPerHistogram - 1))),
+            MaxPointsPerHistogram);
+  EXPECT_EQ(CalculationPoints(THistogramXOf<double>(0), 1, THistogramXOf<double>(double(MaxPointsPerHistogram))), 0u);
+  EXPECT_EQ(CalculationPoints(THistogramXOf<double>(0), 1e-300, THistogramXOf<double>(1e300)), 0u);
+  EXPECT_EQ(CalculationPoints(THistogramXOf<double>(0), 0, THistogramXOf<double>(1)), 0u);
+  EXPECT_EQ(CalculationPoints(THistogramXOf<double>(5), 1, THistogramXOf<double>(5)), 0u);
 }
 
 // The walk starts at h = 0 and stops early on a larger equivalent; it must
@@ -844,7 +845,8 @@ TEST(Limits, DataFilesPastThePointLimit) {
   };
   for (const TCase& c : cases) {
     TTempDir dir;
-    ASSERT_TRUE(WriteDatFile(dir.File("data.dat"), "flat", 0.0, 0.0001, std::vector<double>(c.Points, 100.0)));
+    ASSERT_TRUE(WriteDatFile(dir.File("data.dat"), "flat", THistogramXOf<double>(0.0), 0.0001,
+                             std::vector<double>(c.Points, 100.0)));
     TRietveld model;
     ASSERT_TRUE(ReadModel(model, ExampleFile("xray-cw.inp")));
     TZdEngine engine;

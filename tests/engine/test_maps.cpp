@@ -114,8 +114,8 @@ TEST(Maps, RadialDistributionOfCopper) {
   TRietveld model;
   THistogram* h = model.NewHistogram();
   h->Job = jobNeutronCalc;
-  h->Start = 20;
-  h->Stop = 120;
+  h->Start = THistogramX(20);
+  h->Stop = THistogramX(120);
   h->Step = 0.05f;
   TPhase* p = model.NewPhase();
   p->SpaceGroup = "F M -3 M";

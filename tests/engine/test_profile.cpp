@@ -212,7 +212,8 @@ TEST(Profile, AFineStepReadInSinglePrecisionKeepsItsGrid) {
   const TCase cases[] = {{0.02, 6001}, {0.008, 15001}, {0.0012, 100001}};
   for (const TCase& c : cases) {
     TTempDir dir;
-    ASSERT_TRUE(WriteDatFile(dir.File("data.dat"), "flat", 10.0, c.Step, std::vector<double>(c.Points, 100.0)));
+    ASSERT_TRUE(WriteDatFile(dir.File("data.dat"), "flat", THistogramXOf<double>(10.0), c.Step,
+                             std::vector<double>(c.Points, 100.0)));
     TRietveld model;
     ASSERT_TRUE(ReadModel(model, ExampleFile("xray-cw.inp")));
     TZdEngine engine;
@@ -252,8 +253,8 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
          h.Job = jobEDData;
          h.Wavelength1 = 12;  // the angle
          h.Ratio = 0;
-         h.Start = 15;
-         h.Stop = 60;
+         h.Start = THistogramX(15);
+         h.Stop = THistogramX(60);
          h.Step = 0.02f;
        }},
   };

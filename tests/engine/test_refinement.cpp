@@ -55,9 +55,9 @@ void AddNeutronHistogram(TRietveld& model) {
   n->Job = jobNeutronData;
   n->Profile = profPseudoVoigtRiet;
   n->Wavelength1 = n->Wavelength2 = 1.594f;
-  n->Start = 20;
+  n->Start = THistogramX(20);
   n->Step = 0.05f;
-  n->Stop = 150;
+  n->Stop = THistogramX(150);
   n->Scale = 40;
   n->Background.Coefficients[0] = 200;
   TSample* s = model.FindSample(THistogramNo(2), TPhaseNo(1));
@@ -309,7 +309,7 @@ TEST_F(Refinement, XrayAndNeutronHistogramsTogether) {
   const std::string data = WriteSyntheticData(truth, dir, 41);
   std::vector<double> x, y;
   ASSERT_EQ(CalculatedPattern(truth, THistogramNo(2), x, y), zeNone);
-  ASSERT_TRUE(WriteDatFile(data + "_2.dat", "neutron", 20, 0.05, PoissonCounts(y, 42)));
+  ASSERT_TRUE(WriteDatFile(data + "_2.dat", "neutron", THistogramXOf<double>(20), 0.05, PoissonCounts(y, 42)));
 
   TRietveld start;
   prepare(start);
@@ -343,9 +343,9 @@ TEST_F(Refinement, ADescendingPatternRefinesAsTheAscendingOne) {
   const THistogram& h = *Truth.Histogram(THistogramNo(1));
   TTempDir up, down;
   ASSERT_TRUE(WriteDatFile(up.File("data.dat"), "up", h.Start, h.Step, counts));
-  const double last = h.Start + double(h.Step) * double(counts.size() - 1);
+  const double last = h.Start.Value() + double(h.Step) * double(counts.size() - 1);
   std::reverse(counts.begin(), counts.end());
-  ASSERT_TRUE(WriteDatFile(down.File("data.dat"), "down", last, -double(h.Step), counts));
+  ASSERT_TRUE(WriteDatFile(down.File("data.dat"), "down", THistogramXOf<double>(last), -double(h.Step), counts));
   float rwp[2] = {};
   const TTempDir* dirs[2] = {&up, &down};
   for (int k = 0; k < 2; ++k) {
@@ -366,9 +366,9 @@ TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
   ASSERT_NO_FATAL_FAILURE(MakeData("xray-cw", 17));
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
-  ASSERT_EQ(start.Histogram(THistogramNo(1))->Stop, 90.0f);
-  start.Histogram(THistogramNo(1))->Excluded.AddRegion(45.0f, 48.0f);  // the 200 peak at 46.5
-  start.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B = 1.4f;                // a structure misfit for R-Bragg to see
+  ASSERT_EQ(start.Histogram(THistogramNo(1))->Stop.Value(), 90.0f);
+  start.Histogram(THistogramNo(1))->Excluded.AddRegion(THistogramX(45.0f), THistogramX(48.0f));  // the 200 peak at 46.5
+  start.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B = 1.4f;  // a structure misfit for R-Bragg to see
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   ASSERT_EQ(Refine(engine, 2).Error, 0);
@@ -550,7 +550,7 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
       data = WriteSyntheticData(truth, dir, 23);
       std::vector<double> x, y;
       ASSERT_EQ(CalculatedPattern(truth, THistogramNo(2), x, y), zeNone);
-      ASSERT_TRUE(WriteDatFile(data + "_2.dat", "neutron", 20, 0.05, PoissonCounts(y, 24)));
+      ASSERT_TRUE(WriteDatFile(data + "_2.dat", "neutron", THistogramXOf<double>(20), 0.05, PoissonCounts(y, 24)));
     }
     TRietveld start;
     ASSERT_TRUE(ReadModel(start, ExampleFile(c.Data + std::string(".inp"))));

@@ -41,10 +41,10 @@ inline std::string DumpModel(const TRietveld& m) {
     const THistogram& h = *m.Histogram(i);
     o << "H" << i << " Job=" << JobNumber(h.Job) << " Aux=" << h.AuxOption << " Profile=" << ProfileNumber(h.Profile)
       << " AbsModel=" << h.AbsorptionModel << " Illum=" << h.Illumination << " HasDisp=" << h.HasDisplacement
-      << " Abs=" << h.Absorption << " Scale=" << h.Scale << " Range=" << h.Start << ',' << h.Step << ',' << h.Stop
-      << " Zero=" << h.Zero << " Disp=" << h.Displacement << " Wave=" << h.Wavelength1 << ',' << h.Wavelength2
-      << " Ratio=" << h.Ratio << " Base=" << h.BaseWidth << " Weight=" << h.Weighting << " Pol=" << h.Polarisation
-      << '\n';
+      << " Abs=" << h.Absorption << " Scale=" << h.Scale << " Range=" << h.Start.Value() << ',' << h.Step << ','
+      << h.Stop.Value() << " Zero=" << h.Zero << " Disp=" << h.Displacement << " Wave=" << h.Wavelength1 << ','
+      << h.Wavelength2 << " Ratio=" << h.Ratio << " Base=" << h.BaseWidth << " Weight=" << h.Weighting
+      << " Pol=" << h.Polarisation << '\n';
     arr("  Spectrum", h.IncidentSpectrum.Spectrum);
     pairs("  Excluded", h.Excluded.Regions);
     const zv_model::TBackGround& bg = h.Background;

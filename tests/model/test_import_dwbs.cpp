@@ -57,7 +57,7 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
   EXPECT_FLOAT_EQ(h.Ratio, 0.5f);
   EXPECT_FLOAT_EQ(h.BaseWidth, 6.0f);
   EXPECT_FLOAT_EQ(h.Weighting, 0.0f);
-  EXPECT_FLOAT_EQ(h.Stop, 100.0f);
+  EXPECT_FLOAT_EQ(h.Stop.Value(), 100.0f);
   EXPECT_FLOAT_EQ(h.Zero, 0.03f);
   EXPECT_FLOAT_EQ(h.Background.Coefficients[1], -3.25f);
   ASSERT_EQ(h.Excluded.Count(), 1);

@@ -98,7 +98,7 @@ TEST_F(FullprofImport, FixedLayoutFixture) {
   EXPECT_EQ(h.AbsorptionModel, 1);
   EXPECT_FLOAT_EQ(h.BaseWidth, 12.5f);  // not limited in this layout
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.54439f);
-  EXPECT_FLOAT_EQ(h.Stop, 80.0f);
+  EXPECT_FLOAT_EQ(h.Stop.Value(), 80.0f);
   EXPECT_FLOAT_EQ(h.Zero, -0.01f);
   EXPECT_EQ(h.Background.Kind, bkAmorphous);
   EXPECT_FLOAT_EQ(h.Background.Coefficients[1], -10.5f);
@@ -361,7 +361,7 @@ TEST_F(FullprofImport, FreeLayoutLinesWithFewerFieldsReadTheMissingOnesAsZero) {
        [](const TRietveld& m) {
          EXPECT_EQ(m.Cycles, 30);
          EXPECT_FLOAT_EQ(m.Rel1, 0.0f);
-         EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Stop, 0.0f);
+         EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Stop.Value(), 0.0f);
        }},
       {"zero without its code", body(7, "0.01"),
        [](const TRietveld& m) {

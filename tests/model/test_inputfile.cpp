@@ -98,9 +98,9 @@ void BuildRoundTripModel(TRietveld& m) {
   h1.Illumination = 1;
   h1.HasDisplacement = 1;
   h1.Absorption = 12.5f;
-  h1.Start = 10.25f;
+  h1.Start = THistogramX(10.25f);
   h1.Step = 0.02f;
-  h1.Stop = 120.5f;
+  h1.Stop = THistogramX(120.5f);
   h1.Zero = -0.012f;
   h1.Displacement = 0.001234f;
   h1.Wavelength1 = 1.540562f;
@@ -114,8 +114,8 @@ void BuildRoundTripModel(TRietveld& m) {
   h1.Background.AddPoint(20, 100.5f);
   h1.Background.AddPoint(60, 90.25f);
   h1.Background.Offset = 2.5f;
-  h1.Excluded.AddRegion(110, 100);
-  h1.Excluded.AddRegion(5, 10);
+  h1.Excluded.AddRegion(THistogramX(110), THistogramX(100));
+  h1.Excluded.AddRegion(THistogramX(5), THistogramX(10));
   TScatterFactor* fe = h1.ScatterFactors.AddNew();
   fe->Symbol = "Fe";
   fe->FPrime = -1.179f;
@@ -136,9 +136,9 @@ void BuildRoundTripModel(TRietveld& m) {
   h2.Background.SmoothCycles = 40;
   h2.IncidentSpectrum.Spectrum = {0, 1.234f, 56.78f, -0.5f, 1000, 0.01234f, 2.5f, 3, 4.125f, 7};
   h2.Scale = 1.5f;
-  h2.Start = 1000.5f;
+  h2.Start = THistogramX(1000.5f);
   h2.Step = 5.5f;
-  h2.Stop = 19000.25f;
+  h2.Stop = THistogramX(19000.25f);
   h2.Wavelength1 = 7476.22f;
   h2.Wavelength2 = -1.5f;
   h2.Zero = 3.125f;
@@ -149,9 +149,9 @@ void BuildRoundTripModel(TRietveld& m) {
   h3.Job = jobNeutronCalc;
   h3.Profile = profPseudoVoigtRiet;
   h3.Scale = 0.75f;
-  h3.Start = 5;
+  h3.Start = THistogramX(5);
   h3.Step = 0.05f;
-  h3.Stop = 150;
+  h3.Stop = THistogramX(150);
   h3.Background.Coefficients = {120.5f, -3.25f, 0.001234f, 12345.6f, 0.0000125f, 1, 2, 3, 4, 5, 6, -7};
 
   TPhase& p1 = *m.Phase(TPhaseNo(1));
@@ -493,9 +493,9 @@ TEST(InputFile, CyclesLineColumnsFollowSync) {
     Build(m, 1, 1);
     m.Sync = c.sync;
     THistogram& h = *m.Histogram(THistogramNo(1));
-    h.Start = 10.25f;
+    h.Start = THistogramX(10.25f);
     h.Step = 0.02f;
-    h.Stop = 120.5f;
+    h.Stop = THistogramX(120.5f);
     m.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpWavelength1), true);
     m.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpWavelength2), true);
     m.Parameters.Refined[1]->Multiplier = -2;
@@ -503,9 +503,9 @@ TEST(InputFile, CyclesLineColumnsFollowSync) {
     EXPECT_EQ(lines[4], c.line) << c.sync;
     TRietveld back;
     ASSERT_TRUE(ReadText(back, Join(lines)));
-    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Start, 10.25f);
+    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Start.Value(), 10.25f);
     EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Step, 0.02f);
-    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Stop, 120.5f);
+    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Stop.Value(), 120.5f);
     EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(THistogramNo(1), hpWavelength1)), 11) << c.sync;
     EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(THistogramNo(1), hpWavelength2)), -22) << c.sync;
   }
@@ -859,7 +859,7 @@ TEST(InputFileWrite, WideValuesLoseDecimalsNotColumns) {
   m.Rmin = 12345.678f;
   m.Rmax = 2.5f;
   m.Histogram(THistogramNo(2))->Scale = 123456.78f;  // F12.4 needs 11 characters and keeps a blank before it
-  m.Histogram(THistogramNo(2))->Stop = 1234567.5f;
+  m.Histogram(THistogramNo(2))->Stop = THistogramX(1234567.5f);
   m.FindSample(THistogramNo(1), TPhaseNo(1))->U = -123.456f;
   const auto lines = Lines(m.InputFileText());
   EXPECT_EQ(lines[3].substr(20, 16), "12345.68   2.500");
@@ -868,7 +868,7 @@ TEST(InputFileWrite, WideValuesLoseDecimalsNotColumns) {
   EXPECT_FLOAT_EQ(back.Rmin, 12345.68f);
   EXPECT_FLOAT_EQ(back.Rmax, 2.5f);
   EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(2))->Scale, 123456.78f);
-  EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(2))->Stop, 1234567.5f);
+  EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(2))->Stop.Value(), 1234567.5f);
   EXPECT_FLOAT_EQ(back.FindSample(THistogramNo(1), TPhaseNo(1))->U, -123.456f);
 }
 
@@ -1074,7 +1074,8 @@ TEST(ModelFileImage, EveryChangeTheFileHoldsShowsInTheImageOfACopyAlone) {
        [](TRietveld& c) { c.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpZero), false); }},
       {"a constraint's ratio", [](TRietveld& c) { c.Parameters.Constraints[0]->Second.Multiplier = -2.5f; }},
       {"a background point", [](TRietveld& c) { c.Histogram(THistogramNo(1))->Background.Points.Items[0].Y += 1; }},
-      {"an excluded region", [](TRietveld& c) { c.Histogram(THistogramNo(1))->Excluded.AddRegion(130, 140); }},
+      {"an excluded region",
+       [](TRietveld& c) { c.Histogram(THistogramNo(1))->Excluded.AddRegion(THistogramX(130), THistogramX(140)); }},
       {"a scattering entry",
        [](TRietveld& c) { c.Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->FPrime = 0.5f; }},
       {"an incident spectrum value",

@@ -80,12 +80,12 @@ TEST(ModelRecords, PairListIndexes) {
 
 TEST(ModelRecords, LimitsDropTheExcess) {
   TExcluded ex;
-  ex.AddRegion(30, 20);
+  ex.AddRegion(THistogramX(30), THistogramX(20));
   EXPECT_EQ(ex.Regions.GetX(0), 20);
   EXPECT_EQ(ex.Regions.GetY(0), 30);
-  ex.SetRegion(0, 30, 20);
+  ex.SetRegion(0, THistogramX(30), THistogramX(20));
   EXPECT_EQ(ex.Regions.GetX(0), 30);
-  for (int i = 0; i < 60; ++i) ex.AddRegion(i, i + 1);
+  for (int i = 0; i < 60; ++i) ex.AddRegion(THistogramX(i), THistogramX(i + 1));
   EXPECT_EQ(ex.Count(), 50);
   ex.Delete(1);
   EXPECT_EQ(ex.Count(), 49);

@@ -46,8 +46,8 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
   auto calculated = [](TRietveld& m, float start, float stop, float step) {
     THistogram& h = *m.Histogram(THistogramNo(1));
     h.Job = jobXrayCalc;
-    h.Start = start;
-    h.Stop = stop;
+    h.Start = THistogramX(start);
+    h.Stop = THistogramX(stop);
     h.Step = step;
   };
   // The test engine's name, as the binding names it, stands for ENGINE.

@@ -985,9 +985,9 @@ TEST_F(RefineRealEngine, StartErrors) {
       {"a calculation of 9 million points",
        [](TRietveld& m, TRefine&, const TTempDir&) {
          m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
-         m.Histogram(THistogramNo(1))->Start = 0;
+         m.Histogram(THistogramNo(1))->Start = THistogramX(0);
          m.Histogram(THistogramNo(1))->Step = 0.001f;
-         m.Histogram(THistogramNo(1))->Stop = 9000;
+         m.Histogram(THistogramNo(1))->Stop = THistogramX(9000);
        },
        48,
        "Error: More points than allowed (1000000 per histogram): histogram 1 (X-ray CW) (a calculated range 0 .. 9000 "

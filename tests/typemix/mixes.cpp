@@ -9,6 +9,7 @@
 #include "chart/editor/common/chart_grid.h"
 #include "core/crystal.h"
 #include "core/fourier.h"
+#include "core/limits.h"
 #include "core/pattern.h"
 #include "core/peaks.h"
 #include "core/profile.h"
@@ -164,6 +165,19 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
   [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
+}
+
+void FitsHistogramX(THistogram& histogram) {
+  histogram.Start = THistogramX(10.0f);
+  histogram.Stop = histogram.Start;
+  [[maybe_unused]] const bool ranged = histogram.Start < histogram.Stop;
+  const THistogramXOf<double> wide = histogram.Stop;
+  [[maybe_unused]] const double sine = Sin(wide.TwoThetaOfConstantWavelength().Half());
+  [[maybe_unused]] const std::size_t points = CalculationPoints(histogram.Start, histogram.Step, histogram.Stop);
+  [[maybe_unused]] const float number = histogram.Start.Value();
+  histogram.Excluded.AddRegion(histogram.Start, THistogramX(20.0f));
+  histogram.Excluded.SetRegion(0, histogram.Start, histogram.Stop);
+  [[maybe_unused]] const bool excluded = histogram.Excluded.Covers(wide);
 }
 
 #ifdef MIXES
@@ -326,5 +340,16 @@ void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointInd
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
+// A place on a histogram's x is in its job's unit: an angle only through TwoThetaOfConstantWavelength.
+void MixRadiansIntoHistogramLimit(THistogram& h) { h.Start = 2 * std::asin(0.2); }                  // double THistogramX
+void MixHistogramLimitIntoStdCosine(const THistogram& h) { std::cos(h.Stop); }                        // THistogramX double
+void MixHistogramLimitMadeDegrees(const THistogram& h) { Sin(TDegrees(h.Start).Half()); }              // THistogramX TDegrees
+void MixHistogramLimitPlusNumber(const THistogram& h) { h.Stop + 0.5; }                                   // THistogramX double
+void MixHistogramLimitForNumber(const THistogram& h) { [[maybe_unused]] const float x = h.Start; }      // THistogramX float
+void MixHistogramLimitComparedWithNumber(const THistogram& h) { [[maybe_unused]] bool b = h.Stop > 90; }  // THistogramX int
+void MixRadiansIntoExcludedRegion(THistogram& h) { h.Excluded.AddRegion(2 * std::asin(0.2), 1.0f); }  // double THistogramX
+void MixNumberReadAsExcludedRegion(THistogram& h, float a) { h.Excluded.SetRegion(0, a, a); }              // float THistogramX
+void MixNumbersForCalculationRange() { CalculationPoints(5.0, 0.01, 90.0); }                             // double THistogramXOf
+void MixNumberForDataFileStart(const std::vector<double>& c) { WriteDatFile("a.dat", "a", 10.0, 0.01, c); }  // double THistogramXOf
 // clang-format on
 #endif

@@ -18,13 +18,15 @@ bool Finite(const float* v) { return v == nullptr || std::isfinite(*v); }
 
 std::string LimitText(double x) { return FloatToStrF(x, ffGeneral, 6, 0, TFormatSettings()); }
 
-double RequestedPoints(double start, double step, double stop) {
-  const double span = stop - start;
-  if (!std::isfinite(start) || !std::isfinite(stop) || !(step > 0) || !(span > 0) || !std::isfinite(step)) return 0;
+double RequestedPoints(THistogramXOf<double> start, double step, THistogramXOf<double> stop) {
+  const double span = stop.Value() - start.Value();
+  if (!std::isfinite(start.Value()) || !std::isfinite(stop.Value()) || !(step > 0) || !(span > 0) ||
+      !std::isfinite(step))
+    return 0;
   return std::round(span / step) + 1;
 }
 
-std::size_t CalculationPoints(double start, double step, double stop) {
+std::size_t CalculationPoints(THistogramXOf<double> start, double step, THistogramXOf<double> stop) {
   // Compared as a real before it becomes an integer: 1e30 points must not convert.
   const double n = RequestedPoints(start, step, stop);
   if (!(n >= 2) || n > double(MaxPointsPerHistogram)) return 0;
@@ -46,7 +48,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
                 " widths, more than " + LimitText(MaxBaseWidth);
       return zeValueRange;
     }
-    for (float v : {hist.Start, hist.Stop, hist.Step})
+    for (float v : {hist.Start.Value(), hist.Stop.Value(), hist.Step})
       if (!std::isfinite(v)) {
         problem = "Histogram " + std::to_string(h.Value()) + ": the range is not a number";
         return zeValueRange;

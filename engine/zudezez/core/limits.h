@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "model/geometry.h"
+
 class TRietveld;
 
 // Error numbers of the limits (the others are in errors.h); the binding has a text for each.
@@ -57,10 +59,10 @@ std::string LimitText(double x);
 int CheckModelLimits(const TRietveld& model, std::string& problem);
 
 // The points a range and step ask for (0 when they make no range), as a real.
-double RequestedPoints(double start, double step, double stop);
+double RequestedPoints(THistogramXOf<double> start, double step, THistogramXOf<double> stop);
 // The number of points of a calculation-only histogram with this range, or
 // 0 when the range and step give none or more than MaxPointsPerHistogram.
-std::size_t CalculationPoints(double start, double step, double stop);
+std::size_t CalculationPoints(THistogramXOf<double> start, double step, THistogramXOf<double> stop);
 
 // A time-of-flight point costs about this many of the others: two complex
 // exponential integrals of 50 to 250 ns against a few ns for a pseudo-Voigt

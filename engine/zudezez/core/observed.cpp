@@ -120,14 +120,14 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, THist
   if (hist.IsCalculation()) {
     data.Calculation = true;
     const double step = hist.Step;
-    const double span = double(hist.Stop) - hist.Start;
+    const double span = double(hist.Stop.Value()) - hist.Start.Value();
     if (!(step > 0) || !(span > 0)) return zePeakWidth;
     const std::size_t n = CalculationPoints(hist.Start, step, hist.Stop);
     if (n == 0)
       return RequestedPoints(hist.Start, step, hist.Stop) > double(MaxPointsPerHistogram) ? zeTooManyPoints
                                                                                           : zePeakWidth;
     data.X.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) data.X.push_back(hist.Start + double(i) * step);
+    for (std::size_t i = 0; i < n; ++i) data.X.push_back(hist.Start.Value() + double(i) * step);
     data.Observed.assign(data.X.size(), 0.0);
     data.Third.assign(data.X.size(), 1.0);
   } else {

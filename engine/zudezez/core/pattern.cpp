@@ -177,14 +177,12 @@ int TPattern::Prepare() {
         data.StepDeviation = deviation;
       }
     }
-    const double lo = std::min(hist.Start, hist.Stop), hi = std::max(hist.Start, hist.Stop);
+    const double lo = std::min(hist.Start, hist.Stop).Value(), hi = std::max(hist.Start, hist.Stop).Value();
     const bool ranged = hi > lo;
     for (std::size_t i = 0; i < n; ++i) {
       const double x = data.X[i];
-      bool used = !data.Calculation && (!ranged || (x >= lo - 1e-6 && x <= hi + 1e-6));
-      for (const TPair& r : hist.Excluded.Regions.Items)
-        if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) used = false;
-      data.Used[i] = used;
+      data.Used[i] = !data.Calculation && (!ranged || (x >= lo - 1e-6 && x <= hi + 1e-6)) &&
+                     !hist.Excluded.Covers(THistogramXOf<double>(x));
     }
     if (data.Observed.size() != n) data.Observed.assign(n, 0.0);
     if (data.Third.size() != n) data.Third.assign(n, 1.0);
@@ -203,21 +201,21 @@ int TPattern::Prepare() {
     double xMax = *std::max_element(data.X.begin(), data.X.end());
     double dMin = 0, dMax = 0;
     if (IsTof(hist)) {
-      dMin = SpacingAtX(h, xMin * 0.95);
-      dMax = SpacingAtX(h, xMax * 1.05);
+      dMin = SpacingAtX(h, THistogramXOf<double>(xMin * 0.95));
+      dMax = SpacingAtX(h, THistogramXOf<double>(xMax * 1.05));
     } else if (IsEnergy(hist)) {
-      dMin = SpacingAtX(h, xMax * 1.05);
-      dMax = SpacingAtX(h, std::max(xMin * 0.95, 1e-3));
+      dMin = SpacingAtX(h, THistogramXOf<double>(xMax * 1.05));
+      dMax = SpacingAtX(h, THistogramXOf<double>(std::max(xMin * 0.95, 1e-3)));
     } else {
       const double lMin =
           std::min(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
       const double lMax =
           std::max(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
       if (lMin <= 0) return zeJobType;
-      const double t1 = std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5),
-                   t2 = std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5);
-      dMin = lMin / (2.0 * Sin(TDegrees(t2).Half()));
-      dMax = lMax / (2.0 * Sin(TDegrees(t1).Half()));
+      const THistogramXOf<double> t1(std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5)),
+          t2(std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5));
+      dMin = lMin / (2.0 * Sin(t2.TwoThetaOfConstantWavelength().Half()));
+      dMax = lMax / (2.0 * Sin(t1.TwoThetaOfConstantWavelength().Half()));
     }
     if (!(dMin > 0) || !(dMax > dMin)) return zePeakWidth;
     dMax = std::min(dMax, 200.0);
@@ -253,11 +251,11 @@ double TPattern::Spacing(TPhaseNo phase, const TReflection& r) const { return Ce
 
 // The inverse of PositionOfSpacing with the zero taken off (a quadratic in d
 // for time of flight); d in Angstrom.
-double TPattern::SpacingAtX(THistogramNo h, double x) const {
+double TPattern::SpacingAtX(THistogramNo h, THistogramXOf<double> x) const {
   using namespace zv_pattern;
   const THistogram& hist = *ModelHistogram(h);
   if (IsTof(hist)) {
-    const double a = hist.Wavelength2, b = hist.Wavelength1, c = hist.Zero - x;
+    const double a = hist.Wavelength2, b = hist.Wavelength1, c = hist.Zero - x.Value();
     if (std::fabs(a) < 1e-12) return b != 0 ? -c / b : 0;
     const double disc = b * b - 4 * a * c;
     if (disc < 0) return 0;
@@ -265,14 +263,14 @@ double TPattern::SpacingAtX(THistogramNo h, double x) const {
   }
   if (IsEnergy(hist)) {
     const double s = Sin(TDegrees(hist.Wavelength1).Half());
-    const double e = x - hist.Zero;
+    const double e = x.Value() - hist.Zero;
     return s > 0 && e > 0 ? HcOverTwo / (e * s) : 0;
   }
-  const double s = Sin(TDegrees(x - hist.Zero).Half());
+  const double s = Sin(THistogramXOf<double>(x.Value() - hist.Zero).TwoThetaOfConstantWavelength().Half());
   return s > 0 ? hist.Wavelength1 / (2 * s) : 0;
 }
 
-double TPattern::ScatteringVector(THistogramNo h, double x) const {
+double TPattern::ScatteringVector(THistogramNo h, THistogramXOf<double> x) const {
   const double d = SpacingAtX(h, x);
   return d > 0 ? 2 * Pi / d : 0;
 }
@@ -416,8 +414,9 @@ void AddBackgroundColumns(const TPattern& pattern, THistogramNo k, const TBackgr
       fixed = false;
       double point[24];
       for (std::size_t i = 0; i < m; ++i) {
-        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? pattern.ScatteringVector(k, data.X[i0 + i]) : 0.0,
-                              count, point);
+        BackgroundDerivatives(hist, range, data.X[i0 + i],
+                              needsQ ? pattern.ScatteringVector(k, THistogramXOf<double>(data.X[i0 + i])) : 0.0, count,
+                              point);
         for (int t = 0; t < count; ++t) basis[t][i] = point[t];
       }
     }
@@ -449,8 +448,8 @@ int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   }
   FBackgroundMade[slot] = 0;
   TBackgroundRange range;
-  range.XMin = std::min(hist.Start, hist.Stop);
-  range.XMax = std::max(hist.Start, hist.Stop);
+  range.XMin = std::min(hist.Start, hist.Stop).Value();
+  range.XMax = std::max(hist.Start, hist.Stop).Value();
   if (!(range.XMax > range.XMin)) {
     range.XMin = data.X.front();
     range.XMax = data.X.back();
@@ -463,7 +462,9 @@ int TPattern::CalculateBackground(THistogramNo k, const TDerivativePlan* plan) {
   if (tabulated || !BackgroundValues(hist, range, data.X.data(), n, data.Background.data()))
     for (std::size_t i = 0; i < n; ++i) {
       double b = tabulated ? data.TabulatedBackground[i] : 0.0;
-      if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
+      if (!tabulated)
+        b = BackgroundValue(hist, range, data.X[i],
+                            needsQ ? ScatteringVector(k, THistogramXOf<double>(data.X[i])) : 0.0, error);
       data.Background[i] = b;
     }
   if (error == beAmorphousZero) return zeAmorphousBackground;
@@ -1378,7 +1379,5 @@ bool InMeasuredRange(const TPattern& pattern, THistogramNo h, double x) {
     hi = data.X[data.Used.size() - 1 - static_cast<std::size_t>(last - data.Used.rbegin())];
   }
   if (x < std::min(lo, hi) || x > std::max(lo, hi)) return false;
-  for (const TPair& r : pattern.ModelHistogram(h)->Excluded.Regions.Items)
-    if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) return false;
-  return true;
+  return !pattern.ModelHistogram(h)->Excluded.Covers(THistogramXOf<double>(x));
 }

@@ -395,9 +395,9 @@ public:
   double ForwardScattering(THistogramNo h, const TPhaseView& view) const;
 
   // Scattering vector 4 pi sin(theta) / lambda (1/Angstrom) at x of histogram h.
-  double ScatteringVector(THistogramNo h, double x) const;
+  double ScatteringVector(THistogramNo h, THistogramXOf<double> x) const;
   // d-spacing (Angstrom) seen at x of histogram h (0 when none).
-  double SpacingAtX(THistogramNo h, double x) const;
+  double SpacingAtX(THistogramNo h, THistogramXOf<double> x) const;
 
   // The work of histogram h's peaks (the points under them, weighted as
   // ProfileWork weighs them) and the largest FWHM over the range, as the

@@ -72,11 +72,12 @@ double RangeGaussianVariance(const TPattern& pattern, THistogramNo h, const zv_p
       directions += std::min(0.0, v.In[static_cast<std::size_t>(inGausDis1 + 2 * row)]);
   auto at = [&](double x) {
     if (c.Tof) {
-      const double d = pattern.SpacingAtX(h, x);
+      const double d = pattern.SpacingAtX(h, THistogramXOf<double>(x));
       return d * d;
     }
     if (c.Energy) return std::max(0.0, x - v.In[inZero]);
-    return Tan(TDegrees(std::clamp(0.5 * (x - v.In[inZero]), 0.0, 89.9)));
+    // theta held short of 90 degrees, where its tangent has no end.
+    return Tan(THistogramXOf<double>(std::clamp(x - v.In[inZero], 0.0, 179.8)).TwoThetaOfConstantWavelength().Half());
   };
   const double c0 = c.Tof ? v.In[inU] : v.In[inW], c1 = v.In[inV] + (c.Tof ? directions : 0.0),
                c2 = c.Tof ? v.In[inW] : v.In[inU] + directions;

@@ -24,7 +24,7 @@ int CalculatedPattern(TRietveld& model, THistogramNo h, std::vector<double>& x, 
     data.Calculation = true;
     const std::size_t n = CalculationPoints(hist.Start, hist.Step, hist.Stop);
     if (n == 0) return zePeakWidth;
-    for (std::size_t i = 0; i < n; ++i) data.X.push_back(hist.Start + double(i) * hist.Step);
+    for (std::size_t i = 0; i < n; ++i) data.X.push_back(hist.Start.Value() + double(i) * hist.Step);
     pattern.SetData(k, std::move(data));
   }
   if (int e = pattern.Prepare(); e != zeNone) return e;
@@ -79,11 +79,11 @@ bool SaveText(const std::string& fileName, const std::string& text) {
 
 }  // namespace
 
-bool WriteDatFile(const std::string& fileName, const std::string& title, double start, double step,
+bool WriteDatFile(const std::string& fileName, const std::string& title, THistogramXOf<double> start, double step,
                   const std::vector<double>& counts) {
   std::string f;
-  const double stop = start + step * double(counts.size() - 1);
-  f += Printf("%.4f %.4f %.4f %s\n", start, step, stop, title.c_str());
+  const double stop = start.Value() + step * double(counts.size() - 1);
+  f += Printf("%.4f %.4f %.4f %s\n", start.Value(), step, stop, title.c_str());
   for (std::size_t i = 0; i < counts.size(); ++i) {
     f += Printf("%8ld", std::lround(std::min(counts[i], 999999.0)));
     if (i % 10 == 9 || i + 1 == counts.size()) f += Printf("\n");
@@ -91,13 +91,14 @@ bool WriteDatFile(const std::string& fileName, const std::string& title, double 
   return SaveText(fileName, f);
 }
 
-bool WriteGsasEsdFile(const std::string& fileName, const std::string& title, double start, double step,
+bool WriteGsasEsdFile(const std::string& fileName, const std::string& title, THistogramXOf<double> start, double step,
                       const std::vector<double>& counts) {
   std::string f;
   const std::size_t n = counts.size();
   const std::size_t records = (n + 4) / 5;
   f += Printf("%-80.80s\n", title.c_str());
-  const std::string bank = Printf("BANK 1 %zu %zu CONST %.2f %.2f 0 0 ESD", n, records, start * 100, step * 100);
+  const std::string bank =
+      Printf("BANK 1 %zu %zu CONST %.2f %.2f 0 0 ESD", n, records, start.Value() * 100, step * 100);
   f += Printf("%-80s\n", bank.c_str());
   for (std::size_t i = 0; i < n; ++i) {
     f += Printf("%8.1f%8.2f", counts[i], std::sqrt(std::max(counts[i], 1.0)));
@@ -106,13 +107,14 @@ bool WriteGsasEsdFile(const std::string& fileName, const std::string& title, dou
   return SaveText(fileName, f);
 }
 
-bool WriteGsasStdFile(const std::string& fileName, const std::string& title, double start, double step,
+bool WriteGsasStdFile(const std::string& fileName, const std::string& title, THistogramXOf<double> start, double step,
                       const std::vector<double>& counts) {
   std::string f;
   const std::size_t n = counts.size();
   const std::size_t records = (n + 9) / 10;
   f += Printf("%-80.80s\n", title.c_str());
-  const std::string bank = Printf("BANK 1 %zu %zu CONST %.2f %.2f 0 0 STD", n, records, start * 100, step * 100);
+  const std::string bank =
+      Printf("BANK 1 %zu %zu CONST %.2f %.2f 0 0 STD", n, records, start.Value() * 100, step * 100);
   f += Printf("%-80s\n", bank.c_str());
   for (std::size_t i = 0; i < n; ++i) {
     // Two blanks where the counter number would stand: one counter each.

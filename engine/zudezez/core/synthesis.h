@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/geometry.h"
 #include "model/modelnumbers.h"
 
 class TRietveld;
@@ -20,14 +21,14 @@ std::vector<double> PoissonCounts(const std::vector<double>& means, uint32_t see
 
 // Standard data file (.dat): header "start step stop title", then ten
 // counts of eight columns to a line.
-bool WriteDatFile(const std::string& fileName, const std::string& title, double start, double step,
+bool WriteDatFile(const std::string& fileName, const std::string& title, THistogramXOf<double> start, double step,
                   const std::vector<double>& counts);
 // GSAS raw file with standard errors (ESD layout): start and step in
 // hundredths of the unit as the bank line carries them.
-bool WriteGsasEsdFile(const std::string& fileName, const std::string& title, double start, double step,
+bool WriteGsasEsdFile(const std::string& fileName, const std::string& title, THistogramXOf<double> start, double step,
                       const std::vector<double>& counts);
 // GSAS raw file of counts (STD layout, ten counts of eight columns to a line).
-bool WriteGsasStdFile(const std::string& fileName, const std::string& title, double start, double step,
+bool WriteGsasStdFile(const std::string& fileName, const std::string& title, THistogramXOf<double> start, double step,
                       const std::vector<double>& counts);
 // Two columns x, y.
 bool WriteXyFile(const std::string& fileName, const std::string& title, const std::vector<double>& x,

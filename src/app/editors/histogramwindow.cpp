@@ -277,8 +277,8 @@ void THistogramForm::FillPointsGrid(THistogram* H) {
   }
   // A histogram without points gets the two end points, in the model at once.
   if (H->Background.PointCount() == 0) {
-    H->Background.AddPoint(H->Start, 0);
-    H->Background.AddPoint(H->Stop, 0);
+    H->Background.AddPoint(H->Start.Value(), 0);
+    H->Background.AddPoint(H->Stop.Value(), 0);
   }
   const TPairList* points = &H->Background.Points;
   for (int i = 0; i < points->Count() && i < 50; ++i) {
@@ -368,8 +368,8 @@ void THistogramForm::UpdateHistogram() {
     HistogramScaleCheckBox->SetEnabled(true);
     HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(*shown, hpScale)));
   }
-  ThetaMinEdit->SetText(RealToStrFixed(H->Start, 8, 5));
-  ThetaMaxEdit->SetText(RealToStrFixed(H->Stop, 8, 5));
+  ThetaMinEdit->SetText(RealToStrFixed(H->Start.Value(), 8, 5));
+  ThetaMaxEdit->SetText(RealToStrFixed(H->Stop.Value(), 8, 5));
   ThetaStepEdit->SetText(RealToStrFixed(H->Step, 9, 6));
   Wave1Edit->SetText(HistogramGeneral(H->Wavelength1, 7));
   Wave2Edit->SetText(HistogramGeneral(H->Wavelength2, 7));
@@ -575,12 +575,13 @@ bool THistogramForm::StorePage(bool Store) {
   }
   // 8.
   H->Excluded.Clear();
-  for (int i = 0; i < regions.Count(); ++i) H->Excluded.AddRegion(regions.GetX(i), regions.GetY(i));
+  for (int i = 0; i < regions.Count(); ++i)
+    H->Excluded.AddRegion(THistogramX(regions.GetX(i)), THistogramX(regions.GetY(i)));
   // 9.
   H->Scale = scale;
   P.SetRefined(HistogramParam(*shown, hpScale), h != 1 && HistogramScaleCheckBox->Checked());
-  H->Start = start;
-  H->Stop = stop;
+  H->Start = THistogramX(start);
+  H->Stop = THistogramX(stop);
   H->Step = step;
   H->Wavelength1 = wave1;
   H->Wavelength2 = wave2;
@@ -762,8 +763,8 @@ void THistogramForm::Copy1Click(TObject*) {
   TTypedNumbers read;
   THistogram c;
   c.Job = Getcomboboxes();
-  c.Start = read.Real(ThetaMinEdit, "Min");
-  c.Stop = read.Real(ThetaMaxEdit, "Max");
+  c.Start = THistogramX(read.Real(ThetaMinEdit, "Min"));
+  c.Stop = THistogramX(read.Real(ThetaMaxEdit, "Max"));
   c.Wavelength1 = read.Real(Wave1Edit, LabelWave1->Caption());
   c.Wavelength2 = read.Real(Wave2Edit, LabelWave2->Caption());
   c.Zero = read.Real(ZeroEdit, "Zero");
@@ -807,8 +808,8 @@ void THistogramForm::Copy1Click(TObject*) {
 void THistogramForm::Paste1Click(TObject*) {
   const THistogram& c = *FClipboard;
   Setcomboboxes(c.Job);
-  ThetaMinEdit->SetText(HistogramGeneral(c.Start, 7));
-  ThetaMaxEdit->SetText(HistogramGeneral(c.Stop, 7));
+  ThetaMinEdit->SetText(HistogramGeneral(c.Start.Value(), 7));
+  ThetaMaxEdit->SetText(HistogramGeneral(c.Stop.Value(), 7));
   Wave1Edit->SetText(HistogramGeneral(c.Wavelength1, 7));
   Wave2Edit->SetText(HistogramGeneral(c.Wavelength2, 7));
   ZeroEdit->SetText(HistogramGeneral(c.Zero, 7));

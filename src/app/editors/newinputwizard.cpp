@@ -237,8 +237,8 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     h.Wavelength2 = static_cast<float>(preset.Wave2);
     h.Ratio = static_cast<float>(preset.Ratio);
     h.Polarisation = static_cast<float>(preset.Pol);
-    h.Start = static_cast<float>(preset.Start);
-    h.Stop = static_cast<float>(preset.Stop);
+    h.Start = THistogramX(static_cast<float>(preset.Start));
+    h.Stop = THistogramX(static_cast<float>(preset.Stop));
     h.Step = static_cast<float>(preset.Step);
     for (const TPhaseNo p : m.PhaseNumbers()) {
       TSample* s = m.FindSample(i, p);

@@ -686,15 +686,16 @@ void TFormSample::Button4Click(TObject*) {
   FormPeak->Show();
   FormPeak->Series1->RemoveAllPoints();
   FormPeak->Series3->RemoveAllPoints();
-  const float step = (H->Stop - H->Start) / 100;
+  const float step = (H->Stop.Value() - H->Start.Value()) / 100;
   const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
   const TProfileInfo* row = FindProfile(profile);
   const bool tch = row && row->Peak == TPeakKind::Voigt;  // time of flight's too
   const TValueListGrowStepFor growStep(101);
   for (int i = 1; i <= 101; ++i) {
-    const float x = H->Start + static_cast<float>(i - 1) * step;
+    const float x = H->Start.Value() + static_cast<float>(i - 1) * step;
     float t = 0;
-    if (IsConstantWavelengthJob(H->Job)) t = std::tan(x * static_cast<float>(M_PI) / 360);
+    if (IsConstantWavelengthJob(H->Job))
+      t = static_cast<float>(Tan(THistogramXOf<double>(x).TwoThetaOfConstantWavelength().Half()));
     else if (H->IsTimeOfFlight()) t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
     const float g = GaussianWidth(profile, u, v, w, t);
     const float l = HasTimeOfFlightWidths(profile) ? g0 : LorentzianTerm(profile, g0, g1, g2, t);

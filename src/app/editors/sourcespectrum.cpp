@@ -99,7 +99,7 @@ void TFormSpectrum::PlotSpectrum() {
   }
   const TValueListGrowStepFor growStep(100);
   for (int i = 1; i <= 100; ++i) {
-    const double t = h->Start + i * (static_cast<double>(h->Stop) - h->Start) / 100;
+    const double t = h->Start.Value() + i * (static_cast<double>(h->Stop.Value()) - h->Start.Value()) / 100;
     const double y = SpectrumValue(a, t);
     // 1/lambda^5 and the exponentials overflow at short times of flight;
     // such points are left out rather than drawn at infinity.

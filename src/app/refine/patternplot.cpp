@@ -674,7 +674,7 @@ void TPlotForm::Chart1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
   if (m.ExcludedPending) {
     m.ExcludedPending = false;
     InsertExcluded1->SetChecked(false);
-    h->Excluded.AddRegion(static_cast<float>(m.ExcludedStartValue), static_cast<float>(x));
+    h->Excluded.AddRegion(THistogramX(static_cast<float>(m.ExcludedStartValue)), THistogramX(static_cast<float>(x)));
     Chart1->Repaint();
   } else if (InsertExcluded1->Checked()) {
     m.ExcludedPending = true;
