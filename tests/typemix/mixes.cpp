@@ -7,6 +7,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "chart/editor/common/chart_grid.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
 #include "core/fourier.h"
 #include "core/pattern.h"
@@ -20,7 +21,9 @@
 #include "model/plotdata.h"
 #include "model/profiles.h"
 #include "model/rietclass.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
 
@@ -164,6 +167,14 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
   [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
+}
+
+void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
+  dialog.Filter = KindFilter(fkInput) | OpenFilter() | DataFilter();
+  dialog.Filter |= DialogFilter(dfAnyFile, "All files") | ExtensionFilter("Current file type", ".txt");
+  save.Filter = TGrafFileFilters::Native() | TPicture::GraphicFilter();
+  save.Filter = {};
+  [[maybe_unused]] const bool none = save.Filter.Empty() && dialog.Filter.Text().find("*.inp") != std::string::npos;
 }
 
 #ifdef MIXES
@@ -326,5 +337,15 @@ void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointInd
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
+// A file dialog's filter is made only by the tables that know the files; the file-kinds
+// table's maker and the macro's are classes of one file each, named nowhere else.
+void MixLiteralForFilter(TOpenDialog* dialog) { dialog->Filter = "Input files|*.inp"; }              // char TFileFilter
+void MixTextForFilter(TOpenDialog* dialog, const std::string& text) { dialog->Filter = text; }       // string TFileFilter
+void MixLiteralMadeFilter(TOpenDialog* dialog) { dialog->Filter = TFileFilter("Input files|*.inp"); }  // TFileFilter private
+void MixBracedLiteralForFilter(TOpenDialog* dialog) { dialog->Filter = {"Input files|*.inp"}; }      // TFileFilter explicit
+void MixLiteralJoinedToFilter(TOpenDialog* dialog) { dialog->Filter = KindFilter(fkInput) | "All|*.*"; }  // TFileFilter char
+void MixLiteralAddedToFilter(TOpenDialog* dialog) { dialog->Filter = DialogFilter(dfAnyFile) + "|Input|*.inp"; }  // TFileFilter char
+void MixTableMakerOutsideTable(TOpenDialog* dialog) { dialog->Filter = TFileKindFilters::Of("Input|*.inp"); }  // TFileKindFilters declared
+void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroArgumentFilter::Of("Input|*.inp"); }  // TMacroArgumentFilter declared
 // clang-format on
 #endif
