@@ -6,8 +6,9 @@
 // includes none of theirs. The tables: the drawing layer's picture formats
 // (TPicture), the model's file kinds (TFileKindFilters, src/model/filekinds.cpp),
 // the chart library's own files and export formats (TGrafFileFilters,
-// src/chart/core/file_filters.h), and a macro's filter argument, which is the
-// user's own text (TMacroArgumentFilter, src/app/text/macrofunctions.cpp).
+// src/chart/editor/export_print/file_filters.h), and a macro's filter
+// argument, which is the user's own text (TMacroArgumentFilter,
+// src/app/text/macrofunctions.cpp).
 #pragma once
 
 #include <string>
