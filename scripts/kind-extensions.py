@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Finds a file kind's extension written by hand.
+"""Finds a file name or pattern written by hand with a file kind's extension.
 
 The file-kinds table (src/model/filekinds.cpp) gives each kind of file the
-program opens its extensions, and every name, filter and message that names
-one takes it from there: KindFileName(name, kind), KindExtension(kind),
-KindFilter(kind), DataExtensionsText(). This check reads the extensions from
-the table's rows ({fkInput, {".INP", nullptr}, ...}) and fails on any string
-literal in src/, app/ and engine/ outside the table that holds one after a
-dot (".inp", "run.inp", "(*.INP)"), ignoring case; comments may name them.
+program opens its extensions, and every file name and pattern takes it from
+there: KindFileName(name, kind), KindExtension(kind), DialogPattern(file).
+A dialog's filter needs no check: its type (TFileFilter) is made only by the
+tables. This check reads the extensions from the table's rows ({fkInput,
+{".INP", nullptr}, ...}) and fails on any string literal in src/, app/ and
+engine/ outside the table that writes one as a name or pattern does: after a
+dot that ends a name or a pattern ("run.inp", "*.INP", "%s.inp") or opens the
+literal (name + ".inp"), ignoring case. A sentence may name an extension
+after a space or a space and a bracket ("save it as an .inp file", "model
+files (.inp)"); comments may name them.
 
 A literal whose extension belongs to a file that is not of the table's kind
 (another program's file of the same extension) is in the EXEMPT table with
@@ -56,8 +60,9 @@ def check(top):
     if not kinds:
         print(f"{table}: no extension found in the table's rows (the layout changed)", file=sys.stderr)
         return 2
-    named = re.compile(r"\.(%s)(?![\w])" % "|".join(map(re.escape, sorted(kinds, key=len, reverse=True))),
-                       re.IGNORECASE)
+    # Not after a space (or a space and a bracket): a sentence's word.
+    named = re.compile(r"(?<!\s)(?<!\s[(\[])\.(%s)(?![\w])" %
+                       "|".join(map(re.escape, sorted(kinds, key=len, reverse=True))), re.IGNORECASE)
     problems, used = [], set()
     for rel, path in checklib.sources(top, SCANNED):
         if rel == TABLE:
@@ -72,11 +77,12 @@ def check(top):
                 continue
             ext = m.group(1).lower()
             kind = kinds[ext]
-            problems.append(f"{rel}:{checklib.line_of(text, offset)}: {literal} writes the extension .{ext} by hand, "
-                            f"which the file-kinds table ({TABLE}) gives {kind}; take it from there: "
-                            f"KindFileName(name, {kind}), \".\" + KindExtension({kind}) or KindFilter({kind}) "
-                            f"(or, for a file of another kind with the same extension, add it to EXEMPT in "
-                            f"scripts/kind-extensions.py with the reason)")
+            problems.append(f"{rel}:{checklib.line_of(text, offset)}: {literal} writes a file name or pattern with "
+                            f"the extension .{ext} by hand, which the file-kinds table ({TABLE}) gives {kind}; "
+                            f"take it from there: KindFileName(name, {kind}), \".\" + KindExtension({kind}), or "
+                            f"KindFilter({kind}) for a dialog (a sentence may name it after a space; for a file of "
+                            f"another kind with the same extension, add it to EXEMPT in scripts/kind-extensions.py "
+                            f"with the reason)")
     for rel, literal in sorted(set(EXEMPT) - used):
         problems.append(f"{checklib.entry_of(__file__, rel, literal)}: the exemption of {literal} in {rel} matches "
                         "no literal any more: drop it from EXEMPT")
@@ -102,6 +108,13 @@ def self_test():
         ("an extension that only the table knows", "src/a/b.cpp", 'Has(f, ".zq");\n', 1),
         ("one literal with two", "src/a/b.cpp", 'f("(*.gs;*.gsas)");\n', 1),
         ("a comment may name one", "src/a/b.cpp", '// reads model.inp\n/* and .gs */ int x;\n', 0),
+        ("a sentence may name one", "src/a/b.cpp",
+         'Say("Save it as an .inp file, or as .GS data (.gsas) [.zq]");\n', 0),
+        ("a file name in a sentence", "src/a/b.cpp", 'Say("Save it as run.inp first");\n', 1),
+        ("a pattern in a sentence", "src/a/b.cpp", 'Say("Only files (*.inp) are read");\n', 1),
+        ("a path", "app/main.cpp", 'Open("/data/x.gs");\n', 1),
+        ("a name made by format", "src/a/b.cpp", 'Format("%s.inp", {name});\n', 1),
+        ("a bracket opening the literal", "src/a/b.cpp", 'f("(.inp)");\n', 1),
         ("a longer extension", "src/a/b.cpp", 'f("run.inpx", "a.gsx", "x.txt", "inp");\n', 0),
         ("a character and a raw string", "src/a/b.cpp", "c = '.'; r = R\"(run.inp)\";\n", 1),
         ("the table itself", "src/model/filekinds.cpp", table, 0),

@@ -2,6 +2,7 @@
 #include "model/filekinds.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/dwbsimport.h"
@@ -89,6 +90,13 @@ bool FormatListed(const std::array<int, 3>& formats, int format) {
 
 }  // namespace
 
+// The one maker of the tables' filters, a friend of the filter type; defined
+// here alone, so only this file's rows become a filter.
+class TFileKindFilters {
+public:
+  static TFileFilter Of(std::string text) { return TFileFilter(std::move(text)); }
+};
+
 std::span<const TFileKindInfo> FileKindRows() { return FileKindTable; }
 
 const TFileKindInfo& FileKindRow(TFileKind kind) {
@@ -119,9 +127,10 @@ int FormatForDataKind(TFileKind kind, int format) {
   return row.Formats[0];
 }
 
-std::string KindFilter(TFileKind kind, const std::string& name) {
+TFileFilter KindFilter(TFileKind kind, const std::string& name) {
   const TFileKindInfo& row = FileKindRow(kind);
-  return FilterOf(name.empty() && row.Dialogs.FilterName ? std::string(row.Dialogs.FilterName) : name, row);
+  return TFileKindFilters::Of(
+      FilterOf(name.empty() && row.Dialogs.FilterName ? std::string(row.Dialogs.FilterName) : name, row));
 }
 
 std::string KindExtension(TFileKind kind) {
@@ -144,7 +153,7 @@ std::string DataExtensionsText() {
   return text;
 }
 
-std::string OpenFilter() {
+TFileFilter OpenFilter() {
   std::vector<const TFileKindInfo*> listed;
   for (const TFileKindInfo& row : FileKindTable)
     if (row.Dialogs.OpenName) listed.push_back(&row);
@@ -152,10 +161,10 @@ std::string OpenFilter() {
             [](const TFileKindInfo* a, const TFileKindInfo* b) { return a->Dialogs.OpenPlace < b->Dialogs.OpenPlace; });
   std::string filter;
   for (const TFileKindInfo* row : listed) filter += (filter.empty() ? "" : "|") + FilterOf(row->Dialogs.OpenName, *row);
-  return filter;
+  return TFileKindFilters::Of(filter);
 }
 
-std::string DataFilter() {
+TFileFilter DataFilter() {
   std::string names, patterns, each;
   for (const TFileKindInfo& row : FileKindTable) {
     if (!row.ReadData) continue;
@@ -163,24 +172,25 @@ std::string DataFilter() {
     patterns += (patterns.empty() ? "" : ";") + Pattern(row);
     each += "|" + FilterOf(row.Dialogs.FilterName, row);
   }
-  return "All Data Files (" + names + ")|" + patterns + each;
+  return TFileKindFilters::Of("All Data Files (" + names + ")|" + patterns + each);
 }
 
 std::span<const TDialogFileInfo> DialogFileRows() { return DialogFileTable; }
 
 const TDialogFileInfo& DialogFileRow(TDialogFile file) { return DialogFileTable[static_cast<std::size_t>(file)]; }
 
-std::string DialogFilter(TDialogFile file, const std::string& name) {
+TFileFilter DialogFilter(TDialogFile file, const std::string& name) {
   const TDialogFileInfo& row = DialogFileRow(file);
   std::vector<std::string> patterns;
   if (row.Leading != fkUnknown) patterns.push_back(Pattern(FileKindRow(row.Leading)));
   for (const char* e : row.Extensions)
     if (e) patterns.push_back(Pattern(e));
-  return FilterOf(name.empty() && row.FilterName ? std::string(row.FilterName) : name, patterns, row.ShownSeparator);
+  return TFileKindFilters::Of(
+      FilterOf(name.empty() && row.FilterName ? std::string(row.FilterName) : name, patterns, row.ShownSeparator));
 }
 
 std::string DialogPattern(TDialogFile file) { return Pattern(DialogFileRow(file).Extensions[0]); }
 
-std::string ExtensionFilter(const std::string& name, const std::string& extension) {
-  return FilterOf(name, {"*" + extension});
+TFileFilter ExtensionFilter(const std::string& name, const std::string& extension) {
+  return TFileKindFilters::Of(FilterOf(name, {"*" + extension}));
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/rtl/filefilter.h"
+
 class TData;
 class TRietveld;
 
@@ -70,7 +72,7 @@ const TFileKindInfo& FileKindRow(TFileKind kind);
 
 // A file dialog's filter of one kind: "Name (*.ext)|*.ext" by its first
 // extension, named by its row's FilterName unless a name is given.
-std::string KindFilter(TFileKind kind, const std::string& name = "");
+TFileFilter KindFilter(TFileKind kind, const std::string& name = "");
 // The kind's first extension as a file dialog's default takes it: lower
 // case, without the dot ("inp"); empty for fkUnknown.
 std::string KindExtension(TFileKind kind);
@@ -80,9 +82,9 @@ std::string KindFileName(const std::string& name, TFileKind kind);
 // The data kinds' first extensions as a sentence names them: ".dat, .gs, .xy and .cpi".
 std::string DataExtensionsText();
 // File > Open's filter: every kind with an open name, at its place.
-std::string OpenFilter();
+TFileFilter OpenFilter();
 // The filter of the observed-data files: all of them at once, then each kind.
-std::string DataFilter();
+TFileFilter DataFilter();
 
 // The kind of a file by its (last) extension; fkUnknown when unknown or missing.
 TFileKind GetFileKind(const std::string& fileName);
@@ -135,9 +137,9 @@ std::span<const TDialogFileInfo> DialogFileRows();
 const TDialogFileInfo& DialogFileRow(TDialogFile file);
 // The file's filter: "Name (*.a;*.b)|*.a;*.b", named by its row unless a
 // name is given.
-std::string DialogFilter(TDialogFile file, const std::string& name = "");
+TFileFilter DialogFilter(TDialogFile file, const std::string& name = "");
 // The file's first extension as a file name pattern: "*.rib".
 std::string DialogPattern(TDialogFile file);
 // A filter of one extension as a file name has it (".txt" gives
 // "Name (*.txt)|*.txt", "" gives "Name (*)|*").
-std::string ExtensionFilter(const std::string& name, const std::string& extension);
+TFileFilter ExtensionFilter(const std::string& name, const std::string& extension);

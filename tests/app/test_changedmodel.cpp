@@ -121,7 +121,7 @@ protected:
   std::string Pick(TCommonDialog* d) {
     auto* open = dynamic_cast<TOpenDialog*>(d);
     if (!open) return {};
-    const std::string filter = open->Filter;
+    const std::string filter = open->Filter.Text();
     const std::size_t star = filter.find("*.");
     const std::string ext = star == std::string::npos ? open->DefaultExt : filter.substr(star + 2, 3);
     if (dynamic_cast<TSaveDialog*>(d)) return Dir.File("saved-" + std::to_string(++FSaves) + "." + ext);

@@ -522,7 +522,7 @@ TEST_F(MacroLibraryTest, FileDialogsReturnTheChosenFileOrNothing) {
   answers.Do([](TCommonDialog* d) {
     auto* o = static_cast<TOpenDialog*>(d);
     EXPECT_EQ(o->FileName, "start.rib");
-    EXPECT_EQ(o->Filter, "Macros|*.rib");
+    EXPECT_EQ(o->Filter.Text(), "Macros|*.rib");
     o->FileName = "/chosen/x.rib";
     return true;
   });

@@ -51,8 +51,8 @@ protected:
 
 // The macro window's and the preferences' dialogs list the same macro files.
 TEST(MacroFilter, ListsBothKindsAndAnyFileWhenNamed) {
-  EXPECT_EQ(MacroFilter("VoraZadar Files"), "VoraZadar Files (*.rib;*.mac)|*.rib;*.mac");
-  EXPECT_EQ(MacroFilter("Reruzare Rurid files", "Any file"),
+  EXPECT_EQ(MacroFilter("VoraZadar Files").Text(), "VoraZadar Files (*.rib;*.mac)|*.rib;*.mac");
+  EXPECT_EQ(MacroFilter("Reruzare Rurid files", "Any file").Text(),
             "Reruzare Rurid files (*.rib;*.mac)|*.rib;*.mac|Any file (*.*)|*.*");
 }
 

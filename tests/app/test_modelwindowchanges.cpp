@@ -474,8 +474,8 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
     for (int i = 0; i < 4; ++i)
       files.Do([this](TCommonDialog* d) {
         if (auto* open = dynamic_cast<TOpenDialog*>(d)) {
-          const bool gsas =
-              open->Filter.find("*.exp") != std::string::npos && open->Filter.find("*.inp") == std::string::npos;
+          const bool gsas = open->Filter.Text().find("*.exp") != std::string::npos &&
+                            open->Filter.Text().find("*.inp") == std::string::npos;
           open->FileName = gsas ? Dir.File("two.exp") : Other();
         }
         if (auto* save = dynamic_cast<TSaveDialog*>(d))

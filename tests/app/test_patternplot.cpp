@@ -377,7 +377,7 @@ TEST_F(PlotFormTest, ExportWritesTheGoldenTextWhateverTheLocale) {
     answers.Do([&](TCommonDialog* d) {
       auto* save = dynamic_cast<TSaveDialog*>(d);
       EXPECT_EQ(save->DefaultExt, "txt");
-      EXPECT_EQ(save->Filter, "Export Plot Files (*.txt)|*.txt");
+      EXPECT_EQ(save->Filter.Text(), "Export Plot Files (*.txt)|*.txt");
       save->FileName = dir.File("plot.txt");
       return true;
     });
@@ -417,7 +417,7 @@ TEST_F(PlotFormTest, SaveAsBmpAndEmfWritePicturesNamedAsTheyAre) {
     answers.Do([&](TCommonDialog* d) {
       auto* save = dynamic_cast<TSaveDialog*>(d);
       EXPECT_EQ(save->DefaultExt, c.Ext);
-      EXPECT_EQ(save->Filter, c.Filter);
+      EXPECT_EQ(save->Filter.Text(), c.Filter);
       save->FileName = dir.File(std::string("plot.") + c.Ext);
       return true;
     });

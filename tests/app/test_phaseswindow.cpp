@@ -623,7 +623,7 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   answers.Clear();
   files.Do([&](TCommonDialog* d) {
     auto* save = static_cast<TSaveDialog*>(d);
-    EXPECT_EQ(save->Filter, "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*");
+    EXPECT_EQ(save->Filter.Text(), "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*");
     EXPECT_EQ(save->DefaultExt, "xlsx");
     save->FileName = Dir.File("atoms.xls");
     return true;

@@ -739,7 +739,7 @@ TEST_F(RefineWindowTest, InputButtonLoadsTheModelFindsItsDataAndTopsTheRecentLis
   guitest::TCommonDialogResponder answers;
   answers.Do([&](TCommonDialog* d) {
     auto* open = dynamic_cast<TOpenDialog*>(d);
-    EXPECT_EQ(open->Filter, "Input Files (*.inp)|*.inp");
+    EXPECT_EQ(open->Filter.Text(), "Input Files (*.inp)|*.inp");
     EXPECT_EQ(open->FileName, InputFileName);
     open->FileName = Dir.File("other.inp");
     return true;

@@ -162,11 +162,11 @@ TEST(FileKindTable, ReadFormatFollowsTheDataKindChosen) {
 // order of its places, and every data kind by the data file's dialog, each
 // by its first extension under the names the dialogs have always shown.
 TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
-  EXPECT_EQ(OpenFilter(),
+  EXPECT_EQ(OpenFilter().Text(),
             "KORV Input File (*.inp)|*.inp|KORV Data File (*.dat)|*.dat|GSAS Data File (*.gs)|*.gs|GSAS Experiment "
             "File (*.exp)|*.exp|DWBS Input File (*.dwb)|*.dwb|Fullprof Input File (*.pcr)|*.pcr|XY Data files "
             "(*.xy)|*.xy|CPI Data files (*.cpi)|*.cpi");
-  EXPECT_EQ(DataFilter(),
+  EXPECT_EQ(DataFilter().Text(),
             "All Data Files (*.dat,*.gs,*.xy,*.cpi)|*.dat;*.gs;*.xy;*.cpi|KORV Data files (*.dat)|*.dat|GSAS Data "
             "files (*.gs)|*.gs|XY Data files (*.xy)|*.xy|CPI Data files (*.cpi)|*.cpi");
   const struct {
@@ -181,20 +181,20 @@ TEST(FileKindTable, TheDialogsFiltersOfferTheKindsOfTheTable) {
       {fkGSASExperiment, "", "GSAS Experiment File (*.exp)|*.exp"},
       {fkShelx, "", "Shelxs Files (*.ins)|*.ins"},
   };
-  for (const auto& c : cases) EXPECT_EQ(KindFilter(c.Kind, c.Name), c.Filter) << static_cast<int>(c.Kind);
+  for (const auto& c : cases) EXPECT_EQ(KindFilter(c.Kind, c.Name).Text(), c.Filter) << static_cast<int>(c.Kind);
   // The dialogs' default extension: the first, as the filter offers it.
   const std::pair<TFileKind, const char*> extensions[] = {
       {fkInput, "inp"}, {fkShelx, "ins"}, {fkGSASRaw, "gs"}, {fkUnknown, ""}};
   for (const auto& [kind, extension] : extensions) EXPECT_EQ(KindExtension(kind), extension) << static_cast<int>(kind);
 
   std::set<int> places;
-  const std::string open = OpenFilter(), data = DataFilter();
+  const std::string open = OpenFilter().Text(), data = DataFilter().Text();
   for (const TFileKindInfo& row : FileKindRows()) {
     if (row.Kind == fkUnknown) continue;
     SCOPED_TRACE(static_cast<int>(row.Kind));
     const std::string own = "(*" + LowerCase(row.Extensions[0]) + ")|*" + LowerCase(row.Extensions[0]);
     EXPECT_TRUE(row.Dialogs.FilterName);
-    const std::string filter = KindFilter(row.Kind);
+    const std::string filter = KindFilter(row.Kind).Text();
     EXPECT_EQ(filter.substr(filter.rfind('|') + 1), "*." + KindExtension(row.Kind));
     EXPECT_EQ(open.find(own) != std::string::npos, row.Dialogs.OpenName != nullptr);
     if (row.Dialogs.OpenName) {
@@ -249,13 +249,13 @@ TEST(FileKindTable, EveryRowsFilterNamesItsExtensions) {
   for (const TFileKindInfo& row : FileKindRows()) {
     if (!row.Dialogs.FilterName) continue;
     SCOPED_TRACE(static_cast<int>(row.Kind));
-    const std::vector<TFilterEntry> entries = ParseFilter(KindFilter(row.Kind));
+    const std::vector<TFilterEntry> entries = ParseFilter(KindFilter(row.Kind).Text());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Name, row.Dialogs.FilterName);
     EXPECT_EQ(entries[0].Patterns, std::vector<std::string>{"*" + LowerCase(row.Extensions[0])});
   }
-  EXPECT_EQ(ParseFilter(OpenFilter()).size(), 8u);
-  EXPECT_EQ(ParseFilter(DataFilter()).size(), 5u);
+  EXPECT_EQ(ParseFilter(OpenFilter().Text()).size(), 8u);
+  EXPECT_EQ(ParseFilter(DataFilter().Text()).size(), 5u);
 
   const std::map<TDialogFile, std::string> texts = {
       {dfAnyFile, "All files (*.*)|*.*"},
@@ -277,7 +277,7 @@ TEST(FileKindTable, EveryRowsFilterNamesItsExtensions) {
     const TDialogFileInfo& row = DialogFileRows()[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(static_cast<std::size_t>(row.File), i) << "rows out of the enum's order";
-    const std::string filter = DialogFilter(row.File, row.FilterName ? "" : "Macros");
+    const std::string filter = DialogFilter(row.File, row.FilterName ? "" : "Macros").Text();
     EXPECT_EQ(filter, texts.count(row.File) ? texts.at(row.File) : "?");
     const std::vector<TFilterEntry> entries = ParseFilter(filter);
     ASSERT_EQ(entries.size(), 1u);
@@ -288,11 +288,11 @@ TEST(FileKindTable, EveryRowsFilterNamesItsExtensions) {
     EXPECT_EQ(entries[0].Patterns, want);
     EXPECT_EQ(DialogPattern(row.File), want[row.Leading != fkUnknown ? 1 : 0]);
     // A name given replaces the row's.
-    EXPECT_EQ(ParseFilter(DialogFilter(row.File, "Other"))[0].Name, "Other");
+    EXPECT_EQ(ParseFilter(DialogFilter(row.File, "Other").Text())[0].Name, "Other");
   }
   // A file's own extension, whatever its case, or none.
-  EXPECT_EQ(ExtensionFilter("Current file type", ".Txt"), "Current file type (*.Txt)|*.Txt");
-  EXPECT_EQ(ExtensionFilter("Current file type", ""), "Current file type (*)|*");
+  EXPECT_EQ(ExtensionFilter("Current file type", ".Txt").Text(), "Current file type (*.Txt)|*.Txt");
+  EXPECT_EQ(ExtensionFilter("Current file type", "").Text(), "Current file type (*)|*");
 }
 
 // The names the program derives for a kind: the file names it always wrote

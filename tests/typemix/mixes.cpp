@@ -7,6 +7,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "chart/editor/common/chart_grid.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
 #include "core/fourier.h"
 #include "core/limits.h"
@@ -21,7 +22,9 @@
 #include "model/plotdata.h"
 #include "model/profiles.h"
 #include "model/rietclass.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
 
@@ -178,6 +181,14 @@ void FitsHistogramX(THistogram& histogram) {
   histogram.Excluded.AddRegion(histogram.Start, THistogramX(20.0f));
   histogram.Excluded.SetRegion(0, histogram.Start, histogram.Stop);
   [[maybe_unused]] const bool excluded = histogram.Excluded.Covers(wide);
+}
+
+void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
+  dialog.Filter = KindFilter(fkInput) | OpenFilter() | DataFilter();
+  dialog.Filter |= DialogFilter(dfAnyFile, "All files") | ExtensionFilter("Current file type", ".txt");
+  save.Filter = TGrafFileFilters::Native() | TPicture::GraphicFilter();
+  save.Filter = {};
+  [[maybe_unused]] const bool none = save.Filter.Empty() && dialog.Filter.Text().find("*.inp") != std::string::npos;
 }
 
 #ifdef MIXES
@@ -351,5 +362,15 @@ void MixRadiansIntoExcludedRegion(THistogram& h) { h.Excluded.AddRegion(2 * std:
 void MixNumberReadAsExcludedRegion(THistogram& h, float a) { h.Excluded.SetRegion(0, a, a); }              // float THistogramX
 void MixNumbersForCalculationRange() { CalculationPoints(5.0, 0.01, 90.0); }                             // double THistogramXOf
 void MixNumberForDataFileStart(const std::vector<double>& c) { WriteDatFile("a.dat", "a", 10.0, 0.01, c); }  // double THistogramXOf
+// A file dialog's filter is made only by the tables that know the files; the file-kinds
+// table's maker and the macro's are classes of one file each, named nowhere else.
+void MixLiteralForFilter(TOpenDialog* dialog) { dialog->Filter = "Input files|*.inp"; }              // char TFileFilter
+void MixTextForFilter(TOpenDialog* dialog, const std::string& text) { dialog->Filter = text; }       // string TFileFilter
+void MixLiteralMadeFilter(TOpenDialog* dialog) { dialog->Filter = TFileFilter("Input files|*.inp"); }  // TFileFilter private
+void MixBracedLiteralForFilter(TOpenDialog* dialog) { dialog->Filter = {"Input files|*.inp"}; }      // TFileFilter explicit
+void MixLiteralJoinedToFilter(TOpenDialog* dialog) { dialog->Filter = KindFilter(fkInput) | "All|*.*"; }  // TFileFilter char
+void MixLiteralAddedToFilter(TOpenDialog* dialog) { dialog->Filter = DialogFilter(dfAnyFile) + "|Input|*.inp"; }  // TFileFilter char
+void MixTableMakerOutsideTable(TOpenDialog* dialog) { dialog->Filter = TFileKindFilters::Of("Input|*.inp"); }  // TFileKindFilters declared
+void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroArgumentFilter::Of("Input|*.inp"); }  // TMacroArgumentFilter declared
 // clang-format on
 #endif

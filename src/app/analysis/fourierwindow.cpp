@@ -625,7 +625,7 @@ void TFormPlotFourier::ChartFourierGetAxisLabel(TChartAxis*, TChartSeries*, int,
   LabelText = FractionalLabel(LabelText);
 }
 
-void TFormPlotFourier::SaveChart(const std::string& Ext, const std::string& Filter, bool Metafile) {
+void TFormPlotFourier::SaveChart(const std::string& Ext, const TFileFilter& Filter, bool Metafile) {
   SaveDialog1->DefaultExt = Ext;
   SaveDialog1->Filter = Filter;
   if (!SaveDialog1->Execute()) return;

@@ -902,7 +902,7 @@ void TPhaseForm::SetAllOccupanciesClick(TObject*) {
   DirtyPhase(this);
 }
 
-void TPhaseForm::PrepareImportDialog(const std::string& Filter, const std::string& Ext) {
+void TPhaseForm::PrepareImportDialog(const TFileFilter& Filter, const std::string& Ext) {
   OpenDialog1->Filter = Filter;
   OpenDialog1->DefaultExt = Ext;
   OpenDialog1->FileName.clear();

@@ -152,7 +152,7 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
 
 void TPhaseForm::SavetoExcelfile1Click(TObject*) {
   // The grid writes .xlsx workbooks, named as what they hold.
-  SaveDialog1->Filter = DialogFilter(dfWorkbook) + "|" + DialogFilter(dfAnyFile, "All Files");
+  SaveDialog1->Filter = DialogFilter(dfWorkbook) | DialogFilter(dfAnyFile, "All Files");
   SaveDialog1->DefaultExt = "xlsx";
   SaveDialog1->FileName.clear();
   if (!SaveDialog1->Execute()) return;
@@ -170,7 +170,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   // Both workbook formats are read (the one saved above among them).
-  OpenDialog1->Filter = DialogFilter(dfWorkbooks) + "|" + DialogFilter(dfAnyFile, "All Files");
+  OpenDialog1->Filter = DialogFilter(dfWorkbooks) | DialogFilter(dfAnyFile, "All Files");
   OpenDialog1->DefaultExt = "xlsx";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;

@@ -288,7 +288,7 @@ bool TFormZelvora::OpenFile() {
   return true;
 }
 
-void TFormZelvora::OpenAFile(const std::string& filter) {
+void TFormZelvora::OpenAFile(const TFileFilter& filter) {
   // The file chosen replaces the model: its changes are saved or dropped
   // first, as File > Open does.
   if (RefuseOpenWhileBusy() || !QuerySaveModel()) return;
@@ -418,7 +418,7 @@ bool TFormZelvora::RefuseWithoutModel(const std::string& command) {
   return true;
 }
 
-void TFormZelvora::ExportModel(const std::string& filter, const std::string& extension,
+void TFormZelvora::ExportModel(const TFileFilter& filter, const std::string& extension,
                                bool (*exporter)(TRietveld&, const std::string&)) {
   // The file holds what the model windows show, as a save's does.
   if (!SettleModelWindows("Nothing was exported.")) return;

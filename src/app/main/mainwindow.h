@@ -110,7 +110,7 @@ public:
   bool OpenFile();
   // The save question for a changed model, then an open dialog with the
   // filter whose file goes to ProcessFile (File > Import, Quick Start).
-  void OpenAFile(const std::string& filter);
+  void OpenAFile(const TFileFilter& filter);
   // Save, and ModelChanged cleared when the file was written.
   void SaveInputFile();
   // The "Save Input File?" question (or another in its place) for a
@@ -318,7 +318,7 @@ private:
   // kind of file where there is none yet.
   void ShowEngineFile(TEditForm*& window, const std::string& emptyCaption, const std::string& extension,
                       const std::string& captionPrefix, const std::string& what);
-  void ExportModel(const std::string& filter, const std::string& extension,
+  void ExportModel(const TFileFilter& filter, const std::string& extension,
                    bool (*exporter)(TRietveld&, const std::string&));
   void ProcessPending();
   // Manual Edit: false when a model window's question was cancelled.

@@ -446,7 +446,7 @@ void TOptionsDlg::btTestClick(TObject*) {
 bool TOptionsDlg::BrowseDatabase(TEdit* edit, const std::string& fileName) {
   OpenDialog1->DefaultExt = "db";
   OpenDialog1->FileName = fileName;
-  OpenDialog1->Filter = DialogFilter(dfDatabase) + "|" + DialogFilter(dfAnyFile);
+  OpenDialog1->Filter = DialogFilter(dfDatabase) | DialogFilter(dfAnyFile);
   if (!OpenDialog1->Execute()) return false;
   edit->SetText(OpenDialog1->FileName);
   return true;

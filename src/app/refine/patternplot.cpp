@@ -812,7 +812,7 @@ void TPlotForm::ComboBoxHistChange(TObject*) {
 // nothing to plot.
 void TPlotForm::TBToolbarHistDockChanged(TObject*) { ComboBoxHist->SetItemIndex(static_cast<int>(Tag()) - 1); }
 
-void TPlotForm::SaveChart(const std::string& Ext, const std::string& Filter, bool Metafile) {
+void TPlotForm::SaveChart(const std::string& Ext, const TFileFilter& Filter, bool Metafile) {
   SaveDialog1->DefaultExt = Ext;
   SaveDialog1->Filter = Filter;
   if (!SaveDialog1->Execute()) return;

@@ -29,6 +29,13 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 
+// A macro's filter argument is the user's own text, shown as the macro gave
+// it: the one filter no table makes.
+class TMacroArgumentFilter {
+public:
+  static TFileFilter Of(TSBCodeList& l, int index) { return TFileFilter(GetArgString(l, index)); }
+};
+
 namespace {
 
 // ---- Shared state --------------------------------------------------------------
@@ -218,7 +225,7 @@ std::string WriteText(TSBCodeList& l) {
 std::string FileDialog(TOpenDialog* d, TSBCodeList& l) {
   if (!d || !IsString(l, 0) || !IsString(l, 1)) return {};
   d->FileName = GetArgString(l, 0);
-  d->Filter = GetArgString(l, 1);
+  d->Filter = TMacroArgumentFilter::Of(l, 1);
   return d->Execute() ? d->FileName : std::string();
 }
 

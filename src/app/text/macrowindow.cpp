@@ -47,9 +47,9 @@ void ReportRaised(TSBasic& basic, const std::string& message) {
 
 }  // namespace
 
-std::string MacroFilter(const std::string& name, const std::string& anyName) {
-  std::string filter = DialogFilter(dfMacro, name);
-  if (!anyName.empty()) filter += "|" + DialogFilter(dfAnyFile, anyName);
+TFileFilter MacroFilter(const std::string& name, const std::string& anyName) {
+  TFileFilter filter = DialogFilter(dfMacro, name);
+  if (!anyName.empty()) filter |= DialogFilter(dfAnyFile, anyName);
   return filter;
 }
 

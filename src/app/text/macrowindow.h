@@ -27,7 +27,7 @@
 // A file dialog's filter of macro files (".rib", and ".mac" as the macro
 // window saved them before) under a name, then of any file under anyName
 // when one is given.
-std::string MacroFilter(const std::string& name, const std::string& anyName = "");
+TFileFilter MacroFilter(const std::string& name, const std::string& anyName = "");
 
 // The lines of a memo as the interpreter's source text.
 class TMemoSource : public TSBTextSource {

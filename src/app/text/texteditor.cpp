@@ -489,7 +489,7 @@ void TEditForm::actSaveASExecute(TObject*) {
   const std::string proposed = ExtractFileName(caption);
   const std::string ext = ExtractFileExt(proposed);
   SaveDialog1->FileName = proposed;
-  SaveDialog1->Filter = ExtensionFilter("Current file type", ext) + "|" + DialogFilter(dfAnyFile);
+  SaveDialog1->Filter = ExtensionFilter("Current file type", ext) | DialogFilter(dfAnyFile);
   if (!SaveDialog1->Execute()) return;
   const std::string file = SaveDialog1->FileName;
   if (!ConfirmOverwrite(file)) return;

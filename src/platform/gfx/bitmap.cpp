@@ -783,12 +783,12 @@ void TPicture::ReadData(TStream& stream) {
   Changed();
 }
 
-std::string TPicture::GraphicFilter() {
+TFileFilter TPicture::GraphicFilter() {
   std::string out, all;
   for (auto& f : Formats()) {
     if (!out.empty()) out += "|";
     out += f.Description + " (*." + f.Ext + ")|*." + f.Ext;
     all += (all.empty() ? "*." : ";*.") + f.Ext;
   }
-  return "All (" + all + ")|" + all + "|" + out;
+  return TFileFilter("All (" + all + ")|" + all + "|" + out);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/gfx/graphics.h"
+#include "platform/rtl/filefilter.h"
 #include "platform/rtl/streams.h"
 
 struct TRasterData;
@@ -318,8 +319,9 @@ public:
   // A new empty graphic of the first registered format whose graphic has
   // the class name (compared without regard to case), or nil.
   static std::unique_ptr<TGraphic> CreateGraphicForClassName(const std::string& className);
-  // "PNG image (*.png)|*.png|..." for the file dialogs.
-  static std::string GraphicFilter();
+  // "All (*.bmp;*.png;...)|*.bmp;*.png;...|PNG image (*.png)|*.png|..." for
+  // the file dialogs: every format known.
+  static TFileFilter GraphicFilter();
 
   TNotifyEvent OnChange;
 

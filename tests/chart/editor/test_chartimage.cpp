@@ -93,7 +93,7 @@ TEST_F(ChartImage, TheSaveDialogWritesTheChosenFormat) {
     answer.Do([&](TCommonDialog* d) {
       auto* save = dynamic_cast<TSaveDialog*>(d);
       if (!save) return false;
-      filter = save->Filter;
+      filter = save->Filter.Text();
       save->FilterIndex = c.FilterIndex;
       save->FileName = dir.File(c.Name);
       return true;

@@ -58,7 +58,7 @@ protected:
   void Answer(guitest::TCommonDialogResponder& files, const std::string& file, int filter = 0) {
     files.Do([this, file, filter](TCommonDialog* d) {
       auto* save = static_cast<TSaveDialog*>(d);
-      seen = {save->Filter, save->FilterIndex, save->DefaultExt};
+      seen = {save->Filter.Text(), save->FilterIndex, save->DefaultExt};
       save->FileName = file;
       if (filter) save->FilterIndex = filter;
       return true;
@@ -81,7 +81,7 @@ TEST_F(ExportDialog, ShowingAgainRebuildsThePictureFilter) {
   FillPictureFormats(&fresh, chart.get(), &formats);
   form->Hide();
   form->Show();
-  EXPECT_EQ(form->SaveDialogPicture->Filter, fresh.Filter);
+  EXPECT_EQ(form->SaveDialogPicture->Filter.Text(), fresh.Filter.Text());
   ASSERT_EQ(form->LBFormat->Items()->Count(), formats.Count());
   EXPECT_EQ(form->UDWidth->Position(), 240);
   EXPECT_EQ(form->UDHeight->Position(), 160);
@@ -262,7 +262,7 @@ TEST_F(ExportDialog, FileDialogsTakeTheExtensionAndFiltersFromTheTexts) {
          std::string filter, ext;
          files.Do([&](TCommonDialog* d) {
            auto* save = static_cast<TSaveDialog*>(d);
-           filter = save->Filter;
+           filter = save->Filter.Text();
            ext = save->DefaultExt;
            return false;
          });

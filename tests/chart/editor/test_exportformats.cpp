@@ -77,7 +77,7 @@ TEST_F(ExportFormats, EveryRegisteredFormatInOrderInTheSaveDialog) {
     filter += (filter.empty() ? "" : "|") + mine;
     first += entries;
   }
-  EXPECT_EQ(dialog.Filter, filter);
+  EXPECT_EQ(dialog.Filter.Text(), filter);
   for (int i = 0; i < list.Count(); ++i) delete list.Objects(i);
 }
 

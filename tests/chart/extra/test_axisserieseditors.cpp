@@ -12,6 +12,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/editor_controls.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "chart/editor/gallery/tools_gallery.h"
 #include "chart/editor/pages/legend_page.h"
 #include "chart/extra/registration.h"
@@ -542,7 +543,7 @@ TEST_F(AxisSeriesEditorTest, ImageEditorBrowsesClearsAndSavesThePicture) {
     std::string filter;
     answer.Do([&](TCommonDialog* d) {
       auto* s = static_cast<TSaveDialog*>(d);
-      filter = s->Filter;
+      filter = s->Filter.Text();
       s->FileName = dir + "/saved.bmp";
       return true;
     });
@@ -559,7 +560,7 @@ TEST_F(AxisSeriesEditorTest, ImageEditorBrowsesClearsAndSavesThePicture) {
   EXPECT_EQ(button->Caption(), "B&rowse...");
   EXPECT_FALSE(save->Enabled());
   delete f;
-  EXPECT_EQ(GraphicFilterOfClass("TPngImage").find("*.bmp"), std::string::npos);
+  EXPECT_EQ(TGrafFileFilters::PicturesOfClass("TPngImage").Text().find("*.bmp"), std::string::npos);
 }
 
 TEST_F(AxisSeriesEditorTest, AnimationEditorStopsARunAndRefusesToCloseDuringIt) {

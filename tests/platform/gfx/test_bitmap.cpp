@@ -126,7 +126,7 @@ TEST(GfxBitmap, FilesRoundTripThroughTheRegistry) {
   EXPECT_EQ(bmp.PixelFormat(), pf24bit);
   EXPECT_NE(dynamic_cast<TJPEGImage*>(TPicture::CreateGraphicForExtension(".JPG").get()), nullptr);
   EXPECT_NE(dynamic_cast<TIcon*>(TPicture::CreateGraphicForExtension("ico").get()), nullptr);
-  EXPECT_NE(TPicture::GraphicFilter().find("*.png"), std::string::npos);
+  EXPECT_NE(TPicture::GraphicFilter().Text().find("*.png"), std::string::npos);
 }
 
 TEST(GfxBitmap, BadFilesReportErrorsAndKeepThePicture) {

@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/dialogscope.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/forms.h"
@@ -25,7 +26,7 @@ using namespace guitest;
 
 TEST(CommonDialogs, TheResponderFillsInTheDialogAndAnswers) {
   TOpenDialog open(nullptr);
-  open.Filter = "Input files (*.inp)|*.inp|All files (*.*)|*.*";
+  open.Filter = TPicture::GraphicFilter();
   {
     TCommonDialogResponder responder;
     responder
@@ -303,8 +304,9 @@ TEST(CommonDialogs, PictureDialogsListEveryPictureFormat) {
   TSavePictureDialog save(nullptr);
   EXPECT_EQ(open.Kind(), cdOpen);
   EXPECT_EQ(save.Kind(), cdSave);
-  EXPECT_EQ(open.Filter.rfind("All (*.bmp;*.png;", 0), 0u) << open.Filter;
-  for (const char* ext : {"*.bmp", "*.png", "*.jpg", "*.emf"}) EXPECT_NE(save.Filter.find(ext), std::string::npos);
+  EXPECT_EQ(open.Filter.Text().rfind("All (*.bmp;*.png;", 0), 0u) << open.Filter.Text();
+  for (const char* ext : {"*.bmp", "*.png", "*.jpg", "*.emf"})
+    EXPECT_NE(save.Filter.Text().find(ext), std::string::npos);
   // A scripted answer picks a file and a filter entry, as the user would.
   guitest::TCommonDialogResponder answer;
   answer.Do([](TCommonDialog* d) {

@@ -2,6 +2,7 @@
 #include "chart/editor/export_print/bitmap_format.h"
 
 #include "chart/core/texts.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "platform/ui/exchange/clipboard.h"
 
 ZV_CLASS_IMPL_NOPROPS(TBMPOptions, TForm)
@@ -43,7 +44,7 @@ void TBMPOptions::CBMonoClick(TObject*) { CBColors->SetEnabled(!CBMono->Checked(
 // ---- TBMPExportFormat ---------------------------------------------------------------------------
 
 std::string TBMPExportFormat::DescriptionText() { return GrafMsgAsBitmap; }
-std::string TBMPExportFormat::FilterText() { return GrafMsgBitmapsBmpBmp; }
+TFileFilter TBMPExportFormat::FilterText() { return TGrafFileFilters::Bitmaps(); }
 TGraphicFactory TBMPExportFormat::GraphicClass() {
   return [] { return std::unique_ptr<TGraphic>(new TBitmap()); };
 }

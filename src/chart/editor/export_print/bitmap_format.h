@@ -27,7 +27,7 @@ public:
   void CopyPicture() override;
   std::string DescriptionText() override;
   std::string FileExtension() override { return "bmp"; }
-  std::string FilterText() override;
+  TFileFilter FilterText() override;
   TGraphicFactory GraphicClass() override;
   void WritePicture(TStream& Stream) override;
   TForm* OptionsForm(bool Create) override;

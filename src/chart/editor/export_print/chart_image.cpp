@@ -4,6 +4,7 @@
 #include "chart/core/texts.h"
 #include "chart/editor/common/chart_file.h"
 #include "chart/editor/export_print/export_formats.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -66,7 +67,7 @@ void SaveChartDialog(TCustomChart* Chart, std::string& FileName) {
   if (!Chart) return;
   TSaveDialog dialog(nullptr);
   const std::string ext = NativeExtension;
-  dialog.Filter = GrafMsgExGrafChartProFiles + " (*." + ext + ")|*." + ext;
+  dialog.Filter = TGrafFileFilters::SavedChart();
   dialog.Options = {ofOverwritePrompt, ofHideReadOnly};
   TStringList formats(true);  // owns the format objects
   FillPictureFormats(&dialog, Chart, &formats);

@@ -12,6 +12,7 @@
 #include "chart/editor/common/chart_file.h"
 #include "chart/editor/common/form_builders.h"
 #include "chart/editor/export_print/export_formats.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -74,12 +75,8 @@ TGrafExportFormBase::TGrafExportFormBase(TComponent* AOwner)
   SetBorderStyle(bsDialog);
   // From the library's texts: a translation or another native extension
   // reaches the file dialogs.
-  FNativeFilter = GrafMsgNativeFilter;
-  FDataFilter = GrafMsgSpaceDelimitedTextFilesTxtTxt;
-  for (const std::string* f : {&GrafMsgTabDelimitedTextFilesTxtTxt, &GrafMsgCommaDelimitedTextFilesCsvCsv,
-                               &GrafMsgColonDelimitedTextFilesTxtTxt, &GrafMsgCustomDelimitedTextFilesTxtTxt,
-                               &GrafMsgXMLFilesXmlXml, &GrafMsgHTMLFilesHtmHtm, &GrafMsgMicrosoftExcelFilesXlsXls})
-    FDataFilter += "|" + *f;
+  FNativeFilter = TGrafFileFilters::Native();
+  FDataFilter = TGrafFileFilters::Data();
 
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 8, 8, 362, 190);
   PageControl1->SetHotTrack(true);
@@ -228,7 +225,7 @@ void TGrafExportFormBase::FormShow(TObject*) {
     FreeFormats();
     // Rebuilt from scratch, so that the formats' filter indexes match the
     // filter however often the dialog is shown.
-    SaveDialogPicture->Filter.clear();
+    SaveDialogPicture->Filter = {};
     FillPictureFormats(SaveDialogPicture, FPanel, FFormats.get());
     for (int i = 0; i < FFormats->Count(); ++i) LBFormat->Items()->Add(FFormats->Strings(i));
     CBDelim->SetItemIndex(1);
@@ -377,7 +374,7 @@ void TGrafExportFormBase::BSendClick(TObject*) {
     file = ChangeFileExt(file, "." + NativeExtension);
     SaveTellingChangedTexts([&] { SaveNativeFile(file, CBNativeData->Checked()); });
   } else {
-    file = ChangeFileExt(file, "." + FilterEntryExtension(FDataFilter, DataFilterIndex()));
+    file = ChangeFileExt(file, "." + FilterEntryExtension(FDataFilter.Text(), DataFilterIndex()));
     SaveTellingChangedTexts([&] { SaveData(file); });
   }
   FMailedFile = file;

@@ -99,8 +99,8 @@ protected:
   bool FUpdating = false;
   double FRatio = 0;
   std::string FMailSubject = "GrafChart";
-  std::string FNativeFilter;
-  std::string FDataFilter;
+  TFileFilter FNativeFilter;
+  TFileFilter FDataFilter;
   std::string FMailedFile;
 };
 

@@ -83,14 +83,13 @@ void SavePictureFile(TGrafExportFormat* Format, const std::string& FileName) {
 }
 
 void FillPictureFormats(TOpenDialog* Dialog, TCustomGrafPanel* Panel, TStrings* List) {
-  int counter = Dialog->Filter.empty() ? 0 : 1;
+  int counter = Dialog->Filter.Empty() ? 0 : 1;
   for (TClass c : Formats()) {
     std::unique_ptr<TGrafExportFormat> format = CreateExportFormat(c);
     if (!format) continue;
     format->Panel = Panel;
     format->CountFilters(counter);
-    if (!Dialog->Filter.empty()) Dialog->Filter += "|";
-    Dialog->Filter += format->FilterText();
+    Dialog->Filter |= format->FilterText();
     if (List) {
       const std::string description = WithoutAmpersand(format->DescriptionText());
       List->AddObject(description, format.release());

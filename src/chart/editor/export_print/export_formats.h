@@ -42,7 +42,7 @@ public:
   virtual std::string DescriptionText() { return ""; }
   // Without the point.
   virtual std::string FileExtension() { return ""; }
-  virtual std::string FilterText() { return ""; }
+  virtual TFileFilter FilterText() { return {}; }
   // A new, empty graphic of the format's kind; empty when it has none.
   virtual TGraphicFactory GraphicClass() { return {}; }
   virtual void WritePicture(TStream&) {}

@@ -2,6 +2,7 @@
 #include "chart/editor/export_print/metafile_format.h"
 
 #include "chart/core/texts.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "platform/ui/exchange/clipboard.h"
 
 ZV_CLASS_IMPL_NOPROPS(TEMFOptions, TForm)
@@ -39,7 +40,7 @@ bool TEMFExportFormat::OwnsFilterIndex(int Index) {
 }
 
 std::string TEMFExportFormat::DescriptionText() { return GrafMsgAsMetafile; }
-std::string TEMFExportFormat::FilterText() { return GrafMsgEnhancedMetafilesEmfEmfMetafilesWmfWmf; }
+TFileFilter TEMFExportFormat::FilterText() { return TGrafFileFilters::Metafiles(); }
 TGraphicFactory TEMFExportFormat::GraphicClass() {
   return [] { return std::unique_ptr<TGraphic>(new TMetafile()); };
 }

@@ -25,7 +25,7 @@ public:
   bool OwnsFilterIndex(int Index) override;
   std::string DescriptionText() override;
   std::string FileExtension() override { return Enhanced() ? "emf" : "wmf"; }
-  std::string FilterText() override;
+  TFileFilter FilterText() override;
   TGraphicFactory GraphicClass() override;
   void WritePicture(TStream& Stream) override;
   TForm* OptionsForm(bool Create) override;

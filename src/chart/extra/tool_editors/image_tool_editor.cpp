@@ -3,6 +3,7 @@
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/common/form_builders.h"
+#include "chart/editor/export_print/file_filters.h"
 #include "chart/series/tools.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -15,34 +16,7 @@ namespace {
 
 bool HasGraphic(const TPicture* P) { return P && P->Graphic() && !P->Graphic()->Empty(); }
 
-std::vector<std::string> SplitBars(const std::string& S) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t bar = S.find('|', start);
-    parts.push_back(S.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) return parts;
-    start = bar + 1;
-  }
-}
-
 }  // namespace
-
-std::string GraphicFilterOfClass(const std::string& ClassName) {
-  // The full filter lists "All" first, then one description and mask per
-  // format; keep the formats whose graphic is of the class.
-  const std::vector<std::string> parts = SplitBars(TPicture::GraphicFilter());
-  std::string out;
-  for (size_t i = 2; i + 1 < parts.size(); i += 2) {
-    const std::string& mask = parts[i + 1];
-    if (mask.size() < 3 || mask.compare(0, 2, "*.") != 0) continue;
-    std::unique_ptr<TGraphic> g = TPicture::CreateGraphicForExtension(mask.substr(2));
-    if (!g || !SameText(g->ClassName(), ClassName)) continue;
-    if (!out.empty()) out += "|";
-    out += parts[i] + "|" + mask;
-  }
-  return out;
-}
 
 TChartImageToolEditor::TChartImageToolEditor(TComponent* AOwner) : TSeriesToolEditor(AOwner) {
   SetClientWidth(260);
@@ -75,7 +49,7 @@ TChartImageToolEditor::TChartImageToolEditor(TComponent* AOwner) : TSeriesToolEd
     if (!tool || !HasGraphic(tool->Picture())) return;
     TGraphic* graphic = tool->Picture()->Graphic();
     TSaveDialog dialog(this);
-    dialog.Filter = GraphicFilterOfClass(graphic->ClassName());
+    dialog.Filter = TGrafFileFilters::PicturesOfClass(graphic->ClassName());
     if (dialog.Execute()) graphic->SaveToFile(dialog.FileName);
   };
 }

@@ -26,7 +26,3 @@ private:
   // "Clea&r" while the tool holds a picture, "B&rowse..." otherwise.
   void RefreshButtons();
 };
-
-// The save dialog's filter for a graphic: only the formats that write its
-// class.
-std::string GraphicFilterOfClass(const std::string& ClassName);

@@ -346,7 +346,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
     case cdSave: {
       auto* o = static_cast<TOpenDialog*>(d);
       QString selected;
-      const QString filter = QtFilter(o->Filter, o->FilterIndex, &selected);
+      const QString filter = QtFilter(o->Filter.Text(), o->FilterIndex, &selected);
       const QString dir = ToQString(o->FileName.empty() ? o->InitialDir : o->FileName);
       const QString title = ToQString(o->Title);
       QStringList files;
@@ -710,7 +710,7 @@ bool TOpenDialog::Execute() {
   // Whoever answered (the window system's dialog or a test's), the name is
   // completed by the same rule.
   if (ok && Kind() == cdSave) {
-    FileName = SaveDialogFileName(FileName, Filter, FilterIndex, DefaultExt);
+    FileName = SaveDialogFileName(FileName, Filter.Text(), FilterIndex, DefaultExt);
     FFiles.Clear();
   }
   if (ok && FFiles.Count() == 0 && !FileName.empty()) FFiles.Add(FileName);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/gfx/graphics.h"
+#include "platform/rtl/filefilter.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
 
@@ -97,8 +98,9 @@ public:
   std::string FileName;
   // The chosen files (several with ofAllowMultiSelect).
   TStringList* Files() { return &FFiles; }
-  // "Text files (*.txt)|*.txt|All files (*.*)|*.*"
-  std::string Filter;
+  // "Text files (*.txt)|*.txt|All files (*.*)|*.*", made only by the tables
+  // that know the files (filefilter.h).
+  TFileFilter Filter;
   int FilterIndex = 1;  // 1-based
   std::string InitialDir;
   std::string DefaultExt;
