@@ -29,6 +29,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/testlocale.h"
 
 namespace {
 
@@ -839,6 +840,108 @@ TEST_F(EditorWindow, ARefusedCellOfTheDataGridIsSaidHoweverItIsLeft) {
         EXPECT_FALSE(first->PointIsNull(0));
       }
   });
+}
+
+// A cell of the Data tab's grid left without a change, however it is left,
+// changes no series: the Text column shows the first series' label, which
+// must not become every series' label; nor may a value lose the digits the
+// cell does not show, nor a series shorter than the grid gain null points.
+TEST_F(EditorWindow, ACellOfTheDataGridLeftAsItWasChangesNoSeries) {
+  TChartSeries* first = chart->SeriesAt(0);
+  TChartSeries* second = chart->SeriesAt(1);
+  // Each case starts from these points.
+  auto fill = [&] {
+    first->RemoveAllPoints();
+    for (double y : {1.23456, 2.0, 3.0}) first->AddSingleValue(y);
+    first->SetPointLabel(0, "a0");
+    first->SetPointLabel(2, "a2");
+    second->RemoveAllPoints();
+    for (int i = 0; i < 5; ++i) second->AddSingleValue(i, "b" + std::to_string(i));
+  };
+  fill();
+  // Each series' points as they are: value, null or not, label.
+  auto state = [&] {
+    std::string out;
+    for (TChartSeries* s : {first, second}) {
+      out += s->Title() + ":";
+      for (int i = 0; i < s->Count(); ++i)
+        out += " " + testlocale::CFormat("%.17g", s->YValues()->GetValue(i)) + (s->PointIsNull(i) ? " null" : "") +
+               " '" + s->PointLabel(i) + "'";
+      out += "\n";
+    }
+    return out;
+  };
+  const std::string before = state();
+  struct TCell {
+    const char* What;
+    bool Label;  // else First's Y
+    int Row;
+    const char* Shown;
+  };
+  const TCell cells[] = {
+      {"a label the series hold differently", true, 0, "a0"},
+      {"a label only the second series has", true, 1, ""},
+      {"a label past the first series' points", true, 4, "b4"},
+      {"a value with more digits than shown", false, 0, "1.235"},
+      {"an empty cell past the series' points", false, 4, ""},
+  };
+  struct TLeave {
+    const char* What;
+    std::function<void(TChartEditForm*)> Leave;
+  };
+  const TLeave leaves[] = {
+      {"Enter", [](TChartEditForm* f) { guitest::Key(f->ChartGrid1->InplaceEditor(), VK_RETURN, "\r"); }},
+      {"Escape", [](TChartEditForm* f) { guitest::Key(f->ChartGrid1->InplaceEditor(), VK_ESCAPE); }},
+      {"Tab to the next cell", [](TChartEditForm* f) { guitest::Key(f->ChartGrid1->InplaceEditor(), VK_TAB, "\t"); }},
+      {"another tab",
+       [](TChartEditForm* f) {
+         const TRect tab = f->MainPage->TabRect(f->TabChart->PageIndex());
+         guitest::Click(f->MainPage, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
+       }},
+      {"the Close button", [](TChartEditForm* f) { f->BClose->SetFocus(); }},
+  };
+  Edit([&](TChartEditForm* f) {
+    TChartGrid* grid = f->ChartGrid1;
+    for (const TCell& c : cells)
+      for (const TLeave& l : leaves) {
+        SCOPED_TRACE(std::string(c.What) + ", left by " + l.What);
+        fill();
+        f->MainPage->SetActivePage(f->TabData);
+        f->MainPageChange(f->MainPage);
+        // The Text column, or the first Y column: First's.
+        int col = 1;
+        while (col < grid->ColCount() && grid->CellText(col, grid->FixedRows() - 1) != (c.Label ? "Text" : "Y")) ++col;
+        const TGridRow row = grid->FixedRows() + c.Row;
+        ASSERT_EQ(grid->CellText(col, row), c.Shown);
+        grid->SetCol(col);
+        grid->SetRow(row);
+        grid->SetFocus();
+        guitest::Key(grid, VK_F2);
+        ASSERT_TRUE(grid->EditorShown());
+        EXPECT_EQ(grid->InplaceEditor()->Text(), c.Shown);
+        TDialogResponder answers;
+        l.Leave(f);
+        EXPECT_EQ(answers.Count(), 0u);
+        EXPECT_EQ(state(), before);
+        if (grid->EditorMode()) grid->StopEditing(true);
+      }
+  });
+  // A label typed there still goes to every series, as the one Text column
+  // stands for them all.
+  Edit([&](TChartEditForm* f) {
+    f->MainPage->SetActivePage(f->TabData);
+    f->MainPageChange(f->MainPage);
+    TChartGrid* grid = f->ChartGrid1;
+    grid->SetCol(1);
+    ASSERT_EQ(grid->CellText(1, grid->FixedRows() - 1), "Text");
+    grid->SetRow(grid->FixedRows());
+    grid->SetFocus();
+    guitest::Key(grid, VK_F2);
+    grid->InplaceEditor()->SetText("peak");
+    guitest::Key(grid->InplaceEditor(), VK_RETURN, "\r");
+  });
+  EXPECT_EQ(first->PointLabel(0), "peak");
+  EXPECT_EQ(second->PointLabel(0), "peak");
 }
 
 // The reviewed picture of the window in tab mode on its series list.

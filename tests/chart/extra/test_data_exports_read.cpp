@@ -6,6 +6,7 @@
 // the value stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -21,12 +22,22 @@
 #include "chart/core/chart.h"
 #include "chart/core/file_text.h"
 #include "chart/editor/common/chart_file.h"
+#include "chart/editor/common/chart_grid.h"
+#include "chart/editor/export_print/export_dialog.h"
 #include "chart/extra/series/gantt_series.h"
 #include "chart/series/financial.h"
 #include "chart/series/line_series.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/combos.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/editorhost.h"
+#include "support/gui/guitest.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"
 
@@ -289,6 +300,146 @@ TEST_F(DataExportsRead, EverySeriesGivesItsColumnsUnderTheirHeadersInEveryFormat
       xls.IncludeHeader = true;
       EXPECT_EQ(ReadBack("xls", Exported(xls), SheetTable(true)), "");
     }
+  }
+}
+
+// Every data format the export dialog offers, with and without labels and
+// the index, read back by another program's reader: each series' Text column
+// holds that series' own labels, empty where it has none or no point (the
+// delimited text has one Text column for the line: the first label any series
+// has there). The same after the chart editor's data grid was walked through
+// its Text column with the cell editor and left as it was: a walk once gave
+// the first series' labels to every series.
+TEST(DataExportLabels, EachSeriesTextColumnHoldsItsOwnLabelsInEveryFormatTheDialogOffers) {
+  editorhost::EnsureEditor();
+  TForm form(nullptr);
+  form.SetBounds(40, 40, 700, 400);
+  auto* chart = new TChart(&form);
+  chart->SetParent(&form);
+  chart->SetBounds(0, 0, 10, 10);
+  struct TSeriesCase {
+    const char* Title;
+    std::vector<double> Y;
+    std::vector<std::string> Labels;
+  };
+  // Labels on the same rows differing, rows without, and 3, 5 and 2 points.
+  const TSeriesCase given[] = {
+      {"Alpha", {1.5, 2, 3}, {"a0", "", "a2"}},
+      {"Beta", {10, 11, 12, 13, 14}, {"b0", "b1", "", "", "b4"}},
+      {"Gamma", {20, 21}, {"", "g1"}},
+  };
+  // The delimited text's one label per line.
+  const std::vector<std::string> lineLabels = {"a0", "b1", "a2", "", "b4"};
+  for (const TSeriesCase& g : given) {
+    auto* s = new TLineSeries(&form);
+    s->SetParentChart(chart);
+    s->SetTitle(g.Title);
+    for (size_t i = 0; i < g.Y.size(); ++i) s->AddSingleValue(g.Y[i], g.Labels[i]);
+  }
+  const int lines = 5;
+  auto* grid = new TChartGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 20, 680, 300);
+  form.Show();
+  grid->SetChart(chart);
+
+  TGrafExportForm dialog(nullptr);
+  dialog.SetTag(reinterpret_cast<intptr_t>(chart));
+  dialog.Show();
+  dialog.PageControl1->SetActivePage(dialog.TabData);
+  // The formats the dialog offers, by the reader of each: the delimited text
+  // with its tab and, quoted, with its comma.
+  struct TFormat {
+    const char* Item;
+    const char* Reader;
+    const char* Delimiter;  // the delimiter box's item; the reader's name of it
+    const char* ReadAs;
+    const char* Quotes;
+  };
+  const TFormat formats[] = {
+      {"Text", "text", "Tab", "tab", ""}, {"Text", "text", "Comma", "comma quote", "\""},
+      {"XML", "xml", "", "", ""},         {"HTML Table", "html", "", "", ""},
+      {"Excel", "xls", "", "", ""},
+  };
+  std::vector<std::string> offered;
+  for (int i = 0; i < dialog.RGText->Items()->Count(); ++i) offered.push_back(dialog.RGText->Items()->Strings(i));
+  for (const std::string& item : offered) {
+    bool read = false;
+    for (const TFormat& f : formats) read |= item == f.Item;
+    EXPECT_TRUE(read) << "no reader for the dialog's format " << item;
+  }
+
+  // What a reader finds, from the cases above.
+  const auto expected = [&](const std::string& Reader, bool Labels, bool Index) {
+    std::vector<TRow> rows;
+    if (Reader == "xml") {
+      for (const TSeriesCase& g : given)
+        for (size_t i = 0; i < g.Y.size(); ++i) {
+          TRow row{Text(g.Title)};
+          if (Index) row.insert(row.end(), {Text("index"), Number(static_cast<double>(i))});
+          if (Labels) row.insert(row.end(), {Text("text"), Text(g.Labels[i])});
+          row.insert(row.end(), {Text("Y"), Number(g.Y[i])});
+          rows.push_back(row);
+        }
+      return rows;
+    }
+    TRow header;
+    if (Index) header.push_back(Text("Index"));
+    if (Labels && Reader == "text") header.push_back(Text("Text"));
+    for (const TSeriesCase& g : given) {
+      if (Labels && Reader != "text") header.push_back(Text("Text"));
+      header.push_back(Text(Reader == "xls" ? "Y" : g.Title));
+    }
+    rows.push_back(header);
+    for (int i = 0; i < lines; ++i) {
+      const auto label = [](const std::string& L) { return L.empty() ? TCell{} : Text(L); };
+      TRow row;
+      if (Index) row.push_back(Number(i));
+      if (Labels && Reader == "text") row.push_back(label(lineLabels[static_cast<size_t>(i)]));
+      for (const TSeriesCase& g : given) {
+        const bool has = static_cast<size_t>(i) < g.Y.size();
+        if (Labels && Reader != "text") row.push_back(has ? label(g.Labels[static_cast<size_t>(i)]) : TCell{});
+        row.push_back(has ? Number(g.Y[static_cast<size_t>(i)]) : TCell{});
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  };
+
+  for (bool walked : {false, true}) {
+    if (walked) {
+      // F2 and Enter on every Text cell, as the grid shows it.
+      grid->SetFocus();
+      for (int i = 0; i < lines; ++i) {
+        grid->SetCol(1);
+        ASSERT_EQ(grid->CellText(1, grid->FixedRows() - 1), "Text");
+        grid->SetRow(grid->FixedRows() + i);
+        guitest::Key(grid, VK_F2);
+        ASSERT_TRUE(grid->EditorShown());
+        guitest::Key(grid->InplaceEditor(), VK_RETURN, "\r");
+      }
+    }
+    for (const TFormat& f : formats)
+      for (bool labels : {true, false})
+        for (bool index : {false, true}) {
+          SCOPED_TRACE(std::string(f.Item) + " " + f.Delimiter + (labels ? ", labels" : ", no labels") +
+                       (index ? ", index" : "") + (walked ? ", after the grid's Text column was walked" : ""));
+          const auto at = std::find(offered.begin(), offered.end(), f.Item);
+          ASSERT_NE(at, offered.end());
+          dialog.RGText->SetItemIndex(static_cast<int>(at - offered.begin()));
+          if (*f.Delimiter) dialog.CBDelim->SetItemIndex(dialog.CBDelim->Items()->IndexOf(f.Delimiter));
+          dialog.EQuotes->SetText(f.Quotes);
+          dialog.CBSeries->SetItemIndex(0);  // "(all)"
+          dialog.CBLabels->SetChecked(labels);
+          dialog.CBIndex->SetChecked(index);
+          dialog.CBHeader->SetChecked(true);
+          dialog.CBColors->SetChecked(false);
+          std::unique_ptr<TGrafExportData> data = dialog.CreateDataExporter();
+          ASSERT_NE(data, nullptr);
+          TStringStream out;
+          data->SaveTextToStream(out);
+          EXPECT_EQ(ReadBack(f.Reader, out.DataString(), expected(f.Reader, labels, index), f.ReadAs), "");
+        }
   }
 }
 

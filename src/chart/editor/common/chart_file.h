@@ -126,6 +126,9 @@ protected:
   std::string BaseText();
   // The series exported: the one, or every series of the chart.
   std::vector<TChartSeries*> ExportedSeries() const;
+  // The label every export writes for a series' point: the series' own, empty
+  // past its points or where it has none.
+  static std::string PointLabelOf(TChartSeries* Series, int Index);
 
   TCustomAxisPanel* FChart;
   TChartSeries* FSeries;

@@ -98,6 +98,10 @@ std::vector<TChartSeries*> TSeriesData::ExportedSeries() const {
   return all;
 }
 
+std::string TSeriesData::PointLabelOf(TChartSeries* Series, int Index) {
+  return Index >= 0 && Index < Series->PointCount() ? Series->PointLabel(Index) : std::string();
+}
+
 namespace {
 
 // The Contents bits of one series, from all its points: its list 0 when
@@ -189,11 +193,7 @@ std::string TSeriesDataText::PointLine(int Index) {
   if (WithIndex) fields.push_back(std::to_string(Index));
   if (FContents & kSeriesDataLabels) {
     std::string label;
-    for (TChartSeries* s : series)
-      if (s->PointCount() > Index && !s->PointLabel(Index).empty()) {
-        label = s->PointLabel(Index);
-        break;
-      }
+    for (size_t k = 0; k < series.size() && label.empty(); ++k) label = PointLabelOf(series[k], Index);
     fields.push_back(label.empty() ? label : Quoted(label));
   }
   if (ColumnsOf(0) & kSeriesDataColors) {
@@ -256,7 +256,7 @@ std::string TSeriesDataXML::PointElement(TChartSeries* Series, int Index, int Co
     e += name + "=\"" + Escaped(value) + "\"";
   };
   if (WithIndex) attribute("index", std::to_string(Index), true);
-  if (Columns & kSeriesDataLabels) attribute("text", Series->PointLabel(Index));
+  if (Columns & kSeriesDataLabels) attribute("text", PointLabelOf(Series, Index));
   if (Columns & kSeriesDataColors) attribute("color", ColorToHexText(Series->PointColor(Index)));
   if (Columns & kSeriesDataX)
     attribute(ListOf(Series, 0)->Name(), ExportNumberText(ListOf(Series, 0)->GetValue(Index)));
@@ -377,7 +377,7 @@ std::string TSeriesDataHTML::PointLine(int Index) {
   for (size_t k = 0; k < series.size(); ++k) {
     TChartSeries* s = series[k];
     const bool has = s->PointCount() > Index;
-    if (ColumnsOf(k) & kSeriesDataLabels) line += Cell(has ? s->PointLabel(Index) : "");
+    if (ColumnsOf(k) & kSeriesDataLabels) line += Cell(PointLabelOf(s, Index));
     if (ColumnsOf(k) & kSeriesDataColors) line += Cell(has ? ColorToHexText(s->PointColor(Index)) : "");
     if (ColumnsOf(k) & kSeriesDataX) line += Cell(has ? ExportNumberText(ListOf(s, 0)->GetValue(Index)) : "");
     for (int l = 1; l < ListCount(s); ++l) line += Cell(has ? ExportNumberText(ListOf(s, l)->GetValue(Index)) : "");
@@ -533,7 +533,7 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
       TChartSeries* s = series[k];
       const int columns = ColumnsOf(k);
       if (s->PointCount() > i) {
-        if (columns & kSeriesDataLabels) w.Label(row, col++, s->PointLabel(i));
+        if (columns & kSeriesDataLabels) w.Label(row, col++, PointLabelOf(s, i));
         if (columns & kSeriesDataColors) w.Label(row, col++, ColorToHexText(s->PointColor(i)));
         auto number = [&](int l) {
           const double v = ListOf(s, l)->GetValue(i);

@@ -542,7 +542,6 @@ bool TCustomChartGrid::CanEditShow() {
   if (!allow) return false;
   if (!FGrid3D && Col() == ColorsColumn()) return false;
   if (!EditorShown()) {
-    FSavedText = CellText(Col(), Row());
     FRefused = {};
     FireChanged();
   }
@@ -553,15 +552,6 @@ void TCustomChartGrid::StartEditing() {
   if (!CanEditGrid() || EditorMode() || Col() == 0) return;
   TChartSeries* s = ColumnSeries(Col());
   if (!s || s->QueryDataSource()) return;
-  if (FGrid3D) {
-    // A cell past the last Z (or of a missing or null point) is new: Escape then
-    // empties it instead of restoring a value it never had.
-    FNewCell = FZs.empty() || DataRow(Row()) + 1 > *std::max_element(FZs.begin(), FZs.end());
-  } else {
-    const std::optional<TPointIndex> p = RowPoint(s, Row());
-    FNewCell = !p || s->PointIsNull(*p);
-  }
-  FSavedText = FNewCell ? std::string() : CellText(Col(), Row());
   SetEditorMode(true);
   FireChanged();
 }
@@ -569,21 +559,17 @@ void TCustomChartGrid::StartEditing() {
 void TCustomChartGrid::StopEditing(bool Cancel) {
   if (!EditorMode()) return;
   if (Cancel) {
-    if (FNewCell) {
-      if (InplaceEditor()) InplaceEditor()->SetText("");
+    // The edit is applied only when the editor goes: dropping its text keeps
+    // what the cell held, a value, a label or, in a new cell, nothing (no
+    // point is made for it, nor is another series' label there emptied).
+    FSkipApply = true;
+    try {
       HideEditor();
-    } else {
-      // The edit is applied only when the editor goes: dropping its text
-      // keeps the value the point had.
-      FSkipApply = true;
-      try {
-        HideEditor();
-      } catch (...) {
-        FSkipApply = false;
-        throw;
-      }
+    } catch (...) {
       FSkipApply = false;
+      throw;
     }
+    FSkipApply = false;
     Invalidate();
   } else {
     HideEditor();
@@ -655,13 +641,21 @@ void TCustomChartGrid::SetEditText(int ACol, TGridRow ARow, const std::string& V
   // The editor hands its text over as it goes: the navigator follows.
   if (!EditorMode()) FireChanged();
   if (FSkipApply) return;
+  // The editor hands its text back whenever it moves or goes, typed into or
+  // not. The text the cell shows is no edit: stored again it would give the
+  // first series' label to every series, round a value to its shown digits
+  // and pad shorter series with null points.
+  if (Value == CellText(ACol, ARow)) {
+    FRefused = {};
+    return;
+  }
   std::string error;
   if (ApplyEdit(ACol, ARow, Value, error)) {
     FRefused = {};
     return;
   }
-  // The text the cell already shows (a formatted value that does not read
-  // back, such as one with thousands separators) is no edit.
+  // Nor is that text give or take blanks (a formatted value that does not
+  // read back, such as one with thousands separators).
   if (Trim(Value) == Trim(CellText(ACol, ARow))) return;
   // The editor hands its text over more than once as the cell is left.
   if (FRefused.Col == ACol && FRefused.Row == ARow && FRefused.Text == Value) return;

@@ -169,8 +169,6 @@ protected:
   bool FGrid3D = false;
   // One flag per shown series, sized at every layout.
   std::vector<bool> FShowX;
-  std::string FSavedText;
-  bool FNewCell = false;
   // Hiding the editor without applying its text (a cancelled edit).
   bool FSkipApply = false;
   // The last refused text, so one refusal is reported once.
