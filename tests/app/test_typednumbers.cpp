@@ -504,7 +504,11 @@ void AddDigits(T& v) {
 
 void AddDigitsToEveryNumber() {
   for (float* f : ModelNumbers()) AddDigits(*f);
-  for (double* d : StateNumbers()) AddDigits(*d);
+  // The instruments' dialog keeps singles.
+  for (double* d : StateNumbers()) {
+    AddDigits(*d);
+    *d = static_cast<float>(*d);
+  }
   if (Transformation) {
     Transformation->Value(1, 4) = 0.1234567f;
     Transformation->Value(2, 1) = -0.3333333f;

@@ -180,7 +180,7 @@ public:
   std::string GridCell(TAtomColumn ACol, int ARow) const;
   void SetGridCell(TAtomColumn ACol, int ARow, const std::string& Value);
   // A number of the model, shown with the text given.
-  void ShowGridNumber(TAtomColumn ACol, int ARow, double Value, const std::string& Text);
+  void ShowGridNumber(TAtomColumn ACol, int ARow, TShownNumber Value, const std::string& Text);
   int GridRowCount() const;
   void SetGridRowCount(int Value);
   int GridRow() const;

@@ -64,7 +64,7 @@ std::string TPhaseForm::GridCell(TAtomColumn ACol, int ARow) const { return Atom
 void TPhaseForm::SetGridCell(TAtomColumn ACol, int ARow, const std::string& Value) {
   AtomGrid->SetCells(ColumnIndex(ACol), ARow, Value);
 }
-void TPhaseForm::ShowGridNumber(TAtomColumn ACol, int ARow, double Value, const std::string& Text) {
+void TPhaseForm::ShowGridNumber(TAtomColumn ACol, int ARow, TShownNumber Value, const std::string& Text) {
   AtomGrid->SetCellNumber(ColumnIndex(ACol), ARow, Value, Text);
 }
 int TPhaseForm::GridRowCount() const { return AtomGrid->RowCount(); }

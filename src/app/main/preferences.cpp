@@ -300,10 +300,9 @@ bool TOptionsDlg::StoreInstrument(int n) {
                                                              {edStep, "Step", &in.Step},
                                                              {edStop, "Stop", &in.Stop}};
   // Asym 2 is kept as entered for every profile: the FCJ profile uses it.
-  // Each is a double, as the settings keep it.
   TTypedNumbers read;
   for (const auto& [edit, name, value] : values)
-    *value = read.Double(edit, std::string(name) + " of instrument " + std::to_string(n));
+    *value = read.Real(edit, std::string(name) + " of instrument " + std::to_string(n));
   if (!read.Check()) return false;
   in.Radiation = cbRadiation->ItemIndex();
   in.ProfileBoxRow = cbProfile->ItemIndex();

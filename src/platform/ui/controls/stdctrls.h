@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/controls.h"
 
 // A push button; Default answers Enter and Cancel Escape in its form.
@@ -118,7 +119,7 @@ public:
   // Shows Text, the program's text for Value (often with fewer digits).
   // While the box shows that text as the program's, ShownNumber is Value
   // itself: a number the user left is read as it was, not as its text reads.
-  void ShowNumber(double Value, const std::string& Text);
+  void ShowNumber(TShownNumber Value, const std::string& Text);
   std::optional<double> ShownNumber() const;
   TNotifyEvent OnChange;
 

@@ -46,10 +46,10 @@ std::optional<double> ShownNumberAt(const TNumberPlace& Place, const std::string
   return std::nullopt;
 }
 
-// Every number read at a place: the text as typed, or, where the program
-// showed a number the text leaves digits of out and the user left it, that
-// number itself, judged by the field's limits. A field whose file keeps
-// fewer digits keeps it as any value of the model it did not type.
+// Every number read at a place: its text, or, while the place still shows
+// the program's text for a number, that number with every digit the text
+// leaves out, judged by the field's limits. What the field's file keeps of
+// it is not asked: the user typed none of its digits.
 TTypedNumber ReadAt(const std::string& Text, const TNumberRule& Rule, const TNumberPlace& Place) {
   if (const std::optional<double> shown = ShownNumberAt(Place, Text)) {
     char digits[64];

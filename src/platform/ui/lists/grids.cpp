@@ -1712,9 +1712,9 @@ void TStringGrid::SetCellTyped(int ACol, int ARow, bool Typed) {
   SetCellMark(ACol, ARow, mark);
 }
 
-void TStringGrid::SetCellNumber(int ACol, int ARow, double Value, const std::string& Text) {
+void TStringGrid::SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
   StoreText(ACol, ARow, Text);
-  SetCellMark(ACol, ARow, {.Number = Value, .HasNumber = true});
+  SetCellMark(ACol, ARow, {.Number = Value.Value, .HasNumber = true});
 }
 
 std::optional<double> TStringGrid::CellNumber(int ACol, int ARow) const {

@@ -92,6 +92,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/controls.h"
 
 enum TGridOption {
@@ -503,7 +504,7 @@ public:
   // While the cell holds that text as the program's, CellNumber is Value
   // itself: a number the user left is read as it was, not as its text
   // reads. It stays with its cell as the mark does.
-  virtual void SetCellNumber(int ACol, int ARow, double Value, const std::string& Text);
+  virtual void SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text);
   std::optional<double> CellNumber(int ACol, int ARow) const;
   // What a cell's text is: the user's, or the program's (and then perhaps
   // the text of a number it showed).
