@@ -77,8 +77,9 @@ public:
   // The row's cell texts with their cell objects (the properties records).
   TStringList* Items() const { return FItems; }
   void SetItems(TStringList* v) { FItems = v; }
-  // Which of the texts the user typed (TStringGrid::CellTyped).
-  std::vector<bool> Typed;
+  // Which of the texts the user typed, and the numbers the program showed
+  // (TStringGrid::CellMark).
+  std::vector<TStringGrid::TCellMark> Marks;
 
 private:
   int FIdx = 0, FHeight = 0;
@@ -1823,11 +1824,12 @@ public:
   void SetSuppressEditChange(bool v) { FSuppressEditChange = v; }
   bool LastValidationPassed() const { return FLastValidationPassed; }
   const std::string& EscapeText() const { return FEscapeText; }
-  // Whether the escape text was the user's (TStringGrid::CellTyped).
-  bool EscapeTyped() const { return FEscapeTyped; }
+  // Whether the escape text was the user's, or the program's number
+  // (TStringGrid::CellMark).
+  const TCellMark& EscapeMark() const { return FEscapeMark; }
   // After an edit left with Escape: the current cell's text, back as it was
   // before the edit (Text), is the user's or the program's as it was then.
-  void KeepEscapedMark(const std::string& Text, bool Typed);
+  void KeepEscapedMark(const std::string& Text, const TCellMark& Mark);
   const std::string& EditStartText() const { return FEditStartText; }
   void SetEditStartText(const std::string& v) { FEditStartText = v; }
   const std::string& LastEditValue() const { return FLastEditValue; }
@@ -1983,8 +1985,8 @@ private:
        FMovingSelf = false, FHandlingMouse = false, FAdvancing = false;
   char FPendingChar = 0;
   std::string FEscapeText, FEditStartText, FLastEditValue;
-  // Whether FEscapeText was the user's (TStringGrid::CellTyped).
-  bool FEscapeTyped = false;
+  // Whose FEscapeText was (TStringGrid::CellMark).
+  TCellMark FEscapeMark;
   std::u16string FEditStartWideText, FLastWideEditorText;
   int FEditCol = -1, FEditRow = -1;
   TWinControl* FActiveEditorControl = nullptr;

@@ -251,7 +251,7 @@ bool TPlusStringGrid::CanEditShow() {
     FEscapeText = GetCurrentCellText();
     {
       const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
-      FEscapeTyped = CellTyped(base.X, base.Y);
+      FEscapeMark = CellMark(base.X, base.Y);
     }
     // The edit starts from what the cell holds now.
     if (!FValidatePending) MarkEditStart(Col(), Row());
@@ -634,9 +634,9 @@ void TPlusStringGrid::SetCellFromEditor(int ACol, int ARow, const std::string& V
   SetCellText(ACol, ARow, Value);
 }
 
-void TPlusStringGrid::KeepEscapedMark(const std::string& Text, bool Typed) {
+void TPlusStringGrid::KeepEscapedMark(const std::string& Text, const TCellMark& Mark) {
   const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
-  if (GetCellRaw(base.X, base.Y) == Text) SetCellTyped(base.X, base.Y, Typed);
+  if (GetCellRaw(base.X, base.Y) == Text) SetCellMark(base.X, base.Y, Mark);
 }
 
 void TPlusStringGrid::RestoreEditedCell() {
@@ -644,7 +644,7 @@ void TPlusStringGrid::RestoreEditedCell() {
   SetEditText(Col(), Row(), GetCellText(RealColIndex(Col()), Row()));
   // The text is back as it was: the user's, or the program's.
   const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
-  SetCellTyped(base.X, base.Y, FEscapeTyped);
+  SetCellMark(base.X, base.Y, FEscapeMark);
 }
 
 void TPlusStringGrid::EndCellEdit() {

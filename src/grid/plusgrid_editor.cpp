@@ -277,10 +277,10 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
   if (key == VK_ESCAPE) {
     // Ending the edit selects the cell again, which takes its text anew.
     const std::string before = g->EscapeText();
-    const bool typed = g->EscapeTyped();
+    const TStringGrid::TCellMark mark = g->EscapeMark();
     SetText(before);
     g->EndCellEdit();
-    g->KeepEscapedMark(before, typed);
+    g->KeepEscapedMark(before, mark);
   }
   if (key == VK_RETURN && ctrl && !nav->AllowCtrlEnter()) return;
   if (key == VK_TAB && g->Options().Contains(goTabs)) {

@@ -116,10 +116,10 @@ void TPlusStringGrid::StoreRowInItem(TGridItem* Item, int ADisplRow, int ARealRo
   Item->SetIdx(ARealRow);
   Item->SetHeight(RowHeights(ADisplRow));
   Item->Items()->Clear();
-  Item->Typed.clear();
+  Item->Marks.clear();
   for (int c = 0; c < GetAllColCount(); ++c) {
     Item->Items()->AddObject(GetCellRaw(c, ADisplRow), GetCellObject(c, ADisplRow));
-    Item->Typed.push_back(CellTyped(c, ADisplRow));
+    Item->Marks.push_back(CellMark(c, ADisplRow));
   }
 }
 
@@ -129,7 +129,8 @@ void TPlusStringGrid::RestoreRowFromItem(TGridItem* Item, int ADisplRow) {
     std::string s = c < l->Count() ? l->Strings(c) : std::string();
     TObject* o = c < l->Count() ? l->Objects(c) : nullptr;
     SetCellRaw(c, ADisplRow, s);
-    SetCellTyped(c, ADisplRow, c < static_cast<int>(Item->Typed.size()) && Item->Typed[static_cast<size_t>(c)]);
+    SetCellMark(c, ADisplRow,
+                c < static_cast<int>(Item->Marks.size()) ? Item->Marks[static_cast<size_t>(c)] : TCellMark{});
     SetCellObject(c, ADisplRow, o);
     if (auto* p = dynamic_cast<TCellProperties*>(o)) p->SetOwnerRow(ADisplRow);
   }

@@ -148,7 +148,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   if (FMovingSelf) return true;
   bool allow = true;
   const std::string target = ACol >= 0 && ARow >= 0 ? GetCellRaw(RealColIndex(ACol), ARow) : std::string();
-  const bool targetTyped = ACol >= 0 && ARow >= 0 && CellTyped(RealColIndex(ACol), ARow);
+  const TCellMark targetMark = ACol >= 0 && ARow >= 0 ? CellMark(RealColIndex(ACol), ARow) : TCellMark{};
   if (ACol >= 0 && ARow >= 0) KeepAboveFooter(ACol, ARow);
   if (FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow && ARow == RowCount() - 1)
     return false;
@@ -229,6 +229,6 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     FLastReportedRow = ARow;
   }
   FEscapeText = target;
-  FEscapeTyped = targetTyped;
+  FEscapeMark = targetMark;
   return answer;
 }

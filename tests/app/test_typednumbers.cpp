@@ -5,7 +5,10 @@
 // the text, with nothing of the page stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -311,6 +314,8 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
       // decimals, which a user of the comma desktop would have typed as
       // grouped thousands: the program's own text, taken as it is at OK.
       {"three decimals", std::string("123") + separator + "456", true, 123.456, 0, false},
+      // More digits than most fields show, where their file keeps them.
+      {"seven decimals", std::string("123") + separator + "4567891", true, 123.4567891, 0, false},
       // Each a thousand times the other to the user of one desktop: refused
       // on the desktop whose user groups thousands so, never stored as either.
       {"a thousand or one", "1,000", true, 1, '.'},
@@ -393,16 +398,266 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
         found = found || (n.Ok && std::fabs(n.Value - read.Value) <= std::fabs(read.Value) * 1e-6);
       }
       EXPECT_TRUE(found || !t.ShownWhole) << "shown again: " << shown;
+      // OK on what it shows stores the number as it was stored, bit for
+      // bit, though the field shows fewer digits.
+      const std::string stored = w.State();
+      std::vector<double> readAgain;
+      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+        if (r.Place.Control == shownControl && r.Place.Row == row && r.Result.Ok) readAgain.push_back(r.Result.Value);
+      };
       Dialogs.Clear();
       Click(OkButton(again), 5, 5);
       ProcessEvents();
+      TTypedNumbers::Observer = nullptr;
       EXPECT_EQ(Dialogs.Count(), 0u) << "shown again: " << shown << ": " << Dialogs.Last().Text;
       EXPECT_TRUE(w.Accepted(again));
+      EXPECT_TRUE(
+          std::any_of(readAgain.begin(), readAgain.end(),
+                      [&](double v) { return std::bit_cast<uint64_t>(v) == std::bit_cast<uint64_t>(read.Value); }))
+          << "shown again: " << shown;
+      EXPECT_EQ(w.State(), stored) << "shown again: " << shown;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, TypedNumbersByWindow, ::testing::Range(0, kNumberWindows));
+
+// The numbers the windows show of the model and of the program's state, by
+// their places: every refinable value (walked by the model's own kinds of
+// parameter), the general settings, each histogram's range, wavelengths,
+// background offset and spectrum, the scattering factors, the first
+// instrument and the transformation.
+std::vector<float*> ModelNumbers() {
+  std::vector<float*> v;
+  if (!Model) return v;
+  TRietveld& m = *Model;
+  const auto add = [&](float* f) {
+    if (f && std::find(v.begin(), v.end(), f) == v.end()) v.push_back(f);
+  };
+  for (const THistogramNo h : m.HistogramNumbers()) {
+    for (const THistogramParam t : ParamTypes(TParamRange<THistogramParam>::First, TParamRange<THistogramParam>::Last))
+      add(m.ValuePtr(HistogramParam(h, t), TValueAccess::Write));
+    for (const TPhaseNo p : m.PhaseNumbers())
+      for (const TSampleParam t : ParamTypes(TParamRange<TSampleParam>::First, TParamRange<TSampleParam>::Last))
+        add(m.ValuePtr(SampleParam(h, p, t), TValueAccess::Write));
+    THistogram& hist = *m.Histogram(h);
+    for (float* f : {&hist.Start, &hist.Stop, &hist.Step, &hist.Wavelength1, &hist.Wavelength2, &hist.Ratio,
+                     &hist.BaseWidth, &hist.Weighting, &hist.Polarisation, &hist.Background.Offset})
+      add(f);
+    for (float& f : hist.IncidentSpectrum.Spectrum) add(&f);
+    for (TPairList* list : {&hist.Background.Points, &hist.Excluded.Regions})
+      for (TPair& pair : list->Items) {
+        add(&pair.X);
+        add(&pair.Y);
+      }
+    for (const TEntryNo e : hist.ScatterFactors.Numbers()) {
+      TScatterFactor& factor = *hist.ScatterFactors.Entry(e);
+      add(&factor.FPrime);
+      add(&factor.FDoublePrime);
+      for (float& f : factor.Coefficients) add(&f);
+      for (TPair& pair : factor.Table.Items) {
+        add(&pair.X);
+        add(&pair.Y);
+      }
+    }
+  }
+  for (const TPhaseNo p : m.PhaseNumbers()) {
+    TPhase& phase = *m.Phase(p);
+    for (const TPhaseParam t : ParamTypes(TParamRange<TPhaseParam>::First, TParamRange<TPhaseParam>::Last))
+      add(phase.Value(t));
+    for (const TAtomNo a : phase.AtomNumbers())
+      for (const TAtomParam t : ParamTypes(TParamRange<TAtomParam>::First, TParamRange<TAtomParam>::Last))
+        add(phase.Atom(a)->Value(t));
+  }
+  for (float* f :
+       {&m.EPS, &m.Rel1, &m.Rel2, &m.Rel3, &m.Rel4, &m.Rmin, &m.Rmax, &m.Marquardt, &m.AsymLimit, &m.F2Limit})
+    add(f);
+  return v;
+}
+
+std::vector<double*> StateNumbers() {
+  TInstrument& in = Instruments[1];
+  return {&in.Wave1, &in.Wave2, &in.Ratio, &in.Zero,  &in.Pol,   &in.U,    &in.V,
+          &in.W,     &in.gamma, &in.Asym1, &in.Asym2, &in.Start, &in.Step, &in.Stop};
+}
+
+// Each of them, bit for bit.
+std::vector<uint64_t> NumberBits() {
+  std::vector<uint64_t> bits;
+  for (const float* f : ModelNumbers()) bits.push_back(std::bit_cast<uint32_t>(*f));
+  for (const double* d : StateNumbers()) bits.push_back(std::bit_cast<uint64_t>(*d));
+  if (Transformation)
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 4; ++c) bits.push_back(std::bit_cast<uint32_t>(Transformation->Value(r, c)));
+  return bits;
+}
+
+// Gives each number more digits than a window shows, as a run's refined
+// values or another program's file have them (a special position, an
+// occupancy of eighths and an angle of the lattice, which the windows set
+// themselves, stay as they are).
+template <class T>
+void AddDigits(T& v) {
+  const bool special = std::fabs(v) <= 1 ? v * 8 == std::trunc(v * 8) : v / 30 == std::trunc(v / 30);
+  if (std::isfinite(v) && !special) v = static_cast<T>(v * (1 + 3.3e-6));
+}
+
+void AddDigitsToEveryNumber() {
+  for (float* f : ModelNumbers()) AddDigits(*f);
+  // The instruments' dialog keeps singles.
+  for (double* d : StateNumbers()) {
+    AddDigits(*d);
+    *d = static_cast<float>(*d);
+  }
+  if (Transformation) {
+    Transformation->Value(1, 4) = 0.1234567f;
+    Transformation->Value(2, 1) = -0.3333333f;
+  }
+}
+
+// Every window opened on numbers with more digits than it shows, and OK
+// pressed on what it shows, twice: each number is as it was, bit for bit,
+// and so is what the second OK leaves. (The General window once stored a Termination
+// of 0.1234567 as the 0.12 it shows, a phase's scale and a histogram's
+// wavelength alike, at every OK, the user having changed nothing.)
+TEST_F(TypedNumbers, OkOnWhatAWindowShowsKeepsEveryNumberBitForBit) {
+  int windows = 0;
+  for (const TNumberWindow& w : Windows()) {
+    if (!w.ShownAgain) continue;  // its OK makes a model anew
+    SCOPED_TRACE(w.Name);
+    ++windows;
+    w.Fixture();
+    AddDigitsToEveryNumber();
+    const std::vector<uint64_t> before = NumberBits();
+    std::string state;
+    for (int time = 1; time <= 2; ++time) {
+      SCOPED_TRACE(time == 1 ? "the first OK" : "the second OK");
+      TCustomForm* form = w.Open();
+      Dialogs.Clear();
+      Click(OkButton(form), 5, 5);
+      ProcessEvents();
+      ASSERT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
+      ASSERT_TRUE(w.Accepted(form));
+      EXPECT_EQ(NumberBits(), before);
+      // (The first OK may number the parameters of the fixture anew.)
+      if (time == 2) {
+        EXPECT_EQ(w.State(), state);
+      }
+      state = w.State();
+    }
+  }
+  EXPECT_EQ(windows, kNumberWindows - 1);
+}
+
+// What the user typed is read as typed, and a number the program showed
+// is stored as it was, also after OK refused a text and the user corrected
+// it, and over a page filled anew from another model (a run's refined
+// one) with the user's changes put back, and when "Keep Changes?" puts
+// back numbers the program showed (an instrument's preset).
+TEST_F(TypedNumbers, ANumberShownIsStoredAsItWasAfterARefusalAndAPutBack) {
+  struct TCase {
+    const char* What;
+    std::function<TCustomForm*()> Open;
+    std::function<void(TCustomForm*)> Act;  // ending with OK
+    std::function<void()> Expect;
+  };
+  const float eps = 0.1234567f, fPrime = -1.2345678f, u = 0.01234567f;
+  auto general = [this, eps] {
+    Load("xray-cw.inp");
+    Model->EPS = eps;
+    Model->Rel2 = 0.9876543f;
+    return Make<TGeneralForm>();
+  };
+  const TCase cases[] = {
+      {"General, a refusal corrected", general,
+       [this](TCustomForm* f) {
+         auto* g = static_cast<TGeneralForm*>(f);
+         SetEntryText(g->Rel2Edit, -1, -1, "--1");
+         Click(OkButton(f), 5, 5);
+         ProcessEvents();
+         EXPECT_EQ(Dialogs.Count(), 1u) << "refused";
+         EXPECT_TRUE(f->Visible());
+         SetEntryText(g->Rel2Edit, -1, -1, "0.5");
+         Dialogs.Clear();
+         Click(OkButton(f), 5, 5);
+         ProcessEvents();
+       },
+       [eps] {
+         EXPECT_EQ(std::bit_cast<uint32_t>(Model->EPS), std::bit_cast<uint32_t>(eps));
+         EXPECT_EQ(Model->Rel2, 0.5f) << "as typed";
+       }},
+      {"General, filled anew from a refined model, the typing put back", general,
+       [](TCustomForm* f) {
+         auto* g = static_cast<TGeneralForm*>(f);
+         SetEntryText(g->Rel2Edit, -1, -1, "0.5");
+         const TTypedValues changes = g->Unconfirmed();
+         Model->EPS = 0.2345671f;
+         g->PutUnconfirmed(changes);
+         Click(OkButton(f), 5, 5);
+         ProcessEvents();
+       },
+       [] {
+         EXPECT_EQ(std::bit_cast<uint32_t>(Model->EPS), std::bit_cast<uint32_t>(0.2345671f));
+         EXPECT_EQ(Model->Rel2, 0.5f) << "as typed";
+       }},
+      {"Scattering Factors, a refusal corrected",
+       [this, fPrime] {
+         Load("xray-cw.inp");
+         TScatterFactor* fe = Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew();
+         fe->Symbol = "FE";
+         fe->FPrime = fPrime;
+         fe->FDoublePrime = 3.4567891f;
+         for (int i = 0; i < 9; ++i) fe->Coefficients[i] = 1.2345678f * static_cast<float>(i + 1);
+         return Make<TFormScatter>(1);
+       },
+       [this](TCustomForm* f) {
+         auto* s = static_cast<TFormScatter*>(f);
+         SetEntryText(s->Editfpp, -1, -1, "1e400");
+         Click(OkButton(f), 5, 5);
+         ProcessEvents();
+         EXPECT_EQ(Dialogs.Count(), 1u) << "refused";
+         SetEntryText(s->Editfpp, -1, -1, "2.5");
+         Dialogs.Clear();
+         Click(OkButton(f), 5, 5);
+         ProcessEvents();
+       },
+       [fPrime] {
+         const TScatterFactor& fe = *Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1));
+         EXPECT_EQ(std::bit_cast<uint32_t>(fe.FPrime), std::bit_cast<uint32_t>(fPrime));
+         EXPECT_EQ(fe.FDoublePrime, 2.5f) << "as typed";
+         for (int i = 0; i < 9; ++i)
+           EXPECT_EQ(std::bit_cast<uint32_t>(fe.Coefficients[i]),
+                     std::bit_cast<uint32_t>(1.2345678f * static_cast<float>(i + 1)));
+       }},
+      {"Sample, an instrument's preset put back",
+       [this, u] {
+         Load("xray-cw.inp");
+         Instruments[1].U = u;
+         return Make<TFormSample>();
+       },
+       [](TCustomForm* f) {
+         auto* s = static_cast<TFormSample*>(f);
+         s->UseInstrumentClick(1);
+         const TTypedValues changes = s->Unconfirmed();
+         s->PutUnconfirmed(changes);
+         Click(OkButton(f), 5, 5);
+         ProcessEvents();
+       },
+       [u] {
+         EXPECT_EQ(std::bit_cast<uint32_t>(Model->FindSample(THistogramNo(1), TPhaseNo(1))->U),
+                   std::bit_cast<uint32_t>(u));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCustomForm* form = c.Open();
+    Dialogs.Clear();
+    c.Act(form);
+    EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
+    EXPECT_FALSE(form->Visible() && form->ModalResult() != mrOk) << "OK took the page";
+    c.Expect();
+  }
+}
 
 // Every entry of the model windows, found as they read them, typed with its
 // last shown digit changed: the number is refused, naming the field and

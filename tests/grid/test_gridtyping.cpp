@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "grid/editgrid.h"
@@ -509,6 +510,96 @@ TEST_F(TypingGrid, ACellKnowsWhetherItsTextIsTheUsersAndTheMarkGoesWithIt) {
   for (const auto& [name, change] : changes) {
     change();
     EXPECT_EQ(marksFollowTheText(name), 1) << name;
+  }
+}
+
+// A number the program shows in a cell with a shorter text (TStringGrid::
+// SetCellNumber) is the cell's number while the cell holds that text as
+// the program's: gone once the user types over it, back when an edit is
+// left with Escape, and with its cell while rows and columns are inserted,
+// removed, moved, sorted and hidden (a model window reads it at OK, so that
+// a value the user left is stored as it was, not as its text reads).
+TEST_F(TypingGrid, ANumberShownInACellStaysWithItWhileItsTextIsTheProgramsOwn) {
+  const auto typeInto = [this](const std::string& keys, uint16_t end) {
+    Grid->SetFocus();
+    Grid->SetCol(2);
+    Grid->SetRow(2);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Grid->EditorShown());
+    Editor()->SelectAll();
+    TypeText(Editor(), keys);
+    if (end == VK_RETURN) Key(Editor(), VK_RETURN, "\r");
+    if (end == VK_ESCAPE) Key(Editor(), VK_ESCAPE, "\x1b");
+  };
+  const double shown = 3.0004567;
+  struct TDoor {
+    const char* Name;
+    std::function<void()> Act;
+    bool Kept;  // the cell's number is still the one shown
+  };
+  const TDoor doors[] = {
+      {"left as shown", [] {}, true},
+      {"the editor opened and closed without a key", [&] { typeInto("", VK_RETURN); }, true},
+      {"typed, then left with Escape", [&] { typeInto("1.000", VK_ESCAPE); }, true},
+      {"the shown text typed over it", [&] { typeInto("3.000", VK_RETURN); }, false},
+      {"typed, Enter", [&] { typeInto("1.000", VK_RETURN); }, false},
+      {"set by the program as a text", [this] { Grid->SetCells(2, 2, "4"); }, false},
+  };
+  for (const TDoor& d : doors) {
+    SCOPED_TRACE(d.Name);
+    Grid->SetCells(2, 2, "");
+    Grid->SetCellNumber(2, 2, shown, "3.000");
+    ASSERT_EQ(Grid->CellNumber(2, 2), shown);
+    d.Act();
+    ProcessEvents();
+    if (Grid->EditorShowing()) Grid->EndCellEdit();
+    EXPECT_EQ(Grid->CellNumber(2, 2), d.Kept ? std::optional<double>(shown) : std::nullopt) << Grid->Cells(2, 2);
+  }
+
+  // Every cell shows a number with fewer digits than it has: after each
+  // change of the rows and columns, each cell's number is its text's.
+  const auto numberOf = [](const std::string& text) { return std::stoi(text) + 0.123456789; };
+  for (int c = 1; c < Grid->ColCount(); ++c)
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+      const std::string text = std::to_string(10 * c + r);
+      Grid->SetCellNumber(c, r, numberOf(text), text);
+    }
+  const auto numbersFollowTheText = [&](const char* after) {
+    SCOPED_TRACE(after);
+    int numbers = 0;
+    for (int c = 0; c < Grid->ColCount(); ++c)
+      for (int r = 0; r < Grid->RowCount(); ++r) {
+        const std::string text = Grid->Cells(c, r);
+        const std::optional<double> n = Grid->CellNumber(c, r);
+        if (!n) continue;
+        ++numbers;
+        EXPECT_EQ(*n, numberOf(text)) << c << "," << r << ": " << text;
+      }
+    return numbers;
+  };
+  const int all = numbersFollowTheText("shown");
+  ASSERT_GT(all, 10);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"rows inserted above", [this] { Grid->InsertRows(1, 2); }},
+      {"a row moved", [this] { Grid->MoveRow(2, 4); }},
+      {"a column moved", [this] { Grid->MoveColumn(2, 3); }},
+      {"a column inserted", [this] { Grid->InsertCols(1, 1); }},
+      {"sorted by a column",
+       [this] {
+         Grid->SortSettings()->SetColumn(3);
+         Grid->SortSettings()->SetDirection(sdDescending);
+         Grid->QSort();
+       }},
+      {"a row hidden and shown again",
+       [this] {
+         Grid->HideRow(3);
+         Grid->UnHideRowsAll();
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    change();
+    EXPECT_EQ(numbersFollowTheText(name), all) << name;
   }
 }
 

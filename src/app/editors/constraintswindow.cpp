@@ -212,7 +212,7 @@ void TConstraintForm::ShowCons() {
     FFirst.push_back(c.First);
     StringGrid2->SetCells(0, n, Model->ConstraintMemberName(n, 2));
     FRatios.push_back(RatioText(c.Second.Multiplier));
-    StringGrid2->SetCells(1, n, FRatios.back());
+    StringGrid2->SetCellNumber(1, n, c.Second.Multiplier, FRatios.back());
     FSecond.push_back(c.Second);
   }
 }

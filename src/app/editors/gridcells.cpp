@@ -11,6 +11,10 @@ std::string GridCell(TPlusStringGrid* Grid, int Col, int Row) { return Grid->Cel
 
 void SetGridCell(TPlusStringGrid* Grid, int Col, int Row, const std::string& Text) { Grid->SetCells(Col, Row, Text); }
 
+void ShowGridNumber(TPlusStringGrid* Grid, int Col, int Row, TShownNumber Value, const std::string& Text) {
+  Grid->SetCellNumber(Col, Row, Value, Text);
+}
+
 int GridRowCount(TPlusStringGrid* Grid) { return Grid->RowCount(); }
 
 void SetGridRowCount(TPlusStringGrid* Grid, int Rows) { Grid->SetRowCount(Rows); }

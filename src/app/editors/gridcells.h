@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/rtl/typednumber.h"
+
 class TControl;
 class TPlusStringGrid;
 
@@ -14,6 +16,8 @@ TControl* GridControl(TPlusStringGrid* Grid);
 
 std::string GridCell(TPlusStringGrid* Grid, int Col, int Row);
 void SetGridCell(TPlusStringGrid* Grid, int Col, int Row, const std::string& Text);
+// A number shown with the text given: left as it is, it is read as the number.
+void ShowGridNumber(TPlusStringGrid* Grid, int Col, int Row, TShownNumber Value, const std::string& Text);
 int GridRowCount(TPlusStringGrid* Grid);
 void SetGridRowCount(TPlusStringGrid* Grid, int Rows);
 void SetGridFixed(TPlusStringGrid* Grid, int FixedRows, int FixedCols);

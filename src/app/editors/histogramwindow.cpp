@@ -262,7 +262,8 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   const std::optional<THistogramNo> shown = THistogramNo::Of(Shown());
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
-    SetGridCell(BackGrid, 1, r, CoefficientText(At(H->Background.Coefficients, k - 1), Precision));
+    ShowGridNumber(BackGrid, 1, r, At(H->Background.Coefficients, k - 1),
+                   CoefficientText(At(H->Background.Coefficients, k - 1), Precision));
     SetGridCheck(BackGrid, 2, r, shown && Model->IsRefined(HistogramParam(*shown, Offset(hpBackground0, k - 1))));
   }
 }
@@ -282,8 +283,8 @@ void THistogramForm::FillPointsGrid(THistogram* H) {
   }
   const TPairList* points = &H->Background.Points;
   for (int i = 0; i < points->Count() && i < 50; ++i) {
-    SetGridCell(IntBackGrid, 1, i + 1, RealToStrFixed(points->GetX(i), 8, 5));
-    SetGridCell(IntBackGrid, 2, i + 1, RealToStrFixed(points->GetY(i), 8, 5));
+    ShowGridNumber(IntBackGrid, 1, i + 1, points->GetX(i), RealToStrFixed(points->GetX(i), 8, 5));
+    ShowGridNumber(IntBackGrid, 2, i + 1, points->GetY(i), RealToStrFixed(points->GetY(i), 8, 5));
   }
   SetGridRowHeight(IntBackGrid, FRowHeight);
 }
@@ -329,7 +330,7 @@ void THistogramForm::UpdateHistogram() {
   // 1-3: the background.
   cbBackTerms->SetItemIndex(std::clamp(Model->BackTerms, 0, 3));
   const int n = Terms();
-  edOffset->SetText(HistogramGeneral(H->Background.Offset, 7));
+  edOffset->ShowNumber(H->Background.Offset, HistogramGeneral(H->Background.Offset, 7));
   const int code = H->Background.Kind;
   BackgroundComboBox->SetItemIndex(BackgroundItem(code));
   ShowBackgroundControls(code);
@@ -352,8 +353,10 @@ void THistogramForm::UpdateHistogram() {
     SetGridCell(ExcludedGrid, 2, r, "");
   }
   for (int i = 0; i < H->Excluded.Count() && i < 50; ++i) {
-    SetGridCell(ExcludedGrid, 1, i + 1, RealToStrFixed(H->Excluded.Regions.GetX(i), 8, 5));
-    SetGridCell(ExcludedGrid, 2, i + 1, RealToStrFixed(H->Excluded.Regions.GetY(i), 8, 5));
+    ShowGridNumber(ExcludedGrid, 1, i + 1, H->Excluded.Regions.GetX(i),
+                   RealToStrFixed(H->Excluded.Regions.GetX(i), 8, 5));
+    ShowGridNumber(ExcludedGrid, 2, i + 1, H->Excluded.Regions.GetY(i),
+                   RealToStrFixed(H->Excluded.Regions.GetY(i), 8, 5));
   }
   SetGridRowHeight(ExcludedGrid, FRowHeight);
   // 5: scale, range, instrument values.
@@ -363,20 +366,20 @@ void THistogramForm::UpdateHistogram() {
     HistogramScaleCheckBox->SetChecked(false);
     HistogramScaleCheckBox->SetEnabled(false);
   } else {
-    HistogramSCaleEdit->SetText(RealToStrFixed(H->Scale, 8, 4));
+    HistogramSCaleEdit->ShowNumber(H->Scale, RealToStrFixed(H->Scale, 8, 4));
     HistogramSCaleEdit->SetEnabled(true);
     HistogramScaleCheckBox->SetEnabled(true);
     HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(*shown, hpScale)));
   }
-  ThetaMinEdit->SetText(RealToStrFixed(H->Start.Value(), 8, 5));
-  ThetaMaxEdit->SetText(RealToStrFixed(H->Stop.Value(), 8, 5));
-  ThetaStepEdit->SetText(RealToStrFixed(H->Step, 9, 6));
-  Wave1Edit->SetText(HistogramGeneral(H->Wavelength1, 7));
-  Wave2Edit->SetText(HistogramGeneral(H->Wavelength2, 7));
-  RatioEdit->SetText(HistogramGeneral(H->Ratio, 7));
-  ZeroEdit->SetText(HistogramGeneral(H->Zero, 7));
-  BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3, 1));
-  EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3, 1));
+  ThetaMinEdit->ShowNumber(H->Start.Value(), RealToStrFixed(H->Start.Value(), 8, 5));
+  ThetaMaxEdit->ShowNumber(H->Stop.Value(), RealToStrFixed(H->Stop.Value(), 8, 5));
+  ThetaStepEdit->ShowNumber(H->Step, RealToStrFixed(H->Step, 9, 6));
+  Wave1Edit->ShowNumber(H->Wavelength1, HistogramGeneral(H->Wavelength1, 7));
+  Wave2Edit->ShowNumber(H->Wavelength2, HistogramGeneral(H->Wavelength2, 7));
+  RatioEdit->ShowNumber(H->Ratio, HistogramGeneral(H->Ratio, 7));
+  ZeroEdit->ShowNumber(H->Zero, HistogramGeneral(H->Zero, 7));
+  BWEdit->ShowNumber(H->BaseWidth, HistogramGeneral(H->BaseWidth, 3, 1));
+  EditWEIDS->ShowNumber(H->Weighting, HistogramGeneral(H->Weighting, 3, 1));
   CheckBoxWave1->SetChecked(Model->IsRefined(HistogramParam(*shown, hpWavelength1)));
   CheckBoxWave2->SetChecked(Model->IsRefined(HistogramParam(*shown, hpWavelength2)));
   CheckBoxZero->SetChecked(Model->IsRefined(HistogramParam(*shown, hpZero)));
@@ -395,8 +398,8 @@ void THistogramForm::UpdateHistogram() {
                                                       cbSampleDisplacement, CheckBoxIllumination})
     c->SetVisible(xray);
   if (xray) {
-    PolEdit->SetText(HistogramGeneral(H->Polarisation, 7));
-    edSampleDisplacement->SetText(HistogramGeneral(H->Displacement, 7));
+    PolEdit->ShowNumber(H->Polarisation, HistogramGeneral(H->Polarisation, 7));
+    edSampleDisplacement->ShowNumber(H->Displacement, HistogramGeneral(H->Displacement, 7));
     cbSampleDisplacement->SetChecked(Model->IsRefined(HistogramParam(*shown, hpDisplacement)));
     CheckBoxIllumination->SetChecked(H->Illumination == 1);
   }
@@ -682,7 +685,8 @@ void THistogramForm::cbBackTermsChange(TObject*) {
   if (THistogram* H = ModelHistogram(Shown()))
     for (int r = 1; r <= n; ++r)
       if (TrimText(GridCell(BackGrid, 1, r)).empty())
-        SetGridCell(BackGrid, 1, r, CoefficientText(At(H->Background.Coefficients, CoefficientOfRow(code, r, n) - 1)));
+        ShowGridNumber(BackGrid, 1, r, At(H->Background.Coefficients, CoefficientOfRow(code, r, n) - 1),
+                       CoefficientText(At(H->Background.Coefficients, CoefficientOfRow(code, r, n) - 1)));
 }
 
 void THistogramForm::ButtonOKClick(TObject*) {
@@ -724,14 +728,14 @@ void THistogramForm::ButtonFormClick(TObject*) {
 void THistogramForm::UseInstrumentClick(int i) {
   const TInstrument& p = Instruments[i];
   cbType->SetItemIndex(std::clamp(p.Radiation, 0, 3));
-  ThetaMinEdit->SetText(HistogramGeneral(p.Start, 7));
-  ThetaStepEdit->SetText(HistogramGeneral(p.Step, 7));
-  ThetaMaxEdit->SetText(HistogramGeneral(p.Stop, 7));
-  Wave1Edit->SetText(HistogramGeneral(p.Wave1, 7));
-  Wave2Edit->SetText(HistogramGeneral(p.Wave2, 7));
-  ZeroEdit->SetText(HistogramGeneral(p.Zero, 7));
-  RatioEdit->SetText(HistogramGeneral(p.Ratio, 7));
-  PolEdit->SetText(HistogramGeneral(p.Pol, 7));
+  ThetaMinEdit->ShowNumber(p.Start, HistogramGeneral(p.Start, 7));
+  ThetaStepEdit->ShowNumber(p.Step, HistogramGeneral(p.Step, 7));
+  ThetaMaxEdit->ShowNumber(p.Stop, HistogramGeneral(p.Stop, 7));
+  Wave1Edit->ShowNumber(p.Wave1, HistogramGeneral(p.Wave1, 7));
+  Wave2Edit->ShowNumber(p.Wave2, HistogramGeneral(p.Wave2, 7));
+  ZeroEdit->ShowNumber(p.Zero, HistogramGeneral(p.Zero, 7));
+  RatioEdit->ShowNumber(p.Ratio, HistogramGeneral(p.Ratio, 7));
+  PolEdit->ShowNumber(p.Pol, HistogramGeneral(p.Pol, 7));
 }
 
 void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Model && Model->HistogramCount() > 1); }
@@ -808,22 +812,23 @@ void THistogramForm::Copy1Click(TObject*) {
 void THistogramForm::Paste1Click(TObject*) {
   const THistogram& c = *FClipboard;
   Setcomboboxes(c.Job);
-  ThetaMinEdit->SetText(HistogramGeneral(c.Start.Value(), 7));
-  ThetaMaxEdit->SetText(HistogramGeneral(c.Stop.Value(), 7));
-  Wave1Edit->SetText(HistogramGeneral(c.Wavelength1, 7));
-  Wave2Edit->SetText(HistogramGeneral(c.Wavelength2, 7));
-  ZeroEdit->SetText(HistogramGeneral(c.Zero, 7));
-  RatioEdit->SetText(HistogramGeneral(c.Ratio, 7));
-  BWEdit->SetText(HistogramGeneral(c.BaseWidth, 7));
-  EditWEIDS->SetText(HistogramGeneral(c.Weighting, 7));
-  PolEdit->SetText(HistogramGeneral(c.Polarisation, 7));
-  edSampleDisplacement->SetText(HistogramGeneral(c.Displacement, 7));
-  edOffset->SetText(HistogramGeneral(c.Background.Offset, 7));
+  ThetaMinEdit->ShowNumber(c.Start.Value(), HistogramGeneral(c.Start.Value(), 7));
+  ThetaMaxEdit->ShowNumber(c.Stop.Value(), HistogramGeneral(c.Stop.Value(), 7));
+  Wave1Edit->ShowNumber(c.Wavelength1, HistogramGeneral(c.Wavelength1, 7));
+  Wave2Edit->ShowNumber(c.Wavelength2, HistogramGeneral(c.Wavelength2, 7));
+  ZeroEdit->ShowNumber(c.Zero, HistogramGeneral(c.Zero, 7));
+  RatioEdit->ShowNumber(c.Ratio, HistogramGeneral(c.Ratio, 7));
+  BWEdit->ShowNumber(c.BaseWidth, HistogramGeneral(c.BaseWidth, 7));
+  EditWEIDS->ShowNumber(c.Weighting, HistogramGeneral(c.Weighting, 7));
+  PolEdit->ShowNumber(c.Polarisation, HistogramGeneral(c.Polarisation, 7));
+  edSampleDisplacement->ShowNumber(c.Displacement, HistogramGeneral(c.Displacement, 7));
+  edOffset->ShowNumber(c.Background.Offset, HistogramGeneral(c.Background.Offset, 7));
   seNStep->SetValue(c.Background.SmoothSteps);
   seNCycles->SetValue(c.Background.SmoothCycles);
   const int n = std::min(12, GridRowCount(BackGrid) - 1);
   for (int r = 1; r <= n; ++r)
-    SetGridCell(BackGrid, 1, r, FloatToStrF(At(c.Background.Coefficients, r - 1), ffFixed, 4, 5));
+    ShowGridNumber(BackGrid, 1, r, At(c.Background.Coefficients, r - 1),
+                   FloatToStrF(At(c.Background.Coefficients, r - 1), ffFixed, 4, 5));
   BackgroundComboBox->SetItemIndex(FClipboardBackgroundItem);
   DirtyHistogram(this);
 }

@@ -120,7 +120,7 @@ void TFormParameters::FillTable() {
     g->SetCells(1, r, std::to_string(row.Phase));
     g->SetCells(2, r, row.Name);
     g->SetCells(3, r, std::to_string(row.Type));
-    g->SetCells(4, r, ValueText(row.Value));
+    g->SetCellNumber(4, r, row.Value, ValueText(row.Value));
     g->AddCellCheckBox(5, r, row.Refined, false);
   }
   g->SetTopRow(1);

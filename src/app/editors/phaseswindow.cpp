@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
@@ -43,6 +44,13 @@ std::string Trimmed(const std::string& s) { return std::string(TrimView(s)); }
 int ShownInt(const std::string& text) {
   const TTypedNumber n = ReadTypedNumber(text, TNumberRule::Integer(), TNumberText::Shown);
   return n.Ok ? static_cast<int>(n.Value) : 0;
+}
+
+// A cell length or angle tied to another: its text, and the number behind it
+// while the program shows it.
+void CopyBoxText(TEdit* To, const TEdit* From) {
+  if (const std::optional<double> shown = From->ShownNumber()) To->ShowNumber(*shown, From->Text());
+  else To->SetText(From->Text());
 }
 
 // What the refinement engine takes of an atom's values.
@@ -271,11 +279,11 @@ void TPhaseForm::UpdateForm() {
   const float cell[6] = {
       phase->A, phase->B, phase->C, phase->Alpha.Degrees(), phase->Beta.Degrees(), phase->Gamma.Degrees()};
   for (int i = 0; i < 6; ++i) {
-    CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
+    CellEdit(i)->ShowNumber(cell[i], RealToStrFixed(cell[i], 8, 5));
     CellBox(i)->SetChecked(Model->IsRefined(PhaseParam(p, Offset(ppA, i))));
   }
-  PhaseScaleEdit->SetText(FloatToStrF(phase->Scale, ffGeneral, 7, 2));
-  IsoThermalEdit->SetText(RealToStrFixed(phase->IsoThermal, 8, 5));
+  PhaseScaleEdit->ShowNumber(phase->Scale, FloatToStrF(phase->Scale, ffGeneral, 7, 2));
+  IsoThermalEdit->ShowNumber(phase->IsoThermal, RealToStrFixed(phase->IsoThermal, 8, 5));
   PhaseScaleCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppScale)));
   IsoThermalCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppIsoThermal)));
   const bool leBail = phase->CalcMethod == 1;
@@ -296,7 +304,7 @@ void TPhaseForm::UpdateForm() {
     SetGridCell(TAtomColumn::Name, r, atom->Label);
     SetGridCell(TAtomColumn::Type, r, atom->AtomType);
     for (const auto t : ParamTypes(apX, apB23)) {
-      SetGridCell(ValueColumn(t), r, RealToStrFixed(*atom->Value(t), 7, 5));
+      ShowGridNumber(ValueColumn(t), r, *atom->Value(t), RealToStrFixed(*atom->Value(t), 7, 5));
       SetVaryCell(VaryColumn(t), r, Model->IsRefined(AtomParam(p, a, t)));
     }
     SetRowOrigin(r, r);
@@ -342,7 +350,7 @@ void TPhaseForm::SetLattice(TCrystalClass LatticeClass, int SecondCode) {
   };
   auto tie = [&](int i, int to) {
     CellEdit(i)->SetEnabled(false);
-    CellEdit(i)->SetText(CellEdit(to)->Text());
+    CopyBoxText(CellEdit(i), CellEdit(to));
     CellBox(i)->SetEnabled(false);
     CellBox(i)->SetChecked(false);
   };
@@ -357,7 +365,7 @@ void TPhaseForm::SetLattice(TCrystalClass LatticeClass, int SecondCode) {
 void TPhaseForm::aEditChange(TObject* Sender) {
   // Tied values follow what they are tied to as it is typed.
   for (const auto& [follower, leader] : CrystalClassRow(FLatticeClass).Ties)
-    if (Sender == CellEdit(leader)) CellEdit(follower)->SetText(CellEdit(leader)->Text());
+    if (Sender == CellEdit(leader)) CopyBoxText(CellEdit(follower), CellEdit(leader));
   DirtyPhase(Sender);
 }
 
@@ -860,7 +868,7 @@ void TPhaseForm::Paste1Click(TObject*) {
   SetGridCell(TAtomColumn::Name, r, FAtomClipboard->Label);
   SetGridCell(TAtomColumn::Type, r, FAtomClipboard->AtomType);
   for (const auto t : ParamTypes(apX, apB23))
-    SetGridCell(ValueColumn(t), r, RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
+    ShowGridNumber(ValueColumn(t), r, *FAtomClipboard->Value(t), RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
   DirtyPhase(this);
 }
 
@@ -887,7 +895,8 @@ void TPhaseForm::DeleteAtom1Click(TObject*) {
 void TPhaseForm::SetRowOccupancy(int ARow) {
   const int general = ShownInt(lbMult->Caption());
   const int site = ShownInt(GridCell(TAtomColumn::Mult, ARow));
-  SetGridCell(ValueColumn(apN), ARow, general == 0 ? "0.0" : RealToStrFixed(static_cast<double>(site) / general, 7, 5));
+  const double occupancy = general == 0 ? 0.0 : static_cast<double>(site) / general;
+  ShowGridNumber(ValueColumn(apN), ARow, occupancy, general == 0 ? "0.0" : RealToStrFixed(occupancy, 7, 5));
 }
 
 void TPhaseForm::SetOccupancyClick(TObject*) {

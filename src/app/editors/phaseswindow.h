@@ -179,6 +179,8 @@ public:
   // The atom grid (phaseswindow_grid.cpp).
   std::string GridCell(TAtomColumn ACol, int ARow) const;
   void SetGridCell(TAtomColumn ACol, int ARow, const std::string& Value);
+  // A number of the model, shown with the text given.
+  void ShowGridNumber(TAtomColumn ACol, int ARow, TShownNumber Value, const std::string& Text);
   int GridRowCount() const;
   void SetGridRowCount(int Value);
   int GridRow() const;

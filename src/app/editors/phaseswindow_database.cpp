@@ -86,7 +86,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   }
   // The page shows it; what else was typed on the page stays there.
   FLoading = true;
-  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
+  for (int i = 0; i < 6; ++i) CellEdit(i)->ShowNumber(cell[i], RealToStrFixed(cell[i], 8, 5));
   PhaseTitleEdit->SetText(target.Title);
   SpaceGroupEdit->SetText(target.SpaceGroup);
   SetGridRowCount(std::max(target.AtomCount(), 1) + 1);
@@ -99,7 +99,8 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     SetRowOrigin(r, r);
     SetGridCell(TAtomColumn::Name, r, atom.Label);
     SetGridCell(TAtomColumn::Type, r, atom.AtomType);
-    for (const auto t : ParamTypes(apX, apB23)) SetGridCell(ValueColumn(t), r, RealToStrFixed(*atom.Value(t), 7, 5));
+    for (const auto t : ParamTypes(apX, apB23))
+      ShowGridNumber(ValueColumn(t), r, *atom.Value(t), RealToStrFixed(*atom.Value(t), 7, 5));
   }
   FLoading = false;
   UpdateMult();

@@ -64,6 +64,9 @@ std::string TPhaseForm::GridCell(TAtomColumn ACol, int ARow) const { return Atom
 void TPhaseForm::SetGridCell(TAtomColumn ACol, int ARow, const std::string& Value) {
   AtomGrid->SetCells(ColumnIndex(ACol), ARow, Value);
 }
+void TPhaseForm::ShowGridNumber(TAtomColumn ACol, int ARow, TShownNumber Value, const std::string& Text) {
+  AtomGrid->SetCellNumber(ColumnIndex(ACol), ARow, Value, Text);
+}
 int TPhaseForm::GridRowCount() const { return AtomGrid->RowCount(); }
 void TPhaseForm::SetGridRowCount(int Value) { AtomGrid->SetRowCount(Value); }
 int TPhaseForm::GridRow() const { return AtomGrid->Row(); }

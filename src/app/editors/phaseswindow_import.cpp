@@ -264,8 +264,8 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
   for (int r = 1; r < GridRowCount(); ++r) {
     const auto [x, y, z] = At(positions, r - 1);
     for (int i = 1; i <= 3; ++i)
-      SetGridCell(ValueColumn(Offset(apX, i - 1)), r,
-                  RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
+      ShowGridNumber(ValueColumn(Offset(apX, i - 1)), r, Transformation->TransformCoordinate(i, x, y, z),
+                     RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
   }
   UpdateMult();
   DirtyPhase(this);

@@ -329,27 +329,27 @@ void TFormSample::SetShape() {
 }
 
 void TFormSample::ShowValues(const TSample& S) {
-  UEdit->SetText(Fixed(S.U));
-  VEdit->SetText(Fixed(S.V));
-  WEdit->SetText(Fixed(S.W));
-  UanisoEdit->SetText(Fixed(S.Uaniso));
-  POEdit->SetText(Fixed(S.PO));
-  Asym1Edit->SetText(Fixed(S.Asym1));
-  Asym2Edit->SetText(Fixed(S.Asym2));
-  ExtEdit->SetText(Fixed(S.Extinction));
-  L1Edit->SetText(Fixed(S.Gam0));
-  L2Edit->SetText(Fixed(S.Gam1));
-  L3Edit->SetText(Fixed(S.Gam2));
-  a0Edit->SetText(Fixed(S.TOFAlpha1));
-  a1edit->SetText(Fixed(S.TOFAlpha2));
-  b0edit->SetText(Fixed(S.TOFBeta1));
-  b1edit->SetText(Fixed(S.TOFBeta2));
-  UHEdit->SetText(Hkl(S.UH));
-  UKEdit->SetText(Hkl(S.UK));
-  ULEdit->SetText(Hkl(S.UL));
-  POHEdit->SetText(Hkl(S.POH));
-  POKEdit->SetText(Hkl(S.POK));
-  POLEdit->SetText(Hkl(S.POL));
+  UEdit->ShowNumber(S.U, Fixed(S.U));
+  VEdit->ShowNumber(S.V, Fixed(S.V));
+  WEdit->ShowNumber(S.W, Fixed(S.W));
+  UanisoEdit->ShowNumber(S.Uaniso, Fixed(S.Uaniso));
+  POEdit->ShowNumber(S.PO, Fixed(S.PO));
+  Asym1Edit->ShowNumber(S.Asym1, Fixed(S.Asym1));
+  Asym2Edit->ShowNumber(S.Asym2, Fixed(S.Asym2));
+  ExtEdit->ShowNumber(S.Extinction, Fixed(S.Extinction));
+  L1Edit->ShowNumber(S.Gam0, Fixed(S.Gam0));
+  L2Edit->ShowNumber(S.Gam1, Fixed(S.Gam1));
+  L3Edit->ShowNumber(S.Gam2, Fixed(S.Gam2));
+  a0Edit->ShowNumber(S.TOFAlpha1, Fixed(S.TOFAlpha1));
+  a1edit->ShowNumber(S.TOFAlpha2, Fixed(S.TOFAlpha2));
+  b0edit->ShowNumber(S.TOFBeta1, Fixed(S.TOFBeta1));
+  b1edit->ShowNumber(S.TOFBeta2, Fixed(S.TOFBeta2));
+  UHEdit->ShowNumber(S.UH, Hkl(S.UH));
+  UKEdit->ShowNumber(S.UK, Hkl(S.UK));
+  ULEdit->ShowNumber(S.UL, Hkl(S.UL));
+  POHEdit->ShowNumber(S.POH, Hkl(S.POH));
+  POKEdit->ShowNumber(S.POK, Hkl(S.POK));
+  POLEdit->ShowNumber(S.POL, Hkl(S.POL));
 }
 
 void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
@@ -368,8 +368,8 @@ void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
     SetGridCell(sgDislocation, 10, r, used ? ShortestFloat(At(S.DislocationValue2, r)) : "");
   }
   for (int i = 0; i < 3; ++i) {
-    At(ProbEdits, 2 * i)->SetText(ShortestFloat(At(S.GausDis, i)));
-    At(ProbEdits, 2 * i + 1)->SetText(ShortestFloat(At(S.LorDis, i)));
+    At(ProbEdits, 2 * i)->ShowNumber(At(S.GausDis, i), ShortestFloat(At(S.GausDis, i)));
+    At(ProbEdits, 2 * i + 1)->ShowNumber(At(S.LorDis, i), ShortestFloat(At(S.LorDis, i)));
   }
   for (int i = 0; i < 6; ++i)
     At(ProbChecks, i)->SetChecked(Model->IsRefined(SampleParam(S.Histogram, S.Phase, Offset(spGausDis1, i))));
@@ -387,7 +387,7 @@ void TFormSample::UpdateSample() {
               MessageQuote(Model->Phase(TPhaseNo::Of(p)) ? Model->Phase(TPhaseNo::Of(p))->Title : "");
   FLoading = true;
   SetShape();
-  AbsorptionEdit->SetText(Fixed(H->Absorption));
+  AbsorptionEdit->ShowNumber(H->Absorption, Fixed(H->Absorption));
   cbPO->SetItemIndex(0);
   ShowValues(*S);
   const std::pair<TCheckBox*, TSampleParam> boxes[] = {{UCheckBox, spU},
@@ -407,15 +407,15 @@ void TFormSample::UpdateSample() {
                                                        {CheckBoxb0, spTOFBeta1},
                                                        {CheckBoxb1, spTOFBeta2}};
   for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(SampleParam(S->Histogram, S->Phase, type)));
-  REdit->SetText(Fixed(S->AbsorptionR));
+  REdit->ShowNumber(S->AbsorptionR, Fixed(S->AbsorptionR));
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   LabelR->SetCaption(flat ? "Absor. P:" : "Absor. R:");
   for (TControl* c :
        std::initializer_list<TControl*>{LabelPore, PoreEdit, PoreCheckBox, LabelRough, RoughEdit, RoughCheckBox})
     c->SetVisible(flat);
   if (flat) {
-    PoreEdit->SetText(Fixed(S->Pore));
-    RoughEdit->SetText(Fixed(S->Rough));
+    PoreEdit->ShowNumber(S->Pore, Fixed(S->Pore));
+    RoughEdit->ShowNumber(S->Rough, Fixed(S->Rough));
     PoreCheckBox->SetChecked(Model->IsRefined(SampleParam(S->Histogram, S->Phase, spPore)));
     RoughCheckBox->SetChecked(Model->IsRefined(SampleParam(S->Histogram, S->Phase, spRough)));
   }
@@ -659,14 +659,14 @@ void TFormSample::UseInstrumentClick(int i) {
   const TInstrument& preset = Instruments[i];
   ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.ProfileBoxRow)));
   SetShape();
-  UEdit->SetText(Fixed(static_cast<float>(preset.U)));
-  VEdit->SetText(Fixed(static_cast<float>(preset.V)));
-  WEdit->SetText(Fixed(static_cast<float>(preset.W)));
-  Asym1Edit->SetText(Fixed(static_cast<float>(preset.Asym1)));
-  Asym2Edit->SetText(Fixed(static_cast<float>(preset.Asym2)));
-  L1Edit->SetText(Fixed(static_cast<float>(preset.gamma)));
-  L2Edit->SetText(Fixed(0));
-  L3Edit->SetText(Fixed(0));
+  UEdit->ShowNumber(static_cast<float>(preset.U), Fixed(static_cast<float>(preset.U)));
+  VEdit->ShowNumber(static_cast<float>(preset.V), Fixed(static_cast<float>(preset.V)));
+  WEdit->ShowNumber(static_cast<float>(preset.W), Fixed(static_cast<float>(preset.W)));
+  Asym1Edit->ShowNumber(static_cast<float>(preset.Asym1), Fixed(static_cast<float>(preset.Asym1)));
+  Asym2Edit->ShowNumber(static_cast<float>(preset.Asym2), Fixed(static_cast<float>(preset.Asym2)));
+  L1Edit->ShowNumber(static_cast<float>(preset.gamma), Fixed(static_cast<float>(preset.gamma)));
+  L2Edit->ShowNumber(0, Fixed(0));
+  L3Edit->ShowNumber(0, Fixed(0));
 }
 
 void TFormSample::UsePhaseClick(int ph) {

@@ -170,8 +170,8 @@ void TFormScatter::ShowEntry(int n, int Kind) {
   if (Kind == 0) {
     RadioButtonCalc->SetChecked(true);
     for (TControl* c : std::initializer_list<TControl*>{Editfp, Editfpp, CheckBoxfp, CheckBoxfpp}) c->SetEnabled(true);
-    Editfp->SetText(General(e->FPrime, 7, 3));
-    Editfpp->SetText(General(e->FDoublePrime, 7, 3));
+    Editfp->ShowNumber(e->FPrime, General(e->FPrime, 7, 3));
+    Editfpp->ShowNumber(e->FDoublePrime, General(e->FDoublePrime, 7, 3));
     CheckBoxfp->SetChecked(Model->IsRefined(ScatterParam(*hist, *entry, scFPrime)));
     CheckBoxfpp->SetChecked(Model->IsRefined(ScatterParam(*hist, *entry, scFDoublePrime)));
     SetGridRowCount(StringGridScatter, 10);
@@ -187,13 +187,13 @@ void TFormScatter::ShowEntry(int n, int Kind) {
       SetGridCell(StringGridScatter, 1, 0, "Value");
       for (int r = 1; r <= 9; ++r) {
         SetGridCell(StringGridScatter, 0, r, "A" + std::to_string(r));
-        SetGridCell(StringGridScatter, 1, r, General(At(e->Coefficients, r - 1), 8, 5));
+        ShowGridNumber(StringGridScatter, 1, r, At(e->Coefficients, r - 1), General(At(e->Coefficients, r - 1), 8, 5));
       }
       Labelfp->SetCaption("f':");
     }
   } else {
     Editfp->SetEnabled(true);
-    Editfp->SetText(General(e->FPrime, 8, 3));
+    Editfp->ShowNumber(e->FPrime, General(e->FPrime, 8, 3));
     if (xray) {
       Chart1->SetEnabled(true);
       RadioButtonInt->SetChecked(true);
@@ -205,9 +205,14 @@ void TFormScatter::ShowEntry(int n, int Kind) {
       SetGridCell(StringGridScatter, 0, 0, "sin(th)/lam");
       SetGridCell(StringGridScatter, 1, 0, "Value");
       for (int r = 1; r < 50; ++r) {
-        const bool point = r <= e->PointCount();
-        SetGridCell(StringGridScatter, 0, r, point ? General(e->Table.GetX(r - 1), 5, 2) : "");
-        SetGridCell(StringGridScatter, 1, r, point ? General(e->Table.GetY(r - 1), 5, 2) : "");
+        if (r > e->PointCount()) {
+          SetGridCell(StringGridScatter, 0, r, "");
+          SetGridCell(StringGridScatter, 1, r, "");
+          continue;
+        }
+        const double x = e->Table.GetX(r - 1), y = e->Table.GetY(r - 1);
+        ShowGridNumber(StringGridScatter, 0, r, x, General(x, 5, 2));
+        ShowGridNumber(StringGridScatter, 1, r, y, General(y, 5, 2));
       }
     } else {
       RadioButtonInt->SetChecked(true);

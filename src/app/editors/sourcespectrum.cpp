@@ -75,7 +75,9 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
 void TFormSpectrum::FormShow(TObject*) {
   THistogram* h = Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr;
   if (!h) return;
-  for (int i = 0; i < 9; ++i) At(Edits, i)->SetText(ShortestFloat(At(h->IncidentSpectrum.Spectrum, i + 1)));
+  for (int i = 0; i < 9; ++i)
+    At(Edits, i)->ShowNumber(At(h->IncidentSpectrum.Spectrum, i + 1),
+                             ShortestFloat(At(h->IncidentSpectrum.Spectrum, i + 1)));
   PlotSpectrum();
 }
 

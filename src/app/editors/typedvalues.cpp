@@ -44,6 +44,7 @@ void TTypedValues::Collect(TWinControl* Parent, const TGridKeys& Keys) {
           cell.Row = key;
           cell.Text = grid->Cells(col, row);
           cell.Typed = grid->CellTyped(col, row);
+          cell.Number = grid->CellNumber(col, row);
           cell.Checked = GridChecked(grid, col, row);
           FValues.push_back(cell);
         }
@@ -64,6 +65,7 @@ void TTypedValues::Collect(TWinControl* Parent, const TGridKeys& Keys) {
     } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
       v.Text = edit->Text();
       v.Typed = edit->TextTyped();
+      v.Number = edit->ShownNumber();
       FValues.push_back(v);
     }
     if (auto* inner = dynamic_cast<TWinControl*>(c)) Collect(inner, Keys);
@@ -114,7 +116,8 @@ void TTypedValues::Apply() const {
       // The user's text is put back as the user's, to be read as typed.
       std::optional<TStringGrid::TUserText> user;
       if (v.Typed) user.emplace(grid);
-      grid->SetCells(v.Col, row, v.Text);
+      if (v.Number) grid->SetCellNumber(v.Col, row, *v.Number, v.Text);
+      else grid->SetCells(v.Col, row, v.Text);
       if (GridHasCheck(grid, v.Col, row)) SetGridCheck(grid, v.Col, row, v.Checked);
     } else if (auto* box = dynamic_cast<TComboBox*>(c)) {
       if (v.Index >= 0) box->SetItemIndex(v.Index);
@@ -125,6 +128,7 @@ void TTypedValues::Apply() const {
       spin->SetValue(v.Index);
     } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
       if (v.Typed) edit->PutBackTyped(v.Text);
+      else if (v.Number) edit->ShowNumber(*v.Number, v.Text);
       else edit->SetText(v.Text);
     }
   }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,14 @@ private:
     int Index = 0;
     bool Checked = false;
     bool Typed = false;  // the text is the user's (typed, pasted, dropped), not the program's
-    // The same value, whoever wrote it.
+    // The number the program showed with the text (a preset's, a copy's),
+    // put back with it.
+    std::optional<double> Number;
+    // The same value, whoever wrote it (two numbers shown alike that differ
+    // are two values).
     bool operator==(const TValue& o) const {
-      return SamePlace(o) && Text == o.Text && Index == o.Index && Checked == o.Checked;
+      return SamePlace(o) && Text == o.Text && Index == o.Index && Checked == o.Checked &&
+             (!Number || !o.Number || *Number == *o.Number);
     }
     bool SamePlace(const TValue& o) const { return Control == o.Control && Col == o.Col && Row == o.Row; }
   };

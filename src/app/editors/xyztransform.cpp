@@ -70,7 +70,8 @@ void TFormTrans::FormShow(TObject*) {
   FWork = std::make_unique<TTransformation>();
   if (Transformation) FWork->Assign(*Transformation);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) FEdits[r][c]->SetText(FloatToStrF(FWork->Value(r + 1, c + 1), ffFixed, 4, 4));
+    for (int c = 0; c < 4; ++c)
+      FEdits[r][c]->ShowNumber(FWork->Value(r + 1, c + 1), FloatToStrF(FWork->Value(r + 1, c + 1), ffFixed, 4, 4));
   ShowDeterminant();
 }
 

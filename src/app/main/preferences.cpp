@@ -273,7 +273,7 @@ void TOptionsDlg::DisplayInstrument(int n) {
       {edWave1, in.Wave1}, {edWave2, in.Wave2}, {edRatio, in.Ratio}, {edPol, in.Pol},     {edZero, in.Zero},
       {edU, in.U},         {edV, in.V},         {edW, in.W},         {edGamma, in.gamma}, {edASym1, in.Asym1},
       {edASym2, in.Asym2}, {edStart, in.Start}, {edStep, in.Step},   {edStop, in.Stop}};
-  for (const auto& [edit, value] : values) edit->SetText(RealText(value));
+  for (const auto& [edit, value] : values) edit->ShowNumber(value, RealText(value));
   cbRadiation->SetItemIndex(in.Radiation);
   cbProfile->SetItemIndex(in.ProfileBoxRow);
   cbProfileChange(this);

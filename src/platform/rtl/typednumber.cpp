@@ -174,6 +174,12 @@ void SetDesktopDecimalSeparator(char Separator) {
   GDesktopSeparator.store(Separator == ',' || Separator == '.' ? Separator : 0);
 }
 
+TShownNumber::TShownNumber(float v) : Value(v) {
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, v);
+  if (error == std::errc()) std::from_chars(digits, end, Value);
+}
+
 TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule, TNumberText Whose) {
   const std::string_view s = TrimView(Text);
   if (s.empty()) {

@@ -75,6 +75,18 @@ struct TTypedNumber {
   bool Empty = false;  // nothing but blanks was typed
 };
 
+// The number a window shows with a shorter text, as a field reads it back
+// when the user left the text (TEdit::ShowNumber): a single stands for the
+// shortest decimal that is it (3.8, not the double nearest the single), so
+// that a single field reads it back bit for bit and a double one as the
+// number its user sees.
+struct TShownNumber {
+  TShownNumber(double v) : Value(v) {}
+  TShownNumber(float v);
+  TShownNumber(int v) : Value(v) {}
+  double Value;
+};
+
 // Whose the text is: typed by the user, or shown by the program (its own
 // number, written with the point and never grouped, or a copy it made of a
 // text typed elsewhere, read there). Only a typed text can read two ways to

@@ -277,11 +277,16 @@ void TEdit::SetBorderStyle(TBorderStyle v) {
   TEditWidget(this).SetFrame(v != bsNone);
 }
 
-void TEdit::SetText(const std::string& v) {
+void TEdit::SetText(const std::string& v) { StoreText(v, std::nullopt); }
+
+void TEdit::StoreText(const std::string& v, std::optional<double> Number) {
   FTextTyped = false;
   std::string t = ApplyCharCase(v, FCharCase);
   if (FMaxLength > 0) t = Utf8Prefix(t, static_cast<size_t>(FMaxLength));
   t = TextOfShown(ShownText(t));
+  // Known before the change is told: a handler may copy the number on.
+  FShownNumber = Number;
+  FNumberText = t;
   if (t == FText) return;
   FText = t;
   if (const TEditWidget w{this}) {
@@ -296,6 +301,13 @@ void TEdit::SetText(const std::string& v) {
 void TEdit::PutBackTyped(const std::string& v) {
   SetText(v);
   FTextTyped = true;
+}
+
+void TEdit::ShowNumber(TShownNumber Value, const std::string& Text) { StoreText(Text, Value.Value); }
+
+std::optional<double> TEdit::ShownNumber() const {
+  if (FTextTyped || FText != FNumberText) return std::nullopt;
+  return FShownNumber;
 }
 
 void TEdit::Change() {

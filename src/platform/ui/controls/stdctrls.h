@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/controls.h"
 
 // A push button; Default answers Enter and Cancel Escape in its form.
@@ -114,6 +116,11 @@ public:
   // Puts back a text the user typed (over a page filled anew): the text
   // stays the user's.
   void PutBackTyped(const std::string& v);
+  // Shows Text, the program's text for Value (often with fewer digits).
+  // While the box shows that text as the program's, ShownNumber is Value
+  // itself: a number the user left is read as it was, not as its text reads.
+  void ShowNumber(TShownNumber Value, const std::string& Text);
+  std::optional<double> ShownNumber() const;
   TNotifyEvent OnChange;
 
 protected:
@@ -132,6 +139,7 @@ protected:
   void RefreshShownText();
 
 private:
+  void StoreText(const std::string& v, std::optional<double> Number);
   int FMaxLength = 0;
   TEditCharCase FCharCase = ecNormal;
   TBorderStyle FBorderStyle = bsSingle;
@@ -139,6 +147,9 @@ private:
   char FPasswordChar = 0;
   bool FModified = false;
   bool FTextTyped = false;
+  // The number ShowNumber showed, with its text as the box keeps it.
+  std::optional<double> FShownNumber;
+  std::string FNumberText;
   bool FSyncing = false;
   bool FMultiLine = false;
   bool FWrapLines = false;

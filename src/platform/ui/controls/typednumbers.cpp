@@ -2,8 +2,10 @@
 // named by its label.
 #include "platform/ui/controls/typednumbers.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/dialogs.h"
 #include "platform/rtl/datetime.h"
@@ -32,13 +34,44 @@ TNumberText WhoseText(const TNumberPlace& Place, const std::string& Text) {
   return TNumberText::Typed;
 }
 
+namespace {
+
+// The number the program showed at a place, while the place still shows it
+// as the program's with this text.
+std::optional<double> ShownNumberAt(const TNumberPlace& Place, const std::string& Text) {
+  if (WhoseText(Place, Text) != TNumberText::Shown) return std::nullopt;
+  if (auto* box = dynamic_cast<const TEdit*>(Place.Control)) return box->ShownNumber();
+  if (auto* grid = dynamic_cast<const TStringGrid*>(Place.Control); grid && Place.Col >= 0 && Place.Row >= 0)
+    return grid->CellNumber(Place.Col, Place.Row);
+  return std::nullopt;
+}
+
+// Every number read at a place: its text, or, while the place still shows
+// the program's text for a number, that number with every digit the text
+// leaves out, judged by the field's limits. What the field's file keeps of
+// it is not asked: the user typed none of its digits.
+TTypedNumber ReadAt(const std::string& Text, const TNumberRule& Rule, const TNumberPlace& Place) {
+  if (const std::optional<double> shown = ShownNumberAt(Place, Text)) {
+    char digits[64];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, *shown);
+    TNumberRule rule = Rule;
+    rule.Kept.reset();
+    if (error == std::errc())
+      return ReadTypedNumber(std::string_view(digits, static_cast<std::size_t>(end - digits)), rule,
+                             TNumberText::Shown);
+  }
+  return ReadTypedNumber(Text, Rule, WhoseText(Place, Text));
+}
+
+}  // namespace
+
 TTypedNumber BoxNumber(const TEdit* Box, const TNumberRule& Rule) {
-  return ReadTypedNumber(Box->Text(), Rule, WhoseText(Box, Box->Text()));
+  return ReadAt(Box->Text(), Rule, {const_cast<TEdit*>(Box)});
 }
 
 double TTypedNumbers::Read(const std::string& Text, const std::string& Field, TNumberPlace Place,
                            const TNumberRule& Rule) {
-  const TTypedNumber read = ReadTypedNumber(Text, Rule, WhoseText(Place, Text));
+  const TTypedNumber read = ReadAt(Text, Rule, Place);
   const std::string field = FieldName(Field);
   if (Observer) Observer({Place, field, Text, read});
   if (read.Ok) return read.Value;

@@ -26,7 +26,9 @@ struct TNumberPlace {
 class TTypedNumbers {
 public:
   // The text's number as the rule keeps it; 0, and the page refused, when
-  // the rule refuses the text. Field names the field in the message (a
+  // the rule refuses the text. Where the place still shows the program's
+  // text for a number (TEdit::ShowNumber, TStringGrid::SetCellNumber), it
+  // is that number, not the shorter text's. Field names the field in the message (a
   // label's caption will do: its colon and '&' marks are left out).
   double Read(const std::string& Text, const std::string& Field, TNumberPlace Place, const TNumberRule& Rule);
   float Real(const std::string& Text, const std::string& Field, TNumberPlace Place = {},

@@ -1522,7 +1522,7 @@ public:
   uint32_t Count() const { return FCount; }
   const std::string* Text(uint32_t ACol) const { return ACol < FCount ? Texts() + ACol : nullptr; }
   TObject* Object(uint32_t ACol) const { return FHasObjects && ACol < FCount ? Objects()[ACol] : nullptr; }
-  bool Typed(uint32_t ACol) const { return FHasObjects && ACol < FCount && Marks()[ACol] != 0; }
+  TCellMark Mark(uint32_t ACol) const { return FHasObjects && ACol < FCount ? Marks()[ACol] : TCellMark{}; }
 
   // The text of cell ACol, made with the empty cells before it.
   std::string& Make(uint32_t ACol) {
@@ -1533,7 +1533,7 @@ public:
       std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol + 1);
       if (FHasObjects) {
         std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
-        std::fill(Marks() + FCount, Marks() + ACol + 1, uint8_t{0});
+        std::fill(Marks() + FCount, Marks() + ACol + 1, TCellMark{});
       }
       SetCount(ACol + 1);
     }
@@ -1547,11 +1547,11 @@ public:
     }
     Objects()[ACol] = Value;
   }
-  void SetTyped(uint32_t ACol, bool Value) {
-    if (!Value && !Typed(ACol)) return;
+  void SetMark(uint32_t ACol, const TCellMark& Value) {
+    if (!Value.Typed && !Value.HasNumber && !FHasObjects) return;
     Make(ACol);
     if (!FHasObjects) Regrow(FRoom, true);
-    Marks()[ACol] = Value ? 1 : 0;
+    Marks()[ACol] = Value;
   }
   void Reserve(uint32_t Room) {
     if (Room > FRoom) Regrow(Room, FHasObjects);
@@ -1589,13 +1589,14 @@ private:
   void SetRoom(uint32_t n) { FRoom = n & kMostRoom; }
   std::string* Texts() const { return static_cast<std::string*>(FBlock); }
   TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
-  uint8_t* Marks() const { return reinterpret_cast<uint8_t*>(Objects() + FRoom); }
+  TCellMark* Marks() const { return reinterpret_cast<TCellMark*>(Objects() + FRoom); }
   void Regrow(uint32_t Room, bool WithObjects) {
-    const size_t bytes = size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) + sizeof(uint8_t) : 0));
+    const size_t bytes =
+        size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) + sizeof(TCellMark) : 0));
     void* block = ::operator new(bytes);
     auto* texts = static_cast<std::string*>(block);
     auto* objects = reinterpret_cast<TObject**>(texts + Room);
-    auto* marks = reinterpret_cast<uint8_t*>(objects + Room);
+    auto* marks = reinterpret_cast<TCellMark*>(objects + Room);
     if (FBlock) {
       std::uninitialized_move(Texts(), Texts() + FCount, texts);
       std::destroy(Texts(), Texts() + FCount);
@@ -1607,7 +1608,7 @@ private:
     }
     if (WithObjects && !FHasObjects) {
       std::fill(objects, objects + FCount, nullptr);
-      std::fill(marks, marks + FCount, uint8_t{0});
+      std::fill(marks, marks + FCount, TCellMark{});
     }
     FBlock = block;
     SetRoom(Room);
@@ -1683,7 +1684,8 @@ void TStringGrid::StoreText(int ACol, int ARow, S&& Value) {
   std::string& text = row.Make(col);
   if (text == Value) return;
   text = std::forward<S>(Value);
-  row.SetTyped(col, user);
+  // A new text is no longer the number the program showed.
+  row.SetMark(col, {.Typed = user});
   InvalidateCell(ACol, ARow);
 }
 
@@ -1691,33 +1693,53 @@ void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) { Store
 
 void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) { StoreText(ACol, ARow, std::move(Value)); }
 
-bool TStringGrid::CellTyped(int ACol, int ARow) const {
+TStringGrid::TCellMark TStringGrid::CellMark(int ACol, int ARow) const {
   const TRowCells* row = StoredRow(ARow);
-  return row && ACol >= 0 && row->Typed(static_cast<uint32_t>(ACol));
+  return row && ACol >= 0 ? row->Mark(static_cast<uint32_t>(ACol)) : TCellMark{};
 }
 
+void TStringGrid::SetCellMark(int ACol, int ARow, const TCellMark& Mark) {
+  const TCellMark now = CellMark(ACol, ARow);
+  if (now.Typed == Mark.Typed && now.HasNumber == Mark.HasNumber && now.Number == Mark.Number) return;
+  RowOfCell(ACol, ARow).SetMark(static_cast<uint32_t>(ACol), Mark);
+}
+
+bool TStringGrid::CellTyped(int ACol, int ARow) const { return CellMark(ACol, ARow).Typed; }
+
 void TStringGrid::SetCellTyped(int ACol, int ARow, bool Typed) {
-  if (!Typed && !CellTyped(ACol, ARow)) return;
-  RowOfCell(ACol, ARow).SetTyped(static_cast<uint32_t>(ACol), Typed);
+  TCellMark mark = CellMark(ACol, ARow);
+  mark.Typed = Typed;
+  SetCellMark(ACol, ARow, mark);
+}
+
+void TStringGrid::SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
+  StoreText(ACol, ARow, Text);
+  SetCellMark(ACol, ARow, {.Number = Value.Value, .HasNumber = true});
+}
+
+std::optional<double> TStringGrid::CellNumber(int ACol, int ARow) const {
+  const TCellMark mark = CellMark(ACol, ARow);
+  if (mark.Typed || !mark.HasNumber) return std::nullopt;
+  return mark.Number;
 }
 
 void TStringGrid::MoveCellText(int FromCol, int FromRow, int ToCol, int ToRow) {
   if (FromCol == ToCol && FromRow == ToRow) return;
-  const bool typed = CellTyped(FromCol, FromRow);
+  const TCellMark mark = CellMark(FromCol, FromRow);
   std::string text = Cells(FromCol, FromRow);
   SetCells(FromCol, FromRow, std::string());
   SetCells(ToCol, ToRow, std::move(text));
-  SetCellTyped(FromCol, FromRow, false);
-  SetCellTyped(ToCol, ToRow, typed);
+  SetCellMark(FromCol, FromRow, {});
+  SetCellMark(ToCol, ToRow, mark);
 }
 
 void TStringGrid::ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2) {
-  const bool typed1 = CellTyped(Col1, Row1), typed2 = CellTyped(Col2, Row2);
+  const TCellMark mark1 = CellMark(Col1, Row1), mark2 = CellMark(Col2, Row2);
   std::string text1 = Cells(Col1, Row1);
   SetCells(Col1, Row1, std::string(Cells(Col2, Row2)));
   SetCells(Col2, Row2, std::move(text1));
-  SetCellTyped(Col1, Row1, typed2);
-  SetCellTyped(Col2, Row2, typed1);
+  SetCellMark(Col1, Row1, mark2);
+  SetCellMark(Col2, Row2, mark1);
 }
 
 void TStringGrid::ReserveRowCells(int ARow, int Count) {

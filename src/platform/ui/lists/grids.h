@@ -88,9 +88,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/controls.h"
 
 enum TGridOption {
@@ -498,6 +500,20 @@ public:
   // stays with its cell when rows and columns move, are inserted, removed
   // or sorted.
   bool CellTyped(int ACol, int ARow) const;
+  // Shows Text, the program's text for Value (often with fewer digits).
+  // While the cell holds that text as the program's, CellNumber is Value
+  // itself: a number the user left is read as it was, not as its text
+  // reads. It stays with its cell as the mark does.
+  virtual void SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text);
+  std::optional<double> CellNumber(int ACol, int ARow) const;
+  // What a cell's text is: the user's, or the program's (and then perhaps
+  // the text of a number it showed).
+  struct TCellMark {
+    double Number = 0;
+    bool Typed = false;
+    bool HasNumber = false;
+  };
+  TCellMark CellMark(int ACol, int ARow) const;
   // While one lives, the texts stored into the grid's cells are the user's:
   // the in-place editor's commit, a paste, a drop. A text stored that the
   // cell already holds keeps its mark, whoever stores it.
@@ -540,6 +556,8 @@ protected:
   void ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2);
   // Sets a cell's mark alone (a text put back where it was, as it was).
   void SetCellTyped(int ACol, int ARow, bool Typed);
+  // Puts a cell's mark back whole (its text put back as it was).
+  void SetCellMark(int ACol, int ARow, const TCellMark& Mark);
 
 private:
   template <class S>
