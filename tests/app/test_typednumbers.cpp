@@ -441,8 +441,8 @@ std::vector<float*> ModelNumbers() {
       for (const TSampleParam t : ParamTypes(TParamRange<TSampleParam>::First, TParamRange<TSampleParam>::Last))
         add(m.ValuePtr(SampleParam(h, p, t), TValueAccess::Write));
     THistogram& hist = *m.Histogram(h);
-    for (float* f : {&hist.Start, &hist.Stop, &hist.Step, &hist.Wavelength1, &hist.Wavelength2, &hist.Ratio,
-                     &hist.BaseWidth, &hist.Weighting, &hist.Polarisation, &hist.Background.Offset})
+    for (float* f : {&hist.Step, &hist.Wavelength1, &hist.Wavelength2, &hist.Ratio, &hist.BaseWidth, &hist.Weighting,
+                     &hist.Polarisation, &hist.Background.Offset})
       add(f);
     for (float& f : hist.IncidentSpectrum.Spectrum) add(&f);
     for (TPairList* list : {&hist.Background.Points, &hist.Excluded.Regions})
@@ -475,6 +475,18 @@ std::vector<float*> ModelNumbers() {
   return v;
 }
 
+// Each histogram's range: places on x, not bare floats.
+std::vector<THistogramX*> HistogramRanges() {
+  std::vector<THistogramX*> v;
+  if (!Model) return v;
+  for (const THistogramNo h : Model->HistogramNumbers()) {
+    THistogram& hist = *Model->Histogram(h);
+    v.push_back(&hist.Start);
+    v.push_back(&hist.Stop);
+  }
+  return v;
+}
+
 std::vector<double*> StateNumbers() {
   TInstrument& in = Instruments[1];
   return {&in.Wave1, &in.Wave2, &in.Ratio, &in.Zero,  &in.Pol,   &in.U,    &in.V,
@@ -485,6 +497,7 @@ std::vector<double*> StateNumbers() {
 std::vector<uint64_t> NumberBits() {
   std::vector<uint64_t> bits;
   for (const float* f : ModelNumbers()) bits.push_back(std::bit_cast<uint32_t>(*f));
+  for (const THistogramX* x : HistogramRanges()) bits.push_back(std::bit_cast<uint32_t>(x->Value()));
   for (const double* d : StateNumbers()) bits.push_back(std::bit_cast<uint64_t>(*d));
   if (Transformation)
     for (int r = 1; r <= 3; ++r)
@@ -504,6 +517,11 @@ void AddDigits(T& v) {
 
 void AddDigitsToEveryNumber() {
   for (float* f : ModelNumbers()) AddDigits(*f);
+  for (THistogramX* x : HistogramRanges()) {
+    float v = x->Value();
+    AddDigits(v);
+    *x = THistogramX(v);
+  }
   // The instruments' dialog keeps singles.
   for (double* d : StateNumbers()) {
     AddDigits(*d);
