@@ -737,23 +737,106 @@ TAnswerStroke StrokeOf(TAnswerKey Key) {
 constexpr int kHoldMs = 400;
 // Bound of a wait for the X server's events to be delivered.
 constexpr int kDeliveryMs = 5000;
+// How long after its first press a held key that met no button in the box
+// (the window manager moved the focus as it went down) is pressed again, as
+// a person presses again: a bound of time, which a loaded machine does not
+// use up as it uses up a count of tries.
+constexpr int kPressAgainMs = 10000;
 // A key no window acts on (it has no virtual key and types nothing), struck
 // through the server after the held key's release: once it is delivered, so
 // is all the server sent before it.
 constexpr uint32_t kMarkKeysym = 0x1008ff12;  // XF86AudioMute
 
+// A widget or window as a failure's message names it: its class, its name
+// and, for a button, its text.
+std::string NameOf(const QObject* o) {
+  if (!o) return "none";
+  std::string name = o->metaObject()->className();
+  if (!o->objectName().isEmpty()) name += " " + o->objectName().toStdString();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(o)) name += " \"" + b->text().toStdString() + "\"";
+  if (const auto* w = qobject_cast<const QWidget*>(o); w && w->isWindow())
+    name += " '" + w->windowTitle().toStdString() + "'";
+  return name;
+}
+
+// What a held key did on its way, for a failure's message: the server's
+// events, Qt's at the window and at each widget the key reached past the
+// key gate, the focus in the box and the box's activation, with the time
+// since the key went down. A run of the same lines (a key's repeats) is
+// told once, with its count.
+class TKeyTrace {
+public:
+  void Start() {
+    FLines.clear();
+    FClock.start();
+  }
+  bool Started() const { return FClock.isValid(); }
+  // Detail is told but not compared when runs of lines are found.
+  void Add(std::string Text, std::string Detail = std::string()) {
+    if (!Started() || FLines.size() >= 2000) return;
+    FLines.push_back({FClock.elapsed(), std::move(Text), std::move(Detail)});
+  }
+  // Adds to the last line (a widget the event of that line reached).
+  void Extend(const std::string& Text) {
+    if (!FLines.empty()) FLines.back().Text += Text;
+  }
+  std::string Text() const {
+    std::string out;
+    for (size_t i = 0; i < FLines.size();) {
+      // The shortest block of lines that repeats right after itself.
+      size_t block = 0, times = 1;
+      for (size_t n = 1; n <= 6 && !block; ++n) {
+        size_t t = 1;
+        while (i + (t + 1) * n <= FLines.size() && Same(i, i + t * n, n)) ++t;
+        if (t > 1) block = n, times = t;
+      }
+      if (!block) block = 1;
+      for (size_t j = i; j < i + block; ++j)
+        out += "\n  +" + std::to_string(FLines[j].Ms) + " ms " + FLines[j].Text + FLines[j].Detail;
+      if (times > 1)
+        out += "\n  ... the same " + std::to_string(times - 1) + " times more, to +" +
+               std::to_string(FLines[i + times * block - 1].Ms) + " ms";
+      i += times * block;
+    }
+    return out;
+  }
+
+private:
+  struct TLine {
+    qint64 Ms;
+    std::string Text, Detail;
+  };
+  bool Same(size_t a, size_t b, size_t n) const {
+    for (size_t k = 0; k < n; ++k)
+      if (FLines[a + k].Text != FLines[b + k].Text) return false;
+    return true;
+  }
+  std::vector<TLine> FLines;
+  QElapsedTimer FClock;
+};
+
 // Watches for the mark key, and for the press of a held key reaching the
-// box it was pressed in.
+// box it was pressed in; traces the held key's way once it went down.
 class TMarkWatch final : public QObject {
 public:
-  bool Seen = false;
+  // Mark strokes struck and seen: a mark of an earlier stroke that comes
+  // late says nothing of a later one.
+  int MarksStruck = 0, MarksSeen = 0;
+  void StrikeMark() {
+    ++MarksStruck;
+    windowmanager::FakeKeyStroke(kMarkKeysym);
+  }
+  bool Delivered() const { return MarksSeen >= MarksStruck; }
   int HeldKey = 0;
   QPointer<QWidget> HeldIn;
   bool HeldPressed = false;
+  TKeyTrace Trace;
   bool eventFilter(QObject* o, QEvent* e) override {
+    Follow(o, e);
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_VolumeMute) Seen = true;
+    // Counted where Qt gives it to the window, once an event.
+    if (key == Qt::Key_VolumeMute && e->type() == QEvent::KeyRelease && !o->isWidgetType()) ++MarksSeen;
     // Pressed in the box only once its own control has the focus: a press
     // that came before the focus reached the box met no button (Space then
     // presses nothing), and is held again as a dropped one is.
@@ -763,6 +846,67 @@ public:
       HeldPressed = true;
     return false;
   }
+  // A window of the trace: the box, or by its name.
+  std::string WindowName(const QObject* w) const {
+    if (w && HeldIn && (w == HeldIn || w == HeldIn->windowHandle())) return "the box";
+    if (const auto* window = qobject_cast<const QWindow*>(w))
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) return NameOf(top);
+    return NameOf(w);
+  }
+  void FollowServer(const windowmanager::TServerKeyEvent& k) {
+    if (!Trace.Started()) return;
+    const bool focus =
+        k.Kind == windowmanager::TServerKeyEvent::FocusIn || k.Kind == windowmanager::TServerKeyEvent::FocusOut;
+    std::string window = k.Window ? WindowName(static_cast<QWidget*>(k.Window)) : "a window not of ours";
+    if (focus) {
+      static const char* const modes[] = {"", " (grab)", " (ungrab)", " (while grabbed)"};
+      Trace.Add(std::string("X focus ") + (k.Kind == windowmanager::TServerKeyEvent::FocusIn ? "in " : "out ") +
+                window + (k.Mode >= 0 && k.Mode < 4 ? modes[k.Mode] : ""));
+      return;
+    }
+    const std::string key = k.Keysym == kMarkKeysym ? "mark" : k.Keysym == HeldKeysym ? "held key" : "other key";
+    Trace.Add(std::string("X ") + (k.Kind == windowmanager::TServerKeyEvent::Press ? "press" : "release") + " of " +
+                  key + " to " + window,
+              " at " + std::to_string(k.Time));
+  }
+  uint32_t HeldKeysym = 0;
+
+private:
+  void Follow(QObject* o, QEvent* e) {
+    if (!Trace.Started()) return;
+    const QEvent::Type t = e->type();
+    if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() != HeldKey) return;
+      const std::string what = std::string(t == QEvent::KeyPress ? "press" : "release") +
+                               (k->isAutoRepeat() ? " (repeat)" : "") + (e->spontaneous() ? "" : " (sent)");
+      if (!o->isWidgetType()) {
+        Trace.Add("Qt " + what + " at " + WindowName(o) + ", focus " + NameOf(QApplication::focusWidget()), "");
+        Open = true;
+        return;
+      }
+      // Each widget the key reaches past the gate, in the order they get
+      // it (an ignored key goes on to the parent).
+      if (Open) Trace.Extend(" -> " + NameOf(o));
+      else Trace.Add("Qt " + what + " to " + NameOf(o) + ", focus " + NameOf(QApplication::focusWidget()));
+      return;
+    }
+    if ((t == QEvent::FocusIn || t == QEvent::FocusOut) && o->isWidgetType() && HeldIn &&
+        static_cast<QWidget*>(o)->window() == HeldIn) {
+      Open = false;
+      Trace.Add(std::string(t == QEvent::FocusIn ? "focus in " : "focus out ") + NameOf(o) + " (reason " +
+                std::to_string(static_cast<QFocusEvent*>(e)->reason()) + ")");
+    }
+    if ((t == QEvent::WindowActivate || t == QEvent::WindowDeactivate || t == QEvent::Hide) && HeldIn && o == HeldIn) {
+      Open = false;
+      Trace.Add(t == QEvent::WindowActivate     ? "box active"
+                : t == QEvent::WindowDeactivate ? "box inactive"
+                                                : "box hidden");
+    }
+  }
+  // A key event at a window whose widgets come next.
+  bool Open = false;
 };
 
 std::string& AnswerFault() {
@@ -799,10 +943,27 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     }
   } restore{saved, common};
   TMarkWatch mark;
+  mark.HeldKeysym = stroke.Keysym;
   if (server) {
     windowmanager::RepeatHeldKeys();
     qApp->installEventFilter(&mark);
+    windowmanager::TellServerKeys([&mark](const windowmanager::TServerKeyEvent& k) { mark.FollowServer(k); });
   }
+  // What a held key's failure says: how often it was held, where the focus
+  // of the box was, and the key's way as the program saw it.
+  int pressings = 0;
+  QElapsedTimer holding;
+  auto heldFault = [&](const std::string& what) {
+    std::string box = "gone";
+    if (mark.HeldIn)
+      box = std::string(mark.HeldIn->isVisible() ? "shown" : "hidden") +
+            (mark.HeldIn->isActiveWindow() ? ", active" : ", inactive") + ", its focus " +
+            NameOf(mark.HeldIn->focusWidget());
+    AnswerFault() = what + "; held down " + std::to_string(pressings + 1) + " time(s); the box " + box +
+                    "; the key's way (X: the server's events, Qt: at a window, -> each widget it reached past the "
+                    "key gate):" +
+                    mark.Trace.Text();
+  };
   int asked = 0;
   bool failed = false;
   // Polls spent waiting for the box to become active: counted in passes of
@@ -833,7 +994,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   auto letGo = [&] {
     if (server) {
       windowmanager::FakeKey(stroke.Keysym, false);
-      windowmanager::FakeKeyStroke(kMarkKeysym);
+      mark.StrikeMark();
     } else {
       KeyEvent(nullptr, false, stroke.Vk, stroke.Text);
     }
@@ -852,12 +1013,20 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (!box || box != heldIn) ++beyond;
     if (beyond >= 10 || repeats >= 200) letGo();
   };
-  int pressings = 0;
   auto delivered = [&] {
-    if (server && !mark.Seen && since.elapsed() < kDeliveryMs) return;
-    // Qt drops a key the server sent before it heard that the focus came to
-    // the box (it goes to the window the box holds): held again.
-    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() && ++pressings < 3) {
+    if (server && !mark.Delivered()) {
+      if (since.elapsed() < kDeliveryMs) return;
+      // Lost on the way (to a window a box holds): the next waits are not.
+      mark.MarksSeen = mark.MarksStruck;
+    }
+    // A press that met no button in the box (Qt heard late that the focus
+    // came to the box, or the window manager moved the focus as the key
+    // went down; the key gate then rightly leaves its repeats and release to
+    // nobody): a person presses again, so the key is held again.
+    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() &&
+        holding.elapsed() < kPressAgainMs) {
+      ++pressings;
+      mark.Trace.Add("(the press did not reach the box's focus: held again)");
       hold = hkNone;
       last = nullptr;
       return;
@@ -865,16 +1034,33 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     hold = hkOver;
     if (heldIn && heldIn->isVisible()) {
       failed = true;
-      AnswerFault() = "the held key did not answer the question it was pressed in";
+      if (server) heldFault("the held key did not answer the question it was pressed in");
+      else AnswerFault() = "the held key did not answer the question it was pressed in";
     }
     for (const QPointer<QWidget>& b : shownWhileDown)
       if (!b || !b->isVisible()) {
         failed = true;
-        AnswerFault() = "a question that came while the key was held down was answered by it";
+        if (server) heldFault("a question that came while the key was held down was answered by it");
+        else AnswerFault() = "a question that came while the key was held down was answered by it";
       }
   };
   QElapsedTimer answering, focusing;
   qint64 activationAsked = 0;
+  // On a display the box asks the window manager for the focus at most
+  // every 300 ms (each ask is answered later, and one answered after the
+  // box had the focus moves it again), for a time; false once that is out.
+  auto stillActivating = [&](QWidget* box) {
+    if (!focusing.isValid()) {
+      focusing.start();
+      activationAsked = -300;
+    }
+    if (focusing.elapsed() >= kDeliveryMs) return false;
+    if (focusing.elapsed() >= activationAsked + 300) {
+      activationAsked = focusing.elapsed();
+      box->activateWindow();
+    }
+    return true;
+  };
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -890,13 +1076,14 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       failed = true;
       if (AnswerFault().empty()) AnswerFault() = "a key did not answer the question";
       activating = 0;
+      focusing.invalidate();
       static_cast<QDialog*>(box.data())->reject();
       return;
     }
     // A person answers the box once it is up, active with its focus; a key
     // still held from the box before comes up first.
-    if (!box->isActiveWindow() && ++activating < 5000) {
-      box->activateWindow();
+    if (!box->isActiveWindow() && (display ? stillActivating(box) : ++activating < 5000)) {
+      if (!display) box->activateWindow();
       return;
     }
     // The server sends the keys to the window that has its focus, and Qt to
@@ -904,17 +1091,11 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     // holds that one); until both are the box, which asks the window manager
     // for the focus now and then, the box may not have settled which button
     // has the focus either.
-    if (display && (windowmanager::InputFocus() != static_cast<uint32_t>(box->winId()) ||
-                    QGuiApplication::focusWindow() != box->windowHandle())) {
-      if (!focusing.isValid() || focusing.elapsed() < kDeliveryMs) {
-        if (!focusing.isValid() || focusing.elapsed() > activationAsked + 300) {
-          if (!focusing.isValid()) focusing.start();
-          activationAsked = focusing.elapsed();
-          box->activateWindow();
-        }
-        return;
-      }
-    }
+    if (display &&
+        (windowmanager::InputFocus() != static_cast<uint32_t>(box->winId()) ||
+         QGuiApplication::focusWindow() != box->windowHandle()) &&
+        stillActivating(box))
+      return;
     focusing.invalidate();
     activating = 0;
     release();
@@ -926,7 +1107,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       mark.HeldKey = stroke.QtKey;
       mark.HeldIn = box;
       mark.HeldPressed = false;
-      mark.Seen = false;
+      if (server && !mark.Trace.Started()) {
+        mark.Trace.Start();
+        holding.start();
+      }
       if (server) windowmanager::FakeKey(stroke.Keysym, true);
       else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
       hold = hkDown;
@@ -997,7 +1181,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   poll.stop();
   if (hold == hkDown || hold == hkReleased) {
     failed = true;
-    AnswerFault() = "the held key was never let go";
+    if (server) heldFault("the held key was never let go");
+    else AnswerFault() = "the held key was never let go";
   }
   // The key comes up once the window system gave the focus back to the
   // window the box came from.
@@ -1008,9 +1193,9 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   ProcessEvents();
   if (server) {
     // Whatever the last stroke left is delivered before the next try.
-    mark.Seen = false;
-    windowmanager::FakeKeyStroke(kMarkKeysym);
-    windowmanager::WaitFor([&] { return mark.Seen; }, kDeliveryMs);
+    mark.StrikeMark();
+    windowmanager::WaitFor([&] { return mark.Delivered(); }, kDeliveryMs);
+    windowmanager::TellServerKeys(nullptr);
     qApp->removeEventFilter(&mark);
   }
   return asked > 0 && !failed;

@@ -2,6 +2,7 @@
 #include "support/gui/windowmanager.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -244,6 +246,67 @@ bool RepeatHeldKeys() {
 }
 
 bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
+
+namespace {
+
+// The first keysym of a key code (the one without modifiers).
+uint32_t KeysymOf(xcb_connection_t* c, xcb_keycode_t code) {
+  static std::map<xcb_keycode_t, uint32_t> known;
+  if (const auto it = known.find(code); it != known.end()) return it->second;
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+      xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, code, 1), nullptr), &std::free);
+  if (!map || map->keysyms_per_keycode == 0) return 0;
+  return known[code] = xcb_get_keyboard_mapping_keysyms(map.get())[0];
+}
+
+class TServerKeys final : public QAbstractNativeEventFilter {
+public:
+  std::function<void(const TServerKeyEvent&)> Tell;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    xcb_connection_t* c = Connection();
+    if (!Tell || !c || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    TServerKeyEvent k;
+    xcb_window_t window = 0;
+    switch (e->response_type & ~0x80) {
+      case XCB_KEY_PRESS:
+      case XCB_KEY_RELEASE: {
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
+        k.Kind = (e->response_type & ~0x80) == XCB_KEY_PRESS ? TServerKeyEvent::Press : TServerKeyEvent::Release;
+        k.Keysym = KeysymOf(c, key->detail);
+        k.Time = key->time;
+        window = key->event;
+        break;
+      }
+      case XCB_FOCUS_IN:
+      case XCB_FOCUS_OUT: {
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        k.Kind = (e->response_type & ~0x80) == XCB_FOCUS_IN ? TServerKeyEvent::FocusIn : TServerKeyEvent::FocusOut;
+        k.Mode = focus->mode;
+        window = focus->event;
+        break;
+      }
+      default: return false;
+    }
+    if (QWidget* w = QWidget::find(static_cast<WId>(window))) {
+      k.Window = w;
+      k.WindowName = std::string(w->metaObject()->className()) + " '" + w->windowTitle().toStdString() + "'";
+    }
+    Tell(k);
+    return false;
+  }
+};
+
+}  // namespace
+
+void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell) {
+  static TServerKeys* keys = nullptr;
+  if (!keys && Tell && qApp) {
+    keys = new TServerKeys;
+    qApp->installNativeEventFilter(keys);
+  }
+  if (keys) keys->Tell = std::move(Tell);
+}
 
 bool FakeClick(TPoint ScreenPos) {
   xcb_connection_t* c = Connection();

@@ -72,6 +72,22 @@ uint32_t InputFocus();
 // with FakeKey repeats as a person's does. False without a display.
 bool RepeatHeldKeys();
 bool FakeKeyStroke(uint32_t Keysym);
+// A key or focus event as the X server sent it to the program, told as the
+// program reads it, before Qt makes its own events of it: the key's keysym
+// and the server's time, or the focus's mode (XCB_NOTIFY_MODE_...), and the
+// window it was sent to (its class and title; empty: not a window of ours).
+struct TServerKeyEvent {
+  enum TKind { Press, Release, FocusIn, FocusOut } Kind = Press;
+  uint32_t Keysym = 0;
+  uint32_t Time = 0;
+  int Mode = 0;
+  void* Window = nullptr;  // the QWidget, or null
+  std::string WindowName;
+};
+// Tells Tell of every key and focus event the server sends from now on (a
+// failure's message says what the server sent and where); an empty Tell
+// stops.
+void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell);
 bool FakeClick(TPoint ScreenPos);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).
