@@ -43,6 +43,13 @@ std::string HistogramGeneral(double v, int precision, int exponentDigits = 3) {
   return FloatToStrF(v, ffGeneral, precision, exponentDigits);
 }
 
+// Shows a number of the model in general format; the box keeps the number
+// itself (a single as a single), so an OK on it stores every digit.
+template <class T>
+void ShowGeneral(TEdit* Box, T v, int precision, int exponentDigits = 3) {
+  Box->ShowNumber(v, HistogramGeneral(v, precision, exponentDigits));
+}
+
 // A background coefficient as the grid shows it: general format with six
 // exponent digits asked for (the format gives at most four: "1.5E-0005").
 std::string CoefficientText(double v, int precision = 7) { return FloatToStrF(v, ffGeneral, precision, 6); }
@@ -330,7 +337,7 @@ void THistogramForm::UpdateHistogram() {
   // 1-3: the background.
   cbBackTerms->SetItemIndex(std::clamp(Model->BackTerms, 0, 3));
   const int n = Terms();
-  edOffset->ShowNumber(H->Background.Offset, HistogramGeneral(H->Background.Offset, 7));
+  ShowGeneral(edOffset, H->Background.Offset, 7);
   const int code = H->Background.Kind;
   BackgroundComboBox->SetItemIndex(BackgroundItem(code));
   ShowBackgroundControls(code);
@@ -374,12 +381,12 @@ void THistogramForm::UpdateHistogram() {
   ThetaMinEdit->ShowNumber(H->Start.Value(), RealToStrFixed(H->Start.Value(), 8, 5));
   ThetaMaxEdit->ShowNumber(H->Stop.Value(), RealToStrFixed(H->Stop.Value(), 8, 5));
   ThetaStepEdit->ShowNumber(H->Step, RealToStrFixed(H->Step, 9, 6));
-  Wave1Edit->ShowNumber(H->Wavelength1, HistogramGeneral(H->Wavelength1, 7));
-  Wave2Edit->ShowNumber(H->Wavelength2, HistogramGeneral(H->Wavelength2, 7));
-  RatioEdit->ShowNumber(H->Ratio, HistogramGeneral(H->Ratio, 7));
-  ZeroEdit->ShowNumber(H->Zero, HistogramGeneral(H->Zero, 7));
-  BWEdit->ShowNumber(H->BaseWidth, HistogramGeneral(H->BaseWidth, 3, 1));
-  EditWEIDS->ShowNumber(H->Weighting, HistogramGeneral(H->Weighting, 3, 1));
+  ShowGeneral(Wave1Edit, H->Wavelength1, 7);
+  ShowGeneral(Wave2Edit, H->Wavelength2, 7);
+  ShowGeneral(RatioEdit, H->Ratio, 7);
+  ShowGeneral(ZeroEdit, H->Zero, 7);
+  ShowGeneral(BWEdit, H->BaseWidth, 3, 1);
+  ShowGeneral(EditWEIDS, H->Weighting, 3, 1);
   CheckBoxWave1->SetChecked(Model->IsRefined(HistogramParam(*shown, hpWavelength1)));
   CheckBoxWave2->SetChecked(Model->IsRefined(HistogramParam(*shown, hpWavelength2)));
   CheckBoxZero->SetChecked(Model->IsRefined(HistogramParam(*shown, hpZero)));
@@ -398,8 +405,8 @@ void THistogramForm::UpdateHistogram() {
                                                       cbSampleDisplacement, CheckBoxIllumination})
     c->SetVisible(xray);
   if (xray) {
-    PolEdit->ShowNumber(H->Polarisation, HistogramGeneral(H->Polarisation, 7));
-    edSampleDisplacement->ShowNumber(H->Displacement, HistogramGeneral(H->Displacement, 7));
+    ShowGeneral(PolEdit, H->Polarisation, 7);
+    ShowGeneral(edSampleDisplacement, H->Displacement, 7);
     cbSampleDisplacement->SetChecked(Model->IsRefined(HistogramParam(*shown, hpDisplacement)));
     CheckBoxIllumination->SetChecked(H->Illumination == 1);
   }
@@ -728,14 +735,14 @@ void THistogramForm::ButtonFormClick(TObject*) {
 void THistogramForm::UseInstrumentClick(int i) {
   const TInstrument& p = Instruments[i];
   cbType->SetItemIndex(std::clamp(p.Radiation, 0, 3));
-  ThetaMinEdit->ShowNumber(p.Start, HistogramGeneral(p.Start, 7));
-  ThetaStepEdit->ShowNumber(p.Step, HistogramGeneral(p.Step, 7));
-  ThetaMaxEdit->ShowNumber(p.Stop, HistogramGeneral(p.Stop, 7));
-  Wave1Edit->ShowNumber(p.Wave1, HistogramGeneral(p.Wave1, 7));
-  Wave2Edit->ShowNumber(p.Wave2, HistogramGeneral(p.Wave2, 7));
-  ZeroEdit->ShowNumber(p.Zero, HistogramGeneral(p.Zero, 7));
-  RatioEdit->ShowNumber(p.Ratio, HistogramGeneral(p.Ratio, 7));
-  PolEdit->ShowNumber(p.Pol, HistogramGeneral(p.Pol, 7));
+  ShowGeneral(ThetaMinEdit, p.Start, 7);
+  ShowGeneral(ThetaStepEdit, p.Step, 7);
+  ShowGeneral(ThetaMaxEdit, p.Stop, 7);
+  ShowGeneral(Wave1Edit, p.Wave1, 7);
+  ShowGeneral(Wave2Edit, p.Wave2, 7);
+  ShowGeneral(ZeroEdit, p.Zero, 7);
+  ShowGeneral(RatioEdit, p.Ratio, 7);
+  ShowGeneral(PolEdit, p.Pol, 7);
 }
 
 void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Model && Model->HistogramCount() > 1); }
@@ -812,17 +819,17 @@ void THistogramForm::Copy1Click(TObject*) {
 void THistogramForm::Paste1Click(TObject*) {
   const THistogram& c = *FClipboard;
   Setcomboboxes(c.Job);
-  ThetaMinEdit->ShowNumber(c.Start.Value(), HistogramGeneral(c.Start.Value(), 7));
-  ThetaMaxEdit->ShowNumber(c.Stop.Value(), HistogramGeneral(c.Stop.Value(), 7));
-  Wave1Edit->ShowNumber(c.Wavelength1, HistogramGeneral(c.Wavelength1, 7));
-  Wave2Edit->ShowNumber(c.Wavelength2, HistogramGeneral(c.Wavelength2, 7));
-  ZeroEdit->ShowNumber(c.Zero, HistogramGeneral(c.Zero, 7));
-  RatioEdit->ShowNumber(c.Ratio, HistogramGeneral(c.Ratio, 7));
-  BWEdit->ShowNumber(c.BaseWidth, HistogramGeneral(c.BaseWidth, 7));
-  EditWEIDS->ShowNumber(c.Weighting, HistogramGeneral(c.Weighting, 7));
-  PolEdit->ShowNumber(c.Polarisation, HistogramGeneral(c.Polarisation, 7));
-  edSampleDisplacement->ShowNumber(c.Displacement, HistogramGeneral(c.Displacement, 7));
-  edOffset->ShowNumber(c.Background.Offset, HistogramGeneral(c.Background.Offset, 7));
+  ShowGeneral(ThetaMinEdit, c.Start.Value(), 7);
+  ShowGeneral(ThetaMaxEdit, c.Stop.Value(), 7);
+  ShowGeneral(Wave1Edit, c.Wavelength1, 7);
+  ShowGeneral(Wave2Edit, c.Wavelength2, 7);
+  ShowGeneral(ZeroEdit, c.Zero, 7);
+  ShowGeneral(RatioEdit, c.Ratio, 7);
+  ShowGeneral(BWEdit, c.BaseWidth, 7);
+  ShowGeneral(EditWEIDS, c.Weighting, 7);
+  ShowGeneral(PolEdit, c.Polarisation, 7);
+  ShowGeneral(edSampleDisplacement, c.Displacement, 7);
+  ShowGeneral(edOffset, c.Background.Offset, 7);
   seNStep->SetValue(c.Background.SmoothSteps);
   seNCycles->SetValue(c.Background.SmoothCycles);
   const int n = std::min(12, GridRowCount(BackGrid) - 1);
