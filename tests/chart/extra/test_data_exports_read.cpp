@@ -717,17 +717,17 @@ TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
   // and with the single quote.
   TChart shown(nullptr);
   new TLineSeries(&shown);
-  TGrafExportForm dialog(nullptr);
-  dialog.SetTag(reinterpret_cast<intptr_t>(&shown));
-  dialog.Show();
+  TGrafExportForm offered(nullptr);
+  offered.SetTag(reinterpret_cast<intptr_t>(&shown));
+  offered.Show();
   struct TFormat {
     int Item, Delimiter;
     std::string Name, Reader, Quote;
     char DelimiterChar;
   };
   std::vector<TFormat> formats;
-  for (int f = 0; f < dialog.RGText->Items()->Count(); ++f) {
-    const std::string item = dialog.RGText->Items()->Strings(f);
+  for (int f = 0; f < offered.RGText->Items()->Count(); ++f) {
+    const std::string item = offered.RGText->Items()->Strings(f);
     const std::string reader = item == "Text"         ? "text"
                                : item == "XML"        ? "xml"
                                : item == "HTML Table" ? "html"
@@ -740,8 +740,8 @@ TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
     }
     const std::map<std::string, char> delimiters = {
         {"Space", ' '}, {"Tab", '\t'}, {"Comma", ','}, {"Colon", ';'}, {"Custom", '.'}};
-    for (int d = 0; d < dialog.CBDelim->Items()->Count(); ++d) {
-      const std::string delimiter = dialog.CBDelim->Items()->Strings(d);
+    for (int d = 0; d < offered.CBDelim->Items()->Count(); ++d) {
+      const std::string delimiter = offered.CBDelim->Items()->Strings(d);
       ASSERT_EQ(delimiters.count(delimiter), 1u) << "no case for the delimiter " << delimiter;
       for (const char* quote : {"", "\"", "'"})
         formats.push_back(
