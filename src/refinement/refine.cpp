@@ -317,6 +317,11 @@ void TRefine::UnloadEngine() {
   FChecked.clear();
 }
 
+std::string TRefine::EngineFileName() const {
+  const std::string loaded = FLoaded ? GetModuleFileName(FModule) : std::string();
+  return ExtractFileName(loaded.empty() ? LibraryFileName(LibraryName) : loaded);
+}
+
 void TRefine::StartRefinement() {
   LastError = 0;
   FChecked.clear();
