@@ -530,7 +530,7 @@ TEST_F(RefineTest, UnloadReportsAnEngineThatKeepsItsMemory) {
   Refine.LoadEngine();
   Fake.Set("closememStatus", 1);
   Refine.UnloadEngine();
-  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Memory failure in Zudezez.dll"});
+  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Memory failure in libzvfake_engine.so"});
   EXPECT_FALSE(Refine.IsLoaded());
   EXPECT_EQ(Refine.Module(), nullptr);
 }
