@@ -707,9 +707,9 @@ TEST_F(UnsavedWorkTest, LeavingASteppedRunAsksAboutItsRefinedValues) {
 }
 
 // A run whose cycle the engine found unstable was closed by that failure:
-// no refined values are left, so File > Open, the close box and File > Exit
-// ask nothing about them and go on at once, and no message names a library
-// the system does not have.
+// no refined values are left, so File > Open, the close box and the question
+// before the program ends ask nothing about them and go on at once, and no
+// message names a library the system does not have.
 TEST_F(UnsavedWorkTest, ARunThatEndedUnstableLeavesNoRefinedValuesToAskAbout) {
   Start();
   AssignDatafile = true;
@@ -725,11 +725,9 @@ TEST_F(UnsavedWorkTest, ARunThatEndedUnstableLeavesNoRefinedValuesToAskAbout) {
        },
        false},
       {"the refinement window's close box", [&] { guitest::CloseFromTitleBar(RefineForm); }, false},
-      {"File > Exit",
-       [&] {
-         ClickMenu({"&File", "E&xit"});
-       },
-       true},
+      // What File > Exit and the close box ask before the program ends (the
+      // test program itself must not end).
+      {"the main window's close query", [&] { EXPECT_TRUE(Form->CloseQuery()); }, true},
   };
   for (const TWay& way : ways) {
     SCOPED_TRACE(way.Name);
@@ -756,9 +754,7 @@ TEST_F(UnsavedWorkTest, ARunThatEndedUnstableLeavesNoRefinedValuesToAskAbout) {
     guitest::ProcessEvents();
     EXPECT_FALSE(dialogs.Saw("Keep the refined values")) << dialogs.Texts().size();
     for (const std::string& text : dialogs.Texts()) EXPECT_EQ(text.find(".dll"), std::string::npos) << text;
-    if (way.ProgramEnds) {
-      EXPECT_FALSE(Form->Visible());
-    } else {
+    if (!way.ProgramEnds) {
       EXPECT_EQ(files.Count(), way.Name == "File > Open" ? 1 : 0);
       EXPECT_FALSE(RefineForm->Visible() && way.Name != "File > Open");
     }
