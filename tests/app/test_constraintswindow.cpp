@@ -199,7 +199,7 @@ TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {
   Form->StringGrid2->SetCells(1, 1, "1.0a");
   Press(Form->ButtonOK);
   ASSERT_EQ(Dialogs.Count(), 1u);
-  EXPECT_EQ(Dialogs.Last().Text, "\"1.0a\" in /Value of constraint 1 is not a number.");
+  EXPECT_EQ(Dialogs.Last().Text, "\"1.0a\" in the ratio (/Value) of constraint 1 is not a number.");
   EXPECT_TRUE(Form->Visible());
   EXPECT_EQ(Written(), before);
   // A ratio of 0 would tie the member to nothing: refused too, never taken as another number.
@@ -207,7 +207,7 @@ TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {
   Press(Form->ButtonOK);
   ASSERT_EQ(Dialogs.Count(), 2u);
   EXPECT_EQ(Dialogs.Last().Text,
-            "\"0\" in /Value of constraint 1 ties the second value to nothing: the ratio must not be 0.");
+            "\"0\" in the ratio (/Value) of constraint 1 ties the second value to nothing: the ratio must not be 0.");
   EXPECT_EQ(Written(), before);
   Form->StringGrid2->SetCells(1, 1, typedtext::Typed("-0,5"));
   Press(Form->ButtonOK);

@@ -105,7 +105,7 @@ TEST_F(GeneralWindowTest, ANumberThatDoesNotConvertIsRefusedWithItsField) {
   };
   const TCase cases[] = {
       {&TGeneralForm::RminEdit, "1.2a", "\"1.2a\" in Min \xC3\x85 is not a number."},
-      {&TGeneralForm::EPSEdit, "", "Please enter a number for Terminatation."},
+      {&TGeneralForm::EPSEdit, "", "Please enter a number for Termination."},
       {&TGeneralForm::Rel3Edit, "0,9,1", "\"0,9,1\" in abc,S,Z,P,Biso is not a number."},
       {&TGeneralForm::FFLimitEdit, "1e999",
        "\"1e999\" in F^2 Limit is too large: the field keeps numbers up to 3.402823E38 in size."},
@@ -137,7 +137,7 @@ TEST_F(GeneralWindowTest, ATypedNumberIsReadWholeNotFromItsFirstTenCharacters) {
   Form->EPSEdit->SetText("0.05000000xyz");
   Press(Form->Button1);
   ASSERT_EQ(Dialogs.Count(), 1u);
-  EXPECT_EQ(Dialogs.Last().Text, "\"0.05000000xyz\" in Terminatation is not a number.");
+  EXPECT_EQ(Dialogs.Last().Text, "\"0.05000000xyz\" in Termination is not a number.");
   EXPECT_EQ(Written(), before);
   Form->EPSEdit->SetText("0.05");
   Form->Rel2Edit->SetText(" 0.12345678901");

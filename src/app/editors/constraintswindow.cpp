@@ -382,7 +382,8 @@ bool TConstraintForm::StoreConstraints(bool Store) {
   std::vector<TConstraint> built;
   TTypedNumbers read;
   for (int n = 1; n <= SecondRows() && n <= FirstRows() && read.Ok(); ++n) {
-    const std::string field = "/Value of constraint " + IntToStr(n);
+    // The column's header is the ratio's notation; a message names it as a user reads it.
+    const std::string field = "the ratio (/Value) of constraint " + IntToStr(n);
     const float ratio = read.Real(StringGrid2->Cells(1, n), field, {StringGrid2, 1, n});
     // A ratio of 0 ties nothing: refused, where it was once taken as 1.
     if (read.Ok() && ratio == 0)
