@@ -167,6 +167,37 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   }
 }
 
+// A phase added to the database and selected back has the atoms' labels as
+// they were typed: only the scattering types are symbols, upper case.
+TEST_F(PhaseDatabaseTest, AtomLabelsComeBackAsTheyWereTyped) {
+  const struct {
+    const char* Label;
+    const char* Type;
+    const char* TypeBack;
+  } atoms[] = {{"Ti1", "ti", "TI  "}, {"o2a", "O", "O   "}, {"Sr", "Sr", "SR  "}};
+  for (int r = 1; r <= 3; ++r) {
+    Form->SetGridCell(TAtomColumn::Name, r, atoms[r - 1].Label);
+    Form->SetGridCell(TAtomColumn::Type, r, atoms[r - 1].Type);
+  }
+  Form->AddtoDatabase1Click(nullptr);
+  Form->TabControl1->SetTabIndex(1);
+  Form->TabControl1Change(nullptr);
+  guitest::TModalResponder modal;
+  ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
+  Form->SelectfromDatabase1Click(nullptr);
+  ASSERT_EQ(modal.Count(), 1);
+  const TPhase* p = Model->Phase(TPhaseNo(2));
+  ASSERT_EQ(p->AtomCount(), 3);
+  for (const TAtomNo a : p->AtomNumbers()) {
+    const int r = a.Value();  // the page shows atom a in row a
+    SCOPED_TRACE(atoms[r - 1].Label);
+    const std::string label = (std::string(atoms[r - 1].Label) + "    ").substr(0, 4);
+    EXPECT_EQ(p->Atom(a)->Label, label);
+    EXPECT_EQ(p->Atom(a)->AtomType, atoms[r - 1].TypeBack);
+    EXPECT_EQ(Form->GridCell(TAtomColumn::Name, r), label);
+  }
+}
+
 // A value the model's singles cannot hold (typed into the database window,
 // which keeps doubles, or written by another program) copies nothing, and
 // says which.

@@ -664,12 +664,11 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
     std::vector<std::string> Expected;
     std::vector<std::string> Said;
   };
-  // The database keeps no anisotropic values, and its atoms come back with
-  // their labels as the page saves them (upper case).
+  // The database keeps no anisotropic values; its atoms come back with
+  // their labels as the page saves them (Sr1, in its case).
   std::vector<std::string> isotropic;
   for (const TAtomNo a : NumbersUpTo<TAtomNo>(3)) {
     TAtom atom = *Model->Phase(TPhaseNo(1))->Atom(a);
-    atom.Label = ToSymbol4(atom.Label);
     atom.B11 = atom.B23 = 0;
     std::string s = atom.Label + "|" + atom.AtomType;
     for (const auto t : ParamTypes(apX, apB23)) s += "|" + RealToStrFixed(*atom.Value(t), 7, 5);
