@@ -116,6 +116,14 @@ bool ReadModelSafely(const std::string& fileName, bool keepPlots = false);
 // input file was not saved.").
 bool RefuseModelEditDuringRun(const std::string& Undone = "");
 
+class TRefine;
+// The engine's run of the model open now, which the analyses (the Fourier
+// map, the radial distribution) are computed from. Without one (the model
+// was not refined since it was read, or the run is another model's) the
+// analysis (What: "The Fourier map") is refused with a message that says so
+// and what to do: nullptr then.
+TRefine* RunToAnalyse(const std::string& What);
+
 class TRietveld;
 // The model as a command found it before it showed a dialog: work that runs
 // meanwhile (a queued close, a script) may free the model or read another

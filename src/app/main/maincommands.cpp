@@ -510,12 +510,7 @@ void TFormZelvora::actViewRDFExecute(TObject*) {
   ScreenCursor().SetCursor(crDefault);
   if (!FormRDF || RefuseWithoutModel("Plot RDF")) return;
   // The curves are the engine's: it has them once a refinement of the model started.
-  if (!Refinement) {
-    ShowMessage(
-        "Plot RDF shows the radial distribution the refinement engine computes: refine the model first "
-        "(Rietveld > Refine, Start).");
-    return;
-  }
+  if (!RunToAnalyse("The radial distribution")) return;
   FormRDF->FillPhases(Model->PhaseCount());
   FormRDF->Show();
 }
