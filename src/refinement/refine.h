@@ -63,6 +63,14 @@ std::string AsymmetryRefusal(TProfile Profile, float SL, float DL);
 // empty when it takes it.
 std::string BackgroundRefusal(const zv_model::TBackGround& Background, int Terms);
 
+class TRefine;
+// The file of the kind Extension (".out") that the last run of ModelFile
+// left, to show as that model's: this session's run of it (Binding's, when
+// it was of that file), else the newest one an earlier run left, in the
+// per-user run folder (the note written there at its start names the model)
+// or beside the model file. Empty when there is none.
+std::string RunFileOf(const TRefine* Binding, const std::string& ModelFile, const std::string& Extension);
+
 class TRefine {
 public:
   TRefine();

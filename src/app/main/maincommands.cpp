@@ -734,14 +734,10 @@ void TFormZelvora::ShowEngineFile(TEditForm*& window, const std::string& emptyCa
   TEditForm* w = ViewWindow(window, emptyCaption);
   w->SetMode(TEditForm::emPlainText);
   // Only the files of the model open now: those of its run, else those an
-  // earlier refinement of its file left beside it (named as the file is);
-  // another model's run, left from before, is not this one's.
-  const bool ofThisModel = Refinement && !Refinement->RunInputFile.empty() && Refinement->RunInputFile == InputFileName;
-  std::string base = ofThisModel ? Refinement->BaseName : std::string();
-  if ((base.empty() || !FileReadable(base + extension)) && !InputFileName.empty())
-    base = WithoutExtension(InputFileName);
-  const std::string file = base.empty() ? std::string() : base + extension;
-  if (!file.empty() && FileReadable(file) && w->LoadFile(file)) {
+  // earlier refinement of its file left, in an earlier session too; another
+  // model's run, left from before, is not this one's.
+  const std::string file = RunFileOf(Refinement, InputFileName, extension);
+  if (!file.empty() && w->LoadFile(file)) {
     w->SetMode(TEditForm::emViewing);
     w->SetText(captionPrefix + file);
   } else {
