@@ -89,7 +89,8 @@ void TFormZelvora::SetUpViews() {
     RefinePlotWindow->PlotData = &data;
     if (!caption.empty()) RefinePlotWindow->SetText(caption);
     RefinePlotWindow->Plot();
-    RefinePlotWindow->Show();
+    // A run's plot: the window that runs it keeps the focus.
+    RefinePlotWindow->ShowWithoutFocus();
   };
   FViews.ShowWatch = [] {
     if (RefineForm) RefineForm->UpdateWatch();

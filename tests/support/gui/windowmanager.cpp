@@ -236,6 +236,11 @@ uint32_t InputFocus() {
   return r ? r->focus : 0;
 }
 
+bool HasInputFocus(TCustomForm* Form) {
+  const xcb_window_t w = WindowOf(Form);
+  return w != 0 && InputFocus() == w;
+}
+
 bool RepeatHeldKeys() {
   xcb_connection_t* c = Connection();
   if (!c) return false;

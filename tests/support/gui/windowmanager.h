@@ -68,6 +68,8 @@ bool FakeKey(uint32_t Keysym, bool Down);
 // The X window that has the input focus (where the server sends the keys);
 // 0 without a display.
 uint32_t InputFocus();
+// Whether the server sends the keys to the window.
+bool HasInputFocus(TCustomForm* Form);
 // Turns the server's auto-repeat on, as on every desktop: a key held down
 // with FakeKey repeats as a person's does. False without a display.
 bool RepeatHeldKeys();
