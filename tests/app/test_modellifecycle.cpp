@@ -644,6 +644,47 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
   LastActiveControl = nullptr;
 }
 
+// A clipboard key acts when Ctrl goes up before the letter, as a person's
+// fingers often leave them, in the box of every model window; where once
+// only a letter let go while Ctrl was still down did.
+TEST_F(ModelLifecycleTest, ClipboardKeysActWhenCtrlGoesUpFirst) {
+  Start();
+  TDialogResponder dialogs;
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  const struct {
+    const char* Name;
+    TCustomForm* Window;
+    TEdit* Box;
+  } boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
+               {"phases' title", PhaseForm, PhaseForm->PhaseTitleEdit},
+               {"histograms", HistogramForm, HistogramForm->ZeroEdit},
+               {"sample", FormSample, FormSample->UEdit}};
+  const struct {
+    char Key;
+    const char* Char;
+    const char* Box;     // the box after it
+    const char* Copied;  // the clipboard after it
+  } keys[] = {{'V', "\x16", "a12", "12"}, {'C', "\x03", "a34", "34"}, {'X', "\x18", "a", "34"}};
+  for (const auto& b : boxes)
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in " + b.Name);
+      b.Window->Perform(CM_ACTIVATE, 0, 0);
+      b.Box->SetFocus();
+      b.Box->SetText("a34");
+      b.Box->SetSelStart(1);
+      b.Box->SetSelLength(2);
+      Clipboard()->SetAsText("12");
+      guitest::KeyEvent(b.Box, true, VK_CONTROL, "", {ssCtrl});
+      guitest::KeyEvent(b.Box, true, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+      guitest::KeyEvent(b.Box, false, VK_CONTROL, "", {ssCtrl});
+      guitest::KeyEvent(b.Box, false, static_cast<uint16_t>(k.Key), k.Char, {});
+      EXPECT_EQ(b.Box->Text(), k.Box);
+      EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+    }
+  LastActiveControl = nullptr;
+}
+
 // A paste into a model window's spin edit (Number of Cycles) is taken as
 // typed text, once, though the main window's Paste (the same key) reaches the
 // key first; the OK reads it whole. Once the paste was dropped without a word.

@@ -273,6 +273,4 @@ void TGeneralForm::FormDeactivate(TObject*) {
   if (Visible()) LastActiveControl = ActiveControl();
 }
 
-void TGeneralForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
-}
+void TGeneralForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState) { EditClipboardKey(ActiveControl(), Key); }

@@ -716,9 +716,7 @@ void THistogramForm::FormClose(TObject*, TCloseAction& Action) {
 
 void THistogramForm::FormDeactivate(TObject*) { LastActiveControl = ActiveControl(); }
 
-void THistogramForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
-}
+void THistogramForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState) { EditClipboardKey(ActiveControl(), Key); }
 
 void THistogramForm::ButtonSpecClick(TObject*) {
   TFormSpectrum form(this);

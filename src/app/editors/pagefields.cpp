@@ -26,8 +26,15 @@ bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, co
   }
 }
 
-void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl) {
-  if (!Ctrl || (Key != 'C' && Key != 'V' && Key != 'X')) return;
+void EditClipboardKey(TWinControl* Active, uint16_t Key) {
+  if (Key != 'C' && Key != 'V' && Key != 'X') {
+    // Another key between a press and its release: a key left and never
+    // released here is nobody's now. The modifiers let go are no key of their own.
+    if (Key != VK_CONTROL && Key != VK_SHIFT && Key != VK_MENU) TakeLeftClipboardKey(nullptr, 0);
+    return;
+  }
+  // Whether Ctrl is still down does not matter: the press had it, or the main
+  // window's command would have left the box nothing to take.
   // A spin edit takes its paste as typed text, and copies its text.
   if (auto* spin = dynamic_cast<TSpinEdit*>(Active)) {
     if (!TakeLeftClipboardKey(spin, Key)) return;

@@ -19,7 +19,9 @@ bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, co
 
 class TWinControl;
 // Ctrl+C, Ctrl+V and Ctrl+X on the active control when it is a plain edit box
-// (Ctrl+C and Ctrl+V too when it is a spin edit).
-void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl);
+// (Ctrl+C and Ctrl+V too when it is a spin edit), served at the key's
+// release (Key, a window's key-up): the key the main window's command left to
+// the box when it was pressed with Ctrl, also when Ctrl went up first.
+void EditClipboardKey(TWinControl* Active, uint16_t Key);
 // The shortest text that reads back as the same single.
 std::string ShortestFloat(float Value);

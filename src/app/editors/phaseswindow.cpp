@@ -645,9 +645,7 @@ void TPhaseForm::FormClose(TObject*, TCloseAction&) {
 
 void TPhaseForm::FormDeactivate(TObject*) { SetLastActiveControl(ActiveControl()); }
 
-void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
-}
+void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState) { EditClipboardKey(ActiveControl(), Key); }
 
 void TPhaseForm::ButtonOKClick(TObject*) {
   // Without the space-group library a symbol outside the table cannot be

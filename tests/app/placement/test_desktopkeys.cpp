@@ -1,7 +1,8 @@
 // Keys as a person gives them through the X server, under a real window
 // manager (tests/scripts/with_window_manager.py): the windows a run shows as
 // it goes (the pattern plot, the watch list) leave the keys with the window
-// the run is driven from.
+// the run is driven from; Ctrl+V pastes into a model window's box also when
+// Ctrl goes up before the V.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/refine/patternplot.h"
 #include "app/text/texteditor.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "refinement/refine.h"
 #include "support/gui/windowmanager.h"
 #include "support/tempdir.h"
@@ -104,6 +106,45 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   shot("manual edit");
   EXPECT_TRUE(windowmanager::HasInputFocus(editor)) << "the keys went to " << windowmanager::InputFocus();
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+}
+
+// Ctrl+V in the Phases window's title, with Ctrl let go before the V (as
+// fingers often leave them) or after it: the text is pasted either way,
+// where once only the second pasted.
+TEST_F(DesktopKeys, CtrlVPastesWhicheverKeyGoesUpFirst) {
+  if (!windowmanager::Running())
+    GTEST_SKIP() << "no window manager on this display: run through tests/scripts/with_window_manager.py";
+  constexpr uint32_t kCtrl = 0xffe3, kEnd = 0xff57;
+  TTempDir dir;
+  ASSERT_TRUE(CopyFile(DesktopExamples() + "xray-cw.inp", dir.File("xray-cw.inp"), false));
+  Start();
+  TDialogResponder dialogs;
+  Form->ProcessFile(dir.File("xray-cw.inp"));
+  Form->actPhases->Execute();
+  ASSERT_TRUE(windowmanager::WaitUntilSettled(PhaseForm));
+  TEdit* title = PhaseForm->PhaseTitleEdit;
+  const std::string before = title->Text();
+  const struct {
+    const char* Order;
+    bool CtrlFirst;
+  } orders[] = {{"Ctrl up first", true}, {"V up first", false}};
+  std::string expected = before;
+  windowmanager::FakeClick(title->ClientToScreen(TPoint(title->Width() / 2, title->Height() / 2)));
+  ASSERT_TRUE(windowmanager::WaitFor([&] { return windowmanager::HasInputFocus(PhaseForm) && title->Focused(); }));
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.Order);
+    Clipboard()->SetAsText("|pasted");
+    windowmanager::FakeKeyStroke(kEnd);
+    windowmanager::FakeKey(kCtrl, true);
+    windowmanager::FakeKey('v', true);
+    windowmanager::FakeKey(order.CtrlFirst ? kCtrl : 'v', false);
+    windowmanager::FakeKey(order.CtrlFirst ? 'v' : kCtrl, false);
+    expected += "|pasted";
+    EXPECT_TRUE(windowmanager::WaitFor([&] { return title->Text() == expected; }, 3000)) << title->Text();
+    expected = title->Text();
+  }
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  PhaseForm->ButtonCancelClick(nullptr);
 }
 
 }  // namespace
