@@ -490,8 +490,9 @@ bool THistogramForm::StorePage(bool Store) {
   const float wave1 = f.Real(
       Wave1Edit, LabelWave1->Caption(),
       kept(H->Wavelength1, IsEnergyDispersiveJob(kind) ? TNumberRule::Single() : TNumberRule::Single().Above(0)));
-  const float wave2 =
-      IsEnergyDispersiveJob(kind) ? H->Wavelength2 : f.Real(Wave2Edit, LabelWave2->Caption(), kept(H->Wavelength2));
+  // Stored for every kind, the energy-dispersive one too, where the row is hidden: a preset or a
+  // pasted page puts its value there.
+  const float wave2 = f.Real(Wave2Edit, LabelWave2->Caption(), kept(H->Wavelength2));
   const float zero = f.Real(ZeroEdit, "Zero", kept(H->Zero));
   const float width = f.Real(BWEdit, "Peak Width", kept(H->BaseWidth, TNumberRule::Single().AtMost(L::MaxBaseWidth)));
   const float weighting = f.Real(EditWEIDS, "Weighting", kept(H->Weighting));
