@@ -8,6 +8,7 @@
 
 #include "app/components/popupmenus.h"
 #include "app/editors/constraintswindow.h"
+#include "deletesletgo.h"
 #include "modeleditortest.h"
 #include "support/typedtext.h"
 #include "toolbar/items.h"
@@ -172,6 +173,7 @@ TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
     const TRect cell = Form->StringGrid1->CellRect(0, row);
     Click(Form->StringGrid1, cell.Left + 5, cell.Top + 5);
     EXPECT_EQ(Form->StringGrid2->Selection().Top, row) << "both columns select the row";
+    const TDeletesLetGo letGo;
     Form->DeleteConstraint1->Click();
   }
   ASSERT_EQ(Form->FirstRows(), 1);

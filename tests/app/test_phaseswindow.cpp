@@ -12,6 +12,7 @@
 #include "app/editors/xyztransform.h"
 #include "app/state/programstate.h"
 #include "chart/core/golden.h"
+#include "deletesletgo.h"
 #include "model/crystal.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
@@ -303,7 +304,10 @@ TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
       AtomParam(TPhaseNo(1), TAtomNo(2), apB)));
 
   Form->SetGridRow(2);
-  Form->DeleteAtom1Click(nullptr);
+  {
+    const TDeletesLetGo letGo;
+    Form->DeleteAtom1->Click();
+  }
   EXPECT_EQ(Form->GridRowCount(), 3);
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 2);
@@ -323,7 +327,8 @@ TEST_F(PhasesWindow, CancelNoAndRefusedValuesLeaveTheFileAsItWas) {
   auto edit = [&] {
     Form->PhaseTitleEdit->SetText("changed");
     Form->SetGridRow(1);
-    Form->DeleteAtom1Click(nullptr);
+    const TDeletesLetGo letGo;
+    Form->DeleteAtom1->Click();
   };
   // Cancel.
   edit();
@@ -434,7 +439,10 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   }
   // Sr1 moves below Ti1 before the page is saved.
   Form->SetGridRow(1);
-  Form->Cut1Click(nullptr);
+  {
+    const TDeletesLetGo letGo;
+    Form->Cut1->Click();
+  }
   Form->AddAtom1Click(nullptr);
   Form->SetGridRow(3);
   Form->Paste1Click(nullptr);
@@ -483,11 +491,16 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   {
     TDialogResponder letGo;
     letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
-    while (Model->PhaseCount() > 1) Form->Delete1Click(nullptr);
+    while (Model->PhaseCount() > 1) Form->Delete1->Click();
   }
   Form->PopupMenu2Popup(nullptr);
   EXPECT_FALSE(Form->Delete1->Enabled());
-  Form->DeletePhase(1);
+  {
+    // The last phase stays, asked nothing.
+    TDialogResponder asked;
+    Form->Delete1->Click();
+    EXPECT_EQ(asked.Count(), 0u);
+  }
   EXPECT_EQ(Model->PhaseCount(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
@@ -98,7 +99,9 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
 
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   PopupMenu1->SetAutoPopup(true);
-  DeleteConstraint1 = AddPopupItem(PopupMenu1, "Delete Constraint", [this](TObject* s) { DeleteConstraint1Click(s); });
+  FDeleteConstraint = new TDeleteCommand(
+      this, [this] { return RowsDoomed(); }, [this] { DeleteRows(); });
+  DeleteConstraint1 = FDeleteConstraint->AddItem(PopupMenu1, "Delete Constraint");
   StringGrid1->SetPopupMenu(PopupMenu1);
   StringGrid2->SetPopupMenu(PopupMenu1);
 
@@ -336,11 +339,29 @@ void TConstraintForm::DeleteRow(int Row) {
   SetRows(StringGrid2, SecondRows());
 }
 
-void TConstraintForm::DeleteConstraint1Click(TObject*) {
+void TConstraintForm::MenuRows(int& Top, int& Bottom) const {
+  const TGridRect sel = StringGrid1->Selection();
+  Top = std::max(1, sel.Top);
+  Bottom = std::min(FirstRows(), sel.Bottom);
+}
+
+TDoomed TConstraintForm::RowsDoomed() const {
+  if (FirstRows() == 0 || FirstRows() != SecondRows()) return {};
+  int top = 0, bottom = 0;
+  MenuRows(top, bottom);
+  if (top > bottom) return {};
+  if (top == bottom)
+    return {
+        "constraint " + IntToStr(top) + " (" + StringGrid2->Cells(0, top) + " to " + StringGrid1->Cells(0, top) + ")",
+        false, true};
+  return {"constraints " + IntToStr(top) + " to " + IntToStr(bottom), true, true};
+}
+
+void TConstraintForm::DeleteRows() {
   if (FirstRows() == 0 || FirstRows() != SecondRows()) return;
   FEdited = true;
-  const TGridRect sel = StringGrid1->Selection();
-  const int top = std::max(1, sel.Top), bottom = std::min(FirstRows(), sel.Bottom);
+  int top = 0, bottom = 0;
+  MenuRows(top, bottom);
   struct TRemoved {
     TParameter P;
     std::string Text;

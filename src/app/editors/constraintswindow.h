@@ -16,6 +16,8 @@
 
 class TTBPopupMenu;
 class TTBItem;
+class TDeleteCommand;
+struct TDoomed;
 
 class TConstraintForm : public TForm {
   ZV_CLASS(TConstraintForm)
@@ -61,9 +63,6 @@ public:
   // clicked (selected in both grids unless it is in the selection already),
   // and on no row when it was opened outside the rows.
   void GridRightClick(TStringGrid* Grid, int X, int Y);
-  // Removes the selected constraint rows; their members go back into the
-  // lists (unless listed already or used by another row), so they stay refined.
-  void DeleteConstraint1Click(TObject* Sender);
 
   // Constraint rows shown (the header not counted).
   int FirstRows() const { return static_cast<int>(FFirst.size()); }
@@ -97,6 +96,14 @@ private:
   // SaveConstraints, or with Store false CheckPage.
   bool StoreConstraints(bool Store);
   bool UsedInRows(const TParameter& P) const;
+  // The constraint rows the menu acts on (the selection, within the rows).
+  void MenuRows(int& Top, int& Bottom) const;
+  TDoomed RowsDoomed() const;
+  // Removes the selected constraint rows once the user let them go; their
+  // members go back into the lists (unless listed already or used by
+  // another row), so they stay refined.
+  void DeleteRows();
+  TDeleteCommand* FDeleteConstraint = nullptr;
 
   std::vector<TParameter> FGlobal, FPhase, FSample;
   std::vector<TParameter> FFirst, FSecond;

@@ -37,6 +37,11 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     if (ColumnAt(c) == TAtomColumn::Type) e = edComboEdit;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
+  // The grid's Delete key is a door of Delete Atom: it asks as the menu item does.
+  AtomGrid->OnCanDeleteRow = [this](TObject*, int, bool& Can) {
+    Can = false;
+    FDeleteAtom->Execute();
+  };
   // What changes the atoms is a change of the model like the page's other
   // edits: Open, Close and Exit ask about it.
   AtomGrid->OnCheckBoxClick = [this](TObject* s, int, int, bool) { DirtyPhase(s); };
