@@ -192,6 +192,42 @@ TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
       << "on its own";
 }
 
+// The total below the columns counts the constraints the window shows,
+// after every drop and delete: a first member still waiting for its second
+// is none yet.
+TEST_F(ConstraintsWindowTest, TheTotalOfConstraintsFollowsEveryDropAndDelete) {
+  Load("xray-cw.inp");
+  Open();
+  const struct {
+    const char* Step;
+    std::function<void()> Do;
+    const char* Total;
+  } steps[] = {
+      {"shown", [] {}, "0"},
+      {"three tied to one", [this] { TieThreeToOne(); }, "3"},
+      {"the second deleted",
+       [this] {
+         Form->StringGrid1->SetSelection(TGridRect{0, 2, 0, 2});
+         Form->DeleteConstraint1->Click();
+       },
+       "2"},
+      {"both others deleted",
+       [this] {
+         Form->StringGrid1->SetSelection(TGridRect{0, 1, 0, 2});
+         Form->DeleteConstraint1->Click();
+       },
+       "0"},
+      {"a first member alone", [this] { DragOnto(Form->ListBoxSample, 0, Form->StringGrid1); }, "0"},
+      {"its second member", [this] { DragOnto(Form->ListBoxSample, 1, Form->StringGrid2); }, "1"},
+  };
+  const TDeletesLetGo letGo;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Step);
+    s.Do();
+    EXPECT_EQ(Form->Labelcon->Caption(), s.Total);
+  }
+}
+
 TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {
   Load("xray-cw.inp");
   const std::string before = Written();

@@ -44,6 +44,34 @@ std::string RatioText(float r) {
   return RealToStrFixed(r, 1, 6);
 }
 
+// Whether every refined value and tie of one set is in the other, whatever
+// their order and numbers.
+bool TiesWithin(const TParameterList& A, const TParameterList& B) {
+  for (int i = 0; i < A.ParameterCount(); ++i) {
+    const TParameter& p = *At(A.Refined, i);
+    bool found = false;
+    for (int j = 0; j < B.ParameterCount() && !found; ++j)
+      found = At(B.Refined, j)->Address == p.Address && At(B.Refined, j)->Multiplier == p.Multiplier;
+    if (!found) return false;
+  }
+  for (int i = 0; i < A.ConstraintCount(); ++i) {
+    const TConstraint& c = *At(A.Constraints, i);
+    bool found = false;
+    for (int j = 0; j < B.ConstraintCount() && !found; ++j) {
+      const TConstraint& d = *At(B.Constraints, j);
+      found = d.First.Address == c.First.Address && d.Second.Address == c.Second.Address &&
+              d.Second.Multiplier == c.Second.Multiplier;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool SameTies(const TParameterList& A, const TParameterList& B) {
+  return A.ParameterCount() == B.ParameterCount() && A.ConstraintCount() == B.ConstraintCount() && TiesWithin(A, B) &&
+         TiesWithin(B, A);
+}
+
 // The width the window keeps on a screen of the given pixels per inch.
 int ConstraintFormWidth(int PixelsPerInch) { return static_cast<int>(Round(PixelsPerInch * 395.0 / 96 + 60)); }
 
@@ -288,6 +316,7 @@ void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
     items.erase(items.begin() + *it);
   }
   SetMultiSelect(false);
+  ShowTotals();
 }
 
 void TConstraintForm::StringGrid1Click(TObject*) {
@@ -375,6 +404,12 @@ void TConstraintForm::DeleteRows() {
   // The members go back where they can be picked again, and OK refines them.
   for (auto it = removed.rbegin(); it != removed.rend(); ++it)
     if (!Listed(it->P) && !UsedInRows(it->P)) AddToList(it->P, it->Text);
+  ShowTotals();
+}
+
+void TConstraintForm::ShowTotals() {
+  // A first member still waiting for its second is no constraint yet.
+  Labelcon->SetCaption(IntToStr(std::min(FirstRows(), SecondRows())));
 }
 
 bool TConstraintForm::Dirty() const {
@@ -419,11 +454,13 @@ bool TConstraintForm::StoreConstraints(bool Store) {
   }
   if (!read.Check()) return false;
   if (!Store) return true;
-  TParameterList& list = Model->Parameters;
-  list.Clear();
+  TParameterList list;
   for (const TConstraint& c : built) list.AddConstraint(c.First, c.Second);
   for (const auto* items : {&FGlobal, &FPhase, &FSample})
     for (const TParameter& p : *items) list.SetRefined(p.Address, true);
+  // The same ties rebuilt are no change: the model keeps its numbers, which
+  // the file's refinement codes show.
+  if (!SameTies(list, Model->Parameters)) Model->Parameters = list;
   // The window shows what the model now holds.
   if (Visible()) UpdateForm();
   return true;

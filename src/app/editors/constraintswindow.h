@@ -42,7 +42,9 @@ public:
   bool Dirty() const;
   // Rebuilds the refinement set from what the window shows and shows the
   // model again: false (nothing changed) when a ratio is no number or the
-  // model may not change now.
+  // model may not change now. A set that refines and ties what the model's
+  // does leaves the model as it is: the same ties under other numbers
+  // would change the file's refinement codes.
   bool SaveConstraints();
   // Whether every ratio shown is a number; a message names the first that
   // is not. Nothing is stored.
@@ -103,6 +105,8 @@ private:
   // members go back into the lists (unless listed already or used by
   // another row), so they stay refined.
   void DeleteRows();
+  // The totals below the columns, from what the window shows.
+  void ShowTotals();
   TDeleteCommand* FDeleteConstraint = nullptr;
 
   std::vector<TParameter> FGlobal, FPhase, FSample;
