@@ -52,6 +52,12 @@ void CopyBoxText(TEdit* To, const TEdit* From) {
   else To->SetText(From->Text());
 }
 
+// The occupancy of an atom filling its site (site multiplicity over the
+// general one) as the page shows it.
+std::string FullOccupancyText(int Site, int General) {
+  return General == 0 ? "0.0" : RealToStrFixed(static_cast<double>(Site) / General, 7, 5);
+}
+
 // What the refinement engine takes of an atom's values.
 TNumberRule AtomValueRule(TAtomParam t) {
   namespace L = EngineValueLimits;
@@ -414,7 +420,10 @@ void TPhaseForm::SpaceGroupEditKeyPress(TObject*, char& Key) {
 
 void TPhaseForm::SpaceGroupEditChange(TObject* Sender) {
   DirtyPhase(Sender);
+  // The user's symbol moves the sites; a page being filled shows what the model holds.
+  const std::vector<bool> follow = FLoading ? std::vector<bool>() : RowsFollowingSite();
   UpdateSpaceGroup();
+  FollowSites(follow);
 }
 
 void TPhaseForm::cbCalcMethodChange(TObject* Sender) {
@@ -899,6 +908,7 @@ void TPhaseForm::Paste1Click(TObject*) {
   SetGridCell(TAtomColumn::Type, r, FAtomClipboard->AtomType);
   for (const auto t : ParamTypes(apX, apB23))
     ShowGridNumber(ValueColumn(t), r, *FAtomClipboard->Value(t), RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
+  UpdateMult();
   DirtyPhase(this);
 }
 
@@ -944,8 +954,29 @@ void TPhaseForm::DeleteAtomRow() {
 void TPhaseForm::SetRowOccupancy(int ARow) {
   const int general = ShownInt(lbMult->Caption());
   const int site = ShownInt(GridCell(TAtomColumn::Mult, ARow));
-  const double occupancy = general == 0 ? 0.0 : static_cast<double>(site) / general;
-  ShowGridNumber(ValueColumn(apN), ARow, occupancy, general == 0 ? "0.0" : RealToStrFixed(occupancy, 7, 5));
+  ShowGridNumber(ValueColumn(apN), ARow, general == 0 ? 0.0 : static_cast<double>(site) / general,
+                 FullOccupancyText(site, general));
+}
+
+std::vector<bool> TPhaseForm::RowsFollowingSite() const {
+  const int general = ShownInt(lbMult->Caption());
+  std::vector<bool> follow(static_cast<std::size_t>(std::max(GridRowCount(), 0)), false);
+  for (int r = 1; r < GridRowCount(); ++r) {
+    const std::string n = Trimmed(GridCell(ValueColumn(apN), r));
+    At(follow, r) = n.empty() || n == FullOccupancyText(ShownInt(GridCell(TAtomColumn::Mult, r)), general);
+  }
+  return follow;
+}
+
+void TPhaseForm::FollowSites(const std::vector<bool>& Follow) {
+  UpdateMult();
+  for (int r = 1; r < GridRowCount() && r < static_cast<int>(Follow.size()); ++r) {
+    if (!At(Follow, r)) continue;
+    bool reads = true;
+    for (const TAtomColumn c : {TAtomColumn::X, TAtomColumn::Y, TAtomColumn::Z})
+      reads = reads && ReadTypedNumber(GridCell(c, r)).Ok;
+    if (reads) SetRowOccupancy(r);
+  }
 }
 
 void TPhaseForm::SetOccupancyClick(TObject*) {

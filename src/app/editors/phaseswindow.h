@@ -247,6 +247,13 @@ private:
   // atom that had their number before.
   void AtomsImported(int Kept);
   void SetRowOccupancy(int ARow);
+  // The rows whose occupancy follows their site: one at the full occupancy
+  // of the site the page shows (the new atom's, set by the menu, or as
+  // read), or none yet. Taken before a site moves (a position typed, the
+  // space group changed); FollowSites then shows the Mult column anew and
+  // gives those rows the full occupancy of their new site.
+  std::vector<bool> RowsFollowingSite() const;
+  void FollowSites(const std::vector<bool>& Follow);
 
   // What the deleting commands take (deletecommands.h), and the removals
   // they alone reach after the user let it go: phase n deleted from the
