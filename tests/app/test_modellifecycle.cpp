@@ -76,6 +76,12 @@ protected:
   // Runs a macro as the main window's user menu runs one.
   void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }
   std::string Base(const std::string& name) const { return Dir.File(name); }
+  // The program started on the example, its model windows open.
+  void OpenModelWindows() {
+    Start();
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  }
 
   TTempDir Dir;
 };
@@ -563,10 +569,8 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
 // box, once, and never on the box of the window left before, which the main
 // window's Paste, Copy and Cut (the same keys) would otherwise reach.
 TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
-  Start();
   TDialogResponder dialogs;
-  Form->ProcessFile(Dir.File("xray-cw.inp"));
-  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  OpenModelWindows();
   struct TBox {
     const char* Name;
     TCustomForm* Window;
@@ -649,10 +653,8 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
 // fingers often leave them, in the box of every model window; where once
 // only a letter let go while Ctrl was still down did.
 TEST_F(ModelLifecycleTest, ClipboardKeysActWhenCtrlGoesUpFirst) {
-  Start();
   TDialogResponder dialogs;
-  Form->ProcessFile(Dir.File("xray-cw.inp"));
-  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  OpenModelWindows();
   const struct {
     const char* Name;
     TCustomForm* Window;

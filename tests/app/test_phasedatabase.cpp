@@ -71,6 +71,18 @@ protected:
     });
   }
 
+  // The page added to the database, then picked in the database window
+  // onto the second phase's page; how many times the window was shown.
+  int AddThenSelectIntoPhase2() {
+    Form->AddtoDatabase1Click(nullptr);
+    Form->TabControl1->SetTabIndex(1);
+    Form->TabControl1Change(nullptr);
+    guitest::TModalResponder modal;
+    ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
+    Form->SelectfromDatabase1Click(nullptr);
+    return modal.Count();
+  }
+
   TTempDir Dir;
   std::string Before;
   std::unique_ptr<TPhaseForm> Form;
@@ -136,13 +148,7 @@ TEST_F(PhaseDatabaseTest, TheWindowListsByNameAndShowsTheAtomsOfTheSelectedPhase
 // The chosen phase is the model's at once (cell, title, space group,
 // atoms), the old atoms' refinements going with them; the page shows it.
 TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
-  Form->AddtoDatabase1Click(nullptr);
-  Form->TabControl1->SetTabIndex(1);
-  Form->TabControl1Change(nullptr);
-  guitest::TModalResponder modal;
-  ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
-  Form->SelectfromDatabase1Click(nullptr);
-  EXPECT_EQ(modal.Count(), 1);
+  EXPECT_EQ(AddThenSelectIntoPhase2(), 1);
   EXPECT_EQ(Form->PhaseTitleEdit->Text(), "Cubic test phase (perovskite type, a = 3.8)");
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
   EXPECT_EQ(Form->aEdit->Text(), " 3.80000");
@@ -179,13 +185,7 @@ TEST_F(PhaseDatabaseTest, AtomLabelsComeBackAsTheyWereTyped) {
     Form->SetGridCell(TAtomColumn::Name, r, atoms[r - 1].Label);
     Form->SetGridCell(TAtomColumn::Type, r, atoms[r - 1].Type);
   }
-  Form->AddtoDatabase1Click(nullptr);
-  Form->TabControl1->SetTabIndex(1);
-  Form->TabControl1Change(nullptr);
-  guitest::TModalResponder modal;
-  ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
-  Form->SelectfromDatabase1Click(nullptr);
-  ASSERT_EQ(modal.Count(), 1);
+  ASSERT_EQ(AddThenSelectIntoPhase2(), 1);
   const TPhase* p = Model->Phase(TPhaseNo(2));
   ASSERT_EQ(p->AtomCount(), 3);
   for (const TAtomNo a : p->AtomNumbers()) {
