@@ -344,7 +344,7 @@ void TPhaseForm::SetLattice(TCrystalClass LatticeClass, int SecondCode) {
   }
   auto fix = [&](int i, const char* v) {
     CellEdit(i)->SetEnabled(false);
-    CellEdit(i)->SetText(v);
+    CellEdit(i)->ShowNumber(ReadTypedNumber(v, TNumberRule::Double(), TNumberText::Shown).Value, v);
     CellBox(i)->SetEnabled(false);
     CellBox(i)->SetChecked(false);
   };

@@ -25,7 +25,7 @@ void TExpAveFuncEditor::LoadFunction() {
   TBaseFunctionEditor::LoadFunction();
   TExpAverageFunction* f = Function();
   if (!f) return;
-  Edit1->SetText(FloatToStr(f->Weight()));
+  Edit1->ShowNumber(f->Weight(), FloatToStr(f->Weight()));
 }
 
 void TExpAveFuncEditor::ApplyChanges() {

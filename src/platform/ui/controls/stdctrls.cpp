@@ -303,7 +303,7 @@ void TEdit::PutBackTyped(const std::string& v) {
   FTextTyped = true;
 }
 
-void TEdit::ShowNumber(TShownNumber Value, const std::string& Text) { StoreText(Text, Value.Value); }
+void TEdit::ShowNumber(TShownNumber Value, const std::string& Text) { StoreText(DesktopNumberText(Text), Value.Value); }
 
 std::optional<double> TEdit::ShownNumber() const {
   if (FTextTyped || FText != FNumberText) return std::nullopt;

@@ -116,8 +116,9 @@ public:
   // Puts back a text the user typed (over a page filled anew): the text
   // stays the user's.
   void PutBackTyped(const std::string& v);
-  // Shows Text, the program's text for Value (often with fewer digits).
-  // While the box shows that text as the program's, ShownNumber is Value
+  // Shows Text, the program's text for Value (often with fewer digits),
+  // as the desktop's user writes it (DesktopNumberText: the desktop's
+  // decimal separator). While the box shows it as the program's, ShownNumber is Value
   // itself: a number the user left is read as it was, not as its text reads.
   void ShowNumber(TShownNumber Value, const std::string& Text);
   std::optional<double> ShownNumber() const;
