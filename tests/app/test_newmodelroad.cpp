@@ -24,6 +24,7 @@
 #include "modeleditortest.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/spinedit.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
@@ -194,7 +195,7 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
     EXPECT_EQ(RefineForm->LabelCycle->Caption(), "10");
   }
   EXPECT_GE(Refinement->CycleCount(), 2);
-  const double rwp = TextToReal(RefineForm->FactorCell(2, 0));
+  const double rwp = ReadTypedNumber(RefineForm->FactorCell(2, 0), TNumberRule::Double(), TNumberText::Shown).Value;
   EXPECT_GT(rwp, 0);
   EXPECT_LT(rwp, 20) << "the typed structure refines against its pattern";
   Click(RefineForm->ButtonFinish, 5, 5);
