@@ -245,7 +245,7 @@ TEST(TypedNumber, AShownNumberReadsOneWayOnItsDesktopAndItsCopyOnEvery) {
       {"", "", ""},
       {"O1", "O1", "O1"},
       {"1.2.3", "1.2.3", "1.2.3"},
-      {"1,5", "1,5", "1,5"},
+      {"1,000.5", "1,000.5", "1,000.5"},
   };
   for (const char desktop : {'.', ','}) {
     const TDesktopSeparator fixed(desktop);
