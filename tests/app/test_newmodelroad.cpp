@@ -28,6 +28,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 
 using namespace guitest;
 
@@ -143,9 +144,9 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
   // The occupancies from the sites: 1/2 on the mirror, 1 in the general position.
   PhaseForm->SetAllOccupanciesClick(nullptr);
   EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 1), "4");
-  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 1), "0.50000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 1), typedtext::Shown("0.50000"));
   EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 5), "8");
-  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 5), "1.00000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 5), typedtext::Shown("1.00000"));
   Click(PhaseForm->ButtonOK, 5, 5);
   EXPECT_FALSE(PhaseForm->Visible()) << (dialogs.Count() ? dialogs.Last().Text : "");
   ASSERT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 5);

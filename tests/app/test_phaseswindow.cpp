@@ -24,10 +24,13 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
 namespace {
+
+using typedtext::Shown;
 
 std::string PhasesSource() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -130,12 +133,12 @@ TEST_F(PhasesWindow, ShowsThePhaseAndItsAtoms) {
   EXPECT_EQ(Form->PhaseTitleEdit->Text(), "Cubic test phase (perovskite type, a = 3.8)");
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
   EXPECT_EQ(Form->SGLabel->Caption(), "Cubic");
-  EXPECT_EQ(Form->aEdit->Text(), " 3.80000");
+  EXPECT_EQ(Form->aEdit->Text(), Shown(" 3.80000"));
   EXPECT_EQ(Form->GridRowCount(), 4);
   EXPECT_EQ(Form->GridCell(TAtomColumn::Number, 0), "#");
   EXPECT_EQ(Form->GridCell(TAtomColumn::N, 0), "n");
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "Ti1 ");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 2), "0.50000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 2), Shown("0.50000"));
   EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 2), "1") << "site multiplicity of 1/2 1/2 1/2 in P m -3 m";
   EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 3), "3");
   EXPECT_TRUE(Form->aCheckBox->Checked());
@@ -162,7 +165,7 @@ TEST_F(PhasesWindow, SpaceGroupNumberAndEnterTakesTheTableEntry) {
   EXPECT_EQ(Form->SGLabel->Caption(), "Orthorhombic");
   EXPECT_EQ(Form->lbMult->Caption(), "8");
   for (TEdit* e : {Form->alphaEdit, Form->betaEdit, Form->gammaEdit}) {
-    EXPECT_EQ(e->Text(), "90.0");
+    EXPECT_EQ(e->Text(), Shown("90.0"));
     EXPECT_FALSE(e->Enabled());
   }
   EXPECT_TRUE(Form->bEdit->Enabled());
@@ -198,7 +201,8 @@ TEST_F(PhasesWindow, TheLatticeClassTiesAndFixesTheCell) {
       EXPECT_EQ(edits[i]->Enabled(), c.Enabled[i]) << c.Symbol << " edit " << i;
       EXPECT_EQ(boxes[i]->Enabled(), c.Enabled[i]) << c.Symbol << " box " << i;
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(edits[3 + i]->Text(), *c.Angles[i] ? c.Angles[i] : "77.0") << c.Symbol;
+    // A fixed angle is the program's number; a free one keeps the user's text.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(edits[3 + i]->Text(), *c.Angles[i] ? Shown(c.Angles[i]) : "77.0") << c.Symbol;
   }
 }
 
@@ -496,12 +500,12 @@ TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
   Form->SetGridCell(TAtomColumn::N, 3, "0.9");
   Form->SetGridRow(3);
   Form->SetOccupancyClick(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), "0.06250") << "3 of 48";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), Shown("0.06250")) << "3 of 48";
   Form->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 1), "0.02083");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 1), Shown("0.02083"));
   SetGroup("NOT A GROUP");
   Form->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 2), "0.0");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 2), Shown("0.0"));
 }
 
 TEST_F(PhasesWindow, ReadsAPhaseOfAnotherInputFile) {
@@ -565,7 +569,7 @@ TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P 32 2 1");
   EXPECT_EQ(Form->SGLabel->Caption(), "Trigonal[Hex]");
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "O1  ");
-  EXPECT_EQ(Form->gammaEdit->Text(), "120.0");
+  EXPECT_EQ(Form->gammaEdit->Text(), Shown("120.0"));
   Form->ReadPhasefromCIFFile1Click(nullptr);
   EXPECT_EQ(Model->PhaseCount(), 3);
   EXPECT_TRUE(answers.Saw("Invalid CIF file"));
@@ -971,7 +975,7 @@ TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
   Form->SetGridCell(TAtomColumn::X, 3, "0.25");
   modal.Answer(mrOk);
   Form->XYZtransformation1Click(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.25000") << "the identity only reformats";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), Shown("0.25000")) << "the identity only reformats";
   // x and y swapped, z shifted by 1/2.
   modal.Do([](TCustomForm* f) {
     auto* t = static_cast<TFormTrans*>(f);
@@ -984,9 +988,9 @@ TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
     return mrOk;
   });
   Form->XYZtransformation1Click(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.50000");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Y, 3), "0.25000");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Z, 3), "0.50000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), Shown("0.50000"));
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Y, 3), Shown("0.25000"));
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Z, 3), Shown("0.50000"));
   EXPECT_EQ(Written(), Before);
 }
 
@@ -1045,7 +1049,7 @@ TEST_F(PhasesWindow, EachCellAngleKeepsItsOwnEditAndPlace) {
     return std::vector<float>{phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()};
   };
   Show();
-  EXPECT_EQ(shown(), (std::vector<std::string>{"81.50000", "97.25000", "113.75000"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{Shown("81.50000"), Shown("97.25000"), Shown("113.75000")}));
 
   Form->alphaEdit->SetText("80.25");
   Form->betaEdit->SetText("99.5");
@@ -1058,7 +1062,7 @@ TEST_F(PhasesWindow, EachCellAngleKeepsItsOwnEditAndPlace) {
   SelectFirstDatabasePhase();
   EXPECT_EQ(Model->Phase(TPhaseNo(2))->SpaceGroup, "P 1");
   EXPECT_EQ(angles(TPhaseNo(2)), (std::vector<float>{80.25f, 99.5f, 110.125f}));
-  EXPECT_EQ(shown(), (std::vector<std::string>{"80.25000", "99.50000", "110.12500"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{Shown("80.25000"), Shown("99.50000"), Shown("110.12500")}));
   PhaseDatabase.clear();
   AtomDatabase.clear();
 }
@@ -1084,7 +1088,10 @@ TEST_F(PhasesWindow, TheAtomGridMenuHoldsItsCommandsInOrder) {
   EXPECT_EQ(captions, expected);
 }
 
+// The picture is of the drawing, the same on every desktop: its boxes
+// show their numbers with the point.
 TEST_F(PhasesWindow, MatchesTheReviewedPicture) {
+  const typedtext::TFixedDesktopSeparator point('.');
   Form->SetBounds(0, 0, 780, 480);
   Show();
   TBitmap image;
@@ -1099,9 +1106,9 @@ TEST(XyzTransformationDialog, ShowsTheTransformationAndItsDeterminant) {
   Transformation = &t;
   TFormTrans form(nullptr);
   form.FormShow(nullptr);
-  EXPECT_EQ(form.edxx->Text(), "1.0000");
-  EXPECT_EQ(form.edxy->Text(), "0.0000");
-  EXPECT_EQ(form.edzt->Text(), "0.0000");
+  EXPECT_EQ(form.edxx->Text(), Shown("1.0000"));
+  EXPECT_EQ(form.edxy->Text(), Shown("0.0000"));
+  EXPECT_EQ(form.edzt->Text(), Shown("0.0000"));
   EXPECT_EQ(form.lbdeter->Caption(), "1");
   // A singular matrix is accepted; typing shows its determinant.
   form.edyy->SetText("0");
