@@ -120,7 +120,7 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
 
 TEST_F(HistogramWindowTest, KindsRelabelTheInstrumentRowsAndHistogramOneHasAFixedScale) {
   THistogramForm& f = Open("xray-cw.inp");
-  EXPECT_EQ(f.HistogramSCaleEdit->Text(), "1.0");
+  EXPECT_EQ(f.HistogramSCaleEdit->Text(), Shown("1.0"));
   EXPECT_FALSE(f.HistogramSCaleEdit->Enabled());
   EXPECT_FALSE(f.HistogramScaleCheckBox->Enabled());
   EXPECT_EQ(f.LabelWave1->Caption(), "Wavelength 1:");

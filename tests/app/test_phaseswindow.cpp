@@ -495,6 +495,23 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   EXPECT_EQ(Model->PhaseCount(), 1);
 }
 
+// Clear shows a new phase's numbers as the desktop's user writes them, and
+// OK stores them as shown.
+TEST_F(PhasesWindow, ClearShowsANewPhasesNumbersAsTheDesktopWritesThem) {
+  Show();
+  Form->Clear1->Click();
+  const std::pair<TEdit*, const char*> shown[] = {{Form->aEdit, "3.8"},          {Form->bEdit, "3.8"},
+                                                  {Form->cEdit, "3.8"},          {Form->alphaEdit, "90.0"},
+                                                  {Form->betaEdit, "90.0"},      {Form->gammaEdit, "90.0"},
+                                                  {Form->PhaseScaleEdit, "0.0"}, {Form->IsoThermalEdit, "0.0"}};
+  for (const auto& [box, text] : shown) EXPECT_EQ(box->Text(), Shown(text)) << box->Name();
+  ASSERT_TRUE(Form->SaveChanges());
+  const TPhase& p = *Model->Phase(TPhaseNo(1));
+  EXPECT_EQ(p.A, 3.8f);
+  EXPECT_EQ(p.Gamma.Degrees(), 90.0f);
+  EXPECT_EQ(p.Scale, 0.0f);
+}
+
 TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
   Show();
   Form->SetGridCell(TAtomColumn::N, 3, "0.9");

@@ -368,7 +368,7 @@ void THistogramForm::UpdateHistogram() {
   SetGridRowHeight(ExcludedGrid, FRowHeight);
   // 5: scale, range, instrument values.
   if (h == 1) {
-    HistogramSCaleEdit->SetText("1.0");
+    HistogramSCaleEdit->ShowNumber(1.0f, "1.0");
     HistogramSCaleEdit->SetEnabled(false);
     HistogramScaleCheckBox->SetChecked(false);
     HistogramScaleCheckBox->SetEnabled(false);

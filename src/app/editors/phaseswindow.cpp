@@ -802,9 +802,9 @@ void TPhaseForm::Clear1Click(TObject*) {
   PhaseTitleEdit->SetText("");
   SpaceGroupEdit->SetText("P 1");
   ZEdit->SetText("1");
-  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(i < 3 ? "3.8" : "90.0");
-  PhaseScaleEdit->SetText("0.0");
-  IsoThermalEdit->SetText("0.0");
+  for (int i = 0; i < 6; ++i) CellEdit(i)->ShowNumber(i < 3 ? 3.8f : 90.0f, i < 3 ? "3.8" : "90.0");
+  PhaseScaleEdit->ShowNumber(0.0f, "0.0");
+  IsoThermalEdit->ShowNumber(0.0f, "0.0");
   SetGridRowCount(2);
   ClearGrid(1);
   SetRowOrigin(1, 0);
