@@ -6,7 +6,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
-#include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/inputcolumns.h"
 #include "model/rietclass.h"
@@ -125,7 +124,6 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-  OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
   UpdateForm();
@@ -271,8 +269,4 @@ void TGeneralForm::FormClose(TObject*, TCloseAction& Action) {
 
 void TGeneralForm::FormDeactivate(TObject*) {
   if (Visible()) LastActiveControl = ActiveControl();
-}
-
-void TGeneralForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
 }

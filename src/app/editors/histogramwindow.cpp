@@ -209,7 +209,6 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-  OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }
@@ -715,10 +714,6 @@ void THistogramForm::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void THistogramForm::FormDeactivate(TObject*) { LastActiveControl = ActiveControl(); }
-
-void THistogramForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
-}
 
 void THistogramForm::ButtonSpecClick(TObject*) {
   TFormSpectrum form(this);

@@ -133,7 +133,6 @@ public:
 private:
   void FormDeactivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
   // Grid rows and labels for n terms of the chosen background.
   void LayoutBackGrid(int Code, int Terms);
   void FillBackGrid(THistogram* H, int Code, int Terms, int Precision);

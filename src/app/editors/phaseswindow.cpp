@@ -204,7 +204,6 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-  OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }
@@ -644,10 +643,6 @@ void TPhaseForm::FormClose(TObject*, TCloseAction&) {
 }
 
 void TPhaseForm::FormDeactivate(TObject*) { SetLastActiveControl(ActiveControl()); }
-
-void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
-}
 
 void TPhaseForm::ButtonOKClick(TObject*) {
   // Without the space-group library a symbol outside the table cannot be

@@ -122,6 +122,8 @@ public:
   // itself: a number the user left is read as it was, not as its text reads.
   void ShowNumber(TShownNumber Value, const std::string& Text);
   std::optional<double> ShownNumber() const;
+  // Its Cut, Copy and Paste keys are the box's own.
+  bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
   TNotifyEvent OnChange;
 
 protected:
@@ -251,6 +253,8 @@ public:
 
   // What the widget reports (and tests may call): the user picked an item.
   void UserSelected(int index);
+  // The edit field's Cut, Copy and Paste keys are its own.
+  bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
 
 protected:
   friend class TComboBoxStrings;
