@@ -524,8 +524,8 @@ void TFormZelvora::actViewRDFExecute(TObject*) {
 
 namespace {
 
-// The control when it still shows in its window. A key (Ctrl+P, say) typed
-// in another of the program's windows reaches these commands too, and is
+// The control when it still shows in its window. A key (Ctrl+C on a chart,
+// say) typed in another of the program's windows reaches these commands too, and is
 // that window's: only the control it has in front (its chart, its text) is
 // a target then, never one left in it or in a third window before. A box
 // serves its own Cut, Copy and Paste keys: they never come here from one.

@@ -318,13 +318,13 @@ private:
   void UpdateAnchorRules();
 };
 
-// A control with a window: focus, keyboard, child controls.
 // The clipboard command of a key typed into a box that edits text: Ctrl+X
 // cuts, Ctrl+C copies, Ctrl+V pastes (the keys that type the control
 // characters 24, 3 and 22); any other key (Alt or Shift with them too) none.
 enum class TClipboardKey { None, Cut, Copy, Paste };
 TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift);
 
+// A control with a window: focus, keyboard, child controls.
 class TWinControl : public TControl {
   ZV_CLASS(TWinControl)
 public:
