@@ -35,6 +35,7 @@
 namespace {
 
 using typedtext::Shown;
+using typedtext::Typed;
 
 std::string PhasesSource() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -515,7 +516,13 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
 // OK stores them as shown.
 TEST_F(PhasesWindow, ClearShowsANewPhasesNumbersAsTheDesktopWritesThem) {
   Show();
-  Form->Clear1->Click();
+  {
+    // Cleared without keeping the phase first.
+    TDialogResponder letGo;
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    Form->Clear1->Click();
+    ASSERT_EQ(letGo.Count(), 1u);
+  }
   const std::pair<TEdit*, const char*> shown[] = {{Form->aEdit, "3.8"},          {Form->bEdit, "3.8"},
                                                   {Form->cEdit, "3.8"},          {Form->alphaEdit, "90.0"},
                                                   {Form->betaEdit, "90.0"},      {Form->gammaEdit, "90.0"},
@@ -566,7 +573,7 @@ TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
        [this] { atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5"); }, 3, "1", "0.02083"},
       {"a partly filled site's position typed",
        [this] {
-         Form->SetGridCell(TAtomColumn::N, 3, "0.03");
+         Form->SetGridCell(TAtomColumn::N, 3, Typed("0,03"));
          atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5");
        },
        3, "1", "0.03"},
@@ -585,7 +592,7 @@ TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
     c.Do();
     guitest::ProcessEvents();
     EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, c.Row), c.Mult);
-    EXPECT_EQ(Trim(Form->GridCell(TAtomColumn::N, c.Row)), c.N);
+    EXPECT_EQ(Trim(Form->GridCell(TAtomColumn::N, c.Row)), Shown(c.N));
   }
 }
 

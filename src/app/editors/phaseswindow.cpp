@@ -53,9 +53,15 @@ void CopyBoxText(TEdit* To, const TEdit* From) {
 }
 
 // The occupancy of an atom filling its site (site multiplicity over the
-// general one) as the page shows it.
+// general one) as the program writes it.
 std::string FullOccupancyText(int Site, int General) {
   return General == 0 ? "0.0" : RealToStrFixed(static_cast<double>(Site) / General, 7, 5);
+}
+
+// Whether an occupancy cell shows the full occupancy of its site, as the
+// page shows it on this desktop.
+bool ShowsFullOccupancy(const std::string& Cell, int Site, int General) {
+  return Trimmed(Cell) == DesktopNumberText(FullOccupancyText(Site, General));
 }
 
 // What the refinement engine takes of an atom's values.
@@ -957,8 +963,8 @@ std::vector<bool> TPhaseForm::RowsFollowingSite() const {
   const int general = ShownInt(lbMult->Caption());
   std::vector<bool> follow(static_cast<std::size_t>(std::max(GridRowCount(), 0)), false);
   for (int r = 1; r < GridRowCount(); ++r) {
-    const std::string n = Trimmed(GridCell(ValueColumn(apN), r));
-    At(follow, r) = n.empty() || n == FullOccupancyText(ShownInt(GridCell(TAtomColumn::Mult, r)), general);
+    const std::string n = GridCell(ValueColumn(apN), r);
+    At(follow, r) = Trimmed(n).empty() || ShowsFullOccupancy(n, ShownInt(GridCell(TAtomColumn::Mult, r)), general);
   }
   return follow;
 }
@@ -969,8 +975,8 @@ void TPhaseForm::FollowSites(const std::vector<bool>& Follow) {
     if (!At(Follow, r)) continue;
     // A site that still shows the same full occupancy keeps the value it holds
     // (a file's 0.02083 is not rewritten as 1/48 when nothing moved it).
-    if (Trimmed(GridCell(ValueColumn(apN), r)) ==
-        FullOccupancyText(ShownInt(GridCell(TAtomColumn::Mult, r)), ShownInt(lbMult->Caption())))
+    if (ShowsFullOccupancy(GridCell(ValueColumn(apN), r), ShownInt(GridCell(TAtomColumn::Mult, r)),
+                           ShownInt(lbMult->Caption())))
       continue;
     bool reads = true;
     for (const TAtomColumn c : {TAtomColumn::X, TAtomColumn::Y, TAtomColumn::Z})
