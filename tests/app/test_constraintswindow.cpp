@@ -111,7 +111,7 @@ TEST_F(ConstraintsWindowTest, ThreeItemsDroppedAfterOneFirstMemberMakeThreeConst
   for (int row = 1; row <= 3; ++row) {
     EXPECT_EQ(Form->StringGrid1->Cells(0, row), "P  1: B (Sr1 )");
     EXPECT_EQ(Form->StringGrid2->Cells(0, row), seconds[row - 1]);
-    EXPECT_EQ(Form->StringGrid2->Cells(1, row), "1.0");
+    EXPECT_EQ(Form->StringGrid2->Cells(1, row), typedtext::Shown("1.0"));
   }
   EXPECT_EQ(Form->ListBoxPhase->Items()->Text(), "P  1: B (Sr1 )\nP  1: a\n") << "the second members leave the list";
   EXPECT_FALSE(Form->ListBoxPhase->MultiSelect());

@@ -7,6 +7,7 @@
 #include "app/editors/generalwindow.h"
 #include "modelchanged.h"
 #include "modeleditortest.h"
+#include "support/typedtext.h"
 
 using namespace modeleditortest;
 using namespace guitest;
@@ -70,9 +71,10 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   EXPECT_FALSE(Form->IOTCheckBox->Checked());
   EXPECT_TRUE(Form->IPCCheckBox->Checked());
   EXPECT_EQ(Form->cbFourierfile->ItemIndex(), -1);
-  EXPECT_EQ(Form->EPSEdit->Text(), "0.10");
-  EXPECT_EQ(Form->AsymLimitEdit->Text(), "20.00");
-  EXPECT_EQ(Form->edMarquardt->Text(), "0.50000");
+  // As the desktop's user writes them: on a comma desktop "0,10".
+  EXPECT_EQ(Form->EPSEdit->Text(), typedtext::Shown("0.10"));
+  EXPECT_EQ(Form->AsymLimitEdit->Text(), typedtext::Shown("20.00"));
+  EXPECT_EQ(Form->edMarquardt->Text(), typedtext::Shown("0.50000"));
   EXPECT_FALSE(ModelChanged) << "filling the controls changes nothing";
   Press(Form->Button1);
   EXPECT_EQ(Model->FourierFile, 0) << "a Fourier-file kind outside 0..6 becomes 0";

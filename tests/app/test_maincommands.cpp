@@ -33,6 +33,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/spinedit.h"
@@ -574,7 +575,7 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   std::vector<double> rwp;
   for (int i = 0; i < 3; ++i) {
     RefineForm->ButtonStepClick(nullptr);
-    rwp.push_back(TextToReal(RefineForm->FactorCell(2, 0)));
+    rwp.push_back(ReadTypedNumber(RefineForm->FactorCell(2, 0), TNumberRule::Double(), TNumberText::Shown).Value);
   }
   EXPECT_LT(rwp.back(), rwp.front());
   TPlotData data;

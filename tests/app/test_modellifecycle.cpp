@@ -53,6 +53,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 #include "support/xlsbook.h"
 #include "toolbar/items.h"
 #include "toolbar/menu_loop.h"
@@ -1219,8 +1220,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1  ");
-      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), "0.68450");
-      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::B23, 2), "0.00000");
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), typedtext::Shown("0.68450"));
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::B23, 2), typedtext::Shown("0.00000"));
     } else {
       ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
       EXPECT_NE(dialogs.Last().Text.find(c.Says), std::string::npos) << dialogs.Last().Text;

@@ -15,6 +15,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 
 namespace {
 
@@ -151,10 +152,10 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   EXPECT_EQ(AddThenSelectIntoPhase2(), 1);
   EXPECT_EQ(Form->PhaseTitleEdit->Text(), "Cubic test phase (perovskite type, a = 3.8)");
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
-  EXPECT_EQ(Form->aEdit->Text(), " 3.80000");
+  EXPECT_EQ(Form->aEdit->Text(), typedtext::Shown(" 3.80000"));
   EXPECT_EQ(Form->GridRowCount(), 4);
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 3), "O1  ");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), "0.06250");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), typedtext::Shown("0.06250"));
   EXPECT_TRUE(Form->Dirty());
   for (bool saved : {false, true}) {
     SCOPED_TRACE(saved ? "saved" : "at once");

@@ -163,23 +163,6 @@ void SetLastActiveControl(TControl* Control) {
 
 TControl* GetLastActiveControl() { return LastActiveControl; }
 
-namespace {
-TControl* LeftClipboardBox = nullptr;
-uint16_t LeftClipboardKey = 0;
-}  // namespace
-
-void LeaveClipboardKey(TControl* Box, uint16_t Key) {
-  LeftClipboardBox = Box;
-  LeftClipboardKey = Key;
-}
-
-bool TakeLeftClipboardKey(TControl* Box, uint16_t Key) {
-  const bool left = Box && Box == LeftClipboardBox && Key == LeftClipboardKey;
-  LeftClipboardBox = nullptr;
-  LeftClipboardKey = 0;
-  return left;
-}
-
 void SayWherePrinted() {
   const std::string& file = Printer()->PrintedFile();
   if (!file.empty()) ShowMessage("There is no printer: the document was written to " + file + ".");

@@ -149,13 +149,6 @@ class TControl;
 void SetLastActiveControl(TControl* Control);
 TControl* GetLastActiveControl();
 
-// Ctrl+C, Ctrl+V or Ctrl+X typed in an edit box of another window reach the
-// main window's Copy, Paste and Cut, which take the key and leave it to that
-// window's key-up; the key-up serves only a key so left, for the same box.
-// Without the main window (a modal window runs) the box serves it itself.
-void LeaveClipboardKey(TControl* Box, uint16_t Key);
-bool TakeLeftClipboardKey(TControl* Box, uint16_t Key);
-
 // After a print command: when the document went to a file (there is no
 // printer), the user is told which.
 void SayWherePrinted();

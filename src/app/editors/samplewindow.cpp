@@ -214,7 +214,6 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
     a = caHide;
   };
   OnDeactivate = [this](TObject*) { LastActiveControl = ActiveControl(); };
-  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState) { EditClipboardKey(ActiveControl(), k); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }

@@ -67,7 +67,6 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState) { EditClipboardKey(ActiveControl(), k); };
 }
 
 void TFormSpectrum::FormShow(TObject*) {

@@ -520,21 +520,16 @@ void TFormZelvora::actViewRDFExecute(TObject*) {
 
 namespace {
 
-// The control when it still shows in its window. A key (Ctrl+V, say) typed
-// in another of the program's windows reaches these commands too, and is
+// The control when it still shows in its window. A key (Ctrl+C on a chart,
+// say) typed in another of the program's windows reaches these commands too, and is
 // that window's: only the control it has in front (its chart, its text) is
-// a target then, never one left in it or in a third window before; an edit
-// box in front gets the key from the window's own key-up.
-TControl* ActiveTarget(const TCustomForm* Main, uint16_t Key = 0) {
+// a target then, never one left in it or in a third window before. A box
+// serves its own Cut, Copy and Paste keys: they never come here from one.
+TControl* ActiveTarget(const TCustomForm* Main) {
   TControl* c = LastActiveControl;
   const TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
   if (active && active != Main && active->Visible()) {
-    TWinControl* focused = active->ActiveControl();
-    // A box of another window (an edit, a spin edit) serves the key itself.
-    if (dynamic_cast<TEdit*>(focused) || dynamic_cast<TSpinEdit*>(focused)) {
-      LeaveClipboardKey(focused, Key);
-      return nullptr;
-    }
+    const TWinControl* focused = active->ActiveControl();
     if (!c || c->Owner() != active || dynamic_cast<TEdit*>(c) || (focused && focused != c)) return nullptr;
   }
   if (!c) return nullptr;
@@ -587,7 +582,7 @@ void TFormZelvora::EditUndo1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCut1Execute(TObject*) {
-  TControl* c = ActiveTarget(this, 'X');
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CutToClipboard();
     FocusControl(memo);
@@ -604,7 +599,7 @@ void TFormZelvora::EditCut1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCopy1Execute(TObject*) {
-  TControl* c = ActiveTarget(this, 'C');
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CopyToClipboard();
     FocusControl(memo);
@@ -621,7 +616,7 @@ void TFormZelvora::EditCopy1Execute(TObject*) {
 }
 
 void TFormZelvora::EditPaste1Execute(TObject*) {
-  TControl* c = ActiveTarget(this, 'V');
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->PasteFromClipboard();
     FocusControl(memo);

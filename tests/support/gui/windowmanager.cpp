@@ -252,6 +252,44 @@ bool RepeatHeldKeys() {
 
 bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
 
+bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases, int Bound) {
+  if (Releases.empty()) return false;
+  bool released = false;
+  TellServerKeys([&](const TServerKeyEvent& k) {
+    if (k.Kind == TServerKeyEvent::Release && k.Keysym == Releases.back()) released = true;
+  });
+  bool sent = true;
+  for (uint32_t k : Presses) sent = sent && FakeKey(k, true);
+  for (uint32_t k : Releases) sent = sent && FakeKey(k, false);
+  // The filter sees the release before Qt makes its event of it.
+  const bool seen = sent && RunUntil([&] { return released; }, Bound);
+  TellServerKeys({});
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  return seen;
+}
+
+bool Activate(TCustomForm* Form, int Bound) {
+  QWidget* w = Form->HandleAllocated() ? Form->Impl()->Widget.data() : nullptr;
+  if (!w || !Form->Visible()) return false;
+  // Each ask is answered later, and one answered after the window had the
+  // focus would move it again: asked again only now and then.
+  QElapsedTimer clock;
+  clock.start();
+  qint64 asked = -1000;
+  return RunUntil(
+      [&] {
+        if (InputFocus() == static_cast<uint32_t>(w->winId()) && QGuiApplication::focusWindow() == w->windowHandle())
+          return true;
+        if (clock.elapsed() >= asked + 300) {
+          asked = clock.elapsed();
+          w->activateWindow();
+        }
+        return false;
+      },
+      Bound);
+}
+
 namespace {
 
 // The first keysym of a key code (the one without modifiers).
