@@ -106,7 +106,7 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   Rel4Edit = numberEdit(damping, "UVW,L,Asy:", 10, 90, 120);
 
   TGroupBox* limits = NewGroup(this, this, "Limits and strategy", 8, 410, 544, 76);
-  EPSEdit = numberEdit(limits, "Terminatation:", 10, 18, 100);
+  EPSEdit = numberEdit(limits, "Termination:", 10, 18, 100);
   AsymLimitEdit = numberEdit(limits, "Asymmetry Limit:", 190, 18, 110);
   FFLimitEdit = numberEdit(limits, "F^2 Limit:", 380, 18, 80);
   cbStrategy = combo(limits, "", {"Newton-Raphson", "Marquardt Manual", "Marquardt Auto"}, 10, 44, 170);
