@@ -1276,12 +1276,18 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
   // The questions up while the chord was down.
   std::vector<QPointer<QWidget>> cameUnder;
   TActivation activation;
-  QElapsedTimer since, pressing;
+  QElapsedTimer since, pressing, bound;
+  bool shown = false;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QPointer<QWidget> question = QApplication::activeModalWidget();
     if (question && (!question->isVisible() || question == mark.HeldIn)) question = nullptr;
+    if (state != chOver && bound.elapsed() >= kPressAgainMs + HoldMs + 3 * kDeliveryMs) {
+      if (state == chDown) FakeStroke(chord, false);
+      fault("the chord was never held and let go over the window");
+      state = chOver;
+    }
     switch (state) {
       case chUp: {
         // A person holds the chord once the window is up and the manager
@@ -1343,18 +1349,22 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
         else static_cast<QDialog*>(question.data())->reject();
         return;
       }
-      case chOver: return;
+      case chOver:
+        // A window run modally that the chord left up goes, so that Show
+        // returns.
+        if (shown) return;
+        fault("the window run modally stayed up");
+        windowmanager::CloseModalWindows();
+        if (TCustomForm* form = Front()) form->SetModalResult(mrCancel);
+        return;
     }
   });
+  bound.start();
   poll.start();
   Show();
-  QElapsedTimer bound;
-  bound.start();
-  while (state != chOver && bound.elapsed() < kPressAgainMs + HoldMs + 3 * kDeliveryMs) ProcessEvents();
+  shown = true;
+  while (state != chOver) ProcessEvents();
   poll.stop();
-  if (state == chDown) FakeStroke(chord, false);
-  if (state != chOver) fault("the chord was never held and let go over the window");
-  windowmanager::CloseModalWindows();
   mark.StrikeMark();
   windowmanager::WaitFor([&] { return mark.Delivered(); }, kDeliveryMs);
   windowmanager::TellServerKeys(nullptr);

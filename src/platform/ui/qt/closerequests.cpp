@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 
+#include <cstdint>
 #include <set>
 #include <xcb/xcb.h>
 
@@ -21,20 +22,31 @@
 
 namespace {
 
-// The manager sends the request of a repeat that came just before the
-// chord's release when it gets to it, which may be after the server told of
-// the release: for so long a request is the ended grab's. No person clicks
-// a close box that soon after letting a chord go.
-constexpr qint64 kLateRequestMs = 500;
+// The manager sends the requests of the repeats that came just before the
+// chord's release when it gets to them, which may be after the server told
+// of the release (later still on a busy machine). A request is the ended
+// grab's while it follows the grab's last one within this time, by the
+// server's clock (each repeat's request carries the time of the repeat), or
+// by ours where the manager gave no time: longer than a key waits before it
+// repeats, and sooner than a person clicks a close box after letting a chord
+// go.
+constexpr int64_t kLateRequestMs = 1000;
 
 struct TKeyboardGrab {
   bool On = false;
   // The windows that had the focus when the grab began, until a request
   // made under it is taken.
   std::set<xcb_window_t> Closable;
-  // Since the grab ended; invalid while none ended.
+  // The server's time of the grab's last request (0: none, or no time
+  // given), and our clock since the grab ended (invalid while on).
+  xcb_timestamp_t LastRequest = 0;
   QElapsedTimer Ended;
-  bool Judges() const { return On || (Ended.isValid() && Ended.elapsed() < kLateRequestMs); }
+  bool Owns(xcb_timestamp_t time) const {
+    if (On) return true;
+    if (!Ended.isValid()) return false;
+    if (time != 0 && LastRequest != 0) return static_cast<int32_t>(time - LastRequest) <= kLateRequestMs;
+    return Ended.elapsed() <= kLateRequestMs;
+  }
 };
 
 TKeyboardGrab& Grab() {
@@ -60,13 +72,13 @@ bool PassCloseRequest(const QByteArray& Type, void* Message) {
       const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
       switch (f->mode) {
         case XCB_NOTIFY_MODE_GRAB:
-          if (!grab.On) grab = {true, {}, {}};
+          if (!grab.On) grab = {true, {}, 0, {}};
           if ((e->response_type & 0x7f) == XCB_FOCUS_OUT) grab.Closable.insert(f->event);
           break;
         case XCB_NOTIFY_MODE_WHILE_GRABBED:
           // A grab that began while another program had the focus is one
           // all the same.
-          if (!grab.On) grab = {true, {}, {}};
+          if (!grab.On) grab = {true, {}, 0, {}};
           break;
         case XCB_NOTIFY_MODE_UNGRAB:
           if (grab.On) {
@@ -84,7 +96,9 @@ bool PassCloseRequest(const QByteArray& Type, void* Message) {
     }
     case XCB_CLIENT_MESSAGE: {
       const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-      if (!grab.Judges() || !IsDeleteWindow(m)) return true;
+      const xcb_timestamp_t time = m->data.data32[1];
+      if (!grab.Owns(time) || !IsDeleteWindow(m)) return true;
+      if (time != 0) grab.LastRequest = time;
       if (grab.Closable.count(m->window) == 0) return false;
       grab.Closable.clear();
       return true;
