@@ -4,8 +4,8 @@
 // a shown form of two docks, a menu bar, two toolbars and a tool window,
 // then the form's layout is saved and loaded once more.
 // Rules: only the layer's exceptions come out; after a load a floating window
-// is no larger than the virtual screen and has its top edge on a monitor
-// (where its caption can be taken hold of), a tool window's client
+// is no larger than the virtual screen and lies whole on one monitor's work
+// area (from its top-left corner where it is larger), a tool window's client
 // size is within the screen; a save writes no place or size beyond twice the
 // screen's extent.
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/common.h"
 #include "toolbar/dock.h"
 #include "toolbar/items.h"
@@ -44,6 +45,7 @@ struct TLayoutForm {
     }
     T->SetDockRow(Row);
     T->SetCurrentDock(Dock);
+    T->SetHideWhenInactive(false);  // floating, it shows (and is placed) though the driver is not active
     Bars.push_back(T);
     return T;
   }
@@ -66,6 +68,7 @@ struct TLayoutForm {
     Status->SetClientAreaSize(120, 40);
     Status->SetDockRow(1);
     Status->SetCurrentDock(Bottom);
+    Status->SetHideWhenInactive(false);
     Form->Show();
   }
 };
@@ -106,7 +109,18 @@ void CheckPlaces(TLayoutForm& F) {
       fuzzdriver::Fault(Name + " floats larger than the screen: " + std::to_string(R.Width()) + " x " +
                         std::to_string(R.Height()));
     if (!IntersectRect(Dummy, R, Screen)) fuzzdriver::Fault(Name + " floats off the screen");
-    if (!TopStripOnScreen(R, 1)) fuzzdriver::Fault(Name + " floats with its caption out of reach");
+    // Whole on one monitor's work area, or where it is larger, from its top-left corner.
+    auto Fits = [](int From, int Size, int AreaFrom, int AreaSize) {
+      return Size > AreaSize ? From == AreaFrom : From >= AreaFrom && From + Size <= AreaFrom + AreaSize;
+    };
+    bool Whole = false;
+    for (const TMonitorInfo& M : Monitors()) {
+      const TRect& A = M.WorkareaRect;
+      Whole = Whole || (Fits(R.Left, R.Width(), A.Left, A.Width()) && Fits(R.Top, R.Height(), A.Top, A.Height()));
+    }
+    if (!Whole)
+      fuzzdriver::Fault(Name + " floats partly off the screen: " + std::to_string(R.Left) + ", " +
+                        std::to_string(R.Top) + ", " + std::to_string(R.Width()) + " x " + std::to_string(R.Height()));
   };
   for (TTBToolbar* T : F.Bars) {
     CheckFloating(T, T->Name());

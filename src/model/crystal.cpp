@@ -14,6 +14,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/positions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
@@ -108,6 +109,9 @@ struct TSpaceGroupLibrary {
   TSgSpaceGp Entry = nullptr;
   std::string Problem;
 
+  // The file a message names: the one looked for, not the settings' Windows name.
+  std::string FileName() const { return ExtractFileName(LibraryFileName(Name)); }
+
   void Load() {
     Tried = true;
     const std::string without =
@@ -117,14 +121,15 @@ struct TSpaceGroupLibrary {
     if (Module == nullptr) {
       std::string why = LastLoaderMessage();
       if (why.empty()) why = "not found";
-      Problem = "The space-group library " + Name + " could not be loaded (" + why + ")." + without;
+      Problem = "The space-group library " + FileName() + " could not be loaded (" + why + ")." + without;
       return;
     }
     Entry = reinterpret_cast<TSgSpaceGp>(GetProcAddress(Module, "_spacegp@16"));
     if (Entry == nullptr) {
       FreeLibrary(Module);
       Module = nullptr;
-      Problem = "The space-group library " + Name + " could not be loaded (it has no entry _spacegp@16)." + without;
+      Problem =
+          "The space-group library " + FileName() + " could not be loaded (it has no entry _spacegp@16)." + without;
     }
   }
 };

@@ -53,7 +53,7 @@ std::string TRefine::ErrorObject(int code) const {
                            : FCall == TEngineCall::Cycle  ? "in cycle " + std::to_string(FCycleCount)
                            : FCall == TEngineCall::Finish ? "at the end of the run"
                                                           : "when the run was abandoned";
-  const std::string engine = "said by the refinement engine " + LibraryName + " " + call;
+  const std::string engine = "said by the refinement engine " + EngineFileName() + " " + call;
   const std::string input =
       "the work input file " + FInputFile + (RunInputFile.empty() ? std::string() : ", written from " + RunInputFile);
   if (code == 1 || (code >= 31 && code <= 34)) return input;
@@ -69,7 +69,7 @@ std::string TRefine::ErrorObject(int code) const {
            std::to_string(NIPOI) + ": Preferences, Memory)";
   if (code == reUnstable && !FUnstable.empty()) return FUnstable + " (" + call + ")";
   // The binding's own 901 is an engine not loaded; the engine's own, a run it stopped.
-  if (code == reNotLoaded && !FLoaded) return "the refinement engine " + LibraryName + " is not loaded";
+  if (code == reNotLoaded && !FLoaded) return "the refinement engine " + EngineFileName() + " is not loaded";
   if (code == 900 || code == reNotLoaded || Model == nullptr || Model->HistogramCount() == 0) return engine;
   const TRietveld& m = *Model;
   const int histograms = m.HistogramCount();

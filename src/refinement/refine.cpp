@@ -309,12 +309,18 @@ void TRefine::UnloadEngine() {
   }
   int32_t status = 0;
   FEntries->CloseMem(&status);
+  const std::string file = EngineFileName();
   bool freed = FreeLibrary(FModule);
-  if (!freed || status != 0) Say("Memory failure in Zudezez.dll");
+  if (!freed || status != 0) Say("Memory failure in " + file);
   FModule = nullptr;
   ClearEntries();
   FLoaded = false;
   FChecked.clear();
+}
+
+std::string TRefine::EngineFileName() const {
+  const std::string loaded = FLoaded ? GetModuleFileName(FModule) : std::string();
+  return ExtractFileName(loaded.empty() ? LibraryFileName(LibraryName) : loaded);
 }
 
 void TRefine::StartRefinement() {

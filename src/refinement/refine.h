@@ -76,6 +76,15 @@ public:
   HMODULE Module() const { return FModule; }
   TRunState State() const { return FState; }
   int CycleCount() const { return FCycleCount; }
+  // A run the engine still holds open after at least one cycle: its refined
+  // values are in the engine alone until it is finished. A failed start or
+  // cycle closed the run, so it holds none.
+  bool HoldsRefinedValues() const {
+    return FLoaded && FCycleCount > 0 && (FState == rsCycleDone || FState == rsConverged);
+  }
+  // The engine library's file as loaded, or as it is looked for: what a
+  // message names (LibraryName keeps the name the settings give).
+  std::string EngineFileName() const;
   // Whether the engine's run was started on this model as it stands now,
   // not on another or on this one before it was read anew: only then are
   // the engine's values the model's.

@@ -80,18 +80,6 @@ TRect VirtualScreenRect() {
   return r;
 }
 
-bool TopStripOnScreen(const TRect& R, int Height) {
-  // Enough of a window's top (40 pixels, or all of a narrower one) must lie
-  // on some monitor for the user to grab its title and drag it back.
-  const int Grip = std::min(R.Width(), 40);
-  for (const TMonitorInfo& M : Monitors()) {
-    const TRect& A = M.WorkareaRect;
-    if (R.Top >= A.Top && R.Top + Height <= A.Bottom && std::min(R.Right, A.Right) - std::max(R.Left, A.Left) >= Grip)
-      return true;
-  }
-  return false;
-}
-
 TRect ScreenOrWorkAreaRect(bool WorkArea) {
   auto m = Monitors();
   return WorkArea ? m.front().WorkareaRect : m.front().BoundsRect;

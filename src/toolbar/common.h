@@ -40,9 +40,6 @@ TRect MonitorRectForPoint(const TPoint& P, bool WorkArea);
 TRect ScreenOrWorkAreaRect(bool WorkArea);
 // The rectangle around every monitor (the virtual screen).
 TRect VirtualScreenRect();
-// Whether the top Height pixels of a window at R lie on one monitor's work
-// area, wide enough to take hold of with the mouse.
-bool TopStripOnScreen(const TRect& R, int Height);
 bool SeveralMonitorsInUse();
 
 // The frame of a rectangle Thickness wide, as a region (empty for an empty

@@ -869,6 +869,9 @@ void TTBCustomDockableWindow::SetBounds(int ALeft, int ATop, int AWidth, int AHe
 }
 
 void TTBCustomDockableWindow::NotifyMoved() {
+  // Wherever its window went (the placement rule, the window manager), the
+  // floating place is where it is now: what the next save writes.
+  if (FFloating && FFloatParent && Parent() == FFloatParent) FFloatingPosition = FFloatParent->BoundsRect().TopLeft();
   if (FDisableMoveNotify > 0 || ComponentState().Contains(csLoading)) return;
   // The picture lines up anew, shown at once: a window moved by a drag moves
   // while the drag holds the message loop.
@@ -965,11 +968,11 @@ void TTBCustomDockableWindow::MoveOnScreen(bool OnlyIfFullyOffscreen) {
   FFloatParent->SetBounds(R.Left, R.Top, R.Width(), R.Height());
 }
 
-void TTBCustomDockableWindow::BringCaptionOnScreen() {
+void TTBCustomDockableWindow::PlaceRestored() {
   if (!FFloating || !FFloatParent) return;
-  TPoint TL, BR;
-  FloatingNCOffsets(TL, BR);
-  if (!TopStripOnScreen(FFloatParent->BoundsRect(), std::max(TL.Y, 1))) MoveOnScreen(false);
+  // The rule every window follows: its whole frame on one monitor.
+  FFloatParent->Place(psRestored);
+  FFloatingPosition = FFloatParent->BoundsRect().TopLeft();
 }
 
 void TTBCustomDockableWindow::ToggleDocked() {

@@ -267,7 +267,7 @@ public:
   // Moves the floating window into the nearest work area (only when it lies
   // entirely off it, with the flag).
   void MoveOnScreen(bool OnlyIfFullyOffscreen) override;
-  void BringCaptionOnScreen() override;
+  void PlaceRestored() override;
   // Double click on the drag handle or caption: floats or docks the window.
   void ToggleDocked();
   // Asks OnCloseQuery, then hides the window and fires OnClose.

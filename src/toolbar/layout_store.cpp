@@ -100,9 +100,9 @@ void LoadDockablePositions(TComponent* Form, const TTBPositionReadIntProc& ReadI
     }
     W->Arrange();
     W->ExtraPositionLoaded(Data);
-    // A place from a larger or another monitor layout may leave the window's
-    // caption out of reach, now that it has its size.
-    if (!Target) W->BringCaptionOnScreen();
+    // A place from a larger or another monitor layout may leave part of the
+    // window off the screen, now that it has its size.
+    if (!Target) W->PlaceRestored();
   }
 }
 

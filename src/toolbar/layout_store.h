@@ -67,9 +67,9 @@ public:
   // Moves the floating window back into the nearest work area when it lies
   // off every monitor.
   virtual void MoveOnScreen(bool OnlyIfFullyOffscreen) = 0;
-  // Once restored at its final size: a floating window whose caption no
-  // monitor shows is brought whole into the nearest work area.
-  virtual void BringCaptionOnScreen() { MoveOnScreen(true); }
+  // Once restored at its final size: a floating window is placed by the
+  // rule of every window, its whole frame on one monitor.
+  virtual void PlaceRestored() { MoveOnScreen(false); }
   virtual void Arrange() = 0;
   virtual void LoadExtraPosition(const TTBReadPositionData& Data) { (void)Data; }
   virtual void SaveExtraPosition(const TTBWritePositionData& Data) { (void)Data; }

@@ -1441,7 +1441,7 @@ TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPha
   Start();
   auto told = [&] {
     int n = 0;
-    for (const std::string& text : dialogs.Texts()) n += text.find("zvabsent_spacegroup.dll") != std::string::npos;
+    for (const std::string& text : dialogs.Texts()) n += text.find("libzvabsent_spacegroup.so") != std::string::npos;
     return n;
   };
   EXPECT_EQ(told(), 1) << ::testing::PrintToString(dialogs.Texts());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -214,6 +215,59 @@ TEST_F(RefineWindowTest, AFailedCycleEndsTheStepsWithoutTouchingTheGrid) {
   EXPECT_EQ(Form->FactorCell(1, 0), "");
   EXPECT_EQ(Form->Status(), TRunButtons::Ready);
   EXPECT_GE(Dialogs.Count(), 1u);
+}
+
+// Only a run the engine still holds refined values of asks whether to keep
+// them: a failed start or cycle closed the run, so closing the window or
+// replacing the model then asks nothing, and Finish calls no engine.
+TEST_F(RefineWindowTest, ARunThatEndedInAFailureAsksNothingAboutRefinedValues) {
+  struct TEnd {
+    const char* Name;
+    int GoodCycles;  // before the failure
+    const char* Setting;
+    double Value;
+    bool Asks;
+  };
+  const TEnd ends[] = {
+      {"a stepped run", 1, nullptr, 0, true},
+      {"the start fails", 0, "startError", 3, false},
+      {"the start is unstable", 0, "startError", reUnstable, false},
+      {"the first cycle fails", 0, "iterationError", 7, false},
+      {"the first cycle is unstable", 0, "rp", std::numeric_limits<double>::quiet_NaN(), false},
+      {"a later cycle fails", 2, "iterationError", 7, false},
+      {"a later cycle is unstable", 2, "rp", std::numeric_limits<double>::quiet_NaN(), false},
+  };
+  const std::string question = "Keep the refined values of the open refinement (";
+  for (const TEnd& e : ends) {
+    for (const bool byClose : {false, true}) {
+      SCOPED_TRACE(std::string(e.Name) + (byClose ? ", window closed" : ", model replaced"));
+      Form->Show();
+      Fake.Set("startError", 0);
+      Fake.Set("iterationError", 0);
+      Fake.Set("rp", 0.1);
+      if (e.Setting && std::string(e.Setting) == "startError") Fake.Set("startError", e.Value);
+      Form->ButtonStartClick(nullptr);
+      if (e.GoodCycles > 0) {
+        Steps(e.GoodCycles);
+        Form->ButtonStepClick(nullptr);
+      }
+      if (e.Setting && std::string(e.Setting) != "startError") {
+        Fake.Set(e.Setting, e.Value);
+        Steps(1);
+        Form->ButtonStepClick(nullptr);
+      }
+      const double closes = Fake.Get("closes");
+      Dialogs.Clear();
+      Dialogs.Answer(mrNo);
+      if (byClose) Form->Close();
+      else EXPECT_TRUE(Form->KeepRefinedValues());
+      EXPECT_EQ(Dialogs.Saw(question), e.Asks) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      // Finish after the end closes no run in the engine: there is none.
+      Form->ButtonFinishClick(nullptr);
+      EXPECT_EQ(Fake.Get("closes"), closes);
+      for (const std::string& text : Dialogs.Texts()) EXPECT_EQ(text.find(".dll"), std::string::npos) << text;
+    }
+  }
 }
 
 // The run's repaints are paced from its first step while more steps can

@@ -706,6 +706,63 @@ TEST_F(UnsavedWorkTest, LeavingASteppedRunAsksAboutItsRefinedValues) {
   }
 }
 
+// A run whose cycle the engine found unstable was closed by that failure:
+// no refined values are left, so File > Open, the close box and the question
+// before the program ends ask nothing about them and go on at once, and no
+// message names a library the system does not have.
+TEST_F(UnsavedWorkTest, ARunThatEndedUnstableLeavesNoRefinedValuesToAskAbout) {
+  Start();
+  AssignDatafile = true;
+  struct TWay {
+    std::string Name;
+    std::function<void()> Run;
+    bool ProgramEnds;
+  };
+  const TWay ways[] = {
+      {"File > Open",
+       [&] {
+         ClickMenu({"&File", "&Open"});
+       },
+       false},
+      {"the refinement window's close box", [&] { guitest::CloseFromTitleBar(RefineForm); }, false},
+      // What File > Exit and the close box ask before the program ends (the
+      // test program itself must not end).
+      {"the main window's close query", [&] { EXPECT_TRUE(Form->CloseQuery()); }, true},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    OpenFresh();
+    // The direction-dependent width changes nothing without a broadening model.
+    Model->FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel = bmNone;
+    Model->Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spUaniso), true);
+    Model->Parameters.Renumber();
+    ModelChangedForTests = false;
+    TDialogResponder run;
+    ClickMenu({"&Rietveld", "&Refine"});
+    ASSERT_TRUE(RefineForm->Visible());
+    guitest::Click(RefineForm->ButtonStart, 5, 5);
+    ASSERT_EQ(Refinement->State(), rsStarted);
+    RefineForm->SpinEditStep->SetValue(3);
+    guitest::Click(RefineForm->ButtonStep, 5, 5);
+    ASSERT_EQ(Refinement->LastError, reUnstable);
+    ASSERT_TRUE(run.Saw("Unstable Refinement"));
+    for (const std::string& text : run.Texts()) EXPECT_EQ(text.find(".dll"), std::string::npos) << text;
+    TDialogResponder dialogs;
+    dialogs.Answer(mrCancel);
+    guitest::TCommonDialogResponder files;  // no file is picked
+    way.Run();
+    guitest::ProcessEvents();
+    EXPECT_FALSE(dialogs.Saw("Keep the refined values")) << dialogs.Texts().size();
+    for (const std::string& text : dialogs.Texts()) EXPECT_EQ(text.find(".dll"), std::string::npos) << text;
+    if (!way.ProgramEnds) {
+      EXPECT_EQ(files.Count(), way.Name == "File > Open" ? 1 : 0);
+      EXPECT_FALSE(RefineForm->Visible() && way.Name != "File > Open");
+    }
+    if (RefineForm->Visible()) RefineForm->Close();
+    ModelChangedForTests = false;
+  }
+}
+
 // Every delete of the model windows, and the pattern plot's Clear All
 // Background, which empties a histogram's points: a command that takes
 // something out of the model at once asks first, and Cancel there leaves

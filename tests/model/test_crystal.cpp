@@ -260,7 +260,7 @@ TEST(SpaceGroupLibrary, WithoutItTheTableGivesItsClassesAndTheProblemNamesIt) {
   } restore;
   UseSpaceGroupLibrary("zvabsent_spacegroup.dll");
   const std::string problem = SpaceGroupLibraryProblem();
-  EXPECT_NE(problem.find("space-group library zvabsent_spacegroup.dll could not be loaded"), std::string::npos)
+  EXPECT_NE(problem.find("space-group library libzvabsent_spacegroup.so could not be loaded"), std::string::npos)
       << problem;
   const struct {
     const char* Symbol;

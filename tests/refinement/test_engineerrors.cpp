@@ -111,7 +111,7 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
        },
        "the background of histogram 1 (X-ray CW): points 2 and 3 both lie at x 40"},
       {80, nullptr, [&](TRietveld& m, TRefine&) { calculated(m, 10, 150, 0); }, "histogram 1 (X-ray CW"},
-      {reNotLoaded, nullptr, none, "the refinement engine zudezez.dll is not loaded"},
+      {reNotLoaded, nullptr, none, "the refinement engine libzudezez.so is not loaded"},
       // What only the engine knows, answered by the test engine.
       {1, "startError", none, "the work input file "},
       {2, "startError", none, ".out"},
@@ -195,8 +195,10 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
     EXPECT_EQ(shown.rfind(text, 0), 0u) << shown;
     std::string object = c.Object;
     if (const std::size_t at = object.find("ENGINE"); at != std::string::npos)
-      object.replace(at, 6, refine.LibraryName);
+      object.replace(at, 6, "libzvfake_engine.so");
     EXPECT_NE(shown.find(object), std::string::npos) << shown;
+    // A message names the library file there is, not the settings' Windows name.
+    EXPECT_EQ(shown.find(".dll"), std::string::npos) << shown;
   }
 }
 

@@ -390,8 +390,8 @@ TEST_F(RefineTest, NonFiniteResultsAreReportedAsUnstable) {
 }
 
 TEST_F(RefineTest, RunCycleWithoutEngine) {
-  const std::vector<std::string> notLoaded = {"Not continuing with computations: the refinement engine " + Fake.Name() +
-                                              " is not loaded."};
+  const std::vector<std::string> notLoaded = {
+      "Not continuing with computations: the refinement engine libzvfake_engine.so is not loaded."};
   Refine.RunCycle();
   EXPECT_EQ(Dialogs.Texts(), notLoaded);
   EXPECT_EQ(Refine.State(), rsIdle);
@@ -472,7 +472,7 @@ TEST(RefineLoading, LibraryWithoutIterationEntryIsNotLoaded) {
   dialogs.Clear();
   refine.StartRefinement();
   EXPECT_EQ(dialogs.Texts().back(),
-            "Not continuing with computations: the refinement engine " + fake.Name() + " is not loaded.");
+            "Not continuing with computations: the refinement engine libzvfake_noiteration.so is not loaded.");
   EXPECT_EQ(refine.LastError, reNotLoaded);
   EXPECT_EQ(refine.State(), rsIdle);
   EXPECT_EQ(fake.Get("starts"), 0);
@@ -530,7 +530,7 @@ TEST_F(RefineTest, UnloadReportsAnEngineThatKeepsItsMemory) {
   Refine.LoadEngine();
   Fake.Set("closememStatus", 1);
   Refine.UnloadEngine();
-  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Memory failure in Zudezez.dll"});
+  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Memory failure in libzvfake_engine.so"});
   EXPECT_FALSE(Refine.IsLoaded());
   EXPECT_EQ(Refine.Module(), nullptr);
 }
@@ -981,7 +981,7 @@ TEST_F(RefineRealEngine, StartErrors) {
        },
        47,
        "Error: More reflections than allowed (200000 per phase): the reflections of phase 1 (P m -3 m, a 380, b 380, "
-       "c 380), said by the refinement engine zudezez.dll at the start of the run."},
+       "c 380), said by the refinement engine libzudezez.so at the start of the run."},
       {"a calculation of 9 million points",
        [](TRietveld& m, TRefine&, const TTempDir&) {
          m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
@@ -991,7 +991,7 @@ TEST_F(RefineRealEngine, StartErrors) {
        },
        48,
        "Error: More points than allowed (1000000 per histogram): histogram 1 (X-ray CW) (a calculated range 0 .. 9000 "
-       "in steps of 0.001), said by the refinement engine zudezez.dll at the start of the run."},
+       "in steps of 0.001), said by the refinement engine libzudezez.so at the start of the run."},
       {"a nearly flat cell",
        [](TRietveld& m, TRefine&, const TTempDir&) {
          m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = TDegreesF(60);

@@ -587,60 +587,71 @@ TEST(TFloatLayout, SavedLayoutRestoresDockedAndFloatingWindows) {
   EXPECT_EQ(C->Parent(), Top);
 }
 
-// A window saved floating under another monitor layout comes back with its
-// caption where the mouse reaches it: kept on any monitor that shows it,
-// brought whole into the nearest work area otherwise (also when it still
-// touches a screen with its caption out of reach).
-TEST(TFloatLayout, AFloatingWindowComesBackWithItsCaptionInReach) {
+// A window saved floating under another monitor layout comes back whole, as
+// every window is placed: kept where one monitor's work area holds all of it,
+// else moved whole into the work area of a monitor (also when its caption
+// alone is on a screen, its buttons beneath the bottom edge).
+TEST(TFloatLayout, AFloatingWindowComesBackWhole) {
   guitest::EnsureGui();
-  SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 0, 1000, 760), true},
-                   {TRect(1000, 0, 2000, 800), TRect(1000, 0, 2000, 760), false}});
+  const TRect First(0, 0, 1000, 760), Second(1000, 0, 2000, 760);
+  SetTestMonitors({{TRect(0, 0, 1000, 800), First, true}, {TRect(1000, 0, 2000, 800), Second, false}});
   const struct {
     const char* What;
     TPoint Stored;
     bool Kept;
-    TRect Area;  // where it must then lie whole
   } Cases[] = {
-      {"on the second monitor", {1200, 100}, true, {}},
-      {"across both monitors", {990, 300}, true, {}},
-      {"beyond every monitor", {2600, 100}, false, TRect(1000, 0, 2000, 760)},
-      {"caption above the top edge", {500, -8}, false, TRect(0, 0, 1000, 760)},
-      {"all but a sliver left of the screen", {-60, 300}, false, TRect(0, 0, 1000, 760)},
-      {"below the taskbar line", {300, 755}, false, TRect(0, 0, 1000, 760)},
+      {"on the first monitor", {300, 200}, true},
+      {"on the second monitor", {1200, 100}, true},
+      {"across both monitors", {990, 300}, false},
+      {"beyond every monitor", {2600, 100}, false},
+      {"caption above the top edge", {500, -8}, false},
+      {"all but a sliver left of the screen", {-60, 300}, false},
+      {"below the taskbar line", {300, 755}, false},
+      {"caption on the screen, buttons beneath its bottom", {300, 740}, false},
+      {"top at the screen's bottom edge", {300, 800}, false},
+      {"far below every monitor", {300, 99999}, false},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(C.What);
-    TForm F(nullptr);
-    F.SetBounds(0, 0, 400, 300);
-    auto* Dock = new TTBDock(&F);
-    Dock->SetName("TBDockTop");
-    Dock->SetParent(&F);
-    auto* Bar = new TTbfloatBar(&F, 50, 20);
-    Bar->SetName("TBToolbarA");
-    Bar->SetCurrentDock(Dock);
-    const std::map<std::string, int> Store{{"Rev", 2000}, {"FloatLeft", C.Stored.X}, {"FloatTop", C.Stored.Y}};
-    LoadDockablePositions(
-        &F,
-        [&](const std::string&, const std::string& V, int D, void*) {
-          auto It = Store.find(V);
-          return It == Store.end() ? D : It->second;
-        },
-        [&](const std::string&, const std::string& V, const std::string& D, void*) {
-          return V == "DockedTo" ? std::string("+") : D;
-        },
-        nullptr);
-    ASSERT_TRUE(Bar->Floating());
-    const TRect R = Bar->FloatingParent()->BoundsRect();
-    if (C.Kept) {
-      EXPECT_EQ(R.TopLeft(), C.Stored);
-    } else {
-      EXPECT_GE(R.Left, C.Area.Left);
-      EXPECT_GE(R.Top, C.Area.Top);
-      EXPECT_LE(R.Right, C.Area.Right);
-      EXPECT_LE(R.Bottom, C.Area.Bottom);
+  for (const auto& C : Cases)
+    for (const bool ShownFirst : {false, true}) {
+      SCOPED_TRACE(std::string(C.What) +
+                   (ShownFirst ? ", loaded into a shown form" : ", loaded before the form shows"));
+      TForm F(nullptr);
+      F.SetBounds(0, 0, 400, 300);
+      auto* Dock = new TTBDock(&F);
+      Dock->SetName("TBDockTop");
+      Dock->SetParent(&F);
+      auto* Bar = new TTbfloatBar(&F, 50, 40);
+      Bar->SetName("TBToolbarA");
+      Bar->SetCurrentDock(Dock);
+      Bar->SetHideWhenInactive(false);  // the test's application need not be active
+      if (ShownFirst) F.Show();
+      const std::map<std::string, int> Store{{"Rev", 2000}, {"FloatLeft", C.Stored.X}, {"FloatTop", C.Stored.Y}};
+      LoadDockablePositions(
+          &F,
+          [&](const std::string&, const std::string& V, int D, void*) {
+            auto It = Store.find(V);
+            return It == Store.end() ? D : It->second;
+          },
+          [&](const std::string&, const std::string& V, const std::string& D, void*) {
+            return V == "DockedTo" ? std::string("+") : D;
+          },
+          nullptr);
+      if (!ShownFirst) F.Show();
+      guitest::ProcessEvents();
+      ASSERT_TRUE(Bar->Floating());
+      ASSERT_TRUE(Bar->FloatingParent()->ShownOnScreen());
+      const TRect R = Bar->FloatingParent()->BoundsRect();
+      ASSERT_GT(R.Height(), 40);  // the caption and the buttons
+      if (C.Kept) {
+        EXPECT_EQ(R.TopLeft(), C.Stored);
+      }
+      const TRect Areas[] = {First, Second};
+      const bool whole = std::any_of(std::begin(Areas), std::end(Areas), [&](const TRect& A) {
+        return R.Left >= A.Left && R.Top >= A.Top && R.Right <= A.Right && R.Bottom <= A.Bottom;
+      });
+      EXPECT_TRUE(whole) << R.Left << "," << R.Top << " " << R.Width() << "x" << R.Height();
+      EXPECT_EQ(Bar->FloatingPosition(), R.TopLeft());  // what the next save writes
     }
-    EXPECT_EQ(Bar->FloatingPosition(), R.TopLeft());  // what the next save writes
-  }
   SetTestMonitors({});
 }
 

@@ -401,7 +401,8 @@ void TRefineForm::ButtonStartClick(TObject*) {
   Refinement->StartRefinement();
   Refinement->DataFileAdvice.clear();
   Refinement->DataFileChosen = true;
-  FFinished = false;
+  // A failed start leaves no run open.
+  FFinished = Refinement->State() != rsStarted;
   UpdateStatus(Refinement->State() == rsStarted ? TRunButtons::Started : TRunButtons::Ready);
   if (Refinement->LastError == reUnstable) return;
   const int n = Model->HistogramCount();
@@ -443,9 +444,11 @@ void TRefineForm::ButtonStepClick(TObject*) {
       break;
     }
     RunEngineCycle();
-    FFinished = false;
     Timer1->SetEnabled(false);
-    FStepped = true;
+    // A failed cycle closed the run in the engine: nothing of it is left to
+    // finish or keep.
+    FFinished = Refinement->State() == rsIdle;
+    FStepped = !FFinished;
     // A converged cycle still has its figures: they are the run's last.
     const bool converged = Refinement->State() == rsConverged;
     ProgressBar1->SetPosition(100);
@@ -751,7 +754,8 @@ void TRefineForm::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 bool TRefineForm::KeepRefinedValues() {
-  if (FFinished || !FStepped || !Refinement || !CheckBoxAutoUpdate->Enabled() || !CheckBoxAutoUpdate->Checked())
+  if (FFinished || !FStepped || !Refinement || !Refinement->HoldsRefinedValues() || !CheckBoxAutoUpdate->Enabled() ||
+      !CheckBoxAutoUpdate->Checked())
     return true;
   const int cycles = Refinement->CycleCount();
   switch (AskBeforeLoss("Keep the refined values of the open refinement (" + std::to_string(cycles) +

@@ -155,9 +155,11 @@ TEST_F(DataExport, WorksheetStream) {
   TSeriesDataXLS xls(&c, s);
   xls.IncludeHeader = true;
   const std::string bytes = StreamBytes(xls);
-  // The dimensions: 4 rows (a header and 3 points), 2 columns (label, Y).
-  ASSERT_GE(bytes.size(), 26u);
-  EXPECT_EQ(bytes.substr(12, 14), std::string("\x00\x02\x0A\x00\x00\x00\x04\x00\x00\x00\x02\x00\x00\x00", 14));
+  // The labels' code page, Windows-1252; then the dimensions: 4 rows (a
+  // header and 3 points), 2 columns (label, Y).
+  ASSERT_GE(bytes.size(), 32u);
+  EXPECT_EQ(bytes.substr(12, 6), std::string("\x42\x00\x02\x00\xE4\x04", 6));
+  EXPECT_EQ(bytes.substr(18, 14), std::string("\x00\x02\x0A\x00\x00\x00\x04\x00\x00\x00\x02\x00\x00\x00", 14));
   // Point 1 is null: its Y is a blank cell (type 1) in row 2, column 1.
   EXPECT_NE(bytes.find(std::string("\x01\x00\x07\x00\x02\x00\x01\x00\x00\x00\x00", 11)), std::string::npos);
   EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x0A\x00\x00\x00", 4));

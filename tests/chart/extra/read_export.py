@@ -3,16 +3,26 @@
 the table the test expects.
 
     read_export.py FORMAT FILE EXPECTED.json [tab|comma [quote]]
+    read_export.py --jobs JOBS.json
 
 FORMAT is text, xml, html or xls. EXPECTED is a list of rows, each a list of
 cells: a string (the cell's text), a number (the cell reads back as exactly
 that number), null (an empty cell) or, in a worksheet, [format, number] (a
-date or time cell: its number format and value). An HTML file is read in the
-character set it declares. XML rows are one per point:
-[series title, then name and value of each attribute in order]. Prints
-every difference and exits 1 when there is one.
+date or time cell: its number format and value). XML rows are one per point:
+[series title, then name and value of each attribute in order]. JOBS is a
+list of {"kind", "file", "expected", "delimiter", "quote"}, each read as
+above (delimiter and quote the characters a delimited text uses; an empty
+quote is the reader's own). Prints every difference (a job's prefixed with
+its number) and exits 1 when there is one.
+
+Every reader reads at its defaults, as a user who never heard of this
+program would: csv with the delimiter (and the quote) the file uses, the
+text in the system's encoding; XML as its declaration says; HTML in the
+character set it declares, as a browser does; xlrd without an encoding of
+our choosing (what it says while reading counts as a difference).
 """
 import csv
+import io
 import html.parser
 import json
 import re
@@ -21,12 +31,14 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 
-def read_text(path, delimiter, quoted):
-    with open(path, newline="", encoding="utf-8") as f:
-        if quoted:
-            rows = list(csv.reader(f, delimiter=delimiter, quotechar='"'))
+def read_text(path, delimiter, quote=""):
+    # newline="" as the csv module asks, so that a line break inside quotes
+    # stays in its field.
+    with open(path, newline="") as f:
+        if quote:
+            rows = list(csv.reader(f, delimiter=delimiter, quotechar=quote))
         else:
-            rows = list(csv.reader(f, delimiter=delimiter, quoting=csv.QUOTE_NONE))
+            rows = list(csv.reader(f, delimiter=delimiter))
     # The file ends with an empty line after the last point's.
     while rows and rows[-1] == []:
         rows.pop()
@@ -81,17 +93,28 @@ def read_html(path):
 def read_xls(path):
     import xlrd
 
-    book = xlrd.open_workbook(path, encoding_override="cp1252", formatting_info=True)
+    said = io.StringIO()
+    try:
+        book = xlrd.open_workbook(path, logfile=said)
+    except Exception as e:
+        return [[f"xlrd cannot open the sheet: {type(e).__name__}: {e}"]]
+    if said.getvalue():
+        return [[f"xlrd says: {said.getvalue().strip()}"]]
     sheet = book.sheet_by_index(0)
+    # A date cell's number format, which xlrd names only when asked to read
+    # the formatting too.
+    formats = None
     rows = []
     for r in range(sheet.nrows):
         row = []
-        for c in sheet.row(r):
+        for x, c in enumerate(sheet.row(r)):
             if c.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                 row.append(None)
             elif c.ctype == xlrd.XL_CELL_DATE:
-                # A date or time: its number format and its value.
-                row.append([book.format_map[book.xf_list[c.xf_index].format_key].format_str, c.value])
+                if formats is None:
+                    formats = xlrd.open_workbook(path, logfile=said, formatting_info=True)
+                f = formats.sheet_by_index(0).cell(r, x)
+                row.append([formats.format_map[formats.xf_list[f.xf_index].format_key].format_str, c.value])
             else:
                 row.append(c.value)
         rows.append(row)
@@ -117,11 +140,9 @@ def same(cell, want):
     return cell == want
 
 
-def main():
-    kind, path, expected = sys.argv[1], sys.argv[2], sys.argv[3]
+def differences(kind, path, expected, delimiter="", quote=""):
     if kind == "text":
-        delimiter = {"tab": "\t", "comma": ","}[sys.argv[4]]
-        rows = read_text(path, delimiter, len(sys.argv) > 5 and sys.argv[5] == "quote")
+        rows = read_text(path, delimiter, quote)
     else:
         rows = {"xml": read_xml, "html": read_html, "xls": read_xls}[kind](path)
     with open(expected, encoding="utf-8") as f:
@@ -135,6 +156,21 @@ def main():
             row.pop()
         if len(row) != len(wanted) or not all(same(c, w) for c, w in zip(row, wanted)):
             wrong.append(f"row {r}: read {row!r}, expected {wanted!r}")
+    return wrong
+
+
+def main():
+    if sys.argv[1] == "--jobs":
+        with open(sys.argv[2], encoding="utf-8") as f:
+            jobs = json.load(f)
+        wrong = []
+        for n, job in enumerate(jobs):
+            found = differences(job["kind"], job["file"], job["expected"], job.get("delimiter", ""),
+                                job.get("quote", ""))
+            wrong += [f"job {n}: {line}" for line in found]
+    else:
+        delimiter = {"tab": "\t", "comma": ","}[sys.argv[4]] if len(sys.argv) > 4 else ""
+        wrong = differences(sys.argv[1], sys.argv[2], sys.argv[3], delimiter)
     for line in wrong:
         print(line)
     return 1 if wrong else 0

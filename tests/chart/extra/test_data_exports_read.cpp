@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -56,7 +57,11 @@ TCell Date(const std::string& Format, double V) { return {TCell::ckDate, Format,
 
 std::string JsonText(const std::string& S) {
   std::string out = "\"";
-  for (char ch : S) out += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+  for (char ch : S) {
+    if (ch == '"' || ch == '\\') out += std::string("\\") + ch;
+    else if (static_cast<unsigned char>(ch) < 0x20) out += testlocale::CFormat("\\u%04x", static_cast<unsigned>(ch));
+    else out += ch;
+  }
   return out + "\"";
 }
 using TRow = std::vector<TCell>;
@@ -101,6 +106,22 @@ std::string ReadBack(const std::string& Kind, const std::string& Bytes, const st
     if (pclose(p) != 0 && said.empty()) said = "the reader failed";
   }
   return said.empty() || Kind == "xls" ? said : said + "--- file:\n" + Bytes;
+}
+
+// The reader's verdict on a list of jobs (read_export.py --jobs): a line
+// "job N: ..." for each difference.
+std::string ReadJobs(const std::string& JobsFile) {
+  const char* src = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string command = python + " '" + std::string(src ? src : ".") +
+                              "/tests/chart/extra/read_export.py' --jobs '" + JobsFile + "' 2>&1";
+  std::string said;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    if (pclose(p) != 0 && said.empty()) said = "the reader failed";
+  }
+  return said;
 }
 
 std::string Exported(TSeriesData& Data) {
@@ -642,6 +663,194 @@ TEST(DataExportTimes, ATimeOfDayIsATimeInTheTextAndTheWorksheet) {
                       {Date("hh:mm:ss", 0.375), Number(0), Date("hh:mm:ss", 0.5), Number(next0)},
                       {Date("dd/mm/yyyy hh:mm:ss", 45000.25), Number(1), Date("dd/mm/yyyy", 45001), Number(next1)}}),
             "");
+}
+
+// What a user saves from the export dialog, in every format and with every
+// delimiter it offers, read by another program's reader at its defaults
+// (python3's csv with the delimiter and quote the file uses, ElementTree,
+// html.parser in the declared character set, xlrd with no encoding of ours):
+// each case's table comes back as the chart holds it, or the save's report
+// names the text the file could not keep. A row is one format and one case,
+// each in a chart and a file of its own, so that a broken case breaks no
+// other. A label holding the quote came back as `Ä é,q";x"`, one holding the
+// delimiter split its line, xlrd refused a sheet holding "ä", and a null
+// point's values were written as if drawn.
+TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
+  editorhost::EnsureEditor();
+  struct TPoint {
+    double X, Y;
+    std::string Label;
+    TColor Color;  // clNone: a null point
+    const char* ColorText;
+  };
+  struct TCase {
+    const char* What;
+    std::string Title;
+    std::vector<TPoint> Points;
+    bool Dates = false;        // X is a date-time list
+    std::string InSheet = "";  // the first label as the worksheet's 8-bit text holds it, when not whole
+  };
+  const std::string quoted = "\xC3\x84 \xC3\xA9,\"q\";x'y";  // Ä é,"q";x'y
+  const std::string delimited = "a b\tc,d;e.f";              // every delimiter the dialog offers
+  const std::string broken = "one\ntwo\r\nthree";
+  const std::string cp1252 = "\xC3\x84 \xC3\xA9 \xE2\x82\xAC \xC5\x93 \xC3\x9F";  // Ä é € œ ß
+  const std::string beyond = "2\xCE\xB8 \xCF\x83";                                // 2θ σ
+  const auto labelled = [](const char* What, const std::string& Label) {
+    return TCase{What, Label, {{0.5, 2.5, Label, clRed, "#ff0000"}, {1.5, -3, "after", clBlue, "#0000ff"}}};
+  };
+  std::vector<TCase> cases = {
+      labelled("a label with the quotes", quoted),
+      labelled("a label with every delimiter", delimited),
+      labelled("a label with line breaks", broken),
+      labelled("Windows-1252 letters", cp1252),
+      labelled("letters beyond Windows-1252", beyond),
+      {"a null point",
+       "Gap",
+       {{0.5, 1.5, "a", clRed, "#ff0000"}, {1.5, 7, "gap", clNone, ""}, {2.5, -3, "c", clGreen, "#008000"}}},
+      {"dates", "Dated", {{45000.25, 1, "d0", clRed, "#ff0000"}, {45001, 2, "d1", clBlue, "#0000ff"}}, true},
+  };
+  cases[4].InSheet = "2&#952; &#963;";
+
+  // The formats as the dialog offers them: every item of its format box, the
+  // delimited text with every item of its delimiter box (the custom one a
+  // point, which every number holds) and without quotes, with the double
+  // and with the single quote.
+  TChart shown(nullptr);
+  new TLineSeries(&shown);
+  TGrafExportForm offered(nullptr);
+  offered.SetTag(reinterpret_cast<intptr_t>(&shown));
+  offered.Show();
+  struct TFormat {
+    int Item, Delimiter;
+    std::string Name, Reader, Quote;
+    char DelimiterChar;
+  };
+  std::vector<TFormat> formats;
+  for (int f = 0; f < offered.RGText->Items()->Count(); ++f) {
+    const std::string item = offered.RGText->Items()->Strings(f);
+    const std::string reader = item == "Text"         ? "text"
+                               : item == "XML"        ? "xml"
+                               : item == "HTML Table" ? "html"
+                               : item == "Excel"      ? "xls"
+                                                      : "";
+    ASSERT_NE(reader, "") << "no reader for the dialog's format " << item;
+    if (reader != "text") {
+      formats.push_back({f, -1, item, reader, "", 0});
+      continue;
+    }
+    const std::map<std::string, char> delimiters = {
+        {"Space", ' '}, {"Tab", '\t'}, {"Comma", ','}, {"Colon", ';'}, {"Custom", '.'}};
+    for (int d = 0; d < offered.CBDelim->Items()->Count(); ++d) {
+      const std::string delimiter = offered.CBDelim->Items()->Strings(d);
+      ASSERT_EQ(delimiters.count(delimiter), 1u) << "no case for the delimiter " << delimiter;
+      for (const char* quote : {"", "\"", "'"})
+        formats.push_back(
+            {f, d, item + ", " + delimiter + ", quotes [" + quote + "]", reader, quote, delimiters.at(delimiter)});
+    }
+  }
+
+  // What the reader of a format finds: Index, Text, Colors, X and Y; nothing
+  // in a null point's colour and values.
+  const auto expected = [](const TCase& C, const std::string& Reader) {
+    std::vector<TRow> rows;
+    const auto x = [&](const TPoint& P) {
+      if (!C.Dates || Reader == "xml" || Reader == "html") return Number(P.X);
+      if (Reader == "text") return Text(DateTimeToStr(P.X));
+      return Date(P.X == std::floor(P.X) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:mm:ss", P.X);
+    };
+    const auto label = [&](size_t i) {
+      return Text(Reader == "xls" && i == 0 && !C.InSheet.empty() ? C.InSheet : C.Points[i].Label);
+    };
+    if (Reader != "xml")
+      rows.push_back({Text("Index"), Text("Text"), Text("Colors"), Text("X"), Text(Reader == "xls" ? "Y" : C.Title)});
+    for (size_t i = 0; i < C.Points.size(); ++i) {
+      const TPoint& p = C.Points[i];
+      const bool null = p.Color == clNone;
+      if (Reader == "xml") {
+        TRow row{Text(C.Title), Text("index"), Number(static_cast<double>(i)), Text("text"), label(i)};
+        if (!null) row.insert(row.end(), {Text("color"), Text(p.ColorText), Text("X"), x(p), Text("Y"), Number(p.Y)});
+        rows.push_back(row);
+      } else if (null) {
+        rows.push_back({Number(static_cast<double>(i)), label(i), {}, {}, {}});
+      } else {
+        rows.push_back({Number(static_cast<double>(i)), label(i), Text(p.ColorText), x(p), Number(p.Y)});
+      }
+    }
+    return rows;
+  };
+
+  TTempDir dir;
+  std::string jobs = "[";
+  struct TRowOfTable {
+    std::string What;
+    std::string Report;  // what the save's report said, against what it should have
+  };
+  std::vector<TRowOfTable> table;
+  for (const TCase& c : cases) {
+    TChart chart(nullptr);
+    auto* s = new TLineSeries(&chart);
+    s->SetParentChart(&chart);
+    s->SetTitle(c.Title);
+    s->XValues()->SetDateTime(c.Dates);
+    for (const TPoint& p : c.Points) {
+      if (p.Color == clNone) s->AddBlankXY(p.X, p.Y, p.Label);
+      else s->AddXYPoint(p.X, p.Y, p.Label, p.Color);
+    }
+    // The dialog as the chart editor shows it for the chart.
+    TGrafExportForm dialog(nullptr);
+    dialog.SetTag(reinterpret_cast<intptr_t>(&chart));
+    dialog.Show();
+    dialog.PageControl1->SetActivePage(dialog.TabData);
+    for (const TFormat& f : formats) {
+      dialog.RGText->SetItemIndex(f.Item);
+      if (f.Delimiter >= 0) dialog.CBDelim->SetItemIndex(f.Delimiter);
+      dialog.ECustom->SetText(".");
+      dialog.EQuotes->SetText(f.Quote);
+      dialog.CBSeries->SetItemIndex(0);  // "(all)"
+      dialog.CBLabels->SetChecked(true);
+      dialog.CBIndex->SetChecked(true);
+      dialog.CBHeader->SetChecked(true);
+      dialog.CBColors->SetChecked(true);
+      const std::string n = std::to_string(table.size());
+      const std::string file = dir.File("export" + n);
+      TFileTextReport report;
+      std::unique_ptr<TGrafExportData> data = dialog.CreateDataExporter();
+      ASSERT_NE(data, nullptr);
+      data->SaveTextToFile(file);
+      // Only the worksheet's 8-bit text cannot hold every letter, and its
+      // save names the label it could not.
+      std::string said;
+      for (const TChangedFileText& change : report.Changes()) said += "[" + change.Text + "]";
+      const std::string want = f.Reader == "xls" && !c.InSheet.empty() ? "[" + c.Points[0].Label + "]" : "";
+      table.push_back({f.Name + ": " + c.What, said == want ? "" : "the save reported " + said + ", not " + want});
+      const std::string expectedFile = dir.Write("expected" + n + ".json", Json(expected(c, f.Reader)));
+      jobs += std::string(table.size() > 1 ? ",\n" : "") + "{\"kind\":" + JsonText(f.Reader) +
+              ",\"file\":" + JsonText(file) + ",\"expected\":" + JsonText(expectedFile) +
+              ",\"delimiter\":" + JsonText(std::string(f.DelimiterChar ? 1 : 0, f.DelimiterChar)) +
+              ",\"quote\":" + JsonText(f.Quote) + "}";
+    }
+  }
+  jobs += "]\n";
+  const std::string said = ReadJobs(dir.Write("jobs.json", jobs));
+  int failed = 0;
+  for (size_t n = 0; n < table.size(); ++n) {
+    std::string wrong = table[n].Report;
+    const std::string prefix = "job " + std::to_string(n) + ": ";
+    for (size_t at = said.find(prefix); at != std::string::npos; at = said.find(prefix, at + 1))
+      if (at == 0 || said[at - 1] == '\n')
+        wrong += said.substr(at + prefix.size(), said.find('\n', at) - at - prefix.size()) + "\n";
+    if (!wrong.empty()) ++failed;
+    EXPECT_EQ(wrong, "") << table[n].What;
+  }
+  EXPECT_EQ(failed, 0) << "of " << table.size() << " rows";
+  // Nothing but the rows' differences (a reader that broke says so).
+  std::string other;
+  for (size_t at = 0; at < said.size();) {
+    const size_t end = std::min(said.find('\n', at), said.size());
+    if (said.compare(at, 4, "job ") != 0) other += said.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  EXPECT_EQ(other, "");
 }
 
 }  // namespace

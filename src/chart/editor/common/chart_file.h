@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,11 @@ protected:
   // The label every export writes for a series' point: the series' own, empty
   // past its points or where it has none.
   static std::string PointLabelOf(TChartSeries* Series, int Index);
+  // A point's value in a list, and its colour, as every export writes them:
+  // none past the series' points, nor at a null point, which the chart draws
+  // as a gap and the data grid shows empty.
+  static std::optional<double> ValueOf(TChartSeries* Series, int List, int Index);
+  static std::optional<TColor> ColorOf(TChartSeries* Series, int Index);
 
   TCustomAxisPanel* FChart;
   TChartSeries* FSeries;
@@ -151,11 +157,19 @@ public:
   std::string PointLine(int Index) override;
 
 private:
-  std::string Quoted(const std::string& Text) const { return Quotes + Text + Quotes; }
+  // A field of a line. Quoted: one the quotes always enclose (a label, a
+  // name, a date). Any field that holds the delimiter, a line break or the
+  // quote is enclosed too (in the double quote when Quotes is empty), the
+  // quote inside it doubled, so that a reader finds it whole.
+  struct TField {
+    std::string Text;
+    bool Quoted = false;
+  };
+  std::string Written(const TField& Field) const;
   // The fields joined by the delimiter: every line has a field for every
   // column, empty where it has no value, so that each value stands under
   // its header.
-  std::string Joined(const std::vector<std::string>& Fields) const;
+  std::string Joined(const std::vector<TField>& Fields) const;
   std::string HeaderLine();
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <optional>
 
 #include "chart/core/file_text.h"
 #include "chart/core/texts.h"
@@ -102,6 +103,16 @@ std::string TSeriesData::PointLabelOf(TChartSeries* Series, int Index) {
   return Index >= 0 && Index < Series->PointCount() ? Series->PointLabel(Index) : std::string();
 }
 
+std::optional<double> TSeriesData::ValueOf(TChartSeries* Series, int List, int Index) {
+  if (Index < 0 || Index >= Series->PointCount() || Series->PointIsNull(Index)) return std::nullopt;
+  return ListOf(Series, List)->GetValue(Index);
+}
+
+std::optional<TColor> TSeriesData::ColorOf(TChartSeries* Series, int Index) {
+  if (Index < 0 || Index >= Series->PointCount() || Series->PointIsNull(Index)) return std::nullopt;
+  return Series->PointColor(Index);
+}
+
 namespace {
 
 // The Contents bits of one series, from all its points: its list 0 when
@@ -158,11 +169,30 @@ ZV_CLASS_IMPL_NOPROPS(TSeriesDataText, TSeriesData)
 
 TSeriesDataText::TSeriesDataText(TCustomAxisPanel* Chart, TChartSeries* Series) : TSeriesData(Chart, Series) {}
 
-std::string TSeriesDataText::Joined(const std::vector<std::string>& Fields) const {
+std::string TSeriesDataText::Written(const TField& Field) const {
+  // The double quote is the one every reader takes without being told.
+  const std::string quote = Quotes.empty() ? "\"" : Quotes;
+  const bool enclosed = (Field.Quoted && !Quotes.empty()) || Field.Text.find(Delimiter) != std::string::npos ||
+                        Field.Text.find_first_of("\r\n") != std::string::npos ||
+                        Field.Text.find(quote) != std::string::npos;
+  if (!enclosed) return Field.Text;
+  std::string out = quote;
+  for (size_t at = 0; at < Field.Text.size();) {
+    if (Field.Text.compare(at, quote.size(), quote) == 0) {
+      out += quote + quote;
+      at += quote.size();
+    } else {
+      out += Field.Text[at++];
+    }
+  }
+  return out + quote;
+}
+
+std::string TSeriesDataText::Joined(const std::vector<TField>& Fields) const {
   std::string line;
   for (size_t i = 0; i < Fields.size(); ++i) {
     if (i > 0) line += Delimiter;
-    line += Fields[i];
+    line += Written(Fields[i]);
   }
   return line;
 }
@@ -170,41 +200,44 @@ std::string TSeriesDataText::Joined(const std::vector<std::string>& Fields) cons
 // One label column (the first label of the row any series has) and one
 // colour column (the first series' colours) ahead of the series' values.
 std::string TSeriesDataText::HeaderLine() {
-  std::vector<std::string> fields;
+  std::vector<TField> fields;
   const std::vector<TChartSeries*> series = ExportedSeries();
-  if (WithIndex) fields.push_back(Quoted(GrafMsgIndex));
-  if (FContents & kSeriesDataLabels) fields.push_back(Quoted(GrafMsgText));
-  if (ColumnsOf(0) & kSeriesDataColors) fields.push_back(Quoted(GrafMsgColors));
+  const auto name = [&](const std::string& Name) { fields.push_back({Name, true}); };
+  if (WithIndex) name(GrafMsgIndex);
+  if (FContents & kSeriesDataLabels) name(GrafMsgText);
+  if (ColumnsOf(0) & kSeriesDataColors) name(GrafMsgColors);
   for (size_t k = 0; k < series.size(); ++k) {
     TChartSeries* s = series[k];
-    if (ColumnsOf(k) & kSeriesDataX) fields.push_back(Quoted(ListOf(s, 0)->Name()));
+    if (ColumnsOf(k) & kSeriesDataX) name(ListOf(s, 0)->Name());
     if (ListCount(s) == 2) {
-      fields.push_back(Quoted(SeriesDisplayName(s)));
+      name(SeriesDisplayName(s));
     } else {
-      for (int l = 1; l < ListCount(s); ++l) fields.push_back(Quoted(ListOf(s, l)->Name()));
+      for (int l = 1; l < ListCount(s); ++l) name(ListOf(s, l)->Name());
     }
   }
   return Joined(fields);
 }
 
 std::string TSeriesDataText::PointLine(int Index) {
-  std::vector<std::string> fields;
+  std::vector<TField> fields;
   const std::vector<TChartSeries*> series = ExportedSeries();
-  if (WithIndex) fields.push_back(std::to_string(Index));
+  if (WithIndex) fields.push_back({std::to_string(Index)});
   if (FContents & kSeriesDataLabels) {
     std::string label;
     for (size_t k = 0; k < series.size() && label.empty(); ++k) label = PointLabelOf(series[k], Index);
-    fields.push_back(label.empty() ? label : Quoted(label));
+    fields.push_back({label, !label.empty()});
   }
   if (ColumnsOf(0) & kSeriesDataColors) {
+    // Past the first series' points the colour of clDefault; a null point has none.
     TChartSeries* first = series.front();
-    fields.push_back(ColorToHexText(first->PointCount() > Index ? first->PointColor(Index) : clDefault));
+    const std::optional<TColor> color = first->PointCount() > Index ? ColorOf(first, Index) : clDefault;
+    fields.push_back({color ? ColorToHexText(*color) : ""});
   }
-  auto value = [&](TChartSeries* s, int list) -> std::string {
-    if (s->PointCount() <= Index) return "";
-    TChartValueList* l = ListOf(s, list);
-    if (l->DateTime()) return Quoted(DateTimeText(l->GetValue(Index)));
-    return ExportNumberText(l->GetValue(Index));
+  auto value = [&](TChartSeries* s, int list) -> TField {
+    const std::optional<double> v = ValueOf(s, list, Index);
+    if (!v) return {};
+    if (ListOf(s, list)->DateTime()) return {DateTimeText(*v), true};
+    return {ExportNumberText(*v)};
   };
   for (size_t k = 0; k < series.size(); ++k) {
     if (ColumnsOf(k) & kSeriesDataX) fields.push_back(value(series[k], 0));
@@ -255,13 +288,17 @@ std::string TSeriesDataXML::PointElement(TChartSeries* Series, int Index, int Co
     if (!first) e += ' ';
     e += name + "=\"" + Escaped(value) + "\"";
   };
+  // A value the point has not (a null point's) is no attribute.
+  auto value = [&](int list) {
+    if (const std::optional<double> v = ValueOf(Series, list, Index))
+      attribute(ListOf(Series, list)->Name(), ExportNumberText(*v));
+  };
   if (WithIndex) attribute("index", std::to_string(Index), true);
   if (Columns & kSeriesDataLabels) attribute("text", PointLabelOf(Series, Index));
-  if (Columns & kSeriesDataColors) attribute("color", ColorToHexText(Series->PointColor(Index)));
-  if (Columns & kSeriesDataX)
-    attribute(ListOf(Series, 0)->Name(), ExportNumberText(ListOf(Series, 0)->GetValue(Index)));
-  for (int l = 1; l < ListCount(Series); ++l)
-    attribute(ListOf(Series, l)->Name(), ExportNumberText(ListOf(Series, l)->GetValue(Index)));
+  if (Columns & kSeriesDataColors)
+    if (const std::optional<TColor> color = ColorOf(Series, Index)) attribute("color", ColorToHexText(*color));
+  if (Columns & kSeriesDataX) value(0);
+  for (int l = 1; l < ListCount(Series); ++l) value(l);
   e += "/>";
   return e;
 }
@@ -376,11 +413,17 @@ std::string TSeriesDataHTML::PointLine(int Index) {
   const std::vector<TChartSeries*> series = ExportedSeries();
   for (size_t k = 0; k < series.size(); ++k) {
     TChartSeries* s = series[k];
-    const bool has = s->PointCount() > Index;
+    const auto value = [&](int list) {
+      const std::optional<double> v = ValueOf(s, list, Index);
+      line += Cell(v ? ExportNumberText(*v) : "");
+    };
     if (ColumnsOf(k) & kSeriesDataLabels) line += Cell(PointLabelOf(s, Index));
-    if (ColumnsOf(k) & kSeriesDataColors) line += Cell(has ? ColorToHexText(s->PointColor(Index)) : "");
-    if (ColumnsOf(k) & kSeriesDataX) line += Cell(has ? ExportNumberText(ListOf(s, 0)->GetValue(Index)) : "");
-    for (int l = 1; l < ListCount(s); ++l) line += Cell(has ? ExportNumberText(ListOf(s, l)->GetValue(Index)) : "");
+    if (ColumnsOf(k) & kSeriesDataColors) {
+      const std::optional<TColor> color = ColorOf(s, Index);
+      line += Cell(color ? ColorToHexText(*color) : "");
+    }
+    if (ColumnsOf(k) & kSeriesDataX) value(0);
+    for (int l = 1; l < ListCount(s); ++l) value(l);
   }
   return line + "</tr>";
 }
@@ -426,6 +469,9 @@ std::string TSeriesDataXLS::PointLine(int) { return ""; }
 
 namespace {
 
+// Windows-1252, the code page of the chart library's files (file_text.h).
+constexpr uint16_t kSheetCodePage = 1252;
+
 class TSheetWriter {
 public:
   explicit TSheetWriter(TStream& Stream) : S(Stream) {}
@@ -450,7 +496,7 @@ public:
     S.WriteDouble(value);
   }
   void Blank(int row, int col) { CellHead(1, row, col, 0); }
-  // The sheet's labels are 8-bit text in the system code page.
+  // The sheet's labels are 8-bit text in the chart files' code page.
   void Label(int row, int col, const std::string& utf8) {
     const std::string text = FileTextBytes(utf8, {false, 255});
     CellHead(4, row, col, static_cast<uint16_t>(1 + text.size()));
@@ -505,6 +551,9 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
   TSheetWriter w(sheet);
   const uint8_t bof[12] = {0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
   sheet.WriteBuffer(bof, sizeof bof);
+  // The code page of the labels' 8-bit text: without it a reader takes them
+  // for ASCII, and refuses a sheet holding "ä".
+  w.Record(0x0042, {static_cast<uint8_t>(kSheetCodePage & 0xFF), static_cast<uint8_t>(kSheetCodePage >> 8)});
   if (HasDateTimes(series))
     for (const char* format : kSheetFormats) {
       std::vector<uint8_t> data{static_cast<uint8_t>(std::strlen(format))};
@@ -532,25 +581,19 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
     for (size_t k = 0; k < series.size(); ++k) {
       TChartSeries* s = series[k];
       const int columns = ColumnsOf(k);
-      if (s->PointCount() > i) {
-        if (columns & kSeriesDataLabels) w.Label(row, col++, PointLabelOf(s, i));
-        if (columns & kSeriesDataColors) w.Label(row, col++, ColorToHexText(s->PointColor(i)));
-        auto number = [&](int l) {
-          const double v = ListOf(s, l)->GetValue(i);
-          w.Number(row, col++, v, SheetFormat(ListOf(s, l), v));
-        };
-        if (columns & kSeriesDataX) number(0);
-        const bool null = s->PointIsNull(i);
-        for (int l = 1; l < ListCount(s); ++l) {
-          if (null) w.Blank(row, col++);
-          else number(l);
-        }
-      } else {
-        if (columns & kSeriesDataLabels) w.Label(row, col++, "");
-        if (columns & kSeriesDataColors) w.Label(row, col++, "");
-        if (columns & kSeriesDataX) w.Blank(row, col++);
-        for (int l = 1; l < ListCount(s); ++l) w.Blank(row, col++);
+      // A value the point has not (past the series' points, a null point's)
+      // is a blank cell.
+      auto value = [&](int l) {
+        if (const std::optional<double> v = ValueOf(s, l, i)) w.Number(row, col++, *v, SheetFormat(ListOf(s, l), *v));
+        else w.Blank(row, col++);
+      };
+      if (columns & kSeriesDataLabels) w.Label(row, col++, PointLabelOf(s, i));
+      if (columns & kSeriesDataColors) {
+        const std::optional<TColor> color = ColorOf(s, i);
+        w.Label(row, col++, color ? ColorToHexText(*color) : "");
       }
+      if (columns & kSeriesDataX) value(0);
+      for (int l = 1; l < ListCount(s); ++l) value(l);
     }
   }
   const uint8_t eof[4] = {0x0A, 0x00, 0x00, 0x00};

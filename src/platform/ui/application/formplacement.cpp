@@ -153,8 +153,14 @@ TSize TCustomForm::SmallestUsableSize() const {
 void TCustomForm::FollowPlacementRule(TPlaceStage Stage) {
   switch (Stage) {
     case psRestored:
-      if (!FPlacedBefore) FPlaceRestored = true;
-      return;
+      // Before its first show the show places it; put back while shown, it
+      // is placed now.
+      if (!FPlacedBefore) {
+        FPlaceRestored = true;
+        return;
+      }
+      if (FWindowState != wsNormal) return;
+      break;
     case psShown: {
       if (!FPlacedBefore && !FPlaceRestored) FDesignedSize = TSize{Width(), Height()};
       const bool defaultPlace = FPosition == poDefault || FPosition == poDefaultPosOnly;

@@ -52,6 +52,8 @@ void ShowToolWindow(TCustomForm* Form, bool Show) {
   QWidget* W = WidgetOf(Form);
   if (!W) return;
   if (Show) {
+    // A tool window follows the rule of every window as it shows.
+    Form->Place(psShown);
     W->resize(std::max(Form->Width(), 1), std::max(Form->Height(), 1));
     PlaceWindowFrame(W, Form->Left(), Form->Top());
     AwaitWindowTakenUp(Form, W);
