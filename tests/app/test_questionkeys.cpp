@@ -531,17 +531,12 @@ TEST_P(CloseChord, HeldDownItClosesTheWindowItWasPressedOverAndNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, CloseChord, ::testing::Range(0, kChordWindows));
 
-// The program itself, started on the display with its main window alone:
-// the chord held down over it ends the program at once, with no question,
-// as a person's close does (its settings written), and nothing stays up.
-TEST(ProgramCloseChord, HeldOverTheMainWindowAloneItEndsTheProgram) {
-  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
-  guitest::EnsureGui();
-  for (const int ms : {1000, 3000}) {
-    SCOPED_TRACE("held " + std::to_string(ms) + " ms");
-    TTempDir dir;
-    const std::string config = dir.Path() + "config";
-    std::vector<std::string> env{"ZELVORA_CONFIG_HOME=" + config};
+// The program itself, started on the display as a person starts it, with a
+// settings folder of its own.
+class TProgramRun {
+public:
+  TProgramRun() {
+    std::vector<std::string> env{"ZELVORA_CONFIG_HOME=" + Config()};
     for (char** e = environ; *e; ++e)
       if (std::string(*e).rfind("ZELVORA_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
     std::vector<char*> envp;
@@ -549,42 +544,85 @@ TEST(ProgramCloseChord, HeldOverTheMainWindowAloneItEndsTheProgram) {
     envp.push_back(nullptr);
     std::string program = zv_mainplatform::ProgramFolderPath() + "zelvora";
     char* argv[] = {program.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()), 0);
-    int status = -1;
-    bool ended = false;
-    auto end = [&] {
-      if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
-      return ended;
-    };
-    // Up once the manager shows its main window as the active one, with
-    // the focus (a window of the program before may have had its number).
-    const bool up = windowmanager::WaitFor(
-        [&] {
-          const uint32_t w = windowmanager::ActiveWindow();
-          return end() || (w != 0 && w == windowmanager::InputFocus() &&
-                           windowmanager::ProcessOf(w) == static_cast<uint32_t>(pid));
-        },
-        60000);
-    if (up && !ended) {
-      windowmanager::FakeKey(0xffe9, true);  // Alt
-      windowmanager::FakeKey(0xffc1, true);  // F4
-      const auto down = std::chrono::steady_clock::now();
-      windowmanager::WaitFor(
-          [&] { return end(), std::chrono::steady_clock::now() - down >= std::chrono::milliseconds(ms); }, ms + 1000);
-      windowmanager::FakeKey(0xffc1, false);
-      windowmanager::FakeKey(0xffe9, false);
-      windowmanager::WaitFor(end, 30000);
-    }
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    EXPECT_TRUE(up) << "the main window never came up";
-    EXPECT_TRUE(ended) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_NE(TTempDir::Read(config + "/HKEY_CURRENT_USER.reg").find("\"RefineonEntry\""), std::string::npos);
+    if (posix_spawn(&FPid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) FPid = 0;
   }
+  ~TProgramRun() {
+    if (FPid == 0 || Ended()) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, &FStatus, 0);
+  }
+  TProgramRun(const TProgramRun&) = delete;
+  TProgramRun& operator=(const TProgramRun&) = delete;
+  bool Ended() {
+    if (!FEnded && FPid != 0 && waitpid(FPid, &FStatus, WNOHANG) == FPid) FEnded = true;
+    return FEnded;
+  }
+  // Its main window is up, the one the manager shows as active, with the
+  // focus (a window of a program before may have had its number).
+  bool Active() {
+    const uint32_t w = windowmanager::ActiveWindow();
+    return !Ended() && w != 0 && w == windowmanager::InputFocus() &&
+           windowmanager::ProcessOf(w) == static_cast<uint32_t>(FPid);
+  }
+  // It ended as a person's close ends it: at once, with status 0, its
+  // settings written.
+  bool EndedAsClosed() {
+    return Ended() && WIFEXITED(FStatus) && WEXITSTATUS(FStatus) == 0 &&
+           TTempDir::Read(Config() + "/HKEY_CURRENT_USER.reg").find("\"RefineonEntry\"") != std::string::npos;
+  }
+
+private:
+  std::string Config() const { return FDir.Path() + "config"; }
+  TTempDir FDir;
+  pid_t FPid = 0;
+  int FStatus = -1;
+  bool FEnded = false;
+};
+
+// Alt+F4 held down through the X server for the time, then let go.
+void HoldCloseChordFor(int Ms, const std::function<void()>& Meanwhile) {
+  windowmanager::FakeKey(0xffe9, true);  // Alt
+  windowmanager::FakeKey(0xffc1, true);  // F4
+  const auto down = std::chrono::steady_clock::now();
+  windowmanager::WaitFor(
+      [&] { return Meanwhile(), std::chrono::steady_clock::now() - down >= std::chrono::milliseconds(Ms); }, Ms + 1000);
+  windowmanager::FakeKey(0xffc1, false);
+  windowmanager::FakeKey(0xffe9, false);
+}
+
+// The program with its main window alone: the chord held down over it ends
+// the program, with no question, as a person's close does.
+TEST(ProgramCloseChord, HeldOverTheMainWindowAloneItEndsTheProgram) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  guitest::EnsureGui();
+  for (const int ms : {1000, 3000}) {
+    SCOPED_TRACE("held " + std::to_string(ms) + " ms");
+    TProgramRun run;
+    ASSERT_TRUE(windowmanager::WaitFor([&] { return run.Active(); }, 60000)) << "its main window never came up";
+    HoldCloseChordFor(ms, [&] { run.Ended(); });
+    windowmanager::WaitFor([&] { return run.Ended(); }, 30000);
+    EXPECT_TRUE(run.EndedAsClosed());
+  }
+}
+
+// A second instance of the program, whose main window comes up when the
+// first one's goes: the chord held down over the first ends the first
+// alone; a stroke of it afresh ends the second.
+TEST(ProgramCloseChord, HeldOverOneOfTwoProgramsItEndsThatOneAlone) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  guitest::EnsureGui();
+  TProgramRun second;
+  ASSERT_TRUE(windowmanager::WaitFor([&] { return second.Active(); }, 60000)) << "the second never came up";
+  TProgramRun first;
+  ASSERT_TRUE(windowmanager::WaitFor([&] { return first.Active(); }, 60000)) << "the first never came up";
+  HoldCloseChordFor(3000, [&] { first.Ended(), second.Ended(); });
+  windowmanager::WaitFor([&] { return first.Ended(); }, 30000);
+  EXPECT_TRUE(first.EndedAsClosed());
+  EXPECT_FALSE(second.Ended()) << "the hold ended the program that came up under it";
+  ASSERT_TRUE(windowmanager::WaitFor([&] { return second.Active(); }, 30000));
+  HoldCloseChordFor(0, [] {});
+  windowmanager::WaitFor([&] { return second.Ended(); }, 30000);
+  EXPECT_TRUE(second.EndedAsClosed());
 }
 
 }  // namespace
