@@ -2,9 +2,11 @@
 """Runs a test program on a virtual display of its own, under a window manager.
 
 Starts Xvfb on a display number it picks itself (-displayfd: none in use is
-taken), then openbox on it, and waits until openbox manages the screen (its
-start-up command writes to a pipe); then runs the program with DISPLAY set
-and Qt's X platform, and ends both. Every wait has a bound; none is a fixed
+taken), then openbox on it with its default configuration (the user's own is
+not read: Alt+F4 is bound to Close, as the tests' held close chord needs),
+and waits until openbox manages the screen (its start-up command writes to a
+pipe); then runs the program with DISPLAY set and Qt's X platform, and ends
+both. Every wait has a bound; none is a fixed
 sleep. The server repeats a held key after 100 ms, every 10 ms. When Xvfb or openbox is not installed or does not come up, says why
 and exits 77, which ctest counts as skipped.
 
@@ -86,7 +88,10 @@ def main(argv):
             ready = os.path.join(scratch, 'ready')
             os.mkfifo(ready)
             fifo = os.open(ready, os.O_RDONLY | os.O_NONBLOCK)
-            manager = subprocess.Popen([openbox, '--sm-disable', '--startup', f'sh -c "echo up > {ready}"'], env=env,
+            # A configuration folder of its own with no rc.xml in it: openbox
+            # reads the default one the system installed.
+            manager = subprocess.Popen([openbox, '--sm-disable', '--startup', f'sh -c "echo up > {ready}"'],
+                                       env=dict(env, XDG_CONFIG_HOME=scratch),
                                        stdout=subprocess.DEVNULL,
                                        stderr=open(os.path.join(scratch, 'openbox.log'), 'w'))
             up = read_within(fifo, START_BOUND)

@@ -713,12 +713,14 @@ const char* AnswerKeyName(TAnswerKey Key) {
 namespace {
 
 // What a person presses for an answer key: Qt's key, the virtual key, the
-// text it types and the X keysym.
+// text it types and the X keysym; for a chord, the keysym of the key struck
+// while that one is down (F4 with Alt, which only the window manager gets).
 struct TAnswerStroke {
   int QtKey;
   uint16_t Vk;
   const char* Text;
   uint32_t Keysym;
+  uint32_t Chord = 0;
 };
 
 TAnswerStroke StrokeOf(TAnswerKey Key) {
@@ -728,13 +730,26 @@ TAnswerStroke StrokeOf(TAnswerKey Key) {
     case akSpace: return {Qt::Key_Space, VK_SPACE, " ", 0x20};
     case akAltF4: break;
   }
-  return {Qt::Key_Alt, VK_MENU, "", 0xffe9};
+  return {Qt::Key_Alt, VK_MENU, "", 0xffe9, 0xffc1};
+}
+
+// A stroke's keys down or up through the X server, in the order a person's
+// fingers go.
+void FakeStroke(const TAnswerStroke& Stroke, bool Down) {
+  if (Down) windowmanager::FakeKey(Stroke.Keysym, true);
+  if (Stroke.Chord) windowmanager::FakeKey(Stroke.Chord, Down);
+  if (!Down) windowmanager::FakeKey(Stroke.Keysym, false);
 }
 
 // How long a key is held down through the X server: the server of
 // tests/scripts/with_window_manager.py repeats a held key after 100 ms,
-// every 10 ms, so some thirty repeats come.
+// every 10 ms, so some thirty repeats come; the close chord a second, or
+// three, as a person's hand rests on it.
 constexpr int kHoldMs = 400;
+int HoldMsOf(TAnswerKey Key, TAnswerWay Way) {
+  if (Way == awHeldLonger) return 3000;
+  return Key == akAltF4 ? 1000 : kHoldMs;
+}
 // Bound of a wait for the X server's events to be delivered.
 constexpr int kDeliveryMs = 5000;
 // How long after its first press a held key that met no button in the box
@@ -742,6 +757,9 @@ constexpr int kDeliveryMs = 5000;
 // a person presses again: a bound of time, which a loaded machine does not
 // use up as it uses up a count of tries.
 constexpr int kPressAgainMs = 10000;
+// The focus events' mode that tells of a grab of the keyboard beginning
+// (XCB_NOTIFY_MODE_GRAB).
+constexpr int kGrabMode = 1;
 // A key no window acts on (it has no virtual key and types nothing), struck
 // through the server after the held key's release: once it is delivered, so
 // is all the server sent before it.
@@ -828,6 +846,7 @@ public:
   }
   bool Delivered() const { return MarksSeen >= MarksStruck; }
   int HeldKey = 0;
+  bool Chord = false;
   QPointer<QWidget> HeldIn;
   bool HeldPressed = false;
   TKeyTrace Trace;
@@ -841,7 +860,7 @@ public:
     // that came before the focus reached the box met no button (Space then
     // presses nothing), and is held again as a dropped one is.
     const QWidget* focus = QApplication::focusWidget();
-    if (key == HeldKey && e->type() == QEvent::KeyPress && o->isWidgetType() && HeldIn &&
+    if (!Chord && key == HeldKey && e->type() == QEvent::KeyPress && o->isWidgetType() && HeldIn &&
         static_cast<QWidget*>(o)->window() == HeldIn && focus && focus->window() == HeldIn)
       HeldPressed = true;
     return false;
@@ -856,6 +875,11 @@ public:
   }
   void FollowServer(const windowmanager::TServerKeyEvent& k) {
     if (!Trace.Started()) return;
+    // A chord the window manager keeps is pressed in the box when its grab
+    // of the keyboard took the focus from the box.
+    if (Chord && k.Kind == windowmanager::TServerKeyEvent::FocusOut && k.Mode == kGrabMode && HeldIn &&
+        k.Window == HeldIn.data())
+      HeldPressed = true;
     const bool focus =
         k.Kind == windowmanager::TServerKeyEvent::FocusIn || k.Kind == windowmanager::TServerKeyEvent::FocusOut;
     std::string window = k.Window ? WindowName(static_cast<QWidget*>(k.Window)) : "a window not of ours";
@@ -914,6 +938,50 @@ std::string& AnswerFault() {
   return fault;
 }
 
+// While it lives the questions are the window system's message boxes, and a
+// file dialog is cancelled unless the test answers it.
+class TPlatformQuestions {
+public:
+  TPlatformQuestions() : FSaved(SetDialogHandler({})), FCommon(SetCommonDialogHandler(nullptr)) {
+    InstallPlatformDialogs();
+    SetCommonDialogHandler([](TCommonDialog*) { return false; });
+  }
+  ~TPlatformQuestions() {
+    SetDialogHandler(std::move(FSaved));
+    SetCommonDialogHandler(std::move(FCommon));
+  }
+  TPlatformQuestions(const TPlatformQuestions&) = delete;
+  TPlatformQuestions& operator=(const TPlatformQuestions&) = delete;
+
+private:
+  TDialogHandler FSaved;
+  TCommonDialogHandler FCommon;
+};
+
+// Asks the window manager to make the window active now and then (each ask
+// is answered later, and one answered after the window had the focus moves
+// it again): at most every 300 ms, for a time; false once that is out.
+class TActivation {
+public:
+  bool Still(QWidget* w) {
+    if (!FClock.isValid()) {
+      FClock.start();
+      FAsked = -300;
+    }
+    if (FClock.elapsed() >= kDeliveryMs) return false;
+    if (FClock.elapsed() >= FAsked + 300) {
+      FAsked = FClock.elapsed();
+      w->activateWindow();
+    }
+    return true;
+  }
+  void Reset() { FClock.invalidate(); }
+
+private:
+  QElapsedTimer FClock;
+  qint64 FAsked = 0;
+};
+
 }  // namespace
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
@@ -922,28 +990,17 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   EnsureGui();
   AnswerFault().clear();
   const bool ByMouse = Way == awMouse;
-  const bool held = Way == awHeldKey;
+  const bool held = Way == awHeldKey || Way == awHeldLonger;
+  const int holdMs = HoldMsOf(Key, Way);
   // Held through the X server where the program runs under a window
   // manager on one, else sent as X sends a held key's repeats.
   const bool display = windowmanager::Running();
   const bool server = held && display;
   const TAnswerStroke stroke = StrokeOf(Key);
-  // The message boxes are the window system's; a file dialog is cancelled
-  // unless Ask answers it.
-  TDialogHandler saved = SetDialogHandler({});
-  TCommonDialogHandler common = SetCommonDialogHandler(nullptr);
-  InstallPlatformDialogs();
-  SetCommonDialogHandler([](TCommonDialog*) { return false; });
-  struct TRestore {
-    TDialogHandler& Saved;
-    TCommonDialogHandler& Common;
-    ~TRestore() {
-      SetDialogHandler(std::move(Saved));
-      SetCommonDialogHandler(std::move(Common));
-    }
-  } restore{saved, common};
+  const TPlatformQuestions questions;
   TMarkWatch mark;
   mark.HeldKeysym = stroke.Keysym;
+  mark.Chord = stroke.Chord != 0;
   if (server) {
     windowmanager::RepeatHeldKeys();
     qApp->installEventFilter(&mark);
@@ -993,7 +1050,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   QElapsedTimer since;
   auto letGo = [&] {
     if (server) {
-      windowmanager::FakeKey(stroke.Keysym, false);
+      FakeStroke(stroke, false);
       mark.StrikeMark();
     } else {
       KeyEvent(nullptr, false, stroke.Vk, stroke.Text);
@@ -1005,7 +1062,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (box && box != heldIn && std::find(shownWhileDown.begin(), shownWhileDown.end(), box) == shownWhileDown.end())
       shownWhileDown.emplace_back(box);
     if (server) {
-      if (since.elapsed() >= kHoldMs) letGo();
+      if (since.elapsed() >= holdMs) letGo();
       return;
     }
     KeyRepeat(nullptr, stroke.Vk, false, stroke.Text);
@@ -1044,23 +1101,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
         else AnswerFault() = "a question that came while the key was held down was answered by it";
       }
   };
-  QElapsedTimer answering, focusing;
-  qint64 activationAsked = 0;
-  // On a display the box asks the window manager for the focus at most
-  // every 300 ms (each ask is answered later, and one answered after the
-  // box had the focus moves it again), for a time; false once that is out.
-  auto stillActivating = [&](QWidget* box) {
-    if (!focusing.isValid()) {
-      focusing.start();
-      activationAsked = -300;
-    }
-    if (focusing.elapsed() >= kDeliveryMs) return false;
-    if (focusing.elapsed() >= activationAsked + 300) {
-      activationAsked = focusing.elapsed();
-      box->activateWindow();
-    }
-    return true;
-  };
+  QElapsedTimer answering;
+  // On a display the box asks the window manager for the focus.
+  TActivation focusing;
+  auto stillActivating = [&](QWidget* box) { return focusing.Still(box); };
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -1076,7 +1120,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       failed = true;
       if (AnswerFault().empty()) AnswerFault() = "a key did not answer the question";
       activating = 0;
-      focusing.invalidate();
+      focusing.Reset();
       static_cast<QDialog*>(box.data())->reject();
       return;
     }
@@ -1096,7 +1140,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
          QGuiApplication::focusWindow() != box->windowHandle()) &&
         stillActivating(box))
       return;
-    focusing.invalidate();
+    focusing.Reset();
     activating = 0;
     release();
     last = box;
@@ -1111,7 +1155,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
         mark.Trace.Start();
         holding.start();
       }
-      if (server) windowmanager::FakeKey(stroke.Keysym, true);
+      if (server) FakeStroke(stroke, true);
       else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
       hold = hkDown;
       since.start();
@@ -1119,7 +1163,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     }
     if (server) {
       // A later box: the key struck afresh once let go.
-      windowmanager::FakeKeyStroke(stroke.Keysym);
+      FakeStroke(stroke, true);
+      FakeStroke(stroke, false);
       answering.start();
       return;
     }
@@ -1177,7 +1222,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   // A key held down goes on over the window beneath until it is let go.
   QElapsedTimer bound;
   bound.start();
-  while ((hold == hkDown || hold == hkReleased) && bound.elapsed() < kHoldMs + 2 * kDeliveryMs) ProcessEvents();
+  while ((hold == hkDown || hold == hkReleased) && bound.elapsed() < holdMs + 2 * kDeliveryMs) ProcessEvents();
   poll.stop();
   if (hold == hkDown || hold == hkReleased) {
     failed = true;
@@ -1199,6 +1244,132 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     qApp->removeEventFilter(&mark);
   }
   return asked > 0 && !failed;
+}
+
+THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs) {
+  EnsureGui();
+  THeldChord result;
+  if (!windowmanager::Running()) {
+    result.Fault = "no window manager runs";
+    return result;
+  }
+  const TPlatformQuestions questions;
+  const TAnswerStroke chord = StrokeOf(akAltF4);
+  TMarkWatch mark;
+  mark.HeldKeysym = chord.Keysym;
+  mark.Chord = true;
+  windowmanager::RepeatHeldKeys();
+  qApp->installEventFilter(&mark);
+  windowmanager::TellServerKeys([&mark](const windowmanager::TServerKeyEvent& k) { mark.FollowServer(k); });
+  auto fault = [&](const std::string& what) {
+    if (!result.Fault.empty()) return;
+    std::string window = "gone";
+    if (mark.HeldIn)
+      window = std::string(mark.HeldIn->isVisible() ? "shown" : "hidden") +
+               (mark.HeldIn->isActiveWindow() ? ", active" : ", inactive");
+    result.Fault = what + "; the window " + window +
+                   "; the chord's way (X: the server's events, Qt: at a window, -> each widget it reached past the "
+                   "key gate):" +
+                   mark.Trace.Text();
+  };
+  enum { chUp, chDown, chReleased, chAnswering, chOver } state = chUp;
+  // The questions up while the chord was down.
+  std::vector<QPointer<QWidget>> cameUnder;
+  TActivation activation;
+  QElapsedTimer since, pressing, bound;
+  bool shown = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QPointer<QWidget> question = QApplication::activeModalWidget();
+    if (question && (!question->isVisible() || question == mark.HeldIn)) question = nullptr;
+    if (state != chOver && bound.elapsed() >= kPressAgainMs + HoldMs + 3 * kDeliveryMs) {
+      if (state == chDown) FakeStroke(chord, false);
+      fault("the chord was never held and let go over the window");
+      state = chOver;
+    }
+    switch (state) {
+      case chUp: {
+        // A person holds the chord once the window is up and the manager
+        // shows it as the active one.
+        TCustomForm* form = Front();
+        QWidget* w = form && form->Visible() && form->HandleAllocated() ? form->Impl()->Widget.data() : nullptr;
+        if (!w) return;
+        const auto id = static_cast<uint32_t>(w->winId());
+        if ((!w->isActiveWindow() || windowmanager::InputFocus() != id || windowmanager::ActiveWindow() != id ||
+             QGuiApplication::focusWindow() != w->windowHandle()) &&
+            activation.Still(w))
+          return;
+        activation.Reset();
+        mark.HeldIn = w;
+        mark.HeldPressed = false;
+        if (!mark.Trace.Started()) {
+          mark.Trace.Start();
+          pressing.start();
+        }
+        FakeStroke(chord, true);
+        state = chDown;
+        since.start();
+        return;
+      }
+      case chDown:
+        if (question && std::find(cameUnder.begin(), cameUnder.end(), question) == cameUnder.end())
+          cameUnder.emplace_back(question);
+        if (since.elapsed() < HoldMs) return;
+        FakeStroke(chord, false);
+        mark.StrikeMark();
+        state = chReleased;
+        since.restart();
+        return;
+      case chReleased:
+        if (!mark.Delivered() && since.elapsed() < kDeliveryMs) return;
+        mark.MarksSeen = mark.MarksStruck;
+        // The chord's grab began in another window (the manager moved the
+        // focus as it went down): a person holds it again.
+        if (!mark.HeldPressed && mark.HeldIn && mark.HeldIn->isVisible() && cameUnder.empty() &&
+            pressing.elapsed() < kPressAgainMs) {
+          mark.Trace.Add("(the chord's grab did not take the focus from the window: held again)");
+          state = chUp;
+          return;
+        }
+        result.Held = mark.HeldPressed;
+        if (!result.Held) fault("the chord's grab never took the focus from the window");
+        for (const QPointer<QWidget>& q : cameUnder)
+          if (!q || !q->isVisible()) fault("a question that came while the chord was down was answered by it");
+        state = chAnswering;
+        return;
+      case chAnswering: {
+        if (!question) {
+          state = chOver;
+          return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(question.data());
+        result.Questions.push_back(box ? box->text().toStdString() : NameOf(question));
+        if (QAbstractButton* escape = box ? box->escapeButton() : nullptr) escape->click();
+        else static_cast<QDialog*>(question.data())->reject();
+        return;
+      }
+      case chOver:
+        // A window run modally that the chord left up goes, so that Show
+        // returns.
+        if (shown) return;
+        fault("the window run modally stayed up");
+        windowmanager::CloseModalWindows();
+        if (TCustomForm* form = Front()) form->SetModalResult(mrCancel);
+        return;
+    }
+  });
+  bound.start();
+  poll.start();
+  Show();
+  shown = true;
+  while (state != chOver) ProcessEvents();
+  poll.stop();
+  mark.StrikeMark();
+  windowmanager::WaitFor([&] { return mark.Delivered(); }, kDeliveryMs);
+  windowmanager::TellServerKeys(nullptr);
+  qApp->removeEventFilter(&mark);
+  return result;
 }
 
 }  // namespace guitest

@@ -241,6 +241,20 @@ bool HasInputFocus(TCustomForm* Form) {
   return w != 0 && InputFocus() == w;
 }
 
+uint32_t ActiveWindow() {
+  xcb_connection_t* c = Connection();
+  const std::vector<uint32_t> v =
+      c ? Cardinals(c, Root(c), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) : std::vector<uint32_t>{};
+  return v.empty() ? 0 : v.front();
+}
+
+uint32_t ProcessOf(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  const std::vector<uint32_t> v =
+      c && Window ? Cardinals(c, Window, "_NET_WM_PID", XCB_ATOM_CARDINAL) : std::vector<uint32_t>{};
+  return v.empty() ? 0 : v.front();
+}
+
 bool RepeatHeldKeys() {
   xcb_connection_t* c = Connection();
   if (!c) return false;

@@ -70,6 +70,11 @@ bool FakeKey(uint32_t Keysym, bool Down);
 uint32_t InputFocus();
 // Whether the server sends the keys to the window.
 bool HasInputFocus(TCustomForm* Form);
+// The window the manager takes for the active one (_NET_ACTIVE_WINDOW), the
+// one its close chord closes; 0 without one.
+uint32_t ActiveWindow();
+// The process that shows a window, as its _NET_WM_PID says; 0 when unsaid.
+uint32_t ProcessOf(uint32_t Window);
 // Turns the server's auto-repeat on, as on every desktop: a key held down
 // with FakeKey repeats as a person's does. False without a display.
 bool RepeatHeldKeys();
