@@ -871,8 +871,7 @@ void TTBCustomDockableWindow::SetBounds(int ALeft, int ATop, int AWidth, int AHe
 void TTBCustomDockableWindow::NotifyMoved() {
   // Wherever its window went (the placement rule, the window manager), the
   // floating place is where it is now: what the next save writes.
-  if (FFloating && FFloatParent && Parent() == FFloatParent)
-    FFloatingPosition = FFloatParent->BoundsRect().TopLeft();
+  if (FFloating && FFloatParent && Parent() == FFloatParent) FFloatingPosition = FFloatParent->BoundsRect().TopLeft();
   if (FDisableMoveNotify > 0 || ComponentState().Contains(csLoading)) return;
   // The picture lines up anew, shown at once: a window moved by a drag moves
   // while the drag holds the message loop.
