@@ -129,7 +129,7 @@ public:
     Checked.insert(f->ClassName());
     const std::string where = std::string(f->ClassName()) + ", " + what;
     SCOPED_TRACE(where);
-    EXPECT_TRUE(windowmanager::WaitUntilSettled(f)) << "the window did not settle: " << windowmanager::Describe(f);
+    EXPECT_TRUE(windowmanager::WaitUntilSettled(f));
     const windowmanager::TManagedWindow m = windowmanager::Managed(f);
     ASSERT_TRUE(m.Viewable);
     EXPECT_TRUE(m.HasExtents) << "not framed by the window manager";
@@ -148,7 +148,7 @@ public:
   void Hide(TCustomForm* f) {
     f->SetWindowState(wsNormal);
     f->Hide();
-    EXPECT_TRUE(windowmanager::WaitUntilUnmapped(f)) << f->ClassName() << " stays on the screen";
+    EXPECT_TRUE(windowmanager::WaitUntilUnmapped(f));
   }
 };
 
@@ -199,7 +199,7 @@ std::vector<TPlaceCase> PlaceCases() {
 void ActivateMainWindow() {
   FormZelvora->Show();
   FormZelvora->SetFocus();
-  EXPECT_TRUE(windowmanager::WaitFor([] { return Screen->ActiveForm() == FormZelvora; }, 2000))
+  EXPECT_TRUE(windowmanager::WaitFor("the main window active", [] { return Screen->ActiveForm() == FormZelvora; }))
       << "active: " << (Screen->ActiveForm() ? Screen->ActiveForm()->ClassName() : "none")
       << (FormZelvora->Active() ? ", the main window thinks itself active" : "")
       << "; main window: " << windowmanager::Describe(FormZelvora);
@@ -209,7 +209,7 @@ void ActivateMainWindow() {
 // no smaller than its smallest usable size, nothing cut off.
 void CheckAskedTiny(TPlacementRun& run, TCustomForm* f, const std::string& what) {
   if (!Sizeable(f) || f->WindowState() != wsNormal) return;
-  EXPECT_TRUE(windowmanager::AskSize(f, 10, 10)) << windowmanager::Describe(f);
+  EXPECT_TRUE(windowmanager::AskSize(f, 10, 10));
   run.Check(f, what + ", made tiny by the window manager");
   const TSize least = f->SmallestUsableSize();
   EXPECT_GE(f->Width(), least.cx) << f->ClassName();
@@ -274,7 +274,7 @@ void ShowEveryWindow(TPlacementRun& run, const std::string& input, const std::st
       if (f == FormZelvora) {
         LeaveAt(f, 312, 108, 798, 103);
         f->Show();
-        windowmanager::WaitUntilSettled(f);
+        EXPECT_TRUE(windowmanager::WaitUntilSettled(f));
       }
     }
 }
@@ -320,7 +320,7 @@ void ShowEveryModalWindow(TPlacementRun& run, const TTempDir& dir) {
       run.Hide(command.Opener);
       opener.Put(command.Opener);
       command.Opener->Show();
-      windowmanager::WaitUntilSettled(command.Opener);
+      EXPECT_TRUE(windowmanager::WaitUntilSettled(command.Opener));
       bool shown = false;
       TModalFormHandler previous = SetModalFormHandler([&](TCustomForm* f) {
         shown = true;

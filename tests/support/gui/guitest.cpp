@@ -692,14 +692,6 @@ TCursor ShownCursor(TControl* c, int x, int y) {
   return crDefault;
 }
 
-void ActivateWindow(TWinControl* c) {
-  c->HandleNeeded();
-  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
-  if (!w) return;
-  w->activateWindow();
-  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
-}
-
 const char* AnswerKeyName(TAnswerKey Key) {
   switch (Key) {
     case akEscape: return "Escape";
@@ -735,13 +727,6 @@ TAnswerStroke StrokeOf(TAnswerKey Key) {
 // tests/scripts/with_window_manager.py repeats a held key after 100 ms,
 // every 10 ms, so some thirty repeats come.
 constexpr int kHoldMs = 400;
-// Bound of a wait for the X server's events to be delivered.
-constexpr int kDeliveryMs = 5000;
-// How long after its first press a held key that met no button in the box
-// (the window manager moved the focus as it went down) is pressed again, as
-// a person presses again: a bound of time, which a loaded machine does not
-// use up as it uses up a count of tries.
-constexpr int kPressAgainMs = 10000;
 // A key no window acts on (it has no virtual key and types nothing), struck
 // through the server after the held key's release: once it is delivered, so
 // is all the server sent before it.
@@ -825,6 +810,10 @@ public:
   void StrikeMark() {
     ++MarksStruck;
     windowmanager::FakeKeyStroke(kMarkKeysym);
+    // The server sends the keys where its input focus is (its answer comes
+    // after it took the stroke): a mark that goes to a window not of ours
+    // (the window manager's, when none of ours has the focus) never comes.
+    if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
   }
   bool Delivered() const { return MarksSeen >= MarksStruck; }
   int HeldKey = 0;
@@ -836,7 +825,7 @@ public:
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     // Counted where Qt gives it to the window, once an event.
-    if (key == Qt::Key_VolumeMute && e->type() == QEvent::KeyRelease && !o->isWidgetType()) ++MarksSeen;
+    if (key == Qt::Key_VolumeMute && e->type() == QEvent::KeyRelease && !o->isWidgetType()) Seen();
     // Pressed in the box only once its own control has the focus: a press
     // that came before the focus reached the box met no button (Space then
     // presses nothing), and is held again as a dropped one is.
@@ -855,6 +844,9 @@ public:
     return NameOf(w);
   }
   void FollowServer(const windowmanager::TServerKeyEvent& k) {
+    // Qt drops a key sent to a window that a modal box holds (or to none of
+    // its windows): the mark is as far as it goes.
+    if (k.Kind == windowmanager::TServerKeyEvent::Release && k.Keysym == kMarkKeysym && Dropped(k.Window)) Seen();
     if (!Trace.Started()) return;
     const bool focus =
         k.Kind == windowmanager::TServerKeyEvent::FocusIn || k.Kind == windowmanager::TServerKeyEvent::FocusOut;
@@ -873,6 +865,13 @@ public:
   uint32_t HeldKeysym = 0;
 
 private:
+  void Seen() { MarksSeen = std::min(MarksSeen + 1, MarksStruck); }
+  static bool Dropped(void* Window) {
+    const auto* w = static_cast<QWidget*>(Window);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!w) return true;
+    return modal && w->window() != modal && !modal->isAncestorOf(w);
+  }
   void Follow(QObject* o, QEvent* e) {
     if (!Trace.Started()) return;
     const QEvent::Type t = e->type();
@@ -918,6 +917,18 @@ std::string& AnswerFault() {
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
 
+::testing::AssertionResult ActivateWindow(TWinControl* c) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
+  if (!w) return ::testing::AssertionFailure() << "no window to activate";
+  if (windowmanager::Running()) return windowmanager::Activate(w);
+  w->activateWindow();
+  // Offscreen the activation comes within a pass or two of the events.
+  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
+  if (QApplication::activeWindow() == w) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << NameOf(w) << " not active";
+}
+
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way) {
   EnsureGui();
   AnswerFault().clear();
@@ -952,7 +963,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   // What a held key's failure says: how often it was held, where the focus
   // of the box was, and the key's way as the program saw it.
   int pressings = 0;
-  QElapsedTimer holding;
+  // Every wait of a held key is for the thing it names, bounded only
+  // against a hang.
+  windowmanager::THangClock waiting("the question");
+  windowmanager::THangClock pressing("the held key's press to reach the question's focus");
   auto heldFault = [&](const std::string& what) {
     std::string box = "gone";
     if (mark.HeldIn)
@@ -995,6 +1009,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (server) {
       windowmanager::FakeKey(stroke.Keysym, false);
       mark.StrikeMark();
+      waiting.Restart("the keys the server sent up to the held key's release delivered (a mark key struck after)");
     } else {
       KeyEvent(nullptr, false, stroke.Vk, stroke.Text);
     }
@@ -1015,16 +1030,17 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   };
   auto delivered = [&] {
     if (server && !mark.Delivered()) {
-      if (since.elapsed() < kDeliveryMs) return;
-      // Lost on the way (to a window a box holds): the next waits are not.
-      mark.MarksSeen = mark.MarksStruck;
+      if (!waiting.Hung()) return;
+      failed = true;
+      heldFault(waiting.Fault());
+      hold = hkOver;
+      return;
     }
     // A press that met no button in the box (Qt heard late that the focus
     // came to the box, or the window manager moved the focus as the key
     // went down; the key gate then rightly leaves its repeats and release to
     // nobody): a person presses again, so the key is held again.
-    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() &&
-        holding.elapsed() < kPressAgainMs) {
+    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() && !pressing.Hung()) {
       ++pressings;
       mark.Trace.Add("(the press did not reach the box's focus: held again)");
       hold = hkNone;
@@ -1044,17 +1060,26 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
         else AnswerFault() = "a question that came while the key was held down was answered by it";
       }
   };
-  QElapsedTimer answering, focusing;
+  QElapsedTimer focusing;
+  bool answering = false;
   qint64 activationAsked = 0;
   // On a display the box asks the window manager for the focus at most
   // every 300 ms (each ask is answered later, and one answered after the
-  // box had the focus moves it again), for a time; false once that is out.
+  // box had the focus moves it again) until it has it; one that never gets
+  // it is a failure, and goes.
   auto stillActivating = [&](QWidget* box) {
     if (!focusing.isValid()) {
       focusing.start();
       activationAsked = -300;
+      waiting.Restart("the window manager to give the question the keys");
     }
-    if (focusing.elapsed() >= kDeliveryMs) return false;
+    if (waiting.Hung()) {
+      failed = true;
+      if (AnswerFault().empty()) AnswerFault() = waiting.Fault();
+      focusing.invalidate();
+      static_cast<QDialog*>(box)->reject();
+      return true;
+    }
     if (focusing.elapsed() >= activationAsked + 300) {
       activationAsked = focusing.elapsed();
       box->activateWindow();
@@ -1071,10 +1096,11 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (!box) return;
     if (box == last) {
       // The server's events take a while to come.
-      if (server && answering.isValid() && answering.elapsed() < kDeliveryMs) return;
+      if (server && answering && !waiting.Hung()) return;
       // The key did not answer it: the box goes, so that the test goes on.
       failed = true;
-      if (AnswerFault().empty()) AnswerFault() = "a key did not answer the question";
+      if (AnswerFault().empty())
+        AnswerFault() = server && answering ? waiting.Fault() : std::string("a key did not answer the question");
       activating = 0;
       focusing.invalidate();
       static_cast<QDialog*>(box.data())->reject();
@@ -1091,11 +1117,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     // holds that one); until both are the box, which asks the window manager
     // for the focus now and then, the box may not have settled which button
     // has the focus either.
-    if (display &&
-        (windowmanager::InputFocus() != static_cast<uint32_t>(box->winId()) ||
-         QGuiApplication::focusWindow() != box->windowHandle()) &&
-        stillActivating(box))
-      return;
+    if (display && !windowmanager::TakesKeys(box) && stillActivating(box)) return;
     focusing.invalidate();
     activating = 0;
     release();
@@ -1109,7 +1131,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       mark.HeldPressed = false;
       if (server && !mark.Trace.Started()) {
         mark.Trace.Start();
-        holding.start();
+        pressing.Restart("the held key's press to reach the question's focus");
       }
       if (server) windowmanager::FakeKey(stroke.Keysym, true);
       else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
@@ -1120,7 +1142,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (server) {
       // A later box: the key struck afresh once let go.
       windowmanager::FakeKeyStroke(stroke.Keysym);
-      answering.start();
+      answering = true;
+      waiting.Restart("the question to go at a stroke of the key");
       return;
     }
     if (ByMouse) {
@@ -1174,10 +1197,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   const QPointer<QWidget> before = QApplication::activeWindow();
   poll.start();
   Ask();
-  // A key held down goes on over the window beneath until it is let go.
-  QElapsedTimer bound;
-  bound.start();
-  while ((hold == hkDown || hold == hkReleased) && bound.elapsed() < kHoldMs + 2 * kDeliveryMs) ProcessEvents();
+  // A key held down goes on over the window beneath until it is let go and
+  // all it made is delivered.
+  if (hold == hkDown) waiting.Restart("the held key let go");
+  windowmanager::WaitFor(waiting, [&] { return hold != hkDown && hold != hkReleased; });
   poll.stop();
   if (hold == hkDown || hold == hkReleased) {
     failed = true;
@@ -1194,7 +1217,11 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   if (server) {
     // Whatever the last stroke left is delivered before the next try.
     mark.StrikeMark();
-    windowmanager::WaitFor([&] { return mark.Delivered(); }, kDeliveryMs);
+    if (!windowmanager::WaitFor("the keys struck in the question delivered (a mark key struck after)",
+                                [&] { return mark.Delivered(); })) {
+      failed = true;
+      if (AnswerFault().empty()) heldFault("the keys struck in the question were never delivered");
+    }
     windowmanager::TellServerKeys(nullptr);
     qApp->removeEventFilter(&mark);
   }
