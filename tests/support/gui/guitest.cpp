@@ -965,8 +965,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   int pressings = 0;
   // Every wait of a held key is for the thing it names, bounded only
   // against a hang.
-  windowmanager::THangClock waiting("the question");
-  windowmanager::THangClock pressing("the held key's press to reach the question's focus");
+  THangClock waiting("the question");
+  THangClock pressing("the held key's press to reach the question's focus");
   auto heldFault = [&](const std::string& what) {
     std::string box = "gone";
     if (mark.HeldIn)

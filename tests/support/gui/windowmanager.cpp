@@ -94,21 +94,6 @@ bool RunUntil(F Done, const THangClock& clock) {
 
 }  // namespace
 
-THangClock::THangClock(std::string What) : FWhat(std::move(What)), FStart(std::chrono::steady_clock::now()) {}
-
-void THangClock::Restart(std::string What) {
-  FWhat = std::move(What);
-  FStart = std::chrono::steady_clock::now();
-}
-
-bool THangClock::Hung() const { return std::chrono::steady_clock::now() - FStart >= kHang; }
-
-std::string THangClock::Fault() const {
-  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - FStart);
-  return "waited " + std::to_string(waited.count()) + " s for " + FWhat +
-         " (a hang's bound: " + std::to_string(kHang.count()) + " s)";
-}
-
 bool Running() {
   xcb_connection_t* c = Connection();
   return c && CheckWindow(c) != 0;
@@ -316,6 +301,53 @@ uint32_t InputFocus() {
   return r ? r->focus : 0;
 }
 
+namespace {
+
+// Counts the focus the server gives each window of ours (a native control
+// of a window counts for the window), as it sends it.
+class TFocuses final : public QAbstractNativeEventFilter {
+public:
+  std::map<const QWidget*, int> Given;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & ~0x80) != XCB_FOCUS_IN) return false;
+    const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+    // A grab's focus events say nothing of where the keys go after it.
+    if (focus->mode != XCB_NOTIFY_MODE_NORMAL && focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
+    if (const QWidget* w = QWidget::find(static_cast<WId>(focus->event))) ++Given[w->window()];
+    return false;
+  }
+};
+
+int FocusesOf(const QWidget* window) {
+  static TFocuses* focuses = nullptr;
+  if (!focuses) {
+    focuses = new TFocuses;
+    qApp->installNativeEventFilter(focuses);
+  }
+  return focuses->Given[window];
+}
+
+// Where the keys go, for a failure's message: the server's input focus,
+// Qt's focus window and active window.
+std::string FocusState() {
+  auto named = [](const QObject* o) {
+    if (!o) return std::string("none");
+    std::string name = o->metaObject()->className();
+    if (const auto* w = qobject_cast<const QWidget*>(o)) name += " '" + w->window()->windowTitle().toStdString() + "'";
+    if (const auto* w = qobject_cast<const QWindow*>(o)) name += " '" + w->title().toStdString() + "'";
+    return name;
+  };
+  const uint32_t focus = InputFocus();
+  return "the server's input focus " + (focus ? named(QWidget::find(static_cast<WId>(focus))) : std::string("none")) +
+         " (" + std::to_string(focus) + "), Qt's focus window " + named(QGuiApplication::focusWindow()) +
+         ", Qt's active window " + named(QApplication::activeWindow()) + ", modal " +
+         named(QApplication::activeModalWidget());
+}
+
+}  // namespace
+
 ::testing::AssertionResult Activate(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window->windowHandle()) return ::testing::AssertionFailure() << "no X window to activate";
@@ -333,11 +365,17 @@ uint32_t InputFocus() {
   ask.type = Atom(c, "_NET_ACTIVE_WINDOW");
   ask.data.data32[0] = 2;
   ask.data.data32[1] = XCB_CURRENT_TIME;
+  const int focused = FocusesOf(window);
   xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&ask));
   xcb_flush(c);
+  // Done once the server gave it the focus (what the program does then is
+  // its own, as after a click), or when it has the keys already.
   clock.Restart("the window manager to give " + name + " the keys");
-  return Waited(RunUntil([&] { return QApplication::activeWindow() == window && TakesKeys(window); }, clock), clock);
+  const bool done = RunUntil(
+      [&] { return FocusesOf(window) > focused || (QApplication::activeWindow() == window && TakesKeys(window)); },
+      clock);
+  return Waited(done, clock, "; " + FocusState());
 }
 
 bool TakesKeys(QWidget* window) {

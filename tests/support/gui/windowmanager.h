@@ -3,46 +3,22 @@
 // window's frame lies (its client window's place on the root and the frame
 // extents the manager published), the monitors' work areas, and a picture of
 // the screen. Waits run on events, never on fixed sleeps, each for a thing
-// it names and bounded only against a hang (THangClock).
+// it names and bounded only against a hang (THangClock, support/hangclock.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/application/forms.h"
+#include "support/hangclock.h"
 
 class QWidget;
 
 namespace windowmanager {
-
-// The clock of every wait of a test that drives the X server. On a busy
-// machine the server, the window manager and the program each wait for a
-// core, and what takes a moment on an idle one takes many seconds: so a wait
-// is for the thing it names, and its clock bounds a hang alone, never the
-// time that thing usually takes. A wait polled from inside another loop (a
-// timer that runs a test's steps in a menu's or a question's loop) keeps
-// one and restarts it as it makes progress.
-class THangClock {
-public:
-  explicit THangClock(std::string What);
-  // Waits afresh, now for What.
-  void Restart(std::string What);
-  bool Hung() const;
-  const std::string& What() const { return FWhat; }
-  // What a wait that hung says: what it waited for and how long.
-  std::string Fault() const;
-
-private:
-  // Far beyond what anything waited for takes on a loaded machine.
-  static constexpr std::chrono::seconds kHang{60};
-  std::string FWhat;
-  std::chrono::steady_clock::time_point FStart;
-};
 
 // Whether the program runs on an X display where a window manager says it
 // manages the screen (_NET_SUPPORTING_WM_CHECK on the root window).
