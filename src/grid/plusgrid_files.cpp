@@ -414,8 +414,9 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
       if (!s.empty()) range.push_back({r - r0, c - c0, std::move(s)});
     }
   try {
-    if (!SheetName.empty() && FileExists(FileName)) {
-      // Into the book as it is: what the range does not reach stays as stored.
+    if (!SheetName.empty()) {
+      // Into the book as it is (a new one when there is none): what the range
+      // does not reach stays as stored.
       SaveSheetIntoWorkbook(FileName, SheetName, rows, cols, range);
     } else {
       TWorkbookSheet sheet;

@@ -12,6 +12,14 @@ leaves out is empty. Every other cell of every sheet must keep its value
 order, merged cells, row and column formats; the book its date system and
 names. Prints each difference; nothing when there is none.
 
+    compare_books.py --expect BOOK EXPECTED [BOOK EXPECTED ...]
+
+reads each BOOK as openpyxl reads it at its defaults and prints each way it
+differs from its EXPECTED (the line begins with the book's name), a JSON
+object: "sheets", the names of the sheets in order; "cells", "Sheet!A1": the
+value a cell shows (a text, or a number); "tables", "Name": the names of the
+table's columns. Nothing when it does not.
+
 --make writes a book as openpyxl writes one, its dates from 1904: "Atoms",
 whose A1:C4 holds styled cells, a formula and a date, with every kind of cell
 beside and below that range, and a sheet named in Greek.
@@ -85,9 +93,43 @@ def make(name):
     wb.save(name)
 
 
+def differences(book, expected):
+    said = []
+    if "sheets" in expected and book.sheetnames != expected["sheets"]:
+        said.append("sheets %r, not %r" % (book.sheetnames, expected["sheets"]))
+    for at, want in expected.get("cells", {}).items():
+        sheet, ref = at.rsplit("!", 1)
+        if sheet not in book.sheetnames:
+            said.append("%s: no sheet %r" % (at, sheet))
+            continue
+        got = book[sheet][ref].value
+        if got != want:
+            shown = repr(got) if not isinstance(got, str) or len(got) <= 40 else \
+                "%r... (%d characters)" % (got[:40], len(got))
+            said.append("%s: %s, not %s" % (at, shown, repr(want)[:60]))
+    tables = {table.displayName: table for ws in book.worksheets for table in ws.tables.values()}
+    for name, columns in expected.get("tables", {}).items():
+        got = [c.name for c in tables[name].tableColumns] if name in tables else None
+        if got != columns:
+            said.append("table %s: columns %r, not %r" % (name, got, columns))
+    return said
+
+
+def expect(pairs):
+    said = []
+    for name, expected_name in pairs:
+        with open(expected_name, encoding="utf-8") as f:
+            expected = json.load(f)
+        said += [name + ": " + line for line in differences(openpyxl.load_workbook(name), expected)]
+    print("\n".join(said), end="\n" if said else "")
+
+
 def main():
     if sys.argv[1] == "--make":
         make(sys.argv[2])
+        return
+    if sys.argv[1] == "--expect":
+        expect(zip(sys.argv[2::2], sys.argv[3::2]))
         return
     old_name, new_name, sheet, rows, cols, expected_name = sys.argv[1:7]
     rows, cols = int(rows), int(cols)

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -16,8 +18,10 @@
 #include <minizip/zip.h>
 #include <regex>
 #include <set>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -27,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/ui/exchange/workbook.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -1204,17 +1209,13 @@ std::vector<std::pair<std::string, std::string>> HandMadeBook(bool Date1904) {
   };
 }
 
-// openpyxl's verdict on a book saved into: empty when every cell outside
-// the written range is as it was, and the range holds what was written.
-std::string CompareBooks(const std::string& Old, const std::string& New, const std::string& Sheet, int Rows, int Cols,
-                         const std::string& Expected) {
-  const TTempDir dir;
-  const std::string want = dir.Write("expected.json", Expected);
+// What compare_books.py says given the arguments (each quoted here).
+std::string BooksScript(const std::vector<std::string>& Args) {
   const char* src = std::getenv("ZELVORA_SOURCE_DIR");
   const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  const std::string command = python + " '" + std::string(src ? src : ".") + "/tests/grid/compare_books.py' '" + Old +
-                              "' '" + New + "' '" + Sheet + "' " + std::to_string(Rows) + " " + std::to_string(Cols) +
-                              " '" + want + "' 2>&1";
+  std::string command = python + " '" + std::string(src ? src : ".") + "/tests/grid/compare_books.py'";
+  for (const std::string& a : Args) command += " '" + a + "'";
+  command += " 2>&1";
   std::string said;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[512];
@@ -1222,6 +1223,15 @@ std::string CompareBooks(const std::string& Old, const std::string& New, const s
     if (pclose(p) != 0 && said.empty()) said = "the comparison failed";
   }
   return said;
+}
+
+// openpyxl's verdict on a book saved into: empty when every cell outside
+// the written range is as it was, and the range holds what was written.
+std::string CompareBooks(const std::string& Old, const std::string& New, const std::string& Sheet, int Rows, int Cols,
+                         const std::string& Expected) {
+  const TTempDir dir;
+  const std::string want = dir.Write("expected.json", Expected);
+  return BooksScript({Old, New, Sheet, std::to_string(Rows), std::to_string(Cols), want});
 }
 
 // A book as openpyxl writes one (see compare_books.py).
@@ -1279,30 +1289,33 @@ TEST(GridFilesWorkbook, ASaveIntoABookChangesOnlyWhatItWrites) {
       "\"C3\": [\"s\", \"y\"], \"B4\": [\"n\", 1e-300]}";
   const std::string handMade = WriteZip(dir, "hand.xlsx", HandMadeBook(false)),
                     handMade1904 = WriteZip(dir, "hand1904.xlsx", HandMadeBook(true)), openpyxl = OpenpyxlBook(dir);
-  const std::string sheets = "xl/worksheets/", types = "[Content_Types].xml", rels = "xl/_rels/workbook.xml.rels";
+  const std::string sheets = "xl/worksheets/", types = "[Content_Types].xml", rels = "xl/_rels/workbook.xml.rels",
+                    strings = "xl/sharedStrings.xml";
   const struct {
     const char* Name;
     std::string Book, Sheet;
     std::vector<std::string> Changed, Removed;  // the parts the save writes anew or leaves out
   } cases[] = {
-      // The shared formula of C1:C8 and the order of reckoning formulas go.
-      {"into the named sheet", handMade, "Atoms", {types, rels, sheets + "sheet1.xml"}, {"xl/calcChain.xml"}},
+      // The texts join the shared strings; the shared formula of C1:C8 and the
+      // order of reckoning formulas go.
+      {"into the named sheet", handMade, "Atoms", {types, rels, strings, sheets + "sheet1.xml"}, {"xl/calcChain.xml"}},
       {"into the named sheet, dates from 1904",
        handMade1904,
        "Atoms",
-       {types, rels, sheets + "sheet1.xml"},
+       {types, rels, strings, sheets + "sheet1.xml"},
        {"xl/calcChain.xml"}},
-      {"into a new sheet", handMade, "Grid", {types, rels, "xl/workbook.xml", sheets + "sheet4.xml"}, {}},
+      {"into a new sheet", handMade, "Grid", {types, rels, strings, "xl/workbook.xml", sheets + "sheet4.xml"}, {}},
       {"into a new sheet named in Greek, dates from 1904",
        handMade1904,
        "\xCE\x9D\xCE\xAD\xCE\xBF",
-       {types, rels, "xl/workbook.xml", sheets + "sheet4.xml"},
+       {types, rels, strings, "xl/workbook.xml", sheets + "sheet4.xml"},
        {}},
-      {"into the named sheet of openpyxl's book", openpyxl, "Atoms", {sheets + "sheet1.xml"}, {}},
+      // Its texts were inline: the book gains its shared strings.
+      {"into the named sheet of openpyxl's book", openpyxl, "Atoms", {types, rels, strings, sheets + "sheet1.xml"}, {}},
       {"into a new sheet of openpyxl's book",
        openpyxl,
        "Grid",
-       {types, rels, "xl/workbook.xml", sheets + "sheet3.xml"},
+       {types, rels, strings, "xl/workbook.xml", sheets + "sheet3.xml"},
        {}},
   };
   for (const auto& c : cases) {
@@ -1556,6 +1569,422 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   // The sheet with an embedded chart loads without the chart's records.
   g->LoadExcelFile(dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)));
   EXPECT_EQ(Cells(*g), (Rows{{"Fe"}}));
+}
+
+// ---- What a spreadsheet keeps, read back as the world reads it
+
+// A text as a JSON string.
+std::string JsonText(const std::string& S) {
+  std::string out = "\"";
+  for (unsigned char c : S) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// openpyxl's reading of books at its defaults against what each should
+// show, "cells" of a JSON object (see compare_books.py --expect): empty
+// when each shows it.
+std::string OpenpyxlShows(const TTempDir& Dir, const std::vector<std::pair<std::string, std::string>>& BookAndJson) {
+  std::vector<std::string> args{"--expect"};
+  int n = 0;
+  for (const auto& [book, json] : BookAndJson) {
+    args.push_back(book);
+    args.push_back(Dir.Write("expected" + std::to_string(n++) + ".json", json));
+  }
+  return BooksScript(args);
+}
+
+// A cell's text is saved as a spreadsheet keeps it, or the save is refused
+// naming the cell, and the book is left as it was: into a new book, into a
+// new sheet and into the named sheet of a book openpyxl wrote. A text of
+// more characters than a cell holds (counted as spreadsheets count them, a
+// character past the first 65,536 twice) would be cut by the spreadsheet
+// reading it; a text that looks like the format's escape of a character
+// reads back as itself, not as that character; a control character, which
+// XML cannot hold, as its escape, which openpyxl shows as it is stored.
+TEST(GridFilesWorkbook, CellTextsASpreadsheetKeepsReadBackAndLongerOnesAreRefused) {
+  TTempDir dir;
+  const std::string openpyxl = OpenpyxlBook(dir);
+  const std::string smiley = "\xF0\x9F\x98\x80";
+  const struct {
+    const char* Name;
+    std::string Text;
+    const char* Refused;  // the characters the refusal counts; nullptr: saved
+    std::string Openpyxl;
+  } texts[] = {
+      {"32,767 characters", std::string(32767, 'x'), nullptr, std::string(32767, 'x')},
+      {"32,768 characters", std::string(32768, 'x'), "32,768", ""},
+      {"40,000 characters", std::string(40000, 'x'), "40,000", ""},
+      {"32,766 characters of which one is past the first 65,536", std::string(32765, 'x') + smiley, nullptr,
+       std::string(32765, 'x') + smiley},
+      {"32,767 characters of which one is past the first 65,536", std::string(32766, 'x') + smiley, "32,768", ""},
+      {"the escape of A", "_x0041_", nullptr, "_x0041_"},
+      // openpyxl drops every "x005F_" of a text it reads, the text's own too,
+      // as it does from what spreadsheets write.
+      {"the escape of an underscore", "a_x005F_b", nullptr, "a_b"},
+      {"an escape in lower case", "_x00e9_ and _x0041", nullptr, "_x00e9_ and _x0041"},
+      {"a control character", "a\x01z", nullptr, "a_x0001_z"},
+      {"a line break, a tab and an ampersand", "a\nb\tc & <d>", nullptr, "a\nb\tc & <d>"},
+  };
+  const struct {
+    const char* Name;
+    std::string Book, Sheet;  // no book: a new one
+  } targets[] = {
+      {"a new book", "", "Sheet1"},
+      {"a new sheet of openpyxl's book", openpyxl, "Grid"},
+      {"the named sheet of openpyxl's book", openpyxl, "Atoms"},
+  };
+  std::vector<std::pair<std::string, std::string>> saved;
+  int n = 0;
+  for (const auto& t : targets)
+    for (const auto& c : texts) {
+      SCOPED_TRACE(std::string(t.Name) + ", " + c.Name);
+      const std::string book = dir.File("book" + std::to_string(n++) + ".xlsx");
+      if (!t.Book.empty()) dir.Write(ExtractFileName(book), TTempDir::Read(t.Book));
+      const std::string before = TTempDir::Read(book);
+      auto g = GridfilesNewGrid(1, 1);
+      g->SetCells(0, 0, c.Text);
+      try {
+        if (t.Book.empty()) g->SaveExcelFile(book, true);
+        else g->SaveExcelSheet(book, t.Sheet, false);
+        EXPECT_EQ(c.Refused, nullptr) << "saved";
+      } catch (const EPlusGridError& e) {
+        ASSERT_NE(c.Refused, nullptr) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Cannot save file " + book + ": the cell A1 of the sheet \"" + t.Sheet +
+                                             "\" holds " + c.Refused +
+                                             " characters, more than the 32,767 a cell of a workbook holds; the file "
+                                             "was not changed");
+        EXPECT_EQ(TTempDir::Read(book), before);
+        EXPECT_EQ(FileExists(book), !t.Book.empty());
+        continue;
+      }
+      auto h = GridfilesNewGrid();
+      h->LoadExcelSheet(book, t.Sheet);
+      EXPECT_EQ(h->Cells(0, 0), c.Text);
+      saved.push_back({book, "{\"cells\": {" + JsonText(t.Sheet + "!A1") + ": " + JsonText(c.Openpyxl) + "}}"});
+    }
+  EXPECT_EQ(saved.size(), std::size(targets) * 7);
+  EXPECT_EQ(OpenpyxlShows(dir, saved), "");
+  EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
+}
+
+// Texts as spreadsheets store them, escapes and all, read as the texts they
+// are: in the shared strings, inline, and as a formula's last value.
+TEST(GridFilesWorkbook, EscapedCharactersReadAsTheCharactersTheyName) {
+  TTempDir dir;
+  const struct {
+    const char* Stored;
+    std::string Text;
+  } cases[] = {
+      {"_x005F_x0041_", "_x0041_"},  // an underscore escaped: the text is the escape
+      {"_x005f_x0041_", "_x0041_"},
+      {"_x0041_", "A"},
+      {"a_x0001_b_x000D_",
+       "a\x01"
+       "b\r"},
+      {"x_x00e9_y", "x\xC3\xA9y"},
+      {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},  // two halves of a character past the first 65,536
+      {"_xD83D_", "\xEF\xBF\xBD"},             // one alone
+      {"_x0041 and _xG041_ and x0041_", "_x0041 and _xG041_ and x0041_"},
+  };
+  std::string shared, rows;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string r = std::to_string(i + 1);
+    shared += "<si><t>" + std::string(cases[i].Stored) + "</t></si>";
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(i) + "</v></c><c r=\"B" + r +
+            "\" t=\"inlineStr\"><is><t>" + cases[i].Stored + "</t></is></c><c r=\"C" + r +
+            "\" t=\"str\"><f>\"q\"</f><v>" + cases[i].Stored + "</v></c></row>";
+  }
+  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string book = WriteZip(
+      dir, "escapes.xlsx",
+      {{"_rels/.rels", kRels},
+       {"xl/workbook.xml", "<workbook " + ns + " xmlns:r=\"" + rel.substr(0, rel.size() - 1) +
+                               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"" +
+            rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+            "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+       {"xl/sharedStrings.xml", "<sst " + ns + ">" + shared + "</sst>"},
+       {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"}});
+  auto g = GridfilesNewGrid();
+  g->LoadExcelFile(book);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Stored);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(g->Cells(c, static_cast<int>(i)), cases[i].Text) << c;
+  }
+}
+
+// A book with a table over A1:C3 of "Atoms": its header row names the
+// columns "Label", "x" and "y".
+std::string TableBook(const TTempDir& Dir, const std::string& Name) {
+  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  auto text = [](const std::string& Ref, const std::string& T) {
+    return "<c r=\"" + Ref + "\" t=\"inlineStr\"><is><t>" + T + "</t></is></c>";
+  };
+  return WriteZip(
+      Dir, Name,
+      {{"[Content_Types].xml",
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override "
+        "PartName=\"/xl/worksheets/sheet1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/><Override "
+        "PartName=\"/xl/tables/table1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/></Types>"},
+       {"_rels/.rels", kRels},
+       {"xl/workbook.xml", "<workbook " + ns + " xmlns:r=\"" + rel.substr(0, rel.size() - 1) +
+                               "\"><sheets><sheet name=\"Atoms\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
+                                          "worksheet\" Target=\"worksheets/sheet1.xml\"/>" + "</Relationships>"},
+       {"xl/worksheets/sheet1.xml",
+        "<worksheet " + ns + " xmlns:r=\"" + rel.substr(0, rel.size() - 1) +
+            "\"><dimension ref=\"A1:C3\"/><sheetData><row r=\"1\">" + text("A1", "Label") + text("B1", "x") +
+            text("C1", "y") + "</row><row r=\"2\">" + text("A2", "Fe") + "<c r=\"B2\"><v>0.25</v></c><c " +
+            "r=\"C2\"><v>0.5</v></c></row><row r=\"3\">" + text("A3", "O") +
+            "<c r=\"B3\"><v>0</v></c><c r=\"C3\"><v>0.75</v></c></row></sheetData><tableParts count=\"1\"><tablePart " +
+            "r:id=\"rId1\"/></tableParts></worksheet>"},
+       {"xl/worksheets/_rels/sheet1.xml.rels",
+        rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "table\" Target=\"../tables/table1.xml\"/></Relationships>"},
+       {"xl/tables/table1.xml",
+        "<table " + ns +
+            " id=\"1\" name=\"Sites\" displayName=\"Sites\" ref=\"A1:C3\" totalsRowShown=\"0\"><autoFilter "
+            "ref=\"A1:C3\"/><tableColumns count=\"3\"><tableColumn id=\"1\" name=\"Label\"/><tableColumn id=\"2\" "
+            "name=\"x\"/><tableColumn id=\"3\" name='y'/></tableColumns><tableStyleInfo name=\"TableStyleMedium2\" "
+            "showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>"}});
+}
+
+// A save over a table's header row renames the table's columns to the texts
+// written there, as a spreadsheet does (one whose names and headers differ
+// takes the table for damaged), and those headers hold texts even when they
+// are numbers; a header left empty, or a name twice in the table, is
+// refused and the book stays as it was.
+TEST(GridFilesWorkbook, ASaveOverATablesHeaderRowRenamesItsColumns) {
+  TTempDir dir;
+  const struct {
+    const char* Name;
+    std::string A1, B1;
+    std::vector<std::string> Columns;  // empty: refused
+    std::string Why;
+  } cases[] = {
+      {"two names", "Atom", "x/a", {"Atom", "x/a", "y"}, ""},
+      {"a number", "Atom", "10", {"Atom", "10", "y"}, ""},
+      {"names XML and the format escape", "a&b <c> \"q\"", "it's _x0041_", {"a&b <c> \"q\"", "it's _x0041_", "y"}, ""},
+      {"the same names", "Label", "x", {"Label", "x", "y"}, ""},
+      {"an empty header",
+       "",
+       "z",
+       {},
+       "the range A1:B2 leaves the header A1 of the table \"Sites\" in A1:C3 of the sheet \"Atoms\" empty: a column "
+       "of a table needs a name"},
+      {"a name the table has",
+       "Atom",
+       "Y",
+       {},
+       "the range A1:B2 names two columns of the table \"Sites\" in A1:C3 of the sheet \"Atoms\" \"Y\" (names are the "
+       "same whatever their case): the columns of a table need names of their own"},
+  };
+  std::vector<std::pair<std::string, std::string>> saved;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string book = TableBook(dir, "table" + std::to_string(n++) + ".xlsx");
+    const std::string before = TTempDir::Read(book);
+    auto g = GridfilesNewGrid(2, 2);
+    g->SetCells(0, 0, c.A1);
+    g->SetCells(1, 0, c.B1);
+    g->SetCells(0, 1, "Mn");
+    g->SetCells(1, 1, "0.125");
+    try {
+      g->SaveExcelSheet(book, "Atoms", false);
+      EXPECT_FALSE(c.Columns.empty()) << "saved";
+    } catch (const EPlusGridError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot save file " + book + ": " + c.Why + "; the file was not changed");
+      EXPECT_EQ(TTempDir::Read(book), before);
+      continue;
+    }
+    std::string columns;
+    for (const std::string& name : c.Columns) columns += (columns.empty() ? "" : ", ") + JsonText(name);
+    saved.push_back({book, "{\"cells\": {\"Atoms!A1\": " + JsonText(c.A1) + ", \"Atoms!B1\": " + JsonText(c.B1) +
+                               ", \"Atoms!B2\": 0.125, \"Atoms!C1\": \"y\"}, \"tables\": {\"Sites\": [" + columns +
+                               "]}}"});
+    auto h = GridfilesNewGrid();
+    h->LoadExcelSheet(book, "Atoms");
+    EXPECT_EQ(Cells(*h), (Rows{{c.A1, c.B1, "y"}, {"Mn", "0.125", "0.5"}, {"O", "0", "0.75"}}));
+  }
+  EXPECT_EQ(OpenpyxlShows(dir, saved), "");
+}
+
+// A save into a book while LibreOffice has it open would be lost when
+// LibreOffice saves it: it is refused, naming who has the book open as
+// LibreOffice's lock file beside it tells, and the book stays as it was.
+TEST(GridFilesWorkbook, ABookLibreOfficeHasOpenIsNotSavedInto) {
+  TTempDir dir;
+  const struct {
+    const char* Name;
+    std::string Lock, Who;
+  } cases[] = {
+      {"without an author's name", ",root,vm,16.12.2026 19:02,file:///root/.config/libreoffice/4;",
+       " by root on vm since 16.12.2026 19:02"},
+      {"with one, a comma in it", "Lovelace\\, Ada,ada,lab-pc,01.02.2027 08:15,file:///home/ada/.config/libreoffice/4;",
+       " by Lovelace, Ada on lab-pc since 01.02.2027 08:15"},
+      {"empty", "", ""},
+  };
+  auto g = GridfilesNewGrid(1, 1);
+  g->SetCells(0, 0, "mine");
+  const std::string book = dir.File("open.xlsx");
+  g->SaveExcelSheet(book, "Atoms", true);
+  const std::string before = TTempDir::Read(book);
+  const std::string why =
+      "(its lock file .~lock.open.xlsx# lies beside it): a save now would be lost when "
+      "LibreOffice saves the book; close it there first; the file was not changed";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    dir.Write(".~lock.open.xlsx#", c.Lock);
+    for (const bool intoSheet : {true, false}) {
+      try {
+        if (intoSheet) g->SaveExcelSheet(book, "Notes", false);
+        else g->SaveExcelFile(book, true);
+        ADD_FAILURE() << "saved";
+      } catch (const EPlusGridError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot save file " + book + ": the book is open in LibreOffice" + c.Who + " " + why);
+      }
+      EXPECT_EQ(TTempDir::Read(book), before);
+    }
+  }
+  // Closed there, the book is saved into.
+  ASSERT_TRUE(DeleteFile(dir.File(".~lock.open.xlsx#")));
+  g->SaveExcelSheet(book, "Notes", false);
+  auto h = GridfilesNewGrid();
+  h->LoadExcelSheet(book, "Notes");
+  EXPECT_EQ(h->Cells(0, 0), "mine");
+}
+
+// The job of a child that saves sheets into a book, as a second instance of
+// the program would: "<book>\t<prefix>\t<saves>\t<report>".
+const char* const kBookSaver = "ZV_BOOK_SAVER";
+
+// Two instances of the program, each in a process of its own, save sheets
+// into one book at the same time, round after round: every sheet a save
+// said it saved is in the book with its cells (as this program and openpyxl
+// read it), and a save that was refused said why, naming the book.
+TEST(GridFilesWorkbook, TwoInstancesSavingIntoOneBookAtOnceLoseNothing) {
+  TTempDir dir;
+  const std::string book = dir.File("shared.xlsx");
+  auto g = GridfilesNewGrid(1, 1);
+  g->SetCells(0, 0, "base");
+  g->SaveExcelSheet(book, "Base", true);
+  const int rounds = 3, saves = 8;
+  std::vector<std::string> inBook{"Base"};
+  std::string expected = "\"Base!A1\": \"base\"";
+  int refused = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<pid_t> children;
+    std::vector<std::string> reports;
+    for (const char* who : {"A", "B"}) {
+      const std::string prefix = who + std::to_string(round) + "-";
+      reports.push_back(dir.File(prefix + "report"));
+      std::vector<std::string> env;
+      for (char** e = environ; *e; ++e) env.emplace_back(*e);
+      env.push_back(std::string(kBookSaver) + "=" + book + "\t" + prefix + "\t" + std::to_string(saves) + "\t" +
+                    reports.back());
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      const std::string exe = ProgramFileName(), filter = "--gtest_filter=GridFilesWorkbookChild.SavesSheetsIntoABook";
+      std::vector<char*> argv{const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+      // What the child's test run prints is not this test's.
+      posix_spawn_file_actions_t quiet;
+      posix_spawn_file_actions_init(&quiet);
+      posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+      pid_t pid = 0;
+      const int spawned = posix_spawn(&pid, exe.c_str(), &quiet, nullptr, argv.data(), envp.data());
+      posix_spawn_file_actions_destroy(&quiet);
+      ASSERT_EQ(spawned, 0);
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (const std::string& report : reports) {
+      std::ifstream in(report);
+      std::string line;
+      int lines = 0;
+      while (std::getline(in, line)) {
+        ++lines;
+        if (line.rfind("saved ", 0) == 0) {
+          const std::string sheet = line.substr(6);
+          inBook.push_back(sheet);
+          expected += ", " + JsonText(sheet + "!A1") + ": " + JsonText(sheet + " cell");
+          continue;
+        }
+        ++refused;
+        EXPECT_EQ(line.rfind("refused Cannot save " + book + ": another program changed it since it was read", 0), 0u)
+            << line;
+      }
+      EXPECT_EQ(lines, saves) << report;
+    }
+  }
+  std::vector<std::string> names;
+  for (const TWorkbookSheet& s : ReadWorkbook(book)) {
+    names.push_back(s.Name);
+    const std::string want = s.Name == "Base" ? "base" : s.Name + " cell";
+    EXPECT_TRUE(s.Cells.size() == 1 && s.Cells[0].Text == want) << s.Name;
+  }
+  std::sort(names.begin(), names.end());
+  std::sort(inBook.begin(), inBook.end());
+  EXPECT_EQ(names, inBook);
+  EXPECT_EQ(inBook.size() + refused, 1u + 2 * rounds * saves);
+  EXPECT_EQ(OpenpyxlShows(dir, {{book, "{\"cells\": {" + expected + "}}"}}), "");
+  EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
+}
+
+TEST(GridFilesWorkbookChild, SavesSheetsIntoABook) {
+  const char* job = std::getenv(kBookSaver);
+  if (!job) GTEST_SKIP() << "run by TwoInstancesSavingIntoOneBookAtOnceLoseNothing";
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = job;; ++p) {
+    if (*p == '\t' || *p == '\0') {
+      parts.push_back(part);
+      part.clear();
+      if (*p == '\0') break;
+    } else {
+      part += *p;
+    }
+  }
+  ASSERT_EQ(parts.size(), 4u);
+  std::string report;
+  for (int k = 0; k < std::stoi(parts[2]); ++k) {
+    const std::string sheet = parts[1] + std::to_string(k);
+    auto g = GridfilesNewGrid(1, 1);
+    g->SetCells(0, 0, sheet + " cell");
+    try {
+      g->SaveExcelSheet(parts[0], sheet, false);
+      report += "saved " + sheet + "\n";
+    } catch (const EPlusGridError& e) {
+      report += "refused " + std::string(e.what()) + "\n";
+    }
+  }
+  std::ofstream(parts[3]) << report;
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ std::string SpecialFileReason(const struct stat& st, int handle);
 // the words of a refusal whose judgement was made already.
 std::string SpecialFileAt(const std::string& fileName);
 
+// What a file was when a program read it (its handle's device, inode,
+// size and times), or that there was none: a save made from what was read
+// replaces that file only while it is unchanged (WriteFileAtomicOver).
+struct TFileVersion {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  struct timespec Modified {
+  }, Changed{};
+};
+// Of the file a handle has open (a TReadFile's).
+TFileVersion VersionOfOpenFile(int handle);
+
 // ---- Writing
 // Every file the program writes, creates, removes, renames or locks is
 // reached through these (filewrites.cpp): each walks its path to the folder
@@ -130,6 +144,13 @@ private:
   std::string FFolder;
   THeldFolder FHeld;
 };
+// The same save of data made from the file as it was read (read): when
+// another program has changed, replaced or removed the file since, or made
+// one where there was none, it is refused ("Cannot save <name>: another
+// program changed it since it was read; ..."), the file left as that program
+// wrote it. Looked at once the data is on the disk, just before the rename;
+// a file that was not there is made only where there is still none.
+void WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read);
 // Raises the EInOutError a save of fileName would end with before writing
 // (a refused link, a missing folder, a read-only file); writes nothing. For a
 // question asked before a save, so no one is asked about a save that cannot be.

@@ -382,22 +382,42 @@ int SwapInPlace(const THeldFolder& folder, const std::string& temp, const std::s
 
 // The atomic save of whole data (Next empty) or of the pieces Next hands
 // out; with noReplace an existing file is kept and the save refused.
+// With over, only while the file is the version read.
 void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* data, size_t size,
             const std::function<bool(std::string& piece)>& Next, const std::function<void(size_t written)>& Written,
-            bool noReplace, TSaveDurability durability);
+            bool noReplace, TSaveDurability durability, const TFileVersion* over = nullptr);
 
 void SaveAtomically(const std::string& fileName, const void* data, size_t size,
                     const std::function<bool(std::string& piece)>& Next,
                     const std::function<void(size_t written)>& Written, bool noReplace = false,
-                    TSaveDurability durability = TSaveDurability::Flushed) {
+                    TSaveDurability durability = TSaveDurability::Flushed, const TFileVersion* over = nullptr) {
   const TReachedName at = ReachSaveTarget(fileName, noReplace);
-  SaveIn(fileName, In(at), data, size, Next, Written, noReplace, durability);
+  SaveIn(fileName, In(at), data, size, Next, Written, noReplace, durability, over);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the name in the folder is still the file read (or still none).
+bool StillAsRead(const THeldFolder& folder, const std::string& name, const TFileVersion& read) {
+  struct stat st;
+  if (::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return !read.Exists && errno == ENOENT;
+  return read.Exists && st.st_dev == read.Device && st.st_ino == read.Inode && st.st_size == read.Size &&
+         SameTime(st.st_mtim, read.Modified) && SameTime(st.st_ctim, read.Changed);
+}
+
+[[noreturn]] void ChangedMeanwhile(const std::string& fileName, const TFileVersion& read) {
+  SaveFailed(fileName,
+             read.Exists ? "another program changed it since it was read"
+                         : "another program made a file of that name since it was found missing",
+             0, 5);
 }
 
 // The save of fileName once its target is judged: at a name in a folder held.
 void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* data, size_t size,
             const std::function<bool(std::string& piece)>& Next, const std::function<void(size_t written)>& Written,
-            bool noReplace, TSaveDurability durability) {
+            bool noReplace, TSaveDurability durability, const TFileVersion* over) {
   const THeldFolder& folder = at.Folder;
   const std::string& name = at.Name;
   const std::string target = folder.PathOf(name);
@@ -410,6 +430,7 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
   // temporary files there, and one that already holds the data stays as it
   // is. So does a file made anew by every run that holds this run's data: a
   // read costs less than the replacing.
+  if (over && !StillAsRead(folder, name, *over)) ChangedMeanwhile(fileName, *over);
   const bool scratch = InWorkFolder(target) || InWorkFolder(fileName);
   const bool kept = scratch || durability == TSaveDurability::Regenerable;
   if (!Next && kept && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
@@ -487,15 +508,21 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
     SaveFailed(fileName, "writing failed", err, 101);
   }
+  // What another program wrote while this save was made is not replaced.
+  if (over && !StillAsRead(folder, name, *over)) {
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    ChangedMeanwhile(fileName, *over);
+  }
   // Within the folder held: whatever was swapped in on the path meanwhile,
   // the file lands where the walk went.
-  const int renamed = noReplace
-                          ? ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE)
+  const bool made = noReplace || (over && !over->Exists);
+  const int renamed = made ? ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE)
                       : !flush && existing ? SwapInPlace(folder, temp, name)
                                            : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
   if (renamed != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    if (err == EEXIST && over) ChangedMeanwhile(fileName, *over);
     SaveFailed(fileName, err == EEXIST ? std::string("the file exists") : std::string("replacing the file failed"), err,
                InOutErrorCode(err));
   }
@@ -706,6 +733,23 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size,
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
                      const std::function<void(size_t written)>& Written) {
   SaveAtomically(fileName, nullptr, 0, Next, Written);
+}
+
+TFileVersion VersionOfOpenFile(int handle) {
+  TFileVersion v;
+  v.Exists = true;  // a file that cannot be looked at matches none: no save over it
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return v;
+  v.Device = st.st_dev;
+  v.Inode = st.st_ino;
+  v.Size = st.st_size;
+  v.Modified = st.st_mtim;
+  v.Changed = st.st_ctim;
+  return v;
+}
+
+void WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read) {
+  SaveAtomically(fileName, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, &read);
 }
 
 namespace {

@@ -137,6 +137,10 @@ std::vector<TEntry> Entries() {
            return "";
          });
        }},
+      {"WriteFileAtomicOver a file that was not there", true,
+       [](auto& f, auto&) {
+         return Why([&] { return WriteFileAtomicOver(f + "/new.inp", "new", TFileVersion{}), ""; });
+       }},
       // Writes nothing; judges the target as the save would.
       {"CheckSaveTarget", true, [](auto& f, auto&) { return Why([&] { return CheckSaveTarget(f + "/x.inp"), ""; }); }},
       {"AppendFile", true, [](auto& f, auto&) { return Why([&] { return AppendFile(f + "/x.inp", "more"), ""; }); }},

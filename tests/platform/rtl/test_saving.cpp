@@ -330,6 +330,80 @@ TEST(Saving, ASaveIsFlushedToDiskUnlessTheFileIsMadeAnewByEveryRun) {
     }
 }
 
+namespace {
+
+// A file another program makes.
+void MadeByAnother(const std::string& Name, const std::string& Bytes) {
+  const int fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << Name;
+  EXPECT_EQ(::write(fd, Bytes.data(), Bytes.size()), static_cast<ssize_t>(Bytes.size()));
+  ::close(fd);
+}
+
+}  // namespace
+
+// A save made from a file as it was read replaces it only while it is that
+// file: what another program wrote, put in its place or removed meanwhile
+// stays, and so does a file made where there was none; the refusal names
+// the file and says why.
+TEST(Saving, ASaveFromAFileReadReplacesItOnlyWhileItIsUnchanged) {
+  TTempDir dir;
+  const struct {
+    const char* Name;
+    bool Existed;
+    std::function<void(const std::string&)> Meanwhile;
+    const char* Why;  // nullptr: saved
+  } cases[] = {
+      {"nothing", true, [](const std::string&) {}, nullptr},
+      {"nothing where there was none", false, [](const std::string&) {}, nullptr},
+      {"rewritten in place, as long as it was", true,
+       [](const std::string& f) {
+         const int fd = ::open(f.c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, "OTHER", 5, 0), 5);
+         ::close(fd);
+       },
+       "another program changed it since it was read"},
+      {"replaced by a rename", true,
+       [](const std::string& f) {
+         MadeByAnother(f + ".other", "other bytes");
+         ASSERT_EQ(::rename((f + ".other").c_str(), f.c_str()), 0);
+       },
+       "another program changed it since it was read"},
+      {"removed", true, [](const std::string& f) { ASSERT_EQ(::unlink(f.c_str()), 0); },
+       "another program changed it since it was read"},
+      {"made where there was none", false, [](const std::string& f) { MadeByAnother(f, "theirs"); },
+       "another program made a file of that name since it was found missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir.File("book.dat");
+    ::unlink(file.c_str());
+    TFileVersion read;
+    if (c.Existed) {
+      dir.Write("book.dat", "first");
+      // A time the rewrite cannot share, however coarse the clock.
+      const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
+      const TReadFile in(file);
+      read = VersionOfOpenFile(in.Handle());
+    }
+    c.Meanwhile(file);
+    const std::string there = TTempDir::Read(file);
+    const bool existed = FileExists(file);
+    try {
+      WriteFileAtomicOver(file, "saved", read);
+      EXPECT_EQ(c.Why, nullptr) << "saved";
+      EXPECT_EQ(TTempDir::Read(file), "saved");
+    } catch (const EInOutError& e) {
+      ASSERT_NE(c.Why, nullptr) << e.Message();
+      EXPECT_EQ(e.Message(), "Cannot save " + file + ": " + c.Why + "; the file was not changed.");
+      EXPECT_EQ(TTempDir::Read(file), there);
+      EXPECT_EQ(FileExists(file), existed);
+    }
+    EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
+  }
+}
+
 TEST(Saving, StaleTemporaryFilesOfEndedProcessesOnly) {
   TTempDir dir;
   const std::string file = dir.Write("HKEY_USERS.reg", "; Zelvora settings store, version 1\n");

@@ -17,6 +17,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "platform/ui/exchange/workbook_parts.h"
 
 namespace workbook_parts {
@@ -130,6 +131,125 @@ std::vector<TWorkbookSheet> ReadWorkbook(const std::string& FileName) {
   return ReadOpenedWorkbook(*file);
 }
 
+namespace {
+
+// Every save of a book holds it: the saves of this program's instances run
+// one at a time in the book's folder (each reads the book the one before it
+// wrote), and none is made while LibreOffice has the book open, which would
+// write its own copy over it when it saves. A save into a book then replaces
+// it only while it is the file read (WriteFileAtomicOver), so what a program
+// that takes no lock writes meanwhile is not lost either.
+class TBookHeld {
+public:
+  explicit TBookHeld(const std::string& FileName) : FLock(FileName) {
+    // LibreOffice's lock file: ",<user>,<host>,<since>,<profile>;" beside the book.
+    const std::string lockName = ".~lock." + ExtractFileName(FileName) + "#";
+    const std::string lock = ExtractFilePath(FileName) + lockName;
+    if (!FileExists(lock)) return;
+    std::string who;
+    try {
+      const std::string text = ReadRegularFile(lock, 4096);
+      std::vector<std::string> fields(1);
+      for (size_t i = 0; i < text.size() && text[i] != ';'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) fields.back() += text[++i];
+        else if (text[i] == ',') fields.emplace_back();
+        else fields.back() += text[i];
+      }
+      if (fields.size() >= 4) {
+        const std::string& user = fields[0].empty() ? fields[1] : fields[0];
+        who = " by " + user + " on " + fields[2] + " since " + fields[3];
+      }
+    } catch (const Exception&) {
+      // The lock file is there: whose it is does not matter.
+    }
+    throw EWorkbookError("the book is open in LibreOffice" + who + " (its lock file " + lockName +
+                         " lies beside it): a save now would be lost when LibreOffice saves the book; close it "
+                         "there first");
+  }
+
+private:
+  TFolderLock FLock;
+};
+
+// A sheet of texts as the range a save writes.
+workbook_parts::TSheetWrite SheetWrite(const TWorkbookSheet& Sheet) {
+  workbook_parts::TSheetWrite w;
+  w.Name = Sheet.Name;
+  for (const TWorkbookCell& c : Sheet.Cells) {
+    if (c.Row < 0 || c.Col < 0 || c.Row >= workbook_parts::kMaxRows || c.Col >= workbook_parts::kMaxCols)
+      throw EWorkbookError("the workbook cannot be written: a cell lies outside any sheet");
+    w.Range.Rows = std::max(w.Range.Rows, c.Row + 1);
+    w.Range.Cols = std::max(w.Range.Cols, c.Col + 1);
+    if (!c.Text.empty()) w.Range.Texts[{c.Row, c.Col}] = c.Text;
+  }
+  return w;
+}
+
+// A new book of the sheets: its frame (the book, its styles and properties,
+// the sheets by name) from the spreadsheet writer, the cells written into it
+// as into any book, so that a new book holds its texts as a saved-into one.
+std::string NewBookBytes(std::vector<TWorkbookSheet> Sheets) {
+  // A sheet without a name takes the one the spreadsheet writer gives it.
+  if (Sheets.empty()) Sheets.emplace_back();
+  std::vector<std::string> taken;
+  for (size_t i = 0; i < Sheets.size(); ++i) {
+    if (Sheets[i].Name.empty()) Sheets[i].Name = "Sheet" + std::to_string(i + 1);
+    const std::string problem = WorkbookSheetNameProblem(Sheets[i].Name, taken);
+    if (!problem.empty()) throw EWorkbookSheetName(problem);
+    taken.push_back(Sheets[i].Name);
+  }
+  std::vector<workbook_parts::TSheetWrite> writes;
+  for (const TWorkbookSheet& s : Sheets) writes.push_back(SheetWrite(s));
+  // The writer wants a file name: it writes a file in the process's private
+  // work folder, reached through the folder held.
+  struct TScratch {
+    TReachedName Made;
+    ~TScratch() {
+      if (!Made.Name.empty()) DeleteFile(Made.Folder.PathOf(Made.Name));
+    }
+  } scratch{CreateUniqueFile(zv_sysinfo::WorkFolder(), "book-", ".xlsx")};
+  if (scratch.Made.Name.empty()) throw EWorkbookError("no temporary file: " + FileProblem());
+  {
+    // The writer prints the numbers of its frame (margins, widths) with the
+    // C library, which follows the process locale: not under a decimal comma.
+    struct TClassicNumbers {
+      locale_t Classic = ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+      locale_t Previous = Classic ? ::uselocale(Classic) : static_cast<locale_t>(nullptr);
+      ~TClassicNumbers() {
+        if (Previous) ::uselocale(Previous);
+        if (Classic) ::freelocale(Classic);
+      }
+    } classic;
+    lxw_workbook* wb = workbook_new(scratch.Made.Folder.Through(scratch.Made.Name).c_str());
+    if (!wb) throw EWorkbookError("the workbook cannot be made");
+    bool ok = true;
+    for (const TWorkbookSheet& s : Sheets) ok = ok && workbook_add_worksheet(wb, s.Name.c_str()) != nullptr;
+    const lxw_error closed = workbook_close(wb);
+    if (!ok || closed != LXW_NO_ERROR) throw EWorkbookError("the workbook cannot be written");
+  }
+  std::string bytes;
+  try {
+    const TReadFile frame(scratch.Made.Folder.PathOf(scratch.Made.Name), MaxWorkbookFileSize, "a workbook");
+    workbook_parts::SaveSheetsIntoXlsx(frame, writes, bytes);
+  } catch (const EWorkbookError&) {
+    throw;
+  } catch (const Exception&) {
+    throw EWorkbookError("the workbook cannot be written");
+  }
+  return bytes;
+}
+
+void SavedAs(const std::string& FileName, const std::string& Bytes, const TFileVersion* Read) {
+  try {
+    if (Read) WriteFileAtomicOver(FileName, Bytes, *Read);
+    else WriteFileAtomic(FileName, Bytes);
+  } catch (const Exception& e) {
+    throw EWorkbookError(e.what());
+  }
+}
+
+}  // namespace
+
 void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& SheetName, int Rows, int Cols,
                            const std::vector<TWorkbookCell>& Cells) {
   if (SheetName.empty()) throw EWorkbookSheetName("a sheet saved into a workbook needs a name");
@@ -144,6 +264,18 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
       throw EWorkbookError("a cell lies outside the range written");
     if (!c.Text.empty()) range.Texts[{c.Row, c.Col}] = c.Text;
   }
+  const TBookHeld held(FileName);
+  // Whether there is a book is seen with the book held: a book another
+  // instance made meanwhile is saved into, not replaced.
+  if (!FileExists(FileName) && !DirectoryExists(FileName)) {
+    if (const std::string problem = WorkbookNameProblem(FileName); !problem.empty()) throw EWorkbookError(problem);
+    TWorkbookSheet sheet;
+    sheet.Name = SheetName;
+    for (const auto& [at, text] : range.Texts) sheet.Cells.push_back({at.first, at.second, text});
+    const TFileVersion none;
+    SavedAs(FileName, NewBookBytes({sheet}), &none);
+    return;
+  }
   // The book is read whole first: one that cannot be read is not written.
   std::optional<TReadFile> file;
   try {
@@ -151,6 +283,7 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
   } catch (const Exception& e) {
     throw EWorkbookUnreadable(e.Message());
   }
+  const TFileVersion read = VersionOfOpenFile(file->Handle());
   const TWorkbookFormat format = WorkbookFormatOfBytes(FirstBytes(*file));
   std::vector<TWorkbookSheet> sheets;
   try {
@@ -170,12 +303,8 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
     if (const std::string problem = WorkbookSheetNameProblem(SheetName, taken); !problem.empty())
       throw EWorkbookSheetName(problem);
   std::string bytes;
-  workbook_parts::SaveSheetIntoXlsx(*file, SheetName, range, bytes);
-  try {
-    WriteFileAtomic(FileName, bytes);
-  } catch (const Exception& e) {
-    throw EWorkbookError(e.what());
-  }
+  workbook_parts::SaveSheetsIntoXlsx(*file, {{SheetName, std::move(range)}}, bytes);
+  SavedAs(FileName, bytes, &read);
 }
 
 void SetWorkbookBudget(uint64_t Cells, uint64_t Bytes) {
@@ -266,67 +395,6 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
     if (!problem.empty()) throw EWorkbookSheetName(problem);
     if (!s.Name.empty()) taken.push_back(s.Name);
   }
-  // The writer wants a file name: it writes a file in the process's private
-  // work folder, reached through the folder held, whose bytes then go to the
-  // user's file through the atomic save.
-  struct TScratch {
-    TReachedName Made;
-    ~TScratch() {
-      if (!Made.Name.empty()) DeleteFile(Made.Folder.PathOf(Made.Name));
-    }
-  } scratch{CreateUniqueFile(zv_sysinfo::WorkFolder(), "book-", ".xlsx")};
-  if (scratch.Made.Name.empty()) throw EWorkbookError("no temporary file: " + FileProblem());
-  const std::string tmp = scratch.Made.Folder.Through(scratch.Made.Name);
-  // The writer prints numbers with the C library, which follows the process
-  // locale: under a decimal comma it would write 0,125 into the book.
-  struct TClassicNumbers {
-    locale_t Classic = ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    locale_t Previous = Classic ? ::uselocale(Classic) : static_cast<locale_t>(nullptr);
-    ~TClassicNumbers() {
-      if (Previous) ::uselocale(Previous);
-      if (Classic) ::freelocale(Classic);
-    }
-  } classic;
-  lxw_workbook* wb = workbook_new(scratch.Made.Folder.Through(scratch.Made.Name).c_str());
-  if (!wb) throw EWorkbookError("the workbook cannot be made");
-  bool ok = true;
-  for (const TWorkbookSheet& s : Sheets) {
-    lxw_worksheet* ws = workbook_add_worksheet(wb, s.Name.empty() ? nullptr : s.Name.c_str());
-    if (!ws) {
-      ok = false;
-      break;
-    }
-    for (const TWorkbookCell& c : s.Cells) {
-      if (c.Row < 0 || c.Col < 0 || c.Row >= workbook_parts::kMaxRows || c.Col >= workbook_parts::kMaxCols) {
-        ok = false;
-        break;
-      }
-      const auto row = static_cast<lxw_row_t>(c.Row);
-      const auto col = static_cast<lxw_col_t>(c.Col);
-      // Numbers go in as numbers, so that the spreadsheet can reckon with them.
-      double number = 0;
-      const lxw_error written = WorkbookNumberText(c.Text, number)
-                                    ? worksheet_write_number(ws, row, col, number, nullptr)
-                                    : worksheet_write_string(ws, row, col, c.Text.c_str(), nullptr);
-      if (written != LXW_NO_ERROR) {
-        ok = false;
-        break;
-      }
-    }
-    if (!ok) break;
-  }
-  if (Sheets.empty() && !workbook_add_worksheet(wb, nullptr)) ok = false;
-  const lxw_error closed = workbook_close(wb);
-  if (!ok || closed != LXW_NO_ERROR) throw EWorkbookError("the workbook cannot be written");
-  std::string bytes;
-  try {
-    bytes = ReadFileText(tmp);
-  } catch (const Exception&) {
-    throw EWorkbookError("the workbook cannot be written");
-  }
-  try {
-    WriteFileAtomic(FileName, bytes);
-  } catch (const Exception& e) {
-    throw EWorkbookError(e.what());
-  }
+  const TBookHeld held(FileName);
+  SavedAs(FileName, NewBookBytes(Sheets), nullptr);
 }

@@ -72,6 +72,13 @@ bool WorkbookNumberText(const std::string& Text, double& Value);
 // Why a workbook written here may not have the name: its extension names
 // another format (.xls, .ods, .csv ...); empty when it may.
 std::string WorkbookNameProblem(const std::string& FileName);
+// Every save of a book waits for the other saves into the books of its
+// folder (those of another instance too), and is refused while LibreOffice
+// has the book open (its lock file ".~lock.<name>#" beside it). Cell texts
+// are held as a spreadsheet holds them (an escape _xHHHH_ that one holds
+// reads back as the text it is); a text of more characters than a cell holds
+// (32,767, counted in UTF-16 units) is refused, naming the cell.
+
 // Writes the sheets as .xlsx content to exactly FileName through the atomic
 // save: a cell holding a plain number as a number (written with "." and no
 // leading zeros or blanks, at most 15 digits), every other as text.
@@ -82,18 +89,23 @@ std::string WorkbookNameProblem(const std::string& FileName);
 void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet>& Sheets);
 // Writes the range from A1 over Rows rows and Cols columns into the sheet
 // SheetName of the .xlsx workbook FileName, through the atomic save; a book
-// without that sheet gets it at its end. The range's cells take Cells' texts
+// without that sheet gets it at its end, and where there is no book a new one
+// is made with the sheet. The range's cells take Cells' texts
 // as WriteWorkbook writes them, each keeping its style (a new one takes its
 // row's or column's), and those Cells has no text for are emptied. Every
 // other cell and every other part of the book stays as it was stored, byte
 // for byte, but for a shared formula whose first cell the range overwrites
 // (the group's first cell outside the range takes it) and the book's order
 // of reckoning its formulas, left out when a formula is overwritten (the
-// spreadsheet makes it anew). EWorkbookUnreadable, before anything is
+// spreadsheet makes it anew); a table whose header row the range writes
+// takes the texts written there as the names of its columns. The book is
+// replaced only while it is the file read: EWorkbookError, naming it, when
+// another program changed it meanwhile. EWorkbookUnreadable, before anything is
 // written, for a book that cannot be read; EWorkbookSheetName for a new
 // sheet's name the book refuses; EWorkbookError for an .xls book, a name of
-// another format, a range that covers a part of an array formula, or a
-// failed save (the old file then stays as it was).
+// another format, a range that covers a part of an array formula, leaves a
+// table's header empty or names two of its columns alike, or a failed save
+// (the old file then stays as it was).
 void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& SheetName, int Rows, int Cols,
                            const std::vector<TWorkbookCell>& Cells);
 // "A", ..., "Z", "AA", ... for a 0-based column.

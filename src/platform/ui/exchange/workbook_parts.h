@@ -325,9 +325,18 @@ private:
 // A text as an attribute value or element content holds it.
 std::string XmlEscaped(const std::string& S);
 
-// A cell's text as the format holds it: characters XML cannot hold as
-// _xHHHH_, as spreadsheets write them, and bytes that are no UTF-8 as U+FFFD.
-std::string CellTextXml(const std::string& S);
+// A cell's text as the format holds it (an element's content, or with
+// InAttribute an attribute's value): characters XML cannot hold as _xHHHH_,
+// as spreadsheets write them, an underscore that would begin such an escape
+// as _x005F_, and bytes that are no UTF-8 as U+FFFD.
+std::string CellTextXml(const std::string& S, bool InAttribute = false);
+// A text the format holds (entities resolved) with its escapes _xHHHH_
+// turned back into the characters they name.
+std::string CellTextOfXml(const std::string& S);
+// The most characters a cell holds, as spreadsheets count them (UTF-16 units).
+inline constexpr size_t kMaxCellText = 32767;
+// The length of a text as spreadsheets count it.
+size_t CellTextLength(const std::string& S);
 
 // (11, 1) -> "B12".
 std::string CellRefText(int Row, int Col);
@@ -410,7 +419,13 @@ struct TWrittenRange {
   bool Holds(int Row, int Col) const { return Row < Rows && Col < Cols; }
 };
 
-// The book with the range written into the sheet of that name (a new sheet when it has none).
-void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, const TWrittenRange& W, std::string& Bytes);
+// A range written into the sheet of that name (a new sheet when the book has none).
+struct TSheetWrite {
+  std::string Name;
+  TWrittenRange Range;
+};
+
+// The book with each range written into its sheet, in order.
+void SaveSheetsIntoXlsx(const TReadFile& File, const std::vector<TSheetWrite>& Writes, std::string& Bytes);
 
 }  // namespace workbook_parts

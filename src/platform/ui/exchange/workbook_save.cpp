@@ -1,5 +1,6 @@
 // Saving a sheet into an .xlsx book.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -15,11 +16,13 @@
 namespace workbook_parts {
 
 // A save into a book changes it as a spreadsheet does when a range's values
-// are set: the sheet's part takes the range's cells, each keeping its style;
-// a new sheet brings its part and its entries in the book, the book's
-// relationships and the content types. Every other part goes into the new
-// file as it was stored (its compressed bytes copied), so nothing the save
-// does not write is read and written anew.
+// are set: the sheet's part takes the range's cells, each keeping its style,
+// their texts go to the book's shared strings, a table whose header row the
+// range writes takes the new names of its columns; a new sheet brings its
+// part and its entries in the book, the book's relationships and the content
+// types. Every other part goes into the new file as it was stored (its
+// compressed bytes copied), so nothing the save does not write is read and
+// written anew.
 
 namespace {
 
@@ -42,6 +45,113 @@ std::string Edited(const std::string& X, size_t Begin, size_t End, std::vector<T
   return out;
 }
 
+// The book's shared strings, which every text a save writes joins: a text
+// the table holds already (as plain text) is taken from there, a new one is
+// added at its end. Readers of the format at their defaults read texts there
+// as spreadsheets do (an escape and all), where some read an inline text as
+// it is stored.
+class TSharedStrings {
+public:
+  // Xml empty: the book has none yet.
+  TSharedStrings(const std::string& Part, std::string Xml) : FPart(Part), FXml(std::move(Xml)) {
+    if (FXml.empty()) return;
+    FUtf16 = FXml.compare(0, 2, "\xFF\xFE") == 0 || FXml.compare(0, 2, "\xFE\xFF") == 0;
+    if (FUtf16) return;
+    const TXmlTags tags(FXml, FPart);
+    size_t pos = 0;
+    TXmlTag t;
+    int depth = 0, kids = 0;
+    bool plain = false;
+    size_t textBegin = 0, textEnd = 0;
+    while (tags.Next(pos, t)) {
+      if (!FRoot) {
+        if (t.Local != "sst" || t.Kind == TXmlTag::xtClose) tags.Bad();
+        FRoot = t;
+        if (t.Kind == TXmlTag::xtEmpty) break;
+        depth = 1;
+        continue;
+      }
+      if (t.Kind == TXmlTag::xtClose) {
+        --depth;
+        if (depth == 0) {
+          FRootClose = t.Begin;
+          break;
+        }
+        if (depth == 2 && t.Local == "t") textEnd = t.Begin;
+        if (depth == 1 && t.Local == "si") Item(plain && kids == 1, textBegin, textEnd);
+        continue;
+      }
+      if (depth == 1 && t.Local == "si") {
+        kids = 0;
+        plain = false;
+        if (t.Kind == TXmlTag::xtEmpty) Item(true, t.End, t.End);
+      } else if (depth == 2) {
+        plain = ++kids == 1 && t.Local == "t";
+        textBegin = textEnd = t.End;
+      }
+      if (t.Kind == TXmlTag::xtOpen) ++depth;
+    }
+    if (!FRoot) tags.Bad();
+  }
+
+  // The index of the text in the table.
+  int Add(const std::string& Text) {
+    if (FUtf16)
+      throw EWorkbookError("the shared strings " + FPart + " are stored as UTF-16, which is read here but not written");
+    ++FRefs;
+    const auto [it, added] = FIndex.emplace(Text, FCount + static_cast<int>(FNew.size()));
+    if (added) FNew.push_back(Text);
+    return it->second;
+  }
+  bool Used() const { return FRefs > 0; }
+  bool Stored() const { return !FXml.empty(); }
+
+  // The part with the texts added (Ns: the namespace of a new one).
+  std::string Written(const std::string& Ns) const {
+    const std::string p = FRoot ? FRoot->Prefix() : std::string();
+    std::string items;
+    for (const std::string& text : FNew)
+      items += "<" + p + "si><" + p + "t xml:space=\"preserve\">" + CellTextXml(text) + "</" + p + "t></" + p + "si>";
+    const int unique = FCount + static_cast<int>(FNew.size());
+    if (FXml.empty())
+      return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<sst xmlns=\"" + XmlEscaped(Ns) +
+             "\" count=\"" + std::to_string(FRefs) + "\" uniqueCount=\"" + std::to_string(unique) + "\">" + items +
+             "</sst>";
+    const TXmlTags tags(FXml, FPart);
+    std::vector<TPartEdit> edits;
+    // How often the book names a text, and how many it holds.
+    if (const TXmlAttr* count = FRoot->Find("count")) {
+      uint64_t old = 0;
+      const std::string v = tags.Raw(*count);
+      std::from_chars(v.data(), v.data() + v.size(), old);
+      edits.push_back({count->ValueBegin, count->ValueEnd - count->ValueBegin, std::to_string(old + FRefs)});
+    }
+    if (const TXmlAttr* u = FRoot->Find("uniqueCount"))
+      edits.push_back({u->ValueBegin, u->ValueEnd - u->ValueBegin, std::to_string(unique)});
+    if (!items.empty()) {
+      if (FRoot->Kind == TXmlTag::xtEmpty)
+        edits.push_back({FRoot->End - 2, 2, ">" + items + "</" + FRoot->QName + ">"});
+      else edits.push_back({FRootClose, 0, items});
+    }
+    return Edited(FXml, 0, FXml.size(), edits);
+  }
+
+private:
+  void Item(bool Plain, size_t Begin, size_t End) {
+    if (Plain) FIndex.emplace(CellTextOfXml(TXmlTags::Unescape(FXml.substr(Begin, End - Begin))), FCount);
+    ++FCount;
+  }
+
+  std::string FPart, FXml;
+  bool FUtf16 = false;
+  std::optional<TXmlTag> FRoot;
+  size_t FRootClose = 0;
+  int FCount = 0;  // the items stored
+  uint64_t FRefs = 0;
+  std::map<std::string, int> FIndex;
+  std::vector<std::string> FNew;
+};
+
 }  // namespace
 
 namespace {
@@ -53,7 +163,8 @@ namespace {
 // first cell the range overwrites: the group's first cell outside the range
 // takes the formula.
 std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, const std::string& Quoted,
-                                const TWrittenRange& W, bool& FormulaOverwritten) {
+                                const TWrittenRange& W, const std::set<std::pair<int, int>>& AsText,
+                                TSharedStrings& Strings, bool& FormulaOverwritten) {
   if (X.compare(0, 2, "\xFF\xFE") == 0 || X.compare(0, 2, "\xFE\xFF") == 0)
     throw EWorkbookError("the sheet " + Quoted + " is stored as UTF-16, which is read here but not written");
   const TXmlTags tags(X, Part);
@@ -122,10 +233,14 @@ std::string WriteRangeIntoSheet(const std::string& X, const std::string& Part, c
     if (!Style.empty()) out += " s=\"" + Style + "\"";
     if (it == W.Texts.end()) return Style.empty() ? std::string() : out + "/>";
     double number = 0;
-    if (WorkbookNumberText(it->second, number))
+    if (!AsText.count({Row, Col}) && WorkbookNumberText(it->second, number))
       return out + "><" + p + "v>" + NumberText(number) + "</" + p + "v></" + p + "c>";
-    return out + " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">" + CellTextXml(it->second) + "</" +
-           p + "t></" + p + "is></" + p + "c>";
+    // More than a cell holds would be cut by the spreadsheet that reads it.
+    if (const size_t length = CellTextLength(it->second); length > kMaxCellText)
+      throw EWorkbookError("the cell " + CellRefText(Row, Col) + " of the sheet " + Quoted + " holds " +
+                           Thousands(length) + " characters, more than the " + Thousands(kMaxCellText) +
+                           " a cell of a workbook holds");
+    return out + " t=\"s\"><" + p + "v>" + std::to_string(Strings.Add(it->second)) + "</" + p + "v></" + p + "c>";
   };
   auto colStyle = [&](int Col) {
     for (const TSheetXml::TColStyle& c : s.ColStyles)
@@ -367,10 +482,76 @@ TPartEdit AddedAtEnd(const TXmlTags& Tags, const std::string& Local, const std::
   return *edit;
 }
 
+// A table whose header row the range writes: each column there takes the
+// text written over its header as its name, as a spreadsheet renames it (a
+// table whose names and headers differ is a damaged one to it), and those
+// cells hold the text even when it is a number. A header left empty, or a
+// name twice in a table, is refused: a spreadsheet would make up a name.
+void RenameTableColumns(TZipReader& Zip, const std::string& SheetPart, const std::string& Quoted,
+                        const TWrittenRange& W, std::set<std::pair<int, int>>& AsText,
+                        std::map<std::string, std::string>& Changed) {
+  const std::string relsPart = RelsOf(SheetPart);
+  if (!Zip.Has(relsPart)) return;
+  const std::string relsXml = Zip.Read(relsPart);
+  const TXmlTags relsTags(relsXml, relsPart);
+  for (const TXmlTag& r : TagsNamed(relsTags, "Relationship")) {
+    if (!EndsWith(relsTags.Value(r, "Type"), "/table") || relsTags.Value(r, "TargetMode") == "External") continue;
+    const std::string part = ResolveTarget(Folder(SheetPart), relsTags.Value(r, "Target"));
+    const std::string xml = Zip.Read(part);
+    const TXmlTags tags(xml, part);
+    size_t pos = 0;
+    TXmlTag root;
+    if (!tags.Next(pos, root) || root.Local != "table") tags.Bad();
+    TCellBox box;
+    if (!ParseBox(tags.Value(root, "ref"), box) || tags.Value(root, "headerRowCount") == "0") continue;
+    const int row = box.FirstRow;
+    if (!W.Holds(row, box.FirstCol)) continue;
+    std::string table = tags.Value(root, "displayName");
+    if (table.empty()) table = tags.Value(root, "name");
+    const std::string named = "the table " + MessageQuote(table) + " in " + box.Text() + " of the sheet " + Quoted;
+    std::vector<std::string> names;
+    std::vector<bool> written;
+    std::vector<TPartEdit> edits;
+    for (const TXmlTag& column : TagsNamed(tags, "tableColumn")) {
+      const int col = box.FirstCol + static_cast<int>(names.size());
+      std::string name = CellTextOfXml(tags.Value(column, "name"));
+      written.push_back(W.Holds(row, col));
+      if (written.back()) {
+        AsText.insert({row, col});
+        const auto it = W.Texts.find({row, col});
+        if (it == W.Texts.end())
+          throw EWorkbookError("the range " + TCellBox{0, 0, W.Rows - 1, W.Cols - 1}.Text() + " leaves the header " +
+                               CellRefText(row, col) + " of " + named + " empty: a column of a table needs a name");
+        if (it->second != name) {
+          name = it->second;
+          std::string value = CellTextXml(name, true);
+          if (const TXmlAttr* a = column.Find("name")) {
+            if (xml[a->ValueBegin - 1] == '\'')
+              for (size_t at = 0; (at = value.find('\'', at)) != std::string::npos; at += 6)
+                value.replace(at, 1, "&apos;");
+            edits.push_back({a->ValueBegin, a->ValueEnd - a->ValueBegin, value});
+          } else {
+            edits.push_back({column.NameEnd, 0, " name=\"" + value + "\""});
+          }
+        }
+      }
+      names.push_back(name);
+    }
+    // Names are the same whatever their case.
+    for (size_t i = 0; i < names.size(); ++i)
+      for (size_t j = i + 1; j < names.size(); ++j)
+        if ((written[i] || written[j]) && LowerAscii(names[i]) == LowerAscii(names[j]))
+          throw EWorkbookError("the range " + TCellBox{0, 0, W.Rows - 1, W.Cols - 1}.Text() + " names two columns of " +
+                               named + " " + MessageQuote(names[written[i] ? i : j]) +
+                               " (names are the same whatever their case): the columns of a table need names of "
+                               "their own");
+    if (!edits.empty()) Changed[LowerAscii(part)] = Edited(xml, 0, xml.size(), edits);
+  }
+}
+
 }  // namespace
 
-void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, const TWrittenRange& W,
-                       std::string& Bytes) {
+void SaveSheetsIntoXlsx(const TReadFile& File, const std::vector<TSheetWrite>& Writes, std::string& Bytes) {
   TBookBudget budget;
   TZipReader zip(File, budget);
   std::string book = "xl/workbook.xml";
@@ -396,75 +577,113 @@ void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, cons
   };
   std::set<std::string> partNames;  // lower case, as parts are named
   zip.ForEach([&](const std::string& Name, const unz_file_info64&) { partNames.insert(LowerAscii(Name)); });
-
-  std::map<std::string, std::string> changed;  // lower-case part name -> its new bytes
-  std::vector<std::pair<std::string, std::string>> added;
-  std::set<std::string> removed;
-  std::vector<TPartEdit> bookEdits, relsEdits, typesEdits;
-  const std::string quoted = MessageQuote(SheetName);
-  bool formulaOverwritten = false;
-  const TXmlTag* target = nullptr;
-  for (const TXmlTag& s : sheets)
-    if (!target && bookTags.Value(s, "name") == SheetName) target = &s;
-  if (target) {
-    const TXmlAttr* id = idOf(*target);
-    const TXmlTag* rel = id ? relNamed(TXmlTags::Unescape(bookTags.Raw(*id))) : nullptr;
-    if (!rel) throw EWorkbookError("the sheet " + quoted + " has no part");
-    if (!EndsWith(relsTags.Value(*rel, "Type"), "/worksheet"))
-      throw EWorkbookError("the sheet " + quoted + " is no worksheet (a chart or dialog sheet holds no cells)");
-    const std::string part = ResolveTarget(Folder(book), relsTags.Value(*rel, "Target"));
-    changed[LowerAscii(part)] = WriteRangeIntoSheet(zip.Read(part), part, quoted, W, formulaOverwritten);
-  } else {
-    // A new sheet at the end, its part named as a spreadsheet names it.
-    int number = static_cast<int>(sheets.size()) + 1;
-    while (partNames.count(LowerAscii(Folder(book) + "worksheets/sheet" + std::to_string(number) + ".xml"))) ++number;
-    const std::string name = "worksheets/sheet" + std::to_string(number) + ".xml", part = Folder(book) + name;
-    long long sheetId = 0;
-    for (const TXmlTag& s : sheets) sheetId = std::max(sheetId, std::atoll(bookTags.Value(s, "sheetId").c_str()));
-    int rid = static_cast<int>(rels.size()) + 1;
-    while (relNamed("rId" + std::to_string(rid))) ++rid;
-    const std::string id = "rId" + std::to_string(rid);
-    // The relationship and the content type as the book's other sheets have them.
-    std::string relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-    for (const TXmlTag& r : rels)
-      if (EndsWith(relsTags.Value(r, "Type"), "/worksheet")) relType = relsTags.Value(r, "Type");
-    std::string type = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
-    for (const TXmlTag& t : types)
-      if (EndsWith(typesTags.Value(t, "ContentType"), ".worksheet+xml")) type = typesTags.Value(t, "ContentType");
-    std::string idAttr = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id";
-    std::string prefix;
-    if (!sheets.empty()) {
-      prefix = sheets.front().Prefix();
-      if (const TXmlAttr* a = idOf(sheets.front())) {
-        idAttr = a->Name;
-        const std::string declared = "xmlns:" + a->Name.substr(0, a->Name.size() - 3);
-        if (const TXmlAttr* d = sheets.front().Find(declared))
-          idAttr = declared + "=\"" + bookTags.Raw(*d) + "\" " + idAttr;
-      }
-    }
-    bookEdits.push_back(AddedAtEnd(bookTags, "sheets",
-                                   "<" + prefix + "sheet name=\"" + XmlEscaped(SheetName) + "\" sheetId=\"" +
-                                       std::to_string(sheetId + 1) + "\" " + idAttr + "=\"" + id + "\"/>"));
-    const std::string relPrefix = rels.empty() ? std::string() : rels.front().Prefix();
-    relsEdits.push_back(AddedAtEnd(relsTags, "Relationships",
-                                   "<" + relPrefix + "Relationship Id=\"" + id + "\" Type=\"" + XmlEscaped(relType) +
-                                       "\" Target=\"" + XmlEscaped(name) + "\"/>"));
-    const std::string typePrefix = types.empty() ? std::string() : types.front().Prefix();
-    typesEdits.push_back(AddedAtEnd(typesTags, "Types",
-                                    "<" + typePrefix + "Override PartName=\"/" + XmlEscaped(part) +
-                                        "\" ContentType=\"" + XmlEscaped(type) + "\"/>"));
-    // The sheet's namespace is the book's.
+  // New parts are named in the book's namespace, related and typed as its sheets are.
+  std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  {
     size_t pos = 0;
     TXmlTag root;
-    std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     if (bookTags.Next(pos, root)) {
       const std::string declared =
           root.Prefix().empty() ? "xmlns" : "xmlns:" + root.QName.substr(0, root.QName.size() - root.Local.size() - 1);
       if (root.Find(declared)) ns = bookTags.Value(root, declared);
     }
-    const std::string empty = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<worksheet xmlns=\"" +
-                              XmlEscaped(ns) + "\"><dimension ref=\"A1\"/><sheetData/></worksheet>";
-    added.push_back({part, WriteRangeIntoSheet(empty, part, quoted, W, formulaOverwritten)});
+  }
+  std::string relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+  for (const TXmlTag& r : rels)
+    if (EndsWith(relsTags.Value(r, "Type"), "/worksheet")) relType = relsTags.Value(r, "Type");
+  const std::string relBase = relType.substr(0, relType.rfind('/') + 1);
+  std::string type = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+  for (const TXmlTag& t : types)
+    if (EndsWith(typesTags.Value(t, "ContentType"), ".worksheet+xml")) type = typesTags.Value(t, "ContentType");
+  const std::string relPrefix = rels.empty() ? std::string() : rels.front().Prefix();
+  const std::string typePrefix = types.empty() ? std::string() : types.front().Prefix();
+  int nextRid = static_cast<int>(rels.size()) + 1;
+  auto freshRid = [&]() {
+    while (relNamed("rId" + std::to_string(nextRid))) ++nextRid;
+    return "rId" + std::to_string(nextRid++);
+  };
+  // A new part under the first name of the pattern no part has.
+  auto freshPart = [&](const std::string& Stem, int Number, const std::string& Ext) {
+    std::string name = Stem + (Number > 0 ? std::to_string(Number) : "") + Ext;
+    while (partNames.count(LowerAscii(Folder(book) + name))) name = Stem + std::to_string(++Number) + Ext;
+    partNames.insert(LowerAscii(Folder(book) + name));
+    return name;
+  };
+  std::string relsAdded, typesAdded, sheetsAdded;
+  auto related = [&](const std::string& Id, const std::string& Type, const std::string& Name) {
+    relsAdded += "<" + relPrefix + "Relationship Id=\"" + Id + "\" Type=\"" + XmlEscaped(Type) + "\" Target=\"" +
+                 XmlEscaped(Name) + "\"/>";
+  };
+  auto typed = [&](const std::string& Part, const std::string& Type) {
+    typesAdded +=
+        "<" + typePrefix + "Override PartName=\"/" + XmlEscaped(Part) + "\" ContentType=\"" + XmlEscaped(Type) + "\"/>";
+  };
+
+  std::string stringsPart;
+  for (const TXmlTag& r : rels)
+    if (stringsPart.empty() && EndsWith(relsTags.Value(r, "Type"), "/sharedStrings"))
+      stringsPart = ResolveTarget(Folder(book), relsTags.Value(r, "Target"));
+  TSharedStrings strings(stringsPart, stringsPart.empty() ? std::string() : zip.Read(stringsPart));
+
+  std::map<std::string, std::string> changed;  // lower-case part name -> its new bytes
+  std::vector<std::pair<std::string, std::string>> added;
+  std::set<std::string> removed;
+  std::vector<TPartEdit> bookEdits, relsEdits, typesEdits;
+  bool formulaOverwritten = false;
+  long long sheetId = 0;
+  for (const TXmlTag& s : sheets) sheetId = std::max(sheetId, std::atoll(bookTags.Value(s, "sheetId").c_str()));
+  int sheetCount = static_cast<int>(sheets.size());
+  for (const TSheetWrite& w : Writes) {
+    const std::string quoted = MessageQuote(w.Name);
+    std::set<std::pair<int, int>> asText;
+    bool overwritten = false;
+    const TXmlTag* target = nullptr;
+    for (const TXmlTag& s : sheets)
+      if (!target && bookTags.Value(s, "name") == w.Name) target = &s;
+    if (target) {
+      const TXmlAttr* id = idOf(*target);
+      const TXmlTag* rel = id ? relNamed(TXmlTags::Unescape(bookTags.Raw(*id))) : nullptr;
+      if (!rel) throw EWorkbookError("the sheet " + quoted + " has no part");
+      if (!EndsWith(relsTags.Value(*rel, "Type"), "/worksheet"))
+        throw EWorkbookError("the sheet " + quoted + " is no worksheet (a chart or dialog sheet holds no cells)");
+      const std::string part = ResolveTarget(Folder(book), relsTags.Value(*rel, "Target"));
+      RenameTableColumns(zip, part, quoted, w.Range, asText, changed);
+      changed[LowerAscii(part)] =
+          WriteRangeIntoSheet(zip.Read(part), part, quoted, w.Range, asText, strings, overwritten);
+    } else {
+      // A new sheet at the end, its part named as a spreadsheet names it.
+      const std::string name = freshPart("worksheets/sheet", ++sheetCount, ".xml"), part = Folder(book) + name;
+      const std::string id = freshRid();
+      std::string idAttr = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id";
+      std::string prefix;
+      if (!sheets.empty()) {
+        prefix = sheets.front().Prefix();
+        if (const TXmlAttr* a = idOf(sheets.front())) {
+          idAttr = a->Name;
+          const std::string declared = "xmlns:" + a->Name.substr(0, a->Name.size() - 3);
+          if (const TXmlAttr* d = sheets.front().Find(declared))
+            idAttr = declared + "=\"" + bookTags.Raw(*d) + "\" " + idAttr;
+        }
+      }
+      sheetsAdded += "<" + prefix + "sheet name=\"" + XmlEscaped(w.Name) + "\" sheetId=\"" + std::to_string(++sheetId) +
+                     "\" " + idAttr + "=\"" + id + "\"/>";
+      related(id, relType, name);
+      typed(part, type);
+      const std::string empty = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<worksheet xmlns=\"" +
+                                XmlEscaped(ns) + "\"><dimension ref=\"A1\"/><sheetData/></worksheet>";
+      added.push_back({part, WriteRangeIntoSheet(empty, part, quoted, w.Range, asText, strings, overwritten)});
+    }
+    formulaOverwritten = formulaOverwritten || overwritten;
+  }
+  if (strings.Used()) {
+    if (strings.Stored()) {
+      changed[LowerAscii(stringsPart)] = strings.Written(ns);
+    } else {
+      const std::string name = freshPart("sharedStrings", 0, ".xml"), part = Folder(book) + name;
+      related(freshRid(), relBase + "sharedStrings", name);
+      typed(part, "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+      added.push_back({part, strings.Written(ns)});
+    }
   }
   // The order the spreadsheet reckons the book's formulas in names the
   // cells that hold one: a formula overwritten, the spreadsheet makes it anew.
@@ -478,6 +697,9 @@ void SaveSheetIntoXlsx(const TReadFile& File, const std::string& SheetName, cons
         if (LowerAscii(typesTags.Value(t, "PartName")) == "/" + LowerAscii(part))
           typesEdits.push_back({t.Begin, t.End - t.Begin, ""});
     }
+  if (!sheetsAdded.empty()) bookEdits.push_back(AddedAtEnd(bookTags, "sheets", sheetsAdded));
+  if (!relsAdded.empty()) relsEdits.push_back(AddedAtEnd(relsTags, "Relationships", relsAdded));
+  if (!typesAdded.empty()) typesEdits.push_back(AddedAtEnd(typesTags, "Types", typesAdded));
   if (!bookEdits.empty()) changed[LowerAscii(book)] = Edited(bookXml, 0, bookXml.size(), bookEdits);
   if (!relsEdits.empty()) changed[LowerAscii(relsPart)] = Edited(relsXml, 0, relsXml.size(), relsEdits);
   if (!typesEdits.empty() && zip.Has(typesPart))

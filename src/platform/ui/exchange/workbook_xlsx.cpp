@@ -81,7 +81,7 @@ std::vector<std::string> ReadSharedStrings(TZipReader& Zip, const std::string& P
       } else if (x.name() == QLatin1String("rPh")) {
         ++phonetic;
       } else if (x.name() == QLatin1String("t") && inItem && phonetic == 0) {
-        current += x.readElementText().toStdString();
+        current += CellTextOfXml(x.readElementText().toStdString());
       }
     } else if (x.isEndElement()) {
       if (x.name() == QLatin1String("si")) {
@@ -145,7 +145,7 @@ void ReadSheetXml(const std::string& Data, const std::string& Part, const std::v
         value = x.readElementText().toStdString();
         hasValue = true;
       } else if (inCell && n == QLatin1String("t")) {
-        inlineText += x.readElementText().toStdString();
+        inlineText += CellTextOfXml(x.readElementText().toStdString());
         hasInline = true;
       }
     } else if (x.isEndElement()) {
@@ -168,7 +168,7 @@ void ReadSheetXml(const std::string& Data, const std::string& Part, const std::v
         } else if (type == "b") {
           text = value == "1" ? "TRUE" : value == "0" ? "FALSE" : value;
         } else if (type == "str") {
-          text = value;
+          text = CellTextOfXml(value);
         } else {
           double d = 0;
           auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), d);

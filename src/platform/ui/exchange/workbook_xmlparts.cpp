@@ -1,8 +1,10 @@
 // The parts of an .xlsx book read by their tags, their offsets kept, and the texts a save writes into them.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/workbook_parts.h"
@@ -23,18 +25,73 @@ std::string XmlEscaped(const std::string& S) {
   return out;
 }
 
-std::string CellTextXml(const std::string& S) {
-  std::string plain;
-  for (uint32_t cp : Utf8CodePoints(S)) {
-    if ((cp < 0x20 && cp != '\t' && cp != '\n') || cp == 0xFFFE || cp == 0xFFFF) {
-      char buf[16];
+namespace {
+
+// Whether the code points from At on are an escape "_xHHHH_" of the format.
+bool EscapeAt(const std::vector<uint32_t>& C, size_t At) {
+  if (At + 7 > C.size() || C[At] != '_' || C[At + 1] != 'x' || C[At + 6] != '_') return false;
+  for (size_t k = At + 2; k < At + 6; ++k)
+    if (C[k] > 0x7F || !std::isxdigit(static_cast<int>(C[k]))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string CellTextXml(const std::string& S, bool InAttribute) {
+  std::string out;
+  const std::vector<uint32_t> cps = Utf8CodePoints(S);
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const uint32_t cp = cps[i];
+    char buf[16];
+    if (cp == '_' && EscapeAt(cps, i)) {
+      // An underscore that would begin an escape is escaped itself, so that
+      // the text reads back as it is written, not as the character it names.
+      out += "_x005F_";
+    } else if ((cp < 0x20 && cp != '\t' && cp != '\n') || cp == 0xFFFE || cp == 0xFFFF) {
       std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned>(cp));
-      plain += buf;
+      out += buf;
+    } else if (cp == '\t' || cp == '\n') {
+      // An attribute's value would have them read as blanks.
+      out += !InAttribute ? std::string(1, static_cast<char>(cp)) : cp == '\t' ? "&#9;" : "&#10;";
+    } else if (cp == '&' || cp == '<' || cp == '>' || cp == '"') {
+      out += XmlEscaped(std::string(1, static_cast<char>(cp)));
     } else {
-      AppendUtf8(plain, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp);
+      AppendUtf8(out, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp);
     }
   }
-  return XmlEscaped(plain);
+  return out;
+}
+
+std::string CellTextOfXml(const std::string& S) {
+  if (S.find("_x") == std::string::npos) return S;
+  auto unit = [&](size_t At, uint32_t& Unit) {
+    if (At + 7 > S.size() || S[At] != '_' || S[At + 1] != 'x' || S[At + 6] != '_') return false;
+    auto [p, ec] = std::from_chars(S.data() + At + 2, S.data() + At + 6, Unit, 16);
+    return ec == std::errc() && p == S.data() + At + 6;
+  };
+  std::string out;
+  for (size_t i = 0; i < S.size();) {
+    uint32_t u = 0, low = 0;
+    if (!unit(i, u)) {
+      out += S[i++];
+      continue;
+    }
+    i += 7;
+    // UTF-16: a character past the first 65,536 is two escapes.
+    if (u >= 0xD800 && u <= 0xDBFF && unit(i, low) && low >= 0xDC00 && low <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+      i += 7;
+    } else {
+      AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+  }
+  return out;
+}
+
+size_t CellTextLength(const std::string& S) {
+  size_t units = 0;
+  for (uint32_t cp : Utf8CodePoints(S)) units += cp >= 0x10000 ? 2 : 1;
+  return units;
 }
 
 std::string CellRefText(int Row, int Col) { return WorkbookColumnName(Col) + std::to_string(Row + 1); }
