@@ -234,7 +234,7 @@ void TPlusInplaceEdit::WMChar(TMessage& M) {
     M.Result = 1;
     return;
   }
-  const int len = static_cast<int>(Text().size());
+  const int len = static_cast<int>(EditLength(Text()));
   if (FLengthLimit > 0 && len >= FLengthLimit && SelLength() == 0 && ch != 8 && ch != 27 && ch != 13 && ch >= 32)
     return;
   if (ch == '\r' && nav->LineFeedOnEnter() &&
@@ -495,13 +495,15 @@ void TPlusInplaceEdit::Paste() {
   if (FPlusGrid->OnClipboardBeforePasteCell)
     FPlusGrid->OnClipboardBeforePasteCell(this, FPlusGrid->Col(), FPlusGrid->Row(), value, allow);
   const auto fits = [&](size_t n) { return FLengthLimit <= 0 || static_cast<size_t>(FLengthLimit) >= n; };
-  if (allow && fits(value.size())) {
-    // The selection counts characters as the edit does (UTF-16 units), not bytes.
-    const std::u16string pasted = Utf8ToUtf16(value), text = Utf8ToUtf16(Text());
+  // The limit and the selection count characters as the edit does (UTF-16 units), not bytes.
+  const std::u16string pasted = Utf8ToUtf16(value);
+  if (allow && fits(pasted.size())) {
+    const std::u16string text = Utf8ToUtf16(Text());
     const size_t start = std::min(text.size(), static_cast<size_t>(std::max(0, SelStart())));
     const size_t len = std::min(text.size() - start, static_cast<size_t>(std::max(0, SelLength())));
-    const std::string result = Utf16ToUtf8(text.substr(0, start) + pasted + text.substr(start + len));
-    if (fits(result.size())) {
+    const std::u16string joined = text.substr(0, start) + pasted + text.substr(start + len);
+    const std::string result = Utf16ToUtf8(joined);
+    if (fits(joined.size())) {
       const int kind = ClassifyNumberText(result);
       bool take = true;
       switch (FPlusGrid->CurrentEditorType()) {

@@ -828,7 +828,11 @@ void TPlusStringGrid::DblClick() {
   if (FMouseActions->RangeSelectAndEdit() && IsCellEditable(RealColIndex(c), r)) {
     TGridOptions o = Options();
     SetOptions(o.Include(goEditing));
-    SimulateClickAt(c, r);
+    // A press alone, clear of the cell's border: the user's own release of
+    // the double click follows and ends it.
+    const TPoint b = GetBaseCell(c, r);
+    const TRect base = CellRect(b.X, b.Y);
+    CellMouseDown(mbLeft, {}, base.Left + 4, base.Top + 4);
   }
   if ((r < TCustomGrid::FixedRows() && FMouseActions->FixedRowsEdit() == fceDblClick) ||
       (c < TCustomGrid::FixedCols() && FMouseActions->FixedColsEdit() == fceDblClick))

@@ -28,9 +28,8 @@ TRect ScreenRectOf(TControl* C, const TRect& Client) {
 // hit-tests the toolbar as the user sees it.
 TRect WindowScreenRect(TControl* C) { return ScreenRectOf(C, TRect(0, 0, C->Width(), C->Height())); }
 
-// The n-th (1-based) accessible viewer of a view, nil when none.
-// Separators and hidden items are left out: child ids count only what a
-// screen reader can land on.
+// The n-th (1-based) accessible viewer of a view, nil when none. Hidden
+// items are left out: child ids count only what a screen reader can reach.
 TTBItemViewer* AccessibleViewer(TTBView* V, int N) {
   for (int I = 0; I < V->ViewerCount(); ++I)
     if (ViewerIsAccessible(V->Viewers(I)) && --N == 0) return V->Viewers(I);
@@ -63,11 +62,10 @@ TAccChild ChildOfViewer(TTBItemViewer* V) {
 
 std::string AltKeyName() { return "Alt"; }
 
-// A clipped item (behind the chevron) still counts: the reader can reach
-// it through the chevron's menu.
-bool ViewerIsAccessible(const TTBItemViewer* V) {
-  return (V->Show || V->Clipped) && !(V->Item->ItemStyle() & tbisSeparator);
-}
+// An item behind the chevron (off edge) or scrolled out of a popup (clipped)
+// still counts: the reader reaches it through the chevron's menu or by
+// scrolling. A separator shown counts too, with its separator role.
+bool ViewerIsAccessible(const TTBItemViewer* V) { return V->Show || V->OffEdge || V->Clipped; }
 
 std::shared_ptr<TTBViewAccObject> AccObjectOfView(TTBView* View) {
   if (!View->AccObject) View->AccObject = std::make_shared<TTBViewAccObject>(View);

@@ -200,7 +200,9 @@ TInputRoute TTBModalHandler::Route(const TInputEvent& E) {
     case ikMouseDblClick: {
       if (E.Button == mbLeft) FLeftDown = true;
       if (E.Button == mbRight) FRightDown = true;
-      if (E.Button != mbLeft && !rightTracked) return irSwallow;
+      if (E.Button != mbLeft && E.Button != mbRight) return irSwallow;
+      // A right press outside the menus closes them whether or not the loop
+      // tracks the right button: the press then reaches its own window.
       TTBPopupWindow* pw = PopupWindowOf(E.Target);
       bool inChain = pw && IsAncestorView(FRootView, pw->View());
       if (!inChain) {
@@ -223,6 +225,7 @@ TInputRoute TTBModalHandler::Route(const TInputEvent& E) {
           }
         }
       }
+      if (E.Button != mbLeft && !rightTracked) return irSwallow;
       // A press in the menus takes the hint away, as a key does.
       if (Application) Application->CancelHint();
       FMouseDownOnMenu = false;

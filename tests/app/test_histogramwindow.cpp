@@ -363,4 +363,50 @@ TEST_F(HistogramWindowTest, PresetsCopyPasteNewAndDeleteFromThePopupMenu) {
   EXPECT_FALSE(f.DeleteHistogram1->Enabled());
 }
 
+// The energy-dispersive page hides its second wavelength, but what a preset
+// or a pasted page puts there is stored at OK like every other number.
+TEST_F(HistogramWindowTest, TheEnergyDispersivePageStoresTheSecondWavelengthItHolds) {
+  Instruments[3].Title = "ED bank";
+  Instruments[3].Radiation = 3;
+  Instruments[3].Start = 5;
+  Instruments[3].Step = 0.01;
+  Instruments[3].Stop = 50;
+  Instruments[3].Wave1 = 10;
+  Instruments[3].Wave2 = 0.25;
+  struct Case {
+    const char* Name;
+    int Histogram;  // the page left at OK
+    std::function<void(THistogramForm&)> Fill;
+  };
+  const Case cases[] = {
+      {"a preset", 1, [](THistogramForm& f) { f.UseInstrument1->Items(2)->Click(); }},
+      {"a pasted page", 2,
+       [this](THistogramForm& f) {
+         f.UseInstrument1->Items(2)->Click();
+         f.Copy1->Click();
+         f.NewHistogram1->Click();
+         TDialogResponder answers;
+         answers.Answer(mrNo);
+         ClickTab(1);
+         ASSERT_EQ(f.Shown(), 2);
+         f.Paste1->Click();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THistogramForm& f = Open("xray-cw.inp");
+    c.Fill(f);
+    ASSERT_EQ(f.cbType->ItemIndex(), 3);
+    TDialogResponder answers;
+    answers.Answer(mrYes);  // the X-ray scattering factors may go
+    f.ButtonOKClick(&f);
+    const THistogram* h = Model->Histogram(THistogramNo::Of(c.Histogram));
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(IsEnergyDispersiveJob(h->Job));
+    EXPECT_FLOAT_EQ(h->Wavelength1, 10.0f);
+    EXPECT_FLOAT_EQ(h->Wavelength2, 0.25f);
+  }
+  Instruments[3] = {};
+}
+
 }  // namespace

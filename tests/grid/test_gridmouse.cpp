@@ -831,6 +831,44 @@ TEST_F(MouseGrid, WithRangeSelectAndEditAClickOnTheCurrentCellEditsAndADragSelec
   EXPECT_EQ(Grid->Selection(), (TGridRect{1, 1, 3, 3})) << "a drag selects a range";
 }
 
+// A double click with RangeSelectAndEdit opens the editor through one press
+// of its own, 4 pixels inside the top-left corner of the base cell; the
+// user's own release ends it, no simulated one.
+TEST_F(MouseGrid, ADoubleClickWithRangeSelectAndEditPressesFourPixelsInsideTheBaseCell) {
+  Grid->MouseActions()->SetRangeSelectAndEdit(true);
+  Grid->MergeCells(1, 3, 2, 1);
+  struct Case {
+    const char* Name;
+    int Col, Row;  // the cell clicked
+    int BaseCol, BaseRow;
+  };
+  const Case cases[] = {{"a cell", 2, 2, 2, 2}, {"a merged area beside its base cell", 2, 3, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Option(goEditing, false);
+    Grid->SetCells(c.BaseCol, c.BaseRow, "x");
+    const TRect cell = Grid->CellRect(c.Col, c.Row);
+    const TPoint p{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+    std::vector<TPoint> downs, ups;  // other than where the user pressed
+    Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+      if (TPoint(x, y) != p) downs.push_back({x, y});
+    };
+    Grid->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+      if (TPoint(x, y) != p) ups.push_back({x, y});
+    };
+    DblClick(Grid, p.X, p.Y);
+    const TRect base = Grid->CellRect(c.BaseCol, c.BaseRow);
+    EXPECT_EQ(downs, (std::vector<TPoint>{{base.Left + 4, base.Top + 4}}));
+    EXPECT_TRUE(ups.empty());
+    ASSERT_TRUE(Grid->EditorShown());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), "x");
+    Grid->OnMouseDown = nullptr;
+    Grid->OnMouseUp = nullptr;
+    Key(Grid->InplaceEditor(), VK_ESCAPE, "\x1b");
+    Grid->HideEditor();
+  }
+}
+
 TEST_F(MouseGrid, BordersThatAPressWouldSizeShowTheSplitCursors) {
   const TRect h = Grid->CellRect(2, 0), s = Grid->CellRect(0, 2);
   MouseMove(Grid, h.Right - 1, h.Top + 5);

@@ -12,6 +12,7 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
 #include "grid/plusgrid_wrappers.h"
+#include "platform/rtl/codepages.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 
@@ -206,7 +207,7 @@ TEST_F(TypingGrid, TheDefaultEditorCutsNoCharacterInTwo) {
   const Case cases[] = {
       {"paste after a letter", edNormal, 0, "\u00E91", 1, 0, true, "x", "\u00E9x1"},
       {"paste over a selection", edNormal, 0, "\u00C4\u00D6z", 0, 2, true, "\u00FC", "\u00FCz"},
-      {"a cell past the limit", edNormal, 2, "a\u00E9", 1, 0, false, "", "a"},
+      {"a cell past the limit", edNormal, 2, "a\U0001F600", 1, 0, false, "", "a"},
       {"pasted into upper case", edUpperCase, 0, "", 0, 0, true, "\u00E9t\u00E9", "\u00C9T\u00C9"},
   };
   for (const Case& c : cases) {
@@ -222,6 +223,49 @@ TEST_F(TypingGrid, TheDefaultEditorCutsNoCharacterInTwo) {
     ASSERT_TRUE(Grid->EditorShown());
     Editor()->SetSelStart(c.SelStart);
     Editor()->SetSelLength(c.SelLength);
+    if (c.Paste) {
+      Clipboard()->SetAsText(c.Input);
+      Key(Editor(), 'V', "\x16", {ssCtrl});
+    } else if (*c.Input) {
+      Key(Editor(), 0, c.Input);
+    }
+    EXPECT_EQ(Editor()->Text(), c.Shown);
+    Key(Editor(), VK_ESCAPE, "\x1b");
+  }
+  Grid->SetMaxEditLength(0);
+}
+
+// The default editor's length limit counts characters, not the bytes of
+// their UTF-8 text: a letter beyond ASCII is one, whether typed, pasted or in
+// the cell the edit opens on.
+TEST_F(TypingGrid, TheDefaultEditorsLengthLimitCountsCharacters) {
+  struct Case {
+    const char* Name;
+    const char* Start;
+    bool Paste;         // else typed at the end
+    const char* Input;  // empty: nothing
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {"typed up to the limit", "\u00E4\u00F6", false, "\u00FC", "\u00E4\u00F6\u00FC"},
+      {"typed past the limit", "\u00E4\u00F6\u00FC", false, "x", "\u00E4\u00F6\u00FC"},
+      {"pasted up to the limit", "\u00E4", true, "\u00F6\u00FC", "\u00E4\u00F6\u00FC"},
+      {"pasted past the limit", "\u00E4", true, "\u00F6\u00FCx", "\u00E4"},
+      {"a cell at the limit", "\u00E4\u00F6\u00FC", false, "", "\u00E4\u00F6\u00FC"},
+  };
+  Grid->SetMaxEditLength(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid->SetCells(1, 1, c.Start);
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(edNormal);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Grid->EditorShown());
+    Editor()->SetSelStart(static_cast<int>(Utf8ToUtf16(Editor()->Text()).size()));
+    Editor()->SetSelLength(0);
     if (c.Paste) {
       Clipboard()->SetAsText(c.Input);
       Key(Editor(), 'V', "\x16", {ssCtrl});

@@ -346,6 +346,39 @@ TEST_F(TMenuLoopOnForm, AClickOutsideClosesTheMenusThenReachesTheWindowBeneath) 
   EXPECT_EQ(Log[1], "edit pressed");
 }
 
+// A press of either button outside the menus closes them, whichever button
+// the menu tracks, and then reaches the window beneath.
+TEST_F(TMenuLoopOnForm, APressOfEitherButtonOutsideClosesTheMenusThenReachesTheWindow) {
+  Add("First");
+  struct Case {
+    const char* Name;
+    TMouseButton Button;
+    TTrackButton Track;
+  };
+  const Case cases[] = {
+      {"left press", mbLeft, tbLeftButton},
+      {"right press, left button tracked", mbRight, tbLeftButton},
+      {"right press, right button tracked", mbRight, tbRightButton},
+  };
+  const TTrackButton track = Menu->TrackButton();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.clear();
+    Menu->SetTrackButton(c.Track);
+    WhenOpen([&](TWinControl* w) {
+      guitest::PostMouseButton(Edit, true, c.Button, 5, 5);
+      guitest::PostMouseButton(Edit, false, c.Button, 5, 5);
+      // Closes a menu the press left open (the edit ignores it otherwise).
+      guitest::PostKey(w, VK_ESCAPE);
+    });
+    EXPECT_EQ(Menu->TrackPopup(50, 50, false), nullptr);
+    Log.push_back("returned");
+    guitest::ProcessEvents();
+    EXPECT_EQ(Log, (std::vector<std::string>{"returned", "edit pressed"}));
+  }
+  Menu->SetTrackButton(track);
+}
+
 TEST_F(TMenuLoop, HoverAndClickChooseAnItem) {
   Add("First");
   auto* second = Add("Second");

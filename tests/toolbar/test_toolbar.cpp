@@ -3,6 +3,7 @@
 // its layout saved to and restored from the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/ui/menus/shortcuts.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
+#include "toolbar/accessibility.h"
 #include "toolbar/common.h"
 #include "toolbar/edit_item.h"
 #include "toolbar/floating_window.h"
@@ -211,6 +213,52 @@ TEST_F(TToolbarTest, DocksAndToolbarsLeaveNoPixelToTheDisplay) {
   ASSERT_NE(W.Main->FloatingParent(), nullptr);
   W.Main->FloatingParent()->Show();
   EXPECT_TRUE(guitest::UnpaintedPixels(W.Main->FloatingParent()).empty());
+}
+
+// A screen reader reaches every item of a toolbar, those behind the chevron
+// too, and every separator it shows, in the toolbar's order.
+TEST_F(TToolbarTest, TheAccessibilityTreeHoldsItemsBehindTheChevronAndSeparators) {
+  struct Case {
+    const char* Name;
+    int Width;
+    bool Crowded;
+  };
+  for (const Case& c : {Case{"room for all", 800, false}, Case{"a narrow form", 200, true}}) {
+    SCOPED_TRACE(c.Name);
+    TMainWindow W;
+    W.Form->SetWidth(c.Width);
+    W.Main->Items()->Add(new TTBSeparatorItem(W.Form.get()));
+    for (int I = 0; I < 4; ++I) W.Main->Items()->Add(W.NewItem(W.Form.get(), "Item " + std::to_string(I)));
+    W.Top->ArrangeWindows();
+    TTBView* V = W.Main->View();
+    int OffEdge = 0;
+    for (int I = 0; I < V->ViewerCount(); ++I) OffEdge += V->Viewers(I)->OffEdge ? 1 : 0;
+    ASSERT_EQ(OffEdge > 0, c.Crowded);
+    auto Acc = AccObjectOfView(V);
+    int Count = 0;
+    ASSERT_EQ(Acc->GetChildCount(Count), kAccOk);
+    std::vector<std::string> Names;
+    for (int Id = 1; Id <= Count; ++Id) {
+      TAccChild Child;
+      ASSERT_EQ(Acc->GetChild(Id, Child), kAccOk) << Id;
+      auto Item = std::dynamic_pointer_cast<TTBItemViewerAccObject>(Child.Object);
+      ASSERT_TRUE(Item) << Id;
+      std::string Name;
+      Item->GetName(0, Name);
+      Names.push_back(Name);
+    }
+    const std::vector<std::string> Items = {"New", "Print", "", "Item 0", "Item 1", "Item 2", "Item 3"};
+    if (!c.Crowded) {
+      EXPECT_EQ(Names, Items);
+    } else {
+      // The items in order, each once; the separator where the row shows it; the chevron last.
+      std::vector<std::string> Reached;
+      for (const std::string& N : Names)
+        if (std::find(Items.begin(), Items.end(), N) != Items.end() && !N.empty()) Reached.push_back(N);
+      EXPECT_EQ(Reached, (std::vector<std::string>{"New", "Print", "Item 0", "Item 1", "Item 2", "Item 3"}));
+      EXPECT_GE(Count, 7) << "six items and the chevron";
+    }
+  }
 }
 
 TEST_F(TToolbarTest, ACrowdedRowHidesItemsBehindTheChevron) {

@@ -747,22 +747,35 @@ constexpr TEntry kFunctions[] = {
     {"UPDATE", tcInteger, 0, MacroUpdate},
 };
 
+// The place of a function in the table, or its length when the table has none of that name.
+constexpr std::size_t FunctionIndex(std::string_view Name) {
+  std::size_t i = 0;
+  while (i < std::size(kFunctions) && Name != kFunctions[i].Name) ++i;
+  return i;
+}
+
+// The main window's scripts were written against these first, in this order.
+constexpr std::string_view kMainWindowFront[] = {"OPENFILE", "READFILE", "WRITEFILE", "CLOSEFILE", "EOFFILE",
+                                                 "CLEARSCR", "WRITE",    "ADDMENU",   "CLEARMENU"};
+
+constexpr bool EveryFrontFunctionListed() {
+  for (std::string_view n : kMainWindowFront)
+    if (FunctionIndex(n) == std::size(kFunctions)) return false;
+  return true;
+}
+static_assert(EveryFrontFunctionListed(), "a function the main window lists first is missing from the table");
+
 // Compiled code names a host function by its place in the list, so each host keeps the order its scripts were
 // written against; the main window's scripts also call GETERROR with an argument.
 std::vector<TEntry> Ordered(TMacroHost host) {
   std::vector<TEntry> out;
   if (host == mhMacroWindow) return {std::begin(kFunctions), std::end(kFunctions)};
-  const char* front[] = {"OPENFILE", "READFILE", "WRITEFILE", "CLOSEFILE", "EOFFILE",
-                         "CLEARSCR", "WRITE",    "ADDMENU",   "CLEARMENU"};
-  auto find = [](const std::string& n) {
-    return *std::find_if(std::begin(kFunctions), std::end(kFunctions), [&](const TEntry& e) { return n == e.Name; });
-  };
-  for (const char* n : front) out.push_back(find(n));
+  for (std::string_view n : kMainWindowFront) out.push_back(kFunctions[FunctionIndex(n)]);
   for (const TEntry& e : kFunctions)
-    if (std::none_of(std::begin(front), std::end(front), [&](const char* n) { return std::string(n) == e.Name; }))
+    if (std::find(std::begin(kMainWindowFront), std::end(kMainWindowFront), e.Name) == std::end(kMainWindowFront))
       out.push_back(e);
   for (TEntry& e : out)
-    if (std::string(e.Name) == "GETERROR") e.Args = 1;
+    if (std::string_view(e.Name) == "GETERROR") e.Args = 1;
   return out;
 }
 

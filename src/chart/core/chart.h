@@ -863,6 +863,30 @@ std::string SeriesTypeDescription(const TChartSeries* Series);
 void RegisterToolTypes(std::initializer_list<TClass> ToolClasses);
 void UnregisterToolTypes(std::initializer_list<TClass> ToolClasses);
 
+// A unit's start-up (its registrations) and its end (their removal), run in
+// turn: a second start does nothing, and an end without a start removes
+// nothing, so a unit never takes away what another registered.
+class TRegistrationUnit {
+public:
+  constexpr TRegistrationUnit(void (*AStart)(), void (*AEnd)()) : FStart(AStart), FEnd(AEnd) {}
+  void Start() {
+    if (FStarted) return;
+    FStarted = true;
+    FStart();
+  }
+  void End() {
+    if (!FStarted) return;
+    FStarted = false;
+    FEnd();
+  }
+  bool Started() const { return FStarted; }
+
+private:
+  void (*FStart)();
+  void (*FEnd)();
+  bool FStarted = false;
+};
+
 // "Series<n>" with the first n that no component of Owner is named.
 std::string UniqueSeriesName(const TComponent* Owner);
 // A new series owned by Owner (else the chart), named and placed on Chart,

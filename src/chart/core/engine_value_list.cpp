@@ -46,7 +46,9 @@ TChartValueList::~TChartValueList() { FreeValues(nullptr); }
 namespace {
 
 // The array length after a grow: by half, at least the grow step (a caller
-// that set the step to the number of points to come gets exactly that).
+// that set the step to the number of points to come gets exactly that). By
+// the step alone every grow past the first two would copy the whole array:
+// filling n points would move some n * n / (2 * step) values.
 size_t GrownLength(size_t Length) {
   return Length + std::max(static_cast<size_t>(std::max(1, ValueListGrowStep)), Length / 2);
 }

@@ -105,21 +105,32 @@
 
 namespace {
 
-// The series library: every series, function and tool type, so that chart
-// files naming them can be read and the galleries can offer them.
+// The series library's units: every series, function and tool type, so that
+// chart files naming them can be read and the galleries can offer them. The
+// standard series stay for the whole run.
+constexpr TSeriesLibraryUnit kSeriesUnits[] = {
+    {"standard series", RegisterStandardSeries, nullptr},
+    {"basic functions", RegisterBasicFunctionTypes, UnregisterBasicFunctionTypes},
+    {"statistics functions", RegisterStatisticsFunctionTypes, UnregisterStatisticsFunctionTypes},
+    {"smoothing function", RegisterSmoothingFunctionType, UnregisterSmoothingFunctionType},
+    {"financial", RegisterFinancialTypes, UnregisterFinancialTypes},
+    {"histogram series", RegisterHistogramSeriesTypes, UnregisterHistogramSeriesTypes},
+    {"3D grid series", RegisterGridSeriesTypes, UnregisterGridSeriesTypes},
+    {"3D point series", RegisterPoint3DSeriesTypes, UnregisterPoint3DSeriesTypes},
+    {"triangle surface", RegisterTriSurfaceSeriesTypes, UnregisterTriSurfaceSeriesTypes},
+    {"map series", RegisterMapSeriesType, UnregisterMapSeriesType},
+    {"tools", RegisterChartToolClasses, UnregisterChartToolClasses},
+    {"surface nearest tool", RegisterSurfaceToolType, UnregisterSurfaceToolType},
+};
+
 void RegisterSeriesLibrary() {
-  RegisterStandardSeries();
-  RegisterBasicFunctionTypes();
-  RegisterStatisticsFunctionTypes();
-  RegisterSmoothingFunctionType();
-  RegisterFinancialTypes();
-  RegisterHistogramSeriesTypes();
-  RegisterGridSeriesTypes();
-  RegisterPoint3DSeriesTypes();
-  RegisterTriSurfaceSeriesTypes();
-  RegisterMapSeriesType();
-  RegisterChartToolClasses();
-  RegisterSurfaceToolType();
+  for (const TSeriesLibraryUnit& u : kSeriesUnits) u.Register();
+}
+
+// At exit each unit takes its types back out, the last registered first.
+void UnregisterSeriesLibrary() {
+  for (auto it = std::rbegin(kSeriesUnits); it != std::rend(kSeriesUnits); ++it)
+    if (it->Unregister) it->Unregister();
 }
 
 // The program's bitmap resources, which the chart library loads by name
@@ -136,7 +147,7 @@ void RegisterProgramBitmaps() {
 // Each new unit adds its row. Its place matters only where a row names the
 // unit before it in After.
 constexpr TEditorUnit kUnits[] = {
-    {"series library", RegisterSeriesLibrary, nullptr},
+    {"series library", RegisterSeriesLibrary, UnregisterSeriesLibrary},
     {"program bitmaps", RegisterProgramBitmaps, nullptr},
     // The loaders are asked in order: a bitmap the program holds wins over a painted icon.
     {"series type icons", RegisterSeriesTypeIcons, nullptr, "program bitmaps"},
@@ -251,6 +262,8 @@ void UnregisterChartEditorUnits() {
 }
 
 std::span<const TEditorUnit> ChartEditorUnits() { return kUnits; }
+
+std::span<const TSeriesLibraryUnit> SeriesLibraryUnits() { return kSeriesUnits; }
 
 std::vector<std::string> ChartEditorUnitNames() {
   std::vector<std::string> names;

@@ -28,6 +28,16 @@ struct TEditorUnit {
 void RegisterChartEditorUnits();
 void UnregisterChartEditorUnits();
 
+// A unit of the series library, the first row of the editor's table: its
+// types' start-up and their removal at exit (nil: kept for the whole run).
+struct TSeriesLibraryUnit {
+  const char* Name;
+  void (*Register)();
+  void (*Unregister)();
+};
+// The series library's units in registration order.
+std::span<const TSeriesLibraryUnit> SeriesLibraryUnits();
+
 // The rows in registration order.
 std::span<const TEditorUnit> ChartEditorUnits();
 // The units' names in registration order (for tests and diagnostics).

@@ -1212,29 +1212,27 @@ void TCLVFunction::ComputeFrom(TChartSeries* Source) {
 
 // ============================================================================
 
-void RegisterFinancialTypes() {
-  static const bool done = [] {
-    RegisterStatisticsFunctionTypes();
-    RegisterClasses({&TOHLCSeries::StaticClass()});
-    RegisterSeriesType(&TCandleSeries::StaticClass(), &GrafMsgExCandle, &GrafMsgExFinancial, 1);
-    RegisterSeriesType(&TVolumeSeries::StaticClass(), &GrafMsgExVolume, &GrafMsgExFinancial, 1);
-    RegisterSeriesType(&TBigCandleSeries::StaticClass(), &GrafMsgExBigCandle, &GrafMsgExOther, 1);
-    RegisterSeriesType(&TPointFigureSeries::StaticClass(), &GrafMsgExPointFigure, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TCompressFunction::StaticClass(), &GrafMsgExCompression, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TStochasticFunction::StaticClass(), &GrafMsgExStochastic, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TRSIFunction::StaticClass(), &GrafMsgExRSI, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TADXFunction::StaticClass(), &GrafMsgExADX, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TMACDFunction::StaticClass(), &GrafMsgExMACD, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TPVOFunction::StaticClass(), &GrafMsgExVolumeOscillator, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TCCIFunction::StaticClass(), &GrafMsgExCommodityChannelIndex, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TOBVFunction::StaticClass(), &GrafMsgExOnBalanceVolume, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TCLVFunction::StaticClass(), &GrafMsgExCloseLocationValue, &GrafMsgExFinancial, 1);
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartFinancial() {
+  RegisterStatisticsFunctionTypes();
+  RegisterClasses({&TOHLCSeries::StaticClass()});
+  RegisterSeriesType(&TCandleSeries::StaticClass(), &GrafMsgExCandle, &GrafMsgExFinancial, 1);
+  RegisterSeriesType(&TVolumeSeries::StaticClass(), &GrafMsgExVolume, &GrafMsgExFinancial, 1);
+  RegisterSeriesType(&TBigCandleSeries::StaticClass(), &GrafMsgExBigCandle, &GrafMsgExOther, 1);
+  RegisterSeriesType(&TPointFigureSeries::StaticClass(), &GrafMsgExPointFigure, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TCompressFunction::StaticClass(), &GrafMsgExCompression, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TStochasticFunction::StaticClass(), &GrafMsgExStochastic, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TRSIFunction::StaticClass(), &GrafMsgExRSI, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TADXFunction::StaticClass(), &GrafMsgExADX, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TMACDFunction::StaticClass(), &GrafMsgExMACD, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TPVOFunction::StaticClass(), &GrafMsgExVolumeOscillator, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TCCIFunction::StaticClass(), &GrafMsgExCommodityChannelIndex, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TOBVFunction::StaticClass(), &GrafMsgExOnBalanceVolume, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TCLVFunction::StaticClass(), &GrafMsgExCloseLocationValue, &GrafMsgExFinancial, 1);
 }
 
-void UnregisterFinancialTypes() {
+void EndFinancial() {
   UnregisterSeriesTypes({&TCandleSeries::StaticClass(), &TVolumeSeries::StaticClass(), &TBigCandleSeries::StaticClass(),
                          &TPointFigureSeries::StaticClass()});
   UnregisterFunctionTypes({&TCompressFunction::StaticClass(), &TStochasticFunction::StaticClass(),
@@ -1242,3 +1240,11 @@ void UnregisterFinancialTypes() {
                            &TPVOFunction::StaticClass(), &TCCIFunction::StaticClass(), &TOBVFunction::StaticClass(),
                            &TCLVFunction::StaticClass()});
 }
+
+TRegistrationUnit FinancialUnit(StartFinancial, EndFinancial);
+
+}  // namespace
+
+void RegisterFinancialTypes() { FinancialUnit.Start(); }
+
+void UnregisterFinancialTypes() { FinancialUnit.End(); }

@@ -326,25 +326,29 @@ double TCountGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int Inde
 
 // ============================================================================
 
-void RegisterBasicFunctionTypes() {
-  static const bool done = [] {
-    RegisterStandardFunctionType(&TAddGrafFunction::StaticClass(), &GrafMsgAdd);
-    RegisterStandardFunctionType(&TSubtractGrafFunction::StaticClass(), &GrafMsgSubtract);
-    RegisterStandardFunctionType(&TMultiplyGrafFunction::StaticClass(), &GrafMsgMultiply);
-    RegisterStandardFunctionType(&TDivideGrafFunction::StaticClass(), &GrafMsgDivide);
-    RegisterStandardFunctionType(&THighGrafFunction::StaticClass(), &GrafMsgHigh);
-    RegisterStandardFunctionType(&TLowGrafFunction::StaticClass(), &GrafMsgLow);
-    RegisterStandardFunctionType(&TAverageGrafFunction::StaticClass(), &GrafMsgAverage);
-    RegisterStandardFunctionType(&TCustomGrafFunction::StaticClass(), &GrafMsgYFX);
-    RegisterStandardFunctionType(&TMedianGrafFunction::StaticClass(), &GrafMsgMedian);
-    RegisterStandardFunctionType(&TModeGrafFunction::StaticClass(), &GrafMsgMode);
-    RegisterFunctionType(&TCumulative::StaticClass(), &GrafMsgExCumulative, &GrafMsgExtended, 2);
-    RegisterStandardFunctionType(&TCountGrafFunction::StaticClass(), &GrafMsgExCount);
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartBasicFunctions() {
+  RegisterStandardFunctionType(&TAddGrafFunction::StaticClass(), &GrafMsgAdd);
+  RegisterStandardFunctionType(&TSubtractGrafFunction::StaticClass(), &GrafMsgSubtract);
+  RegisterStandardFunctionType(&TMultiplyGrafFunction::StaticClass(), &GrafMsgMultiply);
+  RegisterStandardFunctionType(&TDivideGrafFunction::StaticClass(), &GrafMsgDivide);
+  RegisterStandardFunctionType(&THighGrafFunction::StaticClass(), &GrafMsgHigh);
+  RegisterStandardFunctionType(&TLowGrafFunction::StaticClass(), &GrafMsgLow);
+  RegisterStandardFunctionType(&TAverageGrafFunction::StaticClass(), &GrafMsgAverage);
+  RegisterStandardFunctionType(&TCustomGrafFunction::StaticClass(), &GrafMsgYFX);
+  RegisterStandardFunctionType(&TMedianGrafFunction::StaticClass(), &GrafMsgMedian);
+  RegisterStandardFunctionType(&TModeGrafFunction::StaticClass(), &GrafMsgMode);
+  RegisterFunctionType(&TCumulative::StaticClass(), &GrafMsgExCumulative, &GrafMsgExtended, 2);
+  RegisterStandardFunctionType(&TCountGrafFunction::StaticClass(), &GrafMsgExCount);
 }
 
-void UnregisterBasicFunctionTypes() {
-  UnregisterFunctionTypes({&TCumulative::StaticClass(), &TCountGrafFunction::StaticClass()});
-}
+void EndBasicFunctions() { UnregisterFunctionTypes({&TCumulative::StaticClass(), &TCountGrafFunction::StaticClass()}); }
+
+TRegistrationUnit BasicFunctionsUnit(StartBasicFunctions, EndBasicFunctions);
+
+}  // namespace
+
+void RegisterBasicFunctionTypes() { BasicFunctionsUnit.Start(); }
+
+void UnregisterBasicFunctionTypes() { BasicFunctionsUnit.End(); }

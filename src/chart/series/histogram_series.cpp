@@ -216,15 +216,21 @@ TRect THorizHistogramSeries::BarBounds(int Index) {
   return r;
 }
 
-void RegisterHistogramSeriesTypes() {
-  static const bool done = [] {
-    RegisterSeriesType(&THistogramSeries::StaticClass(), &GrafMsgExHistogram, &GrafMsgExStats, 1);
-    RegisterSeriesType(&THorizHistogramSeries::StaticClass(), &GrafMsgExHorizontalHistogram, &GrafMsgExStats, 1);
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartHistogramSeries() {
+  RegisterSeriesType(&THistogramSeries::StaticClass(), &GrafMsgExHistogram, &GrafMsgExStats, 1);
+  RegisterSeriesType(&THorizHistogramSeries::StaticClass(), &GrafMsgExHorizontalHistogram, &GrafMsgExStats, 1);
 }
 
-void UnregisterHistogramSeriesTypes() {
+void EndHistogramSeries() {
   UnregisterSeriesTypes({&THistogramSeries::StaticClass(), &THorizHistogramSeries::StaticClass()});
 }
+
+TRegistrationUnit HistogramSeriesUnit(StartHistogramSeries, EndHistogramSeries);
+
+}  // namespace
+
+void RegisterHistogramSeriesTypes() { HistogramSeriesUnit.Start(); }
+
+void UnregisterHistogramSeriesTypes() { HistogramSeriesUnit.End(); }

@@ -565,13 +565,19 @@ void TMapSeries::SetupGalleryPreview(bool Enabled) {
     for (int i = 0; i < FShapes->Count(); ++i) FShapes->Polygon(i)->SetColor(static_cast<TColor>(0xC0C0C0));
 }
 
-void RegisterMapSeriesType() {
-  static const bool done = [] {
-    RegisterSeriesType(&TMapSeries::StaticClass(), &GrafMsgExMap, &GrafMsgExtended, 1);
-    RegisterClasses({&TGrafPolygon::StaticClass(), &TGrafPolygonList::StaticClass()});
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartMapSeries() {
+  RegisterSeriesType(&TMapSeries::StaticClass(), &GrafMsgExMap, &GrafMsgExtended, 1);
+  RegisterClasses({&TGrafPolygon::StaticClass(), &TGrafPolygonList::StaticClass()});
 }
 
-void UnregisterMapSeriesType() { UnregisterSeriesTypes({&TMapSeries::StaticClass()}); }
+void EndMapSeries() { UnregisterSeriesTypes({&TMapSeries::StaticClass()}); }
+
+TRegistrationUnit MapSeriesUnit(StartMapSeries, EndMapSeries);
+
+}  // namespace
+
+void RegisterMapSeriesType() { MapSeriesUnit.Start(); }
+
+void UnregisterMapSeriesType() { MapSeriesUnit.End(); }

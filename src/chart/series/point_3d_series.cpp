@@ -275,15 +275,19 @@ void TBubble3DSeries::SetupGalleryPreview(bool Enabled) {
   FPointer->Gradient()->SetVisible(true);
 }
 
-void RegisterPoint3DSeriesTypes() {
-  static const bool done = [] {
-    RegisterSeriesType(&TPoint3DSeries::StaticClass(), &GrafMsgExPoint3D, &GrafMsgEx3D, 1);
-    RegisterSeriesType(&TBubble3DSeries::StaticClass(), &GrafMsgExBubble3D, &GrafMsgEx3D, 1);
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartPoint3D() {
+  RegisterSeriesType(&TPoint3DSeries::StaticClass(), &GrafMsgExPoint3D, &GrafMsgEx3D, 1);
+  RegisterSeriesType(&TBubble3DSeries::StaticClass(), &GrafMsgExBubble3D, &GrafMsgEx3D, 1);
 }
 
-void UnregisterPoint3DSeriesTypes() {
-  UnregisterSeriesTypes({&TPoint3DSeries::StaticClass(), &TBubble3DSeries::StaticClass()});
-}
+void EndPoint3D() { UnregisterSeriesTypes({&TPoint3DSeries::StaticClass(), &TBubble3DSeries::StaticClass()}); }
+
+TRegistrationUnit Point3DUnit(StartPoint3D, EndPoint3D);
+
+}  // namespace
+
+void RegisterPoint3DSeriesTypes() { Point3DUnit.Start(); }
+
+void UnregisterPoint3DSeriesTypes() { Point3DUnit.End(); }

@@ -217,12 +217,18 @@ void TSmoothingFunction::ComputeFrom(TChartSeries* Source) {
   }
 }
 
-void RegisterSmoothingFunctionType() {
-  static const bool done = [] {
-    RegisterFunctionType(&TSmoothingFunction::StaticClass(), &GrafMsgExSmoothing, &GrafMsgExtended, 1);
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartSmoothing() {
+  RegisterFunctionType(&TSmoothingFunction::StaticClass(), &GrafMsgExSmoothing, &GrafMsgExtended, 1);
 }
 
-void UnregisterSmoothingFunctionType() { UnregisterFunctionTypes({&TSmoothingFunction::StaticClass()}); }
+void EndSmoothing() { UnregisterFunctionTypes({&TSmoothingFunction::StaticClass()}); }
+
+TRegistrationUnit SmoothingUnit(StartSmoothing, EndSmoothing);
+
+}  // namespace
+
+void RegisterSmoothingFunctionType() { SmoothingUnit.Start(); }
+
+void UnregisterSmoothingFunctionType() { SmoothingUnit.End(); }

@@ -872,31 +872,29 @@ void TDownSamplingFunction::ComputeFrom(TChartSeries* Source) {
 
 // ============================================================================
 
-void RegisterStatisticsFunctionTypes() {
-  static const bool done = [] {
-    RegisterFunctionType(&TMovingAverageFunction::StaticClass(), &GrafMsgExMovingAverage, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TExpMovAveFunction::StaticClass(), &GrafMsgExExpMovingAverage, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TExpAverageFunction::StaticClass(), &GrafMsgExExponentialAverage, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TMomentumFunction::StaticClass(), &GrafMsgExMomentum, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TMomentumDivFunction::StaticClass(), &GrafMsgExMomentumDivision, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TStdDeviationFunction::StaticClass(), &GrafMsgExStandardDeviation, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TRMSFunction::StaticClass(), &GrafMsgExRootMeanSquare, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TPerformanceFunction::StaticClass(), &GrafMsgExPerformance, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TVarianceFunction::StaticClass(), &GrafMsgExVariance, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TBollingerFunction::StaticClass(), &GrafMsgExBollingerBands, &GrafMsgExFinancial, 1);
-    RegisterFunctionType(&TCrossPointsFunction::StaticClass(), &GrafMsgExCrossPoints, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TPerimeterFunction::StaticClass(), &GrafMsgExPerimeter, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TCurveFittingFunction::StaticClass(), &GrafMsgExCurveFitting, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TTrendFunction::StaticClass(), &GrafMsgExTrend, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TExpTrendFunction::StaticClass(), &GrafMsgExExponentialTrend, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TCorrelationFunction::StaticClass(), &GrafMsgExCorrelation, &GrafMsgExtended, 1);
-    RegisterFunctionType(&TDownSamplingFunction::StaticClass(), &GrafMsgExDownsampling, &GrafMsgExtended, 1);
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartStatistics() {
+  RegisterFunctionType(&TMovingAverageFunction::StaticClass(), &GrafMsgExMovingAverage, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TExpMovAveFunction::StaticClass(), &GrafMsgExExpMovingAverage, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TExpAverageFunction::StaticClass(), &GrafMsgExExponentialAverage, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TMomentumFunction::StaticClass(), &GrafMsgExMomentum, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TMomentumDivFunction::StaticClass(), &GrafMsgExMomentumDivision, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TStdDeviationFunction::StaticClass(), &GrafMsgExStandardDeviation, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TRMSFunction::StaticClass(), &GrafMsgExRootMeanSquare, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TPerformanceFunction::StaticClass(), &GrafMsgExPerformance, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TVarianceFunction::StaticClass(), &GrafMsgExVariance, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TBollingerFunction::StaticClass(), &GrafMsgExBollingerBands, &GrafMsgExFinancial, 1);
+  RegisterFunctionType(&TCrossPointsFunction::StaticClass(), &GrafMsgExCrossPoints, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TPerimeterFunction::StaticClass(), &GrafMsgExPerimeter, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TCurveFittingFunction::StaticClass(), &GrafMsgExCurveFitting, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TTrendFunction::StaticClass(), &GrafMsgExTrend, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TExpTrendFunction::StaticClass(), &GrafMsgExExponentialTrend, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TCorrelationFunction::StaticClass(), &GrafMsgExCorrelation, &GrafMsgExtended, 1);
+  RegisterFunctionType(&TDownSamplingFunction::StaticClass(), &GrafMsgExDownsampling, &GrafMsgExtended, 1);
 }
 
-void UnregisterStatisticsFunctionTypes() {
+void EndStatistics() {
   UnregisterFunctionTypes(
       {&TMovingAverageFunction::StaticClass(), &TExpMovAveFunction::StaticClass(), &TExpAverageFunction::StaticClass(),
        &TMomentumFunction::StaticClass(), &TMomentumDivFunction::StaticClass(), &TStdDeviationFunction::StaticClass(),
@@ -905,3 +903,11 @@ void UnregisterStatisticsFunctionTypes() {
        &TCurveFittingFunction::StaticClass(), &TTrendFunction::StaticClass(), &TExpTrendFunction::StaticClass(),
        &TCorrelationFunction::StaticClass(), &TDownSamplingFunction::StaticClass()});
 }
+
+TRegistrationUnit StatisticsUnit(StartStatistics, EndStatistics);
+
+}  // namespace
+
+void RegisterStatisticsFunctionTypes() { StatisticsUnit.Start(); }
+
+void UnregisterStatisticsFunctionTypes() { StatisticsUnit.End(); }

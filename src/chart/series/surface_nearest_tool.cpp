@@ -200,19 +200,18 @@ void TSurfaceNearest::CheckBox6Click(TObject*) {
 }
 
 namespace {
-// The unit's start-up ran and its end did not (see RegisterGridSeriesTypes).
-bool SurfaceToolUnitStarted = false;
-}  // namespace
 
-void RegisterSurfaceToolType() {
-  if (SurfaceToolUnitStarted) return;
-  SurfaceToolUnitStarted = true;
+void StartSurfaceTool() {
   RegisterClass(&TSurfaceNearest::StaticClass());
   RegisterToolTypes({&TSurfaceNearestTool::StaticClass()});
 }
 
-void UnregisterSurfaceToolType() {
-  if (!SurfaceToolUnitStarted) return;
-  SurfaceToolUnitStarted = false;
-  UnregisterToolTypes({&TSurfaceNearestTool::StaticClass()});
-}
+void EndSurfaceTool() { UnregisterToolTypes({&TSurfaceNearestTool::StaticClass()}); }
+
+TRegistrationUnit SurfaceToolUnit(StartSurfaceTool, EndSurfaceTool);
+
+}  // namespace
+
+void RegisterSurfaceToolType() { SurfaceToolUnit.Start(); }
+
+void UnregisterSurfaceToolType() { SurfaceToolUnit.End(); }

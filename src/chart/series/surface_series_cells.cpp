@@ -450,15 +450,8 @@ void TWaterFallSeries::ApplyGallery3D(bool Value) {
 // ============================================================================
 
 namespace {
-// The unit's start-up ran and its end did not: each runs once in turn, so
-// an end without a start (or a second one) takes away nothing another unit
-// registered.
-bool GridSeriesUnitStarted = false;
-}  // namespace
 
-void RegisterGridSeriesTypes() {
-  if (GridSeriesUnitStarted) return;
-  GridSeriesUnitStarted = true;
+void StartGridSeries() {
   RegisterSeriesType(&TSurfaceSeries::StaticClass(), &GrafMsgExSurface, &GrafMsgEx3D, 1);
   RegisterSeriesType(&TContourSeries::StaticClass(), &GrafMsgExContour, &GrafMsgEx3D, 1);
   RegisterSeriesType(&TWaterFallSeries::StaticClass(), &GrafMsgExWaterFall, &GrafMsgEx3D, 1);
@@ -468,10 +461,16 @@ void RegisterGridSeriesTypes() {
   RegisterClasses({&TContourLevel::StaticClass(), &TContourLevels::StaticClass()});
 }
 
-void UnregisterGridSeriesTypes() {
-  if (!GridSeriesUnitStarted) return;
-  GridSeriesUnitStarted = false;
+void EndGridSeries() {
   UnregisterSeriesTypes({&TSurfaceSeries::StaticClass(), &TContourSeries::StaticClass(),
                          &TWaterFallSeries::StaticClass(), &TColorGridSeries::StaticClass(),
                          &TVector3DSeries::StaticClass(), &TTowerSeries::StaticClass()});
 }
+
+TRegistrationUnit GridSeriesUnit(StartGridSeries, EndGridSeries);
+
+}  // namespace
+
+void RegisterGridSeriesTypes() { GridSeriesUnit.Start(); }
+
+void UnregisterGridSeriesTypes() { GridSeriesUnit.End(); }

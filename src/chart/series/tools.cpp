@@ -33,33 +33,30 @@ TColor ChartBackColor(TCustomAxisPanel* Chart) {
 }
 }  // namespace
 
-void RegisterChartToolClasses() {
-  static const bool done = [] {
-    RegisterToolTypes({&TCursorTool::StaticClass(), &TDragMarksTool::StaticClass(), &TAxisArrowTool::StaticClass(),
-                       &TDrawLineTool::StaticClass(), &TNearestTool::StaticClass(), &TColorBandTool::StaticClass(),
-                       &TColorLineTool::StaticClass(), &TRotateTool::StaticClass(), &TChartImageTool::StaticClass(),
-                       &TMarksTipTool::StaticClass(), &TAnnotationTool::StaticClass(),
-                       &TSeriesAnimationTool::StaticClass(), &TGridBandTool::StaticClass(),
-                       &TAxisScrollTool::StaticClass(), &TRectangleTool::StaticClass(),
-                       &TClipSeriesTool::StaticClass()});
-    RegisterToolTypes({&TDragPointTool::StaticClass()});
-    RegisterToolTypes({&TDataTableTool::StaticClass()});
-    RegisterClass(&TDrawLine::StaticClass());
-    RegisterClass(&TDrawLines::StaticClass());
-    // The grid band brushes stream their extras with the brush settings.
-    static const TChartBrush brush;
-    RegisterForeignClass<TGridBandBrush>("TGridBandBrush", GetClassInfo(&brush), [](TClassInfo& c) {
-      using B = TGridBandBrush;
-      c.Integer<B>("BackColor", &B::BackColor, &B::SetBackColor, clNone);
-      c.Object<B, TGrafGradient>("Gradient", &B::Gradient, &B::SetGradient);
-      c.Integer<B>("Transparency", &B::Transparency, &B::SetTransparency, 0);
-    });
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartTools() {
+  RegisterToolTypes({&TCursorTool::StaticClass(), &TDragMarksTool::StaticClass(), &TAxisArrowTool::StaticClass(),
+                     &TDrawLineTool::StaticClass(), &TNearestTool::StaticClass(), &TColorBandTool::StaticClass(),
+                     &TColorLineTool::StaticClass(), &TRotateTool::StaticClass(), &TChartImageTool::StaticClass(),
+                     &TMarksTipTool::StaticClass(), &TAnnotationTool::StaticClass(),
+                     &TSeriesAnimationTool::StaticClass(), &TGridBandTool::StaticClass(),
+                     &TAxisScrollTool::StaticClass(), &TRectangleTool::StaticClass(), &TClipSeriesTool::StaticClass()});
+  RegisterToolTypes({&TDragPointTool::StaticClass()});
+  RegisterToolTypes({&TDataTableTool::StaticClass()});
+  RegisterClass(&TDrawLine::StaticClass());
+  RegisterClass(&TDrawLines::StaticClass());
+  // The grid band brushes stream their extras with the brush settings.
+  static const TChartBrush brush;
+  RegisterForeignClass<TGridBandBrush>("TGridBandBrush", GetClassInfo(&brush), [](TClassInfo& c) {
+    using B = TGridBandBrush;
+    c.Integer<B>("BackColor", &B::BackColor, &B::SetBackColor, clNone);
+    c.Object<B, TGrafGradient>("Gradient", &B::Gradient, &B::SetGradient);
+    c.Integer<B>("Transparency", &B::Transparency, &B::SetTransparency, 0);
+  });
 }
 
-void UnregisterChartToolClasses() {
+void EndTools() {
   UnregisterToolTypes({&TCursorTool::StaticClass(), &TDragMarksTool::StaticClass(), &TAxisArrowTool::StaticClass(),
                        &TDrawLineTool::StaticClass(), &TNearestTool::StaticClass(), &TColorBandTool::StaticClass(),
                        &TColorLineTool::StaticClass(), &TRotateTool::StaticClass(), &TChartImageTool::StaticClass(),
@@ -68,6 +65,14 @@ void UnregisterChartToolClasses() {
                        &TAxisScrollTool::StaticClass(), &TRectangleTool::StaticClass(), &TClipSeriesTool::StaticClass(),
                        &TDragPointTool::StaticClass(), &TDataTableTool::StaticClass()});
 }
+
+TRegistrationUnit ToolsUnit(StartTools, EndTools);
+
+}  // namespace
+
+void RegisterChartToolClasses() { ToolsUnit.Start(); }
+
+void UnregisterChartToolClasses() { ToolsUnit.End(); }
 
 // ============================================================================
 // Cursor

@@ -1047,12 +1047,20 @@ public:
   // Messages processed between frames; tests replace it.
   static std::function<void()> ProcessMessagesHook;
 
+  // Another series, leaving the chart or being disabled ends a run.
+  void SetSeries(TChartSeries* Value) override;
+  void SetParentChart(TCustomAxisPanel* Value) override;
+  void SetActive(bool Value) override;
+
 private:
   struct TRun;
   bool AnimateOnce(TRun& Run, bool Forward);
   bool Redraw(TRun& Run);
   // The real values back; with Show the chart is drawn with them at once.
   void RestoreValues(TRun& Run, bool Show = true);
+  // The one way a run lets go of its series: its own values and its updates
+  // back, and the run ends at its next frame.
+  void EndRun();
 
   int FDrawEvery = 0;
   TSeriesAnimationLoop FLoop = salNo;

@@ -527,11 +527,7 @@ TSeriesAnimationTool::TSeriesAnimationTool(TComponent* AOwner)
     : TGrafCustomToolSeries(AOwner), FAlive(std::make_shared<bool>(true)) {}
 
 TSeriesAnimationTool::~TSeriesAnimationTool() {
-  // Freed by a handler during a run: the series gets its values and updates back.
-  if (FRun && FSeries) {
-    RestoreValues(*FRun, false);
-    FSeries->ResumeUpdates();
-  }
+  EndRun();
   *FAlive = false;
 }
 
@@ -539,30 +535,62 @@ std::string TSeriesAnimationTool::ToolTypeName() const { return GrafMsgExSeriesA
 
 struct TSeriesAnimationTool::TRun {
   std::shared_ptr<bool> Alive;
+  // Cleared when the run lets go of it (EndRun).
   TChartSeries* Series = nullptr;
   std::vector<double> Original;
-  // The tool or its series went away during message processing.
-  bool Gone() const { return !*Alive; }
+  // The tool went away, or the run was ended, during message processing.
+  bool Gone() const { return !*Alive || !Series; }
 };
 
+void TSeriesAnimationTool::EndRun() {
+  TRun* run = FRun;
+  if (!run) return;
+  FRun = nullptr;
+  FStopped = true;
+  TChartSeries* series = run->Series;
+  if (!series) return;
+  RestoreValues(*run, false);
+  run->Series = nullptr;
+  // A series being freed has no values left to take back, nor listeners.
+  if (!series->ComponentState().Contains(csDestroying)) series->ResumeUpdates();
+}
+
+void TSeriesAnimationTool::SetSeries(TChartSeries* Value) {
+  if (Value != FSeries) EndRun();
+  TGrafCustomToolSeries::SetSeries(Value);
+}
+
+void TSeriesAnimationTool::SetParentChart(TCustomAxisPanel* Value) {
+  if (Value != FParentChart) EndRun();
+  TGrafCustomToolSeries::SetParentChart(Value);
+}
+
+void TSeriesAnimationTool::SetActive(bool Value) {
+  if (!Value) EndRun();
+  TGrafCustomToolSeries::SetActive(Value);
+}
+
 bool TSeriesAnimationTool::Redraw(TRun& Run) {
-  if (Run.Gone() || FSeries != Run.Series) return false;
+  if (Run.Gone()) return false;
   if (TCustomAxisPanel* chart = Run.Series->ParentChart()) chart->Invalidate();
   if (ProcessMessagesHook) ProcessMessagesHook();
   else if (Application) Application->ProcessMessages();
-  // A handler may have freed the tool or the series, or changed the points.
-  if (Run.Gone() || FSeries != Run.Series) return false;
+  // A handler may have freed the tool or the series, ended the run, or changed the points.
+  if (Run.Gone()) return false;
   return Run.Series->MainList()->Count() == static_cast<int>(Run.Original.size());
 }
 
 void TSeriesAnimationTool::RestoreValues(TRun& Run, bool Show) {
-  if (Run.Gone() || FSeries != Run.Series) return;
-  TChartValueList* l = Run.Series->MainList();
+  if (Run.Gone()) return;
+  TChartSeries* series = Run.Series;
+  if (series->ComponentState().Contains(csDestroying)) return;
+  TChartValueList* l = series->MainList();
   if (l->Count() != static_cast<int>(Run.Original.size())) return;
   for (int i = 0; i < l->Count(); ++i) l->StoreValue(i, Run.Original[static_cast<size_t>(i)]);
   // The real values show before a looping run starts its next pass.
   if (Show) Redraw(Run);
-  else if (TCustomAxisPanel* chart = Run.Series->ParentChart()) chart->Invalidate();
+  else if (TCustomAxisPanel* chart = series->ParentChart(); chart && !chart->ComponentState().Contains(csDestroying))
+    chart->Invalidate();
 }
 
 // Returns false when the run must end (stopped, or the series changed under it).
@@ -587,15 +615,15 @@ bool TSeriesAnimationTool::AnimateOnce(TRun& Run, bool Forward) {
       }
       for (int i = first; i <= last; ++i) l->StoreValue(i, factor * Run.Original[static_cast<size_t>(i)] + offset);
       if (OnStep) OnStep(this, f);
-      if (Run.Gone() || FSeries != Run.Series) return false;
+      if (Run.Gone()) return false;
       if (!Redraw(Run) || FStopped) {
-        RestoreValues(Run);
+        if (!Run.Gone()) RestoreValues(Run);
         return false;
       }
     }
   }
   RestoreValues(Run);
-  return !Run.Gone() && FSeries == Run.Series;
+  return !Run.Gone();
 }
 
 void TSeriesAnimationTool::Execute() {
@@ -605,18 +633,12 @@ void TSeriesAnimationTool::Execute() {
   run.Series = FSeries;
   TChartValueList* l = FSeries->MainList();
   for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->GetValue(i));
-  TChartSeries* series = FSeries;
-  series->SuspendUpdates();
+  FSeries->SuspendUpdates();
   FStopped = false;
   FRun = &run;
+  // A tool freed during the run has ended it already.
   auto finish = [&] {
-    if (run.Gone()) return;
-    FRun = nullptr;
-    FStopped = true;
-    if (FSeries == series) {
-      RestoreValues(run, false);
-      series->ResumeUpdates();
-    }
+    if (*run.Alive && FRun == &run) EndRun();
   };
   try {
     if (FLoop == salNo) {

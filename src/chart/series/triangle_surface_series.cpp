@@ -492,12 +492,18 @@ ZV_CLASS_IMPL(TTriSurfaceSeries, TCustomTriSurfaceSeries)
 
 void TTriSurfaceSeries::DeclareProperties(TClassInfo&) {}
 
-void RegisterTriSurfaceSeriesTypes() {
-  static const bool done = [] {
-    RegisterSeriesType(&TTriSurfaceSeries::StaticClass(), &GrafMsgExTriangleSurf, &GrafMsgEx3D, 1);
-    return true;
-  }();
-  (void)done;
+namespace {
+
+void StartTriSurface() {
+  RegisterSeriesType(&TTriSurfaceSeries::StaticClass(), &GrafMsgExTriangleSurf, &GrafMsgEx3D, 1);
 }
 
-void UnregisterTriSurfaceSeriesTypes() { UnregisterSeriesTypes({&TTriSurfaceSeries::StaticClass()}); }
+void EndTriSurface() { UnregisterSeriesTypes({&TTriSurfaceSeries::StaticClass()}); }
+
+TRegistrationUnit TriSurfaceUnit(StartTriSurface, EndTriSurface);
+
+}  // namespace
+
+void RegisterTriSurfaceSeriesTypes() { TriSurfaceUnit.Start(); }
+
+void UnregisterTriSurfaceSeriesTypes() { TriSurfaceUnit.End(); }

@@ -31,12 +31,30 @@ bool IsAscii(const std::string& s) {
 
 }  // namespace
 
-std::string Utf8Prefix(const std::string& s, size_t MaxBytes) {
-  if (s.size() <= MaxBytes) return s;
-  // A cut before a byte that continues a character moves back to its start.
-  size_t n = MaxBytes;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return s.substr(0, n);
+namespace {
+
+// The UTF-16 units of the character a UTF-8 byte starts; 0 for a byte that
+// continues one.
+size_t EditUnitsAt(unsigned char b) {
+  if ((b & 0xC0) == 0x80) return 0;
+  return b >= 0xF0 ? 2 : 1;
+}
+
+}  // namespace
+
+size_t EditLength(const std::string& s) {
+  size_t n = 0;
+  for (char c : s) n += EditUnitsAt(static_cast<unsigned char>(c));
+  return n;
+}
+
+std::string EditPrefix(const std::string& s, size_t MaxUnits) {
+  size_t used = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    used += EditUnitsAt(static_cast<unsigned char>(s[i]));
+    if (used > MaxUnits) return s.substr(0, i);
+  }
+  return s;
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {

@@ -23,6 +23,9 @@ std::string Utf16ToUtf8(const std::u16string& s);
 // appended as UTF-8.
 std::vector<uint32_t> Utf8CodePoints(const std::string& s);
 void AppendUtf8(std::string& out, uint32_t cp);
-// The longest start of UTF-8 text within MaxBytes bytes that cuts no
-// character in two.
-std::string Utf8Prefix(const std::string& s, size_t MaxBytes);
+// An edit's length limit counts characters as its places do, in UTF-16 units
+// (a character beyond 16 bits counts two), never the bytes of UTF-8 text:
+// the length of a text so counted, and the longest start of it within
+// MaxUnits that cuts no character in two.
+size_t EditLength(const std::string& s);
+std::string EditPrefix(const std::string& s, size_t MaxUnits);

@@ -246,7 +246,7 @@ TEST_F(AxisPageTest, RangeEndsThroughTheirDialog) {
   });
   Find<TButton>(page, "BAxisMin")->Click();
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().Text, "\"abc\" in Value is not a number.");
+  EXPECT_EQ(messages.Last().Text, "Incorrect value. Reason: \"abc\" in Value is not a number.");
   EXPECT_EQ(Chart->LeftAxis()->Minimum(), -2.5);
   EXPECT_FALSE(Chart->LeftAxis()->AutomaticMinimum());
   EXPECT_TRUE(Chart->LeftAxis()->AutomaticMaximum());
@@ -325,6 +325,42 @@ TEST_F(AxisPageTest, TimeOnlyEndsHideTheDateRow) {
   });
   ASSERT_EQ(dated.ShowModal(), mrOk);
   EXPECT_NEAR(dated.Value, 36527.5, 1e-9);
+}
+
+// A value the range end dialog cannot read keeps it open with "Incorrect
+// value. Reason: ..." in number mode and in date-time mode alike.
+TEST_F(AxisPageTest, AnUnreadableEndSaysIncorrectValueWithItsReason) {
+  struct Case {
+    const char* Name;
+    bool DateTime;
+    double Value;  // below 1: a time alone
+    const char* Box;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"letters for a number", false, 3, "EMaximum", "abc"}, {"no number", false, 3, "EMaximum", ""},
+      {"two numbers", false, 3, "EMaximum", "1 2"},          {"no time", true, 0.25, "EMinimum", "25:99"},
+      {"no date", true, 45000.5, "EMaximum", "13/45/2000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAxisMaxMin dialog(nullptr);
+    dialog.IsDateTime = c.DateTime;
+    dialog.Value = c.Value;
+    TDialogResponder messages;
+    guitest::TModalResponder modal;
+    modal.Do([&](TCustomForm* f) {
+      Find<TEdit>(f, c.Box)->SetText(c.Text);
+      Find<TButton>(f, "BitBtn1")->Click();
+      EXPECT_EQ(f->ModalResult(), mrNone) << "stays open";
+      return mrCancel;
+    });
+    dialog.ShowModal();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().Text.rfind("Incorrect value. Reason: ", 0), 0u) << messages.Last().Text;
+    EXPECT_GT(messages.Last().Text.size(), std::string("Incorrect value. Reason: ").size() + 2);
+    EXPECT_EQ(dialog.Value, c.Value);
+  }
 }
 
 TEST_F(AxisPageTest, LabelFormatsFollowTheAxisKind) {

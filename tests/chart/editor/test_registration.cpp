@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
@@ -97,6 +98,42 @@ TEST_F(RegistrationTest, EachPictureFormatsRowNamesTheRowOfTheFormatBefore) {
   ASSERT_GE(adders.size(), 2u);
   for (std::size_t k = 1; k < adders.size(); ++k)
     EXPECT_STREQ(adders[k]->After, adders[k - 1]->Name) << adders[k]->Name;
+}
+
+// Each unit of the series library registers its types once however often it
+// starts, again after its end, and its end takes out what its start put in
+// and nothing when it did not start; the library's exit ends every unit,
+// leaving the standard types that stay for the whole run.
+TEST_F(RegistrationTest, EachSeriesUnitsEndUndoesItsStartAndTheExitEndsThemAll) {
+  const auto counts = [] { return std::pair{SeriesTypeRegistry()->Count(), ToolTypeRegistry()->Count()}; };
+  int ended = 0;
+  for (const TSeriesLibraryUnit& u : SeriesLibraryUnits()) {
+    if (!u.Unregister) continue;
+    SCOPED_TRACE(u.Name);
+    ++ended;
+    u.Unregister();
+    const auto without = counts();
+    u.Unregister();  // an end without a start
+    EXPECT_EQ(counts(), without);
+    u.Register();
+    const auto with = counts();
+    EXPECT_NE(with, without);
+    u.Register();  // a second start
+    EXPECT_EQ(counts(), with);
+    u.Unregister();
+    EXPECT_EQ(counts(), without);
+    u.Register();
+    EXPECT_EQ(counts(), with);
+  }
+  EXPECT_GE(ended, 11);
+  UnregisterChartEditorUnits();
+  EXPECT_EQ(ToolTypeRegistry()->Count(), 0);
+  for (int i = 0; i < SeriesTypeRegistry()->Count(); ++i) {
+    const TGrafSeriesType* t = SeriesTypeRegistry()->TypeAt(i);
+    EXPECT_EQ(*t->GalleryPage, GrafMsgStandard) << *t->Description;
+  }
+  RegisterChartEditorUnits();
+  EXPECT_GT(ToolTypeRegistry()->Count(), 0);
 }
 
 }  // namespace

@@ -119,6 +119,25 @@ TEST_F(SeriesPageTest, TheEditorFormIsFoundByNameAndAbsentOneHidesFormat) {
   EXPECT_EQ(FindEditorFormClass(edited), &TTestLineEditorForm::StaticClass());
 }
 
+// The colour swatch keeps to the page's right edge however wide the editor
+// makes the page, at its own height beside the series chooser.
+TEST_F(SeriesPageTest, TheColourSwatchKeepsToTheRightEdge) {
+  auto* line = Add<TLineSeries>("Line", {1, 2});
+  Open();
+  Page->SetAlign(alClient);  // as in the editor's "Series" tab
+  Choose(line);
+  for (int width : {420, 600, 406}) {
+    SCOPED_TRACE(width);
+    Sheet->SetWidth(width);
+    ASSERT_EQ(Page->ClientWidth(), Sheet->ClientWidth());
+    const TRect r = Page->PaintBox1->BoundsRect();
+    EXPECT_EQ(r.Right, Page->ClientWidth());
+    EXPECT_EQ(r.Top, 0);
+    EXPECT_EQ(r.Width(), 36);
+    EXPECT_EQ(r.Height(), 28);
+  }
+}
+
 TEST_F(SeriesPageTest, TheMarksTabStaysAcrossSeriesAndGeneralListsFormatsOnce) {
   auto* a = Add<TEditedLineSeries>("A", {1, 2});
   auto* b = Add<TEditedLineSeries>("B", {3});

@@ -62,6 +62,8 @@ struct TBox {
   // A number this box takes written with the comma, which on a point desktop reads two ways.
   std::string TwoWays = "1,250";
   double TwoWaysValue = 1.25;
+  // What the window's own message says before the refusal.
+  std::string Before = "";
 };
 
 class ChartTypedNumbers : public editorhost::TEditorHostTest {
@@ -97,6 +99,7 @@ protected:
                    return d->ModalResult() == mrOk ? d->Value : 4.0;
                  },
                  "Value"});
+    b.back().Before = "Incorrect value. Reason: ";
     b.push_back(
         {&TAxisIncrement::StaticClass(),
          [this] { return Find<TEdit>(Show<TAxisIncrement>([](TAxisIncrement& d) { d.Increment = 4; }), "ECustom"); },
@@ -275,7 +278,7 @@ TEST_F(ChartTypedNumbers, EveryBoxTakesTheDesktopsNumberAndRefusesOtherTextsByTh
           continue;
         }
         EXPECT_EQ(said.Count() + (raised.empty() ? 0 : 1), 1u) << message;
-        EXPECT_EQ(message.rfind(MessageQuote(t.Text) + " in " + box.Field + " ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind(box.Before + MessageQuote(t.Text) + " in " + box.Field + " ", 0), 0u) << message;
       }
     }
   }

@@ -1451,4 +1451,99 @@ TEST(SeriesAnimationTool, EndsCleanlyWhenPointsChangeOrTheToolGoes) {
   }
 }
 
+// Whatever ends or redirects a run, at a frame in its middle or at its last
+// frame, gives the series its own values and its updates back, leaves a
+// series switched to as it was, and shows no frame after.
+TEST(SeriesAnimationTool, WhatEndsARunGivesTheSeriesItsValuesAndUpdatesBack) {
+  struct TScene {
+    TSeriesTestChart* Chart = new TSeriesTestChart;
+    TLineSeries* First = new TLineSeries(Chart);
+    TLineSeries* Second = new TLineSeries(Chart);
+    TSeriesAnimationTool* Tool = new TSeriesAnimationTool(Chart);
+    bool ChartGone = false, FirstGone = false, ToolGone = false;
+    TScene() {
+      RegisterChartToolClasses();
+      First->SetParentChart(Chart);
+      Second->SetParentChart(Chart);
+      for (int i = 0; i <= 10; ++i) First->AddXYPoint(i, i * 10);
+      for (int i = 0; i < 3; ++i) Second->AddXYPoint(i, 5 + i);
+      Chart->Tools()->AddTool(Tool);
+      Tool->SetSeries(First);
+      Tool->SetSteps(100);
+      Tool->SetLoop(salOneWay);  // a run nothing ends would go on
+    }
+    ~TScene() {
+      if (!ChartGone) delete Chart;
+    }
+  };
+  const auto values = [](TChartSeries* s) {
+    std::vector<double> v;
+    for (int i = 0; i < s->PointCount(); ++i) v.push_back(s->YValueAt(i));
+    return v;
+  };
+  struct Way {
+    const char* Name;
+    std::function<void(TScene&)> End;
+  };
+  const Way ways[] = {
+      {"another series", [](TScene& s) { s.Tool->SetSeries(s.Second); }},
+      {"no series", [](TScene& s) { s.Tool->SetSeries(nullptr); }},
+      {"the tool taken off its chart", [](TScene& s) { s.Tool->SetParentChart(nullptr); }},
+      {"the tool disabled", [](TScene& s) { s.Tool->SetActive(false); }},
+      {"Stop", [](TScene& s) { s.Tool->StopAnimation(); }},
+      {"the tool freed",
+       [](TScene& s) {
+         s.ToolGone = true;
+         delete s.Tool;
+       }},
+      {"the series freed",
+       [](TScene& s) {
+         s.FirstGone = true;
+         delete s.First;
+       }},
+      {"the chart freed",
+       [](TScene& s) {
+         s.ChartGone = s.FirstGone = s.ToolGone = true;
+         delete s.Chart;
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const int frame : {3, 100}) {
+      SCOPED_TRACE(std::string(way.Name) + " at frame " + std::to_string(frame));
+      TScene s;
+      const auto real = values(s.First), second = values(s.Second);
+      int step = -1, redraws = 0, stepsAfter = 0;
+      bool ended = false;
+      s.Tool->OnStep = [&](TSeriesAnimationTool*, int f) {
+        step = f;
+        if (ended) ++stepsAfter;
+      };
+      // The way comes as a user's action does: while the chart redraws.
+      TSeriesAnimationTool::ProcessMessagesHook = [&] {
+        if (!ended && step == frame) {
+          ended = true;
+          way.End(s);
+        }
+        // Bounds a run that never ends.
+        if (++redraws > 1000 && !s.ToolGone) s.Tool->StopAnimation();
+      };
+      s.Tool->Execute();
+      TSeriesAnimationTool::ProcessMessagesHook = nullptr;
+      EXPECT_TRUE(ended);
+      EXPECT_EQ(stepsAfter, 0) << "frames shown after the run ended";
+      if (!s.FirstGone) {
+        EXPECT_EQ(values(s.First), real);
+        EXPECT_EQ(s.First->UpdateCount(), 0);
+      }
+      if (!s.ChartGone) {
+        EXPECT_EQ(values(s.Second), second);
+        EXPECT_EQ(s.Second->UpdateCount(), 0);
+      }
+      if (!s.ToolGone) {
+        EXPECT_FALSE(s.Tool->IsAnimating());
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/codepages.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/sound.h"
 #include "platform/ui/controls/combos.h"
@@ -79,8 +80,10 @@ TEST_F(EditLines, AMultiLineEditBreaksLinesOnEnterAndCountsThem) {
   EXPECT_EQ(e->Text(), "one\r\ntwox");
 }
 
-// The length limit cuts a text set or inserted before the character that
-// does not fit, never inside it, and keeps a character that fits.
+// The length limit counts characters as the edit's places do (a character
+// beyond 16 bits counts two), never bytes. It cuts a text set or inserted
+// before the character that does not fit, never inside it, and keeps a
+// character that fits.
 TEST_F(EditLines, TheLengthLimitCutsNoCharacterInTwo) {
   struct Case {
     bool MultiLine;
@@ -90,9 +93,14 @@ TEST_F(EditLines, TheLengthLimitCutsNoCharacterInTwo) {
     const char* Text;
   };
   const Case cases[] = {
-      {true, 3, "ab\u00E9", nullptr, "ab"},      {false, 3, "ab\u00E9", nullptr, "ab"},
-      {true, 3, "a\u00E9b", nullptr, "a\u00E9"}, {true, 4, "ab", "\u00E9b", "ab\u00E9"},
-      {true, 5, "ab", "\u20ACb", "ab\u20AC"},
+      {true, 3, "ab\U0001F600", nullptr, "ab"},
+      {false, 3, "ab\U0001F600", nullptr, "ab"},
+      {true, 3, "a\U0001F600b", nullptr, "a\U0001F600"},
+      {true, 4, "ab", "\U0001F600b", "ab\U0001F600"},
+      {true, 3, "ab", "\u20ACb", "ab\u20AC"},
+      {true, 3, "\u00E4\u00F6\u00FC", nullptr, "\u00E4\u00F6\u00FC"},
+      {false, 3, "\u00E4\u00F6\u00FCx", nullptr, "\u00E4\u00F6\u00FC"},
+      {true, 3, "\u00E4", "\u00F6\u00FCx", "\u00E4\u00F6\u00FC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Start) + " + " + (c.Inserted ? c.Inserted : "") + " in " + std::to_string(c.Limit));
@@ -101,7 +109,7 @@ TEST_F(EditLines, TheLengthLimitCutsNoCharacterInTwo) {
     e->SetMaxLength(c.Limit);
     e->SetText(c.Start);
     if (c.Inserted) {
-      e->SetSelStart(static_cast<int>(e->Text().size()));
+      e->SetSelStart(static_cast<int>(Utf8ToUtf16(e->Text()).size()));
       e->SetSelText(c.Inserted);
     }
     EXPECT_EQ(e->Text(), c.Text);

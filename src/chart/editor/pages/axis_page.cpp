@@ -117,11 +117,16 @@ void TAxisMaxMin::FormShow(TObject*) {
 }
 
 void TAxisMaxMin::BitBtn1Click(TObject*) {
+  // A value that does not read keeps the dialog open, saying why.
+  const auto refuse = [this](const std::string& Reason, TEdit* Box) {
+    ShowMessage(Format(GrafMsgIncorrectValueReasonS, {Reason}));
+    if (Box->CanFocus()) Box->SetFocus();
+  };
   if (!IsDateTime) {
-    // Read as every typed number is, refused by the box's name.
+    // Read as every typed number is; the reason names the box.
     TTypedNumbers read;
     const double v = read.Double(EMaximum);
-    if (!read.Check()) return;
+    if (!read.Ok()) return refuse(read.Message(), EMaximum);
     Value = v;
     SetModalResult(mrOk);
     return;
@@ -130,8 +135,7 @@ void TAxisMaxMin::BitBtn1Click(TObject*) {
     if (EMaximum->Visible()) Value = StrToDateTime(EMaximum->Text() + " " + EMinimum->Text());
     else Value = StrToTime(EMinimum->Text());
   } catch (const std::exception& e) {
-    ShowMessage(Format(GrafMsgIncorrectValueReasonS, {std::string(e.what())}));
-    return;
+    return refuse(e.what(), EMaximum->Visible() ? EMaximum : EMinimum);
   }
   SetModalResult(mrOk);
 }

@@ -69,6 +69,9 @@ TFormGrafSeries::TFormGrafSeries(TComponent* AOwner) : TForm(AOwner) {
   LabelSeriesClass = Make<TLabel>(this, this, "LabelSeriesClass", 190, 8, 160, 13);
   PaintBox1 = Make<TPaintBox>(this, this, "PaintBox1", 370, 0, 36, 28);
   PaintBox1->SetCursor(crHandPoint);
+  // Right aligned at the strip's height: stretched to the form's height the
+  // symbol would be drawn behind the page control.
+  PaintBox1->SetAnchors({akTop, akRight});
   CBPersistent = Make<TCheckBox>(this, this, "CBPersistent", 290, 6, 76, 17, "Persistent");
   CBPersistent->SetVisible(false);
   PageSeries = Make<TPageControl>(this, this, "PageSeries", 0, 30, 406, 254);

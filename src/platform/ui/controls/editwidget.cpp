@@ -22,9 +22,9 @@ TLinesEditWidget::TLinesEditWidget() {
   // Pasted text keeps to the length limit as typed text does.
   AllowInsert = [this](const QMimeData* source) {
     if (MaxLength <= 0 || !source->hasText()) return true;
-    const int kept = static_cast<int>(TEditWidget::FromWidgetText(toPlainText()).size()) -
-                     static_cast<int>(TEditWidget::FromWidgetText(textCursor().selectedText()).size());
-    return kept + static_cast<int>(TEditWidget::FromWidgetText(source->text()).size()) <= MaxLength;
+    const int kept = static_cast<int>(EditLength(TEditWidget::FromWidgetText(toPlainText()))) -
+                     static_cast<int>(EditLength(TEditWidget::FromWidgetText(textCursor().selectedText())));
+    return kept + static_cast<int>(EditLength(TEditWidget::FromWidgetText(source->text()))) <= MaxLength;
   };
 }
 
@@ -132,11 +132,11 @@ void TEditWidget::Insert(const std::string& s) const {
   if (!FLines) return;
   std::string put = s;
   if (FLines->MaxLength > 0) {
-    const int kept = static_cast<int>(Text().size()) - SelLength();
+    const int kept = static_cast<int>(EditLength(Text())) - SelLength();
     const int room = std::max(0, FLines->MaxLength - kept);
-    if (static_cast<int>(put.size()) > room) {
+    if (static_cast<int>(EditLength(put)) > room) {
       // Never half a character, nor half a line break.
-      put = Utf8Prefix(put, static_cast<size_t>(room));
+      put = EditPrefix(put, static_cast<size_t>(room));
       if (!put.empty() && put.back() == '\r') put.pop_back();
     }
   }

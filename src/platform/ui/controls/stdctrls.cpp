@@ -282,7 +282,7 @@ void TEdit::SetText(const std::string& v) { StoreText(v, std::nullopt); }
 void TEdit::StoreText(const std::string& v, std::optional<double> Number) {
   FTextTyped = false;
   std::string t = ApplyCharCase(v, FCharCase);
-  if (FMaxLength > 0) t = Utf8Prefix(t, static_cast<size_t>(FMaxLength));
+  if (FMaxLength > 0) t = EditPrefix(t, static_cast<size_t>(FMaxLength));
   t = TextOfShown(ShownText(t));
   // Known before the change is told: a handler may copy the number on.
   FShownNumber = Number;
