@@ -407,9 +407,12 @@ void ShowEveryLibraryWindow(TPlacementRun& run, const std::map<std::string, std:
   }
 }
 
-TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
-  if (!windowmanager::Running())
-    GTEST_SKIP() << "no window manager on this display: run through tests/scripts/with_window_manager.py";
+// Runs the program as its main block runs it and, once its main window is
+// up, Show with the run's example files; then checks that every window of
+// the program (or of its libraries) had its turn.
+void ShowWithTheProgram(
+    const std::function<bool(const std::string& Class, const std::string& Header)>& Covered,
+    const std::function<void(TPlacementRun&, const TTempDir&, const std::string&, const std::string&)>& Show) {
   mainwindowtest::ClearSettings();
   mainwindowtest::ResetProgramState();
   TTempDir dir;
@@ -428,9 +431,7 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
     }
     driven = true;
     std::printf("Window manager: %s, work area %s\n", windowmanager::Name().c_str(), Text(Monitor()).c_str());
-    ShowEveryWindow(run, input, data);
-    ShowEveryModalWindow(run, dir);
-    ShowEveryLibraryWindow(run, WindowClasses());
+    Show(run, dir, input, data);
     ModelChangedForTests = false;
     for (int i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i) != FormZelvora) Screen->Forms(i)->Hide();
@@ -446,11 +447,54 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
   UnregisterExtraSeriesTypes();
   EXPECT_TRUE(driven);
 
-  // Every window of the program and of its libraries had its turn.
+  // Every window of the program or of its libraries had its turn.
   const std::map<std::string, std::string> classes = WindowClasses();
   EXPECT_GE(classes.size(), 40u);
-  for (const auto& [cls, header] : classes) EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
+  int windows = 0;
+  for (const auto& [cls, header] : classes)
+    if (Covered(cls, header)) {
+      ++windows;
+      EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
+    }
+  EXPECT_GE(windows, 5);
   std::printf("%d cases over %zu windows\n", run.Cases, run.Checked.size());
 }
+
+bool ProgramWindow(const std::string&, const std::string& header) { return header.rfind("src/app/", 0) == 0; }
+
+// The program's windows are one part, the libraries' three more, each
+// every third of them by name: one test a part (the program runs once in
+// a process), so that the parts of the test program show them side by side.
+constexpr int kLibraryParts = 3;
+
+std::map<std::string, std::string> LibraryPart(int part) {
+  std::map<std::string, std::string> classes;
+  int i = 0;
+  for (const auto& [cls, header] : WindowClasses())
+    if (!ProgramWindow(cls, header) && i++ % kLibraryParts == part) classes[cls] = header;
+  return classes;
+}
+
+class WindowPlacement : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
+  if (!windowmanager::Running())
+    GTEST_SKIP() << "no window manager on this display: run through tests/scripts/with_window_manager.py";
+  if (GetParam() == 0) {
+    ShowWithTheProgram(ProgramWindow,
+                       [](TPlacementRun& run, const TTempDir& dir, const std::string& input, const std::string& data) {
+                         ShowEveryWindow(run, input, data);
+                         ShowEveryModalWindow(run, dir);
+                       });
+    return;
+  }
+  const std::map<std::string, std::string> part = LibraryPart(GetParam() - 1);
+  ShowWithTheProgram([&](const std::string& cls, const std::string&) { return part.count(cls) > 0; },
+                     [&](TPlacementRun& run, const TTempDir&, const std::string&, const std::string&) {
+                       ShowEveryLibraryWindow(run, part);
+                     });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPart, WindowPlacement, ::testing::Range(0, 1 + kLibraryParts));
 
 }  // namespace
