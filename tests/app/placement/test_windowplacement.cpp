@@ -456,16 +456,16 @@ void ShowWithTheProgram(
       ++windows;
       EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
     }
-  EXPECT_GE(windows, 5);
+  EXPECT_GE(windows, 1);
   std::printf("%d cases over %zu windows\n", run.Cases, run.Checked.size());
 }
 
 bool ProgramWindow(const std::string&, const std::string& header) { return header.rfind("src/app/", 0) == 0; }
 
-// The program's windows are one part, the libraries' three more, each
-// every third of them by name: one test a part (the program runs once in
-// a process), so that the parts of the test program show them side by side.
-constexpr int kLibraryParts = 3;
+// The program's windows are one part, the libraries' six more, each every
+// sixth of them by name: one test a part (the program runs once in a
+// process), so that the parts of the test program show them side by side.
+constexpr int kLibraryParts = 6;
 
 std::map<std::string, std::string> LibraryPart(int part) {
   std::map<std::string, std::string> classes;
