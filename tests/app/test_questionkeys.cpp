@@ -86,7 +86,7 @@ protected:
   static void Front(TCustomForm* f) {
     f->Show();
     f->BringToFront();
-    guitest::ActivateWindow(f);
+    EXPECT_TRUE(guitest::ActivateWindow(f));
   }
   void ClickMenu(const std::vector<std::string>& path) {
     TTBCustomItem* item = MenuItem(Form->TBToolbarMenu, path);

@@ -692,14 +692,6 @@ TCursor ShownCursor(TControl* c, int x, int y) {
   return crDefault;
 }
 
-void ActivateWindow(TWinControl* c) {
-  c->HandleNeeded();
-  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
-  if (!w) return;
-  w->activateWindow();
-  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
-}
-
 const char* AnswerKeyName(TAnswerKey Key) {
   switch (Key) {
     case akEscape: return "Escape";
@@ -750,13 +742,6 @@ int HoldMsOf(TAnswerKey Key, TAnswerWay Way) {
   if (Way == awHeldLonger) return 3000;
   return Key == akAltF4 ? 1000 : kHoldMs;
 }
-// Bound of a wait for the X server's events to be delivered.
-constexpr int kDeliveryMs = 5000;
-// How long after its first press a held key that met no button in the box
-// (the window manager moved the focus as it went down) is pressed again, as
-// a person presses again: a bound of time, which a loaded machine does not
-// use up as it uses up a count of tries.
-constexpr int kPressAgainMs = 10000;
 // The focus events' mode that tells of a grab of the keyboard beginning
 // (XCB_NOTIFY_MODE_GRAB).
 constexpr int kGrabMode = 1;
@@ -843,6 +828,10 @@ public:
   void StrikeMark() {
     ++MarksStruck;
     windowmanager::FakeKeyStroke(kMarkKeysym);
+    // The server sends the keys where its input focus is (its answer comes
+    // after it took the stroke): a mark that goes to a window not of ours
+    // (the window manager's, when none of ours has the focus) never comes.
+    if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
   }
   bool Delivered() const { return MarksSeen >= MarksStruck; }
   int HeldKey = 0;
@@ -855,7 +844,7 @@ public:
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     // Counted where Qt gives it to the window, once an event.
-    if (key == Qt::Key_VolumeMute && e->type() == QEvent::KeyRelease && !o->isWidgetType()) ++MarksSeen;
+    if (key == Qt::Key_VolumeMute && e->type() == QEvent::KeyRelease && !o->isWidgetType()) Seen();
     // Pressed in the box only once its own control has the focus: a press
     // that came before the focus reached the box met no button (Space then
     // presses nothing), and is held again as a dropped one is.
@@ -874,6 +863,9 @@ public:
     return NameOf(w);
   }
   void FollowServer(const windowmanager::TServerKeyEvent& k) {
+    // Qt drops a key sent to a window that a modal box holds (or to none of
+    // its windows): the mark is as far as it goes.
+    if (k.Kind == windowmanager::TServerKeyEvent::Release && k.Keysym == kMarkKeysym && Dropped(k.Window)) Seen();
     if (!Trace.Started()) return;
     // A chord the window manager keeps is pressed in the box when its grab
     // of the keyboard took the focus from the box.
@@ -897,6 +889,13 @@ public:
   uint32_t HeldKeysym = 0;
 
 private:
+  void Seen() { MarksSeen = std::min(MarksSeen + 1, MarksStruck); }
+  static bool Dropped(void* Window) {
+    const auto* w = static_cast<QWidget*>(Window);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!w) return true;
+    return modal && w->window() != modal && !modal->isAncestorOf(w);
+  }
   void Follow(QObject* o, QEvent* e) {
     if (!Trace.Started()) return;
     const QEvent::Type t = e->type();
@@ -960,7 +959,7 @@ private:
 
 // Asks the window manager to make the window active now and then (each ask
 // is answered later, and one answered after the window had the focus moves
-// it again): at most every 300 ms, for a time; false once that is out.
+// it again): at most every 300 ms; the caller's hang clock bounds it.
 class TActivation {
 public:
   bool Still(QWidget* w) {
@@ -968,7 +967,6 @@ public:
       FClock.start();
       FAsked = -300;
     }
-    if (FClock.elapsed() >= kDeliveryMs) return false;
     if (FClock.elapsed() >= FAsked + 300) {
       FAsked = FClock.elapsed();
       w->activateWindow();
@@ -985,6 +983,18 @@ private:
 }  // namespace
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
+
+::testing::AssertionResult ActivateWindow(TWinControl* c) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
+  if (!w) return ::testing::AssertionFailure() << "no window to activate";
+  if (windowmanager::Running()) return windowmanager::Activate(w);
+  w->activateWindow();
+  // Offscreen the activation comes within a pass or two of the events.
+  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
+  if (QApplication::activeWindow() == w) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << NameOf(w) << " not active";
+}
 
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way) {
   EnsureGui();
@@ -1009,7 +1019,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   // What a held key's failure says: how often it was held, where the focus
   // of the box was, and the key's way as the program saw it.
   int pressings = 0;
-  QElapsedTimer holding;
+  // Every wait of a held key is for the thing it names, bounded only
+  // against a hang.
+  THangClock waiting("the question");
+  THangClock pressing("the held key's press to reach the question's focus");
   auto heldFault = [&](const std::string& what) {
     std::string box = "gone";
     if (mark.HeldIn)
@@ -1052,6 +1065,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (server) {
       FakeStroke(stroke, false);
       mark.StrikeMark();
+      waiting.Restart("the keys the server sent up to the held key's release delivered (a mark key struck after)");
     } else {
       KeyEvent(nullptr, false, stroke.Vk, stroke.Text);
     }
@@ -1072,16 +1086,17 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   };
   auto delivered = [&] {
     if (server && !mark.Delivered()) {
-      if (since.elapsed() < kDeliveryMs) return;
-      // Lost on the way (to a window a box holds): the next waits are not.
-      mark.MarksSeen = mark.MarksStruck;
+      if (!waiting.Hung()) return;
+      failed = true;
+      heldFault(waiting.Fault());
+      hold = hkOver;
+      return;
     }
     // A press that met no button in the box (Qt heard late that the focus
     // came to the box, or the window manager moved the focus as the key
     // went down; the key gate then rightly leaves its repeats and release to
     // nobody): a person presses again, so the key is held again.
-    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() &&
-        holding.elapsed() < kPressAgainMs) {
+    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() && !pressing.Hung()) {
       ++pressings;
       mark.Trace.Add("(the press did not reach the box's focus: held again)");
       hold = hkNone;
@@ -1101,10 +1116,32 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
         else AnswerFault() = "a question that came while the key was held down was answered by it";
       }
   };
-  QElapsedTimer answering;
-  // On a display the box asks the window manager for the focus.
-  TActivation focusing;
-  auto stillActivating = [&](QWidget* box) { return focusing.Still(box); };
+  QElapsedTimer focusing;
+  bool answering = false;
+  qint64 activationAsked = 0;
+  // On a display the box asks the window manager for the focus at most
+  // every 300 ms (each ask is answered later, and one answered after the
+  // box had the focus moves it again) until it has it; one that never gets
+  // it is a failure, and goes.
+  auto stillActivating = [&](QWidget* box) {
+    if (!focusing.isValid()) {
+      focusing.start();
+      activationAsked = -300;
+      waiting.Restart("the window manager to give the question the keys");
+    }
+    if (waiting.Hung()) {
+      failed = true;
+      if (AnswerFault().empty()) AnswerFault() = waiting.Fault();
+      focusing.invalidate();
+      static_cast<QDialog*>(box)->reject();
+      return true;
+    }
+    if (focusing.elapsed() >= activationAsked + 300) {
+      activationAsked = focusing.elapsed();
+      box->activateWindow();
+    }
+    return true;
+  };
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -1115,12 +1152,13 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (!box) return;
     if (box == last) {
       // The server's events take a while to come.
-      if (server && answering.isValid() && answering.elapsed() < kDeliveryMs) return;
+      if (server && answering && !waiting.Hung()) return;
       // The key did not answer it: the box goes, so that the test goes on.
       failed = true;
-      if (AnswerFault().empty()) AnswerFault() = "a key did not answer the question";
+      if (AnswerFault().empty())
+        AnswerFault() = server && answering ? waiting.Fault() : std::string("a key did not answer the question");
       activating = 0;
-      focusing.Reset();
+      focusing.invalidate();
       static_cast<QDialog*>(box.data())->reject();
       return;
     }
@@ -1135,12 +1173,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     // holds that one); until both are the box, which asks the window manager
     // for the focus now and then, the box may not have settled which button
     // has the focus either.
-    if (display &&
-        (windowmanager::InputFocus() != static_cast<uint32_t>(box->winId()) ||
-         QGuiApplication::focusWindow() != box->windowHandle()) &&
-        stillActivating(box))
-      return;
-    focusing.Reset();
+    if (display && !windowmanager::TakesKeys(box) && stillActivating(box)) return;
+    focusing.invalidate();
     activating = 0;
     release();
     last = box;
@@ -1153,7 +1187,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       mark.HeldPressed = false;
       if (server && !mark.Trace.Started()) {
         mark.Trace.Start();
-        holding.start();
+        pressing.Restart("the held key's press to reach the question's focus");
       }
       if (server) FakeStroke(stroke, true);
       else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
@@ -1165,7 +1199,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       // A later box: the key struck afresh once let go.
       FakeStroke(stroke, true);
       FakeStroke(stroke, false);
-      answering.start();
+      answering = true;
+      waiting.Restart("the question to go at a stroke of the key");
       return;
     }
     if (ByMouse) {
@@ -1219,10 +1254,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   const QPointer<QWidget> before = QApplication::activeWindow();
   poll.start();
   Ask();
-  // A key held down goes on over the window beneath until it is let go.
-  QElapsedTimer bound;
-  bound.start();
-  while ((hold == hkDown || hold == hkReleased) && bound.elapsed() < holdMs + 2 * kDeliveryMs) ProcessEvents();
+  // A key held down goes on over the window beneath until it is let go and
+  // all it made is delivered.
+  if (hold == hkDown) waiting.Restart("the held key let go");
+  windowmanager::WaitFor(waiting, [&] { return hold != hkDown && hold != hkReleased; });
   poll.stop();
   if (hold == hkDown || hold == hkReleased) {
     failed = true;
@@ -1239,7 +1274,11 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   if (server) {
     // Whatever the last stroke left is delivered before the next try.
     mark.StrikeMark();
-    windowmanager::WaitFor([&] { return mark.Delivered(); }, kDeliveryMs);
+    if (!windowmanager::WaitFor("the keys struck in the question delivered (a mark key struck after)",
+                                [&] { return mark.Delivered(); })) {
+      failed = true;
+      if (AnswerFault().empty()) heldFault("the keys struck in the question were never delivered");
+    }
     windowmanager::TellServerKeys(nullptr);
     qApp->removeEventFilter(&mark);
   }
@@ -1276,16 +1315,17 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
   // The questions up while the chord was down.
   std::vector<QPointer<QWidget>> cameUnder;
   TActivation activation;
-  QElapsedTimer since, pressing, bound;
+  QElapsedTimer since;
+  THangClock waiting("the window to come up with the keys"),
+      pressing("the chord's grab to take the focus from the window");
   bool shown = false;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QPointer<QWidget> question = QApplication::activeModalWidget();
     if (question && (!question->isVisible() || question == mark.HeldIn)) question = nullptr;
-    if (state != chOver && bound.elapsed() >= kPressAgainMs + HoldMs + 3 * kDeliveryMs) {
-      if (state == chDown) FakeStroke(chord, false);
-      fault("the chord was never held and let go over the window");
+    if (state != chOver && state != chDown && state != chAnswering && waiting.Hung()) {
+      fault("the chord was never held and let go over the window: " + waiting.Fault());
       state = chOver;
     }
     switch (state) {
@@ -1305,7 +1345,7 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
         mark.HeldPressed = false;
         if (!mark.Trace.Started()) {
           mark.Trace.Start();
-          pressing.start();
+          pressing.Restart("the chord's grab to take the focus from the window");
         }
         FakeStroke(chord, true);
         state = chDown;
@@ -1319,16 +1359,16 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
         FakeStroke(chord, false);
         mark.StrikeMark();
         state = chReleased;
-        since.restart();
+        waiting.Restart("the keys the server sent up to the chord's release delivered (a mark key struck after)");
         return;
       case chReleased:
-        if (!mark.Delivered() && since.elapsed() < kDeliveryMs) return;
+        if (!mark.Delivered() && !waiting.Hung()) return;
         mark.MarksSeen = mark.MarksStruck;
         // The chord's grab began in another window (the manager moved the
         // focus as it went down): a person holds it again.
-        if (!mark.HeldPressed && mark.HeldIn && mark.HeldIn->isVisible() && cameUnder.empty() &&
-            pressing.elapsed() < kPressAgainMs) {
+        if (!mark.HeldPressed && mark.HeldIn && mark.HeldIn->isVisible() && cameUnder.empty() && !pressing.Hung()) {
           mark.Trace.Add("(the chord's grab did not take the focus from the window: held again)");
+          waiting.Restart("the window to have the keys again");
           state = chUp;
           return;
         }
@@ -1359,14 +1399,14 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
         return;
     }
   });
-  bound.start();
   poll.start();
   Show();
   shown = true;
   while (state != chOver) ProcessEvents();
   poll.stop();
   mark.StrikeMark();
-  windowmanager::WaitFor([&] { return mark.Delivered(); }, kDeliveryMs);
+  windowmanager::WaitFor("the keys the server sent after the chord delivered (a mark key struck after)",
+                         [&] { return mark.Delivered(); });
   windowmanager::TellServerKeys(nullptr);
   qApp->removeEventFilter(&mark);
   return result;

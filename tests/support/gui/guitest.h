@@ -4,6 +4,8 @@
 // of a control saved as PNG.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -206,8 +208,9 @@ void MoveWindowClient(TWinControl* c, int x, int y);
 void CloseFromTitleBar(TWinControl* c);
 
 // The window system makes the window holding the control the active one (a
-// click on its caption); the events that follow run.
-void ActivateWindow(TWinControl* c);
+// click on its caption); the events that follow run. Under a window manager
+// that is once the manager has given it the keys.
+::testing::AssertionResult ActivateWindow(TWinControl* c);
 
 // How a person answers a question of the window system's own (a message box,
 // an input box): Escape, Enter, Space (on the button that has the focus), or
