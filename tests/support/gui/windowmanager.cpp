@@ -318,258 +318,245 @@ uint32_t ProcessOf(uint32_t Window) {
   const std::vector<uint32_t> v =
       c && Window ? Cardinals(c, Window, "_NET_WM_PID", XCB_ATOM_CARDINAL) : std::vector<uint32_t>{};
   return v.empty() ? 0 : v.front();
-  namespace {
+}
 
-  // Counts the focus the server gives each window of ours (a native control
-  // of a window counts for the window), as it sends it.
-  class TFocuses final : public QAbstractNativeEventFilter {
-  public:
-    std::map<const QWidget*, int> Given;
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-      if (type != "xcb_generic_event_t") return false;
-      const auto* e = static_cast<const xcb_generic_event_t*>(message);
-      if ((e->response_type & ~0x80) != XCB_FOCUS_IN) return false;
-      const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
-      // A grab's focus events say nothing of where the keys go after it.
-      if (focus->mode != XCB_NOTIFY_MODE_NORMAL && focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
-      if (const QWidget* w = QWidget::find(static_cast<WId>(focus->event))) ++Given[w->window()];
-      return false;
-    }
+namespace {
+
+// Counts the focus the server gives each window of ours (a native control
+// of a window counts for the window), as it sends it.
+class TFocuses final : public QAbstractNativeEventFilter {
+public:
+  std::map<const QWidget*, int> Given;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & ~0x80) != XCB_FOCUS_IN) return false;
+    const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+    // A grab's focus events say nothing of where the keys go after it.
+    if (focus->mode != XCB_NOTIFY_MODE_NORMAL && focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
+    if (const QWidget* w = QWidget::find(static_cast<WId>(focus->event))) ++Given[w->window()];
+    return false;
+  }
+};
+
+int FocusesOf(const QWidget* window) {
+  static TFocuses* focuses = nullptr;
+  if (!focuses) {
+    focuses = new TFocuses;
+    qApp->installNativeEventFilter(focuses);
+  }
+  return focuses->Given[window];
+}
+
+// Where the keys go, for a failure's message: the server's input focus,
+// Qt's focus window and active window.
+std::string FocusState() {
+  auto named = [](const QObject* o) {
+    if (!o) return std::string("none");
+    std::string name = o->metaObject()->className();
+    if (const auto* w = qobject_cast<const QWidget*>(o)) name += " '" + w->window()->windowTitle().toStdString() + "'";
+    if (const auto* w = qobject_cast<const QWindow*>(o)) name += " '" + w->title().toStdString() + "'";
+    return name;
   };
+  const uint32_t focus = InputFocus();
+  return "the server's input focus " + (focus ? named(QWidget::find(static_cast<WId>(focus))) : std::string("none")) +
+         " (" + std::to_string(focus) + "), Qt's focus window " + named(QGuiApplication::focusWindow()) +
+         ", Qt's active window " + named(QApplication::activeWindow()) + ", modal " +
+         named(QApplication::activeModalWidget());
+}
 
-  int FocusesOf(const QWidget* window) {
-    static TFocuses* focuses = nullptr;
-    if (!focuses) {
-      focuses = new TFocuses;
-      qApp->installNativeEventFilter(focuses);
-    }
-    return focuses->Given[window];
-  }
+}  // namespace
 
-  // Where the keys go, for a failure's message: the server's input focus,
-  // Qt's focus window and active window.
-  std::string FocusState() {
-    auto named = [](const QObject* o) {
-      if (!o) return std::string("none");
-      std::string name = o->metaObject()->className();
-      if (const auto* w = qobject_cast<const QWidget*>(o))
-        name += " '" + w->window()->windowTitle().toStdString() + "'";
-      if (const auto* w = qobject_cast<const QWindow*>(o)) name += " '" + w->title().toStdString() + "'";
-      return name;
-    };
-    const uint32_t focus = InputFocus();
-    return "the server's input focus " + (focus ? named(QWidget::find(static_cast<WId>(focus))) : std::string("none")) +
-           " (" + std::to_string(focus) + "), Qt's focus window " + named(QGuiApplication::focusWindow()) +
-           ", Qt's active window " + named(QApplication::activeWindow()) + ", modal " +
-           named(QApplication::activeModalWidget());
-  }
+::testing::AssertionResult Activate(QWidget* window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window->windowHandle()) return ::testing::AssertionFailure() << "no X window to activate";
+  const auto w = static_cast<xcb_window_t>(window->winId());
+  const std::string name =
+      std::string(window->metaObject()->className()) + " '" + window->windowTitle().toStdString() + "'";
+  THangClock clock(name + " on the screen");
+  if (!RunUntil([&] { return Viewable(c, w); }, clock)) return Waited(false, clock);
+  // As a pager asks for it (source 2): for a person, which the manager's
+  // focus-stealing prevention lets through, as it lets a click through.
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = w;
+  ask.type = Atom(c, "_NET_ACTIVE_WINDOW");
+  ask.data.data32[0] = 2;
+  ask.data.data32[1] = XCB_CURRENT_TIME;
+  const int focused = FocusesOf(window);
+  xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(c);
+  // Done once the server gave it the focus (what the program does then is
+  // its own, as after a click), or when it has the keys already.
+  clock.Restart("the window manager to give " + name + " the keys");
+  const bool done = RunUntil(
+      [&] { return FocusesOf(window) > focused || (QApplication::activeWindow() == window && TakesKeys(window)); },
+      clock);
+  return Waited(done, clock, "; " + FocusState());
+}
 
-  }  // namespace
-
-  ::testing::AssertionResult Activate(QWidget * window) {
-    xcb_connection_t* c = Connection();
-    if (!c || !window->windowHandle()) return ::testing::AssertionFailure() << "no X window to activate";
-    const auto w = static_cast<xcb_window_t>(window->winId());
-    const std::string name =
-        std::string(window->metaObject()->className()) + " '" + window->windowTitle().toStdString() + "'";
-    THangClock clock(name + " on the screen");
-    if (!RunUntil([&] { return Viewable(c, w); }, clock)) return Waited(false, clock);
-    // As a pager asks for it (source 2): for a person, which the manager's
-    // focus-stealing prevention lets through, as it lets a click through.
-    xcb_client_message_event_t ask{};
-    ask.response_type = XCB_CLIENT_MESSAGE;
-    ask.format = 32;
-    ask.window = w;
-    ask.type = Atom(c, "_NET_ACTIVE_WINDOW");
-    ask.data.data32[0] = 2;
-    ask.data.data32[1] = XCB_CURRENT_TIME;
-    const int focused = FocusesOf(window);
-    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ask));
-    xcb_flush(c);
-    // Done once the server gave it the focus (what the program does then is
-    // its own, as after a click), or when it has the keys already.
-    clock.Restart("the window manager to give " + name + " the keys");
-    const bool done = RunUntil(
-        [&] { return FocusesOf(window) > focused || (QApplication::activeWindow() == window && TakesKeys(window)); },
-        clock);
-    return Waited(done, clock, "; " + FocusState());
-  }
-
-  bool TakesKeys(QWidget * window) {
-    if (!window || !window->isVisible() || !window->windowHandle()) return false;
-    // The window itself or a native control of it (a chart's canvas) has
-    // the focus, on both sides.
-    auto inside = [window](WId id) {
-      const QWidget* w = id ? QWidget::find(id) : nullptr;
-      return w && w->window() == window;
-    };
-    const QWindow* qt = QGuiApplication::focusWindow();
-    return inside(static_cast<WId>(InputFocus())) && qt && inside(qt->winId());
-  }
-
-  bool TakesKeys(TCustomForm * form) {
-    return form->HandleAllocated() && form->Impl()->Widget && TakesKeys(form->Impl()->Widget->window());
-  }
-
-  bool RepeatHeldKeys() {
-    xcb_connection_t* c = Connection();
-    if (!c) return false;
-    const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
-    xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
-    xcb_flush(c);
-    return true;
-  }
-
-  bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
-
-  bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases, int Bound) {
-    if (Releases.empty()) return false;
-    bool released = false;
-    TellServerKeys([&](const TServerKeyEvent& k) {
-      if (k.Kind == TServerKeyEvent::Release && k.Keysym == Releases.back()) released = true;
-    });
-    bool sent = true;
-    for (uint32_t k : Presses) sent = sent && FakeKey(k, true);
-    for (uint32_t k : Releases) sent = sent && FakeKey(k, false);
-    // The filter sees the release before Qt makes its event of it.
-    const bool seen = sent && RunUntil([&] { return released; }, Bound);
-    TellServerKeys({});
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    return seen;
-  }
-
-  bool Activate(TCustomForm * Form, int Bound) {
-    QWidget* w = Form->HandleAllocated() ? Form->Impl()->Widget.data() : nullptr;
-    if (!w || !Form->Visible()) return false;
-    // Each ask is answered later, and one answered after the window had the
-    // focus would move it again: asked again only now and then.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 asked = -1000;
-    return RunUntil(
-        [&] {
-          if (InputFocus() == static_cast<uint32_t>(w->winId()) && QGuiApplication::focusWindow() == w->windowHandle())
-            return true;
-          if (clock.elapsed() >= asked + 300) {
-            asked = clock.elapsed();
-            w->activateWindow();
-          }
-          return false;
-        },
-        Bound);
-  }
-
-  namespace {
-
-  // The first keysym of a key code (the one without modifiers).
-  uint32_t KeysymOf(xcb_connection_t* c, xcb_keycode_t code) {
-    static std::map<xcb_keycode_t, uint32_t> known;
-    if (const auto it = known.find(code); it != known.end()) return it->second;
-    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, code, 1), nullptr), &std::free);
-    if (!map || map->keysyms_per_keycode == 0) return 0;
-    return known[code] = xcb_get_keyboard_mapping_keysyms(map.get())[0];
-  }
-
-  class TServerKeys final : public QAbstractNativeEventFilter {
-  public:
-    std::function<void(const TServerKeyEvent&)> Tell;
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-      xcb_connection_t* c = Connection();
-      if (!Tell || !c || type != "xcb_generic_event_t") return false;
-      const auto* e = static_cast<const xcb_generic_event_t*>(message);
-      TServerKeyEvent k;
-      xcb_window_t window = 0;
-      switch (e->response_type & ~0x80) {
-        case XCB_KEY_PRESS:
-        case XCB_KEY_RELEASE: {
-          const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
-          k.Kind = (e->response_type & ~0x80) == XCB_KEY_PRESS ? TServerKeyEvent::Press : TServerKeyEvent::Release;
-          k.Keysym = KeysymOf(c, key->detail);
-          k.Time = key->time;
-          window = key->event;
-          break;
-        }
-        case XCB_FOCUS_IN:
-        case XCB_FOCUS_OUT: {
-          const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
-          k.Kind = (e->response_type & ~0x80) == XCB_FOCUS_IN ? TServerKeyEvent::FocusIn : TServerKeyEvent::FocusOut;
-          k.Mode = focus->mode;
-          window = focus->event;
-          break;
-        }
-        default: return false;
-      }
-      if (QWidget* w = QWidget::find(static_cast<WId>(window))) {
-        k.Window = w;
-        k.WindowName = std::string(w->metaObject()->className()) + " '" + w->windowTitle().toStdString() + "'";
-      }
-      Tell(k);
-      return false;
-    }
+bool TakesKeys(QWidget* window) {
+  if (!window || !window->isVisible() || !window->windowHandle()) return false;
+  // The window itself or a native control of it (a chart's canvas) has
+  // the focus, on both sides.
+  auto inside = [window](WId id) {
+    const QWidget* w = id ? QWidget::find(id) : nullptr;
+    return w && w->window() == window;
   };
+  const QWindow* qt = QGuiApplication::focusWindow();
+  return inside(static_cast<WId>(InputFocus())) && qt && inside(qt->winId());
+}
 
-  }  // namespace
+bool TakesKeys(TCustomForm* form) {
+  return form->HandleAllocated() && form->Impl()->Widget && TakesKeys(form->Impl()->Widget->window());
+}
 
-  void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell) {
-    static TServerKeys* keys = nullptr;
-    if (!keys && Tell && qApp) {
-      keys = new TServerKeys;
-      qApp->installNativeEventFilter(keys);
-    }
-    if (keys) keys->Tell = std::move(Tell);
-  }
+bool RepeatHeldKeys() {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+  xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+  xcb_flush(c);
+  return true;
+}
 
-  bool FakeClick(TPoint ScreenPos) {
+bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
+
+bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases) {
+  if (Releases.empty()) return false;
+  bool released = false;
+  TellServerKeys([&](const TServerKeyEvent& k) {
+    if (k.Kind == TServerKeyEvent::Release && k.Keysym == Releases.back()) released = true;
+  });
+  bool sent = true;
+  for (uint32_t k : Presses) sent = sent && FakeKey(k, true);
+  for (uint32_t k : Releases) sent = sent && FakeKey(k, false);
+  // The filter sees the release before Qt makes its event of it.
+  const THangClock clock("the chord's last key let go, as the server tells");
+  const bool seen = sent && RunUntil([&] { return released; }, clock);
+  TellServerKeys({});
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  return seen;
+}
+
+::testing::AssertionResult Activate(TCustomForm* Form) {
+  QWidget* w = Form->HandleAllocated() ? Form->Impl()->Widget.data() : nullptr;
+  if (!w || !Form->Visible()) return ::testing::AssertionFailure() << "no window shown to activate";
+  return Activate(w->window());
+}
+
+namespace {
+
+// The first keysym of a key code (the one without modifiers).
+uint32_t KeysymOf(xcb_connection_t* c, xcb_keycode_t code) {
+  static std::map<xcb_keycode_t, uint32_t> known;
+  if (const auto it = known.find(code); it != known.end()) return it->second;
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+      xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, code, 1), nullptr), &std::free);
+  if (!map || map->keysyms_per_keycode == 0) return 0;
+  return known[code] = xcb_get_keyboard_mapping_keysyms(map.get())[0];
+}
+
+class TServerKeys final : public QAbstractNativeEventFilter {
+public:
+  std::function<void(const TServerKeyEvent&)> Tell;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     xcb_connection_t* c = Connection();
-    if (!c) return false;
-    const xcb_window_t root = Root(c);
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(ScreenPos.X),
-                        static_cast<int16_t>(ScreenPos.Y), 0);
-    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(c);
-    return true;
-  }
-
-  TPoint CloseBoxOf(TCustomForm * Form) {
-    const TManagedWindow m = Managed(Form);
-    const TRect frame = m.Frame();
-    return TPoint(frame.Right - m.Extents.Right - 9, m.Client.Top - m.Extents.Top / 2);
-  }
-
-  bool QuestionUp() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    return box && box->isVisible() && box->isActiveWindow() && TakesKeys(box);
-  }
-
-  bool ModalWindowUp() { return QApplication::activeModalWidget() != nullptr; }
-
-  TPoint QuestionButton(const std::string& Text) {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box)
-      for (QAbstractButton* b : box->buttons())
-        if (b->text().remove('&') == QString::fromStdString(Text)) {
-          const QPoint c = b->mapToGlobal(b->rect().center());
-          return TPoint(c.x(), c.y());
-        }
-    return TPoint(-1, -1);
-  }
-
-  void CloseModalWindows() {
-    // Nested ones each return once the code they run inside lets them.
-    for (int i = 0; i < 10; ++i)
-      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        d->reject();
-        d->hide();
+    if (!Tell || !c || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    TServerKeyEvent k;
+    xcb_window_t window = 0;
+    switch (e->response_type & ~0x80) {
+      case XCB_KEY_PRESS:
+      case XCB_KEY_RELEASE: {
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
+        k.Kind = (e->response_type & ~0x80) == XCB_KEY_PRESS ? TServerKeyEvent::Press : TServerKeyEvent::Release;
+        k.Keysym = KeysymOf(c, key->detail);
+        k.Time = key->time;
+        window = key->event;
+        break;
       }
+      case XCB_FOCUS_IN:
+      case XCB_FOCUS_OUT: {
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        k.Kind = (e->response_type & ~0x80) == XCB_FOCUS_IN ? TServerKeyEvent::FocusIn : TServerKeyEvent::FocusOut;
+        k.Mode = focus->mode;
+        window = focus->event;
+        break;
+      }
+      default: return false;
+    }
+    if (QWidget* w = QWidget::find(static_cast<WId>(window))) {
+      k.Window = w;
+      k.WindowName = std::string(w->metaObject()->className()) + " '" + w->windowTitle().toStdString() + "'";
+    }
+    Tell(k);
+    return false;
   }
+};
 
-  bool SaveScreen(const std::string& fileName) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->grabWindow(0).save(QString::fromStdString(fileName), "PNG");
+}  // namespace
+
+void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell) {
+  static TServerKeys* keys = nullptr;
+  if (!keys && Tell && qApp) {
+    keys = new TServerKeys;
+    qApp->installNativeEventFilter(keys);
   }
+  if (keys) keys->Tell = std::move(Tell);
+}
+
+bool FakeClick(TPoint ScreenPos) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const xcb_window_t root = Root(c);
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(ScreenPos.X),
+                      static_cast<int16_t>(ScreenPos.Y), 0);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
+  return true;
+}
+
+TPoint CloseBoxOf(TCustomForm* Form) {
+  const TManagedWindow m = Managed(Form);
+  const TRect frame = m.Frame();
+  return TPoint(frame.Right - m.Extents.Right - 9, m.Client.Top - m.Extents.Top / 2);
+}
+
+bool QuestionUp() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() && box->isActiveWindow() && TakesKeys(box);
+}
+
+bool ModalWindowUp() { return QApplication::activeModalWidget() != nullptr; }
+
+TPoint QuestionButton(const std::string& Text) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (box)
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == QString::fromStdString(Text)) {
+        const QPoint c = b->mapToGlobal(b->rect().center());
+        return TPoint(c.x(), c.y());
+      }
+  return TPoint(-1, -1);
+}
+
+void CloseModalWindows() {
+  // Nested ones each return once the code they run inside lets them.
+  for (int i = 0; i < 10; ++i)
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      d->reject();
+      d->hide();
+    }
+}
+
+bool SaveScreen(const std::string& fileName) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && screen->grabWindow(0).save(QString::fromStdString(fileName), "PNG");
+}
 
 }  // namespace windowmanager

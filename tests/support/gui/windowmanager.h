@@ -114,12 +114,12 @@ bool FakeKeyStroke(uint32_t Keysym);
 // A chord as a person's fingers give it: the keys pressed in the order of
 // Presses, then let go in the order of Releases (Ctrl before the letter, or
 // after it); runs the program's events until it has had the last release.
-// False without the extension or a key, or when the bound ran out.
-bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases, int Bound = 5000);
+// False without the extension or a key, or when it hung.
+bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases);
 // Gives a shown window the input focus as a click on it would, through the
 // window manager, and runs events until the server sends the keys to it and
-// the program has it as its active window; false when the bound ran out.
-bool Activate(TCustomForm* Form, int Bound = 5000);
+// the program has it as its active window; a failure says what it waited for.
+::testing::AssertionResult Activate(TCustomForm* Form);
 // A key or focus event as the X server sent it to the program, told as the
 // program reads it, before Qt makes its own events of it: the key's keysym
 // and the server's time, or the focus's mode (XCB_NOTIFY_MODE_...), and the
