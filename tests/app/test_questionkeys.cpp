@@ -601,8 +601,9 @@ void HoldCloseChordFor(int Ms, const std::function<void()>& Meanwhile) {
   windowmanager::FakeKey(0xffe9, true);  // Alt
   windowmanager::FakeKey(0xffc1, true);  // F4
   const auto down = std::chrono::steady_clock::now();
-  windowmanager::WaitFor(
-      [&] { return Meanwhile(), std::chrono::steady_clock::now() - down >= std::chrono::milliseconds(Ms); }, Ms + 1000);
+  windowmanager::WaitFor("the chord's time held", [&] {
+    return Meanwhile(), std::chrono::steady_clock::now() - down >= std::chrono::milliseconds(Ms);
+  });
   windowmanager::FakeKey(0xffc1, false);
   windowmanager::FakeKey(0xffe9, false);
 }
@@ -615,9 +616,10 @@ TEST(ProgramCloseChord, HeldOverTheMainWindowAloneItEndsTheProgram) {
   for (const int ms : {1000, 3000}) {
     SCOPED_TRACE("held " + std::to_string(ms) + " ms");
     TProgramRun run;
-    ASSERT_TRUE(windowmanager::WaitFor([&] { return run.Active(); }, 60000)) << "its main window never came up";
+    ASSERT_TRUE(windowmanager::WaitFor("the program's main window up", [&] { return run.Active(); }))
+        << "its main window never came up";
     HoldCloseChordFor(ms, [&] { run.Ended(); });
-    windowmanager::WaitFor([&] { return run.Ended(); }, 30000);
+    windowmanager::WaitFor("the program to end", [&] { return run.Ended(); });
     EXPECT_TRUE(run.EndedAsClosed());
   }
 }
@@ -629,16 +631,18 @@ TEST(ProgramCloseChord, HeldOverOneOfTwoProgramsItEndsThatOneAlone) {
   if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
   guitest::EnsureGui();
   TProgramRun second;
-  ASSERT_TRUE(windowmanager::WaitFor([&] { return second.Active(); }, 60000)) << "the second never came up";
+  ASSERT_TRUE(windowmanager::WaitFor("the second program's main window up", [&] { return second.Active(); }))
+      << "the second never came up";
   TProgramRun first;
-  ASSERT_TRUE(windowmanager::WaitFor([&] { return first.Active(); }, 60000)) << "the first never came up";
+  ASSERT_TRUE(windowmanager::WaitFor("the first program's main window up", [&] { return first.Active(); }))
+      << "the first never came up";
   HoldCloseChordFor(3000, [&] { first.Ended(), second.Ended(); });
-  windowmanager::WaitFor([&] { return first.Ended(); }, 30000);
+  windowmanager::WaitFor("the first program to end", [&] { return first.Ended(); });
   EXPECT_TRUE(first.EndedAsClosed());
   EXPECT_FALSE(second.Ended()) << "the hold ended the program that came up under it";
-  ASSERT_TRUE(windowmanager::WaitFor([&] { return second.Active(); }, 30000));
+  ASSERT_TRUE(windowmanager::WaitFor("the second program to have the keys", [&] { return second.Active(); }));
   HoldCloseChordFor(0, [] {});
-  windowmanager::WaitFor([&] { return second.Ended(); }, 30000);
+  windowmanager::WaitFor("the second program to end", [&] { return second.Ended(); });
   EXPECT_TRUE(second.EndedAsClosed());
 }
 

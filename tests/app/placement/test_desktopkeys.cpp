@@ -50,12 +50,13 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   Form->ProcessFile(dir.File("xray-cw.inp"));
   Form->actRefine->Execute();
   ASSERT_TRUE(windowmanager::WaitUntilSettled(RefineForm));
-  ASSERT_TRUE(windowmanager::WaitFor([] { return windowmanager::HasInputFocus(RefineForm); }));
+  ASSERT_TRUE(windowmanager::WaitFor("the refinement window to have the keys",
+                                     [] { return windowmanager::HasInputFocus(RefineForm); }));
   // Dynamic Plotting and Watch Values by their Alt keys.
   AltKey('p');
-  ASSERT_TRUE(windowmanager::WaitFor([] { return RefineForm->CheckBoxPlot->Checked(); }));
+  ASSERT_TRUE(windowmanager::WaitFor("the plot box checked", [] { return RefineForm->CheckBoxPlot->Checked(); }));
   AltKey('w');
-  ASSERT_TRUE(windowmanager::WaitFor([] { return RefineForm->CheckBoxWatch->Checked(); }));
+  ASSERT_TRUE(windowmanager::WaitFor("the watch box checked", [] { return RefineForm->CheckBoxWatch->Checked(); }));
 
   const auto shot = [](const std::string& what) {
     if (const char* shots = std::getenv("ZELVORA_WINDOW_SHOTS"))
@@ -73,7 +74,7 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.What);
     AltKey(step.Key);
-    const bool ran = windowmanager::WaitFor([&] {
+    const bool ran = windowmanager::WaitFor("the cycle run and its window up", [&] {
       plot = RefinePlotWindow;
       watch = FormWatch;
       return Refinement && Refinement->State() != rsNew && RefineForm->LabelCycle->Caption() == step.Cycle &&
@@ -94,7 +95,8 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   TEditForm* editor = Form->ManualEditWindow;
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(windowmanager::WaitUntilSettled(editor));
-  ASSERT_TRUE(windowmanager::WaitFor([&] { return windowmanager::HasInputFocus(editor); }));
+  ASSERT_TRUE(
+      windowmanager::WaitFor("the editor to have the keys", [&] { return windowmanager::HasInputFocus(editor); }));
   RefinePlotWindow->Hide();
   FormWatch->Hide();
   ASSERT_TRUE(windowmanager::WaitUntilUnmapped(RefinePlotWindow));
@@ -130,7 +132,8 @@ TEST_F(DesktopKeys, CtrlVPastesWhicheverKeyGoesUpFirst) {
   } orders[] = {{"Ctrl up first", true}, {"V up first", false}};
   std::string expected = before;
   windowmanager::FakeClick(title->ClientToScreen(TPoint(title->Width() / 2, title->Height() / 2)));
-  ASSERT_TRUE(windowmanager::WaitFor([&] { return windowmanager::HasInputFocus(PhaseForm) && title->Focused(); }));
+  ASSERT_TRUE(windowmanager::WaitFor("the phases title box to have the keys",
+                                     [&] { return windowmanager::HasInputFocus(PhaseForm) && title->Focused(); }));
   for (const auto& order : orders) {
     SCOPED_TRACE(order.Order);
     Clipboard()->SetAsText("|pasted");
@@ -140,7 +143,8 @@ TEST_F(DesktopKeys, CtrlVPastesWhicheverKeyGoesUpFirst) {
     windowmanager::FakeKey(order.CtrlFirst ? kCtrl : 'v', false);
     windowmanager::FakeKey(order.CtrlFirst ? 'v' : kCtrl, false);
     expected += "|pasted";
-    EXPECT_TRUE(windowmanager::WaitFor([&] { return title->Text() == expected; }, 3000)) << title->Text();
+    EXPECT_TRUE(windowmanager::WaitFor("the paste in the title box", [&] { return title->Text() == expected; }))
+        << title->Text();
     expected = title->Text();
   }
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
