@@ -35,7 +35,6 @@ QUESTION_HOME = "src/app/common/savequestion.cpp"
 # Yes/No confirmations whose No keeps everything as it was: (file, text the
 # question holds, why No loses nothing).
 QUESTIONS_WITHOUT_LOSS = [
-    ("src/app/editors/scatteringwindow.cpp", "Are you sure you want to delete", "No keeps the entry"),
     ("src/app/components/filecopier.cpp", "already exists. Overwrite", "No copies nothing over the file"),
     ("src/app/text/texteditor.cpp", "OK to overwrite", "No writes nothing; the editor keeps its text"),
     ("src/app/editors/histogramwindow.cpp", "it cannot use them. Delete them",

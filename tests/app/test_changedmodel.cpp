@@ -28,6 +28,7 @@
 #include "app/text/macrofunctions.h"
 #include "app/text/texteditor.h"
 #include "atomgridinput.h"
+#include "deletesletgo.h"
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
@@ -566,6 +567,7 @@ TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
         item = PhaseForm->PopupMenu1->Items()->Items(i);
     ASSERT_NE(item, nullptr) << command;
     fresh(phases);
+    const TDeletesLetGo letGo;  // Delete Atom asks first
     item->Click();
     EXPECT_TRUE(phases.Holds() || ModelChanged) << command;
   }

@@ -8,6 +8,7 @@
 
 #include "app/components/popupmenus.h"
 #include "app/editors/constraintswindow.h"
+#include "deletesletgo.h"
 #include "modeleditortest.h"
 #include "support/typedtext.h"
 #include "toolbar/items.h"
@@ -172,6 +173,7 @@ TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
     const TRect cell = Form->StringGrid1->CellRect(0, row);
     Click(Form->StringGrid1, cell.Left + 5, cell.Top + 5);
     EXPECT_EQ(Form->StringGrid2->Selection().Top, row) << "both columns select the row";
+    const TDeletesLetGo letGo;
     Form->DeleteConstraint1->Click();
   }
   ASSERT_EQ(Form->FirstRows(), 1);
@@ -188,6 +190,42 @@ TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
       << "Background 2 stays refined";
   EXPECT_GE(Model->Parameters.IndexOfAddress(HistogramParam(THistogramNo(1), Offset(hpBackground0, 2))), 0)
       << "on its own";
+}
+
+// The total below the columns counts the constraints the window shows,
+// after every drop and delete: a first member still waiting for its second
+// is none yet.
+TEST_F(ConstraintsWindowTest, TheTotalOfConstraintsFollowsEveryDropAndDelete) {
+  Load("xray-cw.inp");
+  Open();
+  const struct {
+    const char* Step;
+    std::function<void()> Do;
+    const char* Total;
+  } steps[] = {
+      {"shown", [] {}, "0"},
+      {"three tied to one", [this] { TieThreeToOne(); }, "3"},
+      {"the second deleted",
+       [this] {
+         Form->StringGrid1->SetSelection(TGridRect{0, 2, 0, 2});
+         Form->DeleteConstraint1->Click();
+       },
+       "2"},
+      {"both others deleted",
+       [this] {
+         Form->StringGrid1->SetSelection(TGridRect{0, 1, 0, 2});
+         Form->DeleteConstraint1->Click();
+       },
+       "0"},
+      {"a first member alone", [this] { DragOnto(Form->ListBoxSample, 0, Form->StringGrid1); }, "0"},
+      {"its second member", [this] { DragOnto(Form->ListBoxSample, 1, Form->StringGrid2); }, "1"},
+  };
+  const TDeletesLetGo letGo;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Step);
+    s.Do();
+    EXPECT_EQ(Form->Labelcon->Caption(), s.Total);
+  }
 }
 
 TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {

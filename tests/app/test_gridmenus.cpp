@@ -17,6 +17,7 @@
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/registration.h"
 #include "chart/series/line_series.h"
+#include "deletesletgo.h"
 #include "grid/plusgrid.h"
 #include "model/crystal.h"
 #include "modelpagetest.h"
@@ -193,6 +194,7 @@ TEST_F(GridMenuTest, AGridMenusCommandActsOnTheRowClicked) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Command);
     TDialogResponder quiet;
+    const TDeletesLetGo letGo;
     std::vector<std::string> after = c.Run();
     // The constraint rows: the clicked second one is gone, the selected first one and the others stay.
     if (constraintRows.size() >= 2) {

@@ -33,6 +33,7 @@
 #include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "atomgridinput.h"
+#include "deletesletgo.h"
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
 #include "model/crystal.h"
@@ -1521,6 +1522,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
       {"Phases: an atom deleted, then OK",
        [&] {
          SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(0); });
+         const TDeletesLetGo letGo;
          atomMenu("Delete Atom")->Click();
          guitest::Click(PhaseForm->ButtonOK, 5, 5);
        },

@@ -23,6 +23,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/text/texteditor.h"
 #include "atomgridinput.h"
+#include "deletesletgo.h"
 #include "mainwindowtest.h"
 #include "model/rietclass.h"
 #include "modelchanged.h"
@@ -47,26 +48,6 @@
 using namespace mainwindowtest;
 
 namespace {
-
-// While one lives, a phase or histogram deleted is let go (No to its
-// "Keep ...?"); every other dialog goes to the handler before it, so that
-// a refusal while a run is open is seen where it was.
-class TDeletesLetGo {
-public:
-  TDeletesLetGo() {
-    FPrevious = SetDialogHandler([this](const TDialogRequest& r) {
-      if (r.Text.rfind("Keep phase", 0) == 0 || r.Text.rfind("Keep histogram", 0) == 0)
-        return TDialogAnswer{mrNo, "", true};
-      return FPrevious ? FPrevious(r) : TDialogAnswer{r.DefaultResult, r.Default, false};
-    });
-  }
-  ~TDeletesLetGo() { SetDialogHandler(FPrevious); }
-  TDeletesLetGo(const TDeletesLetGo&) = delete;
-  TDeletesLetGo& operator=(const TDeletesLetGo&) = delete;
-
-private:
-  TDialogHandler FPrevious;
-};
 
 std::string SourceRoot() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -351,6 +332,7 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
   auto atomMenu = [](const char* caption) {
     TTBCustomItem* item = AtomMenuItem(PhaseForm->PopupMenu1, caption);
     EXPECT_NE(item, nullptr) << caption;
+    const TDeletesLetGo letGo;
     if (item) item->Click();
   };
   const std::vector<TChange> changes = {
@@ -451,6 +433,7 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
          Form->actConstraints->Execute();
          const TRect cell = ConstraintForm->StringGrid1->CellRect(0, 1);
          guitest::Click(ConstraintForm->StringGrid1, cell.Left + 5, cell.Top + 5);
+         const TDeletesLetGo letGo;
          ConstraintForm->DeleteConstraint1->Click();
        },
        false, true, constraintsDirty, [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() - 1; }},
@@ -817,6 +800,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
          guitest::Click(PhaseForm->AtomGrid, (name.Left + name.Right) / 2, (name.Top + name.Bottom) / 2);
          TTBCustomItem* item = AtomMenuItem(PhaseForm->PopupMenu1, "Delete Atom");
          ASSERT_NE(item, nullptr);
+         const TDeletesLetGo letGo;
          item->Click();
        },
        [] { return PhaseForm->ButtonCancel; }, true, false, [] { return PhaseForm->Dirty(); },
@@ -841,6 +825,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
        [] {
          const TRect cell = ConstraintForm->StringGrid1->CellRect(0, 1);
          guitest::Click(ConstraintForm->StringGrid1, cell.Left + 5, cell.Top + 5);
+         const TDeletesLetGo letGo;
          ConstraintForm->DeleteConstraint1->Click();
        },
        [] { return ConstraintForm->ButtonCancel; }, false, false, [] { return ConstraintForm->Dirty(); },

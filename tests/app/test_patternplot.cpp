@@ -518,7 +518,7 @@ TEST_F(PlotFormTest, BackgroundPointsAreAddedSemiAutomaticallyAndDeletedByClick)
     // No to "Keep the background point?" lets it go.
     TDialogResponder answers;
     answers.Answer(mrNo);
-    Form->ClearAllBackground1Click(nullptr);
+    Form->ClearAllBackground1->Click();
   }
   EXPECT_EQ(Histogram.Background.PointCount(), 0);
   EXPECT_EQ(Form->BackGroundSeries->Count(), 0);

@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/xyztransform.h"
 #include "app/state/programstate.h"
+#include "atomgridinput.h"
 #include "chart/core/golden.h"
+#include "deletesletgo.h"
 #include "model/crystal.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
@@ -303,7 +307,10 @@ TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
       AtomParam(TPhaseNo(1), TAtomNo(2), apB)));
 
   Form->SetGridRow(2);
-  Form->DeleteAtom1Click(nullptr);
+  {
+    const TDeletesLetGo letGo;
+    Form->DeleteAtom1->Click();
+  }
   EXPECT_EQ(Form->GridRowCount(), 3);
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 2);
@@ -323,7 +330,8 @@ TEST_F(PhasesWindow, CancelNoAndRefusedValuesLeaveTheFileAsItWas) {
   auto edit = [&] {
     Form->PhaseTitleEdit->SetText("changed");
     Form->SetGridRow(1);
-    Form->DeleteAtom1Click(nullptr);
+    const TDeletesLetGo letGo;
+    Form->DeleteAtom1->Click();
   };
   // Cancel.
   edit();
@@ -434,7 +442,10 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   }
   // Sr1 moves below Ti1 before the page is saved.
   Form->SetGridRow(1);
-  Form->Cut1Click(nullptr);
+  {
+    const TDeletesLetGo letGo;
+    Form->Cut1->Click();
+  }
   Form->AddAtom1Click(nullptr);
   Form->SetGridRow(3);
   Form->Paste1Click(nullptr);
@@ -483,11 +494,16 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   {
     TDialogResponder letGo;
     letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
-    while (Model->PhaseCount() > 1) Form->Delete1Click(nullptr);
+    while (Model->PhaseCount() > 1) Form->Delete1->Click();
   }
   Form->PopupMenu2Popup(nullptr);
   EXPECT_FALSE(Form->Delete1->Enabled());
-  Form->DeletePhase(1);
+  {
+    // The last phase stays, asked nothing.
+    TDialogResponder asked;
+    Form->Delete1->Click();
+    EXPECT_EQ(asked.Count(), 0u);
+  }
   EXPECT_EQ(Model->PhaseCount(), 1);
 }
 
@@ -502,6 +518,54 @@ TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
   SetGroup("NOT A GROUP");
   Form->SetAllOccupanciesClick(nullptr);
   EXPECT_EQ(Form->GridCell(TAtomColumn::N, 2), "0.0");
+}
+
+// The Mult column follows each atom's site as its position is typed and as
+// the space group changes, and an atom's occupancy follows its site while it
+// fills it (as read, as a new atom of the default space group has it, or as
+// "Set atom occupancy to full" left it) or was never given: a new atom gets
+// the full occupancy of its site, not 1. An occupancy typed stays.
+TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Do;
+    int Row;
+    const char* Mult;
+    const char* N;
+  };
+  const TCase cases[] = {
+      {"a new atom's position typed",
+       [this] {
+         Form->AddAtom1Click(nullptr);
+         for (const auto& [c, v] : {std::pair{TAtomColumn::X, "0.5"}, {TAtomColumn::Y, "0.5"}, {TAtomColumn::Z, "0"}})
+           atomgridinput::TypeIntoCell(Form.get(), c, 4, v);
+       },
+       4, "3", "0.06250"},
+      {"a full site's position typed (O1 to 1/2 1/2 1/2)",
+       [this] { atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5"); }, 3, "1", "0.02083"},
+      {"a partly filled site's position typed",
+       [this] {
+         Form->SetGridCell(TAtomColumn::N, 3, "0.03");
+         atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5");
+       },
+       3, "1", "0.03"},
+      {"the space group changed to P 1 (Sr1 fills its site)", [this] { SetGroup("P 1"); }, 1, "1", "1.00000"},
+      {"the space group typed by its number (P 1)",
+       [this] {
+         Form->SpaceGroupEdit->SetText("1");
+         char enter = '\r';
+         Form->SpaceGroupEditKeyPress(Form->SpaceGroupEdit, enter);
+       },
+       2, "1", "1.00000"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Show();
+    c.Do();
+    guitest::ProcessEvents();
+    EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, c.Row), c.Mult);
+    EXPECT_EQ(Trim(Form->GridCell(TAtomColumn::N, c.Row)), c.N);
+  }
 }
 
 TEST_F(PhasesWindow, ReadsAPhaseOfAnotherInputFile) {

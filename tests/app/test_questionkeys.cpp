@@ -319,7 +319,8 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          Front(t.Scatter);
        },
        [](Q& t) { guitest::Click(t.Scatter->ButtonAdd, 5, 5); }, true},
-      {"TFormScatter::ButtonDeleteClick", "the scattering factors window",
+      // The deletes ask through their commands.
+      {"TDeleteCommand::Execute", "the scattering factors window",
        [](Q& t) {
          Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew()->Symbol = "FE";
          t.Scatter = new TFormScatter(nullptr);
@@ -328,7 +329,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          Front(t.Scatter);
        },
        [](Q& t) { guitest::Click(t.Scatter->ButtonDelete, 5, 5); }},
-      {"TPhaseForm::DeletePhase", "the phases window",
+      {"TDeleteCommand::Execute", "the phases window",
        [](Q& t) {
          Model->NewPhase();
          t.Form->actPhases->Execute();
@@ -336,7 +337,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          PhaseForm->PopupMenu2Popup(PhaseForm);
        },
        [](Q&) { PhaseForm->Delete1->Click(); }},
-      {"THistogramForm::DeleteHistogram", "the histograms window",
+      {"TDeleteCommand::Execute", "the histograms window",
        [](Q& t) {
          Model->NewHistogram();
          t.Form->actHistograms->Execute();
@@ -344,7 +345,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          HistogramForm->PopupMenu1Popup(HistogramForm);
        },
        [](Q&) { HistogramForm->DeleteHistogram1->Click(); }},
-      {"TPlotForm::ClearAllBackground1Click", "the pattern plot",
+      {"TDeleteCommand::Execute", "the pattern plot",
        [](Q& t) {
          THistogram& h = *Model->Histogram(THistogramNo(1));
          h.Background.Kind = bkUserPoints;
@@ -361,6 +362,22 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          t.Plot->PopupMenu1Popup(t.Plot);
        },
        [](Q& t) { t.Plot->ClearAllBackground1->Click(); }},
+      {"TDeleteCommand::Execute", "the phases window, on an atom row",
+       [](Q& t) {
+         t.Form->actPhases->Execute();
+         Front(PhaseForm);
+         PhaseForm->SetGridRow(1);
+       },
+       [](Q&) { PhaseForm->DeleteAtom1->Click(); }},
+      {"TDeleteCommand::Execute", "the constraints window",
+       [](Q& t) {
+         Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
+                                         TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spV), 1));
+         t.Form->actConstraints->Execute();
+         Front(ConstraintForm);
+         ConstraintForm->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});
+       },
+       [](Q&) { ConstraintForm->DeleteConstraint1->Click(); }},
       {"TRefineForm::KeepRefinedValues", "the refinement window during a run",
        [](Q& t) {
          t.StartAndStep();
@@ -403,7 +420,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 }
 
 // One test a question, so that the parts of the test program share them.
-constexpr int kQuestions = 28;
+constexpr int kQuestions = 30;
 
 TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   const std::vector<TQuestion> questions = Questions();

@@ -767,8 +767,8 @@ TEST_F(UnsavedWorkTest, ARunThatEndedUnstableLeavesNoRefinedValuesToAskAbout) {
 // Background, which empties a histogram's points: a command that takes
 // something out of the model at once asks first, and Cancel there leaves
 // the model as it was; one that takes it off a page leaves the model to
-// the page's OK. Let go (No to "Keep ...?", Yes to "Are you sure ...?")
-// and confirmed, each deletes what it names.
+// the page's OK. Let go (No to "Keep ...?") and confirmed, each deletes
+// what it names.
 TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
   Start();
   const std::string two = Dir.File("two-phase.inp");
@@ -810,9 +810,9 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
        [] { PhaseForm->Delete1->Click(); },
        {},
        [](const TRietveld& m) { return m.PhaseCount() == 1; }},
-      {"an atom (Delete Atom)", [&] { phases(Xray, 0); }, [] { PhaseForm->DeleteAtom1Click(nullptr); },
+      {"an atom (Delete Atom)", [&] { phases(Xray, 0); }, [] { PhaseForm->DeleteAtom1->Click(); },
        ok(&TPhaseForm::ButtonOK), oneAtomFewer},
-      {"an atom (Cut)", [&] { phases(Xray, 0); }, [] { PhaseForm->Cut1Click(nullptr); }, ok(&TPhaseForm::ButtonOK),
+      {"an atom (Cut)", [&] { phases(Xray, 0); }, [] { PhaseForm->Cut1->Click(); }, ok(&TPhaseForm::ButtonOK),
        oneAtomFewer},
       {"a phase's atoms (Clear)", [&] { phases(Xray, 0); }, [] { PhaseForm->Clear1->Click(); },
        ok(&TPhaseForm::ButtonOK), [](const TRietveld& m) { return m.Phase(TPhaseNo(1))->AtomCount() == 0; }},
@@ -823,7 +823,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
        [](const TRietveld& m) { return m.HistogramCount() == 1; }},
       {"a histogram (Cut)",
        twoHistograms,
-       [] { HistogramForm->Cut1Click(nullptr); },
+       [] { HistogramForm->Cut1->Click(); },
        {},
        [](const TRietveld& m) { return m.HistogramCount() == 1; }},
       {"a constraint (Delete Constraint)",
@@ -836,7 +836,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
          ASSERT_EQ(ConstraintForm->FirstRows(), 1);
          ConstraintForm->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});
        },
-       [] { ConstraintForm->DeleteConstraint1Click(nullptr); }, [] { guitest::Click(ConstraintForm->ButtonOK, 5, 5); },
+       [] { ConstraintForm->DeleteConstraint1->Click(); }, [] { guitest::Click(ConstraintForm->ButtonOK, 5, 5); },
        [](const TRietveld& m) { return m.ConstraintCount() == 0; }},
       {"a scattering factor (Delete of the scattering factors window)",
        [&] {

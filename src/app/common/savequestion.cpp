@@ -8,6 +8,8 @@ int AskBeforeLoss(const std::string& question) {
   return answer == mrYes || answer == mrNo ? answer : mrCancel;
 }
 
-bool AskBeforeDelete(const std::string& What, bool Plural) {
-  return AskBeforeLoss("Keep " + What + "? No deletes " + (Plural ? "them" : "it") + " from the model.") == mrNo;
+bool AskBeforeDelete(const std::string& What, bool Plural, bool OnPage) {
+  const std::string it = Plural ? "them" : "it";
+  return AskBeforeLoss("Keep " + What + "? No deletes " + it +
+                       (OnPage ? " from the page, and OK then from the model." : " from the model.")) == mrNo;
 }

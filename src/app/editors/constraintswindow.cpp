@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
@@ -41,6 +42,34 @@ std::string RatioText(float r) {
     if (back.Ok && back.Value == r) return t;
   }
   return RealToStrFixed(r, 1, 6);
+}
+
+// Whether every refined value and tie of one set is in the other, whatever
+// their order and numbers.
+bool TiesWithin(const TParameterList& A, const TParameterList& B) {
+  for (int i = 0; i < A.ParameterCount(); ++i) {
+    const TParameter& p = *At(A.Refined, i);
+    bool found = false;
+    for (int j = 0; j < B.ParameterCount() && !found; ++j)
+      found = At(B.Refined, j)->Address == p.Address && At(B.Refined, j)->Multiplier == p.Multiplier;
+    if (!found) return false;
+  }
+  for (int i = 0; i < A.ConstraintCount(); ++i) {
+    const TConstraint& c = *At(A.Constraints, i);
+    bool found = false;
+    for (int j = 0; j < B.ConstraintCount() && !found; ++j) {
+      const TConstraint& d = *At(B.Constraints, j);
+      found = d.First.Address == c.First.Address && d.Second.Address == c.Second.Address &&
+              d.Second.Multiplier == c.Second.Multiplier;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool SameTies(const TParameterList& A, const TParameterList& B) {
+  return A.ParameterCount() == B.ParameterCount() && A.ConstraintCount() == B.ConstraintCount() && TiesWithin(A, B) &&
+         TiesWithin(B, A);
 }
 
 // The width the window keeps on a screen of the given pixels per inch.
@@ -98,7 +127,9 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
 
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   PopupMenu1->SetAutoPopup(true);
-  DeleteConstraint1 = AddPopupItem(PopupMenu1, "Delete Constraint", [this](TObject* s) { DeleteConstraint1Click(s); });
+  FDeleteConstraint = new TDeleteCommand(
+      this, [this] { return RowsDoomed(); }, [this] { DeleteRows(); });
+  DeleteConstraint1 = FDeleteConstraint->AddItem(PopupMenu1, "Delete Constraint");
   StringGrid1->SetPopupMenu(PopupMenu1);
   StringGrid2->SetPopupMenu(PopupMenu1);
 
@@ -285,6 +316,7 @@ void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
     items.erase(items.begin() + *it);
   }
   SetMultiSelect(false);
+  ShowTotals();
 }
 
 void TConstraintForm::StringGrid1Click(TObject*) {
@@ -336,11 +368,29 @@ void TConstraintForm::DeleteRow(int Row) {
   SetRows(StringGrid2, SecondRows());
 }
 
-void TConstraintForm::DeleteConstraint1Click(TObject*) {
+void TConstraintForm::MenuRows(int& Top, int& Bottom) const {
+  const TGridRect sel = StringGrid1->Selection();
+  Top = std::max(1, sel.Top);
+  Bottom = std::min(FirstRows(), sel.Bottom);
+}
+
+TDoomed TConstraintForm::RowsDoomed() const {
+  if (FirstRows() == 0 || FirstRows() != SecondRows()) return {};
+  int top = 0, bottom = 0;
+  MenuRows(top, bottom);
+  if (top > bottom) return {};
+  if (top == bottom)
+    return {
+        "constraint " + IntToStr(top) + " (" + StringGrid2->Cells(0, top) + " to " + StringGrid1->Cells(0, top) + ")",
+        false, true};
+  return {"constraints " + IntToStr(top) + " to " + IntToStr(bottom), true, true};
+}
+
+void TConstraintForm::DeleteRows() {
   if (FirstRows() == 0 || FirstRows() != SecondRows()) return;
   FEdited = true;
-  const TGridRect sel = StringGrid1->Selection();
-  const int top = std::max(1, sel.Top), bottom = std::min(FirstRows(), sel.Bottom);
+  int top = 0, bottom = 0;
+  MenuRows(top, bottom);
   struct TRemoved {
     TParameter P;
     std::string Text;
@@ -354,6 +404,12 @@ void TConstraintForm::DeleteConstraint1Click(TObject*) {
   // The members go back where they can be picked again, and OK refines them.
   for (auto it = removed.rbegin(); it != removed.rend(); ++it)
     if (!Listed(it->P) && !UsedInRows(it->P)) AddToList(it->P, it->Text);
+  ShowTotals();
+}
+
+void TConstraintForm::ShowTotals() {
+  // A first member still waiting for its second is no constraint yet.
+  Labelcon->SetCaption(IntToStr(std::min(FirstRows(), SecondRows())));
 }
 
 bool TConstraintForm::Dirty() const {
@@ -398,11 +454,13 @@ bool TConstraintForm::StoreConstraints(bool Store) {
   }
   if (!read.Check()) return false;
   if (!Store) return true;
-  TParameterList& list = Model->Parameters;
-  list.Clear();
+  TParameterList list;
   for (const TConstraint& c : built) list.AddConstraint(c.First, c.Second);
   for (const auto* items : {&FGlobal, &FPhase, &FSample})
     for (const TParameter& p : *items) list.SetRefined(p.Address, true);
+  // The same ties rebuilt are no change: the model keeps its numbers, which
+  // the file's refinement codes show.
+  if (!SameTies(list, Model->Parameters)) Model->Parameters = list;
   // The window shows what the model now holds.
   if (Visible()) UpdateForm();
   return true;

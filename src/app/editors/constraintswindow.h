@@ -16,6 +16,8 @@
 
 class TTBPopupMenu;
 class TTBItem;
+class TDeleteCommand;
+struct TDoomed;
 
 class TConstraintForm : public TForm {
   ZV_CLASS(TConstraintForm)
@@ -40,7 +42,9 @@ public:
   bool Dirty() const;
   // Rebuilds the refinement set from what the window shows and shows the
   // model again: false (nothing changed) when a ratio is no number or the
-  // model may not change now.
+  // model may not change now. A set that refines and ties what the model's
+  // does leaves the model as it is: the same ties under other numbers
+  // would change the file's refinement codes.
   bool SaveConstraints();
   // Whether every ratio shown is a number; a message names the first that
   // is not. Nothing is stored.
@@ -61,9 +65,6 @@ public:
   // clicked (selected in both grids unless it is in the selection already),
   // and on no row when it was opened outside the rows.
   void GridRightClick(TStringGrid* Grid, int X, int Y);
-  // Removes the selected constraint rows; their members go back into the
-  // lists (unless listed already or used by another row), so they stay refined.
-  void DeleteConstraint1Click(TObject* Sender);
 
   // Constraint rows shown (the header not counted).
   int FirstRows() const { return static_cast<int>(FFirst.size()); }
@@ -97,6 +98,16 @@ private:
   // SaveConstraints, or with Store false CheckPage.
   bool StoreConstraints(bool Store);
   bool UsedInRows(const TParameter& P) const;
+  // The constraint rows the menu acts on (the selection, within the rows).
+  void MenuRows(int& Top, int& Bottom) const;
+  TDoomed RowsDoomed() const;
+  // Removes the selected constraint rows once the user let them go; their
+  // members go back into the lists (unless listed already or used by
+  // another row), so they stay refined.
+  void DeleteRows();
+  // The totals below the columns, from what the window shows.
+  void ShowTotals();
+  TDeleteCommand* FDeleteConstraint = nullptr;
 
   std::vector<TParameter> FGlobal, FPhase, FSample;
   std::vector<TParameter> FFirst, FSecond;

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/gridcells.h"
@@ -163,12 +163,30 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   ButtonForm = NewButton(this, this, "Form Factors", 466, 436, 110);
 
   PopupMenu1 = NewDockPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
-  Cut1 = AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); });
+  // Cut copies the page of the tab it acts on first.
+  FCutHistogram = new TDeleteCommand(
+      this, [this] { return HistogramDoomed(MenuHistogram()); },
+      [this] {
+        if (DeleteHistogram(MenuHistogram())) FormShow(this);
+      },
+      [this] {
+        if (!ShowMenuTab()) return false;
+        Copy1Click(this);
+        return FCopied && !RefuseModelEditDuringRun();
+      });
+  Cut1 = FCutHistogram->AddItem(PopupMenu1, "Cut");
   Copy1 = AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); });
   Paste1 = AddPopupItem(PopupMenu1, "Paste", [this](TObject* s) { Paste1Click(s); });
   AddPopupSeparator(PopupMenu1);
   NewHistogram1 = AddPopupItem(PopupMenu1, "New", [this](TObject* s) { NewHistogram1Click(s); });
-  DeleteHistogram1 = AddPopupItem(PopupMenu1, "Delete", [this](TObject* s) { DeleteHistogram1Click(s); });
+  FDeleteHistogram = new TDeleteCommand(
+      this, [this] { return HistogramDoomed(MenuHistogram()); },
+      [this] {
+        // Kept, the page stays as the user left it.
+        if (DeleteHistogram(MenuHistogram())) FormShow(this);
+      },
+      [] { return !RefuseModelEditDuringRun(); });
+  DeleteHistogram1 = FDeleteHistogram->AddItem(PopupMenu1, "Delete");
   UseInstrument1 = new TTBSubmenuItem(PopupMenu1);
   UseInstrument1->SetCaption("Use Instrument");
   PopupMenu1->Items()->Add(UseInstrument1);
@@ -746,7 +764,30 @@ void THistogramForm::UseInstrumentClick(int i) {
   ShowGeneral(PolEdit, p.Pol, 7);
 }
 
-void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Model && Model->HistogramCount() > 1); }
+void THistogramForm::PopupMenu1Popup(TObject*) {
+  // A right click on the tabs names its tab; on the page, or by a key, the page shown.
+  const TPoint client = TabControl1->ScreenToClient(PopupMenu1->PopupPoint());
+  FMenuTab = PopupMenu1->PopupComponent() == TabControl1 ? TabControl1->IndexOfTabAt(client.X, client.Y) : -1;
+  DeleteHistogram1->SetEnabled(Model && Model->HistogramCount() > 1);
+}
+
+int THistogramForm::MenuHistogram() const {
+  return FMenuTab >= 0 && FMenuTab < TabControl1->Tabs()->Count() ? FMenuTab + 1 : Shown();
+}
+
+bool THistogramForm::ShowMenuTab() {
+  const int n = MenuHistogram();
+  if (n == Shown()) return true;
+  if (!LeavePage(false)) return false;
+  TabControl1->SetTabIndex(n - 1);
+  ShowModel();
+  return true;
+}
+
+TDoomed THistogramForm::HistogramDoomed(int n) const {
+  if (!Model || Model->HistogramCount() <= 1 || !Model->Histogram(THistogramNo::Of(n))) return {};
+  return {"histogram " + std::to_string(n) + " with its samples and refined parameters"};
+}
 
 void THistogramForm::NewHistogram1Click(TObject*) {
   if (!Model || !Model->Loaded || RefuseModelEditDuringRun()) return;
@@ -755,19 +796,10 @@ void THistogramForm::NewHistogram1Click(TObject*) {
 }
 
 bool THistogramForm::DeleteHistogram(int n) {
-  if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return false;
   const std::optional<THistogramNo> number = THistogramNo::Of(n);
-  if (!Model->Histogram(number) ||
-      !AskBeforeDelete("histogram " + std::to_string(n) + " with its samples and refined parameters"))
-    return false;
+  if (!Model || Model->HistogramCount() <= 1 || !Model->Histogram(number)) return false;
   Model->DeleteHistogram(*number);
   return true;
-}
-
-void THistogramForm::DeleteHistogram1Click(TObject*) {
-  if (!Model || Model->HistogramCount() <= 1) return;
-  // Kept, the page stays as the user left it.
-  if (DeleteHistogram(Shown())) FormShow(this);
 }
 
 void THistogramForm::Copy1Click(TObject*) {
@@ -839,9 +871,4 @@ void THistogramForm::Paste1Click(TObject*) {
                    FloatToStrF(At(c.Background.Coefficients, r - 1), ffFixed, 4, 5));
   BackgroundComboBox->SetItemIndex(FClipboardBackgroundItem);
   DirtyHistogram(this);
-}
-
-void THistogramForm::Cut1Click(TObject* Sender) {
-  Copy1Click(Sender);
-  if (FCopied) DeleteHistogram1Click(Sender);
 }

@@ -23,6 +23,8 @@ class TPlusStringGrid;
 class TTBPopupMenu;
 class TTBItem;
 class TTBSubmenuItem;
+class TDeleteCommand;
+struct TDoomed;
 
 class THistogramForm : public TForm {
   ZV_CLASS(THistogramForm)
@@ -48,9 +50,8 @@ public:
   void PutUnconfirmed(const TTypedValues& Changes);
   void Setcomboboxes(THistogramJob Kind);
   THistogramJob Getcomboboxes() const;
-  // Deletes histogram n once the user let it go ("Keep histogram 2 ...?"
-  // No); true when it went.
-  bool DeleteHistogram(int n);
+  // The histogram the menu acts on: the tab it was opened on, else the one shown.
+  int MenuHistogram() const;
   bool Dirty() const { return FDirty; }
   // The histogram shown (1-based).
   int Shown() const { return TabControl1->TabIndex() + 1; }
@@ -121,8 +122,6 @@ public:
   void UseInstrumentClick(int Preset);
   void PopupMenu1Popup(TObject* Sender);
   void NewHistogram1Click(TObject* Sender);
-  void DeleteHistogram1Click(TObject* Sender);
-  void Cut1Click(TObject* Sender);
   void Copy1Click(TObject* Sender);
   void Paste1Click(TObject* Sender);
 
@@ -131,6 +130,16 @@ public:
   static int BackgroundItem(int Code);
 
 private:
+  // What Delete and Cut take (deletecommands.h), and the delete they alone
+  // reach once the user let it go; true when it went.
+  TDoomed HistogramDoomed(int n) const;
+  bool DeleteHistogram(int n);
+  // The tab the menu was opened on shown, as a click on it shows it; false
+  // when the page shown may not be left.
+  bool ShowMenuTab();
+  TDeleteCommand* FDeleteHistogram = nullptr;
+  TDeleteCommand* FCutHistogram = nullptr;
+  int FMenuTab = -1;  // the tab the menu was opened on (-1: none)
   void FormDeactivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);

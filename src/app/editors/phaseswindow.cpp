@@ -8,7 +8,6 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/savequestion.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/pagefields.h"
@@ -51,6 +50,12 @@ int ShownInt(const std::string& text) {
 void CopyBoxText(TEdit* To, const TEdit* From) {
   if (const std::optional<double> shown = From->ShownNumber()) To->ShowNumber(*shown, From->Text());
   else To->SetText(From->Text());
+}
+
+// The occupancy of an atom filling its site (site multiplicity over the
+// general one) as the page shows it.
+std::string FullOccupancyText(int Site, int General) {
+  return General == 0 ? "0.0" : RealToStrFixed(static_cast<double>(Site) / General, 7, 5);
 }
 
 // What the refinement engine takes of an atom's values.
@@ -168,8 +173,13 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   AddPopupItem(PopupMenu2, "Paste", nullptr);
   AddPopupSeparator(PopupMenu2);
   New1 = AddPopupItem(PopupMenu2, "New", [this](TObject* s) { New1Click(s); });
-  Clear1 = AddPopupItem(PopupMenu2, "Clear", [this](TObject* s) { Clear1Click(s); });
-  Delete1 = AddPopupItem(PopupMenu2, "Delete", [this](TObject* s) { Delete1Click(s); });
+  FClearPhase = new TDeleteCommand(
+      this, [this] { return PhaseDoomed(MenuPhase(), true); }, [this] { ClearPage(MenuPhase()); });
+  Clear1 = FClearPhase->AddItem(PopupMenu2, "Clear");
+  FDeletePhase = new TDeleteCommand(
+      this, [this] { return PhaseDoomed(MenuPhase(), false); }, [this] { DeletePhase(MenuPhase()); },
+      [] { return !RefuseModelEditDuringRun(); });
+  Delete1 = FDeletePhase->AddItem(PopupMenu2, "Delete");
   AddPopupSeparator(PopupMenu2);
   AddtoDatabase1 = AddPopupItem(PopupMenu2, "Add to Database", [this](TObject* s) { AddtoDatabase1Click(s); });
   SelectfromDatabase1 =
@@ -182,12 +192,25 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
 
   // The atom grid's menu.
   PopupMenu1 = NewDockPopupMenu(this, nullptr);
-  FRowItems.push_back(AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); }));
+  // Cut copies the row first; a row that cannot be copied stays.
+  FCutAtom = new TDeleteCommand(
+      this, [this] { return RowDoomed(); }, [this] { DeleteAtomRow(); },
+      [this] {
+        FRowCopied = false;
+        Copy1Click(this);
+        return FRowCopied;
+      });
+  Cut1 = FCutAtom->AddItem(PopupMenu1, "Cut");
+  FRowItems.push_back(Cut1);
   FRowItems.push_back(AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); }));
   FRowItems.push_back(AddPopupItem(PopupMenu1, "Paste", [this](TObject* s) { Paste1Click(s); }));
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Add Atom", [this](TObject* s) { AddAtom1Click(s); });
-  FRowItems.push_back(AddPopupItem(PopupMenu1, "Delete Atom", [this](TObject* s) { DeleteAtom1Click(s); }));
+  FDeleteAtom = new TDeleteCommand(
+      this, [this] { return RowDoomed(); }, [this] { DeleteAtomRow(); });
+  DeleteAtom1 = FDeleteAtom->AddItem(PopupMenu1, "Delete Atom");
+  FDeleteAtom->AddKey(AtomGrid, VK_DELETE);
+  FRowItems.push_back(DeleteAtom1);
   FRowItems.push_back(
       AddPopupItem(PopupMenu1, "Set atom occupancy to full", [this](TObject* s) { SetOccupancyClick(s); }));
   AddPopupItem(PopupMenu1, "Set all atoms to full occupancies", [this](TObject* s) { SetAllOccupanciesClick(s); });
@@ -397,7 +420,10 @@ void TPhaseForm::SpaceGroupEditKeyPress(TObject*, char& Key) {
 
 void TPhaseForm::SpaceGroupEditChange(TObject* Sender) {
   DirtyPhase(Sender);
+  // The user's symbol moves the sites; a page being filled shows what the model holds.
+  const std::vector<bool> follow = FLoading ? std::vector<bool>() : RowsFollowingSite();
   UpdateSpaceGroup();
+  FollowSites(follow);
 }
 
 void TPhaseForm::cbCalcMethodChange(TObject* Sender) {
@@ -451,10 +477,8 @@ bool TPhaseForm::StorePage(bool Store) {
   };
   std::vector<TRowValues> rows;
   for (int r = 1; r < GridRowCount(); ++r) {
-    bool empty = Trimmed(GridCell(TAtomColumn::Name, r)).empty() && Trimmed(GridCell(TAtomColumn::Type, r)).empty();
-    for (const auto t : ParamTypes(apX, apB23)) empty = empty && Trimmed(GridCell(ValueColumn(t), r)).empty();
     // A row without anything typed in it is no atom.
-    if (empty) continue;
+    if (!RowTyped(r)) continue;
     TRowValues v{r, {}};
     for (const auto t : ParamTypes(apX, apB23)) {
       const std::string text = GridCell(ValueColumn(t), r);
@@ -778,7 +802,15 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   DirtyPhase(this);
 }
 
+int TPhaseForm::MenuPhase() const {
+  return FMenuTab >= 0 && FMenuTab < TabControl1->Tabs()->Count() ? FMenuTab + 1 : CurrentPhase();
+}
+
 void TPhaseForm::PopupMenu2Popup(TObject*) {
+  // A right click names its tab; a menu opened by a key has no point on the tabs.
+  const TPoint at = PopupMenu2->PopupPoint();
+  const TPoint client = TabControl1->ScreenToClient(at);
+  FMenuTab = PopupMenu2->PopupComponent() == TabControl1 ? TabControl1->IndexOfTabAt(client.X, client.Y) : -1;
   const int tabs = TabControl1->Tabs()->Count();
   New1->SetEnabled(tabs < 8);
   ReadfromInputfile1->SetEnabled(tabs < 8);
@@ -797,7 +829,33 @@ void TPhaseForm::New1Click(TObject*) {
   UpdateForm();
 }
 
-void TPhaseForm::Clear1Click(TObject*) {
+TDoomed TPhaseForm::PhaseDoomed(int n, bool OnPage) const {
+  const TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(n)) : nullptr;
+  // Delete leaves the last phase; Clear empties any.
+  if (!phase || (!OnPage && Model->PhaseCount() <= 1)) return {};
+  int atoms = phase->AtomCount();
+  if (n == CurrentPhase()) {
+    // The page shown counts the atom rows it holds.
+    atoms = 0;
+    for (int r = 1; r < GridRowCount(); ++r) atoms += RowTyped(r) ? 1 : 0;
+  }
+  const std::string title = Trimmed(phase->Title);
+  return {std::string(OnPage ? "the page of " : "") + "phase " + std::to_string(n) +
+              (title.empty() ? "" : " " + MessageQuote(title)) +
+              (atoms == 0   ? std::string()
+               : atoms == 1 ? " with its atom"
+                            : " with its " + std::to_string(atoms) + " atoms"),
+          false, OnPage};
+}
+
+void TPhaseForm::ClearPage(int n) {
+  if (n != CurrentPhase()) {
+    // The page of the tab clicked is cleared: it is shown first, as a click on its tab shows it.
+    if (!LeavePage(false)) return;
+    TabControl1->SetTabIndex(n - 1);
+    FShownTab = TabControl1->TabIndex();
+    UpdateForm();
+  }
   FLoading = true;
   PhaseTitleEdit->SetText("");
   SpaceGroupEdit->SetText("P 1");
@@ -813,26 +871,13 @@ void TPhaseForm::Clear1Click(TObject*) {
   DirtyPhase(this);
 }
 
-void TPhaseForm::Delete1Click(TObject*) { DeletePhase(CurrentPhase()); }
-
 void TPhaseForm::DeletePhase(int n) {
-  if (RefuseModelEditDuringRun()) return;
-  if (Model && Model->PhaseCount() > 1) {
-    const std::optional<TPhaseNo> number = TPhaseNo::Of(n);
-    const TPhase* phase = Model->Phase(number);
-    if (!phase) return;
-    const int atoms = phase->AtomCount();
-    const std::string title = Trimmed(phase->Title);
-    if (!AskBeforeDelete("phase " + std::to_string(n) + (title.empty() ? "" : " " + MessageQuote(title)) +
-                         (atoms == 0   ? std::string()
-                          : atoms == 1 ? " with its atom"
-                                       : " with its " + std::to_string(atoms) + " atoms")))
-      return;
-    const TModelEdit edit(*this);
-    Model->DeletePhase(*number);
-    RebuildTabs();
-    UpdateForm();
-  }
+  const std::optional<TPhaseNo> number = TPhaseNo::Of(n);
+  if (!Model || Model->PhaseCount() <= 1 || !Model->Phase(number)) return;
+  const TModelEdit edit(*this);
+  Model->DeletePhase(*number);
+  RebuildTabs();
+  UpdateForm();
   FDirty = true;
 }
 
@@ -856,12 +901,6 @@ void TPhaseForm::Copy1Click(TObject*) {
   FRowCopied = true;
 }
 
-void TPhaseForm::Cut1Click(TObject* Sender) {
-  FRowCopied = false;
-  Copy1Click(Sender);
-  if (FRowCopied) DeleteAtom1Click(Sender);
-}
-
 void TPhaseForm::Paste1Click(TObject*) {
   const int r = GridRow();
   if (r < 1) return;
@@ -869,6 +908,7 @@ void TPhaseForm::Paste1Click(TObject*) {
   SetGridCell(TAtomColumn::Type, r, FAtomClipboard->AtomType);
   for (const auto t : ParamTypes(apX, apB23))
     ShowGridNumber(ValueColumn(t), r, *FAtomClipboard->Value(t), RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
+  UpdateMult();
   DirtyPhase(this);
 }
 
@@ -878,7 +918,26 @@ void TPhaseForm::AddAtom1Click(TObject*) {
   DirtyPhase(this);
 }
 
-void TPhaseForm::DeleteAtom1Click(TObject*) {
+bool TPhaseForm::RowTyped(int ARow) const {
+  if (!Trimmed(GridCell(TAtomColumn::Name, ARow)).empty() || !Trimmed(GridCell(TAtomColumn::Type, ARow)).empty())
+    return true;
+  for (const auto t : ParamTypes(apX, apB23))
+    if (!Trimmed(GridCell(ValueColumn(t), ARow)).empty()) return true;
+  return false;
+}
+
+TDoomed TPhaseForm::RowDoomed() const {
+  const int r = GridRow();
+  if (r < 1 || r >= GridRowCount()) return {};
+  const std::string label = Trimmed(GridCell(TAtomColumn::Name, r));
+  TDoomed doomed{"atom " + std::to_string(r) + (label.empty() ? "" : " (" + MessageCut(label) + ")"), false, true};
+  // A row with nothing typed in it holds no atom: it goes without a question.
+  doomed.Blank = !RowTyped(r);
+  return doomed;
+}
+
+void TPhaseForm::DeleteAtomRow() {
+  EndGridEdit();
   const int r = GridRow();
   if (r < 1 || r >= GridRowCount()) return;
   if (GridRowCount() <= 2) {
@@ -895,8 +954,29 @@ void TPhaseForm::DeleteAtom1Click(TObject*) {
 void TPhaseForm::SetRowOccupancy(int ARow) {
   const int general = ShownInt(lbMult->Caption());
   const int site = ShownInt(GridCell(TAtomColumn::Mult, ARow));
-  const double occupancy = general == 0 ? 0.0 : static_cast<double>(site) / general;
-  ShowGridNumber(ValueColumn(apN), ARow, occupancy, general == 0 ? "0.0" : RealToStrFixed(occupancy, 7, 5));
+  ShowGridNumber(ValueColumn(apN), ARow, general == 0 ? 0.0 : static_cast<double>(site) / general,
+                 FullOccupancyText(site, general));
+}
+
+std::vector<bool> TPhaseForm::RowsFollowingSite() const {
+  const int general = ShownInt(lbMult->Caption());
+  std::vector<bool> follow(static_cast<std::size_t>(std::max(GridRowCount(), 0)), false);
+  for (int r = 1; r < GridRowCount(); ++r) {
+    const std::string n = Trimmed(GridCell(ValueColumn(apN), r));
+    At(follow, r) = n.empty() || n == FullOccupancyText(ShownInt(GridCell(TAtomColumn::Mult, r)), general);
+  }
+  return follow;
+}
+
+void TPhaseForm::FollowSites(const std::vector<bool>& Follow) {
+  UpdateMult();
+  for (int r = 1; r < GridRowCount() && r < static_cast<int>(Follow.size()); ++r) {
+    if (!At(Follow, r)) continue;
+    bool reads = true;
+    for (const TAtomColumn c : {TAtomColumn::X, TAtomColumn::Y, TAtomColumn::Z})
+      reads = reads && ReadTypedNumber(GridCell(c, r)).Ok;
+    if (reads) SetRowOccupancy(r);
+  }
 }
 
 void TPhaseForm::SetOccupancyClick(TObject*) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/deletecommands.h"
 #include "app/components/atomcolumns.h"
 #include "app/editors/typedvalues.h"
 #include "model/crystal.h"
@@ -36,6 +37,7 @@ class TTBItem;
 class TTBCustomItem;
 class TAtom;
 class TRietveld;
+class TDeleteCommand;
 
 // The atom grid (app/components/atomgrid.h): a string grid that follows its
 // rows' origins through moves, insertions and deletions. A row's origin is
@@ -91,6 +93,8 @@ public:
   TTBItem* ReadfromInputfile1;
   TTBItem* ReadPhasefromCIFFile1;
   TTBPopupMenu* PopupMenu1;
+  TTBItem* Cut1;
+  TTBItem* DeleteAtom1;
 
   // The phase shown (tab index + 1).
   int CurrentPhase() const;
@@ -118,8 +122,9 @@ public:
   void SetLattice(TCrystalClass LatticeClass, int SecondCode);
   void UpdateMult();
   void ClearGrid(int n);
-  // Deletes phase n once the user let it go ("Keep phase 2 ...?" No).
-  void DeletePhase(int n);
+  // The phase the tab row's menu acts on: the tab it was opened on, else
+  // (opened by a key) the phase shown.
+  int MenuPhase() const;
   // Rebuilds the tabs from the model's phases, keeping the current one when it still exists.
   void RebuildTabs();
 
@@ -146,13 +151,9 @@ public:
   // The two menus' commands.
   void PopupMenu2Popup(TObject* Sender);
   void New1Click(TObject* Sender);
-  void Clear1Click(TObject* Sender);
-  void Delete1Click(TObject* Sender);
-  void Cut1Click(TObject* Sender);
   void Copy1Click(TObject* Sender);
   void Paste1Click(TObject* Sender);
   void AddAtom1Click(TObject* Sender);
-  void DeleteAtom1Click(TObject* Sender);
   void SetOccupancyClick(TObject* Sender);
   void SetAllOccupanciesClick(TObject* Sender);
   // The periodic table, opened on the current row's type; Ok puts the element picked there.
@@ -246,6 +247,31 @@ private:
   // atom that had their number before.
   void AtomsImported(int Kept);
   void SetRowOccupancy(int ARow);
+  // The rows whose occupancy follows their site: one at the full occupancy
+  // of the site the page shows (the new atom's, set by the menu, or as
+  // read), or none yet. Taken before a site moves (a position typed, the
+  // space group changed); FollowSites then shows the Mult column anew and
+  // gives those rows the full occupancy of their new site.
+  std::vector<bool> RowsFollowingSite() const;
+  void FollowSites(const std::vector<bool>& Follow);
+
+  // What the deleting commands take (deletecommands.h), and the removals
+  // they alone reach after the user let it go: phase n deleted from the
+  // model, phase n's page cleared (shown first), the current atom row
+  // taken off the page.
+  TDoomed PhaseDoomed(int n, bool OnPage) const;
+  // Whether anything is typed in an atom row (a row without is no atom).
+  bool RowTyped(int ARow) const;
+  TDoomed RowDoomed() const;
+  void DeletePhase(int n);
+  void ClearPage(int n);
+  void DeleteAtomRow();
+  TDeleteCommand* FDeletePhase = nullptr;
+  TDeleteCommand* FClearPhase = nullptr;
+  TDeleteCommand* FDeleteAtom = nullptr;
+  TDeleteCommand* FCutAtom = nullptr;
+  // The tab the tab row's menu was opened on (-1: none, by a key).
+  int FMenuTab = -1;
 
   // Held by every command of the window that changes the model at once (a
   // phase made, deleted or read, atoms read, a constraint dragged, a page

@@ -37,10 +37,21 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     if (ColumnAt(c) == TAtomColumn::Type) e = edComboEdit;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
+  // The grid's Delete key is a door of Delete Atom: it asks as the menu item does.
+  AtomGrid->OnCanDeleteRow = [this](TObject*, int, bool& Can) {
+    Can = false;
+    FDeleteAtom->Execute();
+  };
   // What changes the atoms is a change of the model like the page's other
   // edits: Open, Close and Exit ask about it.
   AtomGrid->OnCheckBoxClick = [this](TObject* s, int, int, bool) { DirtyPhase(s); };
-  AtomGrid->OnCellsChanged = [this](TObject* s, const TRect&) { DirtyPhase(s); };
+  AtomGrid->OnCellsChanged = [this](TObject* s, const TRect& r) {
+    DirtyPhase(s);
+    // A position typed or pasted moves its site: the Mult column follows,
+    // and so does an occupancy that filled the site.
+    const int x = ColumnIndex(TAtomColumn::X), z = ColumnIndex(TAtomColumn::Z);
+    if (!FLoading && std::min(r.Left, r.Right) <= z && std::max(r.Left, r.Right) >= x) FollowSites(RowsFollowingSite());
+  };
   AtomGrid->OnKeyPress = [this](TObject* s, char&) { DirtyPhase(s); };
   AtomGrid->OnClickCell = [this](TObject* s, int, int) { DirtyPhase(s); };
   // A row dragged to another place changes the order of the atoms.

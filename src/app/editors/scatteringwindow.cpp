@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
@@ -16,6 +17,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/positions.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/controls/typednumbers.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormScatter, TForm)
@@ -112,7 +114,17 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
   ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
   ButtonAdd->OnClick = [this](TObject* s) { ButtonAddClick(s); };
-  ButtonDelete->OnClick = [this](TObject* s) { ButtonDeleteClick(s); };
+  (new TDeleteCommand(
+       this,
+       [this]() -> TDoomed {
+         const THistogram* h = Histogram();
+         const TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(FShown)) : nullptr;
+         if (!e) return {};
+         return {"the scattering factor " + MessageQuote(TrimText(e->Symbol)) + " of histogram " +
+                 std::to_string(Tag())};
+       },
+       [this] { DeleteShown(); }, [] { return !RefuseModelEditDuringRun(); }))
+      ->AddButton(ButtonDelete);
   ComboBoxSName->OnChange = [this](TObject* s) { ComboBoxSNameChange(s); };
   RadioButtonCalc->OnClick = [this](TObject*) { RadioButtonClick(0); };
   RadioButtonInt->OnClick = [this](TObject*) { RadioButtonClick(1); };
@@ -352,11 +364,9 @@ void TFormScatter::ButtonAddClick(TObject*) {
   UpdateForm(h->ScatterFactors.Count());
 }
 
-void TFormScatter::ButtonDeleteClick(TObject*) {
+void TFormScatter::DeleteShown() {
   THistogram* h = Histogram();
-  TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(FShown)) : nullptr;
-  if (!e || RefuseModelEditDuringRun()) return;
-  if (MessageDlg("Are you sure you want to delete " + e->Symbol + "?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  if (!h || !h->ScatterFactors.Entry(TEntryNo::Of(FShown))) return;
   const int index = ComboBoxSName->ItemIndex();
   const std::optional<THistogramNo> number = THistogramNo::Of(static_cast<int>(Tag()));
   const TEntryNo shown = *TEntryNo::Of(FShown);  // its entry exists

@@ -58,11 +58,12 @@ public:
   void ComboBoxSNameChange(TObject* Sender);
   void RadioButtonClick(int Kind);
   void ButtonAddClick(TObject* Sender);
-  void ButtonDeleteClick(TObject* Sender);
   void ButtonOKClick(TObject* Sender);
   void MarkDirty(TObject* Sender);
 
 private:
+  // The entry shown goes, once the user let it go (its Delete button's command).
+  void DeleteShown();
   THistogram* Histogram() const;
   // Fills the page from entry n showing it as the given kind.
   void ShowEntry(int n, int Kind);

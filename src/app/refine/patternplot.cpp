@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
-#include "app/common/savequestion.h"
 #include "app/components/menubuilder.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -137,8 +137,21 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   NewSeparator(PopupMenu1);
   InsertBackground1 = PlotNewItem(PopupMenu1, "Insert Background", [this](TObject* s) { InsertBackground1Click(s); });
   DeleteBackground1 = PlotNewItem(PopupMenu1, "Delete Background", [this](TObject* s) { DeleteBackground1Click(s); });
-  ClearAllBackground1 =
-      PlotNewItem(PopupMenu1, "Clear All Background", [this](TObject* s) { ClearAllBackground1Click(s); });
+  ClearAllBackground1 = (new TDeleteCommand(
+                             this,
+                             [this]() -> TDoomed {
+                               const THistogram* h = PlotData ? PlotData->HistogramRef() : nullptr;
+                               const int n = h ? h->Background.PointCount() : 0;
+                               if (!h) return {};
+                               TDoomed doomed{n == 1 ? std::string("the background point")
+                                                     : "the " + std::to_string(n) + " background points",
+                                              n > 1};
+                               // None to lose: the command only shows the background series.
+                               doomed.Blank = n == 0;
+                               return doomed;
+                             },
+                             [this] { ClearAllBackground(); }))
+                            ->AddItem(PopupMenu1, "Clear All Background");
   SemiAutoBackground1 =
       PlotNewItem(PopupMenu1, "Semi-Auto Background", [this](TObject* s) { SemiAutoBackground1Click(s); });
   NewSeparator(PopupMenu1);
@@ -775,14 +788,8 @@ void TPlotForm::DeleteExcluded1Click(TObject*) {
 
 void TPlotForm::SemiAutoBackground1Click(TObject*) { SemiAutoBackground1->SetChecked(!SemiAutoBackground1->Checked()); }
 
-void TPlotForm::ClearAllBackground1Click(TObject*) {
+void TPlotForm::ClearAllBackground() {
   if (!PlotData || !PlotData->HistogramRef()) return;
-  const THistogram& h = *PlotData->HistogramRef();
-  if (const int n = h.Background.PointCount();
-      n > 0 &&
-      !AskBeforeDelete(n == 1 ? std::string("the background point") : "the " + std::to_string(n) + " background points",
-                       n > 1))
-    return;
   BackGroundSeries->SetActive(true);
   PlotData->HistogramRef()->Background.ClearPoints();
   PlotBackGround();

@@ -122,7 +122,6 @@ public:
   void InsertExcluded1Click(TObject* Sender);
   void DeleteExcluded1Click(TObject* Sender);
   void SemiAutoBackground1Click(TObject* Sender);
-  void ClearAllBackground1Click(TObject* Sender);
 
   // Whether an excluded region waits for its second press.
   static bool ExcludedPending();
@@ -133,6 +132,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  // Clear All Background's removal, once the user let the points go.
+  void ClearAllBackground();
   enum TSeriesRole { srData, srBackground, srCalc, srDiff, srMarkers, srCount };
   TChartSeries*& RoleSeries(int Role);
   // A new series of the role's own kind and look, in the chart.

@@ -3,8 +3,12 @@
 // XYZ matrix and the navigator bound to it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "chart/editor/chart_editor.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/series/point_3d_series.h"
 #include "dialogtest.h"
@@ -437,6 +441,68 @@ TEST_F(ChartGridTest, TheNavigatorMovesAndEditsThroughTheGrid) {
   Grid = nullptr;
   EXPECT_EQ(nav->Grid(), nullptr);
   expect({{nbInsert, false}, {nbNext, false}}, "no grid");
+}
+
+// Every door to the grid's deleting of a row (the navigator's button, the
+// chart editor's Delete row) asks first, naming the row as its first column
+// shows it: Yes takes that row's point, No keeps every point.
+TEST_F(ChartGridTest, EveryDoorToDeleteRowAsksAndOnlyYesTakesThePoint) {
+  struct TDoor {
+    const char* Name;
+    // The grid the door deletes from, with the second point's row current, and the door used.
+    std::function<TChartGrid*()> Prepare;
+    std::function<void()> Use;
+  };
+  std::unique_ptr<TChartEditForm> editor;
+  TChartGridNavigator* nav = nullptr;
+  const TDoor doors[] = {
+      {"the navigator's Delete",
+       [&] {
+         Grid->SetChart(Chart);
+         nav = new TChartGridNavigator(Form.get());
+         nav->SetParent(Form.get());
+         nav->SetGrid(Grid);
+         Grid->SetRow(Grid->FixedRows() + 1);
+         nav->EnableButtons();
+         return Grid;
+       },
+       [&] { nav->Buttons(nbDelete)->Click(); }},
+      {"the chart editor's Delete row",
+       [&] {
+         editor = std::make_unique<TChartEditForm>(nullptr);
+         editor->SetEditedChart(Chart);
+         editor->MainPage->SetActivePage(editor->TabData);
+         editor->MainPageChange(editor->MainPage);
+         editor->ChartGrid1->SetRow(editor->ChartGrid1->FixedRows() + 1);
+         return editor->ChartGrid1;
+       },
+       [&] { editor->Deleterow1->Click(); }},
+  };
+  for (const TDoor& door : doors) {
+    // A failed step ends its row only.
+    auto tryAnswer = [&](int answer) {
+      while (Chart->NumberOfSeries() > 0) delete Chart->SeriesAt(0);
+      auto* a = AddLine(*Chart, "A", {10, 20, 30});
+      TChartGrid* grid = door.Prepare();
+      const std::string row = grid->CellText(0, grid->Row());
+      TDialogResponder dialogs;
+      dialogs.Answer(answer);
+      door.Use();
+      ASSERT_EQ(dialogs.Count(), 1u);
+      EXPECT_EQ(dialogs.Last().Text, "Delete the point of row " + row + " ?");
+      std::vector<double> ys;
+      for (int i = 0; i < a->Count(); ++i) ys.push_back(a->YValues()->GetValue(i));
+      const std::vector<double> left = answer == mrYes ? std::vector<double>{10, 30} : std::vector<double>{10, 20, 30};
+      EXPECT_EQ(ys, left);
+    };
+    for (const int answer : {mrNo, mrYes}) {
+      SCOPED_TRACE(std::string(door.Name) + (answer == mrYes ? ", Yes" : ", No"));
+      tryAnswer(answer);
+      editor.reset();
+      delete nav;
+      nav = nullptr;
+    }
+  }
 }
 
 }  // namespace

@@ -336,6 +336,15 @@ TEST_F(MapEditorTest, DeletingKeepsTheIndexOrTakesTheNewLast) {
   ASSERT_EQ(List(form)->Items()->Count(), 3);
   List(form)->SetItemIndex(2);
   List(form)->OnClick(List(form));
+  {
+    // Asked first: No keeps the shape the question names.
+    TDialogResponder answers;
+    answers.Answer(mrNo);
+    Find<TSpeedButton>(form, "SBDelete")->Click();
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Last().Text, "Delete \"c\" ?");
+    EXPECT_EQ(map->Shapes()->Count(), 3);
+  }
   Find<TSpeedButton>(form, "SBDelete")->Click();
   ASSERT_EQ(map->Shapes()->Count(), 2);
   EXPECT_EQ(List(form)->ItemIndex(), 1);

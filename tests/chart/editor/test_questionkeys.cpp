@@ -16,8 +16,11 @@
 #include "chart/editor/pages/base_source_page.h"
 #include "chart/editor/pages/series_list_box.h"
 #include "chart/editor/pages/tools_page.h"
+#include "chart/editor/series_editors/map_series_editor.h"
+#include "chart/series/map_series.h"
 #include "chart/series/tools.h"
 #include "dialogtest.h"
+#include "platform/ui/controls/buttons.h"
 #include "support/gui/guitest.h"
 #include "support/gui/questionkeys.h"
 
@@ -64,7 +67,8 @@ protected:
       if (TCustomForm* f = Screen->Forms(i); f->Visible() && !f->Parent()) s += f->ClassName() + "; ";
     s += "series";
     for (int i = 0; i < Chart->NumberOfSeries(); ++i)
-      s += " " + Chart->SeriesAt(i)->Name() + "=" + Chart->SeriesAt(i)->Title();
+      s += " " + Chart->SeriesAt(i)->Name() + "=" + Chart->SeriesAt(i)->Title() + " (" +
+           std::to_string(Chart->SeriesAt(i)->Count()) + " points)";
     s += "; groups";
     for (int i = 0; i < Chart->SeriesList()->Groups()->Count(); ++i)
       s += " " + Chart->SeriesList()->Groups()->GroupAt(i)->Name();
@@ -112,6 +116,30 @@ std::vector<ChartQuestionKeys::TQuestion> ChartQuestionKeys::Questions() {
          t.Editor->LBSeries->SetFocus();
        },
        [](Q& t) { guitest::Click(t.Editor->BDeleteSeries, 5, 5); }},
+      {"TCustomChartGrid::DeleteRow", "the editor window, on its data",
+       [](Q& t) {
+         t.OpenEditor();
+         t.Editor->MainPage->SetActivePage(t.Editor->TabData);
+         t.Editor->MainPageChange(t.Editor->MainPage);
+         t.Editor->ChartGrid1->SetRow(t.Editor->ChartGrid1->FixedRows() + 1);
+       },
+       [](Q& t) { t.Editor->Deleterow1->Click(); }},
+      {"TMapSeriesEditor::SBDeleteClick", "the form of the map series",
+       [](Q& t) {
+         auto* map = new TMapSeries(t.Host.get());
+         map->SetParentChart(t.Chart);
+         for (const char* name : {"a", "b"}) map->Shapes()->AddPolygon()->SetText(name);
+         auto* form = t.Open<TMapSeriesEditor>(map);
+         auto* shapes = dynamic_cast<TChartListBox*>(form->FindComponent("ChartListBox1"));
+         shapes->SetItemIndex(1);
+         shapes->OnClick(shapes);
+         Front(t.Host.get());
+       },
+       [](Q& t) {
+         for (int i = 0; i < t.Host->ComponentCount(); ++i)
+           if (auto* form = dynamic_cast<TMapSeriesEditor*>(t.Host->Components(i)))
+             dynamic_cast<TSpeedButton*>(form->FindComponent("SBDelete"))->Click();
+       }},
       {"TChartListBox::RenameSeries", "the form of the series list", list, [](Q& t) { t.List->RenameSeries(); }, true},
       {"TFormGrafTools::BDeleteClick", "the form of the tools page",
        [](Q& t) {

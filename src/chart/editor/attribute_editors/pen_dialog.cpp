@@ -42,23 +42,6 @@ void SetControlsVisible(bool Visible, const std::vector<TControl*>& Controls) {
     if (c) c->SetVisible(Visible);
 }
 
-bool AskYesNoAt(const std::string& Message, TControl* Control) {
-  ScreenCursor().SetCursor(crDefault);
-  int x = -1, y = -1;
-  if (Control) {
-    const TPoint origin = Control->ClientOrigin();
-    // The question opens just below and right of the control it is about,
-    // not in the middle of the screen.
-    x = origin.X + 20;
-    y = origin.Y + 30;
-  }
-  return MessageDlgPos(Message, mtConfirmation, {mbYes, mbNo}, 0, x, y) == mrYes;
-}
-
-bool AskDeleteConfirmation(const std::string& Name, TControl* Control) {
-  return AskYesNoAt(Format("Delete %s ?", {Name}), Control);
-}
-
 void EmbedEditorForm(TCustomForm* Form, TWinControl* Parent, TObject* TagObject) {
   Form->SetControlStyle(Form->ControlStyle() + TControlStyle{csParentBackground});
   Form->SetParentColor(true);

@@ -1,7 +1,7 @@
 // The pen editor ("Border Editor"), the pen button every editor page puts
 // next to a pen it edits, and the small routines all chart editor forms
 // share: making dialog forms, embedding a form in a tab sheet or panel,
-// yes/no questions, the standard value formats, the arrow bitmaps, moving
+// yes/no questions (delete_question.h), the standard value formats, the arrow bitmaps, moving
 // list items, and the cursor combo with the library's hand cursor.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "chart/core/attributes.h"
 #include "chart/core/editor_controls.h"
+#include "chart/editor/common/delete_question.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -41,13 +42,6 @@ T* CreateEditorDialog(TComponent* Owner) {
 TCustomForm* CreateEditorDialog(TClass FormClass, TComponent* Owner);
 
 void SetControlsVisible(bool Visible, const std::vector<TControl*>& Controls);
-
-// A confirmation box with Yes and No (the screen cursor set back to the
-// default first), 20 pixels right of and 30 below the control's client
-// origin when a control is given; true for Yes.
-bool AskYesNoAt(const std::string& Message, TControl* Control);
-// "Delete <name> ?"
-bool AskDeleteConfirmation(const std::string& Name, TControl* Control);
 
 // Turns a created form into a page of Parent: no border or border icons,
 // parent's background, designed position, Tag = TagObject, at Left 4 and

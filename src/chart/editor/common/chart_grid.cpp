@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chart/core/editor_controls.h"
+#include "chart/editor/common/delete_question.h"
 #include "chart/editor/common/published_controls.h"
 #include "chart/series/surface_series.h"
 #include "platform/dialogs.h"
@@ -693,6 +694,13 @@ void TCustomChartGrid::DeleteRow() {
   if (EditorMode()) StopEditing(true);
   if (DataRow(Row()) < 0) return;
   const std::vector<TChartSeries*> shown = ShownSeries();
+  // Every door (the navigator's button, the editor's menu) asks here, naming what the row shows.
+  int points = 0;
+  for (TChartSeries* s : shown) points += RowPoint(s, Row()) ? 1 : 0;
+  if (points > 0 &&
+      !AskDeleteConfirmation(
+          (points == 1 ? "the point of row " : "the points of row ") + std::to_string(DataRow(Row())), this))
+    return;
   for (size_t i = 0; i < shown.size(); ++i) {
     TChartSeries* s = shown[i];
     const std::optional<TPointIndex> p = RowPoint(s, Row());

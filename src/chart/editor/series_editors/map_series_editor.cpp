@@ -2,6 +2,7 @@
 #include "chart/editor/series_editors/map_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
+#include "chart/editor/common/delete_question.h"
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
@@ -242,6 +243,7 @@ void TMapSeriesEditor::SBDeleteClick(TObject*) {
   if (!Series) return;
   const int i = ChartListBox1->ItemIndex();
   if (i < 0 || i >= Series->PointCount()) return;
+  if (!AskDeleteConfirmation(MessageQuote(ChartListBox1->Items()->Get(i)), this)) return;
   ChartGrid1->SetSeries(nullptr);
   Series->RemovePoint(i);
   const int count = Series->Shapes()->Count();

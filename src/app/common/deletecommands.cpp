@@ -1,0 +1,45 @@
+// The windows' deleting commands: what a door was used on is named in the one question, and only a No removes it.
+#include "app/common/deletecommands.h"
+
+#include <utility>
+
+#include "app/common/savequestion.h"
+#include "app/components/popupmenus.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "toolbar/items.h"
+
+ZV_CLASS_IMPL_NOPROPS(TDeleteCommand, TComponent)
+
+TDeleteCommand::TDeleteCommand(TComponent* AOwner, TFind Doomed, TRemove Remove, std::function<bool()> Before)
+    : TComponent(AOwner), FDoomed(std::move(Doomed)), FRemove(std::move(Remove)), FBefore(std::move(Before)) {}
+
+bool TDeleteCommand::Execute() {
+  if (FBefore && !FBefore()) return false;
+  const TDoomed doomed = Doomed();
+  if (doomed.What.empty()) return false;
+  if (!doomed.Blank && !AskBeforeDelete(doomed.What, doomed.Plural, doomed.OnPage)) return false;
+  if (FRemove) FRemove();
+  return true;
+}
+
+TTBItem* TDeleteCommand::AddItem(TTBPopupMenu* Menu, const std::string& Caption) {
+  TTBItem* item = AddPopupItem(Menu, Caption, [this](TObject*) { Execute(); });
+  FItems.push_back(item);
+  return item;
+}
+
+void TDeleteCommand::AddButton(TButton* Button) {
+  Button->OnClick = [this](TObject*) { Execute(); };
+  FButtons.push_back(Button);
+}
+
+void TDeleteCommand::AddKey(TWinControl* Control, uint16_t Key, TShiftState Shift) {
+  FKeys.push_back({Control, Key, Shift});
+}
+
+std::vector<TDeleteCommand*> DeleteCommandsOf(const TComponent* Window) {
+  std::vector<TDeleteCommand*> found;
+  for (int i = 0; i < Window->ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<TDeleteCommand*>(Window->Components(i))) found.push_back(c);
+  return found;
+}

@@ -1,0 +1,75 @@
+// Commands that take something out of the model, or off a page that shows
+// it (an atom row, a constraint row, a phase page cleared). Each is a
+// TDeleteCommand, a component of the window it belongs to, with the doors
+// that reach it (menu items, buttons, keys): it finds what the door was
+// used on, names it in the one question asked before work is lost, and
+// acts only after a No. The windows' deleting commands are thus found
+// among their components, every door with them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/uitypes.h"
+
+class TTBPopupMenu;
+class TTBCustomItem;
+class TTBItem;
+class TButton;
+class TWinControl;
+
+// What a command would take: worded for the question ("atom 2 (Ti1)"),
+// nothing when What is empty (the command then does nothing).
+struct TDoomed {
+  std::string What;
+  bool Plural = false;
+  // Taken off a page: the model loses it when the page is saved.
+  bool OnPage = false;
+  // It holds nothing the user typed or the model had (an empty row): it
+  // goes without a question.
+  bool Blank = false;
+};
+
+class TDeleteCommand : public TComponent {
+  ZV_CLASS(TDeleteCommand)
+public:
+  using TFind = std::function<TDoomed()>;
+  using TRemove = std::function<void()>;
+  // Before, when given, runs first (a Cut copies): false stops the command.
+  TDeleteCommand(TComponent* AOwner, TFind Doomed, TRemove Remove, std::function<bool()> Before = {});
+
+  // Asks about what would go and removes it after a No; true when removed.
+  bool Execute();
+  // What a door would take now (nothing asked).
+  TDoomed Doomed() const { return FDoomed ? FDoomed() : TDoomed(); }
+
+  // A menu item whose click executes the command.
+  TTBItem* AddItem(TTBPopupMenu* Menu, const std::string& Caption);
+  // A button whose click executes it.
+  void AddButton(TButton* Button);
+  // A key on a control, whose key handler executes the command.
+  void AddKey(TWinControl* Control, uint16_t Key, TShiftState Shift = {});
+
+  struct TKey {
+    TWinControl* Control;
+    uint16_t Key;
+    TShiftState Shift;
+  };
+  const std::vector<TTBCustomItem*>& Items() const { return FItems; }
+  const std::vector<TButton*>& Buttons() const { return FButtons; }
+  const std::vector<TKey>& Keys() const { return FKeys; }
+
+private:
+  TFind FDoomed;
+  TRemove FRemove;
+  std::function<bool()> FBefore;
+  std::vector<TTBCustomItem*> FItems;
+  std::vector<TButton*> FButtons;
+  std::vector<TKey> FKeys;
+};
+
+// The deleting commands of a window (its components).
+std::vector<TDeleteCommand*> DeleteCommandsOf(const TComponent* Window);

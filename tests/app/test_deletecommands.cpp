@@ -1,0 +1,322 @@
+// Every command of the program's windows that takes something out of the
+// model, or off a page that shows it, is found among the windows'
+// components (TDeleteCommand), each with its doors: the menu items, buttons
+// and keys that reach it. Each door is tried on the second of two things
+// (the tab or row right-clicked, the row or entry current) while the first
+// is shown or selected: the one question names what was clicked and offers
+// Cancel; Cancel and Yes leave the window and the model as they were, No
+// takes what was clicked and leaves the other.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/common/deletecommands.h"
+#include "app/components/popupmenus.h"
+#include "app/editors/constraintswindow.h"
+#include "app/editors/histogramwindow.h"
+#include "app/editors/phaseswindow.h"
+#include "app/editors/scatteringwindow.h"
+#include "app/refine/patternplot.h"
+#include "chart/core/chart.h"
+#include "grid/plusgrid.h"
+#include "model/plotdata.h"
+#include "model/rietclass.h"
+#include "modelchanged.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/grids.h"
+#include "platform/ui/lists/lists.h"
+#include "programtest.h"
+#include "support/dialogresponder.h"
+#include "support/gui/guitest.h"
+#include "support/gui/queuedinput.h"
+#include "support/tempdir.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
+
+using namespace mainwindowtest;
+
+namespace {
+
+// Where a door is used: what it is used on there and what must become of it.
+struct TPlace {
+  // Makes the second thing the one clicked (or current) on the control.
+  std::function<void(TWinControl* Control)> Target;
+  // The question names it so.
+  std::string Named;
+  // What was clicked is gone; the other thing is still there.
+  std::function<bool()> Gone;
+  std::function<bool()> Kept;
+};
+
+// A window as the test opens it, on two things of each kind, the first one shown.
+struct TWindowPlaces {
+  std::function<void()> Open;
+  // By the control the door is used on (nullptr: a button's window).
+  std::map<const TWinControl*, TPlace> Places;
+};
+
+class DeleteCommandsTest : public StartedProgramTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    for (const char* name : {"xray-cw.inp", "xray-cw.dat", "two-phase.inp", "two-phase.dat"})
+      ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
+  }
+  void TearDown() override {
+    PlotData.SetHistogramRef(nullptr);
+    Plot.reset();
+    Scatter.reset();
+    StartedProgramTest::TearDown();
+  }
+  void OpenFresh(const std::string& name) {
+    ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false));
+    TDialogResponder quiet;
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{PhaseForm, HistogramForm, ConstraintForm}) w->Hide();
+    Form->ProcessFile(Dir.File(name));
+    ModelChangedForTests = false;
+    ASSERT_TRUE(Model && Model->Loaded);
+  }
+  // A right click in the middle of a rectangle of the control, the menu it
+  // opens closed again with Escape: the command is then chosen from its item.
+  static void RightClick(TWinControl* Control, const TRect& r) {
+    guitest::PostKey(Control, VK_ESCAPE);
+    guitest::Click(Control, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, mbRight);
+    guitest::ProcessEvents();
+  }
+  static std::vector<std::string> AtomNames() {
+    std::vector<std::string> names;
+    for (int r = 1; r < PhaseForm->GridRowCount(); ++r)
+      names.push_back(Trim(PhaseForm->GridCell(TAtomColumn::Name, r)));
+    return names;
+  }
+
+  // Every window of the program, and those it makes when asked (the pattern
+  // plot, the scattering factors), with the places their doors are used on.
+  std::map<const TCustomForm*, TWindowPlaces> Windows() {
+    std::map<const TCustomForm*, TWindowPlaces> w;
+    const std::string cubic = "Cubic test phase (perovskite type, a = 3.8)";
+    // Phases: two-phase.inp, phase 1 (Sr1, Ti1, O1) shown, atom row 1 selected.
+    w[PhaseForm] = {[this] {
+                      OpenFresh("two-phase.inp");
+                      Form->actPhases->Execute();
+                      PhaseForm->SetGridRow(1);
+                    },
+                    {}};
+    w[PhaseForm].Places[PhaseForm->TabControl1] =
+        TPlace{[](TWinControl*) { RightClick(PhaseForm->TabControl1, PhaseForm->TabControl1->TabRect(1)); }, "phase 2",
+               // Deleted from the model, or cleared on its page (shown for it).
+               [] {
+                 return Model->PhaseCount() == 1 ||
+                        (PhaseForm->CurrentPhase() == 2 && PhaseForm->PhaseTitleEdit->Text().empty() &&
+                         AtomNames() == std::vector<std::string>{""});
+               },
+               [cubic] {
+                 return Trim(Model->Phase(TPhaseNo(1))->Title) == cubic && Model->Phase(TPhaseNo(1))->AtomCount() == 3;
+               }};
+    w[PhaseForm].Places[PhaseForm->AtomGrid] =
+        TPlace{[](TWinControl* c) {
+                 const TRect r = PhaseForm->GridCellRect(TAtomColumn::Name, 2);
+                 if (dynamic_cast<TTBPopupMenu*>(c->PopupMenu())) RightClick(c, r);
+                 // A key acts on the current row.
+                 PhaseForm->SetGridRow(2);
+                 c->SetFocus();
+               },
+               "atom 2 (Ti1)",
+               [] {
+                 return AtomNames() == std::vector<std::string>{"Sr1", "O1"};
+               },
+               [] { return Model->Phase(TPhaseNo(1))->AtomCount() == 3 || AtomNames().size() == 2; }};
+    // Histograms: a second one (zero 0.125) beside the example's, the first shown.
+    w[HistogramForm] = {[this] {
+                          OpenFresh("xray-cw.inp");
+                          Model->NewHistogram();
+                          Model->Histogram(THistogramNo(2))->Zero = 0.125f;
+                          ModelChangedForTests = false;
+                          Form->actHistograms->Execute();
+                        },
+                        {}};
+    auto histogramGone = [] {
+      return Model->HistogramCount() == 1 && Model->Histogram(THistogramNo(1))->Zero != 0.125f;
+    };
+    w[HistogramForm].Places[HistogramForm->TabControl1] = {
+        [](TWinControl*) { RightClick(HistogramForm->TabControl1, HistogramForm->TabControl1->TabRect(1)); },
+        "histogram 2", histogramGone, [] { return Model->HistogramCount() >= 1; }};
+    // Constraints: the example's and one more; row 1 selected, row 2 right-clicked in either column.
+    w[ConstraintForm] = {
+        [this] {
+          OpenFresh("xray-cw.inp");
+          Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
+                                          TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spV), 1));
+          Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
+                                          TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spW), 1));
+          ModelChangedForTests = false;
+          Form->actConstraints->Execute();
+          ConstraintForm->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});
+          ConstraintForm->StringGrid1Click(ConstraintForm->StringGrid1);
+        },
+        {}};
+    // The first row's second member, as shown before the delete.
+    auto first = std::make_shared<std::string>();
+    for (TStringGrid* g : {ConstraintForm->StringGrid1, ConstraintForm->StringGrid2})
+      w[ConstraintForm].Places[g] = {
+          [g, first](TWinControl*) {
+            *first = ConstraintForm->StringGrid2->Cells(0, 1);
+            RightClick(g, g->CellRect(0, 2));
+          },
+          "constraint 2", [] { return ConstraintForm->SecondRows() == 1; },
+          [first] { return ConstraintForm->SecondRows() >= 1 && ConstraintForm->StringGrid2->Cells(0, 1) == *first; }};
+    // Scattering factors: FE and CU, CU shown.
+    Scatter = std::make_unique<TFormScatter>(nullptr);
+    w[Scatter.get()] = {[this] {
+                          OpenFresh("xray-cw.inp");
+                          THistogram& h = *Model->Histogram(THistogramNo(1));
+                          h.ScatterFactors.AddNew()->Symbol = "FE  ";
+                          h.ScatterFactors.AddNew()->Symbol = "CU  ";
+                          ModelChangedForTests = false;
+                          Scatter->SetTag(1);
+                          Scatter->FormShow(Scatter.get());
+                        },
+                        {}};
+    auto symbols = [] {
+      std::vector<std::string> s;
+      for (const auto& e : Model->Histogram(THistogramNo(1))->ScatterFactors.Items) s.push_back(Trim(e->Symbol));
+      return s;
+    };
+    TFormScatter* scatter = Scatter.get();
+    w[scatter].Places[nullptr] = {[scatter](TWinControl*) {
+                                    scatter->ComboBoxSName->SetItemIndex(1);
+                                    scatter->ComboBoxSNameChange(scatter->ComboBoxSName);
+                                  },
+                                  "\"CU\"", [symbols] { return symbols() == std::vector<std::string>{"FE"}; },
+                                  [symbols] { return !symbols().empty() && symbols().front() == "FE"; }};
+    // The pattern plot of a run, the histogram's two background points shown.
+    Plot = std::make_unique<TPlotForm>(nullptr);
+    w[Plot.get()] = {[this] {
+                       OpenFresh("xray-cw.inp");
+                       THistogram& h = *Model->Histogram(THistogramNo(1));
+                       h.Background.Kind = bkUserPoints;
+                       h.Background.AddPoint(10, 100);
+                       h.Background.AddPoint(20, 120);
+                       ModelChangedForTests = false;
+                       PlotData.Allocate(2, 0);
+                       PlotData.SetPointCount(2);
+                       PlotData.SetStatus(psEngine);
+                       PlotData.SetHistogram(1);
+                       PlotData.SetHistogramRef(&h);
+                       Plot->PlotData = &PlotData;
+                     },
+                     {}};
+    TPlotForm* plot = Plot.get();
+    w[plot].Places[nullptr] = {[plot](TWinControl*) { FirePopupEvent(plot->PopupMenu1); }, "the 2 background points",
+                               [] { return Model->Histogram(THistogramNo(1))->Background.PointCount() == 0; },
+                               [] { return Model->Histogram(THistogramNo(1))->Background.Kind == bkUserPoints; }};
+    return w;
+  }
+
+  // The windows to look through: those the program made, and the two above.
+  std::vector<TCustomForm*> AllWindows() {
+    std::vector<TCustomForm*> all;
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+      if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(i))) all.push_back(f);
+    all.push_back(Scatter.get());
+    all.push_back(Plot.get());
+    return all;
+  }
+
+  TTempDir Dir;
+  std::unique_ptr<TFormScatter> Scatter;
+  std::unique_ptr<TPlotForm> Plot;
+  TPlotData PlotData;
+};
+
+// The controls a menu item is chosen over: those whose pop-up menu holds it
+// (none for a menu the window opens itself).
+std::vector<TWinControl*> ControlsOfMenu(TCustomForm* Window, TTBCustomItem* Item) {
+  std::vector<TWinControl*> found;
+  auto* menu = dynamic_cast<TTBPopupMenu*>(Item->Owner());
+  for (int i = 0; i < Window->ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<TWinControl*>(Window->Components(i)); c && menu && c->PopupMenu() == menu)
+      found.push_back(c);
+  return found;
+}
+
+TEST_F(DeleteCommandsTest, EveryDeleteAsksAboutWhatWasClickedAndOnlyNoTakesIt) {
+  Start();
+  const std::map<const TCustomForm*, TWindowPlaces> windows = Windows();
+  // A door: how it is used, and where.
+  struct TDoor {
+    std::string Name;
+    TCustomForm* Window;
+    const TWinControl* At;
+    std::function<void()> Use;
+  };
+  std::vector<TDoor> doors;
+  for (TCustomForm* window : AllWindows()) {
+    for (TDeleteCommand* command : DeleteCommandsOf(window)) {
+      const std::string name = window->Name() + "'s command";
+      for (TTBCustomItem* item : command->Items()) {
+        std::vector<TWinControl*> over = ControlsOfMenu(window, item);
+        if (over.empty()) over.push_back(nullptr);
+        for (TWinControl* c : over)
+          doors.push_back({name + " " + item->Caption() + (c ? " over " + c->ClassName() : ""), window, c,
+                           [item] { item->Click(); }});
+      }
+      for (TButton* button : command->Buttons())
+        doors.push_back(
+            {name + " button " + button->Caption(), window, nullptr, [button] { guitest::Click(button, 5, 5); }});
+      for (const TDeleteCommand::TKey& k : command->Keys())
+        doors.push_back({name + " key " + std::to_string(k.Key) + " on " + k.Control->ClassName(), window, k.Control,
+                         [k] { guitest::Key(k.Control, k.Key, "", k.Shift); }});
+    }
+  }
+  // The phases window's four commands' five doors, the histograms window's
+  // two, Delete Constraint over either column, the scattering factors' button,
+  // Clear All Background: the windows were found to hold them.
+  EXPECT_GE(doors.size(), 11u);
+  for (const TDoor& door : doors) {
+    SCOPED_TRACE(door.Name);
+    const auto w = windows.find(door.Window);
+    ASSERT_NE(w, windows.end()) << "a window that deletes, tried nowhere: give it its places above";
+    const auto place = w->second.Places.find(door.At);
+    ASSERT_NE(place, w->second.Places.end()) << "a door used on a control with no place above";
+    // Each answer on the window opened anew; a failed step ends its answer only.
+    auto tryAnswer = [&](int answer) {
+      w->second.Open();
+      place->second.Target(const_cast<TWinControl*>(door.At));
+      const std::optional<std::string> model = Model->FileImage();
+      ASSERT_FALSE(place->second.Gone());
+      TDialogResponder dialogs;
+      dialogs.OnRequest = [answer](const TDialogRequest& r) {
+        return TDialogAnswer{r.Buttons.Contains(mbCancel) ? answer : r.DefaultResult, "", true};
+      };
+      door.Use();
+      guitest::ProcessEvents();
+      ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
+      const TDialogRequest asked = dialogs.Last();
+      EXPECT_EQ(asked.Text.rfind("Keep ", 0), 0u) << asked.Text;
+      EXPECT_NE(asked.Text.find(place->second.Named), std::string::npos) << asked.Text;
+      EXPECT_TRUE(asked.Buttons.Contains(mbCancel)) << asked.Text;
+      if (answer == mrNo) {
+        EXPECT_TRUE(place->second.Gone());
+        EXPECT_TRUE(place->second.Kept());
+      } else {
+        EXPECT_FALSE(place->second.Gone());
+        EXPECT_EQ(Model->FileImage(), model);
+      }
+    };
+    for (const int answer : {mrCancel, mrYes, mrNo}) {
+      SCOPED_TRACE(answer == mrNo ? "No" : answer == mrYes ? "Yes" : "Cancel");
+      tryAnswer(answer);
+    }
+  }
+}
+
+}  // namespace

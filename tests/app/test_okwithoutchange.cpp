@@ -1,0 +1,115 @@
+// OK in a model window without a change changes nothing: the file the model
+// is saved to afterwards is byte for byte the one saved before, and closing
+// the model asks nothing. Every window of the Model menu, opened through the
+// main window as the user opens it, on every example model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/fileutils.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "programtest.h"
+#include "support/dialogresponder.h"
+#include "support/tempdir.h"
+#include "toolbar/items.h"
+
+using namespace mainwindowtest;
+
+namespace {
+
+class OkWithoutChangeTest : public StartedProgramTest {
+protected:
+  void OpenFresh(const std::string& name) {
+    // The model with its data file, whichever it has.
+    for (const std::string& file : {name, ChangeFileExt(name, ".dat"), ChangeFileExt(name, ".gs")}) {
+      if (FileExists(Examples() + file)) {
+        ASSERT_TRUE(CopyFile(Examples() + file, Dir.File(file), false)) << file;
+      }
+    }
+    TDialogResponder quiet;
+    Form->ProcessFile(Dir.File(name));
+    ASSERT_TRUE(Model && Model->Loaded);
+    ASSERT_FALSE(ModelChanged);
+  }
+  // The model written to its file; what the file then holds.
+  std::string Saved() {
+    TDialogResponder quiet;
+    Form->actSave->Execute();
+    return TTempDir::Read(InputFileName);
+  }
+  // Opens the window of the menu item; the window that came.
+  static TCustomForm* OpenWindow(TTBCustomItem* Item) {
+    std::vector<TCustomForm*> hidden;
+    for (int c = 0; c < Application->ComponentCount(); ++c)
+      if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(c)); f && !f->Visible()) hidden.push_back(f);
+    Item->Click();
+    for (TCustomForm* f : hidden)
+      if (f->Visible()) return f;
+    return nullptr;
+  }
+  // The window's OK as the user sees it; its Cancel where it has none (a window that only shows).
+  static TButton* OkOf(TCustomForm* Window) {
+    TButton* cancel = nullptr;
+    for (int c = 0; c < Window->ComponentCount(); ++c) {
+      auto* b = dynamic_cast<TButton*>(Window->Components(c));
+      if (!b || !b->Visible() || !b->Enabled()) continue;
+      if (b->Caption() == "OK") return b;
+      if (b->Caption() == "Cancel") cancel = b;
+    }
+    return cancel;
+  }
+  void Settle() {
+    TDialogResponder quiet;
+    for (int c = 0; c < Application->ComponentCount(); ++c)
+      if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(c)); f && f != Form.get() && f->Visible())
+        f->Hide();
+  }
+
+  TTempDir Dir;
+};
+
+TEST_F(OkWithoutChangeTest, OkWithoutAChangeLeavesTheFileAsItWasAndClosingAsksNothing) {
+  Start();
+  AssignDatafile = true;
+  TTBCustomItem* menu = MenuItem(Form->TBToolbarMenu, {"&Model"});
+  ASSERT_NE(menu, nullptr);
+  int windows = 0;
+  for (const char* model : {"xray-cw.inp", "two-phase.inp", "tof.inp", "corundum.inp"}) {
+    for (int i = 0; i < menu->Count(); ++i) {
+      TTBCustomItem* item = menu->Items(i);
+      if (!item->Action()) continue;
+      SCOPED_TRACE(std::string(model) + ", Model > " + item->Caption());
+      // Once for the file, once for the question closing the model would ask.
+      for (const bool close : {false, true}) {
+        OpenFresh(model);
+        const std::string before = Saved();
+        TCustomForm* window = OpenWindow(item);
+        ASSERT_NE(window, nullptr) << "the command showed no window";
+        TButton* ok = OkOf(window);
+        ASSERT_NE(ok, nullptr);
+        {
+          TDialogResponder dialogs;
+          guitest::Click(ok, 5, 5);
+          EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+        }
+        EXPECT_FALSE(ModelChanged);
+        if (close) {
+          Settle();
+          TDialogResponder dialogs;
+          Form->actClose->Execute();
+          EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+          EXPECT_EQ(Model, nullptr);
+        } else {
+          EXPECT_EQ(Saved(), before);
+          ++windows;
+        }
+        Settle();
+      }
+    }
+  }
+  // General, Phases, Histograms, Sample, Parameters and Constraints on each model.
+  EXPECT_EQ(windows, 6 * 4);
+}
+
+}  // namespace
