@@ -51,11 +51,15 @@ struct TProfileMemo {
 
 // The points of one histogram.
 struct THistogramData {
+  // Per point its x (ascending: degrees 2theta, microseconds or keV), the
+  // observed intensity, and the third column, read as Mode says.
   std::vector<double> X, Observed, Third;
   TWeightMode Mode = wmCounts;
   bool Calculation = false;    // calculation only: no observed points
   std::vector<char> Used;      // inside the refined range and not excluded
   std::vector<double> Weight;  // 1 / variance, fixed for a cycle
+  // Per point, the last calculation's pattern (its background included) and
+  // its background alone.
   std::vector<double> Calculated, Background;
   std::vector<double> TabulatedBackground;  // background kinds 1 and -7
   // The points' constant step (0 when they have none) and how far they sit
@@ -194,11 +198,16 @@ struct TPhaseView {
 
 class TStartTerms;
 
+// The calculation of a model's pattern over every histogram, made once for
+// a run and kept with it: SetData for each histogram, Prepare, then
+// Calculate (or CalculateDerivatives) as the model's values move. It reads
+// the model it was made for at each call and keeps what it can reuse.
 class TPattern {
 public:
   explicit TPattern(TRietveld& model);
   ~TPattern();
 
+  // The model whose values the calculations read (the refinement moves them).
   TRietveld& Model() const { return FModel; }
   // The pattern's histograms are the model's, in its numbers.
   int HistogramCount() const { return static_cast<int>(FData.size()); }
@@ -208,8 +217,10 @@ public:
     const std::optional<THistogramNo> h = THistogramNo::Of(number);
     return h && number <= HistogramCount() ? h : std::nullopt;
   }
+  // Histogram h's points and what the last calculation made of them.
   THistogramData& Data(THistogramNo h) { return FData[static_cast<std::size_t>(h.Index())]; }
   const THistogramData& Data(THistogramNo h) const { return FData[static_cast<std::size_t>(h.Index())]; }
+  // The least FWHM a peak of histogram h is given (0 for time of flight).
   double LeastWidth(THistogramNo h) const { return Data(h).LeastWidth; }
   // Peaks of every histogram's last calculation whose shape held a term at
   // its bound (their x range is not kept).
@@ -284,6 +295,7 @@ public:
     };
     std::vector<TRun> Runs;
   };
+  // The screen of a whole list of terms made at the current values.
   void ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const;
   // The terms at the current values (TStartTerms) and their screen.
   void StartTermsAtValues(TStartTerms& start);
