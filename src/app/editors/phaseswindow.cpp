@@ -972,6 +972,11 @@ void TPhaseForm::FollowSites(const std::vector<bool>& Follow) {
   UpdateMult();
   for (int r = 1; r < GridRowCount() && r < static_cast<int>(Follow.size()); ++r) {
     if (!At(Follow, r)) continue;
+    // A site that still shows the same full occupancy keeps the value it holds
+    // (a file's 0.02083 is not rewritten as 1/48 when nothing moved it).
+    if (Trimmed(GridCell(ValueColumn(apN), r)) ==
+        FullOccupancyText(ShownInt(GridCell(TAtomColumn::Mult, r)), ShownInt(lbMult->Caption())))
+      continue;
     bool reads = true;
     for (const TAtomColumn c : {TAtomColumn::X, TAtomColumn::Y, TAtomColumn::Z})
       reads = reads && ReadTypedNumber(GridCell(c, r)).Ok;
