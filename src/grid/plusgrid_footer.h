@@ -7,6 +7,10 @@
 
 class TPlusStringGrid;
 
+// The strip under the grid's cells, as FloatingFooter's FooterStyle says:
+// the last row kept in view, the current row's text of one column, or
+// CustomTemplate filled from the current row. OnFooterPaint, when set, draws
+// the cells of the first two. The grid makes it (FooterPanel) and owns it.
 class TFooterPanel : public TCustomPanel {
   ZV_CLASS(TFooterPanel)
 public:
@@ -17,6 +21,7 @@ public:
   int HintColumn() const { return FHintColumn; }
   // "<#n>" replaced by column n's text of the current row.
   std::string ExpandTemplate(const std::string& Template);
+  // R mirrored across the panel's client width when RightToLeft, else R.
   TRect MirrorRect(bool RightToLeft, const TRect& R) const;
   // How many columns, from column 0, it takes to reach X (0 at or left of 0);
   // -1 beyond the last column when BeyondIsNone.
