@@ -2164,6 +2164,44 @@ def cache_cases():
     return failed
 
 
+def kept_cases():
+    """A self-test's pass is kept on its script and run again when the script
+    changes; a failure is never kept; without a cache nothing is."""
+    global CACHE
+    failed, kept, argv = [], CACHE, list(sys.argv)
+    runs = []
+
+    def passing():
+        runs.append("pass")
+        return 0
+
+    def failing():
+        runs.append("fail")
+        return 1
+
+    with tempfile.TemporaryDirectory() as folder:
+        script = os.path.join(folder, "check.py")
+        with open(script, "w") as f:
+            f.write("# one\n")
+        sys.argv[0] = script
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                CACHE = None
+                results = [kept_self_test(passing), kept_self_test(passing)]
+                CACHE = os.path.join(folder, "cache")
+                results += [kept_self_test(failing), kept_self_test(failing)]
+                results += [kept_self_test(passing), kept_self_test(passing)]
+                with open(script, "w") as f:
+                    f.write("# two\n")
+                results += [kept_self_test(passing)]
+        finally:
+            CACHE, sys.argv[:] = kept, argv
+    want_runs = ["pass", "pass", "fail", "fail", "pass", "pass"]
+    if results != [0, 0, 1, 1, 0, 0, 0] or runs != want_runs:
+        failed.append(f"kept self-tests: results {results}, runs {runs}, want {want_runs}")
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -2197,6 +2235,7 @@ def self_test():
     failed += token_cases()
     failed += row_cases()
     failed += cache_cases()
+    failed += kept_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))
