@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -88,6 +90,79 @@ std::string SciE(double x, int p, int e) {
 
 std::string ValueText(double x) { return General(x, 7); }
 
+// Whether text, read as the reader reads a column, gives x back: the same
+// single for a field of the model's reals, the same double for a code.
+bool ReadsBackAs(const std::string& text, double x, bool single) {
+  double back = 0;
+  if (!TryTextToDouble(text, back)) return false;
+  if (single) return FitsSingle(back) && static_cast<float>(back) == static_cast<float>(x);
+  return back == x;
+}
+
+// How far text, read back, lies from x; infinite when it does not read.
+double ReadBackError(const std::string& text, double x) {
+  double back = 0;
+  return TryTextToDouble(text, back) ? std::fabs(back - x) : std::numeric_limits<double>::infinity();
+}
+
+// The text a column of `room` characters keeps of x. The column's own form
+// (`own`: its fixed decimals, or its general or scientific digits) where
+// that reads back as x, so that a typed value is written as it always was;
+// else the first fixed or scientific text (those of own's notation first)
+// that fits the room and does, or the one that reads back nearest: a
+// refined value keeps the digits its column holds ("0.187723" where five
+// decimals give "0.18772"), a small one its significant digits ("1.045E-4",
+// not "0.00010"). Empty when own is (x does not fit at all).
+std::string KeptText(double x, int room, const std::string& own, bool single) {
+  if (own.empty() || !std::isfinite(x) || ReadsBackAs(own, x, single)) return own;
+  std::string best = own;
+  double bestError = ReadBackError(own, x);
+  // Texts of one notation with ever more digits, while they fit; true when one reads back as x.
+  const auto walk = [&](const std::function<std::string(int)>& text) {
+    for (int digits = 0;; ++digits) {
+      std::string s = text(digits);
+      if (static_cast<int>(s.size()) > room) return false;
+      if (ReadsBackAs(s, x, single)) return best = std::move(s), true;
+      if (const double error = ReadBackError(s, x); error < bestError) best = std::move(s), bestError = error;
+    }
+  };
+  const auto fixed = [x](int decimals) { return Fixed(x, decimals); };
+  const auto scientific = [x](int digits) {
+    std::string mantissa;
+    int exponent = 0;
+    Scientific(x, digits + 1, mantissa, exponent);
+    return mantissa + ExponentText(exponent, 1);
+  };
+  if (own.find('E') != std::string::npos) {
+    if (!walk(scientific)) walk(fixed);
+  } else if (!walk(fixed)) {
+    walk(scientific);
+  }
+  return best;
+}
+
+// The text a column of the file gives any value of its field. Made only by
+// KeptColumn: every number of the file, and every column the survey tells
+// the windows of, keeps the digits its column holds.
+class TColumnText {
+public:
+  std::string operator()(double v) const { return FText(v); }
+  operator std::function<std::string(double)>() const { return FText; }
+
+private:
+  template <class Form>
+  friend TColumnText KeptColumn(int room, bool single, Form form);
+  explicit TColumnText(std::function<std::string(double)> text) : FText(std::move(text)) {}
+  std::function<std::string(double)> FText;
+};
+
+// The column of `room` characters whose own form (F, G, V, E or X notation
+// at its digits) is `form`, for a single's field or a double's (KeptText).
+template <class Form>
+TColumnText KeptColumn(int room, bool single, Form form) {
+  return TColumnText([room, single, form](double v) { return KeptText(v, room, form(v), single); });
+}
+
 // Text of a line of the file: control characters would break the line structure.
 std::string LineText(std::string s) {
   for (char& c : s)
@@ -135,7 +210,6 @@ private:
     if (static_cast<int>(s.size()) < w) FOut.append(static_cast<std::size_t>(w) - s.size(), ' ');
     FOut += s;
   }
-  using TColumnText = std::function<std::string(double)>;
   // A number taken from a field of the model (an lvalue), or from column
   // Column of a list: the survey keeps how its column writes any value.
   template <class T, class Text>
@@ -177,12 +251,25 @@ private:
     return {};
   }
   static std::string WidthText(double x) { return FText(x, 8, std::fabs(x) > 10 ? 3 : 5, 0); }
-  // The text written for x in w columns, or the refusal of a value the
-  // column cannot hold.
-  void Put(const std::string& s, double x, int w, const char* field) {
+  // Whether a field holds one of the model's reals (a single), whose text
+  // must read back as that single; the codes are doubles.
+  template <class T>
+  static constexpr bool SingleField =
+      std::is_same_v<std::remove_cvref_t<T>, float> || std::is_same_v<std::remove_cvref_t<T>, THistogramX>;
+  // The text its column gives x, written in w columns, or the refusal of a
+  // value the column cannot hold.
+  void Put(const TColumnText& column, double x, int w, const char* field) {
     Finite(x, field);
+    const std::string s = column(x);
     if (s.empty() && !FColumns) TooWide(ValueText(x), field);
     Pad(s, w);
+  }
+  // A number of a field of the model in w columns.
+  template <class T>
+  void Column(T&& x, int w, const TColumnText& column, const char* field) {
+    const double v = Number(x);
+    Record(std::forward<T>(x), column);
+    Put(column, v, w, field);
   }
   // Integer in w columns; `fit` narrows the room when the reader takes fewer columns.
   void I(long long v, int w, const char* field, int fit = 0) {
@@ -197,8 +284,8 @@ private:
   // Fixed notation with d decimals, fewer when the value is wider than its room.
   template <class T>
   void F(T&& x, int w, int d, const char* field, int fit = 0) {
-    Record(std::forward<T>(x), [w, d, fit](double v) { return FText(v, w, d, fit); });
-    Put(FText(Number(x), w, d, fit), Number(x), w, field);
+    const auto form = [w, d, fit](double v) { return FText(v, w, d, fit); };
+    Column(std::forward<T>(x), w, KeptColumn(fit > 0 ? fit : w, SingleField<T>, form), field);
   }
   static double Number(double x) { return x; }
   // A place on x is written as its number in the histogram's unit.
@@ -207,24 +294,21 @@ private:
   static std::string XText(double x, int w, int p, int d) { return FText(RoundSignificant(x, p), w, d, 0); }
   template <class T>
   void G(T&& x, int w, int p, const char* field) {
-    Record(std::forward<T>(x), [w, p](double v) { return GText(v, w, p); });
-    Put(GText(x, w, p), x, w, field);
+    const auto form = [w, p](double v) { return GText(v, w, p); };
+    Column(std::forward<T>(x), w, KeptColumn(w, SingleField<T>, form), field);
   }
   template <class T>
   void V(T&& x, int w, int n, const char* field) {
-    Record(std::forward<T>(x), [w, n](double v) { return VText(v, w, n); });
-    Put(VText(x, w, n), x, w, field);
+    const auto form = [w, n](double v) { return VText(v, w, n); };
+    Column(std::forward<T>(x), w, KeptColumn(w, SingleField<T>, form), field);
   }
   template <class T>
   void E(T&& x, int w, int p, int e, const char* field) {
-    Record(std::forward<T>(x), [w, p, e](double v) { return EText(v, w, p, e); });
-    Put(EText(x, w, p, e), x, w, field);
+    const auto form = [w, p, e](double v) { return EText(v, w, p, e); };
+    Column(std::forward<T>(x), w, KeptColumn(w, SingleField<T>, form), field);
   }
   // U, V, W, Uaniso: 5 decimals, 3 above 10 in magnitude.
-  void Width(const float& x, const char* field) {
-    Record(x, [](double v) { return WidthText(v); });
-    Put(WidthText(x), x, 8, field);
-  }
+  void Width(const float& x, const char* field) { Column(x, 8, KeptColumn(8, true, WidthText), field); }
   // Text right-aligned in w columns, cut to w.
   void S(const std::string& s, int w) { Pad(Utf8Left(LineText(s), static_cast<std::size_t>(w)), w); }
   void Blank(int n) { FOut.append(static_cast<std::size_t>(n), ' '); }
@@ -451,26 +535,26 @@ void TInputFileWriter::WriteHistogramSection() {
   for (const THistogramNo h : M.HistogramNumbers()) {
     THistogram& hist = *M.Histogram(h);
     // The columns of the points, also while the histogram has none.
-    const auto pointText = [](double v) { return XText(v, 8, 6, 3); };
+    const TColumnText pointText = KeptColumn(8, true, [](double v) { return XText(v, 8, 6, 3); });
     RecordList(&hist.Background.Points, 0, pointText);
     RecordList(&hist.Background.Points, 1, pointText);
     if (hist.Background.Kind != bkUserPoints || hist.Background.PointCount() < 2) continue;
     FContext = "histogram " + std::to_string(h.Value()) + " background points";
     for (const TPair& pt : hist.Background.Points.Items) {
-      Put(pointText(pt.X), pt.X, 8, "a background point x");
-      Put(pointText(pt.Y), pt.Y, 8, "a background point y");
+      Put(pointText, pt.X, 8, "a background point x");
+      Put(pointText, pt.Y, 8, "a background point y");
       EndLine();
     }
   }
 
   for (const THistogramNo h : M.HistogramNumbers()) {
     FContext = "histogram " + std::to_string(h.Value()) + " excluded regions";
-    const auto regionText = [](double v) { return XText(v, 8, 6, 2); };
+    const TColumnText regionText = KeptColumn(8, true, [](double v) { return XText(v, 8, 6, 2); });
     RecordList(&M.Histogram(h)->Excluded.Regions, 0, regionText);
     RecordList(&M.Histogram(h)->Excluded.Regions, 1, regionText);
     for (const TPair& r : M.Histogram(h)->Excluded.Regions.Items) {
-      Put(regionText(r.X), r.X, 8, "an excluded region start");
-      Put(regionText(r.Y), r.Y, 8, "an excluded region end");
+      Put(regionText, r.X, 8, "an excluded region start");
+      Put(regionText, r.Y, 8, "an excluded region end");
       EndLine();
     }
   }
@@ -488,15 +572,15 @@ void TInputFileWriter::WriteHistogramSection() {
       EndLine();
       if (!hist.IsXrayCW()) continue;
       // The table's columns, also while it has no points.
-      const auto tableX = [](double v) { return FText(v, 8, 4, 0); };
-      const auto tableY = [](double v) { return FText(v, 9, 4, 0); };
+      const TColumnText tableX = KeptColumn(8, true, [](double v) { return FText(v, 8, 4, 0); });
+      const TColumnText tableY = KeptColumn(9, true, [](double v) { return FText(v, 9, 4, 0); });
       RecordList(&sf.Table, 0, tableX);
       RecordList(&sf.Table, 1, tableY);
       if (sf.TableKind == 1) {
         for (const TPair& pt : sf.Table.Items) {
           const std::size_t lineStart = FOut.size();
-          Put(tableX(pt.X), pt.X, 8, "a scattering table x");
-          Put(tableY(pt.Y), pt.Y, 9, "a scattering table y");
+          Put(tableX, pt.X, 8, "a scattering table x");
+          Put(tableY, pt.Y, 9, "a scattering table y");
           // An x that reads as -100 ends the table: the points after it would be misread.
           if (ColumnsToReal(FOut.substr(lineStart), 1, 8) == -100 && !FColumns)
             throw EInputFileWrite("Scattering entry " + TrimText(sf.Symbol) + " of histogram " +
@@ -641,8 +725,9 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
 
   // The atoms' columns, also for atoms the phase does not have yet.
   constexpr int atomWidth = 8, atomDecimals = 5;
-  for (const auto t : ParamTypes(apX, apB23))
-    RecordList(&ph, static_cast<int>(t), [](double v) { return FText(v, atomWidth, atomDecimals, 0); });
+  const TColumnText atomText =
+      KeptColumn(atomWidth, true, [](double v) { return FText(v, atomWidth, atomDecimals, 0); });
+  for (const auto t : ParamTypes(apX, apB23)) RecordList(&ph, static_cast<int>(t), atomText);
   if (ph.CalcMethod == 0) {
     for (const TAtomNo a : ph.AtomNumbers()) {
       TAtom& at = *ph.Atom(a);
@@ -650,10 +735,10 @@ void TInputFileWriter::WritePhase(TPhaseNo p, bool allCalc) {
       S(at.Label, 4);
       S(at.AtomType, 4);
       Blank(8);
-      for (const auto t : ParamTypes(apX, apN)) F(*at.Value(t), atomWidth, atomDecimals, AtomParameterName(t).c_str());
+      for (const auto t : ParamTypes(apX, apN)) Column(*at.Value(t), atomWidth, atomText, AtomParameterName(t).c_str());
       EndLine();
       for (const auto t : ParamTypes(apB11, apB23))
-        F(*at.Value(t), atomWidth, atomDecimals, AtomParameterName(t).c_str());
+        Column(*at.Value(t), atomWidth, atomText, AtomParameterName(t).c_str());
       EndLine();
     }
   }

@@ -430,7 +430,7 @@ TTargetJudgement TUpdatePlaces::Judge(const std::string& path, TTargetKind kind)
   TUpdateTarget target(real, kind);
   target.FInProgramFolder = root == FProgramFolder;
   struct stat st;
-  if (kind == TTargetKind::Delivered && ::lstat(real.c_str(), &st) == 0 && st.st_nlink > 1) {
+  if (kind == TTargetKind::Delivered && ::lstat(real.c_str(), &st) == 0 && !OtherNameReason(st).empty()) {
     // Its mode and bytes are another name's too, wherever that lies.
     verdict.Refusal = shown + " has another name too (a hard link), which an update never moves";
     return verdict;

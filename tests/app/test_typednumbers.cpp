@@ -683,7 +683,9 @@ TEST_F(TypedNumbers, ANumberShownIsStoredAsItWasAfterARefusalAndAPutBack) {
 // model read back from the file shows it as typed. (A cell length typed
 // with its fifth decimal was once rounded to four at the save, without a
 // word; so were a sample's widths above 10, its time-of-flight terms and
-// absorption, and a histogram's range, points and regions.)
+// absorption, and a histogram's range, points and regions. Since the file
+// keeps every digit its columns hold, no entry shows more than it keeps:
+// none is refused. Typed past what a column holds, a number still is.)
 TEST_F(TypedNumbers, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
   int entries = 0, refused = 0;
   const std::string inputFile = "the input file";
@@ -745,7 +747,7 @@ TEST_F(TypedNumbers, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
     }
   }
   EXPECT_GE(entries, 60);
-  EXPECT_GE(refused, 9);
+  EXPECT_EQ(refused, 0);
 }
 
 // A number typed key by key into a model window's grid cell reaches OK as

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -764,5 +765,83 @@ TEST_F(Refinement, TheListingNamesTheBoundsTheShiftsMet) {
       EXPECT_GE(x, t.PastFrom) << cycle;
       EXPECT_LE(x, t.PastTo) << cycle;
     }
+  }
+}
+
+// A cycle whose shifts all pass the convergence test converges, whatever
+// bound of the peaks' shapes holds, and its listing names the bound: a
+// start whose Gaussian variance is negative where no refined term can bring
+// it back (U, V and W held, the peaks there held at a Gaussian width of 0),
+// or whose pseudo-Voigt mixing lies past 1 with its terms held. A variable
+// the bounds hold that a cycle moves to bring the variance back (W alone
+// refined, the variance negative at every peak) is no converged step: the
+// run goes on to its minimum. Before, a start whose variance stayed negative
+// never converged: 45 cycles of shifts of 0.
+TEST_F(Refinement, ACycleWhoseShiftsPassTheTestConvergesWhateverBoundHolds) {
+  const struct {
+    const char* What;
+    TProfile Profile;
+    std::function<void(TSample&, TParameterList&)> Start;
+    const char* Held;  // what the listing says holds the peaks at the end; none for a run back in range
+  } cases[] = {
+      {"the Gaussian variance negative at low angles, U, V and W held", profVoigtRiet,
+       [](TSample& s, TParameterList& p) {
+         s.W -= 0.01f;
+         for (const auto t : {spU, spV, spW}) p.SetRefined(SampleParam(s.Histogram, s.Phase, t), false);
+       },
+       "held at a Gaussian width of 0"},
+      {"the Gaussian variance negative at every peak, U, V and W held", profVoigtRiet,
+       [](TSample& s, TParameterList& p) {
+         s.W -= 0.05f;
+         for (const auto t : {spU, spV, spW}) p.SetRefined(SampleParam(s.Histogram, s.Phase, t), false);
+       },
+       "held at a Gaussian width of 0"},
+      {"the mixing past 1, its terms held", profPseudoVoigtRiet,
+       [](TSample& s, TParameterList& p) {
+         s.Gam0 = 1.5f;
+         p.SetRefined(SampleParam(s.Histogram, s.Phase, spGam0), false);
+       },
+       "held at a mixing of 0 or 1"},
+      {"the Gaussian variance negative at every peak, W alone refined", profVoigtRiet,
+       [](TSample& s, TParameterList& p) {
+         s.U = s.V = 0;
+         s.W = -1;
+         for (const auto t : {spU, spV}) p.SetRefined(SampleParam(s.Histogram, s.Phase, t), false);
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    TRietveld truth, start;
+    for (TRietveld* m : {&truth, &start}) {
+      ASSERT_TRUE(ReadModel(*m, ExampleFile("corundum.inp")));
+      m->Histogram(THistogramNo(1))->Profile = c.Profile;
+      if (c.Profile == profVoigtRiet) {
+        TSample& s = *m->FindSample(THistogramNo(1), TPhaseNo(1));
+        s.Gam0 = 0.02f;  // Lorentzian FWHM, degrees
+        s.Gam1 = 0.01f;
+      }
+    }
+    const std::string data = WriteSyntheticData(truth, dir, 31);
+    c.Start(*start.FindSample(THistogramNo(1), TPhaseNo(1)), start.Parameters);
+    start.Parameters.Renumber();
+    TZdEngine engine;
+    ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
+    const TOutcome o = Refine(engine, 30);
+    ASSERT_EQ(o.Error, 0) << engine.Problem();
+    EXPECT_TRUE(o.Converged) << o.Cycles << " cycles";
+    const std::string listing = TTempDir::Read(dir.File("work.out"));
+    const std::string last = listing.substr(listing.rfind("\nCycle "));
+    EXPECT_EQ(last.find("brought back"), std::string::npos) << "nothing was: " << last;
+    if (c.Held) {
+      EXPECT_NE(last.find(c.Held), std::string::npos) << last;
+      EXPECT_NE(last.find("The minimum lies against a bound of the peak shapes"), std::string::npos) << last;
+      continue;
+    }
+    // Back in range and at its minimum (U and V held at 0, not the truth's):
+    // it stopped at chi2 45 where W was moved back.
+    EXPECT_GE(LeastGaussianVariance(engine, THistogramNo(1)), 0);
+    EXPECT_LT(engine.Pattern().Agreement(THistogramNo(1), engine.Refinement().VariableCount()).Chi2, 1.5);
   }
 }

@@ -122,6 +122,7 @@ std::string Digest(const std::string& bytes) {
 
 // The files of a run on each example are the same bytes, byte for byte, as
 // those the engine wrote before its writers were made faster; in any locale.
+// (The refined model, .upd, since keeps every digit its columns hold.)
 TEST(RunFiles, TheFilesOfARunKeepTheirBytes) {
   const struct {
     const char* Example;
@@ -133,32 +134,32 @@ TEST(RunFiles, TheFilesOfARunKeepTheirBytes) {
        {{".ang", "cb2c343c761f178a"},
         {".dst", "8d6cc853eac23620"},
         {".out", "17198e0ab7c0e741"},
-        {".upd", "24cb727e247458cd"}}},
+        {".upd", "dee4a6da29b404d3"}}},
       {"corundum",
        false,
        {{".ang", "4beebe0421f0304d"},
         {".dst", "2cbb1558a55044e7"},
         {".out", "bdd395a1288ca751"},
-        {".upd", "e91067d67e7726f1"}}},
+        {".upd", "458aaaf83f6acbfc"}}},
       {"two-phase",
        false,
        {{".ang", "f235f1d27bd48208"},
         {".dst", "dbd95fb2a76f7078"},
         {".out", "ae1d0d09687e7ad0"},
-        {".upd", "32cf1b9c7f52f18f"}}},
+        {".upd", "c927d85e86b359c6"}}},
       {"tof",
        false,
        {{".ang", "cb2c343c761f178a"},
         {".dst", "de7f3921a2fffc84"},
         {".out", "70b1f6cc1dfbb53e"},
-        {".upd", "f93db63b597380ea"}}},
+        {".upd", "adbe8b4981b2580d"}}},
       {"corundum",
        true,
        {{".ang", "74164769ce0c32fa"},
         {".dst", "74164769ce0c32fa"},
         {".lbl", "a0bd61d43814add7"},
         {".out", "4924edd806b8dfa1"},
-        {".upd", "0d5634e84b810477"}}},
+        {".upd", "d599f02090831c5d"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Example) + (c.LeBail ? " (Le Bail)" : ""));

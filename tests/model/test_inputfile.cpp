@@ -7,8 +7,11 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
+#include "columndigits.h"
+#include "model/inputcolumns.h"
 #include "model/rietclass.h"
 #include "modeldump.h"
 #include "platform/rtl/brkapart.h"
@@ -659,10 +662,11 @@ TEST(InputFile, TimeOfFlightLinesOnlyForItsHistogram) {
   m.Parameters.SetRefined(SampleParam(THistogramNo(2), TPhaseNo(1), spTOFAlpha2), true);
   const auto lines = Lines(m.InputFileText());
   const int scale = FindLine(lines, "1.000000E-02");
-  // Histogram 1: UVW, cell, PO, Gam (5 decimals); histogram 2: UVW, TOF, PO, Gam (3 decimals).
+  // Histogram 1: UVW, cell, PO, Gam (5 decimals); histogram 2: UVW, TOF, PO, Gam (3 decimals, more
+  // where the value has them).
   EXPECT_EQ(lines[static_cast<std::size_t>(scale + 4)], " 0.01000 0.12345 0.00000 0.00000");
   EXPECT_EQ(lines[static_cast<std::size_t>(scale + 6)], "  0.0000  0.7500  0.0000  0.0000");
-  EXPECT_EQ(lines[static_cast<std::size_t>(scale + 8)], "   0.010   0.123   0.000 0.00000");
+  EXPECT_EQ(lines[static_cast<std::size_t>(scale + 8)], "   0.010 0.12345   0.000 0.00000");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_FLOAT_EQ(back.FindSample(THistogramNo(2), TPhaseNo(1))->TOFAlpha2, 0.75f);
@@ -680,7 +684,7 @@ TEST(InputFile, AtomLabelsKeepTheirBlanks) {
   const auto lines = Lines(m.InputFileText());
   const int atom = FindLine(lines, "  O1");
   ASSERT_GT(atom, 0);
-  EXPECT_EQ(lines[static_cast<std::size_t>(atom)].substr(0, 24), "  O1   O         0.12346");
+  EXPECT_EQ(lines[static_cast<std::size_t>(atom)].substr(0, 24), "  O1   O        0.123456");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_EQ(back.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Label, "  O1");
@@ -872,6 +876,55 @@ TEST(InputFileWrite, WideValuesLoseDecimalsNotColumns) {
   EXPECT_FLOAT_EQ(back.FindSample(THistogramNo(1), TPhaseNo(1))->U, -123.456f);
 }
 
+// Every refinable value the file holds (each address the model has a value
+// for whose number the writer's survey says the file keeps), set to values
+// a refinement leaves, seven significant digits each (a width term of
+// 1e-4, a coordinate, a cell length, a background term), comes back from
+// the file to the last digit its column can show, and as the windows are
+// told the file keeps it. The columns once cut U 0.000104457 to "0.00010",
+// a coordinate 0.1877231 to "0.18772" and a cell length to four decimals.
+TEST(InputFileWrite, EveryRefinableValueKeepsTheDigitsItsColumnHolds) {
+  TDialogResponder dialogs;
+  const float values[] = {1.04457e-4f, -8.75572e-4f, 2.948823e-3f, 0.1877231f, -0.09468381f,
+                          2.800742f,   8.483068f,    -47.77968f,   129.3101f};
+  std::set<std::string> fields;
+  for (std::size_t first = 0; first < std::size(values); ++first) {
+    TRietveld m;
+    BuildRoundTripModel(m);
+    const TInputFileColumns columns(m);
+    std::vector<TParamAddress> written;
+    std::set<const float*> seen;
+    std::size_t k = first;
+    for (int h = 0; h <= m.HistogramCount(); ++h)
+      for (const int p : {0, 1, 2, ScatterPhase})
+        for (int a = 0; a <= 2; ++a)
+          for (int t = 1; t <= 40; ++t) {
+            const std::optional<TParamAddress> address = ParamAddressOfNumbers(h, p, a, t);
+            float* v = address ? m.ValuePtr(*address, TValueAccess::Write) : nullptr;
+            if (!v || !seen.insert(v).second || !columns.Of(*v).Text) continue;
+            *v = values[k++ % std::size(values)];
+            written.push_back(*address);
+          }
+    const std::string text = m.InputFileText();  // the model now holds what it wrote (a Le Bail phase's PO)
+    TRietveld back;
+    ASSERT_TRUE(ReadText(back, text));
+    for (const TParamAddress a : written) {
+      const std::string field = ParameterDescription(TParameter(a, 0));
+      fields.insert(field);
+      const float value = *m.ValuePtr(a, TValueAccess::Read), read = *back.ValuePtr(a, TValueAccess::Read);
+      EXPECT_LE(std::fabs(read - value), ColumnHalfUnit(value, ColumnWidthOf(a)) + std::fabs(value) * 1e-7)
+          << field << ": " << value << " read back as " << read;
+      double kept = 0;
+      EXPECT_TRUE(TryTextToDouble(TrimText(columns.Of(*m.ValuePtr(a, TValueAccess::Read)).Text(value)), kept));
+      EXPECT_EQ(static_cast<float>(kept), read) << field << ": the windows are told another text";
+    }
+  }
+  // Each line group's values: the histograms', the phases' and atoms', the samples' (time of flight and
+  // dislocations among them) and the scattering entries'.
+  EXPECT_GE(fields.size(), 140u);
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Texts()[0];
+}
+
 TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
   struct Case {
     const char* what;
@@ -908,7 +961,7 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
        [](TRietveld& m) {
          TScatterFactor* e = m.Histogram(THistogramNo(1))->ScatterFactors.AddNew();
          e->Symbol = "CU  ";
-         e->Coefficients = {1, 2, 0.00004f, 4, 5, 6, 7, 8, 9};  // rounds to 0 in the file
+         e->Coefficients = {1, 2, 0, 4, 5, 6, 7, 8, 9};
        },
        "Scattering entry CU of histogram 1 has coefficient 3 equal to 0"},
       // A neutron histogram's scattering length kept in an X-ray histogram says what to do.

@@ -60,10 +60,11 @@ TEST(ModelSaving, CodesWhoseMultiplierCannotBeWrittenAreRefused) {
     bool Written;
     const char* Code;  // the code of parameter 1 as the message gives it
   } const cases[] = {
-      {0.0001f, false, "10.0001"},                                 // would read back as multiplier 1
-      {-0.0001f, false, "-10.0001"}, {9.9999f, false, "19.9999"},  // would read back as parameter 2
-      {0.25f, true, nullptr},        {0.3333f, true, nullptr},     // 0.333: within what the columns hold
-      {-2.0f, true, nullptr},
+      {-0.00001f, false, "-10.00001"},  // "-10.0000": would read back as multiplier 1
+      {-9.99999f, false, "-19.99999"},  // "-20.0000": would read back as parameter 2
+      {0.0001f, true, nullptr},         // "10.0001"
+      {-0.0001f, true, nullptr},       {9.9999f, true, nullptr}, {0.25f, true, nullptr},
+      {0.3333f, true, nullptr},        {-2.0f, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Multiplier);
@@ -100,11 +101,11 @@ TEST(ModelSaving, CodesWhoseMultiplierCannotBeWrittenAreRefused) {
   TRietveld m;
   BuildModel(m, "ratio", 2);
   TParameter first(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 1), second(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 1);
-  second.Multiplier = 0.0002f;
+  second.Multiplier = 0.000002f;
   m.Parameters.AddConstraint(first, second);
   TTempDir dir;
   EXPECT_FALSE(m.WriteInputFile(dir.File("ratio.inp")));
-  EXPECT_TRUE(dialogs.Saw("cannot be written: its multiplier 0.0002 would read back as 1"))
+  EXPECT_TRUE(dialogs.Saw("cannot be written: its multiplier 2E-6 would read back as 1"))
       << (dialogs.Count() ? dialogs.Last().Text : "");
   EXPECT_FALSE(FileExists(dir.File("ratio.inp")));
 }

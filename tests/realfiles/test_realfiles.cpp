@@ -9,13 +9,17 @@
 // a missing folder fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "model/columndigits.h"
 #include "model/datafiles.h"
 #include "model/fullprofimport.h"
 #include "model/gsasimport.h"
@@ -395,13 +399,7 @@ TEST_F(RealFiles, CifFilesGiveAPhase) {
 // cell, the free coordinates, the B of every atom, the background, the zero
 // and U, V, W.
 
-TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
-  if (!FileExists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll")))
-    GTEST_SKIP() << "the engine library is not built";
-  TRietveld model;
-  ASSERT_TRUE(ImportGSAS(model, Folder + "gsas-exp/PBSO4X.EXP")) << (Dialogs.Count() ? Dialogs.Last().Text : "");
-  const float gsas[3] = {8.482371f, 5.400051f, 6.961979f};
-
+void SetTheUsersFlags(TRietveld& model) {
   TParameterList& p = model.Parameters;
   p.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
   for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(PhaseParam(TPhaseNo(1), t), true);
@@ -417,6 +415,27 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
     p.SetRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, k)), true);
   p.SetRefined(HistogramParam(THistogramNo(1), hpZero), true);
   for (const auto t : {spU, spV, spW}) p.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
+}
+
+// Cycles until the run converges, 40 at most; false when a cycle ends the run.
+bool RefineToTheEnd(TRefine& refine) {
+  for (int cycle = 1; cycle <= 40 && refine.State() != rsConverged; ++cycle) {
+    refine.RunCycle();
+    if (refine.State() == rsIdle) {
+      ADD_FAILURE() << "cycle " << cycle << ": " << EngineErrorText(refine.LastError);
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
+  if (!FileExists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll")))
+    GTEST_SKIP() << "the engine library is not built";
+  TRietveld model;
+  ASSERT_TRUE(ImportGSAS(model, Folder + "gsas-exp/PBSO4X.EXP")) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+  const float gsas[3] = {8.482371f, 5.400051f, 6.961979f};
+  SetTheUsersFlags(model);
 
   TRefine refine;
   refine.Model = &model;
@@ -424,10 +443,7 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   refine.BaseName = Dir.File("pbso4");
   refine.StartRefinement();
   ASSERT_EQ(refine.State(), rsStarted) << EngineErrorText(refine.LastError);
-  for (int cycle = 1; cycle <= 40 && refine.State() != rsConverged; ++cycle) {
-    refine.RunCycle();
-    ASSERT_NE(refine.State(), rsIdle) << "cycle " << cycle << ": " << EngineErrorText(refine.LastError);
-  }
+  ASSERT_TRUE(RefineToTheEnd(refine));
   EXPECT_EQ(refine.State(), rsConverged);
   // GSAS's own fit of these data: Rwp 12.4 %.
   EXPECT_LT(refine.GetRwp(1), 15.0f);
@@ -442,6 +458,86 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
     EXPECT_NEAR(value, gsas[t - ppA], 3 * esd + 1e-4 * gsas[t - ppA]) << PhaseParameterName(t) << ", esd " << esd;
   }
   refine.FinishRefinement(false);
+  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+}
+
+// Each route of the real files refined to its end as the refinement window
+// does, Finish writing the input file from the engine's updated model, and
+// the file opened again and refined by the program: every refined value
+// comes back to the last digit its column can show, and the run on the
+// file starts at the saved fit and stays there. The file's columns once cut
+// U to "0.00010" (0.000104457, 4 % less), a coordinate to five decimals and
+// W to three significant digits; the file of the X-ray experiment then
+// started 0.014 points of Rwp above its fit.
+TEST_F(RealFiles, ARefinedModelSavedAndReopenedGivesBackItsFit) {
+  if (!FileExists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll")))
+    GTEST_SKIP() << "the engine library is not built";
+  const std::string neutronData = Dir.Write("PBSO4.gs", TTempDir::Read(Folder + "gsas-raw/PBSO4.CWN"));
+  const auto xray = [&](TRietveld& m) { return ImportGSAS(m, Folder + "gsas-exp/PBSO4X.EXP"); };
+  // The peak's asymmetry and the two terms of its mixing refined as well.
+  const auto shape = [](TRietveld& m) {
+    SetTheUsersFlags(m);
+    for (const auto t : {spAsym1, spGam0, spGam1})
+      m.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
+  };
+  const struct {
+    const char* Name;
+    std::function<bool(TRietveld&)> Import;
+    std::function<void(TRietveld&)> Refine;
+    std::string Data;
+  } routes[] = {
+      // The GSAS experiments with the flags a user sets; the FullProf file with its own codes.
+      {"xray", xray, SetTheUsersFlags, Folder + "dat/pbsox.dat"},
+      {"xray with its shape", xray, shape, Folder + "dat/pbsox.dat"},
+      {"neutron", [&](TRietveld& m) { return ImportGSAS(m, Folder + "gsas-exp/PBSO4N.EXP"); }, SetTheUsersFlags,
+       neutronData},
+      {"fullprof", [&](TRietveld& m) { return ImportFullprof(m, Folder + "pcr/pbso4_raw.pcr"); }, nullptr, neutronData},
+  };
+  int route = 0;
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.Name);
+    const std::string stem = Dir.File("route" + std::to_string(++route));
+    TRietveld model;
+    ASSERT_TRUE(r.Import(model)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+    if (r.Refine) r.Refine(model);
+    ASSERT_GT(model.RefinedCount(), 0);
+    TRefine refine;
+    refine.Model = &model;
+    refine.DataFileName = r.Data;
+    refine.BaseName = stem;
+    refine.StartRefinement();
+    ASSERT_EQ(refine.State(), rsStarted) << EngineErrorText(refine.LastError);
+    ASSERT_TRUE(RefineToTheEnd(refine));
+    ASSERT_EQ(refine.State(), rsConverged);
+    const float fit = refine.GetRwp(1);
+    std::vector<std::pair<TParameter, float>> refined;
+    for (const auto& q : model.Parameters.Refined) refined.emplace_back(*q, refine.GetParameterValue(q->Address));
+    refine.FinishRefinement(true);
+    ASSERT_TRUE(model.ReadInputFile(refine.BaseName + ".upd"));
+    const std::string saved = stem + ".inp";
+    ASSERT_TRUE(model.WriteInputFile(saved));
+
+    TRietveld reopened;
+    ASSERT_TRUE(reopened.ReadInputFile(saved));
+    for (const auto& [q, value] : refined) {
+      const float back = *reopened.ValuePtr(q.Address, TValueAccess::Read);
+      EXPECT_LE(std::fabs(back - value), ColumnHalfUnit(value, ColumnWidthOf(q.Address)) + std::fabs(value) * 1e-7)
+          << ParameterDescription(q) << ": refined " << value << ", read back " << back;
+    }
+    TRefine again;
+    again.Model = &reopened;
+    again.DataFileName = r.Data;
+    again.BaseName = stem + "-again";
+    again.StartRefinement();
+    ASSERT_EQ(again.State(), rsStarted) << EngineErrorText(again.LastError);
+    EXPECT_NEAR(again.GetRwp(1), fit, 0.001) << "at the start";
+    again.RunCycle();
+    ASSERT_NE(again.State(), rsIdle) << EngineErrorText(again.LastError);
+    // (It may go on lower: the run's last cycles had stopped falling by
+    // more than its convergence test asks, not at the least sum.)
+    EXPECT_LE(again.GetRwp(1), fit + 0.001) << "after a cycle";
+    again.FinishRefinement(false);
+  }
   EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
 }
 

@@ -411,6 +411,7 @@ struct TRefinement::TCycle {
   void PrepareTrials();
   double Trial(std::vector<double> shifts, double lambda);
   bool Takes(double after) const;
+  bool BringsBack(double after) const;
   int AtMinimum(bool& converged, const std::function<void(double)>& progress, std::size_t m);
   int Accept(bool& converged, const std::function<void(double)>& progress, std::size_t m, double after, double lambda);
 
@@ -449,6 +450,9 @@ struct TRefinement::TCycle {
   // A Gaussian variance negative at the start, and whether the last trial
   // brought every one back to 0 or above.
   bool BringBack = false, BroughtBack = false;
+  // Whether the last trial's shifts were solved onto every bound, those
+  // bringing the start's negative variances back among them.
+  bool Settled = true;
   // The members that must stay positive, with their variables, in order;
   // found at the first Limit.
   std::vector<std::pair<std::size_t, const TMember*>> Positive;
@@ -801,10 +805,11 @@ std::vector<double> TRefinement::TCycle::Slopes(const TBound& b) {
 // its bound (the quadratic model's minimum on the bound's tangent), one
 // more peak at a time; where that does not settle, the shifts of the width
 // and mixing terms are cut to the part that holds no more peaks. Returns
-// true once it has seen the shifts it leaves inside the bounds.
+// true once it has seen the shifts it leaves inside the bounds; Settled
+// says whether they also bring a start's negative Gaussian variances back.
 bool TRefinement::TCycle::KeepInRange(std::vector<double>& shifts, double lambda) {
-  if (!AnyTerms) return true;
-  if (ProjectOntoBounds(shifts, lambda)) return true;
+  Settled = !AnyTerms || ProjectOntoBounds(shifts, lambda);
+  if (Settled) return true;
   if (!OutAt(WidthTerm, 1, shifts)) return true;
   CutPeakShifts(shifts, Out);
   return false;
@@ -960,7 +965,7 @@ double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
   // A trial likely to be rejected stops as soon as its sum is sure to be
   // (finding where it may stop costs a little: the others go whole); one
   // that brings the Gaussian variances back is taken whatever its sum.
-  BroughtBack = BringBack && inRange;
+  BroughtBack = BringBack && Settled;
   const double limit = Trials > R.FLastRejected || BroughtBack ? std::numeric_limits<double>::infinity() : Acceptable;
   bool over = false;
   if ((Derived ? Pattern.CalculateDerivativesWithin(Columns, true, limit, over)
@@ -975,11 +980,12 @@ double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
   return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
 }
 
-// Whether a trial's sum makes it the cycle's step: it lowers the sum, or it
-// brings a start's negative Gaussian variances back.
-bool TRefinement::TCycle::Takes(double after) const {
-  return after <= Acceptable || (BroughtBack && std::isfinite(after));
-}
+// Whether a trial's sum makes it the cycle's step: it lowers the sum.
+bool TRefinement::TCycle::Takes(double after) const { return after <= Acceptable; }
+
+// Whether the last trial brought a start's negative Gaussian variances back
+// (whatever its sum).
+bool TRefinement::TCycle::BringsBack(double after) const { return BroughtBack && std::isfinite(after); }
 
 // No step lowers the sum: at the minimum when the best shifts are tiny
 // against their standard errors, sigma_j = sqrt((A^-1)_jj S / (N - P)).
@@ -1038,6 +1044,8 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
     R.FVariables[i].Esd = esd[i];
     R.FVariables[i].LastShift = shifts[i];
     if (esd[i] > 0) worst = std::max(worst, std::fabs(shifts[i]) / esd[i]);
+    // A variable the bounds hold moves only to bring a Gaussian variance back: no converged step.
+    if (HeldVariable[i] && shifts[i] != 0) worst = std::numeric_limits<double>::infinity();
   }
   for (const TVariable& v : R.FVariables)
     for (const TMember& mem : v.Members)
@@ -1049,9 +1057,10 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
       }
   // Shifts small against their standard errors say nothing while the sum
   // still falls: far from the minimum the errors are inflated by the misfit
-  // itself. Converged also needs the sum to have stopped falling, and a
-  // start inside the Gaussian variances' range.
-  converged = worst < R.FModel.EPS && R.FSumBefore - after <= MaterialDrop * R.FSumBefore && !BringBack;
+  // itself. Converged also needs the sum to have stopped falling; a bound
+  // the shifts meet or a peak it holds does not keep the cycle from it (the
+  // listing names them).
+  converged = worst < R.FModel.EPS && R.FSumBefore - after <= MaterialDrop * R.FSumBefore;
   Pattern.UpdateWeights();
   if (progress) progress(100);
   return zeNone;
@@ -1100,11 +1109,24 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   double after = std::numeric_limits<double>::infinity();
   bool accepted = false;
   double lambda = FLambda;
+  // A start's negative Gaussian variance is brought back whatever that does
+  // to the sum, but by the damped step that raises it least where none
+  // lowers it: a variance a hair below 0 (a saved model's last digit) is no
+  // reason to leave the minimum.
+  std::vector<double> back;
+  double backLambda = 0, backAfter = std::numeric_limits<double>::infinity();
   for (int attempt = 0; attempt < 10 && !accepted; ++attempt) {
     if (attempt > 0) lambda = std::max(lambda * 10.0, 1e-3);
     if (!cycle.Solve(lambda, shifts)) continue;
     after = cycle.Trial(shifts, lambda);
     accepted = cycle.Takes(after);
+    if (!accepted && cycle.BringsBack(after) && after < backAfter)
+      back = shifts, backLambda = lambda, backAfter = after;
+  }
+  if (!accepted && !back.empty()) {
+    lambda = backLambda;
+    after = cycle.Trial(back, lambda);
+    accepted = cycle.BringsBack(after);
   }
   if (accepted) {
     FAcceptedTrials[0] = FAcceptedTrials[1];

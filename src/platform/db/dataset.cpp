@@ -121,8 +121,10 @@ void TDatabase::Fail(const std::string& What) const {
     case SQLITE_FULL: reason = "cannot grow: the disk is full"; break;
     default: reason = "gave an error: " + std::string(FHandle ? sqlite3_errmsg(FHandle) : "out of memory"); break;
   }
-  // The file layer's words when it refused one of the files.
-  const std::string problem = FFiles ? FFiles->Problem() : std::string();
+  // The file layer's words when it refused one of the files, or why a
+  // database opened for reading only was.
+  std::string problem = FFiles ? FFiles->Problem() : std::string();
+  if (problem.empty() && FFiles && code == SQLITE_READONLY) problem = FFiles->ReadOnlyReason();
   throw EDatabaseError("The database file " + FFileName + " " + reason + " (" + What + ")" +
                        (problem.empty() ? std::string(".") : ": " + problem));
 }

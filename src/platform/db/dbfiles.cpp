@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <new>
 #include <sqlite3.h>
 #include <sys/mman.h>
@@ -25,6 +26,9 @@ struct TDatabaseFiles::TImpl {
   // the walk that reached them), where their journals and logs go too.
   std::vector<std::unique_ptr<THeldFolder>> Folders;
   std::string Problem;
+  // The databases opened for reading only, by their names, each with why it
+  // may not be written (the file layer's words): said when a write fails.
+  std::map<std::string, std::string> ReadOnly;
 
   // The folder of a name SQLite gives (one of those held, or, for a name in
   // another, walked for it alone into own) and its last name; false (the
@@ -95,6 +99,11 @@ bool OthersLock(int fd, short type, off_t start, off_t length, short& held) {
 
 int LockFailed() { return errno == EAGAIN || errno == EACCES ? SQLITE_BUSY : SQLITE_IOERR_LOCK; }
 
+// A call of the system failed: a full disk (or quota) is said as such,
+// whichever of the files it met, anything else as the error given.
+bool DiskFull(int err) { return err == ENOSPC || err == EDQUOT; }
+int Failure(int code) { return DiskFull(errno) ? SQLITE_FULL : code; }
+
 bool SyncFolderOf(const THeldFolder& folder) {
   const int fd = ::openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;  // a folder that cannot be read is not flushed, as SQLite's own does
@@ -140,7 +149,7 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
   while (left > 0) {
     const ssize_t n = ::pwrite(FileOf(file).Fd, p, left, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 || errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    if (n <= 0) return n == 0 ? SQLITE_FULL : Failure(SQLITE_IOERR_WRITE);
     p += n;
     left -= static_cast<size_t>(n);
     offset += n;
@@ -149,13 +158,13 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
 }
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
-  return ::ftruncate(FileOf(file).Fd, size) == 0 ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
+  return ::ftruncate(FileOf(file).Fd, size) == 0 ? SQLITE_OK : Failure(SQLITE_IOERR_TRUNCATE);
 }
 
 int Sync(sqlite3_file* file, int flags) {
   THeldFile& f = FileOf(file);
   const int done = (flags & SQLITE_SYNC_DATAONLY) != 0 ? ::fdatasync(f.Fd) : ::fsync(f.Fd);
-  if (done != 0 && errno != EINVAL) return SQLITE_IOERR_FSYNC;
+  if (done != 0 && errno != EINVAL) return Failure(SQLITE_IOERR_FSYNC);
   if (f.SyncFolder && f.Folder) {
     f.SyncFolder = false;
     if (!SyncFolderOf(*f.Folder)) return SQLITE_IOERR_DIR_FSYNC;
@@ -221,13 +230,19 @@ int CheckReservedLock(sqlite3_file* file, int* reserved) {
 }
 
 // Whether the file is no longer under its name in its folder (deleted, or
-// another put there): SQLite then writes nothing more to it.
+// another put there): SQLite then writes nothing more to it, and the
+// problem says which.
 bool Moved(const THeldFile& f) {
   if (!f.Folder) return false;
   struct stat mine, named;
-  if (::fstat(f.Fd, &mine) != 0 || mine.st_nlink == 0) return true;
-  return ::fstatat(f.Folder->Handle(), f.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-         named.st_dev != mine.st_dev || named.st_ino != mine.st_ino;
+  const bool gone = ::fstatat(f.Folder->Handle(), f.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0;
+  if (!gone && ::fstat(f.Fd, &mine) == 0 && mine.st_nlink > 0 && named.st_dev == mine.st_dev &&
+      named.st_ino == mine.st_ino)
+    return false;
+  f.Owner->Problem =
+      "Cannot write " + f.Folder->PathOf(f.Name) + ": " +
+      (gone ? "it was deleted since it was opened" : "another file was put in its place since it was opened") + ".";
+  return true;
 }
 
 // A setting SQLite reads with a negative value and sets with another.
@@ -281,7 +296,7 @@ int OpenShm(THeldFile& f) {
   if (!OthersLock(shm->Fd, F_WRLCK, ShmDms, 1, held)) rc = SQLITE_IOERR_LOCK;
   else if (held == F_WRLCK) rc = SQLITE_BUSY;
   else if (held == F_UNLCK && !LockBytes(shm->Fd, F_WRLCK, ShmDms, 1)) rc = LockFailed();
-  else if (held == F_UNLCK && ::ftruncate(shm->Fd, 3) != 0) rc = SQLITE_IOERR_SHMOPEN;
+  else if (held == F_UNLCK && ::ftruncate(shm->Fd, 3) != 0) rc = Failure(SQLITE_IOERR_SHMOPEN);
   if (rc == SQLITE_OK && !LockBytes(shm->Fd, F_RDLCK, ShmDms, 1)) rc = LockFailed();
   if (rc != SQLITE_OK) {
     ::close(shm->Fd);
@@ -312,7 +327,12 @@ int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile**
       // at a touch of the memory.
       constexpr off_t page = 4096;
       for (off_t at = st.st_size / page; at < need / page; ++at)
-        if (::pwrite(shm.Fd, "", 1, at * page + page - 1) != 1) return SQLITE_IOERR_SHMSIZE;
+        if (::pwrite(shm.Fd, "", 1, at * page + page - 1) != 1) {
+          const int err = errno;
+          if (!DiskFull(err)) return SQLITE_IOERR_SHMSIZE;
+          f.Owner->Problem = "Cannot write " + f.Folder->PathOf(f.Name + "-shm") + ": " + std::strerror(err) + ".";
+          return SQLITE_FULL;
+        }
     }
     while (shm.Regions.size() < want) {
       void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, shm.Fd,
@@ -325,9 +345,18 @@ int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile**
   return SQLITE_OK;
 }
 
+// The write lock of a write-ahead log: its holder alone adds to the log.
+constexpr int WalWriteLock = 0;
+
 int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
   THeldFile& f = FileOf(file);
   if (!f.Shm) return SQLITE_IOERR_SHMLOCK;
+  // A database replaced or deleted since it was opened takes no more writes
+  // (SQLite asks in rollback mode only): its log would be played into the
+  // file now at its name.
+  if ((flags & (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE)) == (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE) &&
+      offset == WalWriteLock && Moved(f))
+    return SQLITE_READONLY_DBMOVED;
   const short type = (flags & SQLITE_SHM_UNLOCK) != 0 ? F_UNLCK : (flags & SQLITE_SHM_SHARED) != 0 ? F_RDLCK : F_WRLCK;
   if (LockBytes(f.Shm->Fd, type, ShmBase + offset, n)) return SQLITE_OK;
   return type == F_UNLCK ? SQLITE_IOERR_SHMLOCK : SQLITE_BUSY;
@@ -426,16 +455,35 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename zName, sqlite3_file* file, int flags
     // The database is the file the user named; every other is one SQLite
     // keeps beside it, never another user's where others may make files.
     const uid_t owners = (flags & SQLITE_OPEN_MAIN_DB) != 0 ? AnyOwner : OwnerOfSet(*f);
-    f->Fd = OpenInHeldFolder(*f->Folder, f->Name, how, mode, owners);
-    if (f->Fd < 0 && readWrite && (errno == EACCES || errno == EROFS)) {
-      // One the user may only read is read (and SQLite writes nothing to it).
+    std::string why;
+    f->Fd = OpenInHeldFolder(*f->Folder, f->Name, how, mode, owners, &why);
+    const int err = errno;
+    std::string problem = f->Fd < 0 ? FileProblem() : std::string();
+    // Refused for writing only: one the user may only read, one marked
+    // immutable, on a read-only file system or with another name too.
+    const bool writeRefused = err == EACCES || err == EROFS || err == EPERM || err == EMLINK;
+    // Such a database is read, and a write says why it is not made: SQLite
+    // writes nothing to a file it was given to read. So is such a
+    // write-ahead log (SQLite reads one it may not write), but for another
+    // name, which is no log of the database's; never a journal, which
+    // SQLite writes whatever it was given.
+    const bool main = (flags & SQLITE_OPEN_MAIN_DB) != 0, wal = (flags & SQLITE_OPEN_WAL) != 0;
+    bool readOnly = false;
+    if (f->Fd < 0 && readWrite && writeRefused && (main || (wal && err != EMLINK))) {
       f->Fd = OpenInHeldFolder(*f->Folder, f->Name, O_RDONLY, 0, owners);
-      if (f->Fd >= 0) flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+      readOnly = f->Fd >= 0;
+      if (readOnly) flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+      else if (errno != ENOENT) problem = FileProblem();  // a file there says why it cannot be read either
     }
     if (f->Fd < 0) {
-      impl.Problem = FileProblem();
+      impl.Problem = problem;
+      if (DiskFull(err)) return refuse(SQLITE_FULL);
+      // A journal made for a write: the database cannot be written.
+      if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && create && writeRefused) return refuse(SQLITE_READONLY);
       return refuse(SQLITE_CANTOPEN);
     }
+    if (main && readOnly) impl.ReadOnly[f->Folder->PathOf(f->Name)] = why;
+    else if (main) impl.ReadOnly.erase(f->Folder->PathOf(f->Name));
     if (create && uid != static_cast<uid_t>(-1) && ::geteuid() == 0) {
       [[maybe_unused]] const int owned = ::fchown(f->Fd, uid, gid);
     }
@@ -601,5 +649,12 @@ std::string TDatabaseFiles::Hold(const std::string& fileName, const std::string&
 }
 
 const char* TDatabaseFiles::VfsName() const { return FImpl->Name.c_str(); }
+
+std::string TDatabaseFiles::ReadOnlyReason() const {
+  std::string said;
+  for (const auto& [name, why] : FImpl->ReadOnly)
+    said += (said.empty() ? "" : " ") + name + " was opened for reading only, for " + why + ".";
+  return said;
+}
 
 std::string TDatabaseFiles::Problem() const { return FImpl->Problem; }

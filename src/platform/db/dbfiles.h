@@ -11,7 +11,11 @@
 // device or a folder by what it is; of the files SQLite keeps beside the
 // database (journal, write-ahead log, shared memory), one another user owns
 // in a folder others may make files in is refused too, for SQLite would
-// play it back into the database.
+// play it back into the database. None is written that has another name
+// too (a hard link): the file of that name would change with it; a
+// database that may be read but not written (that one, one marked
+// immutable, one the user may only read) is read. A database replaced or
+// deleted since it was opened takes no more writes, in either journal mode.
 // Locks are taken on the open file's own description, so two connections
 // of this process lock each other out as two programs do, and programs
 // using SQLite's own locks see them.
@@ -37,6 +41,11 @@ public:
   // Why the file system last refused a file, in the file layer's words;
   // empty when it did not.
   std::string Problem() const;
+  // Why the databases opened for reading only (a file the user may only
+  // read, one marked immutable, on a read-only file system, or that has
+  // another name too) were ("<name> was opened for reading only, for it is
+  // marked immutable."); empty when none was.
+  std::string ReadOnlyReason() const;
 
   struct TImpl;
 

@@ -141,6 +141,15 @@ std::string SpecialFileAt(const std::string& fileName) {
   return why;
 }
 
+std::string OtherNameReason(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink > 1 ? "it has another name too (a hard link)" : std::string();
+}
+
+std::string OtherNameAt(const std::string& fileName) {
+  struct stat st;
+  return StatOf(fileName, st) ? OtherNameReason(st) : std::string();
+}
+
 long long FileSize(const std::string& fileName) {
   struct stat st;
   if (!StatOf(fileName, st) || S_ISDIR(st.st_mode)) return -1;

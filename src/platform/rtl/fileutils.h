@@ -44,6 +44,16 @@ std::string SpecialFileReason(const struct stat& st, int handle);
 // without opening it; empty for a stored regular file, or none there. For
 // the words of a refusal whose judgement was made already.
 std::string SpecialFileAt(const std::string& fileName);
+// Why a stored file is not written in place (its bytes or its mode): it has
+// another name too (a hard link), "it has another name too (a hard link)",
+// and the file of that name, wherever it lies, would change with it; empty
+// for a file of one name. Every open for writing of the file layer and every
+// mode it gives refuses such a file (EMLINK); a save, which replaces the
+// name, leaves the other name's file as it was.
+std::string OtherNameReason(const struct stat& st);
+// The same of the file a name leads to now (a link followed), for the words
+// of a refusal judged already (an open that failed with EMLINK).
+std::string OtherNameAt(const std::string& fileName);
 
 // What a file was when a program read it (its handle's device, inode,
 // size and times), or that there was none: a save made from what was read
@@ -175,15 +185,21 @@ int RemoveStaleTempFiles(const std::string& fileName);
 // As every open for writing here (OpenFileForWriting, AppendFile), it never
 // waits and takes only a stored regular file, refusing anything else by what
 // it is (SpecialFileReason; errno EISDIR for a folder, ENXIO for the rest)
-// before it is opened, and again once open. besideOwner: AnyOwner for a file
+// before it is opened, and again once open; opened for writing, a file that
+// has another name too (OtherNameReason, EMLINK), and says what stands in the
+// way of a write the system refuses ("the file is read-only", "it is marked
+// immutable", "the folder <folder> is read-only"). besideOwner: AnyOwner for a file
 // the user named; for one a library keeps beside a file of its under a name
 // of its own (a database's journal), that file's owner: in a folder other
 // users may make files in (group or others may write it), a file owned by
 // neither the user, that owner nor the folder's owner is then refused
 // (EPERM), for what another user put there would be taken for the library's
-// own (a journal played back into the database).
+// own (a journal played back into the database). reason, when given, gets
+// the reason of a refusal alone ("the file is read-only"), for a message of
+// the caller's own.
 inline constexpr uid_t AnyOwner = static_cast<uid_t>(-1);
-int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner);
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner,
+                     std::string* reason = nullptr);
 // Deletes such a file (a link at the name itself); false with errno set.
 bool DeleteInHeldFolder(const THeldFolder& folder, const std::string& name);
 // Makes an empty owner-only file "<prefix>XXXXXX<suffix>" in folder under a

@@ -57,19 +57,48 @@ bool Failed(const std::string& what, const std::string& why, int err) { return R
 // Why a file at a name may not be taken (an open of it, or a look at the
 // name before): what it is when it is no stored regular file, or that
 // another user owns it where others may make files and it is to be one the
-// program made (beside a file of besideOwner's); empty when it may.
-std::string Untaken(const THeldFolder& folder, const struct stat& st, int handle, uid_t besideOwner, int& err) {
+// program made (beside a file of besideOwner's), or, to be written in place,
+// that it has another name too; empty when it may.
+std::string Untaken(const THeldFolder& folder, const struct stat& st, int handle, uid_t besideOwner, bool inPlace,
+                    int& err) {
   if (std::string why = SpecialFileReason(st, handle); !why.empty()) {
     err = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : ENXIO;
     return S_ISLNK(st.st_mode) ? why + ", which is not followed there" : why;
   }
-  if (besideOwner == AnyOwner || st.st_uid == ::geteuid() || st.st_uid == besideOwner) return {};
-  struct stat fst;
-  const bool known = ::fstat(folder.Handle(), &fst) == 0;
-  if (known && (st.st_uid == fst.st_uid || (fst.st_mode & (S_IWGRP | S_IWOTH)) == 0)) return {};
-  err = EPERM;
-  return "it belongs to " + OwnerName(st.st_uid) + ", in the shared folder " + folder.Path() +
-         "; another user's file there is never taken for one the program made";
+  if (besideOwner != AnyOwner && st.st_uid != ::geteuid() && st.st_uid != besideOwner) {
+    struct stat fst;
+    const bool known = ::fstat(folder.Handle(), &fst) == 0;
+    if (!known || (st.st_uid != fst.st_uid && (fst.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+      err = EPERM;
+      return "it belongs to " + OwnerName(st.st_uid) + ", in the shared folder " + folder.Path() +
+             "; another user's file there is never taken for one the program made";
+    }
+  }
+  if (std::string why = inPlace ? OtherNameReason(st) : std::string(); !why.empty()) {
+    err = EMLINK;
+    return why;
+  }
+  return {};
+}
+
+// What stands in the way of an open for writing that the system refused,
+// where its own words do not say it: a file the user may only read, one
+// marked immutable or append-only, a read-only file system, a folder no new
+// file may be made in (absent: no file was at the name); empty for any
+// other failure.
+std::string WriteRefusal(const THeldFolder& folder, const std::string& name, bool absent, int err) {
+  if (err == EROFS)
+    return absent ? "the folder " + folder.Path() + " lies on a read-only file system"
+                  : "the file system it lies on is read-only";
+  if (err == EACCES && absent) return "the folder " + folder.Path() + " is read-only";
+  if (err == EACCES && ::faccessat(folder.Handle(), name.c_str(), W_OK, 0) != 0) return "the file is read-only";
+  struct statx sx;
+  if (err == EPERM && !absent && ::statx(folder.Handle(), name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0) {
+    const auto marked = sx.stx_attributes_mask & sx.stx_attributes;
+    if ((marked & STATX_ATTR_IMMUTABLE) != 0) return "it is marked immutable";
+    if ((marked & STATX_ATTR_APPEND) != 0) return "it is marked append-only";
+  }
+  return {};
 }
 
 // The one open of a file in a folder held, by one name there, never
@@ -77,7 +106,8 @@ std::string Untaken(const THeldFolder& folder, const struct stat& st, int handle
 // file is even opened (opening a device may act on it), then the handle
 // judged, not the name, for another may have swapped it meanwhile. Without
 // waiting, so that a named pipe cannot hold the open; O_TRUNC only once the
-// file is judged. -1 with errno set and why filled when refused or failed.
+// file is judged. A file to be written in place has one name only. -1 with
+// errno set and why filled when refused or failed.
 int OpenJudged(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner,
                TFileProblem& why) {
   int err = 0;
@@ -88,16 +118,23 @@ int OpenJudged(const THeldFolder& folder, const std::string& name, int flags, un
     return -1;
   };
   const bool made = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  const bool inPlace = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0;
+  bool absent = made;
   // Before the open the file is taken to lie on its folder's file system: a
   // file of the kernel's is named so even where the user may not open it.
-  if (!made && ::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    if (std::string reason = Untaken(folder, st, folder.Handle(), besideOwner, err); !reason.empty())
+  if (!made && ::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (std::string reason = Untaken(folder, st, folder.Handle(), besideOwner, inPlace, err); !reason.empty())
       return refuse(std::move(reason), false);
+  } else if (!made) {
+    absent = errno == ENOENT;
+  }
   const int fd = ::openat(folder.Handle(), name.c_str(),
                           (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     err = errno;
     if (err == ELOOP) return refuse("it is a symbolic link, which is not followed there", false);
+    if (std::string reason = inPlace ? WriteRefusal(folder, name, absent, err) : std::string(); !reason.empty())
+      return refuse(std::move(reason), false);
     return refuse("opening it failed", true);
   }
   std::string reason;
@@ -105,7 +142,7 @@ int OpenJudged(const THeldFolder& folder, const std::string& name, int flags, un
   if (::fstat(fd, &st) != 0) {
     err = errno;
     reason = "it cannot be looked at";
-  } else if (reason = Untaken(folder, st, fd, besideOwner, err); !reason.empty()) {
+  } else if (reason = Untaken(folder, st, fd, besideOwner, inPlace, err); !reason.empty()) {
     system = false;
   } else if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0) {
     err = errno;
@@ -681,13 +718,21 @@ bool MoveFileOver(const std::string& oldName, const std::string& newName, TMoveO
     const int fd = ::openat(from.Folder.Handle(), from.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Failed(what, "it cannot be opened", errno);
     struct stat st;
-    // The mode is the file's, not its name's: another name of it would change too.
-    bool moded = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
-    if (!moded) {
+    if (::fstat(fd, &st) != 0) {
+      const int err = errno;
       ::close(fd);
-      return Refused(what, "it has another name too (a hard link)", EMLINK);
+      return Failed(what, "it cannot be looked at", err);
     }
-    moded = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Refused(what, "it is no plain file", ENOENT);
+    }
+    // The mode is the file's, not its name's: another name of it would change too.
+    if (const std::string why = OtherNameReason(st); !why.empty()) {
+      ::close(fd);
+      return Refused(what, why, EMLINK);
+    }
+    const bool moded = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
     ::close(fd);
     if (!moded) return Failed(what, "setting its mode failed", errno);
   }
@@ -907,7 +952,8 @@ bool OneNameIn(const std::string& what, const THeldFolder& folder, const std::st
 
 }  // namespace
 
-int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner) {
+int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int flags, unsigned mode, uid_t besideOwner,
+                     std::string* reason) {
   const std::string what = "Cannot open " + folder.PathOf(name);
   if (!OneNameIn(what, folder, name)) return -1;
   TFileProblem why("");
@@ -915,6 +961,7 @@ int OpenInHeldFolder(const THeldFolder& folder, const std::string& name, int fla
   if (fd < 0) {
     const int err = errno;
     Refused(what, why);
+    if (reason) *reason = ProblemText(why);
     errno = err;
   }
   return fd;

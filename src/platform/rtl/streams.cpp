@@ -53,12 +53,14 @@ std::string Sentence(std::string why) {
 }
 
 // Why a file could not be opened: a path past the system's limit says so
-// with the limit, one that is no stored file what it is, any other failure
-// in the system's words.
+// with the limit, one that is no stored file what it is, one not written in
+// place for another name it has that it has one, any other failure in the
+// system's words.
 std::string OpenReason(const std::string& fileName, int err) {
   if (const std::string why = err == ENAMETOOLONG ? PathTooLong(fileName) : std::string(); !why.empty())
     return Sentence(why);
   if (const std::string why = SpecialFileAt(fileName); !why.empty()) return Sentence(why);
+  if (const std::string why = err == EMLINK ? OtherNameAt(fileName) : std::string(); !why.empty()) return Sentence(why);
   return SysReason(err);
 }
 

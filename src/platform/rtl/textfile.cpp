@@ -127,6 +127,8 @@ void TTextFile::Open(const char* mode, TMode target) {
     // Refused as no stored file (the open judged it): said as what it is.
     if (const std::string why = target == fmInput ? std::string() : SpecialFileAt(FFileName); !why.empty())
       throw EFileKind("Cannot write " + FFileName + ": " + why + ".", 5, err, why);
+    if (const std::string why = err == EMLINK ? OtherNameAt(FFileName) : std::string(); !why.empty())
+      throw EInOutError("Cannot write " + FFileName + ": " + why + ".", 5, err);
     Fail(OpenErrorCode(err, FFileName), err);
   }
   FFile = f;

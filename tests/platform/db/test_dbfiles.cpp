@@ -6,14 +6,19 @@
 // another user put there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <linux/loop.h>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -143,14 +148,18 @@ private:
 // One try: what reading or writing the database answered ("rows: ...",
 // "written", or "refused: <message>"), in a child that a hang cannot hold
 // for more than a few seconds ("" then).
+std::string Caught(const std::function<std::string()>& act) {
+  try {
+    return act();
+  } catch (const Exception& e) {
+    return "refused: " + e.Message();
+  }
+}
+
 std::string Try(const std::function<std::string()>& act) {
   return RunInChild([&] {
     ::alarm(20);
-    try {
-      return act();
-    } catch (const Exception& e) {
-      return "refused: " + e.Message();
-    }
+    return Caught(act);
   });
 }
 
@@ -350,6 +359,295 @@ TEST(DatabaseFiles, EveryFileOfTheSetIsUsedAsSQLiteDoesOrRefusedSayingWhatItIs) 
     std::string list;
     for (const std::string& s : skipped) list += "\n  " + s;
     GTEST_SKIP() << skipped.size() << " cases need root (another user's files, devices) or a loop device:" << list;
+  }
+}
+
+// A second name (a hard link) of a file of the user's elsewhere at each
+// name of the database's set, read and written: an empty file, one whose
+// first byte is zero (no journal to play back, but one SQLite would write
+// over) and another database of the user's. Nothing is ever written into
+// that file: the database itself is read as the file named, and a write
+// says why it is not made; a journal, a log or shared memory there is no
+// file of the set and is refused saying so. The user's database is left as
+// it was.
+TEST(DatabaseFiles, NoFileOfTheSetIsWrittenThroughAnotherNameOfIt) {
+  const std::string other = "it has another name too (a hard link)";
+  const std::string readOnly = " was opened for reading only, for " + other;
+  enum TTarget { tEmpty, tZero, tDatabase };
+  struct TRow {
+    TRole Role;
+    const char* Mode;
+    TTarget Target;
+    bool Readable;  // reading goes on: the file named, or no journal to play back
+  } const rows[] = {
+      {rDatabase, "delete", tDatabase, true}, {rDatabase, "wal", tDatabase, true},
+      {rJournal, "delete", tEmpty, true},     {rJournal, "delete", tZero, true},
+      {rJournal, "delete", tDatabase, false}, {rLog, "wal", tEmpty, false},
+      {rLog, "wal", tDatabase, false},        {rShared, "wal", tEmpty, false},
+      {rShared, "wal", tDatabase, false},
+  };
+  for (const TRow& row : rows)
+    for (const bool writes : {false, true}) {
+      const TRoleRow& role = kRoles[row.Role];
+      SCOPED_TRACE(std::string("at \"") + (*role.Suffix ? role.Suffix : "the database") + "\", " + row.Mode + ", " +
+                   (row.Target == tEmpty  ? "an empty file"
+                    : row.Target == tZero ? "a zero first"
+                                          : "a database") +
+                   (writes ? ", written" : ", read"));
+      TTempDir dir;
+      const std::string file = dir.File("x.db"), at = file + role.Suffix, target = dir.File("elsewhere");
+      if (row.Role != rDatabase) MakeDatabase(file, "the user's text", row.Mode);
+      if (row.Target == tDatabase) MakeDatabase(target, "the user's other text", row.Mode);
+      else
+        dir.Write("elsewhere", row.Target == tEmpty ? std::string() : std::string(1, '\0') + "the user's other bytes");
+      ASSERT_EQ(::link(target.c_str(), at.c_str()), 0);
+      const std::string before = TTempDir::Read(file), elsewhere = TTempDir::Read(target);
+      const std::string said = Try([&] { return writes ? Write(file) : Read(file); });
+      ASSERT_FALSE(said.empty()) << "it hung";
+      if (row.Role == rDatabase) {
+        EXPECT_EQ(said, writes ? "refused: The database file " + file +
+                                     " cannot be written (running \"insert into t (v) values ('new')\"): " + file +
+                                     readOnly + "."
+                               : "rows: the user's other text 0 .. 200");
+      } else if (row.Readable && !writes) {
+        EXPECT_EQ(said, "rows: the user's text 0 .. 200");
+      } else {
+        EXPECT_EQ(said.rfind("refused: The database file " + file + " cannot be ", 0), 0u) << said;
+        EXPECT_NE(said.find(": Cannot open " + at + ": " + other + "."), std::string::npos) << said;
+      }
+      EXPECT_TRUE(TTempDir::Read(target) == elsewhere) << "the file of the other name was written";
+      if (row.Role == rDatabase) continue;
+      EXPECT_TRUE(TTempDir::Read(file) == before) << "the user's database was changed";
+      // Without the other name there, it is read and written as the user left it.
+      EXPECT_TRUE(!FileExists(at) || DeleteFile(at)) << FileProblem();
+      EXPECT_EQ(Try([&] { return Write(file); }), "written");
+      TDatabase db(file, false);
+      std::vector<std::string> expected = Texts("the user's text");
+      expected.push_back("new");
+      EXPECT_EQ(RowsOf(db), expected);
+    }
+}
+
+// Sets or clears the immutable mark of a file; false when the file system
+// or the user may not (root alone may, where the file system has the mark).
+bool MarkImmutable(const std::string& file, bool on) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return done;
+}
+
+// In a child: the folder read-only to every writer, as a read-only mount
+// of it in a namespace of the child's own; false where the child may not.
+bool MountReadOnly(const std::string& folder) {
+  return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// In a child: the folder on a small file system of its own, holding the
+// database as x.db, with all but `left` bytes of it taken; false where the
+// child may not mount one.
+bool FillDisk(const std::string& folder, const std::string& database, off_t left) {
+  if (LimitDiskSpace(folder, 1 << 20) != "tmpfs") return false;
+  WriteFileAtomic(folder + "/x.db", database);
+  const std::string filler = folder + "/filler";
+  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const std::string block(4096, 'f');
+  off_t size = 0;
+  while (fd >= 0 && ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) size += 4096;
+  const bool done = fd >= 0 && ::ftruncate(fd, std::max<off_t>(size - left, 0)) == 0;
+  if (fd >= 0) ::close(fd);
+  return done;
+}
+
+// What reading and then writing the database answer, one after the other.
+std::string ReadThenWrite(const std::string& file) {
+  const std::string read = Caught([&] { return Read(file); });
+  return read + "; " + Caught([&] { return Write(file); });
+}
+
+// What a writer of rows that fill a disk says: one transaction, rolled back whole.
+std::string FillRows(const std::string& file) {
+  TDatabase db(file, false);
+  db.StartTransaction();
+  for (int i = 0; i < 400; ++i) db.Execute("insert into t (v, pad) values ('more', zeroblob(4000))");
+  db.Commit();
+  return "written";
+}
+
+// Each way a database cannot be read or written says what is true, and
+// loses nothing: replaced by another program's save while it is open, or
+// deleted, in either journal mode (a write to a log beside a replaced one
+// went on unrefused, and a later reader played it into the new file); a
+// disk full whichever file of the set meets it (a log's shared memory made
+// on a nearly full disk said "disk I/O error"); a file marked immutable
+// (it could not even be read), one the user may only read, on a read-only
+// file system, and a folder that takes no new file (its journal or log
+// cannot be made). Each runs in a child, as a user where a mode must hold.
+TEST(DatabaseFiles, EachRefusalSaysWhatIsTrueAndLosesNothing) {
+  const std::string full = "cannot grow: the disk is full (running \"";
+  const std::string written = " cannot be written (running \"insert into t (v) values ('new')\"): ";
+  const std::string lost = " cannot be written (running \"update t set v = 'lost'\"): Cannot write {f}/x.db: ";
+  const std::string readOnly = written + "{f}/x.db was opened for reading only, for ";
+  const std::string rows = "rows: the user's text 0 .. 200";
+  const std::string unarranged = "cannot be arranged here";
+  struct TCase {
+    const char* What;
+    std::vector<const char*> Modes;  // the database's journal modes it is tried in
+    bool Root;                       // a mount or a mark of its own
+    // In a child: arranges what the case is about around file (the user's
+    // database, in dir's folder "f"), acts and says what came of it.
+    std::function<std::string(const std::string& file, const TTempDir& dir)> Act;
+    std::vector<std::string> Said;  // in order; "{f}" stands for the folder
+    const char* After;              // the rows then read at the name; "" when none is there
+  };
+  const auto replaced = [](const std::string& file, const TTempDir& dir, bool deleted) {
+    TDatabase db(file, false);
+    RowsOf(db);
+    if (deleted) ::unlink(file.c_str());
+    else ::rename(dir.File("another.db").c_str(), file.c_str());
+    return Caught([&] { return db.Execute("update t set v = 'lost'"), std::string("written"); });
+  };
+  const auto filled = [&](const TTempDir& dir, off_t left, const std::function<std::string()>& act) {
+    return FillDisk(dir.File("f"), TTempDir::Read(dir.File("x.db")), left) ? Caught(act) : unarranged;
+  };
+  // As a user (root drops to nobody), whom modes hold.
+  const auto asUser = [](const std::function<std::string()>& act) {
+    return DropPrivileges() ? Caught(act) : std::string("no other user");
+  };
+  const auto inReadOnlyFolder = [&](const TTempDir& dir, const std::function<std::string()>& act) {
+    ::chmod(dir.File("f").c_str(), 0555);
+    return asUser(act);
+  };
+  const TCase cases[] = {
+      {"replaced while open",
+       {"delete", "wal"},
+       false,
+       [&](auto& f, auto& d) { return replaced(f, d, false); },
+       {lost + "another file was put in its place since it was opened."},
+       "the other program's text"},
+      {"deleted while open",
+       {"delete", "wal"},
+       false,
+       [&](auto& f, auto& d) { return replaced(f, d, true); },
+       {lost + "it was deleted since it was opened."},
+       ""},
+      {"a disk full before the log's shared memory is made",
+       {"wal"},
+       true,
+       [&](auto& f, auto& d) { return filled(d, 8192, [&] { return Read(f); }); },
+       {full + "select count(*) from sqlite_master\"): Cannot write {f}/x.db-shm: " + std::strerror(ENOSPC) + "."},
+       "the user's text"},
+      {"a disk full as the journal or the log grows",
+       {"delete", "wal"},
+       true,
+       [&](auto& f, auto& d) { return filled(d, 65536, [&] { return FillRows(f); }); },
+       {full},
+       "the user's text"},
+      {"marked immutable, read",
+       {"delete", "wal"},
+       true,
+       [](auto& f, auto&) { return Caught([&] { return Read(f); }); },
+       {rows},
+       "the user's text"},
+      {"marked immutable, written",
+       {"delete"},
+       true,
+       [](auto& f, auto&) { return Caught([&] { return Write(f); }); },
+       {readOnly + "it is marked immutable."},
+       "the user's text"},
+      {"on a read-only file system",
+       {"delete"},
+       true,
+       [&](auto& f, auto& d) { return MountReadOnly(d.File("f")) ? ReadThenWrite(f) : unarranged; },
+       {rows + "; ", readOnly + "the file system it lies on is read-only."},
+       "the user's text"},
+      {"the user may only read it",
+       {"delete"},
+       false,
+       [&](auto& f, auto&) {
+         ::chmod(f.c_str(), 0444);
+         return asUser([&] { return ReadThenWrite(f); });
+       },
+       {rows + "; ", readOnly + "the file is read-only."},
+       "the user's text"},
+      {"in a read-only folder, written",
+       {"delete"},
+       false,
+       [&](auto& f, auto& d) { return inReadOnlyFolder(d, [&] { return ReadThenWrite(f); }); },
+       {rows + "; ", written + "Cannot open {f}/x.db-journal: the folder {f} is read-only."},
+       "the user's text"},
+      {"in a read-only folder, read",
+       {"wal"},
+       false,
+       [&](auto& f, auto& d) { return inReadOnlyFolder(d, [&] { return Read(f); }); },
+       {" cannot be opened (running \"select count(*) from sqlite_master\"): Cannot open {f}/x.db-wal: the folder "
+        "{f} is read-only."},
+       "the user's text"},
+      {"made in a read-only folder",
+       {"delete"},
+       false,
+       [&](auto&, auto& d) { return inReadOnlyFolder(d, [&] { return Write(d.File("f/new.db")); }); },
+       {"The database file {f}/new.db cannot be opened (opening it): Cannot open {f}/new.db: the folder {f} is "
+        "read-only."},
+       "the user's text"},
+  };
+  const bool root = ::geteuid() == 0;
+  std::vector<std::string> skipped;
+  for (const TCase& c : cases)
+    for (const char* mode : c.Modes) {
+      const std::string what = std::string(c.What) + ", " + mode;
+      SCOPED_TRACE(what);
+      if (c.Root && !root) {
+        skipped.push_back(what + " (needs root: a mount or a mark of its own)");
+        continue;
+      }
+      TTempDir dir(TTempDir::rEveryone);
+      const std::string folder = dir.File("f"), file = folder + "/x.db";
+      ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+      MakeDatabase(file, "the user's text", mode);
+      MakeDatabase(dir.File("another.db"), "the other program's text", mode);
+      ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+      // Kept in the test's folder: the disk-full cases mount another file system over the folder.
+      dir.Write("x.db", TTempDir::Read(file));
+      const bool immutable = std::string(c.What).rfind("marked immutable", 0) == 0;
+      if (immutable && !MarkImmutable(file, true)) {
+        skipped.push_back(what + " (the temporary folder's file system takes no immutable mark)");
+        continue;
+      }
+      const std::string said = Try([&] { return c.Act(file, dir); });
+      if (immutable) {
+        EXPECT_TRUE(MarkImmutable(file, false));
+      }
+      ::chmod(folder.c_str(), 0777);
+      if (said == unarranged) {
+        skipped.push_back(what + " (no file system of its own could be mounted)");
+        continue;
+      }
+      ASSERT_FALSE(said.empty()) << "it hung";
+      std::size_t from = 0;
+      for (std::string part : c.Said) {
+        for (std::size_t at; (at = part.find("{f}")) != std::string::npos;) part.replace(at, 3, folder);
+        const std::size_t found = said.find(part, from);
+        EXPECT_NE(found, std::string::npos) << "\"" << part << "\" not in \"" << said << "\"";
+        if (found != std::string::npos) from = found + part.size();
+      }
+      if (*c.After) {
+        EXPECT_EQ(Try([&] { return Read(file); }), std::string("rows: ") + c.After + " 0 .. 200");
+      } else {
+        EXPECT_FALSE(FileExists(file));
+      }
+    }
+  if (!skipped.empty()) {
+    std::string list;
+    for (const std::string& s : skipped) list += "\n  " + s;
+    GTEST_SKIP() << skipped.size() << " cases could not be arranged here:" << list;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
@@ -23,6 +24,8 @@
 #include "platform/db/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/textfile.h"
 #include "support/childprocess.h"
 #include "support/tempdir.h"
 
@@ -339,6 +342,98 @@ TEST(HeldFolders, NoEntryWritesThroughALinkItMayNotFollow) {
   if (skipped > 0)
     GTEST_SKIP() << skipped << " arrangements need another user's link, which only root can make (lchown); "
                  << "the user's own links were checked";
+}
+
+// The bytes and modes of the files in a folder: whatever their times say,
+// none was written.
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> seen;
+  for (const auto& [name, what] : Picture(folder)) {
+    struct stat st;
+    if (::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      seen[name] = std::to_string(st.st_mode) + " " + TTempDir::Read(folder + name);
+  }
+  return seen;
+}
+
+// The writers in place the program builds on the entries (a text file, a
+// stream), beside them.
+std::vector<TEntry> WritersInPlace() {
+  const auto text = [](const std::string& name, bool append) {
+    return Why([&] {
+      TTextFile t;
+      t.AssignFile(name);
+      if (append) t.Append();
+      else t.Rewrite();
+      t.WriteLn("new");
+      t.CloseFile();
+      return "";
+    });
+  };
+  const auto stream = [](const std::string& name, uint16_t mode) {
+    return Why([&] { return TFileStream(name, mode).WriteBuffer("new", 3), ""; });
+  };
+  return {
+      {"TTextFile rewritten", true, [=](auto& f, auto&) { return text(f + "/x.inp", false); }},
+      {"TTextFile appended", true, [=](auto& f, auto&) { return text(f + "/x.inp", true); }},
+      {"TFileStream made", true, [=](auto& f, auto&) { return stream(f + "/x.inp", fmCreate); }},
+      {"TFileStream written", true, [=](auto& f, auto&) { return stream(f + "/x.inp", fmOpenWrite); }},
+      {"TFileStream read and written", true, [=](auto& f, auto&) { return stream(f + "/x.inp", fmOpenReadWrite); }},
+  };
+}
+
+// Every entry of the file layer, and the writers in place built on it, given
+// names that are second names (hard links) of files of the user's elsewhere:
+// an empty one, which a database would take, and one with bytes. Nothing is
+// written into either: what opens the file at the name for writing refuses
+// it saying so, and a save, a copy, a move, a rename or a delete acts on the
+// name alone. (A journal empty elsewhere became a database's journal; a
+// stream opened there rewrote the other file.)
+TEST(HeldFolders, NoEntryWritesAFileThroughAnotherNameOfIt) {
+  const std::set<std::string> inPlace = {"AppendFile",
+                                         "TRunFolder append",
+                                         "OpenFileForWriting in place",
+                                         "OpenFileForWriting a log, never through a link",
+                                         "OpenFileForWriting a lock file",
+                                         "OpenInHeldFolder",
+                                         "TDatabase",
+                                         "TTextFile rewritten",
+                                         "TTextFile appended",
+                                         "TFileStream made",
+                                         "TFileStream written",
+                                         "TFileStream read and written"};
+  std::vector<TEntry> rows = Entries();
+  for (TEntry& e : WritersInPlace()) rows.push_back(std::move(e));
+  int refusing = 0;
+  for (const TEntry& e : rows) {
+    SCOPED_TRACE(e.What);
+    TTempDir dir;
+    const std::string d = dir.Path(), f = d + "f";
+    dir.Write("elsewhere/x.inp", "precious\n");
+    dir.Write("elsewhere/new.inp", "");
+    dir.Write("f/full/y.inp", "kept\n");
+    dir.Write("own.inp", "the user's\n");
+    ASSERT_EQ(::mkdir((f + "/empty").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((d + "victim").c_str(), 0755), 0);  // the folder TFolderLock looks at
+    for (const char* name : {"x.inp", "new.inp"})
+      ASSERT_EQ(::link((d + "elsewhere/" + name).c_str(), (f + "/" + name).c_str()), 0);
+    const auto before = Contents(d + "elsewhere");
+    const std::string answer = e.Act(f, d);
+    EXPECT_EQ(Contents(d + "elsewhere"), before) << answer;
+    if (inPlace.count(e.What) == 0) continue;
+    ++refusing;
+    EXPECT_NE(answer.find(f + "/"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("t has another name too (a hard link)."), std::string::npos) << answer;
+  }
+  EXPECT_EQ(refusing, static_cast<int>(inPlace.size())) << "a writer in place is no row";
+  // Read, a second name is the file.
+  TTempDir dir;
+  dir.Write("elsewhere.inp", "precious\n");
+  ASSERT_EQ(::link(dir.File("elsewhere.inp").c_str(), dir.File("x.inp").c_str()), 0);
+  EXPECT_EQ(ReadFileText(dir.File("x.inp")), "precious\n");
+  char bytes[9] = {};
+  TFileStream(dir.File("x.inp"), fmOpenRead).ReadBuffer(bytes, 8);
+  EXPECT_EQ(std::string(bytes, 8), "precious");
 }
 
 // The user's own links are followed as before where an entry writes: a save
