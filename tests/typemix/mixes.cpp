@@ -6,6 +6,7 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "app/text/macrofunctions.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
+#include "webupdate/program_settings.h"
 
 void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TSample& sample, TRefineForm& form) {
   data.SetStatus(psEngine);
@@ -189,6 +191,14 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   save.Filter = TGrafFileFilters::Native() | TPicture::GraphicFilter();
   save.Filter = {};
   [[maybe_unused]] const bool none = save.Filter.Empty() && dialog.Filter.Text().find("*.inp") != std::string::npos;
+}
+
+void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
+  store.Write({{"Configuration", "IRS"}, {zv_settings::MacroSection, zv_settings::StartUpScript}});
+  store.WriteDatabases("phases.db", "atoms.db");
+  [[maybe_unused]] const std::string read = zv_settings::TRoot::Read("Configuration", "IRS", "");
+  if (TRefine* run = RunOfOpenModel()) run->GetChi2(1);
+  BindingToSetUp(true)->DataFileName = "a";
 }
 
 #ifdef MIXES
@@ -372,5 +382,12 @@ void MixLiteralJoinedToFilter(TOpenDialog* dialog) { dialog->Filter = KindFilter
 void MixLiteralAddedToFilter(TOpenDialog* dialog) { dialog->Filter = DialogFilter(dfAnyFile) + "|Input|*.inp"; }  // TFileFilter char
 void MixTableMakerOutsideTable(TOpenDialog* dialog) { dialog->Filter = TFileKindFilters::Of("Input|*.inp"); }  // TFileKindFilters declared
 void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroArgumentFilter::Of("Input|*.inp"); }  // TMacroArgumentFilter declared
+// The program's settings store is written only through the settings table, a value of it only through its row.
+void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Key); }                               // Key private
+void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Configuration", "RDOnTop", true); }  // Ini private
+// A unit of host functions reaches the engine binding only through RunOfOpenModel or BindingToSetUp.
+#include "app/text/hostunit.h"
+void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement
+void MixHostFunctionStartsTheBinding(TSBCodeList&) { ::Refinement->RunCycle(); }   // poisoned Refinement
 // clang-format on
 #endif

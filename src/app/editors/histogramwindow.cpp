@@ -194,7 +194,7 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   for (int i = 1; i <= InstrumentCount; ++i) {
     auto* item = new TTBItem(UseInstrument1);
     item->SetName("Inst" + std::to_string(i));
-    item->SetCaption(Instruments[i].Title);
+    item->SetCaption(InstrumentTitle(i));
     item->SetOnClick([this, i](TObject*) { UseInstrumentClick(i); });
     UseInstrument1->Add(item);
   }

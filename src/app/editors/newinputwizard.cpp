@@ -104,7 +104,7 @@ void TFormNewInput::FormShow(TObject*) {
   seAtoms->SetEnabled(true);
   seAtoms->SetValue(1);
   cbInstruments->Items()->Clear();
-  for (const TInstrument& preset : Instruments) cbInstruments->Items()->Add(preset.Title);
+  for (int n = 1; n <= InstrumentCount; ++n) cbInstruments->Items()->Add(InstrumentTitle(n));
   cbInstruments->SetItemIndex(0);
   FUpdating = false;
 }
@@ -208,10 +208,11 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   // it makes no model: the wizard stays, with the model as it was.
   StoreHistogram();
   for (int i = 1; i <= seNumberHistograms->Value(); ++i) {
-    const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
+    const int n = HistogramInstrument(i) + 1;
+    const TInstrument& preset = Instruments[n];
     const THistogramJob job = JobOf(HistogramType(i), preset.Radiation);
     if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.ProfileBoxRow), job, i); !misfit.empty()) {
-      ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(preset.Title) +
+      ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(InstrumentTitle(n)) +
                   ": choose another instrument, or another profile for it in the Preferences.");
       return;
     }

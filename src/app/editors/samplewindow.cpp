@@ -174,7 +174,7 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   for (int i = 1; i <= InstrumentCount; ++i) {
     auto* item = new TTBItem(UseInstrument1);
     item->SetName("Inst" + std::to_string(i));
-    item->SetCaption(Instruments[i].Title);
+    item->SetCaption(InstrumentTitle(i));
     item->SetOnClick([this, i](TObject*) { UseInstrumentClick(i); });
     UseInstrument1->Add(item);
   }
