@@ -97,8 +97,8 @@ def _self_test_mark():
     script = os.path.abspath(sys.argv[0])
     parts = [script.encode(), _file_bytes(script), _own_text(), sys.version.encode()]
     # The parser: its bindings and the libraries they may load, by name, size and time.
-    spec = importlib.util.find_spec("clang") if "clang" not in sys.modules else sys.modules["clang"].__spec__
-    places = list(spec.submodule_search_locations or []) if spec else []
+    found = importlib.util.find_spec("clang") if "clang" not in sys.modules else sys.modules["clang"].__spec__
+    places = list(found.submodule_search_locations or []) if found else []
     for place in places + sorted(glob.glob("/usr/lib/llvm-*/lib/libclang*.so*")):
         for path in sorted(glob.glob(os.path.join(place, "*.py"))) if os.path.isdir(place) else [place]:
             with contextlib.suppress(OSError):
