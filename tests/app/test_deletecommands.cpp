@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/common/deletecommands.h"
+#include "app/components/atomgrid.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/histogramwindow.h"

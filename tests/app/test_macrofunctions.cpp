@@ -15,6 +15,7 @@
 #include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
@@ -580,7 +581,6 @@ TEST_F(MacroLibraryTest, LinesWrittenAreInTheFileWhenTheScriptHandsItOn) {
 #include <cstdlib>
 #include <filesystem>
 
-#include "modelchanged.h"
 #include "platform/rtl/dynlib.h"
 
 namespace {

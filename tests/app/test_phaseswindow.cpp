@@ -22,6 +22,7 @@
 #include "modelchanged.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/typednumber.h"

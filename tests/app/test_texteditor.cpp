@@ -14,6 +14,7 @@
 #include "app/text/texteditor.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
+#include "modelchanged.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
@@ -674,7 +675,6 @@ TEST_F(EditFormTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
 #include <cstdlib>
 #include <filesystem>
 
-#include "modelchanged.h"
 #include "platform/rtl/dynlib.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
+#include "app/components/atomgrid.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/pagefields.h"
