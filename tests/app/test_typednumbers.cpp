@@ -275,6 +275,20 @@ protected:
     return found;
   }
 
+  // What pressing the form's OK reads from the one entry (a control, and a
+  // cell of it for a grid), with the messages of before cleared.
+  std::vector<TTypedNumbers::TRead> ReadsAtOk(TCustomForm* form, const TControl* control, int col, int row) {
+    std::vector<TTypedNumbers::TRead> reads;
+    TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+      if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
+    };
+    Dialogs.Clear();
+    Click(OkButton(form), 5, 5);
+    ProcessEvents();
+    TTypedNumbers::Observer = nullptr;
+    return reads;
+  }
+
   std::unique_ptr<TCustomForm> Form;
 };
 
@@ -342,14 +356,7 @@ TEST_P(TypedNumbersByWindow, EveryEntryStoresTheNumberTypedOrRefusesItNamingTheF
       ASSERT_NE(control, nullptr);
       SetEntryText(control, col, row, t.Text);
       const std::string before = w.State();
-      std::vector<TTypedNumbers::TRead> reads;
-      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
-        if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
-      };
-      Dialogs.Clear();
-      Click(OkButton(form), 5, 5);
-      ProcessEvents();
-      TTypedNumbers::Observer = nullptr;
+      const std::vector<TTypedNumbers::TRead> reads = ReadsAtOk(form, control, col, row);
       ASSERT_FALSE(reads.empty()) << "OK read the entry";
       const TTypedNumber& read = reads.front().Result;
       if (t.TwoWaysOn == separator) {
@@ -687,14 +694,7 @@ TEST_P(ShownNumbersByWindow, EveryNumberShownReadsOneWayAndIsStoredAsShownWherev
       }
       EXPECT_NEAR(NumberShown(copied), number, std::fabs(number) * 1e-12) << "copied [" << copied << "]";
       PasteEntry(to, tc, tr);
-      std::vector<TTypedNumbers::TRead> reads;
-      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
-        if (r.Place.Control == to && r.Place.Col == tc && r.Place.Row == tr) reads.push_back(r);
-      };
-      Dialogs.Clear();
-      Click(OkButton(form), 5, 5);
-      ProcessEvents();
-      TTypedNumbers::Observer = nullptr;
+      const std::vector<TTypedNumbers::TRead> reads = ReadsAtOk(form, to, tc, tr);
       ASSERT_FALSE(reads.empty()) << "OK read the entry [" << EntryText(to, tc, tr) << "]";
       const TTypedNumber& read = reads.front().Result;
       if (!read.Ok) {
@@ -856,14 +856,7 @@ TEST_F(TypedNumbers, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
       SCOPED_TRACE(typed);
       SetEntryText(control, col, row, typed);
       const std::string before = w.State();
-      std::vector<TTypedNumbers::TRead> reads;
-      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
-        if (r.Place.Control == control && r.Place.Col == col && r.Place.Row == row) reads.push_back(r);
-      };
-      Dialogs.Clear();
-      Click(OkButton(form), 5, 5);
-      ProcessEvents();
-      TTypedNumbers::Observer = nullptr;
+      const std::vector<TTypedNumbers::TRead> reads = ReadsAtOk(form, control, col, row);
       ASSERT_FALSE(reads.empty()) << "OK read the entry";
       ++entries;
       const TTypedNumber& read = reads.front().Result;
