@@ -124,7 +124,7 @@ protected:
     if (!open) return {};
     const std::string filter = open->Filter.Text();
     const std::size_t star = filter.find("*.");
-    const std::string ext = star == std::string::npos ? open->DefaultExt : filter.substr(star + 2, 3);
+    const std::string ext = star == std::string::npos ? open->DefaultExt() : filter.substr(star + 2, 3);
     if (dynamic_cast<TSaveDialog*>(d)) return Dir.File("saved-" + std::to_string(++FSaves) + "." + ext);
     for (const char* name : {"two-phase.inp", "two.exp", "quartz.dwb", "fixed.pcr", "cell.ins"})
       if (ExtractFileExt(name) == "." + ext) return Dir.File(name);

@@ -343,7 +343,7 @@ TEST_F(EngineWindowTest, SaveAsWmfWritesAWindowsMetafile) {
   guitest::TCommonDialogResponder files;
   files.Do([&](TCommonDialog* d) {
     auto* save = static_cast<TSaveDialog*>(d);
-    EXPECT_EQ(save->DefaultExt, "wmf");
+    EXPECT_EQ(save->DefaultExt(), "wmf");
     save->FileName = Dir.File("map.wmf");
     return true;
   });

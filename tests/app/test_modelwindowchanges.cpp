@@ -462,7 +462,7 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
           open->FileName = gsas ? Dir.File("two.exp") : Other();
         }
         if (auto* save = dynamic_cast<TSaveDialog*>(d))
-          save->FileName = save->DefaultExt == "ins" ? Exported() : SavedAs();
+          save->FileName = save->DefaultExt() == "ins" ? Exported() : SavedAs();
         return true;
       });
     guitest::TModalResponder wizard;

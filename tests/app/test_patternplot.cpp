@@ -376,7 +376,7 @@ TEST_F(PlotFormTest, ExportWritesTheGoldenTextWhateverTheLocale) {
     guitest::TCommonDialogResponder answers;
     answers.Do([&](TCommonDialog* d) {
       auto* save = dynamic_cast<TSaveDialog*>(d);
-      EXPECT_EQ(save->DefaultExt, "txt");
+      EXPECT_EQ(save->DefaultExt(), "txt");
       EXPECT_EQ(save->Filter.Text(), "Export Plot Files (*.txt)|*.txt");
       save->FileName = dir.File("plot.txt");
       return true;
@@ -416,7 +416,7 @@ TEST_F(PlotFormTest, SaveAsBmpAndEmfWritePicturesNamedAsTheyAre) {
     guitest::TCommonDialogResponder answers;
     answers.Do([&](TCommonDialog* d) {
       auto* save = dynamic_cast<TSaveDialog*>(d);
-      EXPECT_EQ(save->DefaultExt, c.Ext);
+      EXPECT_EQ(save->DefaultExt(), c.Ext);
       EXPECT_EQ(save->Filter.Text(), c.Filter);
       save->FileName = dir.File(std::string("plot.") + c.Ext);
       return true;

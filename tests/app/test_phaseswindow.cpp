@@ -717,7 +717,7 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   files.Do([&](TCommonDialog* d) {
     auto* save = static_cast<TSaveDialog*>(d);
     EXPECT_EQ(save->Filter.Text(), "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*");
-    EXPECT_EQ(save->DefaultExt, "xlsx");
+    EXPECT_EQ(save->DefaultExt(), "xlsx");
     save->FileName = Dir.File("atoms.xls");
     return true;
   });

@@ -1,6 +1,8 @@
 // Every save dialog of the program and its chart library completes a name
 // typed without an extension with the extension of the format chosen in the
-// dialog: an XML export typed "data" is data.xml, never data.txt.
+// dialog: an XML export typed "data" is data.xml, never data.txt; with
+// "All files" chosen, the filter's first format's. The dialog's DefaultExt
+// says the same before it is answered.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,6 +65,14 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
       {"File > Save As", [&] { Form->actSaveAS->Execute(); }, "model", 0, "model.inp"},
       {"File > Export > Shelx file", [&] { Form->actExportShelx->Execute(); }, "shelx", 0, "shelx.ins"},
       {"File > Export > SIRPOW97 file", [&] { Form->actExportSir->Execute(); }, "sir", 0, "sir.exp"},
+      // The main window's dialog, last given "*.exp", with the script's own filter.
+      {"A macro's SAVEDIALOG, all files chosen",
+       [&] {
+         Form->SBasicMacro()->RunScript(
+             dir.Write("save.rib", "A = COPYFILE(\"" + dir.File("xray-cw.dat") +
+                                       "\", SAVEDIALOG(\"\", \"Text (*.txt)|*.txt|All (*.*)|*.*\"))\n"));
+       },
+       "script", 2, "script.txt"},
       {"Phases: Save to Excel file",
        [&] {
          PhaseForm->Show();
@@ -70,13 +80,15 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
          PhaseForm->Hide();
        },
        "atoms", 0, "atoms.xlsx"},
+      {"Phases: Save to Excel file, all files chosen", [&] { PhaseForm->SavetoExcelfile1Click(nullptr); }, "all", 2,
+       "all.xlsx"},
       {"Macro window: Save As",
        [&] {
          FormMacro->MemoSource->SetText("WRITE(1)");
          FormMacro->actSaveAS->Execute();
        },
        "macro", 0, "macro.rib"},
-      {"Macro window: Save As, any file", [&] { FormMacro->actSaveAS->Execute(); }, "anymacro", 2, "anymacro.mac"},
+      {"Macro window: Save As, any file", [&] { FormMacro->actSaveAS->Execute(); }, "anymacro", 2, "anymacro.rib"},
       {"Preferences: the start-up macro's Save",
        [&] {
          OptionsDlg->edMacroFile->SetText("");
@@ -117,6 +129,7 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
       if (!save) return false;
       save->FileName = typed;
       if (c.Filter) save->FilterIndex = c.Filter;
+      EXPECT_EQ("." + save->DefaultExt(), ExtractFileExt(c.Written));
       return true;
     });
     c.Save();
@@ -140,26 +153,33 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
   }
 }
 
-// The rule itself: the chosen entry's first pattern that names an extension;
-// else the default extension; a name that has an extension, or a folder, is
-// taken as typed.
-TEST(SaveDialogFileNames, TheChosenEntrysExtensionElseTheDefault) {
-  const std::string filter = "Text (*.txt)|*.txt|Data (*.dat;*.gs)|*.dat;*.gs|Any (*.*)|*.*|None|*";
+// The rule itself: the chosen entry's first pattern that names an
+// extension, else the filter's first entry's that names one; a name that has
+// an extension, or a folder, is taken as typed.
+TEST(SaveDialogFileNames, TheChosenEntrysExtensionElseTheFiltersFirst) {
+  const std::string filter = "Any (*.*)|*.*|Text (*.txt)|*.txt|Data (*.dat;*.gs)|*.dat;*.gs|None|*";
   struct TCase {
     const char* Typed;
+    std::string Filter;
     int Index;
-    const char* Default;
     const char* Result;
   } cases[] = {
-      {"/d/a", 1, "", "/d/a.txt"},      {"/d/a", 2, "txt", "/d/a.dat"},
-      {"/d/a", 3, "txt", "/d/a.txt"},   {"/d/a", 3, "", "/d/a"},
-      {"/d/a", 4, "bin", "/d/a.bin"},   {"/d/a", 9, "inp", "/d/a.inp"},
-      {"/d/a.xy", 1, "txt", "/d/a.xy"}, {"/d.x/a", 1, "", "/d.x/a.txt"},
-      {"/d/", 1, "txt", "/d/"},         {"/d/.hidden", 1, "txt", "/d/.hidden"},
-      {"a", 0, "inp", "a.inp"},
+      {"/d/a", filter, 2, "/d/a.txt"},
+      {"/d/a", filter, 3, "/d/a.dat"},
+      {"/d/a", filter, 1, "/d/a.txt"},
+      {"/d/a", filter, 4, "/d/a.txt"},
+      {"/d/a", filter, 9, "/d/a.txt"},
+      {"a", filter, 0, "a.txt"},
+      {"/d/a", "Data (*.dat;*.gs)|*.dat;*.gs|Text (*.txt)|*.txt", 7, "/d/a.dat"},
+      {"/d/a", "Any (*.*)|*.*|None|*", 1, "/d/a"},
+      {"/d/a", "", 1, "/d/a"},
+      {"/d/a.xy", filter, 2, "/d/a.xy"},
+      {"/d.x/a", filter, 2, "/d.x/a.txt"},
+      {"/d/", filter, 2, "/d/"},
+      {"/d/.hidden", filter, 2, "/d/.hidden"},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(SaveDialogFileName(c.Typed, filter, c.Index, c.Default), c.Result) << c.Typed << " " << c.Index;
+    EXPECT_EQ(SaveDialogFileName(c.Typed, c.Filter, c.Index), c.Result) << c.Typed << " " << c.Filter << " " << c.Index;
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   save.Filter = TGrafFileFilters::Native() | TPicture::GraphicFilter();
   save.Filter = {};
   [[maybe_unused]] const bool none = save.Filter.Empty() && dialog.Filter.Text().find("*.inp") != std::string::npos;
+  [[maybe_unused]] const std::string ext = save.DefaultExt();
 }
 
 void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
@@ -382,6 +383,8 @@ void MixLiteralJoinedToFilter(TOpenDialog* dialog) { dialog->Filter = KindFilter
 void MixLiteralAddedToFilter(TOpenDialog* dialog) { dialog->Filter = DialogFilter(dfAnyFile) + "|Input|*.inp"; }  // TFileFilter char
 void MixTableMakerOutsideTable(TOpenDialog* dialog) { dialog->Filter = TFileKindFilters::Of("Input|*.inp"); }  // TFileKindFilters declared
 void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroArgumentFilter::Of("Input|*.inp"); }  // TMacroArgumentFilter declared
+// A save dialog's default extension is its filter's chosen kind's, never set apart from it.
+void MixExtensionApartFromFilter(TSaveDialog* dialog) { dialog->DefaultExt = "txt"; }  // DefaultExt TOpenDialog
 // The program's settings store is written only through the settings table, a value of it only through its row.
 void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Key); }                               // Key private
 void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Configuration", "RDOnTop", true); }  // Ini private

@@ -318,8 +318,8 @@ TSurfaceSeries* TFormPlotFourier::MakeSurface() {
 
 TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
   const TMenuBuilder menus(this);
-  SaveasBMP1 = menus.Item("Save as BMP", [this](TObject*) { SaveChart("bmp", DialogFilter(dfBitmap), false); });
-  SaveasWMF1 = menus.Item("Save as WMF", [this](TObject*) { SaveChart("wmf", DialogFilter(dfWindowsMetafile), true); });
+  SaveasBMP1 = menus.Item("Save as BMP", [this](TObject*) { SaveChart(DialogFilter(dfBitmap), false); });
+  SaveasWMF1 = menus.Item("Save as WMF", [this](TObject*) { SaveChart(DialogFilter(dfWindowsMetafile), true); });
   Print1 = menus.Item("&Print", [this](TObject*) { PrintChart(); });
   PrintPreview1 = menus.Item("Print Preview", [this](TObject*) { ChartPreviewer1->ShowEditor(); });
   Close1 = menus.Item("Close", [this](TObject*) { Close(); });
@@ -626,8 +626,7 @@ void TFormPlotFourier::ChartFourierGetAxisLabel(TChartAxis*, TChartSeries*, int,
   LabelText = FractionalLabel(LabelText);
 }
 
-void TFormPlotFourier::SaveChart(const std::string& Ext, const TFileFilter& Filter, bool Metafile) {
-  SaveDialog1->DefaultExt = Ext;
+void TFormPlotFourier::SaveChart(const TFileFilter& Filter, bool Metafile) {
   SaveDialog1->Filter = Filter;
   if (!SaveDialog1->Execute()) return;
   try {

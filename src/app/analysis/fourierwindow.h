@@ -149,7 +149,7 @@ private:
   void SetThickness(int Thickness);
   void SetLeftRange();
   void FillSeries(TCustom3DGridSeries* Series, int Slice);
-  void SaveChart(const std::string& Ext, const TFileFilter& Filter, bool Metafile);
+  void SaveChart(const TFileFilter& Filter, bool Metafile);
   void PrintChart();
   void Redraw();
   TTBSubmenuItem* BuildMenus();

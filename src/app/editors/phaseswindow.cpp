@@ -998,9 +998,8 @@ void TPhaseForm::SetAllOccupanciesClick(TObject*) {
   DirtyPhase(this);
 }
 
-void TPhaseForm::PrepareImportDialog(const TFileFilter& Filter, const std::string& Ext) {
+void TPhaseForm::PrepareImportDialog(const TFileFilter& Filter) {
   OpenDialog1->Filter = Filter;
-  OpenDialog1->DefaultExt = Ext;
   OpenDialog1->FileName.clear();
   if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
 }

@@ -240,7 +240,7 @@ private:
   // How the page's rows are told apart: the atom grid's by their origins.
   TTypedValues::TGridKeys RowKeys();
   // The dialog's folder rule of the phase imports.
-  void PrepareImportDialog(const TFileFilter& Filter, const std::string& Ext);
+  void PrepareImportDialog(const TFileFilter& Filter);
   // The shown phase's atoms past the first Kept came from an import: they
   // carry what the import gave them only, no refinement or constraint of an
   // atom that had their number before.

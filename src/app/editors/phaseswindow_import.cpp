@@ -121,7 +121,6 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   OpenDialog1->Filter = DialogFilter(dfAnyFile, "Atom Files");
-  OpenDialog1->DefaultExt.clear();
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
@@ -138,7 +137,6 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   OpenDialog1->Filter = DialogFilter(dfExpoXyz);
-  OpenDialog1->DefaultExt = "xyz";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
@@ -153,7 +151,6 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
 void TPhaseForm::SavetoExcelfile1Click(TObject*) {
   // The grid writes .xlsx workbooks, named as what they hold.
   SaveDialog1->Filter = DialogFilter(dfWorkbook) | DialogFilter(dfAnyFile, "All Files");
-  SaveDialog1->DefaultExt = "xlsx";
   SaveDialog1->FileName.clear();
   if (!SaveDialog1->Execute()) return;
   // A name the workbook cannot take, or a folder that cannot be written:
@@ -171,7 +168,6 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   const TModelWatch watch;
   // Both workbook formats are read (the one saved above among them).
   OpenDialog1->Filter = DialogFilter(dfWorkbooks) | DialogFilter(dfAnyFile, "All Files");
-  OpenDialog1->DefaultExt = "xlsx";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
@@ -274,7 +270,7 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
 void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  PrepareImportDialog(KindFilter(fkInput, "KORV Input File"), KindExtension(fkInput));
+  PrepareImportDialog(KindFilter(fkInput, "KORV Input File"));
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   auto other = std::make_unique<TRietveld>();
@@ -306,7 +302,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
 void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  PrepareImportDialog(DialogFilter(dfCif), "cif");
+  PrepareImportDialog(DialogFilter(dfCif));
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   // Read into a phase of its own first, so a file that cannot be read adds no phase.

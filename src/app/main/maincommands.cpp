@@ -270,7 +270,6 @@ bool TFormZelvora::OpenFile() {
   if (!QuerySaveModel()) return false;
   if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = OpenFilter();
-  OpenDialog1->DefaultExt = KindExtension(fkInput);
   if (OpenDialog1->Execute()) {
     const std::string file = OpenDialog1->FileName;
     OpenDialog1->InitialDir = ExtractFilePath(file);
@@ -295,7 +294,6 @@ void TFormZelvora::OpenAFile(const TFileFilter& filter) {
   if (RefuseOpenWhileBusy() || !QuerySaveModel()) return;
   if (OpenDialog1->InitialDir.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = filter;
-  OpenDialog1->DefaultExt = KindExtension(fkInput);
   if (OpenDialog1->Execute()) ProcessFile(OpenDialog1->FileName);
   if (!OpenDialog1->FileName.empty()) OpenDialog1->InitialDir = ExtractFilePath(OpenDialog1->FileName);
   UpdateForm();
@@ -332,8 +330,7 @@ bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm || GeneralForm->Tak
 bool TFormZelvora::SaveAs() {
   if (!Model) return false;
   SaveDialog1->Filter = KindFilter(fkInput);
-  SaveDialog1->DefaultExt = KindExtension(fkInput);
-  const std::string dotted = "." + SaveDialog1->DefaultExt;
+  const std::string dotted = "." + SaveDialog1->DefaultExt();
   // A new model has no name to offer.
   SaveDialog1->FileName = InputFileName.empty()                   ? std::string()
                           : GetFileKind(InputFileName) == fkInput ? InputFileName
@@ -419,12 +416,10 @@ bool TFormZelvora::RefuseWithoutModel(const std::string& command) {
   return true;
 }
 
-void TFormZelvora::ExportModel(const TFileFilter& filter, const std::string& extension,
-                               bool (*exporter)(TRietveld&, const std::string&)) {
+void TFormZelvora::ExportModel(const TFileFilter& filter, bool (*exporter)(TRietveld&, const std::string&)) {
   // The file holds what the model windows show, as a save's does.
   if (!SettleModelWindows("Nothing was exported.")) return;
   SaveDialog1->Filter = filter;
-  SaveDialog1->DefaultExt = extension;
   SaveDialog1->FileName.clear();
   const TModelWatch watch;
   if (Model && !InputFileName.empty() && SaveDialog1->Execute()) {
@@ -442,12 +437,11 @@ void TFormZelvora::ExportModel(const TFileFilter& filter, const std::string& ext
 }
 
 void TFormZelvora::actExportShelxExecute(TObject*) {
-  if (!RefuseWithoutModel("Export > Shelx file"))
-    ExportModel(KindFilter(fkShelx), KindExtension(fkShelx), &ExportShelx);
+  if (!RefuseWithoutModel("Export > Shelx file")) ExportModel(KindFilter(fkShelx), &ExportShelx);
 }
 
 void TFormZelvora::actExportSirExecute(TObject*) {
-  if (!RefuseWithoutModel("Export > SIRPOW97 file")) ExportModel(DialogFilter(dfSirpowJob), "exp", &ExportSir);
+  if (!RefuseWithoutModel("Export > SIRPOW97 file")) ExportModel(DialogFilter(dfSirpowJob), &ExportSir);
 }
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {

@@ -343,8 +343,7 @@ private:
   // kind of file where there is none yet.
   void ShowEngineFile(TEditForm*& window, const std::string& emptyCaption, const std::string& extension,
                       const std::string& captionPrefix, const std::string& what);
-  void ExportModel(const TFileFilter& filter, const std::string& extension,
-                   bool (*exporter)(TRietveld&, const std::string&));
+  void ExportModel(const TFileFilter& filter, bool (*exporter)(TRietveld&, const std::string&));
   void ProcessPending();
   // Manual Edit: false when a model window's question was cancelled.
   bool StartManualEdit();

@@ -382,7 +382,6 @@ int TOptionsDlg::AskSaveMacro() { return AskBeforeLoss("You should save your wor
 bool TOptionsDlg::SaveMacro() {
   std::string file = edMacroFile->Text();
   if (file.empty()) {
-    SaveDialog1->DefaultExt = "rib";
     SaveDialog1->Filter = MacroFilter("VoraZadar Files");
     SaveDialog1->FileName.clear();
     if (!SaveDialog1->Execute()) return false;
@@ -402,7 +401,6 @@ bool TOptionsDlg::SaveMacro() {
 void TOptionsDlg::btSaveClick(TObject*) { SaveMacro(); }
 
 void TOptionsDlg::btBrowseClick(TObject*) {
-  OpenDialog1->DefaultExt = "rib";
   OpenDialog1->FileName = DialogPattern(dfMacro);
   OpenDialog1->Filter = MacroFilter("VoraZadar Files", "All files");
   if (!OpenDialog1->Execute()) return;
@@ -443,7 +441,6 @@ void TOptionsDlg::btTestClick(TObject*) {
 }
 
 bool TOptionsDlg::BrowseDatabase(TEdit* edit, const std::string& fileName) {
-  OpenDialog1->DefaultExt = "db";
   OpenDialog1->FileName = fileName;
   OpenDialog1->Filter = DialogFilter(dfDatabase) | DialogFilter(dfAnyFile);
   if (!OpenDialog1->Execute()) return false;

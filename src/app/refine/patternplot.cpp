@@ -172,10 +172,10 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
 
   const TMenuBuilder menus(this);
   ChartActionSaveBMP = menus.Action("ChartActionSaveBMP", "&Save as BMP...",
-                                    [this](TObject*) { SaveChart("bmp", DialogFilter(dfBitmap), false); });
+                                    [this](TObject*) { SaveChart(DialogFilter(dfBitmap), false); });
   // An enhanced metafile is named and offered as one.
   ChartActionSaveMETA = menus.Action("ChartActionSaveMETA", "Save as EMF...",
-                                     [this](TObject*) { SaveChart("emf", DialogFilter(dfEnhancedMetafile), true); });
+                                     [this](TObject*) { SaveChart(DialogFilter(dfEnhancedMetafile), true); });
   actExport = menus.Action("actExport", "Export to Excel/Sigma plot file", [this](TObject* s) { actExportExecute(s); });
   actPageSetup = menus.Action("actPageSetup", "Page Set&up", [this](TObject*) { PrinterSetupDialog1->Execute(); });
   ChartActionPrint1 =
@@ -819,8 +819,7 @@ void TPlotForm::ComboBoxHistChange(TObject*) {
 // nothing to plot.
 void TPlotForm::TBToolbarHistDockChanged(TObject*) { ComboBoxHist->SetItemIndex(static_cast<int>(Tag()) - 1); }
 
-void TPlotForm::SaveChart(const std::string& Ext, const TFileFilter& Filter, bool Metafile) {
-  SaveDialog1->DefaultExt = Ext;
+void TPlotForm::SaveChart(const TFileFilter& Filter, bool Metafile) {
   SaveDialog1->Filter = Filter;
   if (!SaveDialog1->Execute()) return;
   try {
@@ -852,7 +851,6 @@ void TPlotForm::ExportPlot(const std::string& FileName) {
 }
 
 void TPlotForm::actExportExecute(TObject*) {
-  SaveDialog1->DefaultExt = "txt";
   SaveDialog1->Filter = DialogFilter(dfPlotExport);
   if (!SaveDialog1->Execute()) return;
   try {

@@ -148,7 +148,7 @@ private:
   void DrawBand(int FromPixel, int ToPixel, bool Painting);
   bool EngineStatus() const;
   void UntickEditItems(TTBItem* Keep);
-  void SaveChart(const std::string& Ext, const TFileFilter& Filter, bool Metafile);
+  void SaveChart(const TFileFilter& Filter, bool Metafile);
   void actExportExecute(TObject* Sender);
   void ChartActionPrint1Execute(TObject* Sender);
   void actPrintpreviewExecute(TObject* Sender);

@@ -579,7 +579,6 @@ std::string TRefineForm::UpdatedModelTarget() {
   const std::string proposed = ChangeFileExt(InputFileName, "." + KindExtension(fkInput));
   if (!FileExists(proposed)) return proposed;
   SaveDialog1->Filter = KindFilter(fkInput);
-  SaveDialog1->DefaultExt = KindExtension(fkInput);
   SaveDialog1->FileName = proposed;
   if (!SaveDialog1->Execute()) return std::string();
   std::string file = SaveDialog1->FileName;

@@ -124,10 +124,8 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   // Macros were saved as .mac by this window and as .rib elsewhere: both
   // dialogs list both kinds, and a name typed without extension is a .rib.
   OpenDialog1 = new TOpenDialog(this);
-  OpenDialog1->DefaultExt = "mac";
   OpenDialog1->Filter = MacroFilter("Reruzare Rurid files", "All files");
   SaveDialog1 = new TSaveDialog(this);
-  SaveDialog1->DefaultExt = "mac";
   SaveDialog1->Filter = MacroFilter("Reruzare Rurid files", "Any file");
   PrintDialog1 = new TPrintDialog(this);
   FileCopy1 = new TFileCopy(this);
@@ -303,7 +301,6 @@ bool TFormMacro::SaveAs() {
   // A script's SAVEDIALOG may have left its own filter in the dialog.
   SaveDialog1->Filter = MacroFilter("Reruzare Rurid files", "Any file");
   SaveDialog1->FilterIndex = 1;
-  SaveDialog1->DefaultExt = "mac";
   SaveDialog1->FileName = FMacroFileName;
   if (!SaveDialog1->Execute()) return false;
   const std::string file = SaveDialog1->FileName;

@@ -444,7 +444,6 @@ void TEditForm::actOpenExecute(TObject*) {
   if (!canContinue) return;
   // The input file, and the listing and bond file a run writes beside it.
   OpenDialog1->Filter = DialogFilter(dfRunFiles);
-  OpenDialog1->DefaultExt = KindExtension(fkInput);
   if (!OpenDialog1->Execute()) return;
   const std::string file = OpenDialog1->FileName;
   const TFileKind kind = GetFileKind(file);
@@ -620,7 +619,6 @@ void TEditForm::actUpdateExecute(TObject*) {
     target = ChangeFileExt(target, "." + KindExtension(fkInput));
     if (FileExists(target)) {
       SaveDialog1->Filter = KindFilter(fkInput);
-      SaveDialog1->DefaultExt = KindExtension(fkInput);
       SaveDialog1->FileName = target;
       if (!SaveDialog1->Execute()) return;
       target = SaveDialog1->FileName;

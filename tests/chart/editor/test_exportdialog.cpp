@@ -58,7 +58,7 @@ protected:
   void Answer(guitest::TCommonDialogResponder& files, const std::string& file, int filter = 0) {
     files.Do([this, file, filter](TCommonDialog* d) {
       auto* save = static_cast<TSaveDialog*>(d);
-      seen = {save->Filter.Text(), save->FilterIndex, save->DefaultExt};
+      seen = {save->Filter.Text(), save->FilterIndex, save->DefaultExt()};
       save->FileName = file;
       if (filter) save->FilterIndex = filter;
       return true;
@@ -263,7 +263,7 @@ TEST_F(ExportDialog, FileDialogsTakeTheExtensionAndFiltersFromTheTexts) {
          files.Do([&](TCommonDialog* d) {
            auto* save = static_cast<TSaveDialog*>(d);
            filter = save->Filter.Text();
-           ext = save->DefaultExt;
+           ext = save->DefaultExt();
            return false;
          });
          std::string chosen;

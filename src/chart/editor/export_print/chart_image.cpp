@@ -66,12 +66,10 @@ void SaveChartDialog(TCustomChart* Chart, std::string& FileName) {
   FileName.clear();
   if (!Chart) return;
   TSaveDialog dialog(nullptr);
-  const std::string ext = NativeExtension;
   dialog.Filter = TGrafFileFilters::SavedChart();
   dialog.Options = {ofOverwritePrompt, ofHideReadOnly};
   TStringList formats(true);  // owns the format objects
   FillPictureFormats(&dialog, Chart, &formats);
-  dialog.DefaultExt = ext;
   if (!dialog.Execute()) return;
   if (dialog.FilterIndex == 1) {
     SaveTellingChangedTexts([&] { WriteChartFile(Chart, dialog.FileName, true, false); });

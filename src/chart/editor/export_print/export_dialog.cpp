@@ -149,7 +149,6 @@ TGrafExportFormBase::TGrafExportFormBase(TComponent* AOwner)
   SaveDialogPicture->SetName("SaveDialogPicture");
   SaveDialogData = new TSaveDialog(this);
   SaveDialogData->SetName("SaveDialogData");
-  SaveDialogData->DefaultExt = "txt";
   SaveDialogNative = new TSaveDialog(this);
   SaveDialogNative->SetName("SaveDialogNative");
   SaveDialogNative->Filter = FNativeFilter;
@@ -336,13 +335,11 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
   if (page == TabPicture) {
     TGrafExportFormat* format = SelectedFormat();
     if (!format) return;
-    SaveDialogPicture->DefaultExt = format->FileExtension();
     SaveDialogPicture->FilterIndex = format->FilterIndexOf();
     SaveDialogPicture->FileName.clear();
     if (SaveDialogPicture->Execute()) SavePicture(SaveDialogPicture->FileName);
   } else if (page == TabNative) {
     SaveDialogNative->FileName.clear();
-    SaveDialogNative->DefaultExt = NativeExtension;
     SaveDialogNative->Filter = FNativeFilter;
     if (SaveDialogNative->Execute())
       SaveTellingChangedTexts([&] {

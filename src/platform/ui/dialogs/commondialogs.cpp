@@ -79,33 +79,39 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
 
 std::string PlatformFileFilter(const std::string& Filter) { return FromQString(QtFilter(Filter, 0, nullptr)); }
 
-std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex,
-                               const std::string& DefaultExt) {
+std::string FilterExtension(const std::string& Filter, int FilterIndex) {
+  // An entry's first pattern that names an extension.
+  auto extensionOf = [](const std::string& patterns) {
+    for (std::size_t p = 0; p <= patterns.size();) {
+      const std::size_t semi = std::min(patterns.find(';', p), patterns.size());
+      const std::string pattern = Trim(patterns.substr(p, semi - p));
+      if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
+        return pattern.substr(2);
+      p = semi + 1;
+    }
+    return std::string();
+  };
+  std::string chosen, first;
+  std::size_t at = 0;
+  for (int entry = 1; at <= Filter.size(); ++entry) {
+    const std::size_t bar = Filter.find('|', at);
+    if (bar == std::string::npos) break;
+    const std::size_t end = std::min(Filter.find('|', bar + 1), Filter.size());
+    const std::string ext = extensionOf(Filter.substr(bar + 1, end - bar - 1));
+    if (entry == FilterIndex) chosen = ext;
+    if (first.empty()) first = ext;
+    at = end + 1;
+  }
+  // The chosen format's extension: an XML export typed as "data" is data.xml, not data.txt.
+  return chosen.empty() ? first : chosen;
+}
+
+std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex) {
   const std::size_t slash = Typed.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   // A folder, or a name that has an extension of its own, is taken as typed.
   if (start >= Typed.size() || Typed.find('.', start) != std::string::npos) return Typed;
-  // The chosen format's extension: an XML export typed as "data" is data.xml, not data.txt.
-  std::string ext;
-  std::size_t at = 0;
-  for (int entry = 1; at <= Filter.size() && ext.empty(); ++entry) {
-    const std::size_t bar = Filter.find('|', at);
-    if (bar == std::string::npos) break;
-    const std::size_t end = std::min(Filter.find('|', bar + 1), Filter.size());
-    if (entry == FilterIndex) {
-      const std::string patterns = Filter.substr(bar + 1, end - bar - 1);
-      for (std::size_t p = 0; p <= patterns.size() && ext.empty();) {
-        const std::size_t semi = std::min(patterns.find(';', p), patterns.size());
-        const std::string pattern = Trim(patterns.substr(p, semi - p));
-        if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 &&
-            pattern.find_first_of("*?", 2) == std::string::npos)
-          ext = pattern.substr(2);
-        p = semi + 1;
-      }
-    }
-    at = end + 1;
-  }
-  if (ext.empty()) ext = DefaultExt;
+  const std::string ext = FilterExtension(Filter, FilterIndex);
   return ext.empty() ? Typed : Typed + "." + ext;
 }
 
@@ -710,12 +716,14 @@ bool TOpenDialog::Execute() {
   // Whoever answered (the window system's dialog or a test's), the name is
   // completed by the same rule.
   if (ok && Kind() == cdSave) {
-    FileName = SaveDialogFileName(FileName, Filter.Text(), FilterIndex, DefaultExt);
+    FileName = SaveDialogFileName(FileName, Filter.Text(), FilterIndex);
     FFiles.Clear();
   }
   if (ok && FFiles.Count() == 0 && !FileName.empty()) FFiles.Add(FileName);
   return ok;
 }
+
+std::string TOpenDialog::DefaultExt() const { return FilterExtension(Filter.Text(), FilterIndex); }
 
 ZV_CLASS_IMPL_NOPROPS(TSaveDialog, TOpenDialog)
 ZV_CLASS_IMPL_NOPROPS(TColorDialog, TCommonDialog)

@@ -52,11 +52,16 @@ TCommonDialogHandler SetCommonDialogHandler(TCommonDialogHandler Handler);
 // common dialogs, and the desktop's sound behind Beep, where no handler is
 // installed yet.
 void InstallPlatformDialogs();
+// The extension a file dialog's filter gives a name typed without one: the
+// first pattern that names one ("*.xml" but not "*.*") of the entry chosen
+// (FilterIndex, 1-based), else of the filter's first entry that has such a
+// pattern ("All files (*.*)" chosen saves as the filter's first kind). Empty
+// when no entry names an extension.
+std::string FilterExtension(const std::string& Filter, int FilterIndex);
 // The file a save dialog gives for the name typed: a name without an
-// extension gets the one of the filter chosen (FilterIndex, 1-based; its
-// first pattern that names one, "*.xml" but not "*.*"), else DefaultExt.
-std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex,
-                               const std::string& DefaultExt);
+// extension gets FilterExtension's; a folder, or a name with an extension
+// of its own, is taken as typed.
+std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex);
 // A file dialog's filter ("Name|*.a;*.b|...") as the window system's dialog
 // is given it: "Name (*.a *.b);;...", the patterns in every name's
 // parentheses being the ones the files are matched with.
@@ -102,8 +107,10 @@ public:
   // that know the files (filefilter.h).
   TFileFilter Filter;
   int FilterIndex = 1;  // 1-based
+  // The extension a save gives a name typed without one, always the one
+  // Filter and FilterIndex give (FilterExtension): it cannot be set apart.
+  std::string DefaultExt() const;
   std::string InitialDir;
-  std::string DefaultExt;
   std::string Title;
   TOpenOptions Options = {ofHideReadOnly, ofEnableSizing};
   TNotifyEvent OnTypeChange;
