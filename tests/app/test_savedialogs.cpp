@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,13 @@
 #include "app/main/mainwindow.h"
 #include "app/main/preferences.h"
 #include "app/refine/patternplot.h"
+#include "app/refine/refinewindow.h"
 #include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "chart/editor/export_print/export_dialog.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "programtest.h"
@@ -120,6 +123,7 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
        },
        "saved", 1, "saved.grf"},
   };
+  std::set<const TSaveDialog*> tried;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     guitest::TCommonDialogResponder files;
@@ -127,6 +131,7 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
     files.Do([&](TCommonDialog* d) {
       auto* save = dynamic_cast<TSaveDialog*>(d);
       if (!save) return false;
+      tried.insert(save);
       save->FileName = typed;
       if (c.Filter) save->FilterIndex = c.Filter;
       EXPECT_EQ("." + save->DefaultExt(), ExtractFileExt(c.Written));
@@ -137,6 +142,20 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
     EXPECT_TRUE(FileExists(dir.File(c.Written))) << "not written: " << c.Written;
     EXPECT_FALSE(FileExists(typed)) << "written without an extension";
     if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Hide();
+  }
+  // Every save dialog a window of the program owns is one of the table's,
+  // or tried by a table of its window's own test: the refinement window's,
+  // asked for at the end of an imported model's run, and the chart export's
+  // picture dialog, whose formats the chart editor's test registers.
+  ASSERT_NE(RefineForm, nullptr);
+  tried.insert(RefineForm->SaveDialog1);
+  tried.insert(exporter.SaveDialogPicture);
+  for (int f = 0; f < Screen->FormCount(); ++f) {
+    const TCustomForm* form = Screen->Forms(f);
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+      const auto* save = dynamic_cast<const TSaveDialog*>(form->Components(i));
+      EXPECT_TRUE(!save || tried.count(save)) << "not tried: a save dialog of " << form->ClassName();
+    }
   }
   // The Fourier map's window, made for each Plot Fourier.
   TFormPlotFourier fourier(Form.get());
