@@ -9,10 +9,13 @@
 #include <cstddef>
 #include <vector>
 
+// A place of one kind (TIndex, the class derived from this one): compares, steps
+// and measures only against places of its own kind.
 template <class TIndex>
 class TIndexOf {
 public:
   constexpr TIndexOf() = default;
+  // The place, named as this kind (the only way from a bare number).
   constexpr explicit TIndexOf(std::size_t place) : FPlace(place) {}
   // The place in a plain array of the kind (a kernel's run of points).
   constexpr std::size_t Value() const { return FPlace; }
@@ -30,10 +33,12 @@ private:
   std::size_t FPlace = 0;
 };
 
+// A place among a histogram's points.
 class TPatternPointIndex : public TIndexOf<TPatternPointIndex> {
 public:
   using TIndexOf::TIndexOf;
 };
+// A place among a phase view's reflections.
 class TReflectionIndex : public TIndexOf<TReflectionIndex> {
 public:
   using TIndexOf::TIndexOf;
@@ -43,19 +48,23 @@ public:
 template <class TIndex>
 class TIndicesUpTo {
 public:
+  // The range-for's iterator: gives each place as an index of the kind.
   class iterator {
   public:
+    // Forward iteration over the places.
     explicit constexpr iterator(std::size_t place) : FAt(place) {}
     constexpr TIndex operator*() const { return FAt; }
     constexpr iterator& operator++() {
       ++FAt;
       return *this;
     }
+    // Ends the range-for at end().
     constexpr bool operator!=(const iterator& other) const { return FAt != other.FAt; }
 
   private:
     TIndex FAt;
   };
+  // count places, from 0; begin and end for the range-for.
   explicit constexpr TIndicesUpTo(std::size_t count) : FCount(count) {}
   constexpr iterator begin() const { return iterator(0); }
   constexpr iterator end() const { return iterator(FCount); }
@@ -68,8 +77,10 @@ private:
 template <class TIndex, class T>
 class TIndexed {
 public:
+  // The entry at i (i below size()).
   T& operator[](TIndex i) { return FItems[i.Value()]; }
   const T& operator[](TIndex i) const { return FItems[i.Value()]; }
+  // Entries in the table; assign gives it count copies of value.
   std::size_t size() const { return FItems.size(); }
   void assign(std::size_t count, const T& value) { FItems.assign(count, value); }
 

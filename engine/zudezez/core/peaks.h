@@ -88,6 +88,8 @@ using TMatOf = std::array<std::array<T, 3>, 3>;
 // The model values one view's peaks use, with the cell's reciprocal metric.
 template <class T>
 struct TViewValues {
+  // Every peak input's value (TPeakInput order), the reciprocal metric tensor
+  // and the cell volume made from them by SetCell; Valid false when the cell makes none.
   std::array<T, inCount> In{};
   TMatOf<T> Recip{};
   T Volume{};
@@ -106,14 +108,19 @@ void SetCell(TViewValues<T>& v);
 
 // Fixed facts of one view in one histogram.
 struct TPeakContext {
+  // The histogram, sample, view and space group the peaks belong to (owned by the model and the pattern).
   const THistogram* Hist = nullptr;
   const TSample* Sample = nullptr;
   const TPhaseView* View = nullptr;
   const TSpaceGroup* Group = nullptr;
   TProfileInfo Profile = ProfileRows[0];  // the histogram's row of the profile table
+  // The kind of histogram (time of flight, energy dispersive, constant-wavelength neutrons),
+  // whether it has a second wavelength, and whether preferred orientation
+  // sums over every equivalent of a reflection.
   bool Tof = false, Energy = false, NeutronCW = false, Second = false, AllEquivalents = false;
   bool Intensities = true;  // false: the places and shapes of the peaks only
   bool Asymmetries = true;  // false: no asymmetry either (the widths' and mixing's terms only)
+  // Rietveld asymmetry applies to peaks below this 2theta (degrees) only.
   double AsymLimit = 0;
   // The least FWHM a peak is given (see LeastWidthOf).
   double LeastWidth = 0;
@@ -178,6 +185,7 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
 // displacement, cos(theta).
 template <class T>
 struct TAnglesOf {
+  // theta in radians, 2theta in degrees, and tan(theta), cos(theta).
   T Theta{};
   TDegreesOf<T> TwoTheta{};
   T Tan{}, Cos{};
@@ -250,6 +258,7 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s);
 // Elsewhere the whole list is made at once.
 class TStartTerms {
 public:
+  // Peaks and ranges in the list.
   std::size_t size() const { return FCount; }
   // Peak (or range) k's terms.
   const TPattern::TPeakTerms& operator[](std::size_t k) const {
@@ -276,6 +285,7 @@ private:
   // Peak j's of the screen at sine s.
   bool ScreenStart(std::size_t j, double s, const TView& at);
   struct TView {
+    // Where the view's run starts in the list, whose view it is, and its context and start values.
     std::size_t From = 0;
     THistogramNo Histogram = THistogramNo(1);
     std::uint32_t View = 0;

@@ -34,15 +34,20 @@ double Erfcx(double x);
 // shape allocates nothing (the asymmetry corrections use at most 16 terms).
 class TShortList {
 public:
+  // Most values it holds.
   static constexpr std::size_t Capacity = 16;
+  // Values held.
   std::size_t size() const { return FCount; }
   bool empty() const { return FCount == 0; }
   void clear() { FCount = 0; }
+  // Appends v; past Capacity values the rest are dropped.
   void push_back(double v) {
     if (FCount < Capacity) FItems[FCount++] = v;
   }
+  // Value i (i below size()).
   double operator[](std::size_t i) const { return FItems[i]; }
   double& operator[](std::size_t i) { return FItems[i]; }
+  // Iteration over the values held.
   const double* begin() const { return FItems.data(); }
   const double* end() const { return FItems.data() + FCount; }
   double* begin() { return FItems.data(); }
@@ -55,6 +60,7 @@ private:
 
 // The shape of one peak as the pattern needs it.
 struct TPeakShape {
+  // Pseudo-Voigt, Pearson VII, or the time-of-flight back-to-back exponentials.
   enum TKind { pkPseudoVoigt, pkPearson, pkTof } Kind = pkPseudoVoigt;
   double H = 0;                // FWHM
   double Eta = 0;              // Lorentzian fraction (pseudo-Voigt, TOF)
