@@ -42,6 +42,7 @@ constexpr intptr_t MAKELONG(int lo, int hi) {
   return static_cast<intptr_t>(
       static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
 }
+// MAKELONG as the parameter types.
 constexpr LPARAM MAKELPARAM(int lo, int hi) { return MAKELONG(lo, hi); }
 constexpr WPARAM MAKEWPARAM(int lo, int hi) { return static_cast<WPARAM>(static_cast<uint32_t>(MAKELONG(lo, hi))); }
 
