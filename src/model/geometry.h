@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <type_traits>
 
+// pi, and the radians in a degree.
 constexpr double Pi = 3.14159265358979323846;
 constexpr double DegToRad = Pi / 180.0;
 
@@ -22,8 +23,10 @@ template <class Kind, class T = double>
 class TCoordinates {
 public:
   constexpr TCoordinates() = default;
+  // The coordinates x, y, z (a default one is 0, 0, 0).
   constexpr explicit TCoordinates(T x, T y, T z) : FValues{x, y, z} {}
 
+  // Coordinate i (0, 1, 2).
   constexpr T operator[](std::size_t i) const { return FValues[i]; }
   constexpr T& operator[](std::size_t i) { return FValues[i]; }
 
@@ -47,6 +50,7 @@ public:
 class TFractionalF : public TCoordinates<TFractionalF, float> {
 public:
   using TCoordinates::TCoordinates;
+  // Widens to doubles.
   constexpr operator TFractional() const { return TFractional((*this)[0], (*this)[1], (*this)[2]); }
 };
 
@@ -65,8 +69,10 @@ template <class T>
 class TDegreesOf {
 public:
   constexpr TDegreesOf() = default;
+  // The angle of that many degrees (a default one is 0).
   constexpr explicit TDegreesOf(const T& degrees) : FDegrees(degrees) {}
 
+  // The angle in degrees, as held.
   constexpr T Degrees() const { return FDegrees; }
   // A float angle turns into double radians: the cell formulas reckon in double.
   constexpr auto Radians() const { return FDegrees * DegToRad; }
@@ -76,6 +82,7 @@ public:
   constexpr TDegreesOf Half() const { return TDegreesOf(0.5 * FDegrees); }
 
 protected:
+  // The angle in degrees.
   T FDegrees{};
 };
 
@@ -86,11 +93,13 @@ auto Sin(const TDegreesOf<T>& a) {
   using std::sin;
   return sin(a.Radians());
 }
+// cos(a), a in degrees.
 template <class T>
 auto Cos(const TDegreesOf<T>& a) {
   using std::cos;
   return cos(a.Radians());
 }
+// tan(a), a in degrees.
 template <class T>
 auto Tan(const TDegreesOf<T>& a) {
   using std::tan;
@@ -112,6 +121,7 @@ public:
 class TDegreesF : public TDegreesOf<float> {
 public:
   using TDegreesOf::TDegreesOf;
+  // Widens to a double angle.
   constexpr operator TDegrees() const { return TDegrees(FDegrees); }
 
 private:
@@ -129,6 +139,7 @@ template <class T>
 class THistogramXOf {
 public:
   constexpr THistogramXOf() = default;
+  // x in the job's unit.
   constexpr explicit THistogramXOf(const T& x) : FX(x) {}
   // A float place widens to a double one without loss.
   template <class U>
