@@ -26,6 +26,7 @@ class TTBSubmenuItem;
 class TDeleteCommand;
 struct TDoomed;
 
+// The window described at the top of this file; its one instance is HistogramForm.
 class THistogramForm : public TForm {
   ZV_CLASS(THistogramForm)
 public:
@@ -166,4 +167,5 @@ private:
   bool FCopied = false;  // the last Copy took the page
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern THistogramForm* HistogramForm;

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The window described at the top of this file; its one instance is FormNewInput.
 class TFormNewInput : public TForm {
   ZV_CLASS(TFormNewInput)
 public:
@@ -60,4 +61,5 @@ private:
   bool FUpdating = false;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormNewInput* FormNewInput;

@@ -25,6 +25,7 @@ class TPlusStringGrid;
 class TTBPopupMenu;
 class TTBSubmenuItem;
 
+// The window described at the top of this file; its one instance is FormSample.
 class TFormSample : public TForm {
   ZV_CLASS(TFormSample)
 public:
@@ -176,4 +177,5 @@ private:
   bool FLoading = false;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormSample* FormSample;

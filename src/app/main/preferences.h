@@ -23,6 +23,7 @@
 class TSBasic;
 class TPanelMessages;
 
+// The window described at the top of this file; its one instance is OptionsDlg.
 class TOptionsDlg : public TForm {
   ZV_CLASS(TOptionsDlg)
 public:
@@ -146,4 +147,5 @@ private:
   std::unique_ptr<TSBasic> FOwnBasic;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TOptionsDlg* OptionsDlg;
