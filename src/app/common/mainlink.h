@@ -11,6 +11,8 @@
 class TCustomForm;
 enum TRunMode : int;
 
+// What the other windows may call of the main window; the main window fills it.
+// An empty function does nothing.
 struct TMainWindowLink {
   // Enables the main window's commands from the model and RunMode.
   std::function<void()> UpdateForm;
@@ -47,17 +49,20 @@ struct TMainWindowLink {
 // them all, waits for its end.
 class TProgramBusy {
 public:
+  // Counts the work for the object's lifetime; scopes nest.
   TProgramBusy();
   ~TProgramBusy();
   TProgramBusy(const TProgramBusy&) = delete;
   TProgramBusy& operator=(const TProgramBusy&) = delete;
 };
+// Whether some work is counted now.
 bool ProgramBusy();
 // Asked for by the program's close while work goes on: loops end at their
 // next chance, and the last piece of work to end calls BusyEnded.
 void RequestBusyEnd();
 bool BusyEndRequested();
 
+// The program's one link.
 TMainWindowLink& MainWindowLink();
 
 // Calls the main window's UpdateForm when it is linked.
@@ -131,6 +136,7 @@ class TRietveld;
 // is now.
 class TModelWatch {
 public:
+  // Notes the model now (none included).
   TModelWatch();
   // Whether Model is still the model it was: neither freed nor replaced.
   bool Same() const;
