@@ -14,7 +14,7 @@ namespace zv_pattern {
 enum TSfKind { sfAtom, sfIso, sfFPrime, sfFDoublePrime };
 // A structure-factor value that a derivative column moves.
 struct TSfUse {
-  // TSfKind.
+  // How it enters |F|^2 (TSfKind).
   int Kind = sfAtom;
   int Atom = 0;           // 0-based
   TAtomParam Type = apX;  // the atom value (an atom's use)

@@ -263,7 +263,8 @@ public:
   struct TPeakTerms {
     // The Reflection of a range's terms rather than a peak's.
     static constexpr std::uint32_t RangeTerms = ~std::uint32_t(0);
-    // The terms: see above (WidthMargin and Gaussian in x units squared of the shape's widths).
+    // The terms as listed above: the width margin, the mixing with its range, the
+    // Gaussian variance and the Place.
     double WidthMargin = 0, RawMix = 0, MixLow = 0, MixHigh = 1, Gaussian = 0, Place = 0;
     double TwoTheta = 0;  // a constant-wavelength peak's, without the zero shift
     // Whether its shape has a mixing to hold, and whether it lies inside the histogram's points.
@@ -341,7 +342,7 @@ public:
   // whole list).
   bool NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
                   std::vector<std::pair<std::size_t, TPeakTerms>>& near);
-  // The phases histogram h sees, in phase order.
+  // The views of histogram h: one per phase, in phase order.
   std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
   const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
   // The space group of phase `phase`, as Prepare read it.
