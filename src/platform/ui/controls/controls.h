@@ -289,7 +289,9 @@ protected:
   void SendToChildren(unsigned Msg);
   virtual bool IsGraphic() const { return true; }
 
-  // State for descendants; change it through the setters, which tell the control.
+  // Kept for descendants: the drag mode, the style bits (a descendant sets its own
+  // in its constructor), the state bits, the parent and the bounds (change these
+  // through SetParent and SetBounds, which tell the control).
   TDragMode FDragMode = dmManual;
   TControlStyle FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState FControlState;
