@@ -52,8 +52,7 @@ struct TInstrument {
   // preset is then not set, and shows InstrumentTitle's "not set".
   std::string Title;
   // Wavelengths (Angstrom) and their intensity ratio, zero shift, polarisation,
-  // widths U V W, Lorentzian gamma and the two asymmetry values, as the
-  // histogram window takes them.
+  // widths U V W, Lorentzian gamma and the two asymmetry values.
   double Wave1 = 0, Wave2 = 0;
   double Ratio = 0;
   double Zero = 0;
@@ -232,7 +231,7 @@ public:
     FWhy = std::move(Why);
     return *this;
   }
-  // The code.
+  // The code, as GETERROR gives it.
   operator int() const { return FCode; }
   // Empty when the code's text says why.
   const std::string& Why() const { return FWhy; }

@@ -152,7 +152,7 @@ private:
 // compile.
 class TMainScript {
 public:
-  // An interpreter with the macro window's limits and host functions.
+  // An interpreter with the macro window's limits; SetUpScript registers the host functions.
   TMainScript();
   ~TMainScript();
   TMainScript(const TMainScript&) = delete;
