@@ -195,7 +195,7 @@ public:
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
-  // The type's name.
+  // The type's name as programs spell it (a built-in type's or the CLASS's).
   std::string Name;
   int32_t Index = 0;       // its place in the type list
   int32_t BaseIndex = -1;  // the type it was made from; -1 for none
@@ -309,7 +309,7 @@ public:
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
-  // The variable's name.
+  // The variable's name as the program declares it.
   std::string Name;
   // Its type, by its place in the type list and by pointer.
   int32_t TypeIndex = 0;

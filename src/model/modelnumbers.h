@@ -39,7 +39,7 @@ public:
   constexpr int Value() const { return FValue; }
   // The position in the model's 0-based lists.
   constexpr int Index() const { return FValue - 1; }
-  // The number one above.
+  // The number one above (the next item's).
   constexpr TNumber Next() const { return Made(FValue + 1); }
   // The number one below (one was taken out before it); never below 1.
   constexpr TNumber Previous() const { return Made(FValue - 1); }

@@ -72,7 +72,7 @@ struct TPair {
 // Indexes are 0-based; an index outside the list raises EListError.
 class TPairList {
 public:
-  // Appends a pair.
+  // Appends (x, y) at the end; no limit here (AddPoint and AddRegion of the owners keep theirs).
   void Add(float x, float y) { Items.push_back({x, y}); }
   // Overwrites pair i; ignored when i is outside the list.
   void SetPair(int i, float x, float y);
@@ -86,7 +86,7 @@ public:
   // Ascending x; the order of equal x is not defined.
   void SortByX();
 
-  // The pairs in order.
+  // The pairs in the order added (SortByX orders them).
   std::vector<TPair> Items;
 };
 

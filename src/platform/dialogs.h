@@ -27,7 +27,7 @@ public:
   }
   // Whether b is in the set.
   constexpr bool Contains(TMsgDlgBtn b) const { return (FBits >> b) & 1u; }
-  // Adds b.
+  // Adds b; returns the set, for chaining.
   constexpr TMsgDlgButtons& Include(TMsgDlgBtn b) {
     FBits |= 1u << b;
     return *this;

@@ -36,7 +36,7 @@ class TShortList {
 public:
   // Most values it holds.
   static constexpr std::size_t Capacity = 16;
-  // Values held.
+  // The number of values, at most Capacity.
   std::size_t size() const { return FCount; }
   bool empty() const { return FCount == 0; }
   void clear() { FCount = 0; }

@@ -71,7 +71,7 @@ struct TControlItem {
 // Owns its entries (not the controls, which belong to their owner).
 class TControlList : public TObject {
 public:
-  // Entries held.
+  // The number of entries, 0 .. Count - 1 for GetControl.
   int Count() const { return static_cast<int>(FItems.size()); }
   // Owned by the list; an Index outside it raises EListError.
   TControlItem* GetControl(int Index) const;

@@ -27,7 +27,7 @@ struct TPlatformVersion {
   int Major = 0;        // 6
   int Minor = 0;        // 1
 };
-// The same in parts.
+// The same in parts, with the release's first two numbers.
 TPlatformVersion GetPlatformVersion();
 // The operating-system version query in the class library's terms. Windows
 // families have ids 0 (Win32s), 1 (Windows 95/98) and 2 (NT); this system is

@@ -505,12 +505,12 @@ public:
   }
   // Whether e is in the set.
   constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
-  // Adds e.
+  // Adds e; returns the set, for chaining.
   constexpr TEnumSet& Include(E e) {
     FBits |= Bit(e);
     return *this;
   }
-  // Removes e.
+  // Removes e; returns the set, for chaining.
   constexpr TEnumSet& Exclude(E e) {
     FBits &= ~Bit(e);
     return *this;
@@ -693,7 +693,7 @@ public:
 
   // The class of the items Add makes.
   TClass ItemClass() const { return FItemClass; }
-  // Items held.
+  // The number of items, 0 .. Count - 1 for Items.
   int Count() const { return static_cast<int>(FItems.size()); }
   // EListError "List index out of bounds (<i>)" outside 0..Count-1.
   TCollectionItem* Items(int Index) const;
