@@ -348,6 +348,12 @@ void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); 
 void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
 void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
+// A series' points are reached from outside it by their index kind alone.
+void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
+void MixCounterRemovesPoint(TChartSeries& s, int counter) { s.RemovePoint(counter); }           // counter constant
+void MixCounterForPointLabel(TChartSeries& s, int counter) { s.SetPointLabel(counter, "a"); }    // counter constant
+void MixCounterForListValue(TChartValueList& l, int counter) { l.SetValue(counter, 1.0); }      // counter constant
+void MixBarePositionReachedOutside(TChartSeries& s) { s.PointColorAt(0); }                      // PointColorAt protected
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
