@@ -236,24 +236,24 @@ TEST(Limits, BoundedReflectionSearchFindsWhatThePlainWalkFinds) {
     TSpaceGroup group;
     ASSERT_TRUE(group.Assign(c.Symbol, c.Cell)) << c.Symbol;
     const std::vector<TReflection> expected = Reference(c.Cell, group, 0.9, 12);
-    std::vector<TReflection> list;
+    TReflectionList list;
     ASSERT_TRUE(GenerateReflections(c.Cell, group, 0.9, 12, list)) << c.Symbol;
     ASSERT_EQ(list.size(), expected.size()) << c.Symbol;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      EXPECT_EQ(list[i].Hkl, expected[i].Hkl) << c.Symbol << " " << i;
-      EXPECT_EQ(list[i].Multiplicity, expected[i].Multiplicity) << c.Symbol << " " << i;
+      EXPECT_EQ(list[TReflectionIndex(i)].Hkl, expected[i].Hkl) << c.Symbol << " " << i;
+      EXPECT_EQ(list[TReflectionIndex(i)].Multiplicity, expected[i].Multiplicity) << c.Symbol << " " << i;
     }
     // The estimate made before the walk is of the real count's size and
     // never far above it, so it refuses nothing the count would pass
     // (special reflections, with fewer equivalents, keep it below; their
     // share falls as the count grows).
-    std::vector<TReflection> many;
+    TReflectionList many;
     ASSERT_TRUE(GenerateReflections(c.Cell, group, 0.3, 12, many)) << c.Symbol;
     const double ratio = EstimatedReflections(c.Cell, group, 0.3, 12) / double(many.size());
     EXPECT_GT(ratio, 0.6) << c.Symbol << " " << many.size();
     EXPECT_LT(ratio, 1.1) << c.Symbol << " " << many.size();
     // The limits hold exactly: as many as found pass, one fewer refuses.
-    std::vector<TReflection> again;
+    TReflectionList again;
     EXPECT_TRUE(GenerateReflections(c.Cell, group, 0.9, 12, again, list.size(), 1e9)) << c.Symbol;
     EXPECT_EQ(again.size(), list.size());
     EXPECT_FALSE(GenerateReflections(c.Cell, group, 0.9, 12, again, list.size() - 1, 1e9)) << c.Symbol;
@@ -280,7 +280,7 @@ TEST(Limits, HugeCellsAreRefusedBeforeTheSearch) {
   for (const TCase& c : cases) {
     TSpaceGroup group;
     ASSERT_TRUE(group.Assign("P M -3 M", c.Cell));
-    std::vector<TReflection> list;
+    TReflectionList list;
     EXPECT_FALSE(GenerateReflections(c.Cell, group, c.DMin, 200, list)) << c.What;
     EXPECT_TRUE(list.empty());
   }
@@ -765,7 +765,7 @@ TEST_P(LimitsOfEachProfile, TheCalculationCountsThePeaksAsTheCheckDoes) {
   TRietveld& model = Engine.Model();
   TPattern& pattern = Engine.Pattern();
   // A reflection of no intensity still has its peaks counted.
-  pattern.Views(THistogramNo(1))[0].Reflections[1].F2 = 0;
+  pattern.Views(THistogramNo(1))[0].Reflections[TReflectionIndex(1)].F2 = 0;
   ASSERT_EQ(pattern.Calculate(), zeNone) << What;
   double widest = 0, expectedWidest = 0;
   double expected = WorkOfEveryPeak(pattern, THistogramNo(1), expectedWidest);

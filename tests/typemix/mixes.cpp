@@ -282,7 +282,7 @@ void MixAllAsZeroForPatternHistogram(TPattern& pattern) { pattern.Calculate(0); 
 void MixPhaseForWeightedSum(const TPattern& pattern, TPhaseNo p) { pattern.WeightedSum(p); }   // TPhaseNo THistogramNo
 void MixNumberForWeights(TPattern& pattern) { pattern.UpdateWeights(1); }                      // int THistogramNo
 void MixPhaseForAgreement(const TPattern& pattern, TPhaseNo p) { pattern.Agreement(p, 0); }    // TPhaseNo THistogramNo
-void MixPhaseForPatternPeaks(const TPattern& t, TPhaseNo p, const TPhaseView& v) { t.Peaks(p, v, v.Reflections[0]); }  // TPhaseNo THistogramNo
+void MixPhaseForPatternPeaks(const TPattern& t, TPhaseNo p, const TPhaseView& v) { t.Peaks(p, v, v.Reflections[TReflectionIndex(0)]); }  // TPhaseNo THistogramNo
 void MixNumberForStructureFactors(TPattern& pattern, TPhaseView& view) { pattern.UpdateStructureFactors(1, view); }  // int THistogramNo
 void MixPhaseForMeasuredRange(const TPattern& pattern, TPhaseNo p) { InMeasuredRange(pattern, p, 1.0); }  // TPhaseNo THistogramNo
 void MixPhaseForMapHistogram(TPattern& t, TPhaseNo p, std::vector<float>& m, float& f) { ComputeMap(t, p, p, 3, 0, m, f, f); }  // TPhaseNo THistogramNo
@@ -336,9 +336,11 @@ void MixPeakMixingSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.FM
 void MixPeakWidthWrittenThroughItsReading(zv_pattern::TPeakOf<double>& peak) { peak.H() *= 2; }  // TPeakOf H
 // A place among the points is not one among the reflections, nor the reverse.
 void MixPointForReflection(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { v.Reflection(p.First); }  // TPatternPointIndex TReflectionIndex
-void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[0]); }  // TReflectionIndex TPatternPointIndex
-void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[0]); }  // TPatternPointIndex TReflectionIndex
+void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[TReflectionIndex(0)]); }  // TReflectionIndex TPatternPointIndex
+void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[TReflectionIndex(0)]); }  // TPatternPointIndex TReflectionIndex
 void MixCounterForReflection(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v, const TReflection& r, zv_pattern::TPeakOf<double>* out) { for (std::size_t k = 0; k < 2; ++k) zv_pattern::PeaksOf(c, v, r, k, 0.0, -1, out); }  // long TReflectionIndex
+void MixBarePlaceForReflection(const TPhaseView& v, std::size_t place) { v.Reflections[place]; }  // TReflectionIndex size_t
+void MixReflectionsAsVector(TPhaseView& v) { [[maybe_unused]] std::vector<TReflection>& r = v.Reflections; }  // vector TIndexed
 void MixRowForPoint(TChartSeries& s, TGridRow row) { s.PointIsNull(row); }                      // TGridRow TPointIndex
 void MixCurrentRowForPoint(TChartGrid& g, TChartSeries& s) { s.SetPointColor(g.Row() - 2, clRed); }  // TGridRow TPointIndex
 void MixLastRowForPoint(TChartGrid& g, TChartSeries& s) { s.PointLabel(g.RowCount() - 1); }      // TGridRow TPointIndex

@@ -1355,7 +1355,7 @@ void TPattern::ExtractLeBail(int iterations) {
       for (TPhaseView& view : Views(h)) {
         if (FModel.Phase(view.Phase)->CalcMethod == 0) continue;
         const std::vector<double> f2 = ObservedF2(h, view);
-        for (std::size_t k = 0; k < f2.size(); ++k) view.Reflections[k].F2 = std::max(f2[k], 1e-12);
+        for (std::size_t k = 0; k < f2.size(); ++k) view.Reflections[TReflectionIndex(k)].F2 = std::max(f2[k], 1e-12);
       }
     }
   }

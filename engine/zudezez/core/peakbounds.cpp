@@ -101,12 +101,12 @@ constexpr int RangePoints = 3;
 // products, QuadraticTerms of each a reflection; a place past the metric
 // ends a reflection's.
 constexpr std::size_t QuadraticTerms = 9;
-void QuadraticProducts(const std::vector<TReflection>& reflections, std::vector<std::uint8_t>& places,
+void QuadraticProducts(const TReflectionList& reflections, std::vector<std::uint8_t>& places,
                        std::vector<double>& products) {
   places.assign(QuadraticTerms * reflections.size(), QuadraticTerms);
   products.assign(QuadraticTerms * reflections.size(), 0.0);
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    const TVec3 hv = ToVec(reflections[index].Hkl);
+    const TVec3 hv = ToVec(reflections[TReflectionIndex(index)].Hkl);
     std::size_t n = QuadraticTerms * index;
     for (std::uint8_t i = 0; i < 3; ++i)
       for (std::uint8_t j = 0; j < 3; ++j)
@@ -118,7 +118,7 @@ void QuadraticProducts(const std::vector<TReflection>& reflections, std::vector<
 }
 
 bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
-                const std::vector<TReflection>& reflections, TPattern::TKeptAngles& kept) {
+                const TReflectionList& reflections, TPattern::TKeptAngles& kept) {
   using namespace zv_pattern;
   if (!v.Valid) return false;
   std::vector<double> now = {v.In[inLambda1], c.Second ? v.In[inLambda2] : 0.0,
@@ -132,7 +132,7 @@ bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues
   angles.assign(8 * reflections.size(), std::numeric_limits<double>::quiet_NaN());
   const double* g = &v.Recip[0][0];
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    if (reflections[index].D <= 0) continue;
+    if (reflections[TReflectionIndex(index)].D <= 0) continue;
     // QuadraticOf(v.Recip, hv, hv), term by term as it sums them.
     double q = 0.0;
     const std::uint8_t* place = &kept.Places[QuadraticTerms * index];
@@ -200,14 +200,16 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
       TPeakContext context;
       TViewValues<double> values;
       if (!TermsContext(*this, h, k, context, values)) continue;
-      const std::vector<TReflection>& reflections = Views(h)[k].Reflections;
+      const TReflectionList& reflections = Views(h)[k].Reflections;
       TKeptAngles& kept = FKept.Angles[static_cast<std::size_t>(h.Index())][k];
       const bool angles = !context.Tof && !context.Energy && KeepAngles(context, values, reflections, kept);
       TPeakOf<double> list[2];
       for (std::size_t index = 0; index < reflections.size(); ++index) {
-        if (reflections[index].D <= 0) continue;
-        const int count = angles ? KeptPeaks(context, values, reflections[index], &kept.Angles[4 * 2 * index], list)
-                                 : PeaksOf(context, values, reflections[index], TReflectionIndex(index), 0.0, -1, list);
+        if (reflections[TReflectionIndex(index)].D <= 0) continue;
+        const int count =
+            angles ? KeptPeaks(context, values, reflections[TReflectionIndex(index)], &kept.Angles[4 * 2 * index], list)
+                   : PeaksOf(context, values, reflections[TReflectionIndex(index)], TReflectionIndex(index), 0.0, -1,
+                             list);
         for (int p = 0; p < count; ++p) {
           TPeakTerms& t = terms.emplace_back();
           TermsOfPeak(context, list[p], data, t);
@@ -236,10 +238,10 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
   if (of.Reflection == TPeakTerms::RangeTerms) {
     now = RangeTermsOf(*this, of.Histogram, context, values, of.Peak, of.Place);
   } else {
-    const std::vector<TReflection>& reflections = Views(of.Histogram)[of.View].Reflections;
+    const TReflectionList& reflections = Views(of.Histogram)[of.View].Reflections;
     if (of.Reflection >= reflections.size()) return false;
     TPeakOf<double> list[2];
-    const int count = PeaksOf(context, values, reflections[of.Reflection], of.ReflectionIndex(), 0.0, -1, list);
+    const int count = PeaksOf(context, values, reflections[of.ReflectionIndex()], of.ReflectionIndex(), 0.0, -1, list);
     if (of.Peak >= count) return false;
     TermsOfPeak(context, list[of.Peak], Data(of.Histogram), now);
   }
@@ -265,7 +267,8 @@ double TPattern::XOfTerms(const TPeakTerms& of) const {
   const std::vector<TPhaseView>& views = Views(of.Histogram);
   if (of.View >= views.size() || of.Reflection >= views[of.View].Reflections.size())
     return std::numeric_limits<double>::quiet_NaN();
-  const std::vector<TPeak> peaks = Peaks(of.Histogram, views[of.View], views[of.View].Reflections[of.Reflection]);
+  const std::vector<TPeak> peaks =
+      Peaks(of.Histogram, views[of.View], views[of.View].Reflections[of.ReflectionIndex()]);
   return of.Peak >= 0 && static_cast<std::size_t>(of.Peak) < peaks.size()
              ? peaks[static_cast<std::size_t>(of.Peak)].Position
              : std::numeric_limits<double>::quiet_NaN();
@@ -287,10 +290,10 @@ bool ScreenableView(const zv_pattern::TPeakContext& c, const zv_pattern::TViewVa
 
 // The products h^2, k^2, l^2, hk, hl, kl of each reflection's indices.
 constexpr std::size_t IndexProducts = 6;
-void IndexProductsOf(const std::vector<TReflection>& reflections, std::vector<double>& products) {
+void IndexProductsOf(const TReflectionList& reflections, std::vector<double>& products) {
   products.resize(IndexProducts * reflections.size());
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    const TVec3 h = ToVec(reflections[index].Hkl);
+    const TVec3 h = ToVec(reflections[TReflectionIndex(index)].Hkl);
     double* p = &products[IndexProducts * index];
     p[0] = h[0] * h[0];
     p[1] = h[1] * h[1];
@@ -364,7 +367,7 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
         !ScreenableView(c, v))
       return;
     run.Voigt = c.Profile.Peak == TPeakKind::Voigt;
-    const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
+    const TReflectionList& reflections = Views(h)[view].Reflections;
     if (screen.Indices.size() <= views) screen.Indices.resize(views + 1);
     std::vector<double>& products = screen.Indices[views++];
     IndexProductsOf(reflections, products);
@@ -693,7 +696,7 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
   using namespace zv_pattern;
   const THistogramNo h = start.Whose(at.From).Histogram;
   const std::uint32_t view = start.Whose(at.From).View;
-  const std::vector<TReflection>& reflections = pattern.Views(h)[view].Reflections;
+  const TReflectionList& reflections = pattern.Views(h)[view].Reflections;
   std::size_t last = reflections.size();
   TPeakOf<double> list[2];
   int made = 0;
@@ -703,7 +706,7 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
     const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection != last) {
       last = from.Reflection;
-      made = PeaksOf(at.Context, at.Values, reflections[last], from.ReflectionIndex(), 0.0, -1, list);
+      made = PeaksOf(at.Context, at.Values, reflections[from.ReflectionIndex()], from.ReflectionIndex(), 0.0, -1, list);
     }
     if (from.Peak >= made) return false;
     TPattern::TPeakTerms& t = near.emplace_back(j, TPattern::TPeakTerms{}).second;
@@ -853,13 +856,13 @@ bool TPattern::ListStartTerms(TStartTerms& start) const {
 bool TStartTerms::ListView(std::size_t ordinal) {
   using namespace zv_pattern;
   const TView& at = FViews[ordinal];
-  const std::vector<TReflection>& reflections = FPattern->Views(at.Histogram)[at.View].Reflections;
+  const TReflectionList& reflections = FPattern->Views(at.Histogram)[at.View].Reflections;
   std::vector<double>& products = FScreen.Indices[ordinal];
   IndexProductsOf(reflections, products);
   const int wavelengths = at.Context.Second ? 2 : 1;
   std::size_t j = at.From;
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    if (reflections[index].D <= 0) continue;
+    if (reflections[TReflectionIndex(index)].D <= 0) continue;
     const double perLambda = SineOverLambda(&products[IndexProducts * index], at.Values);
     // Whose first: making one peak's terms makes its reflection's other's.
     for (int w = 0; w < wavelengths; ++w) {
@@ -914,10 +917,10 @@ void TStartTerms::Make(std::size_t k) const {
   const TPattern::TPeakTerms whose = FTerms[k];
   const auto at =
       std::upper_bound(FViews.begin(), FViews.end(), k, [](std::size_t i, const TView& view) { return i < view.From; });
-  const std::vector<TReflection>& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
+  const TReflectionList& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
   TPeakOf<double> list[2];
   const int count = at != FViews.begin() && whose.Reflection < reflections.size()
-                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection],
+                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.ReflectionIndex()],
                                   whose.ReflectionIndex(), 0.0, -1, list)
                         : 0;
   // Both of the reflection's peaks, which PeaksOf makes together; they lie
