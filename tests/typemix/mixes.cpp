@@ -380,5 +380,10 @@ void MixLiteralJoinedToFilter(TOpenDialog* dialog) { dialog->Filter = KindFilter
 void MixLiteralAddedToFilter(TOpenDialog* dialog) { dialog->Filter = DialogFilter(dfAnyFile) + "|Input|*.inp"; }  // TFileFilter char
 void MixTableMakerOutsideTable(TOpenDialog* dialog) { dialog->Filter = TFileKindFilters::Of("Input|*.inp"); }  // TFileKindFilters declared
 void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroArgumentFilter::Of("Input|*.inp"); }  // TMacroArgumentFilter declared
+// A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
+void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
+void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList
+void MixNumberedListAsVector(TRietveld& m) { [[maybe_unused]] std::vector<std::unique_ptr<TPhase>>& v = m.Phases; }  // vector TNumberedList
+void MixPositionErasedFromPhases(TRietveld& m) { m.Phases.erase(m.Phases.begin()); }            // erase TNumberedList
 // clang-format on
 #endif
