@@ -302,7 +302,8 @@ TEST(Crystal, OrthogonalisedAxesKeepTheCell) {
                {"rhombohedral", 5.128, 5.128, 5.128, 55.28, 55.28, 55.28}};
   auto dot = [](const TCartesian& u, const TCartesian& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
   for (const auto& c : cells) {
-    const TCell cell(c.A, c.B, c.C, TDegrees(c.Alpha), TDegrees(c.Beta), TDegrees(c.Gamma));
+    const TCell cell(c.A, c.B, c.C, TDegrees::FromDegrees(c.Alpha), TDegrees::FromDegrees(c.Beta),
+                     TDegrees::FromDegrees(c.Gamma));
     ASSERT_TRUE(cell.IsValid()) << c.Name;
     const TCartesian a = cell.Orthogonalise(TFractional{1, 0, 0});
     const TCartesian b = cell.Orthogonalise(TFractional{0, 1, 0});

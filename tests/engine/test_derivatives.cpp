@@ -1162,7 +1162,8 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
       peak.Position = centre + (q == 1 ? h : 0);
       peak.Intensity = 1;
       const double fwhm = c.H + (q == 2 ? h : 0);
-      ShapeOf(shaping, fwhm * fwhm, c.Mix + (q == 3 ? h : 0), peak.Position, peak);
+      ShapeOf(shaping, TGaussianVarianceOf<double>(fwhm * fwhm), TLorentzianTermOf<double>(c.Mix + (q == 3 ? h : 0)),
+              THistogramXOf<double>(peak.Position), peak);
       peak.Asym = c.Asym + (q == 4 && c.Asymmetry != akFcj ? h : 0);
       peak.TwoTheta = twoTheta + (q == 6 ? h : 0);
       TSample moved = sample;
@@ -1182,7 +1183,8 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
     peak.Kind = c.Kind;
     peak.Asymmetry = c.Asymmetry;
     peak.Position = centre;
-    ShapeOf(shaping, c.H * c.H, c.Mix, peak.Position, peak);
+    ShapeOf(shaping, TGaussianVarianceOf<double>(c.H * c.H), TLorentzianTermOf<double>(c.Mix),
+            THistogramXOf<double>(peak.Position), peak);
     peak.Asym = c.Asym;
     peak.TwoTheta = twoTheta;
     TSample howard = sample;

@@ -112,22 +112,26 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"zero b", [](TRietveld& m) { m.Phase(TPhaseNo(1))->B = 0; }, zeCellRange},
       {"smallest gamma", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(float(MinCellAngle)); }, zeNone},
       {"gamma below the smallest",
-       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(std::nextafter(float(MinCellAngle), 0.0f)); },
+       [](TRietveld& m) {
+         m.Phase(TPhaseNo(1))->Gamma = TDegreesF::FromDegrees(std::nextafter(float(MinCellAngle), 0.0f));
+       },
        zeCellRange},
       {"largest beta", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = TDegreesF(float(MaxCellAngle)); }, zeNone},
       {"beta past the largest",
-       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = TDegreesF(std::nextafter(float(MaxCellAngle), 180.0f)); },
+       [](TRietveld& m) {
+         m.Phase(TPhaseNo(1))->Beta = TDegreesF::FromDegrees(std::nextafter(float(MaxCellAngle), 180.0f));
+       },
        zeCellRange},
       {"flat, but not too flat",
        [](TRietveld& m) {
          m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma =
-             TDegreesF(float(justFlatEnough));
+             TDegreesF::FromDegrees(float(justFlatEnough));
        },
        zeNone},
       {"too flat",
        [](TRietveld& m) {
          m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma =
-             TDegreesF(float(justTooFlat));
+             TDegreesF::FromDegrees(float(justTooFlat));
        },
        zeCellRange},
       {"flat with angles in range",
@@ -501,9 +505,9 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     phase.A = c.A;
     phase.B = c.B;
     phase.C = c.C;
-    phase.Alpha = TDegreesF(c.Alpha);
-    phase.Beta = TDegreesF(c.Beta);
-    phase.Gamma = TDegreesF(c.Gamma);
+    phase.Alpha = TDegreesF::FromDegrees(c.Alpha);
+    phase.Beta = TDegreesF::FromDegrees(c.Beta);
+    phase.Gamma = TDegreesF::FromDegrees(c.Gamma);
     phase.Atom(TAtomNo(1))->Position[0] = 0.13f;
     phase.Atom(TAtomNo(2))->Position[1] = 0.71f;
     phase.Atom(TAtomNo(3))->Position[2] = 0.94f;

@@ -136,14 +136,18 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
 }
 
 void FitsTwoTheta(const TCell& cell, TPeakShape& shape, zv_pattern::TAnglesOf<double>& angles) {
-  [[maybe_unused]] const double trig = Cos(cell.Angles()[0]) + Sin(TDegrees(40).Half()) + Tan(angles.TwoTheta);
-  angles.TwoTheta = TDegreesOf<double>::FromRadians(2 * angles.Theta);
-  HowardAsymmetry(shape, 0.05, TDegrees(40));
-  FcjAsymmetry(shape, 0.02, 0.02, TDegrees(40));
+  [[maybe_unused]] const double trig =
+      Cos(cell.Angles()[0]) + Sin(TTwoTheta::FromDegrees(40).Theta()) + Tan(angles.TwoTheta.Angle());
+  angles.TwoTheta = TTwoThetaOf<double>::FromRadians(2 * angles.Theta);
+  HowardAsymmetry(shape, 0.05, TTwoTheta::FromDegrees(40));
+  FcjAsymmetry(shape, 0.02, 0.02, angles.TwoTheta);
+  [[maybe_unused]] const TCell cell2(5, 5, 5, TDegrees::FromRadians(std::acos(0.5)), TDegrees::FromDegrees(trig),
+                                     TDegrees(90));
 }
 
 void FitsPeakShape(const zv_pattern::TPeakContext& context, zv_pattern::TPeakOf<double>& peak) {
-  zv_pattern::ShapeOf(context, 0.01, 0.5, 30.0, peak);
+  zv_pattern::ShapeOf(context, zv_pattern::TGaussianVarianceOf<double>(0.01),
+                      zv_pattern::TLorentzianTermOf<double>(0.5), THistogramXOf<double>(30.0), peak);
   [[maybe_unused]] const double shape = peak.H() + peak.Mix();
   [[maybe_unused]] const zv_pattern::TPeakOf<double> copy = peak;
 }
@@ -175,7 +179,7 @@ void FitsHistogramX(THistogram& histogram) {
   histogram.Stop = histogram.Start;
   [[maybe_unused]] const bool ranged = histogram.Start < histogram.Stop;
   const THistogramXOf<double> wide = histogram.Stop;
-  [[maybe_unused]] const double sine = Sin(wide.TwoThetaOfConstantWavelength().Half());
+  [[maybe_unused]] const double sine = Sin(wide.TwoThetaOfConstantWavelength().Theta());
   [[maybe_unused]] const std::size_t points = CalculationPoints(histogram.Start, histogram.Step, histogram.Stop);
   [[maybe_unused]] const float number = histogram.Start.Value();
   histogram.Excluded.AddRegion(histogram.Start, THistogramX(20.0f));
@@ -327,9 +331,23 @@ void MixCellAngleStorage(TPhase& phase) { [[maybe_unused]] float* v = &phase.Gam
 void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }                      // TDegrees TDegreesF
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
 void MixDegreeNumberForCosine(const TCell& c) { Cos(c.Angles()[0].Degrees()); }                      // double TDegreesOf
-void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TDegrees
-void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TDegreesOf double
+void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TTwoTheta
+void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TTwoThetaOf double
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
+// An angle made from a number says its unit (a literal is in degrees); theta and 2theta meet the trig functions apart.
+void MixArcSineMadeDegrees(double s) { TCell(5, 5, 5, TDegrees(std::asin(s)), TDegrees(90), TDegrees(90)); }  // asin constant
+void MixNumberMadeDegrees(double x) { TCell(5, 5, 5, TDegrees(x), TDegrees(90), TDegrees(90)); }            // x constant
+void MixNumberMadeCellAngle(TPhase& phase, float x) { phase.Alpha = TDegreesF(x); }                          // x constant
+void MixTwoThetaIntoSine(const THistogram& h) { Sin(THistogramXOf<double>(h.Start).TwoThetaOfConstantWavelength()); }  // TTwoThetaOf TDegreesOf
+void MixTwoThetaIntoCosine(TTwoTheta t) { Cos(t); }                                                           // TTwoThetaOf TDegreesOf
+void MixThetaForTwoTheta(TPeakShape& s) { HowardAsymmetry(s, 0.05, TTwoTheta::FromDegrees(40).Theta()); }    // TDegreesOf TTwoTheta
+void MixTwoThetaForCellAngle(TTwoTheta t) { TCell(5, 5, 5, t, t, t); }                                        // TTwoTheta TDegrees
+void MixNumberMadeTwoTheta(double x) { [[maybe_unused]] const TTwoTheta t(x); }                              // TTwoThetaOf double
+void MixAngleMadeTwoTheta(TDegrees a) { [[maybe_unused]] const TTwoTheta t(a); }                             // TTwoThetaOf private
+// The terms a peak's shape is made of, and its place, are kinds that do not swap.
+void MixWidthTermsSwapped(const zv_pattern::TPeakContext& c, zv_pattern::TPeakOf<double>& p, zv_pattern::TGaussianVarianceOf<double> g, zv_pattern::TLorentzianTermOf<double> l) { zv_pattern::ShapeOf(c, l, g, THistogramXOf<double>(30.0), p); }  // TLorentzianTermOf TGaussianVarianceOf
+void MixBareNumbersForShape(const zv_pattern::TPeakContext& c, zv_pattern::TPeakOf<double>& p) { zv_pattern::ShapeOf(c, 0.01, 0.5, 30.0, p); }  // double TGaussianVarianceOf
+void MixBarePositionForShape(const zv_pattern::TPeakContext& c, zv_pattern::TPeakOf<double>& p, zv_pattern::TGaussianVarianceOf<double> g, zv_pattern::TLorentzianTermOf<double> l) { zv_pattern::ShapeOf(c, g, l, p.Position, p); }  // double THistogramXOf
 // A peak's width and mixing are made by ShapeOf alone, which holds them at their bounds.
 void MixPeakWidthSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.H = 0.1; }       // TPeakOf H
 void MixPeakMixingSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.FMix = 1.2; }   // TPeakOf FMix

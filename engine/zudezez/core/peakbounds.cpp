@@ -77,7 +77,7 @@ double RangeGaussianVariance(const TPattern& pattern, THistogramNo h, const zv_p
     }
     if (c.Energy) return std::max(0.0, x - v.In[inZero]);
     // theta held short of 90 degrees, where its tangent has no end.
-    return Tan(THistogramXOf<double>(std::clamp(x - v.In[inZero], 0.0, 179.8)).TwoThetaOfConstantWavelength().Half());
+    return Tan(THistogramXOf<double>(std::clamp(x - v.In[inZero], 0.0, 179.8)).TwoThetaOfConstantWavelength().Theta());
   };
   const double c0 = c.Tof ? v.In[inU] : v.In[inW], c1 = v.In[inV] + (c.Tof ? directions : 0.0),
                c2 = c.Tof ? v.In[inW] : v.In[inU] + directions;

@@ -695,7 +695,7 @@ void TFormSample::Button4Click(TObject*) {
     const float x = H->Start.Value() + static_cast<float>(i - 1) * step;
     float t = 0;
     if (IsConstantWavelengthJob(H->Job))
-      t = static_cast<float>(Tan(THistogramXOf<double>(x).TwoThetaOfConstantWavelength().Half()));
+      t = static_cast<float>(Tan(THistogramXOf<double>(x).TwoThetaOfConstantWavelength().Theta()));
     else if (H->IsTimeOfFlight()) t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
     const float g = GaussianWidth(profile, u, v, w, t);
     const float l = HasTimeOfFlightWidths(profile) ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
