@@ -115,8 +115,9 @@ TEST_F(MainSettingsTest, FirstStartWithAnEmptyStore) {
   EXPECT_DOUBLE_EQ(first.Stop, 80.0);
   EXPECT_DOUBLE_EQ(first.Pol, 1.0);
   EXPECT_DOUBLE_EQ(first.gamma, 0.2);
-  for (int n = 2; n <= InstrumentCount; ++n) {
-    EXPECT_EQ(Instruments[n].Title, "Instrument " + std::to_string(n) + " not set");
+  for (const TInstrumentNo n : Instruments.Numbers()) {
+    if (n == TInstrumentNo(1)) continue;
+    EXPECT_EQ(Instruments[n].Title, "Instrument " + std::to_string(n.Value()) + " not set");
     EXPECT_DOUBLE_EQ(Instruments[n].Stop, 100.0) << n;
     EXPECT_DOUBLE_EQ(Instruments[n].Pol, 0.0) << n;
     EXPECT_NEAR(Instruments[n].Wave1, 1.54051, 1e-6) << n;

@@ -2,7 +2,9 @@
 // compiles this file twice: alone, Fits (each kind where it belongs) must
 // compile; with MIXES, the compiler must refuse every Mix function, naming
 // the two kinds its line ends with.
+#include "app/common/mainlink.h"
 #include "app/components/atomcolumns.h"
+#include "app/editors/newinputwizard.h"
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
@@ -193,6 +195,24 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   save.Filter = TGrafFileFilters::Native() | TPicture::GraphicFilter();
   save.Filter = {};
   [[maybe_unused]] const bool none = save.Filter.Empty() && dialog.Filter.Text().find("*.inp") != std::string::npos;
+}
+
+void FitsModelFile(TRietveld& model) {
+  ModelIsFile(ReadModelSafely("a.inp"), "a.inp");
+  ModelIsFile(WriteModelFile(model, "b.inp"), "b.inp");
+  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, model, "c.pcr"))
+    ModelIsFile(read, "c");
+}
+
+void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& wizard) {
+  [[maybe_unused]] const TInstrument& chosen = Instruments[TInstrumentNo::OfIndex(box.ItemIndex())];
+  [[maybe_unused]] const TInstrument& first = Instruments[1];
+  for (const TInstrumentNo n : Instruments.Numbers()) Instruments[n].Title.clear();
+  [[maybe_unused]] const std::optional<TUserMenuNo> entry = UserMenuItems.NumberOf(3);
+  [[maybe_unused]] const int atoms = wizard.PhaseAtoms(TPhaseNo(1)) + wizard.HistogramType(THistogramNo(1));
+  for (const std::unique_ptr<THistogram>& h : model.Histograms) h->Zero = 0;
+  model.Phases.Erase(TPhaseNo(1));
+  [[maybe_unused]] const bool none = model.Histograms.empty() || model.Histograms.size() > 2;
 }
 
 #ifdef MIXES
@@ -398,10 +418,19 @@ void MixLiteralJoinedToFilter(TOpenDialog* dialog) { dialog->Filter = KindFilter
 void MixLiteralAddedToFilter(TOpenDialog* dialog) { dialog->Filter = DialogFilter(dfAnyFile) + "|Input|*.inp"; }  // TFileFilter char
 void MixTableMakerOutsideTable(TOpenDialog* dialog) { dialog->Filter = TFileKindFilters::Of("Input|*.inp"); }  // TFileKindFilters declared
 void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroArgumentFilter::Of("Input|*.inp"); }  // TMacroArgumentFilter declared
+// The model is marked as its file only with what a read or a write of it gave.
+void MixNameMarksModelAsFile() { ModelIsFile("a.inp"); }                                        // char TModelFileDone
+void MixFlagMarksModelAsFile(bool written) { ModelIsFile(written, "a.inp"); }                   // bool TModelFileDone
+void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written), "a.inp"); }       // TModelFileDone private
 // A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
 void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
 void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList
 void MixNumberedListAsVector(TRietveld& m) { [[maybe_unused]] std::vector<std::unique_ptr<TPhase>>& v = m.Phases; }  // vector TNumberedList
 void MixPositionErasedFromPhases(TRietveld& m) { m.Phases.erase(m.Phases.begin()); }            // erase TNumberedList
+// An array of presets or menu entries numbered from 1 takes its own numbers, not a box's 0-based row.
+void MixComboRowForPreset(TComboBox& box) { Instruments[box.ItemIndex()]; }                      // ItemIndex constexpr
+void MixCounterForPreset(int counter) { Instruments[counter]; }                                  // counter constant
+void MixMenuEntryForPreset(TUserMenuNo n) { Instruments[n]; }                                    // TUserMenuNo TInstrumentNo
+void MixHistogramForWizardPhase(const TFormNewInput& w, THistogramNo h) { w.PhaseAtoms(h); }    // THistogramNo TPhaseNo
 // clang-format on
 #endif

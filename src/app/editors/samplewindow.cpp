@@ -171,9 +171,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   UseInstrument1 = new TTBSubmenuItem(PopupMenu1);
   UseInstrument1->SetCaption("Use Instrument");
   PopupMenu1->Items()->Add(UseInstrument1);
-  for (int i = 1; i <= InstrumentCount; ++i) {
+  for (const TInstrumentNo i : Instruments.Numbers()) {
     auto* item = new TTBItem(UseInstrument1);
-    item->SetName("Inst" + std::to_string(i));
+    item->SetName("Inst" + std::to_string(i.Value()));
     item->SetCaption(Instruments[i].Title);
     item->SetOnClick([this, i](TObject*) { UseInstrumentClick(i); });
     UseInstrument1->Add(item);
@@ -655,7 +655,7 @@ void TFormSample::PopupMenu1Popup(TObject*) {
   }
 }
 
-void TFormSample::UseInstrumentClick(int i) {
+void TFormSample::UseInstrumentClick(TInstrumentNo i) {
   const TInstrument& preset = Instruments[i];
   ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.ProfileBoxRow)));
   SetShape();

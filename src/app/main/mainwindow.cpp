@@ -207,8 +207,8 @@ std::vector<TSettingRow> SettingRows(bool& hints) {
       {script, zv_settings::StartUpScript, TTextSetting{&StartUpScript}},
       {script, zv_settings::LibraryScript, TTextSetting{&LibraryScript}},
   };
-  for (int n = 1; n <= InstrumentCount; ++n) {
-    const std::string k = std::to_string(n);
+  for (const TInstrumentNo n : Instruments.Numbers()) {
+    const std::string k = std::to_string(n.Value());
     TInstrument& in = Instruments[n];
     const auto real = [&](const char* name, double& value, const char* def) {
       rows.push_back({"Instruments", name + k, TRealSetting{&value, def}});
@@ -298,8 +298,8 @@ TMainSettings ReadConfiguration() {
   for (const TSettingRow& row : SettingRows(s.Hints)) ReadSetting(ini, row);
   // A damaged count must not make the start read millions of keys.
   NumberRecent = std::clamp(NumberRecent, 0, kTBMRUAcceleratedItems);
-  for (int n = 1; n <= InstrumentCount; ++n)
-    if (Instruments[n].Title.empty()) Instruments[n].Title = "Instrument " + std::to_string(n) + " not set";
+  for (const TInstrumentNo n : Instruments.Numbers())
+    if (Instruments[n].Title.empty()) Instruments[n].Title = "Instrument " + std::to_string(n.Value()) + " not set";
   PhaseDatabase = ini.ReadString("Database", "Phases", "");
   if (PhaseDatabase.empty()) {
     PhaseDatabase = DefaultDatabaseFolder() + "phases.db";

@@ -23,7 +23,7 @@ TLastActiveControlRef& TLastActiveControlRef::operator=(TControl* Control) {
   return *this;
 }
 int IRS = 0, IDSZ = 0, NIPOI = 0;
-TArray1<TInstrument, InstrumentCount> Instruments;
+TArray1<TInstrumentNo, TInstrument, InstrumentCount> Instruments;
 TModelChangedFlag ModelChanged;
 
 namespace {
@@ -79,7 +79,7 @@ bool ViewD = false;
 TRunOptions RunOptions;
 int BackgroundAveraging = 0;
 int UpdateSite = 0;
-TArray1<TUserMenuItem, MaxUserMenuItems> UserMenuItems;
+TArray1<TUserMenuNo, TUserMenuItem, MaxUserMenuItems> UserMenuItems;
 int UserMenuCount = 0;
 std::string StartUpScript, LibraryScript;
 TTransformation* Transformation = nullptr;
