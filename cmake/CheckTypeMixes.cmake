@@ -8,6 +8,9 @@
 #   -DCXX=<compiler> -DSOURCE=<mixes.cpp> -DINCLUDES=<dir|...>
 #   -DSELF_TEST=<folder>: checks the check itself on small sources it writes
 #   there (-DCXX as above).
+#   -DKEPT=<folder>: a pass is kept there on its inputs (every file the
+#   source includes, the compiler, this script), and not run again on the
+#   same inputs; a failure is never kept.
 cmake_minimum_required(VERSION 3.25)
 
 # Text as a list of its lines. The characters a list reads as its own
@@ -20,6 +23,42 @@ function(lines_of text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The file that marks a pass on these inputs (in KEPT): `what` names the
+# check, `files` are read whole, `texts` taken as they are. Empty without KEPT.
+function(kept_mark what files texts out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT KEPT)
+    return()
+  endif()
+  execute_process(COMMAND ${CXX} --version OUTPUT_VARIABLE compiler ERROR_QUIET)
+  file(SHA256 ${CMAKE_CURRENT_LIST_FILE} script)
+  set(key "${what}\n${CXX}\n${compiler}\n${script}\n${texts}")
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  foreach(f IN LISTS files)
+    if(EXISTS "${f}")
+      file(SHA256 "${f}" digest)
+    else()
+      set(digest missing)
+    endif()
+    string(APPEND key "\n${f} ${digest}")
+  endforeach()
+  string(SHA256 key "${key}")
+  set(${out} ${KEPT}/${what}-${key} PARENT_SCOPE)
+endfunction()
+
+# Every file the source includes with these flags (the make rule the
+# preprocessor writes; its errors, such as a refused name, change nothing).
+function(included_files flags source out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CXX} ${flags} -M ${source}
+                  OUTPUT_VARIABLE rule ERROR_QUIET)
+  string(REGEX REPLACE "^[^:]*:" "" rule "${rule}")
+  string(REPLACE "\\\n" " " rule "${rule}")
+  string(REGEX REPLACE "[ \t\r\n]+" ";" rule "${rule}")
+  list(FILTER rule EXCLUDE REGEX "^$")
+  set(${out} ${rule} PARENT_SCOPE)
+endfunction()
+
 function(check_mixes)
   string(REPLACE "|" ";" includes "${INCLUDES}")
   set(flags -std=c++20 -fsyntax-only -fno-diagnostics-color)
@@ -28,6 +67,15 @@ function(check_mixes)
   endforeach()
   # Plain quotes in the compiler's messages, whatever the locale.
   set(compile ${CMAKE_COMMAND} -E env LC_ALL=C ${CXX} ${flags})
+  set(mark "")
+  if(KEPT)
+    included_files("${flags};-DMIXES" ${SOURCE} files)
+    kept_mark(type_mixes "${SOURCE};${files}" "${flags}" mark)
+    if(EXISTS ${mark})
+      message(STATUS "passed before on the same files, compiler and check: kept")
+      return()
+    endif()
+  endif()
   execute_process(COMMAND ${compile} ${SOURCE} RESULT_VARIABLE failed ERROR_VARIABLE errors OUTPUT_QUIET)
   if(failed)
     message(FATAL_ERROR "each kind where it belongs does not compile:\n${errors}")
@@ -111,11 +159,19 @@ function(check_mixes)
     string(REPLACE "<close>" "]" wrong "${wrong}")
     message(FATAL_ERROR "${wrong}")
   endif()
+  if(mark)
+    file(WRITE ${mark} "passed\n")
+  endif()
 endfunction()
 
 # Small sources the check must pass or fail, each failure naming its line
 # (@ stands for the semicolon).
 function(self_test)
+  kept_mark(type_mixes_self_test "" "" mark)
+  if(mark AND EXISTS ${mark})
+    message(STATUS "self-test passed before with the same compiler and check: kept")
+    return()
+  endif()
   file(MAKE_DIRECTORY ${SELF_TEST})
   set(kinds "enum class TA { a }@\nenum class TB { b }@\nvoid TakeA(TA) {}\nvoid Fits() { TakeA(TA::a)@ }\n")
   # name | Fits line (empty: as above) | mix line | what the output must say (empty: passes)
@@ -160,9 +216,38 @@ function(self_test)
       endif()
     endif()
   endforeach()
+  # A pass is kept on what the source includes: the same files pass at once,
+  # and a changed header is compiled again (here one that lets a mix through).
+  set(kept ${SELF_TEST}/kept)
+  file(REMOVE_RECURSE ${kept})
+  string(REPLACE "@" ";" header "enum class TA { a }@\nenum class TB { b }@\nvoid TakeA(TA) {}\n")
+  file(WRITE ${SELF_TEST}/kinds.h "${header}")
+  file(WRITE ${SELF_TEST}/kept.cpp
+       "#include \"kinds.h\"\nvoid Fits() { TakeA(TA::a); }\n#ifdef MIXES\nvoid MixBForA() { TakeA(TB::b); }  // TB TA\n#endif\n")
+  set(said)
+  foreach(step first again changed)
+    if(step STREQUAL "changed")
+      string(REPLACE "void TakeA(TA) {}" "template <class T> void TakeA(T) {}" header "${header}")
+      file(WRITE ${SELF_TEST}/kinds.h "${header}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -DCXX=${CXX} -DSOURCE=${SELF_TEST}/kept.cpp -DINCLUDES=${SELF_TEST}
+                            -DKEPT=${kept} -P ${CMAKE_CURRENT_LIST_FILE}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    string(FIND "${out}" "kept" found)
+    list(APPEND said "${step}:${result}:${found}")
+  endforeach()
+  list(GET said 0 first)
+  list(GET said 1 again)
+  list(GET said 2 changed)
+  if(NOT first MATCHES "^first:0:-1$" OR NOT again MATCHES "^again:0:[0-9]+$" OR NOT changed MATCHES "^changed:[1-9]")
+    list(APPEND failed "kept passes: ${said} (want a pass, a kept pass, then a failure once the header changed)")
+  endif()
   if(failed)
     list(JOIN failed "\n" failed)
     message(FATAL_ERROR "${failed}")
+  endif()
+  if(mark)
+    file(WRITE ${mark} "passed\n")
   endif()
   message(STATUS "self-test passed")
 endfunction()

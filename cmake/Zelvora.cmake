@@ -195,7 +195,8 @@ endfunction()
 # itself. MAIN replaces the default test main (GUI tests bring their own).
 # It sees the headers of the targets it links and the helpers the test
 # programs share (zv_testhelpers); its own are found beside its files.
-# HELD_KEYS registers <target>_heldkeys too: the tests it names run on a virtual display
+# HELD_KEYS registers <target>_heldkeys too (with SHARDS in as many parts,
+# <target>_heldkeys_1of<n> ...): the tests it names run on a virtual display
 # under openbox (tests/scripts/with_window_manager.py), their question tables
 # holding keys down through the X server.
 # Each test program gets its own configuration and temporary folders, and
@@ -243,13 +244,28 @@ function(zv_add_gtest target folder)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "${_env}")
   endif()
   # The tests HELD_KEYS names (a gtest filter) again on a display of their own
-  # under a window manager, where the keys are held down through the X server.
+  # under a window manager, where the keys are held down through the X server;
+  # in as many parts as the program, each on a display of its own.
   if(ARG_HELD_KEYS)
-    add_test(NAME ${target}_heldkeys
-             COMMAND ${ZELVORA_CHECK_PYTHON} ${PROJECT_SOURCE_DIR}/tests/scripts/with_window_manager.py
-                     $<TARGET_FILE:${target}> --gtest_filter=${ARG_HELD_KEYS}
-             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-    set_tests_properties(${target}_heldkeys PROPERTIES ENVIRONMENT "${_env}" SKIP_RETURN_CODE 77)
+      set(_count 1)
+    if(ARG_SHARDS)
+      set(_count ${ARG_SHARDS})
+    endif()
+    math(EXPR _last "${_count} - 1")
+    foreach(_shard RANGE ${_last})
+      set(_name ${target}_heldkeys)
+      set(_held_env "${_env}")
+      if(ARG_SHARDS)
+        math(EXPR _part "${_shard} + 1")
+        set(_name ${_name}_${_part}of${ARG_SHARDS})
+        set(_held_env "${_env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+      endif()
+      add_test(NAME ${_name}
+               COMMAND ${ZELVORA_CHECK_PYTHON} ${PROJECT_SOURCE_DIR}/tests/scripts/with_window_manager.py
+                       $<TARGET_FILE:${target}> --gtest_filter=${ARG_HELD_KEYS}
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+      set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${_held_env}" SKIP_RETURN_CODE 77)
+    endforeach()
   endif()
   file(MAKE_DIRECTORY ${_home}/config ${_home}/cache ${_home}/tmp)
 endfunction()

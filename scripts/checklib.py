@@ -64,7 +64,56 @@ def main(check, self_test, default=CHECKOUT):
     """A check's command: `--self-test` runs its self-test, else it checks the
     tree named (the default when none); exits with what they return."""
     args = sys.argv[1:]
-    sys.exit(self_test() if "--self-test" in args else check(top_of(args, default)))
+    sys.exit(kept_self_test(self_test) if "--self-test" in args else check(top_of(args, default)))
+
+
+def kept_self_test(self_test):
+    """self_test(), unless it passed before on the same inputs: a self-test
+    plants its own trees, so its result is the script's, this module's, the
+    interpreter's and the parser's alone. A pass is kept in the cache
+    (ZELVORA_CHECK_CACHE) under their digest; a failure never is."""
+    mark = _self_test_mark()
+    if mark and os.path.exists(mark):
+        print("self-test passed (kept: it passed before with this script, checklib.py, interpreter and parser)")
+        return 0
+    result = self_test()
+    if result == 0 and mark:
+        os.makedirs(os.path.dirname(mark), exist_ok=True)
+        with tempfile.NamedTemporaryFile("w", dir=os.path.dirname(mark), delete=False) as f:
+            f.write("passed\n")
+        os.replace(f.name, mark)
+    return result
+
+
+def _self_test_mark():
+    """The file that marks a pass of the running script's self-test on its
+    inputs; None without a cache."""
+    if not CACHE:
+        return None
+    import glob
+    import hashlib
+    import importlib.util
+    key = hashlib.sha256()
+    script = os.path.abspath(sys.argv[0])
+    parts = [script.encode(), _file_bytes(script), _own_text(), sys.version.encode()]
+    # The parser: its bindings and the libraries they may load, by name, size and time.
+    found = importlib.util.find_spec("clang") if "clang" not in sys.modules else sys.modules["clang"].__spec__
+    places = list(found.submodule_search_locations or []) if found else []
+    for place in places + sorted(glob.glob("/usr/lib/llvm-*/lib/libclang*.so*")):
+        for path in sorted(glob.glob(os.path.join(place, "*.py"))) if os.path.isdir(place) else [place]:
+            with contextlib.suppress(OSError):
+                info = os.stat(path)
+                parts.append(f"{path} {info.st_size} {info.st_mtime_ns}".encode())
+    for part in parts:
+        key.update(len(part).to_bytes(8, "little"))
+        key.update(part)
+    digest = key.hexdigest()
+    return os.path.join(CACHE, "self-tests", digest)
+
+
+def _file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def sources(top, folders, extensions=CPP, skip_folders=()):
@@ -2115,6 +2164,44 @@ def cache_cases():
     return failed
 
 
+def kept_cases():
+    """A self-test's pass is kept on its script and run again when the script
+    changes; a failure is never kept; without a cache nothing is."""
+    global CACHE
+    failed, kept, argv = [], CACHE, list(sys.argv)
+    runs = []
+
+    def passing():
+        runs.append("pass")
+        return 0
+
+    def failing():
+        runs.append("fail")
+        return 1
+
+    with tempfile.TemporaryDirectory() as folder:
+        script = os.path.join(folder, "check.py")
+        with open(script, "w") as f:
+            f.write("# one\n")
+        sys.argv[0] = script
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                CACHE = None
+                results = [kept_self_test(passing), kept_self_test(passing)]
+                CACHE = os.path.join(folder, "cache")
+                results += [kept_self_test(failing), kept_self_test(failing)]
+                results += [kept_self_test(passing), kept_self_test(passing)]
+                with open(script, "w") as f:
+                    f.write("# two\n")
+                results += [kept_self_test(passing)]
+        finally:
+            CACHE, sys.argv[:] = kept, argv
+    want_runs = ["pass", "pass", "fail", "fail", "pass", "pass"]
+    if results != [0, 0, 1, 1, 0, 0, 0] or runs != want_runs:
+        failed.append(f"kept self-tests: results {results}, runs {runs}, want {want_runs}")
+    return failed
+
+
 def self_test():
     # (what, text, code_of(text), code_of(text, keep) where it differs)
     cases = [
@@ -2148,6 +2235,7 @@ def self_test():
     failed += token_cases()
     failed += row_cases()
     failed += cache_cases()
+    failed += kept_cases()
     with planted({"src/a/b.cpp": "x", "src/a/c.h": "y", "src/a/d.txt": "z", "src/build/e.cpp": ""}) as top:
         walked = [rel for rel, _ in sources(top, ["src"], skip_folders=("build",))]
         tree = read_tree(top, ["src"], (".h",))

@@ -128,7 +128,7 @@ def self_test():
 
 def main():
     if "--self-test" in sys.argv[1:]:
-        return self_test()
+        return checklib.kept_self_test(self_test)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--top", default=checklib.CHECKOUT)
     parser.add_argument("--allow", action="append", default=[])

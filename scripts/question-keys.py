@@ -5,8 +5,11 @@
    else sees it: the notify of the one application in
    src/platform/gfx/qtapp.cpp, where the window layer's rule
    (src/platform/ui/qt/qtbridge.cpp) drops a release whose press another
-   window or a loop took. No other code makes an application, overrides
-   notify or reads the window system's native events.
+   window or a loop took; its native event filter there takes the window
+   system's events first, and the window layer judges the window manager's
+   close requests among them (src/platform/ui/qt/closerequests.cpp). No
+   other code makes an application, overrides notify or reads the window
+   system's native events.
 2. A loop that takes the keys while it runs (a dialog's or a menu's exec,
    a nested event loop) holds a TKeyTakingLoop (or TModalWindowRun) in the
    function that runs it, so that a key held across its start or end is

@@ -37,7 +37,14 @@ In those units this check fails on:
   text that is no number of its range would be stored as the last number it
   read (LIVE lists, with the reason, the boxes only read as they change);
 - a unit that reads typed numbers (it names TTypedNumbers or TypedNumberOf)
-  whose window or control class no table test (TABLE_TESTS) names.
+  whose window or control class no table test (TABLE_TESTS) names;
+- a number written by the run-time layer's writers (FORMATTERS, or a
+  function of the unit that returns one of them) or as a literal with a
+  decimal point ("0.0") straight into a box's or a cell's text (SetText,
+  SetCells, SetCellText): a box or a cell shows a number through ShowNumber
+  or SetCellNumber, which write it as the desktop's user does, so that it
+  reads one way and types back (SHOWN lists, with the reason, the controls
+  that show their own number otherwise).
 
 Comments and string literals are not read. Prints each finding and exits 1
 when there is one (2 when the scan found no typed class or no window: it
@@ -94,6 +101,17 @@ ALLOWED = [
     ("src/grid/plusgrid_editor.cpp", "TryStrToInt", "the validator of the grid's typed cells, kept as its own"),
     ("src/grid/support/grid_utilities.cpp", "TryStrToFloat", "a cell compared with a filter's operand"),
     ("src/platform/ui/controls/datetimepicker.cpp", "stoi", "the digits typed into one part of a date"),
+]
+# The run-time layer's writers of a number's text (with the point), and the
+# texts of the boxes and cells a number must not be written into by them.
+FORMATTERS = ["FloatToStr", "FloatToStrF", "FormatFloat", "RealToStrFixed", "CurrToStr"]
+SHOWN_TEXTS = ["SetText", "SetCells", "SetCellText"]
+# A number written as a literal with a decimal point ("0.0", "3.8").
+DECIMAL_LITERAL = re.compile(r'("\s*[-+]?[0-9]*\.[0-9]+(?:[eE][-+]?[0-9]+)?\s*")')
+# (file, why a number is written into a control's text there)
+SHOWN = [
+    ("src/grid/support/spin_edit.cpp", "the grid's float spin editor steps and reads its own text with the point "
+     "(no window of the program uses it: edFloatSpinEdit)"),
 ]
 # (header, spin edit, why the window reads it only as it changes)
 LIVE = [
@@ -235,6 +253,7 @@ def check(top, listing=False):
                 problems.append(checklib.finding(rel, reads_at, f"{c} reads typed numbers, and no table test "
                                                  "tries its entries",
                                                  f"add its entries to {' or '.join(TABLE_TESTS)}"))
+    problems += numbers_shown_as_texts(top, units, codes)
     problems += unread_spin_edits(top, table, typed, codes)
     for entry in ALLOWED:
         if entry not in seen:
@@ -243,6 +262,43 @@ def check(top, listing=False):
     for p in problems:
         print(p)
     return 1 if problems else 0
+
+
+def numbers_shown_as_texts(top, units, codes):
+    """The numbers written into a box's or a cell's text past ShowNumber and SetCellNumber."""
+    problems, seen = [], set()
+    setter = re.compile(r"(?<![\w])(" + "|".join(SHOWN_TEXTS) + r")\s*\(")
+    for rel in sorted(units):
+        code = codes[rel]
+        if not setter.search(code):
+            continue
+        # The same text with its literals: a decimal number written as one.
+        kept = checklib.code_of(checklib.read(os.path.join(top, rel)), checklib.keep)
+        # The unit's own writers: a function that returns what one of them writes.
+        own = re.findall(r"\bstd::string\s+(?:\w+::)*(\w+)\s*\([^()]*\)\s*(?:const\s*)?\{\s*return\s+(?:std::)?(?:"
+                         + "|".join(FORMATTERS) + r")\s*\(", code)
+        writer = re.compile(r"(?<![\w.>])(" + "|".join(FORMATTERS + own) + r")\s*\(")
+        for m in setter.finditer(code):
+            depth, end = 1, m.end()
+            while end < len(code) and depth:
+                depth += {"(": 1, ")": -1}.get(code[end], 0)
+                end += 1
+            written = writer.search(code, m.end(), end) or DECIMAL_LITERAL.search(kept, m.end(), end)
+            if not written:
+                continue
+            allowed = [a for a in SHOWN if a[0] == rel]
+            if allowed:
+                seen.add(allowed[0])
+                continue
+            problems.append(checklib.finding(rel, checklib.line_of(code, m.start()),
+                                             f"{m.group(1)} shows a number {written.group(1)} with the point, "
+                                             "which the user of a comma desktop reads otherwise",
+                                             "show it with ShowNumber (a box) or SetCellNumber (a cell)"))
+    for entry in SHOWN:
+        if entry not in seen:
+            problems.append(f"{checklib.entry_of(__file__, entry[0])}: {entry[0]} in SHOWN ({entry[1]}) writes no "
+                            "number into a control's text any more: take it off SHOWN")
+    return problems
 
 
 # The type the parser spells for int or double Value() const, its type first or last.
@@ -310,6 +366,8 @@ def self_test():
         platform[entry[0]] = platform.get(entry[0], "TEdit* e;\n") + "void G() { " + entry[1] + "(x); }\n"
     for entry in LIVE:
         platform[entry[0]] = "class TLive : public TCustomForm {\n  TSpinEdit* " + entry[1] + ";\n};\n"
+    for entry in SHOWN:
+        platform[entry[0]] = platform.get(entry[0], "TEdit* e;\n") + "void H() { SetText(FloatToStr(v)); }\n"
     platform["src/lib/item.h"] = "class TItem : public TComponent {};\n"
     platform["src/lib/item.cpp"] = "void TItem::Open() {\n  auto e = std::make_unique<TEdit>(nullptr);\n}\n"
     cases = [
@@ -364,6 +422,24 @@ def self_test():
             "src/lib/nest.h": "class TOuter : public TWinControl {\n  struct TInner : public TWinControl {\n"
                               "    void KeyPress(char& Key) override;\n  };\n};\n",
             "src/lib/use.cpp": "void F(TOuter* o) { double d = StrToFloat(t); }\n"}, 0),
+        ("a number written into a box's text", {"src/lib/dialog.cpp": "void TLibDialog::Show() {\n"
+                                                "  Box->SetText(FloatToStr(v));\n}\n"}, 1),
+        ("a number written into a cell over lines", {"src/app/editors/x.cpp": "TEdit* e; void F() {\n"
+                                                     "  g->SetCells(1, r,\n      RealToStrFixed(v, 8, 5));\n}\n"}, 1),
+        ("a number written by the unit's own writer", {
+            "src/app/editors/x.cpp": "TEdit* e;\nstd::string Corner(double v) { return FloatToStrF(v, f, 7, 2); }\n"
+                                     "void F() { e->SetText(Corner(x)); }\n"}, 1),
+        ("a number shown as a number", {"src/app/editors/x.cpp": "TEdit* e; void F() {\n"
+                                        "  e->ShowNumber(v, FloatToStr(v));\n  e->SetText(Name(v));\n}\n"}, 0),
+        ("a number written into a box as a literal", {"src/app/editors/x.cpp": "TEdit* e; void F() {\n"
+                                                      "  e->SetText(i < 3 ? \"3.8\" : \"90.0\");\n}\n"}, 1),
+        ("a text and a whole number written into a box", {"src/app/editors/x.cpp": "TEdit* e; void F() {\n"
+                                                          "  e->SetText(\"P 1.2\");\n  e->SetText(\"1\");\n}\n"}, 0),
+        ("a number written into a caption", {"src/app/editors/x.cpp": "TEdit* e; void F() {\n"
+                                             "  Label->SetCaption(FloatToStr(v));\n}\n"}, 0),
+        ("a number written far from any control", {"src/model/file.cpp": "void F() { l->SetText(FloatToStr(v)); }\n"},
+         0),
+        ("a stale shown text", {SHOWN[0][0]: "TEdit* e;\n"}, 1),
         ("a stale allowance", {ALLOWED[0][0]: "TEdit* e;\n"}, 1),
         ("a stale live box", {LIVE[0][0]: "class TLive : public TCustomForm {};\n"}, 1),
         ("a text entry placed", {

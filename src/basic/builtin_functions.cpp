@@ -9,6 +9,7 @@
 #include "basic/host_interface.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/codepages.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -80,26 +81,48 @@ void BeepFunc(TSBCodeList&, TSBResultCell& r) {
   SetResultInt(0, r);
 }
 
-void GetLength(TSBCodeList& l, TSBResultCell& r) { SetResultInt(static_cast<int32_t>(GetArgString(l, 0).size()), r); }
+// The string functions count characters, not bytes: a letter outside ASCII
+// (two to four bytes of UTF-8) is one position, as a user counts it. A
+// STRING still holds at most ShortStringMax bytes, cut between characters.
+using TCharacters = std::vector<std::string>;
+
+std::string Joined(const TCharacters& c, std::size_t from, std::size_t to) {
+  std::string s;
+  for (std::size_t k = from; k < to && k < c.size(); ++k) s += c[k];
+  return s;
+}
+
+// The character's code: its code point, a stray byte's own value.
+int32_t CharacterCode(const std::string& c) {
+  const auto lead = static_cast<uint8_t>(c[0]);
+  if (c.size() == 1) return lead;
+  uint32_t code = lead & (0x3F >> (c.size() - 1));
+  for (std::size_t k = 1; k < c.size(); ++k) code = (code << 6) | (static_cast<uint8_t>(c[k]) & 0x3F);
+  return static_cast<int32_t>(code);
+}
+
+void GetLength(TSBCodeList& l, TSBResultCell& r) { SetResultInt(Utf8Length(GetArgString(l, 0)), r); }
 
 void SetLengthFunc(TSBCodeList& l, TSBResultCell& r) {
   uint8_t* p = GetArgPtr(l, 0);
   if (!p || GetArgType(l, 0) != tcString) return;
-  std::string s = LoadShortString(p);
-  s.resize(static_cast<std::size_t>(std::clamp(GetArgInt(l, 1), 0, ShortStringMax)), ' ');
+  TCharacters c = Utf8Characters(LoadShortString(p));
+  c.resize(static_cast<std::size_t>(std::clamp(GetArgInt(l, 1), 0, ShortStringMax)), " ");
+  const std::string s = CutText(Joined(c, 0, c.size()));
   StoreUnlessLiteral(l, p, s);
   SetResultString(s, r);
 }
 
 void StrCopy(TSBCodeList& l, TSBResultCell& r) {
-  const std::string s = GetArgString(l, 0);
-  const int32_t i = std::max(GetArgInt(l, 1), 1);
-  const int32_t n = GetArgInt(l, 2);
-  if (n <= 0 || static_cast<std::size_t>(i - 1) >= s.size()) {
+  const TCharacters c = Utf8Characters(GetArgString(l, 0));
+  const int64_t i = std::max(GetArgInt(l, 1), 1);
+  const int64_t n = GetArgInt(l, 2);
+  if (n <= 0 || i - 1 >= static_cast<int64_t>(c.size())) {
     SetResultString(std::string(), r);
     return;
   }
-  SetResultString(s.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(n)), r);
+  const auto to = std::min<int64_t>(i - 1 + n, static_cast<int64_t>(c.size()));
+  SetResultString(Joined(c, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(to)), r);
 }
 
 // Writes the first n characters of t into the string argument from position i.
@@ -107,16 +130,19 @@ void WriteInto(TSBCodeList& l, TSBResultCell& r, int32_t i, int32_t n, const std
   uint8_t* p = GetArgPtr(l, 0);
   if (!p || GetArgType(l, 0) != tcString) return;
   std::string s = LoadShortString(p);
+  const TCharacters from = Utf8Characters(t);
   if (i < 1) i = 1;
-  n = std::min<int32_t>(n, static_cast<int32_t>(t.size()));
+  n = std::min<int32_t>(n, static_cast<int32_t>(from.size()));
   if (n > 0) {
+    TCharacters c = Utf8Characters(s);
     const int64_t need = std::min<int64_t>(static_cast<int64_t>(i) - 1 + n, ShortStringMax);
-    if (static_cast<int64_t>(s.size()) < need) s.resize(static_cast<std::size_t>(need), ' ');
+    if (static_cast<int64_t>(c.size()) < need) c.resize(static_cast<std::size_t>(need), " ");
     for (int32_t k = 0; k < n; ++k) {
       const int64_t at = static_cast<int64_t>(i) - 1 + k;
       if (at >= ShortStringMax) break;
-      At(s, at) = At(t, k);
+      c[static_cast<std::size_t>(at)] = from[static_cast<std::size_t>(k)];
     }
+    s = CutText(Joined(c, 0, c.size()));
     StoreUnlessLiteral(l, p, s);
   }
   SetResultString(s, r);
@@ -128,7 +154,7 @@ void StrNSet(TSBCodeList& l, TSBResultCell& r) {
 
 void StrSet(TSBCodeList& l, TSBResultCell& r) {
   const std::string t = GetArgString(l, 2);
-  WriteInto(l, r, GetArgInt(l, 1), static_cast<int32_t>(t.size()), t);
+  WriteInto(l, r, GetArgInt(l, 1), Utf8Length(t), t);
 }
 
 void PosFunc(TSBCodeList& l, TSBResultCell& r) {
@@ -138,12 +164,12 @@ void PosFunc(TSBCodeList& l, TSBResultCell& r) {
   }
   const std::string t = GetArgString(l, 0), s = GetArgString(l, 1);
   const std::size_t at = t.empty() ? std::string::npos : s.find(t);
-  SetResultInt(at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1, r);
+  SetResultInt(at == std::string::npos ? 0 : Utf8Length(s.substr(0, at)) + 1, r);
 }
 
 void Asc(TSBCodeList& l, TSBResultCell& r) {
   const std::string s = GetArgString(l, 0);
-  SetResultInt(s.empty() ? 0 : static_cast<uint8_t>(s[0]), r);
+  SetResultInt(s.empty() ? 0 : CharacterCode(Utf8Characters(s).front()), r);
 }
 
 void Chr(TSBCodeList& l, TSBResultCell& r) {
@@ -152,8 +178,12 @@ void Chr(TSBCodeList& l, TSBResultCell& r) {
     return;
   }
   const int32_t n = GetArgInt(l, 0);
-  // Codes wrap modulo 256 (CHR(-1) is byte 255) instead of failing.
-  SetResultString(std::string(1, static_cast<char>(static_cast<uint8_t>(((n % 256) + 256) % 256))), r);
+  // Codes wrap modulo 256 (CHR(-1) is code 255) instead of failing; from 128
+  // on they are the Latin-1 letters (CHR(233) is é), written as UTF-8 as
+  // every text is.
+  std::string c;
+  AppendUtf8(c, static_cast<uint32_t>(((n % 256) + 256) % 256));
+  SetResultString(c, r);
 }
 
 void TrimFunc(TSBCodeList& l, TSBResultCell& r) { SetResultString(TrimText(GetArgString(l, 0)), r); }

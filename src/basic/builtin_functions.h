@@ -6,7 +6,7 @@
 
 #include "basic/code_list.h"
 
-constexpr int BuiltinCount = 49;
+constexpr int BuiltinCount = 49;  // indexes 0 .. 48 of every function list
 
 // Registers the built-ins on the code list's function list.
 void RegisterBuiltins(TSBCodeList& list);

@@ -20,6 +20,7 @@ class TSBRunFrames;
 
 // Frees the call frames a run keeps for reuse (executor.cpp).
 struct TSBRunFramesDeleter {
+  // Frees them (a nil is fine).
   void operator()(TSBRunFrames* frames) const;
 };
 
@@ -30,9 +31,9 @@ using TSBVarList = std::vector<std::unique_ptr<TSBVar>>;
 // system's messages through), and a stop request, which ends the run before
 // its next entry with sbeStopped.
 struct TSBRunControl {
-  std::function<void()> OnPoll;
-  int PollInterval = 100;
-  bool StopRequested = false;
+  std::function<void()> OnPoll;  // none: nothing is called
+  int PollInterval = 100;        // milliseconds
+  bool StopRequested = false;    // set by the host, cleared by the next run
 };
 
 // See the top of this file. MaxCount bounds how often one entry may run
@@ -40,8 +41,10 @@ struct TSBRunControl {
 class TSBCodeList {
 public:
   static constexpr int RegisterCount = 151;  // R000 .. R150
-  static constexpr int ArgSlotCount = 26;
+  static constexpr int ArgSlotCount = 26;    // the arguments a call can pass
 
+  // An empty list named `name`, its registers and argument slots made, its
+  // names looked up in the interpreter's lists (not owned).
   TSBCodeList(TSBTypeList* types, const std::string& name, TSBFuncList* functions);
   ~TSBCodeList();
   TSBCodeList(const TSBCodeList&) = delete;
@@ -121,30 +124,44 @@ public:
   // " Run time error :310  IP:0042   Line:0012.  Too many cycles"; empty without error.
   std::string ErrorReport() const;
 
-  std::string Name;
-  int32_t ArgCount = 0;
+  std::string Name;      // "MAIN", or the FUNCTION's name
+  int32_t ArgCount = 0;  // a FUNCTION's parameters
+  // Source lines before the program's own (the library's): a reported line
+  // is counted from the program's first.
   int32_t LineOffset = 0;
+  // The compile's open blocks: jumps to patch, FOR, SELECT CASE and IF
+  // statements not yet closed.
   TSBStack LoopStack;
   TSBStack JumpStack;
   std::vector<TSBForStat> ForStack;
   std::vector<TSBCaseStat> CaseStack;
   std::vector<TSBIFStat> IfStack;
+  // The code entries, in the order they run.
   std::vector<TSBCode> Codes;
+  // The interpreter's lists (not owned).
   TSBFuncList* Functions;
   TSBTypeList* Types;
+  // The list's constants, variables and registers (R000 ..), owned.
   TSBVarList Constants;
   TSBVarList Variables;
   TSBVarList Registers;
+  // The arguments pushed for the calls under way (skPush), dropped by each call.
   std::vector<TSBReg> Params;
+  // The registers a statement took so far, and the most any took (a mark
+  // entry, ending a statement, frees them).
   int32_t RegisterHighWater = 0;
   int32_t NextRegister = 0;
+  // The last compile or run error; ErrorCode 0 for none.
   TSBErrorRecord Error;
   int32_t MaxCount = 10000;
   int32_t MaxDimension = 1000;
+  // Where compiled code is kept: a file, or a field of a data source.
   std::string Code_File;
   std::string Code_DataField;
   TSBDataSource* Code_DataSource = nullptr;
+  // ArgSlotCount Single variables, one an argument of a call.
   TSBVarList ArgSlots;
+  // The labels defined, and the GOTOs to them, joined at the end of a compile.
   TSBLabel Labels;
   TSBLabel GotoRefs;
 

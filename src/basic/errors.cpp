@@ -37,9 +37,12 @@ const char* StatementFault(int code) {
 
 std::string ErrorText(int code, const std::string& name) {
   std::string text = code < 301 ? "Syntax error" : "Run-time error";
-  if (code == 1) text = "Invalid symbol";
   // Ranges of codes share one text, followed by what went wrong where the
-  // code tells it.
+  // code tells it, or where the checker said it in the name (a character
+  // outside the language, a label defined twice, sections out of order).
+  const std::string said = name.empty() ? std::string() : ": " + name;
+  if (code == 1) text = "Invalid symbol" + said;
+  else if (code == sbeSection) text = "Invalid statement" + said;
   else if (code >= 2 && code <= 150)
     text = StatementFault(code) ? std::string("Invalid statement: ") + StatementFault(code) : "Invalid statement";
   else if (code == 201) text = "Incompatible types";

@@ -34,7 +34,9 @@ constexpr int sbeStopped = 313;         // the run was stopped from outside (Esc
 constexpr int sbeOutOfMemory = 314;     // the run's values passed the memory budget
 
 // The message text of an error code; name fills the placeholder of the texts
-// that quote one. At most 255 characters.
+// that quote one, and follows "Invalid symbol" and the section error's
+// "Invalid statement" as what the syntax checker found. At most 255
+// characters.
 std::string ErrorText(int code, const std::string& name);
 
 // n written with at least `digits` digits (leading zeros), a "-" before

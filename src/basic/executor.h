@@ -17,6 +17,7 @@
 // means no result.
 struct TSBResultCell {
   char TypeCode = tcNone;
+  // The value of that type; the others are not read.
   int32_t IntValue = 0;
   float SingleValue = 0;
   double DoubleValue = 0;

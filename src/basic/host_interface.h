@@ -23,6 +23,7 @@ double GetArgDouble(const TSBCodeList& list, int i, int e = 0);
 std::string GetArgString(const TSBCodeList& list, int i, int e = 0);
 double GetArgDate(const TSBCodeList& list, int i, int e = 0);
 
+// A truth value as the language keeps one: Integer 1 or 0.
 void SetResultBool(bool value, TSBResultCell& cell);
 // The SetResult calls make the call's result that value and type; this one
 // returns value.

@@ -169,8 +169,8 @@ int TSBasic::Compile() {
     FTranslator->LineNo = i;
     std::string text = CutText(TrimText(At(lines, i)));
     text = CutComment(text);
-    if (CutLabel(*FTranslator->Current, text)) {
-      error = TSBErrorRecord{sbeInvalidSymbol, line, 0, std::string()};
+    if (std::string fault; CutLabel(*FTranslator->Current, text, &fault)) {
+      error = TSBErrorRecord{sbeInvalidSymbol, line, 0, fault};
       break;
     }
     if (text.empty()) continue;

@@ -26,6 +26,7 @@ constexpr int32_t PCodeVersion = 19971506;
 // watch lists it is given are borrowed.
 class TSBasic {
 public:
+  // The seven base types, the built-ins and an empty program.
   TSBasic();
   ~TSBasic();
   TSBasic(const TSBasic&) = delete;

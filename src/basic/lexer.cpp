@@ -259,18 +259,24 @@ int FindLabelColon(const std::string& line) {
   return -1;
 }
 
-bool CutLabel(TSBCodeList& list, std::string& line) {
+bool CutLabel(TSBCodeList& list, std::string& line, std::string* fault) {
   const int p = FindLabelColon(line);
   if (p < 0) return false;
-  const std::string label = UpperCase(TrimText(line.substr(0, static_cast<size_t>(p - 1))));
+  const std::string typed = TrimText(line.substr(0, static_cast<size_t>(p - 1)));
+  const std::string label = UpperCase(typed);
   line = TrimText(line.substr(static_cast<size_t>(p)));
   if (label.empty()) return false;
+  auto fails = [&](const std::string& why) {
+    if (fault) *fault = "the label " + MessageQuote(typed, '\'') + " " + why;
+    return true;
+  };
   for (char c : label)
     // strchr finds the terminator too: the c == '\0' test keeps a NUL byte out.
-    if (!std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789~_", c) || c == '\0') return true;
+    if (!std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789~_", c) || c == '\0')
+      return fails("holds a character other than letters, digits, ~ and _ (a colon outside quotes ends a label)");
   // Cut like the names after GOTO, so that a long label is still found.
   const std::string name = label.substr(0, TokenNameMax);
-  if (list.Labels.Find(name) >= 0) return true;
+  if (list.Labels.Find(name) >= 0) return fails("is defined twice");
   list.Labels.Add(name, list.CodeCount());
   return false;
 }

@@ -15,7 +15,8 @@ TSBTokenList Tokenize(const TSBCodeList& list, const std::string& line);
 // Splits a leading "label:" off the line and registers the label in the code
 // list's Labels with the index of its next code entry. True (an error) for
 // a label with characters other than A-Z, 0-9, "~" and "_", or one already
-// defined in this code list.
-bool CutLabel(TSBCodeList& list, std::string& line);
+// defined in this code list; `fault`, when given, then says which, for the
+// error's report.
+bool CutLabel(TSBCodeList& list, std::string& line, std::string* fault = nullptr);
 // 1-based position of the first ":" outside quotes; -1 when none.
 int FindLabelColon(const std::string& line);

@@ -38,10 +38,10 @@ constexpr int fkFloat = 1, fkHost = 2, fkUser = 3;
 
 // The error record: code (0 none), line (0-based), entry index, quoted name.
 struct TSBErrorRecord {
-  int32_t ErrorCode = 0;
-  int32_t ErrorLine = 0;
-  int32_t ErrorIP = 0;
-  std::string ErrorName;
+  int32_t ErrorCode = 0;  // sbe... code; 0: no error
+  int32_t ErrorLine = 0;  // source line, from 0
+  int32_t ErrorIP = 0;    // the code entry that failed
+  std::string ErrorName;  // the name the message quotes
 };
 
 // ---- Compiled-code stream ------------------------------------------------------
@@ -50,11 +50,15 @@ struct TSBErrorRecord {
 // strings (length byte, characters).
 class TSBWriter {
 public:
+  // One record each, appended.
   void WriteByte(uint8_t b) { FData.push_back(static_cast<char>(b)); }
   void WriteInt(int32_t v);
+  // Its eight bytes as they lie in memory.
   void WriteDouble(double v);
+  // A length byte, then at most ShortStringMax characters (the rest is cut).
   void WriteShortString(std::string_view s);
   void WriteBytes(const void* data, std::size_t count);
+  // The stream written so far.
   const std::string& Data() const { return FData; }
 
 private:
@@ -67,9 +71,11 @@ private:
 // foreign or damaged stream is ever trusted.
 class TSBReader {
 public:
+  // Reads the bytes given, which must outlive it, from their start.
   TSBReader(const void* data, std::size_t size) : FData(static_cast<const uint8_t*>(data)), FSize(size) {}
   explicit TSBReader(std::string_view bytes) : TSBReader(bytes.data(), bytes.size()) {}
 
+  // The records TSBWriter writes, each raising when the stream is short.
   uint8_t ReadByte();
   int32_t ReadInt();
   double ReadDouble();
@@ -106,6 +112,7 @@ constexpr int64_t MaxRunMemory = int64_t{512} << 20;
 // raises ESBRunError sbeOutOfMemory instead of being allocated.
 class TSBMemoryBudget {
 public:
+  // Nothing used yet.
   explicit TSBMemoryBudget(int64_t limit = MaxRunMemory) : FLimit(limit) {}
   // Counts bytes as used; past the limit raises ESBRunError sbeOutOfMemory and
   // counts nothing.
@@ -126,6 +133,7 @@ private:
 // before it comes back when the scope ends.
 class TSBMemoryScope {
 public:
+  // Makes `budget` the current one on this thread.
   explicit TSBMemoryScope(TSBMemoryBudget& budget);
   ~TSBMemoryScope();
   TSBMemoryScope(const TSBMemoryScope&) = delete;
@@ -143,15 +151,17 @@ class TSBType;
 class TSBField {
 public:
   TSBField() = default;
+  // A field of `dimension` elements of the type (its name cut to NameMax).
   TSBField(std::string_view name, int32_t dimension, const TSBType* type);
 
   void Assign(const TSBField& other) { *this = other; }
+  // Its record in the compiled-code stream, and back.
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
   std::string Name;
   int32_t TypeIndex = 0;  // the field's type; for a method entry its result type
-  int32_t Dimension = 1;
+  int32_t Dimension = 1;  // elements: 1 for a plain field
   int32_t FuncIndex = 0;  // method entry: the method's function
 };
 
@@ -163,8 +173,11 @@ public:
   // methods are copied.
   TSBType(std::string_view name, const TSBType* base, TSBFuncList* functions, TSBTypeList* types, char typeCode);
 
+  // Takes other's name, codes, size, fields and methods.
   void Assign(const TSBType& other);
+  // No fields or methods left.
   void ClearMembers();
+  // Appends a field after the others: Size grows by its storage.
   void AddField(const TSBField& field);
   void AddMethod(const TSBField& entry) { Methods.push_back(entry); }
   // The last field of that name; -1 when none.
@@ -176,28 +189,30 @@ public:
   // Function of the last method entry of that name; -1 when none.
   int32_t MethodFuncIndex(const std::string& name) const;
 
+  // Its record in the compiled-code stream, and back.
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
   std::string Name;
-  int32_t Index = 0;
-  int32_t BaseIndex = -1;
-  char TypeCode;
-  int32_t Size;
+  int32_t Index = 0;       // its place in the type list
+  int32_t BaseIndex = -1;  // the type it was made from; -1 for none
+  char TypeCode;           // tc... of a built-in type; tcUser for a CLASS
+  int32_t Size;            // bytes of one value
   std::vector<TSBField> Fields;
   std::vector<TSBField> Methods;
+  // The interpreter's lists the type's names are looked up in (not owned).
   TSBTypeList* Types;
   TSBFuncList* Functions;
 };
 
 // The six stored fields of an operand register, moved around as a value.
 struct TSBOperand {
-  uint8_t Kind = skNone;
-  int32_t Value = 0;
-  int32_t IndexReg = -1;
-  int32_t OffsetReg = -1;
-  char TypeCode = tcNone;
-  int32_t TypeIndex = 0;
+  uint8_t Kind = skNone;   // sk...: what Value counts (a variable, a constant, an operator ...)
+  int32_t Value = 0;       // the variable, constant or sub-code it names
+  int32_t IndexReg = -1;   // the register of an array index; -1 for none
+  int32_t OffsetReg = -1;  // the register of a field offset; -1 for none
+  char TypeCode = tcNone;  // the value's type code
+  int32_t TypeIndex = 0;   // its type in the type list
 };
 
 class TSBVar;
@@ -206,15 +221,19 @@ class TSBVar;
 class TSBReg : public TSBOperand {
 public:
   TSBReg() = default;
+  // An operand of that kind and value, indexed by the register (-1: none).
   TSBReg(uint8_t kind, int32_t value, int32_t indexReg) {
     Kind = kind;
     Value = value;
     IndexReg = indexReg;
   }
+  // The stored fields of op, without run-time links.
   explicit TSBReg(const TSBOperand& op) : TSBOperand(op) {}
 
+  // The stored fields, in and out; the run-time links stay.
   void SetFromRecord(const TSBOperand& op) { static_cast<TSBOperand&>(*this) = op; }
   TSBOperand ToRecord() const { return static_cast<const TSBOperand&>(*this); }
+  // The stored fields' record in the compiled-code stream, and back.
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
@@ -229,12 +248,15 @@ public:
 // A token of a source line.
 class TSBLex : public TSBReg {
 public:
+  // A token of type Single until the translator says otherwise.
   TSBLex() { TypeCode = tcSingle; }
   TSBLex(uint8_t kind, int32_t value, int32_t indexReg) : TSBReg(kind, value, indexReg) { TypeCode = tcSingle; }
 
   std::string Text;      // as written, upper-cased for names; "C" for constants
   double Number = 0;     // value of a number or truth-value literal
   std::string StrValue;  // content of a string literal
+  // A variable's or field's element size, a field's offset in its record,
+  // and the number of elements the name has (its dimension).
   int32_t ElemSize = 0;
   int32_t FieldOffset = 0;
   int32_t Bound = 0;
@@ -245,41 +267,58 @@ using TSBTokenList = std::vector<TSBLex>;
 // A variable, a register or a constant.
 class TSBVar {
 public:
+  // `dimension` elements (at least 1) of the type; a by-reference parameter
+  // borrows its data when called.
   TSBVar(TSBTypeList* types, TSBType* type, int32_t dimension, bool byRef);
   ~TSBVar();
   TSBVar(const TSBVar&) = delete;
   TSBVar& operator=(const TSBVar&) = delete;
 
+  // Every byte of the data 0.
   void ZeroData();
   // Frees owned storage; Data becomes nil.
   void FreeData();
+  // Another type or dimension (at least 1), zeroed; raises EOutOfMemory past
+  // MaxStorageSize.
   void SetType(TSBType* type, int32_t dimension);
+  // src's type, dimension and values (a by-reference one shares src's data);
+  // src becomes its CopySource.
   void CopyFrom(const TSBVar& src);
+  // src's name and passing, then CopyFrom(src).
   void Assign(const TSBVar& src);
   // Points Data at storage owned elsewhere.
   void Borrow(uint8_t* data, int32_t size);
+  // Whether Data is this variable's own storage (not borrowed).
   bool OwnsData() const { return FOwned; }
 
   // Element i; element 0 for an index outside 1 .. Dimension-1; nil without data.
   uint8_t* ElementAddress(int32_t i) const;
+  // Element i as a typed value, and read or written as a number or text,
+  // converted to the variable's type.
   TSBValue Element(int32_t i) const;
   int32_t GetInt(int32_t i) const;
   void SetInt(int32_t i, int32_t n);
   void SetDouble(int32_t i, double x);
   void SetString(int32_t i, std::string_view s);
 
+  // Its record in the compiled-code stream, with its data, and back.
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
   std::string Name;
+  // Its type, by its place in the type list and by pointer.
   int32_t TypeIndex = 0;
   TSBType* VarType = nullptr;
   // Bytes of one element times Dimension; Data owned (OwnsData) or borrowed.
   int32_t Size = 0;
   int32_t Dimension = 1;
+  // A parameter passed by reference: Data is the argument's.
   bool ByRef = false;
   uint8_t* Data = nullptr;
+  // While a recursion keeps a copy of the list, the copy of this variable
+  // an argument reads from.
   TSBVar* CopySource = nullptr;
+  // The interpreter's type list (not owned).
   TSBTypeList* Types;
 
 private:
@@ -299,58 +338,68 @@ public:
   // Copies Index, Line, the kind, value and index register of Op, and the
   // stored fields of A, B and Dest.
   void Assign(const TSBCode& other);
+  // A copy, as Assign makes it.
   TSBCode Clone() const {
     TSBCode c;
     c.Assign(*this);
     return c;
   }
+  // Its record in the compiled-code stream, and back.
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
-  int32_t Index = 0;
-  int32_t Line = 0;
+  int32_t Index = 0;  // its place in its code list
+  int32_t Line = 0;   // the source line it was compiled from, from 0
+  // The operation and its two operands and destination.
   TSBReg Op, A, B, Dest;
+  // Times run in this run: past the list's MaxCount the run stops (sbeTooManyCycles).
   int32_t RunCount = 0;
 };
 
 // Compile-time records of open statements.
 struct TSBIFStat {
-  int32_t ElseCount = 0;
-  TSBCode CondJump;
+  int32_t ElseCount = 0;  // ELSE and ELSEIF branches so far
+  TSBCode CondJump;       // the jump past the branch, patched at its end
 };
 
 // What a FOR statement leaves for its NEXT: the test to jump back to and
 // the registers of the variable, start, limit and step.
 struct TSBForStat {
-  TSBCode TestCode;
+  TSBCode TestCode;  // the test NEXT jumps back to
   TSBReg LoopVar, StartReg, LimitReg, StepReg;
 };
 
 // What a SELECT leaves for its CASEs: the selector, a counter, and the jump
 // from the previous CASE still to be patched.
 struct TSBCaseStat {
-  TSBReg SelectorReg, CounterReg;
-  TSBCode PendingJump;
+  TSBReg SelectorReg, CounterReg;  // the value selected on, and the CASEs so far
+  TSBCode PendingJump;             // the previous CASE's jump, patched by the next
 };
 
 // A stack of code entries kept while blocks are open (loops, jumps),
 // their targets patched when each block ends.
 class TSBStack {
 public:
+  // Empties the stack.
   void Clear() { Items.clear(); }
+  // A copy of the entry on top.
   void Push(const TSBCode& code) { Items.push_back(code.Clone()); }
   // A copy of the top entry; none when empty. With remove the entry is taken off.
   std::optional<TSBCode> Pop(bool remove);
 
+  // Bottom first.
   std::vector<TSBCode> Items;
 };
 
+// A built-in function: its number from the arguments of the call.
 using TSBFloatProc = double (*)(TSBCodeList&);
+// A host function: reads the call's arguments (host_interface.h) and sets the result cell.
 using TSBHostProc = std::function<void(TSBCodeList&, TSBResultCell&)>;
 
 // A callable function: built-in, host or user FUNCTION.
 class TSBFunc {
 public:
+  // A function of kind fk... (a method of classType when given), without a body.
   TSBFunc(TSBTypeList* types, int kind, const TSBType* classType);
   ~TSBFunc();
   TSBFunc(const TSBFunc&) = delete;
@@ -358,18 +407,23 @@ public:
 
   // Copies everything but the body.
   void Assign(const TSBFunc& other);
+  // Its record in the compiled-code stream (without its body), and back.
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
   std::string Name;
   int32_t ParamCount = 0;
+  // The routine of a built-in (fkFloat) or host (fkHost) function.
   TSBFloatProc FloatProc = nullptr;
   TSBHostProc HostProc;
+  // The result's type code and type.
   char ResultCode = tcSingle;
   int32_t ResultTypeIndex = -1;
+  // A user function's body: its parameters, variables and code.
   std::unique_ptr<TSBCodeList> CodeList;
-  int32_t ClassIndex = -1;
-  int32_t FuncKind;
+  int32_t ClassIndex = -1;  // the CLASS of a method; -1 for none
+  int32_t FuncKind;         // fkFloat, fkHost or fkUser
+  // The interpreter's type list (not owned).
   TSBTypeList* Types;
 };
 
@@ -382,6 +436,7 @@ public:
     int32_t CodeIndex = 0;
   };
 
+  // No labels left.
   void Clear() {
     Items.clear();
     FIndex.clear();

@@ -18,6 +18,7 @@
 class TSBTextSource {
 public:
   virtual ~TSBTextSource() = default;
+  // The text's lines as they stand now.
   virtual std::vector<std::string> GetLines() const = 0;
 };
 
@@ -25,11 +26,13 @@ public:
 class TSBStringsSource : public TSBTextSource {
 public:
   TSBStringsSource() = default;
+  // The lines of text, as SetText splits them.
   explicit TSBStringsSource(const std::string& text) { SetText(text); }
   // Splits at LF, CR LF or a lone CR.
   void SetText(const std::string& text);
   std::vector<std::string> GetLines() const override { return Lines; }
 
+  // The lines GetLines gives.
   std::vector<std::string> Lines;
 };
 
@@ -37,9 +40,11 @@ public:
 // EFOpenError.
 class TSBFileSource : public TSBTextSource {
 public:
+  // Nothing is read before GetLines.
   explicit TSBFileSource(std::string fileName) : FileName(std::move(fileName)) {}
   std::vector<std::string> GetLines() const override;
 
+  // The file GetLines reads.
   std::string FileName;
 };
 
@@ -47,6 +52,7 @@ public:
 class TSBMessageSink {
 public:
   virtual ~TSBMessageSink() = default;
+  // Shows the caption, and gives back the one shown.
   virtual void SetCaption(const std::string& caption) = 0;
   virtual std::string Caption() const = 0;
 };
@@ -80,7 +86,8 @@ public:
   std::string ReadField(const std::string& field) const override;
   void WriteField(const std::string& field, const std::string& data) override { Fields[field] = data; }
 
-  bool DataSet = true;
+  bool DataSet = true;  // what HasDataSet answers
+  // The record's fields by name; one missing raises when read.
   std::map<std::string, std::string> Fields;
 };
 
@@ -118,8 +125,9 @@ public:
   // read raises, and the lines stay as they were.
   void LoadText();
 
+  // The text LoadText read: the library's lines, then the program's.
   std::vector<std::string> Lines;
-  int LibraryLines = 0;
+  int LibraryLines = 0;  // the library's lines at the start of Lines
 
 private:
   TSBTextSource* FMemo = nullptr;
@@ -133,11 +141,13 @@ private:
 // The host's watch lists and message sinks, all borrowed (nil: none).
 class TSBDebug {
 public:
+  // Watch lists of the functions, variables, constants, buffer and code.
   TSBWatchList* WatchFunc = nullptr;
   TSBWatchList* WatchVar = nullptr;
   TSBWatchList* WatchConst = nullptr;
   TSBWatchList* WatchBuffer = nullptr;
   TSBWatchList* WatchCode = nullptr;
+  // Where compile and run messages are shown.
   TSBMessageSink* MessagePanel = nullptr;
   TSBMessageSink* MessageLabel = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "basic/errors.h"
+#include "platform/rtl/strutils.h"
 
 namespace {
 
@@ -29,6 +30,38 @@ const int SectionTable[14][5] = {
     {7, 5, -1, -1, 6},    {7, -1, -1, -1, 6},  {3, -1, 4, -1, -1},  {11, 9, -1, -1, 10},  {11, 9, -1, -1, 10},
     {11, -1, -1, -1, 10}, {-1, 12, 8, 1, 13},  {-1, 12, 8, -1, 13}, {13, -1, -1, -1, 13},
 };
+
+// A character as a message shows it: itself in quotes, or its code when it
+// shows nothing (a control character).
+std::string ShownCharacter(const std::string& c) {
+  const auto first = static_cast<uint8_t>(c[0]);
+  if (c.size() == 1 && (first < ' ' || first >= 127)) return "of code " + std::to_string(first);
+  return "\"" + c + "\"";
+}
+
+// What is out of order when a statement's event has no place in the
+// section the program stands in (the table above).
+std::string SectionFault(int section, int event) {
+  const bool statements = section == 6 || section == 10 || section == 13;
+  const bool inMethod = section >= 4 && section <= 6, inFunction = section >= 8 && section <= 10;
+  switch (event) {
+    case evDeclaration:
+      if (statements) return "a declaration after a statement (declarations come first)";
+      return "a declaration between a class's methods (its fields come before them)";
+    case evFunction:
+      if (section == 13) return "a FUNCTION after the main program's first statement (functions come before it)";
+      if (section == 1) return "a method before the class's first field";
+      return std::string("a FUNCTION inside a ") + (inMethod ? "method" : "function") + " (END FUNCTION ends it first)";
+    case evClass:
+      if (section == 12) return "a CLASS after a declaration (classes come first)";
+      if (section == 13) return "a CLASS after the main program's first statement (classes come first)";
+      return inFunction ? "a CLASS inside a function" : "a CLASS inside a class (END CLASS ends it first)";
+    case evEnd:
+      if (section == 1) return "an END in a class that has no field yet";
+      return "an END where no FUNCTION or CLASS is open";
+    default: return "a statement in a class outside its methods (a class holds fields and methods)";
+  }
+}
 
 // Index of the first token of that kind from `from` on; -1 when none.
 int FindKind(const TSBTokenList& t, uint8_t kind, std::size_t from = 0) {
@@ -61,13 +94,18 @@ TSBErrorRecord TSBError::CheckCharacters(int lineNo, const std::string& upperLin
   static const char allowed[] = "'#\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789~_ +-*/\\=<>()[],.!?:&^%$@|;{}\t";
   Line = lineNo;
   int doubles = 0, singles = 0;
-  bool bad = false;
-  for (char c : upperLine) {
-    if (c == '\0' || !std::strchr(allowed, c)) bad = true;
-    if (c == '"') ++doubles;
-    if (c == '\'') ++singles;
+  for (const std::string& c : Utf8Characters(upperLine)) {
+    if (c.size() > 1 || c[0] == '\0' || !std::strchr(allowed, c[0])) {
+      SetError(sbeInvalidSymbol, Line,
+               "the character " + ShownCharacter(c) +
+                   " is outside the language (only ASCII may stand in a program, also in a string)");
+      return ErrorRecord();
+    }
+    if (c[0] == '"') ++doubles;
+    if (c[0] == '\'') ++singles;
   }
-  if (bad || doubles % 2 || singles % 2) SetError(sbeInvalidSymbol, Line, std::string());
+  if (doubles % 2) SetError(sbeInvalidSymbol, Line, "a \" without its pair (a string ends on its line)");
+  else if (singles % 2) SetError(sbeInvalidSymbol, Line, "a ' without its pair (a string ends on its line)");
   return ErrorRecord();
 }
 
@@ -275,7 +313,7 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
   if (event != evNone) {
     const int next = Section >= 0 && Section < 14 ? SectionTable[Section][event] : -1;
     if (next < 0) {
-      SetError(sbeSection, Line, std::string());
+      SetError(sbeSection, Line, SectionFault(Section, event));
       return;
     }
     Section = next;

@@ -17,9 +17,12 @@ constexpr int blFor = 34, blIf = 37, blElse = 40, blElseIf = 41, blDo = 57, blSe
 // The checker (see the top of this file); the error record keeps the first error.
 class TSBError {
 public:
+  // Back to the start of a program: no error, no block open.
   void Reset();
   // Overwrites the error record.
   void SetError(int code, int line, const std::string& name);
+  // A character the language does not take, or quotes that do not pair up
+  // on the line, is an error of that line.
   TSBErrorRecord CheckCharacters(int lineNo, const std::string& upperLine);
   // Checks one complete statement; nothing for an empty list.
   TSBErrorRecord CheckLine(int lineNo, const TSBTokenList& tokens);
@@ -32,10 +35,14 @@ public:
   std::string ErrorMessage() const;
   TSBErrorRecord ErrorRecord() const { return TSBErrorRecord{ErrorCode, ErrorLine, 0, ErrorName}; }
 
+  // Where the program is (types, functions, main code): a statement out of
+  // its place is sbeSection.
   int Section = 0;
+  // Brackets and blocks (bl...) open so far.
   std::vector<int> ParenStack;
   std::vector<int> BlockStack;
-  int Line = 0;
+  int Line = 0;  // the line being checked
+  // The first error: its code (0 none), line and the name it quotes.
   int ErrorCode = 0;
   int ErrorLine = 0;
   std::string ErrorName;

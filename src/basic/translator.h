@@ -28,6 +28,7 @@ int FindOperator(const TSBTokenList& list, int priorityClass);
 // unmatched); (-1, -1) when no "(" follows.
 std::pair<int, int> MatchCallParen(const TSBTokenList& list, int callIndex);
 struct TSBBrackets {
+  // The tokens of the two brackets; -1 when none.
   int Open = -1;
   int Close = -1;
   int Shape = 0;  // 1 round, 2 square, 0 none
@@ -40,6 +41,7 @@ TSBBrackets FindInnermostBrackets(const TSBTokenList& list);
 // translated (Current); the lists are borrowed from the interpreter.
 class TSBTranslator {
 public:
+  // Translates into main (current) with the interpreter's lists (borrowed).
   TSBTranslator(TSBCodeList* main, TSBTypeList* types, TSBFuncList* functions);
 
   // Empties the main code list and makes it current.
@@ -51,18 +53,22 @@ public:
   void TranslateStatement(const TSBTokenList& tokens, TSBErrorRecord& error);
   static void SetCompileError(TSBErrorRecord& error, int code, const std::string& name);
 
+  // An operand of that kind and value, nothing else set.
   static TSBOperand MakeOperand(uint8_t kind, int32_t value);
+  // The stored fields of a register.
   static TSBOperand OperandOf(const TSBReg& reg) { return reg.ToRecord(); }
   // Appends an entry to Current; returns its destination operand.
   TSBOperand MakeCode(int line, const TSBOperand& op, const TSBOperand& a, const TSBOperand& b, const TSBOperand& dest);
 
+  // The main code list, and the one entries go to now (a FUNCTION's body
+  // while one is translated).
   TSBCodeList* Main;
   TSBCodeList* Current;
   TSBFuncList* Functions;
   TSBTypeList* Types;
-  int LineNo = 0;
-  TSBType* CurrentClass = nullptr;
-  TSBError* Checker = nullptr;
+  int LineNo = 0;                   // the source line of the entries made
+  TSBType* CurrentClass = nullptr;  // the CLASS whose members are translated; nil outside one
+  TSBError* Checker = nullptr;      // the syntax checker of the same compile (not owned)
 
 private:
   bool Failed() const { return FError && FError->ErrorCode != 0; }

@@ -40,15 +40,15 @@ constexpr int opMul = 15, opDiv = 16, opAdd = 17, opSub = 18;
 constexpr int opLess = 22, opLessEq = 23, opEqual = 24, opGreaterEq = 25, opGreater = 26, opNotEqual = 27, opAnd = 28,
               opOr = 29;
 
-constexpr int ShortStringMax = 255;
-constexpr int NameMax = 35;  // names of fields, types, variables and labels
+constexpr int ShortStringMax = 255;  // characters of a short string (a String value)
+constexpr int NameMax = 35;          // names of fields, types, variables and labels
 
 // A typed view of one element's storage; never owns it.
 struct TSBValue {
   uint8_t* Data = nullptr;  // nil: no value
-  char TypeCode = tcNone;
-  int32_t TypeIndex = -1;  // user type index when TypeCode is '6'
-  int32_t ElemSize = 0;
+  char TypeCode = tcNone;   // tc...
+  int32_t TypeIndex = -1;   // user type index when TypeCode is '6'
+  int32_t ElemSize = 0;     // bytes of the element
 };
 
 // A failure inside a running program (a date that does not exist, a bad
@@ -56,11 +56,12 @@ struct TSBValue {
 class ESBRunError : public Exception {
 public:
   ESBRunError(int code, std::string message) : Exception(std::move(message)), Code(code) {}
-  int Code;
+  int Code;  // the sbe... code the run stops with
 };
 
 // ---- Storage access (unaligned, byte-exact) ----------------------------------
 
+// A value of storage read or written as the machine keeps it, at any address.
 inline int32_t LoadInt32(const uint8_t* p) {
   int32_t v;
   std::memcpy(&v, p, 4);
@@ -97,9 +98,11 @@ float AsSingle(double x);
 inline int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+// a - b, wrapping.
 inline int32_t WrapSub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+// a * b, wrapping.
 inline int32_t WrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
@@ -119,10 +122,16 @@ double DayNumberToDate(int32_t n);
 
 // ---- Type codes -----------------------------------------------------------------
 
+// Single, Integer or Double.
 bool IsNumericCode(char code);
+// A base type's code or tcUser.
 bool IsValidTypeCode(char code);
+// Bytes of a value of a base type (a String's 256 with its length byte); 0
+// for any other code.
 int32_t TypeCodeSize(char code);
+// The same, and a user type's size from the list (0 when it has none).
 int32_t ElementSize(const TSBTypeList& types, char code, int32_t typeIndex);
+// The type-list entry of a base type, or of the user type; nil for none.
 TSBType* BaseTypeFor(const TSBTypeList& types, char code, int32_t typeIndex);
 // (#0, -1) for nil, ('6', Index) for a user type, (TypeCode, -1) otherwise.
 std::pair<char, int32_t> TypeOfVarType(const TSBType* type);
@@ -131,17 +140,25 @@ char ResultTypeCode(int op, char a, char b);
 
 // ---- Typed values ---------------------------------------------------------------
 
+// A view of data as a value of that type, its size from the list.
 TSBValue MakeValue(const TSBTypeList& types, uint8_t* data, char code, int32_t typeIndex);
+// The value read as another type: numbers rounded to the nearest integer
+// (NearestInt), a date as its day number (DateToDayNumber) and back; 0 or
+// empty for a value without data or of a type that does not convert (a
+// String read as a number, a number read as a String).
 int32_t ValueAsInteger(const TSBValue& v);
 double ValueAsDouble(const TSBValue& v);
 double ValueAsDate(const TSBValue& v);
 std::string ValueAsString(const TSBValue& v);
+// Stores into the value, converted as above; nothing for a value without
+// data or of a type that does not take it. A text is cut to ShortStringMax.
 void SetValueFromInteger(const TSBValue& v, int32_t n);
 void SetValueFromDouble(const TSBValue& v, double x);
 void SetValueFromString(const TSBValue& v, std::string_view s);
 
 // ---- Lookups (exact, case-sensitive) ----------------------------------------------
 
+// The first entry of that name; -1 when none.
 template <class List>
 int FindIndexByName(const List& list, const std::string& name) {
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -149,6 +166,8 @@ int FindIndexByName(const List& list, const std::string& name) {
   return -1;
 }
 
+// The first function of that name (a method of that class, for a classIndex
+// of 0 or more); -1 when none.
 int FindFunctionIndex(const TSBFuncList& functions, const std::string& name, int classIndex);
 // name upper-cased and trimmed; the first match.
 int FindTypeIndex(const TSBTypeList& types, const std::string& name);

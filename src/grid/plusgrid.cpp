@@ -7,6 +7,8 @@
 
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_hidden.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "grid/support/publish_helpers.h"

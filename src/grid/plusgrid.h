@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "grid/gridsettings.h"
+#include "grid/plusgrid_events.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
-#include "grid/support/flat_combo.h"
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/hint_info.h"
@@ -30,7 +30,6 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/hintwindows.h"
-#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/imglist.h"
 #include "platform/ui/exchange/dragdrop.h"
@@ -42,8 +41,20 @@ unsigned GridEditDoneMessage();
 // The clipboard format of the grid's cell stream.
 unsigned PlusGridCellsFormat();
 
-class TPlusStringGrid;
 class TCustomForm;
+class TRichEdit;
+// The parts of the grid declared apart: plusgrid_footer.h, plusgrid_find.h,
+// plusgrid_links.h, plusgrid_hints.h and plusgrid_hidden.h.
+class TFooterPanel;
+class TSearchPanel;
+class TControlEdit;
+class TControlCombo;
+struct TCellLinkHit;
+class THTMLHintWindow;
+class TGridItem;
+class TFilter;
+// The in-place editors (plusgrid_editor.h, plusgrid_wrappers.h,
+// plusgrid_editlink.h), which reach into the grid's editing state.
 class TGridTransEdit;
 class TGridCombo;
 class TGridUniCombo;
@@ -58,261 +69,16 @@ class TGridButton;
 class TGridDatePicker;
 class TEditLink;
 class TPlusRichEdit;
-class TRichEdit;
 
-// ---------------------------------------------------------------------------
-// Hidden rows
-
-// A hidden row as the grid keeps it: its real index (Idx), its height in
-// pixels and its cells.
-class TGridItem : public TCollectionItem {
-  ZV_CLASS(TGridItem)
-public:
-  explicit TGridItem(TCollection* Collection);
-  ~TGridItem() override;
-  int Idx() const { return FIdx; }
-  void SetIdx(int v) { FIdx = v; }
-  int Height() const { return FHeight; }
-  void SetHeight(int v) { FHeight = v; }
-  // The row's cell texts with their cell objects (the properties records).
-  TStringList* Items() const { return FItems; }
-  void SetItems(TStringList* v) { FItems = v; }
-  // Which of the texts the user typed, and the numbers the program showed
-  // (TStringGrid::CellMark).
-  std::vector<TStringGrid::TCellMark> Marks;
-
-private:
-  int FIdx = 0, FHeight = 0;
-  TStringList* FItems;
-  std::unique_ptr<TStringList> FOwnItems;
-};
-
-// ---------------------------------------------------------------------------
-// Filter
-
-enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
-enum TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated };
-
-// One condition of the row filter: the text of Column (Prefix and Suffix cut
-// off) must match Condition; Operation joins it to the conditions before it.
-class TFilterData : public TCollectionItem {
-  ZV_CLASS(TFilterData)
-public:
-  explicit TFilterData(TCollection* Collection) : TCollectionItem(Collection) {}
-  void Assign(TPersistent* Source) override;
-  int Column() const { return FColumn; }
-  void SetColumn(int v) { FColumn = static_cast<int16_t>(v); }
-  const std::string& Condition() const { return FCondition; }
-  void SetCondition(const std::string& v) { FCondition = v; }
-  bool CaseSensitive() const { return FCaseSensitive; }
-  void SetCaseSensitive(bool v) { FCaseSensitive = v; }
-  const std::string& Suffix() const { return FSuffix; }
-  void SetSuffix(const std::string& v) { FSuffix = v; }
-  const std::string& Prefix() const { return FPrefix; }
-  void SetPrefix(const std::string& v) { FPrefix = v; }
-  TFilterOperation Operation() const { return FOperation; }
-  void SetOperation(TFilterOperation v) { FOperation = v; }
-  TFilterCells Data() const { return FData; }
-  void SetData(TFilterCells v) { FData = v; }
-
-private:
-  int16_t FColumn = 0;
-  std::string FCondition;
-  bool FCaseSensitive = true;
-  std::string FSuffix, FPrefix;
-  TFilterOperation FOperation = foSHORT;
-  TFilterCells FData = fcVirtual;
-};
-
-// The row filter's conditions, in order; the grid owns them and the items.
-class TFilter : public TOwnedCollection {
-  ZV_CLASS(TFilter)
-public:
-  explicit TFilter(TPersistent* AOwner = nullptr) : TOwnedCollection(AOwner, &TFilterData::StaticClass()) {}
-  TFilterData* Add() { return static_cast<TFilterData*>(TCollection::Add()); }
-  TFilterData* Item(int Index) const { return static_cast<TFilterData*>(Items(Index)); }
-};
-
-// ---------------------------------------------------------------------------
-// Events (row before column where the declaration says so)
-
+// How the grid looks and scrolls (Look, ScrollType, ScrollBarAlways,
+// ScrollHints, IntelliPan).
 enum TGridLook { glStandard, glSoft, glClassic, glQRB, glXP, glListView };
 enum TScrollType { ssNormal, ssFlat, ssEncarta };
 enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
-enum TDragScrollDirections { dsdUp, dsdDown, dsdLeft, dsdRight };
-using TDragScrollDirection = TEnumSet<TDragScrollDirections>;
-using TDragScrollEvent =
-    std::function<void(TObject* Sender, int TopRow, int LeftCol, TDragScrollDirection& DragScrollDir, bool& CanScroll)>;
 
-using TAutoAdvanceEvent =
-    std::function<void(TObject* Sender, int OldRow, int OldCol, int& NewRow, int& NewCol, bool& Allow)>;
-using TGridColorEvent =
-    std::function<void(TObject* Sender, int ARow, int ACol, TGridDrawState AState, TBrush* ABrush, TFont* AFont)>;
-using TGridAlignEvent =
-    std::function<void(TObject* Sender, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign)>;
-using TWordWrapEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& WordWrap)>;
-using TGetCheckEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
-using TGridHintEvent = std::function<void(TObject* Sender, int ARow, int ACol, std::string& hintstr)>;
-using TRowChangedEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
-using TRowChangingEvent = std::function<void(TObject* Sender, int OldRow, int NewRow, bool& Allow)>;
-using TColChangingEvent = std::function<void(TObject* Sender, int OldCol, int NewCol, bool& Allow)>;
-using TCellChangingEvent =
-    std::function<void(TObject* Sender, int OldRow, int OldCol, int NewRow, int NewCol, bool& Allow)>;
-using TCanAddRowEvent = std::function<void(TObject* Sender, bool& CanAdd)>;
-using TAutoAddRowEvent = std::function<void(TObject* Sender, int ARow)>;
-using TCanInsertRowEvent = std::function<void(TObject* Sender, int ARow, bool& CanInsert)>;
-using TAutoInsertRowEvent = std::function<void(TObject* Sender, int ARow)>;
-using TAutoInsertColEvent = std::function<void(TObject* Sender, int ACol)>;
-using TCanDeleteRowEvent = std::function<void(TObject* Sender, int ARow, bool& CanDelete)>;
-using TAutoDeleteRowEvent = std::function<void(TObject* Sender, int ARow)>;
-using TClickSortEvent = std::function<void(TObject* Sender, int ACol)>;
-using TCanSortEvent = std::function<void(TObject* Sender, int ACol, bool& DoSort)>;
-using TNodeClickEvent = std::function<void(TObject* Sender, int ARow, int ARowreal)>;
-using TNodeAllowEvent = std::function<void(TObject* Sender, int ARow, int ARowReal, bool& Allow)>;
-using TCustomCompareEvent =
-    std::function<void(TObject* Sender, const std::string& str1, const std::string& str2, int& Res)>;
-using TGridFormatEvent =
-    std::function<void(TObject* Sender, int ACol, TSortStyle& AStyle, std::string& aPrefix, std::string& aSuffix)>;
-using TRawCompareEvent = std::function<void(TObject* Sender, int ACol, int Row1, int Row2, int& Res)>;
-using TClickCellEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
-using TDblClickCellEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
-using TCanClickCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)>;
-using TCanEditCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& CanEdit)>;
-using TIsFixedCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& IsFixed)>;
-using TIsPasswordCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& IsPassword)>;
-using TClipboardEvent = std::function<void(TObject* Sender, bool& Allow)>;
-using TBeforeCellPasteEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value, bool& Allow)>;
-using TCellValidateEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value, bool& Valid)>;
-using TCellsChangedEvent = std::function<void(TObject* Sender, TRect R)>;
-using TGridProgressEvent = std::function<void(TObject* Sender, int16_t progress)>;
-using THasComboEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& HasComboBox)>;
-using TGetEditorTypeEvent = std::function<void(TObject* Sender, int ACol, int ARow, TEditorType& AEditor)>;
-using TFloatFormatEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, bool& IsFloat, std::string& FloatFormat)>;
-using TEllipsClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& S)>;
-using TButtonClickEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
-using TCheckBoxClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool State)>;
-using TRadioClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, int AIdx)>;
-using TEditCellDoneEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
-using TEditChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
-using TRowDisjunctSelectEvent = std::function<void(TObject* Sender, int ARow, bool AState, bool& Allow)>;
-using TSelectionChanged = std::function<void(TObject* Sender, int ALeft, int ATop, int ARight, int ABottom)>;
-using TColumnSizeEvent = std::function<void(TObject* Sender, int ACol, bool& Allow)>;
-using TRowSizeEvent = std::function<void(TObject* Sender, int ARow, bool& Allow)>;
-using TEndColumnSizeEvent = std::function<void(TObject* Sender, int ACol)>;
-using TUpdateColumnSizeEvent = std::function<void(TObject* Sender, int ACol, int& AWidth)>;
-using TEndRowSizeEvent = std::function<void(TObject* Sender, int ARow)>;
-using TCellSaveLoadEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
-using TScrollHintEvent = std::function<void(TObject* Sender, int ARow, std::string& hintstr)>;
-using TAnchorClickEvent =
-    std::function<void(TObject* Sender, int ARow, int ACol, const std::string& Anchor, bool& AutoHandle)>;
-using TAnchorEvent = std::function<void(TObject* Sender, int ARow, int ACol, const std::string& Anchor)>;
-using TAnchorHintEvent = std::function<void(TObject* Sender, int ARow, int ACol, std::string& Anchor)>;
-
-using TCustomCellDrawEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int ACol, int ARow,
-                                                TGridDrawState AState, TRect ARect, bool Printing)>;
-using TCustomCellSizeEvent =
-    std::function<void(TObject* Sender, TCanvas* Canvas, int ACol, int ARow, TPoint& ASize, bool Printing)>;
-using TGridBorderPropEvent = std::function<void(TObject* Sender, int ARow, int ACol, TPen* LeftPen, TPen* TopPen,
-                                                TPen* RightPen, TPen* BottomPen)>;
-enum TCellBorder { cbTop, cbLeft, cbRight, cbBottom };
-using TCellBorders = TEnumSet<TCellBorder>;
-using TGridBorderEvent = std::function<void(TObject* Sender, int ARow, int ACol, TPen* APen, TCellBorders& Borders)>;
-using TOfficeHintEvent = std::function<void(TObject* Sender, int ACol, int ARow, TPlusHintInfo* OfficeHint)>;
-using TGridBalloonEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, std::string& ATitle, std::string& AText, int& AIcon)>;
-using TGridPrintPageEvent =
-    std::function<void(TObject* Sender, TCanvas* Canvas, int PageNr, int PageXSize, int PageYSize)>;
-using TGridPrintPageDoneEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int LastRow, int LastRowOffset,
-                                                   int LastPage, int PageXSize, int PageYSize)>;
-using TGridPrintStartEvent = std::function<void(TObject* Sender, int NrOfPages, int& FromPage, int& ToPage)>;
-using TGridPrintCancelEvent = std::function<void(TObject* Sender, int PageNr, bool& Cancel)>;
-using TDoFitToPageEvent = std::function<void(TObject* Sender, double& ScaleFactor, bool& Allow)>;
-using TGridPrintNewPageEvent = std::function<void(TObject* Sender, int ARow, bool& NewPage)>;
-using TGridPrintColumnWidthEvent = std::function<void(TObject* Sender, int ACol, int& Width)>;
-using TGridPrintRowHeightEvent = std::function<void(TObject* Sender, int ARow, int& Height)>;
-using TCellControlEvent = std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID,
-                                             const std::string& CtrlType, const std::string& CtrlVal)>;
-using TCellComboControlEvent =
-    std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID, const std::string& CtrlType,
-                       const std::string& CtrlVal, TStringList* Values, bool& Edit, int& DropCount)>;
-using TBeforeCellPasteWideEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value, bool& Allow)>;
-using TCellValidateWideEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value, bool& Valid)>;
-using TComboChangeEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, int AItemIndex, const std::string& ASelection)>;
-using TComboObjectChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow, int AItemIndex,
-                                                   const std::string& ASelection, TObject* AObject)>;
-using TSpinClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, int AValue, bool UpDown)>;
-using TFloatSpinClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, double AValue, bool UpDown)>;
-using TDateTimeSpinClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, TDateTime AValue, bool UpDown)>;
-using TDateTimeChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow, TDateTime ADateTime)>;
-using TFooterPaintEvent = std::function<void(TObject* Sender, int AColumn, TCanvas* Canvas, TRect ARect)>;
-using TOleDragDropEvent =
-    std::function<void(TObject* Sender, int ARow, int ACol, const std::string& data, bool& Allow)>;
-using TOleDroppedEvent = std::function<void(TObject* Sender, TGridRect ARect)>;
-using TOleDragOverEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)>;
-using TOleDragStartEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
-using TOleDragStopEvent = std::function<void(TObject* Sender, int OLEEffect)>;
-using TOleDropColEvent = std::function<void(TObject* Sender, int ARow, int ACol, int DropCol)>;
-using TOleDropFileEvent =
-    std::function<void(TObject* Sender, int ARow, int ACol, const std::string& FileName, bool& Allow)>;
-using TSelectionResizeEvent = std::function<void(TObject* Sender, TGridRect OrigSelection, TGridRect NewSelection)>;
-using TSetEditWideTextEvent = std::function<void(TObject* Sender, int ACol, int ARow, const std::u16string& Value)>;
-using TGetEditWideTextEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value)>;
-using TGetEditorPropEvent = std::function<void(TObject* Sender, int ACol, int ARow, TEditLink* AEditLink)>;
-
-// An object told of cell changes (CellsChanged).
-class TGridChangeListener {
-public:
-  virtual ~TGridChangeListener() = default;
-  virtual void CellsChanged(TPlusStringGrid* Grid, const TRect& R) = 0;
-};
-
-// ---------------------------------------------------------------------------
-// The floating footer's panel, a child of its grid aligned to the grid's bottom.
-
-class TFooterPanel : public TCustomPanel {
-  ZV_CLASS(TFooterPanel)
-public:
-  // AOwner is the grid.
-  explicit TFooterPanel(TComponent* AOwner);
-  TPlusStringGrid* Grid() const { return FGrid; }
-  // The column whose hint shows; -1 none.
-  int HintColumn() const { return FHintColumn; }
-  // "<#n>" replaced by column n's text of the current row.
-  std::string ExpandTemplate(const std::string& Template);
-  TRect MirrorRect(bool RightToLeft, const TRect& R) const;
-  // How many columns, from column 0, it takes to reach X (0 at or left of 0);
-  // -1 beyond the last column when BeyondIsNone.
-  int ColumnsTo(int X, bool BeyondIsNone) const;
-
-protected:
-  void Paint() override;
-  void CreateWnd() override;
-  void WndProc(TMessage& Message) override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  // Each returns the right edge of what it drew.
-  int PaintLastRowFooter();
-  int PaintColumnPreview();
-  int PaintCustomPreview();
-
-private:
-  // The footer area: the client area cut to the width of the grid's content.
-  TRect FooterArea(int& ContentWidth) const;
-  // The rest of the panel, beside the footer area.
-  TRect BesideFooterArea(const TRect& Area) const;
-  TPlusStringGrid* FGrid;
-  int FHintColumn = -1;
-};
-
-// ---------------------------------------------------------------------------
-// Finding text in cells
-
+// The options of a search (FindCellFrom, SearchCells).
 enum TFindParam {
   fnMatchCase,       // texts compared as they are, else both upper-cased
   fnWholeCell,       // the cell text equals the search text
@@ -329,102 +95,6 @@ enum TFindParam {
   fnPresetCol    // only the preset column
 };
 using TFindParams = TEnumSet<TFindParam>;
-
-class TEdit;
-class TCheckBox;
-class TPlusGridButton;
-
-// The search strip at the grid's bottom: close button, text box, find next,
-// find previous, highlight toggle and match-case box.
-class TSearchPanel : public TCustomPanel {
-  ZV_CLASS(TSearchPanel)
-public:
-  explicit TSearchPanel(TComponent* AOwner);
-  TColor ColorTo() const { return FColorTo; }
-  void SetColorTo(TColor v);
-  TPlusGridButton* CloseButton() const { return FClose; }
-  TEdit* SearchEdit() const { return FEdit; }
-  TPlusGridButton* FindNextButton() const { return FNext; }
-  TPlusGridButton* FindPrevButton() const { return FPrev; }
-  TPlusGridButton* HighlightButton() const { return FHighlight; }
-  TCheckBox* MatchCaseBox() const { return FMatchCase; }
-  // Captions and hints as the grid last applied them; put on the buttons
-  // when the window is made and at once when it exists.
-  void SetTexts(const std::string& Next, const std::string& Prev, const std::string& Highlight,
-                const std::string& MatchCase, const std::string& HintClose, const std::string& HintNext,
-                const std::string& HintPrev, const std::string& HintHighlight);
-  // Shows the buttons that are switched on and places the match-case box.
-  void ArrangeControls(bool ShowClose, bool ShowNext, bool ShowPrev, bool ShowHighlight, bool ShowMatchCase);
-  TNotifyEvent OnForwardClick, OnBackwardClick, OnEditChange, OnExitClick, OnHighlightClick;
-
-protected:
-  void Paint() override;
-  void CreateWnd() override;
-
-private:
-  void EditChanged();
-  void ApplyTexts();
-  TColor FColorTo = clNone;
-  TPlusGridButton *FClose, *FNext, *FPrev, *FHighlight;
-  TEdit* FEdit;
-  TCheckBox* FMatchCase;
-  std::string FTexts[8];
-};
-
-// The in-place editors of controls embedded in cell markup: an edit (also
-// for passwords and masks) and a combo. Enter ends the edit; Tab ends it and
-// goes on to the cell's next editable control.
-class TControlEdit : public TMaskEdit {
-  ZV_CLASS(TControlEdit)
-public:
-  explicit TControlEdit(TComponent* AOwner);
-  void KeyPress(char& Key) override;
-
-protected:
-  void WMGetDlgCode(TMessage& M) override;
-};
-
-// The combo of a control embedded in cell markup.
-class TControlCombo : public TASGComboBox {
-  ZV_CLASS(TControlCombo)
-public:
-  explicit TControlCombo(TComponent* AOwner);
-  void KeyPress(char& Key) override;
-
-protected:
-  void WMGetDlgCode(TMessage& M) override;
-};
-
-// What a press on a cell's markup hit: an anchor, or an embedded control
-// (then Anchor is "ctrl").
-struct TCellLinkHit {
-  std::string Anchor;
-  std::string ControlID, ControlType, ControlValue;
-  TRect ControlRect{};
-};
-
-// The grid's hint window: mini-HTML without a border, for size and scroll hints.
-class THTMLHintWindow : public THintWindow {
-  ZV_CLASS(THTMLHintWindow)
-public:
-  explicit THTMLHintWindow(TComponent* AOwner);
-  // The rendered text's size, no margin added.
-  TRect CalcHintRect(int MaxWidth, const std::string& AHint) override;
-  // Text width + 16 by text height + 4 at Rect's top-left, kept 2 pixels
-  // inside the monitor's right and bottom edges.
-  void ActivateHint(TRect Rect, const std::string& AHint) override;
-  int TextWidth() const { return FTextWidth; }
-  int TextHeight() const { return FTextHeight; }
-
-protected:
-  void Paint() override;
-  void CMTextChanged(TMessage& M) override;
-
-private:
-  int FTextWidth = 0, FTextHeight = 0;
-};
-
-// ---------------------------------------------------------------------------
 
 // The grid (see the top of this file). Cells are (column, row), 0-based and
 // counting the fixed ones; sizes and positions are pixels.
@@ -514,9 +184,8 @@ public:
   TGridProgressAppearance* ProgressAppearance() const { return FProgressAppearance.get(); }
   void SetProgressAppearance(TGridProgressAppearance* v) { FProgressAppearance->Assign(v); }
   TFilter* Filter() const { return FFilter.get(); }
-  void SetFilter(TFilter* v) {
-    if (v) FFilter->Assign(v);
-  }
+  // Copies the conditions of v.
+  void SetFilter(TFilter* v);
   TFont* FixedFont() const { return FFixedFont.get(); }
   void SetFixedFont(TFont* v) {
     if (v) FFixedFont->Assign(v);
@@ -2173,7 +1842,7 @@ private:
   void InsertEmptyRows(int ARow, int Count);
   void StoreRowInItem(TGridItem* Item, int ADisplRow, int ARealRow);
   void RestoreRowFromItem(TGridItem* Item, int ADisplRow);
-  TGridItem* HiddenItem(int Index) const { return static_cast<TGridItem*>(FHiddenRows->Items(Index)); }
+  TGridItem* HiddenItem(int Index) const;
   void FilterDone();
 
   // ---- file settings (plusgrid_files.cpp)

@@ -181,6 +181,8 @@ void TPlusStringGrid::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedO
       if (SelectedOnly && disCol && !colSelected(c)) continue;
       const std::string saved = SaveCellText(c, r);
       std::string s = CopiedField(saved);
+      // Pasted again on any desktop, the program's number reads one way.
+      if (const TPoint b = GetBaseCell(c, r); CellNumber(b.X, b.Y)) s = CopiedNumberText(s);
       if (!FNavigation->CopyHTMLTagsToClipboard() && saved.find("</") != std::string::npos) s = HTMLToPlainText(saved);
       else if (saved.find("{\\") != std::string::npos) s = RTFToPlainText(saved);
       if (!first) text += '\t';

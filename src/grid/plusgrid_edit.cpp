@@ -6,6 +6,7 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_find.h"
 #include "grid/plusgrid_wrappers.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"

@@ -1,6 +1,8 @@
 // Finding text in cells, the search footer that drives it, and the
 // highlights of found text. Highlights are rules the painter applies while it
 // draws; the cells keep their texts.
+#include "grid/plusgrid_find.h"
+
 #include <algorithm>
 #include <string>
 

@@ -1,6 +1,8 @@
 // The floating footer: its settings, the calculation of the footer row's
 // cells from the column above, and the panel that paints the totals row, a
 // column preview or a filled-in template, with its hints and clicks.
+#include "grid/plusgrid_footer.h"
+
 #include <algorithm>
 #include <string>
 

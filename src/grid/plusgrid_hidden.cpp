@@ -1,4 +1,6 @@
 // Hidden rows, the display and real index mappings, and the row filter.
+#include "grid/plusgrid_hidden.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,8 @@
 
 // ---------------------------------------------------------------------------
 // Index mappings
+
+TGridItem* TPlusStringGrid::HiddenItem(int Index) const { return static_cast<TGridItem*>(FHiddenRows->Items(Index)); }
 
 // The column flags cover the columns the grid has (shown and hidden);
 // a column beyond them counts as shown.
@@ -294,6 +298,10 @@ bool TPlusStringGrid::MatchFilter(int ARow) {
     }
   }
   return result;
+}
+
+void TPlusStringGrid::SetFilter(TFilter* v) {
+  if (v) FFilter->Assign(v);
 }
 
 void TPlusStringGrid::ApplyFilter() {

@@ -1,10 +1,13 @@
 // How the grid explains its cells: the ordinary hint filled for the cell
 // under the mouse, its own borderless hint window that renders mini-HTML,
 // the balloon tip of a cell, and the marks of modified rows.
+#include "grid/plusgrid_hints.h"
+
 #include <algorithm>
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_links.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "grid/support/publish_helpers.h"

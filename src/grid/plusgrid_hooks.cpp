@@ -57,6 +57,8 @@ void TPlusStringGrid::AutoDeleteRow(int ARow) {
 
 std::string TPlusStringGrid::SaveCellText(int ACol, int ARow) {
   std::string s = FSaveShownText ? GetFormattedCellText(ACol, ARow) : GetCellRaw(ACol, ARow);
+  // A number the program shows as its user writes it leaves with the point.
+  if (const TPoint b = GetBaseCell(ACol, ARow); CellNumber(b.X, b.Y)) s = ProgramNumberText(s);
   if (s.empty() && GetCellType(ACol, ARow) == ctCheckBox) {
     bool state = false;
     GetCellCheckState(ACol, ARow, state);

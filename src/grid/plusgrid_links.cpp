@@ -3,6 +3,8 @@
 // buttons and editing embedded edit, password, mask and combo controls in
 // place. Links open only web and mail targets: a cell's text is data, and a
 // local path or a program in it must never start anything.
+#include "grid/plusgrid_links.h"
+
 #include <algorithm>
 #include <string>
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_links.h"
 #include "grid/support/mini_html.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_hidden.h"
 
 // ---------------------------------------------------------------------------
 // Queries

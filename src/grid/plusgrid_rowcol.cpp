@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_hidden.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_find.h"
 #include "platform/rtl/mathutils.h"
 
 // ---------------------------------------------------------------------------

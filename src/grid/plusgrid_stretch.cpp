@@ -4,7 +4,9 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_footer.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/controls/editctrls.h"
 
 namespace {
 

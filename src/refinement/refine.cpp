@@ -323,6 +323,26 @@ std::string TRefine::EngineFileName() const {
   return ExtractFileName(loaded.empty() ? LibraryFileName(LibraryName) : loaded);
 }
 
+namespace {
+
+// The note beside the run folder's files that names the model file they are
+// of: those files keep one name whatever model ran, and outlive the program.
+std::string RunFolderNote() { return RunFolder() + kDefaultRunName + ".model"; }
+
+// Writes the note for the model file whose run writes into the run folder
+// now (ModelFile, or none for a model without a file).
+void NoteRunFolderModel(const std::string& ModelFile) {
+  const std::string note = RunFolderNote();
+  try {
+    WriteFileAtomic(note, ModelFile.empty() ? std::string() : ExpandFileName(ModelFile) + "\n");
+  } catch (const EInOutError&) {
+    // A note that cannot be written must not name the model of the files before.
+    DeleteFile(note);
+  }
+}
+
+}  // namespace
+
 void TRefine::StartRefinement() {
   LastError = 0;
   FChecked.clear();
@@ -340,7 +360,8 @@ void TRefine::StartRefinement() {
   FInputFile = inputFile;
   // The run's own files (the listing above all) outlive the program: they go
   // to the per-user run folder, not the process's work folder.
-  const std::string baseName = BaseName.empty() ? RunFolder() + kDefaultRunName : BaseName;
+  const bool inRunFolder = BaseName.empty();
+  const std::string baseName = inRunFolder ? RunFolder() + kDefaultRunName : BaseName;
   const std::string outputFile = baseName + ".out";
   for (const std::string* name : {&inputFile, &std::as_const(DataFileName), &outputFile, &baseName})
     if (!FitsBuffer(*name)) {
@@ -353,6 +374,7 @@ void TRefine::StartRefinement() {
   BaseName = baseName;
   FRunModel = Model;
   FRunSerial = Model->Serial();
+  if (inRunFolder) NoteRunFolderModel(RunInputFile);
 
   // The engine must never start on a stale or half-written input file.
   bool written = false;
@@ -395,6 +417,30 @@ void TRefine::StartRefinement() {
     ShowError(error);
     FState = rsIdle;
   }
+}
+
+std::string RunFileOf(const TRefine* Binding, const std::string& ModelFile, const std::string& Extension) {
+  if (ModelFile.empty()) return {};
+  // This session's run of the model file: its files, wherever they went.
+  if (Binding && !Binding->RunInputFile.empty() && SameFileName(Binding->RunInputFile, ModelFile) &&
+      FileReadable(Binding->BaseName + Extension))
+    return Binding->BaseName + Extension;
+  // Else the newest a run of the file left: in the run folder, which the
+  // note says, or beside the file.
+  std::vector<std::string> found;
+  const std::string beside = ChangeFileExt(ModelFile, "") + Extension;
+  if (FileReadable(beside)) found.push_back(beside);
+  try {
+    const std::string noted = TrimText(ReadRegularFile(RunFolderNote(), 64 * 1024, "a note of the run folder"));
+    const std::string inFolder = RunFolder() + kDefaultRunName + Extension;
+    if (!noted.empty() && SameFileName(noted, ExpandFileName(ModelFile)) && FileReadable(inFolder))
+      found.push_back(inFolder);
+  } catch (const Exception&) {
+    // No note, or no run folder to hold one: no run there is known to be the model's.
+  }
+  if (found.empty()) return {};
+  return *std::max_element(found.begin(), found.end(),
+                           [](const std::string& a, const std::string& b) { return FileAge(a) < FileAge(b); });
 }
 
 bool TRefine::RunIsOf(const TRietveld* model) const {

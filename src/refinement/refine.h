@@ -63,13 +63,26 @@ std::string AsymmetryRefusal(TProfile Profile, float SL, float DL);
 // empty when it takes it.
 std::string BackgroundRefusal(const zv_model::TBackGround& Background, int Terms);
 
+class TRefine;
+// The file of the kind Extension (".out") that the last run of ModelFile
+// left, to show as that model's: this session's run of it (Binding's, when
+// it was of that file), else the newest one an earlier run left, in the
+// per-user run folder (the note written there at its start names the model)
+// or beside the model file. Empty when there is none.
+std::string RunFileOf(const TRefine* Binding, const std::string& ModelFile, const std::string& Extension);
+
+// The program's binding of the engine: one run at a time, started on Model,
+// stepped a cycle per call and finished or abandoned. Every failure is said
+// (when Messages is on), kept in LastError and unloads the engine.
 class TRefine {
 public:
+  // Nothing is loaded until the first start.
   TRefine();
   virtual ~TRefine();
   TRefine(const TRefine&) = delete;
   TRefine& operator=(const TRefine&) = delete;
 
+  // Whether the engine library is loaded (a failure unloads it).
   bool IsLoaded() const { return FLoaded; }
   // The loaded library (nullptr when none); the Fourier window looks up its
   // map entry in it.
@@ -99,12 +112,25 @@ public:
   bool UpdateWritten() const { return FUpdateWritten; }
   int Converged() const { return FConverged; }
 
+  // Loads the library LibraryName names, once; a library that cannot be
+  // loaded, or lacks an entry, is said and leaves nothing loaded.
   void LoadEngine();
+  // Frees the engine's memory and the library; said when nothing was loaded.
   void UnloadEngine();
+  // Writes Model to the work input file and starts the engine on it, with
+  // DataFileName and BaseName (made when empty): rsStarted, or rsIdle with
+  // the error said and in LastError. The engine is loaded anew for it.
   void StartRefinement();
+  // One least-squares cycle of the started run: rsCycleDone, rsConverged when
+  // the engine says so, or rsIdle with the error said.
   void RunCycle();
+  // Ends the run; with `update` the engine writes the updated model
+  // (BaseName + ".upd", UpdateWritten). rsIdle afterwards.
   void FinishRefinement(bool update);
+  // Abandons the run without writing anything: rsIdle.
   void QuickClose();
+  // Says the message of an engine or local error code (none for 0), keeps it
+  // in LastError, and unloads the engine after a failure.
   void ShowError(int code);
 
   // Progress of the running cycle in percent, 0 when not loaded.
@@ -134,6 +160,8 @@ public:
   int GetRDF(std::span<float> values, int phase, int kind);
 
   TRietveld* Model = nullptr;  // set by the caller, not owned
+  // The data name a start gives the engine (a path with or without
+  // extension): each histogram's data file is found from it (DataFileNames).
   std::string DataFileName;
   // What the user can do about a data file the run cannot open: said after
   // that error, which names the file (the window that starts the run sets

@@ -22,6 +22,7 @@ const TEnumInfo& TBFloatingModeEnumInfo();
 // Docked horizontally or vertically, floating, or neither.
 TTBDockKind DockKindOf(const class TTBDock* Dock, bool Floating);
 
+// The edges of a dock that get a line drawn.
 enum TTBDockBoundLine { blTop, blBottom, blLeft, blRight };
 using TTBDockBoundLines = TEnumSet<TTBDockBoundLine>;
 
@@ -149,8 +150,12 @@ private:
   std::vector<TTBCustomDockableWindow*> FVisibleList;
 };
 
+// Where a dockable window may be dragged: anywhere, only to docks, or only
+// along its own dock.
 enum TTBDockMode { dmCanFloat, dmCannotFloat, dmCannotFloatOrChangeDocks };
+// The grip a docked window is dragged by: two bars, none, or one.
 enum TTBDragHandleStyle { dhDouble, dhNone, dhSingle };
+// Which windows a floating one stays on top of.
 enum TTBFloatingMode { fmOnTopOfParentForm, fmOnTopOfAllForms };
 using TTBDockableTo = TEnumSet<TTBDockPosition>;
 using TTBDockChangingEvent = std::function<void(TObject* Sender, bool Floating, TTBDock* DockingTo)>;

@@ -9,10 +9,15 @@
 #include "platform/gfx/geometry.h"
 #include "platform/ui/controls/uitypes.h"
 
+// The side of its form a dock lies along.
 enum TTBDockPosition { dpTop, dpBottom, dpLeft, dpRight };
+// What a toolbar too long for its row does: nothing, wraps its items onto
+// more lines, or hides the ones past the edge behind a chevron.
 enum TTBShrinkMode { tbsmNone, tbsmWrap, tbsmChevron };
+// Where a dockable window is (DockKindOf).
 enum TTBDockKind { dkNone, dkFloating, dkHorizontal, dkVertical };
 
+// A dock at the left or the right: its windows stand in columns.
 inline bool IsVerticalDockPosition(TTBDockPosition P) { return P == dpLeft || P == dpRight; }
 
 // What the layout reads from and writes into one window of a dock.
@@ -65,10 +70,11 @@ struct TTBRowLayoutDock {
   TTBDockPosition Position = dpTop;
   TAlign Align = alTop;
   TRect Bounds{};  // in its parent
+  // The dock's border on each side, pixels.
   int BorderWidth = 0;
   int BorderHeight = 0;
-  bool FixAlign = false;
-  bool LimitToOneRow = false;
+  bool FixAlign = false;       // an empty dock stays one pixel thick, not none
+  bool LimitToOneRow = false;  // every window in one row
   bool DesignTime = false;
   bool Commit = false;  // write computed rows and positions back
 };

@@ -18,6 +18,8 @@
 class TTBView;
 class TTBPopupWindow;
 
+// How a view lays its items out: in a row, in a column (a toolbar docked at a
+// side, its captions rotated), or as a floating toolbar's rows.
 enum TTBViewOrientation { tbvoHorizontal, tbvoVertical, tbvoFloating };
 
 // Viewer state bits.
@@ -31,6 +33,8 @@ class TTBBaseAccObject;
 // sender (an edit box's OnAcceptText) and may ask its class.
 class TTBItemViewer : public TObject {
 public:
+  // The viewer of AItem in AView; AGroupLevel counts the groups the item is
+  // nested in.
   TTBItemViewer(TTBView* AView, TTBCustomItem* AItem, int AGroupLevel);
   ~TTBItemViewer() override;
   std::string ClassName() const override { return "TTBItemViewer"; }
@@ -38,27 +42,35 @@ public:
   TTBItemViewer& operator=(const TTBItemViewer&) = delete;
 
   TRect BoundsRect;
-  bool Clipped = false;
+  bool Clipped = false;  // shown cut at the view's edge
   int GroupLevel;
   TTBCustomItem* Item;
-  bool OffEdge = false;
-  bool Show = false;
+  bool OffEdge = false;  // laid out past the view's edge (behind the chevron)
+  bool Show = false;     // shown in the view as laid out
   TTBView* View;
-  uint8_t State = 0;
+  uint8_t State = 0;  // tbis... bits
   // Made on an accessibility client's first request; told when we go.
   std::shared_ptr<TTBBaseAccObject> AccObject;
 
+  // The size the viewer needs in its view, pixels.
   virtual void CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight);
+  // What a click does: ends the view's modal loop with this viewer clicked;
+  // true when the click was taken.
   virtual bool DoExecute();
+  // Draws the caption in the rectangle, read downward when rotated.
   virtual void DrawItemCaption(TCanvas* Canvas, TRect ARect, unsigned ADrawTextFlags, bool ACanvasHasShadow,
                                const std::string& AText);
+  // The viewer became selected (Leaving: it no longer is): the item's OnSelect.
   virtual void Entering();
+  // The accessibility role: client (a control item), separator, menu item,
+  // button menu or push button.
   virtual int GetAccRole();
   // The value an accessibility client reads (an edit box's text); false when none.
   virtual bool GetAccValue(std::string& Value) {
     Value.clear();
     return false;
   }
+  // The item's caption up to a tab (a menu shows the shortcut after it).
   virtual std::string GetCaptionText() const;
   // The cursor over a point of the viewer (viewer coordinates); Cursor is
   // left alone when the viewer has none of its own.
@@ -76,12 +88,20 @@ public:
   virtual bool UsesSameWidth();
   virtual bool CaptionShown();
 
+  // Whether the item's image is drawn, as its display mode says.
   bool ImageShown();
+  // The item's images, else the submenu images of the nearest view up.
   TCustomImageList* GetImageList();
+  // A caption drawn downward: a vertical view, unless the item says otherwise.
   bool IsRotated();
+  // Drawn and sized as a toolbar button (on a toolbar, or by the item's options).
   bool IsToolbarStyle();
   bool IsToolbarSize();
+  // The short hint (before '|'), else the caption without & marks; the
+  // item's action may change it.
   std::string GetHintText();
+  // DoExecute; with AGivePriority a taken click moves the item to the front
+  // of its bar's priority list, so that it stays on the bar, not behind the chevron.
   void Execute(bool AGivePriority);
   // One line of caption text, drawn horizontally.
   void DrawCaptionLine(TCanvas* Canvas, TRect ARect, unsigned ADrawTextFlags, bool ACanvasHasShadow,

@@ -14,7 +14,9 @@ int32_t BufferCRC32(const void* data, size_t size);
 // Running form, for a checksum computed while the bytes pass by.
 class TAdditiveCRC32 {
 public:
+  // Adds the bytes, in the order they come.
   void Add(const void* data, size_t size);
+  // The checksum so far: BufferCRC32's of the bytes added.
   int32_t Value() const { return static_cast<int32_t>(FRegister ^ 0xFFFFFFFFu); }
 
 private:

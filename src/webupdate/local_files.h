@@ -16,10 +16,14 @@ class TUpdatePlaces;
 // A version: high = major * 65536 + minor, low = release * 65536 + build.
 // -1 in both words means no version.
 struct TVersionNumber {
+  // major * 65536 + minor; -1 in both words: no version.
   int32_t High = -1;
+  // release * 65536 + build.
   int32_t Low = -1;
+  // Both words equal.
   bool operator==(const TVersionNumber&) const = default;
 };
+// No version: what a file without one gives.
 constexpr TVersionNumber NoVersion{-1, -1};
 
 // The byte sum: -1 plus every byte, modulo 2^32; -1 also for a file that
@@ -28,7 +32,9 @@ int32_t ByteSumChecksum(const std::string& fileName);
 // Running form of the byte sum.
 class TByteSum {
 public:
+  // Adds the bytes, in the order they come.
   void Add(const void* data, size_t size);
+  // The sum so far: ByteSumChecksum's of a file holding the bytes added.
   int32_t Value() const { return static_cast<int32_t>(FSum); }
 
 private:

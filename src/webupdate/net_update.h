@@ -31,7 +31,12 @@ class TFtpSession;
 class TScratchFile;
 class TTransfer;
 
+// Where the control file and the updates come from: an FTP host, an HTTP
+// server, or a folder.
 enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
+// What the run does when no Internet connection is open: fail, dial asking
+// the user or silently (the Hangup ones hang up again at the end), or open
+// nothing at all (wucNone: the run fetches nothing).
 enum TNetUpdateConnect {
   wucNoConnect,
   wucConnectPrompt,
@@ -40,9 +45,15 @@ enum TNetUpdateConnect {
   wucConnectSilentHangup,
   wucNone
 };
+// How the user is asked before downloads: once for all, for each file, or not.
 enum TNetUpdateUpdate { wuuPromptOnce, wuuPromptAll, wuuSilent };
+// A local file that is missing: fetched only when the control file names no
+// local file (vcUpdateOnly), or always (vcAlways).
 enum TNetUpdateVersionCheck { vcUpdateOnly, vcAlways };
+// When an HTTP server that asks for a login (401) gets the login dialog: only
+// under waAuto; under the others the run fails there.
 enum TNetUpdateAuthentication { waAlways, waAuto, waNever };
+// The root of TLastURLEntry's key: the user's or the machine's.
 enum TLastURLReg { lurLOCALUSER, lurLOCALMACHINE };
 
 // The status texts, by number (empty for a number without one).
@@ -93,7 +104,10 @@ std::string TransferBoundText(const std::string& URL, long long Size, uint64_t B
 class TLastURLEntry : public TPersistent {
   ZV_CLASS(TLastURLEntry)
 public:
+  // Whether a finished update stores its date (LastDate, LastTime).
   bool Save = false;
+  // The settings key, under RegRoot, and the section in it (a leading '\'
+  // makes it a path from the root) that hold LastURL, LastDate and LastTime.
   std::string Key;
   std::string Section;
   TLastURLReg RegRoot = lurLOCALUSER;
@@ -330,7 +344,10 @@ public:
   // The control date of a date and a time text (1 January 1980 when the date
   // does not convert).
   TDateTime ControlDate(const std::string& DateText, const std::string& TimeText) const;
+  // The date of the last update as LastURLEntry keeps it; 1 January 1980
+  // (every update counts as new) when none is kept.
   TDateTime ReadLastUpdateDate();
+  // Keeps the date there when LastURLEntry says to save it.
   void StoreLastUpdateDate(TDateTime Value);
   // The finished run's state, for descendants and tests.
   bool ApplicationUpdate() const { return FAppUpdate; }
@@ -341,8 +358,16 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The control file's last steps after its files: the post of the update
+  // information, the date stored, the next control file's URL kept
+  // (updateURL) and the program it names to run after (runafter); nothing
+  // after a cancel.
   void FinishControlFile();
+  // Restarts the program through the updater, which puts the delivered files
+  // in place once the program has ended (after the user agreed, unless
+  // silent); refused unless the current folder is the program's own.
   void StartUpdater();
+  // The control file being worked through; null outside a run.
   TMemIniFile* ControlFile() const { return FControl.get(); }
   // Where this program's update may write (update_places.h): its folder
   // with the build's list there.

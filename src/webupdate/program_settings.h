@@ -5,10 +5,26 @@
 // they name. The updater is a program of its own, without the main window.
 #pragma once
 
+#include <string>
+
+class TMainSettingsStore;
+
 namespace zv_settings {
 
-// HKEY_CURRENT_USER's key of the program's settings.
-inline constexpr const char* Root = "Software\\Zelvora";
+// HKEY_CURRENT_USER's key of the program's settings. Only the main window's
+// settings table opens it to write (TMainSettingsStore, which writes a value
+// of the table only through its row), so no value is written there with a
+// text and a name of its own beside the table.
+class TRoot {
+public:
+  // A value as stored, `def` when there is none; reading never makes a key.
+  // Throws as the store does when it cannot be read.
+  static std::string Read(const std::string& section, const std::string& ident, const std::string& def);
+
+private:
+  friend class ::TMainSettingsStore;
+  static constexpr const char* Key = "Software\\Zelvora";
+};
 // The section of the macros and their values.
 inline constexpr const char* MacroSection = "Configuration\\VoraZadar";
 inline constexpr const char* StartUpScript = "StartUpScript";

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <string>
 
+// A running SHA-256: bytes added as they pass by, the digest read once at the end.
 class TSha256 {
 public:
+  // The empty sum.
   TSha256();
+  // Adds the bytes, in the order they come.
   void Add(const void* data, size_t size);
   // The digest as 64 lower-case hexadecimal digits; ends the running sum.
   std::string HexDigest();
@@ -22,4 +25,5 @@ private:
   uint64_t FLength = 0;
 };
 
+// The digest of the bytes, as HexDigest gives it.
 std::string Sha256Hex(const std::string& bytes);

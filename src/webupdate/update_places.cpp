@@ -124,6 +124,12 @@ bool ResolveTarget(const std::string& target, bool strict, std::string& real, st
   return true;
 }
 
+std::string zv_settings::TRoot::Read(const std::string& section, const std::string& ident, const std::string& def) {
+  // Read only: judging a target never makes a key.
+  TRegIniFile settings(Key, KEY_READ);
+  return settings.ReadString(section, ident, def);
+}
+
 namespace {
 
 // The resolved form of a folder, without a trailing '/'; empty for the root
@@ -177,10 +183,8 @@ std::string NamedMacroKind(const std::string& real) {
   const std::string folder = ParentOf(real);
   const std::string taken = (folder.empty() ? std::string() : folder) + "/" + TakenName(ExtractFileName(real));
   try {
-    // Read only: judging a target never makes a key.
-    TRegIniFile settings(zv_settings::Root, KEY_READ);
     for (const TNamedMacro& m : NamedMacros) {
-      const std::string named = LocalPath(Trim(settings.ReadString(zv_settings::MacroSection, m.Value, "")));
+      const std::string named = LocalPath(Trim(zv_settings::TRoot::Read(zv_settings::MacroSection, m.Value, "")));
       if (named.empty()) continue;
       if (named[0] != '/') {
         // Found from whatever folder the program starts in: its name counts everywhere.

@@ -35,8 +35,10 @@ enum class TTargetKind { File, Folder, Delivered };
 // A file the build installed in the program's folder, as its list says.
 struct TInstalledFile {
   std::string Name;  // without a folder
+  // In bytes, as installed.
   long long Size = 0;
   std::string Digest;  // SHA-256, lower-case hexadecimal
+  // The permission bits it was installed with.
   unsigned Mode = 0;
 };
 
@@ -87,11 +89,17 @@ private:
 // is a library the program did not ship, which an update never writes", ...),
 // the path shown as it was spelt.
 struct TTargetJudgement {
+  // The target to write; none when refused.
   std::optional<TUpdateTarget> Target;
+  // Why not, when refused.
   std::string Refusal;
+  // Whether the update may write it.
   explicit operator bool() const { return Target.has_value(); }
 };
 
+// The places an update may write for one program: its folder (only files its
+// build installed, unchanged since) and the private folders the update made,
+// judged by the paths they resolve to.
 class TUpdatePlaces {
 public:
   // The places of a program in programFolder, where its build installed the

@@ -44,11 +44,15 @@ class TScratchFile {
 public:
   TScratchFile() = default;
   ~TScratchFile();
+  // The file moves on: `other` holds none after.
   TScratchFile(TScratchFile&& other) noexcept : FName(std::move(other.FName)) { other.FName.clear(); }
+  // Deletes the file held, then takes other's.
   TScratchFile& operator=(TScratchFile&& other) noexcept;
   TScratchFile(const TScratchFile&) = delete;
   TScratchFile& operator=(const TScratchFile&) = delete;
+  // Whether it holds no file.
   bool Empty() const { return FName.empty(); }
+  // The file's scratch name (empty when none).
   const std::string& Name() const { return FName; }
   // Keeps the file under its scratch name (a temporary file the caller
   // reads and removes); its name.
@@ -68,6 +72,7 @@ private:
 // off leaves nothing behind.
 class TIncomingFile {
 public:
+  // Opens a file without a name in the judged folder (F).
   explicit TIncomingFile(const TUpdateTarget& Folder);
   ~TIncomingFile() { Discard(); }
   TIncomingFile(const TIncomingFile&) = delete;

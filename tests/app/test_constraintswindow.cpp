@@ -111,7 +111,7 @@ TEST_F(ConstraintsWindowTest, ThreeItemsDroppedAfterOneFirstMemberMakeThreeConst
   for (int row = 1; row <= 3; ++row) {
     EXPECT_EQ(Form->StringGrid1->Cells(0, row), "P  1: B (Sr1 )");
     EXPECT_EQ(Form->StringGrid2->Cells(0, row), seconds[row - 1]);
-    EXPECT_EQ(Form->StringGrid2->Cells(1, row), "1.0");
+    EXPECT_EQ(Form->StringGrid2->Cells(1, row), typedtext::Shown("1.0"));
   }
   EXPECT_EQ(Form->ListBoxPhase->Items()->Text(), "P  1: B (Sr1 )\nP  1: a\n") << "the second members leave the list";
   EXPECT_FALSE(Form->ListBoxPhase->MultiSelect());
@@ -237,7 +237,7 @@ TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {
   Form->StringGrid2->SetCells(1, 1, "1.0a");
   Press(Form->ButtonOK);
   ASSERT_EQ(Dialogs.Count(), 1u);
-  EXPECT_EQ(Dialogs.Last().Text, "\"1.0a\" in /Value of constraint 1 is not a number.");
+  EXPECT_EQ(Dialogs.Last().Text, "\"1.0a\" in the ratio (/Value) of constraint 1 is not a number.");
   EXPECT_TRUE(Form->Visible());
   EXPECT_EQ(Written(), before);
   // A ratio of 0 would tie the member to nothing: refused too, never taken as another number.
@@ -245,7 +245,7 @@ TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {
   Press(Form->ButtonOK);
   ASSERT_EQ(Dialogs.Count(), 2u);
   EXPECT_EQ(Dialogs.Last().Text,
-            "\"0\" in /Value of constraint 1 ties the second value to nothing: the ratio must not be 0.");
+            "\"0\" in the ratio (/Value) of constraint 1 ties the second value to nothing: the ratio must not be 0.");
   EXPECT_EQ(Written(), before);
   Form->StringGrid2->SetCells(1, 1, typedtext::Typed("-0,5"));
   Press(Form->ButtonOK);

@@ -50,6 +50,10 @@ protected:
     Refinement->Model = Model;
     Refinement->LoadEngine();
     ASSERT_TRUE(Refinement->IsLoaded());
+    // The analyses are computed from a run of the model.
+    Refinement->Messages = false;
+    Refinement->StartRefinement();
+    ASSERT_EQ(Refinement->State(), rsStarted);
   }
   TFakeEngine Fake;
 };

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -40,6 +39,7 @@
 #include "support/blockednames.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
+#include "support/hangclock.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -268,15 +268,15 @@ TEST_F(FileReads, ANameSwappedForAPipeWhileItIsReadNeverHoldsTheRead) {
     std::thread swapper([&] {
       const std::string a = dir.File("a.tmp"), b = dir.File("b.tmp");
       int seen = 0;
-      auto since = std::chrono::steady_clock::now();
+      THangClock stuck("a read to end");
       for (bool toPipe = false; !done; toPipe = !toPipe) {
         const std::string& at = toPipe ? b : a;
         if (::link((toPipe ? pipe : plain).c_str(), at.c_str()) == 0) ::rename(at.c_str(), name.c_str());
         ::unlink(at.c_str());  // left when the name was that file already
         if (progress != seen) {
           seen = progress;
-          since = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(5)) {
+          stuck.Restart("a read to end");
+        } else if (stuck.Hung()) {
           // A read waits on the pipe: a writer sets it free.
           const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
           if (fd >= 0) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/analysis/fourierwindow.h"
@@ -51,12 +52,19 @@ protected:
     Model = nullptr;
     LastActiveControl = nullptr;
   }
-  void Load(const std::string& library) {
+  // The engine given is loaded and, unless asked otherwise, a run of the
+  // model started: what the analyses are computed from.
+  void Load(const std::string& library, bool start = true) {
     Refinement = new TRefine();
     Refinement->LibraryName = library;
     Refinement->Model = Model;
     Refinement->LoadEngine();
     ASSERT_TRUE(Refinement->IsLoaded());
+    if (!start) return;
+    Refinement->BaseName = Dir.File("run");
+    Refinement->Messages = false;
+    Refinement->StartRefinement();
+    ASSERT_EQ(Refinement->State(), rsStarted);
   }
   // The example refined for one cycle by the stand-in engine.
   void RunExample() {
@@ -318,13 +326,8 @@ TEST_F(EngineWindowTest, RefusedAndNonFiniteMapsKeepThePreviousMap) {
   EXPECT_NEAR(TFormPlotFourier::Maximum(), 10 - 0.05 * (20 - 20 / 189.0), 1e-4);
 }
 
-TEST_F(EngineWindowTest, WithoutTheMapEntryOrTheEngineNothingIsAsked) {
+TEST_F(EngineWindowTest, WithoutTheMapEntryNothingIsAsked) {
   OpenFourier();
-  {
-    TDialogResponder dialogs;
-    Form->btCalculate->Click();  // no engine: nothing happens
-    EXPECT_EQ(dialogs.Count(), 0u);
-  }
   Load(zv_sysinfo::ProgramFolder() + "zvfake_nofourier.dll");
   TDialogResponder dialogs;
   Form->btCalculate->Click();
@@ -427,6 +430,82 @@ TEST_F(EngineWindowTest, DifferenceMapOfTheExampleDrawsAndItsAnimationEndsWhenTh
     return modal->ModalResult();
   });
   EXPECT_EQ(modal->ShowModal(), mrCancel);
+}
+
+// The Fourier map and the radial distribution come from the engine's run of
+// the open model. Without one (no engine, an engine with no run started, a
+// run of another model) each analysis says so and asks the engine nothing,
+// where Calculate once did nothing and said nothing.
+TEST_F(EngineWindowTest, AnalysesWithoutARunOfTheOpenModelSaySoAndAskNothing) {
+  TFakeEngine fake;
+  TRietveld other;
+  other.NewHistogram();
+  other.NewPhase();
+  other.Loaded = true;
+  TRietveld* const open = Model;
+  const struct {
+    const char* Analysis;
+    std::function<void()> Ask;
+    const char* Counter;
+    const char* Said;
+    std::function<int()> Drawn;
+  } doors[] = {
+      {"Fourier", [this] { Form->btCalculate->Click(); }, "fours", "The Fourier map comes from",
+       [this] { return Form->Series1->Count(); }},
+      {"RDF", [this] { Rdf->PlotItems[1]->Click(); }, "rdfKind", "The radial distribution comes from",
+       [this] { return Rdf->Series1->Count(); }},
+  };
+  const struct {
+    const char* Run;
+    std::function<void()> Make;
+  } runs[] = {
+      {"no engine", [] {}},
+      {"an engine with no run", [&] { Load(fake.Name(), false); }},
+      {"a run of another model",
+       [&] {
+         Model = &other;
+         Load(fake.Name());
+         Model = open;
+       }},
+  };
+  for (const auto& run : runs) {
+    run.Make();
+    for (const auto& door : doors) {
+      SCOPED_TRACE(std::string(door.Analysis) + " with " + run.Run);
+      OpenFourier();
+      Rdf = std::make_unique<TFormRDF>(nullptr);
+      Rdf->FillPhases(2);
+      Rdf->cbPhases->SetItemIndex(0);
+      const double before = fake.Get(door.Counter);
+      TDialogResponder dialogs;
+      door.Ask();
+      EXPECT_EQ(dialogs.Count(), 1u);
+      const std::string said = dialogs.Count() ? dialogs.Last().Text : std::string();
+      EXPECT_EQ(said.rfind(door.Said, 0), 0u) << said;
+      EXPECT_NE(said.find("Rietveld > Refine, Start"), std::string::npos) << said;
+      EXPECT_EQ(fake.Get(door.Counter), before) << "the engine was asked";
+      EXPECT_EQ(door.Drawn(), 0);
+      Form.reset();
+      Rdf.reset();
+    }
+    delete Refinement;
+    Refinement = nullptr;
+  }
+  // With a run of the open model each asks.
+  Load(fake.Name());
+  for (const auto& door : doors) {
+    SCOPED_TRACE(door.Analysis);
+    OpenFourier();
+    Rdf = std::make_unique<TFormRDF>(nullptr);
+    Rdf->FillPhases(2);
+    Rdf->cbPhases->SetItemIndex(0);
+    TDialogResponder dialogs;
+    door.Ask();
+    EXPECT_EQ(dialogs.Count(), 0u) << (dialogs.Count() ? dialogs.Last().Text : "");
+    EXPECT_GT(door.Drawn(), 0);
+    Form.reset();
+    Rdf.reset();
+  }
 }
 
 // ---- Radial distribution ---------------------------------------------------

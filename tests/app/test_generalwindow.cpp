@@ -7,6 +7,7 @@
 #include "app/editors/generalwindow.h"
 #include "modelchanged.h"
 #include "modeleditortest.h"
+#include "support/typedtext.h"
 
 using namespace modeleditortest;
 using namespace guitest;
@@ -70,9 +71,10 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   EXPECT_FALSE(Form->IOTCheckBox->Checked());
   EXPECT_TRUE(Form->IPCCheckBox->Checked());
   EXPECT_EQ(Form->cbFourierfile->ItemIndex(), -1);
-  EXPECT_EQ(Form->EPSEdit->Text(), "0.10");
-  EXPECT_EQ(Form->AsymLimitEdit->Text(), "20.00");
-  EXPECT_EQ(Form->edMarquardt->Text(), "0.50000");
+  // As the desktop's user writes them: on a comma desktop "0,10".
+  EXPECT_EQ(Form->EPSEdit->Text(), typedtext::Shown("0.10"));
+  EXPECT_EQ(Form->AsymLimitEdit->Text(), typedtext::Shown("20.00"));
+  EXPECT_EQ(Form->edMarquardt->Text(), typedtext::Shown("0.50000"));
   EXPECT_FALSE(ModelChanged) << "filling the controls changes nothing";
   Press(Form->Button1);
   EXPECT_EQ(Model->FourierFile, 0) << "a Fourier-file kind outside 0..6 becomes 0";
@@ -105,7 +107,7 @@ TEST_F(GeneralWindowTest, ANumberThatDoesNotConvertIsRefusedWithItsField) {
   };
   const TCase cases[] = {
       {&TGeneralForm::RminEdit, "1.2a", "\"1.2a\" in Min \xC3\x85 is not a number."},
-      {&TGeneralForm::EPSEdit, "", "Please enter a number for Terminatation."},
+      {&TGeneralForm::EPSEdit, "", "Please enter a number for Termination."},
       {&TGeneralForm::Rel3Edit, "0,9,1", "\"0,9,1\" in abc,S,Z,P,Biso is not a number."},
       {&TGeneralForm::FFLimitEdit, "1e999",
        "\"1e999\" in F^2 Limit is too large: the field keeps numbers up to 3.402823E38 in size."},
@@ -137,7 +139,7 @@ TEST_F(GeneralWindowTest, ATypedNumberIsReadWholeNotFromItsFirstTenCharacters) {
   Form->EPSEdit->SetText("0.05000000xyz");
   Press(Form->Button1);
   ASSERT_EQ(Dialogs.Count(), 1u);
-  EXPECT_EQ(Dialogs.Last().Text, "\"0.05000000xyz\" in Terminatation is not a number.");
+  EXPECT_EQ(Dialogs.Last().Text, "\"0.05000000xyz\" in Termination is not a number.");
   EXPECT_EQ(Written(), before);
   Form->EPSEdit->SetText("0.05");
   Form->Rel2Edit->SetText(" 0.12345678901");

@@ -7,11 +7,13 @@
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/typednumber.h"
+#include "support/typedtext.h"
 #include "toolbar/items.h"
 
 namespace {
 
 using modelpagetest::ExpectGoldenText;
+using typedtext::Shown;
 
 class HistogramWindowTest : public modelpagetest::ModelPageTest {
 protected:
@@ -93,8 +95,8 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
   EXPECT_TRUE(GridControl(f.IntBackGrid)->Visible());
   EXPECT_FALSE(GridControl(f.BackGrid)->Visible());
   EXPECT_EQ(Cell(f.IntBackGrid, 1, 0), "x value");
-  EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 1)), "10.00000");
-  EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 2)), "90.00000");
+  EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 1)), Shown("10.00000"));
+  EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 2)), Shown("90.00000"));
   ASSERT_EQ(h->Background.PointCount(), 2);
   EXPECT_FLOAT_EQ(h->Background.Points.GetX(0), h->Start.Value());
   EXPECT_FLOAT_EQ(h->Background.Points.GetX(1), h->Stop.Value());
@@ -118,7 +120,7 @@ TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtO
 
 TEST_F(HistogramWindowTest, KindsRelabelTheInstrumentRowsAndHistogramOneHasAFixedScale) {
   THistogramForm& f = Open("xray-cw.inp");
-  EXPECT_EQ(f.HistogramSCaleEdit->Text(), "1.0");
+  EXPECT_EQ(f.HistogramSCaleEdit->Text(), Shown("1.0"));
   EXPECT_FALSE(f.HistogramSCaleEdit->Enabled());
   EXPECT_FALSE(f.HistogramScaleCheckBox->Enabled());
   EXPECT_EQ(f.LabelWave1->Caption(), "Wavelength 1:");
@@ -160,8 +162,8 @@ TEST_F(HistogramWindowTest, PeakWidthAndWeightingShowThreeDigits) {
     Model->Histogram(THistogramNo(1))->BaseWidth = c.Width;
     Model->Histogram(THistogramNo(1))->Weighting = c.Weighting;
     f.UpdateHistogram();
-    EXPECT_EQ(f.BWEdit->Text(), c.WidthText);
-    EXPECT_EQ(f.EditWEIDS->Text(), c.WeightingText);
+    EXPECT_EQ(f.BWEdit->Text(), Shown(c.WidthText));
+    EXPECT_EQ(f.EditWEIDS->Text(), Shown(c.WeightingText));
   }
 }
 
@@ -190,16 +192,16 @@ TEST_F(HistogramWindowTest, TheCoefficientGridShowsGeneralFormatWithSixExponentD
     h->Background.Coefficients.fill(c.Value);
     // The page shown: row 2 holds coefficient 1 (B0).
     f.UpdateHistogram();
-    EXPECT_EQ(Cell(f.BackGrid, 1, 2), c.Shown);
+    EXPECT_EQ(Cell(f.BackGrid, 1, 2), Shown(c.Shown));
     ASSERT_TRUE(f.SaveHistogram());
     EXPECT_FLOAT_EQ(h->Background.Coefficients[0], c.Value) << "saved back";
     // More terms: the rows added show the model's coefficients.
     f.cbBackTerms->SetItemIndex(1);
     f.cbBackTermsChange(&f);
-    EXPECT_EQ(Cell(f.BackGrid, 1, 8), c.Shown);
+    EXPECT_EQ(Cell(f.BackGrid, 1, 8), Shown(c.Shown));
     // Another background chosen.
     f.BackgroundComboBox->UserSelected(1);
-    EXPECT_EQ(Cell(f.BackGrid, 1, 1), c.ShownAtPrecision5);
+    EXPECT_EQ(Cell(f.BackGrid, 1, 1), Shown(c.ShownAtPrecision5));
     f.ButtonCancelClick(&f);
     f.Show();
   }
@@ -326,7 +328,7 @@ TEST_F(HistogramWindowTest, PresetsCopyPasteNewAndDeleteFromThePopupMenu) {
   f.UseInstrument1->Items(1)->Click();
   EXPECT_EQ(f.cbType->ItemIndex(), 2);
   EXPECT_EQ(f.ThetaMaxEdit->Text(), "20000");
-  EXPECT_EQ(f.Wave1Edit->Text(), "7476.2");
+  EXPECT_EQ(f.Wave1Edit->Text(), Shown("7476.2"));
   // Copy carries no step and no vary state to another histogram.
   f.ThetaStepEdit->SetText("0.5");
   f.CheckBoxZero->SetChecked(true);

@@ -33,6 +33,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/spinedit.h"
@@ -574,7 +575,7 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   std::vector<double> rwp;
   for (int i = 0; i < 3; ++i) {
     RefineForm->ButtonStepClick(nullptr);
-    rwp.push_back(TextToReal(RefineForm->FactorCell(2, 0)));
+    rwp.push_back(ReadTypedNumber(RefineForm->FactorCell(2, 0), TNumberRule::Double(), TNumberText::Shown).Value);
   }
   EXPECT_LT(rwp.back(), rwp.front());
   TPlotData data;
@@ -761,6 +762,74 @@ TEST_F(MainCommandsTest, TheRefinementWindowsListingOutlivesTheProgram) {
   Close();
   EXPECT_EQ(Refinement, nullptr);
   EXPECT_TRUE(FileExists(base + ".out")) << base;
+}
+
+// The files a refinement left in the run folder are the model's after the
+// program was closed and started again, in each view of them, until a run of
+// another model replaces them; where once the views said none was written.
+TEST_F(MainCommandsTest, TheViewsShowTheRunFolderFilesOfTheModelAfterARestart) {
+  for (const char* name : {"two-phase.inp", "two-phase.dat"})
+    ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
+  const std::string two = Dir.File("two-phase.inp");
+  TDialogResponder dialogs;
+  const auto start = [this] {
+    Create();
+    Closed = false;
+  };
+  // A refinement in the refinement window, then the program's end.
+  const auto refineThenClose = [&](const std::string& model) {
+    start();
+    // The window's settings, read as it is made: the run's files go to the
+    // run folder, its data file is the model's own.
+    TempRefine = true;
+    AssignDatafile = true;
+    RefineForm = new TRefineForm(nullptr);
+    Form->ProcessFile(model);
+    Form->actRefine->Execute();
+    RefineForm->ButtonStartClick(nullptr);
+    RefineForm->SpinEditStep->SetValue(1);
+    RefineForm->ButtonStepClick(nullptr);
+    RefineForm->ButtonFinishClick(nullptr);
+    const std::string base = Refinement->BaseName;
+    RefineForm->Close();
+    delete RefineForm;
+    RefineForm = nullptr;
+    Close();
+    return base;
+  };
+  const struct {
+    const char* Extension;
+    TAction* TFormZelvora::*Command;
+    TEditForm* TFormZelvora::*Window;
+    const char* Caption;
+  } views[] = {{".out", &TFormZelvora::actViewOutput, &TFormZelvora::OutputViewWindow, "View Output: "},
+               {".dst", &TFormZelvora::actViewBVS, &TFormZelvora::ResultViewWindow, "View Bonds: "},
+               {".ang", &TFormZelvora::actViewDist, &TFormZelvora::ResultViewWindow, "View Bonds: "}};
+  const std::string base = refineThenClose(Input);
+  ASSERT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  ASSERT_FALSE(FileExists(Dir.File("xray-cw.out"))) << "the run's files went to the run folder";
+  start();
+  Form->ProcessFile(Input);
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.Extension);
+    (Form.get()->*v.Command)->Execute();
+    ASSERT_NE(Form.get()->*v.Window, nullptr);
+    EXPECT_EQ((Form.get()->*v.Window)->Text(), v.Caption + base + v.Extension);
+  }
+  Close();
+
+  // Another model's run takes the run folder: its files are not this model's.
+  EXPECT_EQ(refineThenClose(two), base);
+  start();
+  Form->ProcessFile(Input);
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.Extension);
+    (Form.get()->*v.Command)->Execute();
+    const std::string shown = (Form.get()->*v.Window)->RichEdit1->Text();
+    EXPECT_EQ(shown.find("two-phase"), std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("There is no ", 0), 0u) << shown;
+  }
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
 }
 
 // A recent file over a changed model asks "Save Current Input File?" with

@@ -213,11 +213,12 @@ public:
       ::close(fds[0]);
       return;
     }
-    // The server writes its display number once it accepts connections.
+    // The server writes its display number once it accepts connections; on
+    // a busy machine that takes a while, so the bound is a hang's alone.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (::poll(&p, 1, 60000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(fds[0]);
     if (!number.empty()) FDisplay = ":" + number;
   }

@@ -117,7 +117,8 @@ TEST_F(MainSettingsTest, FirstStartWithAnEmptyStore) {
   EXPECT_DOUBLE_EQ(first.gamma, 0.2);
   for (const TInstrumentNo n : Instruments.Numbers()) {
     if (n == TInstrumentNo(1)) continue;
-    EXPECT_EQ(Instruments[n].Title, "Instrument " + std::to_string(n.Value()) + " not set");
+    EXPECT_FALSE(Instruments[n].IsSet()) << n.Value();
+    EXPECT_EQ(InstrumentTitle(n), "Instrument " + std::to_string(n.Value()) + " not set");
     EXPECT_DOUBLE_EQ(Instruments[n].Stop, 100.0) << n;
     EXPECT_DOUBLE_EQ(Instruments[n].Pol, 0.0) << n;
     EXPECT_NEAR(Instruments[n].Wave1, 1.54051, 1e-6) << n;
@@ -398,6 +399,51 @@ TEST_F(MainSettingsTest, TheWindowsPlaceIsKeptAcrossARestart) {
   EXPECT_EQ(Form->Left(), 40);
   EXPECT_EQ(Form->Top(), 50);
   EXPECT_EQ(Form->Width(), 700);
+}
+
+// A preset is set by a title stored or typed for it, never by what its title
+// reads as: the windows show "not set" from that, and the store keeps it.
+TEST_F(MainSettingsTest, APresetIsSetByATitleOfItsOwn) {
+  struct Case {
+    TInstrumentNo Preset;
+    const char* Stored;  // nullptr: no title stored
+    bool Set;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {3, nullptr, false, "Instrument 3 not set"},
+      {4, "", false, "Instrument 4 not set"},
+      // As a close writes a preset that is not set.
+      {5, "Instrument 5 not set", false, "Instrument 5 not set"},
+      {6, "Instrument 7 not set", true, "Instrument 7 not set"},
+      {7, "Mo tube", true, "Mo tube"},
+  };
+  {
+    TRegIniFile ini("Software\\Zelvora");
+    // Preset 1 as a close wrote it while it was not set: the built-in one replaces it.
+    ini.WriteString("Instruments", "Instrument_Title1", "Instrument 1 not set");
+    ini.WriteString("Instruments", "Stop1", "55");
+    for (const Case& c : cases)
+      if (c.Stored) ini.WriteString("Instruments", "Instrument_Title" + std::to_string(c.Preset.Value()), c.Stored);
+  }
+  Create();
+  EXPECT_EQ(InstrumentTitle(1), "Cu Ka X-ray machine");
+  EXPECT_DOUBLE_EQ(Instruments[1].Stop, 80.0);
+  // Typed in the preferences: a cleared title and the not-set text leave a preset that is not set.
+  Instruments[8].Title = PresetTitleOf(8, "");
+  Instruments[9].Title = PresetTitleOf(9, "Instrument 9 not set");
+  Instruments[10].Title = PresetTitleOf(10, "Cu tube");
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({8, "", false, "Instrument 8 not set"});
+  all.push_back({9, "", false, "Instrument 9 not set"});
+  all.push_back({10, "", true, "Cu tube"});
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.Preset.Value());
+    EXPECT_EQ(Instruments[c.Preset].IsSet(), c.Set);
+    EXPECT_EQ(InstrumentTitle(c.Preset), c.Shown);
+  }
+  Close();
+  for (const Case& c : all) EXPECT_EQ(Stored("Instruments", "Instrument_Title" + std::to_string(c.Preset.Value())), c.Shown);
 }
 
 TEST_F(MainSettingsTest, AnUnwritableSettingsFolderIsReportedOnceAndTheProgramRuns) {

@@ -53,6 +53,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 #include "support/xlsbook.h"
 #include "toolbar/items.h"
 #include "toolbar/menu_loop.h"
@@ -76,6 +77,12 @@ protected:
   // Runs a macro as the main window's user menu runs one.
   void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }
   std::string Base(const std::string& name) const { return Dir.File(name); }
+  // The program started on the example, its model windows open.
+  void OpenModelWindows() {
+    Start();
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  }
 
   TTempDir Dir;
 };
@@ -563,10 +570,8 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
 // box, once, and never on the box of the window left before, which the main
 // window's Paste, Copy and Cut (the same keys) would otherwise reach.
 TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
-  Start();
   TDialogResponder dialogs;
-  Form->ProcessFile(Dir.File("xray-cw.inp"));
-  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  OpenModelWindows();
   struct TBox {
     const char* Name;
     TCustomForm* Window;
@@ -642,6 +647,45 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
   });
   HistogramForm->ButtonSpecClick(nullptr);
   EXPECT_EQ(modal.Count(), 1);
+  LastActiveControl = nullptr;
+}
+
+// A clipboard key acts when Ctrl goes up before the letter, as a person's
+// fingers often leave them, in the box of every model window; where once
+// only a letter let go while Ctrl was still down did.
+TEST_F(ModelLifecycleTest, ClipboardKeysActWhenCtrlGoesUpFirst) {
+  TDialogResponder dialogs;
+  OpenModelWindows();
+  const struct {
+    const char* Name;
+    TCustomForm* Window;
+    TEdit* Box;
+  } boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
+               {"phases' title", PhaseForm, PhaseForm->PhaseTitleEdit},
+               {"histograms", HistogramForm, HistogramForm->ZeroEdit},
+               {"sample", FormSample, FormSample->UEdit}};
+  const struct {
+    char Key;
+    const char* Char;
+    const char* Box;     // the box after it
+    const char* Copied;  // the clipboard after it
+  } keys[] = {{'V', "\x16", "a12", "12"}, {'C', "\x03", "a34", "34"}, {'X', "\x18", "a", "34"}};
+  for (const auto& b : boxes)
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in " + b.Name);
+      b.Window->Perform(CM_ACTIVATE, 0, 0);
+      b.Box->SetFocus();
+      b.Box->SetText("a34");
+      b.Box->SetSelStart(1);
+      b.Box->SetSelLength(2);
+      Clipboard()->SetAsText("12");
+      guitest::KeyEvent(b.Box, true, VK_CONTROL, "", {ssCtrl});
+      guitest::KeyEvent(b.Box, true, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+      guitest::KeyEvent(b.Box, false, VK_CONTROL, "", {ssCtrl});
+      guitest::KeyEvent(b.Box, false, static_cast<uint16_t>(k.Key), k.Char, {});
+      EXPECT_EQ(b.Box->Text(), k.Box);
+      EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+    }
   LastActiveControl = nullptr;
 }
 
@@ -1176,8 +1220,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1  ");
-      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), "0.68450");
-      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::B23, 2), "0.00000");
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), typedtext::Shown("0.68450"));
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::B23, 2), typedtext::Shown("0.00000"));
     } else {
       ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
       EXPECT_NE(dialogs.Last().Text.find(c.Says), std::string::npos) << dialogs.Last().Text;

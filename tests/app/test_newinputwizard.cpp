@@ -20,10 +20,7 @@ class NewInputTest : public ModelEditorTest {
 protected:
   void SetUp() override {
     ModelEditorTest::SetUp();
-    for (const TInstrumentNo i : Instruments.Numbers()) {
-      Instruments[i] = TInstrument{};
-      Instruments[i].Title = "Instrument " + std::to_string(i.Value()) + " not set";
-    }
+    for (const TInstrumentNo i : Instruments.Numbers()) Instruments[i] = TInstrument{};
     Instruments[1] = BuiltInInstrument();
     Instruments[2].Title = "Time of flight";
     Instruments[2].Radiation = 2;
@@ -73,6 +70,8 @@ TEST_F(NewInputTest, DefaultsGiveOneDataHistogramFromPresetOneAndOnePhaseWithOne
               EXPECT_EQ(Form->cbHistogramtype->Text(), "data file");
               EXPECT_EQ(Form->cbInstruments->Text(), "Cu Ka X-ray machine");
               EXPECT_EQ(Form->cbInstruments->Items()->Count(), 20);
+              // A preset that is not set is offered as such.
+              EXPECT_EQ(Form->cbInstruments->Items()->Strings(4), "Instrument 5 not set");
             }),
             mrOk);
   EXPECT_EQ(Model->HistogramCount(), 1);

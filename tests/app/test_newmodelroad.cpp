@@ -24,9 +24,11 @@
 #include "modeleditortest.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/spinedit.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 
 using namespace guitest;
 
@@ -142,9 +144,9 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
   // The occupancies from the sites: 1/2 on the mirror, 1 in the general position.
   PhaseForm->SetAllOccupanciesClick(nullptr);
   EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 1), "4");
-  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 1), "0.50000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 1), typedtext::Shown("0.50000"));
   EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 5), "8");
-  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 5), "1.00000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 5), typedtext::Shown("1.00000"));
   Click(PhaseForm->ButtonOK, 5, 5);
   EXPECT_FALSE(PhaseForm->Visible()) << (dialogs.Count() ? dialogs.Last().Text : "");
   ASSERT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 5);
@@ -194,7 +196,7 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
     EXPECT_EQ(RefineForm->LabelCycle->Caption(), "10");
   }
   EXPECT_GE(Refinement->CycleCount(), 2);
-  const double rwp = TextToReal(RefineForm->FactorCell(2, 0));
+  const double rwp = ReadTypedNumber(RefineForm->FactorCell(2, 0), TNumberRule::Double(), TNumberText::Shown).Value;
   EXPECT_GT(rwp, 0);
   EXPECT_LT(rwp, 20) << "the typed structure refines against its pattern";
   Click(RefineForm->ButtonFinish, 5, 5);

@@ -7,6 +7,7 @@
 #include "app/editors/parameterswindow.h"
 #include "modelchanged.h"
 #include "modeleditortest.h"
+#include "support/typedtext.h"
 
 using namespace modeleditortest;
 using namespace guitest;
@@ -93,7 +94,7 @@ TEST_F(ParametersWindowTest, RowsShowValueTickAndHistogramColour) {
   ASSERT_EQ(Form->CellText(2, 3), "U");
   ASSERT_EQ(Form->CellText(2, 6), "a");
   EXPECT_EQ(Form->CellText(0, 6), "1");
-  EXPECT_EQ(Form->CellText(4, 6), "8.48");
+  EXPECT_EQ(Form->CellText(4, 6), typedtext::Shown("8.48"));
   EXPECT_TRUE(Form->RowChecked(6));
   EXPECT_FALSE(Form->RowChecked(1));
   EXPECT_EQ(Form->HistogramColour(6), clRed);

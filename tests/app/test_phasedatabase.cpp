@@ -15,6 +15,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 
 namespace {
 
@@ -69,6 +70,18 @@ protected:
       d->ButtonOKClick(nullptr);
       return mrOk;
     });
+  }
+
+  // The page added to the database, then picked in the database window
+  // onto the second phase's page; how many times the window was shown.
+  int AddThenSelectIntoPhase2() {
+    Form->AddtoDatabase1Click(nullptr);
+    Form->TabControl1->SetTabIndex(1);
+    Form->TabControl1Change(nullptr);
+    guitest::TModalResponder modal;
+    ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
+    Form->SelectfromDatabase1Click(nullptr);
+    return modal.Count();
   }
 
   TTempDir Dir;
@@ -136,19 +149,13 @@ TEST_F(PhaseDatabaseTest, TheWindowListsByNameAndShowsTheAtomsOfTheSelectedPhase
 // The chosen phase is the model's at once (cell, title, space group,
 // atoms), the old atoms' refinements going with them; the page shows it.
 TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
-  Form->AddtoDatabase1Click(nullptr);
-  Form->TabControl1->SetTabIndex(1);
-  Form->TabControl1Change(nullptr);
-  guitest::TModalResponder modal;
-  ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
-  Form->SelectfromDatabase1Click(nullptr);
-  EXPECT_EQ(modal.Count(), 1);
+  EXPECT_EQ(AddThenSelectIntoPhase2(), 1);
   EXPECT_EQ(Form->PhaseTitleEdit->Text(), "Cubic test phase (perovskite type, a = 3.8)");
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
-  EXPECT_EQ(Form->aEdit->Text(), " 3.80000");
+  EXPECT_EQ(Form->aEdit->Text(), typedtext::Shown(" 3.80000"));
   EXPECT_EQ(Form->GridRowCount(), 4);
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 3), "O1  ");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), "0.06250");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), typedtext::Shown("0.06250"));
   EXPECT_TRUE(Form->Dirty());
   for (bool saved : {false, true}) {
     SCOPED_TRACE(saved ? "saved" : "at once");
@@ -164,6 +171,31 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
     EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->B, 0.4f);
     EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(2), TAtomNo(1), apB)))
         << "the rock-salt atoms' flags went with them";
+  }
+}
+
+// A phase added to the database and selected back has the atoms' labels as
+// they were typed: only the scattering types are symbols, upper case.
+TEST_F(PhaseDatabaseTest, AtomLabelsComeBackAsTheyWereTyped) {
+  const struct {
+    const char* Label;
+    const char* Type;
+    const char* TypeBack;
+  } atoms[] = {{"Ti1", "ti", "TI  "}, {"o2a", "O", "O   "}, {"Sr", "Sr", "SR  "}};
+  for (int r = 1; r <= 3; ++r) {
+    Form->SetGridCell(TAtomColumn::Name, r, atoms[r - 1].Label);
+    Form->SetGridCell(TAtomColumn::Type, r, atoms[r - 1].Type);
+  }
+  ASSERT_EQ(AddThenSelectIntoPhase2(), 1);
+  const TPhase* p = Model->Phase(TPhaseNo(2));
+  ASSERT_EQ(p->AtomCount(), 3);
+  for (const TAtomNo a : p->AtomNumbers()) {
+    const int r = a.Value();  // the page shows atom a in row a
+    SCOPED_TRACE(atoms[r - 1].Label);
+    const std::string label = (std::string(atoms[r - 1].Label) + "    ").substr(0, 4);
+    EXPECT_EQ(p->Atom(a)->Label, label);
+    EXPECT_EQ(p->Atom(a)->AtomType, atoms[r - 1].TypeBack);
+    EXPECT_EQ(Form->GridCell(TAtomColumn::Name, r), label);
   }
 }
 

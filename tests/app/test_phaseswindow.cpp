@@ -28,10 +28,14 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
 namespace {
+
+using typedtext::Shown;
+using typedtext::Typed;
 
 std::string PhasesSource() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -134,12 +138,12 @@ TEST_F(PhasesWindow, ShowsThePhaseAndItsAtoms) {
   EXPECT_EQ(Form->PhaseTitleEdit->Text(), "Cubic test phase (perovskite type, a = 3.8)");
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
   EXPECT_EQ(Form->SGLabel->Caption(), "Cubic");
-  EXPECT_EQ(Form->aEdit->Text(), " 3.80000");
+  EXPECT_EQ(Form->aEdit->Text(), Shown(" 3.80000"));
   EXPECT_EQ(Form->GridRowCount(), 4);
   EXPECT_EQ(Form->GridCell(TAtomColumn::Number, 0), "#");
   EXPECT_EQ(Form->GridCell(TAtomColumn::N, 0), "n");
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "Ti1 ");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 2), "0.50000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 2), Shown("0.50000"));
   EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 2), "1") << "site multiplicity of 1/2 1/2 1/2 in P m -3 m";
   EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 3), "3");
   EXPECT_TRUE(Form->aCheckBox->Checked());
@@ -166,7 +170,7 @@ TEST_F(PhasesWindow, SpaceGroupNumberAndEnterTakesTheTableEntry) {
   EXPECT_EQ(Form->SGLabel->Caption(), "Orthorhombic");
   EXPECT_EQ(Form->lbMult->Caption(), "8");
   for (TEdit* e : {Form->alphaEdit, Form->betaEdit, Form->gammaEdit}) {
-    EXPECT_EQ(e->Text(), "90.0");
+    EXPECT_EQ(e->Text(), Shown("90.0"));
     EXPECT_FALSE(e->Enabled());
   }
   EXPECT_TRUE(Form->bEdit->Enabled());
@@ -202,7 +206,8 @@ TEST_F(PhasesWindow, TheLatticeClassTiesAndFixesTheCell) {
       EXPECT_EQ(edits[i]->Enabled(), c.Enabled[i]) << c.Symbol << " edit " << i;
       EXPECT_EQ(boxes[i]->Enabled(), c.Enabled[i]) << c.Symbol << " box " << i;
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(edits[3 + i]->Text(), *c.Angles[i] ? c.Angles[i] : "77.0") << c.Symbol;
+    // A fixed angle is the program's number; a free one keeps the user's text.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(edits[3 + i]->Text(), *c.Angles[i] ? Shown(c.Angles[i]) : "77.0") << c.Symbol;
   }
 }
 
@@ -507,17 +512,40 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   EXPECT_EQ(Model->PhaseCount(), 1);
 }
 
+// Clear shows a new phase's numbers as the desktop's user writes them, and
+// OK stores them as shown.
+TEST_F(PhasesWindow, ClearShowsANewPhasesNumbersAsTheDesktopWritesThem) {
+  Show();
+  {
+    // Cleared without keeping the phase first.
+    TDialogResponder letGo;
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    Form->Clear1->Click();
+    ASSERT_EQ(letGo.Count(), 1u);
+  }
+  const std::pair<TEdit*, const char*> shown[] = {{Form->aEdit, "3.8"},          {Form->bEdit, "3.8"},
+                                                  {Form->cEdit, "3.8"},          {Form->alphaEdit, "90.0"},
+                                                  {Form->betaEdit, "90.0"},      {Form->gammaEdit, "90.0"},
+                                                  {Form->PhaseScaleEdit, "0.0"}, {Form->IsoThermalEdit, "0.0"}};
+  for (const auto& [box, text] : shown) EXPECT_EQ(box->Text(), Shown(text)) << box->Name();
+  ASSERT_TRUE(Form->SaveChanges());
+  const TPhase& p = *Model->Phase(TPhaseNo(1));
+  EXPECT_EQ(p.A, 3.8f);
+  EXPECT_EQ(p.Gamma.Degrees(), 90.0f);
+  EXPECT_EQ(p.Scale, 0.0f);
+}
+
 TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
   Show();
   Form->SetGridCell(TAtomColumn::N, 3, "0.9");
   Form->SetGridRow(3);
   Form->SetOccupancyClick(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), "0.06250") << "3 of 48";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), Shown("0.06250")) << "3 of 48";
   Form->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 1), "0.02083");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 1), Shown("0.02083"));
   SetGroup("NOT A GROUP");
   Form->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 2), "0.0");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 2), Shown("0.0"));
 }
 
 // The Mult column follows each atom's site as its position is typed and as
@@ -545,7 +573,7 @@ TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
        [this] { atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5"); }, 3, "1", "0.02083"},
       {"a partly filled site's position typed",
        [this] {
-         Form->SetGridCell(TAtomColumn::N, 3, "0.03");
+         Form->SetGridCell(TAtomColumn::N, 3, Typed("0,03"));
          atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5");
        },
        3, "1", "0.03"},
@@ -564,7 +592,7 @@ TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
     c.Do();
     guitest::ProcessEvents();
     EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, c.Row), c.Mult);
-    EXPECT_EQ(Trim(Form->GridCell(TAtomColumn::N, c.Row)), c.N);
+    EXPECT_EQ(Trim(Form->GridCell(TAtomColumn::N, c.Row)), Shown(c.N));
   }
 }
 
@@ -629,7 +657,7 @@ TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P 32 2 1");
   EXPECT_EQ(Form->SGLabel->Caption(), "Trigonal[Hex]");
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "O1  ");
-  EXPECT_EQ(Form->gammaEdit->Text(), "120.0");
+  EXPECT_EQ(Form->gammaEdit->Text(), Shown("120.0"));
   Form->ReadPhasefromCIFFile1Click(nullptr);
   EXPECT_EQ(Model->PhaseCount(), 3);
   EXPECT_TRUE(answers.Saw("Invalid CIF file"));
@@ -728,12 +756,11 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
     std::vector<std::string> Expected;
     std::vector<std::string> Said;
   };
-  // The database keeps no anisotropic values, and its atoms come back with
-  // their labels as the page saves them (upper case).
+  // The database keeps no anisotropic values; its atoms come back with
+  // their labels as the page saves them (Sr1, in its case).
   std::vector<std::string> isotropic;
   for (const TAtomNo a : NumbersUpTo<TAtomNo>(3)) {
     TAtom atom = *Model->Phase(TPhaseNo(1))->Atom(a);
-    atom.Label = ToSymbol4(atom.Label);
     atom.B11 = atom.B23 = 0;
     std::string s = atom.Label + "|" + atom.AtomType;
     for (const auto t : ParamTypes(apX, apB23)) s += "|" + RealToStrFixed(*atom.Value(t), 7, 5);
@@ -1035,7 +1062,7 @@ TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
   Form->SetGridCell(TAtomColumn::X, 3, "0.25");
   modal.Answer(mrOk);
   Form->XYZtransformation1Click(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.25000") << "the identity only reformats";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), Shown("0.25000")) << "the identity only reformats";
   // x and y swapped, z shifted by 1/2.
   modal.Do([](TCustomForm* f) {
     auto* t = static_cast<TFormTrans*>(f);
@@ -1048,9 +1075,9 @@ TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
     return mrOk;
   });
   Form->XYZtransformation1Click(nullptr);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.50000");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Y, 3), "0.25000");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Z, 3), "0.50000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), Shown("0.50000"));
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Y, 3), Shown("0.25000"));
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Z, 3), Shown("0.50000"));
   EXPECT_EQ(Written(), Before);
 }
 
@@ -1109,7 +1136,7 @@ TEST_F(PhasesWindow, EachCellAngleKeepsItsOwnEditAndPlace) {
     return std::vector<float>{phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()};
   };
   Show();
-  EXPECT_EQ(shown(), (std::vector<std::string>{"81.50000", "97.25000", "113.75000"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{Shown("81.50000"), Shown("97.25000"), Shown("113.75000")}));
 
   Form->alphaEdit->SetText("80.25");
   Form->betaEdit->SetText("99.5");
@@ -1122,7 +1149,7 @@ TEST_F(PhasesWindow, EachCellAngleKeepsItsOwnEditAndPlace) {
   SelectFirstDatabasePhase();
   EXPECT_EQ(Model->Phase(TPhaseNo(2))->SpaceGroup, "P 1");
   EXPECT_EQ(angles(TPhaseNo(2)), (std::vector<float>{80.25f, 99.5f, 110.125f}));
-  EXPECT_EQ(shown(), (std::vector<std::string>{"80.25000", "99.50000", "110.12500"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{Shown("80.25000"), Shown("99.50000"), Shown("110.12500")}));
   PhaseDatabase.clear();
   AtomDatabase.clear();
 }
@@ -1148,7 +1175,10 @@ TEST_F(PhasesWindow, TheAtomGridMenuHoldsItsCommandsInOrder) {
   EXPECT_EQ(captions, expected);
 }
 
+// The picture is of the drawing, the same on every desktop: its boxes
+// show their numbers with the point.
 TEST_F(PhasesWindow, MatchesTheReviewedPicture) {
+  const typedtext::TFixedDesktopSeparator point('.');
   Form->SetBounds(0, 0, 780, 480);
   Show();
   TBitmap image;
@@ -1163,9 +1193,9 @@ TEST(XyzTransformationDialog, ShowsTheTransformationAndItsDeterminant) {
   Transformation = &t;
   TFormTrans form(nullptr);
   form.FormShow(nullptr);
-  EXPECT_EQ(form.edxx->Text(), "1.0000");
-  EXPECT_EQ(form.edxy->Text(), "0.0000");
-  EXPECT_EQ(form.edzt->Text(), "0.0000");
+  EXPECT_EQ(form.edxx->Text(), Shown("1.0000"));
+  EXPECT_EQ(form.edxy->Text(), Shown("0.0000"));
+  EXPECT_EQ(form.edzt->Text(), Shown("0.0000"));
   EXPECT_EQ(form.lbdeter->Caption(), "1");
   // A singular matrix is accepted; typing shows its determinant.
   form.edyy->SetText("0");

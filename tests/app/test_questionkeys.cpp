@@ -6,12 +6,18 @@
 // macro and text windows) neither closes, nor loses its run, nor acts on the
 // key. The questions are the ones the house check (scripts/question-keys.py)
 // finds in the code, each named by the function that asks it, so a new
-// question cannot be left out.
+// question cannot be left out. And the window manager's close chord held
+// down over the program's windows closes the one it was pressed over, by
+// that window's own rule, and nothing more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -19,8 +25,11 @@
 #include "app/components/linklabel.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/scatteringwindow.h"
+#include "app/main/mainplatform.h"
 #include "app/main/updatewindow.h"
+#include "app/text/macroplot.h"
 #include "app/text/texteditor.h"
+#include "chart/editor/chart_editor.h"
 #include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
@@ -31,6 +40,8 @@
 #include "support/gui/questionkeys.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
+
+extern char** environ;
 
 using namespace mainwindowtest;
 
@@ -75,7 +86,7 @@ protected:
   static void Front(TCustomForm* f) {
     f->Show();
     f->BringToFront();
-    guitest::ActivateWindow(f);
+    EXPECT_TRUE(guitest::ActivateWindow(f));
   }
   void ClickMenu(const std::vector<std::string>& path) {
     TTBCustomItem* item = MenuItem(Form->TBToolbarMenu, path);
@@ -98,18 +109,21 @@ protected:
     guitest::Click(RefineForm->ButtonStep, 5, 5);
     ASSERT_EQ(Refinement->State(), rsCycleDone);
   }
+  // A window as the snapshot names it.
+  std::string Shown(TCustomForm* f) const {
+    std::string w = f->ClassName() + ":" + f->Caption();
+    if (const size_t at = w.find(Dir->Path()); at != std::string::npos) w.replace(at, Dir->Path().size(), "<dir>");
+    return w + "; ";
+  }
   // What the user has: the windows that show, the run, the model and what
   // the windows hold unconfirmed.
   std::string Snapshot() {
     std::vector<std::string> shown;
     for (int i = 0; i < Screen->FormCount(); ++i)
-      if (TCustomForm* f = Screen->Forms(i); f->Visible()) shown.push_back(f->ClassName() + ":" + f->Caption());
+      if (TCustomForm* f = Screen->Forms(i); f->Visible()) shown.push_back(Shown(f));
     std::sort(shown.begin(), shown.end());
     std::string s;
-    for (std::string w : shown) {
-      if (const size_t at = w.find(Dir->Path()); at != std::string::npos) w.replace(at, Dir->Path().size(), "<dir>");
-      s += w + "; ";
-    }
+    for (const std::string& w : shown) s += w;
     s += "run " + std::to_string(Refinement ? static_cast<int>(Refinement->State()) : -1);
     s += ModelChanged ? ", model changed" : ", model as saved";
     s += FormSample && FormSample->Dirty() ? ", sample typed" : "";
@@ -441,5 +455,195 @@ TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, QuestionKeys, ::testing::Range(0, kQuestions));
+
+// The program's windows, each held in front while the window manager's
+// close chord is held down over it.
+class CloseChord : public QuestionKeys {
+protected:
+  struct TChordWindow {
+    std::string Window;
+    // Brings it up (a window shown while the program runs) and in front.
+    std::function<void(CloseChord&)> Prepare;
+    // Runs it (a window shown modally), or nothing.
+    std::function<void(CloseChord&)> Show;
+    std::function<TCustomForm*(CloseChord&)> Front;
+    // What the chord leaves the user with: the windows of before less this
+    // one (a modal window shows only while it runs), and the questions the
+    // window asked for its close, each cancelled.
+    bool Closes = true;
+    std::vector<std::string> Questions;
+  };
+  std::vector<TChordWindow> Windows();
+};
+
+std::vector<CloseChord::TChordWindow> CloseChord::Windows() {
+  using C = CloseChord;
+  const auto none = [](C&) {};
+  // A model window, shown by its command of the main window.
+  const auto model = [none](const char* name, TAction* TFormZelvora::*command, auto& form) {
+    return TChordWindow{name, [command, &form](C& t) { (t.Form.get()->*command)->Execute(), Front(form); },
+                        none, [&form](C&) -> TCustomForm* { return form; },
+                        true, {}};
+  };
+  return {
+      model("the general window", &TFormZelvora::actGeneral, GeneralForm),
+      model("the phases window", &TFormZelvora::actPhases, PhaseForm),
+      model("the histograms window", &TFormZelvora::actHistograms, HistogramForm),
+      model("the sample window", &TFormZelvora::actSample, FormSample),
+      model("the parameters window", &TFormZelvora::actparameters, FormParameters),
+      model("the constraints window", &TFormZelvora::actConstraints, ConstraintForm),
+      {"the macro window", [](C&) { Front(FormMacro); }, none, [](C&) -> TCustomForm* { return FormMacro; }, true, {}},
+      {"the chart editor over the macro plot",
+       [](C&) { Front(FormGraph); },
+       [](C&) { FormGraph->ChartEditor1->ShowEditor(); },
+       [](C&) -> TCustomForm* { return dynamic_cast<TChartEditForm*>(Screen->ActiveForm()); },
+       false,
+       {}},
+      {"the update window",
+       [](C& t) { Front(t.Form.get()); },
+       [](C& t) { t.Form->actUpdate->Execute(); },
+       [](C&) -> TCustomForm* { return dynamic_cast<TFormUpdate*>(Screen->ActiveForm()); },
+       false,
+       {}},
+      {"the main window over an unsaved model",
+       [](C& t) {
+         ModelChangedForTests = true;
+         Front(t.Form.get());
+       },
+       none,
+       [](C& t) -> TCustomForm* { return t.Form.get(); },
+       false,
+       {"Save Input File?"}},
+  };
+}
+
+constexpr int kChordWindows = 10;
+
+TEST_P(CloseChord, HeldDownItClosesTheWindowItWasPressedOverAndNothingMore) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  const std::vector<TChordWindow> windows = Windows();
+  ASSERT_EQ(windows.size(), size_t{kChordWindows}) << "every window has its test";
+  const TChordWindow w = windows[GetParam()];
+  for (const int ms : {1000, 3000}) {
+    SCOPED_TRACE(w.Window + ", held " + std::to_string(ms) + " ms");
+    Fresh();
+    w.Prepare(*this);
+    std::string expected = Snapshot();
+    if (w.Closes) {
+      TCustomForm* front = w.Front(*this);
+      ASSERT_NE(front, nullptr);
+      const size_t at = expected.find(Shown(front));
+      ASSERT_NE(at, std::string::npos) << expected;
+      expected.erase(at, Shown(front).size());
+    }
+    const guitest::THeldChord h = guitest::HoldCloseChord([&] { w.Show(*this); }, [&] { return w.Front(*this); }, ms);
+    EXPECT_TRUE(h.Held) << h.Fault;
+    EXPECT_EQ(h.Fault, "");
+    EXPECT_EQ(h.Questions, w.Questions);
+    EXPECT_EQ(Snapshot(), expected);
+    Stop();
+  }
+  Fresh();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, CloseChord, ::testing::Range(0, kChordWindows));
+
+// The program itself, started on the display as a person starts it, with a
+// settings folder of its own.
+class TProgramRun {
+public:
+  TProgramRun() {
+    std::vector<std::string> env{"ZELVORA_CONFIG_HOME=" + Config()};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("ZELVORA_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = zv_mainplatform::ProgramFolderPath() + "zelvora";
+    char* argv[] = {program.data(), nullptr};
+    if (posix_spawn(&FPid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) FPid = 0;
+  }
+  ~TProgramRun() {
+    if (FPid == 0 || Ended()) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, &FStatus, 0);
+  }
+  TProgramRun(const TProgramRun&) = delete;
+  TProgramRun& operator=(const TProgramRun&) = delete;
+  bool Ended() {
+    if (!FEnded && FPid != 0 && waitpid(FPid, &FStatus, WNOHANG) == FPid) FEnded = true;
+    return FEnded;
+  }
+  // Its main window is up, the one the manager shows as active, with the
+  // focus (a window of a program before may have had its number).
+  bool Active() {
+    const uint32_t w = windowmanager::ActiveWindow();
+    return !Ended() && w != 0 && w == windowmanager::InputFocus() &&
+           windowmanager::ProcessOf(w) == static_cast<uint32_t>(FPid);
+  }
+  // It ended as a person's close ends it: at once, with status 0, its
+  // settings written.
+  bool EndedAsClosed() {
+    return Ended() && WIFEXITED(FStatus) && WEXITSTATUS(FStatus) == 0 &&
+           TTempDir::Read(Config() + "/HKEY_CURRENT_USER.reg").find("\"RefineonEntry\"") != std::string::npos;
+  }
+
+private:
+  std::string Config() const { return FDir.Path() + "config"; }
+  TTempDir FDir;
+  pid_t FPid = 0;
+  int FStatus = -1;
+  bool FEnded = false;
+};
+
+// Alt+F4 held down through the X server for the time, then let go.
+void HoldCloseChordFor(int Ms, const std::function<void()>& Meanwhile) {
+  windowmanager::FakeKey(0xffe9, true);  // Alt
+  windowmanager::FakeKey(0xffc1, true);  // F4
+  const auto down = std::chrono::steady_clock::now();
+  windowmanager::WaitFor("the chord's time held", [&] {
+    return Meanwhile(), std::chrono::steady_clock::now() - down >= std::chrono::milliseconds(Ms);
+  });
+  windowmanager::FakeKey(0xffc1, false);
+  windowmanager::FakeKey(0xffe9, false);
+}
+
+// The program with its main window alone: the chord held down over it ends
+// the program, with no question, as a person's close does.
+TEST(ProgramCloseChord, HeldOverTheMainWindowAloneItEndsTheProgram) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  guitest::EnsureGui();
+  for (const int ms : {1000, 3000}) {
+    SCOPED_TRACE("held " + std::to_string(ms) + " ms");
+    TProgramRun run;
+    ASSERT_TRUE(windowmanager::WaitFor("the program's main window up", [&] { return run.Active(); }))
+        << "its main window never came up";
+    HoldCloseChordFor(ms, [&] { run.Ended(); });
+    windowmanager::WaitFor("the program to end", [&] { return run.Ended(); });
+    EXPECT_TRUE(run.EndedAsClosed());
+  }
+}
+
+// A second instance of the program, whose main window comes up when the
+// first one's goes: the chord held down over the first ends the first
+// alone; a stroke of it afresh ends the second.
+TEST(ProgramCloseChord, HeldOverOneOfTwoProgramsItEndsThatOneAlone) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  guitest::EnsureGui();
+  TProgramRun second;
+  ASSERT_TRUE(windowmanager::WaitFor("the second program's main window up", [&] { return second.Active(); }))
+      << "the second never came up";
+  TProgramRun first;
+  ASSERT_TRUE(windowmanager::WaitFor("the first program's main window up", [&] { return first.Active(); }))
+      << "the first never came up";
+  HoldCloseChordFor(3000, [&] { first.Ended(), second.Ended(); });
+  windowmanager::WaitFor("the first program to end", [&] { return first.Ended(); });
+  EXPECT_TRUE(first.EndedAsClosed());
+  EXPECT_FALSE(second.Ended()) << "the hold ended the program that came up under it";
+  ASSERT_TRUE(windowmanager::WaitFor("the second program to have the keys", [&] { return second.Active(); }));
+  HoldCloseChordFor(0, [] {});
+  windowmanager::WaitFor("the second program to end", [&] { return second.Ended(); });
+  EXPECT_TRUE(second.EndedAsClosed());
+}
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -336,12 +337,12 @@ TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
   TPlusStringGrid* grid = RefineForm->StringGrid1;
   TBitmap probe(1, 1);
   probe.Canvas()->SetFont(grid->Font());
-  EXPECT_EQ(RefineForm->FactorCell(1, 0), "  12.500");
+  EXPECT_EQ(RefineForm->FactorCell(1, 0), DesktopNumberText("  12.500"));
   for (int c = 1; c <= 3; ++c) {
     const std::string text = RefineForm->FactorCell(c, 0);
     SCOPED_TRACE(text);
     EXPECT_LE(probe.Canvas()->TextWidth(text) + 2 * grid->CellTextOffset().X, grid->ColWidths(c));
-    EXPECT_NEAR(TextToReal(TrimText(text)), values[c - 1], 0.5);
+    EXPECT_NEAR(ReadTypedNumber(text, TNumberRule::Double(), TNumberText::Shown).Value, values[c - 1], 0.5);
   }
   // The columns stay inside the grid.
   int right = 0;

@@ -26,6 +26,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/typednumber.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
 #include "support/fakeengine.h"
@@ -172,9 +173,9 @@ TEST_F(RefineWindowTest, StepFillsTheGridWithTheBindingsFactors) {
   ExpectButtons(*Form, {true, true, true, false, false}, "steps done");
   for (int h = 1; h <= 2; ++h) {
     EXPECT_EQ(Form->FactorCell(0, h - 1), Format("%3d", {h}));
-    EXPECT_EQ(Form->FactorCell(1, h - 1), Format("%8.3f", {10.0 + h}));
-    EXPECT_EQ(Form->FactorCell(2, h - 1), Format("%8.3f", {20.0 + h}));
-    EXPECT_EQ(Form->FactorCell(3, h - 1), "   1.235");
+    EXPECT_EQ(Form->FactorCell(1, h - 1), DesktopNumberText(Format("%8.3f", {10.0 + h})));
+    EXPECT_EQ(Form->FactorCell(2, h - 1), DesktopNumberText(Format("%8.3f", {20.0 + h})));
+    EXPECT_EQ(Form->FactorCell(3, h - 1), DesktopNumberText("   1.235"));
   }
   EXPECT_EQ(Form->LabelCycle->Caption(), "1");
   EXPECT_EQ(Form->ProgressBar1->Position(), 100);
@@ -540,7 +541,7 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   ASSERT_EQ(FormWatch->RowCount(), 3);
   for (int row = 1; row <= 2; ++row) {
     EXPECT_EQ(FormWatch->CellText(0, row), Model->RefinedParameterName(row));
-    EXPECT_EQ(FormWatch->CellText(1, row), "1.25") << row;
+    EXPECT_EQ(FormWatch->CellText(1, row), DesktopNumberText("1.25")) << row;
     EXPECT_EQ(FormWatch->CellText(4, row), "") << row;
   }
   Fake.Set("parValue", 2.5);
@@ -551,13 +552,14 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   ASSERT_EQ(FormWatch->RowCount(), 3);
   EXPECT_EQ(FormWatch->CellText(0, 1), Model->RefinedParameterName(1));
   const TParameter& p = *Model->Parameters.Refined[1];
-  EXPECT_EQ(FormWatch->CellText(1, 2), "2.5");
-  EXPECT_EQ(FormWatch->CellText(2, 2), TFormWatch::ValueText(Refinement->GetParameterError(p.Address)));
+  EXPECT_EQ(FormWatch->CellText(1, 2), DesktopNumberText("2.5"));
+  EXPECT_EQ(FormWatch->CellText(2, 2),
+            DesktopNumberText(TFormWatch::ValueText(Refinement->GetParameterError(p.Address))));
   // The value before the cycle.
-  EXPECT_EQ(FormWatch->CellText(4, 2), "1.25");
+  EXPECT_EQ(FormWatch->CellText(4, 2), DesktopNumberText("1.25"));
   Steps(1);
   Form->ButtonStepClick(nullptr);
-  EXPECT_EQ(FormWatch->CellText(4, 2), "2.5");
+  EXPECT_EQ(FormWatch->CellText(4, 2), DesktopNumberText("2.5"));
   Form->Close();
   EXPECT_FALSE(FormWatch->Visible());
 }
@@ -703,7 +705,7 @@ TEST(RefineWindowEndToEnd, StandInEngineLowersRwpAndThePlotHoldsEveryDataPoint) 
     form.SpinEditStep->SetValue(1);
     for (int i = 0; i < 3; ++i) {
       form.ButtonStepClick(nullptr);
-      rwp.push_back(TextToReal(form.FactorCell(2, 0)));
+      rwp.push_back(ReadTypedNumber(form.FactorCell(2, 0), TNumberRule::Double(), TNumberText::Shown).Value);
     }
     EXPECT_LT(rwp.back(), rwp.front());
     TPlotData data;
@@ -1005,12 +1007,12 @@ TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
     // Said in full inside the status box.
     EXPECT_LE(Form->LabelNote->Left() + Form->LabelNote->Width(), Form->TBToolWindowStatus->ClientWidth());
     for (int h = 1; h <= 2; ++h) {
-      EXPECT_EQ(Form->FactorCell(2, h - 1), Format("%8.3f", {20.0 + h}));
-      EXPECT_EQ(Form->FactorCell(3, h - 1), Format("%8.3f", {1.5 + c.ConvergeAt}));
+      EXPECT_EQ(Form->FactorCell(2, h - 1), DesktopNumberText(Format("%8.3f", {20.0 + h})));
+      EXPECT_EQ(Form->FactorCell(3, h - 1), DesktopNumberText(Format("%8.3f", {1.5 + c.ConvergeAt})));
     }
     if (c.Flagged) {
       ASSERT_NE(FormWatch, nullptr);
-      EXPECT_EQ(FormWatch->CellText(1, 2), "2.5");
+      EXPECT_EQ(FormWatch->CellText(1, 2), DesktopNumberText("2.5"));
     }
     Form->ButtonFinishClick(nullptr);
     Fake.Set("convergeAt", 0);

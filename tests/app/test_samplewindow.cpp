@@ -11,11 +11,13 @@
 #include "app/editors/samplewindow.h"
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
+#include "support/typedtext.h"
 #include "toolbar/items.h"
 
 namespace {
 
 using modelpagetest::ExpectGoldenText;
+using typedtext::Shown;
 
 class SampleWindowTest : public modelpagetest::ModelPageTest {
 protected:
@@ -161,7 +163,7 @@ TEST_F(SampleWindowTest, LeavingAPhaseTabAsksAndNoResetsTheProfile) {
   EXPECT_FALSE(f.Dirty());
   f.TabControlSamplePhase->SetTabIndex(1);
   f.TabChange(false);
-  EXPECT_EQ(f.L1Edit->Text(), RealToStrFixed(Model->FindSample(THistogramNo(1), TPhaseNo(2))->Gam0, 8, 5));
+  EXPECT_EQ(f.L1Edit->Text(), Shown(RealToStrFixed(Model->FindSample(THistogramNo(1), TPhaseNo(2))->Gam0, 8, 5)));
   EXPECT_EQ(Written(), Before);
   // AcceptChanges saves without asking.
   AcceptChanges = true;
@@ -190,8 +192,8 @@ TEST_F(SampleWindowTest, FlatPlateShowsPoreAndRoughAndUsePhaseCopiesValuesOnly) 
   ASSERT_EQ(f.UsePhase1->Count(), 2);
   EXPECT_EQ(f.UsePhase1->Items(1)->Caption(), "Phase 2");
   f.UsePhase1->Items(1)->Click();
-  EXPECT_EQ(f.UEdit->Text(), RealToStrFixed(0.75, 8, 5));
-  EXPECT_EQ(f.UHEdit->Text(), RealToStrFixed(2, 4, 1));
+  EXPECT_EQ(f.UEdit->Text(), Shown(RealToStrFixed(0.75, 8, 5)));
+  EXPECT_EQ(f.UHEdit->Text(), Shown(RealToStrFixed(2, 4, 1)));
   EXPECT_EQ(f.UCheckBox->Checked(), uVary);
 }
 
@@ -261,9 +263,9 @@ TEST_F(SampleWindowTest, UseInstrumentTakesTheProfileAndWidthsOfThePreset) {
   f.UseInstrument1->Items(2)->Click();
   EXPECT_EQ(f.ProfileComboBox->ItemIndex(), 5);
   EXPECT_EQ(f.LabelAsym1->Caption(), "S/L:");
-  EXPECT_EQ(f.UEdit->Text(), RealToStrFixed(0.02, 8, 5));
-  EXPECT_EQ(f.L1Edit->Text(), RealToStrFixed(0.2, 8, 5));
-  EXPECT_EQ(f.L2Edit->Text(), RealToStrFixed(0, 8, 5));
+  EXPECT_EQ(f.UEdit->Text(), Shown(RealToStrFixed(0.02, 8, 5)));
+  EXPECT_EQ(f.L1Edit->Text(), Shown(RealToStrFixed(0.2, 8, 5)));
+  EXPECT_EQ(f.L2Edit->Text(), Shown(RealToStrFixed(0, 8, 5)));
   Instruments[3] = {};
 }
 

@@ -5,6 +5,7 @@
 #include "app/editors/scatteringwindow.h"
 #include "modelchanged.h"
 #include "modelpagetest.h"
+#include "support/typedtext.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(ScatterTest, CalculatedEntryShowsItsCoefficientsAndPlotsTheFormFactor) {
   EXPECT_TRUE(f.RadioButtonCalc->Checked());
   EXPECT_EQ(GridCell(f.StringGridScatter, 0, 3), "A3");
   EXPECT_EQ(GridCell(f.StringGridScatter, 1, 3), "3");
-  EXPECT_EQ(f.Editfp->Text(), "0.5");
+  EXPECT_EQ(f.Editfp->Text(), typedtext::Shown("0.5"));
   ASSERT_EQ(f.Series1->Count(), 91);
   // At s = 0: f' + c + a1 + a2 + a3 + a4.
   EXPECT_NEAR(f.Series1->YValues()->ValueAt(0), 0.5 + 9 + 1 + 3 + 5 + 7, 1e-5);

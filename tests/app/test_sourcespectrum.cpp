@@ -6,6 +6,7 @@
 #include "app/editors/sourcespectrum.h"
 #include "modelchanged.h"
 #include "modelpagetest.h"
+#include "support/typedtext.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
 TEST_F(SpectrumTest, ShowsTheCoefficientsAndPlotsAHundredPointsAboveTheStart) {
   TFormSpectrum& f = Open();
   THistogram& h = *Model->Histogram(THistogramNo(1));
-  EXPECT_EQ(f.Edits[0]->Text(), "1.25");
+  EXPECT_EQ(f.Edits[0]->Text(), typedtext::Shown("1.25"));
   EXPECT_EQ(f.Edits[2]->Text(), "2500");
   ASSERT_EQ(f.Series1->Count(), 100);
   EXPECT_NEAR(f.Series1->XValues()->ValueAt(99), h.Stop.Value(), 1e-2);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -566,6 +567,151 @@ TEST_F(TypedNumbers, OkOnWhatAWindowShowsKeepsEveryNumberBitForBit) {
   }
   EXPECT_EQ(windows, kNumberWindows - 1);
 }
+
+// The number a text shows to its user: the comma or the point its decimal
+// separator, read without the reading under test; NaN where it is none.
+double NumberShown(std::string text) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  const std::string_view t = TrimView(text);
+  double v = std::nan("");
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return error == std::errc() && end == t.data() + t.size() ? v : std::nan("");
+}
+
+// Half a unit of a number text's last digit (of its exponent's power).
+double HalfLastDigit(const std::string& text) {
+  const std::size_t e = std::min(text.find_first_of("eE"), text.size());
+  const std::size_t separator = text.find_first_of(".,");
+  const long decimals = separator < e ? static_cast<long>(e - separator - 1) : 0;
+  const long exponent = e < text.size() ? std::strtol(text.c_str() + e + 1, nullptr, 10) : 0;
+  return 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
+}
+
+// What a copy of an entry puts on the clipboard: a box's text as its user
+// selects and copies it, a grid cell by the grid's Copy (the program's own
+// text, which keeps the point).
+std::string CopyEntry(TControl* c, int col, int row) {
+  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) {
+    g->SetSelection(TGridRect{col, row, col, row});
+    g->CopySelectionToClipboard();
+  } else if (auto* e = dynamic_cast<TEdit*>(c)) {
+    e->SelectAll();
+    Clipboard()->SetAsText(e->SelText());
+  } else {
+    Clipboard()->SetAsText(EntryText(c, col, row));
+  }
+  return Clipboard()->AsText();
+}
+
+// Pastes the clipboard over an entry, as the user does.
+void PasteEntry(TControl* c, int col, int row) {
+  if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) {
+    g->PasteFromClipboardAt(col, row);
+    return;
+  }
+  SetEntryText(c, col, row, Clipboard()->AsText());
+}
+
+class ShownNumbersByWindow : public TypedNumbers, public ::testing::WithParamInterface<int> {};
+
+// Every number a window shows in a box or a cell is written as the user of
+// the desktop writes it (the comma desktop's user once read a Min of
+// "3.800" as three thousand eight hundred, and pasting it into Max was
+// refused as "could be 3800 or 3,8"): it reads one way to that user, and
+// copied into its own entry and into another it is stored as it shows. The
+// grid's Copy keeps the point.
+TEST_P(ShownNumbersByWindow, EveryNumberShownReadsOneWayAndIsStoredAsShownWhereverItIsPasted) {
+  const std::vector<TNumberWindow> windows = Windows();
+  ASSERT_EQ(windows.size(), size_t{kNumberWindows}) << "every window has its test";
+  const TNumberWindow& w = windows[GetParam()];
+  SCOPED_TRACE(w.Name);
+  const auto found = Entries(w);
+  EXPECT_FALSE(found.empty()) << "the window reads typed numbers";
+  const bool comma = DesktopDecimalSeparator() == ',';
+  // Each paste starts from the fixture, with digits beyond those shown; the
+  // program's state that no fixture reads anew is put back after each OK.
+  const auto instruments = Instruments;
+  const auto scales = PlotScales;
+  std::vector<float> transformation;
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 4; ++c) transformation.push_back(Transformation->Value(r, c));
+  const auto fixture = [&] {
+    Instruments = instruments;
+    PlotScales = scales;
+    for (int r = 1, k = 0; r <= 3; ++r)
+      for (int c = 1; c <= 4; ++c) Transformation->Value(r, c) = transformation[static_cast<std::size_t>(k++)];
+    w.Fixture();
+    AddDigitsToEveryNumber();
+    // Three decimals shown (Min Å): to the comma desktop's user "3.800" is
+    // three thousand eight hundred.
+    if (Model) {
+      Model->Rmin = 3.8f;
+      Model->Rmax = 20.12f;
+    }
+  };
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const auto [index, col, row] = found[i].first;
+    fixture();
+    TCustomForm* form = w.Open();
+    auto* control = dynamic_cast<TControl*>(form->Components(index));
+    ASSERT_NE(control, nullptr);
+    const std::string shown = EntryText(control, col, row);
+    const double number = NumberShown(shown);
+    SCOPED_TRACE(found[i].second + " shows [" + shown + "]");
+    if (std::isnan(number)) continue;
+    const bool fraction = shown.find_first_of(".,") != std::string::npos;
+    if (comma) {
+      EXPECT_EQ(shown.find('.'), std::string::npos) << "written with the desktop's decimal separator";
+    }
+    // Into another entry that shows a fraction too (a whole number goes anywhere).
+    std::size_t other = i;
+    for (std::size_t k = 1; k < found.size() && other == i; ++k) {
+      const std::size_t j = (i + k) % found.size();
+      const auto [oi, oc, orow] = found[j].first;
+      const std::string there = EntryText(dynamic_cast<TControl*>(form->Components(oi)), oc, orow);
+      if (!fraction || there.find_first_of(".,") != std::string::npos) other = j;
+    }
+    std::vector<std::size_t> targets{i};
+    if (other != i) targets.push_back(other);
+    for (const std::size_t into : targets) {
+      const auto [ti, tc, tr] = found[into].first;
+      SCOPED_TRACE(into == i ? "pasted into its own entry" : "pasted into " + found[into].second);
+      fixture();
+      form = w.Open();
+      auto* from = dynamic_cast<TControl*>(form->Components(index));
+      auto* to = dynamic_cast<TControl*>(form->Components(ti));
+      const std::string copied = CopyEntry(from, col, row);
+      if (dynamic_cast<TPlusStringGrid*>(from)) {
+        EXPECT_EQ(copied.find(','), std::string::npos) << "the grid's Copy keeps the point";
+      }
+      EXPECT_NEAR(NumberShown(copied), number, std::fabs(number) * 1e-12) << "copied [" << copied << "]";
+      PasteEntry(to, tc, tr);
+      std::vector<TTypedNumbers::TRead> reads;
+      TTypedNumbers::Observer = [&](const TTypedNumbers::TRead& r) {
+        if (r.Place.Control == to && r.Place.Col == tc && r.Place.Row == tr) reads.push_back(r);
+      };
+      Dialogs.Clear();
+      Click(OkButton(form), 5, 5);
+      ProcessEvents();
+      TTypedNumbers::Observer = nullptr;
+      ASSERT_FALSE(reads.empty()) << "OK read the entry [" << EntryText(to, tc, tr) << "]";
+      const TTypedNumber& read = reads.front().Result;
+      if (!read.Ok) {
+        // Only beyond the other field's limits or digits, never for how it reads.
+        EXPECT_NE(into, i) << read.Refusal;
+        EXPECT_TRUE(read.Refusal.rfind("must be", 0) == 0 || read.Refusal.rfind("has more digits than", 0) == 0)
+            << read.Refusal;
+        continue;
+      }
+      // As shown: a value with more digits that shows as the text pasted
+      // stands (a number left as it was).
+      EXPECT_NEAR(read.Value, number, HalfLastDigit(shown) + std::fabs(number) * 1e-7) << "stored as shown";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, ShownNumbersByWindow, ::testing::Range(0, kNumberWindows));
 
 // What the user typed is read as typed, and a number the program showed
 // is stored as it was, also after OK refused a text and the user corrected

@@ -35,6 +35,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/typedtext.h"
 #include "toolbar/recent_files.h"
 
 using namespace mainwindowtest;
@@ -105,7 +106,7 @@ protected:
         {"the constraints window", [this] { TieInConstraintsWindow(); },
          [] {
            return ConstraintForm->Visible() && ConstraintForm->SecondRows() == 1 &&
-                  ConstraintForm->StringGrid2->Cells(1, 1) == "0.5";
+                  ConstraintForm->StringGrid2->Cells(1, 1) == typedtext::Typed("0,5");
          },
          [](const TRietveld& m) {
            return m.ConstraintCount() == 1 && m.Parameters.Constraints[0]->Second.Multiplier == 0.5f;
@@ -137,9 +138,10 @@ protected:
     grid->SetRow(1);
     guitest::TypeText(grid, "0");
     ASSERT_TRUE(grid->EditorShown());
-    guitest::TypeText(grid->InplaceEditor(), ".5");
+    // As the desktop's user types it: the window shows it so once it stored it.
+    guitest::TypeText(grid->InplaceEditor(), typedtext::Typed(",5"));
     guitest::Key(grid->InplaceEditor(), VK_RETURN, "\r");
-    ASSERT_EQ(grid->Cells(1, 1), "0.5");
+    ASSERT_EQ(grid->Cells(1, 1), typedtext::Typed("0,5"));
   }
   // Runs a macro as the main window's user menu runs one.
   void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }

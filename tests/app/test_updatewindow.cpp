@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "platform/ui/menus/menuloop.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
+#include "support/hangclock.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
 #include "webupdate/local_files.h"
@@ -517,8 +517,8 @@ TEST_F(UpdateWindow, ASlowMirrorEndsWithItsReasonWhateverLoopRunsMeanwhile) {
         wake.SetOnTimer([](TObject*) {});
         wake.SetEnabled(true);
         TNestedEventLoop loop;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        loop.ShouldQuit = [&] { return mirror.Closed() > 0 || std::chrono::steady_clock::now() > deadline; };
+        const THangClock hang("the mirror to see the transfer give up");
+        loop.ShouldQuit = [&] { return mirror.Closed() > 0 || hang.Hung(); };
         loop.Run([](const TInputEvent&) { return irPass; });
         closedDuringLoop = mirror.Closed() > 0;
       });

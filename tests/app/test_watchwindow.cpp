@@ -4,6 +4,7 @@
 #include "app/refine/watchwindow.h"
 #include "grid/plusgrid.h"
 #include "support/gui/guitest.h"
+#include "support/typedtext.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(WatchWindow, ValuesAreColouredByTheirShiftAndError) {
   for (int i = 1; i <= n; ++i) form.SetParameterRow(i, cases[i - 1].Name, cases[i - 1].After, cases[i - 1].Error);
   for (int i = 1; i <= n; ++i) {
     EXPECT_EQ(form.CellFontColor(i, 1), cases[i - 1].Colour) << cases[i - 1].Name;
-    EXPECT_EQ(form.asGrid->Cells(4, i), TFormWatch::ValueText(cases[i - 1].Before));
+    EXPECT_EQ(form.asGrid->Cells(4, i), typedtext::Shown(TFormWatch::ValueText(cases[i - 1].Before)));
   }
   // Only the value column is coloured.
   EXPECT_EQ(form.CellFontColor(2, 2), clWindowText);

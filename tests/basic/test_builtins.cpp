@@ -243,6 +243,47 @@ TEST(Builtins, InputBox) {
   EXPECT_EQ(r.Requests()[0].Default, "");
 }
 
+// The string functions on text that came in from outside the program (an
+// input box here, a file or the model elsewhere): positions and lengths
+// count characters, never the bytes of a letter outside ASCII (which a
+// program's own lines cannot hold). S holds the typed text; "Ångström" is 8
+// characters in 10 bytes.
+struct TTypedTextCase {
+  const char* Typed;
+  const char* Source;
+  const char* Expected;
+};
+
+const TTypedTextCase TypedTextCases[] = {
+    {"Ångström", "OUT(GETLENGTH(S))", "8"},
+    {"a😀b", "OUT(GETLENGTH(S))", "3"},
+    {"Ångström", "OUT(STRCOPY(S, 1, 1) + \"|\" + STRCOPY(S, 7, 5))", "Å|öm"},
+    {"Ångström", "OUT(POS(\"m\", S))", "8"},
+    {"αβγ", "OUT(POS(STRCOPY(S, 3, 1), S))", "3"},
+    {"Ångström", "SETLENGTH(S, 3)\nOUT(S)", "Ång"},
+    {"Ångström", "SETLENGTH(S, 10)\nOUT(S + \"|\")", "Ångström  |"},
+    // A STRING keeps 255 bytes: 10 of them the name, the rest blanks.
+    {"Ångström", "SETLENGTH(S, 300)\nOUT(GETLENGTH(S))", "253"},
+    {"Ångström", "STRSET(S, 1, \"A\")\nOUT(S)", "Angström"},
+    {"Ångström", "STRNSET(S, 7, 1, \"oo\")\nOUT(S)", "Ångstrom"},
+    {"ab", "STRSET(S, 4, CHR(197))\nOUT(S + \"|\")", "ab Å|"},
+    {"Ångström", "OUT(ASC(S))", "197"},
+    {"ö", "OUT(CHR(ASC(S)) + CHR(233) + CHR(65))", "öéA"},
+    {"é", "OUT(GETLENGTH(CHR(233)))\nOUT(POS(CHR(233), S))", "1|1"},
+};
+
+class TypedTextTest : public ::testing::TestWithParam<TTypedTextCase> {};
+
+TEST_P(TypedTextTest, CountsCharacters) {
+  TDialogResponder r;
+  r.AnswerText(GetParam().Typed);
+  TMacro m;
+  const std::string source = std::string("STRING S\nS = INPUTBOX(\"Text?\")\n") + GetParam().Source;
+  EXPECT_EQ(m.Run(source), GetParam().Expected) << GetParam().Source << "\n" << m.Message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Builtins, TypedTextTest, ::testing::ValuesIn(TypedTextCases));
+
 }  // namespace
 
 // Constants in the source, STR, VAL and FORMATVAL keep the point on a desktop

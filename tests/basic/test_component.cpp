@@ -545,6 +545,27 @@ TEST(Component, MessagesNameTheFault) {
       {"FUNCTION F(A AS INTEGER) AS INTEGER\nF = A\nEND FUNCTION\nX = F(1, 2, 3)",
        "Wrong number of parameters: F takes 1 parameter, not 3. Line:0004"},
       {"X = 1\nINC X\nX = (1", "Invalid statement. Line:0003"},
+      // What the checker found, after its fixed text.
+      {"X = 1\nINTEGER Y", "Invalid statement: a declaration after a statement (declarations come first). Line:0002"},
+      {"X = 1\nFUNCTION F AS INTEGER\nEND FUNCTION",
+       "Invalid statement: a FUNCTION after the main program's first statement (functions come before it). "
+       "Line:0002"},
+      {"INTEGER A\nCLASS C\nINTEGER F\nEND CLASS",
+       "Invalid statement: a CLASS after a declaration (classes come first). Line:0002"},
+      {"FUNCTION F AS INTEGER\nX = 1\nINTEGER Y\nEND FUNCTION",
+       "Invalid statement: a declaration after a statement (declarations come first). Line:0003"},
+      {"X = 1\nS = \"Gr\u00f6\u00dfe\"",
+       "Invalid symbol: the character \"\u00f6\" is outside the language (only ASCII may stand in a program, "
+       "also in a string). Line:0002"},
+      {"X = \x07 1",
+       "Invalid symbol: the character of code 7 is outside the language (only ASCII may stand in a "
+       "program, also in a string). Line:0001"},
+      {"S = \"a", "Invalid symbol: a \" without its pair (a string ends on its line). Line:0001"},
+      {"S = 'a", "Invalid symbol: a ' without its pair (a string ends on its line). Line:0001"},
+      {"Again:\nX = 1\nagain:\nX = 2", "Invalid symbol: the label 'again' is defined twice. Line:0003"},
+      {"My label: X = 1",
+       "Invalid symbol: the label 'My label' holds a character other than letters, digits, ~ and _ (a colon "
+       "outside quotes ends a label). Line:0001"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Program);

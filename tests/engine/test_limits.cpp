@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <locale>
+#include <memory>
 #include <numeric>
 #include <sstream>
 #include <sys/stat.h>
@@ -1248,4 +1250,171 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
       EXPECT_GT(past, 0u);
     }
   }
+}
+
+// What the pattern keeps from one call to the next (its peaks' work, their
+// terms and angles, the screen's sines) is read only where it is what the
+// pattern would make now. With everything kept, each input it is made of
+// is changed in turn: every address of the histograms, phases and samples,
+// the fixed facts of the peaks, the points and the reflections. The work,
+// the whole list of terms and the screen must then be as made anew: the
+// work as counted from every peak, each term as made from its peak alone,
+// the screen of a start as a start never screened gives it.
+struct TKeptInput {
+  std::string What;
+  std::function<void()> Change, Undo;
+};
+
+std::vector<TKeptInput> KeptInputs(TRietveld& model, TPattern& pattern) {
+  std::vector<TKeptInput> inputs;
+  auto address = [&](TParamAddress a) {
+    float* value = model.ValuePtr(a, TValueAccess::Write);
+    if (value == nullptr) return;
+    const TAddressNumbers n = a.Numbers();
+    const float old = *value;
+    inputs.push_back({"address kind " + std::to_string(a.Kind()) + " histogram " + std::to_string(n.H) + " phase " +
+                          std::to_string(n.P) + " type " + std::to_string(n.T),
+                      [value, old] { *value = old == 0 ? 1e-3f : old * 1.01f; }, [value, old] { *value = old; }});
+  };
+  auto fact = [&inputs](std::string what, auto& field, auto to) {
+    const auto old = field;
+    inputs.push_back({std::move(what), [&field, to] { field = to; }, [&field, old] { field = old; }});
+  };
+  for (const THistogramNo h : model.HistogramNumbers()) {
+    for (const auto t : ParamTypes(TParamRange<THistogramParam>::First, TParamRange<THistogramParam>::Last))
+      address(HistogramParam(h, t));
+    for (const TPhaseNo p : model.PhaseNumbers())
+      for (const auto t : ParamTypes(TParamRange<TSampleParam>::First, TParamRange<TSampleParam>::Last))
+        address(SampleParam(h, p, t));
+    THistogram& hist = *model.Histogram(h);
+    const TProfileInfo& profile = *FindProfile(hist.Profile);
+    for (const TProfileInfo& row : ProfileRows)
+      if (row.Width == profile.Width && row.Profile != hist.Profile)
+        fact("profile " + std::to_string(ProfileNumber(row.Profile)), hist.Profile, row.Profile);
+    fact("second wavelength", hist.Ratio, hist.Ratio > 0 ? 0.0f : 0.5f);
+    fact("displacement", hist.HasDisplacement, 1 - hist.HasDisplacement);
+    fact("base width", hist.BaseWidth, hist.BaseWidth * 2);
+    for (const TPhaseNo p : model.PhaseNumbers()) {
+      int& broadening = model.FindSample(h, p)->BroadeningModel;
+      fact("broadening model of phase " + std::to_string(p.Value()), broadening,
+           broadening == bmCos2Phi ? bmNone : bmCos2Phi);
+    }
+    // Other points in the same range: steps of another size, the least
+    // width and the points under each peak with them.
+    auto saved = std::make_shared<THistogramData>();
+    inputs.push_back({"points moved inside the range",
+                      [&pattern, h, saved] {
+                        *saved = pattern.Data(h);
+                        THistogramData moved = *saved;
+                        for (std::size_t i = 1; i + 1 < moved.X.size(); i += 2)
+                          moved.X[i] += 0.3 * (moved.X[i + 1] - moved.X[i]);
+                        moved.Step = moved.StepDeviation = 0;
+                        pattern.SetData(h, std::move(moved));
+                      },
+                      [&pattern, h, saved] { pattern.SetData(h, *saved); }});
+    for (std::size_t k = 0; k < pattern.Views(h).size(); ++k) {
+      auto swap = [&pattern, h, k] {
+        TReflectionList& r = pattern.Views(h)[k].Reflections;
+        std::swap(r[TReflectionIndex(1)], r[TReflectionIndex(2)]);
+      };
+      inputs.push_back({"reflections of view " + std::to_string(k) + " in another order", swap, swap});
+    }
+  }
+  for (const TPhaseNo p : model.PhaseNumbers())
+    for (const auto t : ParamTypes(TParamRange<TPhaseParam>::First, TParamRange<TPhaseParam>::Last))
+      address(PhaseParam(p, t));
+  fact("asymmetry limit", model.AsymLimit, model.AsymLimit * 2);
+  return inputs;
+}
+
+bool SameTerms(const TPattern::TPeakTerms& a, const TPattern::TPeakTerms& b) {
+  auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+  return same(a.WidthMargin, b.WidthMargin) && same(a.RawMix, b.RawMix) && same(a.MixLow, b.MixLow) &&
+         same(a.MixHigh, b.MixHigh) && same(a.Gaussian, b.Gaussian) && same(a.Place, b.Place) &&
+         same(a.TwoTheta, b.TwoTheta) && a.Mixing == b.Mixing && a.Inside == b.Inside && a.Held == b.Held &&
+         a.Histogram == b.Histogram && a.View == b.View && a.Reflection == b.Reflection && a.Peak == b.Peak;
+}
+
+// The terms of the whole list at the values now that are not those of
+// their peak (or range) made alone, and how many the list lacks or has too many.
+std::size_t StaleTerms(const TPattern& pattern, const std::vector<TPattern::TPeakTerms>& list) {
+  std::size_t stale = 0, count = 0;
+  for (const TPattern::TPeakTerms& t : list) {
+    TPattern::TPeakTerms alone;
+    stale += !pattern.PeakTermsAtValues(t, alone) || !SameTerms(t, alone);
+  }
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
+    if (pattern.Data(h).X.empty()) continue;
+    for (const TPhaseView& view : pattern.Views(h)) {
+      for (const TReflection& r : view.Reflections)
+        if (r.D > 0) count += pattern.Peaks(h, view, r).size();
+      count += 3;  // the view's ranges
+    }
+  }
+  return stale + (std::max(count, list.size()) - std::min(count, list.size()));
+}
+
+class KeptWorkOfEachExample : public testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Examples, KeptWorkOfEachExample, testing::Values("xray-cw", "two-phase", "tof"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST_P(KeptWorkOfEachExample, NothingKeptIsReadAfterAnInputItIsMadeOfMoved) {
+  TTempDir dir;
+  TZdEngine engine;
+  const std::string example = GetParam();
+  ASSERT_EQ(engine.Start(1, ExampleFile(example + ".inp"), ExampleFile(example), dir.File("w.out"), dir.File("w")),
+            zeNone)
+      << engine.Problem();
+  TRietveld& model = engine.Model();
+  TPattern& pattern = engine.Pattern();
+  // A mixing that reaches 1 within the points: peaks near a bound, which
+  // the screen weighs by their sines.
+  for (const THistogramNo h : model.HistogramNumbers())
+    for (const TPhaseNo p : model.PhaseNumbers())
+      if (FindProfile(model.Histogram(h)->Profile)->Peak == TPeakKind::PseudoVoigt) {
+        model.FindSample(h, p)->Gam0 = 0.65f;
+        model.FindSample(h, p)->Gam1 = 0.004f;
+      }
+  const std::vector<TKeptInput> inputs = KeptInputs(model, pattern);
+  std::size_t screened = 0;
+  for (const TKeptInput& input : inputs) {
+    SCOPED_TRACE(example + ", " + input.What);
+    // Everything kept at the values before.
+    ASSERT_EQ(pattern.Calculate(), zeNone);
+    ProfileWork(pattern);
+    TStartTerms start, fresh;
+    pattern.StartTermsAtValues(start);
+    pattern.StartTermsAtValues(fresh);
+    const std::vector<std::size_t> also = {start.size() / 2};
+    std::vector<std::pair<std::size_t, TPattern::TPeakTerms>> near, freshNear;
+    pattern.NearBounds(start, also, near);
+    pattern.PeakTermsAtValues();
+
+    input.Change();
+    for (const THistogramNo h : pattern.HistogramNumbers()) {
+      double widest = 0, freshWidest = 0;
+      const double work = WorkOfEveryPeak(pattern, h, freshWidest);
+      EXPECT_EQ(ProfileWork(pattern, &widest, h), work) << "histogram " << h;
+      EXPECT_EQ(widest, freshWidest) << "histogram " << h;
+    }
+    EXPECT_EQ(StaleTerms(pattern, *pattern.PeakTermsAtValues()), 0u);
+    const bool told = pattern.NearBounds(start, also, near);
+    EXPECT_EQ(told, pattern.NearBounds(fresh, also, freshNear));
+    if (told) {
+      ++screened;
+      ASSERT_EQ(near.size(), freshNear.size());
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < near.size(); ++i)
+        differ += near[i].first != freshNear[i].first || !SameTerms(near[i].second, freshNear[i].second);
+      EXPECT_EQ(differ, 0u);
+    }
+    input.Undo();
+  }
+  // The screen weighs the constant-wavelength examples' pseudo-Voigts.
+  EXPECT_EQ(screened > inputs.size() / 2, example != "tof") << screened << " of " << inputs.size();
 }

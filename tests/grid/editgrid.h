@@ -12,6 +12,7 @@
 #include "grid/plusgrid.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 

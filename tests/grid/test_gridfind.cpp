@@ -8,6 +8,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_find.h"
 #include "grid/support/grid_objects.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"

@@ -8,6 +8,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_footer.h"
 #include "grid/support/visual_styles.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/hintwindows.h"

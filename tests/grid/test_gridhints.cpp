@@ -7,6 +7,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_hints.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -9,6 +9,9 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_find.h"
+#include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_links.h"
 #include "grid/support/grid_objects.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_links.h"
 #include "grid/support/mini_html.h"
 #include "platform/ui/application/shell.h"
 #include "support/gui/guitest.h"

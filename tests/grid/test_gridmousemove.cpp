@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_hints.h"
 #include "grid/support/grid_objects.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application/forms.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_hidden.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_hidden.h"
 #include "grid/plusgrid_wrappers.h"
 #include "grid/published_check.h"
 #include "support/gui/guitest.h"

@@ -8,6 +8,7 @@
 
 #include "grid/plusgrid.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/editctrls.h"
 #include "support/gui/guitest.h"
 
 namespace {

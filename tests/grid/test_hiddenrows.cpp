@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_hidden.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"

@@ -2,11 +2,14 @@
 """Runs a test program on a virtual display of its own, under a window manager.
 
 Starts Xvfb on a display number it picks itself (-displayfd: none in use is
-taken), then openbox on it, and waits until openbox manages the screen (its
-start-up command writes to a pipe); then runs the program with DISPLAY set
-and Qt's X platform, and ends both. Every wait has a bound; none is a fixed
+taken), then openbox on it with its default configuration (the user's own is
+not read: Alt+F4 is bound to Close, as the tests' held close chord needs),
+and waits until openbox manages the screen (its start-up command writes to a
+pipe); then runs the program with DISPLAY set and Qt's X platform, and ends
+both. Every wait has a bound; none is a fixed
 sleep. The server repeats a held key after 100 ms, every 10 ms. When Xvfb or openbox is not installed or does not come up, says why
-and exits 77, which ctest counts as skipped.
+and exits 77, which ctest counts as skipped. The program finds openbox's
+process in ZELVORA_WINDOW_MANAGER_PID.
 
 usage: with_window_manager.py [--screen WIDTHxHEIGHTxDEPTH] program [arguments...]
 """
@@ -45,6 +48,8 @@ def read_within(fd, bound):
 
 def stop(process):
     if process and process.poll() is None:
+        # Let go first, should a test have left it stopped.
+        process.send_signal(signal.SIGCONT)
         process.terminate()
         try:
             process.wait(timeout=10)
@@ -86,7 +91,10 @@ def main(argv):
             ready = os.path.join(scratch, 'ready')
             os.mkfifo(ready)
             fifo = os.open(ready, os.O_RDONLY | os.O_NONBLOCK)
-            manager = subprocess.Popen([openbox, '--sm-disable', '--startup', f'sh -c "echo up > {ready}"'], env=env,
+            # A configuration folder of its own with no rc.xml in it: openbox
+            # reads the default one the system installed.
+            manager = subprocess.Popen([openbox, '--sm-disable', '--startup', f'sh -c "echo up > {ready}"'],
+                                       env=dict(env, XDG_CONFIG_HOME=scratch),
                                        stdout=subprocess.DEVNULL,
                                        stderr=open(os.path.join(scratch, 'openbox.log'), 'w'))
             up = read_within(fifo, START_BOUND)
@@ -95,7 +103,8 @@ def main(argv):
                 return skip(f'openbox did not come up on {display}: ' +
                             open(os.path.join(scratch, 'openbox.log')).read()[-400:])
             print(f'Display {display} {screen} with openbox.', flush=True)
-            program = subprocess.Popen(argv, env=env)
+            # A test may stop the manager for a while, as a starved process is.
+            program = subprocess.Popen(argv, env=dict(env, ZELVORA_WINDOW_MANAGER_PID=str(manager.pid)))
             try:
                 return program.wait()
             except KeyboardInterrupt:

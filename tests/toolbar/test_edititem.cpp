@@ -289,7 +289,7 @@ TEST_F(TEditItemTest, TheFocusGoesBackWhenTheEditEnds) {
   button->SetParent(&form);
   button->SetBounds(10, 100, 75, 25);
   form.Show();
-  guitest::ActivateWindow(&form);
+  EXPECT_TRUE(guitest::ActivateWindow(&form));
   button->SetFocus();
   guitest::ProcessEvents();
   ASSERT_EQ(Screen->ActiveControl(), button);

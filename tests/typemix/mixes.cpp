@@ -8,6 +8,7 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "app/text/macrofunctions.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
+#include "webupdate/program_settings.h"
 
 void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TSample& sample, TRefineForm& form) {
   data.SetStatus(psEngine);
@@ -213,6 +215,14 @@ void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& 
   for (const std::unique_ptr<THistogram>& h : model.Histograms) h->Zero = 0;
   model.Phases.Erase(TPhaseNo(1));
   [[maybe_unused]] const bool none = model.Histograms.empty() || model.Histograms.size() > 2;
+}
+
+void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
+  store.Write({{"Configuration", "IRS"}, {zv_settings::MacroSection, zv_settings::StartUpScript}});
+  store.WriteDatabases("phases.db", "atoms.db");
+  [[maybe_unused]] const std::string read = zv_settings::TRoot::Read("Configuration", "IRS", "");
+  if (TRefine* run = RunOfOpenModel()) run->GetChi2(1);
+  BindingToSetUp(true)->DataFileName = "a";
 }
 
 #ifdef MIXES
@@ -432,5 +442,12 @@ void MixComboRowForPreset(TComboBox& box) { Instruments[box.ItemIndex()]; }     
 void MixCounterForPreset(int counter) { Instruments[counter]; }                                  // counter constant
 void MixMenuEntryForPreset(TUserMenuNo n) { Instruments[n]; }                                    // TUserMenuNo TInstrumentNo
 void MixHistogramForWizardPhase(const TFormNewInput& w, THistogramNo h) { w.PhaseAtoms(h); }    // THistogramNo TPhaseNo
+// The program's settings store is written only through the settings table, a value of it only through its row.
+void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Key); }                               // Key private
+void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Configuration", "RDOnTop", true); }  // Ini private
+// A unit of host functions reaches the engine binding only through RunOfOpenModel or BindingToSetUp.
+#include "app/text/hostunit.h"
+void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement
+void MixHostFunctionStartsTheBinding(TSBCodeList&) { ::Refinement->RunCycle(); }   // poisoned Refinement
 // clang-format on
 #endif

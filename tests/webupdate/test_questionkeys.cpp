@@ -56,7 +56,7 @@ struct TUpdateWindow {
     Run->SetParent(&Form);
     Run->SetBounds(10, 10, 75, 25);
     Form.Show();
-    guitest::ActivateWindow(&Form);
+    EXPECT_TRUE(guitest::ActivateWindow(&Form));
     Run->SetFocus();
   }
   TForm Form;

@@ -28,6 +28,7 @@
 #include "platform/ui/menus/menuloop.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
+#include "support/hangclock.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
 #include "webupdate/dialogs.h"
@@ -413,15 +414,15 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
       if (!c.ControlFile && !listed) return;  // the slow file is not yet under way
       looped = true;
       // As a menu opened meanwhile would: the loop ends when the mirror saw
-      // the transfer give up (or after five seconds).
+      // the transfer give up (or hung).
       QueueCall([&] {
         TTimer wake(nullptr);  // the loop looks at ShouldQuit after each event
         wake.SetInterval(5);
         wake.SetOnTimer([](TObject*) {});
         wake.SetEnabled(true);
         TNestedEventLoop loop;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        loop.ShouldQuit = [&] { return slow.Closed() > 0 || std::chrono::steady_clock::now() > deadline; };
+        const THangClock hang("the mirror to see the transfer give up");
+        loop.ShouldQuit = [&] { return slow.Closed() > 0 || hang.Hung(); };
         loop.Run([](const TInputEvent&) { return irPass; });
         closedDuringLoop = slow.Closed() > 0;
       });

@@ -13,8 +13,12 @@
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 
+// What each entry point of the library calls (entries.cpp keeps one run):
+// Start, then Iterate once a cycle, then Close or Abandon; the results of
+// the last run stay readable until the next Start.
 class TZdEngine {
 public:
+  // The owner of one run's model, pattern, refinement and files: not copied.
   TZdEngine();
   ~TZdEngine();
   TZdEngine(const TZdEngine&) = delete;
@@ -36,22 +40,34 @@ public:
     FKeptMarkers.reset();
   }
 
+  // A start succeeded (the results are readable); a run is open for cycles.
   bool Started() const { return FStarted; }
   bool Running() const { return FRunning; }
+  // The running cycle's progress in percent (the status entry point's).
   float Progress() const { return FProgress; }
 
   // Agreement of histogram h: Rp, Rwp, chi^2 and Rexp; per phase (first 400)
   // R-Bragg, R-F and weight fraction (percent). False when h does not exist.
   bool Info(int h, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF, float* fraction);
-  // PlotInfo keeps the markers it counted for the Plot of the same histogram.
+  // Histogram h's points and reflection markers, counted by PlotInfo and
+  // written by Plot into arrays of that many (ZD_MARKER_CODE codes); false
+  // when h does not exist. PlotInfo keeps the markers it counted for the
+  // Plot of the same histogram.
   bool PlotInfo(int h, int& points, int& markers, float& start, float& step);
   bool Plot(int h, float* x, float* observed, float* calculated, int* codes, float* positions);
-  // Status 0 when the address names a value.
+  // A value and its standard error by its address (histogram, phase, atom,
+  // type) or by its refinement number, and a value set by its address:
+  // status 0 when the address names a value. A value set is refused (status
+  // 1) where it would make the peaks cover too many points, and the pattern
+  // is calculated with it.
   int GetParameter(int h, int p, int a, int t, float& value, float& esd);
   int GetParameterByNumber(int number, float& value, float& esd) const;
   int SetParameter(int h, int p, int a, int t, float value);
   // ZD_RDF_POINTS values of curve `kind` at R = range / ZD_RDF_POINTS .. range.
   int Rdf(float* values, float range, int phase, int kind) const;
+  // The Fourier or Patterson map `kind` of phase p seen by histogram h:
+  // ZD_FOURIER_GRID^3 values with slices along `axis`, and their range;
+  // status 0 when it was made.
   int Fourier(int h, int p, int axis, int kind, float& minimum, float& maximum, float* map);
 
   // Whoever holds these may change the run: the markers PlotInfo kept go.
@@ -67,6 +83,8 @@ public:
     FKeptMarkers.reset();
     return *FRefinement;
   }
+  // What the last start or cycle was refused for, in words (empty where
+  // its error number says it all).
   const std::string& Problem() const { return FProblem; }
 
 private:

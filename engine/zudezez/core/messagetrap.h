@@ -7,8 +7,11 @@
 
 #include "platform/dialogscope.h"
 
+// While one lives, every message or question of the model's code is
+// answered with its default and its text collected here.
 class TMessageTrap {
 public:
+  // The texts shown while it lived, in their order.
   std::vector<std::string> Messages;
 
 private:

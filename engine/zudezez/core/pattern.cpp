@@ -1133,13 +1133,6 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
     std::string problem;
     if (int e = CheckProfileWork(*this, problem, k); e != zeNone) return e;
   }
-  // A stopped calculation leaves the count of the last whole one: it is
-  // keyed by the peaks' shapes, so it still holds when they did not move.
-  std::optional<TRunKept::TCountedWork> countedBefore;
-  if (static_cast<std::size_t>(k.Index()) < FKept.Counted.size()) {
-    if (bound != nullptr) countedBefore = FKept.Counted[static_cast<std::size_t>(k.Index())];
-    FKept.Counted[static_cast<std::size_t>(k.Index())].Valid = false;
-  }
 
   if (int e = CalculateBackground(k, plan); e != zeNone) return e;
 
@@ -1171,7 +1164,6 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
             AddFinalPoints(data, scale, FReachFirst[index], FReachEnd[index], summedFirst, summedEnd, bound->Sum);
         if (bound->Sum > bound->Limit * SumMargin) {
           bound->Over = true;
-          if (countedBefore) FKept.Counted[static_cast<std::size_t>(k.Index())] = *countedBefore;
           return zeNone;
         }
       }
@@ -1189,7 +1181,9 @@ int TPattern::CalculateHistogram(THistogramNo k, const TDerivativePlan* plan, TS
   const auto byFirst = [](const auto& a, const auto& b) { return a.First < b.First; };
   if (plan != nullptr && !std::is_sorted(data.Profiles.begin(), data.Profiles.end(), byFirst))
     std::stable_sort(data.Profiles.begin(), data.Profiles.end(), byFirst);
-  KeepCountedWork(k, pass.Work, pass.Widest);
+  // Only a whole calculation counted every peak; a stopped one leaves the
+  // count of the last, which its key still names where the shapes did not move.
+  FKept.Counted.Keep(static_cast<std::size_t>(k.Index()), ShapeKey(k), {pass.Work, pass.Widest});
   if (FProfilePoints.size() < static_cast<std::size_t>(HistogramCount()))
     FProfilePoints.resize(static_cast<std::size_t>(HistogramCount()));
   FProfilePoints[static_cast<std::size_t>(k.Index())] = pass.ProfilePoints;

@@ -15,6 +15,7 @@
 #include "core/crystal.h"
 #include "core/errors.h"
 #include "core/indices.h"
+#include "core/kept.h"
 #include "core/profile.h"
 #include "core/runscratch.h"
 #include "core/scattering.h"
@@ -50,11 +51,15 @@ struct TProfileMemo {
 
 // The points of one histogram.
 struct THistogramData {
+  // Per point its x (ascending: degrees 2theta, microseconds or keV), the
+  // observed intensity, and the third column, read as Mode says.
   std::vector<double> X, Observed, Third;
   TWeightMode Mode = wmCounts;
   bool Calculation = false;    // calculation only: no observed points
   std::vector<char> Used;      // inside the refined range and not excluded
   std::vector<double> Weight;  // 1 / variance, fixed for a cycle
+  // Per point, the last calculation's pattern (its background included) and
+  // its background alone.
   std::vector<double> Calculated, Background;
   std::vector<double> TabulatedBackground;  // background kinds 1 and -7
   // The points' constant step (0 when they have none) and how far they sit
@@ -191,11 +196,16 @@ struct TPhaseView {
 
 class TStartTerms;
 
+// The calculation of a model's pattern over every histogram, made once for
+// a run and kept with it: SetData for each histogram, Prepare, then
+// Calculate (or CalculateDerivatives) as the model's values move. It reads
+// the model it was made for at each call and keeps what it can reuse.
 class TPattern {
 public:
   explicit TPattern(TRietveld& model);
   ~TPattern();
 
+  // The model whose values the calculations read (the refinement moves them).
   TRietveld& Model() const { return FModel; }
   // The pattern's histograms are the model's, in its numbers.
   int HistogramCount() const { return static_cast<int>(FData.size()); }
@@ -205,8 +215,10 @@ public:
     const std::optional<THistogramNo> h = THistogramNo::Of(number);
     return h && number <= HistogramCount() ? h : std::nullopt;
   }
+  // Histogram h's points and what the last calculation made of them.
   THistogramData& Data(THistogramNo h) { return FData[static_cast<std::size_t>(h.Index())]; }
   const THistogramData& Data(THistogramNo h) const { return FData[static_cast<std::size_t>(h.Index())]; }
+  // The least FWHM a peak of histogram h is given (0 for time of flight).
   double LeastWidth(THistogramNo h) const { return Data(h).LeastWidth; }
   // Peaks of every histogram's last calculation whose shape held a term at
   // its bound (their x range is not kept).
@@ -243,22 +255,12 @@ public:
   using TPeakTermsList = std::shared_ptr<const std::vector<TPeakTerms>>;
   TPeakTermsList PeakTermsAtValues() const;
   // Per view of each histogram, the angles of its constant-wavelength peaks
-  // and the cell and wavelengths they were made at (terms made at other
-  // widths need no new angles), and the products of the reflections'
-  // indices their spacings take.
+  // (kept with the reflections, cell and wavelengths they were made from:
+  // terms made at other widths need no new angles), and the products of the
+  // reflections' indices their spacings take.
   struct TKeptAngles {
-    std::vector<double> Key, Angles, Products;
+    std::vector<double> Angles, Products;
     std::vector<std::uint8_t> Places;
-  };
-  // Per view of the bounds' screen, the sines of its peaks at the current
-  // values, with the start list (TStartTerms), the reciprocal metric and the
-  // wavelengths they were made at: the same start's products at the same
-  // metric and wavelengths give the same sines.
-  struct TKeptSines {
-    std::uint64_t Listing = 0;
-    std::array<std::array<double, 3>, 3> Metric{};
-    double Lambda[2] = {};
-    std::vector<double> Now;
   };
   // The terms of the peak (or range) `of` at the current values; false when
   // it has no peak there now.
@@ -291,9 +293,10 @@ public:
     };
     std::vector<TRun> Runs;
   };
+  // The screen of a whole list of terms made at the current values.
   void ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& screen) const;
   // The terms at the current values (TStartTerms) and their screen.
-  void StartTermsAtValues(TStartTerms& start) const;
+  void StartTermsAtValues(TStartTerms& start);
   // The terms at the current values of those peaks of `start` that may now
   // be the farthest past a bound they were clear of, those whose Gaussian
   // variance was negative, each range's and those of `also` (indices into
@@ -398,11 +401,17 @@ public:
   double SpacingAtX(THistogramNo h, THistogramXOf<double> x) const;
 
   // The work of histogram h's peaks (the points under them, weighted as
-  // ProfileWork weighs them) and the largest FWHM over the range, as the
-  // last calculation or count found them; false when a value that shapes
-  // or places the peaks changed since.
+  // ProfileWork weighs them) and the largest FWHM over the range (a
+  // fraction of it).
+  struct TPeakWork {
+    double Work = 0, Widest = 0;
+  };
+  // As the last calculation or count found it where nothing that shapes or
+  // places the peaks moved since, else counted now (and kept).
+  TPeakWork PeakWork(THistogramNo h) const;
+  // As the last calculation or count found it; false where something that
+  // shapes or places the peaks moved since.
   bool CountedWork(THistogramNo h, double& work, double& widest) const;
-  void KeepCountedWork(THistogramNo h, double work, double widest) const;
 
   struct TDerivativePlan;
 
@@ -411,42 +420,33 @@ public:
   TRunScratch& Scratch() { return FScratch; }
 
 private:
-  // The values histogram h's peak shapes and positions are made of: every
-  // peak input, and what fixes the peaks' kind, count and reach.
-  std::string ShapeKey(THistogramNo h) const;
+  // What histogram h's peak shapes and positions are made of: every peak
+  // input, its reflections and points, and what fixes the peaks' kind,
+  // count and reach.
+  TKeptKey ShapeKey(THistogramNo h) const;
   // What the pattern keeps from one call to the next to spare work, all in
-  // one place: each entry holds the values it was made from and is made anew
-  // when they moved, the same numbers to the last bit. It lives with the
-  // run's pattern and goes with it.
+  // one place, each entry read only through the key of what it is made of
+  // now (TKept): the same numbers to the last bit. It lives with the run's
+  // pattern and goes with it.
   struct TRunKept {
-    // Per histogram, the work of its peaks (CountedWork) at the ShapeKey it
-    // was counted at. Dropped when a calculation of the histogram starts,
-    // and kept again when it ends whole (a stopped one puts back what was).
-    struct TCountedWork {
-      std::string Key;
-      double Work = 0, Widest = 0;
-      bool Valid = false;
-    };
-    std::vector<TCountedWork> Counted;
-    // The peaks' terms of the last sets of values they were made at, the
-    // latest first, each with the ShapeKey of every histogram then; the
-    // oldest is made over for a new set unless a caller still holds it.
-    struct TKeptTerms {
-      std::string Key;
-      std::shared_ptr<std::vector<TPeakTerms>> Terms;
-    };
-    std::array<TKeptTerms, 3> Terms;
-    // Per view of each histogram, its peaks' angles with the cell and
-    // wavelengths they were made at (TKeptAngles::Key): made anew when
-    // those moved.
-    std::vector<std::vector<TKeptAngles>> Angles;
-    // Per view of the bounds' screen, its peaks' sines (TKeptSines): made
-    // anew when the start list, the metric or the wavelengths moved. Each
-    // start list is keyed by its own listing (Listings counts them).
-    std::vector<TKeptSines> Sines;
-    std::uint64_t Listings = 0;
+    // Per histogram, the work of its peaks (PeakWork) at its ShapeKey:
+    // counted by ProfileWork, or by a whole calculation as it spreads them.
+    TKept<TPeakWork> Counted;
+    // The peaks' terms of the last sets of values they were made at, keyed
+    // by the ShapeKey of every histogram; the oldest is made over for a new
+    // set unless a caller still holds it.
+    TKept<std::shared_ptr<std::vector<TPeakTerms>>, 3> Terms;
+    // Per view of every histogram with points (MakePeakTerms' order), its
+    // peaks' angles (AnglesKey).
+    TKept<TKeptAngles> Angles;
+    // Per view of the bounds' screen, its peaks' sines at the current
+    // values (SinesKey): the start list's by its listing, whose products
+    // never change.
+    TKept<std::vector<double>> Sines;
   };
-  mutable TRunKept FKept;
+  TRunKept FKept;
+  // Numbers every listing of a start's terms (StartTermsAtValues).
+  std::uint64_t FListings = 0;
   void MakePeakTerms(std::vector<TPeakTerms>& terms) const;
   // The start's list whose terms are made as asked for: false where the
   // screen cannot weigh every peak without its terms.

@@ -91,11 +91,6 @@ double RangeGaussianVariance(const TPattern& pattern, THistogramNo h, const zv_p
 
 constexpr int RangePoints = 3;
 
-// The angles of a view's constant-wavelength peaks at the cell and
-// wavelengths of the values, four numbers a peak (zv_pattern::TAnglesOf),
-// two peaks a reflection, NaN where a wavelength makes none: made anew only
-// where those values moved since they were kept (`key`). False when the
-// values make no peaks (a cell that is none).
 // The products h_i h_j of each reflection's indices that QuadraticOf sums
 // (those that are not 0, in its order), as places in the metric and
 // products, QuadraticTerms of each a reflection; a place past the metric
@@ -117,17 +112,31 @@ void QuadraticProducts(const TReflectionList& reflections, std::vector<std::uint
   }
 }
 
-bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
+// What a view's angles (MakeAngles) are made from: its reflections, the
+// cell and the wavelengths.
+TKeptKey AnglesKey(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
+                   const TReflectionList& reflections) {
+  using namespace zv_pattern;
+  TKeptKey key;
+  key.Add(v.In[inLambda1]);
+  key.Add(c.Second ? v.In[inLambda2] : 0.0);
+  key.Add(c.Hist->HasDisplacement != 0);
+  key.Add(v.Recip);
+  key.Add(reflections.size());
+  for (const TReflection& r : reflections) {
+    key.Add(r.Hkl);
+    key.Add(r.D > 0);
+  }
+  return key;
+}
+
+// The angles of a view's constant-wavelength peaks at the cell and
+// wavelengths of valid values, four numbers a peak (zv_pattern::TAnglesOf),
+// two peaks a reflection, NaN where a wavelength makes none.
+void MakeAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
                 const TReflectionList& reflections, TPattern::TKeptAngles& kept) {
   using namespace zv_pattern;
-  if (!v.Valid) return false;
-  std::vector<double> now = {v.In[inLambda1], c.Second ? v.In[inLambda2] : 0.0,
-                             c.Hist->HasDisplacement != 0 ? 1.0 : 0.0, static_cast<double>(reflections.size())};
-  for (const auto& row : v.Recip) now.insert(now.end(), row.begin(), row.end());
-  if (now == kept.Key) return true;
-  kept.Key.swap(now);
-  if (kept.Places.size() != QuadraticTerms * reflections.size())
-    QuadraticProducts(reflections, kept.Places, kept.Products);
+  QuadraticProducts(reflections, kept.Places, kept.Products);
   std::vector<double>& angles = kept.Angles;
   angles.assign(8 * reflections.size(), std::numeric_limits<double>::quiet_NaN());
   const double* g = &v.Recip[0][0];
@@ -150,7 +159,6 @@ bool KeepAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues
       at[3] = a.Cos;
     }
   }
-  return true;
 }
 
 TPattern::TPeakTerms RangeTermsOf(const TPattern& pattern, THistogramNo h, const zv_pattern::TPeakContext& c,
@@ -169,47 +177,45 @@ TPattern::TPeakTerms RangeTermsOf(const TPattern& pattern, THistogramNo h, const
 }  // namespace
 
 TPattern::TPeakTermsList TPattern::PeakTermsAtValues() const {
-  std::string key;
-  for (const THistogramNo h : HistogramNumbers()) key += ShapeKey(h);
-  auto kept = std::find_if(FKept.Terms.begin(), FKept.Terms.end(),
-                           [&](const TRunKept::TKeptTerms& k) { return k.Terms && k.Key == key; });
-  if (kept == FKept.Terms.end()) {
-    kept = FKept.Terms.end() - 1;
+  TKeptKey key;
+  for (const THistogramNo h : HistogramNumbers()) key.Append(ShapeKey(h));
+  return *FKept.Terms.Of(0, std::move(key), [this](std::shared_ptr<std::vector<TPeakTerms>>& terms) {
     // The oldest list is made over unless a caller still holds it.
-    if (!kept->Terms || kept->Terms.use_count() > 1) {
-      kept->Terms = std::make_shared<std::vector<TPeakTerms>>();
-      // As many as the last list, which the values rarely change.
-      kept->Terms->reserve(FKept.Terms.front().Terms ? FKept.Terms.front().Terms->size() : 0);
+    if (!terms || terms.use_count() > 1) {
+      const std::size_t was = terms ? terms->size() : 0;
+      terms = std::make_shared<std::vector<TPeakTerms>>();
+      // As many as before, which the values rarely change.
+      terms->reserve(was);
     }
-    MakePeakTerms(*kept->Terms);
-    kept->Key.swap(key);
-  }
-  std::rotate(FKept.Terms.begin(), kept, kept + 1);
-  return FKept.Terms.front().Terms;
+    MakePeakTerms(*terms);
+    return true;
+  });
 }
 
 void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
   using namespace zv_pattern;
   terms.clear();
-  if (FKept.Angles.size() != FData.size()) FKept.Angles.assign(FData.size(), {});
+  std::size_t ordinal = 0;
   for (const THistogramNo h : HistogramNumbers()) {
     const THistogramData& data = Data(h);
     if (data.X.empty()) continue;
-    FKept.Angles[static_cast<std::size_t>(h.Index())].resize(Views(h).size());
-    for (std::size_t k = 0; k < Views(h).size(); ++k) {
+    for (std::size_t k = 0; k < Views(h).size(); ++k, ++ordinal) {
       TPeakContext context;
       TViewValues<double> values;
       if (!TermsContext(*this, h, k, context, values)) continue;
       const TReflectionList& reflections = Views(h)[k].Reflections;
-      TKeptAngles& kept = FKept.Angles[static_cast<std::size_t>(h.Index())][k];
-      const bool angles = !context.Tof && !context.Energy && KeepAngles(context, values, reflections, kept);
+      const TKeptAngles* angles = nullptr;
+      if (!context.Tof && !context.Energy && values.Valid)
+        angles = FKept.Angles.Of(ordinal, AnglesKey(context, values, reflections), [&](TKeptAngles& made) {
+          MakeAngles(context, values, reflections, made);
+          return true;
+        });
       TPeakOf<double> list[2];
       for (std::size_t index = 0; index < reflections.size(); ++index) {
         if (reflections[TReflectionIndex(index)].D <= 0) continue;
-        const int count =
-            angles ? KeptPeaks(context, values, reflections[TReflectionIndex(index)], &kept.Angles[4 * 2 * index], list)
-                   : PeaksOf(context, values, reflections[TReflectionIndex(index)], TReflectionIndex(index), 0.0, -1,
-                             list);
+        const int count = angles != nullptr
+                              ? KeptPeaks(context, values, reflections[TReflectionIndex(index)], &angles->Angles[4 * 2 * index], list)
+                              : PeaksOf(context, values, reflections[TReflectionIndex(index)], TReflectionIndex(index), 0.0, -1, list);
         for (int p = 0; p < count; ++p) {
           TPeakTerms& t = terms.emplace_back();
           TermsOfPeak(context, list[p], data, t);
@@ -407,7 +413,7 @@ namespace {
 using TPeakRoom = TRunScratch::TPeakRoom;
 
 // One view's values as NearBounds weighs its peaks with them, made afresh
-// by each call, and its peaks' sines now (the run's, TPattern::TKeptSines).
+// by each call, and its peaks' sines now (kept by the run's pattern).
 struct TScreenView {
   std::size_t From = 0, Ranges = 0, End = 0;
   bool Voigt = false;
@@ -420,19 +426,26 @@ struct TScreenView {
   std::size_t FirstCandidate = 0;
 };
 
+// What view `at`'s peaks' sines (SinesNow) are made from: the start list's
+// products of the reflections' indices (named by its listing, as they never
+// change), the view's run of it, the reciprocal metric and the wavelengths.
+TKeptKey SinesKey(std::uint64_t listing, const TScreenView& at) {
+  TKeptKey key;
+  key.Add(listing);
+  key.Add(at.From);
+  key.Add(at.Ranges);
+  key.Add(at.Values.Recip);
+  key.Add(at.Lambda);
+  return key;
+}
+
 // Per peak of the view, its sin(theta) at the current values, from the
-// start's products of each reflection's indices: kept while the start,
-// the metric and the wavelengths are those they were made at.
-bool SinesNow(const TPattern::TBoundScreen& screen, const std::vector<double>& products, std::uint64_t listing,
-              const TScreenView& at, TPattern::TKeptSines& kept) {
+// start's products of each reflection's indices.
+bool SinesNow(const TPattern::TBoundScreen& screen, const std::vector<double>& products, const TScreenView& at,
+              std::vector<double>& now) {
   const std::size_t count = products.size() / IndexProducts;
-  if (listing != 0 && kept.Listing == listing && kept.Now.size() == at.Ranges - at.From &&
-      std::memcmp(&kept.Metric, &at.Values.Recip, sizeof kept.Metric) == 0 &&
-      std::memcmp(kept.Lambda, at.Lambda, sizeof kept.Lambda) == 0)
-    return true;
   // A reflection's peaks lie side by side: its sin(theta) / lambda once.
-  kept.Listing = 0;
-  kept.Now.resize(at.Ranges - at.From);
+  now.resize(at.Ranges - at.From);
   std::size_t last = count;
   double perLambda = 0;
   for (std::size_t j = at.From; j < at.Ranges; ++j) {
@@ -442,18 +455,16 @@ bool SinesNow(const TPattern::TBoundScreen& screen, const std::vector<double>& p
       last = r;
       perLambda = SineOverLambda(&products[IndexProducts * r], at.Values);
     }
-    kept.Now[j - at.From] = at.Lambda[screen.Second[j]] * perLambda;
+    now[j - at.From] = at.Lambda[screen.Second[j]] * perLambda;
   }
-  kept.Metric = at.Values.Recip;
-  std::memcpy(kept.Lambda, at.Lambda, sizeof kept.Lambda);
-  kept.Listing = listing;
   return true;
 }
 
-// View `ordinal` of the screen, with its sines kept in `kept`: false where
-// the screen cannot weigh it at the current values.
+// View `ordinal` of the screen, with its peaks' sines now (kept in `sines`
+// for the start's listing): false where the screen cannot weigh it at the
+// current values.
 bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t ordinal, std::uint64_t listing,
-                  TScreenView& at, TPattern::TKeptSines& kept) {
+                  const TKept<std::vector<double>>& sines, TScreenView& at) {
   using namespace zv_pattern;
   const TPattern::TBoundScreen& screen = start.Screen();
   const TPattern::TBoundScreen::TRun& run = screen.Runs[ordinal];
@@ -484,8 +495,9 @@ bool ScreenViewAt(const TPattern& pattern, const TStartTerms& start, std::size_t
   at.Gam2 = in[inGam2];
   at.Lambda[0] = in[inLambda1];
   at.Lambda[1] = in[inLambda2];
-  at.Now = &kept.Now;
-  return SinesNow(screen, products, listing, at, kept);
+  at.Now = sines.Of(ordinal, SinesKey(listing, at),
+                    [&](std::vector<double>& now) { return SinesNow(screen, products, at, now); });
+  return at.Now != nullptr;
 }
 
 // H_G^2 = U t^2 + V t + W and the mixing gam0 + gam1 x + gam2 x^2 (x =
@@ -744,13 +756,12 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
   // reach it is not the worst.
   double surely = -std::numeric_limits<double>::infinity();
   std::vector<TScreenView> views(screen.Runs.size());
-  FKept.Sines.resize(screen.Runs.size());
   TPeakRoom& room = FScratch.PeakRoom;
   std::size_t a = 0;
   constexpr std::size_t none = ~std::size_t(0);
   for (std::size_t ordinal = 0; ordinal < screen.Runs.size(); ++ordinal) {
     TScreenView& at = views[ordinal];
-    if (!ScreenViewAt(*this, start, ordinal, start.FListing, at, FKept.Sines[ordinal])) return false;
+    if (!ScreenViewAt(*this, start, ordinal, start.FListing, FKept.Sines, at)) return false;
     ClearPeaks(screen, at, room);
     at.FirstCandidate = candidates.size();
     const char* clear = room.Clear.data() - at.From;
@@ -793,14 +804,14 @@ bool TPattern::NearBounds(const TStartTerms& start, const std::vector<std::size_
   return true;
 }
 
-void TPattern::StartTermsAtValues(TStartTerms& start) const {
+void TPattern::StartTermsAtValues(TStartTerms& start) {
   start.FPattern = this;
   start.FWhole.reset();
   start.FList = nullptr;
   start.FViews.clear();
   start.FNegative = false;
   // The sines NearBounds keeps are of one start's reflections.
-  start.FListing = ++FKept.Listings;
+  start.FListing = ++FListings;
   if (ListStartTerms(start)) return;
   start.FWhole = PeakTermsAtValues();
   start.FList = start.FWhole.get();

@@ -17,6 +17,8 @@ namespace zv_pattern {
 
 constexpr double HcOverTwo = 6.1992099;  // hc / 2 in keV Angstrom: E = hc / (2 d sin(theta)) in keV
 
+// The histogram's kind of x: time of flight (microseconds), energy
+// dispersive (keV), or else 2theta with a neutron or an X-ray wavelength.
 bool IsTof(const THistogram& h);
 bool IsEnergy(const THistogram& h);
 bool IsNeutronCW(const THistogram& h);

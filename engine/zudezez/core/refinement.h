@@ -34,15 +34,15 @@ struct TMember {
 
 // One independent variable of the least squares.
 struct TVariable {
-  int Number = 0;  // refinement number from the codes
-  std::vector<TMember> Members;
+  int Number = 0;                        // refinement number from the codes
+  std::vector<TMember> Members;          // the values it moves
   int Group = 3;                         // relaxation factor 1 .. 4
   double Step = 1e-4;                    // numerical derivative step
   bool Analytic = false;                 // every member has a closed-form derivative
   std::vector<THistogramNo> Histograms;  // affected histograms (empty: all)
-  double Esd = 0;
-  double LastShift = 0;
-  std::string Name;  // for listings
+  double Esd = 0;                        // its standard error after the last cycle
+  double LastShift = 0;                  // the shift the last cycle gave it
+  std::string Name;                      // for listings
 };
 
 // A bound of the peaks' shapes that a cycle's trial shifts met (kept inside,
@@ -85,6 +85,8 @@ struct TParamConstants {
 // names no value.
 const TParamConstants* ParamConstantsOf(TParamAddress address);
 
+// The least squares of one run over its pattern (and the pattern's model),
+// which it shifts in place: Build once, then a Cycle each time.
 class TRefinement {
 public:
   explicit TRefinement(TPattern& pattern);
@@ -92,6 +94,7 @@ public:
   // Collects the variables from the model's refined parameters and
   // constraints. Returns an engine error number.
   int Build();
+  // The variables Build collected, in their refinement numbers' order.
   const std::vector<TVariable>& Variables() const { return FVariables; }
   int VariableCount() const { return static_cast<int>(FVariables.size()); }
 

@@ -29,6 +29,7 @@ struct TBondLimits {
   double Trials = MaxBondTrials;
   std::size_t Lines = 0;  // 0: MaxListedDistances or MaxListedAngles
 };
+// Each listing alone; the reason it was cut (empty when whole).
 std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rMin, double rMax,
                            const TBondLimits& limits = {});
 std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin, double rMax,

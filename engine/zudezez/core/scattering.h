@@ -9,6 +9,8 @@
 class THistogram;
 class TScatterFactor;
 
+// What one atom of a histogram scatters with: its form factor or
+// scattering length, resolved from the histogram's scattering table.
 class TScatterer {
 public:
   // The real part at (sin(theta)/lambda)^2 = stol2: f0 + f' for X-rays, the

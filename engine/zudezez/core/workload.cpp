@@ -28,35 +28,44 @@ int CheckStructureWork(const TPattern& pattern, std::string& problem) {
   return zeNone;
 }
 
+namespace {
+
+// The work of histogram h's peaks counted from their shapes now (see
+// TPattern::TPeakWork). Every peak counts: the intensities may not be
+// known yet.
+TPattern::TPeakWork CountPeakWork(const TPattern& pattern, THistogramNo h) {
+  TPattern::TPeakWork counted;
+  const std::vector<double>& x = pattern.Data(h).X;
+  if (x.size() < 2) return counted;
+  const double span = x.back() - x.front();
+  const THistogram& hist = *pattern.ModelHistogram(h);
+  const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
+  std::vector<TPeak> peaks;
+  pattern.PeakShapes(h, peaks);
+  for (const TPeak& peak : peaks) {
+    if (span > 0) counted.Widest = std::max(counted.Widest, peak.Shape.H / span);
+    const double lo = peak.Position - peak.Shape.LowReach(fwhms);
+    const double hi = peak.Position + peak.Shape.HighReach(fwhms);
+    if (!(lo <= hi)) continue;
+    const auto first = std::lower_bound(x.begin(), x.end(), lo);
+    const auto last = std::upper_bound(first, x.end(), hi);
+    counted.Work += PeakCost(peak.Shape.Kind == TPeakShape::pkTof, peak.Shape.Offsets.size()) * double(last - first);
+  }
+  return counted;
+}
+
+}  // namespace
+
 double ProfileWork(const TPattern& pattern, double* widest, std::optional<THistogramNo> histogram) {
   double work = 0;
-  std::vector<TPeak> peaks;
   if (widest != nullptr) *widest = 0;
   for (const THistogramNo h : pattern.HistogramNumbers()) {
     if (histogram && h != *histogram) continue;
-    const std::vector<double>& x = pattern.Data(h).X;
-    if (x.size() < 2) continue;
+    if (pattern.Data(h).X.size() < 2) continue;
     // The last calculation counted them when nothing that shapes the peaks moved since.
-    double counted = 0, broadest = 0;
-    if (!pattern.CountedWork(h, counted, broadest)) {
-      const double span = x.back() - x.front();
-      const THistogram& hist = *pattern.ModelHistogram(h);
-      const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
-      // Every peak counts: the intensities may not be known yet.
-      pattern.PeakShapes(h, peaks);
-      for (const TPeak& peak : peaks) {
-        if (span > 0) broadest = std::max(broadest, peak.Shape.H / span);
-        const double lo = peak.Position - peak.Shape.LowReach(fwhms);
-        const double hi = peak.Position + peak.Shape.HighReach(fwhms);
-        if (!(lo <= hi)) continue;
-        const auto first = std::lower_bound(x.begin(), x.end(), lo);
-        const auto last = std::upper_bound(first, x.end(), hi);
-        counted += PeakCost(peak.Shape.Kind == TPeakShape::pkTof, peak.Shape.Offsets.size()) * double(last - first);
-      }
-      pattern.KeepCountedWork(h, counted, broadest);
-    }
-    work += counted;
-    if (widest != nullptr) *widest = std::max(*widest, broadest);
+    const TPattern::TPeakWork counted = pattern.PeakWork(h);
+    work += counted.Work;
+    if (widest != nullptr) *widest = std::max(*widest, counted.Widest);
   }
   return work;
 }
@@ -76,52 +85,47 @@ int CheckProfileWork(const TPattern& pattern, std::string& problem, std::optiona
   return zeNone;
 }
 
-std::string TPattern::ShapeKey(THistogramNo h) const {
+TKeptKey TPattern::ShapeKey(THistogramNo h) const {
   static_assert(std::is_trivially_copyable_v<TSample>);
-  std::string key;
-  auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  TKeptKey key;
   const THistogram& hist = *ModelHistogram(h);
   // Besides the peak inputs, what fixes the peaks' kind, count and reach.
-  add(hist.BaseWidth);
-  add(hist.Profile);
-  add(hist.Job);
-  add(hist.HasDisplacement);
-  add(hist.Ratio);
-  add(FModel.AsymLimit);
+  key.Add(hist.BaseWidth);
+  key.Add(hist.Profile);
+  key.Add(hist.Job);
+  key.Add(hist.HasDisplacement);
+  key.Add(hist.Ratio);
+  key.Add(FModel.AsymLimit);
+  // The points the peaks reach over, and the least width they are given there.
   const THistogramData& data = Data(h);
-  add(data.X.size());
-  if (!data.X.empty()) {
-    add(data.X.front());
-    add(data.X.back());
-  }
+  key.AddAll(data.X);
+  key.Add(data.LeastWidth);
   for (const TPhaseView& view : Views(h)) {
-    add(view.Phase);
-    add(view.Reflections.size());
+    key.Add(view.Phase);
+    key.Add(view.Reflections.size());
+    for (const TReflection& r : view.Reflections) key.Add(r.Hkl);
     const TPhase* phase = FModel.Phase(view.Phase);
     const TSample* sample = FModel.FindSample(h, view.Phase);
     if (phase == nullptr || sample == nullptr) continue;
     // Every row of the inputs' table, so that no input of a peak is left out.
-    add(zv_pattern::PeakInputValues(hist, *phase, *sample));
+    key.Add(zv_pattern::PeakInputValues(hist, *phase, *sample));
     // The sample's fixed facts too: its broadening model and directions.
-    add(*sample);
+    key.Add(*sample);
   }
   return key;
 }
 
-bool TPattern::CountedWork(THistogramNo h, double& work, double& widest) const {
-  const std::size_t k = static_cast<std::size_t>(h.Index());
-  if (k >= FKept.Counted.size() || !FKept.Counted[k].Valid || FKept.Counted[k].Key != ShapeKey(h)) return false;
-  work = FKept.Counted[k].Work;
-  widest = FKept.Counted[k].Widest;
-  return true;
+TPattern::TPeakWork TPattern::PeakWork(THistogramNo h) const {
+  return *FKept.Counted.Of(static_cast<std::size_t>(h.Index()), ShapeKey(h), [&](TPeakWork& work) {
+    work = CountPeakWork(*this, h);
+    return true;
+  });
 }
 
-void TPattern::KeepCountedWork(THistogramNo h, double work, double widest) const {
-  const std::size_t k = static_cast<std::size_t>(h.Index());
-  if (FKept.Counted.size() < FData.size()) FKept.Counted.resize(FData.size());
-  if (k >= FKept.Counted.size()) return;
-  FKept.Counted[k].Key = ShapeKey(h);
-  FKept.Counted[k].Work = work;
-  FKept.Counted[k].Widest = widest;
-  FKept.Counted[k].Valid = true;
+bool TPattern::CountedWork(THistogramNo h, double& work, double& widest) const {
+  const TPeakWork* kept = FKept.Counted.Find(static_cast<std::size_t>(h.Index()), ShapeKey(h));
+  if (kept == nullptr) return false;
+  work = kept->Work;
+  widest = kept->Widest;
+  return true;
 }

@@ -463,16 +463,17 @@ void TFormPlotFourier::SetLeftRange() {
 
 void TFormPlotFourier::btCalculateClick(TObject*) {
   THourGlass hourglass;
-  if (!Refinement || !Refinement->IsLoaded()) return;
+  TRefine* run = RunToAnalyse("The Fourier map");
+  if (!run) return;
   // Looked up in the engine loaded now: a reloaded engine has moved.
   // The engine's Fourier entry under its exported, decorated name: nine four-byte arguments.
-  auto entry = reinterpret_cast<TZdGetFour>(GetProcAddress(Refinement->Module(), "_getfour@36"));
+  auto entry = reinterpret_cast<TZdGetFour>(GetProcAddress(run->Module(), "_getfour@36"));
   if (!entry) {
     ShowMessage("Fourier failed");
     return;
   }
   int32_t histogram = cbHistogram->ItemIndex() + 1, phase = cbPhase->ItemIndex() + 1, axis = FourierState().Axis,
-          kind = cbType->ItemIndex(), busy = Refinement->State() == rsIdle ? 0 : 1, status = 0;
+          kind = cbType->ItemIndex(), busy = run->State() == rsIdle ? 0 : 1, status = 0;
   float lo = 0, hi = 0;
   std::vector<float> map(FourierValues, 0.0f);
   entry(&histogram, &phase, &axis, &kind, &busy, &lo, &hi, map.data(), &status);

@@ -2,6 +2,7 @@
 #include "app/analysis/rdfwindow.h"
 
 #include "app/common/formbuilders.h"
+#include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
@@ -119,12 +120,14 @@ void TFormRDF::SetPlotKind(int Kind) {
 void TFormRDF::Plot() {
   THourGlass hourglass;
   Series1->RemoveAllPoints();
-  if (!Model || !Model->Loaded || !Refinement) return;
+  if (!Model || !Model->Loaded) return;
+  TRefine* run = RunToAnalyse("The radial distribution");
+  if (!run) return;
   // The phase chosen in the list (its item index + 1).
   const int phase = cbPhases->ItemIndex() + 1;
   if (phase < 1) return;
   std::fill(FValues.begin(), FValues.end(), 0.0f);
-  const int status = Refinement->GetRDF(FValues, phase, FPlotKind);
+  const int status = run->GetRDF(FValues, phase, FPlotKind);
   if (status != 0) {
     ShowMessage(EngineErrorText(status));
     return;

@@ -7,6 +7,7 @@
 #include "platform/dialogscope.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/controls.h"
 #include "refinement/refine.h"
 
@@ -70,6 +71,16 @@ bool RefuseModelEditDuringRun(const std::string& Undone) {
       "the change." +
       (Undone.empty() ? std::string() : " " + Undone));
   return true;
+}
+
+TRefine* RunToAnalyse(const std::string& What) {
+  if (Refinement && Refinement->IsLoaded() && Refinement->State() != rsNew && Refinement->RunIsOf(Model))
+    return Refinement;
+  const std::string model =
+      Model && Model->Loaded && !InputFileName.empty() ? ExtractFileName(InputFileName) : std::string("the model");
+  ShowMessage(What + " comes from the refinement engine's run of the open model, and " + model +
+              " has none since it was read: refine it first (Rietveld > Refine, Start).");
+  return nullptr;
 }
 
 bool MainSettleModelWindows() { return !MainWindowLink().SettleModelWindows || MainWindowLink().SettleModelWindows(); }
@@ -161,23 +172,6 @@ void SetLastActiveControl(TControl* Control) {
 }
 
 TControl* GetLastActiveControl() { return LastActiveControl; }
-
-namespace {
-TControl* LeftClipboardBox = nullptr;
-uint16_t LeftClipboardKey = 0;
-}  // namespace
-
-void LeaveClipboardKey(TControl* Box, uint16_t Key) {
-  LeftClipboardBox = Box;
-  LeftClipboardKey = Key;
-}
-
-bool TakeLeftClipboardKey(TControl* Box, uint16_t Key) {
-  const bool left = Box && Box == LeftClipboardBox && Key == LeftClipboardKey;
-  LeftClipboardBox = nullptr;
-  LeftClipboardKey = 0;
-  return left;
-}
 
 void SayWherePrinted() {
   const std::string& file = Printer()->PrintedFile();

@@ -142,6 +142,14 @@ void ModelHasNoFile();
 // input file was not saved.").
 bool RefuseModelEditDuringRun(const std::string& Undone = "");
 
+class TRefine;
+// The engine's run of the model open now, which the analyses (the Fourier
+// map, the radial distribution) are computed from. Without one (the model
+// was not refined since it was read, or the run is another model's) the
+// analysis (What: "The Fourier map") is refused with a message that says so
+// and what to do: nullptr then.
+TRefine* RunToAnalyse(const std::string& What);
+
 // The model as a command found it before it showed a dialog: work that runs
 // meanwhile (a queued close, a script) may free the model or read another
 // into it, and what the dialog was asked for is then not for the model there
@@ -165,13 +173,6 @@ class TControl;
 // headers.
 void SetLastActiveControl(TControl* Control);
 TControl* GetLastActiveControl();
-
-// Ctrl+C, Ctrl+V or Ctrl+X typed in an edit box of another window reach the
-// main window's Copy, Paste and Cut, which take the key and leave it to that
-// window's key-up; the key-up serves only a key so left, for the same box.
-// Without the main window (a modal window runs) the box serves it itself.
-void LeaveClipboardKey(TControl* Box, uint16_t Key);
-bool TakeLeftClipboardKey(TControl* Box, uint16_t Key);
 
 // After a print command: when the document went to a file (there is no
 // printer), the user is told which.

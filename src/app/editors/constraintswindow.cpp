@@ -242,8 +242,8 @@ void TConstraintForm::ShowCons() {
     StringGrid1->SetCells(0, n, Model->ConstraintMemberName(n, 1));
     FFirst.push_back(c.First);
     StringGrid2->SetCells(0, n, Model->ConstraintMemberName(n, 2));
-    FRatios.push_back(RatioText(c.Second.Multiplier));
-    StringGrid2->SetCellNumber(1, n, c.Second.Multiplier, FRatios.back());
+    StringGrid2->SetCellNumber(1, n, c.Second.Multiplier, RatioText(c.Second.Multiplier));
+    FRatios.push_back(StringGrid2->Cells(1, n));
     FSecond.push_back(c.Second);
   }
 }
@@ -305,9 +305,9 @@ void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
     if (list->MultiSelect() ? list->Selected(i) : i == list->ItemIndex()) chosen.push_back(i);
   for (int i : chosen) {
     AppendRow(StringGrid2, FSecond, At(items, i), list->Items()->Get(i));
-    StringGrid2->SetCells(1, SecondRows(), "1.0");
+    StringGrid2->SetCellNumber(1, SecondRows(), 1, "1.0");
     FRatios.resize(static_cast<size_t>(SecondRows()));
-    FRatios.back() = "1.0";
+    FRatios.back() = StringGrid2->Cells(1, SecondRows());
     // Each further second member shares the first member of the row above.
     if (SecondRows() > FirstRows()) AppendRow(StringGrid1, FFirst, FFirst.back(), StringGrid1->Cells(0, FirstRows()));
   }
@@ -438,7 +438,8 @@ bool TConstraintForm::StoreConstraints(bool Store) {
   std::vector<TConstraint> built;
   TTypedNumbers read;
   for (int n = 1; n <= SecondRows() && n <= FirstRows() && read.Ok(); ++n) {
-    const std::string field = "/Value of constraint " + IntToStr(n);
+    // The column's header is the ratio's notation; a message names it as a user reads it.
+    const std::string field = "the ratio (/Value) of constraint " + IntToStr(n);
     const float ratio = read.Real(StringGrid2->Cells(1, n), field, {StringGrid2, 1, n});
     // A ratio of 0 ties nothing: refused, where it was once taken as 1.
     if (read.Ok() && ratio == 0)

@@ -6,7 +6,6 @@
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
-#include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/inputcolumns.h"
 #include "model/rietclass.h"
@@ -107,7 +106,7 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   Rel4Edit = numberEdit(damping, "UVW,L,Asy:", 10, 90, 120);
 
   TGroupBox* limits = NewGroup(this, this, "Limits and strategy", 8, 410, 544, 76);
-  EPSEdit = numberEdit(limits, "Terminatation:", 10, 18, 100);
+  EPSEdit = numberEdit(limits, "Termination:", 10, 18, 100);
   AsymLimitEdit = numberEdit(limits, "Asymmetry Limit:", 190, 18, 110);
   FFLimitEdit = numberEdit(limits, "F^2 Limit:", 380, 18, 80);
   cbStrategy = combo(limits, "", {"Newton-Raphson", "Marquardt Manual", "Marquardt Auto"}, 10, 44, 170);
@@ -125,7 +124,6 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-  OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
   UpdateForm();
@@ -271,8 +269,4 @@ void TGeneralForm::FormClose(TObject*, TCloseAction& Action) {
 
 void TGeneralForm::FormDeactivate(TObject*) {
   if (Visible()) LastActiveControl = ActiveControl();
-}
-
-void TGeneralForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
 }

@@ -87,7 +87,6 @@ private:
   void FormShow(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
-  void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
   bool FLoading = false;
   bool FEdited = false;  // since the controls were filled or stored
   // OK's storing; with Store false only every number is read.

@@ -194,7 +194,7 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   for (const TInstrumentNo i : Instruments.Numbers()) {
     auto* item = new TTBItem(UseInstrument1);
     item->SetName("Inst" + std::to_string(i.Value()));
-    item->SetCaption(Instruments[i].Title);
+    item->SetCaption(InstrumentTitle(i));
     item->SetOnClick([this, i](TObject*) { UseInstrumentClick(i); });
     UseInstrument1->Add(item);
   }
@@ -227,7 +227,6 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-  OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }
@@ -386,7 +385,7 @@ void THistogramForm::UpdateHistogram() {
   SetGridRowHeight(ExcludedGrid, FRowHeight);
   // 5: scale, range, instrument values.
   if (h == 1) {
-    HistogramSCaleEdit->SetText("1.0");
+    HistogramSCaleEdit->ShowNumber(1.0f, "1.0");
     HistogramSCaleEdit->SetEnabled(false);
     HistogramScaleCheckBox->SetChecked(false);
     HistogramScaleCheckBox->SetEnabled(false);
@@ -734,10 +733,6 @@ void THistogramForm::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void THistogramForm::FormDeactivate(TObject*) { LastActiveControl = ActiveControl(); }
-
-void THistogramForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
-}
 
 void THistogramForm::ButtonSpecClick(TObject*) {
   TFormSpectrum form(this);

@@ -143,7 +143,6 @@ private:
   int FMenuTab = -1;  // the tab the menu was opened on (-1: none)
   void FormDeactivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
   // Grid rows and labels for n terms of the chosen background.
   void LayoutBackGrid(int Code, int Terms);
   void FillBackGrid(THistogram* H, int Code, int Terms, int Precision);

@@ -105,7 +105,7 @@ void TFormNewInput::FormShow(TObject*) {
   seAtoms->SetEnabled(true);
   seAtoms->SetValue(1);
   cbInstruments->Items()->Clear();
-  for (const TInstrument& preset : Instruments) cbInstruments->Items()->Add(preset.Title);
+  for (const TInstrumentNo n : Instruments.Numbers()) cbInstruments->Items()->Add(InstrumentTitle(n));
   cbInstruments->SetItemIndex(0);
   FUpdating = false;
 }
@@ -212,10 +212,11 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   // it makes no model: the wizard stays, with the model as it was.
   StoreHistogram();
   for (const THistogramNo i : NumbersUpTo<THistogramNo>(seNumberHistograms->Value())) {
-    const TInstrument& preset = Instruments[TInstrumentNo::OfIndex(HistogramInstrument(i))];
+    const TInstrumentNo n = TInstrumentNo::OfIndex(HistogramInstrument(i));
+    const TInstrument& preset = Instruments[n];
     const THistogramJob job = JobOf(HistogramType(i), preset.Radiation);
     if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.ProfileBoxRow), job, i.Value()); !misfit.empty()) {
-      ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(preset.Title) +
+      ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(InstrumentTitle(n)) +
                   ": choose another instrument, or another profile for it in the Preferences.");
       return;
     }

@@ -3,16 +3,12 @@
 
 #include <cmath>
 
-#include "app/common/mainlink.h"
 #include "app/common/savequestion.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/typednumber.h"
-#include "platform/ui/controls/spinedit.h"
-#include "platform/ui/controls/stdctrls.h"
-#include "platform/ui/exchange/clipboard.h"
 
 int AskKeepChanges() { return AskBeforeLoss("Keep Changes?"); }
 
@@ -23,27 +19,6 @@ bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, co
     case mrYes: return Save();
     case mrNo: Discard(); return true;
     default: return false;
-  }
-}
-
-void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl) {
-  if (!Ctrl || (Key != 'C' && Key != 'V' && Key != 'X')) return;
-  // A spin edit takes its paste as typed text, and copies its text.
-  if (auto* spin = dynamic_cast<TSpinEdit*>(Active)) {
-    if (!TakeLeftClipboardKey(spin, Key)) return;
-    if (Key == 'V') spin->PasteFromClipboard();
-    else if (Key == 'C') Clipboard()->SetAsText(spin->Text());
-    return;
-  }
-  auto* edit = dynamic_cast<TEdit*>(Active);
-  if (!edit) return;
-  // A key the box took itself (no main window took it first) is served.
-  if (!TakeLeftClipboardKey(edit, Key)) return;
-  if (Key == 'C' || Key == 'X') {
-    if (!edit->SelText().empty()) Clipboard()->SetAsText(edit->SelText());
-    if (Key == 'X' && !edit->ReadOnly()) edit->SetSelText("");
-  } else if (Key == 'V' && !edit->ReadOnly()) {
-    edit->SetSelText(Clipboard()->AsText());
   }
 }
 

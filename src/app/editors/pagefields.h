@@ -1,9 +1,8 @@
-// What the model editor pages share: leaving a page with edits, the
-// clipboard keys of their boxes and the shortest text of a single. (Their typed numbers are read with
+// What the model editor pages share: leaving a page with edits and the
+// shortest text of a single. (Their typed numbers are read with
 // platform/ui/controls/typednumbers.h.)
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,9 +16,5 @@ int AskKeepChanges();
 // left (false also when Save refuses a value).
 bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard);
 
-class TWinControl;
-// Ctrl+C, Ctrl+V and Ctrl+X on the active control when it is a plain edit box
-// (Ctrl+C and Ctrl+V too when it is a spin edit).
-void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl);
 // The shortest text that reads back as the same single.
 std::string ShortestFloat(float Value);

@@ -53,9 +53,15 @@ void CopyBoxText(TEdit* To, const TEdit* From) {
 }
 
 // The occupancy of an atom filling its site (site multiplicity over the
-// general one) as the page shows it.
+// general one) as the program writes it.
 std::string FullOccupancyText(int Site, int General) {
   return General == 0 ? "0.0" : RealToStrFixed(static_cast<double>(Site) / General, 7, 5);
+}
+
+// Whether an occupancy cell shows the full occupancy of its site, as the
+// page shows it on this desktop.
+bool ShowsFullOccupancy(const std::string& Cell, int Site, int General) {
+  return Trimmed(Cell) == DesktopNumberText(FullOccupancyText(Site, General));
 }
 
 // What the refinement engine takes of an atom's values.
@@ -227,7 +233,6 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
-  OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }
@@ -367,7 +372,7 @@ void TPhaseForm::SetLattice(TCrystalClass LatticeClass, int SecondCode) {
   }
   auto fix = [&](int i, const char* v) {
     CellEdit(i)->SetEnabled(false);
-    CellEdit(i)->SetText(v);
+    CellEdit(i)->ShowNumber(ReadTypedNumber(v, TNumberRule::Double(), TNumberText::Shown).Value, v);
     CellBox(i)->SetEnabled(false);
     CellBox(i)->SetChecked(false);
   };
@@ -670,10 +675,6 @@ void TPhaseForm::FormClose(TObject*, TCloseAction&) {
 
 void TPhaseForm::FormDeactivate(TObject*) { SetLastActiveControl(ActiveControl()); }
 
-void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
-}
-
 void TPhaseForm::ButtonOKClick(TObject*) {
   // Without the space-group library a symbol outside the table cannot be
   // judged here (the program said so at start); the engine judges it.
@@ -861,9 +862,9 @@ void TPhaseForm::ClearPage(int n) {
   PhaseTitleEdit->SetText("");
   SpaceGroupEdit->SetText("P 1");
   ZEdit->SetText("1");
-  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(i < 3 ? "3.8" : "90.0");
-  PhaseScaleEdit->SetText("0.0");
-  IsoThermalEdit->SetText("0.0");
+  for (int i = 0; i < 6; ++i) CellEdit(i)->ShowNumber(i < 3 ? 3.8f : 90.0f, i < 3 ? "3.8" : "90.0");
+  PhaseScaleEdit->ShowNumber(0.0f, "0.0");
+  IsoThermalEdit->ShowNumber(0.0f, "0.0");
   SetGridRowCount(2);
   ClearGrid(1);
   SetRowOrigin(1, 0);
@@ -963,8 +964,8 @@ std::vector<bool> TPhaseForm::RowsFollowingSite() const {
   const int general = ShownInt(lbMult->Caption());
   std::vector<bool> follow(static_cast<std::size_t>(std::max(GridRowCount(), 0)), false);
   for (int r = 1; r < GridRowCount(); ++r) {
-    const std::string n = Trimmed(GridCell(ValueColumn(apN), r));
-    At(follow, r) = n.empty() || n == FullOccupancyText(ShownInt(GridCell(TAtomColumn::Mult, r)), general);
+    const std::string n = GridCell(ValueColumn(apN), r);
+    At(follow, r) = Trimmed(n).empty() || ShowsFullOccupancy(n, ShownInt(GridCell(TAtomColumn::Mult, r)), general);
   }
   return follow;
 }
@@ -975,8 +976,8 @@ void TPhaseForm::FollowSites(const std::vector<bool>& Follow) {
     if (!At(Follow, r)) continue;
     // A site that still shows the same full occupancy keeps the value it holds
     // (a file's 0.02083 is not rewritten as 1/48 when nothing moved it).
-    if (Trimmed(GridCell(ValueColumn(apN), r)) ==
-        FullOccupancyText(ShownInt(GridCell(TAtomColumn::Mult, r)), ShownInt(lbMult->Caption())))
+    if (ShowsFullOccupancy(GridCell(ValueColumn(apN), r), ShownInt(GridCell(TAtomColumn::Mult, r)),
+                           ShownInt(lbMult->Caption())))
       continue;
     bool reads = true;
     for (const TAtomColumn c : {TAtomColumn::X, TAtomColumn::Y, TAtomColumn::Z})

@@ -132,7 +132,6 @@ public:
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
-  void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void TabControl1Changing(TObject* Sender, bool& AllowChange);
   void TabControl1Change(TObject* Sender);
   void ButtonOKClick(TObject* Sender);

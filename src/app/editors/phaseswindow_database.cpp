@@ -78,7 +78,8 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   target.ClearAtoms();
   for (const std::vector<TDbValue>& record : atoms) {
     TAtom atom;
-    atom.Label = ToSymbol4(field(atomColumns, record, "AtomName").AsString());
+    // The label comes back as it was added (Ti1); only the type is a symbol (TI).
+    atom.Label = ToLabel4(field(atomColumns, record, "AtomName").AsString());
     atom.AtomType = ToSymbol4(field(atomColumns, record, "AtomType").AsString());
     for (const auto t : ParamTypes(apX, apN))
       *atom.Value(t) = static_cast<float>(field(atomColumns, record, values[t - apX]).AsFloat());

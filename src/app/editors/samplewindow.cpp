@@ -174,7 +174,7 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   for (const TInstrumentNo i : Instruments.Numbers()) {
     auto* item = new TTBItem(UseInstrument1);
     item->SetName("Inst" + std::to_string(i.Value()));
-    item->SetCaption(Instruments[i].Title);
+    item->SetCaption(InstrumentTitle(i));
     item->SetOnClick([this, i](TObject*) { UseInstrumentClick(i); });
     UseInstrument1->Add(item);
   }
@@ -214,9 +214,6 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
     a = caHide;
   };
   OnDeactivate = [this](TObject*) { LastActiveControl = ActiveControl(); };
-  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState sh) {
-    EditClipboardKey(ActiveControl(), k, sh.Contains(ssCtrl));
-  };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }

@@ -131,9 +131,6 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnDeactivate = [this](TObject*) { LastActiveControl = ActiveControl(); };
   OnClose = [](TObject*, TCloseAction&) { LastActiveControl = nullptr; };
-  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState sh) {
-    EditClipboardKey(ActiveControl(), k, sh.Contains(ssCtrl));
-  };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }

@@ -67,9 +67,6 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState sh) {
-    EditClipboardKey(ActiveControl(), k, sh.Contains(ssCtrl));
-  };
 }
 
 void TFormSpectrum::FormShow(TObject*) {

@@ -89,7 +89,8 @@ void TFormZelvora::SetUpViews() {
     RefinePlotWindow->PlotData = &data;
     if (!caption.empty()) RefinePlotWindow->SetText(caption);
     RefinePlotWindow->Plot();
-    RefinePlotWindow->Show();
+    // A run's plot: the window that runs it keeps the focus.
+    RefinePlotWindow->ShowWithoutFocus();
   };
   FViews.ShowWatch = [] {
     if (RefineForm) RefineForm->UpdateWatch();
@@ -510,12 +511,7 @@ void TFormZelvora::actViewRDFExecute(TObject*) {
   ScreenCursor().SetCursor(crDefault);
   if (!FormRDF || RefuseWithoutModel("Plot RDF")) return;
   // The curves are the engine's: it has them once a refinement of the model started.
-  if (!Refinement) {
-    ShowMessage(
-        "Plot RDF shows the radial distribution the refinement engine computes: refine the model first "
-        "(Rietveld > Refine, Start).");
-    return;
-  }
+  if (!RunToAnalyse("The radial distribution")) return;
   FormRDF->FillPhases(Model->PhaseCount());
   FormRDF->Show();
 }
@@ -524,21 +520,16 @@ void TFormZelvora::actViewRDFExecute(TObject*) {
 
 namespace {
 
-// The control when it still shows in its window. A key (Ctrl+V, say) typed
-// in another of the program's windows reaches these commands too, and is
+// The control when it still shows in its window. A key (Ctrl+C on a chart,
+// say) typed in another of the program's windows reaches these commands too, and is
 // that window's: only the control it has in front (its chart, its text) is
-// a target then, never one left in it or in a third window before; an edit
-// box in front gets the key from the window's own key-up.
-TControl* ActiveTarget(const TCustomForm* Main, uint16_t Key = 0) {
+// a target then, never one left in it or in a third window before. A box
+// serves its own Cut, Copy and Paste keys: they never come here from one.
+TControl* ActiveTarget(const TCustomForm* Main) {
   TControl* c = LastActiveControl;
   const TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
   if (active && active != Main && active->Visible()) {
-    TWinControl* focused = active->ActiveControl();
-    // A box of another window (an edit, a spin edit) serves the key itself.
-    if (dynamic_cast<TEdit*>(focused) || dynamic_cast<TSpinEdit*>(focused)) {
-      LeaveClipboardKey(focused, Key);
-      return nullptr;
-    }
+    const TWinControl* focused = active->ActiveControl();
     if (!c || c->Owner() != active || dynamic_cast<TEdit*>(c) || (focused && focused != c)) return nullptr;
   }
   if (!c) return nullptr;
@@ -591,7 +582,7 @@ void TFormZelvora::EditUndo1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCut1Execute(TObject*) {
-  TControl* c = ActiveTarget(this, 'X');
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CutToClipboard();
     FocusControl(memo);
@@ -608,7 +599,7 @@ void TFormZelvora::EditCut1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCopy1Execute(TObject*) {
-  TControl* c = ActiveTarget(this, 'C');
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CopyToClipboard();
     FocusControl(memo);
@@ -625,7 +616,7 @@ void TFormZelvora::EditCopy1Execute(TObject*) {
 }
 
 void TFormZelvora::EditPaste1Execute(TObject*) {
-  TControl* c = ActiveTarget(this, 'V');
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->PasteFromClipboard();
     FocusControl(memo);
@@ -739,14 +730,10 @@ void TFormZelvora::ShowEngineFile(TEditForm*& window, const std::string& emptyCa
   TEditForm* w = ViewWindow(window, emptyCaption);
   w->SetMode(TEditForm::emPlainText);
   // Only the files of the model open now: those of its run, else those an
-  // earlier refinement of its file left beside it (named as the file is);
-  // another model's run, left from before, is not this one's.
-  const bool ofThisModel = Refinement && !Refinement->RunInputFile.empty() && Refinement->RunInputFile == InputFileName;
-  std::string base = ofThisModel ? Refinement->BaseName : std::string();
-  if ((base.empty() || !FileReadable(base + extension)) && !InputFileName.empty())
-    base = WithoutExtension(InputFileName);
-  const std::string file = base.empty() ? std::string() : base + extension;
-  if (!file.empty() && FileReadable(file) && w->LoadFile(file)) {
+  // earlier refinement of its file left, in an earlier session too; another
+  // model's run, left from before, is not this one's.
+  const std::string file = RunFileOf(Refinement, InputFileName, extension);
+  if (!file.empty() && w->LoadFile(file)) {
     w->SetMode(TEditForm::emViewing);
     w->SetText(captionPrefix + file);
   } else {

@@ -67,7 +67,6 @@ TFormMacro* FormMacro = nullptr;
 
 namespace {
 
-const char* const kMainSettingsKey = zv_settings::Root;
 const char* const kToolbarsKey = "Software\\Zelvora\\Toolbars";
 const char* const kFormKey = "Software\\Zelvora\\Configuration\\ZelvoraForm";
 
@@ -86,9 +85,9 @@ TFormatSettings PointSettings() {
 std::string MainRealText(double v) { return FloatToStrF(v, ffGeneral, 7, 0, PointSettings()); }
 
 // A damaged setting must not stop the program from starting: it reads as 0.
-double ReadReal(TRegIniFile& ini, const std::string& section, const std::string& key, const char* def) {
+double ReadReal(TRegIniFile& ini, const std::string& section, const std::string& key, double def) {
   float value = 0;
-  TryTextToReal(ini.ReadString(section, key, def), value);
+  TryTextToReal(ini.ReadString(section, key, MainRealText(def)), value);
   return value;
 }
 
@@ -104,25 +103,35 @@ std::string DefaultDatabaseFolder() {
   return IncludeTrailingPathDelimiter(data) + "Zelvora/";
 }
 
-TInstrument BuiltInInstrument() {
+TInstrument DefaultInstrument() {
   TInstrument i;
-  i.Title = "Cu Ka X-ray machine";
   i.Wave1 = 1.54051;
   i.Wave2 = 1.54433;
   i.U = 0.01;
   i.V = -0.005;
   i.W = 0.02;
-  i.gamma = 0.2;
+  i.gamma = 0.1;
   i.Asym1 = 0.02;
   i.Asym2 = 0.0;
   i.ProfileBoxRow = ProfileRow(profPseudoVoigtHoward);
   i.Zero = 0.0;
   i.Ratio = 0.5;
-  i.Pol = 1.0;
+  i.Pol = 0.0;
   i.Start = 10.0;
   i.Step = 0.01;
-  i.Stop = 80.0;
+  i.Stop = 100.0;
   i.Radiation = 0;
+  return i;
+}
+
+TInstrument BuiltInInstrument() {
+  TInstrument i = DefaultInstrument();
+  i.Title = "Cu Ka X-ray machine";
+  // It differs from a preset the store holds nothing of in its shape term,
+  // its polarisation and the end of its range.
+  i.gamma = 0.2;
+  i.Pol = 1.0;
+  i.Stop = 80.0;
   return i;
 }
 
@@ -146,7 +155,12 @@ struct TTextSetting {
 };
 struct TRealSetting {
   double* Value;
-  const char* Default;
+  double Default;
+};
+// A preset's title: stored as it shows, read as the preset's own (none for
+// the text that tells it is not set).
+struct TTitleSetting {
+  TInstrumentNo Number;
 };
 // Written as it stands, read into nothing.
 struct TFixedSetting {
@@ -154,7 +168,7 @@ struct TFixedSetting {
 };
 struct TSettingRow {
   std::string Section, Ident;
-  std::variant<TBoolSetting, TIntSetting, TTextSetting, TRealSetting, TFixedSetting> Place;
+  std::variant<TBoolSetting, TIntSetting, TTextSetting, TRealSetting, TTitleSetting, TFixedSetting> Place;
 };
 
 template <class... F>
@@ -207,30 +221,30 @@ std::vector<TSettingRow> SettingRows(bool& hints) {
       {script, zv_settings::StartUpScript, TTextSetting{&StartUpScript}},
       {script, zv_settings::LibraryScript, TTextSetting{&LibraryScript}},
   };
+  const TInstrument d = DefaultInstrument();
   for (const TInstrumentNo n : Instruments.Numbers()) {
     const std::string k = std::to_string(n.Value());
     TInstrument& in = Instruments[n];
-    const auto real = [&](const char* name, double& value, const char* def) {
-      rows.push_back({"Instruments", name + k, TRealSetting{&value, def}});
+    const auto real = [&](const char* name, double TInstrument::*value) {
+      rows.push_back({"Instruments", name + k, TRealSetting{&(in.*value), d.*value}});
     };
-    // An instrument without a title is told "not set" after the read (ReadConfiguration).
-    rows.push_back({"Instruments", "Instrument_Title" + k, TTextSetting{&in.Title}});
-    real("Wave1", in.Wave1, "1.54051");
-    real("Wave2", in.Wave2, "1.54433");
-    real("U", in.U, "0.01");
-    real("V", in.V, "-0.005");
-    real("W", in.W, "0.02");
-    real("gamma", in.gamma, "0.1");
-    real("Asym1", in.Asym1, "0.02");
-    real("Asym2", in.Asym2, "0.00");
-    rows.push_back({"Instruments", "Profile" + k, TIntSetting{&in.ProfileBoxRow, ProfileRow(profPseudoVoigtHoward)}});
-    real("Zero", in.Zero, "0.0");
-    real("Ratio", in.Ratio, "0.5");
-    real("Pol", in.Pol, "0.0");
-    real("Start", in.Start, "10.0");
-    real("Step", in.Step, "0.01");
-    real("Stop", in.Stop, "100.0");
-    rows.push_back({"Instruments", "Radiation" + k, TIntSetting{&in.Radiation, 0}});
+    rows.push_back({"Instruments", "Instrument_Title" + k, TTitleSetting{n}});
+    real("Wave1", &TInstrument::Wave1);
+    real("Wave2", &TInstrument::Wave2);
+    real("U", &TInstrument::U);
+    real("V", &TInstrument::V);
+    real("W", &TInstrument::W);
+    real("gamma", &TInstrument::gamma);
+    real("Asym1", &TInstrument::Asym1);
+    real("Asym2", &TInstrument::Asym2);
+    rows.push_back({"Instruments", "Profile" + k, TIntSetting{&in.ProfileBoxRow, d.ProfileBoxRow}});
+    real("Zero", &TInstrument::Zero);
+    real("Ratio", &TInstrument::Ratio);
+    real("Pol", &TInstrument::Pol);
+    real("Start", &TInstrument::Start);
+    real("Step", &TInstrument::Step);
+    real("Stop", &TInstrument::Stop);
+    rows.push_back({"Instruments", "Radiation" + k, TIntSetting{&in.Radiation, d.Radiation}});
   }
   return rows;
 }
@@ -241,6 +255,9 @@ void ReadSetting(TRegIniFile& ini, const TSettingRow& row) {
                  [&](const TIntSetting& v) { *v.Value = ini.ReadInteger(row.Section, row.Ident, v.Default); },
                  [&](const TTextSetting& v) { *v.Value = ini.ReadString(row.Section, row.Ident, ""); },
                  [&](const TRealSetting& v) { *v.Value = ReadReal(ini, row.Section, row.Ident, v.Default); },
+                 [&](const TTitleSetting& v) {
+                   Instruments[v.Number].Title = PresetTitleOf(v.Number, ini.ReadString(row.Section, row.Ident, ""));
+                 },
                  [](const TFixedSetting&) {},
              },
              row.Place);
@@ -254,6 +271,7 @@ std::string SettingText(const TSettingRow& row) {
                         [](const TIntSetting& v) { return std::to_string(*v.Value); },
                         [](const TTextSetting& v) { return *v.Value; },
                         [](const TRealSetting& v) { return MainRealText(*v.Value); },
+                        [](const TTitleSetting& v) { return InstrumentTitle(v.Number); },
                         [](const TFixedSetting& v) { return std::string(v.Text); },
                     },
                     row.Place);
@@ -293,13 +311,12 @@ std::vector<std::string> StoredRecentFiles(TRegIniFile& ini) {
 TMainSettings ReadConfiguration() {
   TMainSettings s;
   TRegistryBatch batch;
-  TRegIniFile ini(kMainSettingsKey);
+  TMainSettingsStore store;
+  TRegIniFile& ini = store.Ini();
   if (ini.ReadInteger("Configuration", "Version", -1) == -1) ini.WriteInteger("Configuration", "Version", 1);
   for (const TSettingRow& row : SettingRows(s.Hints)) ReadSetting(ini, row);
   // A damaged count must not make the start read millions of keys.
   NumberRecent = std::clamp(NumberRecent, 0, kTBMRUAcceleratedItems);
-  for (const TInstrumentNo n : Instruments.Numbers())
-    if (Instruments[n].Title.empty()) Instruments[n].Title = "Instrument " + std::to_string(n.Value()) + " not set";
   PhaseDatabase = ini.ReadString("Database", "Phases", "");
   if (PhaseDatabase.empty()) {
     PhaseDatabase = DefaultDatabaseFolder() + "phases.db";
@@ -311,7 +328,7 @@ TMainSettings ReadConfiguration() {
     ini.WriteString("Database", "Atoms", AtomDatabase);
   }
   // A first start stores no instruments: slot 1 then holds a working Cu Ka instrument, so a new model can be made.
-  if (Instruments[1].Title == "Instrument 1 not set") Instruments[1] = BuiltInInstrument();
+  if (!Instruments[1].IsSet()) Instruments[1] = BuiltInInstrument();
 
   s.RecentFiles = StoredRecentFiles(ini);
   // The texts as stored (as this run would write them where the store has
@@ -324,7 +341,11 @@ TMainSettings ReadConfiguration() {
   return s;
 }
 
-void WriteSettings(TRegIniFile& ini, const std::vector<TSettingKey>& keys) {
+TMainSettingsStore::TMainSettingsStore() : FIni(std::make_unique<TRegIniFile>(zv_settings::TRoot::Key)) {}
+
+TMainSettingsStore::~TMainSettingsStore() = default;
+
+void TMainSettingsStore::Write(const std::vector<TSettingKey>& keys) {
   bool hints = true;
   const std::vector<TSettingRow> rows = SettingRows(hints);
   for (const TSettingKey& key : keys) {
@@ -333,8 +354,13 @@ void WriteSettings(TRegIniFile& ini, const std::vector<TSettingKey>& keys) {
     });
     if (row == rows.end() || std::holds_alternative<TFixedSetting>(row->Place))
       throw std::logic_error("no value of the settings table is named " + key.Section + "\\" + key.Ident);
-    ini.WriteString(key.Section, key.Ident, SettingText(*row));
+    FIni->WriteString(key.Section, key.Ident, SettingText(*row));
   }
+}
+
+void TMainSettingsStore::WriteDatabases(const std::string& phases, const std::string& atoms) {
+  FIni->WriteString("Database", "Phases", phases);
+  FIni->WriteString("Database", "Atoms", atoms);
 }
 
 std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, const std::vector<std::string>& atStart,
@@ -364,7 +390,8 @@ std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, c
 
 void WriteConfiguration(const TMainSettings& s, const TMainSettings* asRead) {
   TRegistryBatch batch;
-  TRegIniFile ini(kMainSettingsKey);
+  TMainSettingsStore store;
+  TRegIniFile& ini = store.Ini();
   // Only what this run changed, and what the store lacks, is written: a
   // second instance that closed meanwhile keeps the values it wrote.
   std::map<std::pair<std::string, std::string>, std::string> before;

@@ -73,17 +73,42 @@ void WriteConfiguration(const TMainSettings& settings, const TMainSettings* asRe
 struct TSettingKey {
   std::string Section, Ident;
 };
-// Writes each key's value with the text the table gives it (the close
-// writes the same), under the name as given, in the order given. A key that
-// names no value of the table (or the fixed History count) throws
-// std::logic_error before anything after it is written.
-void WriteSettings(TRegIniFile& ini, const std::vector<TSettingKey>& keys);
+// The program's settings store (zv_settings::TRoot) as the program writes
+// it: the one holder of its key that writes. A value of the settings table
+// is written only through its row, with the table's text; the values the
+// table does not hold through members of their own. The table's reader and
+// its close reach the store itself.
+class TMainSettingsStore {
+public:
+  TMainSettingsStore();
+  ~TMainSettingsStore();
+  TMainSettingsStore(const TMainSettingsStore&) = delete;
+  TMainSettingsStore& operator=(const TMainSettingsStore&) = delete;
+
+  // Writes each key's value with the text the table gives it (the close
+  // writes the same), under the name as given, in the order given. A key
+  // that names no value of the table (or the fixed History count) throws
+  // std::logic_error before anything after it is written.
+  void Write(const std::vector<TSettingKey>& keys);
+  // The paths of the phase and atom databases, which the close never writes.
+  void WriteDatabases(const std::string& phases, const std::string& atoms);
+
+private:
+  friend TMainSettings ReadConfiguration();
+  friend void WriteConfiguration(const TMainSettings& settings, const TMainSettings* asRead);
+  TRegIniFile& Ini() { return *FIni; }
+
+  std::unique_ptr<TRegIniFile> FIni;
+};
 // The recent-file list to store: the files that went to the top of `now`
 // since `atStart` was read, then the stored ones not among them and not
 // dropped, at most count.
 std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, const std::vector<std::string>& atStart,
                                           const std::vector<std::string>& stored, int count,
                                           const std::vector<std::string>& dropped = {});
+// What a preset holds where the settings store none of its values (no title:
+// it is not set).
+TInstrument DefaultInstrument();
 // The preset that replaces preset 1 when no title was stored for it.
 TInstrument BuiltInInstrument();
 // The default folder of phases.db and atoms.db: Zelvora in the user's XDG data folder.

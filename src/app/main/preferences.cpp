@@ -30,7 +30,6 @@ ZV_CLASS_IMPL_NOPROPS(TOptionsDlg, TForm)
 
 namespace {
 
-const char* const kSettingsKey = zv_settings::Root;
 const char* const kPlaceholder[2] = {"// Enter any startup VoraZadar code here",
                                      "// Enter any library VoraZadar code here"};
 
@@ -268,7 +267,7 @@ void TOptionsDlg::FormShow(TObject*) {
 
 void TOptionsDlg::DisplayInstrument(TInstrumentNo n) {
   const TInstrument& in = Instruments[n];
-  edTitle->SetText(in.Title);
+  edTitle->SetText(InstrumentTitle(n));
   const std::pair<TEdit*, double> values[] = {
       {edWave1, in.Wave1}, {edWave2, in.Wave2}, {edRatio, in.Ratio}, {edPol, in.Pol},     {edZero, in.Zero},
       {edU, in.U},         {edV, in.V},         {edW, in.W},         {edGamma, in.gamma}, {edASym1, in.Asym1},
@@ -284,7 +283,7 @@ bool TOptionsDlg::StoreInstrument(std::optional<TInstrumentNo> n) {
   // Every text is read before the preset changes: one that is no number is
   // said, and the preset stays as it was. The presets fill singles.
   TInstrument in = Instruments[*n];
-  in.Title = edTitle->Text();
+  in.Title = PresetTitleOf(*n, edTitle->Text());
   const std::tuple<TEdit*, const char*, double*> values[] = {{edWave1, "Wavelength 1", &in.Wave1},
                                                              {edWave2, "Wavelength 2", &in.Wave2},
                                                              {edRatio, "Ratio", &in.Ratio},
@@ -526,7 +525,7 @@ void TOptionsDlg::OKBtnClick(TObject*) {
   FInstrument = Instruments.NumberOf(instrument);
 
   try {
-    TRegIniFile ini(kSettingsKey);
+    TMainSettingsStore store;
     // The values through the main window's table, in this dialog's order
     // and under its names ("RDOntop" is the table's "RDOnTop": the store
     // ignores case).
@@ -538,13 +537,12 @@ void TOptionsDlg::OKBtnClick(TObject*) {
       keys.push_back({configuration, ident});
     keys.push_back({"Update", "UpdateSite"});
     keys.push_back({configuration, "Style"});
-    WriteSettings(ini, keys);
+    store.Write(keys);
     PhaseDatabase = Trim(Editphase->Text());
     AtomDatabase = Trim(Editatom->Text());
-    ini.WriteString("Database", "Phases", PhaseDatabase);
-    ini.WriteString("Database", "Atoms", AtomDatabase);
-    WriteSettings(ini, {{zv_settings::MacroSection, zv_settings::StartUpScript},
-                        {zv_settings::MacroSection, zv_settings::LibraryScript}});
+    store.WriteDatabases(PhaseDatabase, AtomDatabase);
+    store.Write({{zv_settings::MacroSection, zv_settings::StartUpScript},
+                 {zv_settings::MacroSection, zv_settings::LibraryScript}});
   } catch (const Exception& e) {
     ShowMessage("The settings could not be saved: " + e.Message());
   }

@@ -611,7 +611,9 @@ void TRefineForm::Replot() {
   // The caption names the model shown, whichever window plotted before.
   RefinePlotWindow->SetText(Refinement->RunInputFile.empty() ? std::string("Plot") : Refinement->RunInputFile);
   RefinePlotWindow->Plot();
-  RefinePlotWindow->Show();
+  // The user goes on in this window (Step, Stop, their Alt keys): the plot
+  // shows beside it.
+  RefinePlotWindow->ShowWithoutFocus();
 }
 
 void TRefineForm::UpdateWatch() {
@@ -621,7 +623,7 @@ void TRefineForm::UpdateWatch() {
   const int n = model.RefinedCount();
   FormWatch->SetParameterCount(n);
   FormWatch->SetWidth(FormWatch->GridWidth() + 3);
-  FormWatch->Show();
+  FormWatch->ShowWithoutFocus();
   // A run of another model (or of this one before it was read anew) has
   // values that are not this model's.
   const bool values = Refinement->IsLoaded() && Refinement->RunIsOf(&model);

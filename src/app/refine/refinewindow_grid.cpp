@@ -68,9 +68,9 @@ void TRefineForm::SetFactorRow(int Histogram, double Rp, double Rwp, double Chi2
   if (StringGrid1->RowCount() < Histogram) StringGrid1->SetRowCount(Histogram);
   const int row = Histogram - 1;
   StringGrid1->SetCells(0, row, Format("%3d", {Histogram}));
-  StringGrid1->SetCells(1, row, FactorText(1, Rp));
-  StringGrid1->SetCells(2, row, FactorText(2, Rwp));
-  StringGrid1->SetCells(3, row, FactorText(3, Chi2));
+  StringGrid1->SetCellNumber(1, row, Rp, FactorText(1, Rp));
+  StringGrid1->SetCellNumber(2, row, Rwp, FactorText(2, Rwp));
+  StringGrid1->SetCellNumber(3, row, Chi2, FactorText(3, Chi2));
 }
 
 void TRefineForm::SetFactorFirstColumnWidth(int Width) {

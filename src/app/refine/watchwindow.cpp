@@ -155,8 +155,8 @@ void TFormWatch::SetParameterRow(int i, const std::string& Description, double V
   asGrid->SetCells(0, i, Description);
   // The hidden column 4 keeps the value before this cycle: the value's colour tells how far it moved from it.
   asGrid->SetCells(4, i, asGrid->Cells(1, i));
-  asGrid->SetCells(1, i, ValueText(Value));
-  asGrid->SetCells(2, i, ValueText(Error));
+  asGrid->SetCellNumber(1, i, Value, ValueText(Value));
+  asGrid->SetCellNumber(2, i, Error, ValueText(Error));
 }
 
 void TFormWatch::SetParameterName(int i, const std::string& Description) {

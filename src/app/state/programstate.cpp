@@ -4,9 +4,18 @@
 #include <functional>
 
 #include "model/datafiles.h"
+#include "refinement/refine.h"
 
 TRefine* Refinement = nullptr;
 TRietveld* Model = nullptr;
+
+TRefine* RunOfOpenModel() { return Refinement && Refinement->RunIsOf(Model) ? Refinement : nullptr; }
+
+TRefine* BindingToSetUp(bool make) {
+  if (!Refinement && make) Refinement = new TRefine();
+  return Refinement;
+}
+
 TPlotData* LoadedData = nullptr;
 TPlotData* RefinePlotData = nullptr;
 TRunMode RunMode = rmManualEdit;
@@ -25,6 +34,17 @@ TLastActiveControlRef& TLastActiveControlRef::operator=(TControl* Control) {
 int IRS = 0, IDSZ = 0, NIPOI = 0;
 TArray1<TInstrumentNo, TInstrument, InstrumentCount> Instruments;
 TModelChangedFlag ModelChanged;
+
+namespace {
+std::string NotSetTitle(TInstrumentNo n) { return "Instrument " + std::to_string(n.Value()) + " not set"; }
+}  // namespace
+
+std::string InstrumentTitle(TInstrumentNo n) {
+  const TInstrument& preset = Instruments[n];
+  return preset.IsSet() ? preset.Title : NotSetTitle(n);
+}
+
+std::string PresetTitleOf(TInstrumentNo n, const std::string& text) { return text == NotSetTitle(n) ? std::string() : text; }
 
 namespace {
 bool ModelIsLoaded() { return Model && Model->Loaded; }

@@ -69,6 +69,8 @@ ZV_ENTRY_NUMBER(TUserMenuNo);
 
 // An instrument preset.
 struct TInstrument {
+  // The title the user gave it; empty while none was stored or typed: the
+  // preset is then not set, and shows InstrumentTitle's "not set".
   std::string Title;
   double Wave1 = 0, Wave2 = 0;
   double Ratio = 0;
@@ -82,6 +84,8 @@ struct TInstrument {
   int ProfileBoxRow = 0;
   int Radiation = 0;
   double Start = 0, Step = 0, Stop = 0;
+
+  bool IsSet() const { return !Title.empty(); }
 };
 
 // An entry of the user menu built by the macro function that adds menu entries.
@@ -113,6 +117,16 @@ constexpr int InstrumentCount = 20;
 constexpr int MaxUserMenuItems = 100;
 
 extern TRefine* Refinement;
+// The binding's run of the open model: nothing without a binding or a model,
+// or when the binding's run was started on another model or on this one
+// before it was read anew (by OPENRIETVELD, REFINEFILE, File > New or Close
+// since): its values, fits and pattern are not this model's. The macro
+// language's host functions read a run only through it (their units include
+// app/text/hostunit.h, past which the binding's own name does not compile).
+TRefine* RunOfOpenModel();
+// The binding set up for the next start, made when `make` and there is none:
+// the host functions' other way to the binding.
+TRefine* BindingToSetUp(bool make);
 extern TRietveld* Model;
 extern TPlotData* LoadedData;
 extern TPlotData* RefinePlotData;
@@ -137,6 +151,12 @@ extern TLastActiveControlRef LastActiveControl;
 extern void (*LastActiveControlWatch)(TControl* Old, TControl* New);
 extern int IRS, IDSZ, NIPOI;
 extern TArray1<TInstrumentNo, TInstrument, InstrumentCount> Instruments;
+// The title preset n shows, and the settings store:
+// its own, or "Instrument <n> not set" while it is not set.
+std::string InstrumentTitle(TInstrumentNo n);
+// The title a stored or typed text gives preset n: the text that tells it is
+// not set gives none.
+std::string PresetTitleOf(TInstrumentNo n, const std::string& text);
 // Whether the model has changes its file does not hold, told by the model
 // itself: the input file it would write now against the one it was last
 // read from or written to (SetSaved, which ModelIsFile of

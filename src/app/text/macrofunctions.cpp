@@ -29,6 +29,9 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 
+// Last: past it the engine binding's own name does not compile.
+#include "app/text/hostunit.h"
+
 // A macro's filter argument is the user's own text, shown as the macro gave
 // it: the one filter no table makes.
 class TMacroArgumentFilter {
@@ -283,23 +286,6 @@ void MacroFindFiles(TSBCodeList& l, TSBResultCell& r) {
 // ---- Model and engine ------------------------------------------------------------------
 
 bool RunOpen(int state) { return state >= rsStarted && state <= rsConverged; }
-
-// Host functions reach the program's engine binding only through the two
-// functions below (the house check macro_runs keeps it so): what a run gave
-// is read only from a run of the model open now.
-
-// The run of the open model: nothing without a binding or a model, or when
-// the binding's run was started on another model or on this one before it
-// was read anew (by OPENRIETVELD, REFINEFILE, File > New or Close since): its
-// values, fits and pattern are not this model's. Functions then answer as
-// without a binding.
-TRefine* RunOfOpenModel() { return ::Refinement && ::Refinement->RunIsOf(Model) ? ::Refinement : nullptr; }
-
-// The binding set up for the next start, made when `make` and there is none.
-TRefine* BindingToSetUp(bool make) {
-  if (!::Refinement && make) ::Refinement = new TRefine();
-  return ::Refinement;
-}
 
 void SetLimits(TRefine& refine) {
   refine.IDSZ = IDSZ;

@@ -498,6 +498,10 @@ void TCustomChartLegend::MeasureColumns() {
         const int w = TextFormat() == ttfHtml ? HtmlSubsetExtentLenient(canvas, text).cx : canvas->TextWidth(text);
         ColumnWidths[col] = std::max(ColumnWidths[col], w);
       }
+    // However long a text, the legend leaves the plot its room: each column
+    // takes at most a quarter of the chart, and longer texts are cut with
+    // "..." where they are drawn.
+    for (int& width : ColumnWidths) width = std::min(width, Chart()->DrawBounds.Width() / 4);
   }
   const int space = canvas->TextWidth(" ");
   FTextWidth = ColumnWidths[0] + ColumnWidths[1] + 2 * space - 1;
@@ -720,6 +724,9 @@ void TCustomChartLegend::PaintLegend() {
         }
       }
       if (!text.empty()) {
+        if (!html && !FItems->Custom && AutoColumnWidths)
+          text =
+              ElidedToWidth(text, ColumnWidths[col], [canvas](const std::string& t) { return canvas->TextWidth(t); });
         canvas->SetTextAlignment(align);
         canvas->TextOutMaybeHtml(drawX, drawY, html, text);
       }

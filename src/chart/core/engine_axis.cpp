@@ -634,6 +634,9 @@ void TChartAxis::ReserveEndInsets(const TRect& Insets) {
   const double atStart = PixelToValue(oldStart);
   const double atEnd = PixelToValue(oldEnd);
   ComputeEndPixels();
+  // The room kept for the points' margins lies beyond their values: near the
+  // largest numbers no number is there, and the axis keeps the values' range.
+  if (!std::isfinite(atEnd - atStart)) return;
   WorkMaximum = atEnd;
   WorkMinimum = atStart;
   if (WorkMinimum > WorkMaximum) std::swap(WorkMinimum, WorkMaximum);

@@ -365,9 +365,17 @@ public:
   TAxisLabelStyle EffectiveLabelStyle();
   // Pixels of the widest label this scale draws.
   int WidestLabelWidth();
-  // Pixels the labels take across the axis (LabelsSize or measured; twice for
-  // alternate rows).
+  // Pixels the labels take across the axis (LabelsSize or measured, the
+  // measure no more than TextRoom; twice for alternate rows).
   int LabelsAreaWidth();
+  // The most the measured labels, and the title, take across the axis: a
+  // quarter of the chart's drawing extent that way, so that no text, however long,
+  // leaves the plot without room. What is longer is cut with "..." (FittedText).
+  int TextRoom() const;
+  // Text as drawn at Angle in the current font: cut to TextRoom when it runs
+  // across the axis and is wider; a title running along it, to the axis's
+  // length.
+  std::string FittedText(const std::string& Text, int Angle, bool Title);
   // Pixels the line and the outer ticks take across the axis.
   int TicksAreaWidth() const;
   // Places title, labels and line at R's edge and takes their room out of R.

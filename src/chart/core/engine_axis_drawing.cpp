@@ -113,7 +113,9 @@ void TChartAxis::DrawDefaultLabels(double Inc, int StepIndex) {
   // error just under it is still drawn.
   const double limit = WorkMinimum >= 0 ? (WorkMinimum - 1e-12) / (1 + 1e-12) : WorkMinimum;
   for (int count = 0; t >= limit && count < kMaxLabels; ++count) {
-    DrawValueLabel(t);
+    // The steps' rounding leaves a remainder where zero is meant, a number
+    // far longer than the labels measured (2.0E292 on an axis up to 1.7E308).
+    DrawValueLabel(std::fabs(t) < Inc * 1e-9 ? 0.0 : t);
     const double before = t;
     StepByIncrement(false, t, StepIndex, Inc);
     // A step below the resolution of t would never end.
@@ -289,8 +291,11 @@ void TChartAxis::PlaceLabel(int P, const std::string& Text, TGrafCustomShape* Fo
     }
     ++FAlternateRow;
   }
-  if (FHorizontal) DrawLabelText(P, c, FLabelsAngle, Text, shape);
-  else DrawLabelText(c, P, FLabelsAngle, Text, shape);
+  // A label measured wider than the room the layout keeps is cut to it;
+  // one of a size set by LabelsSize is the user's own.
+  const std::string shown = FLabelsSize == 0 ? FittedText(Text, FLabelsAngle, false) : Text;
+  if (FHorizontal) DrawLabelText(P, c, FLabelsAngle, shown, shape);
+  else DrawLabelText(c, P, FLabelsAngle, shown, shape);
 }
 
 void TChartAxis::DrawLabelText(int X, int Y, int Angle, const std::string& Text, TGrafCustomShape* Format) {
@@ -468,8 +473,10 @@ void TChartAxis::PlaceTitle() {
   FExponentOff = true;
   try {
     TGrafCustomShape* format = FLabelItems->Format();
-    if (FHorizontal) DrawLabelText(CenterPixel, TitlePos, FTitle->Angle(), FTitle->Caption(), format);
-    else DrawLabelText(TitlePos, CenterPixel, FTitle->Angle(), FTitle->Caption(), format);
+    const std::string caption =
+        FTitleSize == 0 ? FittedText(FTitle->Caption(), FTitle->Angle(), true) : FTitle->Caption();
+    if (FHorizontal) DrawLabelText(CenterPixel, TitlePos, FTitle->Angle(), caption, format);
+    else DrawLabelText(TitlePos, CenterPixel, FTitle->Angle(), caption, format);
   } catch (...) {
     FExponentOff = false;
     throw;

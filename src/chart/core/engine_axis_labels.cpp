@@ -218,9 +218,27 @@ int TChartAxis::LabelsAreaWidth() {
   if (result == 0) {
     TCanvas3D* canvas = Canvas();
     if (canvas) canvas->ApplyFont(LabelsFont());
-    result = RunsAlongAxis(FHorizontal, FLabelsAngle) ? FontHeight() : WidestLabelWidth();
+    result = RunsAlongAxis(FHorizontal, FLabelsAngle) ? FontHeight() : std::min(WidestLabelWidth(), TextRoom());
   }
   return FLabelsAlternate ? 2 * result : result;
+}
+
+int TChartAxis::TextRoom() const {
+  if (!FParentChart) return 0;
+  const TRect& drawn = FParentChart->DrawBounds;
+  return (FHorizontal ? drawn.Height() : drawn.Width()) / 4;
+}
+
+std::string TChartAxis::FittedText(const std::string& Text, int Angle, bool Title) {
+  TCanvas3D* canvas = Canvas();
+  if (!canvas || !FParentChart || RunsAlongDepth) return Text;
+  int room = TextRoom();
+  if (RunsAlongAxis(FHorizontal, Angle)) {
+    if (!Title) return Text;
+    // Centred on the axis, a title as long as it stays in the chart.
+    room = std::abs(AxisLength);
+  }
+  return ElidedToWidth(Text, room, [canvas](const std::string& t) { return canvas->TextWidth(t); });
 }
 
 int TChartAxis::TicksAreaWidth() const {
@@ -262,7 +280,7 @@ void TChartAxis::FitIntoRect(TRect& R, bool Inflate) {
       if (TCanvas3D* canvas = Canvas()) {
         canvas->ApplyFont(FTitle->Font());
         size = RunsAlongAxis(FHorizontal, FTitle->Angle()) ? canvas->TextHeight("W")
-                                                           : canvas->TextWidth(FTitle->Caption());
+                                                           : std::min(canvas->TextWidth(FTitle->Caption()), TextRoom());
       }
     }
     TitlePos = shrink(size);

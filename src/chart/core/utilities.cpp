@@ -114,6 +114,18 @@ void ChartUtilsShutdown() {
 
 // ---- Numbers and text --------------------------------------------------------
 
+std::string ElidedToWidth(const std::string& text, int Width, const std::function<int(const std::string&)>& Measure) {
+  if (Measure(text) <= Width) return text;
+  // The most characters that fit with the dots, found by halving.
+  int fit = 0, over = Utf8Length(text);
+  while (over - fit > 1) {
+    const int mid = fit + (over - fit) / 2;
+    if (Measure(Utf8Truncate(text, mid) + "...") <= Width) fit = mid;
+    else over = mid;
+  }
+  return Utf8Truncate(text, fit) + "...";
+}
+
 std::string IntToText(int value) { return IntToStr(value); }
 
 std::string DefaultDateTimeFormatFor(double span) {

@@ -104,6 +104,9 @@ std::string DefaultDateTimeFormatFor(double span);
 std::string LocalizeNumberFormat(const std::string& format);
 // The program's thousand and decimal separators become "," and ".".
 std::string DelocalizeNumberFormat(const std::string& text);
+// The text when Measure finds it no wider than Width, else its longest start
+// that is with "..." after it (whole characters; "..." alone when none is).
+std::string ElidedToWidth(const std::string& text, int Width, const std::function<int(const std::string&)>& Measure);
 // Every c replaced by replacement, or deleted when replacement is '\0'.
 std::string SubstituteChar(const std::string& text, char c, char replacement);
 // The items of text split at ItemSeparator (or at separator); 0 for an empty

@@ -376,7 +376,7 @@ void TBaseGrid::SetCellText(int ACol, int ARow, const std::string& Value) {
   if (FFloatingFooterRow && ARow == RowCount() - 1) LastRowChanged();
 }
 
-void TBaseGrid::SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
+void TBaseGrid::StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
   SetCellText(ACol, ARow, Text);
   const TPoint b = GetBaseCell(ACol, ARow);
   SetCellMark(b.X, b.Y, {.Number = Value.Value, .HasNumber = true});

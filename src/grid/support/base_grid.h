@@ -273,8 +273,6 @@ public:
   void SetCellText(int ACol, int ARow, const std::string& Value);
   std::string Cells(int ACol, int ARow) { return GetCellText(ACol, ARow); }
   void SetCells(int ACol, int ARow, const std::string& Value) { SetCellText(ACol, ARow, Value); }
-  // The number is kept with the cell that holds the text (a merged area's base cell).
-  void SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) override;
   // The stored text without redirection, events or hooks.
   const std::string& GetCellRaw(int ACol, int ARow) const { return TStringGrid::Cells(ACol, ARow); }
   void SetCellRaw(int ACol, int ARow, const std::string& Value) { TStringGrid::SetCells(ACol, ARow, Value); }
@@ -358,6 +356,8 @@ protected:
   void SizeChanged(int OldColCount, int OldRowCount) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   TCellProperties* RecordOf(int ACol, int ARow) const;
+  // The number is kept with the cell that holds the text (a merged area's base cell).
+  void StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) override;
 
   int FPaintPass = 1;
   bool FFloatingFooterRow = false;

@@ -2,6 +2,7 @@
 // include this from a public header).
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
@@ -20,9 +21,14 @@
 void EnsureQtApplication();
 // Asked about every key press and release (and the shortcut check before a
 // press) before anything else sees it;
-// false drops the event. The window layer installs it.
+// false drops the event.
 using TKeyEventGate = bool (*)(QObject* receiver, QEvent* event);
-void SetKeyEventGate(TKeyEventGate gate);
+// Asked about every event of the window system as it comes, before Qt
+// reads it (on X each xcb event, of the type "xcb_generic_event_t"); false
+// drops it.
+using TNativeEventGate = bool (*)(const QByteArray& type, void* message);
+// The window layer installs both.
+void SetInputGates(TKeyEventGate keys, TNativeEventGate native);
 
 QColor GfxToQColor(TColor color);  // system colours resolved; clNone is transparent
 TColor GfxFromQColor(const QColor& color);

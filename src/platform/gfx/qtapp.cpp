@@ -1,4 +1,5 @@
 // The one Qt application, colours and fonts for Qt.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QFontMetricsF>
 
@@ -12,6 +13,11 @@ namespace {
 
 TKeyEventGate& Gate() {
   static TKeyEventGate gate = nullptr;
+  return gate;
+}
+
+TNativeEventGate& NativeGate() {
+  static TNativeEventGate gate = nullptr;
   return gate;
 }
 
@@ -31,9 +37,27 @@ public:
   }
 };
 
+// The window system's events pass their gate before Qt reads them: the
+// window manager's close requests, as the X server orders them among the
+// focus events that tell of the manager's hold of the keyboard.
+class TNativeGate final : public QAbstractNativeEventFilter {
+public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    return NativeGate() && !NativeGate()(type, message);
+  }
+};
+
 }  // namespace
 
-void SetKeyEventGate(TKeyEventGate gate) { Gate() = gate; }
+void SetInputGates(TKeyEventGate keys, TNativeEventGate native) {
+  Gate() = keys;
+  NativeGate() = native;
+  static TNativeGate* filter = nullptr;
+  if (!filter && qApp) {
+    filter = new TNativeGate;
+    qApp->installNativeEventFilter(filter);
+  }
+}
 
 void EnsureQtApplication() {
   if (QCoreApplication::instance()) return;

@@ -382,6 +382,16 @@ std::string Utf8Truncate(const std::string& s, int maxChars) {
   return s.substr(0, i);
 }
 
+std::vector<std::string> Utf8Characters(const std::string& s) {
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8CharSize(s, i);
+    characters.push_back(s.substr(i, n));
+    i += n;
+  }
+  return characters;
+}
+
 std::string MessageCut(const std::string& text) {
   std::string s = Utf8Truncate(text, MessageQuoteLength);
   const bool cut = s.size() < text.size();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/rtl/formatsettings.h"
 
@@ -104,6 +105,11 @@ int Utf8Length(const std::string& s);
 // s cut to at most maxChars characters, never inside a character
 // (maxChars <= 0 gives the empty string).
 std::string Utf8Truncate(const std::string& s, int maxChars);
+
+// The characters of s in order, each the bytes of one code point (a stray
+// continuation byte or a cut sequence is a character of its own), as
+// Utf8Length counts them.
+std::vector<std::string> Utf8Characters(const std::string& s);
 
 // ---- Integers to text ------------------------------------------------------
 

@@ -174,6 +174,36 @@ void SetDesktopDecimalSeparator(char Separator) {
   GDesktopSeparator.store(Separator == ',' || Separator == '.' ? Separator : 0);
 }
 
+namespace {
+
+// Text with the separator of the one number it is (blanks around it aside)
+// written To, where that number is written with From alone; any other text
+// as it is.
+std::string WithSeparator(std::string_view Text, char From, char To) {
+  std::string out(Text);
+  const std::string_view t = TrimView(Text);
+  const std::size_t at = t.find(From);
+  if (From == To || at == std::string_view::npos || t.find(To) != std::string_view::npos || !Scan(t, true).Ok)
+    return out;
+  out[static_cast<std::size_t>(t.data() - Text.data()) + at] = To;
+  return out;
+}
+
+}  // namespace
+
+std::string DesktopNumberText(std::string_view Text) { return WithSeparator(Text, '.', DesktopDecimalSeparator()); }
+
+std::string ProgramNumberText(std::string_view Text) { return WithSeparator(Text, DesktopDecimalSeparator(), '.'); }
+
+std::string CopiedNumberText(std::string_view Text) {
+  std::string out = ProgramNumberText(Text);
+  const std::string_view t = TrimView(out);
+  const TScan scan = Scan(t, false);
+  if (scan.Ok && scan.FracDigits.size() == 3 && GroupedByThousands(t, '.', ','))
+    out.insert(static_cast<std::size_t>(scan.FracDigits.data() + scan.FracDigits.size() - out.data()), 1, '0');
+  return out;
+}
+
 TShownNumber::TShownNumber(float v) : Value(v) {
   char digits[32];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, v);

@@ -97,6 +97,19 @@ enum class TNumberText { Typed, Shown };
 TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule = {},
                              TNumberText Whose = TNumberText::Typed);
 
+// A number the program wrote (the point, never grouped) as the desktop's user
+// writes it: its point the desktop's decimal separator, so that what a box or
+// a cell shows reads one way to its user and types back as the same number.
+// The blanks around it stay; a text that is not one number is left as it is.
+std::string DesktopNumberText(std::string_view Text);
+// The other way: a number a box or a cell shows, as the program writes its
+// numbers for others (files, the clipboard): with the point.
+std::string ProgramNumberText(std::string_view Text);
+// The program's text of a number for the clipboard, which the user may paste
+// on any desktop: the point, and where a point is followed by three digits
+// (a thousand to the user of a comma desktop) a fourth, a 0, that groups none.
+std::string CopiedNumberText(std::string_view Text);
+
 // The decimal separator of the user's desktop: ',' where the numbers of the
 // environment's locale (LC_ALL, LC_NUMERIC, LANG) have a comma, else '.'.
 // SetDesktopDecimalSeparator fixes the answer (tests); 0 asks the locale again.

@@ -16,7 +16,6 @@
 #include "app/text/texteditor.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "support/gui/windowmanager.h"
 #include "support/tempdir.h"
@@ -32,45 +31,6 @@ std::string Examples() {
 }
 
 class MenuQuestions : public mainwindowtest::StartedProgramTest {};
-
-// One step of a person's: what is done once the screen is ready for it.
-struct TStep {
-  std::string What;
-  std::function<bool()> Ready;
-  std::function<void()> Act;
-};
-
-// Runs the steps from a timer, so that they go on inside whatever loop
-// runs (a menu's, a question's); false when one did not become ready within
-// five seconds. Then the timer itself takes down what holds the program
-// (a question inside a menu that would take no answer) from inside it, so
-// that the next case can start.
-bool RunSteps(const std::vector<TStep>& steps, std::string& stuck) {
-  size_t next = 0;
-  int waited = 0;
-  bool gaveUp = false;
-  TTimer tick(nullptr);
-  tick.SetInterval(20);
-  tick.SetOnTimer([&](TObject*) {
-    if (next == steps.size()) return;
-    if (gaveUp || ++waited > 250) {
-      gaveUp = true;
-      windowmanager::CloseModalWindows();
-      if (TTBModalHandler* menu = TTBModalHandler::Active()) menu->RootView()->EndModal();
-    } else if (steps[next].Ready()) {
-      waited = 0;
-      if (steps[next].Act) steps[next].Act();
-      ++next;
-    }
-  });
-  tick.SetEnabled(true);
-  windowmanager::WaitFor(
-      [&] { return next == steps.size() || (gaveUp && !TTBModalHandler::Active() && !windowmanager::ModalWindowUp()); },
-      60000);
-  tick.SetEnabled(false);
-  stuck = next < steps.size() ? steps[next].What : std::string();
-  return next == steps.size();
-}
 
 bool MenuRuns() { return TTBModalHandler::Active() != nullptr; }
 bool SubmenuOpen() { return MenuRuns() && TTBModalHandler::Active()->RootView()->OpenViewerView(); }
@@ -141,7 +101,7 @@ TEST_F(MenuQuestions, AQuestionRaisedAfterAMenuAnswersToKeysAndMouse) {
         SCOPED_TRACE(what);
         editor->RichEdit1->SetText(text);
         editor->RichEdit1->SetModified(true);
-        const std::vector<TStep> steps = {
+        const std::vector<windowmanager::TStep> steps = {
             // A window manager may leave the focus elsewhere after the last
             // question: a click into the text brings the window back, as a
             // user would.
@@ -149,7 +109,9 @@ TEST_F(MenuQuestions, AQuestionRaisedAfterAMenuAnswersToKeysAndMouse) {
              [&] {
                if (!editor->Active()) windowmanager::FakeClick(textArea());
              }},
-            {"the text window in front", [&] { return editor->Active(); }, {}},
+            {"the text window in front, with the keys",
+             [&] { return editor->Active() && windowmanager::TakesKeys(editor); },
+             {}},
             {"the menu opened", [] { return true; }, open.Act},
             {"the menu shows", [&] { return MenuRuns() && (!open.Submenu || SubmenuOpen()); },
              [&] {
@@ -163,11 +125,16 @@ TEST_F(MenuQuestions, AQuestionRaisedAfterAMenuAnswersToKeysAndMouse) {
              }},
             {"the question answered", [] { return !windowmanager::ModalWindowUp(); }, {}},
         };
-        std::string stuck;
-        const bool done = RunSteps(steps, stuck);
+        // A question inside a menu that would take no answer is taken down
+        // from inside the menu's loop, so that the next case can start.
+        const ::testing::AssertionResult done = windowmanager::RunSteps(steps, [] {
+          windowmanager::CloseModalWindows();
+          if (TTBModalHandler* menu = TTBModalHandler::Active()) menu->RootView()->EndModal();
+          return !MenuRuns() && !windowmanager::ModalWindowUp();
+        });
         if (const char* shots = std::getenv("ZELVORA_WINDOW_SHOTS"); shots && !done)
           windowmanager::SaveScreen(std::string(shots) + "/menu " + what + ", stuck.png");
-        EXPECT_TRUE(done) << "stuck before: " << stuck;
+        EXPECT_TRUE(done);
         EXPECT_FALSE(MenuRuns());
         EXPECT_TRUE(editor->Visible());
         EXPECT_EQ(editor->RichEdit1->Text(), text);

@@ -129,7 +129,7 @@ public:
     Checked.insert(f->ClassName());
     const std::string where = std::string(f->ClassName()) + ", " + what;
     SCOPED_TRACE(where);
-    EXPECT_TRUE(windowmanager::WaitUntilSettled(f)) << "the window did not settle: " << windowmanager::Describe(f);
+    EXPECT_TRUE(windowmanager::WaitUntilSettled(f));
     const windowmanager::TManagedWindow m = windowmanager::Managed(f);
     ASSERT_TRUE(m.Viewable);
     EXPECT_TRUE(m.HasExtents) << "not framed by the window manager";
@@ -148,7 +148,7 @@ public:
   void Hide(TCustomForm* f) {
     f->SetWindowState(wsNormal);
     f->Hide();
-    EXPECT_TRUE(windowmanager::WaitUntilUnmapped(f)) << f->ClassName() << " stays on the screen";
+    EXPECT_TRUE(windowmanager::WaitUntilUnmapped(f));
   }
 };
 
@@ -199,7 +199,7 @@ std::vector<TPlaceCase> PlaceCases() {
 void ActivateMainWindow() {
   FormZelvora->Show();
   FormZelvora->SetFocus();
-  EXPECT_TRUE(windowmanager::WaitFor([] { return Screen->ActiveForm() == FormZelvora; }, 2000))
+  EXPECT_TRUE(windowmanager::WaitFor("the main window active", [] { return Screen->ActiveForm() == FormZelvora; }))
       << "active: " << (Screen->ActiveForm() ? Screen->ActiveForm()->ClassName() : "none")
       << (FormZelvora->Active() ? ", the main window thinks itself active" : "")
       << "; main window: " << windowmanager::Describe(FormZelvora);
@@ -209,7 +209,7 @@ void ActivateMainWindow() {
 // no smaller than its smallest usable size, nothing cut off.
 void CheckAskedTiny(TPlacementRun& run, TCustomForm* f, const std::string& what) {
   if (!Sizeable(f) || f->WindowState() != wsNormal) return;
-  EXPECT_TRUE(windowmanager::AskSize(f, 10, 10)) << windowmanager::Describe(f);
+  EXPECT_TRUE(windowmanager::AskSize(f, 10, 10));
   run.Check(f, what + ", made tiny by the window manager");
   const TSize least = f->SmallestUsableSize();
   EXPECT_GE(f->Width(), least.cx) << f->ClassName();
@@ -274,7 +274,7 @@ void ShowEveryWindow(TPlacementRun& run, const std::string& input, const std::st
       if (f == FormZelvora) {
         LeaveAt(f, 312, 108, 798, 103);
         f->Show();
-        windowmanager::WaitUntilSettled(f);
+        EXPECT_TRUE(windowmanager::WaitUntilSettled(f));
       }
     }
 }
@@ -320,7 +320,7 @@ void ShowEveryModalWindow(TPlacementRun& run, const TTempDir& dir) {
       run.Hide(command.Opener);
       opener.Put(command.Opener);
       command.Opener->Show();
-      windowmanager::WaitUntilSettled(command.Opener);
+      EXPECT_TRUE(windowmanager::WaitUntilSettled(command.Opener));
       bool shown = false;
       TModalFormHandler previous = SetModalFormHandler([&](TCustomForm* f) {
         shown = true;
@@ -407,9 +407,12 @@ void ShowEveryLibraryWindow(TPlacementRun& run, const std::map<std::string, std:
   }
 }
 
-TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
-  if (!windowmanager::Running())
-    GTEST_SKIP() << "no window manager on this display: run through tests/scripts/with_window_manager.py";
+// Runs the program as its main block runs it and, once its main window is
+// up, Show with the run's example files; then checks that every window of
+// the program (or of its libraries) had its turn.
+void ShowWithTheProgram(
+    const std::function<bool(const std::string& Class, const std::string& Header)>& Covered,
+    const std::function<void(TPlacementRun&, const TTempDir&, const std::string&, const std::string&)>& Show) {
   mainwindowtest::ClearSettings();
   mainwindowtest::ResetProgramState();
   TTempDir dir;
@@ -428,9 +431,7 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
     }
     driven = true;
     std::printf("Window manager: %s, work area %s\n", windowmanager::Name().c_str(), Text(Monitor()).c_str());
-    ShowEveryWindow(run, input, data);
-    ShowEveryModalWindow(run, dir);
-    ShowEveryLibraryWindow(run, WindowClasses());
+    Show(run, dir, input, data);
     ModelChangedForTests = false;
     for (int i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i) != FormZelvora) Screen->Forms(i)->Hide();
@@ -446,11 +447,54 @@ TEST(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
   UnregisterExtraSeriesTypes();
   EXPECT_TRUE(driven);
 
-  // Every window of the program and of its libraries had its turn.
+  // Every window of the program or of its libraries had its turn.
   const std::map<std::string, std::string> classes = WindowClasses();
   EXPECT_GE(classes.size(), 40u);
-  for (const auto& [cls, header] : classes) EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
+  int windows = 0;
+  for (const auto& [cls, header] : classes)
+    if (Covered(cls, header)) {
+      ++windows;
+      EXPECT_TRUE(run.Checked.count(cls)) << cls << " was never shown";
+    }
+  EXPECT_GE(windows, 1);
   std::printf("%d cases over %zu windows\n", run.Cases, run.Checked.size());
 }
+
+bool ProgramWindow(const std::string&, const std::string& header) { return header.rfind("src/app/", 0) == 0; }
+
+// The program's windows are one part, the libraries' six more, each every
+// sixth of them by name: one test a part (the program runs once in a
+// process), so that the parts of the test program show them side by side.
+constexpr int kLibraryParts = 6;
+
+std::map<std::string, std::string> LibraryPart(int part) {
+  std::map<std::string, std::string> classes;
+  int i = 0;
+  for (const auto& [cls, header] : WindowClasses())
+    if (!ProgramWindow(cls, header) && i++ % kLibraryParts == part) classes[cls] = header;
+  return classes;
+}
+
+class WindowPlacement : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowPlacement, EveryWindowShowsWholeOnAMonitorAndUsable) {
+  if (!windowmanager::Running())
+    GTEST_SKIP() << "no window manager on this display: run through tests/scripts/with_window_manager.py";
+  if (GetParam() == 0) {
+    ShowWithTheProgram(ProgramWindow,
+                       [](TPlacementRun& run, const TTempDir& dir, const std::string& input, const std::string& data) {
+                         ShowEveryWindow(run, input, data);
+                         ShowEveryModalWindow(run, dir);
+                       });
+    return;
+  }
+  const std::map<std::string, std::string> part = LibraryPart(GetParam() - 1);
+  ShowWithTheProgram([&](const std::string& cls, const std::string&) { return part.count(cls) > 0; },
+                     [&](TPlacementRun& run, const TTempDir&, const std::string&, const std::string&) {
+                       ShowEveryLibraryWindow(run, part);
+                     });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPart, WindowPlacement, ::testing::Range(0, 1 + kLibraryParts));
 
 }  // namespace

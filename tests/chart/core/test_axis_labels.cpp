@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <set>
+#include <string>
 
 #include "chart/core/testseries.h"
 #include "chart/core/utilities.h"
@@ -415,3 +417,84 @@ TEST(AxisDrawing, DepthLabelStepCountsLabelHeightsWhateverTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels a text call covers across the chart's width: from its x by its
+// alignment, measured in its font (texts at an angle: their length).
+struct TTextSpan {
+  int Left, Right;
+  bool Rotated;
+};
+
+TTextSpan SpanOf(TRecordingCanvas& canvas, const TCanvasCall& c) {
+  TFont* font = canvas.CanvasFont();
+  font->SetName(c.FontName);
+  font->SetSize(c.FontSize);
+  font->SetStyle(c.FontStyle);
+  const int w = canvas.TextWidth(c.Text), x = c.Arg(0);
+  const bool rotated = c.Op == "RotateLabel3D" && c.Arg(3) % 180 != 0;
+  if (rotated) return {0, w, true};
+  if ((c.TextAlign & TA_CENTER) == TA_CENTER) return {x - w / 2, x + w / 2, false};
+  if (c.TextAlign & TA_RIGHT) return {x - w, x, false};
+  return {x, x + w, false};
+}
+
+}  // namespace
+
+// However long a text of the chart (an axis title, a point's label in the
+// legend) and however large its numbers, the plot keeps two fifths of the chart each
+// way and every text drawn lies within the chart: a longer one is cut with
+// "...". Once a title of thousands of characters took the plot's room or
+// was drawn across it, a long legend item squeezed the plot to nothing, and
+// values near the largest number gave labels ("INF", or a remainder where
+// zero was meant) cut at the chart's edge.
+TEST(ChartTexts, LongTextsAndHugeValuesLeaveThePlotItsRoomAndStayInTheChart) {
+  const std::string longText(3000, 'W');
+  const struct {
+    const char* What;
+    std::function<void(TTestChart&, TTestSeries&)> Make;
+  } cases[] = {
+      {"a left axis title across the axis",
+       [&](TTestChart& c, TTestSeries&) {
+         c.LeftAxis()->Title()->SetCaption(longText);
+         c.LeftAxis()->Title()->SetAngle(0);
+       }},
+      {"a left axis title along the axis",
+       [&](TTestChart& c, TTestSeries&) { c.LeftAxis()->Title()->SetCaption(longText); }},
+      {"a bottom axis title", [&](TTestChart& c, TTestSeries&) { c.BottomAxis()->Title()->SetCaption(longText); }},
+      {"a point's label in the legend", [&](TTestChart&, TTestSeries& s) { s.SetPointLabel(2, longText); }},
+      {"values up to 1.79E308",
+       [](TTestChart&, TTestSeries& s) {
+         s.RemoveAllPoints();
+         s.AddXYPoint(0, 0);
+         s.AddXYPoint(1.7e308, 1.7e308);
+         s.AddXYPoint(1.79e308, 1.0e308);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTestChart chart(nullptr, 480, 320);
+    chart.SetView3D(false);
+    auto* series = new TTestSeries(&chart);
+    series->SetParentChart(&chart);
+    for (int i = 0; i < 5; ++i) series->AddXYPoint(i, i * 3.0, "p" + std::to_string(i));
+    c.Make(chart, *series);
+    chart.Pass();
+    EXPECT_GE(chart.ChartArea.Width(), 480 * 2 / 5);
+    EXPECT_GE(chart.ChartArea.Height(), 320 * 2 / 5);
+    for (const TCanvasCall& call : chart.Rec->CallsAt(0)) {
+      if (call.Op != "TextOut3D" && call.Op != "TextOut" && call.Op != "RotateLabel3D") continue;
+      SCOPED_TRACE(call.ToString().substr(0, 80));
+      EXPECT_EQ(call.Text.find("INF"), std::string::npos);
+      EXPECT_EQ(call.Text.find("NAN"), std::string::npos);
+      const TTextSpan span = SpanOf(*chart.Rec, call);
+      if (span.Rotated) {
+        EXPECT_LE(span.Right - span.Left, 320);
+      } else {
+        EXPECT_GE(span.Left, 0);
+        EXPECT_LE(span.Right, 480);
+      }
+    }
+  }
+}

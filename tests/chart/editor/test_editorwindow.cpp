@@ -713,8 +713,8 @@ TEST_F(EditorWindow, TheExportTabEmbedsTheExportDialog) {
         EXPECT_EQ(page->LabelSize->Caption(), "?");
         EXPECT_EQ(page->UDWidth->Position(), 300);  // the chart's size now
         EXPECT_EQ(page->PageControl1->ActivePage(), page->TabData);
-        EXPECT_TRUE(page->BCopy->Enabled());  // a new showing starts on "Text"...
-        EXPECT_EQ(page->RGText->ItemIndex(), 0);
+        EXPECT_FALSE(page->BCopy->Enabled());  // still "Excel"...
+        EXPECT_EQ(page->RGText->ItemIndex(), 3);
         EXPECT_TRUE(page->BSave->Enabled());
         if (!c.NativeShown) return;
         // ... and the native page saves the chart as a chart file.
@@ -739,6 +739,67 @@ TEST_F(EditorWindow, TheExportTabEmbedsTheExportDialog) {
   ReadChartStream(&loaded, in);
   ASSERT_EQ(loaded.NumberOfSeries(), 2);
   EXPECT_EQ(loaded.SeriesAt(1)->PointCount(), 3);
+}
+
+// The export tab left and shown again keeps what was chosen on it: the data
+// format, the delimiter (the data written with it), the picture format and
+// the series; the first showing starts on Text, Tab, the first picture
+// format and all series. Once every showing fell back to Text and Tab.
+TEST_F(EditorWindow, TheExportTabKeepsItsChoicesWhenShownAgain) {
+  Edit([&](TChartEditForm* f) {
+    const auto show = [f](TTabSheet* tab) {
+      f->MainPage->SetActivePage(tab);
+      f->MainPageChange(f->MainPage);
+    };
+    show(f->TabExport);
+    TGrafExportForm* page = f->ExportPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->RGText->ItemIndex(), 0);
+    EXPECT_EQ(page->CBDelim->ItemIndex(), 1);
+    EXPECT_EQ(page->LBFormat->ItemIndex(), 0);
+    EXPECT_EQ(page->CBSeries->ItemIndex(), 0);
+    ASSERT_GT(page->LBFormat->Items()->Count(), 1);
+    ASSERT_EQ(page->CBSeries->Items()->Count(), 3);
+    const auto delimiter = [page] {
+      const std::unique_ptr<TGrafExportData> data = page->CreateDataExporter();
+      const auto* text = dynamic_cast<TSeriesDataText*>(data.get());
+      return text ? text->Delimiter : '?';
+    };
+    const int lastFormat = page->LBFormat->Items()->Count() - 1;
+    const struct {
+      const char* Chosen;
+      std::function<void()> Choose;
+      std::function<bool()> Kept;
+    } cases[] = {
+        {"XML", [&] { page->RGText->SetItemIndex(1); }, [&] { return page->RGText->ItemIndex() == 1; }},
+        {"Excel", [&] { page->RGText->SetItemIndex(3); }, [&] { return page->RGText->ItemIndex() == 3; }},
+        {"Text, Comma",
+         [&] {
+           page->RGText->SetItemIndex(0);
+           page->CBDelim->SetItemIndex(2);
+         },
+         [&] { return page->RGText->ItemIndex() == 0 && page->CBDelim->ItemIndex() == 2 && delimiter() == ','; }},
+        {"Custom |",
+         [&] {
+           page->CBDelim->SetItemIndex(4);
+           page->ECustom->SetText("|");
+         },
+         [&] { return page->CBDelim->ItemIndex() == 4 && delimiter() == '|'; }},
+        {"the last picture format", [&] { page->LBFormat->SetItemIndex(lastFormat); },
+         [&] { return page->LBFormat->ItemIndex() == lastFormat; }},
+        {"the second series", [&] { page->CBSeries->SetItemIndex(2); },
+         [&] { return page->CBSeries->ItemIndex() == 2; }},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Chosen);
+      c.Choose();
+      ASSERT_TRUE(c.Kept());
+      show(f->TabChart);
+      show(f->TabExport);
+      EXPECT_EQ(f->ExportPage(), page);
+      EXPECT_TRUE(c.Kept());
+    }
+  });
 }
 
 // Double-clicking a series opens its page; deleting the only series empties

@@ -59,7 +59,7 @@ protected:
   static void Front(TCustomForm* f) {
     f->Show();
     f->BringToFront();
-    guitest::ActivateWindow(f);
+    EXPECT_TRUE(guitest::ActivateWindow(f));
   }
   std::string Snapshot() const {
     std::string s;

@@ -60,7 +60,7 @@ TEST(DataGridQuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPick
     ask->SetBounds(10, 160, 75, 25);
     ask->OnClick = [&](TObject*) { Ask(*grid); };
     form.Show();
-    guitest::ActivateWindow(&form);
+    EXPECT_TRUE(guitest::ActivateWindow(&form));
     guitest::TAnsweredQuestion a;
     a.Answered = guitest::AnswerQuestion([&] { guitest::Click(ask, 5, 5); }, key, way);
     EXPECT_TRUE(form.Visible()) << guitest::AnswerWayName(way);

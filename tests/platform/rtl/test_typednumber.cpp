@@ -225,6 +225,53 @@ TEST(TypedNumber, ATextThatReadsTwoWaysOnTheDesktopIsRefused) {
   }
 }
 
+// A number the program wrote is shown as the desktop's user writes it, so
+// that typed back it is the same number there, and leaves for the clipboard
+// with the point and never as a thousand to the user of a comma desktop.
+TEST(TypedNumber, AShownNumberReadsOneWayOnItsDesktopAndItsCopyOnEvery) {
+  const struct {
+    std::string Program;  // as the program writes it
+    std::string OnComma;  // shown on a comma desktop (on a point desktop: as written)
+    std::string Copied;   // put on the clipboard from either
+  } cases[] = {
+      {"3.800", "3,800", "3.8000"},
+      {"   12.34500", "   12,34500", "   12.34500"},
+      {"-12.345", "-12,345", "-12.3450"},
+      {"1.234E+05", "1,234E+05", "1.2340E+05"},
+      {"0.125", "0,125", "0.125"},
+      {"1234.567", "1234,567", "1234.567"},
+      {"90", "90", "90"},
+      // No number, or not one: left as it is.
+      {"", "", ""},
+      {"O1", "O1", "O1"},
+      {"1.2.3", "1.2.3", "1.2.3"},
+      {"1,000.5", "1,000.5", "1,000.5"},
+  };
+  for (const char desktop : {'.', ','}) {
+    const TDesktopSeparator fixed(desktop);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(desktop == ',' ? "comma" : "point") + " desktop, [" + c.Program + "]");
+      const std::string shown = DesktopNumberText(c.Program);
+      EXPECT_EQ(shown, desktop == ',' ? c.OnComma : c.Program);
+      const TTypedNumber program = ReadTypedNumber(c.Program, TNumberRule::Double(), TNumberText::Shown);
+      if (!program.Ok) continue;
+      const TTypedNumber typed = ReadTypedNumber(shown, TNumberRule::Double());
+      ASSERT_TRUE(typed.Ok) << "typed back: " << typed.Refusal;
+      EXPECT_EQ(typed.Value, program.Value);
+      const std::string copied = CopiedNumberText(shown);
+      EXPECT_EQ(copied, c.Copied);
+      EXPECT_EQ(ProgramNumberText(shown), c.Program);
+      for (const char pasted : {'.', ','}) {
+        SetDesktopDecimalSeparator(pasted);
+        const TTypedNumber back = ReadTypedNumber(copied, TNumberRule::Double());
+        ASSERT_TRUE(back.Ok) << "pasted on a " << (pasted == ',' ? "comma" : "point") << " desktop: " << back.Refusal;
+        EXPECT_EQ(back.Value, program.Value);
+      }
+      SetDesktopDecimalSeparator(desktop);
+    }
+  }
+}
+
 // Unfixed, the desktop's separator is that of the environment's locale (the
 // test program took its locale from the environment, as the program does):
 // under de_DE.UTF-8 the comma, under C and English locales the point.

@@ -3,7 +3,6 @@
 // waits for processes that are not children.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -17,6 +16,7 @@
 #include "platform/rtl/process.h"
 #include "platform/rtl/tempfiles.h"
 #include "platform/rtl/transfer.h"
+#include "support/hangclock.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
 
@@ -157,12 +157,11 @@ TEST(TransferLayer, LimitsHoldWhileTheCallersThreadRunsAnotherLoop) {
     bool closedDuringLoop = false;
     int waits = 0;
     // The first wait runs a loop of its own (as a menu or a dialog would)
-    // that ends only when the server saw the transfer give up, or after five
-    // seconds.
+    // that ends only when the server saw the transfer give up (or hung).
     t.OnWait = [&] {
       if (waits++ > 0) return true;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (server.Closed() == 0 && std::chrono::steady_clock::now() < deadline) ::usleep(1000);
+      const THangClock hang("the server to see the transfer give up");
+      while (server.Closed() == 0 && !hang.Hung()) ::usleep(1000);
       closedDuringLoop = server.Closed() > 0;
       return true;
     };

@@ -3,7 +3,6 @@
 // lists, and edits with a character case.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
+#include "support/hangclock.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ TEST(MenuSupport, NestedLoopEndsWhenTheProgramEnds) {
   Application = &ending;
   TNestedEventLoop loop;
   // Only a safety net for a loop that would never end.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const THangClock hang("the loop to end with the program");
   bool timedOut = false;
-  loop.ShouldQuit = [&] { return timedOut = std::chrono::steady_clock::now() > deadline; };
+  loop.ShouldQuit = [&] { return timedOut = hang.Hung(); };
   // The loop tests ShouldQuit each time it wakes; keep waking it while it runs.
   std::function<void()> wake = [&] {
     if (loop.Running()) QueueCall(wake);

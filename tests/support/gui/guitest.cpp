@@ -692,14 +692,6 @@ TCursor ShownCursor(TControl* c, int x, int y) {
   return crDefault;
 }
 
-void ActivateWindow(TWinControl* c) {
-  c->HandleNeeded();
-  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
-  if (!w) return;
-  w->activateWindow();
-  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
-}
-
 const char* AnswerKeyName(TAnswerKey Key) {
   switch (Key) {
     case akEscape: return "Escape";
@@ -713,12 +705,14 @@ const char* AnswerKeyName(TAnswerKey Key) {
 namespace {
 
 // What a person presses for an answer key: Qt's key, the virtual key, the
-// text it types and the X keysym.
+// text it types and the X keysym; for a chord, the keysym of the key struck
+// while that one is down (F4 with Alt, which only the window manager gets).
 struct TAnswerStroke {
   int QtKey;
   uint16_t Vk;
   const char* Text;
   uint32_t Keysym;
+  uint32_t Chord = 0;
 };
 
 TAnswerStroke StrokeOf(TAnswerKey Key) {
@@ -728,20 +722,29 @@ TAnswerStroke StrokeOf(TAnswerKey Key) {
     case akSpace: return {Qt::Key_Space, VK_SPACE, " ", 0x20};
     case akAltF4: break;
   }
-  return {Qt::Key_Alt, VK_MENU, "", 0xffe9};
+  return {Qt::Key_Alt, VK_MENU, "", 0xffe9, 0xffc1};
+}
+
+// A stroke's keys down or up through the X server, in the order a person's
+// fingers go.
+void FakeStroke(const TAnswerStroke& Stroke, bool Down) {
+  if (Down) windowmanager::FakeKey(Stroke.Keysym, true);
+  if (Stroke.Chord) windowmanager::FakeKey(Stroke.Chord, Down);
+  if (!Down) windowmanager::FakeKey(Stroke.Keysym, false);
 }
 
 // How long a key is held down through the X server: the server of
 // tests/scripts/with_window_manager.py repeats a held key after 100 ms,
-// every 10 ms, so some thirty repeats come.
+// every 10 ms, so some thirty repeats come; the close chord a second, or
+// three, as a person's hand rests on it.
 constexpr int kHoldMs = 400;
-// Bound of a wait for the X server's events to be delivered.
-constexpr int kDeliveryMs = 5000;
-// How long after its first press a held key that met no button in the box
-// (the window manager moved the focus as it went down) is pressed again, as
-// a person presses again: a bound of time, which a loaded machine does not
-// use up as it uses up a count of tries.
-constexpr int kPressAgainMs = 10000;
+int HoldMsOf(TAnswerKey Key, TAnswerWay Way) {
+  if (Way == awHeldLonger) return 3000;
+  return Key == akAltF4 ? 1000 : kHoldMs;
+}
+// The focus events' mode that tells of a grab of the keyboard beginning
+// (XCB_NOTIFY_MODE_GRAB).
+constexpr int kGrabMode = 1;
 // A key no window acts on (it has no virtual key and types nothing), struck
 // through the server after the held key's release: once it is delivered, so
 // is all the server sent before it.
@@ -825,9 +828,14 @@ public:
   void StrikeMark() {
     ++MarksStruck;
     windowmanager::FakeKeyStroke(kMarkKeysym);
+    // The server sends the keys where its input focus is (its answer comes
+    // after it took the stroke): a mark that goes to a window not of ours
+    // (the window manager's, when none of ours has the focus) never comes.
+    if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
   }
   bool Delivered() const { return MarksSeen >= MarksStruck; }
   int HeldKey = 0;
+  bool Chord = false;
   QPointer<QWidget> HeldIn;
   bool HeldPressed = false;
   TKeyTrace Trace;
@@ -836,12 +844,12 @@ public:
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     // Counted where Qt gives it to the window, once an event.
-    if (key == Qt::Key_VolumeMute && e->type() == QEvent::KeyRelease && !o->isWidgetType()) ++MarksSeen;
+    if (key == Qt::Key_VolumeMute && e->type() == QEvent::KeyRelease && !o->isWidgetType()) Seen();
     // Pressed in the box only once its own control has the focus: a press
     // that came before the focus reached the box met no button (Space then
     // presses nothing), and is held again as a dropped one is.
     const QWidget* focus = QApplication::focusWidget();
-    if (key == HeldKey && e->type() == QEvent::KeyPress && o->isWidgetType() && HeldIn &&
+    if (!Chord && key == HeldKey && e->type() == QEvent::KeyPress && o->isWidgetType() && HeldIn &&
         static_cast<QWidget*>(o)->window() == HeldIn && focus && focus->window() == HeldIn)
       HeldPressed = true;
     return false;
@@ -855,7 +863,15 @@ public:
     return NameOf(w);
   }
   void FollowServer(const windowmanager::TServerKeyEvent& k) {
+    // Qt drops a key sent to a window that a modal box holds (or to none of
+    // its windows): the mark is as far as it goes.
+    if (k.Kind == windowmanager::TServerKeyEvent::Release && k.Keysym == kMarkKeysym && Dropped(k.Window)) Seen();
     if (!Trace.Started()) return;
+    // A chord the window manager keeps is pressed in the box when its grab
+    // of the keyboard took the focus from the box.
+    if (Chord && k.Kind == windowmanager::TServerKeyEvent::FocusOut && k.Mode == kGrabMode && HeldIn &&
+        k.Window == HeldIn.data())
+      HeldPressed = true;
     const bool focus =
         k.Kind == windowmanager::TServerKeyEvent::FocusIn || k.Kind == windowmanager::TServerKeyEvent::FocusOut;
     std::string window = k.Window ? WindowName(static_cast<QWidget*>(k.Window)) : "a window not of ours";
@@ -873,6 +889,13 @@ public:
   uint32_t HeldKeysym = 0;
 
 private:
+  void Seen() { MarksSeen = std::min(MarksSeen + 1, MarksStruck); }
+  static bool Dropped(void* Window) {
+    const auto* w = static_cast<QWidget*>(Window);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!w) return true;
+    return modal && w->window() != modal && !modal->isAncestorOf(w);
+  }
   void Follow(QObject* o, QEvent* e) {
     if (!Trace.Started()) return;
     const QEvent::Type t = e->type();
@@ -914,36 +937,80 @@ std::string& AnswerFault() {
   return fault;
 }
 
+// While it lives the questions are the window system's message boxes, and a
+// file dialog is cancelled unless the test answers it.
+class TPlatformQuestions {
+public:
+  TPlatformQuestions() : FSaved(SetDialogHandler({})), FCommon(SetCommonDialogHandler(nullptr)) {
+    InstallPlatformDialogs();
+    SetCommonDialogHandler([](TCommonDialog*) { return false; });
+  }
+  ~TPlatformQuestions() {
+    SetDialogHandler(std::move(FSaved));
+    SetCommonDialogHandler(std::move(FCommon));
+  }
+  TPlatformQuestions(const TPlatformQuestions&) = delete;
+  TPlatformQuestions& operator=(const TPlatformQuestions&) = delete;
+
+private:
+  TDialogHandler FSaved;
+  TCommonDialogHandler FCommon;
+};
+
+// Asks the window manager to make the window active now and then (each ask
+// is answered later, and one answered after the window had the focus moves
+// it again): at most every 300 ms; the caller's hang clock bounds it.
+class TActivation {
+public:
+  bool Still(QWidget* w) {
+    if (!FClock.isValid()) {
+      FClock.start();
+      FAsked = -300;
+    }
+    if (FClock.elapsed() >= FAsked + 300) {
+      FAsked = FClock.elapsed();
+      w->activateWindow();
+    }
+    return true;
+  }
+  void Reset() { FClock.invalidate(); }
+
+private:
+  QElapsedTimer FClock;
+  qint64 FAsked = 0;
+};
+
 }  // namespace
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
+
+::testing::AssertionResult ActivateWindow(TWinControl* c) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Widget ? c->Impl()->Widget->window() : nullptr;
+  if (!w) return ::testing::AssertionFailure() << "no window to activate";
+  if (windowmanager::Running()) return windowmanager::Activate(w);
+  w->activateWindow();
+  // Offscreen the activation comes within a pass or two of the events.
+  for (int i = 0; i < 500 && QApplication::activeWindow() != w; ++i) ProcessEvents();
+  if (QApplication::activeWindow() == w) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << NameOf(w) << " not active";
+}
 
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way) {
   EnsureGui();
   AnswerFault().clear();
   const bool ByMouse = Way == awMouse;
-  const bool held = Way == awHeldKey;
+  const bool held = Way == awHeldKey || Way == awHeldLonger;
+  const int holdMs = HoldMsOf(Key, Way);
   // Held through the X server where the program runs under a window
   // manager on one, else sent as X sends a held key's repeats.
   const bool display = windowmanager::Running();
   const bool server = held && display;
   const TAnswerStroke stroke = StrokeOf(Key);
-  // The message boxes are the window system's; a file dialog is cancelled
-  // unless Ask answers it.
-  TDialogHandler saved = SetDialogHandler({});
-  TCommonDialogHandler common = SetCommonDialogHandler(nullptr);
-  InstallPlatformDialogs();
-  SetCommonDialogHandler([](TCommonDialog*) { return false; });
-  struct TRestore {
-    TDialogHandler& Saved;
-    TCommonDialogHandler& Common;
-    ~TRestore() {
-      SetDialogHandler(std::move(Saved));
-      SetCommonDialogHandler(std::move(Common));
-    }
-  } restore{saved, common};
+  const TPlatformQuestions questions;
   TMarkWatch mark;
   mark.HeldKeysym = stroke.Keysym;
+  mark.Chord = stroke.Chord != 0;
   if (server) {
     windowmanager::RepeatHeldKeys();
     qApp->installEventFilter(&mark);
@@ -952,7 +1019,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   // What a held key's failure says: how often it was held, where the focus
   // of the box was, and the key's way as the program saw it.
   int pressings = 0;
-  QElapsedTimer holding;
+  // Every wait of a held key is for the thing it names, bounded only
+  // against a hang.
+  THangClock waiting("the question");
+  THangClock pressing("the held key's press to reach the question's focus");
   auto heldFault = [&](const std::string& what) {
     std::string box = "gone";
     if (mark.HeldIn)
@@ -993,8 +1063,9 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   QElapsedTimer since;
   auto letGo = [&] {
     if (server) {
-      windowmanager::FakeKey(stroke.Keysym, false);
+      FakeStroke(stroke, false);
       mark.StrikeMark();
+      waiting.Restart("the keys the server sent up to the held key's release delivered (a mark key struck after)");
     } else {
       KeyEvent(nullptr, false, stroke.Vk, stroke.Text);
     }
@@ -1005,7 +1076,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (box && box != heldIn && std::find(shownWhileDown.begin(), shownWhileDown.end(), box) == shownWhileDown.end())
       shownWhileDown.emplace_back(box);
     if (server) {
-      if (since.elapsed() >= kHoldMs) letGo();
+      if (since.elapsed() >= holdMs) letGo();
       return;
     }
     KeyRepeat(nullptr, stroke.Vk, false, stroke.Text);
@@ -1015,16 +1086,17 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   };
   auto delivered = [&] {
     if (server && !mark.Delivered()) {
-      if (since.elapsed() < kDeliveryMs) return;
-      // Lost on the way (to a window a box holds): the next waits are not.
-      mark.MarksSeen = mark.MarksStruck;
+      if (!waiting.Hung()) return;
+      failed = true;
+      heldFault(waiting.Fault());
+      hold = hkOver;
+      return;
     }
     // A press that met no button in the box (Qt heard late that the focus
     // came to the box, or the window manager moved the focus as the key
     // went down; the key gate then rightly leaves its repeats and release to
     // nobody): a person presses again, so the key is held again.
-    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() &&
-        holding.elapsed() < kPressAgainMs) {
+    if (server && !mark.HeldPressed && heldIn && heldIn->isVisible() && shownWhileDown.empty() && !pressing.Hung()) {
       ++pressings;
       mark.Trace.Add("(the press did not reach the box's focus: held again)");
       hold = hkNone;
@@ -1044,17 +1116,26 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
         else AnswerFault() = "a question that came while the key was held down was answered by it";
       }
   };
-  QElapsedTimer answering, focusing;
+  QElapsedTimer focusing;
+  bool answering = false;
   qint64 activationAsked = 0;
   // On a display the box asks the window manager for the focus at most
   // every 300 ms (each ask is answered later, and one answered after the
-  // box had the focus moves it again), for a time; false once that is out.
+  // box had the focus moves it again) until it has it; one that never gets
+  // it is a failure, and goes.
   auto stillActivating = [&](QWidget* box) {
     if (!focusing.isValid()) {
       focusing.start();
       activationAsked = -300;
+      waiting.Restart("the window manager to give the question the keys");
     }
-    if (focusing.elapsed() >= kDeliveryMs) return false;
+    if (waiting.Hung()) {
+      failed = true;
+      if (AnswerFault().empty()) AnswerFault() = waiting.Fault();
+      focusing.invalidate();
+      static_cast<QDialog*>(box)->reject();
+      return true;
+    }
     if (focusing.elapsed() >= activationAsked + 300) {
       activationAsked = focusing.elapsed();
       box->activateWindow();
@@ -1071,10 +1152,11 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     if (!box) return;
     if (box == last) {
       // The server's events take a while to come.
-      if (server && answering.isValid() && answering.elapsed() < kDeliveryMs) return;
+      if (server && answering && !waiting.Hung()) return;
       // The key did not answer it: the box goes, so that the test goes on.
       failed = true;
-      if (AnswerFault().empty()) AnswerFault() = "a key did not answer the question";
+      if (AnswerFault().empty())
+        AnswerFault() = server && answering ? waiting.Fault() : std::string("a key did not answer the question");
       activating = 0;
       focusing.invalidate();
       static_cast<QDialog*>(box.data())->reject();
@@ -1091,11 +1173,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     // holds that one); until both are the box, which asks the window manager
     // for the focus now and then, the box may not have settled which button
     // has the focus either.
-    if (display &&
-        (windowmanager::InputFocus() != static_cast<uint32_t>(box->winId()) ||
-         QGuiApplication::focusWindow() != box->windowHandle()) &&
-        stillActivating(box))
-      return;
+    if (display && !windowmanager::TakesKeys(box) && stillActivating(box)) return;
     focusing.invalidate();
     activating = 0;
     release();
@@ -1109,9 +1187,9 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
       mark.HeldPressed = false;
       if (server && !mark.Trace.Started()) {
         mark.Trace.Start();
-        holding.start();
+        pressing.Restart("the held key's press to reach the question's focus");
       }
-      if (server) windowmanager::FakeKey(stroke.Keysym, true);
+      if (server) FakeStroke(stroke, true);
       else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
       hold = hkDown;
       since.start();
@@ -1119,8 +1197,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     }
     if (server) {
       // A later box: the key struck afresh once let go.
-      windowmanager::FakeKeyStroke(stroke.Keysym);
-      answering.start();
+      FakeStroke(stroke, true);
+      FakeStroke(stroke, false);
+      answering = true;
+      waiting.Restart("the question to go at a stroke of the key");
       return;
     }
     if (ByMouse) {
@@ -1174,10 +1254,10 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   const QPointer<QWidget> before = QApplication::activeWindow();
   poll.start();
   Ask();
-  // A key held down goes on over the window beneath until it is let go.
-  QElapsedTimer bound;
-  bound.start();
-  while ((hold == hkDown || hold == hkReleased) && bound.elapsed() < kHoldMs + 2 * kDeliveryMs) ProcessEvents();
+  // A key held down goes on over the window beneath until it is let go and
+  // all it made is delivered.
+  if (hold == hkDown) waiting.Restart("the held key let go");
+  windowmanager::WaitFor(waiting, [&] { return hold != hkDown && hold != hkReleased; });
   poll.stop();
   if (hold == hkDown || hold == hkReleased) {
     failed = true;
@@ -1194,11 +1274,142 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   if (server) {
     // Whatever the last stroke left is delivered before the next try.
     mark.StrikeMark();
-    windowmanager::WaitFor([&] { return mark.Delivered(); }, kDeliveryMs);
+    if (!windowmanager::WaitFor("the keys struck in the question delivered (a mark key struck after)",
+                                [&] { return mark.Delivered(); })) {
+      failed = true;
+      if (AnswerFault().empty()) heldFault("the keys struck in the question were never delivered");
+    }
     windowmanager::TellServerKeys(nullptr);
     qApp->removeEventFilter(&mark);
   }
   return asked > 0 && !failed;
+}
+
+THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs) {
+  EnsureGui();
+  THeldChord result;
+  if (!windowmanager::Running()) {
+    result.Fault = "no window manager runs";
+    return result;
+  }
+  const TPlatformQuestions questions;
+  const TAnswerStroke chord = StrokeOf(akAltF4);
+  TMarkWatch mark;
+  mark.HeldKeysym = chord.Keysym;
+  mark.Chord = true;
+  windowmanager::RepeatHeldKeys();
+  qApp->installEventFilter(&mark);
+  windowmanager::TellServerKeys([&mark](const windowmanager::TServerKeyEvent& k) { mark.FollowServer(k); });
+  auto fault = [&](const std::string& what) {
+    if (!result.Fault.empty()) return;
+    std::string window = "gone";
+    if (mark.HeldIn)
+      window = std::string(mark.HeldIn->isVisible() ? "shown" : "hidden") +
+               (mark.HeldIn->isActiveWindow() ? ", active" : ", inactive");
+    result.Fault = what + "; the window " + window +
+                   "; the chord's way (X: the server's events, Qt: at a window, -> each widget it reached past the "
+                   "key gate):" +
+                   mark.Trace.Text();
+  };
+  enum { chUp, chDown, chReleased, chAnswering, chOver } state = chUp;
+  // The questions up while the chord was down.
+  std::vector<QPointer<QWidget>> cameUnder;
+  TActivation activation;
+  QElapsedTimer since;
+  THangClock waiting("the window to come up with the keys"),
+      pressing("the chord's grab to take the focus from the window");
+  bool shown = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QPointer<QWidget> question = QApplication::activeModalWidget();
+    if (question && (!question->isVisible() || question == mark.HeldIn)) question = nullptr;
+    if (state != chOver && state != chDown && state != chAnswering && waiting.Hung()) {
+      fault("the chord was never held and let go over the window: " + waiting.Fault());
+      state = chOver;
+    }
+    switch (state) {
+      case chUp: {
+        // A person holds the chord once the window is up and the manager
+        // shows it as the active one.
+        TCustomForm* form = Front();
+        QWidget* w = form && form->Visible() && form->HandleAllocated() ? form->Impl()->Widget.data() : nullptr;
+        if (!w) return;
+        const auto id = static_cast<uint32_t>(w->winId());
+        if ((!w->isActiveWindow() || windowmanager::InputFocus() != id || windowmanager::ActiveWindow() != id ||
+             QGuiApplication::focusWindow() != w->windowHandle()) &&
+            activation.Still(w))
+          return;
+        activation.Reset();
+        mark.HeldIn = w;
+        mark.HeldPressed = false;
+        if (!mark.Trace.Started()) {
+          mark.Trace.Start();
+          pressing.Restart("the chord's grab to take the focus from the window");
+        }
+        FakeStroke(chord, true);
+        state = chDown;
+        since.start();
+        return;
+      }
+      case chDown:
+        if (question && std::find(cameUnder.begin(), cameUnder.end(), question) == cameUnder.end())
+          cameUnder.emplace_back(question);
+        if (since.elapsed() < HoldMs) return;
+        FakeStroke(chord, false);
+        mark.StrikeMark();
+        state = chReleased;
+        waiting.Restart("the keys the server sent up to the chord's release delivered (a mark key struck after)");
+        return;
+      case chReleased:
+        if (!mark.Delivered() && !waiting.Hung()) return;
+        mark.MarksSeen = mark.MarksStruck;
+        // The chord's grab began in another window (the manager moved the
+        // focus as it went down): a person holds it again.
+        if (!mark.HeldPressed && mark.HeldIn && mark.HeldIn->isVisible() && cameUnder.empty() && !pressing.Hung()) {
+          mark.Trace.Add("(the chord's grab did not take the focus from the window: held again)");
+          waiting.Restart("the window to have the keys again");
+          state = chUp;
+          return;
+        }
+        result.Held = mark.HeldPressed;
+        if (!result.Held) fault("the chord's grab never took the focus from the window");
+        for (const QPointer<QWidget>& q : cameUnder)
+          if (!q || !q->isVisible()) fault("a question that came while the chord was down was answered by it");
+        state = chAnswering;
+        return;
+      case chAnswering: {
+        if (!question) {
+          state = chOver;
+          return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(question.data());
+        result.Questions.push_back(box ? box->text().toStdString() : NameOf(question));
+        if (QAbstractButton* escape = box ? box->escapeButton() : nullptr) escape->click();
+        else static_cast<QDialog*>(question.data())->reject();
+        return;
+      }
+      case chOver:
+        // A window run modally that the chord left up goes, so that Show
+        // returns.
+        if (shown) return;
+        fault("the window run modally stayed up");
+        windowmanager::CloseModalWindows();
+        if (TCustomForm* form = Front()) form->SetModalResult(mrCancel);
+        return;
+    }
+  });
+  poll.start();
+  Show();
+  shown = true;
+  while (state != chOver) ProcessEvents();
+  poll.stop();
+  mark.StrikeMark();
+  windowmanager::WaitFor("the keys the server sent after the chord delivered (a mark key struck after)",
+                         [&] { return mark.Delivered(); });
+  windowmanager::TellServerKeys(nullptr);
+  qApp->removeEventFilter(&mark);
+  return result;
 }
 
 }  // namespace guitest

@@ -4,6 +4,8 @@
 // of a control saved as PNG.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -206,8 +208,9 @@ void MoveWindowClient(TWinControl* c, int x, int y);
 void CloseFromTitleBar(TWinControl* c);
 
 // The window system makes the window holding the control the active one (a
-// click on its caption); the events that follow run.
-void ActivateWindow(TWinControl* c);
+// click on its caption); the events that follow run. Under a window manager
+// that is once the manager has given it the keys.
+::testing::AssertionResult ActivateWindow(TWinControl* c);
 
 // How a person answers a question of the window system's own (a message box,
 // an input box): Escape, Enter, Space (on the button that has the focus), or
@@ -215,13 +218,15 @@ void ActivateWindow(TWinControl* c);
 // to the box).
 enum TAnswerKey { akEscape, akEnter, akSpace, akAltF4 };
 // How the answer is given: a stroke of the key; a click on the button that
-// key picks; or the key (Escape, Enter or Space) held down in the first
-// question for the time of a few dozen repeats, then let go, every later
-// question waiting for a stroke of its own. A held key goes through the X
-// server where the program runs under a window manager (the server repeats
-// it; tests/scripts/with_window_manager.py sets its delay and rate), else
-// its repeats are sent as X sends them.
-enum TAnswerWay { awKey, awMouse, awHeldKey };
+// key picks; or the key held down in the first question, then let go, every
+// later question waiting for a stroke of its own: Escape, Enter or Space for
+// the time of a few dozen repeats, Alt+F4 for a second (the window manager
+// makes a close request of each of F4's repeats), or longer, for three. A
+// held key goes through the X server where the program runs under a window
+// manager (the server repeats it; tests/scripts/with_window_manager.py sets
+// its delay and rate), else its repeats are sent as X sends them; Alt+F4 is
+// held through the server only.
+enum TAnswerWay { awKey, awMouse, awHeldKey, awHeldLonger };
 // Runs Ask, which is to put questions through the dialog service, with the
 // window system's own dialogs showing them (a file dialog is cancelled
 // unless Ask answers it); answers each with Key the Way given, and delivers
@@ -233,6 +238,24 @@ enum TAnswerWay { awKey, awMouse, awHeldKey };
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way = awKey);
 const std::string& LastAnswerFault();
 const char* AnswerKeyName(TAnswerKey Key);
+
+// The window manager's close chord (Alt+F4) held down through the X server
+// over one of the program's windows, as a person's hand rests on it: Show
+// brings the windows up (it may run one modally: the chord is then held
+// inside its loop), and once the window Front names is up, active with the
+// focus and the manager's active window, the chord goes down, stays HoldMs
+// and comes up. A question that comes up meanwhile is left alone while the
+// chord is down; once all the server sent is delivered, each question still
+// up is told in Questions (its text) and cancelled. Held: the chord's grab
+// of the keyboard took the focus from the window, so the manager's close
+// requests were of it; Fault says what went wrong, with the chord's way.
+// Only on a display under a window manager.
+struct THeldChord {
+  bool Held = false;
+  std::vector<std::string> Questions;
+  std::string Fault;
+};
+THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs);
 
 // Windows of the window system's own (the find and replace dialogs), found
 // by their title among the visible top-level windows. A control is named by

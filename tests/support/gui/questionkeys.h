@@ -36,13 +36,15 @@ struct TKeyQuestion {
 };
 
 inline const char* AnswerWayName(TAnswerWay Way) {
-  return Way == awMouse ? "by mouse" : Way == awKey ? "by key" : "held down";
+  return Way == awMouse ? "by mouse" : Way == awKey ? "by key" : Way == awHeldKey ? "held down" : "held down longer";
 }
 
 // Each answer key, struck and held down, leaves the user with what a click on
 // the button it picks leaves. On a display under a window manager the keys
 // are held down through the X server alone (the stroke is tried everywhere
-// else).
+// else), Alt+F4 for a second and for three: the window manager's close
+// requests of its repeats close nothing more, neither a question that came
+// while it was down nor the window beneath.
 inline void ExpectKeysAnswerAsTheirButtons(const std::vector<TKeyQuestion>& Questions) {
   const bool server = windowmanager::Running();
   for (const TKeyQuestion& q : Questions)
@@ -51,6 +53,7 @@ inline void ExpectKeysAnswerAsTheirButtons(const std::vector<TKeyQuestion>& Ques
       std::vector<TAnswerWay> ways;
       if (!server) ways.push_back(awKey);
       if (key != akAltF4) ways.push_back(awHeldKey);
+      else if (server) ways.insert(ways.end(), {awHeldKey, awHeldLonger});
       if (ways.empty()) continue;
       SCOPED_TRACE(q.Name + ", " + AnswerKeyName(key));
       const TAnsweredQuestion byMouse = q.Try(key, awMouse);

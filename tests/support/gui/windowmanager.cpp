@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
@@ -59,28 +60,36 @@ xcb_window_t WindowOf(TCustomForm* form) {
   return w && w->testAttribute(Qt::WA_WState_Created) ? static_cast<xcb_window_t>(w->winId()) : 0;
 }
 
+bool Viewable(xcb_connection_t* c, xcb_window_t w) {
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+  return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 xcb_window_t CheckWindow(xcb_connection_t* c) {
   const std::vector<uint32_t> v = Cardinals(c, Root(c), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
   return v.empty() ? 0 : v.front();
 }
 
-// Runs the program's events until Done or the bound: each round waits for
-// an event of the program (at most 200 ms: the server's state is what Done
+// Runs the program's events until Done or a hang: each round waits for an
+// event of the program (at most 200 ms: the server's state is what Done
 // reads, and a change there need not come with an event for the program).
 template <class F>
-bool RunUntil(F Done, int bound) {
-  QElapsedTimer clock;
-  clock.start();
+bool RunUntil(F Done, const THangClock& clock) {
   while (!Done()) {
-    const qint64 left = bound - clock.elapsed();
-    if (left <= 0) return Done();
+    if (clock.Hung()) return Done();
     QTimer wake;
     wake.setSingleShot(true);
-    wake.start(static_cast<int>(std::min<qint64>(left, 200)));
+    wake.start(200);
     QEventLoop().processEvents(QEventLoop::WaitForMoreEvents);
     Application->ProcessMessages();
   }
   return true;
+}
+
+::testing::AssertionResult Waited(bool done, const THangClock& clock, const std::string& more = std::string()) {
+  if (done) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << clock.Fault() << more;
 }
 
 }  // namespace
@@ -107,9 +116,7 @@ TManagedWindow Managed(TCustomForm* form) {
   xcb_connection_t* c = Connection();
   const xcb_window_t w = c ? WindowOf(form) : 0;
   if (!w) return m;
-  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
-  m.Viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  m.Viewable = Viewable(c, w);
   std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
       xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &std::free);
   std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
@@ -130,8 +137,9 @@ TManagedWindow Managed(TCustomForm* form) {
   return m;
 }
 
-bool WaitUntilSettled(TCustomForm* form, int bound) {
-  return RunUntil(
+::testing::AssertionResult WaitUntilSettled(TCustomForm* form) {
+  const THangClock clock(std::string(form->ClassName()) + " up, framed and where the window layer put it");
+  const bool done = RunUntil(
       [form] {
         if (!form->Visible() || form->Impl()->AwaitsFrame) return false;
         const TManagedWindow m = Managed(form);
@@ -143,7 +151,8 @@ bool WaitUntilSettled(TCustomForm* form, int bound) {
         return f.Left == form->Left() && f.Top == form->Top() && m.Client.Width() == form->Width() &&
                m.Client.Height() == form->Height();
       },
-      bound);
+      clock);
+  return Waited(done, clock, ": " + Describe(form));
 }
 
 std::string Describe(TCustomForm* form) {
@@ -160,8 +169,9 @@ std::string Describe(TCustomForm* form) {
          (m.HasExtents ? ", frame " + text(m.Frame()) : ", no frame extents") + (m.Maximised ? ", maximised" : "");
 }
 
-bool WaitUntilUnmapped(TCustomForm* form, int bound) {
-  return RunUntil(
+::testing::AssertionResult WaitUntilUnmapped(TCustomForm* form) {
+  const THangClock clock(std::string(form->ClassName()) + " off the screen and let go by the window manager");
+  const bool done = RunUntil(
       [form] {
         if (Managed(form).Viewable) return false;
         // Unmapped, the window is still the manager's until it has put it
@@ -174,27 +184,82 @@ bool WaitUntilUnmapped(TCustomForm* form, int bound) {
             xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
         return !t || t->parent == Root(c);
       },
-      bound);
+      clock);
+  return Waited(done, clock, ": " + Describe(form));
 }
 
 bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewable; }
 
-bool AskSize(TCustomForm* form, int width, int height) {
+::testing::AssertionResult AskSize(TCustomForm* form, int width, int height) {
   xcb_connection_t* c = Connection();
   const xcb_window_t w = c ? WindowOf(form) : 0;
-  if (!w) return false;
+  if (!w) return ::testing::AssertionFailure() << "no X window to ask a size for: " << Describe(form);
   const TRect before = Managed(form).Client;
   const uint32_t size[] = {static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1))};
   xcb_configure_window(c, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
   xcb_flush(c);
-  // The manager answers with the size it gives (the asked one, or the
-  // window's own as its size hints keep it): once the client has another
-  // size, or after a while when it keeps its own.
-  RunUntil([&] { return Managed(form).Client != before; }, 1000);
+  // The manager gives the asked size as far as the window's size hints (its
+  // least and largest size, as the server has them) let it: another size
+  // than it has, once the manager got to it; when the hints keep the size it
+  // has, nothing changes.
+  int givenWidth = static_cast<int>(size[0]), givenHeight = static_cast<int>(size[1]);
+  const std::vector<uint32_t> hints = Cardinals(c, w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+  if (hints.size() >= 9) {
+    constexpr uint32_t kMinSize = 16, kMaxSize = 32;
+    if (hints[0] & kMinSize) {
+      givenWidth = std::max(givenWidth, static_cast<int>(hints[5]));
+      givenHeight = std::max(givenHeight, static_cast<int>(hints[6]));
+    }
+    if (hints[0] & kMaxSize) {
+      givenWidth = std::min(givenWidth, static_cast<int>(hints[7]));
+      givenHeight = std::min(givenHeight, static_cast<int>(hints[8]));
+    }
+  }
+  if (givenWidth != before.Width() || givenHeight != before.Height()) {
+    const THangClock clock("the window manager to give " + std::string(form->ClassName()) + " the size asked for");
+    if (!RunUntil([&] { return Managed(form).Client != before; }, clock))
+      return Waited(false, clock,
+                    ", " + std::to_string(givenWidth) + "x" + std::to_string(givenHeight) +
+                        " as its size hints bound it: " + Describe(form));
+  }
   return WaitUntilSettled(form);
 }
 
-bool WaitFor(const std::function<bool()>& Done, int Bound) { return RunUntil(Done, Bound); }
+::testing::AssertionResult WaitFor(const std::string& What, const std::function<bool()>& Done) {
+  THangClock clock(What);
+  return WaitFor(clock, Done);
+}
+
+::testing::AssertionResult WaitFor(THangClock& Clock, const std::function<bool()>& Done) {
+  return Waited(RunUntil(Done, Clock), Clock);
+}
+
+::testing::AssertionResult RunSteps(const std::vector<TStep>& Steps, const std::function<bool()>& TakeDown) {
+  size_t next = 0;
+  bool gaveUp = false, takenDown = false;
+  THangClock clock(Steps.empty() ? std::string() : Steps.front().What);
+  QTimer tick;
+  tick.setInterval(20);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (next == Steps.size() || takenDown) return;
+    if (gaveUp || clock.Hung()) {
+      gaveUp = true;
+      takenDown = TakeDown();
+    } else if (Steps[next].Ready()) {
+      if (Steps[next].Act) Steps[next].Act();
+      if (++next < Steps.size()) clock.Restart(Steps[next].What);
+    }
+  });
+  tick.start();
+  // On the steps' clock: the wait hangs only when a step does. Done once
+  // the steps are, or once what held the program was taken down.
+  RunUntil([&] { return next == Steps.size() || takenDown; }, clock);
+  tick.stop();
+  if (next == Steps.size()) return ::testing::AssertionSuccess();
+  // Back in no loop of the program's: what is left goes now.
+  if (!takenDown) TakeDown();
+  return ::testing::AssertionFailure() << "stuck before " << Steps[next].What << ": " << clock.Fault();
+}
 
 std::vector<TRect> WorkAreas() {
   std::vector<TRect> areas;
@@ -236,6 +301,118 @@ uint32_t InputFocus() {
   return r ? r->focus : 0;
 }
 
+bool HasInputFocus(TCustomForm* Form) {
+  const xcb_window_t w = WindowOf(Form);
+  return w != 0 && InputFocus() == w;
+}
+
+uint32_t ActiveWindow() {
+  xcb_connection_t* c = Connection();
+  const std::vector<uint32_t> v =
+      c ? Cardinals(c, Root(c), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) : std::vector<uint32_t>{};
+  return v.empty() ? 0 : v.front();
+}
+
+uint32_t ProcessOf(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  const std::vector<uint32_t> v =
+      c && Window ? Cardinals(c, Window, "_NET_WM_PID", XCB_ATOM_CARDINAL) : std::vector<uint32_t>{};
+  return v.empty() ? 0 : v.front();
+}
+
+namespace {
+
+// Counts the focus the server gives each window of ours (a native control
+// of a window counts for the window), as it sends it.
+class TFocuses final : public QAbstractNativeEventFilter {
+public:
+  std::map<const QWidget*, int> Given;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & ~0x80) != XCB_FOCUS_IN) return false;
+    const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+    // A grab's focus events say nothing of where the keys go after it.
+    if (focus->mode != XCB_NOTIFY_MODE_NORMAL && focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
+    if (const QWidget* w = QWidget::find(static_cast<WId>(focus->event))) ++Given[w->window()];
+    return false;
+  }
+};
+
+int FocusesOf(const QWidget* window) {
+  static TFocuses* focuses = nullptr;
+  if (!focuses) {
+    focuses = new TFocuses;
+    qApp->installNativeEventFilter(focuses);
+  }
+  return focuses->Given[window];
+}
+
+// Where the keys go, for a failure's message: the server's input focus,
+// Qt's focus window and active window.
+std::string FocusState() {
+  auto named = [](const QObject* o) {
+    if (!o) return std::string("none");
+    std::string name = o->metaObject()->className();
+    if (const auto* w = qobject_cast<const QWidget*>(o)) name += " '" + w->window()->windowTitle().toStdString() + "'";
+    if (const auto* w = qobject_cast<const QWindow*>(o)) name += " '" + w->title().toStdString() + "'";
+    return name;
+  };
+  const uint32_t focus = InputFocus();
+  return "the server's input focus " + (focus ? named(QWidget::find(static_cast<WId>(focus))) : std::string("none")) +
+         " (" + std::to_string(focus) + "), Qt's focus window " + named(QGuiApplication::focusWindow()) +
+         ", Qt's active window " + named(QApplication::activeWindow()) + ", modal " +
+         named(QApplication::activeModalWidget());
+}
+
+}  // namespace
+
+::testing::AssertionResult Activate(QWidget* window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window->windowHandle()) return ::testing::AssertionFailure() << "no X window to activate";
+  const auto w = static_cast<xcb_window_t>(window->winId());
+  const std::string name =
+      std::string(window->metaObject()->className()) + " '" + window->windowTitle().toStdString() + "'";
+  THangClock clock(name + " on the screen");
+  if (!RunUntil([&] { return Viewable(c, w); }, clock)) return Waited(false, clock);
+  // As a pager asks for it (source 2): for a person, which the manager's
+  // focus-stealing prevention lets through, as it lets a click through.
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = w;
+  ask.type = Atom(c, "_NET_ACTIVE_WINDOW");
+  ask.data.data32[0] = 2;
+  ask.data.data32[1] = XCB_CURRENT_TIME;
+  const int focused = FocusesOf(window);
+  xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(c);
+  // Done once the server gave it the focus (what the program does then is
+  // its own, as after a click), or when it has the keys already.
+  clock.Restart("the window manager to give " + name + " the keys");
+  const bool done = RunUntil(
+      [&] { return FocusesOf(window) > focused || (QApplication::activeWindow() == window && TakesKeys(window)); },
+      clock);
+  return Waited(done, clock, "; " + FocusState());
+}
+
+bool TakesKeys(QWidget* window) {
+  if (!window || !window->isVisible() || !window->windowHandle()) return false;
+  // The window itself or a native control of it (a chart's canvas) has
+  // the focus, on both sides.
+  auto inside = [window](WId id) {
+    const QWidget* w = id ? QWidget::find(id) : nullptr;
+    return w && w->window() == window;
+  };
+  const QWindow* qt = QGuiApplication::focusWindow();
+  return inside(static_cast<WId>(InputFocus())) && qt && inside(qt->winId());
+}
+
+bool TakesKeys(TCustomForm* form) {
+  return form->HandleAllocated() && form->Impl()->Widget && TakesKeys(form->Impl()->Widget->window());
+}
+
 bool RepeatHeldKeys() {
   xcb_connection_t* c = Connection();
   if (!c) return false;
@@ -246,6 +423,30 @@ bool RepeatHeldKeys() {
 }
 
 bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
+
+bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases) {
+  if (Releases.empty()) return false;
+  bool released = false;
+  TellServerKeys([&](const TServerKeyEvent& k) {
+    if (k.Kind == TServerKeyEvent::Release && k.Keysym == Releases.back()) released = true;
+  });
+  bool sent = true;
+  for (uint32_t k : Presses) sent = sent && FakeKey(k, true);
+  for (uint32_t k : Releases) sent = sent && FakeKey(k, false);
+  // The filter sees the release before Qt makes its event of it.
+  const THangClock clock("the chord's last key let go, as the server tells");
+  const bool seen = sent && RunUntil([&] { return released; }, clock);
+  TellServerKeys({});
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  return seen;
+}
+
+::testing::AssertionResult Activate(TCustomForm* Form) {
+  QWidget* w = Form->HandleAllocated() ? Form->Impl()->Widget.data() : nullptr;
+  if (!w || !Form->Visible()) return ::testing::AssertionFailure() << "no window shown to activate";
+  return Activate(w->window());
+}
 
 namespace {
 
@@ -328,7 +529,7 @@ TPoint CloseBoxOf(TCustomForm* Form) {
 
 bool QuestionUp() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  return box && box->isVisible() && box->isActiveWindow();
+  return box && box->isVisible() && box->isActiveWindow() && TakesKeys(box);
 }
 
 bool ModalWindowUp() { return QApplication::activeModalWidget() != nullptr; }

@@ -2,8 +2,11 @@
 // read from the X server itself rather than from the window layer: where a
 // window's frame lies (its client window's place on the root and the frame
 // extents the manager published), the monitors' work areas, and a picture of
-// the screen. Waits are bounded and run on events, never on fixed sleeps.
+// the screen. Waits run on events, never on fixed sleeps, each for a thing
+// it names and bounded only against a hang (THangClock, support/hangclock.h).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +14,9 @@
 #include <vector>
 
 #include "platform/ui/application/forms.h"
+#include "support/hangclock.h"
+
+class QWidget;
 
 namespace windowmanager {
 
@@ -37,24 +43,42 @@ TManagedWindow Managed(TCustomForm* Form);
 
 // Runs the program's events until the shown window is up and framed and
 // its frame lies where the window layer put it (Left, Top, Width, Height
-// and the published extents agree), at most Bound milliseconds. False when
-// the bound ran out.
-bool WaitUntilSettled(TCustomForm* Form, int Bound = 5000);
+// and the published extents agree). A failure names the window as both
+// sides have it.
+::testing::AssertionResult WaitUntilSettled(TCustomForm* Form);
 // What the window layer and the X server say of a window, for a failure's
 // message: its Left, Top, Width, Height, and the managed frame and client.
 std::string Describe(TCustomForm* Form);
 // Runs the program's events until the window is gone from the screen and
 // the window manager has let it go (put it back on the root window).
-bool WaitUntilUnmapped(TCustomForm* Form, int Bound = 5000);
+::testing::AssertionResult WaitUntilUnmapped(TCustomForm* Form);
 // Whether the window is up on the screen (its native window made and mapped).
 bool Up(TCustomForm* Form);
 // Asks for another size of the shown window's client as a user's drag of
 // its frame does: through the window manager, which gives what the window's
-// size hints allow. Then runs events until the window has settled there.
-bool AskSize(TCustomForm* Form, int Width, int Height);
+// size hints allow. Then runs events until the manager has answered and the
+// window has settled there.
+::testing::AssertionResult AskSize(TCustomForm* Form, int Width, int Height);
 
-// Runs the program's events until Done says so, at most Bound milliseconds.
-bool WaitFor(const std::function<bool()>& Done, int Bound = 5000);
+// Runs the program's events until Done says so; What names what it waits
+// for in the failure.
+::testing::AssertionResult WaitFor(const std::string& What, const std::function<bool()>& Done);
+// The same on a clock its caller restarts as its steps go on.
+::testing::AssertionResult WaitFor(THangClock& Clock, const std::function<bool()>& Done);
+
+// One step of a person's: what is done once the screen is ready for it.
+struct TStep {
+  std::string What;
+  std::function<bool()> Ready;
+  std::function<void()> Act;
+};
+// Runs the steps from a timer, so that they go on inside whatever loop runs
+// (a menu's, a question's): each is done once it is Ready, which is waited
+// for on one clock, restarted as each step is done. A step that never gets
+// ready fails the run, naming it; the timer then calls TakeDown from inside
+// whatever loop holds the program until it says all is taken down, so that
+// the test can go on.
+::testing::AssertionResult RunSteps(const std::vector<TStep>& Steps, const std::function<bool()>& TakeDown);
 
 // The work areas of the monitors, as the manager publishes them.
 std::vector<TRect> WorkAreas();
@@ -68,10 +92,34 @@ bool FakeKey(uint32_t Keysym, bool Down);
 // The X window that has the input focus (where the server sends the keys);
 // 0 without a display.
 uint32_t InputFocus();
+// Whether the server sends the keys to the window.
+bool HasInputFocus(TCustomForm* Form);
+// The window the manager takes for the active one (_NET_ACTIVE_WINDOW), the
+// one its close chord closes; 0 without one.
+uint32_t ActiveWindow();
+// The process that shows a window, as its _NET_WM_PID says; 0 when unsaid.
+uint32_t ProcessOf(uint32_t Window);
+// Makes the top-level window the active one as a person does, through the
+// window manager, and runs the program's events until it has the keys.
+::testing::AssertionResult Activate(QWidget* Window);
+// Whether the keys the server sends now go to the window: it has the
+// server's input focus, and Qt has heard so (Qt drops a key for a window
+// other than the one it last heard had the focus, when a box holds that).
+bool TakesKeys(QWidget* Window);
+bool TakesKeys(TCustomForm* Form);
 // Turns the server's auto-repeat on, as on every desktop: a key held down
 // with FakeKey repeats as a person's does. False without a display.
 bool RepeatHeldKeys();
 bool FakeKeyStroke(uint32_t Keysym);
+// A chord as a person's fingers give it: the keys pressed in the order of
+// Presses, then let go in the order of Releases (Ctrl before the letter, or
+// after it); runs the program's events until it has had the last release.
+// False without the extension or a key, or when it hung.
+bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases);
+// Gives a shown window the input focus as a click on it would, through the
+// window manager, and runs events until the server sends the keys to it and
+// the program has it as its active window; a failure says what it waited for.
+::testing::AssertionResult Activate(TCustomForm* Form);
 // A key or focus event as the X server sent it to the program, told as the
 // program reads it, before Qt makes its own events of it: the key's keysym
 // and the server's time, or the focus's mode (XCB_NOTIFY_MODE_...), and the
@@ -93,7 +141,8 @@ bool FakeClick(TPoint ScreenPos);
 // the rightmost button of the title bar (openbox's layout).
 TPoint CloseBoxOf(TCustomForm* Form);
 
-// The message box in front, active and waiting for an answer; none: false.
+// The message box in front, active with the keys and waiting for an
+// answer; none: false.
 bool QuestionUp();
 // Whether a modal window of any kind runs.
 bool ModalWindowUp();

@@ -95,7 +95,7 @@ void TAxisIncrement::FormShow(TObject*) {
     RadioGroup1->Hide();
     RadioGroup1->SetItemIndex(1);
     ECustom->SetHint("");
-    ECustom->SetText(FloatToStr(Increment));
+    ECustom->ShowNumber(Increment, FloatToStr(Increment));
     ECustom->SetTop(BOk->Top());
     Label1->SetTop(ECustom->Top() + 4);
     if (ECustom->CanFocus()) ECustom->SetFocus();

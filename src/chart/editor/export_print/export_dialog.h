@@ -97,6 +97,14 @@ protected:
   std::unique_ptr<TStringList> FFormats;
   TCustomGrafPanel* FPanel = nullptr;
   bool FUpdating = false;
+  // What was chosen on the pages (the data format and delimiter, the picture
+  // format, the series), kept over a new showing of the dialog.
+  struct TChoices {
+    int Text = 0, Delimiter = 1;
+    std::string Format, Series;
+  };
+  TChoices Choices() const;
+  bool FShown = false;
   double FRatio = 0;
   std::string FMailSubject = "GrafChart";
   TFileFilter FNativeFilter;

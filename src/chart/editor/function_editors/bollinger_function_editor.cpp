@@ -38,7 +38,7 @@ void TBollingerFuncEditor::LoadFunction() {
   if (!f) return;
   UpDown1->SetPosition(static_cast<int>(Round(f->Period())));
   CheckBox1->SetChecked(f->Exponential());
-  Edit1->SetText(FloatToStr(f->Deviation()));
+  Edit1->ShowNumber(f->Deviation(), FloatToStr(f->Deviation()));
   ButtonPen1->LinkPen(f->UpperBandPen());
   ButtonPen2->LinkPen(f->LowBandPen());
 }

@@ -17,7 +17,7 @@ TCCIFuncEditor::TCCIFuncEditor(TComponent* AOwner) : TBaseFunctionEditor(AOwner)
   EConst = Make<TEdit>(this, this, "EConst", 80, 8, 70, 21);
   Label1 = MakeLabel(this, this, "Label1", 8, 12, "&Constant:", EConst);
   EConst->OnChange = [this](TObject* s) { EConstChange(s); };
-  EConst->SetText(FloatToStr(0.015));
+  EConst->ShowNumber(0.015, FloatToStr(0.015));
   EPeriod = Make<TEdit>(this, this, "EPeriod", 80, 36, 50, 21);
   Label2 = MakeLabel(this, this, "Label2", 8, 40, "&Period:", EPeriod);
   EPeriod->OnChange = [this](TObject* s) { EPeriodChange(s); };
@@ -35,7 +35,7 @@ void TCCIFuncEditor::LoadFunction() {
   TBaseFunctionEditor::LoadFunction();
   TCCIFunction* f = Function();
   if (!f) return;
-  EConst->SetText(FloatToStr(f->Constant()));
+  EConst->ShowNumber(f->Constant(), FloatToStr(f->Constant()));
   UDPeriod->SetPosition(static_cast<int>(Round(f->Period())));
 }
 

@@ -36,8 +36,8 @@ void TCustomFunctionEditor::FormShow(TObject*) {
   FFunction = dynamic_cast<TCustomGrafFunction*>(reinterpret_cast<TObject*>(Tag()));
   if (!FFunction) return;
   FLoading = true;
-  EStart->SetText(FloatToStr(FFunction->StartX()));
-  EStep->SetText(FloatToStr(FFunction->Period()));
+  EStart->ShowNumber(FFunction->StartX(), FloatToStr(FFunction->StartX()));
+  EStep->ShowNumber(FFunction->Period(), FloatToStr(FFunction->Period()));
   ENum->SetText(IntToStr(FFunction->NumPoints()));
   FLoading = false;
 }

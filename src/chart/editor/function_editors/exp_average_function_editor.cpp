@@ -17,7 +17,7 @@ TExpAveFuncEditor::TExpAveFuncEditor(TComponent* AOwner) : TBaseFunctionEditor(A
   Edit1 = Make<TEdit>(this, this, "Edit1", 80, 8, 70, 21);
   Label1 = MakeLabel(this, this, "Label1", 8, 12, "&Weight:", Edit1);
   Edit1->OnChange = [this](TObject* s) { Edit1Change(s); };
-  Edit1->SetText("0.2");
+  Edit1->ShowNumber(0.2, "0.2");
   FLoading = false;
 }
 
@@ -25,7 +25,7 @@ void TExpAveFuncEditor::LoadFunction() {
   TBaseFunctionEditor::LoadFunction();
   TExpAverageFunction* f = Function();
   if (!f) return;
-  Edit1->SetText(FloatToStr(f->Weight()));
+  Edit1->ShowNumber(f->Weight(), FloatToStr(f->Weight()));
 }
 
 void TExpAveFuncEditor::ApplyChanges() {

@@ -57,7 +57,7 @@ void TGrafFunctionEditor::CBStyleChange(TObject*) {
   const double period = TheFunction ? TheFunction->Period() : 0;
   switch (CBStyle->ItemIndex()) {
     case siNumberOfPoints: ENum->SetText(IntToStr(std::max<int64_t>(0, Round(period)))); break;
-    case siRange: ENum->SetText(FloatToStr(period)); break;
+    case siRange: ENum->ShowNumber(period, FloatToStr(period)); break;
     default: ENum->SetText(""); break;
   }
   if (ENum->Enabled() && ENum->CanFocus()) ENum->SetFocus();
@@ -80,7 +80,7 @@ void TGrafFunctionEditor::BChangeClick(TObject*) {
   dialog->Increment = TheFunction ? TheFunction->Period() : 0;
   dialog->StepIndex = NearestDateTimeStepIndex(dialog->Increment);
   InvokeControlHook(dialog.get());
-  if (dialog->ShowModal() == mrOk) ENum->SetText(FloatToStr(dialog->Increment));
+  if (dialog->ShowModal() == mrOk) ENum->ShowNumber(dialog->Increment, FloatToStr(dialog->Increment));
 }
 
 void TGrafFunctionEditor::ApplyChanges() {

@@ -110,7 +110,7 @@ void TAxisMaxMin::FormShow(TObject*) {
     EMaximum->SetHint("");
     EMinimum->SetHint("");
     Label1->SetCaption("Value:");
-    EMaximum->SetText(FloatToStr(Value));
+    EMaximum->ShowNumber(Value, FloatToStr(Value));
     Label2->SetVisible(false);
     EMinimum->SetVisible(false);
   }
@@ -451,7 +451,8 @@ void TFormGrafAxis::FillScales() {
   CBLogarithmic->SetChecked(a->Logarithmic());
   CBLogarithmic->SetEnabled(!a->IsDepthAxis());
   LogE->SetChecked(a->LogarithmicBase() == kE);
-  ELogBase->SetText(a->LogarithmicBase() == kE ? ExactEText() : FloatToStr(a->LogarithmicBase()));
+  ELogBase->ShowNumber(a->LogarithmicBase(),
+                       a->LogarithmicBase() == kE ? ExactEText() : FloatToStr(a->LogarithmicBase()));
   EnableLogBase();
   CBInverted->SetChecked(a->Inverted());
   CBVisible->SetChecked(a->Visible());
@@ -644,7 +645,7 @@ void TFormGrafAxis::ELogBaseChange(TObject*) {
 
 void TFormGrafAxis::LogEClick(TObject*) {
   if (Quiet() || !LogE->Checked()) return;
-  ELogBase->SetText(ExactEText());
+  ELogBase->ShowNumber(kE, ExactEText());
   LogE->SetEnabled(false);
 }
 

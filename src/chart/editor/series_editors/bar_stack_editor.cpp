@@ -50,7 +50,7 @@ void TStackBarSeriesEditor::FormShow(TObject*) {
   FLoading = true;
   CBYOrigin->SetChecked(Series->UseYOrigin());
   EYOrigin->SetEnabled(Series->UseYOrigin());
-  EYOrigin->SetText(FloatToStr(Series->YOrigin()));
+  EYOrigin->ShowNumber(Series->YOrigin(), FloatToStr(Series->YOrigin()));
   RGMultiBar->SetItemIndex(Series->MultiBar());
   UDGroup->SetPosition(Series->StackGroup());
   EnableGroup();

@@ -133,7 +133,7 @@ void TContourSeriesEditor::ShowLevel() {
     TColor color = level->Color();
     if (color == clDefault) color = Series->ParentChart() ? Series->ParentChart()->PaletteColor(index) : clWhite;
     SHColor->Brush()->SetColor(color);
-    EValue->SetText(FormatFloat("0.###", level->UpToValue()));
+    EValue->ShowNumber(level->UpToValue(), FormatFloat("0.###", level->UpToValue()));
     cbDefaultPen->SetChecked(!level->HasOwnPen());
     bLevelPen->SetEnabled(level->HasOwnPen());
     bLevelPen->LinkPen(level->HasOwnPen() ? level->Pen() : nullptr);

@@ -167,8 +167,8 @@ void TGrid3DSeriesEditor::LoadSeries(TCustom3DPaletteSeries* ASeries) {
   else PageControl1->SetActivePage(TabSingle);
   CBUseMin->SetChecked(Series->UsePaletteMin());
   EPaletteMin->SetEnabled(Series->UsePaletteMin());
-  EPaletteMin->SetText(FloatToStr(Series->PaletteMin()));
-  EPaletteStep->SetText(FloatToStr(Series->PaletteStep()));
+  EPaletteMin->ShowNumber(Series->PaletteMin(), FloatToStr(Series->PaletteMin()));
+  EPaletteStep->ShowNumber(Series->PaletteStep(), FloatToStr(Series->PaletteStep()));
   UDLegendEvery->SetPosition(Series->LegendEvery());
   RefreshNoMiddle();
   BRemove->SetEnabled(HasOwnPointColors(Series));

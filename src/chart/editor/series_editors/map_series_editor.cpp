@@ -206,7 +206,7 @@ void TMapSeriesEditor::ChartListBox1Click(TObject*) {
   RefreshDefaultColor();
   CBGlobalBrush->SetChecked(shape->ParentBrush());
   EText->SetText(shape->Text());
-  EditZ->SetText(FloatToStr(shape->Z()));
+  EditZ->ShowNumber(shape->Z(), FloatToStr(shape->Z()));
   CBClosed->SetChecked(shape->Closed());
   CBVisible->SetChecked(shape->Points()->Active());
   UDTransp->SetPosition(shape->Transparency());

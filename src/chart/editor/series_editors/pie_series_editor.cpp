@@ -132,7 +132,7 @@ void TPieSeriesEditor::FormShow(TObject*) {
   BGradient->LinkGradient(Series->Gradient());
   TPieOtherSlice* other = Series->OtherSlice();
   CBOther->SetItemIndex(other->Style());
-  EOtherValue->SetText(FloatToStr(other->Value()));
+  EOtherValue->ShowNumber(other->Value(), FloatToStr(other->Value()));
   EOtherLabel->SetText(other->GetText());
   EnableOther();
   CBColorEach->SetChecked(Series->ColorEachPoint());

@@ -34,8 +34,8 @@ void TPointFigureEditor::FormShow(TObject*) {
   Series = dynamic_cast<TPointFigureSeries*>(reinterpret_cast<TObject*>(Tag()));
   if (!Series) return;
   FLoading = true;
-  EBoxSize->SetText(FloatToStr(Series->BoxSize()));
-  EReversal->SetText(FloatToStr(Series->ReversalAmount()));
+  EBoxSize->ShowNumber(Series->BoxSize(), FloatToStr(Series->BoxSize()));
+  EReversal->ShowNumber(Series->ReversalAmount(), FloatToStr(Series->ReversalAmount()));
   FLoading = false;
   if (Parent()) {
     if (!FUpForm) FTabs->Keep(FUpForm, AddPointerEditorPage(Parent(), Series->UpSymbol(), "Up"));

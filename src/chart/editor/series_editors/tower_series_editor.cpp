@@ -74,7 +74,7 @@ void TTowerSeriesEditor::FormShow(TObject*) {
   ButtonPen1->LinkPen(Series->Pen());
   CBDark3D->SetChecked(Series->Dark3D());
   CBOrigin->SetChecked(Series->UseOrigin());
-  EOrigin->SetText(FloatToStr(Series->Origin()));
+  EOrigin->ShowNumber(Series->Origin(), FloatToStr(Series->Origin()));
   CBStyle->SetItemIndex(Series->TowerStyle());
   UDDepth->SetPosition(Series->PercentDepth());
   UDWidth->SetPosition(Series->PercentWidth());

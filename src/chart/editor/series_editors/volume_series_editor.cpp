@@ -38,7 +38,7 @@ void TVolumeSeriesEditor::FormShow(TObject* Sender) {
   BColor->SetEnabled(!Series->ColorEachPoint());
   CBUseOrigin->SetChecked(Series->UseYOrigin());
   EOrigin->SetEnabled(Series->UseYOrigin());
-  EOrigin->SetText(FloatToStr(Series->YOrigin()));
+  EOrigin->ShowNumber(Series->YOrigin(), FloatToStr(Series->YOrigin()));
   FLoading = false;
 }
 

@@ -37,8 +37,8 @@ void TBoxSeriesEditor::FormShow(TObject*) {
   Series = dynamic_cast<TCustomBoxSeries*>(reinterpret_cast<TObject*>(Tag()));
   if (!Series) return;
   FLoading = true;
-  EPos->SetText(FloatToStr(Series->Position()));
-  ELength->SetText(FloatToStr(Series->WhiskerLength()));
+  EPos->ShowNumber(Series->Position(), FloatToStr(Series->Position()));
+  ELength->ShowNumber(Series->WhiskerLength(), FloatToStr(Series->WhiskerLength()));
   BMedian->LinkPen(Series->MedianPen());
   BWhisker->LinkPen(Series->WhiskerPen());
   FLoading = false;

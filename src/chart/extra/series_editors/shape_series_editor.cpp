@@ -107,10 +107,10 @@ void TChartShapeEditor::FormShow(TObject*) {
   CBStyle->SetItemIndex(Shape->Style());
   CBTrans->SetChecked(Shape->Transparent());
   if (Shape->Count() == 2) {
-    SEX0->SetText(CornerText(Shape->X0()));
-    SEY0->SetText(CornerText(Shape->Y0()));
-    SEX1->SetText(CornerText(Shape->X1()));
-    SEY1->SetText(CornerText(Shape->Y1()));
+    SEX0->ShowNumber(Shape->X0(), CornerText(Shape->X0()));
+    SEY0->ShowNumber(Shape->Y0(), CornerText(Shape->Y0()));
+    SEX1->ShowNumber(Shape->X1(), CornerText(Shape->X1()));
+    SEY1->ShowNumber(Shape->Y1(), CornerText(Shape->Y1()));
   }
   MemoText->Font()->Assign(Shape->Font());
   std::string text;

@@ -100,8 +100,8 @@ void TColorBandToolEditor::FormShow(TObject* Sender) {
   FLoading = true;
   TAxisToolEditor::FormShow(Sender);
   if (TColorBandTool* b = Band()) {
-    EStart->SetText(FloatToStr(b->StartValue()));
-    EEnd->SetText(FloatToStr(b->EndValue()));
+    EStart->ShowNumber(b->StartValue(), FloatToStr(b->StartValue()));
+    EEnd->ShowNumber(b->EndValue(), FloatToStr(b->EndValue()));
     CBStart->SetChecked(b->ResizeStart());
     CBEnd->SetChecked(b->ResizeEnd());
     BStart->LinkPen(b->StartLinePen());

@@ -84,7 +84,7 @@ void TColorLineToolEditor::FormShow(TObject* Sender) {
   FLoading = true;
   TAxisToolEditor::FormShow(Sender);
   if (TColorLineTool* l = Line()) {
-    EValue->SetText(FloatToStr(l->Value()));
+    EValue->ShowNumber(l->Value(), FloatToStr(l->Value()));
     CBStyle->SetItemIndex(l->Style());
     EValue->SetEnabled(l->Style() == clCustom);
     CBAllowDrag->SetChecked(l->AllowDrag());

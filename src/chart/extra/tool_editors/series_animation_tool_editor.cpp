@@ -90,7 +90,7 @@ void TSeriesAnimToolEditor::FormShow(TObject* Sender) {
     Label3->SetCaption(IntToStr(a->Steps()));
     CBStartMin->SetChecked(a->StartAtMin());
     EStart->SetEnabled(!a->StartAtMin());
-    EStart->SetText(FloatToStr(a->StartValue()));
+    EStart->ShowNumber(a->StartValue(), FloatToStr(a->StartValue()));
     UpDown1->SetPosition(a->DrawEvery());
     ComboFlat1->SetItemIndex(a->Loop());
     Button1->SetEnabled(a->Series() != nullptr);

@@ -83,7 +83,9 @@ public:
   bool OfferKey(const QKeyEvent* K, TWinControl* Target) {
     const uint16_t Vk = QtKeyToVK(K->key());
     const TShiftState Shift = QtModifiersToShift(K->modifiers(), Qt::NoButton);
-    if (Vk != 0) {
+    // A box's Cut, Copy and Paste keys are its own, in every window: no
+    // window's shortcut (the main window's Copy, say) takes them from it.
+    if (Vk != 0 && !Target->EditsTextWithKey(Vk, Shift)) {
       TMessage M;
       M.Msg = CM_APPKEYDOWN;
       M.WParam = Vk;

@@ -1,5 +1,7 @@
 // Keys of the whole application, seen before any window gets them: every
-// key press is offered as a possible shortcut (CM_APPKEYDOWN), and the keys
+// key press is offered as a possible shortcut (CM_APPKEYDOWN), but for a key
+// the control it is typed into edits its text with (its Cut, Copy and Paste
+// keys: TWinControl::EditsTextWithKey), and the keys
 // that open a form's menu bar (Alt pressed and released alone, Alt with a
 // character) as a menu request (CM_APPSYSCOMMAND). No window-system
 // shortcuts are registered for either.

@@ -419,7 +419,11 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     CheckWindowFramed(this, false);
     if (QGuiApplication::platformName() != "offscreen") {
       w->raise();
-      w->activateWindow();
+      if (!FShowingWithoutFocus) w->activateWindow();
+    }
+    if (FShowingWithoutFocus) {
+      TControl::CMVisibleChanged(M);
+      return;
     }
     if (Screen->ActiveForm() != this) {
       if (TCustomForm* old = Screen->ActiveForm()) old->Deactivate();
@@ -591,6 +595,26 @@ void TCustomForm::Show() {
   if (!FImpl->Widget) return;
   if (QGuiApplication::platformName() != "offscreen") FImpl->Widget->raise();
   else NoteWindowRaised(FImpl->Widget);
+}
+
+void TCustomForm::ShowWithoutFocus() {
+  HandleNeeded();
+  QWidget* w = FImpl->Widget;
+  // The window system is told too: a window manager gives a new window the
+  // focus unless the window asks it not to.
+  const bool asked = w && w->testAttribute(Qt::WA_ShowWithoutActivating);
+  if (w) w->setAttribute(Qt::WA_ShowWithoutActivating);
+  FShowingWithoutFocus = true;
+  struct TDone {
+    TCustomForm* Form;
+    QWidget* Widget;
+    bool Asked;
+    ~TDone() {
+      Form->FShowingWithoutFocus = false;
+      if (Widget && !Asked) Widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+  } done{this, w, asked};
+  Show();
 }
 
 void TCustomForm::DoShow() {

@@ -60,6 +60,10 @@ public:
   // Fires OnCreate once (Application->CreateForm and the first Show call it).
   void DoCreate();
   void Show();
+  // Shows the window, or brings it to the top when it shows, leaving the
+  // focus with the window the user works in: for the windows a run fills as
+  // it goes (a plot, a list of values), which its steps show, not the user.
+  void ShowWithoutFocus();
   void Hide() { SetVisible(false); }
   // Raises EInvalidOperation "Cannot make a visible window modal" for a
   // visible or disabled form.
@@ -189,6 +193,8 @@ protected:
   bool FActive = false;
   bool FCreated = false;
   bool FPlacing = false;
+  // Set while ShowWithoutFocus shows the window.
+  bool FShowingWithoutFocus = false;
   // What the placement rule knows of the window between its showings.
   bool FPlacedBefore = false;
   bool FPlaceRestored = false;  // a stored place was put back before the first showing

@@ -1428,6 +1428,16 @@ bool TWinControl::DoKeyPress(TMessage& M) {
   return key == 0;
 }
 
+TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift) {
+  if (Shift * TShiftState{ssShift, ssAlt, ssCtrl} != TShiftState{ssCtrl}) return TClipboardKey::None;
+  switch (Key) {
+    case 'X': return TClipboardKey::Cut;
+    case 'C': return TClipboardKey::Copy;
+    case 'V': return TClipboardKey::Paste;
+    default: return TClipboardKey::None;
+  }
+}
+
 void TWinControl::KeyDown(uint16_t& Key, TShiftState Shift) {
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
 }

@@ -318,6 +318,12 @@ private:
   void UpdateAnchorRules();
 };
 
+// The clipboard command of a key typed into a box that edits text: Ctrl+X
+// cuts, Ctrl+C copies, Ctrl+V pastes (the keys that type the control
+// characters 24, 3 and 22); any other key (Alt or Shift with them too) none.
+enum class TClipboardKey { None, Cut, Copy, Paste };
+TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift);
+
 // A control with a window: focus, keyboard, child controls.
 class TWinControl : public TControl {
   ZV_CLASS(TWinControl)
@@ -381,6 +387,10 @@ public:
   TKeyEvent OnKeyUp;
   TKeyPressEvent OnKeyPress;
 
+  // Whether the control serves the key itself as an edit of its text (a
+  // box's Cut, Copy and Paste keys, ClipboardKeyOf): such a key typed into
+  // it is its own, never a shortcut of any window (appkeys.h).
+  virtual bool EditsTextWithKey(uint16_t, TShiftState) const { return false; }
   // Key handling the class library exposes (answer true when the key was
   // consumed by an event handler).
   virtual void KeyDown(uint16_t& Key, TShiftState Shift);

@@ -669,6 +669,10 @@ void TCustomMemo::InsertChar(uint32_t Code) {
   SetSelText(s);
 }
 
+bool TCustomMemo::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
+  return ClipboardKeyOf(Key, Shift) != TClipboardKey::None;
+}
+
 void TCustomMemo::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_WANTSPECIALKEY:

@@ -189,6 +189,8 @@ public:
   void SetBiDiMode(TBiDiMode v);
   bool ParentBiDiMode() const { return FParentBiDiMode; }
   void SetParentBiDiMode(bool v) { FParentBiDiMode = v; }
+  // Its Cut, Copy and Paste keys are the memo's own.
+  bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
   TNotifyEvent OnChange;
   std::function<void(TObject* Sender, int64_t Length)> OnPasteRefused;
 

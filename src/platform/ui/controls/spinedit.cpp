@@ -58,11 +58,20 @@ void TSpinEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     // Stepped from the last number the text read as, the number shows.
     SetText(std::to_string(FValue));
     Key = 0;
-  } else if ((Key == 'V' && Shift == TShiftState{ssCtrl}) || (Key == VK_INSERT && Shift == TShiftState{ssShift})) {
+  } else if (ClipboardKeyOf(Key, Shift) == TClipboardKey::Paste ||
+             (Key == VK_INSERT && Shift == TShiftState{ssShift})) {
     PasteFromClipboard();
+    Key = 0;
+  } else if (ClipboardKeyOf(Key, Shift) == TClipboardKey::Copy) {
+    Clipboard()->SetAsText(Text());
     Key = 0;
   }
   TCustomControl::KeyDown(Key, Shift);
+}
+
+bool TSpinEdit::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
+  const TClipboardKey k = ClipboardKeyOf(Key, Shift);
+  return k == TClipboardKey::Copy || k == TClipboardKey::Paste;
 }
 
 void TSpinEdit::KeyPress(char& Key) {

@@ -41,6 +41,8 @@ public:
   // typed is dropped or changed into another number ("1,5" is never 15).
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  // Its Copy (the whole text) and Paste keys are its own.
+  bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
   // The clipboard's text (its first line) in place of the text selected on
   // entering, else after what was typed.
   void PasteFromClipboard();

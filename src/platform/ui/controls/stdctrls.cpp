@@ -303,7 +303,11 @@ void TEdit::PutBackTyped(const std::string& v) {
   FTextTyped = true;
 }
 
-void TEdit::ShowNumber(TShownNumber Value, const std::string& Text) { StoreText(Text, Value.Value); }
+bool TEdit::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
+  return ClipboardKeyOf(Key, Shift) != TClipboardKey::None;
+}
+
+void TEdit::ShowNumber(TShownNumber Value, const std::string& Text) { StoreText(DesktopNumberText(Text), Value.Value); }
 
 std::optional<double> TEdit::ShownNumber() const {
   if (FTextTyped || FText != FNumberText) return std::nullopt;
@@ -656,6 +660,10 @@ void TComboBox::SetText(const std::string& v) {
     w->setEditText(ToQString(v));
     FSyncing = false;
   }
+}
+
+bool TComboBox::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
+  return !IsListStyle() && ClipboardKeyOf(Key, Shift) != TClipboardKey::None;
 }
 
 void TComboBox::UserSelected(int index) {

@@ -116,11 +116,14 @@ public:
   // Puts back a text the user typed (over a page filled anew): the text
   // stays the user's.
   void PutBackTyped(const std::string& v);
-  // Shows Text, the program's text for Value (often with fewer digits).
-  // While the box shows that text as the program's, ShownNumber is Value
+  // Shows Text, the program's text for Value (often with fewer digits),
+  // as the desktop's user writes it (DesktopNumberText: the desktop's
+  // decimal separator). While the box shows it as the program's, ShownNumber is Value
   // itself: a number the user left is read as it was, not as its text reads.
   void ShowNumber(TShownNumber Value, const std::string& Text);
   std::optional<double> ShownNumber() const;
+  // Its Cut, Copy and Paste keys are the box's own.
+  bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
   TNotifyEvent OnChange;
 
 protected:
@@ -250,6 +253,8 @@ public:
 
   // What the widget reports (and tests may call): the user picked an item.
   void UserSelected(int index);
+  // The edit field's Cut, Copy and Paste keys are its own.
+  bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
 
 protected:
   friend class TComboBoxStrings;

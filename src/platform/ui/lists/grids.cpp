@@ -1713,6 +1713,10 @@ void TStringGrid::SetCellTyped(int ACol, int ARow, bool Typed) {
 }
 
 void TStringGrid::SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
+  StoreCellNumber(ACol, ARow, Value, DesktopNumberText(Text));
+}
+
+void TStringGrid::StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
   StoreText(ACol, ARow, Text);
   SetCellMark(ACol, ARow, {.Number = Value.Value, .HasNumber = true});
 }

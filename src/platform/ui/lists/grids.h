@@ -500,11 +500,12 @@ public:
   // stays with its cell when rows and columns move, are inserted, removed
   // or sorted.
   bool CellTyped(int ACol, int ARow) const;
-  // Shows Text, the program's text for Value (often with fewer digits).
-  // While the cell holds that text as the program's, CellNumber is Value
-  // itself: a number the user left is read as it was, not as its text
-  // reads. It stays with its cell as the mark does.
-  virtual void SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text);
+  // Shows Text, the program's text for Value (often with fewer digits), as
+  // the desktop's user writes it (DesktopNumberText: the desktop's decimal
+  // separator). While the cell holds that text as the program's, CellNumber
+  // is Value itself: a number the user left is read as it was, not as its
+  // text reads. It stays with its cell as the mark does.
+  void SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text);
   std::optional<double> CellNumber(int ACol, int ARow) const;
   // What a cell's text is: the user's, or the program's (and then perhaps
   // the text of a number it showed).
@@ -554,6 +555,8 @@ protected:
   void MoveCellText(int FromCol, int FromRow, int ToCol, int ToRow);
   // Exchanges the texts of two cells with their marks.
   void ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2);
+  // Stores the text SetCellNumber shows for a number, and its mark.
+  virtual void StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text);
   // Sets a cell's mark alone (a text put back where it was, as it was).
   void SetCellTyped(int ACol, int ARow, bool Typed);
   // Puts a cell's mark back whole (its text put back as it was).

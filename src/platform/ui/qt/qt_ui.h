@@ -15,6 +15,8 @@
 #include "platform/gfx/qt_private.h"
 #include "platform/ui/controls/controls.h"
 
+struct xcb_connection_t;
+
 // Routes the window system's events of one widget into the control's messages.
 class TEventBridge : public QObject {
 public:
@@ -104,6 +106,15 @@ void PlaceWindowFrame(QWidget* widget, int x, int y);
 // The frame round a shown top-level window as the window manager reports it
 // (on X its _NET_FRAME_EXTENTS); none while it has not framed the window.
 QMargins ReportedWindowFrame(const QWidget* w);
+// The program's connection to the X server; none on another window system.
+xcb_connection_t* XServerConnection();
+// An atom of the X server by its name (asked once a connection).
+uint32_t XServerAtom(xcb_connection_t* Connection, const char* Name);
+// The gate of the window system's events (closerequests.cpp): false for a
+// close request of the window manager that is not taken (on X a
+// WM_DELETE_WINDOW message, judged as the server sends it), true for every
+// other event.
+bool PassCloseRequest(const QByteArray& Type, void* Message);
 // The frame a top-level widget has, or is expected to get when shown (a
 // form's FrameExtents).
 QMargins ExpectedWindowFrame(QWidget* w);

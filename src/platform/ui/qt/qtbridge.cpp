@@ -171,7 +171,7 @@ bool PassKey(QObject* receiver, QEvent* event) {
 
 void PairKeysWithTheirWindows() {
   EnsureQtApplication();
-  SetKeyEventGate(&PassKey);
+  SetInputGates(&PassKey, &PassCloseRequest);
 }
 
 TKeyTakingLoop::TKeyTakingLoop() {

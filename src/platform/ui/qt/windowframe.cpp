@@ -1,7 +1,8 @@
 // The frame a window manager puts round a top-level window, as the manager
 // itself reports it: on X its _NET_FRAME_EXTENTS, read from the server each
 // time (Qt keeps an older answer for a window the manager has let go and
-// framed again); elsewhere the margins Qt knows.
+// framed again); elsewhere the margins Qt knows. With it the program's
+// connection to the X server and the atoms its other readers share.
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -9,39 +10,37 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <xcb/xcb.h>
 
 #include "platform/ui/qt/qt_ui.h"
 
-namespace {
-
-xcb_connection_t* XConnection() {
-  if (QGuiApplication::platformName() != "xcb") return nullptr;
+xcb_connection_t* XServerConnection() {
+  if (!qGuiApp || QGuiApplication::platformName() != "xcb") return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t FrameExtentsAtom(xcb_connection_t* c) {
+uint32_t XServerAtom(xcb_connection_t* c, const char* name) {
   static xcb_connection_t* known = nullptr;
-  static xcb_atom_t atom = XCB_ATOM_NONE;
+  static std::map<std::string, xcb_atom_t> atoms;
   if (known != c) {
-    const char* name = "_NET_FRAME_EXTENTS";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    atoms.clear();
     known = c;
   }
-  return atom;
+  if (const auto it = atoms.find(name); it != atoms.end()) return it->second;
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+      &std::free);
+  return atoms[name] = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
-
-}  // namespace
 
 QMargins ReportedWindowFrame(const QWidget* w) {
   if (!w || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created) || !w->isVisible()) return QMargins();
-  if (xcb_connection_t* c = XConnection()) {
-    const xcb_atom_t atom = FrameExtentsAtom(c);
+  if (xcb_connection_t* c = XServerConnection()) {
+    const xcb_atom_t atom = XServerAtom(c, "_NET_FRAME_EXTENTS");
     if (atom == XCB_ATOM_NONE) return QMargins();
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
         xcb_get_property_reply(
