@@ -443,7 +443,8 @@ TEST_F(MainSettingsTest, APresetIsSetByATitleOfItsOwn) {
     EXPECT_EQ(InstrumentTitle(c.Preset), c.Shown);
   }
   Close();
-  for (const Case& c : all) EXPECT_EQ(Stored("Instruments", "Instrument_Title" + std::to_string(c.Preset.Value())), c.Shown);
+  for (const Case& c : all)
+    EXPECT_EQ(Stored("Instruments", "Instrument_Title" + std::to_string(c.Preset.Value())), c.Shown);
 }
 
 TEST_F(MainSettingsTest, AnUnwritableSettingsFolderIsReportedOnceAndTheProgramRuns) {

@@ -213,9 +213,10 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
       TPeakOf<double> list[2];
       for (std::size_t index = 0; index < reflections.size(); ++index) {
         if (reflections[TReflectionIndex(index)].D <= 0) continue;
-        const int count = angles != nullptr
-                              ? KeptPeaks(context, values, reflections[TReflectionIndex(index)], &angles->Angles[4 * 2 * index], list)
-                              : PeaksOf(context, values, reflections[TReflectionIndex(index)], TReflectionIndex(index), 0.0, -1, list);
+        const int count = angles != nullptr ? KeptPeaks(context, values, reflections[TReflectionIndex(index)],
+                                                        &angles->Angles[4 * 2 * index], list)
+                                            : PeaksOf(context, values, reflections[TReflectionIndex(index)],
+                                                      TReflectionIndex(index), 0.0, -1, list);
         for (int p = 0; p < count; ++p) {
           TPeakTerms& t = terms.emplace_back();
           TermsOfPeak(context, list[p], data, t);

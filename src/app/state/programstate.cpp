@@ -44,7 +44,9 @@ std::string InstrumentTitle(TInstrumentNo n) {
   return preset.IsSet() ? preset.Title : NotSetTitle(n);
 }
 
-std::string PresetTitleOf(TInstrumentNo n, const std::string& text) { return text == NotSetTitle(n) ? std::string() : text; }
+std::string PresetTitleOf(TInstrumentNo n, const std::string& text) {
+  return text == NotSetTitle(n) ? std::string() : text;
+}
 
 namespace {
 bool ModelIsLoaded() { return Model && Model->Loaded; }
