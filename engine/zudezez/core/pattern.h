@@ -155,13 +155,10 @@ struct TAgreement {
 struct TPhaseView {
   // The phase, and its reflections in the order the pattern made them.
   TPhaseNo Phase = TPhaseNo(1);
-  std::vector<TReflection> Reflections;
-  // Indices over Reflections, and the reflection at one.
-  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const {
-    return TIndicesUpTo<TReflectionIndex>(Reflections.size());
-  }
-  // The reflection at index i (i below Reflections.size()).
-  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i.Value()]; }
+  TReflectionList Reflections;
+  // The places of Reflections, for a range-for, and the reflection at one.
+  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const { return Reflections.Indices(); }
+  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i]; }
   // Where r lies among Reflections; one past them when it is none of them.
   TReflectionIndex IndexOf(const TReflection& r) const {
     const bool ours = &r >= Reflections.data() && &r < Reflections.data() + Reflections.size();

@@ -243,8 +243,6 @@ public:
   void RemoveAllPoints() override;
   // The legend lists the slices not grouped (the other slice's legend: the grouped ones).
   int LegendEntryCount() override;
-  // The slice lists lose the point's entry too.
-  void RemovePoint(int Index) override;
   // The slice shown in a legend row.
   int MapValueIndex(int Row) override;
   // The axes' current ends: a pie never widens an axis.
@@ -323,7 +321,7 @@ public:
 
   // ---- Slices ----
   // A slice grouped into the other slice (drawn with no width).
-  bool IsGroupedSlice(int Index) const { return XValues()->GetValue(Index) == -1; }
+  bool IsGroupedSlice(int Index) const { return XValues()->ValueAt(Index) == -1; }
   // Takes out the other slice.
   void RemoveOtherPoint();
   // Each slice's angles from the values (EnsureSliceArcs: when not yet made).
@@ -365,6 +363,8 @@ public:
   TCustomChartLegend* DrawingLegend = nullptr;
 
 protected:
+  // The slice lists lose the point's entry too.
+  void RemovePointAt(int Index) override;
   double AngleSizeRadians() const { return FAngleSize * M_PI / 180.0; }
 
   int FAngleSize = 360;
