@@ -114,8 +114,11 @@ auto Tan(const TDegreesOf<T>& a) {
 class TDegrees : public TDegreesOf<double> {
 public:
   constexpr TDegrees() = default;
+  // A literal angle in degrees (TDegrees(90)).
   consteval explicit TDegrees(double degrees) : TDegreesOf(degrees) {}
+  // Any double angle is one.
   constexpr TDegrees(const TDegreesOf<double>& a) : TDegreesOf(a) {}
+  // The angle of a number in degrees.
   static constexpr TDegrees FromDegrees(double degrees) { return TDegreesOf::FromDegrees(degrees); }
   // The angle whose radians are given (an arc cosine, say).
   static constexpr TDegrees FromRadians(double radians) { return TDegreesOf::FromRadians(radians); }
@@ -147,13 +150,16 @@ template <class T>
 class TTwoThetaOf {
 public:
   constexpr TTwoThetaOf() = default;
+  // 2theta of a number in degrees.
   static constexpr TTwoThetaOf FromDegrees(const T& degrees) {
     return TTwoThetaOf(TDegreesOf<T>::FromDegrees(degrees));
   }
+  // 2theta of a number in radians.
   static constexpr TTwoThetaOf FromRadians(const T& radians) {
     return TTwoThetaOf(TDegreesOf<T>::FromRadians(radians));
   }
 
+  // 2theta in degrees, for the files and the sums.
   constexpr T Degrees() const { return FAngle.Degrees(); }
   // Bragg's angle: half of 2theta.
   constexpr TDegreesOf<T> Theta() const { return TDegreesOf<T>::FromDegrees(0.5 * FAngle.Degrees()); }
@@ -164,6 +170,7 @@ private:
   constexpr explicit TTwoThetaOf(const TDegreesOf<T>& angle) : FAngle(angle) {}
   TDegreesOf<T> FAngle;
 };
+// 2theta as the engine reckons it.
 using TTwoTheta = TTwoThetaOf<double>;
 
 // A place on a histogram's x axis, in the unit of the histogram's job:

@@ -142,6 +142,7 @@ template <class T>
 class TGaussianVarianceOf {
 public:
   constexpr TGaussianVarianceOf() = default;
+  // H_G^2, in the square of the histogram's x unit; Value reads and sets it.
   constexpr explicit TGaussianVarianceOf(const T& g2) : FValue(g2) {}
   constexpr const T& Value() const { return FValue; }
   constexpr T& Value() { return FValue; }
@@ -149,10 +150,12 @@ public:
 private:
   T FValue;
 };
+// The Lorentzian term (see above).
 template <class T>
 class TLorentzianTermOf {
 public:
   constexpr TLorentzianTermOf() = default;
+  // The term as the shape takes it; Value reads and sets it.
   constexpr explicit TLorentzianTermOf(const T& term) : FValue(term) {}
   constexpr const T& Value() const { return FValue; }
   constexpr T& Value() { return FValue; }

@@ -118,6 +118,7 @@ TModelFileDone WriteModelFile(TRietveld& model, const std::string& fileName);
 class TModelFileDone {
 public:
   TModelFileDone() = default;
+  // Whether the read or write succeeded.
   explicit operator bool() const { return FDone; }
 
 private:
