@@ -12,6 +12,7 @@ class TContourSeries;
 
 // A point of a contour line in X and Z values.
 struct TContourPoint {
+  // Axis values.
   double X = 0;
   double Z = 0;
 };
@@ -181,7 +182,9 @@ public:
 
 private:
   friend class TContourLevel;
+  // A level as a paint uses it.
   struct TLevelEntry {
+    // Its value, colour and pen (the pen owned by the level).
     double Value;
     TColor Color;
     TChartPen* Pen;

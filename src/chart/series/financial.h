@@ -46,8 +46,10 @@ public:
   void SetOpenValues(TChartValueList* Value) { TakeValueList(FOpenValues, Value); }
 
 protected:
+  // Points Own at Value's values (the own count stays) and takes its settings.
   void TakeValueList(TChartValueList* Own, TChartValueList* Value);
 
+  // The price lists, owned by the series' value lists.
   TChartValueList* FHighValues;
   TChartValueList* FLowValues;
   TChartValueList* FOpenValues;
