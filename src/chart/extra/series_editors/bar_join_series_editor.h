@@ -4,6 +4,8 @@
 
 #include "chart/editor/series_editors/bar_series_editor.h"
 
+// Shown by the series editor for a TBarJoinSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TBarJoinEditor : public TBarSeriesEditor {
   ZV_CLASS(TBarJoinEditor)
 public:
@@ -12,5 +14,6 @@ public:
 protected:
   void FormShow(TObject* Sender) override;
 
+  // The form's controls, made in the constructor: button "Join".
   TButtonPen* BJoin;
 };

@@ -14,6 +14,8 @@
 
 class TAnnotationTool;
 
+// The form on the tools page of annotation tools and the tools derived from them; the tool comes in Tag and is read
+// when the form shows.
 class TAnnotationToolEdit : public TForm {
   ZV_CLASS(TAnnotationToolEdit)
 public:

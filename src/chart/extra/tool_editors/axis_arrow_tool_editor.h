@@ -7,6 +7,7 @@
 
 class TAxisArrowTool;
 
+// The axis arrow tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TAxisArrowToolEditor : public TAxisToolEditor {
   ZV_CLASS(TAxisArrowToolEditor)
 public:

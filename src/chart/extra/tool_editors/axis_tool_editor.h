@@ -11,6 +11,7 @@
 
 class TGrafCustomToolAxis;
 
+// The base form of the axis tools' editors; the tool comes in Tag and is read when the form shows.
 class TAxisToolEditor : public TForm {
   ZV_CLASS(TAxisToolEditor)
 public:
@@ -23,10 +24,12 @@ public:
   TButtonPen* BPen;
 
 protected:
+  // Wired in the constructor: reads the tool on show, sets its axis from the combo.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBAxisChange(TObject* Sender);
 
+  // The tool edited; nil until the form shows with one in Tag.
   TGrafCustomToolAxis* FTool = nullptr;
   // Offers the depth axes too; never turned on by this editor.
   bool FDepthAxes = false;

@@ -10,6 +10,7 @@
 
 class TColorBandTool;
 
+// The colour band tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TColorBandToolEditor : public TAxisToolEditor {
   ZV_CLASS(TColorBandToolEditor)
 public:

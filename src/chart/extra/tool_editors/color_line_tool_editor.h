@@ -7,6 +7,7 @@
 
 class TColorLineTool;
 
+// The colour line tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TColorLineToolEditor : public TAxisToolEditor {
   ZV_CLASS(TColorLineToolEditor)
 public:

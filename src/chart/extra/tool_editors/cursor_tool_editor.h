@@ -8,6 +8,7 @@
 
 class TCursorTool;
 
+// The cursor tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TCursorToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TCursorToolEditor)
 public:

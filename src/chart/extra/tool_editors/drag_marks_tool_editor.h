@@ -4,6 +4,7 @@
 
 #include "chart/editor/tool_editors/series_tool_editor.h"
 
+// The drag-marks tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TDragMarksToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TDragMarksToolEditor)
 public:

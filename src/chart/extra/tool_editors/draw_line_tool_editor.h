@@ -8,6 +8,7 @@
 
 class TDrawLineTool;
 
+// The draw-line tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TDrawLineEdit : public TSeriesToolEditor {
   ZV_CLASS(TDrawLineEdit)
 public:

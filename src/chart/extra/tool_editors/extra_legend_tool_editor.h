@@ -4,6 +4,7 @@
 
 #include "chart/editor/tool_editors/series_tool_editor.h"
 
+// The extra legend tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TExtraLegendEditor : public TSeriesToolEditor {
   ZV_CLASS(TExtraLegendEditor)
 public:

@@ -7,6 +7,7 @@
 
 class TGanttTool;
 
+// The gantt tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TGanttToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TGanttToolEditor)
 public:

@@ -11,6 +11,7 @@
 class TGridBandTool;
 class TGridBandBrush;
 
+// The grid band tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TGridBandToolEdit : public TAxisToolEditor {
   ZV_CLASS(TGridBandToolEdit)
 public:
@@ -31,6 +32,7 @@ public:
 protected:
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
+  // Shows the band of the chosen tab in the controls above.
   void TabControl1Change(TObject* Sender);
 
 private:

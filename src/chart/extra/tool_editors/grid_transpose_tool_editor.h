@@ -7,6 +7,7 @@
 
 class TGridTransposeTool;
 
+// The grid transpose tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TGridTransposeToolEdit : public TForm {
   ZV_CLASS(TGridTransposeToolEdit)
 public:

@@ -8,6 +8,7 @@
 
 class TChartImageTool;
 
+// The image tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TChartImageToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TChartImageToolEditor)
 public:

@@ -11,6 +11,7 @@
 
 class TGrafScrollBar;
 
+// The scroll bar tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TScrollbarEditor : public TForm {
   ZV_CLASS(TScrollbarEditor)
 public:

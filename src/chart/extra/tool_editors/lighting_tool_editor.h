@@ -8,6 +8,7 @@
 
 class TLightTool;
 
+// The lighting tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TLightToolEditor : public TForm {
   ZV_CLASS(TLightToolEditor)
 public:

@@ -9,6 +9,7 @@
 class TMarksTipTool;
 class TFormGrafSeries;
 
+// The marks-tip tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TMarksTipToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TMarksTipToolEdit)
 public:

@@ -8,6 +8,7 @@
 
 class TNearestTool;
 
+// The nearest-point tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TNearestToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TNearestToolEdit)
 public:

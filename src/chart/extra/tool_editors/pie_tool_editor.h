@@ -8,6 +8,7 @@
 
 class TPieTool;
 
+// The pie tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TPieToolEditor : public TForm {
   ZV_CLASS(TPieToolEditor)
 public:

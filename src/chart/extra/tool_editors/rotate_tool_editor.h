@@ -9,6 +9,7 @@
 
 class TRotateTool;
 
+// The rotate tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TRotateToolEditor : public TForm {
   ZV_CLASS(TRotateToolEditor)
 public:

@@ -10,6 +10,7 @@
 
 class TSelectorTool;
 
+// The selector tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TSelectorToolEditor : public TForm {
   ZV_CLASS(TSelectorToolEditor)
 public:

@@ -7,6 +7,7 @@
 
 class TSeriesAnimationTool;
 
+// The series animation tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TSeriesAnimToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TSeriesAnimToolEditor)
 public:
@@ -29,6 +30,7 @@ public:
 protected:
   void FormShow(TObject* Sender) override;
   void CBSeriesChange(TObject* Sender) override;
+  // Runs the animation, or stops the one running.
   void Button1Click(TObject* Sender);
 
 private:

@@ -9,6 +9,7 @@
 
 class TSeriesBandTool;
 
+// The series band tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TSeriesBandToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TSeriesBandToolEdit)
 public:

@@ -111,11 +111,14 @@ public:
   TTimer* RepeatTimer() const { return FTimer; }
 
 protected:
+  // Mouse and drawing steps: moves the position by Delta (with AllowRepeat,
+  // arms the repeat timer); a press at chart pixel P; a repeat; paints the bar.
   void ScrollBy(double Delta, bool AllowRepeat);
   void MouseDownAt(TPoint P);
   void TimerTick();
   void DrawBar();
 
+  // The layout of the last paint (pixels) and the scrolled position, total and page.
   TRect FBounds;
   bool FHorizontal = false;
   int FThumbStart = 0;
