@@ -42,6 +42,8 @@ public:
   static constexpr int ItemCount = 27;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormClose(TObject* Sender, TCloseAction& Action);
@@ -55,6 +57,7 @@ protected:
   void RefreshImageState();
   void RefreshColorEnabling();
 
+  // The form's controls, made in the constructor: buttons "Color", "Image"; group box "Image".
   TListBox* LStyle;
   TButtonColor* BColor;
   TGroupBox* GroupBox2;
@@ -73,4 +76,6 @@ protected:
   std::unique_ptr<TChartBrush> FBackupBrush;
 };
 
+// Makes TBrushDialog known by class name, so the editor can make it from a name; run by the editor's registration list,
+// again harmlessly.
 void RegisterBrushDialogClasses();

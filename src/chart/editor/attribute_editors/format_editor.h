@@ -29,6 +29,7 @@ public:
   void AllowDateTime(bool Allow);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   // The radio buttons and the thousands and currency boxes.
@@ -42,6 +43,8 @@ protected:
   void CheckSilently(TRadioButton* Button);
   void FocusIfShowing(TWinControl* Control);
 
+  // The form's controls, made in the constructor: radio buttons "Number", "Date Time", "Custom", "Geographic"; boxes
+  // "Decimals", "Fixed"; check boxes "Fixed", "Percent", "Thousands", "Currency".
   TRadioButton* RBInteger;
   TLabel* Label1;
   TEdit* Edit1;
@@ -68,4 +71,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TFormatEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterFormatEditorClasses();

@@ -72,6 +72,8 @@ public:
   TChartGalleryPanel* DirectionGallery() const { return Directions; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -95,6 +97,9 @@ protected:
   // The back walls of the direction miniatures take the gradient's colours.
   void RecolorDirections();
 
+  // The form's controls, made in the constructor: on the form, check box "Visible"; list "Direction"; on "Colors",
+  // buttons "Start", "Middle", "End", "Swap"; check box "No Middle"; on "Options", sliders "Balance", "Horiz", "Vert";
+  // group box "Radial offset".
   TPanel* Panel2;
   TCheckBox* CBVisible;
   TLabel* Label1;
@@ -165,4 +170,6 @@ private:
   TNotifyEvent FOldDestroy;
 };
 
+// Makes TGrafGradientEditor, TButtonGradient and TPreviewGradient known by class name, so the editor can make them from
+// a name; run by the editor's registration list, again harmlessly.
 void RegisterGradientEditorClasses();

@@ -98,6 +98,7 @@ public:
   bool Modified() const { return FModified; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -116,6 +117,7 @@ protected:
   // "Small Dots" is the last item of the style list (NT-family systems).
   bool IsSmallDotsItem(int Index) const;
 
+  // The form's controls, made in the constructor: check box "Visible"; list "Style"; button "Color"; box "Width".
   TCheckBox* CBVisible;
   TLabel* Label1;
   TComboFlat* CBStyle;

@@ -20,6 +20,7 @@ public:
   void ShowOkButton(bool Show);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
@@ -29,6 +30,8 @@ protected:
   virtual void BOKClick(TObject* Sender);
   bool CanEdit() const { return !FLoading && FShadow; }
 
+  // The form's controls, made in the constructor: boxes "Horiz. Size", "Vert. Size", "Transparency"; buttons "Color",
+  // "OK"; check box "Smooth".
   TLabel* Label1;
   TEdit* Edit1;
   TUpDown* UDShadowSize;
@@ -51,4 +54,6 @@ void RunShadowEditor(TComponent* Owner, TGrafShadow* Shadow);
 // The editor embedded in a tab sheet, owned by the sheet's owner.
 TGrafShadowEditor* EmbedShadowEditor(TWinControl* Sheet);
 
+// Makes TGrafShadowEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterShadowEditorClasses();

@@ -30,6 +30,7 @@ public:
   TGrafShadowEditor* ShadowEditor() const { return FShadowEditor; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBRoundClick(TObject* Sender);
@@ -40,6 +41,8 @@ protected:
   virtual void EShadowTranspChange(TObject* Sender);
   void EnableBevelSize();
 
+  // The form's controls, made in the constructor: on "Format", buttons "Color", "Frame", "Pattern"; check boxes "Round
+  // Frame", "Transparent"; list "Bevel"; boxes "Size", "Transparency".
   TPageControl* PC1;
   TTabSheet* TabFormat;
   TButtonColor* BBackColor;
@@ -70,4 +73,6 @@ protected:
 // stays their owner); the host's first page becomes active.
 TFormGrafShape* EmbedShapeEditor(TPageControl* Host, TGrafCustomShape* Shape);
 
+// Makes TFormGrafShape known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterShapeEditorClasses();

@@ -220,4 +220,6 @@ private:
   TCustomChartGrid* FGrid = nullptr;
 };
 
+// Makes TCustomChartGrid, TChartGrid and TChartGridNavigator known by class name, so the editor can make them from a
+// name; run by the editor's registration list, again harmlessly.
 void RegisterChartGridClasses();

@@ -12,10 +12,13 @@ public:
   explicit TADXFuncEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
   virtual void EPeriodChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Period"; buttons "Up", "Down".
   TLabel* Label1;
   TEdit* EPeriod;
   TUpDown* UDPeriod;
@@ -26,4 +29,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TADXFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterADXFuncEditorClasses();

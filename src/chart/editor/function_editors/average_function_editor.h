@@ -15,11 +15,15 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBNullsClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: check box "Include Null values".
   TCheckBox* CBNulls;
 
   TAverageGrafFunction* Function() const { return dynamic_cast<TAverageGrafFunction*>(TheFunction); }
 };
 
+// Makes TAverageFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterAverageFuncEditorClasses();

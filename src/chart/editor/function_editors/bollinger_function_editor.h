@@ -16,10 +16,13 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void ENumChange(TObject* Sender);
   virtual void CheckBox1Click(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Period", "Deviation"; check box "Exponential"; buttons
+  // "Upper", "Lower".
   TLabel* Label1;
   TEdit* ENum;
   TUpDown* UpDown1;
@@ -32,4 +35,6 @@ protected:
   TBollingerFunction* Function() const { return dynamic_cast<TBollingerFunction*>(TheFunction); }
 };
 
+// Makes TBollingerFuncEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterBollingerFuncEditorClasses();

@@ -15,9 +15,11 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void EConstChange(TObject* Sender);
   virtual void EPeriodChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Constant", "Period".
   TLabel* Label1;
   TEdit* EConst;
   TLabel* Label2;
@@ -27,4 +29,6 @@ protected:
   TCCIFunction* Function() const { return dynamic_cast<TCCIFunction*>(TheFunction); }
 };
 
+// Makes TCCIFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterCCIFuncEditorClasses();

@@ -16,9 +16,11 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBVolumeChange(TObject* Sender);
   virtual void CBAccumulateClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: list "Volume series"; check box "Accumulate".
   TLabel* Label1;
   TComboFlat* CBVolume;
   TCheckBox* CBAccumulate;
@@ -26,4 +28,6 @@ protected:
   TCLVFunction* Function() const { return dynamic_cast<TCLVFunction*>(TheFunction); }
 };
 
+// Makes TCLVFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterCLVFuncEditorClasses();

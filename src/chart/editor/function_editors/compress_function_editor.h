@@ -17,6 +17,7 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void RadioDateClick(TObject* Sender);
   virtual void RadioTimeClick(TObject* Sender);
   virtual void RadioPointsClick(TObject* Sender);
@@ -25,6 +26,7 @@ protected:
   virtual void ENumClick(TObject* Sender);
   virtual void ENumChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: radio buttons "Date period", "Time period", "Number of points".
   TRadioButton* RadioDate;
   TComboFlat* CBDatePeriod;
   TRadioButton* RadioTime;
@@ -36,4 +38,6 @@ protected:
   TCompressFunction* Function() const { return dynamic_cast<TCompressFunction*>(TheFunction); }
 };
 
+// Makes TCompressFuncEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterCompressFuncEditorClasses();

@@ -15,12 +15,16 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Weight".
   TLabel* Label1;
   TEdit* Edit1;
 
   TExpAverageFunction* Function() const { return dynamic_cast<TExpAverageFunction*>(TheFunction); }
 };
 
+// Makes TExpAveFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterExpAveFuncEditorClasses();

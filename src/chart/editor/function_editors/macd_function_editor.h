@@ -16,10 +16,13 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void ENumChange(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
   virtual void Edit2Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Period 1", "Period 2", "Period 3"; buttons "Histogram",
+  // "MACD", "Exp. Line".
   TLabel* Label1;
   TEdit* ENum;
   TUpDown* UpDown1;
@@ -36,4 +39,6 @@ protected:
   TMACDFunction* Function() const { return dynamic_cast<TMACDFunction*>(TheFunction); }
 };
 
+// Makes TMACDFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterMACDFuncEditorClasses();

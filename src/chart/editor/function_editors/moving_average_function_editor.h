@@ -16,9 +16,11 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void Edit1Change(TObject* Sender);
   virtual void CBStyleChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Period"; list "Average".
   TLabel* Label1;
   TEdit* Edit1;
   TUpDown* UpDown1;
@@ -28,4 +30,6 @@ protected:
   TMovingAverageFunction* Function() const { return dynamic_cast<TMovingAverageFunction*>(TheFunction); }
 };
 
+// Makes TMovAveFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterMovAveFuncEditorClasses();

@@ -16,12 +16,16 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBVolumeChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: list "Volume series".
   TLabel* Label1;
   TComboFlat* CBVolume;
 
   TOBVFunction* Function() const { return dynamic_cast<TOBVFunction*>(TheFunction); }
 };
 
+// Makes TOBVFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterOBVFuncEditorClasses();

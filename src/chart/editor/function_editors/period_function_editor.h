@@ -18,12 +18,15 @@ public:
   enum TStyleItem { siAllPoints, siNumberOfPoints, siRange };
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBStyleChange(TObject* Sender);
   virtual void ENumChange(TObject* Sender);
   virtual void CBAlignChange(TObject* Sender);
   virtual void BChangeClick(TObject* Sender);
   void EnableControls();
 
+  // The form's controls, made in the constructor: lists "Calculate using", "Alignment"; box "Number of points"; button
+  // "Change".
   TLabel* Label2;
   TComboFlat* CBStyle;
   TLabel* Label3;
@@ -33,4 +36,6 @@ protected:
   TComboFlat* CBAlign;
 };
 
+// Makes TGrafFunctionEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterPeriodFunctionEditorClasses();

@@ -15,10 +15,12 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void EPeriodChange(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
   virtual void CBPercentClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Period 1", "Period 2"; check box "Percentage".
   TLabel* Label1;
   TEdit* EPeriod;
   TUpDown* UDPeriod;
@@ -30,4 +32,6 @@ protected:
   TPVOFunction* Function() const { return dynamic_cast<TPVOFunction*>(TheFunction); }
 };
 
+// Makes TPVOFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterPVOFuncEditorClasses();

@@ -15,11 +15,15 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBCompleteClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: check box "Complete R.M.S".
   TCheckBox* CBComplete;
 
   TRMSFunction* Function() const { return dynamic_cast<TRMSFunction*>(TheFunction); }
 };
 
+// Makes TRMSFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterRMSFuncEditorClasses();

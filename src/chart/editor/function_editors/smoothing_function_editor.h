@@ -15,9 +15,11 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBInterpClick(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: check box "Interpolate"; box "Factor".
   TCheckBox* CBInterp;
   TLabel* Label1;
   TEdit* Edit1;
@@ -26,4 +28,6 @@ protected:
   TSmoothingFunction* Function() const { return dynamic_cast<TSmoothingFunction*>(TheFunction); }
 };
 
+// Makes TSmoothFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSmoothFuncEditorClasses();

@@ -27,6 +27,7 @@ public:
   bool Is3D() const;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -40,6 +41,7 @@ protected:
   // series list box).
   bool ListsTheChart() const;
 
+  // The form's controls, made in the constructor: list "Gallery"; check boxes "3D", "Smooth".
   TPanel* Panel1;
   TLabel* Label1;
   TComboFlat* CBPage;
@@ -59,4 +61,6 @@ protected:
   TClass FLastClass = nullptr;
 };
 
+// Makes TGrafGalleryForm known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterAlternateGalleryClasses();

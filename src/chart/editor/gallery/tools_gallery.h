@@ -36,4 +36,6 @@ protected:
   void FillTools();
 };
 
+// Makes TGrafToolsGallery known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterToolsGalleryClasses();

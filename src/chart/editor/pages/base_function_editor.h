@@ -29,6 +29,8 @@ public:
   TGrafFuncEditor* HostPage() const;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   // The apply step; closing is always allowed.
   virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -36,4 +38,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TBaseFunctionEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterBaseFunctionEditorClasses();

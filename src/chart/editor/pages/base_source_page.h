@@ -17,15 +17,20 @@ public:
   TButton* ApplyButton() const { return BApply; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBSourcesChange(TObject* Sender);
   virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
 
+  // The form's controls, made in the constructor: list "Source"; button "Apply".
   TPanel* Pan;
   TLabel* LLabel;
   TComboFlat* CBSources;
   TButton* BApply;
 };
 
+// Makes TBaseSourceEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSourceEditorClasses();

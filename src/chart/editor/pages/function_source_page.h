@@ -27,6 +27,7 @@ protected:
   friend TClass SelectedFunctionClass(TGrafFuncEditor* Page);
   virtual void FormCreate(TObject* Sender) override;
   virtual void FormShow(TObject* Sender) override;
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void FormDestroy(TObject* Sender);
   virtual void CBSourcesChange(TObject* Sender) override;
   virtual void CBSingleChange(TObject* Sender);
@@ -41,6 +42,7 @@ protected:
   void RecreateOptionsEditor(const std::string& ClassName);
   TChartSeries* ChosenSingle() const;
 
+  // The form's controls, made in the constructor: on "Source Series", lists "Series", "Values"; button "None".
   TPageControl* PageControl1;
   TTabSheet* TabSource;
   TPanel* PanSingle;
@@ -62,4 +64,6 @@ protected:
 // The function class chosen on the page; nil for none or "Copy".
 TClass SelectedFunctionClass(TGrafFuncEditor* Page);
 
+// Makes TGrafFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterFunctionPageClasses();

@@ -25,6 +25,7 @@ public:
   TFormGrafShape* TitleShapeEditor = nullptr;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBShowClick(TObject* Sender);
@@ -49,6 +50,9 @@ protected:
   void EnableCustomPosition();
   bool Quiet() const { return Filling || !EditedLegend; }
 
+  // The form's controls, made in the constructor: on "Style", check boxes "Visible", "Inverted", "Font Series Color";
+  // button "Dividing Lines"; on "Position", check boxes "Resize Chart", "Custom", "Percent"; choice "Position"; on
+  // "Options", check box "Visible".
   TPageControl* PageControl1;
   TTabSheet* TabSheet1;
   TTabSheet* TabSheet3;
@@ -84,4 +88,6 @@ protected:
   TSymbolEditor* FSymbolEditor = nullptr;
 };
 
+// Makes TFormGrafLegend known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterLegendPageClasses();

@@ -203,4 +203,6 @@ protected:
   bool FSettingSamples = false;
 };
 
+// Makes TFormGrafSeries known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSeriesPageClasses();

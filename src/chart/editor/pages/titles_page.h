@@ -22,6 +22,7 @@ public:
   bool FillingText = false;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBTitlesChange(TObject* Sender);
@@ -35,6 +36,8 @@ protected:
   void FillTitle();
   void EnableCustomPosition();
 
+  // The form's controls, made in the constructor: on "Style", check boxes "Visible", "Adjust Frame"; on "Position",
+  // check box "Custom".
   TPanel* Panel1;
   TComboFlat* CBTitles;
   TPageControl* PageControlTitle;
@@ -53,4 +56,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TFormGrafTitle known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterTitlePageClasses();

@@ -24,6 +24,7 @@ public:
   bool OrthogonalPossible = true;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void PageControl1Change(TObject* Sender);
@@ -47,6 +48,8 @@ protected:
   bool DrawsWithoutGdi() const;
   TCustomAxisPanel* AxisPanel() const { return dynamic_cast<TCustomAxisPanel*>(EditedChart); }
 
+  // The form's controls, made in the constructor: on "Options", check boxes "3 Dimensions", "Orthogonal", "Zoom Text",
+  // "Clip Points".
   TPageControl* PageControl1;
   TTabSheet* Tab3D;
   TTabSheet* TabViews;
@@ -78,4 +81,6 @@ protected:
   bool FViewsBuilt = false;
 };
 
+// Makes TFormGraf3D known by class name, so the editor can make it from a name; run by the editor's registration list,
+// again harmlessly.
 void Register3DPageClasses();

@@ -20,6 +20,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// Shown by the series editor for a TPointSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TSeriesPointerEditor : public TForm {
   ZV_CLASS(TSeriesPointerEditor)
 public:
@@ -32,6 +34,8 @@ public:
 protected:
   friend bool RunPointerEditor(TComponent* Owner, TSeriesPointer* Pointer);
 
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBDrawPointClick(TObject* Sender);
@@ -55,6 +59,8 @@ protected:
   // The series Tag names (nil when Tag is a pointer or empty).
   TChartSeries* TaggedSeries() const;
 
+  // The form's controls, made in the constructor: check boxes "Visible", "3D", "Dark 3D", "Inflate Margins", "Default",
+  // "Color Each"; boxes "Width", "Height"; list "Style"; buttons "Pattern", "Border", "Gradient", "Close".
   TGroupBox* GPPoint;
   TCheckBox* CBDrawPoint;
   TCheckBox* CB3dPoint;
@@ -128,4 +134,6 @@ TSeriesPointerEditor* AddPointerEditorPage(TWinControl* Parent, TObject* Element
 // the series is drawn in (its palette colour while it has none of its own).
 void LinkSeriesColorButton(TButtonColor* Button, TChartSeries* Series);
 
+// Makes TSeriesPointerEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterPointerEditorClasses();

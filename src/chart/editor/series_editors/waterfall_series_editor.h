@@ -4,6 +4,8 @@
 
 #include "chart/editor/series_editors/surface_series_editor.h"
 
+// Shown by the series editor for a TWaterFallSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TWaterFallEditor : public TSurfaceSeriesEditor {
   ZV_CLASS(TWaterFallEditor)
 public:
@@ -12,7 +14,10 @@ public:
 protected:
   void FormShow(TObject* Sender) override;
 
+  // The form's controls, made in the constructor: button "Lines".
   TButtonPen* BLines;
 };
 
+// Makes TWaterFallEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterWaterFallEditorClasses();
