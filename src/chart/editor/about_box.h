@@ -9,6 +9,7 @@
 #include "platform/ui/controls/graphicctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The about box's form; ShowGrafAboutBox below makes and shows one.
 class TGrafAboutForm : public TForm {
   ZV_CLASS(TGrafAboutForm)
 public:
@@ -43,4 +44,5 @@ private:
 // Shows the about box modally; empty texts keep the form's own caption and version.
 void ShowGrafAboutBox(const std::string& ACaption = "", const std::string& AVersion = "");
 
+// Makes TGrafAboutForm known by class name; run by the editor's registration list.
 void RegisterGrafAboutUnit();

@@ -6,6 +6,7 @@
 #include "chart/core/chart.h"
 #include "platform/ui/menus/actions.h"
 
+// The base of the chart actions: the chart they act on, and how a window's action list runs them.
 class TCustomChartAction : public TCustomAction {
   ZV_CLASS(TCustomChartAction)
 public:
@@ -32,12 +33,14 @@ private:
   TCustomChart* FChart = nullptr;
 };
 
+// A chart action with no behaviour of its own: OnExecute says what it does.
 class TChartAction : public TCustomChartAction {
   ZV_CLASS(TChartAction)
 public:
   explicit TChartAction(TComponent* AOwner) : TCustomChartAction(AOwner) {}
 };
 
+// "&Edit...": opens the chart editor on the target chart.
 class TChartActionEdit : public TChartAction {
   ZV_CLASS(TChartActionEdit)
 public:
@@ -45,6 +48,7 @@ public:
   void ExecuteTarget(TObject* Target) override;
 };
 
+// "&Copy": copies the target chart to the clipboard as a bitmap.
 class TChartActionCopy : public TChartAction {
   ZV_CLASS(TChartActionCopy)
 public:
@@ -52,6 +56,7 @@ public:
   void ExecuteTarget(TObject* Target) override;
 };
 
+// "&Print...": opens the print preview of the target chart.
 class TChartActionPrint : public TChartAction {
   ZV_CLASS(TChartActionPrint)
 public:
@@ -59,6 +64,7 @@ public:
   void ExecuteTarget(TObject* Target) override;
 };
 
+// "&Save...": asks for a file name and saves the target chart there.
 class TChartActionSave : public TChartAction {
   ZV_CLASS(TChartActionSave)
 public:

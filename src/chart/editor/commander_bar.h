@@ -18,6 +18,8 @@ class TChartEditor;
 class TChartPreviewer;
 class TPieSeries;
 
+// The commander's base (see the top of this file): the panel it listens to and its layout; the
+// buttons and what a drag does come with TGrafCommander.
 class TCustomGrafCommander : public TCustomPanelNoCaption, public IPanelEventListener {
   ZV_CLASS(TCustomGrafCommander)
 public:
@@ -56,6 +58,7 @@ protected:
   // Places the owned controls in a row (a column when vertical).
   void Relayout();
 
+  // Backing of the properties above; FPanel is borrowed, the gradient owned.
   TCustomGrafPanel* FPanel = nullptr;
   bool FVertical = false;
   std::unique_ptr<TGrafGradient> FGradient;
@@ -63,6 +66,7 @@ protected:
   bool FDestroying = false;
 };
 
+// The commander with its buttons (see the top of this file). Set Panel to the chart it works on.
 class TGrafCommander : public TCustomGrafCommander {
   ZV_CLASS(TGrafCommander)
 public:

@@ -7,6 +7,7 @@
 
 #include "chart/core/panel.h"
 
+// The free-drawing panel (see the top of this file); OnPaint draws in the chart rectangle.
 class TDraw3D : public TCustomGrafPanelExtended {
   ZV_CLASS(TDraw3D)
 public:

@@ -11,6 +11,9 @@
 
 class TChartPreview;
 
+// What the user may do in the print preview: change and set up the printer, resize, move and
+// drag the chart, change the detail, the paper orientation and margins, keep the proportions,
+// print the whole panel, print as a bitmap.
 enum TChartPreviewOption : uint8_t {
   cpoChangePrinter,
   cpoSetupPrinter,
@@ -25,8 +28,10 @@ enum TChartPreviewOption : uint8_t {
   cpoAsBitmap
 };
 using TChartPreviewOptions = TEnumSet<TChartPreviewOption>;
+// All but cpoPrintPanel and cpoAsBitmap.
 inline constexpr TChartPreviewOptions DefaultPreviewOptions = TChartPreviewOptions::FromBits(255);
 
+// The base of the two components: the chart they open a window on, and the window's title.
 class TCustomChartEditor : public TComponent {
   ZV_CLASS(TCustomChartEditor)
 public:
@@ -48,10 +53,12 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The chart (freed notice clears it) and the window title.
   TCustomChart* FChart = nullptr;
   std::string FTitle;
 };
 
+// Opens the chart editor on Chart (or on Series) with the settings below.
 class TChartEditor : public TCustomChartEditor {
   ZV_CLASS(TChartEditor)
 public:
@@ -81,6 +88,7 @@ private:
   TChartSeries* FSeries = nullptr;
 };
 
+// Opens the print preview of Chart with the options below.
 class TChartPreviewer : public TCustomChartEditor {
   ZV_CLASS(TChartPreviewer)
 public:

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The dialog (see the top of this file); set the fields below, show it modally, read them after OK.
 class TAxisIncrement : public TForm {
   ZV_CLASS(TAxisIncrement)
 public:

@@ -28,6 +28,7 @@ void LoadOrClearPicture(TComponent* Owner, TPicture* Picture);
 // pixel, white transparent.
 void LoadBrushPatternBitmap(int Pattern, TBitmap* Bitmap);
 
+// The brush editor (see the top of this file); RunBrushDialog above shows it on a brush.
 class TBrushDialog : public TForm {
   ZV_CLASS(TBrushDialog)
 public:
@@ -42,8 +43,8 @@ public:
   static constexpr int ItemCount = 27;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
+  // Event handlers, wired in the constructor: FormShow keeps a copy of TheBrush (restored on Cancel) and fills the
+  // controls; the others write a control's change to the brush.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormClose(TObject* Sender, TCloseAction& Action);
@@ -73,6 +74,7 @@ protected:
   TImage* ImageFire;
   TImage* ImageSnow;
 
+  // TheBrush as it was when the form showed, for Cancel.
   std::unique_ptr<TChartBrush> FBackupBrush;
 };
 

@@ -8,6 +8,7 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "platform/ui/controls/graphicctrls.h"
 
+// The chart font editor (see the top of this file); BindFont gives it the font to edit in place.
 class TGrafFontEditor : public TForm {
   ZV_CLASS(TGrafFontEditor)
 public:
@@ -37,6 +38,7 @@ protected:
   TButtonGradient* BGradient;
   TButton* BShadow;
 
+  // The font edited; nil until BindFont.
   TGrafFont* FFont = nullptr;
 };
 

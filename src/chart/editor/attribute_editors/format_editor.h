@@ -13,6 +13,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The format editor (see the top of this file); EditFormat is the way to run it.
 class TFormatEditor : public TForm {
   ZV_CLASS(TFormatEditor)
 public:
@@ -66,6 +67,7 @@ protected:
   TButton* Button1;
   TButton* Button2;
 
+  // The kind of format shown (date-time, geographic, else number), and FLoading while the controls are filled.
   bool FDate = false;
   bool FGeo = false;
   bool FLoading = false;

@@ -36,7 +36,9 @@ public:
   void Click() override;
 };
 
+// A ready-made gradient the editor's gallery offers.
 struct TGradientPreset {
+  // Its name in the list, colours, balance (percent) and direction.
   const char* Name;
   TColor Start;
   TColor Middle;  // clNone: no middle colour
@@ -48,6 +50,8 @@ struct TGradientPreset {
 const TGradientPreset& GradientPreset(int Number);
 constexpr int GradientPresetCount = 17;
 
+// The gradient editor, edited in place with Cancel restoring the gradient; made as a dialog by
+// CreateGradientEditor and RunGradientEditor below, or embedded in a host page.
 class TGrafGradientEditor : public TForm {
   ZV_CLASS(TGrafGradientEditor)
 public:
@@ -91,6 +95,7 @@ protected:
   virtual void GalleryClick(TObject* Sender);
   virtual void BCancelClick(TObject* Sender);
 
+  // Makes the controls; enables the colour buttons and direction miniatures that apply.
   void BuildControls();
   void EnableColors();
   void EnableDirections();
@@ -135,6 +140,7 @@ protected:
   TButton* BOk;
   TButton* BCancel;
 
+  // The preview panel, a copy of the gradient for Cancel, and the editor's state flags.
   TPreviewGradient* FPreview = nullptr;
   std::unique_ptr<TGrafGradient> FBackup;
   bool FModified = false;
@@ -151,6 +157,8 @@ TGrafGradientEditor* CreateGradientEditor(TComponent* Owner, TCustomGrafGradient
 // Runs it modally and frees it; true on OK.
 bool RunGradientEditor(TComponent* Owner, TCustomGrafGradient* Gradient, bool OwnerColor, bool HideVisible);
 
+// A button showing a gradient's colours that opens the gradient editor on the linked gradient
+// (kept open across clicks while it lives); without a gradient it acts as a plain button.
 class TButtonGradient : public TGrafButton {
   ZV_CLASS(TButtonGradient)
 public:

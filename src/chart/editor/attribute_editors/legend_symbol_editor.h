@@ -7,6 +7,7 @@
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 
+// The legend symbol editor (see the top of this file); BindSymbol gives it the symbol.
 class TSymbolEditor : public TForm {
   ZV_CLASS(TSymbolEditor)
 public:
@@ -45,6 +46,7 @@ protected:
   TCheckBox* CBSquared;
   TButtonGradient* BSymGradient;
 
+  // The symbol edited (nil until bound), and FLoading while the controls are filled.
   TLegendSymbol* FSymbol = nullptr;
   bool FLoading = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The shadow editor (see the top of this file); BindShadow gives it the shadow.
 class TGrafShadowEditor : public TForm {
   ZV_CLASS(TGrafShadowEditor)
 public:
@@ -45,6 +46,7 @@ protected:
   TCheckBox* CBSmooth;
   TButton* BOK;
 
+  // The shadow edited (nil until bound), and FLoading while the controls are filled.
   TGrafShadow* FShadow = nullptr;
   bool FLoading = false;
 };

@@ -10,6 +10,7 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/attribute_editors/shadow_editor.h"
 
+// The framed box editor (see the top of this file); CreateShapeEditor is the way to make one.
 class TFormGrafShape : public TForm {
   ZV_CLASS(TFormGrafShape)
 public:
@@ -62,6 +63,7 @@ protected:
   TTabSheet* TabGradient;
   TTabSheet* TabShadow;
 
+  // The embedded editors of the text, gradient and shadow pages; the shape; FLoading while the controls are filled.
   TGrafGradientEditor* FGradientEditor = nullptr;
   TGrafFontEditor* FFontEditor = nullptr;
   TGrafShadowEditor* FShadowEditor = nullptr;

@@ -54,6 +54,8 @@ protected:
   TCheckBox* CBFontColor;
   TCheckBox* CBOtherSide;
 
+  // The tool edited, from Tag (nil before the form shows); the embedded symbol and font editors; FLoading
+  // while the controls are filled.
   TDataTableTool* Tool = nullptr;
   TSymbolEditor* FSymbolEditor = nullptr;
   TGrafFontEditor* FTextEditor = nullptr;

@@ -34,6 +34,7 @@ protected:
   TLabel* Label1;
   TComboFlat* CBSeries;
 
+  // The tool edited; nil until the form shows with one in Tag.
   TGrafCustomToolSeries* FTool = nullptr;
 };
 
