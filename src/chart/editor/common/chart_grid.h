@@ -21,6 +21,7 @@
 #include "chart/editor/common/navigator.h"
 #include "platform/ui/lists/grids.h"
 
+// Whether the grid shows the X values: when a series has X values of its own, never, or always.
 enum TChartGridShow { cgsAuto, cgsNo, cgsYes };
 
 class TCustomChartGrid;
@@ -30,6 +31,7 @@ class TCustom3DSeries;
 using TEditingCellEvent = std::function<void(TCustomChartGrid* Sender, int ACol, TGridRow ARow, bool& Allow)>;
 using TSetEditEvent = std::function<void(TObject* Sender, int ACol, TGridRow ARow, const std::string& Value)>;
 
+// The chart data grid (see the top of this file). Set Chart, or Series for one series.
 class TCustomChartGrid : public TCustomGrid, public IPanelEventListener {
   ZV_CLASS(TCustomChartGrid)
 public:
@@ -123,6 +125,7 @@ protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   bool CanEditShow() override;
+  // The typed forms of the grid layer's hooks: draw and select by row, never by point index.
   void DrawCell(int ACol, TGridRow ARow, TRect ARect, TGridDrawState AState);
   bool SelectCell(int ACol, TGridRow ARow);
   void Paint() override;
@@ -156,6 +159,7 @@ protected:
   // Stores one edit; false when the text did not convert (nothing stored).
   bool ApplyEdit(int ACol, TGridRow ARow, const std::string& Value, std::string& Error);
 
+  // What the grid shows and listens to (borrowed), and the column switches behind the properties above.
   TCustomChart* FChart = nullptr;
   TChartSeries* FSeries = nullptr;
   TCustomAxisPanel* FListened = nullptr;
@@ -173,6 +177,7 @@ protected:
   bool FSkipApply = false;
   // The last refused text, so one refusal is reported once.
   struct TRefused {
+    // Column and row of the cell; the text refused there.
     int Col = -1;
     TGridRow Row = -1;
     std::string Text;
@@ -196,12 +201,14 @@ private:
   bool SelectCell(int ACol, int ARow) final { return SelectCell(ACol, TGridRow::OfGrid(ARow)); }
 };
 
+// The data grid as a component a window places.
 class TChartGrid : public TCustomChartGrid {
   ZV_CLASS(TChartGrid)
 public:
   explicit TChartGrid(TComponent* AOwner) : TCustomChartGrid(AOwner) {}
 };
 
+// The navigator bar bound to a data grid: moves between rows, inserts and deletes points.
 class TChartGridNavigator : public TCustomGrafNavigator {
   ZV_CLASS(TChartGridNavigator)
 public:

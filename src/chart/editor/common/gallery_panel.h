@@ -59,6 +59,7 @@ class TChartList : public TObject {
 public:
   ~TChartList() override { Clear(); }
   std::string ClassName() const override { return "TChartList"; }
+  // The miniatures (not owned by the list but freed by Clear), by index.
   int Count() const { return static_cast<int>(FItems.size()); }
   TGalleryChart* Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
   int IndexOf(const TGalleryChart* Chart) const;
@@ -69,6 +70,7 @@ private:
   std::vector<TGalleryChart*> FItems;
 };
 
+// The gallery panel (see the top of this file).
 class TChartGalleryPanel : public TCustomPanelNoCaption {
   ZV_CLASS(TChartGalleryPanel)
 public:
@@ -137,6 +139,8 @@ public:
 protected:
   void Resize() override;
   void WMGetDlgCode(TMessage& M) override;
+  // Layout and selection steps: the cell size from the rows and columns; a miniature's place and
+  // margins; its highlighted and plain look; the pick of a sub-style from the pop-up gallery.
   void CalcCellSize();
   void PlaceChart(TGalleryChart* Chart, int Index);
   void SetMargins(TGalleryChart* Chart);

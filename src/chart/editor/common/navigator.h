@@ -14,6 +14,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
 
+// The buttons in bar order; an index into Buttons.
 enum TGrafNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };
 constexpr int GrafNavButtonCount = 9;
 
@@ -38,12 +39,14 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
+  // Repeats the click while the button is held.
   void TimerExpired(TObject* Sender);
 
 private:
   std::unique_ptr<TTimer> FRepeatTimer;
 };
 
+// The navigator bar (see the top of this file): set Panel; derived bars say what the buttons do.
 class TCustomGrafNavigator : public TCustomPanelNoCaption, public IPanelEventListener {
   ZV_CLASS(TCustomGrafNavigator)
 public:
@@ -88,11 +91,13 @@ protected:
   void WMGetDlgCode(TMessage& M) override;
   void WMSetFocus(TMessage& M) override;
   void WMKillFocus(TMessage& M) override;
+  // Layout and focus steps: the custom hints onto the buttons; the buttons side by side; a press.
   void ApplyHints();
   // Places the visible buttons side by side, spreading the spare pixels.
   void LayoutButtons();
   void ButtonMouseDown(TGrafNavButton* Button);
 
+  // The buttons (owned by the bar as components), the panel listened to, and the layout state.
   std::array<TGrafNavButton*, GrafNavButtonCount> FButtons{};
   TCustomGrafPanel* FPanel = nullptr;
   std::unique_ptr<TStringList> FHints;

@@ -5,6 +5,7 @@
 #include "chart/editor/export_print/export_formats.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The bitmap format's page in the export dialog's options: colour depth and monochrome.
 class TBMPOptions : public TForm {
   ZV_CLASS(TBMPOptions)
 public:
@@ -19,6 +20,7 @@ public:
   void CBMonoClick(TObject* Sender);
 };
 
+// The bitmap picture format ("bmp") of the export dialog; its options come from TBMPOptions.
 class TBMPExportFormat : public TGrafExportFormat {
   ZV_CLASS(TBMPExportFormat)
 public:
@@ -37,5 +39,6 @@ public:
   TBMPOptions* Options() const { return static_cast<TBMPOptions*>(FOptions.get()); }
 };
 
+// Adds the format to the export formats' list, and takes it out again.
 void RegisterBitmapExportFormat();
 void UnregisterBitmapExportFormat();

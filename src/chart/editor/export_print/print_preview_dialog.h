@@ -14,6 +14,7 @@
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
 
+// The print preview dialog (see the top of this file); the panel to preview comes in Tag.
 class TChartPreview : public TForm {
   ZV_CLASS(TChartPreview)
 public:

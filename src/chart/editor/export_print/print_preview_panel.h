@@ -13,11 +13,13 @@
 
 #include "chart/core/panel.h"
 
+// The paper's orientation: the printer's own, or forced.
 enum TGrafPreviewPanelOrientation { ppoDefault, ppoPortrait, ppoLandscape };
 
 // The margin lines' pen: dotted with small dots.
 class TPreviewChartPen : public TChartPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TPreviewChartPen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TPreviewChartPen"; }
 };
@@ -28,6 +30,7 @@ using TGetPaperRectEvent = std::function<void(TObject* Sender, TRect& PaperRect)
 // Whether a printer can be measured and printed on (a PDF file counts).
 bool PrintersInstalled();
 
+// The preview panel (see the top of this file); Panel is the panel it shows and prints.
 class TGrafPreviewPanel : public TCustomGrafPanelExtended {
   ZV_CLASS(TGrafPreviewPanel)
 public:

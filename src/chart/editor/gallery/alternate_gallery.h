@@ -14,6 +14,7 @@
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/lists/lists.h"
 
+// The alternate gallery's form; RunSeriesGallery shows it when the editor option asks for it.
 class TGrafGalleryForm : public TForm {
   ZV_CLASS(TGrafGalleryForm)
 public:
@@ -57,6 +58,7 @@ protected:
   TButton* BOK;
   TButton* BCancel;
 
+  // The chart of one series per type listed (owned), and the class shown last.
   std::unique_ptr<TChart> FChart;
   TClass FLastClass = nullptr;
 };

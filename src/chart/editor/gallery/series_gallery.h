@@ -23,6 +23,7 @@ using TChangeSeriesTypeGalleryHook = std::function<TClass(TComponent* Owner, TCh
 extern TNewSeriesGalleryHook NewSeriesGalleryHook;
 extern TChangeSeriesTypeGalleryHook ChangeSeriesTypeGalleryHook;
 
+// The gallery's form; RunSeriesGallery below shows it.
 class TGrafGallery : public TForm {
   ZV_CLASS(TGrafGallery)
 public:

@@ -13,6 +13,7 @@
 // (Left + 2, Top + 1) and its type name at (Left + 22, Top + 2).
 void DrawToolItem(TCustomListBox* ListBox, int Index, const TRect& Rect, TOwnerDrawState State, TGrafCustomTool* Tool);
 
+// The tools gallery's form; the tools page shows it modally and reads SelectedToolClass after OK.
 class TGrafToolsGallery : public TForm {
   ZV_CLASS(TGrafToolsGallery)
 public:
@@ -33,6 +34,7 @@ public:
   TButton* BCan;
 
 protected:
+  // Lists the tool classes of the chosen family.
   void FillTools();
 };
 
