@@ -6,14 +6,16 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/ranges.h"
 
+// The options of a TADXFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TADXFuncEditor : public TForm {
   ZV_CLASS(TADXFuncEditor)
 public:
   explicit TADXFuncEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
+  // Event handlers, wired in the constructor: FormShow takes the function from Tag and fills the controls; a change
+  // enables the host page's Apply; FormCloseQuery (the page's apply) makes the function if need be and stores them.
   virtual void FormShow(TObject* Sender);
   virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
   virtual void EPeriodChange(TObject* Sender);
@@ -25,6 +27,7 @@ protected:
   TButtonPen* BUp;
   TButtonPen* BDown;
 
+  // The function edited (from Tag, or made on apply), and FLoading while the controls are filled.
   TADXFunction* FFunction = nullptr;
   bool FLoading = false;
 };

@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TAverageGrafFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TAverageFuncEditor : public TGrafFunctionEditor {
   ZV_CLASS(TAverageFuncEditor)
 public:
@@ -15,12 +17,13 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBNullsClick(TObject* Sender);
 
   // The form's controls, made in the constructor: check box "Include Null values".
   TCheckBox* CBNulls;
 
+  // TheFunction as its own type; nil before the page made one.
   TAverageGrafFunction* Function() const { return dynamic_cast<TAverageGrafFunction*>(TheFunction); }
 };
 

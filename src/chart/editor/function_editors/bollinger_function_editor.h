@@ -7,6 +7,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TBollingerFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TBollingerFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TBollingerFuncEditor)
 public:
@@ -16,7 +18,7 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void ENumChange(TObject* Sender);
   virtual void CheckBox1Click(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
@@ -32,6 +34,7 @@ protected:
   TButtonPen* ButtonPen1;
   TButtonPen* ButtonPen2;
 
+  // TheFunction as its own type; nil before the page made one.
   TBollingerFunction* Function() const { return dynamic_cast<TBollingerFunction*>(TheFunction); }
 };
 

@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TCCIFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TCCIFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TCCIFuncEditor)
 public:
@@ -15,7 +17,7 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void EConstChange(TObject* Sender);
   virtual void EPeriodChange(TObject* Sender);
 
@@ -26,6 +28,7 @@ protected:
   TEdit* EPeriod;
   TUpDown* UDPeriod;
 
+  // TheFunction as its own type; nil before the page made one.
   TCCIFunction* Function() const { return dynamic_cast<TCCIFunction*>(TheFunction); }
 };
 
