@@ -87,6 +87,8 @@ protected:
   TEdit* Edit1;
   TUpDown* UDLegendEvery;
 
+  // The series edited, from Tag (nil before the form shows); the chart listened to for its changes;
+  // FLoading while the controls are filled (their handlers then write nothing).
   TCustom3DPaletteSeries* Series = nullptr;
   TCustomAxisPanel* FListenedChart = nullptr;
   bool FLoading = false;

@@ -20,8 +20,9 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
-// Shown by the series editor for a TPointSeries (its EditorFormClassName names this form); the series comes in Tag and
-// is read when the form shows.
+// The pointer editor: the form the series editor shows for a TPointSeries (its EditorFormClassName names this form),
+// the "Point" tab of other series' editors, and the modal window of RunPointerEditor. Tag holds the series or the
+// pointer itself, read when the form shows.
 class TSeriesPointerEditor : public TForm {
   ZV_CLASS(TSeriesPointerEditor)
 public:
@@ -53,6 +54,8 @@ protected:
   virtual void Button1Click(TObject* Sender);
   virtual void CBStyleDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
 
+  // Sets the pointer's visibility and enables the controls that then apply; the 3D box only on a 3D
+  // chart for the styles that draw in 3D; the "Default" box from the pointer's colours.
   void ApplyVisibility(bool Visible);
   void Apply3DRule();
   void ApplyDefaultColorRule();
@@ -83,6 +86,7 @@ protected:
   TPanel* PanelBottom;
   TButton* Button1;
 
+  // The pointer edited (nil before the form shows), and FLoading while the controls are filled.
   TSeriesPointer* FPointer = nullptr;
   bool FLoading = false;
 };
@@ -106,16 +110,19 @@ TCustomForm* CreateSeriesEditorTab(TWinControl* Parent, TClass FormClass, int Ta
 // destructor) frees those that remain.
 class TEditorTabs : public TComponent {
 public:
+  // Owned by the editor form whose tabs it keeps.
   explicit TEditorTabs(TComponent* AOwner) : TComponent(AOwner) {}
   ~TEditorTabs() override;
   std::string ClassName() const override { return "TEditorTabs"; }
 
+  // Sets Slot to Form and clears it when Form is freed elsewhere; returns Form.
   template <class T>
   T* Keep(T*& Slot, T* Form) {
     Slot = Form;
     if (Form) Add(Form, [&Slot] { Slot = nullptr; });
     return Form;
   }
+  // Frees the tab forms still alive.
   void FreeAll();
 
 protected:
