@@ -45,6 +45,7 @@ protected:
   TButton* BitBtn2;
 };
 
+// The "Axis" page's form (see the top of this file); the chart editor makes it with the axis to show first.
 class TFormGrafAxis : public TForm {
   ZV_CLASS(TFormGrafAxis)
 public:
@@ -125,6 +126,7 @@ protected:
   virtual void CBOtherSideClick(TObject* Sender);
   virtual void CBHorizAxisClick(TObject* Sender);
 
+  // Fill each tab's controls from CurrentAxis; the log base box only for a logarithmic axis.
   void FillScales();
   void FillTitle();
   void FillLabels();

@@ -9,6 +9,7 @@
 
 class TGrafFuncEditor;
 
+// The function options base (see the top of this file); the function source page makes a derived form by name.
 class TBaseFunctionEditor : public TForm {
   ZV_CLASS(TBaseFunctionEditor)
 public:
@@ -29,12 +30,12 @@ public:
   TGrafFuncEditor* HostPage() const;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
+  // Event handlers, wired in the constructor: FormShow takes the function from Tag into TheFunction and loads it.
   virtual void FormShow(TObject* Sender);
   // The apply step; closing is always allowed.
   virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
 
+  // Set while LoadFunction fills the controls, so their handlers mark nothing changed.
   bool FLoading = false;
 };
 

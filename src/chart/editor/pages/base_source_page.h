@@ -8,6 +8,7 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 
+// The data-source page base (see the top of this file); the series page makes a derived form by name.
 class TBaseSourceEditor : public TForm {
   ZV_CLASS(TBaseSourceEditor)
 public:
@@ -17,8 +18,8 @@ public:
   TButton* ApplyButton() const { return BApply; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
+  // Event handlers, wired in the constructor: FormShow takes the series from Tag into TheSeries; a change enables
+  // Apply; FormCloseQuery asks "Apply Changes ?" when changes were not applied.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBSourcesChange(TObject* Sender);

@@ -9,6 +9,7 @@
 #include "chart/editor/pages/select_list.h"
 #include "platform/ui/controls/pages.h"
 
+// The function data-source page (see the top of this file); the series comes in Tag.
 class TGrafFuncEditor : public TBaseSourceEditor, public IPanelEventListener {
   ZV_CLASS(TGrafFuncEditor)
 public:
@@ -27,7 +28,8 @@ protected:
   friend TClass SelectedFunctionClass(TGrafFuncEditor* Page);
   virtual void FormCreate(TObject* Sender) override;
   virtual void FormShow(TObject* Sender) override;
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
+  // Event handlers, wired in the constructor: a change enables Apply; BApplyClick stores the choices (the function's
+  // options editor first, which may refuse) into the series.
   virtual void FormDestroy(TObject* Sender);
   virtual void CBSourcesChange(TObject* Sender) override;
   virtual void CBSingleChange(TObject* Sender);
@@ -55,6 +57,8 @@ protected:
   TTimer* Timer1;
   TTimer* Timer2;
 
+  // The embedded source list and options form (owned by the page), the chart listened to, and
+  // FLoading while the controls are filled.
   TSelectListForm* FSelectList = nullptr;
   TForm* FOptions = nullptr;
   TCustomAxisPanel* FListenedChart = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/richedit.h"
 
+// The legend page's form (see the top of this file); CreateForLegend makes one bound to a legend.
 class TFormGrafLegend : public TForm {
   ZV_CLASS(TFormGrafLegend)
 public:

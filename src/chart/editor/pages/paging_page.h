@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The "Paging" page's form (see the top of this file); the chart editor makes it with the chart.
 class TFormGrafPage : public TForm {
   ZV_CLASS(TFormGrafPage)
 public:

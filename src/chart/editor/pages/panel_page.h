@@ -10,6 +10,7 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 
+// The "Panel" page's form (see the top of this file); the chart editor makes it with the panel.
 class TFormGrafPanel : public TForm {
   ZV_CLASS(TFormGrafPanel)
 public:

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/lists/lists.h"
 
+// The two lists (see the top of this file); OnChange tells of every move.
 class TSelectListForm : public TForm {
   ZV_CLASS(TSelectListForm)
 public:

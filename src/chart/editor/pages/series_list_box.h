@@ -24,6 +24,7 @@ using TDblClickSeriesEvent = std::function<void(TChartListBox* Sender, int Index
 // colour each point).
 bool UsesSeriesColor(TChartSeries* Series);
 
+// The series list box (see the top of this file); set Chart to the chart it lists.
 class TChartListBox : public TCustomListBox, public IPanelEventListener {
   ZV_CLASS(TChartListBox)
 public:
@@ -105,12 +106,14 @@ protected:
   void WMNCHitTest(TMessage& M) override;
   void WMSetCursor(TMessage& M) override;
   void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) override;
+  // Whether the row part is shown; drawing and editing steps of a row and of the title editor.
   bool ShowsSection(TSection Section) const;
   void DrawListItem(int Index, const TRect& Rect, TOwnerDrawState State);
   void ChartChanged();
   void CloseTitleEditor(bool Apply);
   void EditorKeyDown(uint16_t& Key);
 
+  // The chart listed (borrowed), the row parts shown, the group shown, and the mouse state.
   TCustomChart* FChart = nullptr;
   TCheckBoxesStyle FCheckStyle = cbsCheck;
   bool FShowIcon = true, FShowCheck = true, FShowColor = true, FShowTitle = true;

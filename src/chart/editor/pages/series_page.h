@@ -25,6 +25,7 @@ class TFormGrafShape;
 // the registry does not hold, or a class that is no form.
 TClass FindEditorFormClass(const TCustomChartElement* Element);
 
+// The series page's form (see the top of this file); the chart editor sets CurrentSeries through the combo.
 class TFormGrafSeries : public TForm, public IPanelEventListener {
   ZV_CLASS(TFormGrafSeries)
 public:
@@ -182,6 +183,8 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Whether handlers must do nothing (a series change or a tab fill under way, or no series); then
+  // the steps that take a series and fill the tabs from it.
   bool Guarded() const { return ChangingSeries || FillingTab || !CurrentSeries; }
   void TakeSeries(std::string Caption);
   void FillGeneral();
@@ -194,6 +197,7 @@ protected:
   bool IsFixedTab(TTabSheet* Tab) const;
   bool SourceEditorCloses();
 
+  // The current series' own editor on the "Format" tab (owned by the page), and the page's state.
   TCustomForm* FEditorForm = nullptr;
   // The classes carried by the data-source style items (nil for the first two).
   std::vector<TClass> FStyleClasses;

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/richedit.h"
 
+// The "Titles" page's form (see the top of this file); the chart editor makes it with the title and chart.
 class TFormGrafTitle : public TForm {
   ZV_CLASS(TFormGrafTitle)
 public:

@@ -16,6 +16,7 @@
 
 using TToolNotifyEvent = std::function<void(TGrafCustomTool* Tool)>;
 
+// The "Tools" page's form (see the top of this file); the chart comes in Tag.
 class TFormGrafTools : public TForm {
   ZV_CLASS(TFormGrafTools)
 public:
@@ -58,6 +59,7 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Steps of the list: fill it from the chart, enable the move buttons, move the current tool by Delta.
   void FillTools();
   void EnableMoveButtons();
   void MoveCurrent(int Delta);
@@ -66,6 +68,7 @@ protected:
   void MakeRoomForToolEditor(int Width, int Height);
   static bool Designing(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
 
+  // The chart (from Tag) and the current tool's editor form (owned by the page).
   TCustomAxisPanel* FChart = nullptr;
   TCustomForm* FToolEditor = nullptr;
 };

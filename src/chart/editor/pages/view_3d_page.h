@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The "3D" page's form (see the top of this file); the chart editor makes it with the panel.
 class TFormGraf3D : public TForm {
   ZV_CLASS(TFormGraf3D)
 public:

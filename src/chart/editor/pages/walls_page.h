@@ -9,6 +9,7 @@
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/ranges.h"
 
+// The "Walls" page's form (see the top of this file); the chart editor makes it with the wall to show first.
 class TFormGrafWall : public TForm {
   ZV_CLASS(TFormGrafWall)
 public:
