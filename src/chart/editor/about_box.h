@@ -15,6 +15,8 @@ class TGrafAboutForm : public TForm {
 public:
   explicit TGrafAboutForm(TComponent* AOwner);
 
+  // The form's controls, made in the constructor: the pictures, the version and copyright labels, the "Close"
+  // button, and the timer that pulses the colours.
   TBevel* Bevel1;
   TImage* Image1;
   TImage* Image2;
@@ -24,6 +26,7 @@ public:
   TButton* BClose;
   TTimer* Timer1;
 
+  // Event handlers, wired in the constructor: the background gradient is painted, and pulses with the timer.
   void FormCreate(TObject* Sender);
   void FormPaint(TObject* Sender);
   // Every 100 ms: the first colour darkens and the second brightens by the

@@ -52,7 +52,7 @@ enum TChartEditorTab : uint8_t {
 using TChartEditorHiddenTabs = TEnumSet<TChartEditorTab>;
 
 // What the user may do on the editor's series list: add, delete, change type, clone, change the
-// data source, rename, ask for help, and use series groups (ceGroups, ceGroupAll) and reorder.
+// data source, rename, ask for help (ceHelp), use series groups (ceGroupAll: "(all)" heads the group list), reorder.
 enum TChartEditorOption : uint8_t {
   ceAdd,
   ceDelete,

@@ -107,6 +107,7 @@ public:
   TPieSeries* DragPie() const { return FDragPie; }
   int DragSlice() const { return FDragSlice; }
 
+  // The buttons' clicks: each picks what a drag on the chart does, or opens the editor or preview.
   void NormalClick(TObject* Sender);
   void RotateClick(TObject* Sender);
   void MoveClick(TObject* Sender);

@@ -35,6 +35,7 @@ public:
   explicit TBrushDialog(TComponent* AOwner);
   ~TBrushDialog() override;
 
+  // The brush edited in place; set before the dialog shows.
   TChartBrush* TheBrush = nullptr;
 
   // The list's items: styles 0-7, patterns 8-19, textures 20-26.

@@ -67,6 +67,7 @@ public:
   // Points the editor at another gradient (nil binds nothing).
   virtual void BindGradient(TCustomGrafGradient* Gradient);
 
+  // The gradient edited in place (Tag when nil at showing).
   TCustomGrafGradient* TheGradient = nullptr;
   // The gradient's end colour belongs to its owner (a bar or pipe series).
   bool OwnerColorMode() const { return FOwnerColor; }

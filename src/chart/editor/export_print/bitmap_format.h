@@ -11,11 +11,13 @@ class TBMPOptions : public TForm {
 public:
   explicit TBMPOptions(TComponent* AOwner);
 
+  // The colour depth list and the monochrome box.
   TLabel* Label1;
   // "Default" (the device's format), then 1, 4, 8, 15, 16, 24 and 32 bits.
   TComboFlat* CBColors;
   TCheckBox* CBMono;
 
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender);
   void CBMonoClick(TObject* Sender);
 };

@@ -34,6 +34,8 @@ public:
   explicit TGrafExportFormBase(TComponent* AOwner);
   ~TGrafExportFormBase() override;
 
+  // The dialog's controls: the picture, native and data pages; the picture format list with its option and
+  // size pages.
   TPageControl* PageControl1;
   TTabSheet *TabPicture, *TabNative, *TabData;
   TGroupBox* RGFormat;
@@ -69,6 +71,8 @@ public:
   // folder until the program ends. Empty when that mail failed.
   const std::string& MailedFileName() const { return FMailedFile; }
 
+  // Event handlers, wired in the constructor: FormShow takes the panel from Tag and fills the pages; the others
+  // follow the choices and run the copy, save or mail.
   void FormShow(TObject* Sender);
   void RGFormatClick(TObject* Sender);
   void EWidthChange(TObject* Sender);

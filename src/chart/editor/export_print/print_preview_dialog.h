@@ -27,6 +27,7 @@ public:
   // The margins at opening, which Reset brings back.
   const TRect& OldMargins() const { return FOldMargins; }
 
+  // The dialog's controls, made in the constructor: the printer bar at the top, the settings at the left.
   TPanel* PanelTop = nullptr;
   TLabel* Label1 = nullptr;
   TComboFlat* CBPrinters = nullptr;

@@ -22,12 +22,14 @@ public:
   // The tool class of the selected item, nil when none.
   TClass SelectedToolClass() const;
 
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void TabControl1Change(TObject* Sender);
   virtual void LBToolClick(TObject* Sender);
   virtual void LBToolDblClick(TObject* Sender);
   virtual void LBToolDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
 
+  // The form's controls, made in the constructor: button "Add".
   TTabControl* TabControl1;
   TListBox* LBTool;
   TButton* BOk;

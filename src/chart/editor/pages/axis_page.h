@@ -53,6 +53,7 @@ public:
   TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis);
   ~TFormGrafAxis() override;
 
+  // The axis shown; the fill flags that quiet the handlers; the embedded font editors of the labels and title.
   TChartAxis* CurrentAxis = nullptr;
   bool FillingPage = true;
   bool FillingScales = false;

@@ -21,6 +21,7 @@ public:
   // Loads the function into the controls; nothing here.
   virtual void LoadFunction() {}
 
+  // The function edited: from Tag, or the one the host page made on apply.
   TGrafFunction* TheFunction = nullptr;
   // Enables the hosting page's Apply button.
   void MarkChanged();

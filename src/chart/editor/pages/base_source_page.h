@@ -14,6 +14,7 @@ class TBaseSourceEditor : public TForm {
 public:
   explicit TBaseSourceEditor(TComponent* AOwner);
 
+  // The series whose source the page edits, from Tag.
   TChartSeries* TheSeries = nullptr;
   TButton* ApplyButton() const { return BApply; }
 

@@ -38,6 +38,7 @@ public:
   explicit TFormGrafGeneral(TComponent* AOwner) : TFormGrafGeneral(AOwner, nullptr) {}
   TFormGrafGeneral(TComponent* AOwner, TCustomChart* Chart);
 
+  // The chart edited, given to the constructor.
   TCustomChart* TheChart = nullptr;
 
 protected:

@@ -20,6 +20,7 @@ public:
   // Binds the legend and embeds the two shape editors.
   void BindLegend(TCustomChartLegend* Legend);
 
+  // The legend bound; Filling while the controls are filled; the embedded shape editors of the legend and its title.
   TCustomChartLegend* EditedLegend = nullptr;
   bool Filling = true;
   TFormGrafShape* LegendShapeEditor = nullptr;

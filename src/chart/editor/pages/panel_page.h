@@ -17,6 +17,7 @@ public:
   explicit TFormGrafPanel(TComponent* AOwner) : TFormGrafPanel(AOwner, nullptr) {}
   TFormGrafPanel(TComponent* AOwner, TCustomGrafPanelExtended* Panel);
 
+  // The panel edited, given to the constructor; the embedded gradient editor.
   TCustomGrafPanelExtended* EditedChart = nullptr;
   TGrafGradientEditor* GradientEditor = nullptr;
 

@@ -38,6 +38,7 @@ public:
   static TCustomForm* CreateSeriesEditorPage(TWinControl* Parent, TClass FormClass, int TabIndex,
                                              const std::string& Caption, TChartSeries* Series);
 
+  // The series shown and the one before it; the flags that quiet the handlers and hide tabs.
   TChartSeries* CurrentSeries = nullptr;
   TChartSeries* PreviousSeries = nullptr;
   bool ChangingSeries = true;

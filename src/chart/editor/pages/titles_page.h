@@ -16,6 +16,7 @@ public:
   explicit TFormGrafTitle(TComponent* AOwner) : TFormGrafTitle(AOwner, nullptr, nullptr) {}
   TFormGrafTitle(TComponent* AOwner, TChartTitle* Title, TCustomChart* Chart);
 
+  // The chart and the title shown; the title's embedded shape editor; Filling while the controls are filled.
   TCustomChart* EditedChart = nullptr;
   TChartTitle* CurrentTitle = nullptr;
   TFormGrafShape* TitleShapeEditor = nullptr;

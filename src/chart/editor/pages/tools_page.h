@@ -33,6 +33,8 @@ public:
   TCustomForm* ToolEditor() const { return FToolEditor; }
   TGrafCustomTool* CurrentTool() const;
 
+  // Event handlers, wired in the constructor: FormShow takes the chart from Tag and lists its tools; the others act
+  // on the chosen tool.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void LBToolsClick(TObject* Sender);
@@ -44,6 +46,7 @@ public:
   virtual void BMoveUpClick(TObject* Sender);
   virtual void BMoveDownClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Add", "Delete"; check boxes "Active", "Show in this editor".
   TListBox* LBTools;
   TSplitter* Splitter1;
   TPanel* PanelToolEditor;

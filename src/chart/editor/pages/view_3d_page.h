@@ -20,6 +20,7 @@ public:
   // 3D tab becomes active. Brings "Options" to the front.
   void ApplyEnabling();
 
+  // The panel edited, given to the constructor; Filling while the controls are filled.
   TCustomGrafPanel* EditedChart = nullptr;
   bool Filling = false;
   bool OrthogonalPossible = true;

@@ -16,6 +16,7 @@ public:
   explicit TFormGrafWall(TComponent* AOwner) : TFormGrafWall(AOwner, nullptr) {}
   TFormGrafWall(TComponent* AOwner, TCustomChartWall* Wall);
 
+  // The wall shown, given to the constructor or chosen on the page.
   TCustomChartWall* CurrentWall = nullptr;
 
 protected:

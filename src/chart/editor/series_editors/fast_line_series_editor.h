@@ -14,6 +14,8 @@ public:
   explicit TFastLineSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
   void BColorClick(TObject* Sender) override;
   // Event handlers, wired in the constructor; each writes a control's change to the edited object.

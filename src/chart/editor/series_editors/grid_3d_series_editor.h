@@ -21,6 +21,7 @@ public:
   void LoadSeries(TCustom3DPaletteSeries* Series);
   void HandlePanelEvent(TGrafEvent* Event) override;
 
+  // The form's controls, made in the constructor: button "Remove custom colors".
   TButton* BRemove;
   TTimer* Timer1;
 

@@ -13,6 +13,7 @@ public:
   explicit TWindRoseEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
   void UpdateAngleControls() override {}

@@ -23,6 +23,7 @@ public:
   TAnnotationTool* Tool() const { return FTool; }
   TFormGrafShape* ShapeEditor() const { return FShapeEditor; }
 
+  // The form's controls, made in the constructor, by tab.
   TPageControl* PageControl1;
   // Options
   TTabSheet* TabOptions;

@@ -14,6 +14,8 @@ public:
   explicit TAxisArrowToolEditor(TComponent* AOwner);
   TAxisArrowTool* Arrow() const;
 
+  // The form's controls, made in the constructor: button "Pattern"; boxes "Length", "Scroll", "Size", "Width"; list
+  // "Position"; check box "Inverted Scroll".
   TButton* Button1;
   TLabel* LL;
   TEdit* ELength;
@@ -34,6 +36,7 @@ public:
   TUpDown* UDWidth;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

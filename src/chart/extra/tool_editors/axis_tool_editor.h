@@ -18,6 +18,7 @@ public:
   explicit TAxisToolEditor(TComponent* AOwner);
   TGrafCustomToolAxis* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: list "Axis"; button "Border".
   TPanel* PanelTop;
   TLabel* Label1;
   TComboFlat* CBAxis;

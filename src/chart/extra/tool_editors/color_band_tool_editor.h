@@ -17,6 +17,9 @@ public:
   explicit TColorBandToolEditor(TComponent* AOwner);
   TColorBandTool* Band() const;
 
+  // The form's controls, made in the constructor: on the form, button "Pattern"; on "Values", boxes "Start value", "End
+  // value"; check box "Allow drag"; button "Border"; on "Options", buttons "Gradient", "Color"; box "Transparency";
+  // check boxes "Draw Behind", "Draw Behind Axes"; list "Cursor".
   TButton* BPattern;
   TPageControl* PageControl1;
   TTabSheet* TabValues;
@@ -40,6 +43,7 @@ public:
   TComboFlat* CBCursor;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -14,6 +14,8 @@ public:
   explicit TColorLineToolEditor(TComponent* AOwner);
   TColorLineTool* Line() const;
 
+  // The form's controls, made in the constructor: on "Value", box "Value"; list "Style"; on "Options", check boxes
+  // "Allow Drag", "Drag Repaint", "No Limit Drag", "Draw Behind", "Draw 3D".
   TPageControl* PageControl1;
   TTabSheet* TabValue;
   TLabel* Label2;
@@ -28,6 +30,7 @@ public:
   TCheckBox* CBDraw3D;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

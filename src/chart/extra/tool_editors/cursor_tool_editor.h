@@ -15,6 +15,8 @@ public:
   explicit TCursorToolEditor(TComponent* AOwner);
   TCursorTool* Cursor() const;
 
+  // The form's controls, made in the constructor: button "Pen"; list "Style"; check boxes "Snap", "Follow mouse", "Use
+  // Series Z"; box "Click tolerance".
   TButtonPen* BPen;
   TLabel* Label2;
   TComboFlat* CBStyle;
@@ -27,6 +29,7 @@ public:
   TLabel* Label4;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
   void CBSeriesChange(TObject* Sender) override;
 

@@ -10,8 +10,10 @@ class TDragMarksToolEditor : public TSeriesToolEditor {
 public:
   explicit TDragMarksToolEditor(TComponent* AOwner);
 
+  // The form's controls, made in the constructor: button "Reset positions".
   TButton* Button1;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 };

@@ -15,6 +15,8 @@ public:
   explicit TDrawLineEdit(TComponent* AOwner);
   TDrawLineTool* DrawLine() const;
 
+  // The form's controls, made in the constructor: list "Mouse button"; button "Pen"; check boxes "Enable drawing",
+  // "Enable Select", "Select new lines"; box "Click tolerance".
   TLabel* Label11;
   TComboFlat* CBButton;
   TButtonPen* BPen;
@@ -27,6 +29,7 @@ public:
   TLabel* Label3;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

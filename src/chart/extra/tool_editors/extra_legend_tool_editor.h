@@ -10,5 +10,6 @@ class TExtraLegendEditor : public TSeriesToolEditor {
 public:
   explicit TExtraLegendEditor(TComponent* AOwner);
 
+  // The form's controls, made in the constructor: button "Edit Legend".
   TButton* Button1;
 };

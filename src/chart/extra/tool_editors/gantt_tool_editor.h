@@ -14,6 +14,8 @@ public:
   explicit TGanttToolEditor(TComponent* AOwner);
   TGanttTool* Gantt() const;
 
+  // The form's controls, made in the constructor: box "Resize pixels tolerance"; check boxes "Allow Drag", "Allow
+  // Resize"; list "Cursor".
   TLabel* Label2;
   TEdit* Edit1;
   TUpDown* UpDown1;
@@ -25,6 +27,7 @@ public:
   TComboFlat* CBCursorResize;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -20,6 +20,7 @@ public:
   // Band1 on the first tab, Band2 on the second.
   TGridBandBrush* CurrentBand() const;
 
+  // The form's controls, made in the constructor: buttons "Pattern", "Back", "Gradient"; box "Transparency".
   TTabControl* TabControl1;
   TButton* BBand1;
   TDraw3D* Draw3D1;
@@ -30,6 +31,7 @@ public:
   TButtonGradient* ButtonGradient1;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
   // Shows the band of the chosen tab in the controls above.

@@ -14,6 +14,7 @@ public:
   explicit TGridTransposeToolEdit(TComponent* AOwner);
   TGridTransposeTool* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: list "Grid 3D Series"; button "Transpose now".
   TLabel* Label1;
   TComboFlat* CBSeries;
   TButton* BTranspose;

@@ -15,12 +15,15 @@ public:
   explicit TChartImageToolEditor(TComponent* AOwner);
   TChartImageTool* ImageTool() const;
 
+  // The form's controls, made in the constructor: group box "Image"; buttons "Image", "Save".
   TGroupBox* GroupBox2;
   TImage* Image1;
   TButton* Button1;
   TButton* BSave;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
 
 private:

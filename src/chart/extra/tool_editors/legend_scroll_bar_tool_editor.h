@@ -18,6 +18,8 @@ public:
   explicit TScrollbarEditor(TComponent* AOwner);
   TGrafScrollBar* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: buttons "Border", "Thumb", "Back", "Arrows", "Back Color",
+  // "Gradient"; list "Bevel"; check box "Auto-repeat"; boxes "Size", "Initial delay".
   TButtonPen* ButtonPen1;
   TButton* Button1;
   TButton* Button2;

@@ -15,6 +15,8 @@ public:
   explicit TLightToolEditor(TComponent* AOwner);
   TLightTool* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: sliders "Left", "Top", "Factor"; list "Style"; check box "Follow
+  // mouse".
   TLabel* Label1;
   TTrackBar* TBLeft;
   TLabel* Label2;

@@ -17,6 +17,7 @@ public:
   ~TMarksTipToolEdit() override;
   TMarksTipTool* Tip() const;
 
+  // The form's controls, made in the constructor: list "Style"; choice "Mouse action"; box "Delay".
   TLabel* Label2;
   TComboFlat* CBMarkStyle;
   TRadioGroup* RGMouseAction;
@@ -26,6 +27,7 @@ public:
   TLabel* Label4;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
 

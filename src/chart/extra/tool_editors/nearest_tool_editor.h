@@ -15,6 +15,8 @@ public:
   explicit TNearestToolEdit(TComponent* AOwner);
   TNearestTool* Nearest() const;
 
+  // The form's controls, made in the constructor: buttons "Pen", "Brush", "Line"; box "Size"; list "Style"; check box
+  // "Full Repaint".
   TButtonPen* BPen;
   TButton* Button1;
   TButtonPen* BLine;
@@ -26,6 +28,7 @@ public:
   TCheckBox* CBFull;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -15,6 +15,7 @@ public:
   explicit TPieToolEditor(TComponent* AOwner);
   TPieTool* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: list "Pie Series"; choice "Style"; button "Border".
   TLabel* Label1;
   TComboBox* CBPieSeries;
   TRadioGroup* RGStyle;

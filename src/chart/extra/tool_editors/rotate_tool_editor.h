@@ -16,6 +16,7 @@ public:
   explicit TRotateToolEditor(TComponent* AOwner);
   TRotateTool* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: check box "Inverted"; lists "Style", "Button"; button "Outline".
   TCheckBox* CBInverted;
   TLabel* Label1;
   TComboFlat* CBStyle;

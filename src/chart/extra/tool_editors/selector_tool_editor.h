@@ -17,6 +17,8 @@ public:
   explicit TSelectorToolEditor(TComponent* AOwner);
   TSelectorTool* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: buttons "Handles", "Color"; box "Size"; check boxes "Allow Drag",
+  // "Allow Resize Chart".
   TButtonPen* ButtonPen1;
   TButtonColor* ButtonColor1;
   TLabel* Label1;

@@ -14,6 +14,8 @@ public:
   explicit TSeriesAnimToolEditor(TComponent* AOwner);
   TSeriesAnimationTool* Anim() const;
 
+  // The form's controls, made in the constructor: slider "Steps"; check box "Start at Min. value"; boxes "Start Value",
+  // "Draw every"; list "Loop"; button "Execute !".
   TLabel* Label2;
   TScrollBar* SBSteps;
   TLabel* Label3;
@@ -28,6 +30,8 @@ public:
   TButton* Button1;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
   void CBSeriesChange(TObject* Sender) override;
   // Runs the animation, or stops the one running.

@@ -16,6 +16,8 @@ public:
   explicit TSeriesBandToolEdit(TComponent* AOwner);
   TSeriesBandTool* Band() const;
 
+  // The form's controls, made in the constructor: list "Series 2"; buttons "Brush", "Pen", "Gradient"; check box "Draw
+  // Behind Series"; box "Transparency".
   TLabel* Label2;
   TComboFlat* CBSeries2;
   TButton* Button1;
@@ -27,6 +29,7 @@ public:
   TUpDown* UDTransp;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -179,6 +179,7 @@ private:
   TCustomChartLegend* FLegend = nullptr;
   // The legend's size hook is a chain: each bar calls the hook it found.
   struct TSizeHook {
+    // The bar whose hook this is.
     TLegendScrollBar* Bar;
     void operator()(TCustomChartLegend* Legend, int& Size) const;
   };
