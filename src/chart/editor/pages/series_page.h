@@ -25,7 +25,7 @@ class TFormGrafShape;
 // the registry does not hold, or a class that is no form.
 TClass FindEditorFormClass(const TCustomChartElement* Element);
 
-// The series page's form (see the top of this file); the chart editor sets CurrentSeries through the combo.
+// The series page's form (see the top of this file); its combo picks CurrentSeries, which the tabs edit.
 class TFormGrafSeries : public TForm, public IPanelEventListener {
   ZV_CLASS(TFormGrafSeries)
 public:
