@@ -11,7 +11,7 @@
 // All axes of a chart, the six standard ones first, then the custom ones.
 class TChartAxes : public TObject {
 public:
-  // A view of Chart's axis list; owns no axis.
+  // Empty; lists Chart's axes as they are made, owning none.
   explicit TChartAxes(TCustomAxisPanel* Chart) : FChart(Chart) {}
   ~TChartAxes() override;
   std::string ClassName() const override { return "TChartAxes"; }
@@ -73,7 +73,7 @@ class TGrafCustomTool;
 // The chart's tools, in the order they are told of events.
 class TChartTools : public TObject {
 public:
-  // Owns the tools; Chart is told of their changes.
+  // Empty; Clear frees the tools listed, the destructor does not.
   explicit TChartTools(TCustomAxisPanel* Chart) : FChart(Chart) {}
   ~TChartTools() override;
   std::string ClassName() const override { return "TChartTools"; }
