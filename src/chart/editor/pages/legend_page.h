@@ -54,7 +54,8 @@ protected:
 
   // The form's controls, made in the constructor: on "Style", check boxes "Visible", "Inverted", "Font Series Color";
   // button "Dividing Lines"; on "Position", check boxes "Resize Chart", "Custom", "Percent"; choice "Position"; on
-  // "Options", check box "Visible".
+  // "Symbols", the symbol editor; on "Title", its own "Options" tab with check box "Visible" beside the title's shape
+  // editor tabs.
   TPageControl* PageControl1;
   TTabSheet* TabSheet1;
   TTabSheet* TabSheet3;

@@ -52,8 +52,8 @@ protected:
   void RefreshDefaultColor();
 
   // The form's controls, made in the constructor: on "Global", buttons "Brush", "Border"; on "Shapes", buttons "+",
-  // "-"; on "Values", boxes "Text", "Z"; on "Format", buttons "Border", "Brush", "Gradient", "Color"; check boxes
-  // "Global", "Default", "Closed", "Visible"; box "Transparency".
+  // "-" and the chosen shape's own tabs: on "Values", boxes "Text", "Z"; on "Format", buttons "Border", "Brush",
+  // "Gradient", "Color"; check boxes "Global", "Default", "Closed", "Visible"; box "Transparency"; and "Points".
   TPageControl* PageControl2;
   TTabSheet* TabGlobal;
   TTabSheet* TabShapes;

@@ -29,8 +29,8 @@ protected:
   virtual void CBOtherSideClick(TObject* Sender);
 
   // The form's controls, made in the constructor: on "Format", buttons "Rows", "Columns"; check boxes "Inverted",
-  // "Automatic"; group box "Position"; boxes "Left", "Top"; on "Format", check boxes "Visible", "Font Series Color",
-  // "Other Side".
+  // "Automatic"; group box "Position"; boxes "Left", "Top"; on "Legend", its own "Format" tab with check boxes
+  // "Visible", "Font Series Color", "Other Side"; the "Text" tabs hold font editors.
   TPageControl* PageControl1;
   TTabSheet* TabFormat;
   TTabSheet* TabLegend;
