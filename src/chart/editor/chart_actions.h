@@ -10,9 +10,11 @@
 class TCustomChartAction : public TCustomAction {
   ZV_CLASS(TCustomChartAction)
 public:
+  // No chart: acts on the focused one.
   explicit TCustomChartAction(TComponent* AOwner) : TCustomAction(AOwner) {}
   ~TCustomChartAction() override;
 
+  // The chart acted on (forgotten when freed); nil for the focused chart.
   TCustomChart* Chart() const { return FChart; }
   void SetChart(TCustomChart* Value);
   // Without Chart any chart; with it only that one.
@@ -37,6 +39,7 @@ private:
 class TChartAction : public TCustomChartAction {
   ZV_CLASS(TChartAction)
 public:
+  // No chart, no caption.
   explicit TChartAction(TComponent* AOwner) : TCustomChartAction(AOwner) {}
 };
 
@@ -44,6 +47,7 @@ public:
 class TChartActionEdit : public TChartAction {
   ZV_CLASS(TChartActionEdit)
 public:
+  // Sets the caption and hint.
   explicit TChartActionEdit(TComponent* AOwner);
   void ExecuteTarget(TObject* Target) override;
 };
@@ -52,6 +56,7 @@ public:
 class TChartActionCopy : public TChartAction {
   ZV_CLASS(TChartActionCopy)
 public:
+  // Sets the caption and hint.
   explicit TChartActionCopy(TComponent* AOwner);
   void ExecuteTarget(TObject* Target) override;
 };
@@ -60,6 +65,7 @@ public:
 class TChartActionPrint : public TChartAction {
   ZV_CLASS(TChartActionPrint)
 public:
+  // Sets the caption and hint.
   explicit TChartActionPrint(TComponent* AOwner);
   void ExecuteTarget(TObject* Target) override;
 };
@@ -68,6 +74,7 @@ public:
 class TChartActionSave : public TChartAction {
   ZV_CLASS(TChartActionSave)
 public:
+  // Sets the caption and hint.
   explicit TChartActionSave(TComponent* AOwner);
   void ExecuteTarget(TObject* Target) override;
 };

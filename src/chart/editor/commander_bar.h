@@ -23,6 +23,7 @@ class TPieSeries;
 class TCustomGrafCommander : public TCustomPanelNoCaption, public IPanelEventListener {
   ZV_CLASS(TCustomGrafCommander)
 public:
+  // No panel until Panel is set.
   explicit TCustomGrafCommander(TComponent* AOwner);
   ~TCustomGrafCommander() override;
 
@@ -37,6 +38,7 @@ public:
   // Called for each owned control just before the bar frees it.
   virtual void ControlRemoved(TControl*) {}
 
+  // The panel worked on (the bar listens to it), and whether the buttons stand in a column.
   TCustomGrafPanel* Panel() const { return FPanel; }
   void SetPanel(TCustomGrafPanel* Value) { AssignPanel(Value); }
   bool Vertical() const { return FVertical; }
@@ -70,9 +72,12 @@ protected:
 class TGrafCommander : public TCustomGrafCommander {
   ZV_CLASS(TGrafCommander)
 public:
+  // Makes its buttons; no panel until Panel is set.
   explicit TGrafCommander(TComponent* AOwner);
   ~TGrafCommander() override;
 
+  // The components the Edit and Print buttons use (the plain editor and preview when nil); whether a drag
+  // on a pie explodes the slice; whether the label beside the buttons shows what a drag does.
   TChartEditor* ChartEditor() const { return FChartEditor; }
   void SetChartEditor(TChartEditor* Value);
   TChartPreviewer* Previewer() const { return FPreviewer; }
@@ -80,6 +85,7 @@ public:
   bool EnablePieExploding = true;
   bool LabelValues() const { return FLabelValues; }
   void SetLabelValues(bool Value);
+  // Told after the Edit button's editor closed, and of every label text (which it may change).
   std::function<void(TObject* Sender, TCustomChart* Chart)> OnEditedChart;
   std::function<void(TObject* Sender, std::string& Text)> OnSetLabel;
 
@@ -92,6 +98,7 @@ public:
   // Rebuilds the buttons, the separators and the label.
   void CreateControls();
 
+  // The bar's own controls (nil before CreateControls), and the drag under way.
   TSpeedButton* ButtonNormal() const { return FNormal; }
   TSpeedButton* ButtonRotate() const { return FRotate; }
   TSpeedButton* ButtonMove() const { return FMove; }

@@ -35,6 +35,7 @@ inline constexpr TChartPreviewOptions DefaultPreviewOptions = TChartPreviewOptio
 class TCustomChartEditor : public TComponent {
   ZV_CLASS(TCustomChartEditor)
 public:
+  // No chart until Chart is set.
   explicit TCustomChartEditor(TComponent* AOwner) : TComponent(AOwner) {}
   ~TCustomChartEditor() override;
 
@@ -43,6 +44,7 @@ public:
   virtual void AssignChart(TCustomChart* Value);
   virtual void ShowEditor() {}
 
+  // The chart the window opens on (forgotten when freed), and the window's caption.
   TCustomChart* Chart() const { return FChart; }
   void SetChart(TCustomChart* Value) { AssignChart(Value); }
   const std::string& Title() const { return FTitle; }
@@ -62,6 +64,7 @@ protected:
 class TChartEditor : public TCustomChartEditor {
   ZV_CLASS(TChartEditor)
 public:
+  // No chart until Chart (or Series) is set.
   explicit TChartEditor(TComponent* AOwner) : TCustomChartEditor(AOwner) {}
   ~TChartEditor() override;
 
@@ -69,6 +72,8 @@ public:
   // Opens the editor modally; nothing without a chart.
   void ShowEditor() override;
 
+  // The window's settings: the chart repaints at each change (false: only at the end), the tab shown first
+  // and the ones hidden, highlighted tabs, what the series list allows, a remembered place, tree mode.
   bool AutoRepaint = true;
   TChartEditorTab DefaultTab = cetMain;
   TChartEditorHiddenTabs HideTabs;
@@ -76,6 +81,7 @@ public:
   TChartEditorOptions Options = DefaultEditorOptions;
   bool RememberPosition = false;
   bool TreeView = false;
+  // The series the window opens on; nil for the chart's first page.
   TChartSeries* Series() const { return FSeries; }
   // A series of another chart brings its chart along.
   void SetSeries(TChartSeries* Value);
@@ -92,11 +98,14 @@ private:
 class TChartPreviewer : public TCustomChartEditor {
   ZV_CLASS(TChartPreviewer)
 public:
+  // No chart until Chart is set.
   explicit TChartPreviewer(TComponent* AOwner) : TCustomChartEditor(AOwner) {}
 
   // Opens the print preview modally; nothing without a chart.
   void ShowEditor() override;
 
+  // The preview's settings: what the user may change, the paper colour, the window's state, and a call
+  // after each drawing of the page.
   TChartPreviewOptions Options = DefaultPreviewOptions;
   TColor PaperColor = clWhite;
   TWindowState WindowState = wsNormal;

@@ -22,6 +22,7 @@
 class TPreviewGradient : public TCustomGrafPanelExtended {
   ZV_CLASS(TPreviewGradient)
 public:
+  // No gradient shown until the editor binds one.
   explicit TPreviewGradient(TComponent* AOwner);
   void DrawChartContents(const TRect& Bounds) override;
 };
@@ -31,6 +32,7 @@ public:
 class TGradientColorButton : public TButtonColor {
   ZV_CLASS(TGradientColorButton)
 public:
+  // OnSetColor receives the colour the user chose.
   explicit TGradientColorButton(TComponent* AOwner) : TButtonColor(AOwner) {}
   std::function<void(TColor)> OnSetColor;
   void Click() override;
@@ -55,6 +57,7 @@ constexpr int GradientPresetCount = 17;
 class TGrafGradientEditor : public TForm {
   ZV_CLASS(TGrafGradientEditor)
 public:
+  // A dialog with OK and Cancel, bound to no gradient (Tag at showing, or BindGradient).
   explicit TGrafGradientEditor(TComponent* AOwner);
   // Embedded in a host page: no OK and Cancel panel, the form shorter by the
   // height of the OK button.
@@ -163,8 +166,10 @@ bool RunGradientEditor(TComponent* Owner, TCustomGrafGradient* Gradient, bool Ow
 class TButtonGradient : public TGrafButton {
   ZV_CLASS(TButtonGradient)
 public:
+  // Linked to no gradient: acts as a plain button until LinkGradient.
   explicit TButtonGradient(TComponent* AOwner) : TGrafButton(AOwner) {}
 
+  // The gradient the button shows and edits (nil: none).
   void LinkGradient(TCustomGrafGradient* Gradient);
   TCustomGrafGradient* LinkedGradient() const { return dynamic_cast<TCustomGrafGradient*>(FLinkedObject); }
   // The editor runs in owner-colour mode.

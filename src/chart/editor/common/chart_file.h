@@ -28,6 +28,7 @@
 class TChartChart : public TChart {
   ZV_CLASS(TChartChart)
 public:
+  // As TChart.
   explicit TChartChart(TComponent* AOwner) : TChart(AOwner) {}
 };
 
@@ -35,6 +36,7 @@ public:
 class TODBCChart : public TChart {
   ZV_CLASS(TODBCChart)
 public:
+  // As TChart.
   explicit TODBCChart(TComponent* AOwner) : TChart(AOwner) {}
 };
 
@@ -105,10 +107,12 @@ public:
   // Series nil exports every series of the chart, side by side.
   TSeriesData(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
 
+  // The columns written besides the values: point colours, the point index, a header line, labels.
   bool WithColors = false;
   bool WithIndex = false;
   bool IncludeHeader = false;
   bool WithLabels = true;
+  // The chart and series exported, and the Contents bits found by GuessContents.
   TCustomAxisPanel* Chart() const { return FChart; }
   TChartSeries* Series() const { return FSeries; }
   int Contents() const { return FContents; }
@@ -155,6 +159,8 @@ private:
 class TSeriesDataText : public TSeriesData {
   ZV_CLASS(TSeriesDataText)
 public:
+  // Series nil exports every series; the field separator, and the quote around texts (empty: only a field that needs
+  // it is quoted, in double quotes).
   TSeriesDataText(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   char Delimiter = '\t';
   std::string Quotes;
@@ -186,6 +192,7 @@ private:
 class TSeriesDataXML : public TSeriesData {
   ZV_CLASS(TSeriesDataXML)
 public:
+  // Series nil exports every series.
   TSeriesDataXML(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   // "ISO-8859-1" (or "shift_jis" for a Japanese system language); the text is
   // written in this encoding, characters outside it as character references.
@@ -206,6 +213,7 @@ private:
 class TSeriesDataHTML : public TSeriesData {
   ZV_CLASS(TSeriesDataHTML)
 public:
+  // Series nil exports every series.
   TSeriesDataHTML(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   std::string ExportText() override;
   std::string PointLine(int Index) override;
@@ -218,6 +226,7 @@ public:
 class TSeriesDataXLS : public TSeriesData {
   ZV_CLASS(TSeriesDataXLS)
 public:
+  // Series nil exports every series.
   TSeriesDataXLS(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   std::string PointLine(int Index) override;
   void SaveTextToStream(TStream& Stream) override;

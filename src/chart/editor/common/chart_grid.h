@@ -35,6 +35,7 @@ using TSetEditEvent = std::function<void(TObject* Sender, int ACol, TGridRow ARo
 class TCustomChartGrid : public TCustomGrid, public IPanelEventListener {
   ZV_CLASS(TCustomChartGrid)
 public:
+  // Empty until Chart or Series is set.
   explicit TCustomChartGrid(TComponent* AOwner);
   ~TCustomChartGrid() override;
 
@@ -77,6 +78,8 @@ public:
   // The cell at a client point; column and row -1 off the cells.
   TGridCell MouseCoord(int X, int Y) const;
 
+  // Told after the user changed a point's colour; asked before an edit starts (Allow false refuses it); told
+  // of every text stored.
   TNotifyEvent OnChangeColor;
   TEditingCellEvent OnEditingCell;
   TSetEditEvent OnSetEditText;
@@ -118,6 +121,7 @@ public:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void DblClick() override;
+  // The text a cell's editor starts with, and an edit stored (a refused text is reported, not stored).
   std::string GetEditText(int ACol, TGridRow ARow) { return CellText(ACol, ARow); }
   void SetEditText(int ACol, TGridRow ARow, const std::string& Value);
 
@@ -205,6 +209,7 @@ private:
 class TChartGrid : public TCustomChartGrid {
   ZV_CLASS(TChartGrid)
 public:
+  // Empty until Chart or Series is set.
   explicit TChartGrid(TComponent* AOwner) : TCustomChartGrid(AOwner) {}
 };
 
@@ -212,8 +217,10 @@ public:
 class TChartGridNavigator : public TCustomGrafNavigator {
   ZV_CLASS(TChartGridNavigator)
 public:
+  // Bound to no grid until Grid is set.
   explicit TChartGridNavigator(TComponent* AOwner);
   ~TChartGridNavigator() override;
+  // The grid the buttons move through (forgotten when freed).
   TCustomChartGrid* Grid() const { return FGrid; }
   void SetGrid(TCustomChartGrid* Value);
   void EnableButtons() override;

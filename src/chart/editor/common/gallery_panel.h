@@ -74,9 +74,12 @@ private:
 class TChartGalleryPanel : public TCustomPanelNoCaption {
   ZV_CLASS(TChartGalleryPanel)
 public:
+  // Empty; CreateGalleryPage fills it.
   explicit TChartGalleryPanel(TComponent* AOwner);
   ~TChartGalleryPanel() override;
 
+  // Settings: the selected miniature offers its sub-styles (an arrow, a pop-up); the selected one turns
+  // towards the viewer; the grid's rows and columns; smoothing; 3D miniatures.
   bool DisplaySub() const { return FDisplaySub; }
   void SetDisplaySub(bool Value) { FDisplaySub = Value; }
   bool FocusRotation() const { return FFocusRotation; }
@@ -95,10 +98,14 @@ public:
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
 
+  // Told when a miniature is chosen (double click, ChooseSelected), when the selection moves, when a sub-style is
+  // picked.
   TNotifyEvent OnSelectedChart;
   TNotifyEvent OnChangeChart;
   TNotifyEvent OnSubSelected;
 
+  // The miniatures and the one selected; what the page lists (functions rather than series, only types
+  // that can replace ReferenceSeries); whether this panel is itself a sub-gallery.
   TChartList Charts;
   TGalleryChart* SelectedChart = nullptr;
   bool FunctionsMode = false;
@@ -111,11 +118,15 @@ public:
   TGrafSeriesType* SubType = nullptr;
   TChartSeries* SubSeries = nullptr;
 
+  // A miniature's cell in pixels, from the last layout.
   int CellWidth() const { return FCellWidth; }
   int CellHeight() const { return FCellHeight; }
   // The sub-gallery pop-up while it shows (nil otherwise).
   TPopupForm* SubGalleryForm() const { return FSubForm; }
 
+  // Filling and selecting: a miniature of a registered type; every type of a gallery page; the selection and
+  // its look; the cells laid out again; the sub-style pop-up; the type, function and sub-style of the
+  // selected miniature (false when none); a miniature of one sub-style.
   TGalleryChart* AddGalleryChart(const TGrafSeriesType& Type);
   void CreateGalleryPage(const std::string& Page);
   virtual void SelectChart(TGalleryChart* Chart);

@@ -27,6 +27,7 @@ class TCustomGrafNavigator;
 class TGrafNavButton : public TSpeedButton {
   ZV_CLASS(TGrafNavButton)
 public:
+  // Index: its place in the bar (a TGrafNavigateBtn).
   explicit TGrafNavButton(TComponent* AOwner);
   ~TGrafNavButton() override;
   int Index = 0;
@@ -50,6 +51,7 @@ private:
 class TCustomGrafNavigator : public TCustomPanelNoCaption, public IPanelEventListener {
   ZV_CLASS(TCustomGrafNavigator)
 public:
+  // Makes the nine buttons; no panel until Panel is set.
   explicit TCustomGrafNavigator(TComponent* AOwner);
   ~TCustomGrafNavigator() override;
 
@@ -63,6 +65,7 @@ public:
   // Dynamic: a button was clicked.
   virtual void BtnClick(int Index);
 
+  // The panel listened to, and a button by its kind.
   TCustomGrafPanel* Panel() const { return FPanel; }
   TGrafNavButton* Buttons(TGrafNavigateBtn Button) const { return FButtons[Button]; }
   // Custom hints, one a line in button order; an empty line keeps the default.
@@ -74,6 +77,7 @@ public:
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
 
+  // Told after a button's own action, with its index.
   TNotifyButtonClickedEvent OnButtonClicked;
 
   void HandlePanelEvent(TGrafEvent* Event) override { ChartEvent(Event); }
@@ -81,6 +85,7 @@ public:
   void SetEnabled(bool Value) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
+  // The smallest button, pixels.
   static constexpr int MinButtonWidth = 20;
   static constexpr int MinButtonHeight = 18;
 

@@ -34,9 +34,12 @@ bool PrintersInstalled();
 class TGrafPreviewPanel : public TCustomGrafPanelExtended {
   ZV_CLASS(TGrafPreviewPanel)
 public:
+  // No panel until Panel is set.
   explicit TGrafPreviewPanel(TComponent* AOwner);
   ~TGrafPreviewPanel() override;
 
+  // What the mouse may do (drag the margin lines, move the printed area, drag a picture of the chart), whether
+  // the page is drawn from a bitmap, the margin lines' pen and the paper's orientation.
   bool AllowResize() const { return FAllowResize; }
   void SetAllowResize(bool Value) { FAllowResize = Value; }
   bool AllowMove() const { return FAllowMove; }

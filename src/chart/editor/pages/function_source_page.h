@@ -13,9 +13,12 @@
 class TGrafFuncEditor : public TBaseSourceEditor, public IPanelEventListener {
   ZV_CLASS(TGrafFuncEditor)
 public:
+  // The series comes in Tag when the page shows.
   explicit TGrafFuncEditor(TComponent* AOwner);
   ~TGrafFuncEditor() override;
 
+  // The page's parts: the list of several sources, the function's options form (nil when it has none), the
+  // tabs, and the timers that bring the "Options" and source tabs to the front after a choice.
   TSelectListForm* SelectList() const { return FSelectList; }
   TForm* OptionsEditor() const { return FOptions; }
   TPageControl* Pages() const { return PageControl1; }
