@@ -177,6 +177,8 @@ public:
   // The series itself is making or clearing levels.
   bool CreatingLevels() const { return FCreatingLevels; }
 
+  // Called before each level's lines are drawn (its index, the pen applied); and for each level made
+  // automatically, to change its value and colour.
   TOnBeforeDrawLevelEvent OnBeforeDrawLevel;
   TOnGetLevelEvent OnGetLevel;
 

@@ -93,6 +93,7 @@ public:
   struct TCandleGeometry {
     int X, YOpen, YHigh, YLow, YClose, Left, Right;
   };
+  // The pixels of day Index on the series' axes.
   TCandleGeometry CandleGeometry(int Index);
   // True: the point rose (the up gradient).
   bool CandleRising(int Index);

@@ -16,6 +16,7 @@ public:
   explicit TBarSeriesEditor(TComponent* AOwner);
   ~TBarSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TStackBarSeriesEditor* StackTab() const { return FStackForm; }
 
 protected:

@@ -14,6 +14,7 @@ public:
   explicit TCustomSeriesEditor(TComponent* AOwner);
   ~TCustomSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TSeriesPointerEditor* PointerTab() const { return FPointerForm; }
 
 protected:

@@ -18,6 +18,7 @@ public:
   explicit TPieSeriesEditor(TComponent* AOwner);
   ~TPieSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
 
 protected:

@@ -14,6 +14,7 @@ public:
   explicit TSurfaceSeriesEditor(TComponent* AOwner);
   ~TSurfaceSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TGrid3DSeriesEditor* GridTab() const { return FGridForm; }
 
 protected:

@@ -21,6 +21,7 @@ public:
   // when the series is not listed).
   static void FillSeriesCombo(TComboBox* Combo, TChartSeries* Series, TCustomAxisPanel* Chart);
 
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGrafCustomToolSeries* Tool() const { return FTool; }
 
 protected:

@@ -19,6 +19,7 @@ public:
   explicit TDonutSeriesEditor(TComponent* AOwner);
   ~TDonutSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TPieSeriesEditor* PieTab() const { return FPieForm; }
 
 protected:

@@ -18,6 +18,7 @@ public:
   explicit TErrorSeriesEditor(TComponent* AOwner);
   ~TErrorSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TBarSeriesEditor* BarTab() const { return FBarForm; }
 
 protected:

@@ -20,6 +20,7 @@ public:
   explicit TGanttSeriesEditor(TComponent* AOwner);
   ~TGanttSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TSeriesPointerEditor* PointerTab() const { return FPointerForm; }
 
 protected:

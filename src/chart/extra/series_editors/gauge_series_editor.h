@@ -19,6 +19,7 @@ public:
   explicit TGaugeSeriesEditor(TComponent* AOwner);
   ~TGaugeSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
 
 protected:

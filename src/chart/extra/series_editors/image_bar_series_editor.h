@@ -15,6 +15,7 @@ public:
   explicit TImageBarSeriesEditor(TComponent* AOwner);
   ~TImageBarSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TBarSeriesEditor* BarTab() const { return FBarForm; }
 
 protected:

@@ -18,7 +18,9 @@ public:
   explicit TPolarSeriesEditor(TComponent* AOwner);
   ~TPolarSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
+  // The editor on its further tab; nil before the form first shows a series.
   TSeriesPointerEditor* PointerTab() const { return FPointerForm; }
 
 protected:

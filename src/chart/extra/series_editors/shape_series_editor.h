@@ -22,6 +22,7 @@ class TChartShapeEditor : public TForm {
 public:
   explicit TChartShapeEditor(TComponent* AOwner);
 
+  // The font editor of its font tab; nil before the form first shows a series.
   TGrafFontEditor* FontEditor() const { return FFontEditor; }
 
 protected:

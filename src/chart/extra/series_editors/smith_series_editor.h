@@ -16,6 +16,7 @@ public:
   explicit TSmithSeriesEdit(TComponent* AOwner);
   ~TSmithSeriesEdit() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
 
 protected:

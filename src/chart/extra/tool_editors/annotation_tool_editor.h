@@ -20,7 +20,9 @@ class TAnnotationToolEdit : public TForm {
   ZV_CLASS(TAnnotationToolEdit)
 public:
   explicit TAnnotationToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TAnnotationTool* Tool() const { return FTool; }
+  // The embedded editor of the annotation's box.
   TFormGrafShape* ShapeEditor() const { return FShapeEditor; }
 
   // The form's controls, made in the constructor, by tab.

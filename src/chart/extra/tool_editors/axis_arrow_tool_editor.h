@@ -12,6 +12,7 @@ class TAxisArrowToolEditor : public TAxisToolEditor {
   ZV_CLASS(TAxisArrowToolEditor)
 public:
   explicit TAxisArrowToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TAxisArrowTool* Arrow() const;
 
   // The form's controls, made in the constructor: button "Pattern"; boxes "Length", "Scroll", "Size", "Width"; list

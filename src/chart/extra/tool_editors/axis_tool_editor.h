@@ -16,6 +16,7 @@ class TAxisToolEditor : public TForm {
   ZV_CLASS(TAxisToolEditor)
 public:
   explicit TAxisToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGrafCustomToolAxis* Tool() const { return FTool; }
 
   // The form's controls, made in the constructor: list "Axis"; button "Border".

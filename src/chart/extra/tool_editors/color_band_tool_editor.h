@@ -15,6 +15,7 @@ class TColorBandToolEditor : public TAxisToolEditor {
   ZV_CLASS(TColorBandToolEditor)
 public:
   explicit TColorBandToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TColorBandTool* Band() const;
 
   // The form's controls, made in the constructor: on the form, button "Pattern"; on "Values", boxes "Start value", "End

@@ -12,6 +12,7 @@ class TColorLineToolEditor : public TAxisToolEditor {
   ZV_CLASS(TColorLineToolEditor)
 public:
   explicit TColorLineToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TColorLineTool* Line() const;
 
   // The form's controls, made in the constructor: on "Value", box "Value"; list "Style"; on "Options", check boxes

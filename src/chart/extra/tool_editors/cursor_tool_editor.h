@@ -13,6 +13,7 @@ class TCursorToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TCursorToolEditor)
 public:
   explicit TCursorToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TCursorTool* Cursor() const;
 
   // The form's controls, made in the constructor: button "Pen"; list "Style"; check boxes "Snap", "Follow mouse", "Use

@@ -13,6 +13,7 @@ class TDrawLineEdit : public TSeriesToolEditor {
   ZV_CLASS(TDrawLineEdit)
 public:
   explicit TDrawLineEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TDrawLineTool* DrawLine() const;
 
   // The form's controls, made in the constructor: list "Mouse button"; button "Pen"; check boxes "Enable drawing",

@@ -12,6 +12,7 @@ class TGanttToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TGanttToolEditor)
 public:
   explicit TGanttToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGanttTool* Gantt() const;
 
   // The form's controls, made in the constructor: box "Resize pixels tolerance"; check boxes "Allow Drag", "Allow

@@ -16,6 +16,7 @@ class TGridBandToolEdit : public TAxisToolEditor {
   ZV_CLASS(TGridBandToolEdit)
 public:
   explicit TGridBandToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGridBandTool* Band() const;
   // Band1 on the first tab, Band2 on the second.
   TGridBandBrush* CurrentBand() const;

@@ -12,6 +12,7 @@ class TGridTransposeToolEdit : public TForm {
   ZV_CLASS(TGridTransposeToolEdit)
 public:
   explicit TGridTransposeToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGridTransposeTool* Tool() const { return FTool; }
 
   // The form's controls, made in the constructor: list "Grid 3D Series"; button "Transpose now".

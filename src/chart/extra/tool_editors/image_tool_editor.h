@@ -13,6 +13,7 @@ class TChartImageToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TChartImageToolEditor)
 public:
   explicit TChartImageToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TChartImageTool* ImageTool() const;
 
   // The form's controls, made in the constructor: group box "Image"; buttons "Image", "Save".

@@ -16,6 +16,7 @@ class TScrollbarEditor : public TForm {
   ZV_CLASS(TScrollbarEditor)
 public:
   explicit TScrollbarEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGrafScrollBar* Tool() const { return FTool; }
 
   // The form's controls, made in the constructor: buttons "Border", "Thumb", "Back", "Arrows", "Back Color",

@@ -13,6 +13,7 @@ class TLightToolEditor : public TForm {
   ZV_CLASS(TLightToolEditor)
 public:
   explicit TLightToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TLightTool* Tool() const { return FTool; }
 
   // The form's controls, made in the constructor: sliders "Left", "Top", "Factor"; list "Style"; check box "Follow

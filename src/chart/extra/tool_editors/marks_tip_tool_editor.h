@@ -15,6 +15,7 @@ class TMarksTipToolEdit : public TSeriesToolEditor {
 public:
   explicit TMarksTipToolEdit(TComponent* AOwner);
   ~TMarksTipToolEdit() override;
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TMarksTipTool* Tip() const;
 
   // The form's controls, made in the constructor: list "Style"; choice "Mouse action"; box "Delay".

@@ -13,6 +13,7 @@ class TNearestToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TNearestToolEdit)
 public:
   explicit TNearestToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TNearestTool* Nearest() const;
 
   // The form's controls, made in the constructor: buttons "Pen", "Brush", "Line"; box "Size"; list "Style"; check box

@@ -13,6 +13,7 @@ class TPieToolEditor : public TForm {
   ZV_CLASS(TPieToolEditor)
 public:
   explicit TPieToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TPieTool* Tool() const { return FTool; }
 
   // The form's controls, made in the constructor: list "Pie Series"; choice "Style"; button "Border".

@@ -14,6 +14,7 @@ class TRotateToolEditor : public TForm {
   ZV_CLASS(TRotateToolEditor)
 public:
   explicit TRotateToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TRotateTool* Tool() const { return FTool; }
 
   // The form's controls, made in the constructor: check box "Inverted"; lists "Style", "Button"; button "Outline".

@@ -15,6 +15,7 @@ class TSelectorToolEditor : public TForm {
   ZV_CLASS(TSelectorToolEditor)
 public:
   explicit TSelectorToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TSelectorTool* Tool() const { return FTool; }
 
   // The form's controls, made in the constructor: buttons "Handles", "Color"; box "Size"; check boxes "Allow Drag",

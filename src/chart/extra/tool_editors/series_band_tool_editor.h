@@ -14,6 +14,7 @@ class TSeriesBandToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TSeriesBandToolEdit)
 public:
   explicit TSeriesBandToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TSeriesBandTool* Band() const;
 
   // The form's controls, made in the constructor: list "Series 2"; buttons "Brush", "Pen", "Gradient"; check box "Draw
