@@ -171,13 +171,14 @@ public:
     FCount = Count + 1;
     Other->FCount = Count + 1;
   }
-  // The value at Index (no range check).
-  double GetValue(int Index) const { return FValues[static_cast<size_t>(Index)]; }
+  // The value of a point (no range check).
   double GetValue(TPointIndex Point) const { return FValues[Point.Offset()]; }
-  double operator[](int Index) const { return GetValue(Index); }
+  // The same by a bare position, for the series' and their functions' walks
+  // over the points.
+  double ValueAt(int Index) const { return FValues[static_cast<size_t>(Index)]; }
   // Stores, and tells the series' dependents that the point was modified.
-  void SetValue(int Index, double Value);
-  void SetValue(TPointIndex Point, double Value) { SetValue(Point.Index(), Value); }
+  void SetValue(TPointIndex Point, double Value) { SetValueAt(Point.Index(), Value); }
+  void SetValueAt(int Index, double Value);
   // Stores without telling anyone (series setters, statistics stale).
   void StoreValue(int Index, double Value) {
     FValues[static_cast<size_t>(Index)] = Value;

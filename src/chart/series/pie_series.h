@@ -247,8 +247,6 @@ public:
   void RemoveAllPoints() override;
   // The legend lists the slices not grouped (the other slice's legend: the grouped ones).
   int LegendEntryCount() override;
-  // The slice lists lose the point's entry too.
-  void RemovePoint(int Index) override;
   // The slice shown in a legend row.
   int MapValueIndex(int Row) override;
   // The axes' current ends: a pie never widens an axis.
@@ -327,7 +325,7 @@ public:
 
   // ---- Slices ----
   // A slice grouped into the other slice (drawn with no width).
-  bool IsGroupedSlice(int Index) const { return XValues()->GetValue(Index) == -1; }
+  bool IsGroupedSlice(int Index) const { return XValues()->ValueAt(Index) == -1; }
   // Takes out the other slice.
   void RemoveOtherPoint();
   // Each slice's angles from the values (EnsureSliceArcs: when not yet made).
@@ -369,6 +367,8 @@ public:
   TCustomChartLegend* DrawingLegend = nullptr;
 
 protected:
+  // The slice lists lose the point's entry too.
+  void RemovePointAt(int Index) override;
   // AngleSize in radians.
   double AngleSizeRadians() const { return FAngleSize * M_PI / 180.0; }
 

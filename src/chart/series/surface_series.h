@@ -41,7 +41,7 @@ public:
   // Adds a point; returns its index.
   int AddPoint3D(double X, double Y, double Z) { return AddLabeledPoint3D(X, Y, Z, "", clDefault); }
   // A point's Z value.
-  double ZValueAt(int Index) const { return FZValues->GetValue(Index); }
+  double ZValueAt(int Index) const { return FZValues->ValueAt(Index); }
   // The depth pixel of the point's Z value.
   int ZPixel(int Index);
   // Whether points are drawn front to back along the depth in the current view.
@@ -98,9 +98,6 @@ public:
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
   // The series' own row shows the colour range as a gradient.
   void PaintLegendSymbol(int Row, const TRect& R) override;
-  // A point's own colour, else its value's colour from the range or palette,
-  // then OnGetColor.
-  TColor PointColor(int Index) override;
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   // With UsePalette, the palette goes with the points.
   void RemoveAllPoints() override;
@@ -187,6 +184,9 @@ public:
   TChartSurfaceGetColor OnGetColor;
 
 protected:
+  // A point's own colour, else its value's colour from the range or palette,
+  // then OnGetColor.
+  TColor PointColorAt(int Index) override;
   // Backing of the palette and colour range properties above.
   std::vector<TGrafPaletteEntry> FPalette;
   TColor FStartColor = 0x800000;
