@@ -48,6 +48,7 @@ public:
   auto end() const { return FItems.end(); }
 
 protected:
+  // The chart the list belongs to, and its series (not owned).
   TCustomAxisPanel* FOwner;
   std::vector<TChartSeries*> FItems;
 };
@@ -499,6 +500,8 @@ protected:
   void ReadDataSources(TReader* Reader);
   void WriteDataSources(TWriter* Writer);
 
+  // Backing of the series' properties above: values, labels, marks and
+  // sources are owned; axes, function and value list pointers are borrowed.
   TColor FColor = clDefault;
   bool FColorEachPoint = false;
   std::unique_ptr<std::vector<TColor>> FColors;

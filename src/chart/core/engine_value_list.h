@@ -16,7 +16,9 @@
 // index a series gives (a count, what an add returns) is made one with OfSeries.
 class TPointIndex {
 public:
+  // From a constant only (a literal); a run-time index goes through OfSeries.
   consteval TPointIndex(int Index) : FIndex(Index) {}
+  // Index, as a series hands it out, as a point index.
   static constexpr TPointIndex OfSeries(int Index) { return TPointIndex(Index, 0); }
   // The number the series' int members take.
   constexpr int Index() const { return FIndex; }
@@ -53,6 +55,7 @@ void GiveBackKeptValues(const TCustomAxisPanel* Chart);
 // needs. A chart (Keeper) may keep freed long arrays for its next series.
 class TChartValues {
 public:
+  // Empty: no array until the first Reserve.
   TChartValues();
   ~TChartValues() { Free(nullptr); }
   TChartValues(const TChartValues&) = delete;

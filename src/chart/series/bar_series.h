@@ -236,6 +236,7 @@ public:
   TColor CurrentBarColor = clDefault;
 
 protected:
+  // Whether the bars stack (plain or to 100 %).
   bool IsStacking() const { return FMultiBar == mbStacked || FMultiBar == mbStacked100; }
   // The axis the categories run along.
   TChartAxis* CategoryAxis() const { return FVertical ? FHorizAxisInUse : FVertAxisInUse; }
@@ -251,6 +252,7 @@ protected:
   virtual void ComputeBarRect(int Index) = 0;
   virtual void PaintShape(int Index, int A, int B) = 0;
 
+  // Backing of the bar properties above; gradient and tick lines are owned.
   bool FAutoBarSize = false;
   bool FAutoMarkPosition = true;
   TBarStyle FBarStyle = bsRectangle;

@@ -96,8 +96,10 @@ public:
   double RotationRadians = 0;
 
 protected:
+  // Copies the custom radii to every series of this class in the chart.
   void PropagateRadius();
 
+  // Backing of the circle properties above; gradient and saved view are owned.
   bool FCircled = false;
   int FCustomXRadius = 0;
   int FCustomYRadius = 0;
@@ -122,6 +124,7 @@ class TPieSeries;
 // One integer per point index (explode or height percents).
 class TSliceValueList {
 public:
+  // Pie is the owner whose points the values belong to.
   explicit TSliceValueList(TPieSeries* Pie) : FPie(Pie) {}
   // Entries held (up to the last point given one).
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -190,6 +193,7 @@ public:
 
 // A slice's angles in radians, from the start of the pie.
 struct TPieAngle {
+  // Radians.
   double StartAngle = 0;
   double MidAngle = 0;
   double EndAngle = 0;
@@ -365,8 +369,10 @@ public:
 protected:
   // The slice lists lose the point's entry too.
   void RemovePointAt(int Index) override;
+  // AngleSize in radians.
   double AngleSizeRadians() const { return FAngleSize * M_PI / 180.0; }
 
+  // Backing of the pie properties above, and the slices' angles of the last paint.
   int FAngleSize = 360;
   bool FAutoMarkPosition = true;
   bool FDark3D = true;
