@@ -1,16 +1,13 @@
 // The canvas's rectangle fills and frames, single pixels and flood fills.
 #include <algorithm>
 
-#include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/canvas_records.h"
 
 void TCanvas::FillRect(const TRect& r) {
   auto& I = *FImpl;
   if (r.IsEmpty()) return;
   I.Route(
-      NoFigure,
-      [&] {
-        I.Record(moFillRect, {r.Left, r.Top, r.Right, r.Bottom});
-      },
+      NoFigure, [&] { TMetaKind<moFillRect>::Write(I, r); },
       [&] {
         I.RealizeBrush();
         // An opaque colour over an opaque picture: the painter's source-over is a copy.
@@ -28,10 +25,7 @@ void TCanvas::FrameRect(const TRect& r) {
   auto& I = *FImpl;
   if (r.IsEmpty()) return;
   I.Route(
-      NoFigure,
-      [&] {
-        I.Record(moFrameRect, {r.Left, r.Top, r.Right, r.Bottom});
-      },
+      NoFigure, [&] { TMetaKind<moFrameRect>::Write(I, r); },
       [&] {
         I.RealizeBrush();
         if (I.RB.Null) return;
@@ -51,10 +45,7 @@ void TCanvas::DrawFocusRect(const TRect& r) {
   auto& I = *FImpl;
   if (r.IsEmpty()) return;
   I.Route(
-      NoFigure,
-      [&] {
-        I.Record(moFocusRect, {r.Left, r.Top, r.Right, r.Bottom});
-      },
+      NoFigure, [&] { TMetaKind<moFocusRect>::Write(I, r); },
       [&] {
         QImage* img = I.Image();
         if (!img) return;
@@ -88,10 +79,7 @@ TColor TCanvas::ReadPixel(int x, int y) const {
 TColor TCanvas::WritePixel(int x, int y, TColor color) {
   auto& I = *FImpl;
   I.Route(
-      NoFigure,
-      [&] {
-        I.Record(moPixel, {x, y, color});
-      },
+      NoFigure, [&] { TMetaKind<moPixel>::Write(I, x, y, color); },
       [&] {
         QImage* img = I.Image();
         if (!img) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/canvas_records.h"
 #include "platform/gfx/pixelstores.h"
 
 namespace {
@@ -86,9 +86,9 @@ void TCanvasImpl::PutImage(const QImage& src, const QRect& srcRect, const TRect&
 
 void TCanvasImpl::RecordImage(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
                               bool srcAlpha) {
-  Record(constAlpha >= 0 ? moAlphaImage : moImage,
-         {d.Left, d.Top, d.Right, d.Bottom, static_cast<int>(rop), constAlpha, srcAlpha ? 1 : 0}, {}, {}, {},
-         std::make_shared<QImage>(CopyRegion(src, srcRect)));
+  auto image = std::make_shared<QImage>(CopyRegion(src, srcRect));
+  if (constAlpha >= 0) TMetaKind<moAlphaImage>::Write(*this, d, rop, constAlpha, srcAlpha, std::move(image));
+  else TMetaKind<moImage>::Write(*this, d, rop, constAlpha, srcAlpha, std::move(image));
 }
 
 void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
@@ -272,12 +272,7 @@ bool TCanvas::GradientFill(const TTriVertex* v, int vertexCount, const TGradient
   return I.Route(
       NoFigure,
       [&] {
-        std::vector<int> a{static_cast<int>(mode)};
-        for (int k = 0; k < rectCount; ++k) {
-          for (const TTriVertex* p : {&v[rects[k].UpperLeft], &v[rects[k].LowerRight]})
-            a.insert(a.end(), {p->x, p->y, p->Red, p->Green, p->Blue, p->Alpha});
-        }
-        I.Record(moGradient, a);
+        TMetaKind<moGradient>::Write(I, v, rects, rectCount, mode);
         return true;
       },
       [&] { return FillGradient(I, v, rects, rectCount, mode); });

@@ -20,6 +20,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/gfx/metakinds.h"
 #include "platform/rtl/positions.h"
 
 struct TRegionData {
@@ -122,30 +123,6 @@ struct TMetaState {
   bool HasClip = false;
   QRegion Clip;
   bool operator==(const TMetaState& o) const;
-};
-
-enum TMetaOp {
-  moLineTo,
-  moRectangle,
-  moEllipse,
-  moRoundRect,
-  moArc,
-  moChord,
-  moPie,
-  moPolyline,
-  moPolygon,
-  moPolyPolygon,
-  moPolyBezier,
-  moFillRect,
-  moFrameRect,
-  moFocusRect,
-  moPixel,
-  moText,
-  moImage,
-  moPatBlt,
-  moGradient,
-  moPath,
-  moAlphaImage
 };
 
 struct TMetaRecord {
@@ -374,9 +351,8 @@ struct TCanvasImpl {
   bool StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF origin, QRgb colour,
                      const QRect* clipRect);
 
-  // Recording.
-  void Record(TMetaOp op, std::vector<int> a, std::vector<TPoint> pts = {}, std::vector<int> counts = {},
-              std::string text = {}, std::shared_ptr<QImage> image = {});
+  // Recording (the records are written by the rows of their kinds alone:
+  // canvas_records.h).
   std::shared_ptr<const TMetaState> LastState;
   std::shared_ptr<const TMetaState> Snapshot();
   void ApplyMetaState(const TMetaState& st);
@@ -394,6 +370,14 @@ struct TCanvasImpl {
 
   void Begin();  // fires OnChanging
   void End();    // fires OnChange
+
+private:
+  // Keeps a record of the call with the state it is drawn in (on a recording
+  // canvas; nothing otherwise).
+  void Record(TMetaOp op, std::vector<int> a, std::vector<TPoint> pts = {}, std::vector<int> counts = {},
+              std::string text = {}, std::shared_ptr<QImage> image = {});
+  template <TMetaOp>
+  friend struct TMetaKind;
 };
 
 template <class Figure, class Rec, class Draw>

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/canvas_records.h"
 
 bool TCanvas::BeginPath() {
   auto& I = *FImpl;
@@ -37,7 +37,6 @@ bool TCanvas::CloseFigure() {
 bool TCanvas::InPath() const { return FImpl->PathOpen; }
 
 namespace {
-void RecordPath(TCanvasImpl& I, const QPainterPath& path, int mode);
 void DrawPath(TCanvasImpl& I, const QPainterPath& path, int mode);
 
 bool UsePath(TCanvasImpl& I, int mode) {  // 1 stroke, 2 fill, 3 both
@@ -46,21 +45,8 @@ bool UsePath(TCanvasImpl& I, int mode) {  // 1 stroke, 2 fill, 3 both
   I.Path = QPainterPath();
   I.PathDone = false;
   I.Route(
-      NoFigure, [&] { RecordPath(I, path, mode); }, [&] { DrawPath(I, path, mode); });
+      NoFigure, [&] { TMetaKind<moPath>::Write(I, path, mode); }, [&] { DrawPath(I, path, mode); });
   return true;
-}
-
-void RecordPath(TCanvasImpl& I, const QPainterPath& path, int mode) {
-  std::vector<TPoint> pts;
-  std::vector<int> counts;
-  for (const QPolygonF& poly : path.toSubpathPolygons()) {
-    bool closed = poly.size() > 2 && poly.front() == poly.back();
-    int n = 0;
-    for (qsizetype i = 0; i < poly.size() - (closed ? 1 : 0); ++i, ++n)
-      pts.push_back({static_cast<int>(std::lround(poly[i].x())), static_cast<int>(std::lround(poly[i].y()))});
-    counts.push_back(closed ? -n : n);
-  }
-  I.Record(moPath, {mode, static_cast<int>(path.fillRule())}, pts, counts);
 }
 
 void DrawPath(TCanvasImpl& I, const QPainterPath& path, int mode) {

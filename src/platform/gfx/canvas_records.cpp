@@ -1,7 +1,9 @@
 // The recording of a metafile canvas and its replay.
-#include <cmath>
+#include "platform/gfx/canvas_records.h"
 
-#include "platform/gfx/canvas_impl.h"
+#include <cstddef>
+#include <utility>
+
 #include "platform/gfx/qt_private.h"
 
 bool TMetaState::operator==(const TMetaState& o) const {
@@ -110,6 +112,20 @@ void TCanvasImpl::ApplyMetaState(const TMetaState& st) {
   UpdateTransform();
 }
 
+namespace {
+
+// Plays a record by its kind's row. Built over every kind: one without its
+// row, or a row without both ends, does not compile.
+template <std::size_t... Kinds>
+void PlayRecord(const TMetaRecord& r, TCanvas& target, TCanvasImpl& I, std::index_sequence<Kinds...>) {
+  static_assert((CMetaKindRow<TMetaKind<static_cast<TMetaOp>(Kinds)>> && ...),
+                "every kind of record has a row with its writer and its player");
+  (void)((r.Op == static_cast<TMetaOp>(Kinds) && (TMetaKind<static_cast<TMetaOp>(Kinds)>::Play(r, target, I), true)) ||
+         ...);
+}
+
+}  // namespace
+
 void GfxReplay(const TMetafileData& data, TCanvas* target, const TRect& rect) {
   if (!target || data.Records.empty()) return;
   TCanvasImpl& I = *target->Impl();
@@ -133,76 +149,7 @@ void GfxReplay(const TMetafileData& data, TCanvas* target, const TRect& rect) {
       I.PainterStateValid = false;
       applied = r.State.get();
     }
-    const auto& a = r.A;
-    switch (r.Op) {
-      case moLineTo:
-        target->MoveTo(r.Pts[0].X, r.Pts[0].Y);
-        target->LineTo(a[0], a[1]);
-        break;
-      case moRectangle: target->Rectangle(a[0], a[1], a[2], a[3]); break;
-      case moEllipse: target->Ellipse(a[0], a[1], a[2], a[3]); break;
-      case moRoundRect: target->RoundRect(a[0], a[1], a[2], a[3], a[4], a[5]); break;
-      case moArc: target->Arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
-      case moChord: target->Chord(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
-      case moPie: target->Pie(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
-      case moPolyline: target->Polyline(r.Pts); break;
-      case moPolygon:
-      case moPolyPolygon: target->PolyPolygon(r.Pts.data(), r.Counts.data(), static_cast<int>(r.Counts.size())); break;
-      case moPolyBezier: target->PolyBezier(r.Pts); break;
-      case moPatBlt: break;
-      case moFillRect: target->FillRect({a[0], a[1], a[2], a[3]}); break;
-      case moFrameRect: target->FrameRect({a[0], a[1], a[2], a[3]}); break;
-      case moFocusRect: target->DrawFocusRect({a[0], a[1], a[2], a[3]}); break;
-      case moPixel: target->WritePixel(a[0], a[1], a[2]); break;
-      case moText: {
-        TRect rc;
-        if (a[3]) rc = {a[4], a[5], a[6], a[7]};
-        I.S.Pos = r.Pos;
-        target->ExtTextOut(a[0], a[1], static_cast<unsigned>(a[2]), a[3] ? &rc : nullptr, r.Text,
-                           r.Counts.empty() ? nullptr : r.Counts.data());
-        break;
-      }
-      case moImage:
-      case moAlphaImage:
-        I.PutImage(*r.Image, r.Image->rect(), {a[0], a[1], a[2], a[3]}, static_cast<uint32_t>(a[4]), a[5], a[6] != 0);
-        break;
-      case moGradient: {
-        std::vector<TTriVertex> v;
-        std::vector<TGradientRect> rects;
-        for (size_t i = 1; i + 5 < a.size(); i += 6) {
-          TTriVertex t;
-          t.x = a[i];
-          t.y = a[i + 1];
-          t.Red = static_cast<uint16_t>(a[i + 2]);
-          t.Green = static_cast<uint16_t>(a[i + 3]);
-          t.Blue = static_cast<uint16_t>(a[i + 4]);
-          t.Alpha = static_cast<uint16_t>(a[i + 5]);
-          v.push_back(t);
-        }
-        for (unsigned k = 0; k + 1 < v.size(); k += 2) rects.push_back({k, k + 1});
-        target->GradientFill(v.data(), static_cast<int>(v.size()), rects.data(), static_cast<int>(rects.size()),
-                             static_cast<unsigned>(a[0]));
-        break;
-      }
-      case moPath: {
-        target->BeginPath();
-        size_t k = 0;
-        for (int c : r.Counts) {
-          const size_t n = static_cast<size_t>(std::abs(c));
-          if (n > 0) {
-            target->MoveTo(r.Pts[k].X, r.Pts[k].Y);
-            for (size_t i = 1; i < n; ++i) target->LineTo(r.Pts[k + i].X, r.Pts[k + i].Y);
-            if (c < 0) target->CloseFigure();
-          }
-          k += n;
-        }
-        target->EndPath();
-        if (a[0] == 1) target->StrokePath();
-        else if (a[0] == 2) target->FillPath();
-        else target->StrokeAndFillPath();
-        break;
-      }
-    }
+    PlayRecord(r, *target, I, std::make_index_sequence<moKinds>());
   }
   I.Outer = oldOuter;
   target->RestoreDC(saved);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/canvas_records.h"
 
 namespace {
 
@@ -74,9 +74,7 @@ void TCanvas::LineTo(int x, int y) {
         if (I.Path.elementCount() == 0) I.Path.moveTo(from.X, from.Y);
         I.Path.lineTo(x, y);
       },
-      [&] {
-        I.Record(moLineTo, {x, y}, {from});
-      },
+      [&] { TMetaKind<moLineTo>::Write(I, from, x, y); },
       [&] {
         I.RealizePen();
         if (I.RP.Null) return;
@@ -198,19 +196,13 @@ void AddBoxFigure(TCanvasImpl& I, TBoxKind kind, int x1, int y1, int x2, int y2,
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   auto& I = *FImpl;
   I.Route([&] { AddBoxFigure(I, bkRect, x1, y1, x2, y2, {}); },
-          [&] {
-            I.Record(moRectangle, {x1, y1, x2, y2});
-          },
-          [&] { DrawBox(I, bkRect, x1, y1, x2, y2, {}); });
+          [&] { TMetaKind<moRectangle>::Write(I, x1, y1, x2, y2); }, [&] { DrawBox(I, bkRect, x1, y1, x2, y2, {}); });
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   auto& I = *FImpl;
   I.Route([&] { AddBoxFigure(I, bkEllipse, x1, y1, x2, y2, {}); },
-          [&] {
-            I.Record(moEllipse, {x1, y1, x2, y2});
-          },
-          [&] { DrawBox(I, bkEllipse, x1, y1, x2, y2, {}); });
+          [&] { TMetaKind<moEllipse>::Write(I, x1, y1, x2, y2); }, [&] { DrawBox(I, bkEllipse, x1, y1, x2, y2, {}); });
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cw, int ch) {
@@ -219,9 +211,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cw, int ch) {
   a.CornerW = cw;
   a.CornerH = ch;
   I.Route([&] { AddBoxFigure(I, bkRoundRect, x1, y1, x2, y2, a); },
-          [&] {
-            I.Record(moRoundRect, {x1, y1, x2, y2, cw, ch});
-          },
+          [&] { TMetaKind<moRoundRect>::Write(I, x1, y1, x2, y2, cw, ch); },
           [&] { DrawBox(I, bkRoundRect, x1, y1, x2, y2, a); });
 }
 
@@ -229,9 +219,7 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   auto& I = *FImpl;
   TBoxArgs a = RadialArgs(I, x1, y1, x2, y2, x3, y3, x4, y4);
   I.Route([&] { AddBoxFigure(I, bkArc, x1, y1, x2, y2, a); },
-          [&] {
-            I.Record(moArc, {x1, y1, x2, y2, x3, y3, x4, y4});
-          },
+          [&] { TMetaKind<moArc>::Write(I, x1, y1, x2, y2, x3, y3, x4, y4); },
           [&] { DrawBox(I, bkArc, x1, y1, x2, y2, a); });
 }
 
@@ -239,9 +227,7 @@ void TCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
   auto& I = *FImpl;
   TBoxArgs a = RadialArgs(I, x1, y1, x2, y2, x3, y3, x4, y4);
   I.Route([&] { AddBoxFigure(I, bkChord, x1, y1, x2, y2, a); },
-          [&] {
-            I.Record(moChord, {x1, y1, x2, y2, x3, y3, x4, y4});
-          },
+          [&] { TMetaKind<moChord>::Write(I, x1, y1, x2, y2, x3, y3, x4, y4); },
           [&] { DrawBox(I, bkChord, x1, y1, x2, y2, a); });
 }
 
@@ -249,9 +235,7 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   auto& I = *FImpl;
   TBoxArgs a = RadialArgs(I, x1, y1, x2, y2, x3, y3, x4, y4);
   I.Route([&] { AddBoxFigure(I, bkPie, x1, y1, x2, y2, a); },
-          [&] {
-            I.Record(moPie, {x1, y1, x2, y2, x3, y3, x4, y4});
-          },
+          [&] { TMetaKind<moPie>::Write(I, x1, y1, x2, y2, x3, y3, x4, y4); },
           [&] { DrawBox(I, bkPie, x1, y1, x2, y2, a); });
 }
 
@@ -317,7 +301,7 @@ void TCanvas::Polyline(const TPoint* points, int count) {
   // One point is a figure of a path, and draws nothing.
   if (count < 2) return I.FigureOr(figure, [] {});
   I.Route(
-      figure, [&] { I.Record(moPolyline, {}, std::vector<TPoint>(points, points + count)); },
+      figure, [&] { TMetaKind<moPolyline>::Write(I, points, count); },
       [&] {
         I.RealizePen();
         if (I.RP.Null) return;
@@ -402,8 +386,8 @@ void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygons)
         }
       },
       [&] {
-        I.Record(polygons == 1 ? moPolygon : moPolyPolygon, {}, std::vector<TPoint>(points, points + total),
-                 std::vector<int>(counts, counts + polygons));
+        if (polygons == 1) TMetaKind<moPolygon>::Write(I, points, total, counts);
+        else TMetaKind<moPolyPolygon>::Write(I, points, total, counts, polygons);
       },
       [&] { DrawPolygons(I, points, counts, polygons); });
 }
@@ -423,7 +407,7 @@ void TCanvas::PolyBezier(const TPoint* points, int count) {
         for (int i = 1; i + 2 < count; i += 3)
           I.Path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
       },
-      [&] { I.Record(moPolyBezier, {}, std::vector<TPoint>(points, points + count)); },
+      [&] { TMetaKind<moPolyBezier>::Write(I, points, count); },
       [&] {
         I.RealizePen();
         double o = I.RP.Cosmetic ? 0 : 0.5;

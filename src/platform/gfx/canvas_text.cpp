@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/canvas_records.h"
 #include "platform/gfx/pixelstores.h"
 
 namespace {
@@ -171,11 +171,7 @@ bool TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
         I.Path.addText(QPointF(x0, b), I.QtFont, CanvasQ(text));
       },
       [&] {
-        std::vector<int> a{x, y, static_cast<int>(options), rect ? 1 : 0};
-        if (rect) a.insert(a.end(), {rect->Left, rect->Top, rect->Right, rect->Bottom});
-        std::vector<int> adv;
-        if (dx) adv.assign(dx, dx + CanvasQ(text).size());
-        I.Record(moText, a, {}, adv, text);
+        TMetaKind<moText>::Write(I, x, y, options, rect, text, dx);
         if (I.S.TextAlign & TA_UPDATECP) I.S.Pos.X += TextExtent(text).cx;
       },
       [&] { I.DrawTextRun(x, y, options, rect, text, dx); });
