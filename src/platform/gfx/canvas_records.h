@@ -25,6 +25,7 @@ struct TMetaKind<moLineTo> {
   }
 };
 
+// A box in the pen and brush: its corners as given.
 template <>
 struct TMetaKind<moRectangle> {
   static void Write(TCanvasImpl& I, int x1, int y1, int x2, int y2) { I.Record(moRectangle, {x1, y1, x2, y2}); }
@@ -33,6 +34,7 @@ struct TMetaKind<moRectangle> {
   }
 };
 
+// An ellipse in its box.
 template <>
 struct TMetaKind<moEllipse> {
   static void Write(TCanvasImpl& I, int x1, int y1, int x2, int y2) { I.Record(moEllipse, {x1, y1, x2, y2}); }
@@ -41,6 +43,7 @@ struct TMetaKind<moEllipse> {
   }
 };
 
+// A box with rounded corners: the corners' ellipse width and height after it.
 template <>
 struct TMetaKind<moRoundRect> {
   static void Write(TCanvasImpl& I, int x1, int y1, int x2, int y2, int cw, int ch) {
@@ -63,6 +66,7 @@ struct TMetaKind<moArc> {
   }
 };
 
+// A chord, kept as an arc is.
 template <>
 struct TMetaKind<moChord> {
   static void Write(TCanvasImpl& I, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -74,6 +78,7 @@ struct TMetaKind<moChord> {
   }
 };
 
+// A pie, kept as an arc is.
 template <>
 struct TMetaKind<moPie> {
   static void Write(TCanvasImpl& I, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -85,6 +90,7 @@ struct TMetaKind<moPie> {
   }
 };
 
+// Lines through the points, the last one left out.
 template <>
 struct TMetaKind<moPolyline> {
   static void Write(TCanvasImpl& I, const TPoint* points, int count) {
@@ -105,6 +111,7 @@ struct TMetaKind<moPolygon> {
   }
 };
 
+// Several polygons: all their points, then each one's count.
 template <>
 struct TMetaKind<moPolyPolygon> {
   static void Write(TCanvasImpl& I, const TPoint* points, int total, const int* counts, int polygons) {
@@ -114,6 +121,7 @@ struct TMetaKind<moPolyPolygon> {
   static void Play(const TMetaRecord& r, TCanvas& target, TCanvasImpl& I) { TMetaKind<moPolygon>::Play(r, target, I); }
 };
 
+// Curves through 1 + 3n points.
 template <>
 struct TMetaKind<moPolyBezier> {
   static void Write(TCanvasImpl& I, const TPoint* points, int count) {
@@ -122,6 +130,7 @@ struct TMetaKind<moPolyBezier> {
   static void Play(const TMetaRecord& r, TCanvas& target, TCanvasImpl&) { target.PolyBezier(r.Pts); }
 };
 
+// A rectangle filled with the brush (no pen), kept as its edges.
 template <>
 struct TMetaKind<moFillRect> {
   static void Write(TCanvasImpl& I, const TRect& r) { I.Record(moFillRect, {r.Left, r.Top, r.Right, r.Bottom}); }
@@ -130,6 +139,7 @@ struct TMetaKind<moFillRect> {
   }
 };
 
+// A frame in the brush colour.
 template <>
 struct TMetaKind<moFrameRect> {
   static void Write(TCanvasImpl& I, const TRect& r) { I.Record(moFrameRect, {r.Left, r.Top, r.Right, r.Bottom}); }
@@ -138,6 +148,7 @@ struct TMetaKind<moFrameRect> {
   }
 };
 
+// The dotted xor frame (drawing it twice removes it).
 template <>
 struct TMetaKind<moFocusRect> {
   static void Write(TCanvasImpl& I, const TRect& r) { I.Record(moFocusRect, {r.Left, r.Top, r.Right, r.Bottom}); }
@@ -146,6 +157,7 @@ struct TMetaKind<moFocusRect> {
   }
 };
 
+// One pixel: its point and colour.
 template <>
 struct TMetaKind<moPixel> {
   static void Write(TCanvasImpl& I, int x, int y, TColor color) { I.Record(moPixel, {x, y, color}); }

@@ -6,6 +6,8 @@
 // does not compile (CMetaKindRow).
 #pragma once
 
+// No file holds a kind's number (the writers of EMF and WMF files map each
+// kind to their own records), so the list may change its order.
 enum TMetaOp {
   moLineTo,
   moRectangle,
