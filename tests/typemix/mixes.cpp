@@ -404,8 +404,9 @@ void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Conf
 #include "app/text/hostunit.h"
 void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement
 void MixHostFunctionStartsTheBinding(TSBCodeList&) { ::Refinement->RunCycle(); }   // poisoned Refinement
-// A kind of record without its player, or without its writer, is no row.
-void MixRecordKindWithoutPlayer() { static_assert(CMetaKindRow<TRecordKindWithoutPlayer>); }  // TRecordKindWithoutPlayer Play
-void MixRecordKindWithoutWriter() { static_assert(CMetaKindRow<TRecordKindWithoutWriter>); }  // TRecordKindWithoutWriter Write
+// A kind of record without its player, or without its writer, is no row the replay takes.
+template <CMetaKindRow Row> void ReplayRow(Row);
+void MixRecordKindWithoutPlayer() { ReplayRow(TRecordKindWithoutPlayer{}); }  // TRecordKindWithoutPlayer Play
+void MixRecordKindWithoutWriter() { ReplayRow(TRecordKindWithoutWriter{}); }  // TRecordKindWithoutWriter Write
 // clang-format on
 #endif

@@ -114,13 +114,18 @@ void TCanvasImpl::ApplyMetaState(const TMetaState& st) {
 
 namespace {
 
-// Plays a record by its kind's row. Built over every kind: one without its
-// row, or a row without both ends, does not compile.
+// Plays a record by its kind's row; only a row with both ends is taken.
+template <CMetaKindRow Row>
+void PlayRow(const TMetaRecord& r, TCanvas& target, TCanvasImpl& I) {
+  Row::Play(r, target, I);
+}
+
+// Built over every kind: one without its row, or a row without both ends,
+// does not compile.
 template <std::size_t... Kinds>
 void PlayRecord(const TMetaRecord& r, TCanvas& target, TCanvasImpl& I, std::index_sequence<Kinds...>) {
-  static_assert((CMetaKindRow<TMetaKind<static_cast<TMetaOp>(Kinds)>> && ...),
-                "every kind of record has a row with its writer and its player");
-  (void)((r.Op == static_cast<TMetaOp>(Kinds) && (TMetaKind<static_cast<TMetaOp>(Kinds)>::Play(r, target, I), true)) ||
+  (void)((r.Op == static_cast<TMetaOp>(Kinds) &&
+          (PlayRow<TMetaKind<static_cast<TMetaOp>(Kinds)>>(r, target, I), true)) ||
          ...);
 }
 
