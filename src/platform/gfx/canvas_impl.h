@@ -149,11 +149,11 @@ struct TMetaRecord {
   TPoint Pos;                               // pen position before the operation
 };
 
-// A metafile's contents: the records a canvas kept and its size (logical
-// units), or what a file held.
+// A metafile's contents: the records a canvas kept and its size in
+// pixels, or what a file held.
 struct TMetafileData {
   std::vector<TMetaRecord> Records;  // in the order drawn
-  int Width = 0, Height = 0;         // the picture's size, logical units
+  int Width = 0, Height = 0;         // the picture's size in pixels
   // A metafile read from a file: its bytes (written back as they were) and
   // their drawing as SVG (emfreader.cpp).
   std::shared_ptr<const std::string> Emf;
@@ -168,7 +168,7 @@ void GfxDrawReadMetafile(const TMetafileData& data, TCanvas* canvas, const TRect
 // A font as the canvases measure it: its metrics, and an id that names it in
 // the table of text widths (textcache.cpp). Equal fonts share one face.
 struct TFontFace {
-  uint64_t Id = 0;  // names the face in the table of text widths
+  uint64_t Id = 0;  // one per face, never 0
   // The font, and its metrics in pixels of the screen.
   QFont Font;
   int Ascent = 0, Descent = 0, Leading = 0;
