@@ -58,24 +58,26 @@ public:
 };
 
 // An angle in degrees held as a T: a double, a float as the model keeps it,
-// or a number that carries the engine's derivatives. Its sine, cosine and
-// tangent take the angle itself (Sin, Cos, Tan), so a number in degrees
-// never reaches a trig function that reckons in radians.
+// or a number that carries the engine's derivatives. Made from a number, it
+// says the number's unit (FromDegrees, FromRadians; a literal in degrees is
+// one of its kinds, TDegrees(90)), so an arc sine's radians are not taken
+// for degrees. Its sine, cosine and tangent take the angle itself (Sin, Cos,
+// Tan), so a number in degrees never reaches a trig function that reckons
+// in radians.
 template <class T>
 class TDegreesOf {
 public:
   constexpr TDegreesOf() = default;
-  constexpr explicit TDegreesOf(const T& degrees) : FDegrees(degrees) {}
+  static constexpr TDegreesOf FromDegrees(const T& degrees) { return TDegreesOf(degrees); }
+  // The angle whose radians are given (an arc sine, say).
+  static constexpr TDegreesOf FromRadians(const T& radians) { return TDegreesOf(radians / DegToRad); }
 
   constexpr T Degrees() const { return FDegrees; }
   // A float angle turns into double radians: the cell formulas reckon in double.
   constexpr auto Radians() const { return FDegrees * DegToRad; }
-  // The angle whose radians are given (an arc sine, say).
-  static constexpr TDegreesOf FromRadians(const T& radians) { return TDegreesOf(radians / DegToRad); }
-  // Half the angle: theta of a 2theta.
-  constexpr TDegreesOf Half() const { return TDegreesOf(0.5 * FDegrees); }
 
 protected:
+  constexpr explicit TDegreesOf(const T& degrees) : FDegrees(degrees) {}
   T FDegrees{};
 };
 
@@ -97,12 +99,16 @@ auto Tan(const TDegreesOf<T>& a) {
   return tan(a.Radians());
 }
 
-// An angle in degrees.
+// An angle in degrees; a literal is one (TDegrees(90)), any other number
+// says its unit.
 class TDegrees : public TDegreesOf<double> {
 public:
-  using TDegreesOf::TDegreesOf;
+  constexpr TDegrees() = default;
+  consteval explicit TDegrees(double degrees) : TDegreesOf(degrees) {}
+  constexpr TDegrees(const TDegreesOf<double>& a) : TDegreesOf(a) {}
+  static constexpr TDegrees FromDegrees(double degrees) { return TDegreesOf::FromDegrees(degrees); }
   // The angle whose radians are given (an arc cosine, say).
-  static constexpr TDegrees FromRadians(double radians) { return TDegrees(radians / DegToRad); }
+  static constexpr TDegrees FromRadians(double radians) { return TDegreesOf::FromRadians(radians); }
 };
 
 // A cell angle in degrees as the model keeps it, a float, so that its files,
@@ -111,12 +117,42 @@ public:
 // reaches the float itself, as it does every other refinable value.
 class TDegreesF : public TDegreesOf<float> {
 public:
-  using TDegreesOf::TDegreesOf;
-  constexpr operator TDegrees() const { return TDegrees(FDegrees); }
+  constexpr TDegreesF() = default;
+  consteval explicit TDegreesF(float degrees) : TDegreesOf(degrees) {}
+  static constexpr TDegreesF FromDegrees(float degrees) { return TDegreesF(TDegreesOf::FromDegrees(degrees)); }
+  constexpr operator TDegrees() const { return TDegrees::FromDegrees(FDegrees); }
 
 private:
+  constexpr explicit TDegreesF(const TDegreesOf<float>& a) : TDegreesOf(a) {}
   friend class TPhase;
 };
+
+// The diffraction angle 2theta, in degrees, held as a T. It is no angle the
+// trig functions take: it gives Bragg's angle theta (Theta) or names itself
+// as the angle 2theta (Angle, cos 2theta of the polarisation), so that
+// neither is taken for the other where they meet a sine or a cosine.
+template <class T>
+class TTwoThetaOf {
+public:
+  constexpr TTwoThetaOf() = default;
+  static constexpr TTwoThetaOf FromDegrees(const T& degrees) {
+    return TTwoThetaOf(TDegreesOf<T>::FromDegrees(degrees));
+  }
+  static constexpr TTwoThetaOf FromRadians(const T& radians) {
+    return TTwoThetaOf(TDegreesOf<T>::FromRadians(radians));
+  }
+
+  constexpr T Degrees() const { return FAngle.Degrees(); }
+  // Bragg's angle: half of 2theta.
+  constexpr TDegreesOf<T> Theta() const { return TDegreesOf<T>::FromDegrees(0.5 * FAngle.Degrees()); }
+  // The angle 2theta itself.
+  constexpr const TDegreesOf<T>& Angle() const { return FAngle; }
+
+private:
+  constexpr explicit TTwoThetaOf(const TDegreesOf<T>& angle) : FAngle(angle) {}
+  TDegreesOf<T> FAngle;
+};
+using TTwoTheta = TTwoThetaOf<double>;
 
 // A place on a histogram's x axis, in the unit of the histogram's job:
 // degrees 2theta at a constant wavelength, microseconds of flight (time of
@@ -138,7 +174,7 @@ public:
   // The number in the job's unit: for the files and the sums over the points.
   constexpr T Value() const { return FX; }
   // The place as 2theta, for a histogram whose job has a constant wavelength.
-  constexpr TDegreesOf<T> TwoThetaOfConstantWavelength() const { return TDegreesOf<T>(FX); }
+  constexpr TTwoThetaOf<T> TwoThetaOfConstantWavelength() const { return TTwoThetaOf<T>::FromDegrees(FX); }
 
   friend constexpr bool operator==(const THistogramXOf&, const THistogramXOf&) = default;
   friend constexpr auto operator<=>(const THistogramXOf&, const THistogramXOf&) = default;

@@ -119,13 +119,30 @@ constexpr TNumbersUpTo<TNumber> NumbersUpTo(int count) {
 // A list holding one item for each number of one kind: item n lies at
 // n.Index(). Only that kind indexes it, so a phase number does not pick a
 // histogram nor a counter an atom; a range-for walks the items in order.
+// The list it is made of stays private: its own indexing (operator[] by
+// position, at, data) and a reference to it would take any number.
 template <class TNumber, class TList>
-class TNumberedList : public TList {
+class TNumberedList : private TList {
 public:
   using TList::TList;
   using TList::operator=;
+  using TList::back;
+  using TList::begin;
+  using TList::clear;
+  using TList::emplace_back;
+  using TList::empty;
+  using TList::end;
+  using TList::front;
+  using TList::pop_back;
+  using TList::push_back;
+  using TList::size;
+  using typename TList::const_iterator;
+  using typename TList::iterator;
+  using typename TList::value_type;
   decltype(auto) operator[](TNumber n) { return TList::operator[](Position(n)); }
   decltype(auto) operator[](TNumber n) const { return TList::operator[](Position(n)); }
+  // Takes item n out; the items after it move up a number.
+  void Erase(TNumber n) { TList::erase(TList::begin() + static_cast<std::ptrdiff_t>(Position(n))); }
 
 private:
   std::size_t Position(TNumber n) const {

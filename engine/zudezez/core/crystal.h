@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/indices.h"
 #include "core/limits.h"
 #include "model/crystal.h"
 #include "model/geometry.h"
@@ -107,17 +108,18 @@ struct TReflection {
   std::complex<double> F;  // structure factor from the current atoms
   double F2 = 0;           // |F|^2 used for the intensity (extracted for Le Bail phases)
 };
+// A phase's reflections, reached by their places (TReflectionIndex).
+using TReflectionList = TIndexed<TReflectionIndex, TReflection>;
 
 // The independent reflections with dMin <= d <= dMax, not systematically
 // absent, one of each set of equivalents; ordered by decreasing d. False
 // (and an empty list) when there would be more than `limit` of them or the
 // search would visit more than `walkLimit` indices: both are estimated from
 // the cell before the search starts.
-bool GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax,
-                         std::vector<TReflection>& list, std::size_t limit = MaxReflectionsPerPhase,
-                         double walkLimit = MaxIndexWalk);
+bool GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax, TReflectionList& list,
+                         std::size_t limit = MaxReflectionsPerPhase, double walkLimit = MaxIndexWalk);
 // The same without the refusal's flag (an empty list when refused).
-std::vector<TReflection> GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax);
+TReflectionList GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax);
 // About how many independent reflections lie in dMin <= d <= dMax.
 double EstimatedReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax);
 // How many (h, k, l) the search for d >= dMin visits.

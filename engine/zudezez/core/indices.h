@@ -2,7 +2,7 @@
 // each its own type: a reflection profile's first point is not taken for
 // the reflection it is of, nor a reflection's place for a point. Made from
 // a bare place only by naming the kind (TPatternPointIndex(i)); a table of one kind
-// (TIndexed) is read only by its own.
+// (TIndexed: a view's reflections) is read only by its own.
 #pragma once
 
 #include <compare>
@@ -64,14 +64,27 @@ private:
   std::size_t FCount;
 };
 
-// A table with one entry a place of one kind, read by that kind alone.
+// A table with one entry a place of one kind, read by that kind alone: a
+// bare place reaches an entry only through data(), the run a kernel reads.
+// A range-for walks the entries in order, Indices their places.
 template <class TIndex, class T>
 class TIndexed {
 public:
+  TIndexed() = default;
   T& operator[](TIndex i) { return FItems[i.Value()]; }
   const T& operator[](TIndex i) const { return FItems[i.Value()]; }
+  TIndicesUpTo<TIndex> Indices() const { return TIndicesUpTo<TIndex>(FItems.size()); }
   std::size_t size() const { return FItems.size(); }
+  bool empty() const { return FItems.empty(); }
+  auto begin() { return FItems.begin(); }
+  auto end() { return FItems.end(); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+  T* data() { return FItems.data(); }
+  const T* data() const { return FItems.data(); }
   void assign(std::size_t count, const T& value) { FItems.assign(count, value); }
+  void push_back(const T& value) { FItems.push_back(value); }
+  void clear() { FItems.clear(); }
 
 private:
   std::vector<T> FItems;

@@ -138,11 +138,9 @@ struct TAgreement {
 // A phase seen by one histogram: its reflections and structure-factor caches.
 struct TPhaseView {
   TPhaseNo Phase = TPhaseNo(1);
-  std::vector<TReflection> Reflections;
-  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const {
-    return TIndicesUpTo<TReflectionIndex>(Reflections.size());
-  }
-  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i.Value()]; }
+  TReflectionList Reflections;
+  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const { return Reflections.Indices(); }
+  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i]; }
   // Where r lies among Reflections; one past them when it is none of them.
   TReflectionIndex IndexOf(const TReflection& r) const {
     const bool ours = &r >= Reflections.data() && &r < Reflections.data() + Reflections.size();

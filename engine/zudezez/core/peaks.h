@@ -97,7 +97,8 @@ struct TViewValues {
 // The cell's angles among v.In: degrees, as the model keeps them.
 template <class T>
 std::array<TDegreesOf<T>, 3> CellAnglesOf(const TViewValues<T>& v) {
-  return {TDegreesOf<T>(v.In[inAlpha]), TDegreesOf<T>(v.In[inBeta]), TDegreesOf<T>(v.In[inGamma])};
+  return {TDegreesOf<T>::FromDegrees(v.In[inAlpha]), TDegreesOf<T>::FromDegrees(v.In[inBeta]),
+          TDegreesOf<T>::FromDegrees(v.In[inGamma])};
 }
 
 // The reciprocal metric and the volume from the cell values of v.In.
@@ -125,6 +126,33 @@ struct TPeakContext {
 // PearsonMostExponent, the Gaussian variance H_G^2 below 0 (the Gaussian
 // width held at that of 0). A held value is constant: its derivatives are 0.
 enum THeldTerm : unsigned { htWidth = 1u, htMixing = 2u, htGaussian = 4u };
+
+// The two terms a peak's width is made of, each a kind of its own so that
+// ShapeOf is not given one for the other (nor the peak's place on x): the
+// Gaussian variance H_G^2 of the width terms, and their Lorentzian term (a
+// width, or the mixing's term for the shapes without Voigt widths).
+template <class T>
+class TGaussianVarianceOf {
+public:
+  constexpr TGaussianVarianceOf() = default;
+  constexpr explicit TGaussianVarianceOf(const T& g2) : FValue(g2) {}
+  constexpr const T& Value() const { return FValue; }
+  constexpr T& Value() { return FValue; }
+
+private:
+  T FValue;
+};
+template <class T>
+class TLorentzianTermOf {
+public:
+  constexpr TLorentzianTermOf() = default;
+  constexpr explicit TLorentzianTermOf(const T& term) : FValue(term) {}
+  constexpr const T& Value() const { return FValue; }
+  constexpr T& Value() { return FValue; }
+
+private:
+  T FValue;
+};
 
 // One peak: the differentiable values, and the fixed facts of its shape.
 enum TAsymmetryKind { akNone, akRietveld, akHoward, akFcj };
@@ -160,7 +188,8 @@ struct TPeakOf {
 
 private:
   template <class U>
-  friend void ShapeOf(const TPeakContext& c, const U& g2, const U& lorentz, const U& position, TPeakOf<U>& peak);
+  friend void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<U>& g2, const TLorentzianTermOf<U>& lorentz,
+                      const THistogramXOf<U>& position, TPeakOf<U>& peak);
   template <int K>
   friend TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
   T FH{}, FMix{};
@@ -171,7 +200,8 @@ private:
 // widths), each held at its bound (see THeldTerm); position is the peak's.
 // The one place they are made.
 template <class T>
-void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak);
+void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<T>& g2, const TLorentzianTermOf<T>& lorentz,
+             const THistogramXOf<T>& position, TPeakOf<T>& peak);
 
 // Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
 // without the zero shift), tan(theta) its widths follow and, with a
@@ -179,7 +209,7 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
 template <class T>
 struct TAnglesOf {
   T Theta{};
-  TDegreesOf<T> TwoTheta{};
+  TTwoThetaOf<T> TwoTheta{};
   T Tan{}, Cos{};
 };
 // The angles of the peak of wavelength lambda for spacing d; false when

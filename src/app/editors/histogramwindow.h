@@ -18,6 +18,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 
+class TInstrumentNo;
 class THistogram;
 class TPlusStringGrid;
 class TTBPopupMenu;
@@ -119,7 +120,7 @@ public:
   void ButtonCancelClick(TObject* Sender);
   void ButtonSpecClick(TObject* Sender);
   void ButtonFormClick(TObject* Sender);
-  void UseInstrumentClick(int Preset);
+  void UseInstrumentClick(TInstrumentNo Preset);
   void PopupMenu1Popup(TObject* Sender);
   void NewHistogram1Click(TObject* Sender);
   void Copy1Click(TObject* Sender);

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
 
+class TInstrumentNo;
 class THistogram;
 class TSample;
 class TPlusStringGrid;
@@ -145,7 +146,7 @@ public:
   void Button1Click(TObject* Sender);
   void Button4Click(TObject* Sender);
   void PopupMenu1Popup(TObject* Sender);
-  void UseInstrumentClick(int Preset);
+  void UseInstrumentClick(TInstrumentNo Preset);
   void UsePhaseClick(int Phase);
 
 private:

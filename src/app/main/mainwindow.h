@@ -181,7 +181,7 @@ public:
   void ClearUserMenu();
   void UserItemClick(TObject* Sender);
   // The toolbar item of user-menu entry n (1-based), nil when none.
-  TTBCustomItem* UserMenuToolbarItem(int n) const { return FUserItems[n]; }
+  TTBCustomItem* UserMenuToolbarItem(TUserMenuNo n) const { return FUserItems[n]; }
   // The recent files, most recent first.
   std::vector<std::string> RecentFiles() const;
   void AddRecentFile(const std::string& fileName);
@@ -329,7 +329,7 @@ private:
                       void (TFormZelvora::*handler)(TObject*));
   void BuildMenus();
   // Writes the model to a file; true when it was written.
-  bool WriteModel(const std::string& fileName);
+  TModelFileDone WriteModel(const std::string& fileName);
   // Runs the save dialog; true when the model was written.
   bool SaveAs();
   // An importer run on a model of its own first, so a file it cannot read
@@ -384,7 +384,7 @@ private:
   std::vector<THeldWindow> FHeld;
   std::vector<std::string> FDroppedRecent;
   std::unique_ptr<TMacroPlotTarget> FPlotTarget;
-  TArray1<TTBCustomItem*, MaxUserMenuItems> FUserItems;
+  TArray1<TUserMenuNo, TTBCustomItem*, MaxUserMenuItems> FUserItems;
   TTBSubmenuItem* FHelpMenu = nullptr;
 };
 

@@ -21,28 +21,51 @@ class TRefine;
 class TPlotData;
 class TControl;
 class TTransformation;
+class TModelFileDone;
 
-// An array indexed from 1 to N, as the settings and menus number their entries.
-template <typename T, int N>
+// An array of N entries numbered from 1, as the settings and menus number
+// them: only its kind of number (TNumber, a TModelNumber) indexes it, so a
+// 0-based row of a combo box or a list does not pick an entry. Such a row
+// is made a number with OfIndex, a number the user or a file gave with
+// NumberOf; a number past N raises std::out_of_range.
+template <class TNumber, typename T, int N>
 class TArray1 {
 public:
-  static constexpr int Low = 1;
-  static constexpr int High = N;
-  T& operator[](int i) { return FItems.at(Index(i)); }
-  const T& operator[](int i) const { return FItems.at(Index(i)); }
+  T& operator[](TNumber n) { return FItems.at(Index(n)); }
+  const T& operator[](TNumber n) const { return FItems.at(Index(n)); }
   static constexpr int Size() { return N; }
+  // The numbers 1 .. N, for a range-for.
+  static constexpr TNumbersUpTo<TNumber> Numbers() { return NumbersUpTo<TNumber>(N); }
+  // The entry's number of a number given as an int; nothing outside 1 .. N.
+  static std::optional<TNumber> NumberOf(int n) { return n <= N ? TNumber::Of(n) : std::nullopt; }
   auto begin() { return FItems.begin(); }
   auto end() { return FItems.end(); }
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
 
 private:
-  static std::size_t Index(int i) {
-    if (i < 1 || i > N) throw std::out_of_range("index " + std::to_string(i) + " outside 1.." + std::to_string(N));
-    return static_cast<std::size_t>(i - 1);
+  static std::size_t Index(TNumber n) {
+    if (n.Value() > N)
+      throw std::out_of_range("index " + std::to_string(n.Value()) + " outside 1.." + std::to_string(N));
+    return static_cast<std::size_t>(n.Index());
   }
   std::array<T, static_cast<std::size_t>(N)> FItems{};
 };
+
+// The numbers of the instrument presets and of the user menu's entries.
+// A literal is one (Instruments[1]); a counter or a combo box's row is not.
+#define ZV_ENTRY_NUMBER(TNumber) \
+  class TNumber : public TModelNumber<TNumber> { \
+  public: \
+    consteval TNumber(int n) : TModelNumber(TMade{}, Literal(n)) {} \
+\
+  private: \
+    friend TModelNumber; \
+    constexpr TNumber(TMade made, int n) : TModelNumber(made, n) {} \
+  }
+ZV_ENTRY_NUMBER(TInstrumentNo);
+ZV_ENTRY_NUMBER(TUserMenuNo);
+#undef ZV_ENTRY_NUMBER
 
 // An instrument preset.
 struct TInstrument {
@@ -127,13 +150,13 @@ extern TLastActiveControlRef LastActiveControl;
 // Told of every change of LastActiveControl (old, new), while installed.
 extern void (*LastActiveControlWatch)(TControl* Old, TControl* New);
 extern int IRS, IDSZ, NIPOI;
-extern TArray1<TInstrument, InstrumentCount> Instruments;
-// The title preset n (1 .. InstrumentCount) shows, and the settings store:
+extern TArray1<TInstrumentNo, TInstrument, InstrumentCount> Instruments;
+// The title preset n shows, and the settings store:
 // its own, or "Instrument <n> not set" while it is not set.
-std::string InstrumentTitle(int n);
+std::string InstrumentTitle(TInstrumentNo n);
 // The title a stored or typed text gives preset n: the text that tells it is
 // not set gives none.
-std::string PresetTitleOf(int n, const std::string& text);
+std::string PresetTitleOf(TInstrumentNo n, const std::string& text);
 // Whether the model has changes its file does not hold, told by the model
 // itself: the input file it would write now against the one it was last
 // read from or written to (SetSaved, which ModelIsFile of
@@ -151,7 +174,7 @@ public:
 private:
   // What the flag measures from is said only where the model becomes its
   // file or loses it (app/common/mainlink.h); no code says it changed.
-  friend void ModelIsFile(const std::string& fileName);
+  friend void ModelIsFile(const TModelFileDone& done, const std::string& fileName);
   friend void ModelHasNoFile();
   // Tests stand in for an edit or a read without a window (tests/app/modelchanged.h).
   friend struct TModelChangedForTests;
@@ -187,7 +210,7 @@ extern bool ViewD;
 extern TRunOptions RunOptions;
 extern int BackgroundAveraging;
 extern int UpdateSite;
-extern TArray1<TUserMenuItem, MaxUserMenuItems> UserMenuItems;
+extern TArray1<TUserMenuNo, TUserMenuItem, MaxUserMenuItems> UserMenuItems;
 extern int UserMenuCount;
 extern std::string StartUpScript, LibraryScript;
 extern TTransformation* Transformation;
