@@ -27,6 +27,7 @@
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/gfx/metakinds.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
@@ -224,6 +225,20 @@ void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
   if (TRefine* run = RunOfOpenModel()) run->GetChi2(1);
   BindingToSetUp(true)->DataFileName = "a";
 }
+
+// A metafile record's kind is a row of both its ends: the writer that keeps
+// the call and the player that makes it again.
+struct TRecordKindRow {
+  static void Write();
+  static void Play();
+};
+struct TRecordKindWithoutPlayer {
+  static void Write();
+};
+struct TRecordKindWithoutWriter {
+  static void Play();
+};
+static_assert(CMetaKindRow<TRecordKindRow>);
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -449,5 +464,9 @@ void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Conf
 #include "app/text/hostunit.h"
 void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement
 void MixHostFunctionStartsTheBinding(TSBCodeList&) { ::Refinement->RunCycle(); }   // poisoned Refinement
+// A kind of record without its player, or without its writer, is no row the replay takes.
+template <CMetaKindRow Row> void ReplayRow(Row);
+void MixRecordKindWithoutPlayer() { ReplayRow(TRecordKindWithoutPlayer{}); }  // TRecordKindWithoutPlayer Play
+void MixRecordKindWithoutWriter() { ReplayRow(TRecordKindWithoutWriter{}); }  // TRecordKindWithoutWriter Write
 // clang-format on
 #endif
