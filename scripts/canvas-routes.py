@@ -16,7 +16,8 @@ Besides Route and FigureOr, only these may touch them: the path bracket
 SetDCBrushColor (a state a recording keeps as a plain brush) and, outside
 any function, the home of the state (canvas_impl.h), which declares it.
 
-Every function of canvas.cpp that is the canvas's (TCanvas::...) or the
+Every function of the canvas's files (canvas.cpp and the canvas_*.cpp beside
+it, one a section of the calls) that is the canvas's (TCanvas::...) or the
 layer's (Gfx...) and hands a call to Route, FigureOr or PutImage is a row of
 the table test tests/platform/gfx/test_canvas_routes.cpp ({"Name", ...}):
 a call that goes the one way is checked to go it. Those whose parameters
@@ -36,7 +37,8 @@ import checklib
 
 FOLDER = "src/platform/gfx"
 HOME = FOLDER + "/canvas_impl.h"
-CANVAS = FOLDER + "/canvas.cpp"
+# The canvas's own files: canvas.cpp and its sections (canvas_text.cpp ...).
+CANVAS = re.compile(r"(?:^|/)canvas(?:_\w+)?\.cpp$")
 TABLE = "tests/platform/gfx/test_canvas_routes.cpp"
 ROUTES = re.compile(r"\b(?:Route|FigureOr|PutImage)\(")
 TOKEN = re.compile(r"\b(?:PathOpen|Recorder)\b|\b(?:Begin|End)\(\)")
@@ -57,10 +59,17 @@ def functions_in(name, lines):
     return text, checklib.code_of(text), checklib.functions_of({name: text}, lambdas=False)[name]
 
 
-def routed(lines):
-    """(name, line) of the canvas's and the layer's functions that hand a call to the one way."""
-    text, code, functions = functions_in(CANVAS, lines)
+def routed(files):
+    """(file, name, line) of the canvas's and the layer's functions that hand a call to the one way."""
     names, found = [], []
+    for rel, lines in files:
+        _, code, functions = functions_in(rel, lines)
+        found += routed_in(rel, code, functions, names)
+    return found
+
+
+def routed_in(rel, code, functions, names):
+    found = []
     for f in functions:
         signature = code[code.rfind("\n", 0, f.head) + 1:f.start]
         if not (f.name.startswith("TCanvas::") or f.name.startswith("Gfx")) or QT.search(signature):
@@ -68,12 +77,12 @@ def routed(lines):
         name = f.name.split("::")[-1]
         if ROUTES.search(code, f.start, f.end) and name not in names:
             names.append(name)
-            found.append((name, f.line))
+            found.append((rel, name, f.line))
     return found
 
 
-def missing_rows(canvas_lines, table_text):
-    return [(n, line) for n, line in routed(canvas_lines) if '{"%s",' % n not in table_text]
+def missing_rows(canvas_files, table_text):
+    return [(rel, n, line) for rel, n, line in routed(canvas_files) if '{"%s",' % n not in table_text]
 
 
 def offences(name, lines):
@@ -120,12 +129,15 @@ def self_test():
         "void Blit(TCanvasImpl& I,", "          const QImage& image) {", "  if (!I.Recorder) I.Begin();", "}",
         "}  // namespace"
     ]
-    missing = missing_rows(good + ["void TCanvasImpl::PutImage(const QImage& src) {", "  Route(NoFigure, a, b);", "}",
-                                   "void GfxPaint(TCanvas* c) {", "  I.PutImage(image);", "}",
-                                   "void GfxPaintWithQt(TCanvas* c,", "    const std::function<void(QPainter&)>& p) {",
-                                   "  I.Route(NoFigure, a, b);", "}"],
-                           '  {"Rectangle", [](TCanvas* c) {}},')
-    if missing != [("GfxPaint", 17)]:
+    # A section of the calls in a file of its own is read like canvas.cpp.
+    missing = missing_rows([("canvas.cpp", good),
+                            ("canvas_images.cpp", [
+                                "void TCanvasImpl::PutImage(const QImage& src) {", "  Route(NoFigure, a, b);", "}",
+                                "void GfxPaint(TCanvas* c) {", "  I.PutImage(image);", "}",
+                                "void GfxPaintWithQt(TCanvas* c,", "    const std::function<void(QPainter&)>& p) {",
+                                "  I.Route(NoFigure, a, b);", "}"
+                            ])], '  {"Rectangle", [](TCanvas* c) {}},')
+    if missing != [("canvas_images.cpp", "GfxPaint", 4)]:
         print("self-test: rows missing %s" % missing)
         return 1
     home_found, home_seen = offences(HOME, home)
@@ -153,10 +165,13 @@ def check(top):
     for name, number, where, line in found:
         print(checklib.finding(name, number, f"{where} chooses a drawing call's way itself ({line})",
                                "hand the call to TCanvasImpl::Route"))
-    canvas = checklib.read(os.path.join(top, CANVAS)).split("\n")
+    canvas = [(rel, lines) for rel, lines in checklib.file_lines(top, [FOLDER]) if CANVAS.search(rel)]
     missing = missing_rows(canvas, checklib.read(os.path.join(top, TABLE)))
-    for name, line in missing:
-        print(checklib.finding(CANVAS, line, f"{name} goes the canvas's one way but the table test has no row for it",
+    if not canvas:
+        print("no canvas files in %s: the scan is broken" % FOLDER)
+        return 2
+    for rel, name, line in missing:
+        print(checklib.finding(rel, line, f"{name} goes the canvas's one way but the table test has no row for it",
                                f'add {{"{name}", ...}} to {TABLE}'))
     return 1 if found or missing else 0
 

@@ -16,6 +16,7 @@
 // What a built-in or host function fills with its result. TypeCode #0
 // means no result.
 struct TSBResultCell {
+  // The result's type code (tc...).
   char TypeCode = tcNone;
   // The value of that type; the others are not read.
   int32_t IntValue = 0;

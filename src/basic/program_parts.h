@@ -154,11 +154,13 @@ public:
   // A field of `dimension` elements of the type (its name cut to NameMax).
   TSBField(std::string_view name, int32_t dimension, const TSBType* type);
 
+  // Copies every member of other.
   void Assign(const TSBField& other) { *this = other; }
   // Its record in the compiled-code stream, and back.
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
+  // Its name, at most NameMax characters.
   std::string Name;
   int32_t TypeIndex = 0;  // the field's type; for a method entry its result type
   int32_t Dimension = 1;  // elements: 1 for a plain field
@@ -193,11 +195,13 @@ public:
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
+  // The type's name as programs spell it (a built-in type's or the CLASS's).
   std::string Name;
   int32_t Index = 0;       // its place in the type list
   int32_t BaseIndex = -1;  // the type it was made from; -1 for none
   char TypeCode;           // tc... of a built-in type; tcUser for a CLASS
   int32_t Size;            // bytes of one value
+  // The fields in storage order, and the method entries.
   std::vector<TSBField> Fields;
   std::vector<TSBField> Methods;
   // The interpreter's lists the type's names are looked up in (not owned).
@@ -305,6 +309,7 @@ public:
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
+  // The variable's name as the program declares it.
   std::string Name;
   // Its type, by its place in the type list and by pointer.
   int32_t TypeIndex = 0;
@@ -366,6 +371,7 @@ struct TSBIFStat {
 // the registers of the variable, start, limit and step.
 struct TSBForStat {
   TSBCode TestCode;  // the test NEXT jumps back to
+  // The registers of the loop variable, start, limit and step.
   TSBReg LoopVar, StartReg, LimitReg, StepReg;
 };
 
@@ -411,6 +417,7 @@ public:
   void WriteTo(TSBWriter& w) const;
   void ReadFrom(TSBReader& r);
 
+  // The function's name and its number of parameters.
   std::string Name;
   int32_t ParamCount = 0;
   // The routine of a built-in (fkFloat) or host (fkHost) function.
@@ -432,6 +439,7 @@ class TSBLabel {
 public:
   // A label and the index of its code entry.
   struct TEntry {
+    // The label's name and its code entry's index.
     std::string Name;
     int32_t CodeIndex = 0;
   };

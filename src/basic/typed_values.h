@@ -55,6 +55,7 @@ struct TSBValue {
 // argument); the executor catches it and records Code as the run-time error.
 class ESBRunError : public Exception {
 public:
+  // code: the run-time error; message: its text.
   ESBRunError(int code, std::string message) : Exception(std::move(message)), Code(code) {}
   int Code;  // the sbe... code the run stops with
 };
@@ -67,16 +68,19 @@ inline int32_t LoadInt32(const uint8_t* p) {
   std::memcpy(&v, p, 4);
   return v;
 }
+// A single (4 bytes).
 inline float LoadSingle(const uint8_t* p) {
   float v;
   std::memcpy(&v, p, 4);
   return v;
 }
+// A double (8 bytes).
 inline double LoadDouble(const uint8_t* p) {
   double v;
   std::memcpy(&v, p, 8);
   return v;
 }
+// Writes a value at p, as the machine keeps it.
 inline void StoreInt32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 inline void StoreSingle(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
 inline void StoreDouble(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
@@ -174,6 +178,7 @@ int FindTypeIndex(const TSBTypeList& types, const std::string& name);
 // The same comparison; the last match.
 TSBType* FindType(const TSBTypeList& types, const std::string& name);
 
+// The item at i of a list of owned pointers; nil outside the list.
 template <class List>
 auto TypeAt(const List& list, int i) -> decltype(list[0].get()) {
   if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;

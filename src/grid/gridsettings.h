@@ -22,6 +22,8 @@ class TIntList;
   Type Name() const { return F##Name; } \
   void Set##Name(Type v) { F##Name = v; }
 
+// How a node's expand / contract glyph is drawn: flat, on a raised square, the
+// glyph bitmaps, or the built-in leaf or themed pictures.
 enum TNodeType { cnFlat, cn3D, cnGlyph, cnLeaf, cnXP };
 
 // How node rows (see TPlusStringGrid::AddNode) show their expand / contract
@@ -75,6 +77,8 @@ private:
   bool FHeight = false, FWidth = false;
 };
 
+// Which click edits a fixed cell (none: fixed cells are not edited), and what the
+// wheel does: move the current cell or scroll.
 enum TGridFixedCellEdit { fceNone, fceDblClick, fceLeftClick, fceRightClick };
 enum TWheelAction { waMoveSelection, waScroll };
 
@@ -136,6 +140,7 @@ private:
   TWheelAction FWheelAction = waMoveSelection;
 };
 
+// Where the column widths are kept: the settings store or an ini file.
 enum TColumnSizeLocation { clRegistry, clIniFile };
 
 // Column widths kept between runs under Key / Section, and the stretching of
@@ -217,6 +222,8 @@ private:
   std::unique_ptr<TDragScrollMargins> FMargins;
 };
 
+// Where Enter moves (along the row, down the column), where an inserted line goes,
+// and what Home and End reach.
 enum TAdvanceDirection { adLeftRight, adTopBottom };
 enum TInsertPosition { pInsertBefore, pInsertAfter };
 enum THomeEndAction { heFirstLastColumn, heFirstLastRow };
@@ -308,6 +315,8 @@ private:
   std::unique_ptr<TIntList> FColWidths;
 };
 
+// Where a page's header, footer or page number goes, and the borders of a
+// printout's cells.
 enum TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
 enum TPrintBorders {
   pbNoborder,
@@ -517,6 +526,8 @@ private:
 
 // ---- Sorting and grouping settings
 
+// How a column's texts compare when sorted (ssAutomatic: as numbers, dates or
+// text, by what the column holds).
 enum TSortStyle {
   ssAutomatic,
   ssAlphabetic,
@@ -540,6 +551,7 @@ enum TSortStyle {
   ssAlphaNumeric,
   ssAlphaNumericNoCase
 };
+// Where empty cells go, and the sort's direction.
 enum TSortBlankPosition { blFirst, blLast };
 enum TSortDirection { sdAscending, sdDescending };
 
@@ -633,6 +645,8 @@ private:
 // ---------------------------------------------------------------------------
 // Floating footer and grid background
 
+// What the floating footer shows: the last row fixed, a preview of one column, or
+// the CustomTemplate filled in.
 enum TFooterStyle { fsFixedLastRow, fsColumnPreview, fsCustomPreview };
 using TCalcFooterEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 
@@ -679,6 +693,8 @@ private:
   int FFooterHeight = 21;
 };
 
+// How the background picture is laid (tiled, once, or a gradient) and which cells
+// show it.
 enum TBackGroundDisplay { bdTile, bdFixed, bdGradientHorz, bdGradientVert };
 enum TBackGroundCells { bcNormal, bcFixed, bcAll };
 

@@ -34,6 +34,7 @@
 #include "platform/ui/controls/imglist.h"
 #include "platform/ui/exchange/dragdrop.h"
 
+// Raised by the grid for a call its state or arguments refuse.
 ZV_DECLARE_EXCEPTION(EPlusGridError, Exception)
 
 // The message an edit's end is reported with, registered once.
@@ -805,6 +806,8 @@ public:
   // How the painter places a cell's graphic: its size, alignments and
   // whether the cell's text shows too. No graphic: 0 x 0, text shown.
   struct TCellGraphicLayout {
+    // The graphic (owned by the cell), its size in pixels, its alignments in the
+    // cell, and whether the text shows beside it.
     TCellGraphic* Graphic = nullptr;
     int W = 0, H = 0;
     TCellHAlign HAlign = haLeft;
@@ -836,6 +839,8 @@ private:
   // inside its text margins (the progress kinds keep the full one), P the
   // graphic's place, W x H its room, TW the text's width beside it.
   struct TGraphicPaint {
+    // The canvas, the rectangles and sizes above, the graphic, its cell (displayed
+    // and real column), the draw state and the text alignments.
     TCanvas* Canvas = nullptr;
     TRect Cell, R, P;
     TCellGraphic* G = nullptr;
@@ -889,6 +894,7 @@ public:
     FMinColWidth = AMin;
     FMaxColWidth = AMax;
   }
+  // The same for the rows' heights.
   void SetRowHeightLimits(int AMin, int AMax) {
     FMinRowHeight = AMin;
     FMaxRowHeight = AMax;
@@ -1158,7 +1164,9 @@ public:
 private:
   void SearchFooterStep(bool Backward);
   void KeepFoundRowAboveFooter();
+  // One text marked in the cells' painting.
   struct THighlightRule {
+    // The text marked, the tag it is wrapped in, the cells searched and the case rule.
     std::string Text, Tag;
     TGridRect Area;
     bool CaseSensitive;
@@ -1341,6 +1349,8 @@ public:
   void SetBalloon(TBalloonSettings* v) {
     if (v) FBalloon->Assign(v);
   }
+  // Makes the balloon window (one at most) from the settings, frees it, and follows
+  // the settings' Enable (not while the grid loads).
   void CreateBalloon();
   void ReleaseBalloon();
   void BalloonEnableChanged();
@@ -1582,6 +1592,8 @@ private:
   // A left press on a cell as the steps of CellMouseDown see it: the base
   // cell of a merged area, its real column, and where it lies.
   struct TCellPress {
+    // The modifiers, the point (client pixels), the cell and its real column, the
+    // fixed counts, and whether the cell is fixed, a fixed cell in data, editable.
     TShiftState Shift;
     int X = 0, Y = 0, Col = 0, Row = 0, RealCol = 0, FixedCols = 0, FixedRows = 0;
     bool InFixed = false, FixedInData = false, Editable = false;
@@ -1628,6 +1640,7 @@ private:
   // Where ShowCellEditor opens an own control: the cell's merged area, the
   // control's bounds in it, the real column, the row and the editor's colour.
   struct TEditorPlace {
+    // As above: merged area, the control's left, top, width, height, the cell, the colour.
     TRect Cell;
     int L = 0, T = 0, W = 0, H = 0, Col = 0, Row = 0;
     TColor Color = clWindow;
@@ -1796,6 +1809,7 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  // Draws the borders the cell-border hook gives the cell (displayed column ACol) around R.
   void DrawCellBorders(TCanvas* ACanvas, int ACol, int ARow, TRect R);
   // Fixed cells by Look, before and after the content; C is the cell's own rectangle.
   bool IsLookFixedCell(int ACol, int ARow);
@@ -1856,7 +1870,9 @@ private:
   void GroupInsertCol(int ACol);
   void GroupRemoveCol(int ACol);
   TCellGraphic* NodeGraphic(int ARow);
+  // A row's node mark taken out of column 0 while its columns move.
   struct TRowMarkSlot {
+    // Its glyph and node level.
     std::unique_ptr<TCellGraphic> Graphic;
     int Level = 0;
   };

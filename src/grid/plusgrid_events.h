@@ -17,6 +17,7 @@
 class TPlusStringGrid;
 class TEditLink;
 
+// The directions a drag near an edge scrolls the grid.
 enum TDragScrollDirections { dsdUp, dsdDown, dsdLeft, dsdRight };
 using TDragScrollDirection = TEnumSet<TDragScrollDirections>;
 using TDragScrollEvent =
@@ -93,6 +94,7 @@ using TCustomCellSizeEvent =
     std::function<void(TObject* Sender, TCanvas* Canvas, int ACol, int ARow, TPoint& ASize, bool Printing)>;
 using TGridBorderPropEvent = std::function<void(TObject* Sender, int ARow, int ACol, TPen* LeftPen, TPen* TopPen,
                                                 TPen* RightPen, TPen* BottomPen)>;
+// The borders of a cell the border hook draws.
 enum TCellBorder { cbTop, cbLeft, cbRight, cbBottom };
 using TCellBorders = TEnumSet<TCellBorder>;
 using TGridBorderEvent = std::function<void(TObject* Sender, int ARow, int ACol, TPen* APen, TCellBorders& Borders)>;
@@ -145,5 +147,6 @@ using TGetEditorPropEvent = std::function<void(TObject* Sender, int ACol, int AR
 class TGridChangeListener {
 public:
   virtual ~TGridChangeListener() = default;
+  // The cells of R (Left, Top .. Right, Bottom: columns and rows) of Grid changed.
   virtual void CellsChanged(TPlusStringGrid* Grid, const TRect& R) = 0;
 };

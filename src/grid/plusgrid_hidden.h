@@ -39,6 +39,9 @@ private:
 // ---------------------------------------------------------------------------
 // Filter
 
+// How a condition's match joins those before it: foSHORT ends at the first miss,
+// foNONE takes this one alone, the others combine. And which text of the cell
+// is matched: as shown, as stored, without tags, a formula's result.
 enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
 enum TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated };
 

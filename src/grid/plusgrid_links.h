@@ -35,6 +35,7 @@ protected:
 // What a press on a cell's markup hit: an anchor, or an embedded control
 // (then Anchor is "ctrl").
 struct TCellLinkHit {
+  // The anchor's value; the control's ID, type, value and rectangle.
   std::string Anchor;
   std::string ControlID, ControlType, ControlValue;
   TRect ControlRect{};

@@ -48,6 +48,7 @@ protected:
   void WMGetDlgCode(TMessage& M) override;
   void CMExit(TMessage& M) override;
 
+  // The owning grid; nil once it is going.
   TPlusStringGrid* FGrid;
 };
 
@@ -58,6 +59,7 @@ protected:
 template <class TBase>
 class TGridComboWrapper : public TGridEditorWrapper<TBase> {
 public:
+  // AOwner is the grid.
   explicit TGridComboWrapper(TComponent* AOwner);
   // Widens the drop-down list to the widest item in Canvas's font.
   void SizeDropDownToItems(TCanvas* Canvas);
@@ -165,6 +167,7 @@ protected:
 template <class TBase, bool WriteFirst>
 class TGridWideEdit : public TGridEditorWrapper<TBase> {
 public:
+  // AOwner is the grid.
   explicit TGridWideEdit(TComponent* AOwner);
 
 protected:

@@ -31,6 +31,7 @@ enum class TCrystalClass : uint8_t {
 // last: the cell values (0 .. 5 for a, b, c, alpha, beta, gamma) that follow
 // an earlier one, and the angles held at a value.
 struct TCrystalClassInfo {
+  // The class this row is of.
   TCrystalClass Class;
   const char* Name;  // as the phase window names it
   // The space-group library's symmetry codes of the class, first to last.
@@ -57,6 +58,7 @@ constexpr int ScatterSymbolCount = 206;
 // A space group as the built-in table lists it.
 struct TSpaceGroupRecord {
   std::string Symbol;  // upper case, blanks between the axes ("P 21/C")
+  // The class of the group.
   TCrystalClass CrystalClass = TCrystalClass::Unknown;
 };
 
@@ -94,6 +96,7 @@ std::string NoScatteringFactorText(const std::string& Type, const THistogram& Hi
 
 // What SpaceGroupInfo answers.
 struct TSpaceGroupInfo {
+  // The group's class (Unknown for a symbol the table lacks).
   TCrystalClass CrystalClass = TCrystalClass::Unknown;
   int32_t AxisCode = 0;  // monoclinic groups: the free cell angle, 1 alpha, 2 beta, 3 gamma
 };
@@ -131,6 +134,7 @@ bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::
 // is the shift). All zero until SetIdentity.
 class TTransformation {
 public:
+  // Makes M the identity without a shift; the determinant of M's 3 x 3 rotation part.
   void SetIdentity();
   float Determinant() const;
   // Row i (1..3) applied to (x, y, z); raises ERangeError for other i.

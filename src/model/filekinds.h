@@ -36,7 +36,9 @@ using TModelFileFunction = bool (*)(TRietveld& model, const std::string& fileNam
 // An observed-data reader (a TData member, see plotdata.h).
 using TDataReader = void (TData::*)(const std::string& fileName);
 
+// One kind of file the program reads or writes.
 struct TFileKindInfo {
+  // The kind this row is of.
   TFileKind Kind;
   // Upper case with the dot, compared without regard to case; the first is
   // the one a data file beside an input file is looked for with. Unused
@@ -117,7 +119,9 @@ enum class TDialogFile {
 };
 using enum TDialogFile;
 
+// How one kind of file appears in the file dialogs.
 struct TDialogFileInfo {
+  // The dialog file this row is of.
   TDialogFile File;
   // Upper case with the dot, as the kinds' above (".*" for any file);
   // unused places are null.

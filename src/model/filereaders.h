@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+// One reader of the list.
 struct TModelFileReader {
   std::string Name;       // what the file is: "engine input file"
   std::string Extension;  // the extension such files have: ".inp"
@@ -17,4 +18,5 @@ struct TModelFileReader {
   std::function<bool(const std::string& FileName)> Read;
 };
 
+// Every reader, in no particular order.
 const std::vector<TModelFileReader>& ModelFileReaders();

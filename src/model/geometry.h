@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <type_traits>
 
+// pi, and the radians in a degree.
 constexpr double Pi = 3.14159265358979323846;
 constexpr double DegToRad = Pi / 180.0;
 
@@ -22,8 +23,10 @@ template <class Kind, class T = double>
 class TCoordinates {
 public:
   constexpr TCoordinates() = default;
+  // The coordinates x, y, z (a default one is 0, 0, 0).
   constexpr explicit TCoordinates(T x, T y, T z) : FValues{x, y, z} {}
 
+  // Coordinate i (0, 1, 2).
   constexpr T operator[](std::size_t i) const { return FValues[i]; }
   constexpr T& operator[](std::size_t i) { return FValues[i]; }
 
@@ -47,6 +50,7 @@ public:
 class TFractionalF : public TCoordinates<TFractionalF, float> {
 public:
   using TCoordinates::TCoordinates;
+  // Widens to doubles.
   constexpr operator TFractional() const { return TFractional((*this)[0], (*this)[1], (*this)[2]); }
 };
 
@@ -58,24 +62,30 @@ public:
 };
 
 // An angle in degrees held as a T: a double, a float as the model keeps it,
-// or a number that carries the engine's derivatives. Its sine, cosine and
-// tangent take the angle itself (Sin, Cos, Tan), so a number in degrees
-// never reaches a trig function that reckons in radians.
+// or a number that carries the engine's derivatives. Made from a number, it
+// says the number's unit (FromDegrees, FromRadians; a literal in degrees is
+// one of its kinds, TDegrees(90)), so an arc sine's radians are not taken
+// for degrees. Its sine, cosine and tangent take the angle itself (Sin, Cos,
+// Tan), so a number in degrees never reaches a trig function that reckons
+// in radians.
 template <class T>
 class TDegreesOf {
 public:
   constexpr TDegreesOf() = default;
-  constexpr explicit TDegreesOf(const T& degrees) : FDegrees(degrees) {}
+  // The angle of that many degrees (a default one is 0).
+  static constexpr TDegreesOf FromDegrees(const T& degrees) { return TDegreesOf(degrees); }
+  // The angle whose radians are given (an arc sine, say).
+  static constexpr TDegreesOf FromRadians(const T& radians) { return TDegreesOf(radians / DegToRad); }
 
+  // The angle in degrees, as held.
   constexpr T Degrees() const { return FDegrees; }
   // A float angle turns into double radians: the cell formulas reckon in double.
   constexpr auto Radians() const { return FDegrees * DegToRad; }
-  // The angle whose radians are given (an arc sine, say).
-  static constexpr TDegreesOf FromRadians(const T& radians) { return TDegreesOf(radians / DegToRad); }
-  // Half the angle: theta of a 2theta.
-  constexpr TDegreesOf Half() const { return TDegreesOf(0.5 * FDegrees); }
 
 protected:
+  // The angle of that many degrees, for the kinds' makers.
+  constexpr explicit TDegreesOf(const T& degrees) : FDegrees(degrees) {}
+  // The angle in degrees.
   T FDegrees{};
 };
 
@@ -86,23 +96,32 @@ auto Sin(const TDegreesOf<T>& a) {
   using std::sin;
   return sin(a.Radians());
 }
+// cos(a), a in degrees.
 template <class T>
 auto Cos(const TDegreesOf<T>& a) {
   using std::cos;
   return cos(a.Radians());
 }
+// tan(a), a in degrees.
 template <class T>
 auto Tan(const TDegreesOf<T>& a) {
   using std::tan;
   return tan(a.Radians());
 }
 
-// An angle in degrees.
+// An angle in degrees; a literal is one (TDegrees(90)), any other number
+// says its unit.
 class TDegrees : public TDegreesOf<double> {
 public:
-  using TDegreesOf::TDegreesOf;
+  constexpr TDegrees() = default;
+  // A literal angle in degrees (TDegrees(90)).
+  consteval explicit TDegrees(double degrees) : TDegreesOf(degrees) {}
+  // Any double angle is one.
+  constexpr TDegrees(const TDegreesOf<double>& a) : TDegreesOf(a) {}
+  // The angle of a number in degrees.
+  static constexpr TDegrees FromDegrees(double degrees) { return TDegreesOf::FromDegrees(degrees); }
   // The angle whose radians are given (an arc cosine, say).
-  static constexpr TDegrees FromRadians(double radians) { return TDegrees(radians / DegToRad); }
+  static constexpr TDegrees FromRadians(double radians) { return TDegreesOf::FromRadians(radians); }
 };
 
 // A cell angle in degrees as the model keeps it, a float, so that its files,
@@ -111,12 +130,48 @@ public:
 // reaches the float itself, as it does every other refinable value.
 class TDegreesF : public TDegreesOf<float> {
 public:
-  using TDegreesOf::TDegreesOf;
-  constexpr operator TDegrees() const { return TDegrees(FDegrees); }
+  constexpr TDegreesF() = default;
+  // A literal angle in degrees, and one made from a number in degrees.
+  consteval explicit TDegreesF(float degrees) : TDegreesOf(degrees) {}
+  static constexpr TDegreesF FromDegrees(float degrees) { return TDegreesF(TDegreesOf::FromDegrees(degrees)); }
+  // Widens to a double angle.
+  constexpr operator TDegrees() const { return TDegrees::FromDegrees(FDegrees); }
 
 private:
+  constexpr explicit TDegreesF(const TDegreesOf<float>& a) : TDegreesOf(a) {}
   friend class TPhase;
 };
+
+// The diffraction angle 2theta, in degrees, held as a T. It is no angle the
+// trig functions take: it gives Bragg's angle theta (Theta) or names itself
+// as the angle 2theta (Angle, cos 2theta of the polarisation), so that
+// neither is taken for the other where they meet a sine or a cosine.
+template <class T>
+class TTwoThetaOf {
+public:
+  constexpr TTwoThetaOf() = default;
+  // 2theta of a number in degrees.
+  static constexpr TTwoThetaOf FromDegrees(const T& degrees) {
+    return TTwoThetaOf(TDegreesOf<T>::FromDegrees(degrees));
+  }
+  // 2theta of a number in radians.
+  static constexpr TTwoThetaOf FromRadians(const T& radians) {
+    return TTwoThetaOf(TDegreesOf<T>::FromRadians(radians));
+  }
+
+  // 2theta in degrees, for the files and the sums.
+  constexpr T Degrees() const { return FAngle.Degrees(); }
+  // Bragg's angle: half of 2theta.
+  constexpr TDegreesOf<T> Theta() const { return TDegreesOf<T>::FromDegrees(0.5 * FAngle.Degrees()); }
+  // The angle 2theta itself.
+  constexpr const TDegreesOf<T>& Angle() const { return FAngle; }
+
+private:
+  constexpr explicit TTwoThetaOf(const TDegreesOf<T>& angle) : FAngle(angle) {}
+  TDegreesOf<T> FAngle;
+};
+// 2theta as the engine reckons it.
+using TTwoTheta = TTwoThetaOf<double>;
 
 // A place on a histogram's x axis, in the unit of the histogram's job:
 // degrees 2theta at a constant wavelength, microseconds of flight (time of
@@ -129,6 +184,7 @@ template <class T>
 class THistogramXOf {
 public:
   constexpr THistogramXOf() = default;
+  // x in the job's unit.
   constexpr explicit THistogramXOf(const T& x) : FX(x) {}
   // A float place widens to a double one without loss.
   template <class U>
@@ -138,7 +194,7 @@ public:
   // The number in the job's unit: for the files and the sums over the points.
   constexpr T Value() const { return FX; }
   // The place as 2theta, for a histogram whose job has a constant wavelength.
-  constexpr TDegreesOf<T> TwoThetaOfConstantWavelength() const { return TDegreesOf<T>(FX); }
+  constexpr TTwoThetaOf<T> TwoThetaOfConstantWavelength() const { return TTwoThetaOf<T>::FromDegrees(FX); }
 
   friend constexpr bool operator==(const THistogramXOf&, const THistogramXOf&) = default;
   friend constexpr auto operator<=>(const THistogramXOf&, const THistogramXOf&) = default;

@@ -328,9 +328,9 @@ void TGsasReader::CrsRecord(TPhaseNo p, const std::string& name) {
     ph.C = Lines.Real(33, 10);
   }
   if (name == "ANGLES") {
-    ph.Alpha = TDegreesF(Lines.Real(13, 10));
-    ph.Beta = TDegreesF(Lines.Real(23, 10));
-    ph.Gamma = TDegreesF(Lines.Real(33, 10));
+    ph.Alpha = TDegreesF::FromDegrees(Lines.Real(13, 10));
+    ph.Beta = TDegreesF::FromDegrees(Lines.Real(23, 10));
+    ph.Gamma = TDegreesF::FromDegrees(Lines.Real(33, 10));
   }
   if (name == "SG SYM") ph.SpaceGroup = UpperCase(Lines.Text(15, 20));
   if (name == " NATOM") FAtomCounts[p] = std::max(0, Lines.Int(13, 5));

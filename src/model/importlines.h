@@ -107,6 +107,8 @@ private:
 class TImportFields {
 public:
   TImportFields() = default;
+  // Splits line (number lineNumber, for messages) at blanks into at most MaxFields
+  // fields, the rest ignored; Count: the fields found.
   TImportFields(const std::string& line, int lineNumber) { Split(line, lineNumber); }
   void Split(const std::string& line, int lineNumber);
   static constexpr int MaxFields = 128;
@@ -160,6 +162,7 @@ std::string ImportErrorMessage(const std::exception& e, float counter);
 // is empty then (the model was just reset).
 class TImportCodes {
 public:
+  // Adds to list (borrowed, empty at the start) as AddParameter would.
   explicit TImportCodes(TParameterList& list);
   void Add(TParamAddress address, double code);
 

@@ -16,6 +16,7 @@
 
 class TRietveld;
 
+// The columns of one model's input file, as described above.
 class TInputFileColumns {
 public:
   // Each field's column: the text the file would give a value there (empty

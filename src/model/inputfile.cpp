@@ -1309,9 +1309,9 @@ void TInputFileReader::ReadPhase(TPhaseNo p, bool allCalc) {
       ph->A = R(1, 8);
       ph->B = R(9, 8);
       ph->C = R(17, 8);
-      ph->Alpha = TDegreesF(R(25, 8));
-      ph->Beta = TDegreesF(R(33, 8));
-      ph->Gamma = TDegreesF(R(41, 8));
+      ph->Alpha = TDegreesF::FromDegrees(R(25, 8));
+      ph->Beta = TDegreesF::FromDegrees(R(33, 8));
+      ph->Gamma = TDegreesF::FromDegrees(R(41, 8));
     }
     Next();
     s.PO = R(1, 8);

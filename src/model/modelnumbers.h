@@ -19,6 +19,8 @@
 template <class TNumber>
 class TNumbersUpTo;
 
+// The base of each kind of model number (TNumber, the kind itself): counts from 1,
+// made only by the makers below or a literal.
 template <class TNumber>
 class TModelNumber {
 public:
@@ -33,9 +35,11 @@ public:
     assert(i >= 0);
     return Made(i + 1);
   }
+  // The number itself, 1 or more.
   constexpr int Value() const { return FValue; }
   // The position in the model's 0-based lists.
   constexpr int Index() const { return FValue - 1; }
+  // The number one above (the next item's).
   constexpr TNumber Next() const { return Made(FValue + 1); }
   // The number one below (one was taken out before it); never below 1.
   constexpr TNumber Previous() const { return Made(FValue - 1); }
@@ -77,6 +81,7 @@ private:
     constexpr TNumber(TMade made, int n) : TModelNumber(made, n) {} \
   }
 
+// A histogram's number, and a phase's, in the model.
 ZV_MODEL_NUMBER(THistogramNo);
 ZV_MODEL_NUMBER(TPhaseNo);
 // An atom's number within its phase.
@@ -93,17 +98,21 @@ public:
   // lies one past it.
   class iterator {
   public:
+    // Gives each number in turn as the kind.
     explicit constexpr iterator(long long n) : FValue(n) {}
     constexpr TNumber operator*() const { return TNumber::Made(static_cast<int>(FValue)); }
+    // Iteration: the next number, and the end test.
     constexpr iterator& operator++() {
       ++FValue;
       return *this;
     }
+    // Ends the range-for at end().
     constexpr bool operator!=(const iterator& other) const { return FValue != other.FValue; }
 
   private:
     long long FValue;
   };
+  // 1 .. count (none for a count below 1).
   explicit constexpr TNumbersUpTo(int count) : FCount(count < 0 ? 0 : count) {}
   constexpr iterator begin() const { return iterator(1); }
   constexpr iterator end() const { return iterator(static_cast<long long>(FCount) + 1); }
@@ -111,6 +120,7 @@ public:
 private:
   int FCount;
 };
+// The numbers 1 .. count of the kind TNumber.
 template <class TNumber>
 constexpr TNumbersUpTo<TNumber> NumbersUpTo(int count) {
   return TNumbersUpTo<TNumber>(count);
@@ -119,13 +129,32 @@ constexpr TNumbersUpTo<TNumber> NumbersUpTo(int count) {
 // A list holding one item for each number of one kind: item n lies at
 // n.Index(). Only that kind indexes it, so a phase number does not pick a
 // histogram nor a counter an atom; a range-for walks the items in order.
+// The list it is made of stays private: its own indexing (operator[] by
+// position, at, data) and a reference to it would take any number.
 template <class TNumber, class TList>
-class TNumberedList : public TList {
+class TNumberedList : private TList {
 public:
   using TList::TList;
   using TList::operator=;
+  // The list's own calls that take no position.
+  using TList::back;
+  using TList::begin;
+  using TList::clear;
+  using TList::emplace_back;
+  using TList::empty;
+  using TList::end;
+  using TList::front;
+  using TList::pop_back;
+  using TList::push_back;
+  using TList::size;
+  using typename TList::const_iterator;
+  using typename TList::iterator;
+  using typename TList::value_type;
+  // Item n (n no more than the list's size).
   decltype(auto) operator[](TNumber n) { return TList::operator[](Position(n)); }
   decltype(auto) operator[](TNumber n) const { return TList::operator[](Position(n)); }
+  // Takes item n out; the items after it move up a number.
+  void Erase(TNumber n) { TList::erase(TList::begin() + static_cast<std::ptrdiff_t>(Position(n))); }
 
 private:
   std::size_t Position(TNumber n) const {

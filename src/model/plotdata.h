@@ -26,6 +26,7 @@ enum TPlotStatus : int { psEmpty = 0, psObserved = 2, psCalculated = 3, psEngine
 // One pattern as points; the readers of the data files fill it.
 class TData {
 public:
+  // No points yet, with the default title.
   TData();
   virtual ~TData();
   TData(const TData&) = delete;
@@ -152,6 +153,7 @@ public:
   // an axis title, taken when the histogram was set and kept with the
   // pattern after the histogram is gone.
   struct TInstrument {
+    // Whether a histogram was ever set; its job, zero shift and wavelengths (Angstrom).
     bool Known = false;
     THistogramJob Job = jobXrayData;
     float Zero = 0, Wavelength1 = 0, Wavelength2 = 0;

@@ -80,9 +80,11 @@ enum THistogramKinds : unsigned {
 
 // One row of ProfileRows: what a profile is and how the engine draws it.
 struct TProfileInfo {
+  // The profile this row is of.
   TProfile Profile;
   const char* Caption;            // the sample window's and the profile's name
   const char* InstrumentCaption;  // the instrument settings' shorter spelling
+  // How the engine draws it: the asymmetry correction, the width model, the peak kind.
   TAsymmetry Asymmetry;
   TWidthModel Width;
   TPeakKind Peak;

@@ -91,7 +91,7 @@ TScatterFactor* TScatterList::Entry(TEntryNo n) const {
 
 void TScatterList::Delete(TEntryNo n) {
   if (n.Value() < 1 || n.Index() >= Count()) return;
-  Items.erase(Items.begin() + n.Index());
+  Items.Erase(n);
 }
 
 std::string BackgroundKindName(int kind) {
@@ -782,7 +782,7 @@ void TRietveld::DeleteHistogram(THistogramNo n) {
     for (TParameter* m : {&c->First, &c->Second}) lower(*m);
   std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return q->Address.Histogram() == n; });
   for (auto& q : Parameters.Refined) lower(*q);
-  Histograms.erase(Histograms.begin() + n.Index());
+  Histograms.Erase(n);
 }
 
 void TRietveld::DeletePhase(TPhaseNo n) {
@@ -804,7 +804,7 @@ void TRietveld::DeletePhase(TPhaseNo n) {
     lower(c->First);
     lower(c->Second);
   }
-  Phases.erase(Phases.begin() + n.Index());
+  Phases.Erase(n);
 }
 
 float* TRietveld::ValuePtr(TParamAddress address, TValueAccess access) const {

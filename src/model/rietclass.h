@@ -63,6 +63,7 @@ private:
 // A point of a background curve (x, intensity), an excluded region (low x,
 // high x) or a scattering table (sin(theta)/lambda in 1/Angstrom, f).
 struct TPair {
+  // x and y as the list's kind reads them (see above).
   float X = 0;
   float Y = 0;
 };
@@ -71,6 +72,7 @@ struct TPair {
 // Indexes are 0-based; an index outside the list raises EListError.
 class TPairList {
 public:
+  // Appends (x, y) at the end; no limit here (AddPoint and AddRegion of the owners keep theirs).
   void Add(float x, float y) { Items.push_back({x, y}); }
   // Overwrites pair i; ignored when i is outside the list.
   void SetPair(int i, float x, float y);
@@ -84,6 +86,7 @@ public:
   // Ascending x; the order of equal x is not defined.
   void SortByX();
 
+  // The pairs in the order added (SortByX orders them).
   std::vector<TPair> Items;
 };
 
@@ -173,19 +176,24 @@ constexpr bool IsPhaseParamType(int t) { return t == ppScale || t == ppIsoTherma
 template <class TParam>
 class TParamTypes {
 public:
+  // The range-for's iterator.
   class iterator {
   public:
+    // Gives each number in turn as the kind's type.
     explicit constexpr iterator(int v) : FValue(v) {}
     constexpr TParam operator*() const { return static_cast<TParam>(FValue); }
+    // Iteration over the type numbers.
     constexpr iterator& operator++() {
       ++FValue;
       return *this;
     }
+    // Ends the range-for at end().
     constexpr bool operator!=(const iterator& other) const { return FValue != other.FValue; }
 
   private:
     int FValue;
   };
+  // first .. last, both included (empty when last is below first).
   constexpr TParamTypes(TParam first, TParam last) : FFirst(first), FLast(last) {}
   constexpr iterator begin() const { return iterator(static_cast<int>(FFirst)); }
   constexpr iterator end() const {
@@ -195,6 +203,7 @@ public:
 private:
   TParam FFirst, FLast;
 };
+// The types first .. last, for a range-for.
 template <class TParam>
 constexpr TParamTypes<TParam> ParamTypes(TParam first, TParam last) {
   return TParamTypes<TParam>(first, last);
@@ -204,18 +213,22 @@ template <class TParam>
 struct TParamRange;
 template <>
 struct TParamRange<THistogramParam> {
+  // The kind's types run from hpZero to hpAbsorption.
   static constexpr THistogramParam First = hpZero, Last = hpAbsorption;
 };
 template <>
 struct TParamRange<TPhaseParam> {
+  // The kind's types run from ppScale to ppGamma.
   static constexpr TPhaseParam First = ppScale, Last = ppGamma;
 };
 template <>
 struct TParamRange<TAtomParam> {
+  // The kind's types run from apX to apB23.
   static constexpr TAtomParam First = apX, Last = apB23;
 };
 template <>
 struct TParamRange<TSampleParam> {
+  // The kind's types run from spU to spLorDis3.
   static constexpr TSampleParam First = spU, Last = spLorDis3;
 };
 // The type `offset` places after `first`, of the same kind (the i-th
@@ -232,6 +245,7 @@ TParam Offset(TParam first, int offset) {
 // One atom of a phase. The eleven reals are the parameter types apX to apB23.
 class TAtom {
 public:
+  // Copies every field of other.
   void Assign(const TAtom& other);
   // The real of parameter type t (apX .. apB23); nullptr for other t.
   float* Value(TAtomParam t);
@@ -302,6 +316,7 @@ std::string BackgroundKindName(int kind);
 // In a namespace of its own: the string grid's published background class
 // has the same name.
 namespace zv_model {
+// A histogram's background: its kind, coefficients or points, and the series' origin.
 class TBackGround {
 public:
   // Appends a point while fewer than 50 are held.
@@ -337,11 +352,13 @@ public:
   int Count() const { return Regions.Count(); }
   void Clear() { Regions.Clear(); }
 
+  // The regions as (low, high) pairs, in the order added.
   TPairList Regions;
 };
 
 // Incident spectrum of a time-of-flight histogram: Spectrum[i - 1] is value i.
 struct TIncidentSpec {
+  // The ten values, in the file's order.
   std::array<float, 10> Spectrum{};
 };
 
@@ -350,9 +367,11 @@ struct TIncidentSpec {
 // freed. A copy is a new life, not the same one.
 class TLifetime {
 public:
+  // Each object, a copy too, has a life of its own; assigning keeps the target's.
   TLifetime() : FLife(std::make_shared<char>()) {}
   TLifetime(const TLifetime&) : TLifetime() {}
   TLifetime& operator=(const TLifetime&) { return *this; }
+  // A watch that expires once the holder is freed.
   std::weak_ptr<const void> Watch() const { return FLife; }
 
 private:
@@ -368,6 +387,7 @@ constexpr bool IsEnergyDispersiveJob(THistogramJob job) { return job == jobEDDat
 constexpr bool IsConstantWavelengthJob(THistogramJob job) {
   return IsXrayCWJob(job) || job == jobNeutronData || job == jobNeutronCalc;
 }
+// True for the kinds that calculate a pattern without data.
 constexpr bool IsCalculationJob(THistogramJob job) {
   return job == jobXrayCalc || job == jobNeutronCalc || job == jobTOFCalc || job == jobEDCalc;
 }
@@ -386,13 +406,16 @@ public:
   // The real of histogram parameter type t (hpZero .. hpAbsorption); nullptr for other t.
   float* Value(THistogramParam t);
 
+  // What the histogram is: data or a calculation, and of which radiation (jobXrayData ...).
   THistogramJob Job = jobXrayData;
   int AuxOption = 0;  // kept from the file and written back; nothing reads it
+  // The peak shape function.
   TProfile Profile = profPseudoVoigtHoward;
   int AbsorptionModel = 0;  // 0 cylindrical, 1 flat plate
   int Illumination = 0;     // 1: intensities corrected for an automatic divergence slit (X-rays)
   int HasDisplacement = 0;  // 1: Displacement is applied (and may be refined)
   float Absorption = 0;     // cylinder: mu R, dimensionless
+  // The histogram's scale factor.
   float Scale = 1.0f;
   // The range of x and its step: degrees 2theta, microseconds (time of
   // flight) or keV (energy dispersive).
@@ -423,6 +446,7 @@ public:
   float* Value(TSampleParam t);
 
   THistogramNo Histogram{1};  // the pair
+  // The phase.
   TPhaseNo Phase{1};
   // Gaussian width: G^2 = U tan^2(theta) + V tan(theta) + W in degrees^2 of
   // 2theta, or the time-of-flight form (profiles.h, TWidthModel).
@@ -474,10 +498,12 @@ public:
   // The parameter code reaches the cell angles' floats here and nowhere else.
   float* Value(TPhaseParam t);
 
+  // The phase's title (one line in the file).
   std::string Title = "A new phase";
   std::string SpaceGroup = "P 1";                     // at most 20 characters in the file
   float A = 3.8f, B = 3.8f, C = 3.8f;                 // cell edges, Angstrom
   TDegreesF Alpha{90.0f}, Beta{90.0f}, Gamma{90.0f};  // cell angles
+  // The phase's scale factor.
   float Scale = 0.01f;
   float IsoThermal = 0;                             // overall B added to every atom's, Angstrom^2
   int Z = 1;                                        // formula units per cell
@@ -503,6 +529,7 @@ using TParamType = std::variant<std::monostate, THistogramParam, TPhaseParam, TA
 // The four numbers of an address as the input file and the engine's entry
 // points write them.
 struct TAddressNumbers {
+  // histogram, phase, atom, type.
   int H = 0, P = 0, A = 0, T = 0;
 };
 
@@ -523,19 +550,23 @@ public:
     if (k == pkHistogram || k == pkSample || k == pkScatter) return THistogramNo::Of(FHistogram);
     return std::nullopt;
   }
+  // The phase of a phase, atom or sample value.
   constexpr std::optional<TPhaseNo> Phase() const {
     const int k = Kind();
     if (k == pkPhase || k == pkAtom || k == pkSample) return TPhaseNo::Of(FPhase);
     return std::nullopt;
   }
+  // The atom of an atom value; nothing for any other kind.
   constexpr std::optional<TAtomNo> Atom() const {
     if (Kind() == pkAtom) return TAtomNo::Of(FAtom);
     return std::nullopt;
   }
+  // The user scattering entry of a scattering value; nothing for any other kind.
   constexpr std::optional<TEntryNo> ScatterEntry() const {
     if (Kind() == pkScatter) return TEntryNo::Of(FType);
     return std::nullopt;
   }
+  // The kind's own type (see TParamType).
   constexpr TParamType Type() const {
     switch (Kind()) {
       case pkHistogram: return static_cast<THistogramParam>(FType);
@@ -583,6 +614,7 @@ private:
 
 // For unordered containers of addresses.
 struct TParamAddressHash {
+  // Mixes the four numbers.
   std::size_t operator()(const TParamAddress& address) const noexcept;
 };
 
@@ -627,6 +659,7 @@ std::optional<TParamAddress> PhaseAddressOfSample(TParamAddress address);
 class TParameter {
 public:
   TParameter() = default;
+  // The address with its refinement code (see SetAddress).
   TParameter(TParamAddress address, double code) { SetAddress(address, code); }
   // Stores the address, decodes the code, derives Kind. Raises EOverflow for
   // a code whose number exceeds the integer range.
@@ -635,6 +668,7 @@ public:
   bool HasAddress(TParamAddress address) const { return Address == address; }
 
   int Kind = pkInvalid;  // pk... above, from the address
+  // The value refined.
   TParamAddress Address;
   int Number = 0;                                 // the refined variable's number, 1-based (the tens of the code)
   float Multiplier = 1;                           // in a constraint's second member: the ratio
@@ -644,6 +678,7 @@ public:
 // Second = Second.Multiplier × First (in shifts); First carries multiplier 1.
 class TConstraint {
 public:
+  // The value that leads, and the value tied to it.
   TParameter First;
   TParameter Second;
 };
@@ -651,6 +686,7 @@ public:
 // The refined values and the constraints between them; owns both.
 class TParameterList {
 public:
+  // Removes every refined value and constraint.
   void Clear();
   // Position of the refined parameter with p's address (the last if several), -1 when absent.
   int IndexOfParameter(const TParameter& p) const;
@@ -687,6 +723,7 @@ public:
   int ConstraintCount() const { return static_cast<int>(Constraints.size()); }
 
   TOwnedList<TParameter> Refined;  // owned, in the order added
+  // The constraints between refined values, owned, in the order added.
   TOwnedList<TConstraint> Constraints;
 
 private:
@@ -815,6 +852,7 @@ public:
   // A model of its own with the same contents (and a serial of its own).
   std::unique_ptr<TRietveld> Copy() const;
 
+  // The model's title line (the file's first line).
   std::string Title = "A New refinement";
   int Cycles = 30;  // refinement cycles of a run
   int MaxCode = 0;  // the number of refined variables the file declares, the limit of its codes

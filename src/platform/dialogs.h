@@ -11,22 +11,28 @@
 #include <string>
 #include <vector>
 
+// A message dialog's kind (its icon and default caption).
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
+// A message dialog's buttons.
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
 
 // A set of TMsgDlgBtn as bits (1 << button).
 class TMsgDlgButtons {
 public:
   constexpr TMsgDlgButtons() = default;
+  // The set of these buttons.
   constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
     for (TMsgDlgBtn b : buttons) FBits |= 1u << b;
   }
+  // Whether b is in the set.
   constexpr bool Contains(TMsgDlgBtn b) const { return (FBits >> b) & 1u; }
+  // Adds b; returns the set, for chaining.
   constexpr TMsgDlgButtons& Include(TMsgDlgBtn b) {
     FBits |= 1u << b;
     return *this;
   }
+  // Whether no button is in it, and the raw bits.
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint32_t Bits() const { return FBits; }
   constexpr bool operator==(const TMsgDlgButtons&) const = default;
@@ -49,10 +55,12 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, ID
 
 // What a dialog asks; the handler answers it.
 struct TDialogRequest {
+  // Which call asked.
   enum TKind { dkShowMessage, dkMessageBox, dkMessageDlg, dkInputBox } Kind = dkShowMessage;
   std::string Text;     // the message or the prompt
   std::string Caption;  // message box caption, input box caption
   unsigned Flags = 0;   // MessageBox flags
+  // A message dialog's kind and buttons.
   TMsgDlgType DlgType = mtInformation;
   TMsgDlgButtons Buttons;
   std::string Default;    // input box default text
@@ -63,6 +71,7 @@ struct TDialogRequest {
   int Y = -1;
 };
 
+// The handler's answer.
 struct TDialogAnswer {
   int Result = 0;         // button or modal result
   std::string Text;       // input box text
@@ -91,6 +100,9 @@ void SetModalDialogHooks(std::function<void()> Begin, std::function<void()> End)
 void SetDialogTitle(const std::string& title);
 const std::string& DialogTitle();
 
+// Ask through the handler (see the top of this file): a plain message with OK; a
+// message box with MB_ flags, answering an ID...; a message dialog of a kind and
+// buttons, answering a modal result. Without a handler, the default answer.
 void ShowMessage(const std::string& text);
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
@@ -120,6 +132,7 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
 // The screen-wide cursor; the window layer installs a hook to show it.
 class TScreenCursor {
 public:
+  // The cursor shown; setting another calls OnChange (the window layer's hook).
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor cursor);
   std::function<void(TCursor)> OnChange;
@@ -127,11 +140,13 @@ public:
 private:
   TCursor FCursor = crDefault;
 };
+// The program's one screen cursor.
 TScreenCursor& ScreenCursor();
 
 // Shows the hourglass for its lifetime and restores the previous cursor.
 class THourGlass {
 public:
+  // Shows the hourglass now.
   THourGlass() : FSaved(ScreenCursor().Cursor()) { ScreenCursor().SetCursor(crHourGlass); }
   ~THourGlass() { ScreenCursor().SetCursor(FSaved); }
   THourGlass(const THourGlass&) = delete;

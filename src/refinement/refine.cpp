@@ -674,7 +674,8 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
       }
       if (!what.empty()) break;
       // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
-      const double shape = CellShape(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5]));
+      const double shape =
+          CellShape(TDegrees::FromDegrees(cell[3]), TDegrees::FromDegrees(cell[4]), TDegrees::FromDegrees(cell[5]));
       if (!(shape >= L::MinCellShape))
         refuse("the cell" + of + " (its volume over a b c)", shape,
                static_cast<float>(CellShape(phase.Alpha, phase.Beta, phase.Gamma)),

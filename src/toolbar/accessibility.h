@@ -46,6 +46,7 @@ public:
 // object stands for it (a control hosted on a toolbar, the view's window).
 struct TAccChild {
   std::shared_ptr<TTBBaseAccObject> Object;  // one of ours; none when Window stands
+  // The window whose standard object stands (borrowed); nil when Object answers.
   TWinControl* Window = nullptr;
 };
 
@@ -54,6 +55,7 @@ struct TAccChild {
 // locations are screen pixels.
 class TTBViewAccObject : public TTBBaseAccObject {
 public:
+  // AView is borrowed; the view tells the object when it goes.
   explicit TTBViewAccObject(TTBView* AView) : FView(AView) {}
   void ClientIsDestroying() override { FView = nullptr; }
   // Nil once the view is gone.
@@ -89,6 +91,7 @@ private:
 // One item's viewer, answering as the view's object does.
 class TTBItemViewerAccObject : public TTBBaseAccObject {
 public:
+  // AViewer is borrowed; the viewer tells the object when it goes.
   explicit TTBItemViewerAccObject(TTBItemViewer* AViewer) : FViewer(AViewer) {}
   void ClientIsDestroying() override { FViewer = nullptr; }
   // Nil once the viewer is gone.

@@ -13,6 +13,7 @@
 
 class TTBCustomDockableWindow;
 
+// The names of the dock's and dockable window's enumerations, as streams write them.
 const TEnumInfo& TBDockPositionEnumInfo();
 const TEnumInfo& TBDockBoundLineEnumInfo();
 const TEnumInfo& TBDockModeEnumInfo();
@@ -401,6 +402,7 @@ protected:
   void WMRButtonUp(TMessage& M) override;
   void WMMouseMove(TMessage& M) override;
   void CMMouseLeave(TMessage& M) override;
+  // Lays out the dock the window sits in (nothing when floating).
   void RunDockLayout();
   // The window or its floating window moved: OnMove, unless suppressed.
   void NotifyMoved();

@@ -67,6 +67,7 @@ public:
 
 // The dock's side of the layout.
 struct TTBRowLayoutDock {
+  // The side it docks on, and its alignment in its parent.
   TTBDockPosition Position = dpTop;
   TAlign Align = alTop;
   TRect Bounds{};  // in its parent

@@ -65,6 +65,7 @@ class TTBEditItemViewer : public TTBItemViewer {
 public:
   using TTBItemViewer::TTBItemViewer;
   std::string ClassName() const override { return "TTBEditItemViewer"; }
+  // The item shown, as an edit item.
   TTBEditItem* EditItem() const { return static_cast<TTBEditItem*>(Item); }
   void CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) override;
   bool DoExecute() override;
@@ -82,6 +83,8 @@ public:
              bool UseDisabledShadow) override;
   bool UsesSameWidth() override { return false; }
   bool CaptionShown() override { return !IsToolbarStyle() && TTBItemViewer::CaptionShown(); }
+  // Where the edit control goes in the view's client; the edit's es... bits; the edit
+  // control while an edit runs (nil otherwise).
   virtual TRect GetEditControlRect();
   uint8_t EditStatus() const { return FEditStatus; }
   TEdit* EditControl() const { return FEdit; }

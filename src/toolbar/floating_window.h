@@ -74,6 +74,9 @@ private:
 struct TTBVisibilityState {
   bool Showing = true;       // the window's own Visible
   bool Reparenting = false;  // inside a change of parent
+  // At design time, or docked: it shows as its Visible says. Floating on top of
+  // its parent form, it needs that form (made, shown, not minimized); and it
+  // hides with HideWhenInactive while the application is not active.
   bool DesignTime = false;
   bool Floating = false;
   TTBFloatingMode Mode = fmOnTopOfParentForm;
@@ -83,11 +86,14 @@ struct TTBVisibilityState {
   bool HideWhenInactive = true;
   bool ApplicationActive = true;
 };
+// Whether the window should show in that state.
 bool DockableShouldBeVisible(const TTBVisibilityState& S);
 
 // What decides whether a floating window's caption looks inactive.
 struct TTBCaptionState {
   bool ActivePopupIsMenu = false;  // a menu of the library is open: keep as it is
+  // How it looks now, whether the application is active, the floating mode, and
+  // whether the window's owner is the application rather than a form.
   bool PresentInactive = false;
   bool ApplicationActive = true;
   TTBFloatingMode Mode = fmOnTopOfParentForm;

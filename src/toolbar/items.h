@@ -22,8 +22,11 @@ class TTBItemViewer;
 class TTBView;
 class TTBPopupWindow;
 
+// Raised for an item operation its state refuses (an item inserted twice, an index
+// out of range ...).
 ZV_DECLARE_EXCEPTION(ETBItemError, Exception)
 
+// Options of an item's look and hint (TTBCustomItem::Options).
 enum TTBItemOption {
   tboDefault,
   tboDropdownArrow,
@@ -37,8 +40,10 @@ enum TTBItemOption {
   tboToolbarSize
 };
 using TTBItemOptions = TEnumSet<TTBItemOption>;
+// The options' names, as streams write them.
 const TEnumInfo& TBItemOptionEnumInfo();
 
+// Whether an item shows its image, its caption or both, and its names for streams.
 enum TTBItemDisplayMode { nbdmDefault, nbdmTextOnly, nbdmTextOnlyInMenus, nbdmImageAndText };
 const TEnumInfo& TBItemDisplayModeEnumInfo();
 
@@ -50,6 +55,7 @@ constexpr TTBItemStyle tbisSubmenu = 0x0001, tbisSelectable = 0x0002, tbisSepara
                        tbisRightAlign = 0x0200, tbisDontSelectFirst = 0x0400, tbisRedrawOnSelChange = 0x0800,
                        tbisRedrawOnMouseOverChange = 0x1000;
 
+// What changed in an item's subitems, as the change handlers are told.
 enum TTBItemChangedAction {
   tbicInserted,
   tbicDeleting,
@@ -71,6 +77,8 @@ using TTBSelectEvent = std::function<void(TTBCustomItem* Sender, TTBItemViewer* 
 // One registered change handler. The key identifies it (the object and the
 // method it stands for), so the same handler registered twice is counted.
 struct TItemChangedNotificationData {
+  // Who registered it, its place among the handlers, the handler, and how many
+  // registrations it holds.
   const void* Key = nullptr;
   int Slot = 0;
   TTBItemChangedProc Proc;
@@ -81,6 +89,7 @@ struct TItemChangedNotificationData {
 // size change.
 class TTBImageChangeLink : public TChangeLink {
 public:
+  // The size last seen; -1 before the first change.
   int LastWidth = -1, LastHeight = -1;
 };
 
@@ -88,8 +97,10 @@ public:
 // with the action it is linked to.
 class TTBCustomItemActionLink : public TActionLink {
 public:
+  // AClient: the item (borrowed).
   explicit TTBCustomItemActionLink(TTBCustomItem* AClient);
   TTBCustomItem* ItemClient() const { return FItem; }
+  // A property is linked while the item still holds the action's value for it.
   virtual bool IsAutoCheckLinked() const;
   bool IsCaptionLinked() const override;
   bool IsCheckedLinked() const override;
@@ -121,6 +132,8 @@ enum TTBDoneAction { tbdaNone, tbdaCancel, tbdaClickItem, tbdaOpenSystemMenu, tb
 // an item, open the system menu, show help; done then so that the action
 // runs outside the loop.
 struct TTBDoneActionData {
+  // What to do, the item to click (with a sound), and the window, key and help
+  // context of the system menu or help asked for.
   TTBDoneAction DoneAction = tbdaNone;
   TTBCustomItem* ClickItem = nullptr;
   bool Sound = false;
@@ -275,11 +288,15 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Passes a change up through embedded groups and to linked parents (10 levels at most).
   void RelayNotification(TTBCustomItem* Sender, int Depth, TTBItemChangedAction Action, int Index, TTBCustomItem* Item);
+  // Unchecks the other items of the parent with the same GroupIndex (none for 0).
   void TurnSiblingsOff();
   void SubMenuImagesChanged() { Notify(tbicSubMenuImagesChanged, -1, nullptr); }
+  // Takes the linked action's values when Sender is that action.
   void DoActionChange(TObject* Sender);
 
+  // The kind's behaviour flags (tbis... above); set by descendants.
   TTBItemStyle FItemStyle = 0x1802;
 
 private:
@@ -383,6 +400,7 @@ void DeclarePublishedItemProperties(TClassInfo& c, bool WithOptions) {
 class ITBItemContainer {
 public:
   virtual ~ITBItemContainer() = default;
+  // The root item (owned by the component).
   virtual TTBCustomItem* GetItems() = 0;
 };
 

@@ -23,12 +23,15 @@ using TTBPositionWriteStringProc =
 
 // Passed to a window's extra-position hooks.
 struct TTBReadPositionData {
+  // Read a value of a section (the default when missing); Store is the caller's,
+  // handed back to the procedures untouched.
   TTBPositionReadIntProc ReadIntProc;
   TTBPositionReadStringProc ReadStringProc;
   void* Store = nullptr;
 };
 // Store is the caller's, handed back to its procedures untouched.
 struct TTBWritePositionData {
+  // Write a value of a section.
   TTBPositionWriteIntProc WriteIntProc;
   TTBPositionWriteStringProc WriteStringProc;
   void* Store = nullptr;
@@ -38,6 +41,8 @@ struct TTBWritePositionData {
 class TTBPositionDock {
 public:
   virtual ~TTBPositionDock() = default;
+  // Whether windows may be dragged off it, and a batch of moves laid out once at
+  // its end.
   virtual bool AllowDrag() const = 0;
   virtual void BeginUpdate() = 0;
   virtual void EndUpdate() = 0;
@@ -48,6 +53,7 @@ public:
 class TTBPositionWindow {
 public:
   virtual ~TTBPositionWindow() = default;
+  // Whether the window shows, as its position is stored.
   virtual bool PositionVisible() const = 0;
   virtual void SetPositionVisible(bool V) = 0;
   // The component of the dock the window sits in, nil when not docked.

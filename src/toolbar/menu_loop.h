@@ -17,6 +17,7 @@ class TCustomForm;
 // borrowed.
 class TTBModalHandler {
 public:
+  // AWindow: the window whose menus the loop runs (borrowed).
   explicit TTBModalHandler(TWinControl* AWindow);
   ~TTBModalHandler();
   TTBModalHandler(const TTBModalHandler&) = delete;
@@ -39,6 +40,7 @@ public:
   void AnimationPass();
   TTimer* AnimationTimer() const { return FAnimationTimer.get(); }
 
+  // The popup window the loop started from (nil: a toolbar's), and the chain's root view.
   TTBPopupWindow* PopupWindow = nullptr;
   TTBView* RootView() const { return FRootView; }
   // The innermost running loop, nil when none runs.

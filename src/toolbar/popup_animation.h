@@ -22,6 +22,8 @@ constexpr unsigned WM_TB_ANIMATIONDONE = 0x0956;
 // The one running animation; durations and ticks are milliseconds, steps the
 // animation's own, 0 .. 255 over the duration.
 struct TMenuAnimationState {
+  // Whether one runs, on which window, for how long, fading or sliding, and its
+  // first and last step with their ticks.
   bool Animating = false;
   HWND Window = 0;
   int Duration = 0;
@@ -30,6 +32,7 @@ struct TMenuAnimationState {
   uint32_t StartTick = 0, LastTick = 0;
   TBitmap* Image = nullptr;  // the window's picture taken before it showed, owned till the end
   TRect ClientRect;          // screen coordinates
+  // The window's size, the pointer at the start (screen), and the slide directions.
   int Width = 0, Height = 0;
   TPoint CursorPos;
   TTBPopupAnimDirection Directions = 0;

@@ -34,6 +34,7 @@ public:
   void SetChildOrder(TComponent* Child, int Order) override;
 
 protected:
+  // A popup menu whose root item is of RootItemClass (descendants' own root items).
   TTBPopupMenu(TComponent* AOwner, TClass RootItemClass);
   // Opening the menu clicks its root item: the menu's OnPopup fires then,
   // with the menu as sender.

@@ -12,16 +12,20 @@
 
 // Placement as a pure function of the rectangles involved.
 struct TTBPopupPlacementInput {
+  // Whether it drops from a parent view, and whether that view is vertical.
   bool HasParentView = false;
   bool ParentVertical = false;
   bool ParentLeftward = false;  // the parent popup opened leftward
   bool OpenedSideways = false;  // a submenu of a menu
+  // A chevron's menu, and of a vertical toolbar.
   bool Chevron = false;
   bool ChevronVertical = false;
   TRect R;  // the parent viewer in screen coordinates (empty at the point)
   TRect M;  // the monitor
+  // Where a popup menu without a parent was asked for (screen pixels).
   TPoint PopupPoint;
   int Alignment = 0;  // without a parent: 0 left, 1 right, 2 centre
+  // A drop-down aligned to its item's right edge; the popup's size in pixels.
   bool DropAlignmentRight = false;
   int W = 0, H = 0;
   // How many of the parent view's viewers a popup rectangle covers.
@@ -30,10 +34,12 @@ struct TTBPopupPlacementInput {
 // Where PlacePopup puts the popup (screen pixels), whether it opens to the
 // left, and the ways it may slide in.
 struct TTBPopupPlacement {
+  // Top-left corner, whether it opens leftward, and the slide-in directions allowed.
   TPoint Pos;
   bool Leftward = false;
   TTBPopupAnimDirection Directions = 0;
 };
+// Places the popup on the monitor, beside its parent or at the point.
 TTBPopupPlacement PlacePopup(const TTBPopupPlacementInput& In);
 
 class TTBPopupWindow;
@@ -100,6 +106,7 @@ public:
 
 protected:
   void Paint() override;
+  // Draws the 3-pixel frame around the client.
   void PaintFrame(TCanvas* Canvas);
 
 private:

@@ -19,6 +19,7 @@ using TTBMRUListClickEvent = std::function<void(TObject* Sender, const std::stri
 // The names; every change is mirrored in the list's menu items.
 class TTBMRUListStrings : public TStrings {
 public:
+  // AList owns these strings.
   explicit TTBMRUListStrings(TTBMRUList* AList) : FList(AList) {}
   int Count() const override { return FStrings.Count(); }
   std::string Get(int Index) const override { return FStrings.Get(Index); }

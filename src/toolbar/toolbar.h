@@ -15,9 +15,12 @@
 
 class TTBCustomToolbar;
 
+// The chevron's width (height on a vertical toolbar) in pixels, and its hint.
 constexpr int tbChevronSize = 12;
 extern const char* const kTBChevronDefaultHint;  // "More Buttons|"
 
+// Whether an item added while the program runs stays shown longest when the bar is
+// too short (tbcpHighest) or goes behind the chevron first.
 enum TTBChevronPriorityForNewItems { tbcpHighest, tbcpLowest };
 using TShortCutEvent = std::function<void(TMessage& Msg, bool& Handled)>;
 
@@ -71,9 +74,12 @@ std::vector<TPoint> ListFloatingSizes(int MinWidth, const TTBTrialLayout& TrialL
 // the floating frame window; the drag snaps to the candidates.
 struct TToolbarSizeData {
   int SizeHandle = 0;  // 0 left, 1 right, 2 top, 5 bottom
+  // The size when the drag started.
   int OrigWidth = 0, OrigHeight = 0;
   int NCXDiff = 0;    // frame window's left edge to the toolbar's client origin
   int CurRightX = 0;  // the FloatingWidth the drag applies
+  // The dead zone around the starting size is passed (and on which side); the
+  // candidate sizes; how far the drag must go to reach the next smaller or larger one.
   bool DisableSensCheck = false, OpSide = false;
   std::vector<TPoint> SizeList;
   int DistanceToSmallerSize = 0, DistanceToLargerSize = 0;

@@ -41,12 +41,15 @@ public:
   TTBItemViewer(const TTBItemViewer&) = delete;
   TTBItemViewer& operator=(const TTBItemViewer&) = delete;
 
+  // Its place in the view's client (pixels).
   TRect BoundsRect;
   bool Clipped = false;  // shown cut at the view's edge
+  // How deep in embedded groups the item sits, and the item shown (borrowed).
   int GroupLevel;
   TTBCustomItem* Item;
   bool OffEdge = false;  // laid out past the view's edge (behind the chevron)
   bool Show = false;     // shown in the view as laid out
+  // The view that owns the viewer.
   TTBView* View;
   uint8_t State = 0;  // tbis... bits
   // Made on an accessibility client's first request; told when we go.
@@ -130,6 +133,7 @@ constexpr uint8_t vsModal = 0x01, vsMouseInWindow = 0x02, vsDrawInOrder = 0x04, 
 // View style bits.
 constexpr uint8_t vsMenuBar = 0x01, vsUseHiddenAccels = 0x02, vsAlwaysShowHints = 0x04;
 
+// The view's timers: open or close a submenu after a pause, scroll a long menu.
 enum TTBViewTimerID { tiOpen, tiClose, tiScrollUp, tiScrollDown };
 
 // The font of menus and toolbars, made from the desktop settings.
@@ -306,13 +310,18 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A viewer about to go: forgets it as selected and closes its open submenu.
   void DeletingViewer(TTBItemViewer* Viewer);
+  // Frees every viewer.
   void FreeViewers();
+  // Follows the parent item's link to the item shown now, re-registering for its changes.
   void UpdateCurParentItem();
+  // Changes of the items shown, and of the parent item itself.
   void ItemNotification(TTBCustomItem* Sender, bool Relayed, TTBItemChangedAction Action, int Index,
                         TTBCustomItem* Item);
   void ParentItemNotification(TTBCustomItem* Sender, bool Relayed, TTBItemChangedAction Action, int Index,
                               TTBCustomItem* Item);
+  // Asks every viewer's item to update from its action.
   void UpdateActions();
   // The window system's timers of a popup window; a view drawn elsewhere has none.
   virtual bool HasTimerWindow() const { return false; }
@@ -372,4 +381,5 @@ private:
   TFont* FFont = nullptr;
 };
 
+// Whether A is B or one of B's parent views.
 bool IsAncestorView(TTBView* A, TTBView* B);

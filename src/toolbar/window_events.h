@@ -8,6 +8,7 @@
 #include "platform/ui/application/classes.h"
 #include "platform/ui/application/messages.h"
 
+// The window events a handler can register for, and the handler they reach.
 enum THookCode { hcActivate, hcActivateApp, hcWindowPosChanged, hcDestroyWindow, hcGetMessage };
 using THookCodes = TEnumSet<THookCode>;
 using THookHandler = void (*)(THookCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);
@@ -17,6 +18,9 @@ using THookHandler = void (*)(THookCode Code, HWND Wnd, WPARAM WParam, LPARAM LP
 constexpr int kHookTypeCount = 3;
 using THookTypes = unsigned;  // bit per hook type
 
+// Registers Handler for User's events of Codes (again: the codes are added);
+// unregistering removes the user's registration, and the last user of a hook
+// type removes its watch. HookTypesForCodes: the hook types that serve the codes.
 void RegisterHookHandler(TObject* User, THookHandler Handler, THookCodes Codes);
 void UnregisterHookHandler(TObject* User, THookHandler Handler);
 THookTypes HookTypesForCodes(THookCodes Codes);
@@ -24,9 +28,11 @@ THookTypes HookTypesForCodes(THookCodes Codes);
 // What sets up and removes the watch of one hook type; the default uses the
 // layer's window-event filter. Returns the previous installer.
 struct THookInstaller {
+  // Sets up a watch and answers its handle (non-zero), and removes it.
   uintptr_t (*Install)(int HookType) = nullptr;  // non-zero handle
   void (*Remove)(int HookType, uintptr_t Handle) = nullptr;
 };
+// Replaces the installer (tests); returns the previous one.
 THookInstaller SetHookInstaller(THookInstaller Installer);
 
 // The hook procedures: called by the watches with the event they saw.

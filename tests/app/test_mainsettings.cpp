@@ -115,9 +115,10 @@ TEST_F(MainSettingsTest, FirstStartWithAnEmptyStore) {
   EXPECT_DOUBLE_EQ(first.Stop, 80.0);
   EXPECT_DOUBLE_EQ(first.Pol, 1.0);
   EXPECT_DOUBLE_EQ(first.gamma, 0.2);
-  for (int n = 2; n <= InstrumentCount; ++n) {
-    EXPECT_FALSE(Instruments[n].IsSet()) << n;
-    EXPECT_EQ(InstrumentTitle(n), "Instrument " + std::to_string(n) + " not set");
+  for (const TInstrumentNo n : Instruments.Numbers()) {
+    if (n == TInstrumentNo(1)) continue;
+    EXPECT_FALSE(Instruments[n].IsSet()) << n.Value();
+    EXPECT_EQ(InstrumentTitle(n), "Instrument " + std::to_string(n.Value()) + " not set");
     EXPECT_DOUBLE_EQ(Instruments[n].Stop, 100.0) << n;
     EXPECT_DOUBLE_EQ(Instruments[n].Pol, 0.0) << n;
     EXPECT_NEAR(Instruments[n].Wave1, 1.54051, 1e-6) << n;
@@ -404,7 +405,7 @@ TEST_F(MainSettingsTest, TheWindowsPlaceIsKeptAcrossARestart) {
 // reads as: the windows show "not set" from that, and the store keeps it.
 TEST_F(MainSettingsTest, APresetIsSetByATitleOfItsOwn) {
   struct Case {
-    int Preset;
+    TInstrumentNo Preset;
     const char* Stored;  // nullptr: no title stored
     bool Set;
     std::string Shown;
@@ -423,7 +424,7 @@ TEST_F(MainSettingsTest, APresetIsSetByATitleOfItsOwn) {
     ini.WriteString("Instruments", "Instrument_Title1", "Instrument 1 not set");
     ini.WriteString("Instruments", "Stop1", "55");
     for (const Case& c : cases)
-      if (c.Stored) ini.WriteString("Instruments", "Instrument_Title" + std::to_string(c.Preset), c.Stored);
+      if (c.Stored) ini.WriteString("Instruments", "Instrument_Title" + std::to_string(c.Preset.Value()), c.Stored);
   }
   Create();
   EXPECT_EQ(InstrumentTitle(1), "Cu Ka X-ray machine");
@@ -437,12 +438,13 @@ TEST_F(MainSettingsTest, APresetIsSetByATitleOfItsOwn) {
   all.push_back({9, "", false, "Instrument 9 not set"});
   all.push_back({10, "", true, "Cu tube"});
   for (const Case& c : all) {
-    SCOPED_TRACE(c.Preset);
+    SCOPED_TRACE(c.Preset.Value());
     EXPECT_EQ(Instruments[c.Preset].IsSet(), c.Set);
     EXPECT_EQ(InstrumentTitle(c.Preset), c.Shown);
   }
   Close();
-  for (const Case& c : all) EXPECT_EQ(Stored("Instruments", "Instrument_Title" + std::to_string(c.Preset)), c.Shown);
+  for (const Case& c : all)
+    EXPECT_EQ(Stored("Instruments", "Instrument_Title" + std::to_string(c.Preset.Value())), c.Shown);
 }
 
 TEST_F(MainSettingsTest, AnUnwritableSettingsFolderIsReportedOnceAndTheProgramRuns) {

@@ -20,7 +20,7 @@ class NewInputTest : public ModelEditorTest {
 protected:
   void SetUp() override {
     ModelEditorTest::SetUp();
-    for (int i = 1; i <= InstrumentCount; ++i) Instruments[i] = TInstrument{};
+    for (const TInstrumentNo i : Instruments.Numbers()) Instruments[i] = TInstrument{};
     Instruments[1] = BuiltInInstrument();
     Instruments[2].Title = "Time of flight";
     Instruments[2].Radiation = 2;
@@ -119,7 +119,7 @@ TEST_F(NewInputTest, OnlyTheWizardsPhasesTakeTheInstrumentShape) {
   ASSERT_EQ(Model->PhaseCount(), 2);
   for (const THistogramNo h : Model->HistogramNumbers()) {
     SCOPED_TRACE(h);
-    const TInstrument& preset = Instruments[h == THistogramNo(1) ? 1 : 3];
+    const TInstrument& preset = h == THistogramNo(1) ? Instruments[1] : Instruments[3];
     const TSample* first = Model->FindSample(h, TPhaseNo(1));
     const TSample* added = Model->FindSample(h, TPhaseNo(2));
     ASSERT_TRUE(first && added);

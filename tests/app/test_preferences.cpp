@@ -70,7 +70,7 @@ protected:
     UpdateSite = 0;
     PhaseDatabase = "/data/phases.db";
     AtomDatabase = "/data/atoms.db";
-    for (int n = 1; n <= InstrumentCount; ++n) Instruments[n] = TInstrument{};
+    for (TInstrument& preset : Instruments) preset = TInstrument{};
     Instruments[1] = BuiltInInstrument();
     Dialog = std::make_unique<TOptionsDlg>(nullptr);
   }

@@ -79,12 +79,12 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
     for (int i = 0; i <= 1000; ++i) data.X.push_back(h.Start.Value() + (h.Stop.Value() - h.Start.Value()) * i / 1000.0);
     pattern.SetData(THistogramNo(1), std::move(data));
     ASSERT_EQ(pattern.Prepare(), zeNone);
-    const std::vector<TReflection>& reflections = pattern.Views(THistogramNo(1))[0].Reflections;
+    const TReflectionList& reflections = pattern.Views(THistogramNo(1))[0].Reflections;
     ASSERT_GE(reflections.size(), 3u);
     // The first, a middle and the last reflection.
     for (const std::size_t k : {std::size_t{0}, reflections.size() / 2, reflections.size() - 1}) {
       const std::vector<TPeak> peaks =
-          pattern.Peaks(THistogramNo(1), pattern.Views(THistogramNo(1))[0], reflections[k]);
+          pattern.Peaks(THistogramNo(1), pattern.Views(THistogramNo(1))[0], reflections[TReflectionIndex(k)]);
       ASSERT_FALSE(peaks.empty());
       const TPeak& peak = peaks[0];
       SCOPED_TRACE(peak.Position);
@@ -93,8 +93,8 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
       h.Stop = THistogramX(h.Start.Value() + 1);
       Form->Button4Click(Form.get());
       ASSERT_GT(FormPeak->Series1->Count(), 0);
-      const double fwhm = FormPeak->Series1->YValues()->GetValue(0);
-      const double mixing = FormPeak->Series3->YValues()->GetValue(0);
+      const double fwhm = FormPeak->Series1->YValues()->ValueAt(0);
+      const double mixing = FormPeak->Series3->YValues()->ValueAt(0);
       const double engineMixing = row.Peak == TPeakKind::PearsonVII ? peak.Shape.M : peak.Shape.Eta;
       EXPECT_NEAR(fwhm, peak.Shape.H, Bound * peak.Shape.H);
       EXPECT_NEAR(mixing, engineMixing, Bound * std::fabs(engineMixing));

@@ -37,7 +37,11 @@ TEST(ProgramState, StartsEmpty) {
 TEST(ProgramState, OneBasedArraysRefuseIndexesOutsideTheirRange) {
   Instruments[20].Wave1 = 1.5;
   EXPECT_EQ(Instruments[20].Wave1, 1.5);
-  EXPECT_THROW(Instruments[0], std::out_of_range);
+  // 0 is no number at all (Instruments[0] does not compile); one past the
+  // end is refused where it is given.
+  EXPECT_EQ(Instruments.NumberOf(0), std::nullopt);
+  EXPECT_EQ(Instruments.NumberOf(21), std::nullopt);
+  EXPECT_EQ(Instruments.NumberOf(20), TInstrumentNo(20));
   EXPECT_THROW(Instruments[21], std::out_of_range);
   EXPECT_NO_THROW(UserMenuItems[100]);
   EXPECT_THROW(UserMenuItems[101], std::out_of_range);

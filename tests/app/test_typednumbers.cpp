@@ -122,7 +122,7 @@ protected:
     FillScatterSymbolList();
     Transformation = new TTransformation;
     Transformation->SetIdentity();
-    for (int n = 1; n <= InstrumentCount; ++n) Instruments[n] = TInstrument{};
+    for (TInstrument& preset : Instruments) preset = TInstrument{};
     Instruments[1] = BuiltInInstrument();
   }
   void TearDown() override {

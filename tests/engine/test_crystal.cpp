@@ -68,7 +68,7 @@ TEST(Crystal, RockSaltReflectionsAtCuKalpha1) {
                           {{3, 1, 1}, 24, 53.8663}, {{2, 2, 2}, 8, 56.4703},  {{4, 0, 0}, 6, 66.2242},
                           {{3, 3, 1}, 24, 73.0672}, {{4, 2, 0}, 24, 75.2888}, {{4, 2, 2}, 24, 83.9880},
                           {{3, 3, 3}, 8, 90.4109},  {{5, 1, 1}, 24, 90.4109}, {{4, 4, 0}, 12, 101.1679}};
-  const std::vector<TReflection> list = GenerateReflections(cell, g, CuKa1 / (2 * std::sin(52 * DegToRad)), 10.0);
+  const TReflectionList list = GenerateReflections(cell, g, CuKa1 / (2 * std::sin(52 * DegToRad)), 10.0);
   ASSERT_EQ(list.size(), std::size(expected));
   for (const Row& row : expected) {
     const auto it = std::find_if(list.begin(), list.end(), [&](const TReflection& r) { return r.Hkl == row.hkl; });
@@ -302,7 +302,8 @@ TEST(Crystal, OrthogonalisedAxesKeepTheCell) {
                {"rhombohedral", 5.128, 5.128, 5.128, 55.28, 55.28, 55.28}};
   auto dot = [](const TCartesian& u, const TCartesian& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
   for (const auto& c : cells) {
-    const TCell cell(c.A, c.B, c.C, TDegrees(c.Alpha), TDegrees(c.Beta), TDegrees(c.Gamma));
+    const TCell cell(c.A, c.B, c.C, TDegrees::FromDegrees(c.Alpha), TDegrees::FromDegrees(c.Beta),
+                     TDegrees::FromDegrees(c.Gamma));
     ASSERT_TRUE(cell.IsValid()) << c.Name;
     const TCartesian a = cell.Orthogonalise(TFractional{1, 0, 0});
     const TCartesian b = cell.Orthogonalise(TFractional{0, 1, 0});
@@ -523,7 +524,7 @@ TEST(Crystal, AtomsOfOneKindShareOnlyTheirOwnFormFactors) {
     ASSERT_EQ(view.Form.size(), 4 * count);
     for (std::size_t atom = 0; atom < 4; ++atom)
       for (std::size_t r = 0; r < count; ++r) {
-        const double d = view.Reflections[r].D;
+        const double d = view.Reflections[TReflectionIndex(r)].D;
         ASSERT_EQ(view.Form[atom * count + r], view.Scatterers[atom].Real(0.25 / (d * d))) << atom << ", " << r;
       }
   }

@@ -1162,7 +1162,8 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
       peak.Position = centre + (q == 1 ? h : 0);
       peak.Intensity = 1;
       const double fwhm = c.H + (q == 2 ? h : 0);
-      ShapeOf(shaping, fwhm * fwhm, c.Mix + (q == 3 ? h : 0), peak.Position, peak);
+      ShapeOf(shaping, TGaussianVarianceOf<double>(fwhm * fwhm), TLorentzianTermOf<double>(c.Mix + (q == 3 ? h : 0)),
+              THistogramXOf<double>(peak.Position), peak);
       peak.Asym = c.Asym + (q == 4 && c.Asymmetry != akFcj ? h : 0);
       peak.TwoTheta = twoTheta + (q == 6 ? h : 0);
       TSample moved = sample;
@@ -1182,7 +1183,8 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
     peak.Kind = c.Kind;
     peak.Asymmetry = c.Asymmetry;
     peak.Position = centre;
-    ShapeOf(shaping, c.H * c.H, c.Mix, peak.Position, peak);
+    ShapeOf(shaping, TGaussianVarianceOf<double>(c.H * c.H), TLorentzianTermOf<double>(c.Mix),
+            THistogramXOf<double>(peak.Position), peak);
     peak.Asym = c.Asym;
     peak.TwoTheta = twoTheta;
     TSample howard = sample;
@@ -1559,7 +1561,8 @@ TEST(Pattern, KeptProfilesGiveTheFreshPatternBitForBit) {
          m.Phase(TPhaseNo(1))->Scale *= 1.25f;
          m.Histogram(THistogramNo(1))->Scale *= 0.75f;
        }},
-      {"an |F|^2", [](TRietveld&, TPattern& p) { p.Views(THistogramNo(1))[0].Reflections[3].F2 *= 2; }},
+      {"an |F|^2",
+       [](TRietveld&, TPattern& p) { p.Views(THistogramNo(1))[0].Reflections[TReflectionIndex(3)].F2 *= 2; }},
       {"U", [](TRietveld& m, TPattern&) { m.FindSample(THistogramNo(1), TPhaseNo(1))->U += 0.01f; }},
       {"asymmetry", [](TRietveld& m, TPattern&) { m.FindSample(THistogramNo(1), TPhaseNo(1))->Asym1 *= 1.5f; }},
       {"mixing", [](TRietveld& m, TPattern&) { m.FindSample(THistogramNo(1), TPhaseNo(1))->Gam0 += 0.05f; }},
@@ -1579,7 +1582,7 @@ TEST(Pattern, KeptProfilesGiveTheFreshPatternBitForBit) {
     std::vector<TPhaseView>& views = p.Views(THistogramNo(1));
     ASSERT_EQ(views[0].Reflections.size(), kept.Views(THistogramNo(1))[0].Reflections.size());
     ASSERT_EQ(p.Calculate(), zeNone);
-    for (std::size_t k = 0; k < views[0].Reflections.size(); ++k)
+    for (const TReflectionIndex k : views[0].ReflectionIndices())
       views[0].Reflections[k].F2 = kept.Views(THistogramNo(1))[0].Reflections[k].F2;
     ASSERT_EQ(p.Calculate(), zeNone);
     pattern = p.Data(THistogramNo(1)).Calculated;
@@ -1636,7 +1639,7 @@ TEST(Pattern, PartitioningGivesTheMarkerPositions) {
     ASSERT_EQ(markers.size(), view.Reflections.size()) << c.What;
     std::size_t differ = 0, found = 0;
     for (std::size_t k = 0; k < markers.size(); ++k) {
-      const double expected = s.Pattern->MarkerPosition(THistogramNo(1), view, view.Reflections[k]);
+      const double expected = s.Pattern->MarkerPosition(THistogramNo(1), view, view.Reflections[TReflectionIndex(k)]);
       found += std::isfinite(expected);
       differ +=
           std::memcmp(&expected, &markers[k], sizeof(double)) != 0 && !(std::isnan(expected) && std::isnan(markers[k]));

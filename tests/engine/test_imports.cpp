@@ -63,7 +63,7 @@ void AddXrayHistogram(TRietveld& model) {
 }
 
 // The structure factors of the model's first phase (displacements set to 0).
-std::vector<TReflection> StructureFactors(TRietveld& model, std::vector<TScatterer>& scatterers) {
+TReflectionList StructureFactors(TRietveld& model, std::vector<TScatterer>& scatterers) {
   for (auto& atom : model.Phase(TPhaseNo(1))->Atoms) atom->B = 0;
   TPattern pattern(model);
   THistogramData data;
@@ -111,7 +111,7 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
   EXPECT_TRUE(trap.Messages.empty()) << trap.Messages.front();
 
   std::vector<TScatterer> sc;
-  const std::vector<TReflection> reference = StructureFactors(window, sc);
+  const TReflectionList reference = StructureFactors(window, sc);
   ASSERT_GT(reference.size(), 30u);
   // Independent: the six atoms of the cell, each counted once.
   struct Site {
@@ -133,11 +133,12 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
   }
   for (TRietveld* other : {&cif, &exp}) {
     std::vector<TScatterer> unused;
-    const std::vector<TReflection> list = StructureFactors(*other, unused);
+    const TReflectionList list = StructureFactors(*other, unused);
     ASSERT_EQ(list.size(), reference.size());
-    for (std::size_t k = 0; k < list.size(); ++k) {
+    for (const TReflectionIndex k : list.Indices()) {
       ASSERT_EQ(list[k].Hkl, reference[k].Hkl);
-      EXPECT_NEAR(list[k].F2, reference[k].F2, 1e-5 * reference[k].F2) << (other == &cif ? "CIF " : "GSAS ") << k;
+      EXPECT_NEAR(list[k].F2, reference[k].F2, 1e-5 * reference[k].F2)
+          << (other == &cif ? "CIF " : "GSAS ") << k.Value();
     }
   }
 }

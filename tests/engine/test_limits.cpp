@@ -114,22 +114,26 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"zero b", [](TRietveld& m) { m.Phase(TPhaseNo(1))->B = 0; }, zeCellRange},
       {"smallest gamma", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(float(MinCellAngle)); }, zeNone},
       {"gamma below the smallest",
-       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = TDegreesF(std::nextafter(float(MinCellAngle), 0.0f)); },
+       [](TRietveld& m) {
+         m.Phase(TPhaseNo(1))->Gamma = TDegreesF::FromDegrees(std::nextafter(float(MinCellAngle), 0.0f));
+       },
        zeCellRange},
       {"largest beta", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = TDegreesF(float(MaxCellAngle)); }, zeNone},
       {"beta past the largest",
-       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = TDegreesF(std::nextafter(float(MaxCellAngle), 180.0f)); },
+       [](TRietveld& m) {
+         m.Phase(TPhaseNo(1))->Beta = TDegreesF::FromDegrees(std::nextafter(float(MaxCellAngle), 180.0f));
+       },
        zeCellRange},
       {"flat, but not too flat",
        [](TRietveld& m) {
          m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma =
-             TDegreesF(float(justFlatEnough));
+             TDegreesF::FromDegrees(float(justFlatEnough));
        },
        zeNone},
       {"too flat",
        [](TRietveld& m) {
          m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma =
-             TDegreesF(float(justTooFlat));
+             TDegreesF::FromDegrees(float(justTooFlat));
        },
        zeCellRange},
       {"flat with angles in range",
@@ -238,24 +242,24 @@ TEST(Limits, BoundedReflectionSearchFindsWhatThePlainWalkFinds) {
     TSpaceGroup group;
     ASSERT_TRUE(group.Assign(c.Symbol, c.Cell)) << c.Symbol;
     const std::vector<TReflection> expected = Reference(c.Cell, group, 0.9, 12);
-    std::vector<TReflection> list;
+    TReflectionList list;
     ASSERT_TRUE(GenerateReflections(c.Cell, group, 0.9, 12, list)) << c.Symbol;
     ASSERT_EQ(list.size(), expected.size()) << c.Symbol;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      EXPECT_EQ(list[i].Hkl, expected[i].Hkl) << c.Symbol << " " << i;
-      EXPECT_EQ(list[i].Multiplicity, expected[i].Multiplicity) << c.Symbol << " " << i;
+      EXPECT_EQ(list[TReflectionIndex(i)].Hkl, expected[i].Hkl) << c.Symbol << " " << i;
+      EXPECT_EQ(list[TReflectionIndex(i)].Multiplicity, expected[i].Multiplicity) << c.Symbol << " " << i;
     }
     // The estimate made before the walk is of the real count's size and
     // never far above it, so it refuses nothing the count would pass
     // (special reflections, with fewer equivalents, keep it below; their
     // share falls as the count grows).
-    std::vector<TReflection> many;
+    TReflectionList many;
     ASSERT_TRUE(GenerateReflections(c.Cell, group, 0.3, 12, many)) << c.Symbol;
     const double ratio = EstimatedReflections(c.Cell, group, 0.3, 12) / double(many.size());
     EXPECT_GT(ratio, 0.6) << c.Symbol << " " << many.size();
     EXPECT_LT(ratio, 1.1) << c.Symbol << " " << many.size();
     // The limits hold exactly: as many as found pass, one fewer refuses.
-    std::vector<TReflection> again;
+    TReflectionList again;
     EXPECT_TRUE(GenerateReflections(c.Cell, group, 0.9, 12, again, list.size(), 1e9)) << c.Symbol;
     EXPECT_EQ(again.size(), list.size());
     EXPECT_FALSE(GenerateReflections(c.Cell, group, 0.9, 12, again, list.size() - 1, 1e9)) << c.Symbol;
@@ -282,7 +286,7 @@ TEST(Limits, HugeCellsAreRefusedBeforeTheSearch) {
   for (const TCase& c : cases) {
     TSpaceGroup group;
     ASSERT_TRUE(group.Assign("P M -3 M", c.Cell));
-    std::vector<TReflection> list;
+    TReflectionList list;
     EXPECT_FALSE(GenerateReflections(c.Cell, group, c.DMin, 200, list)) << c.What;
     EXPECT_TRUE(list.empty());
   }
@@ -503,9 +507,9 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     phase.A = c.A;
     phase.B = c.B;
     phase.C = c.C;
-    phase.Alpha = TDegreesF(c.Alpha);
-    phase.Beta = TDegreesF(c.Beta);
-    phase.Gamma = TDegreesF(c.Gamma);
+    phase.Alpha = TDegreesF::FromDegrees(c.Alpha);
+    phase.Beta = TDegreesF::FromDegrees(c.Beta);
+    phase.Gamma = TDegreesF::FromDegrees(c.Gamma);
     phase.Atom(TAtomNo(1))->Position[0] = 0.13f;
     phase.Atom(TAtomNo(2))->Position[1] = 0.71f;
     phase.Atom(TAtomNo(3))->Position[2] = 0.94f;
@@ -767,7 +771,7 @@ TEST_P(LimitsOfEachProfile, TheCalculationCountsThePeaksAsTheCheckDoes) {
   TRietveld& model = Engine.Model();
   TPattern& pattern = Engine.Pattern();
   // A reflection of no intensity still has its peaks counted.
-  pattern.Views(THistogramNo(1))[0].Reflections[1].F2 = 0;
+  pattern.Views(THistogramNo(1))[0].Reflections[TReflectionIndex(1)].F2 = 0;
   ASSERT_EQ(pattern.Calculate(), zeNone) << What;
   double widest = 0, expectedWidest = 0;
   double expected = WorkOfEveryPeak(pattern, THistogramNo(1), expectedWidest);
@@ -1310,8 +1314,8 @@ std::vector<TKeptInput> KeptInputs(TRietveld& model, TPattern& pattern) {
                       [&pattern, h, saved] { pattern.SetData(h, *saved); }});
     for (std::size_t k = 0; k < pattern.Views(h).size(); ++k) {
       auto swap = [&pattern, h, k] {
-        std::vector<TReflection>& r = pattern.Views(h)[k].Reflections;
-        std::swap(r[1], r[2]);
+        TReflectionList& r = pattern.Views(h)[k].Reflections;
+        std::swap(r[TReflectionIndex(1)], r[TReflectionIndex(2)]);
       };
       inputs.push_back({"reflections of view " + std::to_string(k) + " in another order", swap, swap});
     }

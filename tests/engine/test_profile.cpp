@@ -111,9 +111,9 @@ TEST(Profile, AsymmetryKeepsAreaAndLeansToLowAngles) {
     TPeakShape howard;
     howard.H = 0.1;
     howard.Eta = 0.3;
-    HowardAsymmetry(howard, 0.05, TDegrees(twoTheta));
+    HowardAsymmetry(howard, 0.05, TTwoTheta::FromDegrees(twoTheta));
     TPeakShape fcj = howard;
-    FcjAsymmetry(fcj, 0.02, 0.02, TDegrees(twoTheta));
+    FcjAsymmetry(fcj, 0.02, 0.02, TTwoTheta::FromDegrees(twoTheta));
     for (const TPeakShape* s : {&howard, &fcj}) {
       double weights = 0, mean = 0;
       for (std::size_t i = 0; i < s->Weights.size(); ++i) {
@@ -170,7 +170,7 @@ TEST(Profile, FcjSubPeaksSitOnTheirNodes) {
   for (const TCase& k : cases) {
     double off[TShortList::Capacity], w[TShortList::Capacity], offWant[TShortList::Capacity],
         wWant[TShortList::Capacity];
-    const int count = FcjSubPeaks<double>(k.S, k.H, TDegrees(k.TwoTheta), off, w);
+    const int count = FcjSubPeaks<double>(k.S, k.H, TTwoTheta::FromDegrees(k.TwoTheta), off, w);
     ASSERT_EQ(count, direct(k.S, k.H, k.TwoTheta, offWant, wWant)) << k.TwoTheta;
     ASSERT_GT(count, 0) << k.TwoTheta;
     for (int j = 0; j < count; ++j) {
@@ -183,7 +183,8 @@ TEST(Profile, FcjSubPeaksSitOnTheirNodes) {
     // values' central differences.
     using TD = TDual<4>;
     TD offD[TShortList::Capacity], wD[TShortList::Capacity];
-    ASSERT_EQ(FcjSubPeaks(TD::Seed(k.S, 0), TD::Seed(k.H, 1), TDegreesOf<TD>(TD::Seed(k.TwoTheta, 2)), offD, wD),
+    ASSERT_EQ(FcjSubPeaks(TD::Seed(k.S, 0), TD::Seed(k.H, 1), TTwoThetaOf<TD>::FromDegrees(TD::Seed(k.TwoTheta, 2)),
+                          offD, wD),
               count);
     const double step = 1e-3;
     double offUp[TShortList::Capacity], wUp[TShortList::Capacity], offDown[TShortList::Capacity],

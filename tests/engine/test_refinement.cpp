@@ -385,7 +385,7 @@ TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
   int inRange = 0;
   bool sawBeyond = false, sawExcluded = false;
   for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
-    const TReflection& r = view.Reflections[k];
+    const TReflection& r = view.Reflections[TReflectionIndex(k)];
     const double x = pattern.MarkerPosition(THistogramNo(1), view, r);
     char row[64];
     std::snprintf(row, sizeof row, "  %4d %4d %4d %5d ", r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Multiplicity);

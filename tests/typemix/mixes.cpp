@@ -2,7 +2,9 @@
 // compiles this file twice: alone, Fits (each kind where it belongs) must
 // compile; with MIXES, the compiler must refuse every Mix function, naming
 // the two kinds its line ends with.
+#include "app/common/mainlink.h"
 #include "app/components/atomcolumns.h"
+#include "app/editors/newinputwizard.h"
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
@@ -25,6 +27,7 @@
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/gfx/metakinds.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
@@ -138,14 +141,18 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
 }
 
 void FitsTwoTheta(const TCell& cell, TPeakShape& shape, zv_pattern::TAnglesOf<double>& angles) {
-  [[maybe_unused]] const double trig = Cos(cell.Angles()[0]) + Sin(TDegrees(40).Half()) + Tan(angles.TwoTheta);
-  angles.TwoTheta = TDegreesOf<double>::FromRadians(2 * angles.Theta);
-  HowardAsymmetry(shape, 0.05, TDegrees(40));
-  FcjAsymmetry(shape, 0.02, 0.02, TDegrees(40));
+  [[maybe_unused]] const double trig =
+      Cos(cell.Angles()[0]) + Sin(TTwoTheta::FromDegrees(40).Theta()) + Tan(angles.TwoTheta.Angle());
+  angles.TwoTheta = TTwoThetaOf<double>::FromRadians(2 * angles.Theta);
+  HowardAsymmetry(shape, 0.05, TTwoTheta::FromDegrees(40));
+  FcjAsymmetry(shape, 0.02, 0.02, angles.TwoTheta);
+  [[maybe_unused]] const TCell cell2(5, 5, 5, TDegrees::FromRadians(std::acos(0.5)), TDegrees::FromDegrees(trig),
+                                     TDegrees(90));
 }
 
 void FitsPeakShape(const zv_pattern::TPeakContext& context, zv_pattern::TPeakOf<double>& peak) {
-  zv_pattern::ShapeOf(context, 0.01, 0.5, 30.0, peak);
+  zv_pattern::ShapeOf(context, zv_pattern::TGaussianVarianceOf<double>(0.01),
+                      zv_pattern::TLorentzianTermOf<double>(0.5), THistogramXOf<double>(30.0), peak);
   [[maybe_unused]] const double shape = peak.H() + peak.Mix();
   [[maybe_unused]] const zv_pattern::TPeakOf<double> copy = peak;
 }
@@ -177,7 +184,7 @@ void FitsHistogramX(THistogram& histogram) {
   histogram.Stop = histogram.Start;
   [[maybe_unused]] const bool ranged = histogram.Start < histogram.Stop;
   const THistogramXOf<double> wide = histogram.Stop;
-  [[maybe_unused]] const double sine = Sin(wide.TwoThetaOfConstantWavelength().Half());
+  [[maybe_unused]] const double sine = Sin(wide.TwoThetaOfConstantWavelength().Theta());
   [[maybe_unused]] const std::size_t points = CalculationPoints(histogram.Start, histogram.Step, histogram.Stop);
   [[maybe_unused]] const float number = histogram.Start.Value();
   histogram.Excluded.AddRegion(histogram.Start, THistogramX(20.0f));
@@ -194,6 +201,24 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   [[maybe_unused]] const std::string ext = save.DefaultExt();
 }
 
+void FitsModelFile(TRietveld& model) {
+  ModelIsFile(ReadModelSafely("a.inp"), "a.inp");
+  ModelIsFile(WriteModelFile(model, "b.inp"), "b.inp");
+  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, model, "c.pcr"))
+    ModelIsFile(read, "c");
+}
+
+void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& wizard) {
+  [[maybe_unused]] const TInstrument& chosen = Instruments[TInstrumentNo::OfIndex(box.ItemIndex())];
+  [[maybe_unused]] const TInstrument& first = Instruments[1];
+  for (const TInstrumentNo n : Instruments.Numbers()) Instruments[n].Title.clear();
+  [[maybe_unused]] const std::optional<TUserMenuNo> entry = UserMenuItems.NumberOf(3);
+  [[maybe_unused]] const int atoms = wizard.PhaseAtoms(TPhaseNo(1)) + wizard.HistogramType(THistogramNo(1));
+  for (const std::unique_ptr<THistogram>& h : model.Histograms) h->Zero = 0;
+  model.Phases.Erase(TPhaseNo(1));
+  [[maybe_unused]] const bool none = model.Histograms.empty() || model.Histograms.size() > 2;
+}
+
 void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
   store.Write({{"Configuration", "IRS"}, {zv_settings::MacroSection, zv_settings::StartUpScript}});
   store.WriteDatabases("phases.db", "atoms.db");
@@ -201,6 +226,20 @@ void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
   if (TRefine* run = RunOfOpenModel()) run->GetChi2(1);
   BindingToSetUp(true)->DataFileName = "a";
 }
+
+// A metafile record's kind is a row of both its ends: the writer that keeps
+// the call and the player that makes it again.
+struct TRecordKindRow {
+  static void Write();
+  static void Play();
+};
+struct TRecordKindWithoutPlayer {
+  static void Write();
+};
+struct TRecordKindWithoutWriter {
+  static void Play();
+};
+static_assert(CMetaKindRow<TRecordKindRow>);
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -293,7 +332,7 @@ void MixAllAsZeroForPatternHistogram(TPattern& pattern) { pattern.Calculate(0); 
 void MixPhaseForWeightedSum(const TPattern& pattern, TPhaseNo p) { pattern.WeightedSum(p); }   // TPhaseNo THistogramNo
 void MixNumberForWeights(TPattern& pattern) { pattern.UpdateWeights(1); }                      // int THistogramNo
 void MixPhaseForAgreement(const TPattern& pattern, TPhaseNo p) { pattern.Agreement(p, 0); }    // TPhaseNo THistogramNo
-void MixPhaseForPatternPeaks(const TPattern& t, TPhaseNo p, const TPhaseView& v) { t.Peaks(p, v, v.Reflections[0]); }  // TPhaseNo THistogramNo
+void MixPhaseForPatternPeaks(const TPattern& t, TPhaseNo p, const TPhaseView& v) { t.Peaks(p, v, v.Reflections[TReflectionIndex(0)]); }  // TPhaseNo THistogramNo
 void MixNumberForStructureFactors(TPattern& pattern, TPhaseView& view) { pattern.UpdateStructureFactors(1, view); }  // int THistogramNo
 void MixPhaseForMeasuredRange(const TPattern& pattern, TPhaseNo p) { InMeasuredRange(pattern, p, 1.0); }  // TPhaseNo THistogramNo
 void MixPhaseForMapHistogram(TPattern& t, TPhaseNo p, std::vector<float>& m, float& f) { ComputeMap(t, p, p, 3, 0, m, f, f); }  // TPhaseNo THistogramNo
@@ -338,18 +377,34 @@ void MixCellAngleStorage(TPhase& phase) { [[maybe_unused]] float* v = &phase.Gam
 void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }                      // TDegrees TDegreesF
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
 void MixDegreeNumberForCosine(const TCell& c) { Cos(c.Angles()[0].Degrees()); }                      // double TDegreesOf
-void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TDegrees
-void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TDegreesOf double
+void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TTwoTheta
+void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TTwoThetaOf double
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
+// An angle made from a number says its unit (a literal is in degrees); theta and 2theta meet the trig functions apart.
+void MixArcSineMadeDegrees(double s) { TCell(5, 5, 5, TDegrees(std::asin(s)), TDegrees(90), TDegrees(90)); }  // asin constant
+void MixNumberMadeDegrees(double x) { TCell(5, 5, 5, TDegrees(x), TDegrees(90), TDegrees(90)); }            // x constant
+void MixNumberMadeCellAngle(TPhase& phase, float x) { phase.Alpha = TDegreesF(x); }                          // x constant
+void MixTwoThetaIntoSine(const THistogram& h) { Sin(THistogramXOf<double>(h.Start).TwoThetaOfConstantWavelength()); }  // TTwoThetaOf TDegreesOf
+void MixTwoThetaIntoCosine(TTwoTheta t) { Cos(t); }                                                           // TTwoThetaOf TDegreesOf
+void MixThetaForTwoTheta(TPeakShape& s) { HowardAsymmetry(s, 0.05, TTwoTheta::FromDegrees(40).Theta()); }    // TDegreesOf TTwoTheta
+void MixTwoThetaForCellAngle(TTwoTheta t) { TCell(5, 5, 5, t, t, t); }                                        // TTwoTheta TDegrees
+void MixNumberMadeTwoTheta(double x) { [[maybe_unused]] const TTwoTheta t(x); }                              // TTwoThetaOf double
+void MixAngleMadeTwoTheta(TDegrees a) { [[maybe_unused]] const TTwoTheta t(a); }                             // TTwoThetaOf private
+// The terms a peak's shape is made of, and its place, are kinds that do not swap.
+void MixWidthTermsSwapped(const zv_pattern::TPeakContext& c, zv_pattern::TPeakOf<double>& p, zv_pattern::TGaussianVarianceOf<double> g, zv_pattern::TLorentzianTermOf<double> l) { zv_pattern::ShapeOf(c, l, g, THistogramXOf<double>(30.0), p); }  // TLorentzianTermOf TGaussianVarianceOf
+void MixBareNumbersForShape(const zv_pattern::TPeakContext& c, zv_pattern::TPeakOf<double>& p) { zv_pattern::ShapeOf(c, 0.01, 0.5, 30.0, p); }  // double TGaussianVarianceOf
+void MixBarePositionForShape(const zv_pattern::TPeakContext& c, zv_pattern::TPeakOf<double>& p, zv_pattern::TGaussianVarianceOf<double> g, zv_pattern::TLorentzianTermOf<double> l) { zv_pattern::ShapeOf(c, g, l, p.Position, p); }  // double THistogramXOf
 // A peak's width and mixing are made by ShapeOf alone, which holds them at their bounds.
 void MixPeakWidthSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.H = 0.1; }       // TPeakOf H
 void MixPeakMixingSetOutsideShapeOf(zv_pattern::TPeakOf<double>& peak) { peak.FMix = 1.2; }   // TPeakOf FMix
 void MixPeakWidthWrittenThroughItsReading(zv_pattern::TPeakOf<double>& peak) { peak.H() *= 2; }  // TPeakOf H
 // A place among the points is not one among the reflections, nor the reverse.
 void MixPointForReflection(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { v.Reflection(p.First); }  // TPatternPointIndex TReflectionIndex
-void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[0]); }  // TReflectionIndex TPatternPointIndex
-void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[0]); }  // TPatternPointIndex TReflectionIndex
+void MixReflectionForPoint(THistogramData::TReflectionProfile& p, const TPhaseView& v) { p.First = v.IndexOf(v.Reflections[TReflectionIndex(0)]); }  // TReflectionIndex TPatternPointIndex
+void MixPlacesOfKindsCompared(const TPhaseView& v, const THistogramData::TReflectionProfile& p) { [[maybe_unused]] bool b = p.First < v.IndexOf(v.Reflections[TReflectionIndex(0)]); }  // TPatternPointIndex TReflectionIndex
 void MixCounterForReflection(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v, const TReflection& r, zv_pattern::TPeakOf<double>* out) { for (std::size_t k = 0; k < 2; ++k) zv_pattern::PeaksOf(c, v, r, k, 0.0, -1, out); }  // long TReflectionIndex
+void MixBarePlaceForReflection(const TPhaseView& v, std::size_t place) { v.Reflections[place]; }  // TReflectionIndex size_t
+void MixReflectionsAsVector(TPhaseView& v) { [[maybe_unused]] std::vector<TReflection>& r = v.Reflections; }  // vector TIndexed
 void MixRowForPoint(TChartSeries& s, TGridRow row) { s.PointIsNull(row); }                      // TGridRow TPointIndex
 void MixCurrentRowForPoint(TChartGrid& g, TChartSeries& s) { s.SetPointColor(g.Row() - 2, clRed); }  // TGridRow TPointIndex
 void MixLastRowForPoint(TChartGrid& g, TChartSeries& s) { s.PointLabel(g.RowCount() - 1); }      // TGridRow TPointIndex
@@ -359,6 +414,12 @@ void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); 
 void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
 void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
+// A series' points are reached from outside it by their index kind alone.
+void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
+void MixCounterRemovesPoint(TChartSeries& s, int counter) { s.RemovePoint(counter); }           // counter constant
+void MixCounterForPointLabel(TChartSeries& s, int counter) { s.SetPointLabel(counter, "a"); }    // counter constant
+void MixCounterForListValue(TChartValueList& l, int counter) { l.SetValue(counter, 1.0); }      // counter constant
+void MixBarePositionReachedOutside(TChartSeries& s) { s.PointColorAt(0); }                      // PointColorAt protected
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
@@ -385,6 +446,20 @@ void MixTableMakerOutsideTable(TOpenDialog* dialog) { dialog->Filter = TFileKind
 void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroArgumentFilter::Of("Input|*.inp"); }  // TMacroArgumentFilter declared
 // A save dialog's default extension is its filter's chosen kind's, never set apart from it.
 void MixExtensionApartFromFilter(TSaveDialog* dialog) { dialog->DefaultExt = "txt"; }  // DefaultExt TOpenDialog
+// The model is marked as its file only with what a read or a write of it gave.
+void MixNameMarksModelAsFile() { ModelIsFile("a.inp"); }                                        // char TModelFileDone
+void MixFlagMarksModelAsFile(bool written) { ModelIsFile(written, "a.inp"); }                   // bool TModelFileDone
+void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written), "a.inp"); }       // TModelFileDone private
+// A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
+void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
+void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList
+void MixNumberedListAsVector(TRietveld& m) { [[maybe_unused]] std::vector<std::unique_ptr<TPhase>>& v = m.Phases; }  // vector TNumberedList
+void MixPositionErasedFromPhases(TRietveld& m) { m.Phases.erase(m.Phases.begin()); }            // erase TNumberedList
+// An array of presets or menu entries numbered from 1 takes its own numbers, not a box's 0-based row.
+void MixComboRowForPreset(TComboBox& box) { Instruments[box.ItemIndex()]; }                      // ItemIndex constexpr
+void MixCounterForPreset(int counter) { Instruments[counter]; }                                  // counter constant
+void MixMenuEntryForPreset(TUserMenuNo n) { Instruments[n]; }                                    // TUserMenuNo TInstrumentNo
+void MixHistogramForWizardPhase(const TFormNewInput& w, THistogramNo h) { w.PhaseAtoms(h); }    // THistogramNo TPhaseNo
 // The program's settings store is written only through the settings table, a value of it only through its row.
 void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Key); }                               // Key private
 void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Configuration", "RDOnTop", true); }  // Ini private
@@ -392,5 +467,9 @@ void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Conf
 #include "app/text/hostunit.h"
 void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement
 void MixHostFunctionStartsTheBinding(TSBCodeList&) { ::Refinement->RunCycle(); }   // poisoned Refinement
+// A kind of record without its player, or without its writer, is no row the replay takes.
+template <CMetaKindRow Row> void ReplayRow(Row);
+void MixRecordKindWithoutPlayer() { ReplayRow(TRecordKindWithoutPlayer{}); }  // TRecordKindWithoutPlayer Play
+void MixRecordKindWithoutWriter() { ReplayRow(TRecordKindWithoutWriter{}); }  // TRecordKindWithoutWriter Write
 // clang-format on
 #endif

@@ -276,8 +276,8 @@ bool TSpaceGroup::IsRepresentative(const TMiller& h) const {
   return true;
 }
 
-bool GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax,
-                         std::vector<TReflection>& list, std::size_t limit, double walkLimit) {
+bool GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax, TReflectionList& list,
+                         std::size_t limit, double walkLimit) {
   list.clear();
   if (!cell.IsValid() || !group.IsValid() || !(dMin > 0) || !(dMax >= dMin)) return true;
   // Refused before the walk: its length and what it would find both follow
@@ -315,8 +315,8 @@ bool GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMi
   return true;
 }
 
-std::vector<TReflection> GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax) {
-  std::vector<TReflection> list;
+TReflectionList GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax) {
+  TReflectionList list;
   GenerateReflections(cell, group, dMin, dMax, list);
   return list;
 }

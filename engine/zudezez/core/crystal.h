@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/indices.h"
 #include "core/limits.h"
 #include "model/crystal.h"
 #include "model/geometry.h"
@@ -19,8 +20,11 @@ using TMat3 = std::array<std::array<double, 3>, 3>;
 class TCell {
 public:
   TCell() = default;
+  // Lengths in Angstrom; the angles name their unit.
   TCell(double a, double b, double c, TDegrees alpha, TDegrees beta, TDegrees gamma);
 
+  // False where the lengths and angles make no cell (a volume not above 0); the other
+  // results are then meaningless. Volume in Angstrom^3.
   bool IsValid() const { return FValid; }
   double Volume() const { return FVolume; }
   // Direct metric tensor G (G[i][j] = a_i . a_j) and reciprocal metric G*.
@@ -34,6 +38,7 @@ public:
   double Length(const TFractional& dx) const;
   // The Cartesian coordinates (a along x, b in the xy plane) of a position or vector.
   TCartesian Orthogonalise(const TFractional& x) const;
+  // The lengths a, b, c (Angstrom) and the angles alpha, beta, gamma.
   double A() const { return FLengths[0]; }
   double B() const { return FLengths[1]; }
   double C() const { return FLengths[2]; }
@@ -51,6 +56,7 @@ private:
 // One symmetry operation x' = R x + t (centring folded in).
 struct TSymOp {
   std::array<std::array<int, 3>, 3> R{};
+  // Rotation part R and translation t (fractions of the cell).
   TFractional T{};
   // h R (the row vector h times R): the index that pairs with x in h.(R x).
   TMiller ApplyToHkl(const TMiller& h) const;
@@ -101,23 +107,25 @@ private:
 
 // One independent reflection of a phase in a histogram.
 struct TReflection {
+  // Miller indices of the reflection representing its equivalents, and how many equivalents there are.
   TMiller Hkl{};
   int Multiplicity = 0;
   double D = 0;            // d-spacing from the current cell
   std::complex<double> F;  // structure factor from the current atoms
   double F2 = 0;           // |F|^2 used for the intensity (extracted for Le Bail phases)
 };
+// A phase's reflections, reached by their places (TReflectionIndex).
+using TReflectionList = TIndexed<TReflectionIndex, TReflection>;
 
 // The independent reflections with dMin <= d <= dMax, not systematically
 // absent, one of each set of equivalents; ordered by decreasing d. False
 // (and an empty list) when there would be more than `limit` of them or the
 // search would visit more than `walkLimit` indices: both are estimated from
 // the cell before the search starts.
-bool GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax,
-                         std::vector<TReflection>& list, std::size_t limit = MaxReflectionsPerPhase,
-                         double walkLimit = MaxIndexWalk);
+bool GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax, TReflectionList& list,
+                         std::size_t limit = MaxReflectionsPerPhase, double walkLimit = MaxIndexWalk);
 // The same without the refusal's flag (an empty list when refused).
-std::vector<TReflection> GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax);
+TReflectionList GenerateReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax);
 // About how many independent reflections lie in dMin <= d <= dMax.
 double EstimatedReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax);
 // How many (h, k, l) the search for d >= dMin visits.

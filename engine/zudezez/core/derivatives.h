@@ -12,16 +12,22 @@ namespace zv_pattern {
 
 // How a structure-factor value enters |F|^2.
 enum TSfKind { sfAtom, sfIso, sfFPrime, sfFDoublePrime };
+// A structure-factor value that a derivative column moves.
 struct TSfUse {
+  // How it enters |F|^2 (TSfKind).
   int Kind = sfAtom;
   int Atom = 0;           // 0-based
   TAtomParam Type = apX;  // the atom value (an atom's use)
+  // The scattering entry (its f' or f'' uses), the column the value belongs to
+  // and the multiplier of its term in the column.
   const TScatterFactor* Entry = nullptr;
   int Column = 0;
   double Multiplier = 1;
 };
 
+// A peak input that a derivative column moves.
 struct TInputUse {
+  // The peak input (TPeakInput), the column it reaches and its multiplier.
   int Input = 0;
   int Column = 0;
   double Multiplier = 1;
@@ -36,6 +42,7 @@ constexpr int Channels = 7;
 // One sum a peak adds to (a derivative column, the pattern, a reflection's
 // summed profile) from the peak's first point on: D[k] += C * source[k].
 struct TTarget {
+  // The sum written (a run of the peak's points) and the coefficient it takes.
   double* D = nullptr;
   double C = 0;
 };
@@ -45,6 +52,7 @@ struct TTarget {
 // through the angle): their combination of parts is formed once a point,
 // and each takes it in its own measure.
 struct TDirection {
+  // Each part's weight in the combination, and the targets that take it.
   double C[Channels] = {};
   const TTarget* Begin = nullptr;
   const TTarget* End = nullptr;
@@ -78,7 +86,9 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
 
 }  // namespace zv_pattern
 
+// What one derivative pass is asked for: its columns and which of them are kept as reflection profiles.
 struct TPattern::TDerivativePlan {
+  // The columns the pass differentiates (owned by its caller) and how many.
   const std::vector<TDerivativeColumn>* Columns = nullptr;
   int Count = 0;
   std::vector<int> Profiled;  // per column: its place among the profile columns, -1 for none

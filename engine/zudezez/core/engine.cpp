@@ -315,7 +315,7 @@ bool TZdEngine::Info(int number, float& rp, float& rwp, float& chi2, float& rexp
       std::vector<double> markers;
       const std::vector<double> obs = FPattern->ObservedF2(h, view, &markers);
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
-        const TReflection& r = view.Reflections[k];
+        const TReflection& r = view.Reflections[TReflectionIndex(k)];
         if (!InMeasuredRange(*FPattern, h, markers[k])) continue;
         bragg += r.Multiplicity * std::fabs(obs[k] - r.F2);
         braggDen += r.Multiplicity * obs[k];

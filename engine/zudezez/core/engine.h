@@ -75,10 +75,12 @@ public:
     FKeptMarkers.reset();
     return *FModel;
   }
+  // The run's calculated pattern.
   TPattern& Pattern() {
     FKeptMarkers.reset();
     return *FPattern;
   }
+  // The run's least squares (built at the start).
   TRefinement& Refinement() {
     FKeptMarkers.reset();
     return *FRefinement;
@@ -99,6 +101,7 @@ private:
   // follows it (the binding asks for both in a row; each would work them out
   // from every reflection's peak). Gone at any change of the run.
   struct TKeptMarkers {
+    // The histogram they were counted for and its markers.
     THistogramNo Histogram;
     std::vector<TMarker> Markers;
   };
@@ -108,6 +111,7 @@ private:
   // The distance and angle listings last made, with what they were made
   // from: a close whose atoms and cells did not move saves them again.
   struct TBonds {
+    // The inputs key (atoms and cells) and the two listings whole and as cut.
     std::string Inputs, Distances, Angles, DistancesCut, AnglesCut;
   } FBonds;
   int ReadLeBail();

@@ -78,14 +78,14 @@ int ComputeMap(TPattern& pattern, THistogramNo h, TPhaseNo phaseNo, int axis, in
   const double reach = (n / 2 - 1) * (std::sqrt(rec[0][0]) + std::sqrt(rec[1][1]) + std::sqrt(rec[2][2]));
   std::vector<std::pair<std::size_t, TMiller>> terms;
   for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
-    const TReflection& r = view.Reflections[k];
+    const TReflection& r = view.Reflections[TReflectionIndex(k)];
     if (!(std::sqrt(cell.InverseDSquared(r.Hkl)) <= reach * (1 + 1e-9))) continue;
     for (const TMiller& m : group.EquivalentIndices(r.Hkl))
       if (std::abs(m[0]) < n / 2 && std::abs(m[1]) < n / 2 && std::abs(m[2]) < n / 2) terms.push_back({k, m});
   }
   if (!leBail && double(terms.size()) * model.Phase(phaseNo)->AtomCount() * group.Order() > MaxMapWork) return 3;
   for (const auto& [k, m] : terms) {
-    const TReflection& r = view.Reflections[k];
+    const TReflection& r = view.Reflections[TReflectionIndex(k)];
     const double calc2 = r.F2;
     const double obs2 = observed.empty() ? calc2 : observed[k];
     const double ratio = calc2 > 0 ? std::sqrt(obs2 / calc2) : 0.0;

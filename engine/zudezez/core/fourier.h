@@ -7,6 +7,7 @@
 
 class TPattern;
 
+// Grid points along each cell edge of a map.
 constexpr int MapGrid = 64;
 
 // In-place radix-2 transform of n points spaced `stride` apart:

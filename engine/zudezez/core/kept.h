@@ -18,6 +18,7 @@
 // same value again.
 class TKeptKey {
 public:
+  // Adds one value's bytes (a trivially copyable value).
   template <class T>
   void Add(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -30,7 +31,9 @@ public:
     Add(values.size());
     FBytes.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
   }
+  // Appends every value of another key.
   void Append(const TKeptKey& key) { FBytes += key.FBytes; }
+  // Equal only where every byte added is the same.
   bool operator==(const TKeptKey& other) const { return FBytes == other.FBytes; }
 
 private:
@@ -81,7 +84,9 @@ public:
   }
 
 private:
+  // One slot of the recent values.
   struct TEntry {
+    // The key it was made at, the value, and whether the slot holds one yet.
     TKeptKey Key;
     TValue Value{};
     bool Made = false;

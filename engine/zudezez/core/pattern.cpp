@@ -59,7 +59,7 @@ double PositionOfSpacing(const THistogram& hist, double d, double wavelength) {
   if (d <= 0) return std::numeric_limits<double>::quiet_NaN();
   if (IsTof(hist)) return hist.Wavelength1 * d + hist.Wavelength2 * d * d;
   if (IsEnergy(hist)) {
-    const double s = Sin(TDegrees(hist.Wavelength1).Half());
+    const double s = Sin(TTwoTheta::FromDegrees(hist.Wavelength1).Theta());
     return s > 0 ? HcOverTwo / (d * s) : std::numeric_limits<double>::quiet_NaN();
   }
   const double s = wavelength / (2.0 * d);
@@ -214,8 +214,8 @@ int TPattern::Prepare() {
       if (lMin <= 0) return zeJobType;
       const THistogramXOf<double> t1(std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5)),
           t2(std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5));
-      dMin = lMin / (2.0 * Sin(t2.TwoThetaOfConstantWavelength().Half()));
-      dMax = lMax / (2.0 * Sin(t1.TwoThetaOfConstantWavelength().Half()));
+      dMin = lMin / (2.0 * Sin(t2.TwoThetaOfConstantWavelength().Theta()));
+      dMax = lMax / (2.0 * Sin(t1.TwoThetaOfConstantWavelength().Theta()));
     }
     if (!(dMin > 0) || !(dMax > dMin)) return zePeakWidth;
     dMax = std::min(dMax, 200.0);
@@ -262,11 +262,11 @@ double TPattern::SpacingAtX(THistogramNo h, THistogramXOf<double> x) const {
     return (-b + std::sqrt(disc)) / (2 * a);
   }
   if (IsEnergy(hist)) {
-    const double s = Sin(TDegrees(hist.Wavelength1).Half());
+    const double s = Sin(TTwoTheta::FromDegrees(hist.Wavelength1).Theta());
     const double e = x.Value() - hist.Zero;
     return s > 0 && e > 0 ? HcOverTwo / (e * s) : 0;
   }
-  const double s = Sin(THistogramXOf<double>(x.Value() - hist.Zero).TwoThetaOfConstantWavelength().Half());
+  const double s = Sin(THistogramXOf<double>(x.Value() - hist.Zero).TwoThetaOfConstantWavelength().Theta());
   return s > 0 ? hist.Wavelength1 / (2 * s) : 0;
 }
 
@@ -1349,7 +1349,7 @@ void TPattern::ExtractLeBail(int iterations) {
       for (TPhaseView& view : Views(h)) {
         if (FModel.Phase(view.Phase)->CalcMethod == 0) continue;
         const std::vector<double> f2 = ObservedF2(h, view);
-        for (std::size_t k = 0; k < f2.size(); ++k) view.Reflections[k].F2 = std::max(f2[k], 1e-12);
+        for (std::size_t k = 0; k < f2.size(); ++k) view.Reflections[TReflectionIndex(k)].F2 = std::max(f2[k], 1e-12);
       }
     }
   }

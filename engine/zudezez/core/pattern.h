@@ -37,12 +37,17 @@ enum TWeightMode {
 // making it anew: a step of a scale, the scales' solution and the
 // partitioning at a run's close move only intensities.
 struct TProfileMemo {
+  // One kept profile.
   struct TEntry {
+    // Which peak: its view, its reflection in the view, and which of the reflection's peaks.
     std::uint32_t View = 0, Reflection = 0;
     int Peak = 0;
     std::size_t First = 0, End = 0;  // its points First .. End - 1
+    // Its key (what its shape was made of) at Keys[Key ..] (KeyLength numbers)
+    // and its End - First values at Values[Values ..].
     std::size_t Key = 0, KeyLength = 0, Values = 0;
   };
+  // The kept profiles in the order they were spread; their keys and values end to end.
   std::vector<TEntry> Entries;
   std::vector<double> Keys, Values;
   // Profiles past this many values are made each time.
@@ -71,10 +76,14 @@ struct THistogramData {
   // held at a bound (zv_pattern::THeldTerm): how many held their width,
   // their mixing and their Gaussian width, and between which x they lie.
   struct THeldPeaks {
+    // Peaks that held their width, mixing and Gaussian width.
     int Width = 0, Mixing = 0, Gaussian = 0;
+    // The x range (histogram units) the held peaks lie in.
     double From = 0, To = 0;
+    // Held terms in all.
     int Count() const { return Width + Mixing + Gaussian; }
   };
+  // The last calculation's count.
   THeldPeaks Held;
   // d Calculated / d column of the last CalculateDerivatives, column-major
   // (point i, column j at j x X.size() + i).
@@ -89,6 +98,7 @@ struct THistogramData {
   // wrote them, and what it wrote them from: the next one keeps them where
   // that is the same, instead of clearing and writing them again.
   struct TKeptBackground {
+    // Derivatives' columns kept, and the background key and points they were written from.
     std::vector<int> Columns;
     std::vector<double> Key, X;
   } KeptBackground;
@@ -100,10 +110,12 @@ struct THistogramData {
   // of every column.
   struct TReflectionProfile {
     TPatternPointIndex First;  // its points First .. First + Count - 1
+    // Its number of points.
     std::size_t Count = 0;
     std::size_t Offset = 0;  // its values at ProfileValues[Offset ..]
     std::size_t Coefs = 0;   // its coefficients at ProfileCoefs[Coefs ..]
   };
+  // The columns kept as profiles, the profiles, and their values end to end.
   std::vector<int> ProfileColumns;
   std::vector<TReflectionProfile> Profiles;  // by First
   std::vector<double> ProfileValues;
@@ -114,7 +126,9 @@ struct THistogramData {
 
 // One model value a refined variable moves: value += Multiplier x shift.
 struct TDerivativeTerm {
+  // Where the value sits in the model.
   TParamAddress Address;
+  // How far the value moves per unit shift of the variable.
   double Multiplier = 1;
 };
 using TDerivativeColumn = std::vector<TDerivativeTerm>;
@@ -131,18 +145,20 @@ struct TPeak {
 // Agreement of one histogram (percentages for the R factors; see
 // TPattern::Agreement for their definitions).
 struct TAgreement {
+  // Profile, weighted profile and expected R factors (%), and the reduced chi squared.
   double Rp = 0, Rwp = 0, Rexp = 0, Chi2 = 0;
+  // Points counted (used and weighted).
   int Points = 0;
 };
 
 // A phase seen by one histogram: its reflections and structure-factor caches.
 struct TPhaseView {
+  // The phase, and its reflections in the order the pattern made them.
   TPhaseNo Phase = TPhaseNo(1);
-  std::vector<TReflection> Reflections;
-  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const {
-    return TIndicesUpTo<TReflectionIndex>(Reflections.size());
-  }
-  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i.Value()]; }
+  TReflectionList Reflections;
+  // The places of Reflections, for a range-for, and the reflection at one.
+  TIndicesUpTo<TReflectionIndex> ReflectionIndices() const { return Reflections.Indices(); }
+  const TReflection& Reflection(TReflectionIndex i) const { return Reflections[i]; }
   // Where r lies among Reflections; one past them when it is none of them.
   TReflectionIndex IndexOf(const TReflection& r) const {
     const bool ours = &r >= Reflections.data() && &r < Reflections.data() + Reflections.size();
@@ -174,6 +190,7 @@ struct TPhaseView {
   // displacements read them. Set by each derivative pass for the plain
   // calculations after it.
   bool SumProducts = true;
+  // The cell and displacement (SharedKey) and the atoms' f' f'' (ScatterKey) the structure factors were made at.
   std::vector<double> SharedKey, ScatterKey;
   // Real part of every atom's scattering factor at every reflection
   // (atom-major), kept while the cell and the scattering entries stay.
@@ -204,6 +221,7 @@ class TStartTerms;
 // the model it was made for at each call and keeps what it can reuse.
 class TPattern {
 public:
+  // Reads model at every call; model must outlive the pattern.
   explicit TPattern(TRietveld& model);
   ~TPattern();
 
@@ -240,10 +258,15 @@ public:
   // energy or d^2). In an order that stays while the reflections do. (Peak
   // 3, which no list holds, takes the variance at the given Place.)
   struct TPeakTerms {
+    // The Reflection of a range's terms rather than a peak's.
     static constexpr std::uint32_t RangeTerms = ~std::uint32_t(0);
+    // The terms as listed above: the width margin, the mixing with its range, the
+    // Gaussian variance and the Place.
     double WidthMargin = 0, RawMix = 0, MixLow = 0, MixHigh = 1, Gaussian = 0, Place = 0;
     double TwoTheta = 0;  // a constant-wavelength peak's, without the zero shift
+    // Whether its shape has a mixing to hold, and whether it lies inside the histogram's points.
     bool Mixing = false, Inside = false;
+    // Bits of the terms held at a bound (zv_pattern::THeldTerm).
     unsigned Held = 0;
     // Whose terms: histogram, view, reflection and peak of the reflection.
     THistogramNo Histogram = THistogramNo(1);
@@ -261,6 +284,7 @@ public:
   // terms made at other widths need no new angles), and the products of the
   // reflections' indices their spacings take.
   struct TKeptAngles {
+    // Four numbers a peak (two peaks a reflection) and each reflection's index products with their places.
     std::vector<double> Angles, Products;
     std::vector<std::uint8_t> Places;
   };
@@ -281,8 +305,12 @@ public:
   // without its terms, a peak past the mixing's bound at the start, which
   // no step can newly hold there.
   struct TBoundScreen {
+    // False when the list's terms cannot be screened (NearBounds then says it cannot tell).
     bool Usable = false;
+    // Per peak of the list: its sine and tangent of theta, how fast tan(theta) and 2theta move with sin(theta),
+    // its 2theta, and its mixing at the start with its error bound.
     std::vector<double> Sine, Tan, TanSlope, AngleSlope, TwoTheta, StartMix, StartMixErr;
+    // Per peak: its reflection, and whether it is the second wavelength's.
     std::vector<std::uint32_t> Reflection;
     std::vector<std::uint8_t> Second;
     std::vector<std::vector<double>> Indices;
@@ -290,9 +318,12 @@ public:
     // Ranges to End; whether they are Voigts (the width from the Gaussian and
     // Lorentzian widths, no mixing).
     struct TRun {
+      // Index into the list where the view's peaks start, its ranges start, and its run ends.
       std::size_t From = 0, Ranges = 0, End = 0;
+      // Whether the view's peaks are Voigts.
       bool Voigt = false;
     };
+    // One run per view.
     std::vector<TRun> Runs;
   };
   // The screen of a whole list of terms made at the current values.
@@ -308,10 +339,14 @@ public:
   // whole list).
   bool NearBounds(const TStartTerms& start, const std::vector<std::size_t>& also,
                   std::vector<std::pair<std::size_t, TPeakTerms>>& near);
+  // The views of histogram h: one per phase, in phase order.
   std::vector<TPhaseView>& Views(THistogramNo h) { return FViews[static_cast<std::size_t>(h.Index())]; }
   const std::vector<TPhaseView>& Views(THistogramNo h) const { return FViews[static_cast<std::size_t>(h.Index())]; }
+  // The space group of phase `phase`, as Prepare read it.
   const TSpaceGroup& Group(TPhaseNo phase) const { return FGroups[static_cast<std::size_t>(phase.Index())]; }
+  // Its cell at the model's current values.
   TCell Cell(TPhaseNo phase) const;
+  // The model's histogram of number h (owned by the model).
   THistogram* ModelHistogram(THistogramNo h) const;
 
   // Installs the points of histogram h (observed, or the calculation grid).
@@ -372,7 +407,9 @@ public:
   // Weighted sum of squared residuals of every histogram, or of h.
   double WeightedSum() const;
   double WeightedSum(THistogramNo h) const;
+  // Points that count in the weighted sum, over every histogram.
   int ObservationCount() const;
+  // R factors and chi squared of histogram h, with refinedCount variables refined.
   TAgreement Agreement(THistogramNo h, int refinedCount) const;
 
   // Observed |F|^2 of every reflection of view v by Rietveld partitioning of
@@ -382,6 +419,7 @@ public:
   std::vector<double> ObservedF2(THistogramNo h, const TPhaseView& view, std::vector<double>* markers = nullptr) const;
   // Le Bail phases: replaces their |F|^2 by the partitioned values.
   void ExtractLeBail(int iterations = 1);
+  // True when some phase is refined by Le Bail extraction.
   bool HasLeBailPhase() const;
 
   // The x of reflection r's first peak, or NaN when it has none.
@@ -406,6 +444,7 @@ public:
   // ProfileWork weighs them) and the largest FWHM over the range (a
   // fraction of it).
   struct TPeakWork {
+    // The work (weighted points) and the widest FWHM (a fraction of the range).
     double Work = 0, Widest = 0;
   };
   // As the last calculation or count found it where nothing that shapes or

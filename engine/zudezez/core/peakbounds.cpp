@@ -77,7 +77,7 @@ double RangeGaussianVariance(const TPattern& pattern, THistogramNo h, const zv_p
     }
     if (c.Energy) return std::max(0.0, x - v.In[inZero]);
     // theta held short of 90 degrees, where its tangent has no end.
-    return Tan(THistogramXOf<double>(std::clamp(x - v.In[inZero], 0.0, 179.8)).TwoThetaOfConstantWavelength().Half());
+    return Tan(THistogramXOf<double>(std::clamp(x - v.In[inZero], 0.0, 179.8)).TwoThetaOfConstantWavelength().Theta());
   };
   const double c0 = c.Tof ? v.In[inU] : v.In[inW], c1 = v.In[inV] + (c.Tof ? directions : 0.0),
                c2 = c.Tof ? v.In[inW] : v.In[inU] + directions;
@@ -96,12 +96,12 @@ constexpr int RangePoints = 3;
 // products, QuadraticTerms of each a reflection; a place past the metric
 // ends a reflection's.
 constexpr std::size_t QuadraticTerms = 9;
-void QuadraticProducts(const std::vector<TReflection>& reflections, std::vector<std::uint8_t>& places,
+void QuadraticProducts(const TReflectionList& reflections, std::vector<std::uint8_t>& places,
                        std::vector<double>& products) {
   places.assign(QuadraticTerms * reflections.size(), QuadraticTerms);
   products.assign(QuadraticTerms * reflections.size(), 0.0);
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    const TVec3 hv = ToVec(reflections[index].Hkl);
+    const TVec3 hv = ToVec(reflections[TReflectionIndex(index)].Hkl);
     std::size_t n = QuadraticTerms * index;
     for (std::uint8_t i = 0; i < 3; ++i)
       for (std::uint8_t j = 0; j < 3; ++j)
@@ -115,7 +115,7 @@ void QuadraticProducts(const std::vector<TReflection>& reflections, std::vector<
 // What a view's angles (MakeAngles) are made from: its reflections, the
 // cell and the wavelengths.
 TKeptKey AnglesKey(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
-                   const std::vector<TReflection>& reflections) {
+                   const TReflectionList& reflections) {
   using namespace zv_pattern;
   TKeptKey key;
   key.Add(v.In[inLambda1]);
@@ -134,14 +134,14 @@ TKeptKey AnglesKey(const zv_pattern::TPeakContext& c, const zv_pattern::TViewVal
 // wavelengths of valid values, four numbers a peak (zv_pattern::TAnglesOf),
 // two peaks a reflection, NaN where a wavelength makes none.
 void MakeAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
-                const std::vector<TReflection>& reflections, TPattern::TKeptAngles& kept) {
+                const TReflectionList& reflections, TPattern::TKeptAngles& kept) {
   using namespace zv_pattern;
   QuadraticProducts(reflections, kept.Places, kept.Products);
   std::vector<double>& angles = kept.Angles;
   angles.assign(8 * reflections.size(), std::numeric_limits<double>::quiet_NaN());
   const double* g = &v.Recip[0][0];
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    if (reflections[index].D <= 0) continue;
+    if (reflections[TReflectionIndex(index)].D <= 0) continue;
     // QuadraticOf(v.Recip, hv, hv), term by term as it sums them.
     double q = 0.0;
     const std::uint8_t* place = &kept.Places[QuadraticTerms * index];
@@ -203,7 +203,7 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
       TPeakContext context;
       TViewValues<double> values;
       if (!TermsContext(*this, h, k, context, values)) continue;
-      const std::vector<TReflection>& reflections = Views(h)[k].Reflections;
+      const TReflectionList& reflections = Views(h)[k].Reflections;
       const TKeptAngles* angles = nullptr;
       if (!context.Tof && !context.Energy && values.Valid)
         angles = FKept.Angles.Of(ordinal, AnglesKey(context, values, reflections), [&](TKeptAngles& made) {
@@ -212,10 +212,11 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
         });
       TPeakOf<double> list[2];
       for (std::size_t index = 0; index < reflections.size(); ++index) {
-        if (reflections[index].D <= 0) continue;
-        const int count = angles != nullptr
-                              ? KeptPeaks(context, values, reflections[index], &angles->Angles[4 * 2 * index], list)
-                              : PeaksOf(context, values, reflections[index], TReflectionIndex(index), 0.0, -1, list);
+        if (reflections[TReflectionIndex(index)].D <= 0) continue;
+        const int count = angles != nullptr ? KeptPeaks(context, values, reflections[TReflectionIndex(index)],
+                                                        &angles->Angles[4 * 2 * index], list)
+                                            : PeaksOf(context, values, reflections[TReflectionIndex(index)],
+                                                      TReflectionIndex(index), 0.0, -1, list);
         for (int p = 0; p < count; ++p) {
           TPeakTerms& t = terms.emplace_back();
           TermsOfPeak(context, list[p], data, t);
@@ -244,10 +245,10 @@ bool TPattern::PeakTermsAtValues(const TPeakTerms& of, TPeakTerms& now) const {
   if (of.Reflection == TPeakTerms::RangeTerms) {
     now = RangeTermsOf(*this, of.Histogram, context, values, of.Peak, of.Place);
   } else {
-    const std::vector<TReflection>& reflections = Views(of.Histogram)[of.View].Reflections;
+    const TReflectionList& reflections = Views(of.Histogram)[of.View].Reflections;
     if (of.Reflection >= reflections.size()) return false;
     TPeakOf<double> list[2];
-    const int count = PeaksOf(context, values, reflections[of.Reflection], of.ReflectionIndex(), 0.0, -1, list);
+    const int count = PeaksOf(context, values, reflections[of.ReflectionIndex()], of.ReflectionIndex(), 0.0, -1, list);
     if (of.Peak >= count) return false;
     TermsOfPeak(context, list[of.Peak], Data(of.Histogram), now);
   }
@@ -273,7 +274,8 @@ double TPattern::XOfTerms(const TPeakTerms& of) const {
   const std::vector<TPhaseView>& views = Views(of.Histogram);
   if (of.View >= views.size() || of.Reflection >= views[of.View].Reflections.size())
     return std::numeric_limits<double>::quiet_NaN();
-  const std::vector<TPeak> peaks = Peaks(of.Histogram, views[of.View], views[of.View].Reflections[of.Reflection]);
+  const std::vector<TPeak> peaks =
+      Peaks(of.Histogram, views[of.View], views[of.View].Reflections[of.ReflectionIndex()]);
   return of.Peak >= 0 && static_cast<std::size_t>(of.Peak) < peaks.size()
              ? peaks[static_cast<std::size_t>(of.Peak)].Position
              : std::numeric_limits<double>::quiet_NaN();
@@ -295,10 +297,10 @@ bool ScreenableView(const zv_pattern::TPeakContext& c, const zv_pattern::TViewVa
 
 // The products h^2, k^2, l^2, hk, hl, kl of each reflection's indices.
 constexpr std::size_t IndexProducts = 6;
-void IndexProductsOf(const std::vector<TReflection>& reflections, std::vector<double>& products) {
+void IndexProductsOf(const TReflectionList& reflections, std::vector<double>& products) {
   products.resize(IndexProducts * reflections.size());
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    const TVec3 h = ToVec(reflections[index].Hkl);
+    const TVec3 h = ToVec(reflections[TReflectionIndex(index)].Hkl);
     double* p = &products[IndexProducts * index];
     p[0] = h[0] * h[0];
     p[1] = h[1] * h[1];
@@ -372,7 +374,7 @@ void TPattern::ScreenOf(const std::vector<TPeakTerms>& start, TBoundScreen& scre
         !ScreenableView(c, v))
       return;
     run.Voigt = c.Profile.Peak == TPeakKind::Voigt;
-    const std::vector<TReflection>& reflections = Views(h)[view].Reflections;
+    const TReflectionList& reflections = Views(h)[view].Reflections;
     if (screen.Indices.size() <= views) screen.Indices.resize(views + 1);
     std::vector<double>& products = screen.Indices[views++];
     IndexProductsOf(reflections, products);
@@ -707,7 +709,7 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
   using namespace zv_pattern;
   const THistogramNo h = start.Whose(at.From).Histogram;
   const std::uint32_t view = start.Whose(at.From).View;
-  const std::vector<TReflection>& reflections = pattern.Views(h)[view].Reflections;
+  const TReflectionList& reflections = pattern.Views(h)[view].Reflections;
   std::size_t last = reflections.size();
   TPeakOf<double> list[2];
   int made = 0;
@@ -717,7 +719,7 @@ bool GiveNear(const TPattern& pattern, const TStartTerms& start, const TScreenVi
     const TPattern::TPeakTerms& from = start.Whose(j);
     if (from.Reflection != last) {
       last = from.Reflection;
-      made = PeaksOf(at.Context, at.Values, reflections[last], from.ReflectionIndex(), 0.0, -1, list);
+      made = PeaksOf(at.Context, at.Values, reflections[from.ReflectionIndex()], from.ReflectionIndex(), 0.0, -1, list);
     }
     if (from.Peak >= made) return false;
     TPattern::TPeakTerms& t = near.emplace_back(j, TPattern::TPeakTerms{}).second;
@@ -866,13 +868,13 @@ bool TPattern::ListStartTerms(TStartTerms& start) const {
 bool TStartTerms::ListView(std::size_t ordinal) {
   using namespace zv_pattern;
   const TView& at = FViews[ordinal];
-  const std::vector<TReflection>& reflections = FPattern->Views(at.Histogram)[at.View].Reflections;
+  const TReflectionList& reflections = FPattern->Views(at.Histogram)[at.View].Reflections;
   std::vector<double>& products = FScreen.Indices[ordinal];
   IndexProductsOf(reflections, products);
   const int wavelengths = at.Context.Second ? 2 : 1;
   std::size_t j = at.From;
   for (std::size_t index = 0; index < reflections.size(); ++index) {
-    if (reflections[index].D <= 0) continue;
+    if (reflections[TReflectionIndex(index)].D <= 0) continue;
     const double perLambda = SineOverLambda(&products[IndexProducts * index], at.Values);
     // Whose first: making one peak's terms makes its reflection's other's.
     for (int w = 0; w < wavelengths; ++w) {
@@ -927,10 +929,10 @@ void TStartTerms::Make(std::size_t k) const {
   const TPattern::TPeakTerms whose = FTerms[k];
   const auto at =
       std::upper_bound(FViews.begin(), FViews.end(), k, [](std::size_t i, const TView& view) { return i < view.From; });
-  const std::vector<TReflection>& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
+  const TReflectionList& reflections = FPattern->Views(whose.Histogram)[whose.View].Reflections;
   TPeakOf<double> list[2];
   const int count = at != FViews.begin() && whose.Reflection < reflections.size()
-                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.Reflection],
+                        ? PeaksOf((at - 1)->Context, (at - 1)->Values, reflections[whose.ReflectionIndex()],
                                   whose.ReflectionIndex(), 0.0, -1, list)
                         : 0;
   // Both of the reflection's peaks, which PeaksOf makes together; they lie

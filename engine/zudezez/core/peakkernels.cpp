@@ -39,10 +39,10 @@ constexpr int HowardSubPeaks = 5;
 // and 2theta, everything built into one function, twice (wide registers
 // where the processor has them).
 [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int FcjDualSubPeaks(double sOverL, double hOverL,
-                                                                                      TDegrees twoTheta, TDual<4>* off,
+                                                                                      TTwoTheta twoTheta, TDual<4>* off,
                                                                                       TDual<4>* w) {
   return FcjSubPeaks(TDual<4>::Seed(sOverL, 0), TDual<4>::Seed(hOverL, 1),
-                     TDegreesOf<TDual<4>>(TDual<4>::Seed(twoTheta.Degrees(), 2)), off, w);
+                     TTwoThetaOf<TDual<4>>::FromDegrees(TDual<4>::Seed(twoTheta.Degrees(), 2)), off, w);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
     using TFcjDual = TDual<4>;
     if (partials) {
       TFcjDual off[TShortList::Capacity], w[TShortList::Capacity];
-      out.Sub = FcjDualSubPeaks(s.Asym1, s.Asym2, TDegrees(p.TwoTheta), off, w);
+      out.Sub = FcjDualSubPeaks(s.Asym1, s.Asym2, TTwoTheta::FromDegrees(p.TwoTheta), off, w);
       for (int j = 0; j < out.Sub; ++j) {
         out.Off[j] = off[j].V;
         out.W[j] = w[j].V;
@@ -103,7 +103,7 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
         }
       }
     } else {
-      out.Sub = FcjSubPeaks<double>(s.Asym1, s.Asym2, TDegrees(p.TwoTheta), out.Off, out.W);
+      out.Sub = FcjSubPeaks<double>(s.Asym1, s.Asym2, TTwoTheta::FromDegrees(p.TwoTheta), out.Off, out.W);
       for (int q = 0; q < 3; ++q)
         for (int j = 0; j < out.Sub; ++j) out.DOff[q][j] = out.RW[q][j] = 0;
     }

@@ -13,12 +13,17 @@ namespace zv_pattern {
 
 // A peak as the point loop spreads it.
 struct TSpread {
+  // The shape's kind.
   TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
+  // Position (x), integrated intensity, FWHM and mixing.
   double P = 0, I = 0, H = 0, Mix = 0;
+  // Its TAsymmetryKind.
   int Asymmetry = akNone;
   double R = 0;  // Rietveld: Asym; Howard: S
   int Sub = 0;   // shifted sub-peaks (0: one at the centre)
+  // Per sub-peak: its centre offset (x), weight, and z^2 (Howard: offset = -S z^2).
   double Off[TShortList::Capacity] = {}, W[TShortList::Capacity] = {}, Z2[TShortList::Capacity] = {};
+  // Where the profile is cut below and above the centre, and how they move with S.
   double Low = 0, High = 0, DLowDS = 0, DHighDS = 0;
   // Finger-Cox-Jephcoat: per sub-peak d offset / d(S/L, H/L, 2theta) and
   // d weight / d(...) over the weight; the reach's on each side.
@@ -34,6 +39,7 @@ struct TSpread {
 // A histogram's points as x0 + i step + eps(i), |eps| <= MaxEps; Step 0 when
 // they are not that close to a constant step.
 struct TGrid {
+  // First point, constant step and the largest deviation from it (x units).
   double X0 = 0, Step = 0, MaxEps = 0;
 };
 
@@ -47,9 +53,12 @@ std::size_t FirstAbove(const double* x, std::size_t n, const TGrid& grid, double
 // point i0 + k), as SpreadPeak gives them; the buffers are reused from peak
 // to peak.
 struct TPeakParts {
+  // Points held, from i0.
   std::size_t Count = 0;
   std::vector<double> Part[7];             // 5 and 6: the Finger-Cox-Jephcoat H/L and 2theta
   std::vector<double> Delta, Eps, SL, SG;  // SL, SG: the value's Lorentzian and Gaussian sums
+  // Makes room for m points (padded to a four); with partials, for every part too.
+  // Keeps the buffers when they are large enough.
   void Size(std::size_t m, bool partials) {
     const std::size_t padded = ((m + 3) / 4) * 4;
     Count = m;
@@ -76,6 +85,7 @@ void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1
 
 // Which peak of a pass a kept profile is: its view, reflection and wavelength.
 struct TMemoPeak {
+  // Its view, its reflection in the view and which of the reflection's peaks.
   std::uint32_t View = 0, Reflection = 0;
   int Peak = 0;
 };

@@ -258,7 +258,10 @@ T SoftPositiveOf(const T& v, const T& eps) {
 // direction-dependent terms add cos^2 of the angle between the reflection's
 // normal and the given directions (follow no paper).
 template <class T>
-void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const T& t, T& g2, T& lorentz) {
+void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const T& t,
+                  TGaussianVarianceOf<T>& gaussian, TLorentzianTermOf<T>& lorentzian) {
+  T& g2 = gaussian.Value();
+  T& lorentz = lorentzian.Value();
   const auto& in = v.In;
   const TSample& s = *c.Sample;
   // Energy-dispersive peaks take the angle model's polynomial in the energy.
@@ -361,9 +364,10 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   // Lorentz-polarisation of a powder line 1 / (sin^2 theta cos theta) x (1 +
   // P cos^2 2theta) (International Tables Vol. C, chapter 6.2); neutrons are
   // not polarised.
-  const TDegreesOf<T> twoTheta(twoThetaOrD), theta = twoTheta.Half();
+  const TTwoThetaOf<T> twoTheta = TTwoThetaOf<T>::FromDegrees(twoThetaOrD);
+  const TDegreesOf<T> theta = twoTheta.Theta();
   const T sinT = Sin(theta), cosT = Cos(theta);
-  const T cos2T = Cos(twoTheta);
+  const T cos2T = Cos(twoTheta.Angle());
   T lp = 1.0 / (sinT * sinT * cosT);
   if (!c.NeutronCW) lp *= 1.0 + hist.Polarisation * cos2T * cos2T;  // Polarisation: cos^2 2theta of the monochromator
   factor *= lp;
@@ -394,7 +398,11 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
 }  // namespace
 
 template <class T>
-void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak) {
+void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<T>& gaussian, const TLorentzianTermOf<T>& lorentzian,
+             const THistogramXOf<T>& place, TPeakOf<T>& peak) {
+  const T& g2 = gaussian.Value();
+  const T& lorentz = lorentzian.Value();
+  const T& position = place.Value();
   using std::clamp;
   using std::fabs;
   using std::max;
@@ -446,14 +454,15 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
     peak.FMix = mixingOf(lorentz, 0.0, 1.0);
   }
 }
-template void ShapeOf(const TPeakContext&, const double&, const double&, const double&, TPeakOf<double>&);
+template void ShapeOf(const TPeakContext&, const TGaussianVarianceOf<double>&, const TLorentzianTermOf<double>&,
+                      const THistogramXOf<double>&, TPeakOf<double>&);
 
 namespace {
 
 // A constant-wavelength peak's asymmetry, t = tan(theta), 2theta in degrees
 // without the zero shift.
 template <class T>
-void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, const TDegreesOf<T>& twoTheta,
+void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, const TTwoThetaOf<T>& twoTheta,
                  TPeakOf<T>& peak) {
   const T& p = v.In[inAsym1];
   switch (c.Profile.Asymmetry) {
@@ -466,7 +475,7 @@ void AsymmetryOf(const TPeakContext& c, const TViewValues<T>& v, const T& t, con
       break;
     case TAsymmetry::Howard: {
       // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
-      const T t2 = Tan(twoTheta);
+      const T t2 = Tan(twoTheta.Angle());
       if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
         peak.Asymmetry = akHoward;
         peak.Asym = p / t2;
@@ -492,9 +501,10 @@ void AngleShapeOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
   peak.TwoTheta = ValueOf(a.TwoTheta.Degrees());
   peak.Position = a.TwoTheta.Degrees() + v.In[inZero];
   if (c.Hist->HasDisplacement != 0) peak.Position += v.In[inDisplacement] * a.Cos;
-  T g2, lorentz;
+  TGaussianVarianceOf<T> g2;
+  TLorentzianTermOf<T> lorentz;
   WidthTermsOf(c, v, hv, a.Tan, g2, lorentz);
-  ShapeOf(c, g2, lorentz, peak.Position, peak);
+  ShapeOf(c, g2, lorentz, THistogramXOf<T>(peak.Position), peak);
 }
 
 }  // namespace
@@ -509,7 +519,7 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
   const T sn = lambda / (2.0 * d);
   if (sn >= 1.0 || sn <= 0) return false;
   a.Theta = asin(sn);
-  a.TwoTheta = TDegreesOf<T>::FromRadians(2.0 * a.Theta);
+  a.TwoTheta = TTwoThetaOf<T>::FromRadians(2.0 * a.Theta);
   if (c.Hist->HasDisplacement != 0) a.Cos = cos(a.Theta);
   a.Tan = tan(a.Theta);
   return true;
@@ -541,9 +551,10 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     TPeakOf<T>& peak = out[0];
     peak.Clear();
     peak.Position = in[inZero] + in[inLambda1] * d + in[inLambda2] * d * d;
-    T g2, lorentz;
+    TGaussianVarianceOf<T> g2;
+    TLorentzianTermOf<T> lorentz;
     WidthTermsOf(c, v, hv, d, g2, lorentz);
-    ShapeOf(c, g2, lorentz, peak.Position, peak);
+    ShapeOf(c, g2, lorentz, THistogramXOf<T>(peak.Position), peak);
     peak.Kind = TPeakShape::pkTof;
     const double dv = ValueOf(d);
     peak.Alpha = s.TOFAlpha1 + s.TOFAlpha2 / dv;
@@ -553,16 +564,17 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
   }
   if (c.Energy) {
     // The detector's 2theta (degrees) stands in the first "wavelength".
-    const T sn = Sin(TDegreesOf<T>(in[inLambda1]).Half());
+    const T sn = Sin(TTwoThetaOf<T>::FromDegrees(in[inLambda1]).Theta());
     if (!(sn > 0)) return 0;
     const T e = HcOverTwo / (d * sn);
     if (!std::isfinite(ValueOf(e))) return 0;
     TPeakOf<T>& peak = out[0];
     peak.Clear();
     peak.Position = e + in[inZero];
-    T g2, lorentz;
+    TGaussianVarianceOf<T> g2;
+    TLorentzianTermOf<T> lorentz;
     WidthTermsOf(c, v, hv, e, g2, lorentz);
-    ShapeOf(c, g2, lorentz, peak.Position, peak);
+    ShapeOf(c, g2, lorentz, THistogramXOf<T>(peak.Position), peak);
     if (c.Intensities) peak.Intensity = IntensityFactorOf(c, v, r, index, f2, d, T(0.0));
     return 1;
   }
@@ -595,7 +607,7 @@ int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflec
   for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
     const double* a = kept + 4 * w;
     if (std::isnan(a[0])) continue;
-    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], TDegrees(a[1]), a[2], a[3]}, out[count]);
+    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], TTwoTheta::FromDegrees(a[1]), a[2], a[3]}, out[count]);
     ++count;
   }
   return count;
@@ -702,9 +714,9 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
     shape.RietAsym = q.Asym;
     shape.TanTheta = 1;
   } else if (q.Asymmetry == akHoward) {
-    HowardAsymmetry(shape, s.Asym1, TDegrees(q.TwoTheta));
+    HowardAsymmetry(shape, s.Asym1, TTwoTheta::FromDegrees(q.TwoTheta));
   } else if (q.Asymmetry == akFcj) {
-    FcjAsymmetry(shape, s.Asym1, s.Asym2, TDegrees(q.TwoTheta));
+    FcjAsymmetry(shape, s.Asym1, s.Asym2, TTwoTheta::FromDegrees(q.TwoTheta));
   }
   return peak;
 }

@@ -88,6 +88,8 @@ using TMatOf = std::array<std::array<T, 3>, 3>;
 // The model values one view's peaks use, with the cell's reciprocal metric.
 template <class T>
 struct TViewValues {
+  // Every peak input's value (TPeakInput order), the reciprocal metric tensor
+  // and the cell volume made from them by SetCell; Valid false when the cell makes none.
   std::array<T, inCount> In{};
   TMatOf<T> Recip{};
   T Volume{};
@@ -97,7 +99,8 @@ struct TViewValues {
 // The cell's angles among v.In: degrees, as the model keeps them.
 template <class T>
 std::array<TDegreesOf<T>, 3> CellAnglesOf(const TViewValues<T>& v) {
-  return {TDegreesOf<T>(v.In[inAlpha]), TDegreesOf<T>(v.In[inBeta]), TDegreesOf<T>(v.In[inGamma])};
+  return {TDegreesOf<T>::FromDegrees(v.In[inAlpha]), TDegreesOf<T>::FromDegrees(v.In[inBeta]),
+          TDegreesOf<T>::FromDegrees(v.In[inGamma])};
 }
 
 // The reciprocal metric and the volume from the cell values of v.In.
@@ -106,14 +109,19 @@ void SetCell(TViewValues<T>& v);
 
 // Fixed facts of one view in one histogram.
 struct TPeakContext {
+  // The histogram, sample, view and space group the peaks belong to (owned by the model and the pattern).
   const THistogram* Hist = nullptr;
   const TSample* Sample = nullptr;
   const TPhaseView* View = nullptr;
   const TSpaceGroup* Group = nullptr;
   TProfileInfo Profile = ProfileRows[0];  // the histogram's row of the profile table
+  // The kind of histogram (time of flight, energy dispersive, constant-wavelength neutrons),
+  // whether it has a second wavelength, and whether preferred orientation
+  // sums over every equivalent of a reflection.
   bool Tof = false, Energy = false, NeutronCW = false, Second = false, AllEquivalents = false;
   bool Intensities = true;  // false: the places and shapes of the peaks only
   bool Asymmetries = true;  // false: no asymmetry either (the widths' and mixing's terms only)
+  // Rietveld asymmetry applies to peaks below this 2theta (degrees) only.
   double AsymLimit = 0;
   // The least FWHM a peak is given (see LeastWidthOf).
   double LeastWidth = 0;
@@ -125,6 +133,36 @@ struct TPeakContext {
 // PearsonMostExponent, the Gaussian variance H_G^2 below 0 (the Gaussian
 // width held at that of 0). A held value is constant: its derivatives are 0.
 enum THeldTerm : unsigned { htWidth = 1u, htMixing = 2u, htGaussian = 4u };
+
+// The two terms a peak's width is made of, each a kind of its own so that
+// ShapeOf is not given one for the other (nor the peak's place on x): the
+// Gaussian variance H_G^2 of the width terms, and their Lorentzian term (a
+// width, or the mixing's term for the shapes without Voigt widths).
+template <class T>
+class TGaussianVarianceOf {
+public:
+  constexpr TGaussianVarianceOf() = default;
+  // H_G^2, in the square of the histogram's x unit; Value reads and sets it.
+  constexpr explicit TGaussianVarianceOf(const T& g2) : FValue(g2) {}
+  constexpr const T& Value() const { return FValue; }
+  constexpr T& Value() { return FValue; }
+
+private:
+  T FValue;
+};
+// The Lorentzian term (see above).
+template <class T>
+class TLorentzianTermOf {
+public:
+  constexpr TLorentzianTermOf() = default;
+  // The term as the shape takes it; Value reads and sets it.
+  constexpr explicit TLorentzianTermOf(const T& term) : FValue(term) {}
+  constexpr const T& Value() const { return FValue; }
+  constexpr T& Value() { return FValue; }
+
+private:
+  T FValue;
+};
 
 // One peak: the differentiable values, and the fixed facts of its shape.
 enum TAsymmetryKind { akNone, akRietveld, akHoward, akFcj };
@@ -160,7 +198,8 @@ struct TPeakOf {
 
 private:
   template <class U>
-  friend void ShapeOf(const TPeakContext& c, const U& g2, const U& lorentz, const U& position, TPeakOf<U>& peak);
+  friend void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<U>& g2, const TLorentzianTermOf<U>& lorentz,
+                      const THistogramXOf<U>& position, TPeakOf<U>& peak);
   template <int K>
   friend TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
   T FH{}, FMix{};
@@ -171,15 +210,17 @@ private:
 // widths), each held at its bound (see THeldTerm); position is the peak's.
 // The one place they are made.
 template <class T>
-void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak);
+void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<T>& g2, const TLorentzianTermOf<T>& lorentz,
+             const THistogramXOf<T>& position, TPeakOf<T>& peak);
 
 // Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
 // without the zero shift), tan(theta) its widths follow and, with a
 // displacement, cos(theta).
 template <class T>
 struct TAnglesOf {
+  // theta in radians, 2theta in degrees, and tan(theta), cos(theta).
   T Theta{};
-  TDegreesOf<T> TwoTheta{};
+  TTwoThetaOf<T> TwoTheta{};
   T Tan{}, Cos{};
 };
 // The angles of the peak of wavelength lambda for spacing d; false when
@@ -250,6 +291,7 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s);
 // Elsewhere the whole list is made at once.
 class TStartTerms {
 public:
+  // Peaks and ranges in the list.
   std::size_t size() const { return FCount; }
   // Peak (or range) k's terms.
   const TPattern::TPeakTerms& operator[](std::size_t k) const {
@@ -276,6 +318,7 @@ private:
   // Peak j's of the screen at sine s.
   bool ScreenStart(std::size_t j, double s, const TView& at);
   struct TView {
+    // Where the view's run starts in the list, whose view it is, and its context and start values.
     std::size_t From = 0;
     THistogramNo Histogram = THistogramNo(1);
     std::uint32_t View = 0;

@@ -174,10 +174,10 @@ double TPeakShape::Windowed(double delta, double fwhms) const {
   return taper * Value(delta);
 }
 
-void HowardAsymmetry(TPeakShape& shape, double P, TDegrees twoTheta) {
+void HowardAsymmetry(TPeakShape& shape, double P, TTwoTheta twoTheta) {
   shape.Offsets.clear();
   shape.Weights.clear();
-  const double t2 = Tan(twoTheta);
+  const double t2 = Tan(twoTheta.Angle());
   if (P == 0 || !std::isfinite(t2) || std::fabs(t2) < 1e-6) return;
   // Simpson's rule over z = 0, 1/4, .. 1: weights 1 4 2 4 1, over 12.
   static const double simpson[5] = {1, 4, 2, 4, 1};
@@ -188,7 +188,7 @@ void HowardAsymmetry(TPeakShape& shape, double P, TDegrees twoTheta) {
   }
 }
 
-void FcjAsymmetry(TPeakShape& shape, double sOverL, double hOverL, TDegrees twoTheta) {
+void FcjAsymmetry(TPeakShape& shape, double sOverL, double hOverL, TTwoTheta twoTheta) {
   shape.Offsets.clear();
   shape.Weights.clear();
   double offsets[TShortList::Capacity], weights[TShortList::Capacity];

@@ -34,15 +34,20 @@ double Erfcx(double x);
 // shape allocates nothing (the asymmetry corrections use at most 16 terms).
 class TShortList {
 public:
+  // Most values it holds.
   static constexpr std::size_t Capacity = 16;
+  // The number of values, at most Capacity.
   std::size_t size() const { return FCount; }
   bool empty() const { return FCount == 0; }
   void clear() { FCount = 0; }
+  // Appends v; past Capacity values the rest are dropped.
   void push_back(double v) {
     if (FCount < Capacity) FItems[FCount++] = v;
   }
+  // Value i (i below size()).
   double operator[](std::size_t i) const { return FItems[i]; }
   double& operator[](std::size_t i) { return FItems[i]; }
+  // Iteration over the values held.
   const double* begin() const { return FItems.data(); }
   const double* end() const { return FItems.data() + FCount; }
   double* begin() { return FItems.data(); }
@@ -55,6 +60,7 @@ private:
 
 // The shape of one peak as the pattern needs it.
 struct TPeakShape {
+  // Pseudo-Voigt, Pearson VII, or the time-of-flight back-to-back exponentials.
   enum TKind { pkPseudoVoigt, pkPearson, pkTof } Kind = pkPseudoVoigt;
   double H = 0;                // FWHM
   double Eta = 0;              // Lorentzian fraction (pseudo-Voigt, TOF)
@@ -81,15 +87,15 @@ struct TPeakShape {
 
 // Howard 1982's (J. Appl. Cryst. 15, 615) axial-divergence asymmetry: Simpson sub-peaks shifted by
 // -P z^2 / tan(2theta), z = 0 .. 1. Degrees.
-void HowardAsymmetry(TPeakShape& shape, double P, TDegrees twoTheta);
+void HowardAsymmetry(TPeakShape& shape, double P, TTwoTheta twoTheta);
 // Finger, Cox & Jephcoat 1994's (J. Appl. Cryst. 27, 892) axial divergence with S/L and H/L, as weighted
 // sub-peaks (degrees 2theta).
-void FcjAsymmetry(TPeakShape& shape, double sOverL, double hOverL, TDegrees twoTheta);
+void FcjAsymmetry(TPeakShape& shape, double sOverL, double hOverL, TTwoTheta twoTheta);
 // The same sub-peaks, for double and for the derivative type (their
 // offsets and weights as functions of S/L, H/L and 2theta): returns their
 // number (0: no asymmetry), at most TShortList::Capacity.
 template <class T>
-int FcjSubPeaks(const T& sOverL, const T& hOverL, const TDegreesOf<T>& twoTheta, T* offsets, T* weights) {
+int FcjSubPeaks(const T& sOverL, const T& hOverL, const TTwoThetaOf<T>& twoTheta, T* offsets, T* weights) {
   using std::acos;
   using std::cos;
   using std::fabs;
@@ -102,7 +108,7 @@ int FcjSubPeaks(const T& sOverL, const T& hOverL, const TDegreesOf<T>& twoTheta,
   // Work below 90 degrees; above it the profile is the mirror image.
   const bool mirrored = twoTheta.Degrees() > 90.0;
   // The sub-peaks are summed over the angle in radians.
-  const T tt = (mirrored ? TDegreesOf<T>(180.0 - twoTheta.Degrees()) : twoTheta).Radians();
+  const T tt = (mirrored ? TTwoThetaOf<T>::FromDegrees(180.0 - twoTheta.Degrees()) : twoTheta).Angle().Radians();
   const T c = cos(tt);
   if (c <= 1e-6 || tt <= 0) return 0;
   const T minArg = c * sqrt((Hh + S) * (Hh + S) + 1.0);

@@ -19,6 +19,7 @@
 enum class TProfileSums { Automatic, Overlaps, Points };
 TProfileSums& ProfileSums();
 
+// A histogram's reflection profiles split between the two ways of summing.
 struct TProfileSplit {
   // The stretches of points [first, end) summed point by point, ascending.
   std::vector<std::pair<std::size_t, std::size_t>> Points;

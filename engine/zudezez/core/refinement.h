@@ -25,8 +25,11 @@ using TDerivativeColumn = std::vector<TDerivativeTerm>;
 // One address that moves with a refined variable: value += Multiplier x shift.
 struct TMember {
   TMember() = default;
+  // An address moved by multiplier per unit shift; value points into the model.
   TMember(TParamAddress address, double multiplier, float* value)
       : Address(address), Multiplier(multiplier), Value(value) {}
+  // Where the value is, how much it moves per unit shift, and the model's value itself
+  // (owned by the model; the value is single precision as the model keeps it).
   TParamAddress Address;
   double Multiplier = 1;
   float* Value = nullptr;
@@ -51,6 +54,8 @@ struct TVariable {
 // Gaussian variance over the histogram's range) and where, in the
 // histogram's x (the peak's position, the place of the least).
 struct TBoundMet {
+  // Whose peaks (histogram, phase), the term held, whether it is the least over the range
+  // rather than a peak, and where in the histogram's x.
   THistogramNo Histogram = THistogramNo(1);
   TPhaseNo Phase = TPhaseNo(1);
   zv_pattern::THeldTerm Term{};
@@ -70,13 +75,16 @@ enum class TPositive { No, Always, InTimeOfFlight };
 // group (1 .. 4), the numerical derivative step and whether they must
 // stay positive.
 struct TParamConstants {
+  // The relaxation factor's group, 1 .. 4.
   int Group;
   double Step, TofStep;  // the least step, the second in a time-of-flight histogram
+  // Whether it must stay positive, and where.
   TPositive Positive;
   // The step at value v: a fixed part of the value, or the least step.
   double StepAt(double v, bool timeOfFlight) const {
     return std::max(1e-4 * std::fabs(v), timeOfFlight ? TofStep : Step);
   }
+  // Whether the value must stay positive in a histogram of this kind.
   bool MustStayPositive(bool timeOfFlight) const {
     return Positive == TPositive::Always || (timeOfFlight && Positive == TPositive::InTimeOfFlight);
   }
@@ -89,6 +97,7 @@ const TParamConstants* ParamConstantsOf(TParamAddress address);
 // which it shifts in place: Build once, then a Cycle each time.
 class TRefinement {
 public:
+  // Works on pattern and its model, which must outlive it.
   explicit TRefinement(TPattern& pattern);
 
   // Collects the variables from the model's refined parameters and

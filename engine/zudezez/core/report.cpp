@@ -371,7 +371,7 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
       const std::vector<double> obs = pattern.ObservedF2(h, view, &markers);
       double num = 0, den = 0;
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
-        const TReflection& r = view.Reflections[k];
+        const TReflection& r = view.Reflections[TReflectionIndex(k)];
         // Only reflections inside the measured range: beyond it nothing was
         // observed, and an extrapolated intensity would falsify R-Bragg.
         const double x = markers[k];

@@ -25,6 +25,7 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
 // MaxListedAngles); a listing that was cut ends with "Listing cut: <why>",
 // and the reason is returned (empty when the listing is whole).
 struct TBondLimits {
+  // Farthest neighbour searched (Angstrom) and the most neighbour trials before the search is cut.
   double Distance = MaxBondDistance;
   double Trials = MaxBondTrials;
   std::size_t Lines = 0;  // 0: MaxListedDistances or MaxListedAngles
@@ -37,6 +38,7 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
 // Both, from one search of each atom's neighbours (what each listing writes
 // is what it writes alone); the reasons each was cut.
 struct TBondCuts {
+  // Why each listing was cut; empty when it is whole.
   std::string Distances, Angles;
 };
 TBondCuts WriteBondListings(std::ostream& distances, std::ostream& angles, const TPattern& pattern, double rMin,

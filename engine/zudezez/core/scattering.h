@@ -24,6 +24,7 @@ public:
   // f at zero angle (real part); the weight of the atom in radial distributions.
   double Forward() const { return Real(0.0); }
 
+  // Neutron scattering lengths rather than X-ray form factors.
   bool Neutron = false;
   // A user entry of the histogram, read live so refined f', f'' take effect.
   const TScatterFactor* Entry = nullptr;

@@ -39,11 +39,12 @@ template <class T, std::size_t N>
   return r;
 }
 
-// sin(b) / b and cos(b) from b^2.
+// sin(b) / b from b^2, for |b| <= pi / 2.
 template <class T>
 [[gnu::always_inline]] inline T SinSeries(T b2) {
   return Horner(SinTerms, b2);
 }
+// cos(b) from b^2.
 template <class T>
 [[gnu::always_inline]] inline T CosSeries(T b2) {
   return Horner(CosTerms, b2);

@@ -244,7 +244,7 @@ template <bool Paired, bool Sums, bool Products>
     // The block's weights first, in a loop of their own: each exponential is
     // a long chain, and side by side the processor works on several at once.
     for (std::size_t k = k0; k < k1; ++k) {
-      const double stol2 = 0.25 / (view.Reflections[k].D * view.Reflections[k].D);
+      const double d = view.Reflections[TReflectionIndex(k)].D, stol2 = 0.25 / (d * d);
       // Each lane's weight its own, whatever the other lanes hold: only a
       // lane out of the fast exponential's range takes the library's.
       const TV4 x = -b * stol2;
@@ -507,7 +507,7 @@ void TPattern::UpdateStructureFactors(THistogramNo /*h: the view is that histogr
         continue;
       }
       for (std::size_t k = 0; k < count; ++k) {
-        const double d = view.Reflections[k].D;
+        const double d = view.Reflections[TReflectionIndex(k)].D;
         if (slopes) form[k] = view.Scatterers[a].RealWithSlope(0.25 / (d * d), slope[k]);
         else form[k] = view.Scatterers[a].Real(0.25 / (d * d));
       }
@@ -536,7 +536,7 @@ void TPattern::UpdateStructureFactors(THistogramNo /*h: the view is that histogr
     }
   }
   for (std::size_t k = 0; k < count; ++k) {
-    TReflection& r = view.Reflections[k];
+    TReflection& r = view.Reflections[TReflectionIndex(k)];
     const std::complex<double> plus(plusRe[k], plusIm[k]), minus(minusRe[k], minusIm[k]);
     r.F = plus;
     r.F2 = 0.5 * (std::norm(plus) + std::norm(minus));
@@ -635,7 +635,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   // made the atom's F, and how a change of its sum moves |F|^2.
   std::vector<double> stol2Of(count), weightOf(count), alongReOf(count), alongImOf(count);
   for (std::size_t k = 0; k < count; ++k) {
-    const TReflection& r = view.Reflections[k];
+    const TReflection& r = view.Reflections[TReflectionIndex(k)];
     stol2Of[k] = 0.25 / (r.D * r.D);
   }
   const std::size_t row = count;  // a row of sums' parts (TPhaseView::AtomSums)
@@ -709,7 +709,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     const TSfUse& use = uses[u];
     if (use.Kind == sfAtom && static_cast<std::size_t>(use.Atom) < atoms) continue;  // made above
     for (std::size_t k = 0; k < count; ++k) {
-      const TReflection& r = view.Reflections[k];
+      const TReflection& r = view.Reflections[TReflectionIndex(k)];
       const double stol2 = 0.25 / (r.D * r.D);
       const cplx plus = plusOf[k], minus = minusOf[k];
       cplx dPlus = 0, dMinus = 0;
@@ -750,7 +750,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       std::copy_n(view.FormSlope.data() + a * count, count, slopes);
     else if (sameAs[a] == a)
       for (std::size_t k = 0; k < count; ++k) {
-        const TReflection& r = view.Reflections[k];
+        const TReflection& r = view.Reflections[TReflectionIndex(k)];
         slopes[k] = view.Scatterers[a].RealSlope(0.25 / (r.D * r.D));
       }
     const double* form = view.Form.data() + a * count;

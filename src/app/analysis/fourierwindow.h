@@ -50,6 +50,7 @@ void TrimRange(float& Minimum, float& Maximum);
 // itself when it is not a number.
 std::string FractionalLabel(const std::string& Text);
 
+// The Fourier map window described at the top of this file.
 class TFormPlotFourier : public TForm, private IPanelEventListener {
   ZV_CLASS(TFormPlotFourier)
 public:

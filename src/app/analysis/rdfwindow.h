@@ -20,6 +20,7 @@
 class TChartEditor;
 class TChartPreviewer;
 
+// The window described at the top of this file; its one instance is FormRDF.
 class TFormRDF : public TForm {
   ZV_CLASS(TFormRDF)
 public:
@@ -62,4 +63,5 @@ private:
   std::vector<float> FValues;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormRDF* FormRDF;

@@ -24,6 +24,7 @@ class TWinControl;
 // What a command would take: worded for the question ("atom 2 (Ti1)"),
 // nothing when What is empty (the command then does nothing).
 struct TDoomed {
+  // The words for the question, and whether they name several things.
   std::string What;
   bool Plural = false;
   // Taken off a page: the model loses it when the page is saved.
@@ -33,6 +34,8 @@ struct TDoomed {
   bool Blank = false;
 };
 
+// A command that removes data: asks about TDoomed first, then removes. Its doors
+// (menu items, buttons, keys) are owned by their windows; the owner owns it.
 class TDeleteCommand : public TComponent {
   ZV_CLASS(TDeleteCommand)
 public:
@@ -53,7 +56,9 @@ public:
   // A key on a control, whose key handler executes the command.
   void AddKey(TWinControl* Control, uint16_t Key, TShiftState Shift = {});
 
+  // A key door.
   struct TKey {
+    // The control (borrowed), the key and its modifiers.
     TWinControl* Control;
     uint16_t Key;
     TShiftState Shift;

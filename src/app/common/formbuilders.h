@@ -55,6 +55,7 @@ TLabel* NewSizedLabel(TComponent* Owner, TWinControl* Parent, const std::string&
 // A link label at the given place and size; the window gives it its link.
 TLinkLabel* NewLinkLabel(TComponent* Owner, TWinControl* Parent, int Left, int Top, int Width, int Height);
 
+// An edit box at the given place and size.
 TEdit* NewEdit(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top, int Width = 80,
                int Height = kLineHeight);
 
@@ -123,6 +124,7 @@ TTBToolbar* NewToolbar(TComponent* Owner, const std::string& Name, const std::st
 TTBToolWindow* NewToolWindow(TComponent* Owner, TTBDock* Dock, const std::string& Name, const std::string& Caption,
                              int Width, int Height, int Row, bool Resizable);
 
+// A group box with its caption at the given place and size.
 TGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const std::string& Caption, int Left, int Top, int Width,
                     int Height);
 

@@ -91,7 +91,8 @@ bool MainPutHeldModelWindows() {
   return !MainWindowLink().PutHeldModelWindows || MainWindowLink().PutHeldModelWindows();
 }
 
-void ModelIsFile(const std::string& fileName) {
+void ModelIsFile(const TModelFileDone& done, const std::string& fileName) {
+  if (!done) return;
   InputFileName = fileName;
   ModelChanged.SetSaved();
   MainUpdateForm();
@@ -103,21 +104,30 @@ void ModelHasNoFile() {
   MainUpdateForm();
 }
 
-bool ReadModelSafely(const std::string& fileName, bool keepPlots) {
+TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots) {
   // A trial read first: a file that fails must leave the current model and its windows untouched.
   try {
     TRietveld trial;
-    if (!trial.ReadInputFile(fileName)) return false;
+    if (!trial.ReadInputFile(fileName)) return {};
   } catch (const Exception& e) {
     ShowMessage(e.Message());
-    return false;
+    return {};
   }
   // The model is read anew in place: no window goes on showing the old one.
   MainModelGoing(keepPlots);
   if (!Model) Model = new TRietveld();
   // The file read cleanly once; its notes are not shown a second time.
   TDialogScope quiet;
-  return Model->ReadInputFile(fileName);
+  return TModelFileDone(Model->ReadInputFile(fileName));
+}
+
+TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName), TRietveld& model,
+                             const std::string& fileName) {
+  return TModelFileDone(reader(model, fileName));
+}
+
+TModelFileDone WriteModelFile(TRietveld& model, const std::string& fileName) {
+  return TModelFileDone(model.WriteInputFile(fileName));
 }
 
 TModelWatch::TModelWatch() : FModel(Model), FSerial(Model ? Model->Serial() : 0) {}

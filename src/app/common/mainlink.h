@@ -11,6 +11,8 @@
 class TCustomForm;
 enum TRunMode : int;
 
+// What the other windows may call of the main window; the main window fills it.
+// An empty function does nothing.
 struct TMainWindowLink {
   // Enables the main window's commands from the model and RunMode.
   std::function<void()> UpdateForm;
@@ -47,17 +49,20 @@ struct TMainWindowLink {
 // them all, waits for its end.
 class TProgramBusy {
 public:
+  // Counts the work for the object's lifetime; scopes nest.
   TProgramBusy();
   ~TProgramBusy();
   TProgramBusy(const TProgramBusy&) = delete;
   TProgramBusy& operator=(const TProgramBusy&) = delete;
 };
+// Whether some work is counted now.
 bool ProgramBusy();
 // Asked for by the program's close while work goes on: loops end at their
 // next chance, and the last piece of work to end calls BusyEnded.
 void RequestBusyEnd();
 bool BusyEndRequested();
 
+// The program's one link.
 TMainWindowLink& MainWindowLink();
 
 // Calls the main window's UpdateForm when it is linked.
@@ -93,20 +98,47 @@ bool MainSettleModelWindows();
 // model is open.
 bool MainHoldModelWindows();
 bool MainPutHeldModelWindows();
-// The one way the model's changes are counted from: whoever reads the
-// model from a file the program then names, or writes it to one, calls
-// ModelIsFile, which makes it the file the program names and saves to, and
-// the model unchanged (ModelChanged compares the model with what it held
-// then). A new model has no file (ModelHasNoFile): it counts as changed
-// until it is saved.
-void ModelIsFile(const std::string& fileName);
-void ModelHasNoFile();
+class TRietveld;
+class TModelFileDone;
 // Reads an input file into Model (created when missing) only when it can be
 // read: the file is tried on a model of its own first, so a file with errors
 // leaves the model as it was (the reader reports the errors). True when
 // Model holds the file. With keepPlots the refinement's plot and watch stay
 // (their owner binds them to the model read).
-bool ReadModelSafely(const std::string& fileName, bool keepPlots = false);
+TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots = false);
+// A model file read by another program's reader (an import), or the input
+// file written from a model; the reader's or writer's exceptions pass.
+TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName), TRietveld& model,
+                             const std::string& fileName);
+TModelFileDone WriteModelFile(TRietveld& model, const std::string& fileName);
+// A read of a model file or a write of one that was done: true when it
+// succeeded. Only the reads and writes above make one, and it is what
+// ModelIsFile takes, so that no command marks the model as its file where
+// it neither read nor wrote one (a default one is a failure).
+class TModelFileDone {
+public:
+  TModelFileDone() = default;
+  // Whether the read or write succeeded.
+  explicit operator bool() const { return FDone; }
+
+private:
+  explicit TModelFileDone(bool done) : FDone(done) {}
+  friend TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots);
+  friend TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName), TRietveld& model,
+                                      const std::string& fileName);
+  friend TModelFileDone WriteModelFile(TRietveld& model, const std::string& fileName);
+
+  bool FDone = false;
+};
+// The one way the model's changes are counted from: whoever reads the
+// model from a file the program then names, or writes it to one, gives
+// ModelIsFile what the read or write returned (nothing happens for a failed
+// one) and the name the program gives the file. The model becomes the file
+// the program names and saves to, and unchanged (ModelChanged compares the
+// model with what it held then). A new model has no file (ModelHasNoFile):
+// it counts as changed until it is saved.
+void ModelIsFile(const TModelFileDone& done, const std::string& fileName);
+void ModelHasNoFile();
 
 // An edit of the model while a refinement of it is open (started and not
 // finished) is refused with a message: the run refines the model as it was
@@ -124,13 +156,13 @@ class TRefine;
 // and what to do: nullptr then.
 TRefine* RunToAnalyse(const std::string& What);
 
-class TRietveld;
 // The model as a command found it before it showed a dialog: work that runs
 // meanwhile (a queued close, a script) may free the model or read another
 // into it, and what the dialog was asked for is then not for the model there
 // is now.
 class TModelWatch {
 public:
+  // Notes the model now (none included).
   TModelWatch();
   // Whether Model is still the model it was: neither freed nor replaced.
   bool Same() const;

@@ -9,6 +9,7 @@
 
 class TPlotData;
 
+// The views' callbacks (see above).
 struct TRefineViews {
   // The histogram the refinement plot window shows now (its tag); 0 while
   // there is no such window.

@@ -37,9 +37,12 @@ enum class TAtomColumn : int {
   B23,
   B23Vary
 };
+// Columns of the atom grid.
 constexpr int AtomColumnCount = 26;
 
+// One column of the atom grid.
 struct TAtomColumnInfo {
+  // The column, its header text and its width in pixels.
   TAtomColumn Column;
   const char* Header;
   int Width;
@@ -83,6 +86,7 @@ constexpr std::optional<TAtomColumn> ColumnAt(int index) {
   if (index < 0 || index >= AtomColumnCount) return std::nullopt;
   return AtomColumns[index].Column;
 }
+// The row of column c.
 constexpr const TAtomColumnInfo& ColumnInfo(TAtomColumn c) { return AtomColumns[ColumnIndex(c)]; }
 // The columns before the label (# and Mult) stay in view as fixed columns.
 constexpr int AtomFixedColumns = ColumnIndex(TAtomColumn::Name);
@@ -93,6 +97,7 @@ constexpr TAtomColumn ValueColumn(TAtomParam t) {
     if (c.Value == t && !c.Vary) return c.Column;
   return TAtomColumn::Number;
 }
+// The column of t's vary box; Number when t has none.
 constexpr TAtomColumn VaryColumn(TAtomParam t) {
   for (const TAtomColumnInfo& c : AtomColumns)
     if (c.Value == t && c.Vary) return c.Column;

@@ -7,6 +7,8 @@
 
 #include "grid/plusgrid.h"
 
+// The string grid that shows a phase's atoms, one row per atom, each row marked with
+// its origin (the atom it was filled from, or a mark of its own for a new row).
 class TAtomGrid : public TPlusStringGrid {
   ZV_CLASS(TAtomGrid)
 public:

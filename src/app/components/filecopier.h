@@ -11,6 +11,7 @@
 // progress, both in percent.
 constexpr unsigned WM_FILECOPY_PROGRESS = 8801;
 
+// The copier described at the top of this file; its owner window owns it.
 class TFileCopy : public TComponent {
   ZV_CLASS(TFileCopy)
 public:

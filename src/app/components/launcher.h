@@ -14,6 +14,8 @@
 #include "platform/rtl/process.h"
 #include "platform/ui/application/classes.h"
 
+// How the started program's window is asked to show, which of the two events fire,
+// and the priority it is started with (as the process layer maps them).
 enum TWindowType { wtNorm, wtMinimize, wtMaximize, wtHide, wtMinNoActivate, wtShowNoActivate };
 enum TUseEvent { ueAll, ueOnLaunchFailed, ueOnProcCompleted, ueNone };
 enum TPriorityClass { prNormal, prIdle, prHigh, prRealTime };
@@ -32,6 +34,8 @@ struct TExFileShared;
 // A started program the component keeps track of.
 struct AThreadRecord {
   std::string Name;  // lower-cased program name
+  // The caller's identifier of the start, the process (owned), its id, and a
+  // reserved word nothing reads.
   std::string Identifier;
   TProcessHandle Process;
   pid_t ProcessId = 0;
@@ -39,6 +43,7 @@ struct AThreadRecord {
   uint8_t Waited = 0;  // 1: the start did not wait
 };
 
+// The launcher described at the top of this file.
 class TExFile : public TComponent {
   ZV_CLASS(TExFile)
 public:
@@ -109,12 +114,15 @@ private:
 // its end on the GUI thread. It ends by itself.
 class TProcThread : public TObject {
 public:
+  // Waits for process up to waitTime ms, then reports through completed as useEvent
+  // allows, unless shared says the component is gone.
   TProcThread(TProcessHandle process, DWORD waitTime, TUseEvent useEvent, std::shared_ptr<TExFileShared> shared,
               TProcCompletedEvent completed, std::string identifier, std::string fileName);
   std::string ClassName() const override { return "TProcThread"; }
   // Runs the wait on a new thread that owns the object.
   static void Start(std::unique_ptr<TProcThread> thread);
 
+  // The program's file and the start's identifier, as reported.
   const std::string& FileName() const { return FFileName; }
   const std::string& Identifier() const { return FIdentifier; }
 

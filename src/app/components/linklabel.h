@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/stdctrls.h"
 
+// The kind of a link, which gives the prefix before its text.
 enum tLinkType { ltfile, ltftp, ltgopher, lthttp, lthttps, ltmailto, ltnews, lttelnet, ltwais, ltNone };
 
 // The prefix a link type puts before the hyperlink ("" for ltNone).
@@ -14,6 +15,7 @@ std::string LinkPrefix(tLinkType Type);
 // Whether a target may be handed to the desktop: an http, https or mailto link.
 bool LinkOpensOnDesktop(const std::string& Target);
 
+// The link label described at the top of this file.
 class TLinkLabel : public TLabel {
   ZV_CLASS(TLinkLabel)
 public:

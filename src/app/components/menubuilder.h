@@ -14,8 +14,10 @@ class TTBCustomItem;
 class TTBItem;
 class TTBSubmenuItem;
 
+// Makes actions and items owned by one window.
 class TMenuBuilder {
 public:
+  // Owner: the window that owns everything made.
   explicit TMenuBuilder(TComponent* Owner) : FOwner(Owner) {}
   // A named action with its caption, run by OnExecute.
   TAction* Action(const std::string& Name, const std::string& Caption, TNotifyEvent OnExecute) const;

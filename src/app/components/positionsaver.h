@@ -10,6 +10,8 @@
 #include "platform/rtl/registry.h"
 #include "platform/ui/application/forms.h"
 
+// The settings store's root the place is kept under (_PERFORMANCE_DATA and
+// _DYN_DATA name no root of the store's own).
 enum TPosSaverHKEY {
   _CLASSES_ROOT,
   _CURRENT_USER,
@@ -20,6 +22,7 @@ enum TPosSaverHKEY {
   _DYN_DATA
 };
 
+// The position saver described at the top of this file; the window owns it.
 class TFormPosSaver : public TComponent {
   ZV_CLASS(TFormPosSaver)
 public:

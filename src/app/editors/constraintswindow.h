@@ -19,6 +19,7 @@ class TTBItem;
 class TDeleteCommand;
 struct TDoomed;
 
+// The window described at the top of this file; its one instance is ConstraintForm.
 class TConstraintForm : public TForm {
   ZV_CLASS(TConstraintForm)
 public:
@@ -118,4 +119,5 @@ private:
   bool FMenuOnRow = true;  // the grids' menu was opened on a constraint row
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TConstraintForm* ConstraintForm;

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The window described at the top of this file; its one instance is GeneralForm.
 class TGeneralForm : public TForm {
   ZV_CLASS(TGeneralForm)
 public:
@@ -97,4 +98,5 @@ private:
   std::map<TEdit*, std::string> FFieldNames;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TGeneralForm* GeneralForm;

@@ -14,6 +14,7 @@ class TPlusStringGrid;
 // The grids are made by NewEditorGrid (app/common/formbuilders.h).
 TControl* GridControl(TPlusStringGrid* Grid);
 
+// The text of a cell, and setting it (grid numbering, fixed lines included).
 std::string GridCell(TPlusStringGrid* Grid, int Col, int Row);
 void SetGridCell(TPlusStringGrid* Grid, int Col, int Row, const std::string& Text);
 // A number shown with the text given: left as it is, it is read as the number.

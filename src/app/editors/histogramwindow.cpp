@@ -191,9 +191,9 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   UseInstrument1->SetCaption("Use Instrument");
   PopupMenu1->Items()->Add(UseInstrument1);
   // The captions are the preset titles of this moment.
-  for (int i = 1; i <= InstrumentCount; ++i) {
+  for (const TInstrumentNo i : Instruments.Numbers()) {
     auto* item = new TTBItem(UseInstrument1);
-    item->SetName("Inst" + std::to_string(i));
+    item->SetName("Inst" + std::to_string(i.Value()));
     item->SetCaption(InstrumentTitle(i));
     item->SetOnClick([this, i](TObject*) { UseInstrumentClick(i); });
     UseInstrument1->Add(item);
@@ -746,7 +746,7 @@ void THistogramForm::ButtonFormClick(TObject*) {
   form.ShowModal();
 }
 
-void THistogramForm::UseInstrumentClick(int i) {
+void THistogramForm::UseInstrumentClick(TInstrumentNo i) {
   const TInstrument& p = Instruments[i];
   cbType->SetItemIndex(std::clamp(p.Radiation, 0, 3));
   ShowGeneral(ThetaMinEdit, p.Start, 7);

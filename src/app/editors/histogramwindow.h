@@ -18,6 +18,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 
+class TInstrumentNo;
 class THistogram;
 class TPlusStringGrid;
 class TTBPopupMenu;
@@ -26,6 +27,7 @@ class TTBSubmenuItem;
 class TDeleteCommand;
 struct TDoomed;
 
+// The window described at the top of this file; its one instance is HistogramForm.
 class THistogramForm : public TForm {
   ZV_CLASS(THistogramForm)
 public:
@@ -119,7 +121,7 @@ public:
   void ButtonCancelClick(TObject* Sender);
   void ButtonSpecClick(TObject* Sender);
   void ButtonFormClick(TObject* Sender);
-  void UseInstrumentClick(int Preset);
+  void UseInstrumentClick(TInstrumentNo Preset);
   void PopupMenu1Popup(TObject* Sender);
   void NewHistogram1Click(TObject* Sender);
   void Copy1Click(TObject* Sender);
@@ -166,4 +168,5 @@ private:
   bool FCopied = false;  // the last Copy took the page
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern THistogramForm* HistogramForm;

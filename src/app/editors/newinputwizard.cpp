@@ -95,7 +95,8 @@ void TFormNewInput::FormShow(TObject*) {
   seHistogramNumber->SetValue(1);
   sePhaseNumber->SetMaxValue(1);
   sePhaseNumber->SetValue(1);
-  FCurrentHistogram = FCurrentPhase = 1;
+  FCurrentHistogram = THistogramNo(1);
+  FCurrentPhase = TPhaseNo(1);
   std::fill(FHistType.begin(), FHistType.end(), 1);
   std::fill(FHistInstrument.begin(), FHistInstrument.end(), 0);
   std::fill(FPhaseAtoms.begin(), FPhaseAtoms.end(), 1);
@@ -104,7 +105,7 @@ void TFormNewInput::FormShow(TObject*) {
   seAtoms->SetEnabled(true);
   seAtoms->SetValue(1);
   cbInstruments->Items()->Clear();
-  for (int n = 1; n <= InstrumentCount; ++n) cbInstruments->Items()->Add(InstrumentTitle(n));
+  for (const TInstrumentNo n : Instruments.Numbers()) cbInstruments->Items()->Add(InstrumentTitle(n));
   cbInstruments->SetItemIndex(0);
   FUpdating = false;
 }
@@ -123,9 +124,10 @@ void TFormNewInput::seHistogramNumberChange(TObject*) {
   FUpdating = true;
   seHistogramNumber->SetValue(n);
   FUpdating = false;
-  cbHistogramtype->SetItemIndex(FHistType[n]);
-  cbInstruments->SetItemIndex(FHistInstrument[n]);
-  FCurrentHistogram = n;
+  const THistogramNo h = THistogramNo::OfIndex(n - 1);
+  cbHistogramtype->SetItemIndex(FHistType[h]);
+  cbInstruments->SetItemIndex(FHistInstrument[h]);
+  FCurrentHistogram = h;
 }
 
 void TFormNewInput::seNumberHistogramsChange(TObject*) {
@@ -134,13 +136,13 @@ void TFormNewInput::seNumberHistogramsChange(TObject*) {
   seHistogramNumber->SetMaxValue(count);
   // Lowering the shown number goes through its own handler, which stores
   // the choices shown first.
-  if (seHistogramNumber->Value() > count || FCurrentHistogram > count) {
+  if (seHistogramNumber->Value() > count || FCurrentHistogram.Value() > count) {
     seHistogramNumber->SetValue(count);
     seHistogramNumberChange(seHistogramNumber);
   }
 }
 
-void TFormNewInput::ShowPhase(int n) {
+void TFormNewInput::ShowPhase(TPhaseNo n) {
   const int atoms = FPhaseAtoms[n];
   if (atoms <= 0) {
     cbStructure->SetItemIndex(1);
@@ -160,15 +162,16 @@ void TFormNewInput::sePhaseNumberChange(TObject*) {
   FUpdating = true;
   sePhaseNumber->SetValue(n);
   FUpdating = false;
-  ShowPhase(n);
-  FCurrentPhase = n;
+  const TPhaseNo p = TPhaseNo::OfIndex(n - 1);
+  ShowPhase(p);
+  FCurrentPhase = p;
 }
 
 void TFormNewInput::seNumberPhasesChange(TObject*) {
   if (FUpdating) return;
   const int count = std::clamp(seNumberPhases->Value(), 1, MaxPhases);
   sePhaseNumber->SetMaxValue(count);
-  if (sePhaseNumber->Value() > count || FCurrentPhase > count) {
+  if (sePhaseNumber->Value() > count || FCurrentPhase.Value() > count) {
     sePhaseNumber->SetValue(count);
     sePhaseNumberChange(sePhaseNumber);
   }
@@ -190,9 +193,10 @@ void TFormNewInput::cbStructureChange(TObject*) {
 void TFormNewInput::Button1Click(TObject*) {
   const int type = std::max(0, cbHistogramtype->ItemIndex());
   const int instrument = std::max(0, cbInstruments->ItemIndex());
-  for (int i = seHistogramNumber->Value(); i <= seNumberHistograms->Value(); ++i) {
-    FHistType[i] = type;
-    FHistInstrument[i] = instrument;
+  for (const THistogramNo h : NumbersUpTo<THistogramNo>(seNumberHistograms->Value())) {
+    if (h.Value() < seHistogramNumber->Value()) continue;
+    FHistType[h] = type;
+    FHistInstrument[h] = instrument;
   }
 }
 
@@ -207,11 +211,11 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   // An instrument whose profile does not fit the kind of histogram asked of
   // it makes no model: the wizard stays, with the model as it was.
   StoreHistogram();
-  for (int i = 1; i <= seNumberHistograms->Value(); ++i) {
-    const int n = HistogramInstrument(i) + 1;
+  for (const THistogramNo i : NumbersUpTo<THistogramNo>(seNumberHistograms->Value())) {
+    const TInstrumentNo n = TInstrumentNo::OfIndex(HistogramInstrument(i));
     const TInstrument& preset = Instruments[n];
     const THistogramJob job = JobOf(HistogramType(i), preset.Radiation);
-    if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.ProfileBoxRow), job, i); !misfit.empty()) {
+    if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.ProfileBoxRow), job, i.Value()); !misfit.empty()) {
       ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(InstrumentTitle(n)) +
                   ": choose another instrument, or another profile for it in the Preferences.");
       return;
@@ -229,9 +233,9 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   for (int i = 0; i < phases; ++i) m.NewPhase();
   m.Loaded = true;
   for (const THistogramNo i : m.HistogramNumbers()) {
-    const TInstrument& preset = Instruments[HistogramInstrument(i.Value()) + 1];
+    const TInstrument& preset = Instruments[TInstrumentNo::OfIndex(HistogramInstrument(i))];
     THistogram& h = *m.Histogram(i);
-    h.Job = JobOf(HistogramType(i.Value()), preset.Radiation);
+    h.Job = JobOf(HistogramType(i), preset.Radiation);
     h.Profile = ProfileOfRow(preset.ProfileBoxRow);
     h.Zero = static_cast<float>(preset.Zero);
     h.Wavelength1 = static_cast<float>(preset.Wave1);
@@ -254,7 +258,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   }
   for (const TPhaseNo p : m.PhaseNumbers()) {
     TPhase& phase = *m.Phase(p);
-    const int atoms = PhaseAtoms(p.Value());
+    const int atoms = PhaseAtoms(p);
     if (atoms <= 0) {
       phase.CalcMethod = 1;
     } else {

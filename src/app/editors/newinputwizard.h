@@ -9,6 +9,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The window described at the top of this file; its one instance is FormNewInput.
 class TFormNewInput : public TForm {
   ZV_CLASS(TFormNewInput)
 public:
@@ -30,10 +31,11 @@ public:
   // is never saved over the old file) and closes with OK.
   void ButtonOKClick(TObject* Sender);
 
-  // The stored choices (1-based), for the windows' tests.
-  int HistogramType(int n) const { return FHistType[n]; }
-  int HistogramInstrument(int n) const { return FHistInstrument[n]; }
-  int PhaseAtoms(int n) const { return FPhaseAtoms[n]; }
+  // The stored choices: the rows of the type's and the instrument's boxes
+  // and the number of atoms.
+  int HistogramType(THistogramNo n) const { return FHistType[n]; }
+  int HistogramInstrument(THistogramNo n) const { return FHistInstrument[n]; }
+  int PhaseAtoms(TPhaseNo n) const { return FPhaseAtoms[n]; }
 
   TSpinEdit* seNumberHistograms;
   TSpinEdit* seHistogramNumber;
@@ -50,14 +52,15 @@ public:
 private:
   void StoreHistogram();
   void StorePhase();
-  void ShowPhase(int n);
-  TArray1<int, MaxHistograms> FHistType;
-  TArray1<int, MaxHistograms> FHistInstrument;
-  TArray1<int, MaxPhases> FPhaseAtoms;
-  int FCurrentHistogram = 1;
-  int FCurrentPhase = 1;
+  void ShowPhase(TPhaseNo n);
+  TArray1<THistogramNo, int, MaxHistograms> FHistType;
+  TArray1<THistogramNo, int, MaxHistograms> FHistInstrument;
+  TArray1<TPhaseNo, int, MaxPhases> FPhaseAtoms;
+  THistogramNo FCurrentHistogram = THistogramNo(1);
+  TPhaseNo FCurrentPhase = TPhaseNo(1);
   // Set while a handler moves a spin edit, whose change comes back to it.
   bool FUpdating = false;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormNewInput* FormNewInput;

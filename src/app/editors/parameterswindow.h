@@ -20,6 +20,8 @@ class TFont;
 struct TParameterRow {
   int Histogram = 0;  // column "H"
   int Phase = 0;      // column "P"
+  // The parameter's name, its type number (t of the address), current value, and
+  // whether it is refined.
   std::string Name;
   int Type = 0;
   float Value = 0;
@@ -33,6 +35,7 @@ std::vector<TParameterRow> ParameterRows(int Phase, int Histogram, bool PeakShap
 int ModelPhaseCount();
 int ModelHistogramCount();
 
+// The window described at the top of this file; its one instance is FormParameters.
 class TFormParameters : public TForm {
   ZV_CLASS(TFormParameters)
 public:
@@ -70,4 +73,5 @@ private:
   std::vector<TParameterRow> FRows;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormParameters* FormParameters;

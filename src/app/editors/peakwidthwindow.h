@@ -22,6 +22,7 @@
 
 class TChartEditor;
 
+// The window described at the top of this file; its one instance is FormPeak.
 class TFormPeak : public TForm {
   ZV_CLASS(TFormPeak)
 public:
@@ -74,4 +75,5 @@ private:
   TChartSeries* MakeMixing();
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormPeak* FormPeak;

@@ -11,6 +11,7 @@
 
 class TPlusStringGrid;
 
+// The window described at the top of this file; its one instance is FormPeriodicTable.
 class TFormPeriodicTable : public TForm {
   ZV_CLASS(TFormPeriodicTable)
 public:
@@ -32,6 +33,7 @@ public:
 private:
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormPeriodicTable* FormPeriodicTable;
 
 // The element in column, row (from 0) of the table; empty where there is none.

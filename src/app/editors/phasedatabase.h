@@ -18,6 +18,7 @@
 // when it has none: phases or atoms. Raises EDatabaseError.
 void EnsurePhaseTable(TDatabase& Db, bool Phases, const std::string& Schema = "main");
 
+// The phase database window described at the top of this file.
 class TPhDataForm : public TForm {
   ZV_CLASS(TPhDataForm)
 public:

@@ -472,7 +472,8 @@ bool TPhaseForm::StorePage(bool Store) {
                                                .KeptAs(file.Of(phase->IsoThermal)));
   // The input file keeps Z in four columns, and reads 0 as 1.
   const int z = read.Int(ZEdit, "Z", TNumberRule::Integer(1, 9999));
-  if (read.Ok() && CellShape(TDegrees(cell[3]), TDegrees(cell[4]), TDegrees(cell[5])) < L::MinCellShape)
+  if (read.Ok() && CellShape(TDegrees::FromDegrees(cell[3]), TDegrees::FromDegrees(cell[4]),
+                             TDegrees::FromDegrees(cell[5])) < L::MinCellShape)
     read.Refuse("The angles " + Trimmed(CellEdit(3)->Text()) + ", " + Trimmed(CellEdit(4)->Text()) + " and " +
                     Trimmed(CellEdit(5)->Text()) + " of the cell of phase " + std::to_string(p.Value()) +
                     " leave it almost no volume: the refinement engine refuses such a cell.",
@@ -525,9 +526,9 @@ bool TPhaseForm::StorePage(bool Store) {
   phase->A = static_cast<float>(cell[0]);
   phase->B = static_cast<float>(cell[1]);
   phase->C = static_cast<float>(cell[2]);
-  phase->Alpha = TDegreesF(static_cast<float>(cell[3]));
-  phase->Beta = TDegreesF(static_cast<float>(cell[4]));
-  phase->Gamma = TDegreesF(static_cast<float>(cell[5]));
+  phase->Alpha = TDegreesF::FromDegrees(static_cast<float>(cell[3]));
+  phase->Beta = TDegreesF::FromDegrees(static_cast<float>(cell[4]));
+  phase->Gamma = TDegreesF::FromDegrees(static_cast<float>(cell[5]));
   phase->Scale = scale;
   if (leBail) {
     Model->RecycleLeBail = cbRecycle->Checked() ? 1 : 0;

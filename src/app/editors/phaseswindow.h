@@ -46,6 +46,7 @@ class TDeleteCommand;
 // routines below, so that its own unit need not read the grid's headers.
 class TAtomGrid;
 
+// The window described at the top of this file; its one instance is PhaseForm.
 class TPhaseForm : public TForm {
   ZV_CLASS(TPhaseForm)
 public:
@@ -169,6 +170,7 @@ public:
 
   // A drag-made atom constraint waiting for the page to be saved (rows by their origins).
   struct TPendingConstraint {
+    // The two atoms' rows (by origin) and values, and the second's ratio to the first.
     int FirstOrigin;
     TAtomParam FirstType;
     int SecondOrigin;
@@ -317,4 +319,5 @@ private:
   TTypedValues FShown;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TPhaseForm* PhaseForm;

@@ -70,7 +70,8 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   float cell[6];
   for (int i = 0; i < 6; ++i) cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
   target.A = cell[0], target.B = cell[1], target.C = cell[2];
-  target.Alpha = TDegreesF(cell[3]), target.Beta = TDegreesF(cell[4]), target.Gamma = TDegreesF(cell[5]);
+  target.Alpha = TDegreesF::FromDegrees(cell[3]), target.Beta = TDegreesF::FromDegrees(cell[4]),
+  target.Gamma = TDegreesF::FromDegrees(cell[5]);
   target.Title = field(columns, phase, "PhaseName").AsString();
   target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
   AtomsImported(0);

@@ -171,9 +171,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   UseInstrument1 = new TTBSubmenuItem(PopupMenu1);
   UseInstrument1->SetCaption("Use Instrument");
   PopupMenu1->Items()->Add(UseInstrument1);
-  for (int i = 1; i <= InstrumentCount; ++i) {
+  for (const TInstrumentNo i : Instruments.Numbers()) {
     auto* item = new TTBItem(UseInstrument1);
-    item->SetName("Inst" + std::to_string(i));
+    item->SetName("Inst" + std::to_string(i.Value()));
     item->SetCaption(InstrumentTitle(i));
     item->SetOnClick([this, i](TObject*) { UseInstrumentClick(i); });
     UseInstrument1->Add(item);
@@ -652,7 +652,7 @@ void TFormSample::PopupMenu1Popup(TObject*) {
   }
 }
 
-void TFormSample::UseInstrumentClick(int i) {
+void TFormSample::UseInstrumentClick(TInstrumentNo i) {
   const TInstrument& preset = Instruments[i];
   ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.ProfileBoxRow)));
   SetShape();
@@ -692,7 +692,7 @@ void TFormSample::Button4Click(TObject*) {
     const float x = H->Start.Value() + static_cast<float>(i - 1) * step;
     float t = 0;
     if (IsConstantWavelengthJob(H->Job))
-      t = static_cast<float>(Tan(THistogramXOf<double>(x).TwoThetaOfConstantWavelength().Half()));
+      t = static_cast<float>(Tan(THistogramXOf<double>(x).TwoThetaOfConstantWavelength().Theta()));
     else if (H->IsTimeOfFlight()) t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
     const float g = GaussianWidth(profile, u, v, w, t);
     const float l = HasTimeOfFlightWidths(profile) ? g0 : LorentzianTerm(profile, g0, g1, g2, t);

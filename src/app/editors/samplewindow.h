@@ -19,12 +19,14 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
 
+class TInstrumentNo;
 class THistogram;
 class TSample;
 class TPlusStringGrid;
 class TTBPopupMenu;
 class TTBSubmenuItem;
 
+// The window described at the top of this file; its one instance is FormSample.
 class TFormSample : public TForm {
   ZV_CLASS(TFormSample)
 public:
@@ -145,7 +147,7 @@ public:
   void Button1Click(TObject* Sender);
   void Button4Click(TObject* Sender);
   void PopupMenu1Popup(TObject* Sender);
-  void UseInstrumentClick(int Preset);
+  void UseInstrumentClick(TInstrumentNo Preset);
   void UsePhaseClick(int Phase);
 
 private:
@@ -176,4 +178,5 @@ private:
   bool FLoading = false;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormSample* FormSample;

@@ -18,6 +18,7 @@ class TPlusStringGrid;
 class THistogram;
 class TScatterFactor;
 
+// The scattering factors window described at the top of this file.
 class TFormScatter : public TForm {
   ZV_CLASS(TFormScatter)
 public:

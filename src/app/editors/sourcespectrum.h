@@ -13,6 +13,7 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The incident-spectrum window described at the top of this file.
 class TFormSpectrum : public TForm {
   ZV_CLASS(TFormSpectrum)
 public:

@@ -16,6 +16,7 @@ class TControl;
 class TWinControl;
 class TPlusStringGrid;
 
+// The values a window shows (see above), to compare with a refill and put back.
 class TTypedValues {
 public:
   // How a grid tells its rows apart. Key gives each row a key that stays
@@ -25,6 +26,7 @@ public:
   // in their order, a key it lacks getting an empty row of its own. A grid
   // without these tells rows by their place, and Arrange sets its row count.
   struct TRowKeys {
+    // The key of a row, and the grid laid out as the rows of keys.
     std::function<int(int Row)> Key;
     std::function<void(const std::vector<int>& Keys)> Arrange;
   };
@@ -42,9 +44,12 @@ public:
   bool Holds(const TControl* Control) const;
 
 private:
+  // One value as the window showed it.
   struct TValue {
+    // The control (borrowed) and, in a grid, the cell.
     TControl* Control = nullptr;
     int Col = -1, Row = -1;  // a grid cell: Row is the row's key
+    // Its text, list index and check state, as the control has them.
     std::string Text;
     int Index = 0;
     bool Checked = false;
@@ -58,9 +63,12 @@ private:
       return SamePlace(o) && Text == o.Text && Index == o.Index && Checked == o.Checked &&
              (!Number || !o.Number || *Number == *o.Number);
     }
+    // The same control and cell.
     bool SamePlace(const TValue& o) const { return Control == o.Control && Col == o.Col && Row == o.Row; }
   };
+  // One grid's rows as the user left them.
   struct TGridRows {
+    // The grid (borrowed) and how it keys its rows.
     TPlusStringGrid* Grid = nullptr;
     TRowKeys Keys;
     std::vector<int> Rows;  // the keys of the rows, in order

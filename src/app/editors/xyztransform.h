@@ -11,6 +11,7 @@
 
 class TTransformation;
 
+// The window described at the top of this file; its one instance is FormTrans.
 class TFormTrans : public TForm {
   ZV_CLASS(TFormTrans)
 public:
@@ -49,4 +50,5 @@ private:
   std::unique_ptr<TTransformation> FWork;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormTrans* FormTrans;

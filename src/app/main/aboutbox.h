@@ -19,6 +19,7 @@
 // this system by the name the query gives it.
 std::string SystemName(bool Answered, const TOSVersionInfo& Os);
 
+// The window described at the top of this file; its one instance is AboutBox.
 class TAboutBox : public TForm {
   ZV_CLASS(TAboutBox)
 public:
@@ -50,4 +51,5 @@ private:
   void DrawIcon();
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TAboutBox* AboutBox;

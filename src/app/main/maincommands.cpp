@@ -170,15 +170,15 @@ void TFormZelvora::UpdateForm() {
 
 void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction importer) {
   // A file the importer cannot read leaves the model the user had.
-  bool ok = false;
+  TModelFileDone read;
   try {
     TRietveld trial;
-    ok = importer(trial, fileName);
+    read = ReadModelWith(importer, trial, fileName);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
     return;
   }
-  if (!ok) return;
+  if (!read) return;
   ReleaseModelWindows();
   InputFileName = fileName;
   if (!Model) Model = new TRietveld();
@@ -190,7 +190,7 @@ void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction i
   }
   DataFileFollowsModel(fileName, Model->ReadFormat);
   // The model is now what the file holds.
-  ModelIsFile(fileName);
+  ModelIsFile(read, fileName);
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
@@ -206,8 +206,8 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   }
   const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
   if (row.Kind == fkInput) {
-    if (ReadModelSafely(fileName)) {
-      ModelIsFile(fileName);
+    if (const TModelFileDone read = ReadModelSafely(fileName)) {
+      ModelIsFile(read, fileName);
       DataFileFollowsModel(fileName, Model->ReadFormat);
       TBMRUList1->AddFile(fileName);
     }
@@ -299,12 +299,12 @@ void TFormZelvora::OpenAFile(const TFileFilter& filter) {
   UpdateForm();
 }
 
-bool TFormZelvora::WriteModel(const std::string& fileName) {
+TModelFileDone TFormZelvora::WriteModel(const std::string& fileName) {
   try {
-    return Model->WriteInputFile(fileName);
+    return WriteModelFile(*Model, fileName);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
-    return false;
+    return {};
   }
 }
 
@@ -317,7 +317,7 @@ void TFormZelvora::SaveInputFile() {
     return;
   }
   if (!TakeGeneralWindow()) return;
-  if (WriteModel(InputFileName)) ModelIsFile(InputFileName);
+  ModelIsFile(WriteModel(InputFileName), InputFileName);
 }
 
 void TFormZelvora::actSaveExecute(TObject*) {
@@ -346,9 +346,9 @@ bool TFormZelvora::SaveAs() {
       // Another program's file or a data file is never replaced by an input file.
       ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + file +
                   " was not written.");
-    } else if (TakeGeneralWindow() && WriteModel(file)) {
+    } else if (const TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
       saved = true;
-      ModelIsFile(file);
+      ModelIsFile(written, file);
       if (AssignDatafile) {
         const std::string data = DataFileForInput(file, Model->ReadFormat);
         if (!data.empty()) DataFileName = data;
@@ -759,7 +759,7 @@ void TFormZelvora::AddUserMenu(const std::string& menuText, const std::string& i
                                const std::string& scriptText) {
   if (UserMenuCount >= MaxUserMenuItems) return;
   const std::string menu = Trim(menuText), item = Trim(itemText), script = Trim(scriptText);
-  const int n = ++UserMenuCount;
+  const TUserMenuNo n = TUserMenuNo::OfIndex(UserMenuCount++);
   TUserMenuItem& e = UserMenuItems[n];
   e.MenuCaption = menu;
   e.ItemCaption = item;
@@ -785,7 +785,7 @@ void TFormZelvora::AddUserMenu(const std::string& menuText, const std::string& i
   } else if (item != "-") {
     auto* it = new TTBItem(this);
     it->SetCaption(item);
-    it->SetTag(n);
+    it->SetTag(n.Value());
     if (!script.empty()) it->SetOnClick([this](TObject* s) { UserItemClick(s); });
     if (found) found->Add(it);
     else bar->Insert(beforeLast, it);
@@ -801,7 +801,7 @@ void TFormZelvora::AddUserMenu(const std::string& menuText, const std::string& i
 void TFormZelvora::ClearUserMenu() {
   // Items inside a new submenu go before the submenu.
   for (int pass = 0; pass < 2; ++pass) {
-    for (int n = 1; n <= UserMenuCount; ++n) {
+    for (const TUserMenuNo n : NumbersUpTo<TUserMenuNo>(UserMenuCount)) {
       TTBCustomItem*& item = FUserItems[n];
       const bool submenu = UserMenuItems[n].MenuTag == 2;
       if (!item || submenu != (pass == 1)) continue;
@@ -818,8 +818,10 @@ void TFormZelvora::actScriptExecute(TObject* Sender) {
   int k = 0;
   const std::string digits = component->Name().substr(6);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
-  if (error != std::errc() || end != digits.data() + digits.size() || k < 1 || k > UserMenuCount) return;
-  FScript->RunScript(UserMenuItems[k].MacroFile);
+  if (error != std::errc() || end != digits.data() + digits.size() || k > UserMenuCount) return;
+  const std::optional<TUserMenuNo> entry = UserMenuItems.NumberOf(k);
+  if (!entry) return;
+  FScript->RunScript(UserMenuItems[*entry].MacroFile);
   CloseMacroTextFile();
 }
 
@@ -827,7 +829,8 @@ void TFormZelvora::UserItemClick(TObject* Sender) {
   auto* item = dynamic_cast<TTBCustomItem*>(Sender);
   if (!item) return;
   const int n = static_cast<int>(item->Tag());
-  if (n < 1 || n > UserMenuCount) return;
-  FScript->RunScript(UserMenuItems[n].MacroFile);
+  const std::optional<TUserMenuNo> entry = UserMenuItems.NumberOf(n);
+  if (!entry || n > UserMenuCount) return;
+  FScript->RunScript(UserMenuItems[*entry].MacroFile);
   CloseMacroTextFile();
 }

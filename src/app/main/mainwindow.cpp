@@ -160,7 +160,7 @@ struct TRealSetting {
 // A preset's title: stored as it shows, read as the preset's own (none for
 // the text that tells it is not set).
 struct TTitleSetting {
-  int Number;
+  TInstrumentNo Number;
 };
 // Written as it stands, read into nothing.
 struct TFixedSetting {
@@ -222,8 +222,8 @@ std::vector<TSettingRow> SettingRows(bool& hints) {
       {script, zv_settings::LibraryScript, TTextSetting{&LibraryScript}},
   };
   const TInstrument d = DefaultInstrument();
-  for (int n = 1; n <= InstrumentCount; ++n) {
-    const std::string k = std::to_string(n);
+  for (const TInstrumentNo n : Instruments.Numbers()) {
+    const std::string k = std::to_string(n.Value());
     TInstrument& in = Instruments[n];
     const auto real = [&](const char* name, double TInstrument::*value) {
       rows.push_back({"Instruments", name + k, TRealSetting{&(in.*value), d.*value}});

@@ -48,10 +48,14 @@ const std::vector<std::string>& ProgramArguments();
 // instrument presets, and the recent files (most recent first, at most
 // NumberRecent, trimmed, empty ones skipped). Writes Version 1 and the
 // database paths when they are missing. Hints is the "Show Hints" tick.
+// One stored value.
 struct TSettingValue {
+  // Its section, name, and text.
   std::string Section, Ident, Text;
 };
+// What ReadConfiguration gives (see above).
 struct TMainSettings {
+  // The "Show Hints" tick, and the recent files, most recent first.
   bool Hints = true;
   std::vector<std::string> RecentFiles;
   // Files taken off the list in this run because they were gone.
@@ -71,6 +75,7 @@ void WriteConfiguration(const TMainSettings& settings, const TMainSettings* asRe
 // A value of the settings table as a dialog names it: compared with the
 // table's names as the store compares them, without regard to ASCII case.
 struct TSettingKey {
+  // The section and the value's name.
   std::string Section, Ident;
 };
 // The program's settings store (zv_settings::TRoot) as the program writes
@@ -80,6 +85,7 @@ struct TSettingKey {
 // its close reach the store itself.
 class TMainSettingsStore {
 public:
+  // Opens the store's key (made when missing).
   TMainSettingsStore();
   ~TMainSettingsStore();
   TMainSettingsStore(const TMainSettingsStore&) = delete;
@@ -120,6 +126,7 @@ std::string DefaultDatabaseFolder();
 enum TRunState : int;
 std::set<std::string> EnabledMainCommands(bool loaded, TRunMode runMode, std::optional<TRunState> engineState);
 
+// The main window: menus, toolbars, the macro hooks and the refinement views.
 class TFormZelvora : public TForm {
   ZV_CLASS(TFormZelvora)
 public:
@@ -181,7 +188,7 @@ public:
   void ClearUserMenu();
   void UserItemClick(TObject* Sender);
   // The toolbar item of user-menu entry n (1-based), nil when none.
-  TTBCustomItem* UserMenuToolbarItem(int n) const { return FUserItems[n]; }
+  TTBCustomItem* UserMenuToolbarItem(TUserMenuNo n) const { return FUserItems[n]; }
   // The recent files, most recent first.
   std::vector<std::string> RecentFiles() const;
   void AddRecentFile(const std::string& fileName);
@@ -329,7 +336,7 @@ private:
                       void (TFormZelvora::*handler)(TObject*));
   void BuildMenus();
   // Writes the model to a file; true when it was written.
-  bool WriteModel(const std::string& fileName);
+  TModelFileDone WriteModel(const std::string& fileName);
   // Runs the save dialog; true when the model was written.
   bool SaveAs();
   // An importer run on a model of its own first, so a file it cannot read
@@ -376,6 +383,7 @@ private:
   // What HoldModelWindows held: per window with changes, whether they are
   // kept (Yes) or dropped (No), and the changes kept.
   struct THeldWindow {
+    // The window (borrowed), whether its changes are kept, and the changes.
     TCustomForm* Window = nullptr;
     bool Keep = false;
     TTypedValues Changes;
@@ -383,10 +391,12 @@ private:
   std::vector<THeldWindow> FHeld;
   std::vector<std::string> FDroppedRecent;
   std::unique_ptr<TMacroPlotTarget> FPlotTarget;
-  TArray1<TTBCustomItem*, MaxUserMenuItems> FUserItems;
+  TArray1<TUserMenuNo, TTBCustomItem*, MaxUserMenuItems> FUserItems;
   TTBSubmenuItem* FHelpMenu = nullptr;
 };
 
+// The main window, set when it is made at start (the application owns it); nil
+// before and once it is freed.
 extern TFormZelvora* FormZelvora;
 class TFormMacro;
 // The macro window of the start-up list.

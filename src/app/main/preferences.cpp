@@ -257,15 +257,15 @@ void TOptionsDlg::FormShow(TObject*) {
   FMacro = 0;
   LoadMacro(0);
 
-  if (FInstrument == 0) FInstrument = 1;
-  DisplayInstrument(FInstrument);
+  if (!FInstrument) FInstrument = TInstrumentNo(1);
+  DisplayInstrument(*FInstrument);
 
   cbUpdateSite->SetItemIndex(0);
   cbUpdateSite->SetItemIndex(UpdateSite >= 0 && UpdateSite < cbUpdateSite->Items()->Count() ? UpdateSite : 0);
   cbUpdateSiteChange(this);
 }
 
-void TOptionsDlg::DisplayInstrument(int n) {
+void TOptionsDlg::DisplayInstrument(TInstrumentNo n) {
   const TInstrument& in = Instruments[n];
   edTitle->SetText(InstrumentTitle(n));
   const std::pair<TEdit*, double> values[] = {
@@ -278,12 +278,12 @@ void TOptionsDlg::DisplayInstrument(int n) {
   cbProfileChange(this);
 }
 
-bool TOptionsDlg::StoreInstrument(int n) {
-  if (n < 1 || n > InstrumentCount) return true;
+bool TOptionsDlg::StoreInstrument(std::optional<TInstrumentNo> n) {
+  if (!n) return true;
   // Every text is read before the preset changes: one that is no number is
   // said, and the preset stays as it was. The presets fill singles.
-  TInstrument in = Instruments[n];
-  in.Title = PresetTitleOf(n, edTitle->Text());
+  TInstrument in = Instruments[*n];
+  in.Title = PresetTitleOf(*n, edTitle->Text());
   const std::tuple<TEdit*, const char*, double*> values[] = {{edWave1, "Wavelength 1", &in.Wave1},
                                                              {edWave2, "Wavelength 2", &in.Wave2},
                                                              {edRatio, "Ratio", &in.Ratio},
@@ -301,27 +301,27 @@ bool TOptionsDlg::StoreInstrument(int n) {
   // Asym 2 is kept as entered for every profile: the FCJ profile uses it.
   TTypedNumbers read;
   for (const auto& [edit, name, value] : values)
-    *value = read.Real(edit, std::string(name) + " of instrument " + std::to_string(n));
+    *value = read.Real(edit, std::string(name) + " of instrument " + std::to_string(n->Value()));
   if (!read.Check()) return false;
   in.Radiation = cbRadiation->ItemIndex();
   in.ProfileBoxRow = cbProfile->ItemIndex();
-  Instruments[n] = std::move(in);
+  Instruments[*n] = std::move(in);
   return true;
 }
 
 void TOptionsDlg::seInstrumentNumberChange(TObject*) {
   // Nothing is shown before the first showing.
-  if (FInstrument == 0 || FInstrumentBack) return;
+  if (!FInstrument || FInstrumentBack) return;
   if (!StoreInstrument(FInstrument)) {
     // The preset stays shown with its own number, so that a later store
     // does not put its texts into another preset.
     FInstrumentBack = true;
-    seInstrumentNumber->SetValue(FInstrument);
+    seInstrumentNumber->SetValue(FInstrument->Value());
     FInstrumentBack = false;
     return;
   }
-  FInstrument = seInstrumentNumber->Value();
-  DisplayInstrument(FInstrument);
+  FInstrument = Instruments.NumberOf(seInstrumentNumber->Value());
+  if (FInstrument) DisplayInstrument(*FInstrument);
 }
 
 void TOptionsDlg::cbProfileChange(TObject*) {
@@ -488,7 +488,7 @@ void TOptionsDlg::OKBtnClick(TObject*) {
   }
   // The preset's texts first: one that cannot be stored keeps the dialog
   // open and changes nothing.
-  if (!StoreInstrument(instrument)) {
+  if (!StoreInstrument(Instruments.NumberOf(instrument))) {
     SetModalResult(mrNone);
     PageControl1->SetActivePage(TabInstruments);
     return;
@@ -519,7 +519,7 @@ void TOptionsDlg::OKBtnClick(TObject*) {
     StartUpScript = FMacroNames[0];
     LibraryScript = edMacroFile->Text();
   }
-  FInstrument = instrument;
+  FInstrument = Instruments.NumberOf(instrument);
 
   try {
     TMainSettingsStore store;

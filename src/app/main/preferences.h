@@ -9,8 +9,10 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/state/programstate.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/pages.h"
@@ -23,6 +25,7 @@
 class TSBasic;
 class TPanelMessages;
 
+// The window described at the top of this file; its one instance is OptionsDlg.
 class TOptionsDlg : public TForm {
   ZV_CLASS(TOptionsDlg)
 public:
@@ -45,14 +48,15 @@ public:
   void Button2Click(TObject* Sender);
   void Button3Click(TObject* Sender);
 
-  // The preset shown (0 before the first showing) and the macro entry shown
-  // (0 start-up, 1 library).
-  int InstrumentShown() const { return FInstrument; }
+  // The preset's number shown (0 before the first showing) and the macro
+  // entry shown (0 start-up, 1 library).
+  int InstrumentShown() const { return FInstrument ? FInstrument->Value() : 0; }
   int MacroShown() const { return FMacro; }
   // Shows preset n in the Instruments page; stores the edits into preset n.
-  void DisplayInstrument(int n);
-  // The shown preset into preset n; false, and nothing stored, when a text is no number (said).
-  bool StoreInstrument(int n);
+  void DisplayInstrument(TInstrumentNo n);
+  // The shown preset into preset n (none: nothing); false, and nothing
+  // stored, when a text is no number (said).
+  bool StoreInstrument(std::optional<TInstrumentNo> n);
   // Saves the memo to the macro file (asking for a name when there is none);
   // false when nothing was written.
   bool SaveMacro();
@@ -137,7 +141,7 @@ private:
   void LoadMacro(int entry);
   bool BrowseDatabase(TEdit* edit, const std::string& fileName);
 
-  int FInstrument = 0;
+  std::optional<TInstrumentNo> FInstrument;
   int FMacro = 0;
   std::array<std::string, 2> FMacroNames;
   bool FSwitching = false;
@@ -146,4 +150,5 @@ private:
   std::unique_ptr<TSBasic> FOwnBasic;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TOptionsDlg* OptionsDlg;

@@ -20,6 +20,7 @@
 // preferences dialog lists the same.
 const std::vector<std::string>& UpdateMirrorLabels();
 
+// The update window described at the top of this file.
 class TFormUpdate : public TForm {
   ZV_CLASS(TFormUpdate)
 public:

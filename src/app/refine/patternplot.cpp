@@ -614,7 +614,7 @@ double TPlotForm::GetBackgroundAve(TChartSeries* Series, int Pixel) {
   const int first = std::max(0, n - BackgroundAveraging);
   const int last = std::min(Series->Count() - 1, n + BackgroundAveraging);
   double sum = 0;
-  for (int i = first; i <= last; ++i) sum += Series->YValues()->GetValue(i);
+  for (int i = first; i <= last; ++i) sum += Series->YValues()->ValueAt(i);
   return sum / (last - first + 1);
 }
 
@@ -798,8 +798,8 @@ void TPlotForm::ClearAllBackground() {
 void TPlotForm::BackGroundSeriesClick(TChartSeries* Sender, int ValueIndex, TMouseButton, TShiftState, int, int) {
   if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef() || !DeleteBackground1->Checked()) return;
   if (ValueIndex < 0 || ValueIndex >= Sender->Count()) return;
-  PlotData->HistogramRef()->Background.Points.DeleteEqual(static_cast<float>(Sender->XValues()->GetValue(ValueIndex)),
-                                                          static_cast<float>(Sender->YValues()->GetValue(ValueIndex)));
+  PlotData->HistogramRef()->Background.Points.DeleteEqual(static_cast<float>(Sender->XValues()->ValueAt(ValueIndex)),
+                                                          static_cast<float>(Sender->YValues()->ValueAt(ValueIndex)));
   PlotBackGround();
 }
 
@@ -837,9 +837,9 @@ void TPlotForm::ExportPlot(const std::string& FileName) {
   const int markers =
       PlotData ? std::min(PlotData->MarkerCount(), static_cast<int>(PlotData->MarkerPositions().size())) : 0;
   for (int i = 0; i < PointSeries1->Count(); ++i) {
-    text += Format("%15.6f%15.6f", {PointSeries1->XValues()->GetValue(i), PointSeries1->YValues()->GetValue(i)});
+    text += Format("%15.6f%15.6f", {PointSeries1->XValues()->ValueAt(i), PointSeries1->YValues()->ValueAt(i)});
     if (engine) {
-      const double calc = i < Series1->Count() ? Series1->YValues()->GetValue(i) : 0;
+      const double calc = i < Series1->Count() ? Series1->YValues()->ValueAt(i) : 0;
       text += Format("%15.6f", {calc});
       if (i < markers)
         text += Format("%15.5f%5d",

@@ -26,6 +26,8 @@ class TFormPosSaver;
 class TChartEditor;
 class TChartPreviewer;
 
+// The pattern plot window described at the top of this file; RefinePlotWindow and
+// DataPlotWindow are its two instances, made on first use.
 class TPlotForm : public TForm {
   ZV_CLASS(TPlotForm)
 public:

@@ -534,10 +534,10 @@ void TRefineForm::ButtonFinishClick(TObject*) {
         if (read && !watch.Same()) {
           SayModelWent("the refined model was not written");
         } else if (read) {
-          bool written = false;
+          TModelFileDone written;
           if (!target.empty()) {
             try {
-              written = Refinement->Model->WriteInputFile(target);
+              written = WriteModelFile(*Refinement->Model, target);
             } catch (const Exception& e) {
               ShowMessage(e.Message());
             }
@@ -552,7 +552,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           }
           // Written, the file holds the refined model; else the model holds
           // changes no file has, and it tells so itself.
-          if (written) ModelIsFile(target);
+          ModelIsFile(written, target);
         }
         if (RefinePlotData)
           RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(THistogramNo(1)) : nullptr);
@@ -665,14 +665,14 @@ void TRefineForm::ButtonInputClick(TObject*) {
   if (RefinePlotData) RefinePlotData->SetHistogramRef(nullptr);
   // Read aside first: a file that is refused leaves the open model, and the
   // name it is saved under, as they were.
-  bool read = false;
+  TModelFileDone read;
   try {
     read = ReadModelSafely(file);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
   }
   if (read) {
-    ModelIsFile(file);
+    ModelIsFile(read, file);
     EditInput->SetText(file);
     DataFileFollowsModel(file, Model->ReadFormat);
     EditData->SetText(DataFileName);

@@ -37,6 +37,7 @@ enum class TRunButtons : int {
   Ended = 6          // boxes on, Start and Finish: converged or stopped
 };
 
+// The window described at the top of this file; its one instance is RefineForm.
 class TRefineForm : public TForm {
   ZV_CLASS(TRefineForm)
 public:
@@ -195,6 +196,7 @@ private:
   // The model whose run the status shows, as it was when the figures were
   // made: its file, the model read, and the count of its changes.
   struct TFiguresOf {
+    // Compared whole: equal figures are of the same model in the same state.
     std::string File;
     uint64_t Serial = 0;
     uint64_t Changes = 0;
@@ -209,4 +211,5 @@ private:
   double FReplotEnd = -1e9;  // when the last replot ended (steady clock, ms)
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TRefineForm* RefineForm;

@@ -6,6 +6,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The window described at the top of this file; its one instance is FormSetScales.
 class TFormSetScales : public TForm {
   ZV_CLASS(TFormSetScales)
 public:
@@ -24,4 +25,5 @@ public:
   void btOKClick(TObject* Sender);
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormSetScales* FormSetScales;

@@ -15,6 +15,7 @@
 class TFormPosSaver;
 class TPlusStringGrid;
 
+// The window described at the top of this file; its one instance is FormWatch.
 class TFormWatch : public TForm {
   ZV_CLASS(TFormWatch)
 public:
@@ -76,4 +77,5 @@ private:
   int FMaxWidth = 0;
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormWatch* FormWatch;

@@ -32,19 +32,21 @@ TLastActiveControlRef& TLastActiveControlRef::operator=(TControl* Control) {
   return *this;
 }
 int IRS = 0, IDSZ = 0, NIPOI = 0;
-TArray1<TInstrument, InstrumentCount> Instruments;
+TArray1<TInstrumentNo, TInstrument, InstrumentCount> Instruments;
 TModelChangedFlag ModelChanged;
 
 namespace {
-std::string NotSetTitle(int n) { return "Instrument " + std::to_string(n) + " not set"; }
+std::string NotSetTitle(TInstrumentNo n) { return "Instrument " + std::to_string(n.Value()) + " not set"; }
 }  // namespace
 
-std::string InstrumentTitle(int n) {
+std::string InstrumentTitle(TInstrumentNo n) {
   const TInstrument& preset = Instruments[n];
   return preset.IsSet() ? preset.Title : NotSetTitle(n);
 }
 
-std::string PresetTitleOf(int n, const std::string& text) { return text == NotSetTitle(n) ? std::string() : text; }
+std::string PresetTitleOf(TInstrumentNo n, const std::string& text) {
+  return text == NotSetTitle(n) ? std::string() : text;
+}
 
 namespace {
 bool ModelIsLoaded() { return Model && Model->Loaded; }
@@ -99,7 +101,7 @@ bool ViewD = false;
 TRunOptions RunOptions;
 int BackgroundAveraging = 0;
 int UpdateSite = 0;
-TArray1<TUserMenuItem, MaxUserMenuItems> UserMenuItems;
+TArray1<TUserMenuNo, TUserMenuItem, MaxUserMenuItems> UserMenuItems;
 int UserMenuCount = 0;
 std::string StartUpScript, LibraryScript;
 TTransformation* Transformation = nullptr;

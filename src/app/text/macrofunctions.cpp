@@ -317,11 +317,12 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
   if (!Model) Model = new TRietveld();
   // Only the file-name part's extension goes.
   const std::string name = WithoutExtension(GetArgString(l, 0));
-  if (!ReadModelSafely(KindFileName(name, fkInput))) {
+  const TModelFileDone read = ReadModelSafely(KindFileName(name, fkInput));
+  if (!read) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
-  ModelIsFile(name);
+  ModelIsFile(read, name);
   // The run's files are of this name now: an UPDATE after it writes the
   // refined model here, not over a file an earlier OPENRIETVELD named.
   State().InputName = name;
@@ -358,12 +359,12 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   s.DataName.clear();
   std::string file = s.InputName;
   if (ExtractFileExt(file).empty()) file = KindFileName(file, fkInput);
-  const bool loaded = ReadModelSafely(file);
+  const TModelFileDone loaded = ReadModelSafely(file);
   // The main window names and saves the model that is loaded now, and the
   // refinement window runs it on its own data file, as after File > Open.
   if (loaded) {
     DataFileFollowsModel(file, Model->ReadFormat);
-    ModelIsFile(file);
+    ModelIsFile(loaded, file);
   }
   ScriptErrorCode = SetResultInt(loaded ? mcOk : mcNotLoaded, r);
 }
@@ -460,16 +461,16 @@ void MacroSaveRietveld(TSBCodeList& l, TSBResultCell& r) {
     SetResultInt(mcRefused, r);
     return;
   }
-  bool written = false;
+  TModelFileDone written;
   try {
-    written = Model->WriteInputFile(name);
+    written = WriteModelFile(*Model, name);
   } catch (const Exception&) {
-    written = false;
+    written = {};
   }
   // Saved over the file the program names, the model is that file again.
   std::error_code ec;
   if (written && !InputFileName.empty() && std::filesystem::equivalent(name, InputFileName, ec))
-    ModelIsFile(InputFileName);
+    ModelIsFile(written, InputFileName);
   // A file that was not written is not reported as saved.
   SetResultInt(written ? mcOk : mcRefused, r);
 }
@@ -491,24 +492,24 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     // run.inp.inp, and the file opened stays as it was).
     const std::string name = State().InputName;
     const std::string target = KindFileName(name, fkInput);
-    bool written = false;
+    TModelFileDone written;
     // Without a name from OPENRIETVELD there is no file to write; the
     // refined model replaces the one the model windows show, whose typed
     // values are asked about first.
     if (!name.empty() && MainHoldModelWindows()) {
-      const bool read = ReadModelSafely(run->BaseName + ".upd");
+      const TModelFileDone read = ReadModelSafely(run->BaseName + ".upd");
       // The refined model is the run's own; the values typed into the model
       // windows go over it (or into the model kept, when it was not read).
       if (read) run->UpdatedModelRead();
       MainPutHeldModelWindows();
       if (read) {
         try {
-          written = Model->WriteInputFile(target);
+          written = WriteModelFile(*Model, target);
         } catch (const Exception&) {
-          written = false;
+          written = {};
         }
         // The model is the refined one now, and it lives in the target file.
-        if (written) ModelIsFile(target);
+        ModelIsFile(written, target);
       }
     }
     if (!written) result = mcRefused;

@@ -36,6 +36,7 @@ public:
   virtual void Plot(const std::vector<double>& X, const std::vector<double>& Y, int N) = 0;
 };
 
+// What the host functions reach of the window that runs the macro.
 struct TMacroHooks {
   // The script's output (WRITE) and its clearing (CLEARSCR); empty on the
   // main window, where they do nothing.
@@ -56,6 +57,7 @@ struct TMacroHooks {
   TMacroPlotTarget* Plot = nullptr;
 };
 
+// Which window the host functions are registered for.
 enum TMacroHost { mhMacroWindow, mhMainWindow };
 
 // Registers the host functions on the interpreter in the order of that

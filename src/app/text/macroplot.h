@@ -12,6 +12,7 @@
 class TChartEditor;
 class TChartPreviewer;
 
+// The window described at the top of this file; its one instance is FormGraph.
 class TFormGraph : public TForm {
   ZV_CLASS(TFormGraph)
 public:
@@ -43,4 +44,5 @@ private:
   void FormClose(TObject* Sender, TCloseAction& Action);
 };
 
+// Made at start-up by the main window (the application owns it); nil before.
 extern TFormGraph* FormGraph;

@@ -32,6 +32,7 @@ TFileFilter MacroFilter(const std::string& name, const std::string& anyName = ""
 // The lines of a memo as the interpreter's source text.
 class TMemoSource : public TSBTextSource {
 public:
+  // memo is borrowed: it must outlive the source.
   explicit TMemoSource(TMemo* memo) : FMemo(memo) {}
   std::vector<std::string> GetLines() const override { return FMemo->Lines(); }
 
@@ -60,6 +61,7 @@ private:
   std::function<void(const std::string&)> FWhole;
 };
 
+// The macro window described at the top of this file.
 class TFormMacro : public TForm {
   ZV_CLASS(TFormMacro)
 public:
@@ -150,6 +152,7 @@ private:
 // compile.
 class TMainScript {
 public:
+  // An interpreter with the macro window's limits; SetUpScript registers the host functions.
   TMainScript();
   ~TMainScript();
   TMainScript(const TMainScript&) = delete;

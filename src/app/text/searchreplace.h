@@ -9,6 +9,8 @@
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/dialogs/commondialogs.h"
 
+// The search and replace component described at the top of this file; its owner
+// window owns it.
 class TSearchAndReplace : public TComponent {
   ZV_CLASS(TSearchAndReplace)
 public:

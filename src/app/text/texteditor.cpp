@@ -405,7 +405,7 @@ bool TEditForm::ModelMayBeReadAgain() { return FMode != emEditInput || MainSettl
 
 void TEditForm::ModelTakesSavedFile(const std::string& fileName) {
   if (FMode != emEditInput) return;
-  if (ReadModelSafely(fileName)) ModelIsFile(fileName);
+  ModelIsFile(ReadModelSafely(fileName), fileName);
   SetText("Refine: " + fileName);
 }
 
@@ -453,8 +453,8 @@ void TEditForm::actOpenExecute(TObject*) {
     if (!LoadFile(file)) return;
     // A file the model cannot read is edited as plain text, so that the
     // model and the input file name stay together.
-    if (ReadModelSafely(file)) {
-      ModelIsFile(file);
+    if (const TModelFileDone read = ReadModelSafely(file)) {
+      ModelIsFile(read, file);
       DataFileFollowsModel(file, Model->ReadFormat);
       FMode = emEditInput;
       RunMode = rmManualEdit;
@@ -634,14 +634,15 @@ void TEditForm::actUpdateExecute(TObject*) {
   // The model is the refined one the file now holds: it is read from it
   // (the run's plot stays, of the model read), so that a later save writes
   // the refined values, not those before.
-  if (!target.empty() && ReadModelSafely(target, true)) {
+  const TModelFileDone read = target.empty() ? TModelFileDone() : ReadModelSafely(target, true);
+  if (read) {
     if (Refinement) Refinement->UpdatedModelRead();
     if (RefinePlotData) {
       const int tag = Views.PlotHistogram ? Views.PlotHistogram() : 0;
       RefinePlotData->SetHistogramRef(
           Model->Histogram(THistogramNo::Of(tag >= 1 && tag <= Model->HistogramCount() ? tag : 1)));
     }
-    ModelIsFile(target);
+    ModelIsFile(read, target);
   } else {
     InputFileName = target;
   }

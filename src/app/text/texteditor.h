@@ -26,6 +26,8 @@
 #include "toolbar/popup_menu.h"
 #include "toolbar/toolbar.h"
 
+// The text editor window described at the top of this file; the main window
+// makes one per use (the manual editor, the text views).
 class TEditForm : public TForm {
   ZV_CLASS(TEditForm)
 public:

@@ -86,6 +86,7 @@ private:
 // Starts invisible.
 class TChartHiddenPen : public TChartPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TChartHiddenPen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TChartHiddenPen"; }
 };
@@ -93,6 +94,7 @@ public:
 // Grey dotted pen (grid lines).
 class TDottedGrayPen : public TChartPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TDottedGrayPen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TDottedGrayPen"; }
 };
@@ -100,6 +102,7 @@ public:
 // A pen dark grey by default (so stored only when it differs).
 class TDarkGrayPen : public TChartPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TDarkGrayPen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TDarkGrayPen"; }
 };
@@ -107,6 +110,7 @@ public:
 // A pen white by default.
 class TWhitePen : public TChartPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TWhitePen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TWhitePen"; }
 };
@@ -249,6 +253,7 @@ public:
   TNotifyEvent OnChange;
 
 protected:
+  // Calls OnChange; setters call it after a real change.
   void Changed();
 
 private:

@@ -29,6 +29,7 @@
 
 // A point in chart pixels with its depth Z (pixels from the front).
 struct TPoint3D {
+  // Pixels; Z grows away from the viewer.
   int X = 0;
   int Y = 0;
   int Z = 0;
@@ -39,12 +40,14 @@ inline TPoint3D MakePoint3D(int x, int y, int z) { return {x, y, z}; }
 
 // A point in unrounded pixels.
 struct TFloatPoint {
+  // Pixels, not rounded.
   double X = 0;
   double Y = 0;
 };
 
 // Moves the centre the 3D view turns about from the chart's middle, pixels.
 struct TCenterShift {
+  // Pixels along each axis of the view.
   double X = 0;
   double Y = 0;
   double Z = 0;
@@ -74,6 +77,7 @@ extern THtmlTextOutProc HtmlSubsetTextOutProc;
 // canvas it is bound to (AttachCanvas) and the font it applies.
 class TGrafCanvas : public TObject {
 public:
+  // Bound to a null canvas that draws nothing until AttachCanvas.
   TGrafCanvas();
   ~TGrafCanvas() override;
   TGrafCanvas(const TGrafCanvas&) = delete;
@@ -234,6 +238,8 @@ protected:
   // The font a device text call uses now (bound font).
   TSize PlainTextExtent(const std::string& text);
 
+  // The bound platform canvas and its font, pen and brush (borrowed), the pass's
+  // blend and bounds, and the chart font applied last with its zoom.
   TCanvas* FBoundCanvas = nullptr;
   TFont* FCanvasFont = nullptr;
   TPen* FCanvasPen = nullptr;
@@ -254,6 +260,7 @@ private:
 // solid primitives drawn at depths (z0 front, z1 back).
 class TCanvas3D : public TGrafCanvas {
 public:
+  // Bound to a null canvas, with no view options until a pass sets them.
   TCanvas3D();
   std::string ClassName() const override { return "TCanvas3D"; }
 
@@ -358,6 +365,7 @@ public:
   void CubeOfRect(const TRect& r, int z0, int z1, bool darkSides) {
     Cube(r.Left, r.Right, r.Top, r.Bottom, z0, z1, darkSides);
   }
+  // The same for a point pair, 3D points and a quadrilateral.
   void LinePointsAtDepth(TPoint from, TPoint to, int z) { LineAtDepth(from.X, from.Y, to.X, to.Y, z); }
   void MoveToPoint3D(const TPoint3D& p) { MoveTo3D(p.X, p.Y, p.Z); }
   void LineToPoint3D(const TPoint3D& p) { LineTo3D(p.X, p.Y, p.Z); }
@@ -392,6 +400,7 @@ public:
   TCenterShift& CenterShift() { return FCenterShift; }
 
 protected:
+  // The state the getters above read; a derived canvas sets it per pass.
   TView3DOptions* FOptions3D = nullptr;
   int FRotationSuspendCount = 0;
   bool FOrthogonalPass = false;

@@ -58,6 +58,7 @@ public:
   void ApplyToCanvas();
 
 protected:
+  // Backing of the wall's properties above.
   bool FAutoHide = false;
   bool FDark3D = true;
   int FSize = 0;
@@ -140,6 +141,7 @@ public:
   void SetTop(int Value);
 
 protected:
+  // Set once Left or Top was given (the layout then keeps the place).
   bool FCustomPosition = false;
 };
 
@@ -173,6 +175,7 @@ public:
   TRect ShapeRect() const { return ShapeBox; }
 
 protected:
+  // Backing of the title's properties above.
   bool FAdjustFrame = true;
   TAlignment FAlignment = taCenter;
   std::unique_ptr<TStringList> FText;
@@ -309,6 +312,7 @@ private:
 // The rows of a custom legend; Custom says they replace the computed rows.
 class TLegendItems : public TObject {
 public:
+  // Owned by Legend, which it reads for its chart.
   explicit TLegendItems(TCustomChartLegend* Legend) : FLegend(Legend) {}
   std::string ClassName() const override { return "TLegendItems"; }
   // Items recorded (one per row drawn).
@@ -493,11 +497,15 @@ public:
 
 protected:
   std::unique_ptr<TGrafGradient> CreateGradient() override;
+  // Layout steps of a paint: tells SizeHook of a size and returns it; splits
+  // rows First..Last into their two column texts; sets the column widths
+  // from them; with radio check boxes leaves only the first shown series active.
   int HookedSize(int Size);
   void BuildRowTexts(int First, int Last);
   void MeasureColumns();
   void KeepFirstActiveSeries();
 
+  // Backing of the legend's properties above.
   TLegendAlignment FAlignment = laRight;
   bool FCheckBoxes = false;
   TCheckBoxesStyle FCheckBoxesStyle = cbsCheck;
@@ -759,6 +767,7 @@ protected:
   void NotifyToolsMouse(int Kind, TMouseButton Button, TShiftState Shift, int X, int Y);
   void DrawTitles(bool CustomOnes);
 
+  // The chart's own parts (owned) and the state behind the properties above.
   std::unique_ptr<TChartTitle> FFoot;
   std::unique_ptr<TChartLegend> FLegend;
   TAllAxisSavedScales FSavedScales;
@@ -868,17 +877,21 @@ void UnregisterToolTypes(std::initializer_list<TClass> ToolClasses);
 // nothing, so a unit never takes away what another registered.
 class TRegistrationUnit {
 public:
+  // AStart registers, AEnd removes; neither runs here.
   constexpr TRegistrationUnit(void (*AStart)(), void (*AEnd)()) : FStart(AStart), FEnd(AEnd) {}
+  // Runs AStart unless started already.
   void Start() {
     if (FStarted) return;
     FStarted = true;
     FStart();
   }
+  // Runs AEnd when started, and forgets the start.
   void End() {
     if (!FStarted) return;
     FStarted = false;
     FEnd();
   }
+  // Whether Start ran without an End after it.
   bool Started() const { return FStarted; }
 
 private:

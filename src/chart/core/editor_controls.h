@@ -53,6 +53,7 @@ protected:
   void CMEnabledChanged(TMessage& M) override;
   void PaintOverlay(TCanvas* Canvas) override;
 
+  // The object and property LinkProperty set; both nil when none.
   TObject* FLinkedObject = nullptr;
   const TPropInfo* FLinkedProp = nullptr;
 };

@@ -57,6 +57,7 @@ private:
 // The axis line's pen: 2 pixels wide by default, with a line mode.
 class TChartAxisPen : public TChartPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TChartAxisPen(TNotifyEvent OnChange = {});
   std::string ClassName() const override { return "TChartAxisPen"; }
   void Assign(const TGraphicsObject* Source) override;
@@ -417,6 +418,8 @@ protected:
   TCanvas3D* Canvas() const;
   void Changed();
 
+  // Value to pixel along the axis, one per kind of scale; the axis keeps the
+  // one that fits its settings (log, fast integer rounding, depth) and calls it.
   int LinearXPos(double Value) const;
   int LinearYPos(double Value) const;
   int FastLinearXPos(double Value) const;
@@ -526,5 +529,6 @@ public:
 
 protected:
   friend class TCustomAxisPanel;
+  // The chart makes its two depth axes itself.
   TChartDepthAxis(TCustomAxisPanel* Chart, bool Standard) : TChartAxis(Chart, Standard) {}
 };

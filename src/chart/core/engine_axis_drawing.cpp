@@ -201,7 +201,7 @@ void TChartAxis::DrawSeriesLabels(TAxisLabelStyle Style) {
     std::string text;
     for (TChartSeries* s : *LabelSeries) {
       if (s->FirstVisible < 0 || index < s->FirstVisible || index > s->LastVisible) continue;
-      text = Style == talMark ? s->BuildMarkText(index) : s->PointLabel(index);
+      text = Style == talMark ? s->BuildMarkText(index) : s->PointLabel(TPointIndex::OfSeries(index));
       if (FParentChart->OnGetAxisLabel) FParentChart->OnGetAxisLabel(this, s, index, text);
       if (!text.empty()) {
         series = s;

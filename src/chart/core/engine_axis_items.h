@@ -35,6 +35,7 @@ private:
 // computed labels when there are any.
 class TAxisItems : public TObject {
 public:
+  // Empty; its labels' common format is transparent.
   explicit TAxisItems(TChartAxis* Axis);
   ~TAxisItems() override;
   std::string ClassName() const override { return "TAxisItems"; }
@@ -62,6 +63,7 @@ private:
 // A grid pen that may sit between the ticks, at a depth of its own.
 class TAxisGridPen : public TDottedGrayPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TAxisGridPen(TNotifyEvent OnChange = {});
   std::string ClassName() const override { return "TAxisGridPen"; }
   void Assign(const TGraphicsObject* Source) override;

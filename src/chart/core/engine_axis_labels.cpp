@@ -167,7 +167,7 @@ TAxisLabelStyle TChartAxis::ResolveLabelStyle() {
     any = true;
     if (!s->OwnDepth && s->IsVertical() == FHorizontal) {
       for (int i = 0; i < s->Labels()->Count(); ++i)
-        if (!s->PointLabel(i).empty()) return talText;
+        if (!s->PointLabel(TPointIndex::OfSeries(i)).empty()) return talText;
     }
   }
   return any ? talValue : talNone;

@@ -300,7 +300,7 @@ double TCustomAxisPanel::AxisValueExtreme(TChartAxis* Axis, bool Smallest, bool 
     int a, b;
     s->PageIndexRange(a, b);
     TChartValueList* list = Horizontal ? s->XValues() : s->YValues();
-    const double lo = list->GetValue(a), hi = list->GetValue(b);
+    const double lo = list->ValueAt(a), hi = list->ValueAt(b);
     if (Smallest) return lo;
     const int n = b - a + 1;
     // A short last page keeps the scale of a full one, so its points do not
@@ -350,7 +350,7 @@ int TCustomAxisPanel::WidestLabelWidth() {
   for (TChartSeries* s : *FSeriesList)
     for (int i = 0; i < s->Labels()->Count(); ++i) {
       int lines = 0;
-      result = std::max(result, WidestLineWidth(s->PointLabel(i), lines));
+      result = std::max(result, WidestLineWidth(s->PointLabel(TPointIndex::OfSeries(i)), lines));
     }
   return result;
 }

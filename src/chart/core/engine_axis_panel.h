@@ -296,6 +296,7 @@ protected:
   void ClipToChartBox();
   void UnclipChartBox();
 
+  // Backing of the properties above; the chart owns its lists, axes and tools.
   int FChart3DPercent = 15;
   std::unique_ptr<TChartAxes> FAxes;
   bool FAxisBehind = true;

@@ -39,6 +39,7 @@ extern int ValueListGrowStep;
 // (at least 1), and restored when the guard goes, exception or not.
 class TValueListGrowStepFor {
 public:
+  // Points: how many points are about to be added.
   explicit TValueListGrowStepFor(long long Points) : FSaved(ValueListGrowStep) {
     ValueListGrowStep = static_cast<int>(std::clamp<long long>(Points, 1, 0x7fffffff));
   }

@@ -67,6 +67,7 @@ public:
 
 protected:
   friend class TCustomAxisPanel;
+  // Backing of the properties above; pen and brush are owned.
   bool FActive = true;
   std::unique_ptr<TChartBrush> FBrush;
   TCustomAxisPanel* FParentChart = nullptr;
@@ -136,6 +137,7 @@ public:
   void DefineProperties(TFiler* Filer) override;
 
 protected:
+  // Backing of the properties above.
   bool FShowInLegend = true;
   std::string FTitle;
   std::string FIdentifier;

@@ -14,6 +14,7 @@ class TSeriesGroups;
 // It does not own the series (the chart does); it owns the groups.
 class TChartSeriesList : public TCustomSeriesList {
 public:
+  // Empty, with no groups; Owner is the chart.
   explicit TChartSeriesList(TCustomAxisPanel* Owner);
   ~TChartSeriesList() override;
   std::string ClassName() const override { return "TChartSeriesList"; }
@@ -34,6 +35,7 @@ private:
 // Walks a series list by index.
 class TSeriesEnumerator : public TObject {
 public:
+  // List is borrowed and must outlive the walk.
   explicit TSeriesEnumerator(TChartSeriesList* List) : FList(List) {}
   // Steps to the next series; false past the last.
   bool MoveNext();

@@ -590,11 +590,11 @@ std::string TChartSeries::BuildMarkText(int Index) {
     const std::string sep = FMarks->MultiLine() ? std::string(1, LineSeparator) : std::string(" ");
     auto value = [&] { return FormatFloat(FValueFormat, MainValueAt(Index)); };
     auto labelOrValue = [&] {
-      std::string l = PointLabel(Index);
+      std::string l = PointLabelAt(Index);
       return l.empty() ? value() : l;
     };
     auto xText = [&] {
-      const double x = FOtherList->GetValue(Index);
+      const double x = FOtherList->ValueAt(Index);
       return FHorizAxisInUse ? FHorizAxisInUse->FormatLabelValue(x) : FormatFloat(FValueFormat, x);
     };
     switch (FMarks->Style()) {
@@ -620,7 +620,7 @@ std::string TChartSeries::BuildMarkText(int Index) {
 }
 
 void TChartSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
-  FMarks->PaintMarkAt(Index, PointColor(Index), Position, Text);
+  FMarks->PaintMarkAt(Index, PointColorAt(Index), Position, Text);
 }
 
 void TChartSeries::DrawVisibleMarks() {
@@ -632,7 +632,7 @@ void TChartSeries::DrawVisibleMarks() {
   const int every = std::max(1, FMarks->DrawEvery());
   TSeriesMarkPosition position;
   for (int i = FirstVisible; i <= LastVisible; ++i) {
-    if (i % every != 0 || PointIsNull(i)) continue;
+    if (i % every != 0 || PointIsNullAt(i)) continue;
     TGrafCustomShape* item = FMarks->ItemOfPoint(i);
     if (!item->Visible()) continue;
     const std::string text = BuildMarkText(i);

@@ -27,6 +27,7 @@ enum TSeriesMarksStyle {
   smsXValue,
   smsXY
 };
+// Names and values of the marks' styles for the property system.
 const TEnumInfo& SeriesMarksStyleEnumInfo();
 
 // Where one mark is drawn: its box and the arrow from the point to it;
@@ -96,6 +97,7 @@ private:
 // Per-point overrides of the marks' look, made on first use (see ItemAt).
 class TMarksItems : public TObject {
 public:
+  // Owned by Marks.
   explicit TMarksItems(TSeriesMarks* Marks) : FMarks(Marks) {}
   std::string ClassName() const override { return "TMarksItems"; }
   // Items made so far (up to the last point given one).
@@ -224,11 +226,14 @@ public:
   void DrawAtPoint(TPoint P) { DrawAtXY(P.X, P.Y); }
 
 protected:
+  // Repaints the series (or the panel, with no series); the series' canvas
+  // and 3D view (nil and false without a chart); the series' depths (0 without).
   void PointerChanged();
   TCanvas3D* ChartCanvas() const;
   bool ChartIs3D() const;
   void DepthsOf(int& StartZ, int& MiddleZ, int& EndZ) const;
 
+  // Backing of the pointer's properties above; FSeries may be nil.
   bool FDark3D = true;
   bool FDraw3D = true;
   std::unique_ptr<TGrafGradient> FGradient;
@@ -265,6 +270,7 @@ public:
   void PaintArrow(TColor Color, TPoint From, int Z, TPoint To);
 
 protected:
+  // Backing of the callout's properties above.
   std::unique_ptr<TWhitePen> FArrow;
   TArrowHeadStyle FArrowHead = ahNone;
   int FArrowHeadSize = 8;

@@ -197,13 +197,13 @@ int TChartSeries::AddBlankValue(const std::string& Label) { return AddSingleValu
 int TChartSeries::AddBlankXY(double X, double Y, const std::string& Label) { return AddXYPoint(X, Y, Label, clNone); }
 
 int TChartSeries::AddCopiedValues(TChartSeries* Source, int Index) {
-  double x = Source->FXValues->GetValue(Index);
-  double y = Source->FYValues->GetValue(Index);
+  double x = Source->FXValues->ValueAt(Index);
+  double y = Source->FYValues->ValueAt(Index);
   if (Source->FVertical != FVertical) std::swap(x, y);
   const int result = FXValues->AddValue(x);
   FYValues->InsertValueAt(result, y);
   for (int i = 2; i < FValueLists->Count(); ++i) {
-    const double v = i < Source->FValueLists->Count() ? Source->FValueLists->ListAt(i)->GetValue(Index) : 0.0;
+    const double v = i < Source->FValueLists->Count() ? Source->FValueLists->ListAt(i)->ValueAt(Index) : 0.0;
     FValueLists->ListAt(i)->InsertValueAt(result, v);
   }
   return result;
@@ -264,13 +264,13 @@ void TChartSeries::NotifyDependentSeries(int Code, int Index) {
 void TChartSeries::SourcePointDeleted(TChartSeries* Source, int Index) {
   // The copied points follow the source's order one to one; a range
   // deletion (index -1) is copied anew.
-  if (Index >= 0 && Index < PointCount() && PointCount() == Source->PointCount() + 1) RemovePoint(Index);
+  if (Index >= 0 && Index < PointCount() && PointCount() == Source->PointCount() + 1) RemovePointAt(Index);
   else CopyValuesFrom(Source);
 }
 
 // ---- Removing points ------------------------------------------------------------------
 
-void TChartSeries::RemovePoint(int Index) {
+void TChartSeries::RemovePointAt(int Index) {
   if (Index < 0 || Index >= PointCount())
     throw ChartException(Format(GrafMsgSeriesDeleteValueIndexDOutOfBounds0ToD, {Index, PointCount() - 1}));
   for (TChartValueList* l : *FValueLists) l->DeleteValueAt(Index);
@@ -338,7 +338,7 @@ TColor TChartSeries::RawPointColor(int Index) const {
   return (*FColors)[static_cast<size_t>(Index)];
 }
 
-TColor TChartSeries::PointColor(int Index) {
+TColor TChartSeries::PointColorAt(int Index) {
   const TColor c = RawPointColor(Index);
   if (c != clDefault) return c;
   if (!FColorEachPoint) return GetSeriesColor();
@@ -350,7 +350,7 @@ void TChartSeries::CreateColorList() {
   PointsNotPlain();
 }
 
-void TChartSeries::SetPointColor(int Index, TColor Value) {
+void TChartSeries::SetPointColorAt(int Index, TColor Value) {
   if (!FColors && Value == clDefault) return;
   if (!FColors) CreateColorList();
   if (Index >= static_cast<int>(FColors->size())) FColors->resize(static_cast<size_t>(Index) + 1, clDefault);

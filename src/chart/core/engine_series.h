@@ -48,6 +48,7 @@ public:
   auto end() const { return FItems.end(); }
 
 protected:
+  // The chart the list belongs to, and its series (not owned).
   TCustomAxisPanel* FOwner;
   std::vector<TChartSeries*> FItems;
 };
@@ -97,11 +98,8 @@ public:
   virtual void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position);
   // Draws one point; every drawing type overrides it.
   virtual void DrawPoint(int) {}
-  // The point's own colour, else the series colour, else (ColorEachPoint) the
-  // palette's; clNone marks a null point.
-  virtual TColor PointColor(int Index);
-  virtual double XValueAt(int Index) { return FXValues->GetValue(Index); }
-  virtual double YValueAt(int Index) { return FYValues->GetValue(Index); }
+  virtual double XValueAt(int Index) { return FXValues->ValueAt(Index); }
+  virtual double YValueAt(int Index) { return FYValues->ValueAt(Index); }
   // After a point went in: fires OnAfterAdd, tells the dependents, repaints.
   virtual void PointAdded(TChartSeries* Sender, int Index);
   // Tells the series fed by this one of a change (TSeriesChangeCode) at Index;
@@ -141,16 +139,13 @@ public:
   virtual void RemoveAllPoints();
   // The rows the series takes in a legend that lists points (or levels).
   virtual int LegendEntryCount() { return PointCount(); }
-  // Takes out one point with its colour, label and mark; an index out of range
-  // raises ChartException.
-  virtual void RemovePoint(int Index);
   // Points Index .. Index + Number - 1; a range outside the points raises
   // EAssertionFailed.
   virtual void RemovePointRange(int Index, int Number, bool Renumber = false);
   // The point shown in legend row Index (a type that orders its legend otherwise maps it).
   virtual int MapValueIndex(int Index) { return Index; }
   // The colour of legend row Row's symbol.
-  virtual TColor LegendSymbolColor(int Row) { return PointColor(Row); }
+  virtual TColor LegendSymbolColor(int Row) { return PointColorAt(Row); }
   // The legend text of point Index in Style, its columns split by LegendColumnSeparator.
   virtual std::string ComposeLegendText(int Index, TLegendTextStyle Style);
   // The extremes of the values, which the axes' automatic ranges take in.
@@ -170,7 +165,7 @@ public:
   // Where point Index starts on the value axis (a stacked bar's base).
   virtual double StartValueAt(int Index) { return MainValueAt(Index); }
   // The value on the value axis (Y, or X for a horizontal series).
-  virtual double MainValueAt(int Index) { return FMainList->GetValue(Index); }
+  virtual double MainValueAt(int Index) { return FMainList->ValueAt(Index); }
   // Whether the points are drawn first to last (else back to front, for an
   // inverted axis or a turned 3D view).
   virtual bool DrawsAscending();
@@ -249,12 +244,8 @@ public:
   // Changes a point's X or Y and repaints.
   void SetXValueAt(int Index, double Value);
   void SetYValueAt(int Index, double Value);
-  // A null point is a gap: lines break there and no symbol is drawn.
-  bool PointIsNull(int Index) { return PointColor(Index) == clNone; }
   // The colour stored for the point; clDefault when it has none.
   TColor RawPointColor(int Index) const;
-  // Gives the point a colour of its own (clNone: a null point); repaints.
-  void SetPointColor(int Index, TColor Value);
   // One colour per point, all clDefault.
   void CreateColorList();
   // Whether any point has a colour of its own.
@@ -268,18 +259,24 @@ public:
   void SetAutomaticColor(TColor Value) { FAutoColor = Value; }
   // The colour set by the user; clDefault when the chart chooses.
   TColor StoredColor() const { return FColor; }
-  // A point's label, shown by marks, legend and label-style axes; empty for none.
-  std::string PointLabel(int Index) const { return FLabels->LabelAt(Index); }
-  void SetPointLabel(int Index, const std::string& Text) { FLabels->SetLabelAt(Index, Text); }
   // Every point's label.
   TLabelsList* Labels() const { return FLabels.get(); }
-  // The same by a typed point (what the data grid maps its rows to).
-  bool PointIsNull(TPointIndex Point) { return PointIsNull(Point.Index()); }
-  TColor PointColor(TPointIndex Point) { return PointColor(Point.Index()); }
-  void SetPointColor(TPointIndex Point, TColor Value) { SetPointColor(Point.Index(), Value); }
-  std::string PointLabel(TPointIndex Point) const { return PointLabel(Point.Index()); }
-  void SetPointLabel(TPointIndex Point, const std::string& Text) { SetPointLabel(Point.Index(), Text); }
-  void RemovePoint(TPointIndex Point) { RemovePoint(Point.Index()); }
+  // A point by its index (TPointIndex: a literal, or what the series gave
+  // made one with OfSeries; the data grid maps its rows to them). The series
+  // types reach the same by the bare positions they draw (PointColorAt ...).
+  // A null point is a gap: lines break there and no symbol is drawn.
+  bool PointIsNull(TPointIndex Point) { return PointIsNullAt(Point.Index()); }
+  // The point's own colour, else the series colour, else (ColorEachPoint) the
+  // palette's; clNone marks a null point.
+  TColor PointColor(TPointIndex Point) { return PointColorAt(Point.Index()); }
+  // Gives the point a colour of its own (clNone: a null point); repaints.
+  void SetPointColor(TPointIndex Point, TColor Value) { SetPointColorAt(Point.Index(), Value); }
+  // A point's label, shown by marks, legend and label-style axes; empty for none.
+  std::string PointLabel(TPointIndex Point) const { return PointLabelAt(Point.Index()); }
+  void SetPointLabel(TPointIndex Point, const std::string& Text) { SetPointLabelAt(Point.Index(), Text); }
+  // Takes out one point with its colour, label and mark; one out of range
+  // raises ChartException.
+  void RemovePoint(TPointIndex Point) { RemovePointAt(Point.Index()); }
   // Nested; while suspended, added points neither repaint nor tell the
   // dependents; the last ResumeUpdates tells them and the chart's listeners once.
   void SuspendUpdates();
@@ -484,6 +481,15 @@ public:
   TCursor ChartCursorBefore = crDefault;
 
 protected:
+  // The point functions above by a bare position, for the series types'
+  // own walks over their points (a type changes what they do here).
+  virtual TColor PointColorAt(int Index);
+  virtual void RemovePointAt(int Index);
+  bool PointIsNullAt(int Index) { return PointColorAt(Index) == clNone; }
+  void SetPointColorAt(int Index, TColor Value);
+  std::string PointLabelAt(int Index) const { return FLabels->LabelAt(Index); }
+  void SetPointLabelAt(int Index, const std::string& Text) { FLabels->SetLabelAt(Index, Text); }
+
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // While stored points are read (the series loading, or its point data read
   // after the chart, as older files have them): each point's further values
@@ -494,6 +500,8 @@ protected:
   void ReadDataSources(TReader* Reader);
   void WriteDataSources(TWriter* Writer);
 
+  // Backing of the series' properties above: values, labels, marks and
+  // sources are owned; axes, function and value list pointers are borrowed.
   TColor FColor = clDefault;
   bool FColorEachPoint = false;
   std::unique_ptr<std::vector<TColor>> FColors;

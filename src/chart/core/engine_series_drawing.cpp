@@ -191,7 +191,7 @@ void TChartSeries::PaintLegendItem(int Row, const TRect& R) {
 
 std::string TChartSeries::ComposeLegendText(int Index, TLegendTextStyle Style) {
   const int i = MapValueIndex(Index);
-  const std::string label = PointLabel(i);
+  const std::string label = PointLabelAt(i);
   if (Style == ltsPlain) return label;
   const double v = MainValueAt(i);
   const std::string sep(1, LegendColumnSeparator);
@@ -204,7 +204,7 @@ std::string TChartSeries::ComposeLegendText(int Index, TLegendTextStyle Style) {
     return FormatFloat(FPercentFormat, total == 0 ? 100.0 : v * 100 / total);
   };
   auto xText = [&] {
-    const double x = FXValues->GetValue(i);
+    const double x = FXValues->ValueAt(i);
     return FHorizAxisInUse ? FHorizAxisInUse->FormatLabelValue(x) : FormatFloat(FValueFormat, x);
   };
   switch (Style) {

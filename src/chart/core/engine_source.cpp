@@ -290,7 +290,7 @@ bool HasExplicitXValues(TChartSeries* Series, bool EveryPoint) {
   if (other->FirstValue() != 0 || other->LastValue() != n - 1) return true;
   const int last = EveryPoint ? n - 1 : std::min(n - 1, 10000);
   for (int i = 0; i <= last; ++i)
-    if (other->GetValue(i) != i) return true;
+    if (other->ValueAt(i) != i) return true;
   return false;
 }
 
@@ -310,7 +310,7 @@ bool HasPointLabels(TChartSeries* Series, bool EveryPoint) {
   const int n = Series->PointCount();
   const int last = EveryPoint ? n - 1 : std::min(n - 1, 100);
   for (int i = 0; i <= last; ++i)
-    if (!Series->PointLabel(i).empty()) return true;
+    if (!Series->PointLabel(TPointIndex::OfSeries(i)).empty()) return true;
   return false;
 }
 
@@ -403,15 +403,15 @@ void TChartSeries::SavePointData(TStream* Stream) {
   out.Put<uint8_t>(static_cast<uint8_t>(flags));
   out.Put<int32_t>(n);
   for (int k = 0; k < n; ++k) {
-    if (flags & 1) out.Put<double>(FOtherList->GetValue(k));
-    out.Put<double>(FMainList->GetValue(k));
+    if (flags & 1) out.Put<double>(FOtherList->ValueAt(k));
+    out.Put<double>(FMainList->ValueAt(k));
     if (flags & 2) out.Put<int32_t>(static_cast<int32_t>(RawPointColor(k)));
     if (flags & 4) {
-      const std::string text = FileTextBytes(PointLabel(k), kLabelRoom);
+      const std::string text = FileTextBytes(PointLabelAt(k), kLabelRoom);
       out.Put<uint8_t>(static_cast<uint8_t>(text.size()));
       out.PutBytes(text);
     }
-    for (int i = 2; i < FValueLists->Count(); ++i) out.Put<double>(FValueLists->ListAt(i)->GetValue(k));
+    for (int i = 2; i < FValueLists->Count(); ++i) out.Put<double>(FValueLists->ListAt(i)->ValueAt(k));
     if (flags & 8) {
       out.Flush();
       WriteMarkPosition(Stream, *FMarks->Positions()->EnsureAt(k));

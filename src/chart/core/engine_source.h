@@ -34,6 +34,7 @@ enum TLegendTextStyle {
   ltsXAndValue,
   ltsXAndPercent
 };
+// Names and values of the legend text styles for the property system.
 const TEnumInfo& LegendTextStyleEnumInfo();
 
 // Which changes of a source series a dependent recalculates on.
@@ -57,6 +58,7 @@ using TSeriesClick =
 // point count (an index beyond it has no label).
 class TLabelsList : public TObject {
 public:
+  // Owned by Series.
   explicit TLabelsList(TChartSeries* Series) : FSeries(Series) {}
   std::string ClassName() const override { return "TLabelsList"; }
 
@@ -91,6 +93,7 @@ private:
 // series (DetachSource).
 class TDataSourcesList : public TObject {
 public:
+  // Owned by Series, which is told when a source leaves.
   explicit TDataSourcesList(TChartSeries* Series) : FSeries(Series) {}
   ~TDataSourcesList() override;
   std::string ClassName() const override { return "TDataSourcesList"; }

@@ -11,6 +11,7 @@
 // All axes of a chart, the six standard ones first, then the custom ones.
 class TChartAxes : public TObject {
 public:
+  // Empty; lists Chart's axes as they are made, owning none.
   explicit TChartAxes(TCustomAxisPanel* Chart) : FChart(Chart) {}
   ~TChartAxes() override;
   std::string ClassName() const override { return "TChartAxes"; }
@@ -72,6 +73,7 @@ class TGrafCustomTool;
 // The chart's tools, in the order they are told of events.
 class TChartTools : public TObject {
 public:
+  // Empty; Clear frees the tools listed, the destructor does not.
   explicit TChartTools(TCustomAxisPanel* Chart) : FChart(Chart) {}
   ~TChartTools() override;
   std::string ClassName() const override { return "TChartTools"; }
@@ -150,6 +152,7 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The series the tool works on; cleared when that series goes.
   TChartSeries* FSeries = nullptr;
 };
 
@@ -169,5 +172,6 @@ public:
   void ClearAxisReference() { FAxis = nullptr; }
 
 protected:
+  // The axis the tool works on; nil for none.
   TChartAxis* FAxis = nullptr;
 };

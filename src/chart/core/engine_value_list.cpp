@@ -632,7 +632,7 @@ int TChartValueList::AddTempValue() {
   return pos;
 }
 
-void TChartValueList::SetValue(int Index, double Value) {
+void TChartValueList::SetValueAt(int Index, double Value) {
   FValues[static_cast<size_t>(Index)] = Value;
   ValuesChanged();
   if (FOwner) FOwner->NotifyDependentSeries(scModified, Index);

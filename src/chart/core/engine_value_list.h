@@ -16,7 +16,9 @@
 // index a series gives (a count, what an add returns) is made one with OfSeries.
 class TPointIndex {
 public:
+  // From a constant only (a literal); a run-time index goes through OfSeries.
   consteval TPointIndex(int Index) : FIndex(Index) {}
+  // Index, as a series hands it out, as a point index.
   static constexpr TPointIndex OfSeries(int Index) { return TPointIndex(Index, 0); }
   // The number the series' int members take.
   constexpr int Index() const { return FIndex; }
@@ -53,6 +55,7 @@ void GiveBackKeptValues(const TCustomAxisPanel* Chart);
 // needs. A chart (Keeper) may keep freed long arrays for its next series.
 class TChartValues {
 public:
+  // Empty: no array until the first Reserve.
   TChartValues();
   ~TChartValues() { Free(nullptr); }
   TChartValues(const TChartValues&) = delete;
@@ -168,13 +171,14 @@ public:
     FCount = Count + 1;
     Other->FCount = Count + 1;
   }
-  // The value at Index (no range check).
-  double GetValue(int Index) const { return FValues[static_cast<size_t>(Index)]; }
+  // The value of a point (no range check).
   double GetValue(TPointIndex Point) const { return FValues[Point.Offset()]; }
-  double operator[](int Index) const { return GetValue(Index); }
+  // The same by a bare position, for the series' and their functions' walks
+  // over the points.
+  double ValueAt(int Index) const { return FValues[static_cast<size_t>(Index)]; }
   // Stores, and tells the series' dependents that the point was modified.
-  void SetValue(int Index, double Value);
-  void SetValue(TPointIndex Point, double Value) { SetValue(Point.Index(), Value); }
+  void SetValue(TPointIndex Point, double Value) { SetValueAt(Point.Index(), Value); }
+  void SetValueAt(int Index, double Value);
   // Stores without telling anyone (series setters, statistics stale).
   void StoreValue(int Index, double Value) {
     FValues[static_cast<size_t>(Index)] = Value;

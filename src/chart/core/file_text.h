@@ -18,6 +18,7 @@
 // references back (the chart file) or only other programs read it (a
 // worksheet), and how many bytes the text may have there.
 struct TFileTextRoom {
+  // The file reads &#n; references back, and the text's limit in bytes.
   bool ReadsReferences;
   std::size_t MaxBytes;
 };
@@ -33,6 +34,7 @@ std::string FileTextOfBytes(const std::string& Bytes);
 struct TChangedFileText {
   std::string Text;     // as the chart has it
   std::string Written;  // as a reader of the file finds it
+  // With Cut, how many characters of Text the file keeps.
   std::size_t KeptCharacters;
   bool Cut;
 };
@@ -41,11 +43,13 @@ struct TChangedFileText {
 // they are. Reports nest: a save reports to the innermost one.
 class TFileTextReport {
 public:
+  // Opens a report: the saves on this thread report to it until it goes.
   TFileTextReport();
   ~TFileTextReport();
   TFileTextReport(const TFileTextReport&) = delete;
   TFileTextReport& operator=(const TFileTextReport&) = delete;
 
+  // Each changed text once, in the order the saves met them.
   const std::vector<TChangedFileText>& Changes() const { return FChanges; }
   // What the user is told after the save; empty when every text was kept.
   std::string Message() const;

@@ -23,6 +23,7 @@
 #include "platform/gfx/geometry.h"
 #include "platform/rtl/exceptions.h"
 
+// Raised for malformed markup when the parser is not lenient.
 ZV_DECLARE_EXCEPTION(HtmlParserException, Exception)
 
 class TGrafCanvas;

@@ -5,4 +5,5 @@
 
 #include "platform/ui/application/classes.h"
 
+// Nil while the page-number tool's unit is not loaded.
 extern TClass PageNumToolClass;

@@ -363,6 +363,7 @@ protected:
   void WMGetDlgCode(TMessage& M) override;
   void WMEraseBkgnd(TMessage& M) override;
 
+  // The canvas the chart draws through (owned) and the window's canvas.
   std::unique_ptr<TCanvas3D> FPanelCanvas;
   TCanvas* FControlCanvas = nullptr;
 
@@ -383,6 +384,7 @@ private:
   // What the picture in the canvas's buffer was drawn from; Valid only
   // while the buffer holds it.
   struct TKeptPicture {
+    // Rect: the area drawn; Changes: the change count then; Inputs: what else it drew from.
     bool Valid = false;
     TRect Rect;
     unsigned long long Changes = 0;
@@ -426,6 +428,7 @@ const TEnumInfo& GrafBackImageModeEnumInfo();
 // Outline of the rubber-band rectangle; white, changes repaint nothing.
 class TGrafZoomPen : public TChartPen {
 public:
+  // White; registers its class for streaming.
   TGrafZoomPen();
   std::string ClassName() const override { return "TGrafZoomPen"; }
   // The colour left out when stored.
@@ -435,6 +438,7 @@ public:
 // Fill of the rubber-band rectangle; white and clear.
 class TGrafZoomBrush : public TChartBrush {
 public:
+  // White; registers its class for streaming.
   TGrafZoomBrush();
   std::string ClassName() const override { return "TGrafZoomBrush"; }
 };
@@ -500,6 +504,7 @@ private:
 // Publishes Inside, Left, Mode and Top; the picture streams as its "Data".
 class TBackImage : public TPicture {
 public:
+  // Empty; registers its class for streaming.
   TBackImage();
   std::string ClassName() const override { return "TBackImage"; }
   // From another TBackImage also the four settings; then the picture.

@@ -25,6 +25,7 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Holds Series (nil: nothing) and is told when it is freed.
   void Hold(TChartSeries* Series);
   // Whether a replacement can stand in for the series held.
   virtual bool Accepts(TChartSeries* Series) const;
@@ -68,6 +69,7 @@ private:
 // type change that frees Old lets its links follow.
 class TSeriesReplacement {
 public:
+  // Both must outlive this marker.
   TSeriesReplacement(TChartSeries* Old, TChartSeries* New);
   ~TSeriesReplacement();
   TSeriesReplacement(const TSeriesReplacement&) = delete;

@@ -54,6 +54,7 @@ protected:
   void Repaint();
   TNotifyEvent ChangeHandler();
 
+  // Backing of the shape's properties above; pen and brush are owned.
   std::unique_ptr<TChartBrush> FBrush;
   TCustomGrafPanel* FParentPanel = nullptr;
   std::unique_ptr<TChartPen> FPen;

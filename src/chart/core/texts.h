@@ -20,6 +20,7 @@
 // program end after the release (other units' ends) reads it empty; the
 // release alone gives its memory back.
 union TLastingText {
+  // Empty, or a copy of Initial.
   constexpr TLastingText() : Text() {}
   constexpr explicit TLastingText(const char* Initial) : Text(Initial) {}
   ~TLastingText() {}

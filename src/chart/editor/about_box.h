@@ -9,11 +9,14 @@
 #include "platform/ui/controls/graphicctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The about box's form; ShowGrafAboutBox below makes and shows one.
 class TGrafAboutForm : public TForm {
   ZV_CLASS(TGrafAboutForm)
 public:
   explicit TGrafAboutForm(TComponent* AOwner);
 
+  // The form's controls, made in the constructor: the pictures, the version and copyright labels, the "Close"
+  // button, and the timer that pulses the colours.
   TBevel* Bevel1;
   TImage* Image1;
   TImage* Image2;
@@ -23,6 +26,7 @@ public:
   TButton* BClose;
   TTimer* Timer1;
 
+  // Event handlers, wired in the constructor: the background gradient is painted, and pulses with the timer.
   void FormCreate(TObject* Sender);
   void FormPaint(TObject* Sender);
   // Every 100 ms: the first colour darkens and the second brightens by the
@@ -43,4 +47,5 @@ private:
 // Shows the about box modally; empty texts keep the form's own caption and version.
 void ShowGrafAboutBox(const std::string& ACaption = "", const std::string& AVersion = "");
 
+// Makes TGrafAboutForm known by class name; run by the editor's registration list.
 void RegisterGrafAboutUnit();

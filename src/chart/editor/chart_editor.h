@@ -51,6 +51,8 @@ enum TChartEditorTab : uint8_t {
 };
 using TChartEditorHiddenTabs = TEnumSet<TChartEditorTab>;
 
+// What the user may do on the editor's series list: add, delete, change type, clone, change the
+// data source, rename, ask for help (ceHelp), use series groups (ceGroupAll: "(all)" heads the group list), reorder.
 enum TChartEditorOption : uint8_t {
   ceAdd,
   ceDelete,
@@ -71,6 +73,8 @@ inline constexpr TChartEditorOptions DefaultEditorOptions = TChartEditorOptions:
 // When on, the names check box shows also outside design state.
 extern bool ShowSeriesNamesOption;
 
+// The chart editor's window (see the top of this file). Callers open it through EditChartWindow and
+// the other entry points, which set the fields below before it shows.
 class TChartEditForm : public TForm {
   ZV_CLASS(TChartEditForm)
 public:
@@ -252,4 +256,6 @@ private:
   bool FTreeBuilt = false;
 };
 
+// Makes TChartEditForm known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterChartEditorWindowClasses();

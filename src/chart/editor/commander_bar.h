@@ -18,9 +18,12 @@ class TChartEditor;
 class TChartPreviewer;
 class TPieSeries;
 
+// The commander's base (see the top of this file): the panel it listens to and its layout; the
+// buttons and what a drag does come with TGrafCommander.
 class TCustomGrafCommander : public TCustomPanelNoCaption, public IPanelEventListener {
   ZV_CLASS(TCustomGrafCommander)
 public:
+  // No panel until Panel is set.
   explicit TCustomGrafCommander(TComponent* AOwner);
   ~TCustomGrafCommander() override;
 
@@ -35,6 +38,7 @@ public:
   // Called for each owned control just before the bar frees it.
   virtual void ControlRemoved(TControl*) {}
 
+  // The panel worked on (the bar listens to it), and whether the buttons stand in a column.
   TCustomGrafPanel* Panel() const { return FPanel; }
   void SetPanel(TCustomGrafPanel* Value) { AssignPanel(Value); }
   bool Vertical() const { return FVertical; }
@@ -56,6 +60,7 @@ protected:
   // Places the owned controls in a row (a column when vertical).
   void Relayout();
 
+  // Backing of the properties above; FPanel is borrowed, the gradient owned.
   TCustomGrafPanel* FPanel = nullptr;
   bool FVertical = false;
   std::unique_ptr<TGrafGradient> FGradient;
@@ -63,12 +68,16 @@ protected:
   bool FDestroying = false;
 };
 
+// The commander with its buttons (see the top of this file). Set Panel to the chart it works on.
 class TGrafCommander : public TCustomGrafCommander {
   ZV_CLASS(TGrafCommander)
 public:
+  // Makes its buttons; no panel until Panel is set.
   explicit TGrafCommander(TComponent* AOwner);
   ~TGrafCommander() override;
 
+  // The components the Edit and Print buttons use (the plain editor and preview when nil); whether a drag
+  // on a pie explodes the slice; whether the label beside the buttons shows what a drag does.
   TChartEditor* ChartEditor() const { return FChartEditor; }
   void SetChartEditor(TChartEditor* Value);
   TChartPreviewer* Previewer() const { return FPreviewer; }
@@ -76,6 +85,7 @@ public:
   bool EnablePieExploding = true;
   bool LabelValues() const { return FLabelValues; }
   void SetLabelValues(bool Value);
+  // Told after the Edit button's editor closed, and of every label text (which it may change).
   std::function<void(TObject* Sender, TCustomChart* Chart)> OnEditedChart;
   std::function<void(TObject* Sender, std::string& Text)> OnSetLabel;
 
@@ -88,6 +98,7 @@ public:
   // Rebuilds the buttons, the separators and the label.
   void CreateControls();
 
+  // The bar's own controls (nil before CreateControls), and the drag under way.
   TSpeedButton* ButtonNormal() const { return FNormal; }
   TSpeedButton* ButtonRotate() const { return FRotate; }
   TSpeedButton* ButtonMove() const { return FMove; }
@@ -103,6 +114,7 @@ public:
   TPieSeries* DragPie() const { return FDragPie; }
   int DragSlice() const { return FDragSlice; }
 
+  // The buttons' clicks: each picks what a drag on the chart does, or opens the editor or preview.
   void NormalClick(TObject* Sender);
   void RotateClick(TObject* Sender);
   void MoveClick(TObject* Sender);
@@ -151,4 +163,6 @@ private:
   int FDragSlice = -1;
 };
 
+// Makes TGrafCommander known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterCommanderClasses();

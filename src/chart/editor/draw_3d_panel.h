@@ -7,6 +7,7 @@
 
 #include "chart/core/panel.h"
 
+// The free-drawing panel (see the top of this file); OnPaint draws in the chart rectangle.
 class TDraw3D : public TCustomGrafPanelExtended {
   ZV_CLASS(TDraw3D)
 public:
@@ -17,4 +18,6 @@ public:
   std::function<void(TObject* Sender, const TRect& Rect)> OnPaint;
 };
 
+// Makes TDraw3D known by class name, so the editor can make it from a name; run by the editor's registration list,
+// again harmlessly.
 void RegisterDraw3DClasses();

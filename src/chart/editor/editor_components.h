@@ -11,6 +11,9 @@
 
 class TChartPreview;
 
+// What the user may do in the print preview: change and set up the printer, resize, move and
+// drag the chart, change the detail, the paper orientation and margins, keep the proportions,
+// print the whole panel, print as a bitmap.
 enum TChartPreviewOption : uint8_t {
   cpoChangePrinter,
   cpoSetupPrinter,
@@ -25,11 +28,14 @@ enum TChartPreviewOption : uint8_t {
   cpoAsBitmap
 };
 using TChartPreviewOptions = TEnumSet<TChartPreviewOption>;
+// All but cpoPrintPanel and cpoAsBitmap.
 inline constexpr TChartPreviewOptions DefaultPreviewOptions = TChartPreviewOptions::FromBits(255);
 
+// The base of the two components: the chart they open a window on, and the window's title.
 class TCustomChartEditor : public TComponent {
   ZV_CLASS(TCustomChartEditor)
 public:
+  // No chart until Chart is set.
   explicit TCustomChartEditor(TComponent* AOwner) : TComponent(AOwner) {}
   ~TCustomChartEditor() override;
 
@@ -38,6 +44,7 @@ public:
   virtual void AssignChart(TCustomChart* Value);
   virtual void ShowEditor() {}
 
+  // The chart the window opens on (forgotten when freed), and the window's caption.
   TCustomChart* Chart() const { return FChart; }
   void SetChart(TCustomChart* Value) { AssignChart(Value); }
   const std::string& Title() const { return FTitle; }
@@ -48,13 +55,16 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The chart (freed notice clears it) and the window title.
   TCustomChart* FChart = nullptr;
   std::string FTitle;
 };
 
+// Opens the chart editor on Chart (or on Series) with the settings below.
 class TChartEditor : public TCustomChartEditor {
   ZV_CLASS(TChartEditor)
 public:
+  // No chart until Chart (or Series) is set.
   explicit TChartEditor(TComponent* AOwner) : TCustomChartEditor(AOwner) {}
   ~TChartEditor() override;
 
@@ -62,6 +72,8 @@ public:
   // Opens the editor modally; nothing without a chart.
   void ShowEditor() override;
 
+  // The window's settings: the chart repaints at each change (false: only at the end), the tab shown first
+  // and the ones hidden, highlighted tabs, what the series list allows, a remembered place, tree mode.
   bool AutoRepaint = true;
   TChartEditorTab DefaultTab = cetMain;
   TChartEditorHiddenTabs HideTabs;
@@ -69,6 +81,7 @@ public:
   TChartEditorOptions Options = DefaultEditorOptions;
   bool RememberPosition = false;
   bool TreeView = false;
+  // The series the window opens on; nil for the chart's first page.
   TChartSeries* Series() const { return FSeries; }
   // A series of another chart brings its chart along.
   void SetSeries(TChartSeries* Value);
@@ -81,14 +94,18 @@ private:
   TChartSeries* FSeries = nullptr;
 };
 
+// Opens the print preview of Chart with the options below.
 class TChartPreviewer : public TCustomChartEditor {
   ZV_CLASS(TChartPreviewer)
 public:
+  // No chart until Chart is set.
   explicit TChartPreviewer(TComponent* AOwner) : TCustomChartEditor(AOwner) {}
 
   // Opens the print preview modally; nothing without a chart.
   void ShowEditor() override;
 
+  // The preview's settings: what the user may change, the paper colour, the window's state, and a call
+  // after each drawing of the page.
   TChartPreviewOptions Options = DefaultPreviewOptions;
   TColor PaperColor = clWhite;
   TWindowState WindowState = wsNormal;
@@ -97,4 +114,6 @@ public:
   TChartPreview* PreviewForm = nullptr;
 };
 
+// Makes TChartEditor and TChartPreviewer known by class name, so the editor can make them from a name; run by the
+// editor's registration list, again harmlessly.
 void RegisterChartEditorComponentClasses();

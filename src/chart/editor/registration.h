@@ -18,19 +18,23 @@
 #include <string_view>
 #include <vector>
 
+// A row of the table: the unit's name, its registration and its undoing.
 struct TEditorUnit {
+  // Name is the unit's own name, as After names it.
   const char* Name;
   void (*Register)();
   void (*Unregister)();         // nil: stays registered for the whole run
   const char* After = nullptr;  // the unit registered first, when the order shows; nil: any place
 };
 
+// Runs every row's Register once, in order; the second runs Unregister in reverse order.
 void RegisterChartEditorUnits();
 void UnregisterChartEditorUnits();
 
 // A unit of the series library, the first row of the editor's table: its
 // types' start-up and their removal at exit (nil: kept for the whole run).
 struct TSeriesLibraryUnit {
+  // The unit's name, its types' start-up and their removal.
   const char* Name;
   void (*Register)();
   void (*Unregister)();

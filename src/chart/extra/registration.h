@@ -5,6 +5,7 @@
 // changes nothing.
 #pragma once
 
+// Registers the types above; safe to call more than once.
 void RegisterExtraSeriesTypes();
 // What the units undo at program end: every type but the bubble, arrow,
 // gantt and shape series leaves the series-type registry, and the polar

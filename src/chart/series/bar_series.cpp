@@ -663,7 +663,7 @@ int TCustomBarSeries::MarksExtent(int Index) {
 }
 
 void TCustomBarSeries::DrawBar(int Index) {
-  CurrentBarColor = PointColor(Index);
+  CurrentBarColor = PointColorAt(Index);
   if (CurrentBarColor == clNone) return;
   ComputeBarRect(Index);
   std::unique_ptr<TGrafBlend> blend;

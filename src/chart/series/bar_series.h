@@ -236,13 +236,14 @@ public:
   TColor CurrentBarColor = clDefault;
 
 protected:
+  // Whether the bars stack (plain or to 100 %).
   bool IsStacking() const { return FMultiBar == mbStacked || FMultiBar == mbStacked100; }
   // The axis the categories run along.
   TChartAxis* CategoryAxis() const { return FVertical ? FHorizAxisInUse : FVertAxisInUse; }
   int CategoryPixelOf(double Value) { return FVertical ? HorizPixelOf(Value) : VertPixelOf(Value); }
   // Left (top) edge of a bar along the category axis.
   int CategoryEdgePixel(int Index);
-  double CategoryValueAt(int Index) { return FOtherList->GetValue(Index); }
+  double CategoryValueAt(int Index) { return FOtherList->ValueAt(Index); }
   int ListIndexOfSeries() const;
   double CategoryLargest(double Base);
   double CategorySmallest(double Base);
@@ -251,6 +252,7 @@ protected:
   virtual void ComputeBarRect(int Index) = 0;
   virtual void PaintShape(int Index, int A, int B) = 0;
 
+  // Backing of the bar properties above; gradient and tick lines are owned.
   bool FAutoBarSize = false;
   bool FAutoMarkPosition = true;
   TBarStyle FBarStyle = bsRectangle;

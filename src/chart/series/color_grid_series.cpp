@@ -157,7 +157,7 @@ void TColorGridSeries::DrawRegularGrid(double X0, double X1, double Z0, double Z
       const int column = flipH ? c1 - x : c0 + x;
       const int p = GridIndex(column, row);
       uint8_t* px = line + 4 * x;
-      const TColor color = p < 0 ? clNone : PointColor(p);
+      const TColor color = p < 0 ? clNone : PointColorAt(p);
       if (color == clNone) {
         px[0] = px[1] = px[2] = 0xFF;
         px[3] = 0;
@@ -204,13 +204,13 @@ void TColorGridSeries::DrawIrregularGrid() {
     for (int x = 1; x < FNumXValues; ++x) {
       const int p = GridIndex(x, z);
       if (p < 0) continue;
-      const TColor color = PointColor(p);
+      const TColor color = PointColorAt(p);
       if (color == clNone) continue;
       const int right = GridIndex(x + 1, z), up = GridIndex(x, z + 1);
       if (right < 0 || up < 0) continue;
       canvas->CanvasBrush()->SetColor(color);
-      canvas->RectangleWithZ(TRect(h->ValueToPixel(FXValues->GetValue(p)), v->ValueToPixel(FZValues->GetValue(p)),
-                                   h->ValueToPixel(FXValues->GetValue(right)), v->ValueToPixel(FZValues->GetValue(up))),
+      canvas->RectangleWithZ(TRect(h->ValueToPixel(FXValues->ValueAt(p)), v->ValueToPixel(FZValues->ValueAt(p)),
+                                   h->ValueToPixel(FXValues->ValueAt(right)), v->ValueToPixel(FZValues->ValueAt(up))),
                              MiddleZ);
     }
 }
@@ -225,14 +225,14 @@ void TColorGridSeries::DrawGridLines(const TRect& R) {
   for (int i = 1; i <= (FNumZValues - t - 1) / FZGridEvery; ++i) {
     const int p = GridIndex(1, i * FZGridEvery + 1);
     if (p < 0) continue;
-    const int y = GetVertAxis()->ValueToPixel(FZValues->GetValue(p) - h);
+    const int y = GetVertAxis()->ValueToPixel(FZValues->ValueAt(p) - h);
     if (is3D) canvas->HorizontalLine3D(R.Left, R.Right, y, MiddleZ);
     else canvas->HorizontalLine(R.Left, R.Right, y);
   }
   for (int i = 1; i <= (FNumXValues - t - 1) / FXGridEvery; ++i) {
     const int p = GridIndex(i * FXGridEvery + 1, 1);
     if (p < 0) continue;
-    const int x = GetHorizAxis()->ValueToPixel(FXValues->GetValue(p) - h);
+    const int x = GetHorizAxis()->ValueToPixel(FXValues->ValueAt(p) - h);
     if (is3D) canvas->VerticalLine3D(x, R.Top, R.Bottom, MiddleZ);
     else canvas->VerticalLine(x, R.Top, R.Bottom);
   }
@@ -257,8 +257,8 @@ void TColorGridSeries::DrawVisiblePoints() {
 
 void TColorGridSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
   const double h = !FIrregularGrid && !FCenteredPoints ? 0.5 : 0;
-  const int cx = GetHorizAxis()->ValueToPixel(FXValues->GetValue(Index) + h);
-  const int cy = GetVertAxis()->ValueToPixel(FZValues->GetValue(Index) + h);
+  const int cx = GetHorizAxis()->ValueToPixel(FXValues->ValueAt(Index) + h);
+  const int cy = GetVertAxis()->ValueToPixel(FZValues->ValueAt(Index) + h);
   const int w = Position.Width, ht = Position.Height;
   Position.LeftTop = TPoint{cx - w / 2, cy - ht / 2};
   TCustom3DGridSeries::DrawPointMark(Index, Text, Position);
@@ -278,8 +278,8 @@ int TColorGridSeries::IndexAtPoint(int X, int Y) {
   // likewise for rows, as drawn.
   std::vector<double> xs, zs;
   for (int i = 0, n = PointCount(); i < n; ++i) {
-    xs.push_back(FXValues->GetValue(i));
-    zs.push_back(FZValues->GetValue(i));
+    xs.push_back(FXValues->ValueAt(i));
+    zs.push_back(FZValues->ValueAt(i));
   }
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());

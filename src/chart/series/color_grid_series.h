@@ -84,6 +84,7 @@ protected:
   void DrawBitmapAt(const TRect& R, TBitmap* Bitmap);
   double GridSmallest(TChartValueList* List);
 
+  // Backing of the grid properties above, and the bitmap the cells are drawn into (owned).
   bool FCenteredPoints = false;
   int FXGridEvery = 1;
   int FZGridEvery = 1;

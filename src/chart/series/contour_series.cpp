@@ -304,7 +304,7 @@ void TContourSeries::CreateAutoLevels() {
   for (int i = 0; i < n; ++i) {
     double value = lo + i * (hi - lo) / n;
     TColor color;
-    if (FColorEachPoint) color = i < PointCount() && RawPointColor(i) != clDefault ? PointColor(i) : clDefault;
+    if (FColorEachPoint) color = i < PointCount() && RawPointColor(i) != clDefault ? PointColorAt(i) : clDefault;
     else color = ColorOfValue(value);
     TContourLevel* level;
     if (keep) {
@@ -451,10 +451,9 @@ void TContourSeries::DrawVisiblePoints() {
   for (int z = 1; z <= FNumZValues - 1; ++z)
     for (int x = 1; x <= FNumXValues - 1; ++x) {
       if (!FetchCell(x, z)) continue;
-      const double x0 = FXValues->GetValue(C0), x1 = FXValues->GetValue(C1);
-      const double z0 = FZValues->GetValue(C0), z1 = FZValues->GetValue(C3);
-      const double v[4] = {FYValues->GetValue(C0), FYValues->GetValue(C1), FYValues->GetValue(C2),
-                           FYValues->GetValue(C3)};
+      const double x0 = FXValues->ValueAt(C0), x1 = FXValues->ValueAt(C1);
+      const double z0 = FZValues->ValueAt(C0), z1 = FZValues->ValueAt(C3);
+      const double v[4] = {FYValues->ValueAt(C0), FYValues->ValueAt(C1), FYValues->ValueAt(C2), FYValues->ValueAt(C3)};
       const double dmin = std::min({v[0], v[1], v[2], v[3]}), dmax = std::max({v[0], v[1], v[2], v[3]});
       // Quick rejection by the smallest and largest level, whatever their order.
       if (dmin > highest || dmax < lowest) continue;
@@ -519,7 +518,7 @@ TColor TContourSeries::LegendSymbolColor(int Row) {
   if (l < 0 || l >= FLevels->Count()) return SeriesColor();
   const TColor c = FLevels->GetLevel(l)->FColor;
   if (c != clDefault) return c;
-  return l < PointCount() ? PointColor(l) : SeriesColor();
+  return l < PointCount() ? PointColorAt(l) : SeriesColor();
 }
 
 void TContourSeries::EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) {

@@ -12,6 +12,7 @@ class TContourSeries;
 
 // A point of a contour line in X and Z values.
 struct TContourPoint {
+  // Axis values.
   double X = 0;
   double Z = 0;
 };
@@ -176,12 +177,16 @@ public:
   // The series itself is making or clearing levels.
   bool CreatingLevels() const { return FCreatingLevels; }
 
+  // Called before each level's lines are drawn (its index, the pen applied); and for each level made
+  // automatically, to change its value and colour.
   TOnBeforeDrawLevelEvent OnBeforeDrawLevel;
   TOnGetLevelEvent OnGetLevel;
 
 private:
   friend class TContourLevel;
+  // A level as a paint uses it.
   struct TLevelEntry {
+    // Its value, colour and pen (the pen owned by the level).
     double Value;
     TColor Color;
     TChartPen* Pen;

@@ -102,8 +102,8 @@ void TFastLineSeries::DrawPointMark(int Index, const std::string& Text, TSeriesM
 }
 
 void TFastLineSeries::PointPixels(int Index, int& X, int& Y) {
-  X = FHorizAxisInUse ? FHorizAxisInUse->ValueToPixelX(FXValues->GetValue(Index)) : 0;
-  Y = FVertAxisInUse ? FVertAxisInUse->ValueToPixelY(FYValues->GetValue(Index)) : 0;
+  X = FHorizAxisInUse ? FHorizAxisInUse->ValueToPixelX(FXValues->ValueAt(Index)) : 0;
+  Y = FVertAxisInUse ? FVertAxisInUse->ValueToPixelY(FYValues->ValueAt(Index)) : 0;
 }
 
 void TFastLineSeries::MovePenTo(int X, int Y) {
@@ -122,7 +122,7 @@ void TFastLineSeries::DrawPoint(int Index) {
   int x, y;
   PointPixels(Index, x, y);
   if (x == PrevX && (!FDrawAllPoints || y == PrevY)) return;
-  if (FIgnoreNulls || !PointIsNull(Index)) {
+  if (FIgnoreNulls || !PointIsNullAt(Index)) {
     if (FStairs) {
       if (FInvertedStairs) LineTo(PrevX, y);
       else LineTo(x, PrevY);

@@ -43,7 +43,7 @@ void TOHLCSeries::TakeValueList(TChartValueList* Own, TChartValueList* Value) {
   // values beyond it are left out and points beyond the given list keep theirs.
   if (Value && Value != Own) {
     const int n = std::min(Own->Count(), Value->Count());
-    for (int i = 0; i < n; ++i) Own->StoreValue(i, Value->GetValue(i));
+    for (int i = 0; i < n; ++i) Own->StoreValue(i, Value->ValueAt(i));
     if (n > 0) NotifyDataChanged();
   }
   ReplaceValueList(Own, Value);
@@ -162,11 +162,11 @@ void TCandleSeries::SetColorStyle(TCandleColorStyle Value) {
 
 TCandleSeries::TCandleGeometry TCandleSeries::CandleGeometry(int Index) {
   TCandleGeometry g;
-  g.X = HorizPixelOf(FXValues->GetValue(Index));
-  g.YOpen = VertPixelOf(FOpenValues->GetValue(Index));
-  g.YHigh = VertPixelOf(FHighValues->GetValue(Index));
-  g.YLow = VertPixelOf(FLowValues->GetValue(Index));
-  g.YClose = VertPixelOf(FYValues->GetValue(Index));
+  g.X = HorizPixelOf(FXValues->ValueAt(Index));
+  g.YOpen = VertPixelOf(FOpenValues->ValueAt(Index));
+  g.YHigh = VertPixelOf(FHighValues->ValueAt(Index));
+  g.YLow = VertPixelOf(FLowValues->ValueAt(Index));
+  g.YClose = VertPixelOf(FYValues->ValueAt(Index));
   g.Left = FCandleWidth / 2;
   g.Right = FCandleWidth - g.Left;
   return g;
@@ -177,14 +177,14 @@ bool TCandleSeries::CandleRising(int Index) {
   // takes the choice of the one before it.
   bool relativeToOpen = FColorStyle == cssRelativeToOpen;
   for (int i = Index; i >= 0; --i) {
-    const double close = FYValues->GetValue(i);
+    const double close = FYValues->ValueAt(i);
     if (relativeToOpen || i == 0) {
-      const double open = FOpenValues->GetValue(i);
+      const double open = FOpenValues->ValueAt(i);
       if (close > open) return true;
       if (close < open) return false;
       if (i == 0) return true;
     }
-    const double previous = FYValues->GetValue(i - 1);
+    const double previous = FYValues->ValueAt(i - 1);
     if (close > previous) return true;
     if (close < previous) return false;
     relativeToOpen = FColorStyle == cssRelativeToOpen;
@@ -193,7 +193,7 @@ bool TCandleSeries::CandleRising(int Index) {
 }
 
 TColor TCandleSeries::CandleColor(int Index) {
-  const TColor c = PointColor(Index);
+  const TColor c = PointColorAt(Index);
   if (c != SeriesColor()) return c;
   return CandleGradient(Index)->StartColor();
 }
@@ -207,7 +207,7 @@ void TCandleSeries::DrawPoint(int Index) {
   const TColor color = CandleColor(Index);
   TChartPen* pen = FPointer->Pen();
   if (FCandleStyle == csLine) {
-    if (Index != FirstDrawnIndex() && !PointIsNull(Index)) {
+    if (Index != FirstDrawnIndex() && !PointIsNullAt(Index)) {
       canvas->ApplyPenWithColor(Pen(), color);
       canvas->SetBackgroundMode(TRANSPARENT);
       if (is3D) canvas->LineAtDepth(FPrevLineX, FPrevLineY, g.X, g.YClose, MiddleZ);
@@ -397,10 +397,10 @@ void TBigCandleSeries::DrawPointMark(int Index, const std::string&, TSeriesMarkP
     p.LeftTop = TPoint{x, y};
     TCustomSeries::DrawPointMark(Index, FormatFloat(ValueFormat(), value), p);
   };
-  draw(left - gap, VertPixelOf(FOpenValues->GetValue(Index)) - h / 2, FOpenValues->GetValue(Index));
-  draw(left + gap, VertPixelOf(FYValues->GetValue(Index)) - h / 2, FYValues->GetValue(Index));
-  draw(left + gap, VertPixelOf(FHighValues->GetValue(Index)) - (h + FVertGap), FHighValues->GetValue(Index));
-  draw(left + gap, VertPixelOf(FLowValues->GetValue(Index)) + FVertGap, FLowValues->GetValue(Index));
+  draw(left - gap, VertPixelOf(FOpenValues->ValueAt(Index)) - h / 2, FOpenValues->ValueAt(Index));
+  draw(left + gap, VertPixelOf(FYValues->ValueAt(Index)) - h / 2, FYValues->ValueAt(Index));
+  draw(left + gap, VertPixelOf(FHighValues->ValueAt(Index)) - (h + FVertGap), FHighValues->ValueAt(Index));
+  draw(left + gap, VertPixelOf(FLowValues->ValueAt(Index)) + FVertGap, FLowValues->ValueAt(Index));
 }
 
 // ============================================================================
@@ -446,7 +446,7 @@ int TVolumeSeries::BasePixel() {
 void TVolumeSeries::DrawPoint(int Index) {
   if (!FParentChart) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
-  const TColor c = PointColor(Index);
+  const TColor c = PointColorAt(Index);
   if (Index == FirstDrawnIndex()) PenSelections = 0;
   if (Index == FirstDrawnIndex() || c != FLastColor) {
     canvas->ApplyPenWithColor(Pen(), c);
@@ -588,12 +588,12 @@ void TPointFigureSeries::DrawBoxes(TSeriesPointer* Symbol, int Column, double Fr
 int TPointFigureSeries::BuildColumns(bool Draw, const std::function<void(int, double, bool)>& Boxes) {
   if (PointCount() == 0) return 0;
   const double r = FReversalAmount * FBoxSize;
-  double low = FLowValues->GetValue(0), high = FHighValues->GetValue(0);
+  double low = FLowValues->ValueAt(0), high = FHighValues->ValueAt(0);
   int column = 0;
   bool rising = false;
   DrawBoxes(FDown.get(), 0, low, high, Draw, Boxes);
   for (int i = 1; i < PointCount(); ++i) {
-    const double hi = FHighValues->GetValue(i), lo = FLowValues->GetValue(i);
+    const double hi = FHighValues->ValueAt(i), lo = FLowValues->ValueAt(i);
     if (!rising) {
       if (lo <= low - FBoxSize) {
         DrawBoxes(FDown.get(), column, lo, low - FBoxSize, Draw, Boxes);
@@ -714,7 +714,7 @@ void TCompressFunction::ComputeFrom(TChartSeries* Source) {
   const int p = static_cast<int>(Round(Period()));
   int64_t previous = 0;
   for (int i = 0; i < Source->PointCount(); ++i) {
-    const double stored = Source->OtherList()->GetValue(i);
+    const double stored = Source->OtherList()->ValueAt(i);
     double date = stored;
     bool start;
     if (p != 0) {
@@ -725,22 +725,22 @@ void TCompressFunction::ComputeFrom(TChartSeries* Source) {
       start = i == 0 || key != previous;
       previous = key;
     }
-    const double value = v ? v->GetValue(i) : 0;
-    const double open = ohlc ? ohlc->OpenValues()->GetValue(i) : value;
-    const double high = ohlc ? ohlc->HighValues()->GetValue(i) : value;
-    const double low = ohlc ? ohlc->LowValues()->GetValue(i) : value;
-    const double close = ohlc ? ohlc->CloseValues()->GetValue(i) : value;
+    const double value = v ? v->ValueAt(i) : 0;
+    const double open = ohlc ? ohlc->OpenValues()->ValueAt(i) : value;
+    const double high = ohlc ? ohlc->HighValues()->ValueAt(i) : value;
+    const double low = ohlc ? ohlc->LowValues()->ValueAt(i) : value;
+    const double close = ohlc ? ohlc->CloseValues()->ValueAt(i) : value;
     if (start) {
       const int at = parent->AddOHLCPoint(date, open, high, low, close);
-      parent->SetPointLabel(at, Source->PointLabel(i));
+      parent->SetPointLabel(TPointIndex::OfSeries(at), Source->PointLabel(TPointIndex::OfSeries(i)));
     } else {
       // Dates only grow within a group, so the group's point stays last.
       const int last = parent->PointCount() - 1;
       parent->CloseValues()->StoreValue(last, close);
       parent->DateValues()->StoreValue(last, stored);
-      if (high > parent->HighValues()->GetValue(last)) parent->HighValues()->StoreValue(last, high);
-      if (low < parent->LowValues()->GetValue(last)) parent->LowValues()->StoreValue(last, low);
-      parent->SetPointLabel(last, Source->PointLabel(i));
+      if (high > parent->HighValues()->ValueAt(last)) parent->HighValues()->StoreValue(last, high);
+      if (low < parent->LowValues()->ValueAt(last)) parent->LowValues()->StoreValue(last, low);
+      parent->SetPointLabel(TPointIndex::OfSeries(last), Source->PointLabel(TPointIndex::OfSeries(i)));
     }
   }
 }
@@ -766,12 +766,12 @@ double TStochasticFunction::ComputeValue(TChartSeries* Source, int First, int La
   TChartValueList* highs = Source->ValueListByName("High");
   if (!lows) lows = Source->MainList();
   if (!highs) highs = Source->MainList();
-  double lowest = lows->GetValue(First), highest = highs->GetValue(First);
+  double lowest = lows->ValueAt(First), highest = highs->ValueAt(First);
   for (int k = First + 1; k <= Last; ++k) {
-    lowest = std::min(lowest, lows->GetValue(k));
-    highest = std::max(highest, highs->GetValue(k));
+    lowest = std::min(lowest, lows->ValueAt(k));
+    highest = std::max(highest, highs->ValueAt(k));
   }
-  return highest == lowest ? 0 : (v->GetValue(Last) - lowest) / (highest - lowest) * 100;
+  return highest == lowest ? 0 : (v->ValueAt(Last) - lowest) / (highest - lowest) * 100;
 }
 
 const TEnumInfo& RSIStyleEnumInfo() {
@@ -802,12 +802,12 @@ double TRSIFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
   if (FStyle == rsiOpenClose) {
     // The close values themselves, as the indicator is defined here.
     for (int k = First; k <= Last; ++k) {
-      if (opens->GetValue(k) > closes->GetValue(k)) down += closes->GetValue(k);
-      else up += closes->GetValue(k);
+      if (opens->ValueAt(k) > closes->ValueAt(k)) down += closes->ValueAt(k);
+      else up += closes->ValueAt(k);
     }
   } else {
     for (int k = First + 1; k <= Last; ++k) {
-      const double d = closes->GetValue(k) - closes->GetValue(k - 1);
+      const double d = closes->ValueAt(k) - closes->ValueAt(k - 1);
       if (d >= 0) up += d;
       else down -= d;
     }
@@ -879,10 +879,10 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
   std::vector<double> tr(static_cast<size_t>(n), 0), pdm(static_cast<size_t>(n), 0), mdm(static_cast<size_t>(n), 0);
   for (int i = 1; i < n; ++i) {
     tr[static_cast<size_t>(i)] =
-        std::max({high->GetValue(i) - low->GetValue(i), std::fabs(high->GetValue(i) - close->GetValue(i - 1)),
-                  std::fabs(low->GetValue(i) - close->GetValue(i - 1))});
-    const double u = high->GetValue(i) - high->GetValue(i - 1);
-    const double d = low->GetValue(i - 1) - low->GetValue(i);
+        std::max({high->ValueAt(i) - low->ValueAt(i), std::fabs(high->ValueAt(i) - close->ValueAt(i - 1)),
+                  std::fabs(low->ValueAt(i) - close->ValueAt(i - 1))});
+    const double u = high->ValueAt(i) - high->ValueAt(i - 1);
+    const double d = low->ValueAt(i - 1) - low->ValueAt(i);
     pdm[static_cast<size_t>(i)] = d >= u ? 0 : std::max(u, 0.0);
     mdm[static_cast<size_t>(i)] = u >= d ? 0 : std::max(d, 0.0);
   }
@@ -903,8 +903,8 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
     const double minus = str == 0 ? 0 : smdm / str * 100;
     pdi.push_back(plus);
     mdi.push_back(minus);
-    if (up) up->AddXYPoint(xs->GetValue(i), plus, "", clDefault);
-    if (down) down->AddXYPoint(xs->GetValue(i), minus, "", clDefault);
+    if (up) up->AddXYPoint(xs->ValueAt(i), plus, "", clDefault);
+    if (down) down->AddXYPoint(xs->ValueAt(i), minus, "", clDefault);
   }
   auto dx = [&](int k) {
     const double a = pdi[static_cast<size_t>(k - p)], b = mdi[static_cast<size_t>(k - p)];
@@ -915,7 +915,7 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
   adx /= Period() - 1;
   for (int j = 2 * p - 2; j < n; ++j) {
     if (j > 2 * p - 2) adx = (dx(j) + (Period() - 1) * adx) / Period();
-    parent->AddXYPoint(xs->GetValue(j), adx, "", clDefault);
+    parent->AddXYPoint(xs->ValueAt(j), adx, "", clDefault);
   }
 }
 
@@ -997,11 +997,11 @@ void TMACDFunction::ComputeFrom(TChartSeries* Source) {
   const int n = v ? v->Count() : 0;
   if (n > 1) {
     std::vector<double> values(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = v->GetValue(i);
+    for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = v->ValueAt(i);
     const std::vector<double> fast = ExpMovingAverage(values, FPeriod2);
     const std::vector<double> slow = ExpMovingAverage(values, Period());
     for (int i = 0; i < n && i < static_cast<int>(fast.size()) && i < static_cast<int>(slow.size()); ++i)
-      parent->AddXYPoint(Source->OtherList()->GetValue(i), fast[static_cast<size_t>(i)] - slow[static_cast<size_t>(i)],
+      parent->AddXYPoint(Source->OtherList()->ValueAt(i), fast[static_cast<size_t>(i)] - slow[static_cast<size_t>(i)],
                          "", clDefault);
   }
   TChartSeries* signal = SignalLine();
@@ -1062,14 +1062,14 @@ void TPVOFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* v = SourceValueList(Source);
   if (!(Period() > 0) || !v || v->Count() < 2) return;
   std::vector<double> values(static_cast<size_t>(v->Count()));
-  for (int i = 0; i < v->Count(); ++i) values[static_cast<size_t>(i)] = v->GetValue(i);
+  for (int i = 0; i < v->Count(); ++i) values[static_cast<size_t>(i)] = v->ValueAt(i);
   const std::vector<double> fast = ExpMovingAverage(values, Period());
   const std::vector<double> slow = ExpMovingAverage(values, FPeriod2);
   for (size_t i = 0; i < values.size() && i < fast.size() && i < slow.size(); ++i) {
     const double f = fast[i], s = slow[i];
     // Relative to the fast average, as the oscillator is defined here.
     const double r = FPercentage ? (f == 0 ? s : (f - s) / f) : f - s;
-    parent->AddXYPoint(Source->OtherList()->GetValue(static_cast<int>(i)), r * 100, "", clDefault);
+    parent->AddXYPoint(Source->OtherList()->ValueAt(static_cast<int>(i)), r * 100, "", clDefault);
   }
 }
 
@@ -1103,8 +1103,7 @@ void TCCIFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* low = Source->ValueListByName("Low");
   if (p < 1 || n < p || !close || !high || !low) return;
   std::vector<double> tp(static_cast<size_t>(n)), mean(static_cast<size_t>(n - p + 1));
-  for (int i = 0; i < n; ++i)
-    tp[static_cast<size_t>(i)] = (close->GetValue(i) + high->GetValue(i) + low->GetValue(i)) / 3;
+  for (int i = 0; i < n; ++i) tp[static_cast<size_t>(i)] = (close->ValueAt(i) + high->ValueAt(i) + low->ValueAt(i)) / 3;
   for (int k = p - 1; k < n; ++k) {
     double s = 0;
     for (int a = k - p + 1; a <= k; ++a) s += tp[static_cast<size_t>(a)];
@@ -1120,7 +1119,7 @@ void TCCIFunction::ComputeFrom(TChartSeries* Source) {
     for (int a = i - p + 1; a <= i; ++a) d += std::fabs(m - tp[static_cast<size_t>(a)]) / p;
     // A flat stretch has no deviation: no point rather than a division by zero.
     if (d != 0)
-      parent->AddXYPoint(Source->OtherList()->GetValue(i), (tp[static_cast<size_t>(i)] - m) / (d * c), "", clDefault);
+      parent->AddXYPoint(Source->OtherList()->ValueAt(i), (tp[static_cast<size_t>(i)] - m) / (d * c), "", clDefault);
   }
 }
 
@@ -1173,13 +1172,13 @@ void TOBVFunction::ComputeFrom(TChartSeries* Source) {
   if (!FVolume) return;
   TOHLCSeries* s = AsOHLC(Source);
   for (int i = 0; i < s->PointCount() && i < FVolume->PointCount(); ++i) {
-    const double v = FVolume->MainList()->GetValue(i);
+    const double v = FVolume->MainList()->ValueAt(i);
     double r = v;
     if (i > 0) {
       const double last = parent->MainList()->LastValue();
-      r = s->CloseValues()->GetValue(i) > s->OpenValues()->GetValue(i) ? last + v : last - v;
+      r = s->CloseValues()->ValueAt(i) > s->OpenValues()->ValueAt(i) ? last + v : last - v;
     }
-    parent->AddXYPoint(s->DateValues()->GetValue(i), r, "", clDefault);
+    parent->AddXYPoint(s->DateValues()->ValueAt(i), r, "", clDefault);
   }
 }
 
@@ -1202,11 +1201,11 @@ void TCLVFunction::ComputeFrom(TChartSeries* Source) {
   parent->RemoveAllPoints();
   TOHLCSeries* s = AsOHLC(Source);
   for (int i = 0; i < s->PointCount(); ++i) {
-    const double h = s->HighValues()->GetValue(i), l = s->LowValues()->GetValue(i), c = s->CloseValues()->GetValue(i);
+    const double h = s->HighValues()->ValueAt(i), l = s->LowValues()->ValueAt(i), c = s->CloseValues()->ValueAt(i);
     double clv = h == l ? 1 : ((c - l) - (h - c)) / (h - l);
-    if (FVolume && FVolume->PointCount() > i) clv *= FVolume->MainList()->GetValue(i);
+    if (FVolume && FVolume->PointCount() > i) clv *= FVolume->MainList()->ValueAt(i);
     if (FAccumulate && i > 0) clv += parent->MainList()->LastValue();
-    parent->AddXYPoint(s->DateValues()->GetValue(i), clv, "", clDefault);
+    parent->AddXYPoint(s->DateValues()->ValueAt(i), clv, "", clDefault);
   }
 }
 

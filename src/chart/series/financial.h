@@ -46,8 +46,10 @@ public:
   void SetOpenValues(TChartValueList* Value) { TakeValueList(FOpenValues, Value); }
 
 protected:
+  // Points Own at Value's values (the own count stays) and takes its settings.
   void TakeValueList(TChartValueList* Own, TChartValueList* Value);
 
+  // The price lists, owned by the series' value lists.
   TChartValueList* FHighValues;
   TChartValueList* FLowValues;
   TChartValueList* FOpenValues;
@@ -91,6 +93,7 @@ public:
   struct TCandleGeometry {
     int X, YOpen, YHigh, YLow, YClose, Left, Right;
   };
+  // The pixels of day Index on the series' axes.
   TCandleGeometry CandleGeometry(int Index);
   // True: the point rose (the up gradient).
   bool CandleRising(int Index);

@@ -40,7 +40,7 @@ double TAddGrafFunction::ComputeValue(TChartSeries* Source, int First, int Last)
   if (First == -1) return v->Total();
   if (!FunciRangeOf(v, First, Last)) return 0;
   double sum = 0;
-  for (int i = First; i <= Last; ++i) sum += v->GetValue(i);
+  for (int i = First; i <= Last; ++i) sum += v->ValueAt(i);
   return sum;
 }
 
@@ -48,7 +48,7 @@ double TAddGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index)
   double sum = 0;
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
-    if (HasPoint(v, Index)) sum += v->GetValue(Index);
+    if (HasPoint(v, Index)) sum += v->ValueAt(Index);
   }
   return sum;
 }
@@ -62,10 +62,10 @@ double TManySeriesGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int
     TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
     if (!HasPoint(v, Index)) continue;
     if (!started) {
-      result = v->GetValue(Index);
+      result = v->ValueAt(Index);
       started = true;
     } else {
-      result = CombineValues(result, v->GetValue(Index));
+      result = CombineValues(result, v->ValueAt(Index));
     }
   }
   return result;
@@ -84,8 +84,8 @@ double ExtremeOfRange(TGrafFunction* F, TChartSeries* Source, int First, int Las
   if (!v || v->Count() == 0) return 0;
   if (First == -1) return Largest ? v->MaxValue() : v->MinValue();
   if (!FunciRangeOf(v, First, Last)) return 0;
-  double r = v->GetValue(First);
-  for (int i = First + 1; i <= Last; ++i) r = Largest ? std::max(r, v->GetValue(i)) : std::min(r, v->GetValue(i));
+  double r = v->ValueAt(First);
+  for (int i = First + 1; i <= Last; ++i) r = Largest ? std::max(r, v->ValueAt(i)) : std::min(r, v->ValueAt(i));
   return r;
 }
 
@@ -96,7 +96,7 @@ double ExtremeOfSources(TGrafFunction* F, TCustomSeriesList* Sources, int Index,
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartValueList* v = FunciValuesOf(F, SourceAt(Sources, s));
     if (!HasPoint(v, Index)) continue;
-    const double x = v->GetValue(Index);
+    const double x = v->ValueAt(Index);
     if (!started || (Largest ? x > r : x < r)) r = x;
     started = true;
   }
@@ -146,8 +146,8 @@ double TAverageGrafFunction::ComputeValue(TChartSeries* Source, int First, int L
   double sum = 0;
   int counted = 0;
   for (int i = First; i <= Last; ++i) {
-    if (!FIncludeNulls && Source->PointIsNull(i)) continue;
-    sum += v->GetValue(i);
+    if (!FIncludeNulls && Source->PointIsNull(TPointIndex::OfSeries(i))) continue;
+    sum += v->ValueAt(i);
     ++counted;
   }
   return counted ? sum / counted : 0;
@@ -160,8 +160,8 @@ double TAverageGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int In
     TChartSeries* src = SourceAt(Sources, s);
     TChartValueList* v = FunciValuesOf(this, src);
     if (!HasPoint(v, Index)) continue;
-    if (!FIncludeNulls && src->PointIsNull(Index)) continue;
-    sum += v->GetValue(Index);
+    if (!FIncludeNulls && src->PointIsNull(TPointIndex::OfSeries(Index))) continue;
+    sum += v->ValueAt(Index);
     ++counted;
   }
   return counted ? sum / counted : 0;
@@ -229,7 +229,7 @@ double TCustomSortedFunction::ComputeValue(TChartSeries* Source, int First, int 
   Sorted.clear();
   Sorted.reserve(static_cast<size_t>(Last - First + 1));
   for (int p = First; p <= Last; ++p)
-    if (FIncludeNulls || !Source->PointIsNull(p)) Sorted.push_back(v->GetValue(p));
+    if (FIncludeNulls || !Source->PointIsNull(TPointIndex::OfSeries(p))) Sorted.push_back(v->ValueAt(p));
   return ResultOfSorted();
 }
 
@@ -238,8 +238,8 @@ double TCustomSortedFunction::ComputeValueMany(TCustomSeriesList* Sources, int I
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartSeries* src = SourceAt(Sources, s);
     if (!src || Index < 0 || Index >= src->MainList()->Count()) continue;
-    if (!FIncludeNulls && src->PointIsNull(Index)) continue;
-    Sorted.push_back(src->MainList()->GetValue(Index));
+    if (!FIncludeNulls && src->PointIsNull(TPointIndex::OfSeries(Index))) continue;
+    Sorted.push_back(src->MainList()->ValueAt(Index));
   }
   return ResultOfSorted();
 }
@@ -294,16 +294,16 @@ double TCumulative::ComputeValue(TChartSeries* Source, int First, int) {
   if (First >= 1 && parent && parent->MainList()->Count() > 0) previous = parent->MainList()->LastValue();
   if (First < 0) return previous;
   TChartValueList* v = FunciValuesOf(this, Source);
-  return HasPoint(v, First) ? v->GetValue(First) + previous : previous;
+  return HasPoint(v, First) ? v->ValueAt(First) + previous : previous;
 }
 
 double TCumulative::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
   TChartSeries* parent = ParentSeries();
   double r = 0;
-  if (Index > 0 && parent && parent->MainList()->Count() >= Index) r = parent->MainList()->GetValue(Index - 1);
+  if (Index > 0 && parent && parent->MainList()->Count() >= Index) r = parent->MainList()->ValueAt(Index - 1);
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
-    if (HasPoint(v, Index)) r += v->GetValue(Index);
+    if (HasPoint(v, Index)) r += v->ValueAt(Index);
   }
   return r;
 }

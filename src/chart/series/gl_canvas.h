@@ -42,6 +42,7 @@ void ClearTextureCache();
 // The OpenGL canvas (see the top of this file).
 class TGLCanvas : public TCanvas3D {
 public:
+  // No context until the first pass binds one.
   TGLCanvas();
   ~TGLCanvas() override;
   std::string ClassName() const override { return "TGLCanvas"; }
@@ -282,7 +283,9 @@ private:
   bool FReported = false;
   bool FErrorReported = false;
   bool FPassOpen = false;
+  // A font made into display lists; the least recently used goes first.
   struct TFontEntry {
+    // The first display list; the font; FFontClock at its last use.
     GLuint Base = 0;
     std::string Name;
     int Weight = 400;

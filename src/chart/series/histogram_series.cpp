@@ -101,7 +101,7 @@ void THistogramSeries::DrawPoint(int Index) {
   TRect r = BarBounds(Index);
   canvas->CanvasPen()->SetStyle(psClear);
   if (Brush()->Style() != bsClear) {
-    canvas->ApplyBrush(Brush(), PointColor(Index));
+    canvas->ApplyBrush(Brush(), PointColorAt(Index));
     TRect fill = r;
     if (vertical && GetVertAxis()->Inverted()) ++fill.Top;
     TRect normal(std::min(fill.Left, fill.Right), std::min(fill.Top, fill.Bottom), std::max(fill.Left, fill.Right),

@@ -364,7 +364,7 @@ void TCustomSeries::DrawPoint(int Index) {
   TCustomAxisPanel* chart = FParentChart;
   if (!chart) return;
   TCanvas3D* canvas = chart->PanelCanvas();
-  const TColor c = PointColor(Index);
+  const TColor c = PointColorAt(Index);
   const int x = PointXPixel(Index), y = PointYPixel(Index);
   if (canvas->CanvasPen()->Color() != clBlack) canvas->CanvasPen()->SetColor(clBlack);
   if (canvas->CanvasBrush()->Color() != c) canvas->CanvasBrush()->SetColor(c);
@@ -391,7 +391,7 @@ void TCustomSeries::DrawPoint(int Index) {
         PrevX = (h && h->Inverted()) ? chart->ChartArea.Right : chart->ChartArea.Left;
         PrevY = FStairs || !h ? PointYPixel(Index - 1) : InterpolatedYPixel(Index - 1, h->PixelToValue(PrevX), Index);
       }
-      if (!PointIsNull(Index - 1)) {
+      if (!PointIsNullAt(Index - 1)) {
         FPrevIndex = Index - 1;
         DrawSegment(Index, x, y, c, last, false);
       }

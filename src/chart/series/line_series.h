@@ -196,6 +196,8 @@ protected:
   void WidenMargins(bool Horizontal, int& A, int& B);
   bool IsStacked() const { return FStacked == cssStack || FStacked == cssStack100; }
 
+  // Backing of the line, area and pointer properties above; pens, brushes,
+  // pointer, shadow and gradient are owned.
   std::unique_ptr<TChartBrush> FAreaBrush;
   TColor FAreaColor = clDefault;
   std::unique_ptr<TChartPen> FAreaLinesPen;
@@ -266,6 +268,7 @@ public:
   virtual bool OffersPointerStyles() { return true; }
 
 protected:
+  // Pointers on, no line, no area, points not clickable as a line.
   void ApplyPointDefaults();
 };
 
@@ -309,6 +312,7 @@ public:
   void SetYOrigin(double Value) { ChangeDouble(FYOrigin, Value); }
 
 protected:
+  // Backing of UseYOrigin and YOrigin.
   bool FUseYOrigin = false;
   double FYOrigin = 0;
 };
@@ -403,10 +407,12 @@ private:
   // repaint of the same points on the same axes (a plot's window uncovered,
   // another series changed) draws them again without a pass over the points.
   struct TPenMove {
+    // Pixels; Line: drawn to (false: moved to).
     int X, Y;
     bool Line;
   };
   struct TColumnsDrawn {
+    // Valid once a pass ran; its points, pen start and end, counts, change counts and mappings.
     bool Valid = false;
     int First = 0, Last = 0, StartX = 0, StartY = 0, EndX = 0, EndY = 0, XCount = 0, YCount = 0;
     unsigned long long XChanges = 0, YChanges = 0;

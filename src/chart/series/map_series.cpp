@@ -60,7 +60,8 @@ void TPolygonSeries::SetSeriesColor(TColor Value) {
   TChartSeries::SetSeriesColor(Value);
   if (!ParentChart() && FPolygon && FPolygon->MapSeries()) {
     const int i = FPolygon->Index();
-    if (i >= 0 && i < FPolygon->MapSeries()->PointCount()) FPolygon->MapSeries()->SetPointColor(i, Value);
+    if (i >= 0 && i < FPolygon->MapSeries()->PointCount())
+      FPolygon->MapSeries()->SetPointColor(TPointIndex::OfSeries(i), Value);
   }
 }
 
@@ -132,7 +133,7 @@ void TGrafPolygon::SetTransparency(int Value) {
 TColor TGrafPolygon::Color() const {
   const int i = Index();
   if (!FMap || i < 0 || i >= FMap->PointCount()) return clWhite;
-  return FMap->PointColor(i);
+  return FMap->PointColor(TPointIndex::OfSeries(i));
 }
 
 TGrafGradient* TGrafPolygon::Gradient() {
@@ -147,23 +148,23 @@ void TGrafPolygon::SetGradient(TGrafGradient* Value) {
 
 std::string TGrafPolygon::Text() const {
   const int i = Index();
-  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->PointLabel(i) : std::string();
+  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->PointLabel(TPointIndex::OfSeries(i)) : std::string();
 }
 
 void TGrafPolygon::SetText(const std::string& Value) {
   const int i = Index();
-  if (FMap && i >= 0 && i < FMap->PointCount()) FMap->SetPointLabel(i, Value);
+  if (FMap && i >= 0 && i < FMap->PointCount()) FMap->SetPointLabel(TPointIndex::OfSeries(i), Value);
 }
 
 double TGrafPolygon::Z() const {
   const int i = Index();
-  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->ZValues()->GetValue(i) : 0;
+  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->ZValues()->ValueAt(i) : 0;
 }
 
 void TGrafPolygon::SetZ(double Value) {
   const int i = Index();
   if (!FMap || i < 0 || i >= FMap->PointCount()) return;
-  FMap->ZValues()->SetValue(i, Value);
+  FMap->ZValues()->SetValueAt(i, Value);
   FMap->RequestRedraw();
 }
 
@@ -189,7 +190,7 @@ void TGrafPolygon::Assign(TPersistent* Source) {
   SetText(s->Text());
   const int si = s->Index(), i = Index();
   if (s->FMap && FMap && si >= 0 && si < s->FMap->PointCount() && i >= 0 && i < FMap->PointCount())
-    FMap->SetPointColor(i, s->FMap->RawPointColor(si));
+    FMap->SetPointColor(TPointIndex::OfSeries(i), s->FMap->RawPointColor(si));
 }
 
 void TGrafPolygon::DefineProperties(TFiler* Filer) {
@@ -208,8 +209,8 @@ void TGrafPolygon::CalcScreenPoints(std::vector<TPoint>& Points) {
     TChartAxis* h = FMap->GetHorizAxis();
     TChartAxis* v = FMap->GetVertAxis();
     for (int i = 0; i < n; ++i)
-      FCache[static_cast<size_t>(i)] = {h->ValueToPixelX(FSeries->XValues()->GetValue(i)),
-                                        v->ValueToPixelY(FSeries->YValues()->GetValue(i))};
+      FCache[static_cast<size_t>(i)] = {h->ValueToPixelX(FSeries->XValues()->ValueAt(i)),
+                                        v->ValueToPixelY(FSeries->YValues()->ValueAt(i))};
   }
   Points = FCache;
 }
@@ -240,7 +241,7 @@ void TGrafPolygon::Draw(TCanvas3D* Canvas, int ValueIndex) {
   TChartPen* pen = FParentPen ? FMap->Pen() : FSeries->Pen();
   Canvas->ApplyPenWithColor(pen, pen->Color());
   TChartBrush* brush = FParentBrush ? FMap->Brush() : FSeries->Brush();
-  Canvas->ApplyBrush(brush, FMap->PointColor(ValueIndex), brush->Color());
+  Canvas->ApplyBrush(brush, FMap->PointColor(TPointIndex::OfSeries(ValueIndex)), brush->Color());
   std::vector<TPoint> points;
   CalcScreenPoints(points);
   TCustomAxisPanel* chart = FMap->ParentChart();
@@ -328,7 +329,7 @@ TMapSeries::~TMapSeries() {
 
 void TMapSeries::PolygonLeaving(int Index) {
   if (FPairedRemoval > 0 || Index < 0 || Index >= PointCount()) return;
-  TCustom3DPaletteSeries::RemovePoint(Index);
+  TCustom3DPaletteSeries::RemovePointAt(Index);
 }
 
 void TMapSeries::DefineProperties(TFiler* Filer) {
@@ -434,9 +435,9 @@ void TMapSeries::RemoveAllPoints() {
   if (FShapes) FShapes->Clear();
 }
 
-void TMapSeries::RemovePoint(int Index) {
+void TMapSeries::RemovePointAt(int Index) {
   TPairedRemoval guard(FPairedRemoval);
-  TCustom3DPaletteSeries::RemovePoint(Index);
+  TCustom3DPaletteSeries::RemovePointAt(Index);
   if (Index < FShapes->Count()) FShapes->Delete(Index);
 }
 

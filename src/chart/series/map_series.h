@@ -159,7 +159,6 @@ public:
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   // Points and polygons go together.
   void RemoveAllPoints() override;
-  void RemovePoint(int Index) override;
   void RemovePointRange(int Index, int Number, bool Renumber = false) override;
   // The extremes of the polygons' outlines.
   double LargestX() override;
@@ -189,6 +188,10 @@ public:
   // Random integers below a range for sample shapes; the core's generator
   // unless a caller (a test) puts a seeded one here.
   std::function<int(int Range)> SampleRandom;
+
+protected:
+  // Points and polygons go together.
+  void RemovePointAt(int Index) override;
 
 private:
   int NextRandom(int Range) { return SampleRandom ? SampleRandom(Range) : RandomInteger(Range); }

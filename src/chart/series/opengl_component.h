@@ -58,6 +58,7 @@ public:
   std::array<float, 4> GLColor() const;
 
 protected:
+  // The component that owns the light (nil when free); told of changes.
   TGrafOpenGL* FOwner;
 
 private:

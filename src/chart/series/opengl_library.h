@@ -122,6 +122,7 @@ using GLUcallback = void (*)();
 
 // A slot per required entry point, and the optional GLU version query.
 struct TGLEntryPoints {
+// Each nil until the library is loaded.
 #define ZV_GL_SLOT(ret, name, params) ret(*name) params = nullptr;
   ZV_GL_ENTRIES(ZV_GL_SLOT)
   ZV_GLU_ENTRIES(ZV_GL_SLOT)
@@ -174,10 +175,12 @@ std::unique_ptr<TGLContext> CreateGLRenderingContext(int width, int height);
 
 // What the OpenGL in use offers: its versions and extensions.
 struct TOpenGLImplementationInfo {
+  // The versions the library reports to support.
   bool GL_1_0 = false, GL_1_1 = false, GL_1_2 = false;
   bool GLU_1_1 = false, GLU_1_2 = false;
   std::string Extensions;     // the GL extension text, searched by HasExtension
   std::string GLUExtensions;  // the GLU one (empty without gluGetString)
+  // Whether the GL (GLU) extension text names name.
   bool HasExtension(const std::string& name) const { return Extensions.find(name) != std::string::npos; }
   bool HasGLUExtension(const std::string& name) const { return GLUExtensions.find(name) != std::string::npos; }
 };
@@ -186,6 +189,7 @@ extern TOpenGLImplementationInfo OpenGLImplementationInfo;
 
 // A version's major and minor number.
 struct TGLVersion {
+  // 0.0 when unknown.
   int Major = 0;
   int Minor = 0;
 };

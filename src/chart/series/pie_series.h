@@ -96,8 +96,10 @@ public:
   double RotationRadians = 0;
 
 protected:
+  // Copies the custom radii to every series of this class in the chart.
   void PropagateRadius();
 
+  // Backing of the circle properties above; gradient and saved view are owned.
   bool FCircled = false;
   int FCustomXRadius = 0;
   int FCustomYRadius = 0;
@@ -122,6 +124,7 @@ class TPieSeries;
 // One integer per point index (explode or height percents).
 class TSliceValueList {
 public:
+  // Pie is the owner whose points the values belong to.
   explicit TSliceValueList(TPieSeries* Pie) : FPie(Pie) {}
   // Entries held (up to the last point given one).
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -190,6 +193,7 @@ public:
 
 // A slice's angles in radians, from the start of the pie.
 struct TPieAngle {
+  // Radians.
   double StartAngle = 0;
   double MidAngle = 0;
   double EndAngle = 0;
@@ -243,8 +247,6 @@ public:
   void RemoveAllPoints() override;
   // The legend lists the slices not grouped (the other slice's legend: the grouped ones).
   int LegendEntryCount() override;
-  // The slice lists lose the point's entry too.
-  void RemovePoint(int Index) override;
   // The slice shown in a legend row.
   int MapValueIndex(int Row) override;
   // The axes' current ends: a pie never widens an axis.
@@ -323,7 +325,7 @@ public:
 
   // ---- Slices ----
   // A slice grouped into the other slice (drawn with no width).
-  bool IsGroupedSlice(int Index) const { return XValues()->GetValue(Index) == -1; }
+  bool IsGroupedSlice(int Index) const { return XValues()->ValueAt(Index) == -1; }
   // Takes out the other slice.
   void RemoveOtherPoint();
   // Each slice's angles from the values (EnsureSliceArcs: when not yet made).
@@ -365,8 +367,12 @@ public:
   TCustomChartLegend* DrawingLegend = nullptr;
 
 protected:
+  // The slice lists lose the point's entry too.
+  void RemovePointAt(int Index) override;
+  // AngleSize in radians.
   double AngleSizeRadians() const { return FAngleSize * M_PI / 180.0; }
 
+  // Backing of the pie properties above, and the slices' angles of the last paint.
   int FAngleSize = 360;
   bool FAutoMarkPosition = true;
   bool FDark3D = true;

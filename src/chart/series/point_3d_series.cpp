@@ -53,7 +53,7 @@ void TPoint3DSeries::CalcZPositions(int Index) {
 void TPoint3DSeries::DrawPoint(int Index) {
   if (!FParentChart) return;
   if (Index == FirstDrawnIndex()) FHasPrevious = false;
-  const TColor color = PointColor(Index);
+  const TColor color = PointColorAt(Index);
   if (static_cast<uint32_t>(color) >= static_cast<uint32_t>(clNone)) return;  // a null point
   CalcZPositions(Index);
   const int x = PointXPixel(Index), y = PointYPixel(Index);
@@ -112,7 +112,7 @@ double TPoint3DSeries::LargestZ() { return FZValues->MaxValue() + FDepthSize; }
 
 void TPoint3DSeries::PaintLegendSymbol(int Row, const TRect& R) {
   if (FPointer->Visible()) {
-    const TColor color = Row == -1 ? SeriesColor() : PointColor(Row);
+    const TColor color = Row == -1 ? SeriesColor() : PointColorAt(Row);
     DrawLegendPointer(FPointer.get(), color, R, Pen()->Visible());
   } else {
     TCustom3DSeries::PaintLegendSymbol(Row, R);
@@ -216,7 +216,7 @@ void TBubble3DSeries::DrawPoint(int Index) {
   // drew the same chart another way.
   const int horiz = FPointer->HorizSize(), vert = FPointer->VertSize();
   if (FParentChart) {
-    const int r = GetVertAxis()->SizeToPixels(FRadiusValues->GetValue(Index));
+    const int r = GetVertAxis()->SizeToPixels(FRadiusValues->ValueAt(Index));
     FPointer->StoreHorizSize(r);
     FPointer->StoreVertSize(r);
   }
@@ -227,7 +227,7 @@ void TBubble3DSeries::DrawPoint(int Index) {
 
 int TBubble3DSeries::DepthHalfSize(int Index) {
   if (!FParentChart) return 0;
-  return FParentChart->DepthAxis()->SizeToPixels(FRadiusValues->GetValue(Index));
+  return FParentChart->DepthAxis()->SizeToPixels(FRadiusValues->ValueAt(Index));
 }
 
 void TBubble3DSeries::CalcZPositions(int Index) {
@@ -244,7 +244,7 @@ void TBubble3DSeries::CalcZPositions(int Index) {
 double TBubble3DSeries::ExtremeWithRadius(TChartValueList* List, bool Largest, double Start) {
   double r = Start;
   for (int i = 0; i < PointCount(); ++i) {
-    const double v = List->GetValue(i), radius = FRadiusValues->GetValue(i);
+    const double v = List->ValueAt(i), radius = FRadiusValues->ValueAt(i);
     r = Largest ? std::max(r, v + radius) : std::min(r, v - radius);
   }
   return r;

@@ -77,8 +77,10 @@ public:
   std::function<int(int Range)> SampleRandom;
 
 protected:
+  // A random integer below Range: SampleRandom's, else the library's.
   int NextRandom(int Range) { return SampleRandom ? SampleRandom(Range) : RandomInteger(Range); }
 
+  // Backing of the properties above; base line and pointer are owned.
   std::unique_ptr<TChartHiddenPen> FBaseLine;
   double FDepthSize = 0;
   std::unique_ptr<TSeriesPointer> FPointer;

@@ -10,6 +10,7 @@
 
 // A point of a spline's plane.
 struct TSplinePoint {
+  // Plane coordinates, unscaled.
   double X = 0;
   double Y = 0;
   bool operator==(const TSplinePoint&) const = default;
@@ -19,6 +20,7 @@ struct TSplinePoint {
 // them (Interpolated); knuckle points make corners.
 class TBSpline {
 public:
+  // No points, not interpolated.
   TBSpline() { Reset(); }
 
   // Points are numbered from 1.

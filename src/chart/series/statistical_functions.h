@@ -134,7 +134,9 @@ public:
   void SetComplete(bool Value);
 
 protected:
+  // The function's value from the sums gathered so far.
   virtual double Result();
+  // Backing of Complete, and the running count and sums.
   bool FComplete = false;
   int FCount = 0;
   double FSum = 0;
@@ -272,7 +274,9 @@ public:
   double GetCurveYValue(TChartSeries* Source, double X);
 
 protected:
+  // Sets Field and recalculates when Value differs.
   void ChangeInt(int& Field, int Value);
+  // Backing of the fit's properties above, and the fitted coefficients (FAnswer).
   int FPolyDegree = 5;
   TTypeFitting FTypeFitting = cfPolynomial;
   int FFirstPoint = -1;

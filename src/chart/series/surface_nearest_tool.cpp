@@ -33,8 +33,8 @@ void TSurfaceNearestTool::CellReference(double& X, double& Z) const {
     X = Z = -1.0;
     return;
   }
-  X = s->XValues()->GetValue(FCell) - (FDX < 0 ? 1 : 0);
-  Z = s->ZValues()->GetValue(FCell) + (FDZ > 0 ? 1 : 0);
+  X = s->XValues()->ValueAt(FCell) - (FDX < 0 ? 1 : 0);
+  Z = s->ZValues()->ValueAt(FCell) + (FDZ > 0 ? 1 : 0);
 }
 
 void TSurfaceNearestTool::HandleMouseEvent(int Kind, TMouseButton, TShiftState, int X, int Y) {
@@ -49,17 +49,17 @@ void TSurfaceNearestTool::HandleMouseEvent(int Kind, TMouseButton, TShiftState, 
   s->SuspendUpdates();
   try {
     if (i < 0) {
-      for (int p = 0; p < n; ++p) s->SetPointColor(p, clDefault);
+      for (int p = 0; p < n; ++p) s->SetPointColor(TPointIndex::OfSeries(p), clDefault);
     } else {
       double xc, zc;
       CellReference(xc, zc);
       for (int p = 0; p < n; ++p) {
-        const double x = s->XValues()->GetValue(p), z = s->ZValues()->GetValue(p);
+        const double x = s->XValues()->ValueAt(p), z = s->ZValues()->ValueAt(p);
         TColor c = clDefault;
         if (x == xc && z == zc) c = FCellColor;
         else if (x == xc) c = FRowColor;
         else if (z == zc) c = FColumnColor;
-        s->SetPointColor(p, c);
+        s->SetPointColor(TPointIndex::OfSeries(p), c);
       }
     }
   } catch (...) {

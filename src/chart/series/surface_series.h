@@ -41,7 +41,7 @@ public:
   // Adds a point; returns its index.
   int AddPoint3D(double X, double Y, double Z) { return AddLabeledPoint3D(X, Y, Z, "", clDefault); }
   // A point's Z value.
-  double ZValueAt(int Index) const { return FZValues->GetValue(Index); }
+  double ZValueAt(int Index) const { return FZValues->ValueAt(Index); }
   // The depth pixel of the point's Z value.
   int ZPixel(int Index);
   // Whether points are drawn front to back along the depth in the current view.
@@ -55,6 +55,7 @@ public:
   void SetZValues(TChartValueList* Value) { ReplaceValueList(FZValues, Value); }
 
 protected:
+  // The Z values list (owned by the value lists) and the depth order factor.
   TChartValueList* FZValues = nullptr;
   int FTimesZOrder = 3;
 };
@@ -68,6 +69,7 @@ const TEnumInfo& GrafPaletteStyleEnumInfo();
 // One palette band: values below UpToValue (and above the band before)
 // take Color.
 struct TGrafPaletteEntry {
+  // UpToValue in the series' Y units.
   double UpToValue = 0;
   TColor Color = 0;
   bool operator==(const TGrafPaletteEntry&) const = default;
@@ -96,9 +98,6 @@ public:
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
   // The series' own row shows the colour range as a gradient.
   void PaintLegendSymbol(int Row, const TRect& R) override;
-  // A point's own colour, else its value's colour from the range or palette,
-  // then OnGetColor.
-  TColor PointColor(int Index) override;
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   // With UsePalette, the palette goes with the points.
   void RemoveAllPoints() override;
@@ -185,6 +184,10 @@ public:
   TChartSurfaceGetColor OnGetColor;
 
 protected:
+  // A point's own colour, else its value's colour from the range or palette,
+  // then OnGetColor.
+  TColor PointColorAt(int Index) override;
+  // Backing of the palette and colour range properties above.
   std::vector<TGrafPaletteEntry> FPalette;
   TColor FStartColor = 0x800000;
   TColor FMidColor = clNone;
@@ -280,8 +283,10 @@ public:
   bool SampleMode = false;
 
 protected:
+  // Drops the grid index and tells OnGridRefused once that Cells cells are too many.
   void RefuseGrid(int64_t Cells);
 
+  // Backing of the grid properties above, and the X/Z cell index of the points.
   int FNumXValues = 10;
   int FNumZValues = 10;
   bool FIrregularGrid = false;
@@ -350,6 +355,8 @@ public:
   void SetWaterLines(TChartPen* Value) { FWaterLines->Assign(Value); }
 
 protected:
+  // Steps of a paint: pen and brush, the axes, the cell ranges in drawing
+  // order, the cells, their sides, and a cell's corner pixels (false: no cell).
   void PreparePenAndBrush();
   void PrepareBrush();
   void CacheAxisConversions();
@@ -365,6 +372,7 @@ protected:
   bool PlaneFacesViewer(int Depth);
   bool FetchCellPixels(int X, int Z);
 
+  // Backing of the surface properties above; side brush and pens are owned.
   bool FWireFrame = false;
   bool FDotFrame = false;
   bool FSmoothPalette = false;

@@ -80,7 +80,7 @@ void TSurfaceSeries::CacheAxisConversions() {
 }
 
 TPoint TSurfaceSeries::PointPixels(int Index) {
-  return {FHorizAxis->ValueToPixelX(FXValues->GetValue(Index)), FVertAxis->ValueToPixelY(FYValues->GetValue(Index))};
+  return {FHorizAxis->ValueToPixelX(FXValues->ValueAt(Index)), FVertAxis->ValueToPixelY(FYValues->ValueAt(Index))};
 }
 
 void TSurfaceSeries::CellLoopRanges(int& XFirst, int& XLast, int& ZFirst, int& ZLast) {
@@ -161,12 +161,12 @@ void TSurfaceSeries::DrawCell(int X, int Z) {
   int corner;
   if (DX > 0) corner = DZ > 0 ? C3 : C0;
   else corner = DZ > 0 ? C2 : C1;
-  TColor color = PointColor(corner);
+  TColor color = PointColorAt(corner);
   if (color == clNone) return;
   if (!FFixedColor) {
     if (FSmoothPalette) {
       const double mean =
-          (FYValues->GetValue(C0) + FYValues->GetValue(C1) + FYValues->GetValue(C2) + FYValues->GetValue(C3)) / 4;
+          (FYValues->ValueAt(C0) + FYValues->ValueAt(C1) + FYValues->ValueAt(C2) + FYValues->ValueAt(C3)) / 4;
       color = ColorOfValue(mean);
     }
     if (FWireFrame) FParentChart->PanelCanvas()->CanvasPen()->SetColor(color);
@@ -178,12 +178,12 @@ void TSurfaceSeries::DrawCell(int X, int Z) {
 void TSurfaceSeries::DrawCellDots() {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int z0 = ZPixel(C0);
-  canvas->WritePixel3D(FPix[0].X, FPix[0].Y, z0, PointColor(C0));
-  canvas->WritePixel3D(FPix[1].X, FPix[1].Y, z0, PointColor(C1));
+  canvas->WritePixel3D(FPix[0].X, FPix[0].Y, z0, PointColorAt(C0));
+  canvas->WritePixel3D(FPix[1].X, FPix[1].Y, z0, PointColorAt(C1));
   if (FWaterFall) return;
   const int z2 = ZPixel(C2);
-  canvas->WritePixel3D(FPix[2].X, FPix[2].Y, z2, PointColor(C2));
-  canvas->WritePixel3D(FPix[3].X, FPix[3].Y, z2, PointColor(C3));
+  canvas->WritePixel3D(FPix[2].X, FPix[2].Y, z2, PointColorAt(C2));
+  canvas->WritePixel3D(FPix[3].X, FPix[3].Y, z2, PointColorAt(C3));
 }
 
 void TSurfaceSeries::PaintCell() {
@@ -246,7 +246,7 @@ bool TSurfaceSeries::SurfaceCellCallback(int X, int Z, std::array<TPoint3D, 4>& 
   for (int k = 0; k < 2; ++k) {
     const TPoint p = PointPixels(idx[k]);
     Corners[static_cast<size_t>(k)] = {p.X, p.Y, ZPixel(idx[k])};
-    if (!FFixedColor) Colors[static_cast<size_t>(k)] = PointColor(idx[k]);
+    if (!FFixedColor) Colors[static_cast<size_t>(k)] = PointColorAt(idx[k]);
   }
   return true;
 }

@@ -324,7 +324,7 @@ TPoint PointPixel(TChartSeries* S, int Index, int* Z = nullptr) {
     if (l->Name() == "Z") zList = l;
   TCustomAxisPanel* chart = S->ParentChart();
   if (zList && chart) {
-    const int z = chart->DepthAxis()->ValueToPixel(zList->GetValue(Index));
+    const int z = chart->DepthAxis()->ValueToPixel(zList->ValueAt(Index));
     p = chart->PanelCanvas()->ProjectXYZ(p.X, p.Y, z);
     if (Z) *Z = z;
   } else if (Z) {
@@ -339,7 +339,7 @@ int TNearestTool::NearestPointIndex(TChartSeries* Series, int X, int Y, bool Inc
   if (!Series || !Series->ParentChart() || !SeriesVisibleRange(Series, first, last)) return -1;
   const TRect& r = Series->ParentChart()->ChartArea;
   for (int i = first; i <= last; ++i) {
-    if (!IncludeNulls && Series->PointIsNull(i)) continue;
+    if (!IncludeNulls && Series->PointIsNull(TPointIndex::OfSeries(i))) continue;
     const TPoint p = PointPixel(Series, i);
     if (p.X < r.Left || p.X > r.Right || p.Y < r.Top || p.Y > r.Bottom) continue;
     const int d = static_cast<int>(std::nearbyint(VectorLength(X - p.X, Y - p.Y)));

@@ -408,6 +408,7 @@ private:
 // The brush of one of a grid band's two alternating bands.
 class TGridBandBrush : public TChartBrush {
 public:
+  // OnChange is called after every change of the brush or its gradient.
   explicit TGridBandBrush(TNotifyEvent OnChange = {});
   ~TGridBandBrush() override;
   std::string ClassName() const override { return "TGridBandBrush"; }
@@ -567,7 +568,9 @@ public:
   void CalcLayout(int& Lines, int& X, int& Y, TRect& Box);
 
 protected:
+  // Draws the shape and text where CalcLayout puts them.
   void PaintAnnotation();
+  // Backing of the annotation's properties above; callout and shape are owned.
   bool FAutoSize = true;
   std::unique_ptr<TAnnotationCallout> FCallout;
   TCursor FCursor = crDefault;
@@ -613,6 +616,7 @@ class TDrawLineTool;
 
 // A point in axis values.
 struct TFloatPair {
+  // Axis values (horizontal, vertical).
   double X = 0;
   double Y = 0;
 };

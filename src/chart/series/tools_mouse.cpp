@@ -632,7 +632,7 @@ void TSeriesAnimationTool::Execute() {
   run.Alive = FAlive;
   run.Series = FSeries;
   TChartValueList* l = FSeries->MainList();
-  for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->GetValue(i));
+  for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->ValueAt(i));
   FSeries->SuspendUpdates();
   FStopped = false;
   FRun = &run;

@@ -291,8 +291,8 @@ void TCustomTriSurfaceSeries::Triangulate() {
   FTooManyReported = false;
   std::vector<double> xs(static_cast<size_t>(n)), zs(static_cast<size_t>(n)), xz(2 * static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    xs[static_cast<size_t>(i)] = FXValues->GetValue(i);
-    zs[static_cast<size_t>(i)] = FZValues->GetValue(i);
+    xs[static_cast<size_t>(i)] = FXValues->ValueAt(i);
+    zs[static_cast<size_t>(i)] = FZValues->ValueAt(i);
     xz[2 * static_cast<size_t>(i)] = xs[static_cast<size_t>(i)];
     xz[2 * static_cast<size_t>(i) + 1] = zs[static_cast<size_t>(i)];
   }
@@ -339,9 +339,9 @@ void TCustomTriSurfaceSeries::DrawTrianglesDirect() {
       const TPoint s[3] = {canvas->ProjectPoint3D(p[0]), canvas->ProjectPoint3D(p[1]), canvas->ProjectPoint3D(p[2])};
       FBlend->CaptureRect(BoundsOfPoints(s, 2));
     }
-    const TColor first = PointColor(t.P[0]);
+    const TColor first = PointColorAt(t.P[0]);
     std::array<TColor, 3> colors = {first, first, first};
-    if (!gdi) colors = {first, PointColor(t.P[1]), PointColor(t.P[2])};
+    if (!gdi) colors = {first, PointColorAt(t.P[1]), PointColorAt(t.P[2])};
     canvas->Triangle3D(p, colors);
     if (gdi && FBlend) FBlend->ApplyTransparency(FTransparency);
   }
@@ -361,9 +361,9 @@ void TCustomTriSurfaceSeries::BuildSortedTriangles() {
     const std::array<TPoint3D, 3> p = TrianglePixels(t);
     TSortedTriangle s;
     s.Number = static_cast<int>(i) + 1;
-    s.Color = PointColor(t.P[0]);
+    s.Color = PointColorAt(t.P[0]);
     for (size_t k = 0; k < 3; ++k) s.Screen[k] = canvas->ProjectPoint3D(p[k]);
-    s.Key = std::max({FZValues->GetValue(t.P[0]), FZValues->GetValue(t.P[1]), FZValues->GetValue(t.P[2])});
+    s.Key = std::max({FZValues->ValueAt(t.P[0]), FZValues->ValueAt(t.P[1]), FZValues->ValueAt(t.P[2])});
     // Equal keys keep their insertion order.
     auto at = descending
                   ? std::upper_bound(FSorted.begin(), FSorted.end(), s,

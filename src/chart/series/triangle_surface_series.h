@@ -93,12 +93,16 @@ public:
   std::function<int(int Range)> SampleRandom;
 
 protected:
+  // A triangle in painting order: its number, colour, screen corners and depth key.
   struct TSortedTriangle {
+    // Key: the depth the sort orders by.
     int Number = 0;
     TColor Color = 0;
     std::array<TPoint, 3> Screen{};
     double Key = 0;
   };
+  // A random integer below Range: SampleRandom's, else the library's. Then the drawing
+  // steps: a triangle's corners in pixels; triangles in list order, or sorted by depth; the hull's border.
   int NextRandom(int Range) { return SampleRandom ? SampleRandom(Range) : RandomInteger(Range); }
   std::array<TPoint3D, 3> TrianglePixels(const TTriangle& T);
   void DrawTrianglesDirect();
@@ -106,12 +110,14 @@ protected:
   void DrawSortedTriangles();
   void DrawBorder();
 
+  // Backing of the properties above; the border pen is owned.
   bool FHideTriangles = true;
   int FTransparency = 0;
   bool FFastBrush = false;
   bool FImproveTriangles = true;
   std::unique_ptr<TChartHiddenPen> FBorder;
 
+  // The triangulation of the points, its hull, and whether it is up to date.
   std::vector<TTriangle> FTriangles;
   std::vector<THullEdge> FHull;
   bool FTriangulated = false;

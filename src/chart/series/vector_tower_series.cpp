@@ -75,14 +75,14 @@ void TVector3DSeries::DrawPoint(int Index) {
   if (!FParentChart) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   canvas->SetBackgroundMode(TRANSPARENT);
-  const TColor c = PointColor(Index);
+  const TColor c = PointColorAt(Index);
   canvas->ApplyPenWithColor(Pen(), c);
   const TPoint s{PointXPixel(Index), PointYPixel(Index)};
   const int z0 = ZPixel(Index);
   canvas->MoveTo3D(s.X, s.Y, z0);
-  const TPoint e{GetHorizAxis()->ValueToPixelX(FEndXValues->GetValue(Index)),
-                 GetVertAxis()->ValueToPixelY(FEndYValues->GetValue(Index))};
-  const int z1 = FParentChart->DepthAxis()->ValueToPixel(FEndZValues->GetValue(Index));
+  const TPoint e{GetHorizAxis()->ValueToPixelX(FEndXValues->ValueAt(Index)),
+                 GetVertAxis()->ValueToPixelY(FEndYValues->ValueAt(Index))};
+  const int z1 = FParentChart->DepthAxis()->ValueToPixel(FEndZValues->ValueAt(Index));
   canvas->LineTo3D(e.X, e.Y, z1);
   if (!FStartArrow->Visible() && !FEndArrow->Visible()) return;
   const TPoint ps = canvas->ProjectPointAtDepth(s, z0), pe = canvas->ProjectPointAtDepth(e, z1);
@@ -148,7 +148,7 @@ void TTowerSeries::SetTowerStyle(TTowerStyle Value) {
 TTowerSeries::TTowerBox TTowerSeries::TowerGeometry(int P) {
   TTowerBox b;
   TChartAxis* h = GetHorizAxis();
-  const double x = FXValues->GetValue(P), z = FZValues->GetValue(P);
+  const double x = FXValues->ValueAt(P), z = FZValues->ValueAt(P);
   b.Left = h->ValueToPixelX(x - FHalfWidth);
   b.Right = h->ValueToPixelX(x + FHalfWidth);
   b.Value = PointYPixel(P);
@@ -163,7 +163,7 @@ TTowerSeries::TTowerBox TTowerSeries::TowerGeometry(int P) {
 void TTowerSeries::DrawTower(int X, int Z) {
   const int p = GridIndex(X, Z);
   if (p < 0) return;
-  const TColor color = PointColor(p);
+  const TColor color = PointColorAt(p);
   if (color == clNone) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   if (Brush()->Style() != bsClear) canvas->ApplyBrush(Brush(), color);
@@ -247,7 +247,7 @@ int TTowerSeries::IndexAtPoint(int X, int Y) {
   for (int x = 1; x <= FNumXValues; ++x)
     for (int z = 1; z <= FNumZValues; ++z) {
       const int p = GridIndex(x, z);
-      if (p < 0 || PointColor(p) == clNone) continue;
+      if (p < 0 || PointColorAt(p) == clNone) continue;
       const TTowerBox b = TowerGeometry(p);
       const std::vector<TPoint> q = {
           canvas->ProjectXYZ(b.Left, b.Value, b.Front), canvas->ProjectXYZ(b.Right, b.Value, b.Front),

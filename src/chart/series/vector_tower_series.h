@@ -126,12 +126,16 @@ public:
   void SetTransparency(int Value) { ChangeInteger(FTransparency, std::clamp(Value, 0, 100)); }
 
 protected:
+  // A tower's box in pixels; Value and OriginY its top and base.
   struct TTowerBox {
+    // Pixels; Front and Back are depths.
     int Left = 0, Right = 0, Top = 0, Bottom = 0, Value = 0, OriginY = 0, Front = 0, Back = 0;
   };
+  // The box of point P; draws the tower of grid cell (X, Z).
   TTowerBox TowerGeometry(int P);
   void DrawTower(int X, int Z);
 
+  // Backing of the tower properties above; half sizes in axis units.
   TTowerStyle FTowerStyle = tsCube;
   int FPercentWidth = 100;
   int FPercentDepth = 100;

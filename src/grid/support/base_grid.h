@@ -22,6 +22,7 @@ class TBaseGrid;
 class TPlusGridUndoRedo;
 struct TEnumInfo;
 
+// Vertical alignment of a cell's text, and the direction of a cell's gradient.
 enum TVAlignment { vtaTop, vtaCenter, vtaBottom };
 enum TCellGradientDirection { GradientVertical, GradientHorizontal };
 // The per-cell editor, in ordinal order (the string grid's editing chooses
@@ -62,6 +63,7 @@ enum TCellGradientDirection { GradientVertical, GradientHorizontal };
   X(edUniEditBtn) \
   X(edUniMemo)
 
+// The per-cell editor kinds (the list above).
 enum TEditorType {
 #define ZV_GRID_EDITOR_VALUE(name) name,
   ZV_GRID_EDITOR_TYPES(ZV_GRID_EDITOR_VALUE)
@@ -99,6 +101,8 @@ enum TCellType {
   ctRangeIndicator,
   ctXPProgress
 };
+// Where a cell's graphic sits: at an edge, centred, beside (before, after, under,
+// above) the text, or filling the cell.
 enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
 enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };
 
@@ -119,6 +123,10 @@ public:
   // 4 own size or shrunk to fit). (0, 0) for other kinds.
   TPoint GetPictureSize(int Width, int Height) const;
 
+  // What each field holds depends on CellType: the content objects (a bitmap, a
+  // picture, an image list ...; owned with CellCreated), the alignments, an index
+  // (image, margin), transparency, a check state, an angle (rotation, stretch mode),
+  // a value (progress, range), the error mark's start and length, and a text.
   TCellType CellType = ctNone;
   TObject* CellContent = nullptr;
   TObject* CellContent2 = nullptr;
@@ -359,6 +367,9 @@ protected:
   // The number is kept with the cell that holds the text (a merged area's base cell).
   void StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) override;
 
+  // Counts the paints (a merged area's base cell paints once a pass); whether the
+  // last row floats as a footer; the rows from the top whose text the display-text
+  // hooks may change.
   int FPaintPass = 1;
   bool FFloatingFooterRow = false;
   int FDisplRowCount = 0;
@@ -394,6 +405,7 @@ private:
   std::string FValue, FOrigValue;
 };
 
+// The recorded changes, oldest first.
 class TUndoRedoCollection : public TCollection {
   ZV_CLASS(TUndoRedoCollection)
 public:

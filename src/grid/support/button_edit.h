@@ -96,7 +96,9 @@ protected:
   void WMChar(TMessage& M) override;
   void CMEnter(TMessage& M) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // Narrows the text's rectangle to leave room for the button (and the unit).
   void SetEditRect();
+  // Pixels kept for a unit beside the text (0: none).
   int FUnitSpace = 0;
 
 private:

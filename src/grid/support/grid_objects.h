@@ -17,7 +17,9 @@ using TIntListChangeEvent = std::function<void(TObject* Sender, int ACol, int AR
 // none) and tells OnChange of most changes, as marked.
 class TIntList : public TObject {
 public:
+  // An empty list of the cell (ACol, ARow).
   TIntList(int ACol, int ARow) : FCol(ACol), FRow(ARow) {}
+  // Items held, and the cell the list belongs to (-1: none).
   int Count() const { return static_cast<int>(FItems.size()); }
   int Col() const { return FCol; }
   int Row() const { return FRow; }
@@ -47,10 +49,13 @@ private:
 // Sort columns: the column index with bit 31 set for a descending sort.
 class TSortIndexList : public TIntList {
 public:
+  // An empty list of no cell.
   TSortIndexList() : TIntList(-1, -1) {}
   static constexpr uint32_t DescendingBit = 0x80000000u;
+  // Appends a sort column with its direction.
   void AddIndex(int ACol, bool Ascending);
   int FindIndex(int ACol) const;  // -1 when the column is not in the list
+  // The column and direction of entry Index.
   int GetSortColumn(int Index) const;
   bool Ascending(int Index) const;
   void ToggleDirection(int ACol);  // fires OnChange; nothing when absent
@@ -58,6 +63,7 @@ public:
 
 // A control the grid places over a cell.
 struct TControlItem {
+  // The cell, and the control (its owner's) placed over it.
   int Col = 0, Row = 0;
   TControl* Control = nullptr;
 };
@@ -65,6 +71,7 @@ struct TControlItem {
 // Owns its entries (not the controls, which belong to their owner).
 class TControlList : public TObject {
 public:
+  // The number of entries, 0 .. Count - 1 for GetControl.
   int Count() const { return static_cast<int>(FItems.size()); }
   // Owned by the list; an Index outside it raises EListError.
   TControlItem* GetControl(int Index) const;
@@ -160,6 +167,7 @@ private:
   TCustomImageList* FImages = nullptr;
 };
 
+// A grid button that clicks, or stays down as a check.
 enum TPlusGridButtonStyle { tasButton, tasCheck };
 
 class TPlusGridButton;
@@ -170,12 +178,14 @@ class TPlusGridButton;
 // and its group index the button's.
 class TPlusGridButtonActionLink : public TActionLink {
 public:
+  // AClient: the button (borrowed).
   explicit TPlusGridButtonActionLink(TPlusGridButton* AClient);
   bool IsCaptionLinked() const override;
   bool IsCheckedLinked() const override;
   bool IsEnabledLinked() const override;
   bool IsHintLinked() const override;
   bool IsVisibleLinked() const override;
+  // Whether the button's group index still follows the action's.
   virtual bool IsGroupIndexLinked() const;
   void SetCaption(const std::string& v) override;
   void SetChecked(bool v) override;

@@ -16,6 +16,8 @@
 
 // ---- Cell text kinds and wide text
 
+// What kind of text a cell holds: plain, HTML markup, RTF, a formula ("=..."),
+// or wide text encoded for the cell.
 enum TCellTextKind { ckPlain = 0, ckHTML = 1, ckRTF = 2, ckFormula = 3, ckUnicode = 5 };
 
 // Which kind of cell text Text is, by its first characters; markup counts as
@@ -127,6 +129,7 @@ char LowerCaseASCII(char Ch);
 // wildcards "*" and "?", escape "\", negation "!", joined left to right by
 // "&" (and) and "|", ";", "^" (or).
 
+// Whether Value meets Condition.
 bool MatchCondition(const std::string& Condition, const std::string& Value, bool CaseSensitive);
 // One part of a condition (no "&" or "|"), as a wildcard pattern.
 bool MatchConditionPart(const std::string& Condition, const std::string& Value, bool CaseSensitive);

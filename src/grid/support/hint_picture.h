@@ -18,13 +18,16 @@ constexpr int GpOk = 0, GpInvalidParameter = 2, GpUnknownImageFormat = 13;
 // The last status of a call that failed (0 while all went well).
 class TGdiplusBase : public TObject {
 public:
+  // The status of the last call that failed.
   int GetLastStatus() const { return FLastStatus; }
 
 protected:
+  // Notes a failed status; returns status.
   int SetStatus(int status) {
     if (status != GpOk) FLastStatus = status;
     return status;
   }
+  // The last failed status (GpOk: none).
   int FLastStatus = GpOk;
 };
 
@@ -32,6 +35,7 @@ protected:
 // 0 and draws nothing.
 class TGPImage : public TGdiplusBase {
 public:
+  // Decodes Bytes (the colour-management flag is ignored); its size in pixels.
   explicit TGPImage(const std::vector<uint8_t>& Bytes, bool UseEmbeddedColorManagement = false);
   int ImageWidth() const;
   int ImageHeight() const;
@@ -47,7 +51,9 @@ private:
 // Draws images onto a borrowed canvas; coordinates in pixels.
 class TGPGraphics : public TGdiplusBase {
 public:
+  // Canvas must outlive the object.
   explicit TGPGraphics(TCanvas* Canvas) : FCanvas(Canvas) {}
+  // Stretches Image into the rectangle; GpInvalidParameter without an image or canvas.
   int DrawImage(TGPImage* Image, double X, double Y, double Width, double Height);
 
 private:

@@ -16,6 +16,7 @@
 // See the top of this file; the bytes and the decoded bitmap are owned.
 class THTMLPicture : public TGraphic {
 public:
+  // Empty, frame 1.
   THTMLPicture();
   ~THTMLPicture() override;
   std::string ClassName() const override { return "THTMLPicture"; }
@@ -48,6 +49,7 @@ public:
   void LoadFromLocation(const std::string& Source);
   void LoadFromResource(const std::string& Name);
 
+  // The bytes loaded; whether Draw stretches (setting it tells the users: Changed).
   const std::vector<uint8_t>& Data() const { return FData; }
   bool Stretch() const { return FStretch; }
   void SetStretch(bool v);
@@ -70,6 +72,8 @@ public:
   bool DownloadBusy() const { return FBusy; }
   TBitmap* Decoded() const { return FDecoded.get(); }
 
+  // Fired after the frame shown changed; the download events are kept for the
+  // form's streaming and never fired (nothing is downloaded).
   TNotifyEvent OnFrameChange;
   TNotifyEvent OnDownLoadProgress, OnDownLoadCancel, OnDownLoadComplete, OnDownLoadError;
 

@@ -22,16 +22,19 @@ class TPictureContainer;
 // A "<CONTROL ...>" tag's attributes.
 struct THTMLControlTag {
   std::string Type;  // upper-cased
+  // Its ID, PROP and WIDTH attributes as written.
   std::string ID, Prop, Width;
   std::string Value;  // entities decoded
 };
 
+// A control's value as an attribute writes it (& " ' < > as entities), and back.
 std::string EscapeControlValue(const std::string& Value);
 std::string UnescapeControlValue(const std::string& Value);
 // The value of NAME= in a tag (name without regard to case, its first
 // occurrence), between the quote that follows and the next one of the same
 // kind; empty when missing.
 std::string TagAttribute(const std::string& Tag, const std::string& Name);
+// The attributes of one "<CONTROL ...>" tag.
 THTMLControlTag ParseControlTag(const std::string& Tag);
 // The markup holds a "<CONTROL" tag.
 bool HasHTMLControl(const std::string& Text);
@@ -45,6 +48,7 @@ std::string GetHTMLControlProp(const std::string& Text, const std::string& ID);
 bool SetHTMLControlValue(std::string& Text, const std::string& ID, const std::string& NewValue);
 // One "*" per character.
 std::string PasswordMask(const std::string& Text);
+// The text without tags; HTMLToPlainText first turns <BR> and <HR> into line breaks.
 std::string HTMLToPlainText(const std::string& Text);
 std::string StripHTMLTags(const std::string& Text);
 // Wraps every occurrence of the search text in <Tag> and </Tag>; the search
@@ -58,12 +62,15 @@ int PlainToHTMLIndex(const std::string& Text, int N);
 
 // ---- Markup helpers
 
+// The colour of a lower-case colour name ("clred", "clbtnface" ...); 0 (black) when unknown.
 TColor HTMLColorByName(const std::string& LowerName);
 TColor HTMLHexColor(const std::string& Text);  // "#RRGGBB"
+// Two hexadecimal digits as a number (a digit that is none counts 0; fewer than two: 0).
 int HexPairValue(const std::string& Two);
 // The whole number the text starts with ("$", "0x" or "x" for hexadecimal);
 // at a character that is no digit, the digits so far without their sign.
 int StrToIntPartial(const std::string& Text);
+// Replaces the first Pattern, letter case ignored; false when there is none.
 bool ReplaceFirstNoCase(std::string& Text, const std::string& Pattern, const std::string& Replacement);
 // Named entities of the whole text, one pass ("&amp;", "&lt;", "&gt;" and
 // "&nbsp;" are left for the runs); "<#" loses its brackets; line feeds go,
@@ -92,6 +99,8 @@ bool DrawHTMLText(TCanvas* Canvas, const std::string& Text, const TRect& Rect, T
 
 // The same with the results in one record, for callers that take few options.
 struct THTMLDrawOptions {
+  // The arguments of DrawHTMLText by name (the images and caches borrowed);
+  // X, Y the point to hit-test (-1: none).
   TCustomImageList* Images = nullptr;
   int X = -1, Y = -1;
   int FocusLink = -1, HoverLink = 0, ShadowOffset = 1;
@@ -107,10 +116,12 @@ struct THTMLDrawOptions {
 // What DrawHTML found: the hit, the anchor and control under the point, and
 // the size of the text (XSize, YSize, pixels).
 struct THTMLDrawResult {
+  // The result and out-arguments of DrawHTMLText by name.
   bool Hit = false;
   std::string AnchorVal, StripVal, FocusAnchor, AnchorTitle;
   int XSize = 0, YSize = 0, HyperLinks = 0, MouseLink = -1;
   TRect HoverRect{}, ControlRect{};
   std::string ControlID, ControlValue, ControlType;
 };
+// DrawHTMLText with the options and results in records.
 THTMLDrawResult DrawHTML(TCanvas* Canvas, const std::string& Text, const TRect& Rect, const THTMLDrawOptions& O);

@@ -12,16 +12,21 @@
 // The settings one bar is drawn with (filled by the grid from its
 // ProgressAppearance for each bar).
 struct TProgressSettings {
+  // Each level's colour and the colour its gradient runs to. One colour: level 0
+  // below Level1Perc percent, 1 below Level2Perc, 2 up to 99, 3 at 100; stacked:
+  // segments of levels 0, 1 and 3 up to the percent.
   TColor Level0Color = clLime, Level0ColorTo = 0xE1FFE1;
   TColor Level1Color = clYellow, Level1ColorTo = 0xCAFFFF;
   TColor Level2Color = 0x53A9FF, Level2ColorTo = 0xA8D3FF;
   TColor Level3Color = clRed, Level3ColorTo = 0xCACAFF;
   int Level1Perc = 70, Level2Perc = 90;
+  // The border, stacked level segments instead of one colour, the percent text.
   TColor BorderColor = clBlack;
   bool ShowBorder = false;
   bool Stacked = false;
   bool ShowPercentage = true;
   const TFont* Font = nullptr;  // nil: the canvas font
+  // A smooth bar or Steps blocks, the glass-like gradient, and the unfilled part's colour.
   bool CompletionSmooth = true;
   bool ShowGradient = true;
   int Steps = 11;

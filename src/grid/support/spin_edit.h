@@ -14,6 +14,8 @@
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/extctrls.h"
 
+// What a spin edit steps (a whole number, a float, a date, a time), which way its
+// arrows point, how its text aligns, and which arrow a timer button draws.
 enum TPsgSpinType { sptNormal, sptFloat, sptDate, sptTime };
 enum TSpinDirection { spVertical, spHorizontal };
 enum TEditAlign { eaLeft, eaRight, eaCenter };

@@ -12,8 +12,10 @@
 #include "platform/gfx/graphics.h"
 #include "platform/ui/application/messages.h"
 
+// An open theme's handle; nil: none.
 using HTHEME = void*;
 
+// The theme library's functions as the grid calls them.
 using TOpenThemeData = HTHEME (*)(HWND Window, const char16_t* ClassList);
 using TCloseThemeData = int (*)(HTHEME Theme);
 using TDrawThemeBackground = int (*)(HTHEME Theme, TCanvas* DC, int PartId, int StateId, const TRect* Rect,
@@ -29,6 +31,7 @@ extern TDrawThemeBackground DrawThemeBackground;
 extern TIsThemeActive IsThemeActive;
 extern TGetCurrentThemeName GetCurrentThemeName;
 
+// Whether the theme functions are bound.
 bool XPVSLoaded();
 // Start-up: loads "UXTHEME.DLL" once and binds the functions by name. Runs
 // at program start; later calls do nothing while the library is bound.

@@ -21,6 +21,7 @@ class TWideStrings;
 // strings converted; objects are not carried over.
 class TAnsiStringsForWideStrings : public TStrings {
 public:
+  // WideStrings owns this view.
   explicit TAnsiStringsForWideStrings(TWideStrings* WideStrings) : FWideStrings(WideStrings) {}
   std::string ClassName() const override { return "TAnsiStringsForWideStrings"; }
   int Count() const override;
@@ -101,6 +102,7 @@ public:
 
 protected:
   void AssignTo(TPersistent* Dest) override;
+  // Called as BeginUpdate and EndUpdate start and end a batch; the base does nothing.
   virtual void SetUpdateState(bool) {}
 
 private:

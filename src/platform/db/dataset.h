@@ -23,6 +23,7 @@
 
 #include "platform/rtl/exceptions.h"
 
+// Raised for every failure of the data layer, with a message naming the file.
 ZV_DECLARE_EXCEPTION(EDatabaseError, Exception)
 
 struct sqlite3;
@@ -32,15 +33,20 @@ class TDatabaseFiles;
 class TDbValue {
 public:
   TDbValue() = default;
+  // A value of each kind; a char pointer must not be nil.
   TDbValue(long long v) : FValue(v) {}
   TDbValue(int v) : FValue(static_cast<long long>(v)) {}
   TDbValue(double v) : FValue(v) {}
   TDbValue(const std::string& v) : FValue(v) {}
   TDbValue(const char* v) : FValue(std::string(v)) {}
+  // Whether the value is null.
   bool IsNull() const { return FValue.index() == 0; }
+  // The value converted: a real rounds to the nearest integer (non-finite: 0), text is
+  // read as a number (0 when it is none), null gives 0 or "".
   long long AsInteger() const;
   double AsFloat() const;
   std::string AsString() const;
+  // The value as held, for a caller that tells the kinds apart.
   const std::variant<std::monostate, long long, double, std::string>& Raw() const { return FValue; }
   bool operator==(const TDbValue&) const = default;
 
@@ -52,10 +58,12 @@ private:
 // (then it is made, with its folder). Another program's lock is not waited for.
 class TDatabase {
 public:
+  // Opens FileName (see above); EDatabaseError when it cannot.
   TDatabase(const std::string& FileName, bool Create);
   ~TDatabase();
   TDatabase(const TDatabase&) = delete;
   TDatabase& operator=(const TDatabase&) = delete;
+  // The path the database was opened by.
   const std::string& FileName() const { return FFileName; }
   // Runs a statement with its ":name" parameters.
   void Execute(const std::string& Sql, const std::map<std::string, TDbValue>& Params = {});
@@ -82,6 +90,7 @@ private:
 // record.
 class TQuery {
 public:
+  // An empty query: set the file and SQL, then Open.
   TQuery();
   ~TQuery();
   // The file the query runs on.
@@ -95,8 +104,11 @@ public:
   // their values from the master's current row.
   void SetMaster(TQuery* Master);
 
+  // Runs the query on its file (a fresh connection each time), first row current;
+  // EDatabaseError on any failure. Close drops the rows and any edit.
   void Open();
   void Close();
+  // Whether the result is held, and its number of rows.
   bool Active() const { return FActive; }
   int RecordCount() const { return static_cast<int>(FRows.size()); }
   // The current row, 0-based; -1 when there is none.
@@ -108,7 +120,9 @@ public:
     if (FRecNo + 1 < RecordCount()) SetRecNo(FRecNo + 1);
     else FEof = true;
   }
+  // True past the last row (Next at the end) or on an empty result.
   bool Eof() const { return FEof || FRows.empty(); }
+  // Column names of the result (the row id left out).
   const std::vector<std::string>& FieldNames() const { return FColumns; }
   // -1 when there is no such field (names ignore case).
   int FieldIndex(const std::string& Name) const;
@@ -152,5 +166,6 @@ private:
 // A table opened by the path of its file: all its rows in the file's order.
 class TTable : public TQuery {
 public:
+  // Sets the file and the query "select * from <TableName>"; Open reads it.
   TTable(const std::string& FileName, const std::string& TableName);
 };

@@ -24,8 +24,10 @@
 #include <memory>
 #include <string>
 
+// The folders and file system of one open database (see above); one per connection.
 class TDatabaseFiles {
 public:
+  // Holds nothing until Hold.
   TDatabaseFiles();
   ~TDatabaseFiles();
   TDatabaseFiles(const TDatabaseFiles&) = delete;

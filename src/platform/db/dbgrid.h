@@ -19,10 +19,14 @@
 // One column of the grid: the field shown, its caption, width in pixels and
 // display format.
 struct TDBGridColumn {
+  // The query's field it shows (names ignore case).
   std::string FieldName;
   std::string Caption;  // empty: the field's name
+  // Width in pixels.
   int Width = 64;
   std::string DisplayFormat;  // FormatFloat pattern for numbers; empty: as stored
+  // A number: shown by DisplayFormat, and typed text read as a number (refused
+  // with a message when it is none).
   bool Numeric = false;
 };
 

@@ -84,6 +84,9 @@ public:
   ~TGraphic() override = default;
   std::string ClassName() const override { return "TGraphic"; }
 
+  // Size in pixels; Empty: nothing to draw.
+  // Transparent pictures leave their transparent colour (or alpha) unpainted.
+  // Modified is set by every change and cleared only by the caller.
   virtual bool Empty() const = 0;
   virtual int Width() const = 0;
   virtual int Height() const = 0;
@@ -118,9 +121,11 @@ public:
   // Draws the graphic stretched into rect (called by TCanvas::Draw and StretchDraw).
   virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
 
-  TNotifyEvent OnChange;
+  TNotifyEvent OnChange;  // after every change of the picture
 
 protected:
+  // Marks the graphic modified and fires OnChange; AssignError raises the
+  // EConvertError Assign documents.
   void Changed();
   [[noreturn]] void AssignError(const TObject* source) const;
 
@@ -129,12 +134,16 @@ private:
   bool FModified = false;
 };
 
+// Bits a pixel as a bitmap stores them (pfDevice: 32, without alpha); with
+// tmAuto the transparent colour is the bottom-left pixel, with tmFixed the
+// one set.
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
 
 // A raster picture; the base of TBitmap and of the PNG, JPEG, GIF and icon pictures.
 class TRasterGraphic : public TGraphic {
 public:
+  // Empty (0 x 0), not transparent.
   TRasterGraphic();
   ~TRasterGraphic() override;
   std::string ClassName() const override { return "TRasterGraphic"; }
@@ -160,6 +169,7 @@ public:
   TTransparentMode TransparentMode() const { return FTransparentMode; }
   void SetTransparentMode(TTransparentMode value);
 
+  // The pixels as the drawing layer holds them (canvas_impl.h); never nil.
   TRasterData* Data() const { return FData.get(); }
 
 protected:
@@ -181,6 +191,7 @@ protected:
 // bits a pixel.
 class TBitmap : public TRasterGraphic {
 public:
+  // Empty, or of the size and format given (white pixels).
   TBitmap();
   TBitmap(int width, int height, TPixelFormat format = pfDevice);
   ~TBitmap() override;
@@ -239,6 +250,7 @@ protected:
 class TJPEGImage : public TRasterGraphic {
 public:
   std::string ClassName() const override { return "TJPEGImage"; }
+  // The JPEG quality the picture is written with (90 unless set).
   int CompressionQuality() const { return FQuality; }
   void SetCompressionQuality(int value) { FQuality = value; }
   void ReadData(TStream& stream) override;
@@ -267,6 +279,7 @@ protected:
 // An icon, drawn with its transparency.
 class TIcon : public TRasterGraphic {
 public:
+  // Transparent from the start.
   TIcon();
   std::string ClassName() const override { return "TIcon"; }
 
@@ -279,12 +292,14 @@ using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
 // Holds any kind of graphic and loads or saves it by file type.
 class TPicture : public TObject {
 public:
+  // Holds no graphic until one is loaded or set.
   TPicture();
   ~TPicture() override;
   TPicture(const TPicture&) = delete;
   TPicture& operator=(const TPicture&) = delete;
   std::string ClassName() const override { return "TPicture"; }
 
+  // The graphic held (owned by the picture), or nil.
   TGraphic* Graphic() const { return FGraphic.get(); }
   // Copies the graphic into a new one of the same class; nil clears.
   void SetGraphic(const TGraphic* value);
@@ -323,7 +338,7 @@ public:
   // the file dialogs: every format known.
   static TFileFilter GraphicFilter();
 
-  TNotifyEvent OnChange;
+  TNotifyEvent OnChange;  // after a graphic is set, loaded or cleared
 
 private:
   void Changed();

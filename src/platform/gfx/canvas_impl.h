@@ -20,10 +20,12 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/gfx/metakinds.h"
 #include "platform/rtl/positions.h"
 
+// A region's pixels, behind TRegion.
 struct TRegionData {
-  QRegion Region;
+  QRegion Region;  // device pixels
 };
 
 // A region row by row over the rows of a device (inclusive pixel
@@ -33,9 +35,11 @@ struct TRegionData {
 // row of several spans needs a look at them.
 class TRegionRows {
 public:
+  // A run of pixels [Left, Right] of one row, and a row's spans.
   struct TSpan {
-    int Left, Right;
+    int Left, Right;  // inclusive
   };
+  // A row: its outer edges and where its spans are in FSpans.
   struct TRow {
     int Left, Right;  // the first span's left, the last one's right (none: 0, -1)
     int First, Last;  // spans [First, Last), left to right, disjoint and not touching
@@ -44,9 +48,11 @@ public:
   // The rows 0 .. height - 1 of the region.
   TRegionRows(const QRegion& region, int height);
 
+  // The rows the region was made over, and whether it has no pixel.
   int Height() const { return FHeight; }
   bool Empty() const { return FRows.empty(); }
   bool Single() const { return FSingle; }  // one rectangle: the bounds say it all
+  // The box of the region's pixels (inclusive; empty: Left() > Right()).
   int Left() const { return FLeft; }
   int Top() const { return FTop; }
   int Right() const { return FRight; }
@@ -69,11 +75,12 @@ private:
 // Format; while a canvas paints, indexed and monochrome pictures are held as
 // RGB32 and converted back when their rows are asked for.
 struct TRasterData {
+  // The pixels, and the format the bitmap keeps them in.
   QImage Img;
   TPixelFormat Format = pfDevice;
   TCanvas* Canvas = nullptr;     // the bitmap's canvas, when it has one
   std::vector<uint8_t> Packed4;  // pf4bit rows as ScanLine hands them out
-  bool Packed4Valid = false;
+  bool Packed4Valid = false;     // Packed4 holds Img's rows as they are now
   // A store of Img's size and format to paint the next picture in, kept when
   // Img was handed over to another bitmap and is shared with it.
   QImage Spare;
@@ -81,6 +88,7 @@ struct TRasterData {
   // is still 0, or the reverse): the pixels come when both are above 0.
   int EmptyW = 0, EmptyH = 0;
 
+  // The QImage format a pixel format is stored in.
   static QImage::Format StorageFormat(TPixelFormat f);
   // Before a canvas paints: a format QPainter and the rasteriser can draw on.
   QImage* PaintImage();
@@ -95,6 +103,9 @@ struct TRasterData {
 
 // One recorded state of a metafile canvas.
 struct TMetaState {
+  // The pen, brush and font as selected (a brush's pattern shared with the
+  // state before while it is the same picture), then the device state as
+  // TCanvasImpl::TState holds it; the clip in device pixels.
   TPenHandle Pen;
   int PenMode = 0;
   TColor BrushColor = clWhite;
@@ -124,44 +135,25 @@ struct TMetaState {
   bool operator==(const TMetaState& o) const;
 };
 
-enum TMetaOp {
-  moLineTo,
-  moRectangle,
-  moEllipse,
-  moRoundRect,
-  moArc,
-  moChord,
-  moPie,
-  moPolyline,
-  moPolygon,
-  moPolyPolygon,
-  moPolyBezier,
-  moFillRect,
-  moFrameRect,
-  moFocusRect,
-  moPixel,
-  moText,
-  moImage,
-  moPatBlt,
-  moGradient,
-  moPath,
-  moAlphaImage
-};
-
+// One drawing call a metafile canvas kept: its kind (written and played by the
+// kind's row, canvas_records.h), its arguments and the state it was drawn in,
+// shared with the records before while it is the same.
 struct TMetaRecord {
-  TMetaOp Op;
-  std::vector<int> A;       // integer arguments
-  std::vector<TPoint> Pts;  // points (logical)
-  std::vector<int> Counts;  // polygon counts; for moPath: per figure count, negative = closed
-  std::string Text;
-  std::shared_ptr<const TMetaState> State;
-  std::shared_ptr<QImage> Image;
-  TPoint Pos;  // pen position before the operation
+  TMetaOp Op;                               // its kind
+  std::vector<int> A;                       // integer arguments
+  std::vector<TPoint> Pts;                  // points (logical)
+  std::vector<int> Counts;                  // polygon counts; for moPath: per figure count, negative = closed
+  std::string Text;                         // a text's UTF-8
+  std::shared_ptr<const TMetaState> State;  // never nil
+  std::shared_ptr<QImage> Image;            // a picture's own copy
+  TPoint Pos;                               // pen position before the operation
 };
 
+// A metafile's contents: the records a canvas kept and its size in
+// pixels, or what a file held.
 struct TMetafileData {
-  std::vector<TMetaRecord> Records;
-  int Width = 0, Height = 0;
+  std::vector<TMetaRecord> Records;  // in the order drawn
+  int Width = 0, Height = 0;         // the picture's size in pixels
   // A metafile read from a file: its bytes (written back as they were) and
   // their drawing as SVG (emfreader.cpp).
   std::shared_ptr<const std::string> Emf;
@@ -176,10 +168,12 @@ void GfxDrawReadMetafile(const TMetafileData& data, TCanvas* canvas, const TRect
 // A font as the canvases measure it: its metrics, and an id that names it in
 // the table of text widths (textcache.cpp). Equal fonts share one face.
 struct TFontFace {
-  uint64_t Id = 0;
+  uint64_t Id = 0;  // one per face, never 0
+  // The font, and its metrics in pixels of the screen.
   QFont Font;
   int Ascent = 0, Descent = 0, Leading = 0;
 };
+// The one face of a font (made once, then shared).
 std::shared_ptr<const TFontFace> GfxFontFace(const QFont& font);
 // The advance of a text in the face's font, measured once and kept.
 int GfxTextWidth(const TFontFace& face, const std::string& text);
@@ -191,9 +185,12 @@ constexpr std::size_t GfxMaxKeptTextBytes = 256;
 // that only moves (drawText places glyphs otherwise when turning or
 // scaling). False when the text is not kept (yet): draw it with drawText.
 struct TTextGlyphs {
+  // The glyphs, placed from the text's top left; the ascent that puts them there.
   QList<QGlyphRun> Runs;
   qreal Ascent = 0;
 };
+// The glyphs of text in face for device: false, with glyphs untouched, while
+// the text is not kept (too long, or not yet).
 bool GfxTextGlyphs(const TFontFace& face, const std::string& text, QPaintDevice* device, Qt::LayoutDirection direction,
                    TTextGlyphs& glyphs);
 // A kept text drawn over one colour, as pixels: drawing its glyphs at
@@ -202,8 +199,8 @@ bool GfxTextGlyphs(const TFontFace& face, const std::string& text, QPaintDevice*
 // Made once per face, text, device resolution, hints and colours (the
 // glyphs come from GfxTextGlyphs); false when the text is not kept so.
 struct TTextPixels {
-  QRect Touch;  // relative to the point the text is drawn at
-  QImage Pixels;
+  QRect Touch;    // relative to the point the text is drawn at
+  QImage Pixels;  // the pixels of Touch
 };
 // Background is asked, with Touch, for the one colour under it there (false:
 // not one colour; nothing is then made).
@@ -216,17 +213,23 @@ bool GfxTextPixels(const TFontFace& face, const std::string& text, const TTextGl
 struct TNoFigure {};
 inline constexpr TNoFigure NoFigure{};
 
+// The pen, brush and font SaveDC keeps, given back by RestoreDC.
 struct TSavedDC {
+  // Copies, selected again by RestoreDC.
   TPen Pen;
   TBrush Brush;
   TFont Font;
 };
 
+// The insides of a TCanvas: its target, the device state, the open path and
+// the pen, brush and font as realised for Qt. Drawing calls reach it through
+// Route (one per call) and FigureOr.
 struct TCanvasImpl {
+  // Bound to nothing; the painter it opened is ended on destruction.
   explicit TCanvasImpl(TCanvas* owner);
   ~TCanvasImpl();
 
-  TCanvas* Owner;
+  TCanvas* Owner;  // the canvas whose insides these are
   // ---- Target ----
   TCanvasKind Kind = ckNone;
   QImage* ExtImage = nullptr;      // an image owned by someone else
@@ -237,7 +240,7 @@ struct TCanvasImpl {
   int Dpi = ScreenPixelsPerInch;
   int RecWidth = 0, RecHeight = 0;
 
-  std::unique_ptr<QPainter> OwnPainter;
+  std::unique_ptr<QPainter> OwnPainter;  // the painter Painter() opened on the target
   // Called whenever a caller's image (a window's surface) is reached for
   // drawing or reading: the window then shows its surface again.
   std::function<void()> OnSurfaceUse;
@@ -245,6 +248,8 @@ struct TCanvasImpl {
 
   // ---- Device state ----
   struct TState {
+    // The state the device calls set (Set...) and SaveDC keeps; the clip in
+    // device pixels, the pen position in logical units.
     TColor BkColor = clWhite;
     int BkMode = OPAQUE;
     TColor TextColor = clBlack;
@@ -257,18 +262,20 @@ struct TCanvasImpl {
     TPoint WinOrg, VpOrg;
     TSize WinExt{1, 1}, VpExt{1, 1};
     bool HasClip = false;
-    QRegion Clip;  // device pixels
-    TPoint BrushOrg;
-    TPoint Pos;  // logical
-    std::optional<TColor> DCBrushColor;
+    QRegion Clip;                        // device pixels
+    TPoint BrushOrg;                     // where hatches and patterns start, device pixels
+    TPoint Pos;                          // logical
+    std::optional<TColor> DCBrushColor;  // SetDCBrushColor's colour until the brush changes
   } S;
+  // One SaveDC: the state and the pen, brush and font selected then.
   struct TSaved {
     TState State;
-    std::unique_ptr<TSavedDC> Objects;
+    std::unique_ptr<TSavedDC> Objects;  // never nil once saved
   };
-  std::vector<TSaved> SaveStack;
-  QTransform Outer;  // extra placement (metafile replay)
-  QTransform Xf;     // logical -> device
+  std::vector<TSaved> SaveStack;  // SaveDC's states, the last one on top
+  QTransform Outer;               // extra placement (metafile replay)
+  QTransform Xf;                  // logical -> device
+  // What Xf does, for the short ways: nothing, or only a move.
   bool XfIdentity = true;
   bool XfTranslateOnly = true;
 
@@ -280,6 +287,9 @@ struct TCanvasImpl {
   // ---- Realised objects ----
   bool PenValid = false, BrushValid = false, FontValid = false, PainterStateValid = false;
   struct TRealPen {
+    // The pen as drawn: none (psClear), one device pixel (Cosmetic) or wide; its
+    // colour as pixels and as the device's colour reference; a cosmetic pen's
+    // style as runs of pixels; Qt's pen for the wide ones, Width in device pixels.
     bool Null = true;
     bool Cosmetic = true;  // one device pixel
     bool InsideFrame = false;
@@ -290,15 +300,18 @@ struct TCanvasImpl {
     double Width = 1;
   } RP;
   struct TRealBrush {
+    // The brush as drawn: none (bsClear), one solid colour (Ref) filled
+    // directly, or Qt's brush for hatches and patterns.
     bool Null = false;
     bool Solid = true;
     TColorRef Ref = 0xFFFFFF;
     QBrush QtBrush;
   } RB;
-  QFont QtFont;
+  QFont QtFont;                           // the font as Qt draws it, made by RealizeFont
   std::shared_ptr<const TFontFace> Face;  // of QtFont
   // What QtFont was made from.
   struct TFontRequest {
+    // The font's fields and the character extra that QtFont was made from.
     std::string Name;
     int Height = 0;
     TFontStyles Style;
@@ -374,9 +387,8 @@ struct TCanvasImpl {
   bool StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF origin, QRgb colour,
                      const QRect* clipRect);
 
-  // Recording.
-  void Record(TMetaOp op, std::vector<int> a, std::vector<TPoint> pts = {}, std::vector<int> counts = {},
-              std::string text = {}, std::shared_ptr<QImage> image = {});
+  // Recording (the records are written by the rows of their kinds alone:
+  // canvas_records.h).
   std::shared_ptr<const TMetaState> LastState;
   std::shared_ptr<const TMetaState> Snapshot();
   void ApplyMetaState(const TMetaState& st);
@@ -394,8 +406,18 @@ struct TCanvasImpl {
 
   void Begin();  // fires OnChanging
   void End();    // fires OnChange
+
+private:
+  // Keeps a record of the call with the state it is drawn in (on a recording
+  // canvas; nothing otherwise).
+  void Record(TMetaOp op, std::vector<int> a, std::vector<TPoint> pts = {}, std::vector<int> counts = {},
+              std::string text = {}, std::shared_ptr<QImage> image = {});
+  template <TMetaOp>
+  friend struct TMetaKind;
 };
 
+// A figure the path takes is never recorded or drawn; TNoFigure skips the
+// path's test at compile time.
 template <class Figure, class Rec, class Draw>
 auto TCanvasImpl::Route(Figure&& figure, Rec&& record, Draw&& draw) {
   if constexpr (!std::is_same_v<std::decay_t<Figure>, TNoFigure>) {
@@ -413,6 +435,7 @@ auto TCanvasImpl::Route(Figure&& figure, Rec&& record, Draw&& draw) {
   }
 }
 
+// Its parts route themselves: nothing here fires Begin or End.
 template <class Figure, class Otherwise>
 void TCanvasImpl::FigureOr(Figure&& figure, Otherwise&& otherwise) {
   if (PathOpen) figure();
@@ -424,6 +447,8 @@ void TCanvasImpl::FigureOr(Figure&& figure, Otherwise&& otherwise) {
 // pixel.
 class TPixelClip {
 public:
+  // The pixels of img the canvas may paint now (its clip and the image's edges).
+  // Whether a device pixel may be painted.
   TPixelClip(const TCanvasImpl& canvas, const QImage* img);
   bool Visible(int x, int y) const {
     if (x < FLeft || x > FRight || y < FTop || y > FBottom) return false;

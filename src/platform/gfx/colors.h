@@ -11,13 +11,17 @@
 using TColor = int32_t;
 using TColorRef = uint32_t;  // a plain $00BBGGRR value
 
+// The mark of a system colour: clSystemColor | COLOR_ index.
 constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
 
+// The named colours, $00BBGGRR.
 constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080, clNavy = 0x800000,
                  clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF,
                  clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
                  clLtGray = 0xC0C0C0, clDkGray = 0x808080, clWhite = 0xFFFFFF, clMoneyGreen = 0xC0DCC0,
                  clSkyBlue = 0xF0CAA6, clCream = 0xF0FBFF, clMedGray = 0xA4A0A0;
+// No colour (transparent where a colour may be left out), and the control's or
+// object's own default colour: neither is an RGB value.
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
@@ -31,6 +35,7 @@ constexpr int COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2
               COLOR_GRADIENTACTIVECAPTION = 27, COLOR_GRADIENTINACTIVECAPTION = 28, COLOR_MENUHILIGHT = 29,
               COLOR_MENUBAR = 30;
 
+// The system colours, resolved by ColorToRGB to fixed values.
 constexpr TColor clScrollBar = clSystemColor | COLOR_SCROLLBAR, clBackground = clSystemColor | COLOR_BACKGROUND,
                  clActiveCaption = clSystemColor | COLOR_ACTIVECAPTION,
                  clInactiveCaption = clSystemColor | COLOR_INACTIVECAPTION, clMenu = clSystemColor | COLOR_MENU,
@@ -50,6 +55,8 @@ constexpr TColor clScrollBar = clSystemColor | COLOR_SCROLLBAR, clBackground = c
                  clGradientInactiveCaption = clSystemColor | COLOR_GRADIENTINACTIVECAPTION,
                  clMenuHighlight = clSystemColor | COLOR_MENUHILIGHT, clMenuBar = clSystemColor | COLOR_MENUBAR;
 
+// A plain colour from its channels (each 0 .. 255, higher bits dropped), and
+// its channels back.
 constexpr TColorRef RGB(int r, int g, int b) {
   return static_cast<TColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }

@@ -7,6 +7,7 @@
 
 // A point in pixels (device or client, as the caller says).
 struct TPoint {
+  // x grows to the right, y downwards.
   int X = 0;
   int Y = 0;
   constexpr bool operator==(const TPoint&) const = default;
@@ -14,6 +15,7 @@ struct TPoint {
 
 // A width (cx) and a height (cy) in pixels.
 struct TSize {
+  // May be negative where a size is a difference of points.
   int cx = 0;
   int cy = 0;
   constexpr bool operator==(const TSize&) const = default;
@@ -21,11 +23,15 @@ struct TSize {
 
 // Half-open: Right and Bottom lie one past the last pixel.
 struct TRect {
+  // The edges; a rectangle whose Right or Bottom is not past its Left or Top is
+  // empty, its Width or Height then 0 or negative.
   int Left = 0;
   int Top = 0;
   int Right = 0;
   int Bottom = 0;
 
+  // Sizes and corners as stored (nothing put in order); Contains leaves the right
+  // and bottom edges out.
   constexpr int Width() const { return Right - Left; }
   constexpr int Height() const { return Bottom - Top; }
   constexpr TPoint TopLeft() const { return {Left, Top}; }
@@ -35,11 +41,14 @@ struct TRect {
   constexpr bool operator==(const TRect&) const = default;
 };
 
+// Makers: Rect from its edges, Bounds from its top left and its size.
 constexpr TPoint Point(int x, int y) { return {x, y}; }
 constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
 constexpr TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 constexpr TSize Size(int cx, int cy) { return {cx, cy}; }
 
+// In place: Offset moves by (dx, dy); Inflate moves each edge out by dx, dy
+// (negative: in).
 inline bool PtInRect(const TRect& r, TPoint p) { return r.Contains(p); }
 inline void OffsetRect(TRect& r, int dx, int dy) {
   r.Left += dx;
@@ -62,6 +71,7 @@ inline bool IntersectRect(TRect& dst, const TRect& a, const TRect& b) {
   }
   return true;
 }
+// The box of both; an empty one counts for nothing.
 inline bool UnionRect(TRect& dst, const TRect& a, const TRect& b) {
   if (a.IsEmpty()) dst = b;
   else if (b.IsEmpty()) dst = a;

@@ -8,7 +8,7 @@ class TFont;
 
 // The outline of one glyph, for drawing text as polygons.
 struct TGlyphOutline {
-  struct TPt {
+  struct TPt {  // a point of a contour, em units
     double X = 0;
     double Y = 0;
   };

@@ -112,9 +112,11 @@ template <typename E>
 class TGfxSet {
 public:
   constexpr TGfxSet() = default;
+  // The set of the values listed.
   constexpr TGfxSet(std::initializer_list<E> items) {
     for (E e : items) FBits |= 1u << static_cast<unsigned>(e);
   }
+  // Membership, and adding or removing one value (these return the set, to chain).
   constexpr bool Contains(E e) const { return (FBits >> static_cast<unsigned>(e)) & 1u; }
   constexpr TGfxSet& Include(E e) {
     FBits |= 1u << static_cast<unsigned>(e);
@@ -124,6 +126,7 @@ public:
     FBits &= ~(1u << static_cast<unsigned>(e));
     return *this;
   }
+  // The values as bits (bit n: value n), for storing a set and making it again.
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint32_t Bits() const { return FBits; }
   static constexpr TGfxSet FromBits(uint32_t bits) {
@@ -149,11 +152,17 @@ public:
   TNotifyEvent OnChange;
 
 protected:
+  // Fires OnChange; raises AssignError's EConvertError for a source of another class.
   void Changed();
   [[noreturn]] void AssignError(const TGraphicsObject* source) const;
 };
 
+// How a pen draws its line: dashes and dots are device pixels for one-pixel
+// pens; psClear draws nothing; psInsideFrame keeps a wide pen inside a shape's
+// box.
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
+// How a pen's colour combines with the pixels under it, as the R2_ codes
+// (PenModeToROP2): pmCopy paints, pmXor and pmNotXor drawn twice restore.
 enum TPenMode {
   pmBlack,
   pmWhite,
@@ -177,9 +186,9 @@ int PenModeToROP2(TPenMode mode);
 
 // A logical brush as ExtCreatePen takes it.
 struct TLogBrush {
-  unsigned lbStyle = BS_SOLID;
-  TColor lbColor = clBlack;
-  unsigned lbHatch = 0;
+  unsigned lbStyle = BS_SOLID;  // BS_NULL: the pen draws nothing
+  TColor lbColor = clBlack;     // the pen's colour
+  unsigned lbHatch = 0;         // unused by pens; kept for the device's layout
 };
 
 // A pen as the device knows it; Canvas->Pen()->SetHandle(ExtCreatePen(...))
@@ -192,6 +201,9 @@ struct TPenHandle {
   std::vector<uint32_t> UserStyle;  // dash and gap lengths of PS_USERSTYLE
   bool operator==(const TPenHandle&) const = default;
 };
+// A cosmetic (width 0 or 1) or geometric pen from a PS_ style; ExtCreatePen
+// takes the type, end cap and join in style too, and the dash and gap lengths
+// of PS_USERSTYLE.
 TPenHandle CreatePen(unsigned style, int width, TColor color);
 TPenHandle ExtCreatePen(unsigned style, int width, const TLogBrush& brush, std::vector<uint32_t> userStyle = {});
 
@@ -203,6 +215,7 @@ public:
   std::string ClassName() const override { return "TPen"; }
   void Assign(const TGraphicsObject* source) override;
 
+  // Colour of the line (a system colour is resolved when drawn).
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
   // Width in logical units; 0 and 1 are the one-pixel cosmetic pen.
@@ -228,21 +241,27 @@ private:
   TPenStyle FStyle = psSolid;
   TPenMode FMode = pmCopy;
   bool FGeometric = false;
+  // Caps and joins of a geometric pen (PS_ENDCAP_*, PS_JOIN_*).
   unsigned FEndCap = PS_ENDCAP_ROUND;
   unsigned FJoin = PS_JOIN_ROUND;
   std::vector<uint32_t> FUserStyle;
 };
 
+// A brush's fill: solid, none (bsClear) or one of the device's 8 x 8 hatches
+// (drawn in the brush colour over the background colour while the background
+// mode is OPAQUE).
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 // The fill of shapes: a colour and style (solid, hatch, clear) or a bitmap.
 class TBrush : public TGraphicsObject {
 public:
+  // A solid white brush without a bitmap.
   TBrush();
   ~TBrush() override;
   std::string ClassName() const override { return "TBrush"; }
   void Assign(const TGraphicsObject* source) override;
 
+  // Colour of the fill and of a hatch's lines.
   TColor Color() const { return FColor; }
   // Setting a colour makes a clear brush solid, as the class library does.
   void SetColor(TColor value);
@@ -261,6 +280,9 @@ private:
   std::unique_ptr<TBitmap> FBitmap;
 };
 
+// A font's styles (a set), the pitch it asks for, and how its glyphs are
+// smoothed (only fqAntialiased and the ClearType ones antialias); a charset is
+// one of the *_CHARSET codes.
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TGfxSet<TFontStyle>;
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
@@ -275,12 +297,15 @@ constexpr int ScreenPixelsPerInch = 96;
 // height, in pixels), style, colour and orientation.
 class TFont : public TGraphicsObject {
 public:
+  // MS Sans Serif, height -11 at 96 pixels per inch (8 points), in the window
+  // text colour.
   TFont();
   std::string ClassName() const override { return "TFont"; }
   // Copies name, height, style, colour, charset, pitch, orientation and
   // quality; between different pixels per inch the size in points is kept.
   void Assign(const TGraphicsObject* source) override;
 
+  // The face name as stored and saved; it is drawn with MapFontFamily's family.
   const std::string& Name() const { return FName; }
   void SetName(const std::string& value);
   // Size in points: -MulDiv(Height, 72, PixelsPerInch) (a positive height,
@@ -332,23 +357,28 @@ struct TRegionData;
 // Create*Rgn functions and freed with DeleteObject.
 class TRegion {
 public:
+  // An empty region; copies copy the pixels.
   TRegion();
   TRegion(const TRegion& other);
   TRegion& operator=(const TRegion& other);
   ~TRegion();
 
+  // No pixel; the box of the pixels (empty when none); whether a device pixel
+  // is in it.
   bool IsEmpty() const;
   TRect BoundingBox() const;
   bool Contains(int x, int y) const;
-  std::vector<TRect> Rects() const;  // disjoint rectangles covering the region
-  int Kind() const;                  // NULLREGION, SIMPLEREGION or COMPLEXREGION
-  bool operator==(const TRegion& other) const;
+  std::vector<TRect> Rects() const;             // disjoint rectangles covering the region
+  int Kind() const;                             // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  bool operator==(const TRegion& other) const;  // the same pixels
 
+  // The pixels as the drawing layer holds them (canvas_impl.h).
   TRegionData* Data() const { return FData.get(); }
 
 private:
   std::unique_ptr<TRegionData> FData;
 };
+// A region as the device-level calls pass it: nil where a call allows none.
 using HRGN = TRegion*;
 
 // Device pixels; the caller owns the region and frees it with DeleteObject.
@@ -373,6 +403,7 @@ void DeleteObject(HRGN rgn);
 
 // Font measures in the device's terms (see TCanvas::GetTextMetrics).
 struct TTextMetric {
+  // Pixels of the device; tmWeight 400 is normal, 700 bold.
   int tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0;
   int tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 400;
   bool tmItalic = false, tmUnderlined = false, tmStruckOut = false;
@@ -381,7 +412,7 @@ struct TTextMetric {
 
 // A corner of a gradient rectangle (see TCanvas::GradientFill).
 struct TTriVertex {
-  int x = 0, y = 0;
+  int x = 0, y = 0;                                  // logical coordinates
   uint16_t Red = 0, Green = 0, Blue = 0, Alpha = 0;  // 16-bit channels, as the device takes them
 };
 // Two corners of a gradient rectangle, as indexes into the vertex array.
@@ -391,12 +422,16 @@ struct TGradientRect {
 
 // How AlphaBlend mixes source and destination.
 struct TBlendFunction {
+  // BlendOp and BlendFlags are not read (over is the one operation);
+  // SourceConstantAlpha scales every source pixel (255: opaque).
   uint8_t BlendOp = AC_SRC_OVER;
   uint8_t BlendFlags = 0;
   uint8_t SourceConstantAlpha = 255;
   uint8_t AlphaFormat = 0;  // AC_SRC_ALPHA: use the source's per-pixel alpha too
 };
 
+// The raster operation of CopyRect and Draw: a ternary ROP code (the device's
+// names, SRCCOPY ...).
 using TCopyMode = uint32_t;
 constexpr TCopyMode cmBlackness = BLACKNESS, cmDstInvert = DSTINVERT, cmMergeCopy = MERGECOPY,
                     cmMergePaint = MERGEPAINT, cmNotSrcCopy = NOTSRCCOPY, cmNotSrcErase = NOTSRCERASE,
@@ -404,6 +439,8 @@ constexpr TCopyMode cmBlackness = BLACKNESS, cmDstInvert = DSTINVERT, cmMergeCop
                     cmSrcCopy = SRCCOPY, cmSrcErase = SRCERASE, cmSrcInvert = SRCINVERT, cmSrcPaint = SRCPAINT,
                     cmWhiteness = WHITENESS;
 
+// What a canvas is bound to: nothing, pixels (a bitmap or a window's
+// surface), a printer page, or a metafile's recording.
 enum TCanvasKind { ckNone, ckRaster, ckPrinter, ckMetafile };
 
 // The canvas (see the top of this file); coordinates are the surface's pixels.
@@ -418,6 +455,7 @@ public:
   TCanvas& operator=(const TCanvas&) = delete;
   std::string ClassName() const override { return "TCanvas"; }
 
+  // What the canvas draws on; HandleAllocated: bound to anything.
   TCanvasKind Kind() const;
   bool HandleAllocated() const { return Kind() != ckNone; }
   // Bound to a bitmap's pixels (what the window system calls a memory
@@ -447,6 +485,9 @@ public:
   TNotifyEvent OnChange;
   TNotifyEvent OnChanging;
 
+  // Shapes in the pen (outline) and brush (fill), logical coordinates; each
+  // leaves its right and bottom edges unpainted, and LineTo its end point (see
+  // the top of this file). MoveTo and LineTo move the pen position.
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
   void Rectangle(int x1, int y1, int x2, int y2);
@@ -582,6 +623,7 @@ public:
   bool AlphaBlend(int x, int y, int width, int height, TCanvas* source, int sx, int sy, int sw, int sh,
                   TBlendFunction blend);
 
+  // The canvas's insides, for the drawing layer's own files (canvas_impl.h).
   TCanvasImpl* Impl() const { return FImpl.get(); }
 
 private:

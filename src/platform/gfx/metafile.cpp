@@ -406,7 +406,7 @@ private:
       }
       case moImage:
       case moAlphaImage: Picture(*r.Image, a[0], a[1], a[2], a[3], static_cast<uint32_t>(a[4])); break;
-      case moPatBlt: break;
+      case moKinds: break;
       case moGradient: {
         QRect b;
         QImage img = RenderGradient(r, b);
@@ -616,7 +616,7 @@ private:
       }
       case moImage:
       case moAlphaImage: Picture(*r.Image, a[0], a[1], a[2], a[3], static_cast<uint32_t>(a[4])); break;
-      case moPatBlt: break;
+      case moKinds: break;
       case moGradient: {
         QRect b;
         QImage img = RenderGradient(r, b);

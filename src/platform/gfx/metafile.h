@@ -16,6 +16,7 @@ struct TMetafileData;
 // A metafile (see the top of this file); it owns the recording.
 class TMetafile : public TGraphic {
 public:
+  // Empty (no records, size 0 x 0), written as EMF.
   TMetafile();
   ~TMetafile() override;
   std::string ClassName() const override { return "TMetafile"; }
@@ -35,7 +36,7 @@ public:
   void SetEnhanced(bool value) { FEnhanced = value; }
 
   void Assign(const TGraphic* source) override;
-  void Clear();
+  void Clear();  // no records, no file bytes, size 0 x 0
   // Reads an enhanced metafile (drawn through its SVG conversion; written
   // back as the bytes it was read from). Anything else, old-format files
   // included, raises EInvalidGraphic and leaves the metafile as it was.

@@ -13,9 +13,11 @@
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/exceptions.h"
 
+// Raised by an operation the printer cannot do now (no printer, printing, not
+// printing), with the reason.
 ZV_DECLARE_EXCEPTION(EPrinter, Exception)
 
-enum TPrinterOrientation { poPortrait, poLandscape };
+enum TPrinterOrientation { poPortrait, poLandscape };  // the page as it is printed
 
 struct TPrinterImpl;
 
@@ -23,6 +25,8 @@ struct TPrinterImpl;
 // gives.
 class TPrinter : public TObject {
 public:
+  // The default printer, portrait, one copy; its canvas draws nothing until a
+  // document begins.
   TPrinter();
   ~TPrinter() override;
   TPrinter(const TPrinter&) = delete;
@@ -36,6 +40,8 @@ public:
   std::string PrinterName() const;
   bool PrintsToPdf() const;
 
+  // Orientation raises EPrinter while printing or with no printer; Copies are at
+  // least 1; Title names the document (and the PDF file printed to).
   TPrinterOrientation Orientation() const;
   void SetOrientation(TPrinterOrientation value);
   int Copies() const;

@@ -30,8 +30,8 @@ using TNativeEventGate = bool (*)(const QByteArray& type, void* message);
 // The window layer installs both.
 void SetInputGates(TKeyEventGate keys, TNativeEventGate native);
 
-QColor GfxToQColor(TColor color);  // system colours resolved; clNone is transparent
-TColor GfxFromQColor(const QColor& color);
+QColor GfxToQColor(TColor color);           // system colours resolved; clNone is transparent
+TColor GfxFromQColor(const QColor& color);  // its RGB, alpha dropped
 // The Qt font a TFont draws with at its pixel height (the family mapped, no
 // antialiasing unless the font's quality asks for it).
 QFont GfxMakeQFont(const TFont& font);

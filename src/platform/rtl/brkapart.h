@@ -20,6 +20,7 @@ class TBrkApart {
 public:
   TBrkApart() = default;
 
+  // The separator fields are split at (" " by default).
   const std::string& Separator() const { return FSeparator; }
   // Replaces the separator (any length; matched as a whole string).
   void SetSeparator(const std::string& separator) { FSeparator = separator; }
@@ -42,6 +43,7 @@ private:
   std::vector<std::string> FFields;
 };
 
+// The smaller and the larger of two values (MaxReal gives a when they are equal).
 double MinReal(double a, double b);
 double MaxReal(double a, double b);
 // -1, 0 or 1 by the sign of x.
@@ -81,6 +83,7 @@ inline std::string_view TrimView(std::string_view text) {
   while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
   return text.substr(b, e - b);
 }
+// TextToInt on a view.
 int ViewToInt(std::string_view text);
 
 namespace zv_numbers {
@@ -121,6 +124,7 @@ bool GeneralToDouble(std::string_view s, double& value, bool acceptComma);
 
 }  // namespace zv_numbers
 
+// TryTextToDouble on a view.
 inline bool TryViewToDouble(std::string_view text, double& value, bool acceptComma = true) {
   value = 0;
   const std::string_view s = TrimView(text);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+// Windows-1252 bytes as UTF-8 (every byte maps to a character).
 std::string Cp1252ToUtf8(const std::string& s);
 // False when the text holds a character outside Windows-1252 (out then holds
 // the characters before it).

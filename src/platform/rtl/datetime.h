@@ -14,6 +14,7 @@
 
 #include "platform/rtl/formatsettings.h"
 
+// Days since 1899-12-30 (the fraction the time of day), as the class library counts.
 using TDateTime = double;
 
 // Days from 0001-01-01 to the origin 1899-12-30.
@@ -26,6 +27,7 @@ constexpr int HoursPerDay = 24;
 // Days per month, indexed [IsLeapYear][month - 1].
 extern const std::array<std::array<int, 12>, 2> MonthDays;
 
+// Whether year is a leap year of the Gregorian calendar.
 bool IsLeapYear(int year);
 // Days in the month (28..31); 0 for a month outside 1..12.
 int DaysInAMonth(int year, int month);
@@ -85,17 +87,19 @@ std::string FormatDateTime(const std::string& format, TDateTime dateTime, const 
 // timeInC (FormatDateTime leaves it out for midnight).
 enum TDateTimeFormatItem { dfText, dfYear, dfMonth, dfDay, dfDayName, dfHour, dfMinute, dfSecond, dfMSec, dfAmPm };
 struct TDateTimeFormatPart {
-  TDateTimeFormatItem Item = dfText;
-  int Count = 0;        // dfDayName: 3 short, 4 long
-  bool Hour12 = false;  // dfHour: on the 12-hour clock
-  std::string Text;     // dfText: the text; dfAmPm: the marker as written (am/pm, a/p or ampm)
+  TDateTimeFormatItem Item = dfText;  // what the part is
+  int Count = 0;                      // dfDayName: 3 short, 4 long
+  bool Hour12 = false;                // dfHour: on the 12-hour clock
+  std::string Text;                   // dfText: the text; dfAmPm: the marker as written (am/pm, a/p or ampm)
 };
+// The parts of format, in order.
 std::vector<TDateTimeFormatPart> SplitDateTimeFormat(const std::string& format, const TFormatSettings& settings,
                                                      bool timeInC = true);
 
 std::string DateToStr(TDateTime date);          // ShortDateFormat
 std::string TimeToStr(TDateTime time);          // LongTimeFormat
 std::string DateTimeToStr(TDateTime dateTime);  // "c"
+// The same with the settings given.
 std::string DateToStr(TDateTime date, const TFormatSettings& settings);
 std::string TimeToStr(TDateTime time, const TFormatSettings& settings);
 std::string DateTimeToStr(TDateTime dateTime, const TFormatSettings& settings);

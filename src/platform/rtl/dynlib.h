@@ -20,9 +20,11 @@
 #include <cstdint>
 #include <string>
 
+// A loaded library's handle and an entry's address (0: none).
 using HMODULE = void*;
 using FARPROC = void*;
 
+// The error numbers GetLastError gives (the table above says when).
 constexpr unsigned ERROR_SUCCESS = 0;
 constexpr unsigned ERROR_FILE_NOT_FOUND = 2;
 constexpr unsigned ERROR_PATH_NOT_FOUND = 3;
@@ -35,6 +37,7 @@ constexpr unsigned ERROR_MOD_NOT_FOUND = 126;
 constexpr unsigned ERROR_PROC_NOT_FOUND = 127;
 constexpr unsigned ERROR_DLL_INIT_FAILED = 1114;
 constexpr unsigned ERROR_BAD_EXE_FORMAT = 1154;  // "DLL damaged or invalid"
+// The library file or one it needs is missing.
 constexpr unsigned ERROR_DLL_NOT_FOUND = 1157;
 
 // Loads the library (immediate binding, symbols kept local); 0 on failure,

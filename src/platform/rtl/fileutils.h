@@ -13,6 +13,7 @@
 
 #include "platform/rtl/heldfolder.h"
 
+// The path separator, the drive separator (none) and the separator of a list of paths.
 constexpr char PathDelim = '/';
 constexpr char DriveDelim = '\0';  // no drives here
 constexpr char PathSep = ':';
@@ -59,6 +60,8 @@ std::string OtherNameAt(const std::string& fileName);
 // size and times), or that there was none: a save made from what was read
 // replaces that file only while it is unchanged (WriteFileAtomicOver).
 struct TFileVersion {
+  // Whether a file was there; its device and inode, size in bytes, and last
+  // modification and status change times.
   bool Exists = false;
   dev_t Device = 0;
   ino_t Inode = 0;
@@ -145,8 +148,12 @@ void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::
 class TRunFolder {
 public:
   TRunFolder() = default;
+  // Walks folder (empty: the current one) and holds it; a refused walk holds
+  // nothing, and each save then walks and says why.
   explicit TRunFolder(const std::string& folder);
+  // Whether fileName is one name directly in the held folder, named as given.
   bool Holds(const std::string& fileName) const;
+  // The entries above, through the held folder where it holds the file.
   void WriteFileAtomic(const std::string& fileName, const std::string& data, TSaveDurability durability) const;
   void AppendFile(const std::string& fileName, const std::string& text) const;
 
@@ -225,6 +232,7 @@ std::string CreateUniqueFolder(const std::string& prefix);
 // being replaced by a rename. Without effect when the folder cannot be opened.
 class TFolderLock {
 public:
+  // Waits for the lock on fileName's folder.
   explicit TFolderLock(const std::string& fileName);
   ~TFolderLock();
   TFolderLock(const TFolderLock&) = delete;
@@ -266,6 +274,7 @@ bool HasFileExt(const std::string& fileName, const std::string& ext);
 bool SameFileName(const std::string& a, const std::string& b);  // exact: Linux names are case-sensitive
 
 std::string GetCurrentDir();  // with no trailing '/'
+// Changes the process's current folder; false when dir is empty or cannot be entered.
 bool SetCurrentDir(const std::string& dir);
 
 // The plain files (not folders) in folder whose names match the wildcard,

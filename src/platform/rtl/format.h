@@ -16,6 +16,7 @@
 
 // ---- Floating point to text -------------------------------------------------
 
+// The number formats of FloatToStrF (below).
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
 // FloatToStrF(value, format, precision, digits), precision clamped to 1..18:
@@ -59,12 +60,16 @@ std::string FormatFloat(const std::string& pattern, double value, const TFormatS
 
 // ---- Format -------------------------------------------------------------------
 
+// The kinds of Format argument.
 enum TVarType : uint8_t { vtInteger, vtInt64, vtUInt64, vtBoolean, vtChar, vtExtended, vtString, vtPointer };
 
 // One argument of Format. Integers of up to 32 bits are vtInteger, wider ones
 // vtInt64/vtUInt64; every floating type is vtExtended (held as a double);
 // strings are copied.
 struct TVarRec {
+  // int: vtInteger; unsigned, long, long long: vtInt64; the unsigned 64-bit
+  // types: vtUInt64; char: a one-character string; every floating type:
+  // vtExtended; strings copied (a nil char pointer: empty); pointers: vtPointer.
   TVarRec(int v) : VType(vtInteger), VInt(v) {}
   TVarRec(unsigned v) : VType(vtInt64), VInt(static_cast<int64_t>(v)) {}
   TVarRec(long v) : VType(vtInt64), VInt(v) {}
@@ -82,11 +87,14 @@ struct TVarRec {
   TVarRec(const void* v) : VType(vtPointer), VPointer(v) {}
   TVarRec(std::nullptr_t) : VType(vtPointer), VPointer(nullptr) {}
 
+  // Which of the members below holds the value.
   TVarType VType;
+  // The value, by VType.
   union {
     int64_t VInt = 0;  // vtInteger, vtInt64, vtBoolean (0 or 1)
     uint64_t VUInt;    // vtUInt64
     double VFloat;     // vtExtended
+    // vtPointer.
     const void* VPointer;
   };
   std::string VString;  // vtString, vtChar

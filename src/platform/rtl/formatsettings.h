@@ -6,12 +6,18 @@
 #include <array>
 #include <string>
 
+// How numbers and dates are written and read; the defaults are the program's own.
 struct TFormatSettings {
+  // Separators of numbers (the thousands one only where a format asks for it),
+  // of dates and of times.
   char DecimalSeparator = '.';
   char ThousandSeparator = ',';
   char DateSeparator = '/';
   char TimeSeparator = ':';
+  // The currency symbol the chart format editor adds to a pattern (FloatToStrF writes none).
   std::string CurrencyString = "$";
+  // Date and time patterns (d m y h n s as the date formatting reads them),
+  // the AM/PM texts and the names of months (January first) and days (Sunday first).
   std::string ShortDateFormat = "dd/mm/yyyy";
   std::string LongDateFormat = "dddd, d mmmm yyyy";
   std::string ShortTimeFormat = "hh:nn";

@@ -13,16 +13,21 @@
 #include <sys/stat.h>
 #include <utility>
 
+// An open folder descriptor, closed when the object ends: files are then reached relative
+// to it, not by a path someone may change meanwhile.
 class THeldFolder {
 public:
   THeldFolder() = default;
+  // Takes ownership of the open folder descriptor handle; path is for messages.
   THeldFolder(int handle, std::string path) : FHandle(handle), FPath(std::move(path)) {}
+  // Moving hands the descriptor over; the moved-from holds none.
   THeldFolder(THeldFolder&& other) noexcept;
   THeldFolder& operator=(THeldFolder&& other) noexcept;
   THeldFolder(const THeldFolder&) = delete;
   THeldFolder& operator=(const THeldFolder&) = delete;
   ~THeldFolder();
 
+  // Whether a folder is held, and its descriptor (owned: closed with this object).
   bool Held() const { return FHandle >= 0; }
   int Handle() const { return FHandle; }
   // The folder as the walk went ("/" for the root), links resolved: for messages.
@@ -41,8 +46,10 @@ private:
 // Why a walk or a step after it failed, in the words of a message, with the
 // system's error number and the class library's I/O error code.
 struct TFileProblem {
+  // what: the message text; err: errno; code: the I/O error code; missingFolder as below.
   TFileProblem(std::string what, int err = 0, int code = 5, std::string missingFolder = {})
       : What(std::move(what)), Err(err), Code(code), MissingFolder(std::move(missingFolder)) {}
+  // The message text, the errno (0: none), and the I/O error code (5: access denied ...).
   std::string What;
   int Err;
   int Code;
@@ -51,12 +58,15 @@ struct TFileProblem {
 
 // What a walk reached: the folder held and the last name in it.
 struct TReachedName {
+  // The folder the name is in (held while this lives).
   THeldFolder Folder;
   std::string Name;  // empty when the walk reached a folder itself
+  // Whether the name exists; its lstat when it does.
   bool Exists = false;
   struct stat Stat {};  // of the name as it is (a link not followed), when it exists
 };
 
+// How a walk treats a link at the last name of the path.
 enum class TLastName {
   Followed,  // a link there is followed too (saves, appends): what it names is written
   Itself,    // a link there is the file meant (deletes, renames)
@@ -70,6 +80,7 @@ enum class TLastName {
 // itself (a delete, a rename) is still that name.
 class TFollowNoLinks {
 public:
+  // Switches link following off for this thread until the destructor puts it back.
   TFollowNoLinks();
   ~TFollowNoLinks();
   TFollowNoLinks(const TFollowNoLinks&) = delete;

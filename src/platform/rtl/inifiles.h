@@ -27,13 +27,16 @@ class TStrings;
 // that fall back to a default, writes, and the section and key lists.
 class TCustomIniFile {
 public:
+  // Names the file; a descendant reads it.
   explicit TCustomIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
   virtual ~TCustomIniFile() = default;
   TCustomIniFile(const TCustomIniFile&) = delete;
   TCustomIniFile& operator=(const TCustomIniFile&) = delete;
 
+  // The file's path as given.
   const std::string& FileName() const { return FFileName; }
 
+  // A value's text (the default when missing), and writing it.
   virtual std::string ReadString(const std::string& section, const std::string& ident,
                                  const std::string& defaultValue) = 0;
   virtual void WriteString(const std::string& section, const std::string& ident, const std::string& value) = 0;
@@ -58,6 +61,7 @@ public:
   virtual void DeleteKey(const std::string& section, const std::string& ident) = 0;
   virtual void UpdateFile() = 0;
 
+  // Whether the section, or a key of it, is there.
   virtual bool SectionExists(const std::string& section);
   virtual bool ValueExists(const std::string& section, const std::string& ident);
 
@@ -75,6 +79,7 @@ class TIniData;  // the parsed lines of one file
 // destruction).
 class TMemIniFile : public TCustomIniFile {
 public:
+  // Reads fileName (a missing file reads as empty; see Load).
   explicit TMemIniFile(const std::string& fileName);
   ~TMemIniFile() override;
 
@@ -118,6 +123,7 @@ protected:
   void WriteWholeFile();
   static void ReportOnce(const std::string& message);
 
+  // The lines as parsed, and whether they changed since read.
   std::unique_ptr<TIniData> FData;
   bool FModified = false;
   std::string FUnreadable;   // why the file could not be read; empty when it could
@@ -132,6 +138,7 @@ protected:
 // one.
 class TIniFile : public TMemIniFile {
 public:
+  // Reads fileName as TMemIniFile does.
   explicit TIniFile(const std::string& fileName);
   ~TIniFile() override;
 
@@ -146,7 +153,9 @@ protected:
   void AfterChange() override;
 
 private:
+  // One change to make on the file as it is then.
   struct TChange {
+    // Set or delete a key, erase a section, replace the whole text.
     enum TKind { Set, Delete, Erase, Replace } Kind;
     std::string Section, Ident, Value;  // Replace: the whole text in Value
   };

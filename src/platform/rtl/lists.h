@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+// The root of the class library's objects: run-time class names and virtual destruction.
 class TObject {
 public:
   TObject() = default;
@@ -45,6 +46,7 @@ public:
 
   std::string ClassName() const override { return "TList"; }
 
+  // Entries held, nil ones included.
   int Count() const { return static_cast<int>(FList.size()); }
   // Growing fills with nil; shrinking deletes from the end (Notify lnDeleted).
   void SetCount(int newCount);
@@ -59,15 +61,20 @@ public:
 
   int Add(void* item);                 // returns the new item's index
   void Insert(int index, void* item);  // 0..Count
+  // Removes the entry at index (Notify lnDeleted for a non-nil item).
   void Delete(int index);
   int Remove(void* item);     // index it had, -1 when absent
   void* Extract(void* item);  // removes without lnDeleted; nil when absent
+  // Index of the first entry equal to item, -1 when absent; Exchange swaps two entries;
+  // Move takes an entry out and puts it at newIndex (both within 0..Count-1).
   int IndexOf(void* item) const;
   void Exchange(int index1, int index2);
   void Move(int curIndex, int newIndex);
   void* First() const;  // raise EListError on an empty list
+  // The last item (EListError on an empty list).
   void* Last() const;
   void Pack();  // drops nil entries
+  // Grows the capacity ahead of adds when the list is full; returns the list.
   TList* Expand();
   // Quick sort with the given comparison (equal items may change order).
   void Sort(const TListSortCompare& compare);
@@ -91,19 +98,23 @@ private:
 // that the stored pointer is the TObject sub-object that delete expects.
 class TObjectList : public TList {
 public:
+  // ownsObjects: see OwnsObjects.
   explicit TObjectList(bool ownsObjects = true) : FOwnsObjects(ownsObjects) {}
   ~TObjectList() override;
 
   std::string ClassName() const override { return "TObjectList"; }
 
+  // Whether removed items are freed.
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool v) { FOwnsObjects = v; }
 
+  // The item at index (EListError outside 0..Count-1).
   TObject* Items(int index) const { return static_cast<TObject*>(TList::Items(index)); }
   // Replacing an owned item frees the old one.
   void SetItems(int index, TObject* item);
   TObject* operator[](int index) const { return Items(index); }
 
+  // Add, Insert, Remove and IndexOf as TList's, typed: an owned item removed is freed.
   int Add(TObject* item) { return TList::Add(item); }
   void Insert(int index, TObject* item) { TList::Insert(index, item); }
   int Remove(TObject* item) { return TList::Remove(item); }

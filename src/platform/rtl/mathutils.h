@@ -68,6 +68,7 @@ int Max(int a, int b);
 int64_t Max(int64_t a, int64_t b);
 double Max(double a, double b);
 
+// True for a NaN.
 bool IsNan(double x);
 // True for +INF and -INF.
 bool IsInfinite(double x);

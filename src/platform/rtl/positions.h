@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <iterator>
 
+// items[i] for a signed i, which must lie within the container.
 template <class TContainer, std::signed_integral TPosition>
 constexpr decltype(auto) At(TContainer&& items, TPosition i) {
   assert(i >= 0 && static_cast<std::size_t>(i) < std::size(items));

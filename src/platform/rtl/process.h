@@ -23,6 +23,7 @@
 
 using DWORD = uint32_t;
 
+// A wait without limit, the waits' answers, and the exit code of a program still running.
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 258, WAIT_FAILED = 0xFFFFFFFFu;
 constexpr DWORD STILL_ACTIVE = 259;
@@ -44,11 +45,13 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // ResetEvent, an auto-reset one is reset by the wait that sees it.
 class TEvent {
 public:
+  // A manual- or auto-reset event, signalled at once with initialState.
   TEvent(bool manualReset, bool initialState);
   ~TEvent();
   TEvent(const TEvent&) = delete;
   TEvent& operator=(const TEvent&) = delete;
 
+  // Signals the event, and clears it.
   void SetEvent();
   void ResetEvent();
   // WAIT_OBJECT_0 when signalled within timeoutMs (INFINITE: no limit),
@@ -70,11 +73,13 @@ DWORD WaitForMultipleObjects(const std::vector<int>& handles, DWORD timeoutMs);
 // A started program. Copies share it; it is safe to use from several threads.
 class TProcess {
 public:
+  // Takes the child pid and its pidfd (owned: closed with the object).
   TProcess(pid_t pid, int pidfd);
   ~TProcess();
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
 
+  // The program's process id.
   pid_t ProcessId() const { return FPid; }
   // Readable once the program has ended.
   int Handle() const { return FPidFd; }
@@ -95,6 +100,7 @@ using TProcessHandle = std::shared_ptr<TProcess>;
 // The show-window code asked for (SW_ numbering). Window systems here let a
 // program place its own first window, so the code is recorded, not applied.
 struct TStartupInfo {
+  // 1: normal.
   int ShowWindow = 1;
   // A descriptor the program's standard output and error go to; -1: this
   // process's own.

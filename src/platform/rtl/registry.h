@@ -40,6 +40,7 @@
 
 class TStrings;
 
+// A root key; each root is one file of the store.
 using HKEY = uintptr_t;
 constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
 constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
@@ -52,10 +53,12 @@ constexpr unsigned KEY_QUERY_VALUE = 0x0001, KEY_SET_VALUE = 0x0002, KEY_CREATE_
                    KEY_ENUMERATE_SUB_KEYS = 0x0008, KEY_NOTIFY = 0x0010, KEY_READ = 0x20019, KEY_WRITE = 0x20006,
                    KEY_ALL_ACCESS = 0xF003F;
 
+// A value's type: strings, strings to expand, 32-bit integers, binary data.
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
 // A value's type and its size in bytes (a string counts its terminating 0).
 struct TRegDataInfo {
+  // The value's type, and its size in bytes.
   TRegDataType RegData = rdUnknown;
   int DataSize = 0;
 };
@@ -63,9 +66,11 @@ struct TRegDataInfo {
 // Counts of the open key's subkeys and values, and the longest name and data,
 // in characters and bytes.
 struct TRegKeyInfo {
+  // Counts of subkeys and the longest subkey name.
   int NumSubKeys = 0;
   int MaxSubKeyLen = 0;
   int NumValues = 0;
+  // Counts of values and the longest value name and data.
   int MaxValueLen = 0;
   int MaxDataLen = 0;
 };
@@ -75,14 +80,17 @@ struct TRegKeyInfo {
 class TRegistry {
 public:
   TRegistry();  // HKEY_CURRENT_USER, all access
+  // HKEY_CURRENT_USER with the access rights given (KEY_READ: never writes).
   explicit TRegistry(unsigned access);
   virtual ~TRegistry();
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
+  // The root key the paths start from.
   HKEY RootKey() const { return FRootKey; }
   // Closes the open key and changes the root.
   void SetRootKey(HKEY root);
+  // Access rights the keys are opened with; without KEY_SET_VALUE nothing can be changed.
   unsigned Access() const { return FAccess; }
   void SetAccess(unsigned access) { FAccess = access; }
   // The path of the open key below the root, without a leading '\'; empty
@@ -94,6 +102,7 @@ public:
   // with canCreate a missing key is made. False when it does not exist or the
   // root is unknown.
   bool OpenKey(const std::string& key, bool canCreate);
+  // OpenKey without creating, taking no changes through this key.
   bool OpenKeyReadOnly(const std::string& key);
   // Writes pending changes and closes the key.
   void CloseKey();
@@ -102,17 +111,22 @@ public:
   // Removes the key with all its subkeys and values.
   // False for the root, a missing key or a key opened read only.
   bool DeleteKey(const std::string& key);
+  // Whether the key exists (relative to the open key, absolute with a leading '\').
   bool KeyExists(const std::string& key);
   // Copies the key oldName with everything below it to newName (both
   // relative to the open key) and, with deleteOld, removes the old one.
   // Nothing happens when oldName is missing or newName exists.
   void MoveKey(const std::string& oldName, const std::string& newName, bool deleteOld);
 
+  // Whether the open key holds the value.
   bool ValueExists(const std::string& name);
   // False when no key is open, the value is missing or the key is read only.
   bool DeleteValue(const std::string& name);
+  // Renames a value of the open key; nothing when it is missing or newName exists.
   void RenameValue(const std::string& oldName, const std::string& newName);
+  // Whether the open key has subkeys.
   bool HasSubKeys();
+  // Counts and longest names of the open key; false when no key is open.
   bool GetKeyInfo(TRegKeyInfo& info);
   // Subkey names sorted ignoring case; value names in the order first written.
   void GetKeyNames(TStrings& strings);
@@ -120,10 +134,13 @@ public:
   std::vector<std::string> GetKeyNames();
   std::vector<std::string> GetValueNames();
 
+  // The type and size of a value; false when it is missing.
   bool GetDataInfo(const std::string& name, TRegDataInfo& info);
   TRegDataType GetDataType(const std::string& name);  // rdUnknown when missing
   int GetDataSize(const std::string& name);           // -1 when missing; strings count their 0
 
+  // Typed values; reading raises ERegistryException for a missing value (ReadString: "")
+  // or one of another type. WriteExpandString stores a string marked to be expanded.
   std::string ReadString(const std::string& name);
   void WriteString(const std::string& name, const std::string& value);
   void WriteExpandString(const std::string& name, const std::string& value);
@@ -152,6 +169,8 @@ public:
   static void FlushAll();
 
 protected:
+  // Whether the open key takes no changes (opened read only, or no KEY_SET_VALUE access),
+  // and whether it was opened read only.
   bool ReadOnly() const;
   bool IsReadOnlyKey() const { return FOpenReadOnly; }
   // Makes path (below the root) the open key again without any check.
@@ -179,6 +198,7 @@ private:
 // FlushAll still writes at once.
 class TRegistryBatch {
 public:
+  // Opens a batch; batches nest, and only the outermost one writes.
   TRegistryBatch();
   ~TRegistryBatch();
   TRegistryBatch(const TRegistryBatch&) = delete;
@@ -191,8 +211,11 @@ public:
 // are written as text ("1"/"0"), and read from either text or integer values.
 class TRegIniFile : public TRegistry {
 public:
+  // Opens fileName, a key path below HKEY_CURRENT_USER: made when missing where the
+  // access allows KEY_CREATE_SUB_KEY (all access by default), else opened read only.
   explicit TRegIniFile(const std::string& fileName);
   TRegIniFile(const std::string& fileName, unsigned access);
+  // The key given to the constructor.
   const std::string& FileName() const { return FFileName; }
 
   using TRegistry::ReadBool;
@@ -201,6 +224,8 @@ public:
   using TRegistry::WriteBool;
   using TRegistry::WriteInteger;
   using TRegistry::WriteString;
+  // Values of a section; a missing value, or a section that cannot be opened, gives the default.
+  // Writing makes a missing section.
   std::string ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue);
   void WriteString(const std::string& section, const std::string& ident, const std::string& value);
   int ReadInteger(const std::string& section, const std::string& ident, int defaultValue);
@@ -208,11 +233,14 @@ public:
   bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue);
   void WriteBool(const std::string& section, const std::string& ident, bool value);
 
+  // The value names of a section, the sections (subkeys of the file key), a section's
+  // name=value lines, and erasing a section with everything below it.
   void ReadSection(const std::string& section, TStrings& strings);
   void ReadSections(TStrings& strings);
   void ReadSectionValues(const std::string& section, TStrings& strings);
   void EraseSection(const std::string& section);
   using TRegistry::DeleteKey;
+  // Deletes one value of a section.
   void DeleteKey(const std::string& section, const std::string& ident);
 
 private:
@@ -229,9 +257,11 @@ private:
 // either store.
 class TRegistryIniFile : public TCustomIniFile {
 public:
+  // Opens fileName as TRegIniFile does.
   explicit TRegistryIniFile(const std::string& fileName, unsigned access = KEY_ALL_ACCESS);
   ~TRegistryIniFile() override;
 
+  // The store behind it.
   TRegIniFile& RegIniFile() { return FRegIniFile; }
 
   std::string ReadString(const std::string& section, const std::string& ident,

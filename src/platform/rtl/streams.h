@@ -21,12 +21,14 @@
 
 #include "platform/rtl/lists.h"
 
+// Where Seek counts from.
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 // The class library's older names for the same origins.
 constexpr TSeekOrigin soFromBeginning = soBeginning;
 constexpr TSeekOrigin soFromCurrent = soCurrent;
 constexpr TSeekOrigin soFromEnd = soEnd;
 
+// The abstract byte stream: Read, Write and Seek are a stream's own; the rest is built on them.
 class TStream : public TObject {
 public:
   TStream() = default;
@@ -43,6 +45,7 @@ public:
   // Write extends the data); a negative result raises EStreamError.
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
 
+  // The current position (bytes from the start), setting it, and the size in bytes.
   int64_t Position();
   void SetPosition(int64_t pos) { Seek(pos, soBeginning); }
   virtual int64_t Size();
@@ -75,6 +78,7 @@ public:
   std::string ReadShortString();
   std::string ReadString(int64_t length);  // exactly length bytes
 
+  // The typed writers (layouts above); EWriteError when the stream takes fewer bytes.
   void WriteByte(uint8_t v);
   void WriteWord(uint16_t v);
   void WriteSmallInt(int16_t v);
@@ -149,6 +153,7 @@ void SaveBytesToFile(const std::string& fileName, const void* data, int64_t size
 // through SaveBytesToFile (or a SaveToFile) instead.
 class TFileStream : public TStream {
 public:
+  // Opens fileName; mode: fmCreate, or an fmOpen... access with an fmShare... mode.
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
 
@@ -159,6 +164,7 @@ public:
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   void SetSize(int64_t newSize) override;  // EStreamError on failure
 
+  // The name it was opened by, and its file descriptor (owned: closed with the stream).
   const std::string& FileName() const { return FFileName; }
   int Handle() const { return FHandle; }
 
@@ -170,6 +176,7 @@ private:
 // A stream over a string; DataString holds all the bytes written.
 class TStringStream : public TStream {
 public:
+  // Starts over data, at position 0.
   explicit TStringStream(std::string data = std::string()) : FDataString(std::move(data)) {}
 
   std::string ClassName() const override { return "TStringStream"; }
@@ -180,6 +187,7 @@ public:
   int64_t Size() override { return static_cast<int64_t>(FDataString.size()); }
   void SetSize(int64_t newSize) override;
 
+  // Every byte of the stream.
   const std::string& DataString() const { return FDataString; }
 
 private:

@@ -15,6 +15,8 @@
 
 class TStream;
 
+// An ordered list of strings with an object each: the text of lines, delimited text and
+// name=value pairs over what a descendant stores.
 class TStrings : public TObject {
 public:
   TStrings() = default;
@@ -45,6 +47,8 @@ public:
   void SetObjects(int index, TObject* obj) { PutObject(index, obj); }
 
   virtual int Add(const std::string& s);  // returns the index the string got
+  // Adds (or inserts at index) a string with its object (borrowed unless the list owns
+  // its objects); Append is Add without the index.
   virtual int AddObject(const std::string& s, TObject* obj);
   void Append(const std::string& s) { Add(s); }
   virtual void InsertObject(int index, const std::string& s, TObject* obj);
@@ -56,6 +60,8 @@ public:
   virtual void Move(int curIndex, int newIndex);
 
   virtual int IndexOf(const std::string& s) const;  // -1 when absent
+  // The index of the first name=value pair with that name, or of the first entry holding
+  // obj; -1 when absent.
   int IndexOfName(const std::string& name) const;
   int IndexOfObject(TObject* obj) const;
 
@@ -112,6 +118,7 @@ public:
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
 
+  // The strings as a vector.
   std::vector<std::string> ToVector() const;
 
 protected:
@@ -129,15 +136,18 @@ private:
   int FUpdateCount = 0;
 };
 
+// What a sorted list does with an equal string: ignore it, accept it, raise EListError.
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStringList;
 // Compares the strings at two positions of the list: <0, 0 or >0.
 using TStringListSortCompare = std::function<int(TStringList* list, int index1, int index2)>;
 
+// A list of strings with an object each, optionally sorted.
 class TStringList : public TStrings {
 public:
   TStringList() = default;
+  // ownsObjects: see OwnsObjects.
   explicit TStringList(bool ownsObjects) : FOwnsObjects(ownsObjects) {}
   ~TStringList() override;
 
@@ -174,8 +184,10 @@ public:
   // Quick sort that calls compare with the current positions of two strings.
   virtual void CustomSort(const TStringListSortCompare& compare);
 
+  // Whether the list keeps its strings in order (CompareStrings).
   bool Sorted() const { return FSorted; }
   void SetSorted(bool v);  // switching on sorts
+  // What Add does with a string already in a sorted list (see Add).
   TDuplicates Duplicates() const { return FDuplicates; }
   void SetDuplicates(TDuplicates v) { FDuplicates = v; }
   // Default false: strings compare ASCII case-insensitively.
@@ -191,11 +203,14 @@ public:
 
 protected:
   void SetUpdateState(bool updating) override;
+  // Fire OnChange and OnChanging, unless an update is under way.
   virtual void Changed();
   virtual void Changing();
 
 private:
+  // One entry of the list.
   struct TStringItem {
+    // The string and its object (owned only with OwnsObjects).
     std::string FString;
     TObject* FObject = nullptr;
   };

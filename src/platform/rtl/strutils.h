@@ -72,7 +72,9 @@ bool AnsiSameText(const std::string& a, const std::string& b);
 
 // ---- Replacing and quoting -------------------------------------------------
 
+// How StringReplace matches and how often it replaces.
 enum TReplaceFlags : unsigned { rfNone = 0, rfReplaceAll = 1, rfIgnoreCase = 2 };
+// Combines replace flags.
 constexpr TReplaceFlags operator|(TReplaceFlags a, TReplaceFlags b) {
   return static_cast<TReplaceFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
@@ -113,6 +115,7 @@ std::vector<std::string> Utf8Characters(const std::string& s);
 
 // ---- Integers to text ------------------------------------------------------
 
+// Decimal, a minus sign only when negative; never locale-dependent.
 std::string IntToStr(int64_t value);
 std::string UIntToStr(uint64_t value);
 
@@ -131,6 +134,8 @@ std::string IntToHex(T value, int digits) {
 // hexadecimal text up to $FFFFFFFF is read as its 32-bit pattern ($FFFFFFFF is
 // -1). Failures raise EConvertError "'<text>' is not a valid integer value".
 
+// StrToInt raises, StrToIntDef gives def, TryStrToInt answers false (value untouched);
+// the Int64 forms take the 64-bit range.
 int StrToInt(const std::string& s);
 int StrToIntDef(const std::string& s, int def);
 bool TryStrToInt(const std::string& s, int& value);
@@ -146,6 +151,7 @@ bool TryStrToInt64(const std::string& s, int64_t& value);
 // small for a double read as 0. Failures raise EConvertError
 // "'<text>' is not a valid floating point value".
 
+// StrToFloat raises, StrToFloatDef gives def, TryStrToFloat answers false.
 double StrToFloat(const std::string& s);
 double StrToFloat(const std::string& s, const TFormatSettings& settings);
 double StrToFloatDef(const std::string& s, double def);

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+// The machine's memory as GlobalMemoryStatus reads it.
 struct TMemoryStatus {
   uint64_t TotalPhys = 0;      // bytes of physical memory
   uint64_t AvailPhys = 0;      // bytes available without swapping
   uint64_t TotalPageFile = 0;  // physical memory plus swap
-  uint64_t AvailPageFile = 0;
-  unsigned MemoryLoad = 0;  // percent of physical memory in use, 0..100
+  uint64_t AvailPageFile = 0;  // available of that
+  unsigned MemoryLoad = 0;     // percent of physical memory in use, 0..100
 };
 // Read from /proc/meminfo; zeros where it cannot be read.
 TMemoryStatus GlobalMemoryStatus();
@@ -26,6 +27,7 @@ struct TPlatformVersion {
   int Major = 0;        // 6
   int Minor = 0;        // 1
 };
+// The same in parts, with the release's first two numbers.
 TPlatformVersion GetPlatformVersion();
 // The operating-system version query in the class library's terms. Windows
 // families have ids 0 (Win32s), 1 (Windows 95/98) and 2 (NT); this system is
@@ -33,6 +35,8 @@ TPlatformVersion GetPlatformVersion();
 constexpr unsigned VER_PLATFORM_WIN32s = 0, VER_PLATFORM_WIN32_WINDOWS = 1, VER_PLATFORM_WIN32_NT = 2,
                    VER_PLATFORM_POSIX = 0x100;
 struct TOSVersionInfo {
+  // VER_PLATFORM_POSIX here; the release's major and minor numbers and its build
+  // (the third number of the release, 0 when none).
   unsigned PlatformId = 0;
   unsigned MajorVersion = 0;
   unsigned MinorVersion = 0;
@@ -49,8 +53,9 @@ std::string UserName();
 // WorkFolder live in a namespace of their own: the model's program-wide
 // variables of the same names are global.
 namespace zv_sysinfo {
+// The running program's folder, trailing '/'.
 std::string ProgramFolder();
-}
+}  // namespace zv_sysinfo
 // The full name of the running program.
 std::string ProgramFileName();
 // TMPDIR when it is set to a full path, else /tmp; with a trailing '/'.
@@ -73,8 +78,9 @@ std::string UserTempFolder();
 // forked child) never share it. Raises EInOutError when no folder at all
 // can be made.
 namespace zv_sysinfo {
+// The work folder above; EInOutError when none can be made.
 std::string WorkFolder();
-}
+}  // namespace zv_sysinfo
 // Removes the work folder now (it is made again on the next WorkFolder()).
 void RemoveWorkFolder();
 // Whether fileName lies in this process's work folder (false while it has

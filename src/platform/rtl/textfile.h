@@ -32,6 +32,7 @@
 class TTextFile {
 public:
   TTextFile() = default;
+  // Names the file; nothing is opened yet.
   explicit TTextFile(const std::string& fileName) : FFileName(fileName) {}
   ~TTextFile();
   TTextFile(const TTextFile&) = delete;
@@ -62,6 +63,7 @@ public:
   // True at a line end or at the end of the file.
   bool Eoln();
 
+  // Writes text (and a line end); the file must be open for writing.
   void Write(const std::string& text);
   void WriteLn(const std::string& text = std::string());
   // Writes buffered text to the system.
@@ -87,8 +89,10 @@ int InOutErrorCode(int sysErr);
 // name ("it is a named pipe", SpecialFileReason).
 class EFileKind : public EInOutError {
 public:
+  // As EInOutError, with the reason.
   EFileKind(std::string message, int errorCode, int sysError, std::string reason)
       : EInOutError(std::move(message), errorCode, sysError), Reason(std::move(reason)) {}
+  // Why, as above.
   std::string Reason;
 };
 
@@ -135,6 +139,8 @@ void CheckFileSize(const std::string& fileName, std::uint64_t maxSize, const std
 // system's error number in SysError.
 class TReadFile {
 public:
+  // Opens fileName to read; maxSize bytes at most (EFileKind past it), kind naming
+  // the file in that message.
   explicit TReadFile(const std::string& fileName, std::uint64_t maxSize = UINT64_MAX, const std::string& kind = "");
   // A file of the kernel's that the program reads for facts of the system
   // (/proc/meminfo): taken where other readers refuse it, and read to its
@@ -145,6 +151,7 @@ public:
   TReadFile(const TReadFile&) = delete;
   TReadFile& operator=(const TReadFile&) = delete;
 
+  // The name it was opened by, and its descriptor (owned: closed with the object).
   const std::string& FileName() const { return FFileName; }
   int Handle() const { return FHandle; }
   // The size the file had at the open.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+// The text above, Room bytes at most (64 or more); use it as a thread_local.
 template <std::size_t Room>
 class TThreadText {
   static_assert(Room >= 64, "room for a start and an end");
@@ -20,6 +21,7 @@ class TThreadText {
 public:
   constexpr TThreadText() = default;
 
+  // Keeps text, cut as above when longer than Room (never inside a UTF-8 character).
   void Set(std::string_view text) {
     if (text.size() <= Room) {
       std::memcpy(FText, text.data(), text.size());

@@ -69,6 +69,7 @@ struct TTransferConnection;
 // One transfer: opened, read to its end (or abandoned), closed.
 class TTransfer {
 public:
+  // Nothing open yet.
   TTransfer();
   ~TTransfer();
   TTransfer(const TTransfer&) = delete;
@@ -102,6 +103,8 @@ public:
   // Ends the transfer at once; Read gives 0 afterwards.
   void Close();
 
+  // Why the last open or read failed: the text for the user and the transfer
+  // library's code (-1 for a failure of our own).
   std::string ErrorText;
   int ErrorCode = 0;
   // The last failure came after a connection was made (to the server or
@@ -146,6 +149,7 @@ public:
 
   // Given to every transfer of the session.
   TTransferWaitHook OnWait;
+  // Why the session's last call failed, as its transfer said.
   std::string ErrorText;
   int ErrorCode = 0;
 

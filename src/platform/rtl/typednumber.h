@@ -25,22 +25,29 @@
 // unless it is the field's Current number as a window shows it (Current at
 // the typed text's own decimals): a value the user left stands as it is.
 struct TKeptNumber {
+  // The text the file writes for a value; empty when it cannot write it there.
   std::function<std::string(double)> Text;
   std::string File;  // "the input file"
+  // The number the field holds now (NaN: none).
   double Current = std::numeric_limits<double>::quiet_NaN();
 };
 
 // What a field keeps and which values it takes. A limit left infinite is no
 // limit; MinExcluded makes Min itself refused ("above 0").
 struct TNumberRule {
+  // The kinds of number a field keeps.
   enum TKind { nkSingle, nkDouble, nkInteger };
+  // What the field keeps: a single, a double, a 32-bit integer.
   TKind Kind = nkSingle;
+  // Least and greatest value taken (infinite: none).
   double Min = -std::numeric_limits<double>::infinity();
   double Max = std::numeric_limits<double>::infinity();
+  // Refuses Min itself.
   bool MinExcluded = false;
   // The file the field is saved to, when it keeps fewer digits than may be typed.
   std::shared_ptr<const TKeptNumber> Kept;
 
+  // A single-precision number (the default), or a double.
   static TNumberRule Single() { return {}; }
   static TNumberRule Double() {
     TNumberRule r;
@@ -55,17 +62,21 @@ struct TNumberRule {
     r.Max = Hi;
     return r;
   }
+  // Limits: Min or above, above Min, Max or below, and between both (inclusive).
   TNumberRule& AtLeast(double v) { return Min = v, MinExcluded = false, *this; }
   TNumberRule& Above(double v) { return Min = v, MinExcluded = true, *this; }
   TNumberRule& AtMost(double v) { return Max = v, *this; }
   TNumberRule& Within(double lo, double hi) { return Min = lo, MinExcluded = false, Max = hi, *this; }
+  // Refuses what k's file would keep as another number (nothing when k has no Text).
   TNumberRule& KeptAs(TKeptNumber k) {
     if (k.Text) Kept = std::make_shared<const TKeptNumber>(std::move(k));
     return *this;
   }
 };
 
+// What ReadTypedNumber made of a text.
 struct TTypedNumber {
+  // Whether the text was taken.
   bool Ok = false;
   // The number, as the field keeps it (a single's value for nkSingle).
   double Value = 0;
@@ -81,9 +92,13 @@ struct TTypedNumber {
 // that a single field reads it back bit for bit and a double one as the
 // number its user sees.
 struct TShownNumber {
+  // A double, as it stands.
   TShownNumber(double v) : Value(v) {}
+  // A single: the shortest decimal that is v.
   TShownNumber(float v);
+  // An integer, exactly.
   TShownNumber(int v) : Value(v) {}
+  // The number as the field reads it back.
   double Value;
 };
 
@@ -94,6 +109,7 @@ struct TShownNumber {
 // grouped by thousands.
 enum class TNumberText { Typed, Shown };
 
+// Reads Text by Rule: Ok with the Value, or Refusal; Empty when only blanks were typed.
 TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule = {},
                              TNumberText Whose = TNumberText::Typed);
 

@@ -17,12 +17,12 @@ namespace {
 
 std::vector<double> XsOf(TChartSeries& s) {
   std::vector<double> v;
-  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.XValues()->GetValue(i));
+  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.XValues()->ValueAt(i));
   return v;
 }
 std::vector<double> YsOf(TChartSeries& s) {
   std::vector<double> v;
-  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.YValues()->GetValue(i));
+  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.YValues()->ValueAt(i));
   return v;
 }
 
@@ -77,7 +77,7 @@ TAddRecord RecordAdds(TChartListOrder Order, bool Suspended, const std::vector<T
   if (Suspended) s.ResumeUpdates();
   r.Xs = BitsOf(XsOf(s));
   r.Ys = BitsOf(YsOf(s));
-  for (int i = 0; i < s.Labels()->Count(); ++i) r.Labels.push_back(s.PointLabel(i));
+  for (int i = 0; i < s.Labels()->Count(); ++i) r.Labels.push_back(s.PointLabel(TPointIndex::OfSeries(i)));
   r.HasColours = s.HasColorList();
   for (int i = 0; i < s.PointCount() && r.HasColours; ++i) r.Colours.push_back(s.RawPointColor(i));
   r.Capacities = {s.XValues()->Capacity(), s.YValues()->Capacity()};
@@ -177,8 +177,8 @@ TEST(SeriesPoints, PlainPointsAfterALabelColourOrListAgreeWithTheGeneralPath) {
     TSeen seen{XsOf(s), YsOf(s), {}, {}, {}};
     if (s.ValuesList()->Count() > 2)
       for (int i = 0; i < s.ValuesList()->ListAt(2)->Count(); ++i)
-        seen.Zs.push_back(s.ValuesList()->ListAt(2)->GetValue(i));
-    for (int i = 0; i < s.Labels()->Count(); ++i) seen.Labels.push_back(s.PointLabel(i));
+        seen.Zs.push_back(s.ValuesList()->ListAt(2)->ValueAt(i));
+    for (int i = 0; i < s.Labels()->Count(); ++i) seen.Labels.push_back(s.PointLabel(TPointIndex::OfSeries(i)));
     for (int i = 0; i < s.PointCount() && s.HasColorList(); ++i) seen.Colours.push_back(s.RawPointColor(i));
     return seen;
   };
@@ -277,7 +277,7 @@ TEST(SeriesPoints, ColorEachPointTakesPaletteColoursByIndex) {
   s->SetParentChart(&chart);
   for (int i = 0; i < 3; ++i) s->AddXYPoint(i, i);
   s->SetColorEachPoint(true);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(s->PointColor(i), chart.PaletteColor(i));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s->PointColor(TPointIndex::OfSeries(i)), chart.PaletteColor(i));
   TTestSeries loose;
   loose.AddXYPoint(0, 0);
   loose.SetColorEachPoint(true);
@@ -374,7 +374,7 @@ TEST(SeriesPoints, SampleDataAndItsCheck) {
   s.LoadDemoData(0);
   EXPECT_EQ(s.PointCount(), 25);
   EXPECT_FALSE(s.ManualData);
-  for (int i = 1; i < s.PointCount(); ++i) EXPECT_LT(s.XValues()->GetValue(i - 1), s.XValues()->GetValue(i));
+  for (int i = 1; i < s.PointCount(); ++i) EXPECT_LT(s.XValues()->ValueAt(i - 1), s.XValues()->ValueAt(i));
   s.SampleCount = 7;
   s.LoadDemoData();
   EXPECT_EQ(s.PointCount(), 7);

@@ -21,9 +21,9 @@ std::vector<std::string>& TTestSeries::DrawnLog() {
 
 void TTestSeries::DrawPoint(int Index) {
   DrawnLog().push_back(Name() + ":" + std::to_string(Index));
-  if (!ParentChart() || PointIsNull(Index)) return;
-  FPointer->SetupCanvas(ParentChart()->PanelCanvas(), PointColor(Index));
-  FPointer->DrawStyled(PointXPixel(Index), PointYPixel(Index), FPointer->Style(), PointColor(Index));
+  if (!ParentChart() || PointIsNullAt(Index)) return;
+  FPointer->SetupCanvas(ParentChart()->PanelCanvas(), PointColorAt(Index));
+  FPointer->DrawStyled(PointXPixel(Index), PointYPixel(Index), FPointer->Style(), PointColorAt(Index));
 }
 
 int TTestSeries::IndexAtPoint(int X, int Y) {
@@ -68,7 +68,7 @@ double TTestSumFunction::ComputeValue(TChartSeries* Source, int First, int Last)
     Last = list->Count() - 1;
   }
   double sum = 0;
-  for (int i = First; i <= Last && i < list->Count(); ++i) sum += list->GetValue(i);
+  for (int i = First; i <= Last && i < list->Count(); ++i) sum += list->ValueAt(i);
   return sum;
 }
 
@@ -82,7 +82,7 @@ double TTestSumFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index)
 double TTestMovingAverage::ComputeValue(TChartSeries* Source, int First, int Last) {
   TChartValueList* list = SourceValueList(Source);
   double sum = 0;
-  for (int i = First; i <= Last; ++i) sum += list->GetValue(i);
+  for (int i = First; i <= Last; ++i) sum += list->ValueAt(i);
   return sum / (Last - First + 1);
 }
 

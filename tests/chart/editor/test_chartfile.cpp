@@ -65,8 +65,8 @@ TEST_F(ChartFile, SeriesClassesTitlesAndPointsComeBackInBothForms) {
       EXPECT_EQ(s->Title(), want[i]->Title());
       ASSERT_EQ(s->PointCount(), want[i]->PointCount());
       for (int p = 0; p < s->PointCount(); ++p) {
-        EXPECT_EQ(s->XValues()->GetValue(p), want[i]->XValues()->GetValue(p));
-        EXPECT_EQ(s->YValues()->GetValue(p), want[i]->YValues()->GetValue(p));
+        EXPECT_EQ(s->XValues()->ValueAt(p), want[i]->XValues()->ValueAt(p));
+        EXPECT_EQ(s->YValues()->ValueAt(p), want[i]->YValues()->ValueAt(p));
       }
     }
     EXPECT_EQ(read.SeriesAt(1)->PointLabel(1), "two");
@@ -97,9 +97,9 @@ TEST_F(ChartFile, EveryLabelColourAndXValueComesBackHoweverFarDown) {
       auto* s = new TLineSeries(&source);
       s->SetParentChart(&source);
       for (int i = 0; i < 10010; ++i) s->AddXYPoint(i, i % 7);
-      if (c.Own == Label) s->SetPointLabel(c.Point, "far down");
-      if (c.Own == Colour) s->SetPointColor(c.Point, static_cast<TColor>(0x123456));
-      if (c.Own == X) s->XValues()->SetValue(c.Point, c.Point + 0.5);
+      if (c.Own == Label) s->SetPointLabel(TPointIndex::OfSeries(c.Point), "far down");
+      if (c.Own == Colour) s->SetPointColor(TPointIndex::OfSeries(c.Point), static_cast<TColor>(0x123456));
+      if (c.Own == X) s->XValues()->SetValue(TPointIndex::OfSeries(c.Point), c.Point + 0.5);
       TStringStream written;
       WriteChartStream(&source, written, true, asText);
       TChart read(nullptr);
@@ -107,10 +107,10 @@ TEST_F(ChartFile, EveryLabelColourAndXValueComesBackHoweverFarDown) {
       ASSERT_EQ(read.NumberOfSeries(), 1);
       TChartSeries* r = read.SeriesAt(0);
       ASSERT_EQ(r->PointCount(), 10010);
-      EXPECT_EQ(r->PointLabel(c.Point), c.Own == Label ? "far down" : "");
+      EXPECT_EQ(r->PointLabel(TPointIndex::OfSeries(c.Point)), c.Own == Label ? "far down" : "");
       EXPECT_EQ(r->RawPointColor(c.Point), c.Own == Colour ? static_cast<TColor>(0x123456) : clDefault);
-      EXPECT_EQ(r->XValues()->GetValue(c.Point), c.Own == X ? c.Point + 0.5 : c.Point);
-      EXPECT_EQ(r->XValues()->GetValue(c.Point + 1), c.Point + 1);
+      EXPECT_EQ(r->XValues()->ValueAt(c.Point), c.Own == X ? c.Point + 0.5 : c.Point);
+      EXPECT_EQ(r->XValues()->ValueAt(c.Point + 1), c.Point + 1);
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(ChartFile, OlderFilesCarryThePointsAfterTheChart) {
   ASSERT_EQ(read.NumberOfSeries(), 2);
   EXPECT_EQ(read.SeriesAt(0)->PointCount(), 3);
   EXPECT_EQ(read.SeriesAt(1)->PointCount(), 4);
-  EXPECT_EQ(read.SeriesAt(1)->YValues()->GetValue(3), 40);
+  EXPECT_EQ(read.SeriesAt(1)->YValues()->ValueAt(3), 40);
 
   // Read without the trailing data, the same file has no points.
   TChart plain(nullptr);

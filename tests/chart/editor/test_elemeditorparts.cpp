@@ -247,10 +247,10 @@ TEST_F(EditorPartsTest, ColourGridTakesAPictureAndRefusesOneTooBigForItsGrid) {
   ASSERT_EQ(grid->PointCount(), 6);
   double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
   for (int i = 0; i < 6; ++i) {
-    minX = std::min(minX, grid->XValues()->GetValue(i));
-    maxX = std::max(maxX, grid->XValues()->GetValue(i));
-    minZ = std::min(minZ, grid->ZValues()->GetValue(i));
-    maxZ = std::max(maxZ, grid->ZValues()->GetValue(i));
+    minX = std::min(minX, grid->XValues()->ValueAt(i));
+    maxX = std::max(maxX, grid->XValues()->ValueAt(i));
+    minZ = std::min(minZ, grid->ZValues()->ValueAt(i));
+    maxZ = std::max(maxZ, grid->ZValues()->ValueAt(i));
   }
   EXPECT_EQ(minX, 1);
   EXPECT_EQ(maxX, 3);

@@ -193,7 +193,7 @@ protected:
 
   static bool HasLabels(TChartSeries* S) {
     for (int i = 0; i < S->Count(); ++i)
-      if (!S->PointLabel(i).empty()) return true;
+      if (!S->PointLabel(TPointIndex::OfSeries(i)).empty()) return true;
     return false;
   }
 
@@ -209,14 +209,14 @@ protected:
       if (Labels) {
         std::string label;
         for (TChartSeries* s : {static_cast<TChartSeries*>(alpha), static_cast<TChartSeries*>(price)})
-          if (label.empty() && i < s->Count()) label = s->PointLabel(i);
+          if (label.empty() && i < s->Count()) label = s->PointLabel(TPointIndex::OfSeries(i));
         row.push_back(label.empty() ? TCell{} : Text(label));
       }
       for (const auto& series : Columns())
         for (const TColumn& c : series) {
           if (i >= c.Series->Count()) row.push_back({});
-          else if (c.List->DateTime()) row.push_back(Text(DateTimeToStr(c.List->GetValue(i))));
-          else row.push_back(Number(c.List->GetValue(i)));
+          else if (c.List->DateTime()) row.push_back(Text(DateTimeToStr(c.List->ValueAt(i))));
+          else row.push_back(Number(c.List->ValueAt(i)));
         }
       rows.push_back(row);
     }
@@ -237,9 +237,12 @@ protected:
       TRow row;
       for (const auto& series : Columns()) {
         TChartSeries* s = series[0].Series;
-        if (HasLabels(s)) row.push_back(i < s->Count() && !s->PointLabel(i).empty() ? Text(s->PointLabel(i)) : TCell{});
+        if (HasLabels(s))
+          row.push_back(i < s->Count() && !s->PointLabel(TPointIndex::OfSeries(i)).empty()
+                            ? Text(s->PointLabel(TPointIndex::OfSeries(i)))
+                            : TCell{});
         for (const TColumn& c : series) {
-          const double v = i < s->Count() ? c.List->GetValue(i) : 0;
+          const double v = i < s->Count() ? c.List->ValueAt(i) : 0;
           if (i >= s->Count()) row.push_back({});
           else if (Worksheet && c.List->DateTime()) row.push_back(Date(SheetDateFormat(v), v));
           else row.push_back(Number(v));
@@ -264,13 +267,13 @@ protected:
         TRow row{Text(s->Title())};
         if (HasLabels(s)) {
           row.push_back(Text("text"));
-          row.push_back(Text(s->PointLabel(i)));
+          row.push_back(Text(s->PointLabel(TPointIndex::OfSeries(i))));
         }
         for (const TColumn& c : series) {
           // A series of two lists names its value column after itself in
           // the tables, after its list in XML.
           row.push_back(Text(c.List->Name()));
-          row.push_back(Number(c.List->GetValue(i)));
+          row.push_back(Number(c.List->ValueAt(i)));
         }
         rows.push_back(row);
       }
@@ -563,8 +566,9 @@ TEST(LabelsInFiles, EveryWriterKeepsALabelWholeOrTheSaveSaysHow) {
       if (read.NumberOfSeries() != 1) return "no series read";
       std::string wrong;
       for (size_t i = 0; i < inChartFile.size(); ++i)
-        if (read.SeriesAt(0)->PointLabel(static_cast<int>(i)) != inChartFile[i])
-          wrong += "label " + std::to_string(i) + ": " + read.SeriesAt(0)->PointLabel(static_cast<int>(i)) + "\n";
+        if (read.SeriesAt(0)->PointLabel(TPointIndex::OfSeries(static_cast<int>(i))) != inChartFile[i])
+          wrong += "label " + std::to_string(i) + ": " +
+                   read.SeriesAt(0)->PointLabel(TPointIndex::OfSeries(static_cast<int>(i))) + "\n";
       // An older reader finds the character as its reference.
       if (!asText && bytes.find("2&#952; &#963;") == std::string::npos) wrong += "no reference in the file\n";
       return wrong;
@@ -647,7 +651,7 @@ TEST(DataExportTimes, ATimeOfDayIsATimeInTheTextAndTheWorksheet) {
   day->SetTitle("Day");
   day->AddGanttTask(0.375, 0.5, 0);
   day->AddGanttTask(45000.25, 45001, 1);
-  const double next0 = day->NextTask()->GetValue(0), next1 = day->NextTask()->GetValue(1);
+  const double next0 = day->NextTask()->ValueAt(0), next1 = day->NextTask()->ValueAt(1);
   TSeriesDataText text(&chart, day);
   text.IncludeHeader = true;
   EXPECT_EQ(ReadBack("text", Exported(text),

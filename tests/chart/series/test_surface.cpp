@@ -81,10 +81,10 @@ TEST(Surface, CellColourFromItsCornerSmoothPaletteAndNulls) {
   t.chart.Pass();
   ASSERT_EQ(t.Calls("PlaneFour3D").size(), 3u);
   for (int i = 0; i < t.series->PointCount(); ++i) {
-    t.series->SetPointColor(i, clNone);
+    t.series->SetPointColor(TPointIndex::OfSeries(i), clNone);
     t.chart.Pass();
     const size_t drawn = t.Calls("PlaneFour3D").size();
-    t.series->SetPointColor(i, clDefault);
+    t.series->SetPointColor(TPointIndex::OfSeries(i), clDefault);
     if (drawn == 2) return;  // this point is the colour corner of exactly one cell
   }
   FAIL() << "no null point removed exactly one cell";
@@ -235,7 +235,7 @@ TEST(Surface, CellCallbackForACanvasThatDrawsTheWholeSurface) {
     EXPECT_EQ(corners[static_cast<size_t>(k)].X, s.series->GetHorizAxis()->ValueToPixelX(s.series->XValueAt(i)));
     EXPECT_EQ(corners[static_cast<size_t>(k)].Y, s.series->GetVertAxis()->ValueToPixelY(s.series->YValueAt(i)));
     EXPECT_EQ(corners[static_cast<size_t>(k)].Z, s.series->ZPixel(i));
-    EXPECT_EQ(colours[static_cast<size_t>(k)], s.series->PointColor(i));
+    EXPECT_EQ(colours[static_cast<size_t>(k)], s.series->PointColor(TPointIndex::OfSeries(i)));
   }
   EXPECT_FALSE(s.series->SurfaceCellCallback(4, 1, corners, colours));
 }

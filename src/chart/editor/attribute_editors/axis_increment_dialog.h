@@ -10,6 +10,7 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The dialog (see the top of this file); set the fields below, show it modally, read them after OK.
 class TAxisIncrement : public TForm {
   ZV_CLASS(TAxisIncrement)
 public:
@@ -25,6 +26,7 @@ public:
   std::string StepText(int Index) const;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void RadioGroup1Click(TObject* Sender);
@@ -33,6 +35,8 @@ protected:
   virtual void BOkClick(TObject* Sender);
   void FillCustom();
 
+  // The form's controls, made in the constructor: choice "Increment"; box "Increment"; check box "Exact Date Time";
+  // button "OK".
   TRadioGroup* RadioGroup1;
   TComboFlat* CBSteps;
   TLabel* Label1;
@@ -54,4 +58,6 @@ std::string AxisIncrementText(TComponent* Owner, bool IsDateTime, bool ExactDate
 // The name of a standard date-time step ("One Second" ...).
 std::string StepName(int Index);
 
+// Makes TAxisIncrement known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterAxisIncrementClasses();

@@ -28,12 +28,14 @@ void LoadOrClearPicture(TComponent* Owner, TPicture* Picture);
 // pixel, white transparent.
 void LoadBrushPatternBitmap(int Pattern, TBitmap* Bitmap);
 
+// The brush editor (see the top of this file); RunBrushDialog above shows it on a brush.
 class TBrushDialog : public TForm {
   ZV_CLASS(TBrushDialog)
 public:
   explicit TBrushDialog(TComponent* AOwner);
   ~TBrushDialog() override;
 
+  // The brush edited in place; set before the dialog shows.
   TChartBrush* TheBrush = nullptr;
 
   // The list's items: styles 0-7, patterns 8-19, textures 20-26.
@@ -42,6 +44,8 @@ public:
   static constexpr int ItemCount = 27;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow keeps a copy of TheBrush (restored on Cancel) and fills the
+  // controls; the others write a control's change to the brush.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormClose(TObject* Sender, TCloseAction& Action);
@@ -55,6 +59,7 @@ protected:
   void RefreshImageState();
   void RefreshColorEnabling();
 
+  // The form's controls, made in the constructor: buttons "Color", "Image"; group box "Image".
   TListBox* LStyle;
   TButtonColor* BColor;
   TGroupBox* GroupBox2;
@@ -70,7 +75,10 @@ protected:
   TImage* ImageFire;
   TImage* ImageSnow;
 
+  // TheBrush as it was when the form showed, for Cancel.
   std::unique_ptr<TChartBrush> FBackupBrush;
 };
 
+// Makes TBrushDialog known by class name, so the editor can make it from a name; run by the editor's registration list,
+// again harmlessly.
 void RegisterBrushDialogClasses();

@@ -8,6 +8,7 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "platform/ui/controls/graphicctrls.h"
 
+// The chart font editor (see the top of this file); BindFont gives it the font to edit in place.
 class TGrafFontEditor : public TForm {
   ZV_CLASS(TGrafFontEditor)
 public:
@@ -17,6 +18,7 @@ public:
   TGrafFont* Font() const { return FFont; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void BFontClick(TObject* Sender);
   virtual void SHTextMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -24,6 +26,8 @@ protected:
   virtual void BShadowClick(TObject* Sender);
   virtual void CBOutGradClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Font", "Outline", "Gradient", "Shadow"; box "Inter-char
+  // spacing"; check box "Outline gradient".
   TShape* SHText;
   TButton* Button3;
   TLabel* Label2;
@@ -34,10 +38,13 @@ protected:
   TButtonGradient* BGradient;
   TButton* BShadow;
 
+  // The font edited; nil until BindFont.
   TGrafFont* FFont = nullptr;
 };
 
 // The editor embedded in a tab sheet, owned by the sheet's owner.
 TGrafFontEditor* EmbedFontEditor(TWinControl* Sheet);
 
+// Makes TGrafFontEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterFontEditorClasses();

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The format editor (see the top of this file); EditFormat is the way to run it.
 class TFormatEditor : public TForm {
   ZV_CLASS(TFormatEditor)
 public:
@@ -29,6 +30,7 @@ public:
   void AllowDateTime(bool Allow);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   // The radio buttons and the thousands and currency boxes.
@@ -42,6 +44,8 @@ protected:
   void CheckSilently(TRadioButton* Button);
   void FocusIfShowing(TWinControl* Control);
 
+  // The form's controls, made in the constructor: radio buttons "Number", "Date Time", "Custom", "Geographic"; boxes
+  // "Decimals", "Fixed"; check boxes "Fixed", "Percent", "Thousands", "Currency".
   TRadioButton* RBInteger;
   TLabel* Label1;
   TEdit* Edit1;
@@ -63,9 +67,12 @@ protected:
   TButton* Button1;
   TButton* Button2;
 
+  // The kind of format shown (date-time, geographic, else number), and FLoading while the controls are filled.
   bool FDate = false;
   bool FGeo = false;
   bool FLoading = false;
 };
 
+// Makes TFormatEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterFormatEditorClasses();

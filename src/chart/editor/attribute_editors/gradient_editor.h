@@ -22,6 +22,7 @@
 class TPreviewGradient : public TCustomGrafPanelExtended {
   ZV_CLASS(TPreviewGradient)
 public:
+  // No gradient shown until the editor binds one.
   explicit TPreviewGradient(TComponent* AOwner);
   void DrawChartContents(const TRect& Bounds) override;
 };
@@ -31,12 +32,15 @@ public:
 class TGradientColorButton : public TButtonColor {
   ZV_CLASS(TGradientColorButton)
 public:
+  // OnSetColor receives the colour the user chose.
   explicit TGradientColorButton(TComponent* AOwner) : TButtonColor(AOwner) {}
   std::function<void(TColor)> OnSetColor;
   void Click() override;
 };
 
+// A ready-made gradient the editor's gallery offers.
 struct TGradientPreset {
+  // Its name in the list, colours, balance (percent) and direction.
   const char* Name;
   TColor Start;
   TColor Middle;  // clNone: no middle colour
@@ -48,9 +52,12 @@ struct TGradientPreset {
 const TGradientPreset& GradientPreset(int Number);
 constexpr int GradientPresetCount = 17;
 
+// The gradient editor, edited in place with Cancel restoring the gradient; made as a dialog by
+// CreateGradientEditor and RunGradientEditor below, or embedded in a host page.
 class TGrafGradientEditor : public TForm {
   ZV_CLASS(TGrafGradientEditor)
 public:
+  // A dialog with OK and Cancel, bound to no gradient (Tag at showing, or BindGradient).
   explicit TGrafGradientEditor(TComponent* AOwner);
   // Embedded in a host page: no OK and Cancel panel, the form shorter by the
   // height of the OK button.
@@ -63,6 +70,7 @@ public:
   // Points the editor at another gradient (nil binds nothing).
   virtual void BindGradient(TCustomGrafGradient* Gradient);
 
+  // The gradient edited in place (Tag when nil at showing).
   TCustomGrafGradient* TheGradient = nullptr;
   // The gradient's end colour belongs to its owner (a bar or pipe series).
   bool OwnerColorMode() const { return FOwnerColor; }
@@ -72,6 +80,8 @@ public:
   TChartGalleryPanel* DirectionGallery() const { return Directions; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -89,12 +99,16 @@ protected:
   virtual void GalleryClick(TObject* Sender);
   virtual void BCancelClick(TObject* Sender);
 
+  // Makes the controls; enables the colour buttons and direction miniatures that apply.
   void BuildControls();
   void EnableColors();
   void EnableDirections();
   // The back walls of the direction miniatures take the gradient's colours.
   void RecolorDirections();
 
+  // The form's controls, made in the constructor: on the form, check box "Visible"; list "Direction"; on "Colors",
+  // buttons "Start", "Middle", "End", "Swap"; check box "No Middle"; on "Options", sliders "Balance", "Horiz", "Vert";
+  // group box "Radial offset".
   TPanel* Panel2;
   TCheckBox* CBVisible;
   TLabel* Label1;
@@ -130,6 +144,7 @@ protected:
   TButton* BOk;
   TButton* BCancel;
 
+  // The preview panel, a copy of the gradient for Cancel, and the editor's state flags.
   TPreviewGradient* FPreview = nullptr;
   std::unique_ptr<TGrafGradient> FBackup;
   bool FModified = false;
@@ -146,11 +161,15 @@ TGrafGradientEditor* CreateGradientEditor(TComponent* Owner, TCustomGrafGradient
 // Runs it modally and frees it; true on OK.
 bool RunGradientEditor(TComponent* Owner, TCustomGrafGradient* Gradient, bool OwnerColor, bool HideVisible);
 
+// A button showing a gradient's colours that opens the gradient editor on the linked gradient
+// (kept open across clicks while it lives); without a gradient it acts as a plain button.
 class TButtonGradient : public TGrafButton {
   ZV_CLASS(TButtonGradient)
 public:
+  // Linked to no gradient: acts as a plain button until LinkGradient.
   explicit TButtonGradient(TComponent* AOwner) : TGrafButton(AOwner) {}
 
+  // The gradient the button shows and edits (nil: none).
   void LinkGradient(TCustomGrafGradient* Gradient);
   TCustomGrafGradient* LinkedGradient() const { return dynamic_cast<TCustomGrafGradient*>(FLinkedObject); }
   // The editor runs in owner-colour mode.
@@ -165,4 +184,6 @@ private:
   TNotifyEvent FOldDestroy;
 };
 
+// Makes TGrafGradientEditor, TButtonGradient and TPreviewGradient known by class name, so the editor can make them from
+// a name; run by the editor's registration list, again harmlessly.
 void RegisterGradientEditorClasses();

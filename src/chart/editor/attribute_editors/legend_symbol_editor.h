@@ -7,6 +7,7 @@
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 
+// The legend symbol editor (see the top of this file); BindSymbol gives it the symbol.
 class TSymbolEditor : public TForm {
   ZV_CLASS(TSymbolEditor)
 public:
@@ -17,6 +18,8 @@ public:
   TLegendSymbol* Symbol() const { return FSymbol; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void SEColWiChange(TObject* Sender);
@@ -27,6 +30,8 @@ protected:
   virtual void CBSymPenClick(TObject* Sender);
   virtual void CBSquaredClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Width"; lists "Width Units", "Position"; check boxes
+  // "Continuous", "Visible", "Default border", "Squared"; buttons "Border", "Gradient".
   TLabel* L11;
   TEdit* SEColWi;
   TUpDown* UDColWi;
@@ -41,8 +46,11 @@ protected:
   TCheckBox* CBSquared;
   TButtonGradient* BSymGradient;
 
+  // The symbol edited (nil until bound), and FLoading while the controls are filled.
   TLegendSymbol* FSymbol = nullptr;
   bool FLoading = false;
 };
 
+// Makes TSymbolEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSymbolEditorClasses();

@@ -41,6 +41,7 @@ T* CreateEditorDialog(TComponent* Owner) {
 // The same for a class found by name; nil for a class that is no form.
 TCustomForm* CreateEditorDialog(TClass FormClass, TComponent* Owner);
 
+// Shows or hides each of Controls (nil entries are skipped).
 void SetControlsVisible(bool Visible, const std::vector<TControl*>& Controls);
 
 // Turns a created form into a page of Parent: no border or border icons,
@@ -77,6 +78,7 @@ void FillCursorCombo(TComboBox* Combo, TCursor Cursor);
 // The receiver of the cursor-name enumeration while FillCursorCombo runs.
 class TTempCursors : public TObject {
 public:
+  // Combo receives the names; borrowed.
   explicit TTempCursors(TComboBox* Combo) : FCombo(Combo) {}
   std::string ClassName() const override { return "TTempCursors"; }
   void AddCursor(const std::string& Ident);
@@ -87,6 +89,7 @@ private:
 
 // ---- The pen dialog ----
 
+// The pen dialog, edited in place with Cancel restoring the pen; CreatePenDialog below makes one.
 class TPenDialog : public TForm {
   ZV_CLASS(TPenDialog)
 public:
@@ -98,6 +101,7 @@ public:
   bool Modified() const { return FModified; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -109,6 +113,7 @@ protected:
   virtual void BColorClick(TObject* Sender);
   virtual void CBStyleDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
 
+  // ThePen as a chart pen (nil for a plain pen).
   TChartPen* ChartPen() const { return dynamic_cast<TChartPen*>(ThePen); }
   // Styled lines wider than one pixel are drawn only on NT-family systems.
   void EnableStyleCombo();
@@ -116,6 +121,7 @@ protected:
   // "Small Dots" is the last item of the style list (NT-family systems).
   bool IsSmallDotsItem(int Index) const;
 
+  // The form's controls, made in the constructor: check box "Visible"; list "Style"; button "Color"; box "Width".
   TCheckBox* CBVisible;
   TLabel* Label1;
   TComboFlat* CBStyle;
@@ -127,6 +133,7 @@ protected:
   TButton* BOk;
   TButton* BCancel;
 
+  // ThePen as it was when the form showed, for Cancel; whether anything changed.
   std::unique_ptr<TChartPen> FBackupPen;
   bool FModified = false;
 
@@ -138,6 +145,8 @@ TPenDialog* CreatePenDialog(TComponent* Owner, TPen* Pen, bool HideColor);
 
 // ---- The pen button ----
 
+// A button showing a pen that opens the pen dialog on the linked pen (kept open across clicks
+// while it lives); without a pen it acts as a plain button.
 class TButtonPen : public TGrafButton {
   ZV_CLASS(TButtonPen)
 public:

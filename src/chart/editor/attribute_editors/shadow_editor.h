@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The shadow editor (see the top of this file); BindShadow gives it the shadow.
 class TGrafShadowEditor : public TForm {
   ZV_CLASS(TGrafShadowEditor)
 public:
@@ -20,6 +21,7 @@ public:
   void ShowOkButton(bool Show);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
@@ -29,6 +31,8 @@ protected:
   virtual void BOKClick(TObject* Sender);
   bool CanEdit() const { return !FLoading && FShadow; }
 
+  // The form's controls, made in the constructor: boxes "Horiz. Size", "Vert. Size", "Transparency"; buttons "Color",
+  // "OK"; check box "Smooth".
   TLabel* Label1;
   TEdit* Edit1;
   TUpDown* UDShadowSize;
@@ -42,6 +46,7 @@ protected:
   TCheckBox* CBSmooth;
   TButton* BOK;
 
+  // The shadow edited (nil until bound), and FLoading while the controls are filled.
   TGrafShadow* FShadow = nullptr;
   bool FLoading = false;
 };
@@ -51,4 +56,6 @@ void RunShadowEditor(TComponent* Owner, TGrafShadow* Shadow);
 // The editor embedded in a tab sheet, owned by the sheet's owner.
 TGrafShadowEditor* EmbedShadowEditor(TWinControl* Sheet);
 
+// Makes TGrafShadowEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterShadowEditorClasses();

@@ -10,6 +10,7 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/attribute_editors/shadow_editor.h"
 
+// The framed box editor (see the top of this file); CreateShapeEditor is the way to make one.
 class TFormGrafShape : public TForm {
   ZV_CLASS(TFormGrafShape)
 public:
@@ -30,6 +31,7 @@ public:
   TGrafShadowEditor* ShadowEditor() const { return FShadowEditor; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBRoundClick(TObject* Sender);
@@ -40,6 +42,8 @@ protected:
   virtual void EShadowTranspChange(TObject* Sender);
   void EnableBevelSize();
 
+  // The form's controls, made in the constructor: on "Format", buttons "Color", "Frame", "Pattern"; check boxes "Round
+  // Frame", "Transparent"; list "Bevel"; boxes "Size", "Transparency".
   TPageControl* PC1;
   TTabSheet* TabFormat;
   TButtonColor* BBackColor;
@@ -59,6 +63,7 @@ protected:
   TTabSheet* TabGradient;
   TTabSheet* TabShadow;
 
+  // The embedded editors of the text, gradient and shadow pages; the shape; FLoading while the controls are filled.
   TGrafGradientEditor* FGradientEditor = nullptr;
   TGrafFontEditor* FFontEditor = nullptr;
   TGrafShadowEditor* FShadowEditor = nullptr;
@@ -70,4 +75,6 @@ protected:
 // stays their owner); the host's first page becomes active.
 TFormGrafShape* EmbedShapeEditor(TPageControl* Host, TGrafCustomShape* Shape);
 
+// Makes TFormGrafShape known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterShapeEditorClasses();

@@ -28,15 +28,19 @@
 class TChartChart : public TChart {
   ZV_CLASS(TChartChart)
 public:
+  // As TChart.
   explicit TChartChart(TComponent* AOwner) : TChart(AOwner) {}
 };
 
+// A chart class older files name; adds nothing to TChart.
 class TODBCChart : public TChart {
   ZV_CLASS(TODBCChart)
 public:
+  // As TChart.
   explicit TODBCChart(TComponent* AOwner) : TChart(AOwner) {}
 };
 
+// The first two words of a binary chart stream: its mark and the version it is written with.
 constexpr uint16_t kChartStreamMagic = 0x3060;
 constexpr uint16_t kChartStreamVersion = 343;
 
@@ -49,12 +53,14 @@ using TChartReadErrorProc = std::function<bool(const std::string& Message)>;
 // program does not have are ignored.
 class TChartReader : public TReader {
 public:
+  // Reads Stream (borrowed) through a buffer of BufSize bytes.
   explicit TChartReader(TStream* Stream, int BufSize = 4096);
   std::string ClassName() const override { return "TChartReader"; }
   bool Error(const std::string& Message) override;
   TChartReadErrorProc OnChartError;
 };
 
+// Nothing readable, a binary chart stream, or one in text form.
 enum TChartStreamKind { cskNone, cskBinary, cskText };
 // What the stream holds from its position on (the position is kept).
 TChartStreamKind ChartStreamKind(TStream& Stream);
@@ -93,16 +99,20 @@ constexpr int kSeriesDataX = 1, kSeriesDataColors = 2, kSeriesDataLabels = 4;
 // The worksheet stream holds at most this many rows.
 constexpr int kWorksheetMaxRows = 65535;
 
+// The base of the series data exports: the points of one series (or of all) as rows, with the
+// switches below choosing the columns; the derived classes give the text's layout.
 class TSeriesData : public TGrafExportData {
   ZV_CLASS(TSeriesData)
 public:
   // Series nil exports every series of the chart, side by side.
   TSeriesData(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
 
+  // The columns written besides the values: point colours, the point index, a header line, labels.
   bool WithColors = false;
   bool WithIndex = false;
   bool IncludeHeader = false;
   bool WithLabels = true;
+  // The chart and series exported, and the Contents bits found by GuessContents.
   TCustomAxisPanel* Chart() const { return FChart; }
   TChartSeries* Series() const { return FSeries; }
   int Contents() const { return FContents; }
@@ -136,6 +146,7 @@ protected:
   static std::optional<double> ValueOf(TChartSeries* Series, int List, int Index);
   static std::optional<TColor> ColorOf(TChartSeries* Series, int Index);
 
+  // The chart and series exported (borrowed; Series nil: all), and the Contents bits guessed.
   TCustomAxisPanel* FChart;
   TChartSeries* FSeries;
   int FContents = 0;
@@ -144,9 +155,12 @@ private:
   std::vector<int> FColumns;
 };
 
+// The data as delimited text: a header line when asked for, then one line a point.
 class TSeriesDataText : public TSeriesData {
   ZV_CLASS(TSeriesDataText)
 public:
+  // Series nil exports every series; the field separator, and the quote around texts (empty: only a field that needs
+  // it is quoted, in double quotes).
   TSeriesDataText(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   char Delimiter = '\t';
   std::string Quotes;
@@ -162,6 +176,7 @@ private:
   // quote is enclosed too (in the double quote when Quotes is empty), the
   // quote inside it doubled, so that a reader finds it whole.
   struct TField {
+    // The field's text as it stands in the chart.
     std::string Text;
     bool Quoted = false;
   };
@@ -173,9 +188,11 @@ private:
   std::string HeaderLine();
 };
 
+// The data as XML, a series element per series and a point element per point.
 class TSeriesDataXML : public TSeriesData {
   ZV_CLASS(TSeriesDataXML)
 public:
+  // Series nil exports every series.
   TSeriesDataXML(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   // "ISO-8859-1" (or "shift_jis" for a Japanese system language); the text is
   // written in this encoding, characters outside it as character references.
@@ -192,9 +209,11 @@ private:
   std::string PointElement(TChartSeries* Series, int Index, int Columns);
 };
 
+// The data as an HTML table, a row per point.
 class TSeriesDataHTML : public TSeriesData {
   ZV_CLASS(TSeriesDataHTML)
 public:
+  // Series nil exports every series.
   TSeriesDataHTML(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   std::string ExportText() override;
   std::string PointLine(int Index) override;
@@ -207,6 +226,7 @@ public:
 class TSeriesDataXLS : public TSeriesData {
   ZV_CLASS(TSeriesDataXLS)
 public:
+  // Series nil exports every series.
   TSeriesDataXLS(TCustomAxisPanel* Chart = nullptr, TChartSeries* Series = nullptr);
   std::string PointLine(int Index) override;
   void SaveTextToStream(TStream& Stream) override;

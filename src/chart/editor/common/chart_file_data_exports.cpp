@@ -100,17 +100,19 @@ std::vector<TChartSeries*> TSeriesData::ExportedSeries() const {
 }
 
 std::string TSeriesData::PointLabelOf(TChartSeries* Series, int Index) {
-  return Index >= 0 && Index < Series->PointCount() ? Series->PointLabel(Index) : std::string();
+  return Index >= 0 && Index < Series->PointCount() ? Series->PointLabel(TPointIndex::OfSeries(Index)) : std::string();
 }
 
 std::optional<double> TSeriesData::ValueOf(TChartSeries* Series, int List, int Index) {
-  if (Index < 0 || Index >= Series->PointCount() || Series->PointIsNull(Index)) return std::nullopt;
-  return ListOf(Series, List)->GetValue(Index);
+  if (Index < 0 || Index >= Series->PointCount() || Series->PointIsNull(TPointIndex::OfSeries(Index)))
+    return std::nullopt;
+  return ListOf(Series, List)->ValueAt(Index);
 }
 
 std::optional<TColor> TSeriesData::ColorOf(TChartSeries* Series, int Index) {
-  if (Index < 0 || Index >= Series->PointCount() || Series->PointIsNull(Index)) return std::nullopt;
-  return Series->PointColor(Index);
+  if (Index < 0 || Index >= Series->PointCount() || Series->PointIsNull(TPointIndex::OfSeries(Index)))
+    return std::nullopt;
+  return Series->PointColor(TPointIndex::OfSeries(Index));
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "chart/editor/common/navigator.h"
 #include "platform/ui/lists/grids.h"
 
+// Whether the grid shows the X values: when a series has X values of its own, never, or always.
 enum TChartGridShow { cgsAuto, cgsNo, cgsYes };
 
 class TCustomChartGrid;
@@ -30,9 +31,11 @@ class TCustom3DSeries;
 using TEditingCellEvent = std::function<void(TCustomChartGrid* Sender, int ACol, TGridRow ARow, bool& Allow)>;
 using TSetEditEvent = std::function<void(TObject* Sender, int ACol, TGridRow ARow, const std::string& Value)>;
 
+// The chart data grid (see the top of this file). Set Chart, or Series for one series.
 class TCustomChartGrid : public TCustomGrid, public IPanelEventListener {
   ZV_CLASS(TCustomChartGrid)
 public:
+  // Empty until Chart or Series is set.
   explicit TCustomChartGrid(TComponent* AOwner);
   ~TCustomChartGrid() override;
 
@@ -75,6 +78,8 @@ public:
   // The cell at a client point; column and row -1 off the cells.
   TGridCell MouseCoord(int X, int Y) const;
 
+  // Told after the user changed a point's colour; asked before an edit starts (Allow false refuses it); told
+  // of every text stored.
   TNotifyEvent OnChangeColor;
   TEditingCellEvent OnEditingCell;
   TSetEditEvent OnSetEditText;
@@ -116,6 +121,7 @@ public:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void DblClick() override;
+  // The text a cell's editor starts with, and an edit stored (a refused text is reported, not stored).
   std::string GetEditText(int ACol, TGridRow ARow) { return CellText(ACol, ARow); }
   void SetEditText(int ACol, TGridRow ARow, const std::string& Value);
 
@@ -123,6 +129,7 @@ protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   bool CanEditShow() override;
+  // The typed forms of the grid layer's hooks: draw and select by row, never by point index.
   void DrawCell(int ACol, TGridRow ARow, TRect ARect, TGridDrawState AState);
   bool SelectCell(int ACol, TGridRow ARow);
   void Paint() override;
@@ -156,6 +163,7 @@ protected:
   // Stores one edit; false when the text did not convert (nothing stored).
   bool ApplyEdit(int ACol, TGridRow ARow, const std::string& Value, std::string& Error);
 
+  // What the grid shows and listens to (borrowed), and the column switches behind the properties above.
   TCustomChart* FChart = nullptr;
   TChartSeries* FSeries = nullptr;
   TCustomAxisPanel* FListened = nullptr;
@@ -173,6 +181,7 @@ protected:
   bool FSkipApply = false;
   // The last refused text, so one refusal is reported once.
   struct TRefused {
+    // Column and row of the cell; the text refused there.
     int Col = -1;
     TGridRow Row = -1;
     std::string Text;
@@ -196,17 +205,22 @@ private:
   bool SelectCell(int ACol, int ARow) final { return SelectCell(ACol, TGridRow::OfGrid(ARow)); }
 };
 
+// The data grid as a component a window places.
 class TChartGrid : public TCustomChartGrid {
   ZV_CLASS(TChartGrid)
 public:
+  // Empty until Chart or Series is set.
   explicit TChartGrid(TComponent* AOwner) : TCustomChartGrid(AOwner) {}
 };
 
+// The navigator bar bound to a data grid: moves between rows, inserts and deletes points.
 class TChartGridNavigator : public TCustomGrafNavigator {
   ZV_CLASS(TChartGridNavigator)
 public:
+  // Bound to no grid until Grid is set.
   explicit TChartGridNavigator(TComponent* AOwner);
   ~TChartGridNavigator() override;
+  // The grid the buttons move through (forgotten when freed).
   TCustomChartGrid* Grid() const { return FGrid; }
   void SetGrid(TCustomChartGrid* Value);
   void EnableButtons() override;
@@ -220,4 +234,6 @@ private:
   TCustomChartGrid* FGrid = nullptr;
 };
 
+// Makes TCustomChartGrid, TChartGrid and TChartGridNavigator known by class name, so the editor can make them from a
+// name; run by the editor's registration list, again harmlessly.
 void RegisterChartGridClasses();

@@ -59,6 +59,7 @@ class TChartList : public TObject {
 public:
   ~TChartList() override { Clear(); }
   std::string ClassName() const override { return "TChartList"; }
+  // The miniatures (not owned by the list but freed by Clear), by index.
   int Count() const { return static_cast<int>(FItems.size()); }
   TGalleryChart* Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
   int IndexOf(const TGalleryChart* Chart) const;
@@ -69,12 +70,16 @@ private:
   std::vector<TGalleryChart*> FItems;
 };
 
+// The gallery panel (see the top of this file).
 class TChartGalleryPanel : public TCustomPanelNoCaption {
   ZV_CLASS(TChartGalleryPanel)
 public:
+  // Empty; CreateGalleryPage fills it.
   explicit TChartGalleryPanel(TComponent* AOwner);
   ~TChartGalleryPanel() override;
 
+  // Settings: the selected miniature offers its sub-styles (an arrow, a pop-up); the selected one turns
+  // towards the viewer; the grid's rows and columns; smoothing; 3D miniatures.
   bool DisplaySub() const { return FDisplaySub; }
   void SetDisplaySub(bool Value) { FDisplaySub = Value; }
   bool FocusRotation() const { return FFocusRotation; }
@@ -93,10 +98,14 @@ public:
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
 
+  // Told when a miniature is chosen (double click, ChooseSelected), when the selection moves, when a sub-style is
+  // picked.
   TNotifyEvent OnSelectedChart;
   TNotifyEvent OnChangeChart;
   TNotifyEvent OnSubSelected;
 
+  // The miniatures and the one selected; what the page lists (functions rather than series, only types
+  // that can replace ReferenceSeries); whether this panel is itself a sub-gallery.
   TChartList Charts;
   TGalleryChart* SelectedChart = nullptr;
   bool FunctionsMode = false;
@@ -109,11 +118,15 @@ public:
   TGrafSeriesType* SubType = nullptr;
   TChartSeries* SubSeries = nullptr;
 
+  // A miniature's cell in pixels, from the last layout.
   int CellWidth() const { return FCellWidth; }
   int CellHeight() const { return FCellHeight; }
   // The sub-gallery pop-up while it shows (nil otherwise).
   TPopupForm* SubGalleryForm() const { return FSubForm; }
 
+  // Filling and selecting: a miniature of a registered type; every type of a gallery page; the selection and
+  // its look; the cells laid out again; the sub-style pop-up; the type, function and sub-style of the
+  // selected miniature (false when none); a miniature of one sub-style.
   TGalleryChart* AddGalleryChart(const TGrafSeriesType& Type);
   void CreateGalleryPage(const std::string& Page);
   virtual void SelectChart(TGalleryChart* Chart);
@@ -137,6 +150,8 @@ public:
 protected:
   void Resize() override;
   void WMGetDlgCode(TMessage& M) override;
+  // Layout and selection steps: the cell size from the rows and columns; a miniature's place and
+  // margins; its highlighted and plain look; the pick of a sub-style from the pop-up gallery.
   void CalcCellSize();
   void PlaceChart(TGalleryChart* Chart, int Index);
   void SetMargins(TGalleryChart* Chart);

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
 
+// The buttons in bar order; an index into Buttons.
 enum TGrafNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };
 constexpr int GrafNavButtonCount = 9;
 
@@ -26,6 +27,7 @@ class TCustomGrafNavigator;
 class TGrafNavButton : public TSpeedButton {
   ZV_CLASS(TGrafNavButton)
 public:
+  // Index: its place in the bar (a TGrafNavigateBtn).
   explicit TGrafNavButton(TComponent* AOwner);
   ~TGrafNavButton() override;
   int Index = 0;
@@ -38,15 +40,18 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
+  // Repeats the click while the button is held.
   void TimerExpired(TObject* Sender);
 
 private:
   std::unique_ptr<TTimer> FRepeatTimer;
 };
 
+// The navigator bar (see the top of this file): set Panel; derived bars say what the buttons do.
 class TCustomGrafNavigator : public TCustomPanelNoCaption, public IPanelEventListener {
   ZV_CLASS(TCustomGrafNavigator)
 public:
+  // Makes the nine buttons; no panel until Panel is set.
   explicit TCustomGrafNavigator(TComponent* AOwner);
   ~TCustomGrafNavigator() override;
 
@@ -60,6 +65,7 @@ public:
   // Dynamic: a button was clicked.
   virtual void BtnClick(int Index);
 
+  // The panel listened to, and a button by its kind.
   TCustomGrafPanel* Panel() const { return FPanel; }
   TGrafNavButton* Buttons(TGrafNavigateBtn Button) const { return FButtons[Button]; }
   // Custom hints, one a line in button order; an empty line keeps the default.
@@ -71,6 +77,7 @@ public:
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
 
+  // Told after a button's own action, with its index.
   TNotifyButtonClickedEvent OnButtonClicked;
 
   void HandlePanelEvent(TGrafEvent* Event) override { ChartEvent(Event); }
@@ -78,6 +85,7 @@ public:
   void SetEnabled(bool Value) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
+  // The smallest button, pixels.
   static constexpr int MinButtonWidth = 20;
   static constexpr int MinButtonHeight = 18;
 
@@ -88,11 +96,13 @@ protected:
   void WMGetDlgCode(TMessage& M) override;
   void WMSetFocus(TMessage& M) override;
   void WMKillFocus(TMessage& M) override;
+  // Layout and focus steps: the custom hints onto the buttons; the buttons side by side; a press.
   void ApplyHints();
   // Places the visible buttons side by side, spreading the spare pixels.
   void LayoutButtons();
   void ButtonMouseDown(TGrafNavButton* Button);
 
+  // The buttons (owned by the bar as components), the panel listened to, and the layout state.
   std::array<TGrafNavButton*, GrafNavButtonCount> FButtons{};
   TCustomGrafPanel* FPanel = nullptr;
   std::unique_ptr<TStringList> FHints;
@@ -105,4 +115,6 @@ protected:
 // The default hints, in button order.
 const std::array<const char*, GrafNavButtonCount>& DefaultNavigatorHints();
 
+// Makes TGrafNavButton and TCustomGrafNavigator known by class name, so the editor can make them from a name; run by
+// the editor's registration list, again harmlessly.
 void RegisterNavigatorClasses();

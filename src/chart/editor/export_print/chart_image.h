@@ -9,6 +9,7 @@
 #include "chart/core/chart.h"
 #include "platform/gfx/bitmap.h"
 
+// A chart as a picture (see the top of this file): owns the chart it made itself, not one given by SetChart.
 class TChartImage : public TGraphic {
 public:
   TChartImage() = default;

@@ -27,12 +27,15 @@ class TUpDown;
 class TGrafExportFormat;
 class TGrafExportData;
 
+// The export dialog for any chart panel (see the top of this file); the panel comes in Tag.
 class TGrafExportFormBase : public TForm {
   ZV_CLASS(TGrafExportFormBase)
 public:
   explicit TGrafExportFormBase(TComponent* AOwner);
   ~TGrafExportFormBase() override;
 
+  // The dialog's controls: the picture, native and data pages; the picture format list with its option and
+  // size pages.
   TPageControl* PageControl1;
   TTabSheet *TabPicture, *TabNative, *TabData;
   TGroupBox* RGFormat;
@@ -68,6 +71,8 @@ public:
   // folder until the program ends. Empty when that mail failed.
   const std::string& MailedFileName() const { return FMailedFile; }
 
+  // Event handlers, wired in the constructor: FormShow takes the panel from Tag and fills the pages; the others
+  // follow the choices and run the copy, save or mail.
   void FormShow(TObject* Sender);
   void RGFormatClick(TObject* Sender);
   void EWidthChange(TObject* Sender);
@@ -94,12 +99,14 @@ protected:
   void SavePicture(const std::string& FileName);
   void SaveData(const std::string& FileName);
 
+  // The format objects listed (owned), the panel (forgotten when freed), and FUpdating while the pages are filled.
   std::unique_ptr<TStringList> FFormats;
   TCustomGrafPanel* FPanel = nullptr;
   bool FUpdating = false;
   // What was chosen on the pages (the data format and delimiter, the picture
   // format, the series), kept over a new showing of the dialog.
   struct TChoices {
+    // Indexes of the data format and delimiter lists; names of the picture format and series.
     int Text = 0, Delimiter = 1;
     std::string Format, Series;
   };
@@ -112,6 +119,7 @@ protected:
   std::string FMailedFile;
 };
 
+// The export dialog for a chart with series: native files and the series' data besides pictures.
 class TGrafExportForm : public TGrafExportFormBase {
   ZV_CLASS(TGrafExportForm)
 public:

@@ -19,6 +19,7 @@
 
 class TStrings;
 
+// The base of a picture export format (see the top of this file); set Panel, and Width and Height, before use.
 class TGrafExportFormat : public TPersistent {
   ZV_CLASS(TGrafExportFormat)
 public:
@@ -51,6 +52,7 @@ public:
   virtual TForm* OptionsForm(bool Create);
 
 protected:
+  // The first filter entry (from CountFilters), and the options form made by OptionsForm.
   int FFilterIndex = 0;
   std::unique_ptr<TForm> FOptions;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/filefilter.h"
 
+// Every filter is made here, so that no caller builds one from text of its own.
 class TGrafFileFilters {
 public:
   // The chart files: "GrafChart files (*.grf)|*.grf".

@@ -5,6 +5,7 @@
 #include "platform/gfx/metafile.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The metafile format's page in the export dialog's options: enhanced or old format.
 class TEMFOptions : public TForm {
   ZV_CLASS(TEMFOptions)
 public:
@@ -36,5 +37,6 @@ public:
   TEMFOptions* Options() const { return static_cast<TEMFOptions*>(FOptions.get()); }
 };
 
+// Adds the format to the export formats' list, and takes it out again.
 void RegisterMetafileExportFormat();
 void UnregisterMetafileExportFormat();

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
 
+// The print preview dialog (see the top of this file); the panel to preview comes in Tag.
 class TChartPreview : public TForm {
   ZV_CLASS(TChartPreview)
 public:
@@ -26,6 +27,7 @@ public:
   // The margins at opening, which Reset brings back.
   const TRect& OldMargins() const { return FOldMargins; }
 
+  // The dialog's controls, made in the constructor: the printer bar at the top, the settings at the left.
   TPanel* PanelTop = nullptr;
   TLabel* Label1 = nullptr;
   TComboFlat* CBPrinters = nullptr;
@@ -56,6 +58,8 @@ public:
   TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void CBPrintersChange(TObject* Sender);
   virtual void BSetupPrinterClick(TObject* Sender);
@@ -87,4 +91,6 @@ private:
   TCustomGrafNavigator* FNavigator = nullptr;
 };
 
+// Makes TChartPreview known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterPrintPreviewClasses();

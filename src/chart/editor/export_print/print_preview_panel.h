@@ -13,11 +13,13 @@
 
 #include "chart/core/panel.h"
 
+// The paper's orientation: the printer's own, or forced.
 enum TGrafPreviewPanelOrientation { ppoDefault, ppoPortrait, ppoLandscape };
 
 // The margin lines' pen: dotted with small dots.
 class TPreviewChartPen : public TChartPen {
 public:
+  // OnChange is called after every change of the pen.
   explicit TPreviewChartPen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TPreviewChartPen"; }
 };
@@ -28,12 +30,16 @@ using TGetPaperRectEvent = std::function<void(TObject* Sender, TRect& PaperRect)
 // Whether a printer can be measured and printed on (a PDF file counts).
 bool PrintersInstalled();
 
+// The preview panel (see the top of this file); Panel is the panel it shows and prints.
 class TGrafPreviewPanel : public TCustomGrafPanelExtended {
   ZV_CLASS(TGrafPreviewPanel)
 public:
+  // No panel until Panel is set.
   explicit TGrafPreviewPanel(TComponent* AOwner);
   ~TGrafPreviewPanel() override;
 
+  // What the mouse may do (drag the margin lines, move the printed area, drag a picture of the chart), whether
+  // the page is drawn from a bitmap, the margin lines' pen and the paper's orientation.
   bool AllowResize() const { return FAllowResize; }
   void SetAllowResize(bool Value) { FAllowResize = Value; }
   bool AllowMove() const { return FAllowMove; }

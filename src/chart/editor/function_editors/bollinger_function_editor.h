@@ -7,6 +7,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TBollingerFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TBollingerFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TBollingerFuncEditor)
 public:
@@ -16,10 +18,13 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void ENumChange(TObject* Sender);
   virtual void CheckBox1Click(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Period", "Deviation"; check box "Exponential"; buttons
+  // "Upper", "Lower".
   TLabel* Label1;
   TEdit* ENum;
   TUpDown* UpDown1;
@@ -29,7 +34,10 @@ protected:
   TButtonPen* ButtonPen1;
   TButtonPen* ButtonPen2;
 
+  // TheFunction as its own type; nil before the page made one.
   TBollingerFunction* Function() const { return dynamic_cast<TBollingerFunction*>(TheFunction); }
 };
 
+// Makes TBollingerFuncEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterBollingerFuncEditorClasses();

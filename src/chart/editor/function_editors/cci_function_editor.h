@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TCCIFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TCCIFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TCCIFuncEditor)
 public:
@@ -15,16 +17,21 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void EConstChange(TObject* Sender);
   virtual void EPeriodChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Constant", "Period".
   TLabel* Label1;
   TEdit* EConst;
   TLabel* Label2;
   TEdit* EPeriod;
   TUpDown* UDPeriod;
 
+  // TheFunction as its own type; nil before the page made one.
   TCCIFunction* Function() const { return dynamic_cast<TCCIFunction*>(TheFunction); }
 };
 
+// Makes TCCIFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterCCIFuncEditorClasses();

@@ -7,6 +7,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TCLVFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TCLVFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TCLVFuncEditor)
 public:
@@ -16,14 +18,19 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBVolumeChange(TObject* Sender);
   virtual void CBAccumulateClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: list "Volume series"; check box "Accumulate".
   TLabel* Label1;
   TComboFlat* CBVolume;
   TCheckBox* CBAccumulate;
 
+  // TheFunction as its own type; nil before the page made one.
   TCLVFunction* Function() const { return dynamic_cast<TCLVFunction*>(TheFunction); }
 };
 
+// Makes TCLVFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterCLVFuncEditorClasses();

@@ -8,6 +8,8 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 
+// The options of a TCompressFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TCompressFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TCompressFuncEditor)
 public:
@@ -17,6 +19,7 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void RadioDateClick(TObject* Sender);
   virtual void RadioTimeClick(TObject* Sender);
   virtual void RadioPointsClick(TObject* Sender);
@@ -25,6 +28,7 @@ protected:
   virtual void ENumClick(TObject* Sender);
   virtual void ENumChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: radio buttons "Date period", "Time period", "Number of points".
   TRadioButton* RadioDate;
   TComboFlat* CBDatePeriod;
   TRadioButton* RadioTime;
@@ -33,7 +37,10 @@ protected:
   TEdit* ENum;
   TUpDown* UpDown1;
 
+  // TheFunction as its own type; nil before the page made one.
   TCompressFunction* Function() const { return dynamic_cast<TCompressFunction*>(TheFunction); }
 };
 
+// Makes TCompressFuncEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterCompressFuncEditorClasses();

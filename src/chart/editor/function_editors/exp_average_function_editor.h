@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TExpAverageFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TExpAveFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TExpAveFuncEditor)
 public:
@@ -15,12 +17,17 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Weight".
   TLabel* Label1;
   TEdit* Edit1;
 
+  // TheFunction as its own type; nil before the page made one.
   TExpAverageFunction* Function() const { return dynamic_cast<TExpAverageFunction*>(TheFunction); }
 };
 
+// Makes TExpAveFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterExpAveFuncEditorClasses();

@@ -7,6 +7,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TMACDFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TMACDFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TMACDFuncEditor)
 public:
@@ -16,10 +18,13 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void ENumChange(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
   virtual void Edit2Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Period 1", "Period 2", "Period 3"; buttons "Histogram",
+  // "MACD", "Exp. Line".
   TLabel* Label1;
   TEdit* ENum;
   TUpDown* UpDown1;
@@ -33,7 +38,10 @@ protected:
   TButtonPen* BMACD;
   TButtonPen* BMACDExp;
 
+  // TheFunction as its own type; nil before the page made one.
   TMACDFunction* Function() const { return dynamic_cast<TMACDFunction*>(TheFunction); }
 };
 
+// Makes TMACDFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterMACDFuncEditorClasses();

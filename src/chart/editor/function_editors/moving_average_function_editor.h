@@ -7,6 +7,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TMovingAverageFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TMovAveFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TMovAveFuncEditor)
 public:
@@ -16,16 +18,21 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void Edit1Change(TObject* Sender);
   virtual void CBStyleChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Period"; list "Average".
   TLabel* Label1;
   TEdit* Edit1;
   TUpDown* UpDown1;
   TLabel* Label2;
   TComboFlat* CBStyle;
 
+  // TheFunction as its own type; nil before the page made one.
   TMovingAverageFunction* Function() const { return dynamic_cast<TMovingAverageFunction*>(TheFunction); }
 };
 
+// Makes TMovAveFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterMovAveFuncEditorClasses();

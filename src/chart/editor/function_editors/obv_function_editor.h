@@ -7,6 +7,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TOBVFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TOBVFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TOBVFuncEditor)
 public:
@@ -16,12 +18,17 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBVolumeChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: list "Volume series".
   TLabel* Label1;
   TComboFlat* CBVolume;
 
+  // TheFunction as its own type; nil before the page made one.
   TOBVFunction* Function() const { return dynamic_cast<TOBVFunction*>(TheFunction); }
 };
 
+// Makes TOBVFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterOBVFuncEditorClasses();

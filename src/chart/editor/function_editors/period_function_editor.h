@@ -7,6 +7,9 @@
 #include "chart/editor/pages/base_function_editor.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TGrafFunction (also the base of the other period functions' editors), shown in the function source
+// page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TGrafFunctionEditor : public TBaseFunctionEditor {
   ZV_CLASS(TGrafFunctionEditor)
 public:
@@ -18,12 +21,15 @@ public:
   enum TStyleItem { siAllPoints, siNumberOfPoints, siRange };
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBStyleChange(TObject* Sender);
   virtual void ENumChange(TObject* Sender);
   virtual void CBAlignChange(TObject* Sender);
   virtual void BChangeClick(TObject* Sender);
   void EnableControls();
 
+  // The form's controls, made in the constructor: lists "Calculate using", "Alignment"; box "Number of points"; button
+  // "Change".
   TLabel* Label2;
   TComboFlat* CBStyle;
   TLabel* Label3;
@@ -33,4 +39,6 @@ protected:
   TComboFlat* CBAlign;
 };
 
+// Makes TGrafFunctionEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterPeriodFunctionEditorClasses();

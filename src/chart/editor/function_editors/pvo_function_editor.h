@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TPVOFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TPVOFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TPVOFuncEditor)
 public:
@@ -15,10 +17,12 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void EPeriodChange(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
   virtual void CBPercentClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Period 1", "Period 2"; check box "Percentage".
   TLabel* Label1;
   TEdit* EPeriod;
   TUpDown* UDPeriod;
@@ -27,7 +31,10 @@ protected:
   TUpDown* UDPeriod2;
   TCheckBox* CBPercent;
 
+  // TheFunction as its own type; nil before the page made one.
   TPVOFunction* Function() const { return dynamic_cast<TPVOFunction*>(TheFunction); }
 };
 
+// Makes TPVOFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterPVOFuncEditorClasses();

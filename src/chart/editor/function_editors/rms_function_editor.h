@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TRMSFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TRMSFuncEditor : public TGrafFunctionEditor {
   ZV_CLASS(TRMSFuncEditor)
 public:
@@ -15,11 +17,16 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBCompleteClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: check box "Complete R.M.S".
   TCheckBox* CBComplete;
 
+  // TheFunction as its own type; nil before the page made one.
   TRMSFunction* Function() const { return dynamic_cast<TRMSFunction*>(TheFunction); }
 };
 
+// Makes TRMSFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterRMSFuncEditorClasses();

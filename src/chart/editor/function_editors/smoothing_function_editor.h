@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The options of a TSmoothingFunction, shown in the function source page (its EditorFormClassName names
+// this form, on its "Options" tab); the series' function comes in Tag, nil while the series has none.
 class TSmoothFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TSmoothFuncEditor)
 public:
@@ -15,15 +17,20 @@ public:
   void LoadFunction() override;
 
 protected:
+  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBInterpClick(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: check box "Interpolate"; box "Factor".
   TCheckBox* CBInterp;
   TLabel* Label1;
   TEdit* Edit1;
   TUpDown* UpDown1;
 
+  // TheFunction as its own type; nil before the page made one.
   TSmoothingFunction* Function() const { return dynamic_cast<TSmoothingFunction*>(TheFunction); }
 };
 
+// Makes TSmoothFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSmoothFuncEditorClasses();

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/lists/lists.h"
 
+// The alternate gallery's form; RunSeriesGallery shows it when the editor option asks for it.
 class TGrafGalleryForm : public TForm {
   ZV_CLASS(TGrafGalleryForm)
 public:
@@ -27,6 +28,7 @@ public:
   bool Is3D() const;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -40,6 +42,7 @@ protected:
   // series list box).
   bool ListsTheChart() const;
 
+  // The form's controls, made in the constructor: list "Gallery"; check boxes "3D", "Smooth".
   TPanel* Panel1;
   TLabel* Label1;
   TComboFlat* CBPage;
@@ -55,8 +58,11 @@ protected:
   TButton* BOK;
   TButton* BCancel;
 
+  // The chart of one series per type listed (owned), and the class shown last.
   std::unique_ptr<TChart> FChart;
   TClass FLastClass = nullptr;
 };
 
+// Makes TGrafGalleryForm known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterAlternateGalleryClasses();

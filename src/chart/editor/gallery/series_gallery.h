@@ -23,6 +23,7 @@ using TChangeSeriesTypeGalleryHook = std::function<TClass(TComponent* Owner, TCh
 extern TNewSeriesGalleryHook NewSeriesGalleryHook;
 extern TChangeSeriesTypeGalleryHook ChangeSeriesTypeGalleryHook;
 
+// The gallery's form; RunSeriesGallery below shows it.
 class TGrafGallery : public TForm {
   ZV_CLASS(TGrafGallery)
 public:
@@ -35,12 +36,14 @@ public:
   bool Is3D() const;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void TabTypesChange(TObject* Sender);
   virtual void TabPagesChange(TObject* Sender);
   virtual void CB3DClick(TObject* Sender);
   virtual void CBSmoothClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: check boxes "3D", "Smooth".
   TTabControl* TabTypes;
   TTabControl* TabPages;
   TChartGalleryPanel* ChartGalleryPanel1;
@@ -63,5 +66,7 @@ TChartSeries* CreateSeriesFromGallery(TComponent* Owner, TChartSeries* Series, T
 // type in its place; answers the class of the series afterwards.
 TClass ChangeSeriesTypeFromGallery(TComponent* Owner, TChartSeries*& Series);
 
+// Makes TGrafGallery known by class name, so the editor can make it from a name; run by the editor's registration list,
+// again harmlessly.
 void RegisterGalleryDialogClasses();
 void UnregisterGalleryDialogClasses();

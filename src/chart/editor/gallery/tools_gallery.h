@@ -13,6 +13,7 @@
 // (Left + 2, Top + 1) and its type name at (Left + 22, Top + 2).
 void DrawToolItem(TCustomListBox* ListBox, int Index, const TRect& Rect, TOwnerDrawState State, TGrafCustomTool* Tool);
 
+// The tools gallery's form; the tools page shows it modally and reads SelectedToolClass after OK.
 class TGrafToolsGallery : public TForm {
   ZV_CLASS(TGrafToolsGallery)
 public:
@@ -21,19 +22,24 @@ public:
   // The tool class of the selected item, nil when none.
   TClass SelectedToolClass() const;
 
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void TabControl1Change(TObject* Sender);
   virtual void LBToolClick(TObject* Sender);
   virtual void LBToolDblClick(TObject* Sender);
   virtual void LBToolDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
 
+  // The form's controls, made in the constructor: button "Add".
   TTabControl* TabControl1;
   TListBox* LBTool;
   TButton* BOk;
   TButton* BCan;
 
 protected:
+  // Lists the tool classes of the chosen family.
   void FillTools();
 };
 
+// Makes TGrafToolsGallery known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterToolsGalleryClasses();

@@ -31,10 +31,12 @@ public:
   double Value = 0;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void BitBtn1Click(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Date", "Time"; button "OK".
   TLabel* Label1;
   TEdit* EMaximum;
   TLabel* Label2;
@@ -43,6 +45,7 @@ protected:
   TButton* BitBtn2;
 };
 
+// The "Axis" page's form (see the top of this file); the chart editor makes it with the axis to show first.
 class TFormGrafAxis : public TForm {
   ZV_CLASS(TFormGrafAxis)
 public:
@@ -50,6 +53,7 @@ public:
   TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis);
   ~TFormGrafAxis() override;
 
+  // The axis shown; the fill flags that quiet the handlers; the embedded font editors of the labels and title.
   TChartAxis* CurrentAxis = nullptr;
   bool FillingPage = true;
   bool FillingScales = false;
@@ -63,6 +67,7 @@ public:
   TPageControl* AxisPages() const { return PageAxis; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -122,6 +127,7 @@ protected:
   virtual void CBOtherSideClick(TObject* Sender);
   virtual void CBHorizAxisClick(TObject* Sender);
 
+  // Fill each tab's controls from CurrentAxis; the log base box only for a logarithmic axis.
   void FillScales();
   void FillTitle();
   void FillLabels();
@@ -138,6 +144,7 @@ protected:
   void EditAxisEnd(bool Maximum);
   void StoreFormat(const std::string& Text);
 
+  // The form's controls, made in the constructor: list box "Axes"; buttons "+", "-"; check boxes "Visible", "Behind".
   TLabel* LAxes;
   TListBox* LBAxes;
   TSpeedButton* BAdd;
@@ -146,6 +153,9 @@ protected:
   TCheckBox* CBAxisBeh;
   TPageControl* PageAxis;
 
+  // The form's controls, made in the constructor: on "Scales", check boxes "Automatic", "Visible", "Inverted",
+  // "Logarithmic"; box "Log Base"; button "Change"; on "Minimum", check box "Auto"; button "Change"; on "Maximum",
+  // check box "Auto"; button "Change".
   TTabSheet* TabScales;
   TCheckBox* CBAutomatic;
   TCheckBox* CBVisible;
@@ -171,6 +181,7 @@ protected:
   TEdit* EMaxOff;
   TUpDown* UDMaxOff;
 
+  // The form's controls, made in the constructor: on "Style", check box "Visible".
   TTabSheet* TabTitle;
   TPageControl* PageTitle;
   TTabSheet* TabTitleStyle;
@@ -182,6 +193,8 @@ protected:
   TUpDown* UDTitleSize;
   TCheckBox* CBTitleVisible;
 
+  // The form's controls, made in the constructor: on "Style", check boxes "Visible", "Multi-line", "Label On Axis",
+  // "Round First", "Alternate", "Default Alignment"; on "Format", list "Labels Format"; check box "Exponential".
   TTabSheet* TabLabels;
   TPageControl* PageLabels;
   TTabSheet* TabLabelsStyle;
@@ -205,6 +218,8 @@ protected:
   TCheckBox* CBExpo;
   TCheckBox* CBLabelAlign;
 
+  // The form's controls, made in the constructor: tab "Ticks"; buttons "Axis", "Ticks", "Inner", "Grid"; check boxes
+  // "At Labels Only", "Centered".
   TTabSheet* TabTicks;
   TButtonPen* BAxisPen;
   TButtonPen* BTickPen;
@@ -219,6 +234,7 @@ protected:
   TEdit* Edit2;
   TUpDown* UDGridZ;
 
+  // The form's controls, made in the constructor: tab "Minor"; buttons "Ticks", "Grid".
   TTabSheet* TabMinorTicks;
   TButtonPen* BTickMinor;
   TEdit* SEAxisMinorTickLen;
@@ -227,6 +243,7 @@ protected:
   TUpDown* UDMinorCount;
   TButtonPen* BMinorGrid;
 
+  // The form's controls, made in the constructor: tab "Position"; check boxes "Other side", "Horizontal".
   TTabSheet* TabPositions;
   TEdit* EPos;
   TUpDown* UDPos;
@@ -241,4 +258,6 @@ protected:
   TCheckBox* CBHorizAxis;
 };
 
+// Makes TFormGrafAxis and TAxisMaxMin known by class name, so the editor can make them from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterAxisPageClasses();

@@ -9,6 +9,7 @@
 
 class TGrafFuncEditor;
 
+// The function options base (see the top of this file); the function source page makes a derived form by name.
 class TBaseFunctionEditor : public TForm {
   ZV_CLASS(TBaseFunctionEditor)
 public:
@@ -20,6 +21,7 @@ public:
   // Loads the function into the controls; nothing here.
   virtual void LoadFunction() {}
 
+  // The function edited: from Tag, or the one the host page made on apply.
   TGrafFunction* TheFunction = nullptr;
   // Enables the hosting page's Apply button.
   void MarkChanged();
@@ -29,11 +31,15 @@ public:
   TGrafFuncEditor* HostPage() const;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the function from Tag into TheFunction and loads it.
   virtual void FormShow(TObject* Sender);
   // The apply step; closing is always allowed.
   virtual void FormCloseQuery(TObject* Sender, bool& CanClose);
 
+  // Set while LoadFunction fills the controls, so their handlers mark nothing changed.
   bool FLoading = false;
 };
 
+// Makes TBaseFunctionEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterBaseFunctionEditorClasses();

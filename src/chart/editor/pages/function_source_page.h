@@ -9,12 +9,16 @@
 #include "chart/editor/pages/select_list.h"
 #include "platform/ui/controls/pages.h"
 
+// The function data-source page (see the top of this file); the series comes in Tag.
 class TGrafFuncEditor : public TBaseSourceEditor, public IPanelEventListener {
   ZV_CLASS(TGrafFuncEditor)
 public:
+  // The series comes in Tag when the page shows.
   explicit TGrafFuncEditor(TComponent* AOwner);
   ~TGrafFuncEditor() override;
 
+  // The page's parts: the list of several sources, the function's options form (nil when it has none), the
+  // tabs, and the timers that bring the "Options" and source tabs to the front after a choice.
   TSelectListForm* SelectList() const { return FSelectList; }
   TForm* OptionsEditor() const { return FOptions; }
   TPageControl* Pages() const { return PageControl1; }
@@ -27,6 +31,8 @@ protected:
   friend TClass SelectedFunctionClass(TGrafFuncEditor* Page);
   virtual void FormCreate(TObject* Sender) override;
   virtual void FormShow(TObject* Sender) override;
+  // Event handlers, wired in the constructor: a change enables Apply; BApplyClick stores the choices (the function's
+  // options editor first, which may refuse) into the series.
   virtual void FormDestroy(TObject* Sender);
   virtual void CBSourcesChange(TObject* Sender) override;
   virtual void CBSingleChange(TObject* Sender);
@@ -41,6 +47,7 @@ protected:
   void RecreateOptionsEditor(const std::string& ClassName);
   TChartSeries* ChosenSingle() const;
 
+  // The form's controls, made in the constructor: on "Source Series", lists "Series", "Values"; button "None".
   TPageControl* PageControl1;
   TTabSheet* TabSource;
   TPanel* PanSingle;
@@ -53,6 +60,8 @@ protected:
   TTimer* Timer1;
   TTimer* Timer2;
 
+  // The embedded source list and options form (owned by the page), the chart listened to, and
+  // FLoading while the controls are filled.
   TSelectListForm* FSelectList = nullptr;
   TForm* FOptions = nullptr;
   TCustomAxisPanel* FListenedChart = nullptr;
@@ -62,4 +71,6 @@ protected:
 // The function class chosen on the page; nil for none or "Copy".
 TClass SelectedFunctionClass(TGrafFuncEditor* Page);
 
+// Makes TGrafFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterFunctionPageClasses();

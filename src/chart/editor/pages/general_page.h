@@ -38,9 +38,11 @@ public:
   explicit TFormGrafGeneral(TComponent* AOwner) : TFormGrafGeneral(AOwner, nullptr) {}
   TFormGrafGeneral(TComponent* AOwner, TCustomChart* Chart);
 
+  // The chart edited, given to the constructor.
   TCustomChart* TheChart = nullptr;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBAllowZoomClick(TObject* Sender);
@@ -61,6 +63,10 @@ protected:
   void EnableZoom();
   void SetMarginRanges();
 
+  // The form's controls, made in the constructor: on the form, group box "Margins (%)"; lists "Units", "Cursor"; button
+  // "Print Preview"; on "Zoom", check boxes "Allow", "Animated", "Zoom on Up Left drag"; boxes "Steps", "Minimum
+  // pixels"; buttons "Pen", "Pattern"; lists "Direction", "Mouse Button"; on "Scroll", choice "Allow Scroll"; list
+  // "Mouse Button".
   TPageControl* PageControl1;
   TTabSheet* TabZoom;
   TTabSheet* TabScroll;
@@ -102,4 +108,6 @@ protected:
 // afterwards whatever happens.
 void ShowChartPrintPreview(TComponent* Owner, TCustomGrafPanel* Panel);
 
+// Makes TChartPageNavigator and TFormGrafGeneral known by class name, so the editor can make them from a name; run by
+// the editor's registration list, again harmlessly.
 void RegisterGeneralPageClasses();

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/richedit.h"
 
+// The legend page's form (see the top of this file); CreateForLegend makes one bound to a legend.
 class TFormGrafLegend : public TForm {
   ZV_CLASS(TFormGrafLegend)
 public:
@@ -19,12 +20,14 @@ public:
   // Binds the legend and embeds the two shape editors.
   void BindLegend(TCustomChartLegend* Legend);
 
+  // The legend bound; Filling while the controls are filled; the embedded shape editors of the legend and its title.
   TCustomChartLegend* EditedLegend = nullptr;
   bool Filling = true;
   TFormGrafShape* LegendShapeEditor = nullptr;
   TFormGrafShape* TitleShapeEditor = nullptr;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBShowClick(TObject* Sender);
@@ -49,6 +52,10 @@ protected:
   void EnableCustomPosition();
   bool Quiet() const { return Filling || !EditedLegend; }
 
+  // The form's controls, made in the constructor: on "Style", check boxes "Visible", "Inverted", "Font Series Color";
+  // button "Dividing Lines"; on "Position", check boxes "Resize Chart", "Custom", "Percent"; choice "Position"; on
+  // "Symbols", the symbol editor; on "Title", its own "Options" tab with check box "Visible" beside the title's shape
+  // editor tabs.
   TPageControl* PageControl1;
   TTabSheet* TabSheet1;
   TTabSheet* TabSheet3;
@@ -84,4 +91,6 @@ protected:
   TSymbolEditor* FSymbolEditor = nullptr;
 };
 
+// Makes TFormGrafLegend known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterLegendPageClasses();

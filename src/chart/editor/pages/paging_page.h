@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The "Paging" page's form (see the top of this file); the chart editor makes it with the chart.
 class TFormGrafPage : public TForm {
   ZV_CLASS(TFormGrafPage)
 public:
@@ -17,6 +18,7 @@ public:
   TCustomChart* Chart() const { return ChartPageNavigator1->Chart(); }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void SEPointsPerPageChange(TObject* Sender);
   virtual void CBScaleLastClick(TObject* Sender);
@@ -27,6 +29,8 @@ protected:
   // The chart's first tool of the page-number class, nil when none.
   TGrafCustomTool* PageNumTool() const;
 
+  // The form's controls, made in the constructor: box "Points per Page"; check boxes "Scale Last Page", "Current page
+  // Legend", "Show Page Number".
   TLabel* Label1;
   TEdit* SEPointsPerPage;
   TUpDown* UDPointsPerPage;
@@ -38,4 +42,6 @@ protected:
   bool FFilling = false;
 };
 
+// Makes TFormGrafPage known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterPagingPageClasses();

@@ -10,16 +10,19 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 
+// The "Panel" page's form (see the top of this file); the chart editor makes it with the panel.
 class TFormGrafPanel : public TForm {
   ZV_CLASS(TFormGrafPanel)
 public:
   explicit TFormGrafPanel(TComponent* AOwner) : TFormGrafPanel(AOwner, nullptr) {}
   TFormGrafPanel(TComponent* AOwner, TCustomGrafPanelExtended* Panel);
 
+  // The panel edited, given to the constructor; the embedded gradient editor.
   TCustomGrafPanelExtended* EditedChart = nullptr;
   TGrafGradientEditor* GradientEditor = nullptr;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void BPanelColorClick(TObject* Sender);
@@ -40,6 +43,8 @@ protected:
   bool Quiet() const { return FLoading || !EditedChart; }
   bool HasPicture() const { return EditedChart && EditedChart->BackImageAssigned(); }
 
+  // The form's controls, made in the constructor: on "Background", button "Color"; check boxes "Default", "Inside",
+  // "Transparent"; group box "Back Image"; choice "Style"; on "Borders", button "Border".
   TPageControl* PageControl1;
   TTabSheet* TabBack;
   TTabSheet* TabBorders;
@@ -70,4 +75,6 @@ protected:
   bool FColorGuard = false;
 };
 
+// Makes TFormGrafPanel known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterPanelPageClasses();

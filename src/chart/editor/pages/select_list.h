@@ -9,6 +9,7 @@
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/lists/lists.h"
 
+// The two lists (see the top of this file); OnChange tells of every move.
 class TSelectListForm : public TForm {
   ZV_CLASS(TSelectListForm)
 public:
@@ -22,6 +23,7 @@ public:
   void EnableButtons();
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void BRightOneClick(TObject* Sender);
@@ -35,6 +37,7 @@ protected:
   void Changed();
   void MoveCurrent(int Delta);
 
+  // The form's controls, made in the constructor: list boxes "Available", "Selected"; buttons ">", ">>", "<", "<<".
   TPanel* Panel2;
   TLabel* L22;
   TListBox* FromList;
@@ -52,4 +55,6 @@ protected:
   TSpeedButton* BMoveDown;
 };
 
+// Makes TSelectListForm known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSelectListClasses();

@@ -24,22 +24,27 @@ using TDblClickSeriesEvent = std::function<void(TChartListBox* Sender, int Index
 // colour each point).
 bool UsesSeriesColor(TChartSeries* Series);
 
+// The series list box (see the top of this file); set Chart to the chart it lists.
 class TChartListBox : public TCustomListBox, public IPanelEventListener {
   ZV_CLASS(TChartListBox)
 public:
+  // Empty until Chart is set.
   explicit TChartListBox(TComponent* AOwner);
   ~TChartListBox() override;
 
+  // The chart listed, and whether a row's active box is a check box or a radio button.
   TCustomChart* Chart() const { return FChart; }
   void SetChart(TCustomChart* Value);
   TCheckBoxesStyle CheckStyle() const { return FCheckStyle; }
   void SetCheckStyle(TCheckBoxesStyle Value);
+  // What the user may do: add, delete (asking first with AskDelete), change colour and type, drag to reorder.
   bool AllowAddSeries = true;
   bool AllowDeleteSeries = true;
   bool AskDelete = true;
   bool EnableChangeColor = true;
   bool EnableChangeType = true;
   bool EnableDragSeries = true;
+  // Which parts of a row show; each setter redraws.
   bool ShowSeriesIcon() const { return FShowIcon; }
   void SetShowSeriesIcon(bool Value);
   bool ShowActiveCheck() const { return FShowCheck; }
@@ -57,6 +62,8 @@ public:
   // A second list kept in step with the items (not owned).
   TStrings* OtherItems = nullptr;
 
+  // Told after the user switched a series on or off, changed its colour, moved it, double-clicked it,
+  // removed it; after the second list changed; after the list was filled again.
   TNotifySeriesEvent OnChangeActive;
   TNotifySeriesEvent OnChangeColor;
   TChangeOrderEvent OnChangeOrder;
@@ -65,6 +72,10 @@ public:
   TNotifyEvent OnOtherItemsChange;
   TNotifyEvent OnRefresh;
 
+  // Fills the rows from the chart (or group), selecting OldSeries' row when listed; RefreshList keeps
+  // the selection. The rest act on the selected series as the editor's buttons do: deleting asks first with
+  // AskDelete and answers whether it deleted, adding and changing type go through the series gallery
+  // (nil or nothing when it is cancelled or not installed), renaming asks for the new title.
   void FillSeries(TCustomChartSeries* OldSeries);
   void RefreshList();
   TChartSeries* SelectedSeries() const;
@@ -105,12 +116,14 @@ protected:
   void WMNCHitTest(TMessage& M) override;
   void WMSetCursor(TMessage& M) override;
   void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) override;
+  // Whether the row part is shown; drawing and editing steps of a row and of the title editor.
   bool ShowsSection(TSection Section) const;
   void DrawListItem(int Index, const TRect& Rect, TOwnerDrawState State);
   void ChartChanged();
   void CloseTitleEditor(bool Apply);
   void EditorKeyDown(uint16_t& Key);
 
+  // The chart listed (borrowed), the row parts shown, the group shown, and the mouse state.
   TCustomChart* FChart = nullptr;
   TCheckBoxesStyle FCheckStyle = cbsCheck;
   bool FShowIcon = true, FShowCheck = true, FShowColor = true, FShowTitle = true;
@@ -121,4 +134,6 @@ protected:
   TEdit* FEditor = nullptr;
 };
 
+// Makes TChartListBox known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSeriesListBoxClasses();

@@ -25,6 +25,7 @@ class TFormGrafShape;
 // the registry does not hold, or a class that is no form.
 TClass FindEditorFormClass(const TCustomChartElement* Element);
 
+// The series page's form (see the top of this file); its combo picks CurrentSeries, which the tabs edit.
 class TFormGrafSeries : public TForm, public IPanelEventListener {
   ZV_CLASS(TFormGrafSeries)
 public:
@@ -37,6 +38,7 @@ public:
   static TCustomForm* CreateSeriesEditorPage(TWinControl* Parent, TClass FormClass, int TabIndex,
                                              const std::string& Caption, TChartSeries* Series);
 
+  // The series shown and the one before it; the flags that quiet the handlers and hide tabs.
   TChartSeries* CurrentSeries = nullptr;
   TChartSeries* PreviousSeries = nullptr;
   bool ChangingSeries = true;
@@ -182,6 +184,8 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Whether handlers must do nothing (a series change or a tab fill under way, or no series); then
+  // the steps that take a series and fill the tabs from it.
   bool Guarded() const { return ChangingSeries || FillingTab || !CurrentSeries; }
   void TakeSeries(std::string Caption);
   void FillGeneral();
@@ -194,6 +198,7 @@ protected:
   bool IsFixedTab(TTabSheet* Tab) const;
   bool SourceEditorCloses();
 
+  // The current series' own editor on the "Format" tab (owned by the page), and the page's state.
   TCustomForm* FEditorForm = nullptr;
   // The classes carried by the data-source style items (nil for the first two).
   std::vector<TClass> FStyleClasses;
@@ -203,4 +208,6 @@ protected:
   bool FSettingSamples = false;
 };
 
+// Makes TFormGrafSeries known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSeriesPageClasses();

@@ -9,12 +9,14 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/richedit.h"
 
+// The "Titles" page's form (see the top of this file); the chart editor makes it with the title and chart.
 class TFormGrafTitle : public TForm {
   ZV_CLASS(TFormGrafTitle)
 public:
   explicit TFormGrafTitle(TComponent* AOwner) : TFormGrafTitle(AOwner, nullptr, nullptr) {}
   TFormGrafTitle(TComponent* AOwner, TChartTitle* Title, TCustomChart* Chart);
 
+  // The chart and the title shown; the title's embedded shape editor; Filling while the controls are filled.
   TCustomChart* EditedChart = nullptr;
   TChartTitle* CurrentTitle = nullptr;
   TFormGrafShape* TitleShapeEditor = nullptr;
@@ -22,6 +24,7 @@ public:
   bool FillingText = false;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBTitlesChange(TObject* Sender);
@@ -35,6 +38,8 @@ protected:
   void FillTitle();
   void EnableCustomPosition();
 
+  // The form's controls, made in the constructor: on "Style", check boxes "Visible", "Adjust Frame"; on "Position",
+  // check box "Custom".
   TPanel* Panel1;
   TComboFlat* CBTitles;
   TPageControl* PageControlTitle;
@@ -53,4 +58,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TFormGrafTitle known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterTitlePageClasses();

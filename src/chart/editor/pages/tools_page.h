@@ -16,6 +16,7 @@
 
 using TToolNotifyEvent = std::function<void(TGrafCustomTool* Tool)>;
 
+// The "Tools" page's form (see the top of this file); the chart comes in Tag.
 class TFormGrafTools : public TForm {
   ZV_CLASS(TFormGrafTools)
 public:
@@ -32,6 +33,8 @@ public:
   TCustomForm* ToolEditor() const { return FToolEditor; }
   TGrafCustomTool* CurrentTool() const;
 
+  // Event handlers, wired in the constructor: FormShow takes the chart from Tag and lists its tools; the others act
+  // on the chosen tool.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void LBToolsClick(TObject* Sender);
@@ -43,6 +46,7 @@ public:
   virtual void BMoveUpClick(TObject* Sender);
   virtual void BMoveDownClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Add", "Delete"; check boxes "Active", "Show in this editor".
   TListBox* LBTools;
   TSplitter* Splitter1;
   TPanel* PanelToolEditor;
@@ -58,6 +62,7 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Steps of the list: fill it from the chart, enable the move buttons, move the current tool by Delta.
   void FillTools();
   void EnableMoveButtons();
   void MoveCurrent(int Delta);
@@ -66,8 +71,11 @@ protected:
   void MakeRoomForToolEditor(int Width, int Height);
   static bool Designing(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
 
+  // The chart (from Tag) and the current tool's editor form (owned by the page).
   TCustomAxisPanel* FChart = nullptr;
   TCustomForm* FToolEditor = nullptr;
 };
 
+// Makes TFormGrafTools known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterToolsPageClasses();

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The "3D" page's form (see the top of this file); the chart editor makes it with the panel.
 class TFormGraf3D : public TForm {
   ZV_CLASS(TFormGraf3D)
 public:
@@ -19,11 +20,13 @@ public:
   // 3D tab becomes active. Brings "Options" to the front.
   void ApplyEnabling();
 
+  // The panel edited, given to the constructor; Filling while the controls are filled.
   TCustomGrafPanel* EditedChart = nullptr;
   bool Filling = false;
   bool OrthogonalPossible = true;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void PageControl1Change(TObject* Sender);
@@ -47,6 +50,8 @@ protected:
   bool DrawsWithoutGdi() const;
   TCustomAxisPanel* AxisPanel() const { return dynamic_cast<TCustomAxisPanel*>(EditedChart); }
 
+  // The form's controls, made in the constructor: on "Options", check boxes "3 Dimensions", "Orthogonal", "Zoom Text",
+  // "Clip Points".
   TPageControl* PageControl1;
   TTabSheet* Tab3D;
   TTabSheet* TabViews;
@@ -78,4 +83,6 @@ protected:
   bool FViewsBuilt = false;
 };
 
+// Makes TFormGraf3D known by class name, so the editor can make it from a name; run by the editor's registration list,
+// again harmlessly.
 void Register3DPageClasses();

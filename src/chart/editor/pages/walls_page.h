@@ -9,15 +9,18 @@
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/ranges.h"
 
+// The "Walls" page's form (see the top of this file); the chart editor makes it with the wall to show first.
 class TFormGrafWall : public TForm {
   ZV_CLASS(TFormGrafWall)
 public:
   explicit TFormGrafWall(TComponent* AOwner) : TFormGrafWall(AOwner, nullptr) {}
   TFormGrafWall(TComponent* AOwner, TCustomChartWall* Wall);
 
+  // The wall shown, given to the constructor or chosen on the page.
   TCustomChartWall* CurrentWall = nullptr;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void TabSubWallsChange(TObject* Sender);
@@ -35,6 +38,8 @@ protected:
   TCustomChart* Chart() const { return CurrentWall ? CurrentWall->Chart() : nullptr; }
   bool Quiet() const { return FFilling || !CurrentWall; }
 
+  // The form's controls, made in the constructor: check boxes "Visible Walls", "Visible", "Transparent", "Dark 3D",
+  // "Auto Hide"; buttons "Color", "Border", "Pattern", "Gradient".
   TPanel* Panel1;
   TCheckBox* CBView3dWalls;
   TEdit* EAllSize;
@@ -57,4 +62,6 @@ protected:
   bool FSizingAll = false;
 };
 
+// Makes TFormGrafWall known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterWallPageClasses();

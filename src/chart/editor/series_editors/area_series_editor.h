@@ -7,6 +7,8 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/line_series.h"
 
+// Shown by the series editor for a TAreaSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TAreaSeriesEditor : public TForm {
   ZV_CLASS(TAreaSeriesEditor)
 public:
@@ -14,6 +16,8 @@ public:
   ~TAreaSeriesEditor() override;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -27,6 +31,9 @@ protected:
   virtual void EOriginChange(TObject* Sender);
   virtual void ETranspChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: choice "Multiple Areas"; group boxes "Area", "Color"; check boxes
+  // "Stairs", "Inverted", "Color Each", "Use Origin"; buttons "Area Lines", "Border", "Pattern", "Top", "Color"; boxes
+  // "Origin", "Transparency".
   TRadioGroup* RGMultiArea;
   TGroupBox* GroupBox2;
   TCheckBox* CBStairs;
@@ -46,6 +53,8 @@ protected:
   TEdit* ETransp;
   TUpDown* UDTransp;
 
+  // The series edited, from Tag (nil before the form shows); the editors of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TAreaSeries* Series = nullptr;
   TSeriesPointerEditor* FPointerForm = nullptr;
   TGrafGradientEditor* FGradientForm = nullptr;
@@ -53,4 +62,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TAreaSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterAreaSeriesEditorClasses();

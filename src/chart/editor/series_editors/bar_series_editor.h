@@ -8,15 +8,20 @@
 #include "chart/series/bar_series.h"
 #include "platform/ui/controls/pages.h"
 
+// Shown by the series editor for a TCustomBarSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TBarSeriesEditor : public TForm {
   ZV_CLASS(TBarSeriesEditor)
 public:
   explicit TBarSeriesEditor(TComponent* AOwner);
   ~TBarSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TStackBarSeriesEditor* StackTab() const { return FStackForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -33,6 +38,9 @@ protected:
   virtual void CBMarksAutoPositionClick(TObject* Sender);
   void ApplyStyleRules();
 
+  // The form's controls, made in the constructor: on "Format", list "Style"; buttons "Border", "Pattern", "Color",
+  // "Gradient", "Tick lines"; check boxes "Color Each", "Dark Bar 3D Sides"; box "Bevel size"; on "Size", boxes "% Bar
+  // Width", "% Bar Offset", "% Bar Depth"; check boxes "Bar Side Margins", "Auto Mark Position".
   TPageControl* PageControl1;
   TTabSheet* TabSheet1;
   TTabSheet* TabSheet2;
@@ -60,10 +68,14 @@ protected:
   TCheckBox* CBBarSideMargins;
   TCheckBox* CBMarksAutoPosition;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TCustomBarSeries* Series = nullptr;
   TStackBarSeriesEditor* FStackForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TBarSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterBarSeriesEditorClasses();

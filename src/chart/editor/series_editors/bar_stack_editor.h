@@ -5,12 +5,15 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/bar_series.h"
 
+// The "Stack" tab the bar series editor adds; the bar series comes in Tag and is read when the form shows.
 class TStackBarSeriesEditor : public TForm {
   ZV_CLASS(TStackBarSeriesEditor)
 public:
   explicit TStackBarSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBYOriginClick(TObject* Sender);
@@ -19,6 +22,7 @@ protected:
   virtual void EGroupChange(TObject* Sender);
   void EnableGroup();
 
+  // The form's controls, made in the constructor: check box "Use Origin"; choice "Multiple Bar"; box "Stack Group".
   TCheckBox* CBYOrigin;
   TEdit* EYOrigin;
   TRadioGroup* RGMultiBar;
@@ -26,8 +30,12 @@ protected:
   TEdit* EGroup;
   TUpDown* UDGroup;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TCustomBarSeries* Series = nullptr;
   bool FLoading = false;
 };
 
+// Makes TStackBarSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterStackBarEditorClasses();

@@ -9,12 +9,16 @@
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 
+// Shown by the series editor for a TCandleSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TCandleEditor : public TForm {
   ZV_CLASS(TCandleEditor)
 public:
   explicit TCandleEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void RGStyleClick(TObject* Sender);
@@ -26,6 +30,9 @@ protected:
   virtual void CBColorStyleChange(TObject* Sender);
   void ApplyStyleRules();
 
+  // The form's controls, made in the constructor: on "Options", choice "Style"; box "Candle Width"; check boxes "Show
+  // Open", "Show Close", "Draw 3D", "Dark 3D"; buttons "Border", "High-Low"; on "Colors", list "Color style"; buttons
+  // "Up Close", "Down Close", "Gradient".
   TPageControl* PageControl1;
   TTabSheet* TabOptions;
   TTabSheet* TabColors;
@@ -46,8 +53,12 @@ protected:
   TButtonGradient* BUpGradient;
   TButtonGradient* BDownGradient;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TCandleSeries* Series = nullptr;
   bool FLoading = false;
 };
 
+// Makes TCandleEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterCandleEditorClasses();

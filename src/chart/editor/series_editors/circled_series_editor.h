@@ -6,12 +6,16 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/pie_series.h"
 
+// The tab of the circled options that the pie, polar, gauge and Smith editors add; the series comes in Tag and is read
+// when the form shows.
 class TCircledSeriesEditor : public TForm {
   ZV_CLASS(TCircledSeriesEditor)
 public:
   explicit TCircledSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void CBCircledClick(TObject* Sender);
   virtual void CB3DClick(TObject* Sender);
@@ -25,6 +29,8 @@ protected:
   virtual void BGradientClick(TObject* Sender);
   void SetTransparentBox(bool Checked);
 
+  // The form's controls, made in the constructor: check boxes "Circled", "3 Dimensions", "Auto", "Transparent"; boxes
+  // "Rotation", "Horizontal", "Vertical"; group box "Radius"; buttons "Color", "Gradient".
   TCheckBox* CBCircled;
   TCheckBox* CB3D;
   TLabel* Label1;
@@ -43,6 +49,8 @@ protected:
   TCheckBox* CBTransp;
   TButtonGradient* BGradient;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TCircledSeries* Series = nullptr;
   bool FLoading = false;
 };
@@ -50,4 +58,6 @@ protected:
 // The circled editor as tab "Circled" (index 1) of the host's series page.
 TCircledSeriesEditor* AddCircledEditorPage(TCustomForm* EditorForm, TCircledSeries* Series);
 
+// Makes TCircledSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterCircledEditorClasses();

@@ -6,6 +6,8 @@
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/color_grid_series.h"
 
+// Shown by the series editor for a TColorGridSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TColorGridEditor : public TForm {
   ZV_CLASS(TColorGridEditor)
 public:
@@ -20,6 +22,8 @@ public:
   void LoadPictureFile(const std::string& FileName);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -29,6 +33,8 @@ protected:
   virtual void Edit1Change(TObject* Sender);
   virtual void Button2Click(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Grid", "Frame", "Load"; check boxes "Centered", "Smooth";
+  // group box "Grid Every"; boxes "X", "Z".
   TButtonPen* BGrid;
   TCheckBox* CBCentered;
   TCheckBox* CBSmooth;
@@ -42,10 +48,14 @@ protected:
   TUpDown* UDZ;
   TButton* Button2;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TColorGridSeries* Series = nullptr;
   TGrid3DSeriesEditor* FGridForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TColorGridEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterColorGridEditorClasses();

@@ -7,6 +7,8 @@
 #include "chart/series/contour_series.h"
 #include "platform/ui/controls/graphicctrls.h"
 
+// Shown by the series editor for a TContourSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TContourSeriesEditor : public TForm {
   ZV_CLASS(TContourSeriesEditor)
 public:
@@ -17,6 +19,8 @@ public:
   void ShowLevel();
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -36,6 +40,8 @@ protected:
   void EnableNumber();
   void ShowAutomatic();
 
+  // The form's controls, made in the constructor: button "Pen"; check boxes "Levels position", "Automatic", "Color
+  // Each", "Default", "Smooth", "Interpolate"; boxes "Vertical Position", "Number", "Level"; group box "Levels".
   TButtonPen* Button2;
   TCheckBox* CBYPosLevel;
   TLabel* Label1;
@@ -57,10 +63,14 @@ protected:
   TCheckBox* CBSmooth;
   TCheckBox* CBInterpolate;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TContourSeries* Series = nullptr;
   TGrid3DSeriesEditor* FGridForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TContourSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterContourEditorClasses();

@@ -226,7 +226,7 @@ void TGrid3DSeriesEditor::PageControl1Change(TObject*) {
 
 void TGrid3DSeriesEditor::BRemoveClick(TObject*) {
   if (!Series) return;
-  for (int i = 0; i < Series->Count(); ++i) Series->SetPointColor(i, clDefault);
+  for (int i = 0; i < Series->Count(); ++i) Series->SetPointColor(TPointIndex::OfSeries(i), clDefault);
   BRemove->SetEnabled(false);
 }
 

@@ -9,6 +9,8 @@
 #include "chart/series/surface_series.h"
 #include "platform/ui/controls/pages.h"
 
+// Shown by the series editor for a TCustom3DPaletteSeries (its EditorFormClassName names this form); the series comes
+// in Tag and is read when the form shows.
 class TGrid3DSeriesEditor : public TForm, public IPanelEventListener {
   ZV_CLASS(TGrid3DSeriesEditor)
 public:
@@ -19,10 +21,13 @@ public:
   void LoadSeries(TCustom3DPaletteSeries* Series);
   void HandlePanelEvent(TGrafEvent* Event) override;
 
+  // The form's controls, made in the constructor: button "Remove custom colors".
   TButton* BRemove;
   TTimer* Timer1;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -44,6 +49,9 @@ protected:
   void RefreshNoMiddle();
   void StopListening();
 
+  // The form's controls, made in the constructor: on the form, boxes "X", "Z", "Depth"; check box "Irregular"; on
+  // "Single", button "Color"; on "Range", buttons "Start", "Middle", "End", "Swap", "Gallery"; check box "No middle";
+  // on "Palette", boxes "Steps", "Minimum", "Step", "Legend"; list "Style"; check box "Use palette minimum".
   TLabel* Label1;
   TLabel* Label2;
   TEdit* SEXGrid;
@@ -80,6 +88,8 @@ protected:
   TEdit* Edit1;
   TUpDown* UDLegendEvery;
 
+  // The series edited, from Tag (nil before the form shows); the chart listened to for its changes;
+  // FLoading while the controls are filled (their handlers then write nothing).
   TCustom3DPaletteSeries* Series = nullptr;
   TCustomAxisPanel* FListenedChart = nullptr;
   bool FLoading = false;
@@ -88,4 +98,6 @@ protected:
 // The grid editor as the "Grid 3D" tab (index 1) of the host's series page.
 TGrid3DSeriesEditor* AddGrid3DEditorPage(TWinControl* Parent, TChartSeries* Series);
 
+// Makes TGrid3DSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterGrid3DEditorClasses();

@@ -7,18 +7,24 @@
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 
+// Shown by the series editor for a THistogramSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class THistogramSeriesEditor : public TForm {
   ZV_CLASS(THistogramSeriesEditor)
 public:
   explicit THistogramSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBColorEachClick(TObject* Sender);
   virtual void Button1Click(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: group box "Color"; check box "Color Each"; buttons "Color", "Lines",
+  // "Border", "Pattern"; box "Transparency".
   TGroupBox* GroupBox1;
   TCheckBox* CBColorEach;
   TButtonColor* BAreaColor;
@@ -29,8 +35,12 @@ protected:
   TEdit* Edit1;
   TUpDown* UDTransp;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   THistogramSeries* Series = nullptr;
   bool FLoading = false;
 };
 
+// Makes THistogramSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterHistogramEditorClasses();

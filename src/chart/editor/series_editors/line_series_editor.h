@@ -6,15 +6,20 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/line_series.h"
 
+// Shown by the series editor for a TCustomSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TCustomSeriesEditor : public TForm {
   ZV_CLASS(TCustomSeriesEditor)
 public:
   explicit TCustomSeriesEditor(TComponent* AOwner);
   ~TCustomSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TSeriesPointerEditor* PointerTab() const { return FPointerForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -31,6 +36,9 @@ protected:
   virtual void BBrushClick(TObject* Sender);
   virtual void Button1Click(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Color", "Border", "Pattern", "Outline", "Shadow"; check
+  // boxes "Color Each", "Color Each line", "Clickable", "Stairs", "Inverted", "Dark 3D"; list "Stack"; group box "Line
+  // Mode"; box "Height 3D".
   TButtonColor* BLineColor;
   TButtonPen* BLineBorder;
   TCheckBox* CBColorEach;
@@ -49,10 +57,14 @@ protected:
   TButtonPen* BOutline;
   TButton* Button1;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TCustomSeries* Series = nullptr;
   TSeriesPointerEditor* FPointerForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TCustomSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterCustomSeriesEditorClasses();

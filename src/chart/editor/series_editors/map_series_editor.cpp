@@ -136,7 +136,7 @@ void TMapSeriesEditor::FillShapeList() {
   ChartListBox1->ClearItems();
   if (!Series) return;
   for (int i = 0; i < Series->Shapes()->Count(); ++i) {
-    std::string text = i < Series->PointCount() ? Series->PointLabel(i) : std::string();
+    std::string text = i < Series->PointCount() ? Series->PointLabel(TPointIndex::OfSeries(i)) : std::string();
     if (text.empty()) text = IntToStr(i);
     ChartListBox1->Items()->AddObject(text, Series->Shapes()->Polygon(i)->Points());
   }
@@ -245,7 +245,7 @@ void TMapSeriesEditor::SBDeleteClick(TObject*) {
   if (i < 0 || i >= Series->PointCount()) return;
   if (!AskDeleteConfirmation(MessageQuote(ChartListBox1->Items()->Get(i)), this)) return;
   ChartGrid1->SetSeries(nullptr);
-  Series->RemovePoint(i);
+  Series->RemovePoint(TPointIndex::OfSeries(i));
   const int count = Series->Shapes()->Count();
   SBDelete->SetEnabled(count > 0);
   FillShapeList();

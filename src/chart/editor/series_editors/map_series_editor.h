@@ -12,6 +12,8 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/pages.h"
 
+// Shown by the series editor for a TMapSeries (its EditorFormClassName names this form); the series comes in Tag and is
+// read when the form shows.
 class TMapSeriesEditor : public TForm {
   ZV_CLASS(TMapSeriesEditor)
 public:
@@ -24,6 +26,8 @@ public:
   TGrafPolygon* SelectedShape() const;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void BMapBrushClick(TObject* Sender);
@@ -47,6 +51,9 @@ protected:
   void SelectAndLoad(int Index);
   void RefreshDefaultColor();
 
+  // The form's controls, made in the constructor: on "Global", buttons "Brush", "Border"; on "Shapes", buttons "+",
+  // "-" and the chosen shape's own tabs: on "Values", boxes "Text", "Z"; on "Format", buttons "Border", "Brush",
+  // "Gradient", "Color"; check boxes "Global", "Default", "Closed", "Visible"; box "Transparency"; and "Points".
   TPageControl* PageControl2;
   TTabSheet* TabGlobal;
   TTabSheet* TabShapes;
@@ -81,10 +88,14 @@ protected:
   TChartGrid* ChartGrid1;
   TChartGridNavigator* ChartGridNavigator1;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TMapSeries* Series = nullptr;
   TGrid3DSeriesEditor* FGridForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TMapSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterMapSeriesEditorClasses();

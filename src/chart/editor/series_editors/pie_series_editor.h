@@ -10,15 +10,20 @@
 #include "chart/series/pie_series.h"
 #include "platform/ui/controls/pages.h"
 
+// Shown by the series editor for a TPieSeries (its EditorFormClassName names this form); the series comes in Tag and is
+// read when the form shows.
 class TPieSeriesEditor : public TForm {
   ZV_CLASS(TPieSeriesEditor)
 public:
   explicit TPieSeriesEditor(TComponent* AOwner);
   ~TPieSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -37,6 +42,10 @@ protected:
   virtual void CBColorEachClick(TObject* Sender);
   void EnableOther();
 
+  // The form's controls, made in the constructor: on "Options", boxes "Explode biggest", "Total angle", "Dark Border";
+  // list "Multiple Pies"; check boxes "Dark 3D", "Patterns", "Auto Mark Position"; buttons "Border", "Shadow", "3D
+  // Gradient"; on "Group Slices", list "Style"; boxes "Value", "Label"; button "Legend"; on "Colors", check box "Color
+  // Each slice"; button "Color".
   TPageControl* PageControl1;
   TTabSheet* TabOptions;
   TTabSheet* TabGroup;
@@ -68,10 +77,14 @@ protected:
   TCheckBox* CBColorEach;
   TButtonColor* BColor;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TPieSeries* Series = nullptr;
   TCircledSeriesEditor* FCircledForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TPieSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterPieSeriesEditorClasses();

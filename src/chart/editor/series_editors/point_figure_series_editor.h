@@ -5,6 +5,8 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/financial.h"
 
+// Shown by the series editor for a TPointFigureSeries (its EditorFormClassName names this form); the series comes in
+// Tag and is read when the form shows.
 class TPointFigureEditor : public TForm {
   ZV_CLASS(TPointFigureEditor)
 public:
@@ -12,16 +14,21 @@ public:
   ~TPointFigureEditor() override;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void EBoxSizeChange(TObject* Sender);
   virtual void EReversalChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Box size", "Reversal amount".
   TLabel* Label1;
   TEdit* EBoxSize;
   TLabel* Label2;
   TEdit* EReversal;
 
+  // The series edited, from Tag (nil before the form shows); the editors of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TPointFigureSeries* Series = nullptr;
   TSeriesPointerEditor* FUpForm = nullptr;
   TSeriesPointerEditor* FDownForm = nullptr;
@@ -29,4 +36,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TPointFigureEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterPointFigureEditorClasses();

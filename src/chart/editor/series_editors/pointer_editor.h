@@ -20,6 +20,9 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The pointer editor: the form the series editor shows for a TPointSeries (its EditorFormClassName names this form),
+// the "Point" tab of other series' editors, and the modal window of RunPointerEditor. Tag holds the series or the
+// pointer itself, read when the form shows.
 class TSeriesPointerEditor : public TForm {
   ZV_CLASS(TSeriesPointerEditor)
 public:
@@ -32,6 +35,8 @@ public:
 protected:
   friend bool RunPointerEditor(TComponent* Owner, TSeriesPointer* Pointer);
 
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBDrawPointClick(TObject* Sender);
@@ -49,12 +54,16 @@ protected:
   virtual void Button1Click(TObject* Sender);
   virtual void CBStyleDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
 
+  // Sets the pointer's visibility and enables the controls that then apply; the 3D box only on a 3D
+  // chart for the styles that draw in 3D; the "Default" box from the pointer's colours.
   void ApplyVisibility(bool Visible);
   void Apply3DRule();
   void ApplyDefaultColorRule();
   // The series Tag names (nil when Tag is a pointer or empty).
   TChartSeries* TaggedSeries() const;
 
+  // The form's controls, made in the constructor: check boxes "Visible", "3D", "Dark 3D", "Inflate Margins", "Default",
+  // "Color Each"; boxes "Width", "Height"; list "Style"; buttons "Pattern", "Border", "Gradient", "Close".
   TGroupBox* GPPoint;
   TCheckBox* CBDrawPoint;
   TCheckBox* CB3dPoint;
@@ -77,6 +86,7 @@ protected:
   TPanel* PanelBottom;
   TButton* Button1;
 
+  // The pointer edited (nil before the form shows), and FLoading while the controls are filled.
   TSeriesPointer* FPointer = nullptr;
   bool FLoading = false;
 };
@@ -100,16 +110,19 @@ TCustomForm* CreateSeriesEditorTab(TWinControl* Parent, TClass FormClass, int Ta
 // destructor) frees those that remain.
 class TEditorTabs : public TComponent {
 public:
+  // Owned by the editor form whose tabs it keeps.
   explicit TEditorTabs(TComponent* AOwner) : TComponent(AOwner) {}
   ~TEditorTabs() override;
   std::string ClassName() const override { return "TEditorTabs"; }
 
+  // Sets Slot to Form and clears it when Form is freed elsewhere; returns Form.
   template <class T>
   T* Keep(T*& Slot, T* Form) {
     Slot = Form;
     if (Form) Add(Form, [&Slot] { Slot = nullptr; });
     return Form;
   }
+  // Frees the tab forms still alive.
   void FreeAll();
 
 protected:
@@ -128,4 +141,6 @@ TSeriesPointerEditor* AddPointerEditorPage(TWinControl* Parent, TObject* Element
 // the series is drawn in (its palette colour while it has none of its own).
 void LinkSeriesColorButton(TButtonColor* Button, TChartSeries* Series);
 
+// Makes TSeriesPointerEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterPointerEditorClasses();

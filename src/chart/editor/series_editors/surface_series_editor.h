@@ -6,15 +6,20 @@
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/surface_series.h"
 
+// Shown by the series editor for a TSurfaceSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TSurfaceSeriesEditor : public TForm {
   ZV_CLASS(TSurfaceSeriesEditor)
 public:
   explicit TSurfaceSeriesEditor(TComponent* AOwner);
   ~TSurfaceSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TGrid3DSeriesEditor* GridTab() const { return FGridForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void RadioGroup1Click(TObject* Sender);
@@ -24,6 +29,8 @@ protected:
   virtual void Edit1Change(TObject* Sender);
   virtual void CBFastBrushClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: choice "Drawing Mode"; check boxes "Smooth palette", "Fast Brush";
+  // buttons "Pen", "Side Lines", "Brush", "Side Brush"; box "Transparency".
   TRadioGroup* RadioGroup1;
   TCheckBox* CBSmooth;
   TButtonPen* Button2;
@@ -35,10 +42,14 @@ protected:
   TUpDown* UDTransp;
   TCheckBox* CBFastBrush;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TSurfaceSeries* Series = nullptr;
   TGrid3DSeriesEditor* FGridForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TSurfaceSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterSurfaceEditorClasses();

@@ -5,6 +5,8 @@
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/vector_tower_series.h"
 
+// Shown by the series editor for a TTowerSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TTowerSeriesEditor : public TForm {
   ZV_CLASS(TTowerSeriesEditor)
 public:
@@ -12,6 +14,8 @@ public:
   ~TTowerSeriesEditor() override;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void Button1Click(TObject* Sender);
@@ -23,6 +27,8 @@ protected:
   virtual void Edit2Change(TObject* Sender);
   virtual void Edit3Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Border", "Pattern"; check boxes "Dark 3D", "Use Origin";
+  // group boxes "Origin", "Percent"; list "Style"; boxes "Depth", "Width", "Transparency".
   TButtonPen* ButtonPen1;
   TButton* Button1;
   TCheckBox* CBDark3D;
@@ -42,10 +48,14 @@ protected:
   TEdit* Edit3;
   TUpDown* UDTransp;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TTowerSeries* Series = nullptr;
   TGrid3DSeriesEditor* FGridForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TTowerSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterTowerEditorClasses();

@@ -5,6 +5,8 @@
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/triangle_surface_series.h"
 
+// Shown by the series editor for a TCustomTriSurfaceSeries (its EditorFormClassName names this form); the series comes
+// in Tag and is read when the form shows.
 class TTriSurfaceSeriesEditor : public TForm {
   ZV_CLASS(TTriSurfaceSeriesEditor)
 public:
@@ -12,6 +14,8 @@ public:
   ~TTriSurfaceSeriesEditor() override;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void Button3Click(TObject* Sender);
@@ -19,6 +23,8 @@ protected:
   virtual void CBHideClick(TObject* Sender);
   virtual void ETranspChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Pen", "Outline", "Brush"; check boxes "Fast Brush", "Hide
+  // Triangles"; box "Transparency".
   TButtonPen* Button2;
   TButtonPen* Button1;
   TButton* Button3;
@@ -28,10 +34,14 @@ protected:
   TEdit* ETransp;
   TUpDown* UDTransp;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TCustomTriSurfaceSeries* Series = nullptr;
   TGrid3DSeriesEditor* FGridForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TTriSurfaceSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterTriSurfaceEditorClasses();

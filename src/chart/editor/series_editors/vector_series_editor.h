@@ -5,6 +5,8 @@
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/vector_tower_series.h"
 
+// Shown by the series editor for a TVector3DSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TVectorSeriesEditor : public TForm {
   ZV_CLASS(TVectorSeriesEditor)
 public:
@@ -12,6 +14,8 @@ public:
   ~TVectorSeriesEditor() override;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
@@ -19,6 +23,8 @@ protected:
   virtual void CBStartClick(TObject* Sender);
   virtual void CBEndClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Start", "End"; boxes "Arrow Width", "Arrow Height"; check
+  // box "Default color".
   TButtonPen* BStart;
   TButtonPen* BEnd;
   TLabel* Label1;
@@ -30,10 +36,14 @@ protected:
   TCheckBox* CBStart;
   TCheckBox* CBEnd;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TVector3DSeries* Series = nullptr;
   TGrid3DSeriesEditor* FGridForm = nullptr;
   TEditorTabs* FTabs;
   bool FLoading = false;
 };
 
+// Makes TVectorSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
+// registration list, again harmlessly.
 void RegisterVectorEditorClasses();

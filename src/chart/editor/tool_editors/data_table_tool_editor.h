@@ -8,12 +8,16 @@
 #include "chart/series/data_table_tool.h"
 #include "platform/ui/controls/pages.h"
 
+// Shown by the tools page for a TDataTableTool (its EditorFormClassName names this form); the tool comes in Tag and is
+// read when the form shows.
 class TDataTableEditor : public TForm {
   ZV_CLASS(TDataTableEditor)
 public:
   explicit TDataTableEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBInvertedClick(TObject* Sender);
@@ -24,6 +28,9 @@ protected:
   virtual void CBFontColorClick(TObject* Sender);
   virtual void CBOtherSideClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: on "Format", buttons "Rows", "Columns"; check boxes "Inverted",
+  // "Automatic"; group box "Position"; boxes "Left", "Top"; on "Legend", its own "Format" tab with check boxes
+  // "Visible", "Font Series Color", "Other Side"; the "Text" tabs hold font editors.
   TPageControl* PageControl1;
   TTabSheet* TabFormat;
   TTabSheet* TabLegend;
@@ -47,6 +54,8 @@ protected:
   TCheckBox* CBFontColor;
   TCheckBox* CBOtherSide;
 
+  // The tool edited, from Tag (nil before the form shows); the embedded symbol and font editors; FLoading
+  // while the controls are filled.
   TDataTableTool* Tool = nullptr;
   TSymbolEditor* FSymbolEditor = nullptr;
   TGrafFontEditor* FTextEditor = nullptr;
@@ -54,4 +63,6 @@ protected:
   bool FLoading = false;
 };
 
+// Makes TDataTableEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterDataTableEditorClasses();

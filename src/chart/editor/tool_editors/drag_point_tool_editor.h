@@ -5,17 +5,24 @@
 #include "chart/editor/tool_editors/series_tool_editor.h"
 #include "platform/ui/controls/radio.h"
 
+// Shown by the tools page for a TDragPointTool (its EditorFormClassName names this form); the tool comes in Tag and is
+// read when the form shows.
 class TDragPointToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TDragPointToolEdit)
 public:
   explicit TDragPointToolEdit(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void RGStyleClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: choice "Drag Style".
   TRadioGroup* RGStyle;
   bool FLoading = false;
 };
 
+// Makes TDragPointToolEdit known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterDragPointEditorClasses();

@@ -8,6 +8,8 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// Shown by the tools page for a TGrafCustomToolSeries (its EditorFormClassName names this form); the tool comes in Tag
+// and is read when the form shows.
 class TSeriesToolEditor : public TForm {
   ZV_CLASS(TSeriesToolEditor)
 public:
@@ -19,17 +21,24 @@ public:
   // when the series is not listed).
   static void FillSeriesCombo(TComboBox* Combo, TChartSeries* Series, TCustomAxisPanel* Chart);
 
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGrafCustomToolSeries* Tool() const { return FTool; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBSeriesChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: list "Series".
   TLabel* Label1;
   TComboFlat* CBSeries;
 
+  // The tool edited; nil until the form shows with one in Tag.
   TGrafCustomToolSeries* FTool = nullptr;
 };
 
+// Makes TSeriesToolEditor known by class name, so the editor can make it from a name; run by the editor's registration
+// list, again harmlessly.
 void RegisterSeriesToolEditorClasses();

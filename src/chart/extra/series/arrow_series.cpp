@@ -50,12 +50,12 @@ int TArrowSeries::AddArrowPoint(double X0, double Y0, double X1, double Y1, cons
 }
 
 TPoint TArrowSeries::ArrowEnd(int Index) {
-  return Point(HorizPixelOf(FEndXValues->GetValue(Index)), VertPixelOf(FEndYValues->GetValue(Index)));
+  return Point(HorizPixelOf(FEndXValues->ValueAt(Index)), VertPixelOf(FEndYValues->ValueAt(Index)));
 }
 
 void TArrowSeries::DrawPoint(int Index) {
   if (!FParentChart) return;
-  const TColor c = PointColor(Index);
+  const TColor c = PointColorAt(Index);
   if (c == clNone) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const bool is3D = FParentChart->View3D();

@@ -6,6 +6,7 @@
 
 #include "chart/series/line_series.h"
 
+// The arrow series (see the top of this file); the end points are extra value lists.
 class TArrowSeries : public TPointSeries {
   ZV_CLASS(TArrowSeries)
 public:

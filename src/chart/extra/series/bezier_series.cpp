@@ -86,7 +86,7 @@ std::vector<TPoint> TBezierSeries::CurveSegment(const std::vector<TPoint>& P, in
 void TBezierSeries::DrawSegment(const std::vector<TPoint>& Points, int Kind, int End) {
   if (End >= static_cast<int>(Points.size())) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
-  if (FColorEachLine) canvas->CanvasPen()->SetColor(PointColor(End));
+  if (FColorEachLine) canvas->CanvasPen()->SetColor(PointColorAt(End));
   const bool is3D = FParentChart->View3D();
   for (const TPoint& p : CurveSegment(Points, Kind, End)) {
     if (is3D) canvas->LineTo3D(p.X, p.Y, StartZ);
@@ -126,7 +126,7 @@ void TBezierSeries::DrawVisiblePoints() {
   }
   if (FPointer->Visible())
     for (int i = 0; i < n; ++i) {
-      const TColor c = PointColor(i);
+      const TColor c = PointColorAt(i);
       if (c != clNone) PaintPointer(points[static_cast<size_t>(i)].X, points[static_cast<size_t>(i)].Y, i, c);
     }
 }

@@ -13,6 +13,7 @@ enum TBezierStyle { bsWindows, bsBezier3, bsBezier4 };
 // Its names, for streaming and the editor.
 const TEnumInfo& BezierStyleEnumInfo();
 
+// The Bezier series (see the top of this file); BezierStyle picks how the curves are drawn.
 class TBezierSeries : public TCustomSeries {
   ZV_CLASS(TBezierSeries)
 public:

@@ -48,7 +48,7 @@ int TBubbleSeries::AddBubblePoint(double X, double Y, double Radius, const std::
 }
 
 void TBubbleSeries::PreparePointer(int Index) {
-  const double r = FRadiusValues->GetValue(Index);
+  const double r = FRadiusValues->ValueAt(Index);
   const int v = FVertAxisInUse ? FVertAxisInUse->SizeToPixels(r) : 0;
   const int h = FSquared ? v : (FHorizAxisInUse ? FHorizAxisInUse->SizeToPixels(r) : 0);
   FPointer->StoreVertSize(v);
@@ -57,7 +57,7 @@ void TBubbleSeries::PreparePointer(int Index) {
 
 void TBubbleSeries::DrawPoint(int Index) {
   if (!FParentChart || !FPointer->Visible()) return;
-  const TColor c = PointColor(Index);
+  const TColor c = PointColorAt(Index);
   if (c == clNone) return;
   PreparePointer(Index);
   PaintPointer(PointXPixel(Index), PointYPixel(Index), Index, c);
@@ -72,13 +72,13 @@ void TBubbleSeries::PaintLegendSymbol(int Row, const TRect& R) {
 
 double TBubbleSeries::LargestY() {
   double result = TPointSeries::LargestY();
-  for (int i = 0; i < PointCount(); ++i) result = std::max(result, YValueAt(i) + FRadiusValues->GetValue(i));
+  for (int i = 0; i < PointCount(); ++i) result = std::max(result, YValueAt(i) + FRadiusValues->ValueAt(i));
   return result;
 }
 
 double TBubbleSeries::SmallestY() {
   double result = TPointSeries::SmallestY();
-  for (int i = 0; i < PointCount(); ++i) result = std::min(result, YValueAt(i) - FRadiusValues->GetValue(i));
+  for (int i = 0; i < PointCount(); ++i) result = std::min(result, YValueAt(i) - FRadiusValues->ValueAt(i));
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "chart/series/line_series.h"
 
+// The bubble series (see the top of this file); the radii are an extra value list.
 class TBubbleSeries : public TPointSeries {
   ZV_CLASS(TBubbleSeries)
 public:

@@ -26,10 +26,12 @@ public:
     SetTransparentByDefault(true);
     SetTransparent(true);
   }
+  // Starts in colour Value, its default.
   void StartColored(TColor Value) {
     ColorDefault = Value;
     SetColor(Value);
   }
+  // Starts without a shadow, its default.
   void StartWithoutShadow() {
     Shadow()->SizeDefault = 0;
     Shadow()->SetUniformSize(0);

@@ -5,6 +5,7 @@
 
 #include "chart/series/pie_series.h"
 
+// The donut series (see the top of this file): a pie with DonutPercent set.
 class TDonutSeries : public TPieSeries {
   ZV_CLASS(TDonutSeries)
 public:

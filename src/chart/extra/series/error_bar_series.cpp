@@ -76,7 +76,7 @@ void TCustomErrorSeries::SetSeriesColor(TColor Value) {
 double TCustomErrorSeries::LargestY() {
   double result = TBarSeries::LargestY();
   for (int i = 0; i < PointCount(); ++i) {
-    const double y = YValueAt(i), e = FErrorValues->GetValue(i);
+    const double y = YValueAt(i), e = FErrorValues->ValueAt(i);
     if (!FDrawBars) result = i == 0 ? y + e : std::max(result, y + e);
     else if (y >= 0) result = std::max(result, y + e);
   }
@@ -86,7 +86,7 @@ double TCustomErrorSeries::LargestY() {
 double TCustomErrorSeries::SmallestY() {
   double result = TBarSeries::SmallestY();
   for (int i = 0; i < PointCount(); ++i) {
-    const double y = YValueAt(i), e = FErrorValues->GetValue(i);
+    const double y = YValueAt(i), e = FErrorValues->ValueAt(i);
     if (!FDrawBars) result = i == 0 ? y - e : std::min(result, y - e);
     else if (y < 0) result = std::min(result, y - e);
   }
@@ -142,7 +142,7 @@ void TCustomErrorSeries::DrawWhiskers(int X, int Y, int Length, int CapWidth, bo
 
 void TCustomErrorSeries::PaintBarShape(int Index, int Top, int Bottom) {
   if (FDrawBars) TBarSeries::PaintBarShape(Index, Top, Bottom);
-  const double error = FErrorValues->GetValue(Index);
+  const double error = FErrorValues->ValueAt(Index);
   if (!FErrorPen->Visible() || error == 0) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int left = CurrentBarRect.Left, right = CurrentBarRect.Right;
@@ -158,7 +158,7 @@ void TCustomErrorSeries::PaintBarShape(int Index, int Top, int Bottom) {
   TChartAxis* axis = Horizontal(FErrorStyle) ? FHorizAxisInUse : FVertAxisInUse;
   int length = axis ? ClampAxisPixel(axis->SizeToPixels(std::fabs(error))) : 0;
   if (FDrawBars && YValueAt(Index) < FYOrigin) length = -length;
-  canvas->ApplyPenWithColor(FErrorPen.get(), FDrawBars ? FErrorPen->Color() : PointColor(Index));
+  canvas->ApplyPenWithColor(FErrorPen.get(), FDrawBars ? FErrorPen->Color() : PointColorAt(Index));
   canvas->SetBackgroundMode(TRANSPARENT);
   DrawWhiskers(x, y, length, cap, FParentChart->View3D());
 }
@@ -268,14 +268,14 @@ void THighLowSeries::DrawPoint(int Index) {
   const bool is3D = FParentChart->View3D();
   const int x = PointXPixel(Index);
   const int high = PointYPixel(Index);
-  const int low = VertPixelOf(FLowValues->GetValue(Index));
+  const int low = VertPixelOf(FLowValues->ValueAt(Index));
   const int prev = FPrevIndex;
   if (prev >= 0) {
-    const bool nulls = PointIsNull(Index) || PointIsNull(prev);
+    const bool nulls = PointIsNullAt(Index) || PointIsNullAt(prev);
     if (!nulls) {
-      TChartBrush* brush = YValueAt(Index) > FLowValues->GetValue(Index) ? Brush() : FLowBrush.get();
+      TChartBrush* brush = YValueAt(Index) > FLowValues->ValueAt(Index) ? Brush() : FLowBrush.get();
       if (brush->Style() != bsClear) {
-        canvas->ApplyBrush(brush, PointColor(prev), brush->Color());
+        canvas->ApplyBrush(brush, PointColorAt(prev), brush->Color());
         canvas->CanvasPen()->SetStyle(psClear);
         const TPoint quad[4] = {Point(FPrevX, FPrevHigh), Point(FPrevX, FPrevLow), Point(x, low), Point(x, high)};
         std::unique_ptr<TGrafBlend> blend;
@@ -299,13 +299,13 @@ void THighLowSeries::DrawPoint(int Index) {
     }
     if (Pen()->Visible()) {
       auto vertical = [&](int px, int h, int l, int index) {
-        canvas->ApplyPenWithColor(Pen(), Pen()->Color() == clDefault ? PointColor(index) : Pen()->Color());
+        canvas->ApplyPenWithColor(Pen(), Pen()->Color() == clDefault ? PointColorAt(index) : Pen()->Color());
         if (is3D) canvas->LineAtDepth(px, h, px, l, MiddleZ);
         else canvas->LineFromTo(px, h, px, l);
       };
-      if (!PointIsNull(prev)) vertical(FPrevX, FPrevHigh, FPrevLow, prev);
+      if (!PointIsNullAt(prev)) vertical(FPrevX, FPrevHigh, FPrevLow, prev);
       const int lastDrawn = DrawsAscending() ? LastVisible : FirstVisible;
-      if (Index == lastDrawn && !PointIsNull(Index)) vertical(x, high, low, Index);
+      if (Index == lastDrawn && !PointIsNullAt(Index)) vertical(x, high, low, Index);
     }
   }
   FPrevX = x;
@@ -321,7 +321,7 @@ int THighLowSeries::IndexAtPoint(int X, int Y) {
   for (int i = FirstVisible; i <= LastVisible; ++i) {
     const int x = PointXPixel(i);
     const TPoint high = canvas->ProjectPointAtDepth(Point(x, PointYPixel(i)), MiddleZ);
-    const TPoint low = canvas->ProjectPointAtDepth(Point(x, VertPixelOf(FLowValues->GetValue(i))), MiddleZ);
+    const TPoint low = canvas->ProjectPointAtDepth(Point(x, VertPixelOf(FLowValues->ValueAt(i))), MiddleZ);
     if (i > FirstVisible) {
       const TPoint quad[4] = {prevHigh, prevLow, low, high};
       if (PointInsidePolygon(Point(X, Y), quad, 3)) return i;

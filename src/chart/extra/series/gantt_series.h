@@ -23,9 +23,6 @@ public:
   void DrawPoint(int Index) override;
   // Every new task starts without a following task.
   int InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) override;
-  // A link past the removed tasks moves up with its task; a link to a
-  // removed task goes (-1).
-  void RemovePoint(int Index) override;
   void RemovePointRange(int Index, int Number, bool Renumber = false) override;
   // The extremes take in the tasks' ends.
   double LargestX() override;
@@ -52,6 +49,11 @@ public:
   // Each task's following task, by index (-1 none).
   TChartValueList* NextTask() const { return FNextTask; }
   void SetNextTask(TChartValueList* Value) { ReplaceValueList(FNextTask, Value); }
+
+protected:
+  // A link past the removed tasks moves up with its task; a link to a
+  // removed task goes (-1).
+  void RemovePointAt(int Index) override;
 
 private:
   void RenumberLinks(int First, int Number);

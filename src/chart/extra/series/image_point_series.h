@@ -37,7 +37,9 @@ public:
   TGetImageEvent OnGetImage;
 
 protected:
+  // Sets the pointer's size to the picture's (each size above 0).
   void SizePointerToPicture();
+  // Backing of the picture properties above; the picture is owned.
   std::unique_ptr<TPicture> FImagePoint;
   bool FImageTransparent = false;
 };

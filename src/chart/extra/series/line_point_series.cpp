@@ -29,7 +29,7 @@ void TMyPointSeries::Assign(TPersistent* Source) {
 }
 
 void TMyPointSeries::DrawPoint(int Index) {
-  if (FParentChart && !PointIsNull(Index) && FLinesPen->Visible() && FHorizAxisInUse && FVertAxisInUse) {
+  if (FParentChart && !PointIsNullAt(Index) && FLinesPen->Visible() && FHorizAxisInUse && FVertAxisInUse) {
     TCanvas3D* canvas = FParentChart->PanelCanvas();
     canvas->CanvasBrush()->SetStyle(bsClear);
     canvas->SetBackgroundMode(TRANSPARENT);
@@ -65,7 +65,7 @@ void TBarJoinSeries::PrepareChartDraw() {
 
 void TBarJoinSeries::DrawPoint(int Index) {
   TBarSeries::DrawPoint(Index);
-  if (!FParentChart || PointIsNull(Index) || !HasStackTotal(Index)) return;
+  if (!FParentChart || PointIsNullAt(Index) || !HasStackTotal(Index)) return;
   const TRect bar = CurrentBarRect;
   if (!FFirstBar && FJoinPen->Visible()) {
     TCanvas3D* canvas = FParentChart->PanelCanvas();

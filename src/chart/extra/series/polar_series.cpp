@@ -335,7 +335,7 @@ void TCustomPolarSeries::DrawVisiblePoints() {
   if (!FParentChart || !FPointer->Visible() || FirstVisible < 0) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   for (int i = FirstVisible; i <= LastVisible; ++i) {
-    const TColor c = PointColor(i);
+    const TColor c = PointColorAt(i);
     if (c == clNone) continue;
     const TPoint p = PolarPosition(i);
     FPointer->SetupCanvas(canvas, c);
@@ -352,7 +352,7 @@ void TCustomPolarSeries::PrepareLinePen(int Index) {
   if (Pen()->Visible()) {
     TColor c;
     if (Index == -1) c = GetSeriesColor();
-    else c = Pen()->Color() == clDefault ? PointColor(Index) : Pen()->Color();
+    else c = Pen()->Color() == clDefault ? PointColorAt(Index) : Pen()->Color();
     canvas->ApplyPenWithColor(Pen(), c);
   } else {
     canvas->CanvasPen()->SetStyle(psClear);
@@ -371,7 +371,7 @@ void TCustomPolarSeries::DrawPoint(int Index) {
 void TCustomPolarSeries::FillSector(int Index, TPoint From, TPoint To) {
   if (Brush()->Style() == bsClear) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
-  canvas->ApplyBrush(Brush(), PointColor(Index));
+  canvas->ApplyBrush(Brush(), PointColorAt(Index));
   const TPoint centre = Point(RingCenterX, RingCenterY);
   std::unique_ptr<TGrafBlend> blend;
   if (FTransparency > 0) {
@@ -396,11 +396,11 @@ void TCustomPolarSeries::DrawPolarSegment(int ValueIndex, int X, int Y) {
   }
   if (ValueIndex == LastVisible && FCloseCircle && PointCount() > 0) {
     if (FColorEachPoint && Brush()->Style() != bsClear && Pen()->Visible())
-      canvas->CanvasPen()->SetColor(PointColor(0));
+      canvas->CanvasPen()->SetColor(PointColorAt(0));
     const TPoint q = PolarPosition(0);
     FillSector(ValueIndex, p, q);
     if (FColorEachPoint && Brush()->Style() != bsClear && Pen()->Visible())
-      canvas->CanvasPen()->SetColor(PointColor(0));
+      canvas->CanvasPen()->SetColor(PointColorAt(0));
     canvas->MoveTo3D(X, Y, StartZ);
     canvas->LineTo3D(q.X, q.Y, StartZ);
   }
@@ -589,7 +589,7 @@ void TCustomPolarSeries::PaintLegendSymbol(int Row, const TRect& R) {
     FParentChart->PanelCanvas()->HorizontalLine(R.Left, R.Right, (R.Top + R.Bottom) / 2);
   }
   if (FPointer->Visible()) {
-    const TColor c = Row == -1 ? GetSeriesColor() : PointColor(Row);
+    const TColor c = Row == -1 ? GetSeriesColor() : PointColorAt(Row);
     DrawLegendPointer(FPointer.get(), c, R, line);
   } else if (!line) {
     TCircledSeries::PaintLegendSymbol(Row, R);
@@ -647,10 +647,10 @@ void TPolarSeries::DeclareProperties(TClassInfo& c) {
 ZV_CLASS_IMPL_NOPROPS(TPolarBarSeries, TPolarSeries)
 
 void TPolarBarSeries::DrawPolarSegment(int ValueIndex, int X, int Y) {
-  if (PointIsNull(ValueIndex)) return;
+  if (PointIsNullAt(ValueIndex)) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   if (Pen()->Visible()) {
-    canvas->ApplyPenWithColor(Pen(), PointColor(ValueIndex));
+    canvas->ApplyPenWithColor(Pen(), PointColorAt(ValueIndex));
     canvas->LineAtDepth(RingCenterX, RingCenterY, X, Y, StartZ);
   }
 }
@@ -677,7 +677,7 @@ double TRadarSeries::XValueAt(int Index) {
 
 std::string TRadarSeries::CircleLabelText(int LabelIndex, double) {
   const int index = FClockWiseLabels ? PointCount() - LabelIndex - 1 : LabelIndex;
-  const std::string label = PointLabel(index);
+  const std::string label = PointLabelAt(index);
   return label.empty() ? IntToStr(LabelIndex) : label;
 }
 

@@ -128,6 +128,10 @@ public:
   TPoint LastPosition;
 
 protected:
+  // Drawing steps: the line pen of a point (-1: the series' own colour); the
+  // sector from the centre to two points; the angle labels and radius scales;
+  // the pointer of a point (OnGetPointerStyle first); whether the mouse hits a
+  // point's line segment or filled sector.
   void PrepareLinePen(int Index);
   void FillSector(int Index, TPoint From, TPoint To);
   void DrawAngleLabel(int LabelIndex, double Angle);
@@ -135,6 +139,7 @@ protected:
   TSeriesPointerStyle PointerStyleAt(int Index);
   bool SegmentOrSectorHit(TPoint Mouse, TPoint Prev, TPoint Cur) const;
 
+  // Backing of the polar properties above; font, pen and pointer are owned.
   bool FCircleLabels = false;
   std::unique_ptr<TGrafFont> FCircleLabelsFont;
   bool FCircleLabelsInside = false;

@@ -44,14 +44,14 @@ void TPyramidSeries::HoldSumsBelow() {
   const int n = PointCount();
   FBelow.assign(static_cast<size_t>(n) + 1, 0.0);
   for (int i = 0; i < n; ++i)
-    FBelow[static_cast<size_t>(i) + 1] = FBelow[static_cast<size_t>(i)] + YValues()->GetValue(i);
+    FBelow[static_cast<size_t>(i) + 1] = FBelow[static_cast<size_t>(i)] + YValues()->ValueAt(i);
 }
 
 double TPyramidSeries::SumBelow(int Index) const {
   if (FBelow.size() == static_cast<size_t>(PointCount()) + 1 && Index >= 0 && Index <= PointCount())
     return FBelow[static_cast<size_t>(Index)];
   double below = 0;
-  for (int i = 0; i < Index && i < PointCount(); ++i) below += YValues()->GetValue(i);
+  for (int i = 0; i < Index && i < PointCount(); ++i) below += YValues()->ValueAt(i);
   return below;
 }
 
@@ -84,7 +84,7 @@ bool TPyramidSeries::LayerGeometry(int Index, TLayer& Layer) {
   const double below = SumBelow(Index);
   // A pyramid of nothing has no layers.
   if (total == 0 || !std::isfinite(total) || !FHorizAxisInUse) return false;
-  const double value = YValues()->GetValue(Index);
+  const double value = YValues()->ValueAt(Index);
   const int depth = EndZ - StartZ;
   const int w = PyramidNearest(FHorizAxisInUse->AxisLength * FSizePercent * 0.005);
   const int c = HorizPixelOf(LargestX());
@@ -100,11 +100,11 @@ bool TPyramidSeries::LayerGeometry(int Index, TLayer& Layer) {
 }
 
 void TPyramidSeries::DrawPoint(int Index) {
-  if (!FParentChart || PointIsNull(Index)) return;
+  if (!FParentChart || PointIsNullAt(Index)) return;
   TLayer layer;
   if (!LayerGeometry(Index, layer)) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
-  canvas->ApplyBrush(Brush(), PointColor(Index), Brush()->Color());
+  canvas->ApplyBrush(Brush(), PointColorAt(Index), Brush()->Color());
   if (Pen()->Visible()) canvas->ApplyPen(Pen());
   else canvas->CanvasPen()->SetStyle(psClear);
   canvas->TruncatedPyramid(layer.Rect, StartZ + layer.BottomDepthInset, EndZ - layer.BottomDepthInset,
@@ -120,7 +120,7 @@ int TPyramidSeries::IndexAtPoint(int X, int Y) {
   TLayer layer;
   HoldSumsBelow();
   for (int i = 0; i < PointCount(); ++i) {
-    if (PointIsNull(i) || !LayerGeometry(i, layer)) continue;
+    if (PointIsNullAt(i) || !LayerGeometry(i, layer)) continue;
     const TRect r = NormalizeRect(layer.Rect);
     if (X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom) {
       FBelow.clear();

@@ -44,6 +44,7 @@ public:
   // half widths and depth insets of its bottom and top. False when the
   // series total is 0 (nothing to draw or hit).
   struct TLayer {
+    // Pixels.
     TRect Rect;
     int BottomHalfWidth = 0;
     int BottomDepthInset = 0;

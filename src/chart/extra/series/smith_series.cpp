@@ -244,7 +244,7 @@ void TSmithSeries::DrawPoint(int Index) {
   if (!FParentChart) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const TPoint p = ImpedancePoint(XValueAt(Index), YValueAt(Index));
-  if (Pen()->Visible()) canvas->ApplyPenWithColor(Pen(), Index == -1 ? GetSeriesColor() : PointColor(Index));
+  if (Pen()->Visible()) canvas->ApplyPenWithColor(Pen(), Index == -1 ? GetSeriesColor() : PointColorAt(Index));
   else canvas->CanvasPen()->SetStyle(psClear);
   canvas->SetBackgroundMode(TRANSPARENT);
   if (Index == FirstVisible) canvas->MoveTo3D(p.X, p.Y, StartZ);
@@ -257,7 +257,7 @@ void TSmithSeries::DrawVisiblePoints() {
   if (!FParentChart || !FPointer->Visible() || FirstVisible < 0) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   for (int i = FirstVisible; i <= LastVisible; ++i) {
-    const TColor c = PointColor(i);
+    const TColor c = PointColorAt(i);
     if (c == clNone) continue;
     const TPoint p = ImpedancePoint(XValueAt(i), YValueAt(i));
     FPointer->SetupCanvas(canvas, c);

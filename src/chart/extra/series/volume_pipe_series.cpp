@@ -65,7 +65,7 @@ void TVolumePipeSeries::ComputeOutline(const TRect& R) {
 int TVolumePipeSeries::SliceBoundary(int Index) {
   double sum = 0, total = 0;
   for (int i = 0; i < PointCount(); ++i) {
-    const double v = YValues()->GetValue(i);
+    const double v = YValues()->ValueAt(i);
     total += std::fabs(v);
     if (i <= Index) sum += v;
   }
@@ -106,10 +106,10 @@ void TVolumePipeSeries::DrawVisiblePoints() {
   if (PipeWidth != 0) {
     // One running sum: a boundary each from scratch made the paint quadratic.
     double total = 0, sum = 0;
-    for (int i = 0; i < PointCount(); ++i) total += std::fabs(YValues()->GetValue(i));
+    for (int i = 0; i < PointCount(); ++i) total += std::fabs(YValues()->ValueAt(i));
     for (int i = 0; i < PointCount(); ++i) {
-      sum += YValues()->GetValue(i);
-      if (PointIsNull(i)) continue;
+      sum += YValues()->ValueAt(i);
+      if (PointIsNullAt(i)) continue;
       const int boundary = SliceBoundaryOf(sum, total);
       const int x = Corners[0].X + boundary;
       const int drop = Nearest(static_cast<double>(boundary) / PipeWidth * (Corners[1].Y - Corners[0].Y));
@@ -118,7 +118,7 @@ void TVolumePipeSeries::DrawVisiblePoints() {
                Point(prevX, Corners[3].Y - prevDrop)};
       if (FLinesPen->Visible()) canvas->ApplyPen(FLinesPen.get());
       else canvas->CanvasPen()->SetStyle(psClear);
-      const TColor c = PointColor(i);
+      const TColor c = PointColorAt(i);
       if (FGradient->Visible()) {
         FGradient->SetStartColor(c);
         FGradient->SetEndColor(c);

@@ -11,12 +11,16 @@
 
 class TArrowSeries;
 
+// Shown by the series editor for a TArrowSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TArrowSeriesEditor : public TForm {
   ZV_CLASS(TArrowSeriesEditor)
 public:
   explicit TArrowSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void BBrushClick(TObject* Sender);
@@ -26,6 +30,8 @@ protected:
   virtual void CBColorEachClick(TObject* Sender);
   void ShowPercent();
 
+  // The form's controls, made in the constructor: buttons "Border", "Pattern", "Color"; boxes "Width", "Height"; scroll
+  // bar "Size"; check box "Color Each".
   TButtonPen* BPen;
   TButton* BBrush;
   TLabel* Label1;
@@ -41,6 +47,8 @@ protected:
   TCheckBox* CBColorEach;
   TButtonColor* BArrowColor;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TArrowSeries* Arrow = nullptr;
   bool FLoading = false;
 };

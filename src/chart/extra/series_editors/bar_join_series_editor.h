@@ -4,13 +4,18 @@
 
 #include "chart/editor/series_editors/bar_series_editor.h"
 
+// Shown by the series editor for a TBarJoinSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TBarJoinEditor : public TBarSeriesEditor {
   ZV_CLASS(TBarJoinEditor)
 public:
   explicit TBarJoinEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
 
+  // The form's controls, made in the constructor: button "Join".
   TButtonPen* BJoin;
 };

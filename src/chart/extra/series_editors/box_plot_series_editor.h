@@ -8,6 +8,8 @@
 
 class TCustomBoxSeries;
 
+// Shown by the series editor for a TCustomBoxSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TBoxSeriesEditor : public TForm {
   ZV_CLASS(TBoxSeriesEditor)
 public:
@@ -15,11 +17,14 @@ public:
   ~TBoxSeriesEditor() override;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void EPosChange(TObject* Sender);
   virtual void ELengthChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: boxes "Position", "Length"; buttons "Median", "Whisker".
   TLabel* Label1;
   TEdit* EPos;
   TLabel* Label2;
@@ -27,6 +32,8 @@ protected:
   TButtonPen* BMedian;
   TButtonPen* BWhisker;
 
+  // The series edited, from Tag (nil before the form shows); the editors of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TCustomBoxSeries* Series = nullptr;
   TSeriesPointerEditor* FBoxForm = nullptr;
   TSeriesPointerEditor* FExtrForm = nullptr;

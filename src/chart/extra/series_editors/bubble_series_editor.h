@@ -4,15 +4,20 @@
 
 #include "chart/editor/series_editors/pointer_editor.h"
 
+// Shown by the series editor for a TBubbleSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TBubbleSeriesEditor : public TSeriesPointerEditor {
   ZV_CLASS(TBubbleSeriesEditor)
 public:
   explicit TBubbleSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Transparency".
   TLabel* Label4;
   TEdit* Edit1;
   TUpDown* UDTransp;

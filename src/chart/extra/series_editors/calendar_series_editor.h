@@ -8,6 +8,8 @@
 
 class TCalendarSeries;
 
+// Shown by the series editor for a TCalendarSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TCalendarSeriesEditor : public TForm {
   ZV_CLASS(TCalendarSeriesEditor)
 public:
@@ -18,6 +20,8 @@ public:
   TFormGrafShape* CellEditor(int Index) const { return FCellEditors[Index]; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void CBWeekDaysClick(TObject* Sender);
   virtual void CBWeekUpperClick(TObject* Sender);
@@ -28,6 +32,8 @@ protected:
   virtual void CBPreviousClick(TObject* Sender);
   virtual void CBNextClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: tab "Options"; button "Lines"; check boxes "Show Weekdays",
+  // "Uppercase", "Trailing days", "Show Today", "Show Months", "Show Previous Button", "Show Next Button".
   TPageControl* PageControl1;
   TTabSheet* TabOptions;
   TButtonPen* ButtonPen1;
@@ -43,6 +49,8 @@ protected:
   TPageControl* FCellPages[6];
   TFormGrafShape* FCellEditors[6] = {};
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TCalendarSeries* Series = nullptr;
   bool FLoading = false;
 };

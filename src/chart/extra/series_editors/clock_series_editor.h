@@ -5,16 +5,21 @@
 #include "chart/extra/series/rose_clock_series.h"
 #include "chart/extra/series_editors/polar_series_editor.h"
 
+// Shown by the series editor for a TClockSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TClockEditor : public TPolarSeriesEditor {
   ZV_CLASS(TClockEditor)
 public:
   explicit TClockEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBRomanClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Radius", "Hours", "Minutes", "Seconds"; check box "Roman".
   TButtonPen* BRadius;
   TButtonPen* BHour;
   TButtonPen* BMinute;

@@ -11,24 +11,32 @@
 
 class TDonutSeries;
 
+// Shown by the series editor for a TDonutSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TDonutSeriesEditor : public TForm {
   ZV_CLASS(TDonutSeriesEditor)
 public:
   explicit TDonutSeriesEditor(TComponent* AOwner);
   ~TDonutSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TPieSeriesEditor* PieTab() const { return FPieForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void EDonutChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Hole %".
   TLabel* Label1;
   TEdit* EDonut;
   TUpDown* UDDonut;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TDonutSeries* Donut = nullptr;
   TPieSeriesEditor* FPieForm = nullptr;
   TEditorTabs* FTabs;

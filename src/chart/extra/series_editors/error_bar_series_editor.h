@@ -10,15 +10,20 @@
 
 class TCustomErrorSeries;
 
+// Shown by the series editor for a TCustomErrorSeries (its EditorFormClassName names this form); the series comes in
+// Tag and is read when the form shows.
 class TErrorSeriesEditor : public TForm {
   ZV_CLASS(TErrorSeriesEditor)
 public:
   explicit TErrorSeriesEditor(TComponent* AOwner);
   ~TErrorSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TBarSeriesEditor* BarTab() const { return FBarForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void SEBarwidthChange(TObject* Sender);
@@ -27,6 +32,8 @@ protected:
   virtual void CBColorEachClick(TObject* Sender);
   virtual void BPenClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: box "Error Width"; choices "Width Units", "Style"; check box "Color
+  // Each"; button "Border".
   TLabel* Label1;
   TEdit* SEBarwidth;
   TUpDown* UDBarWidth;
@@ -35,6 +42,8 @@ protected:
   TCheckBox* CBColorEach;
   TButtonPen* BPen;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TCustomErrorSeries* Series = nullptr;
   TBarSeriesEditor* FBarForm = nullptr;
   TEditorTabs* FTabs;

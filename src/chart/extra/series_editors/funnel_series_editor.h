@@ -10,17 +10,23 @@
 
 class TFunnelSeries;
 
+// Shown by the series editor for a TFunnelSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TFunnelSeriesEditor : public TForm {
   ZV_CLASS(TFunnelSeriesEditor)
 public:
   explicit TFunnelSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void Button1Click(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Lines", "Border", "Pattern", "Above", "Within", "Below"; box
+  // "Dif. Limit".
   TButtonPen* ButtonPen1;
   TButtonPen* ButtonPen2;
   TButton* Button1;
@@ -31,6 +37,8 @@ protected:
   TEdit* Edit1;
   TUpDown* DifLimit;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TFunnelSeries* Funnel = nullptr;
   bool FLoading = false;
 };

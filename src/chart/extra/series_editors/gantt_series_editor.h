@@ -12,15 +12,20 @@
 
 class TGanttSeries;
 
+// Shown by the series editor for a TGanttSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TGanttSeriesEditor : public TForm {
   ZV_CLASS(TGanttSeriesEditor)
 public:
   explicit TGanttSeriesEditor(TComponent* AOwner);
   ~TGanttSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TSeriesPointerEditor* PointerTab() const { return FPointerForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -29,6 +34,8 @@ protected:
   virtual void Edit1Change(TObject* Sender);
   void EnableColor();
 
+  // The form's controls, made in the constructor: boxes "Height", "Transparency"; buttons "Connecting Lines", "Color";
+  // check box "Color Each".
   TLabel* Label1;
   TEdit* SEPointVertSize;
   TUpDown* UDPointVertSize;
@@ -40,6 +47,8 @@ protected:
   TEdit* Edit1;
   TUpDown* UpDown1;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TGanttSeries* Gantt = nullptr;
   TSeriesPointerEditor* FPointerForm = nullptr;
   TEditorTabs* FTabs;

@@ -11,15 +11,20 @@
 #include "chart/extra/series/gauge_series.h"
 #include "platform/ui/controls/pages.h"
 
+// Shown by the series editor for a TGaugeSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TGaugeSeriesEditor : public TForm {
   ZV_CLASS(TGaugeSeriesEditor)
 public:
   explicit TGaugeSeriesEditor(TComponent* AOwner);
   ~TGaugeSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -45,6 +50,10 @@ protected:
   TChartAxis* EditableAxis() const;
   bool CanApply() const;
 
+  // The form's controls, made in the constructor: on "Options", buttons "Line", "Axis", "Center", "End Point"; check
+  // box "Full Repaint"; list "Hand style"; boxes "Total angle", "Distance", "Value"; on "Labels", check boxes "Show
+  // labels", "Inside"; button "Font"; boxes "Format", "Increment"; on "Ticks", buttons "Ticks", "Minor"; boxes "Minor
+  // count", "Length", "Minor length", "Distance", "Minimum", "Maximum".
   TPageControl* PageControl1;
   TTabSheet* TabOptions;
   TTabSheet* TabLabels;
@@ -94,6 +103,8 @@ protected:
   TEdit* Edit10;
   TUpDown* UDMax;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TGaugeSeries* Series = nullptr;
   TCircledSeriesEditor* FCircledForm = nullptr;
   TEditorTabs* FTabs;

@@ -10,18 +10,24 @@
 
 class THighLowSeries;
 
+// Shown by the series editor for a THighLowSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class THighLowEditor : public TForm {
   ZV_CLASS(THighLowEditor)
 public:
   explicit THighLowEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void BBrushClick(TObject* Sender);
   virtual void BLowBrushClick(TObject* Sender);
   virtual void CBColorEachClick(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Lines", "High", "Low", "Pattern", "Color"; check box "Color
+  // Each"; box "Transparency".
   TButtonPen* BPen;
   TButtonPen* BHighPen;
   TButtonPen* BLowPen;
@@ -33,6 +39,8 @@ protected:
   TEdit* Edit1;
   TUpDown* UDTransp;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   THighLowSeries* Series = nullptr;
   bool FLoading = false;
 };

@@ -4,13 +4,17 @@
 
 #include "chart/editor/series_editors/pointer_editor.h"
 
+// Shown by the series editor for a TMyPointSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TLinePointEditor : public TSeriesPointerEditor {
   ZV_CLASS(TLinePointEditor)
 public:
   explicit TLinePointEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
+  // The form's controls, made in the constructor: button "Lines".
   TButtonPen* BLines;
 };

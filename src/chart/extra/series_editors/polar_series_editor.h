@@ -10,16 +10,22 @@
 #include "chart/extra/series/polar_series.h"
 #include "platform/ui/controls/pages.h"
 
+// Shown by the series editor for a TCustomPolarSeries (its EditorFormClassName names this form); the series comes in
+// Tag and is read when the form shows.
 class TPolarSeriesEditor : public TForm {
   ZV_CLASS(TPolarSeriesEditor)
 public:
   explicit TPolarSeriesEditor(TComponent* AOwner);
   ~TPolarSeriesEditor() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
+  // The editor on its further tab; nil before the form first shows a series.
   TSeriesPointerEditor* PointerTab() const { return FPointerForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -40,6 +46,9 @@ protected:
   virtual void EMarginChange(TObject* Sender);
   void EnableLabelControls();
 
+  // The form's controls, made in the constructor: on "Options", buttons "Pen", "Pattern", "Color", "Circle"; boxes
+  // "Angle Increment", "Radius Increment", "Transparency"; check boxes "Color Each", "Close Circle"; on "Labels", check
+  // boxes "Visible", "Rotated", "ClockWise", "Inside"; button "Font"; box "Margin %".
   TPageControl* PageControl1;
   TTabSheet* TabOptions;
   TTabSheet* TabLabels;
@@ -67,6 +76,8 @@ protected:
   TEdit* EMargin;
   TUpDown* UDMargin;
 
+  // The series edited, from Tag (nil before the form shows); the editors of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TCustomPolarSeries* Series = nullptr;
   TCircledSeriesEditor* FCircledForm = nullptr;
   TSeriesPointerEditor* FPointerForm = nullptr;

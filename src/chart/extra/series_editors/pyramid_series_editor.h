@@ -10,12 +10,16 @@
 
 class TPyramidSeries;
 
+// Shown by the series editor for a TPyramidSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TPyramidSeriesEditor : public TForm {
   ZV_CLASS(TPyramidSeriesEditor)
 public:
   explicit TPyramidSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void Button1Click(TObject* Sender);
@@ -23,6 +27,8 @@ protected:
   virtual void Edit1Change(TObject* Sender);
   void EnableColor();
 
+  // The form's controls, made in the constructor: buttons "Border", "Pattern", "Color"; check box "Color Each"; box
+  // "Size %".
   TButtonPen* BPen;
   TButton* Button1;
   TCheckBox* CBColorEach;
@@ -31,6 +37,8 @@ protected:
   TEdit* Edit1;
   TUpDown* UDSize;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TPyramidSeries* Pyramid = nullptr;
   bool FLoading = false;
 };

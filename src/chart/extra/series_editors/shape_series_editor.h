@@ -15,14 +15,19 @@
 
 class TChartShape;
 
+// Shown by the series editor for a TChartShape (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TChartShapeEditor : public TForm {
   ZV_CLASS(TChartShapeEditor)
 public:
   explicit TChartShapeEditor(TComponent* AOwner);
 
+  // The font editor of its font tab; nil before the form first shows a series.
   TGrafFontEditor* FontEditor() const { return FFontEditor; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBStyleChange(TObject* Sender);
@@ -35,6 +40,9 @@ protected:
   virtual void CornerChange(TObject* Sender);
   virtual void CBUnitsChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: on "Style", list "Rectangle"; buttons "Color", "Border", "Pattern",
+  // "Gradient"; check boxes "Transparent", "Round Rectangle"; text box "Text"; choices "Horiz. Alignment", "Alignment";
+  // on "Position", boxes "Left", "Top", "Right", "Bottom"; list "Pixels".
   TPageControl* PageControl1;
   TTabSheet* TabStyle;
   TTabSheet* TabPosition;
@@ -62,6 +70,8 @@ protected:
   TLabel* Label7;
   TComboFlat* CBUnits;
 
+  // The series edited, from Tag (nil before the form shows); the font editor embedded in its font tab; FLoading while
+  // the controls are filled (their handlers then write nothing).
   TChartShape* Shape = nullptr;
   TGrafFontEditor* FFontEditor = nullptr;
   bool FLoading = false;

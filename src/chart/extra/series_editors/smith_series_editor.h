@@ -8,15 +8,20 @@
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/extra/series/smith_series.h"
 
+// Shown by the series editor for a TSmithSeries (its EditorFormClassName names this form); the series comes in Tag and
+// is read when the form shows.
 class TSmithSeriesEdit : public TForm {
   ZV_CLASS(TSmithSeriesEdit)
 public:
   explicit TSmithSeriesEdit(TComponent* AOwner);
   ~TSmithSeriesEdit() override;
 
+  // The editor on its further tab; nil before the form first shows a series.
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -27,6 +32,8 @@ protected:
   virtual void BRFontClick(TObject* Sender);
   virtual void EImagChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: check boxes "C Labels", "R Labels", "Color Each"; buttons "C Pen", "R
+  // Pen", "Circle", "Border", "Font"; box "Imag. Symbol".
   TCheckBox* CBC;
   TCheckBox* CBR;
   TButtonPen* BCPen;
@@ -39,6 +46,8 @@ protected:
   TLabel* Label1;
   TEdit* EImag;
 
+  // The series edited, from Tag (nil before the form shows); the editor of its other parts, shown as further tabs; the
+  // tabs (freed with the form); FLoading while the controls are filled (their handlers then write nothing).
   TSmithSeries* Series = nullptr;
   TCircledSeriesEditor* FCircledForm = nullptr;
   TEditorTabs* FTabs;

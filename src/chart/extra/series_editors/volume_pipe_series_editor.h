@@ -10,12 +10,16 @@
 
 class TVolumePipeSeries;
 
+// Shown by the series editor for a TVolumePipeSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TVolumePipeSeriesEditor : public TForm {
   ZV_CLASS(TVolumePipeSeriesEditor)
 public:
   explicit TVolumePipeSeriesEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void Button1Click(TObject* Sender);
@@ -24,6 +28,8 @@ protected:
   virtual void CheckGradientClick(TObject* Sender);
   virtual void CBDirectionChange(TObject* Sender);
 
+  // The form's controls, made in the constructor: buttons "Border", "Lines", "Pattern"; check boxes "Brush Back Clear",
+  // "Gradient"; box "Cone percent"; list "Gradient Direction".
   TButtonPen* ButtonPen1;
   TButtonPen* ButtonPen2;
   TButton* Button1;
@@ -35,6 +41,8 @@ protected:
   TLabel* Label2;
   TComboFlat* CBDirection;
 
+  // The series edited, from Tag (nil before the form shows); FLoading while the controls are filled (their handlers
+  // then write nothing).
   TVolumePipeSeries* Pipe = nullptr;
   bool FLoading = false;
 };

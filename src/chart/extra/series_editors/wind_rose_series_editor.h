@@ -5,16 +5,21 @@
 #include "chart/extra/series/rose_clock_series.h"
 #include "chart/extra/series_editors/polar_series_editor.h"
 
+// Shown by the series editor for a TWindRoseSeries (its EditorFormClassName names this form); the series comes in Tag
+// and is read when the form shows.
 class TWindRoseEditor : public TPolarSeriesEditor {
   ZV_CLASS(TWindRoseEditor)
 public:
   explicit TWindRoseEditor(TComponent* AOwner);
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
   void UpdateAngleControls() override {}
+  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBMirrorClick(TObject* Sender);
 
+  // The form's controls, made in the constructor: check box "Mirrored".
   TCheckBox* CBMirror;
 };

@@ -14,13 +14,18 @@
 
 class TAnnotationTool;
 
+// The form on the tools page of annotation tools and the tools derived from them; the tool comes in Tag and is read
+// when the form shows.
 class TAnnotationToolEdit : public TForm {
   ZV_CLASS(TAnnotationToolEdit)
 public:
   explicit TAnnotationToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TAnnotationTool* Tool() const { return FTool; }
+  // The embedded editor of the annotation's box.
   TFormGrafShape* ShapeEditor() const { return FShapeEditor; }
 
+  // The form's controls, made in the constructor, by tab.
   TPageControl* PageControl1;
   // Options
   TTabSheet* TabOptions;

@@ -7,12 +7,16 @@
 
 class TAxisArrowTool;
 
+// The axis arrow tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TAxisArrowToolEditor : public TAxisToolEditor {
   ZV_CLASS(TAxisArrowToolEditor)
 public:
   explicit TAxisArrowToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TAxisArrowTool* Arrow() const;
 
+  // The form's controls, made in the constructor: button "Pattern"; boxes "Length", "Scroll", "Size", "Width"; list
+  // "Position"; check box "Inverted Scroll".
   TButton* Button1;
   TLabel* LL;
   TEdit* ELength;
@@ -33,6 +37,7 @@ public:
   TUpDown* UDWidth;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -10,12 +10,17 @@
 
 class TColorBandTool;
 
+// The colour band tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TColorBandToolEditor : public TAxisToolEditor {
   ZV_CLASS(TColorBandToolEditor)
 public:
   explicit TColorBandToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TColorBandTool* Band() const;
 
+  // The form's controls, made in the constructor: on the form, button "Pattern"; on "Values", boxes "Start value", "End
+  // value"; check box "Allow drag"; button "Border"; on "Options", buttons "Gradient", "Color"; box "Transparency";
+  // check boxes "Draw Behind", "Draw Behind Axes"; list "Cursor".
   TButton* BPattern;
   TPageControl* PageControl1;
   TTabSheet* TabValues;
@@ -39,6 +44,7 @@ public:
   TComboFlat* CBCursor;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

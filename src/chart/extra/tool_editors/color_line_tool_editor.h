@@ -7,12 +7,16 @@
 
 class TColorLineTool;
 
+// The colour line tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TColorLineToolEditor : public TAxisToolEditor {
   ZV_CLASS(TColorLineToolEditor)
 public:
   explicit TColorLineToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TColorLineTool* Line() const;
 
+  // The form's controls, made in the constructor: on "Value", box "Value"; list "Style"; on "Options", check boxes
+  // "Allow Drag", "Drag Repaint", "No Limit Drag", "Draw Behind", "Draw 3D".
   TPageControl* PageControl1;
   TTabSheet* TabValue;
   TLabel* Label2;
@@ -27,6 +31,7 @@ public:
   TCheckBox* CBDraw3D;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

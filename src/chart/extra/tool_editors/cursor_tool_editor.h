@@ -8,12 +8,16 @@
 
 class TCursorTool;
 
+// The cursor tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TCursorToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TCursorToolEditor)
 public:
   explicit TCursorToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TCursorTool* Cursor() const;
 
+  // The form's controls, made in the constructor: button "Pen"; list "Style"; check boxes "Snap", "Follow mouse", "Use
+  // Series Z"; box "Click tolerance".
   TButtonPen* BPen;
   TLabel* Label2;
   TComboFlat* CBStyle;
@@ -26,6 +30,7 @@ public:
   TLabel* Label4;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
   void CBSeriesChange(TObject* Sender) override;
 

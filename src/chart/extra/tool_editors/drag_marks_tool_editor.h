@@ -4,13 +4,16 @@
 
 #include "chart/editor/tool_editors/series_tool_editor.h"
 
+// The drag-marks tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TDragMarksToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TDragMarksToolEditor)
 public:
   explicit TDragMarksToolEditor(TComponent* AOwner);
 
+  // The form's controls, made in the constructor: button "Reset positions".
   TButton* Button1;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 };

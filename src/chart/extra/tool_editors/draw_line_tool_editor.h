@@ -8,12 +8,16 @@
 
 class TDrawLineTool;
 
+// The draw-line tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TDrawLineEdit : public TSeriesToolEditor {
   ZV_CLASS(TDrawLineEdit)
 public:
   explicit TDrawLineEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TDrawLineTool* DrawLine() const;
 
+  // The form's controls, made in the constructor: list "Mouse button"; button "Pen"; check boxes "Enable drawing",
+  // "Enable Select", "Select new lines"; box "Click tolerance".
   TLabel* Label11;
   TComboFlat* CBButton;
   TButtonPen* BPen;
@@ -26,6 +30,7 @@ public:
   TLabel* Label3;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -7,12 +7,16 @@
 
 class TGanttTool;
 
+// The gantt tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TGanttToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TGanttToolEditor)
 public:
   explicit TGanttToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGanttTool* Gantt() const;
 
+  // The form's controls, made in the constructor: box "Resize pixels tolerance"; check boxes "Allow Drag", "Allow
+  // Resize"; list "Cursor".
   TLabel* Label2;
   TEdit* Edit1;
   TUpDown* UpDown1;
@@ -24,6 +28,7 @@ public:
   TComboFlat* CBCursorResize;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -11,14 +11,17 @@
 class TGridBandTool;
 class TGridBandBrush;
 
+// The grid band tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TGridBandToolEdit : public TAxisToolEditor {
   ZV_CLASS(TGridBandToolEdit)
 public:
   explicit TGridBandToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGridBandTool* Band() const;
   // Band1 on the first tab, Band2 on the second.
   TGridBandBrush* CurrentBand() const;
 
+  // The form's controls, made in the constructor: buttons "Pattern", "Back", "Gradient"; box "Transparency".
   TTabControl* TabControl1;
   TButton* BBand1;
   TDraw3D* Draw3D1;
@@ -29,8 +32,10 @@ public:
   TButtonGradient* ButtonGradient1;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
+  // Shows the band of the chosen tab in the controls above.
   void TabControl1Change(TObject* Sender);
 
 private:

@@ -8,18 +8,23 @@
 
 class TChartImageTool;
 
+// The image tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TChartImageToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TChartImageToolEditor)
 public:
   explicit TChartImageToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TChartImageTool* ImageTool() const;
 
+  // The form's controls, made in the constructor: group box "Image"; buttons "Image", "Save".
   TGroupBox* GroupBox2;
   TImage* Image1;
   TButton* Button1;
   TButton* BSave;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
 
 private:

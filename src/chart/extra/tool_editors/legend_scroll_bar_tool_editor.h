@@ -11,12 +11,16 @@
 
 class TGrafScrollBar;
 
+// The scroll bar tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TScrollbarEditor : public TForm {
   ZV_CLASS(TScrollbarEditor)
 public:
   explicit TScrollbarEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TGrafScrollBar* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: buttons "Border", "Thumb", "Back", "Arrows", "Back Color",
+  // "Gradient"; list "Bevel"; check box "Auto-repeat"; boxes "Size", "Initial delay".
   TButtonPen* ButtonPen1;
   TButton* Button1;
   TButton* Button2;

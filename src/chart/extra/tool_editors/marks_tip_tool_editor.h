@@ -9,13 +9,16 @@
 class TMarksTipTool;
 class TFormGrafSeries;
 
+// The marks-tip tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TMarksTipToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TMarksTipToolEdit)
 public:
   explicit TMarksTipToolEdit(TComponent* AOwner);
   ~TMarksTipToolEdit() override;
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TMarksTipTool* Tip() const;
 
+  // The form's controls, made in the constructor: list "Style"; choice "Mouse action"; box "Delay".
   TLabel* Label2;
   TComboFlat* CBMarkStyle;
   TRadioGroup* RGMouseAction;
@@ -25,6 +28,7 @@ public:
   TLabel* Label4;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
 

@@ -8,12 +8,16 @@
 
 class TNearestTool;
 
+// The nearest-point tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TNearestToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TNearestToolEdit)
 public:
   explicit TNearestToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TNearestTool* Nearest() const;
 
+  // The form's controls, made in the constructor: buttons "Pen", "Brush", "Line"; box "Size"; list "Style"; check box
+  // "Full Repaint".
   TButtonPen* BPen;
   TButton* Button1;
   TButtonPen* BLine;
@@ -25,6 +29,7 @@ public:
   TCheckBox* CBFull;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -9,12 +9,15 @@
 
 class TRotateTool;
 
+// The rotate tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TRotateToolEditor : public TForm {
   ZV_CLASS(TRotateToolEditor)
 public:
   explicit TRotateToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TRotateTool* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: check box "Inverted"; lists "Style", "Button"; button "Outline".
   TCheckBox* CBInverted;
   TLabel* Label1;
   TComboFlat* CBStyle;

@@ -10,12 +10,16 @@
 
 class TSelectorTool;
 
+// The selector tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TSelectorToolEditor : public TForm {
   ZV_CLASS(TSelectorToolEditor)
 public:
   explicit TSelectorToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TSelectorTool* Tool() const { return FTool; }
 
+  // The form's controls, made in the constructor: buttons "Handles", "Color"; box "Size"; check boxes "Allow Drag",
+  // "Allow Resize Chart".
   TButtonPen* ButtonPen1;
   TButtonColor* ButtonColor1;
   TLabel* Label1;

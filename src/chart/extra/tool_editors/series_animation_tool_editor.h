@@ -7,12 +7,16 @@
 
 class TSeriesAnimationTool;
 
+// The series animation tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TSeriesAnimToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TSeriesAnimToolEditor)
 public:
   explicit TSeriesAnimToolEditor(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TSeriesAnimationTool* Anim() const;
 
+  // The form's controls, made in the constructor: slider "Steps"; check box "Start at Min. value"; boxes "Start Value",
+  // "Draw every"; list "Loop"; button "Execute !".
   TLabel* Label2;
   TScrollBar* SBSteps;
   TLabel* Label3;
@@ -27,8 +31,11 @@ public:
   TButton* Button1;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
+  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
   void CBSeriesChange(TObject* Sender) override;
+  // Runs the animation, or stops the one running.
   void Button1Click(TObject* Sender);
 
 private:

@@ -9,12 +9,16 @@
 
 class TSeriesBandTool;
 
+// The series band tool's form on the tools page; the tool comes in Tag and is read when the form shows.
 class TSeriesBandToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TSeriesBandToolEdit)
 public:
   explicit TSeriesBandToolEdit(TComponent* AOwner);
+  // The tool edited, as its own type; nil before the form shows with one in Tag.
   TSeriesBandTool* Band() const;
 
+  // The form's controls, made in the constructor: list "Series 2"; buttons "Brush", "Pen", "Gradient"; check box "Draw
+  // Behind Series"; box "Transparency".
   TLabel* Label2;
   TComboFlat* CBSeries2;
   TButton* Button1;
@@ -26,6 +30,7 @@ public:
   TUpDown* UDTransp;
 
 protected:
+  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -37,13 +37,13 @@ int TGanttTool::BarEndAt(int X, int Y, TGanttToolBarPart& Part) {
   TGanttSeries* g = Gantt();
   const int half = g->Pointer()->VertSize() / 2;
   for (int i = 0; i < g->PointCount(); ++i) {
-    const int y = g->VertPixelOf(g->YValues()->GetValue(i));
+    const int y = g->VertPixelOf(g->YValues()->ValueAt(i));
     if (Y < y - half || Y > y + half) continue;
-    if (std::abs(g->HorizPixelOf(g->StartValues()->GetValue(i)) - X) < FMinPixels) {
+    if (std::abs(g->HorizPixelOf(g->StartValues()->ValueAt(i)) - X) < FMinPixels) {
       Part = pbStart;
       return i;
     }
-    if (std::abs(g->HorizPixelOf(g->EndValues()->GetValue(i)) - X) < FMinPixels) {
+    if (std::abs(g->HorizPixelOf(g->EndValues()->ValueAt(i)) - X) < FMinPixels) {
       Part = pbEnd;
       return i;
     }
@@ -87,19 +87,19 @@ void TGanttTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shi
     const int i = FBar;
     switch (FPart) {
       case pbStart:
-        starts->SetValue(i, starts->GetValue(i) + delta);
+        starts->SetValueAt(i, starts->ValueAt(i) + delta);
         // Never a reversed bar: a start dragged past the end stops there.
-        if (ends->GetValue(i) < starts->GetValue(i)) starts->SetValue(i, ends->GetValue(i));
+        if (ends->ValueAt(i) < starts->ValueAt(i)) starts->SetValueAt(i, ends->ValueAt(i));
         if (OnResizeBar) OnResizeBar(this, i, pbStart);
         break;
       case pbAll:
-        starts->SetValue(i, starts->GetValue(i) + delta);
-        ends->SetValue(i, ends->GetValue(i) + delta);
+        starts->SetValueAt(i, starts->ValueAt(i) + delta);
+        ends->SetValueAt(i, ends->ValueAt(i) + delta);
         if (OnDragBar) OnDragBar(this, i);
         break;
       case pbEnd:
-        ends->SetValue(i, ends->GetValue(i) + delta);
-        if (starts->GetValue(i) > ends->GetValue(i)) ends->SetValue(i, starts->GetValue(i));
+        ends->SetValueAt(i, ends->ValueAt(i) + delta);
+        if (starts->ValueAt(i) > ends->ValueAt(i)) ends->SetValueAt(i, starts->ValueAt(i));
         if (OnResizeBar) OnResizeBar(this, i, pbEnd);
         break;
     }

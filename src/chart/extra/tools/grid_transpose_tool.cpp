@@ -40,6 +40,6 @@ void TGridTransposeTool::Transpose() {
   auto swapped = std::make_unique<TCustom3DGridSeries>(nullptr);
   const int n = FSeries->PointCount();
   for (int i = 0; i < n; ++i)
-    swapped->AddPoint3D(FSeries->ZValueAt(i), FSeries->YValues()->GetValue(i), FSeries->XValues()->GetValue(i));
+    swapped->AddPoint3D(FSeries->ZValueAt(i), FSeries->YValues()->ValueAt(i), FSeries->XValues()->ValueAt(i));
   FSeries->LoadValuesFrom(swapped.get());
 }

@@ -111,11 +111,14 @@ public:
   TTimer* RepeatTimer() const { return FTimer; }
 
 protected:
+  // Mouse and drawing steps: moves the position by Delta (with AllowRepeat,
+  // arms the repeat timer); a press at chart pixel P; a repeat; paints the bar.
   void ScrollBy(double Delta, bool AllowRepeat);
   void MouseDownAt(TPoint P);
   void TimerTick();
   void DrawBar();
 
+  // The layout of the last paint (pixels) and the scrolled position, total and page.
   TRect FBounds;
   bool FHorizontal = false;
   int FThumbStart = 0;
@@ -176,6 +179,7 @@ private:
   TCustomChartLegend* FLegend = nullptr;
   // The legend's size hook is a chain: each bar calls the hook it found.
   struct TSizeHook {
+    // The bar whose hook this is.
     TLegendScrollBar* Bar;
     void operator()(TCustomChartLegend* Legend, int& Size) const;
   };

@@ -18,8 +18,10 @@ class TAccessibleObject;
 // One object a call answers: one of the component's objects, or a window
 // whose own object stands for it (a hosted control, another menu's window).
 struct TAccessibleRef {
+  // The object, or the window (borrowed) whose object stands for it.
   std::shared_ptr<TAccessibleObject> Object;
   TWinControl* Window = nullptr;
+  // Neither: no object answers.
   bool Empty() const { return !Object && !Window; }
 };
 
@@ -64,6 +66,9 @@ TAccessibleEventHook SetAccessibleEventHook(TAccessibleEventHook Hook);
 // What the service reads from a window's object or one of its children
 // (Child 0: the object), as the service's own interface answers it.
 struct TAccessibleInfo {
+  // Whether the object is still valid (the rest left empty when not), then its role (the
+  // service's role numbers), name, keyboard shortcut, default action, value,
+  // children, state bits and screen rectangle.
   bool Valid = false;
   int Role = 0;
   std::string Name;
@@ -74,6 +79,8 @@ struct TAccessibleInfo {
   bool Unavailable = false, Focused = false, HasPopup = false, Checked = false, Invisible = false;
   TRect Location{};
 };
+// Fills Info from the window's object (Child 0) or one of its children; false
+// when the window has no object or the child is none.
 bool QueryAccessibleInfo(TWinControl* Window, int Child, TAccessibleInfo& Info);
 // Runs the default action the service offers; false when there is none.
 bool DoAccessibleAction(TWinControl* Window, int Child);

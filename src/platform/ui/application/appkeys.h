@@ -14,6 +14,8 @@
 
 class TWinControl;
 
+// The system command an Alt press (or F10) sends to open the menu bar (WParam of
+// WM_SYSCOMMAND).
 constexpr unsigned SC_KEYMENU = 0xF100;
 
 // CM_APPKEYDOWN: WParam the virtual key, LParam the key data (the shift

@@ -45,11 +45,14 @@ ZV_DECLARE_EXCEPTION(EPropertyConvertError, Exception)
 // ---------------------------------------------------------------------------
 // Published properties
 
+// The kinds of published property.
 enum TTypeKind { tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod, tkInt64 };
+// The floating types a float property may stream as.
 enum TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr, ftDateTime };
 
 // The names of an enumerated type, in value order from MinValue.
 struct TEnumInfo {
+  // The type's name, its values' names and the value of the first name.
   std::string TypeName;
   std::vector<std::string> Names;
   int MinValue = 0;
@@ -64,23 +67,29 @@ const TEnumInfo& BooleanEnumInfo();  // False, True
 // Integer properties whose values have names (colours "clRed", cursors
 // "crArrow") stream those names.
 struct TIdentMap {
+  // Name of a value (false: none), and value of a name (false: unknown).
   std::function<bool(int64_t, std::string&)> ToIdent;
   std::function<bool(const std::string&, int64_t&)> FromIdent;
 };
 
+// A property default meaning "none": the value is always written.
 constexpr int64_t NoDefault = INT64_MIN;
 
 // One published property: name, kind and the accessors the streaming uses
 // to read, write, compare with its default and decide whether to store it.
 struct TPropInfo {
+  // The property's name (case-insensitive) and kind.
   std::string Name;
   TTypeKind Kind = tkUnknown;
   const TEnumInfo* Enum = nullptr;  // enumerations and the elements of sets
+  // Names for the values of an integer property (colours, cursors).
   const TIdentMap* Idents = nullptr;
+  // Which floating type a float property streams as.
   TFloatType FloatType = ftExtended;
   std::function<TClass()> PropClass;  // class properties: the declared class (may be empty)
 
   std::function<int64_t(TObject*)> GetOrd;  // integer, char, enumeration, set (bit i = element i)
+  // The accessors, by kind; an empty setter makes the property read-only.
   std::function<void(TObject*, int64_t)> SetOrd;
   std::function<long double(TObject*)> GetFloat;
   std::function<void(TObject*, long double)> SetFloat;
@@ -89,6 +98,7 @@ struct TPropInfo {
   std::function<TObject*(TObject*)> GetObj;
   std::function<void(TObject*, TObject*)> SetObj;
   std::function<void(TObject*, const std::any&)> SetMethod;  // the handler, as the event's std::function
+  // Whether an event handler is assigned.
   std::function<bool(TObject*)> HasMethod;
 
   int64_t Default = NoDefault;              // ordinal default; NoDefault: always written
@@ -96,6 +106,7 @@ struct TPropInfo {
   std::optional<std::string> StrDefault;    // string default ("" when not given)
   std::function<bool(TObject*)> Stored;     // empty: stored
 
+  // Whether the property is a boolean, stored for this instance, and writable at all.
   bool IsBoolean() const { return Kind == tkEnumeration && Enum == &BooleanEnumInfo(); }
   bool IsStored(TObject* instance) const { return !Stored || Stored(instance); }
   bool Writable() const { return SetOrd || SetFloat || SetStr || SetObj || SetMethod; }
@@ -105,10 +116,12 @@ struct TPropInfo {
     Default = d;
     return *this;
   }
+  // Whether to store it: s(instance) false leaves it out of the stream.
   TPropInfo& WithStored(std::function<bool(TObject*)> s) {
     Stored = std::move(s);
     return *this;
   }
+  // Names for its integer values (the streams write the names).
   TPropInfo& WithIdents(const TIdentMap* m) {
     Idents = m;
     return *this;
@@ -118,11 +131,14 @@ struct TPropInfo {
 // The run-time description of one class: name, parent, factory, properties.
 class TClassInfo {
 public:
+  // The function that declares a class's properties.
   using TDeclare = void (*)(TClassInfo&);
+  // name: the class name; declare (may be nil) adds the class's properties when first asked for.
   TClassInfo(std::string name, TClass parent, TDeclare declare);
   TClassInfo(const TClassInfo&) = delete;
   TClassInfo& operator=(const TClassInfo&) = delete;
 
+  // The class's name and parent (nil for the root), and whether it is other or derives from it.
   const std::string& Name() const { return FName; }
   TClass Parent() const { return FParent; }
   bool InheritsFrom(TClass other) const;
@@ -180,25 +196,30 @@ private:
 };
 
 namespace zv_detail {
+// Calls a getter, a member function pointer or a callable taking T*.
 template <class T, class F>
 decltype(auto) CallGet(F f, T* o) {
   if constexpr (std::is_member_function_pointer_v<F>) return (o->*f)();
   else return f(o);
 }
+// Calls a setter, a member function pointer or a callable taking T*.
 template <class T, class F, class V>
 void CallSet(F f, T* o, V&& v) {
   if constexpr (std::is_member_function_pointer_v<F>) (o->*f)(std::forward<V>(v));
   else f(o, std::forward<V>(v));
 }
+// Whether F is nullptr (no setter: a read-only property).
 template <class F>
 constexpr bool IsNull() {
   return std::is_same_v<F, std::nullptr_t>;
 }
 
+// Fills a class description's factory (defined at the end of the file).
 template <class T>
 void FillFactory(TClassInfo& info);
 }  // namespace zv_detail
 
+// An integer property: the setter takes an int.
 template <class T, class G, class S>
 TPropInfo& TClassInfo::Integer(const std::string& name, G get, S set, int64_t def) {
   TPropInfo& p = Add(name, tkInteger);
@@ -209,6 +230,7 @@ TPropInfo& TClassInfo::Integer(const std::string& name, G get, S set, int64_t de
   return p;
 }
 
+// A 64-bit integer property.
 template <class T, class G, class S>
 TPropInfo& TClassInfo::Int64(const std::string& name, G get, S set, int64_t def) {
   TPropInfo& p = Add(name, tkInt64);
@@ -219,6 +241,7 @@ TPropInfo& TClassInfo::Int64(const std::string& name, G get, S set, int64_t def)
   return p;
 }
 
+// A char property: read as an unsigned char.
 template <class T, class G, class S>
 TPropInfo& TClassInfo::Char(const std::string& name, G get, S set, int64_t def) {
   TPropInfo& p = Add(name, tkChar);
@@ -231,6 +254,7 @@ TPropInfo& TClassInfo::Char(const std::string& name, G get, S set, int64_t def) 
   return p;
 }
 
+// A boolean property: streamed as False or True; def empty: no default (always written).
 template <class T, class G, class S>
 TPropInfo& TClassInfo::Boolean(const std::string& name, G get, S set, std::optional<bool> def) {
   TPropInfo& p = Add(name, tkEnumeration);
@@ -242,6 +266,7 @@ TPropInfo& TClassInfo::Boolean(const std::string& name, G get, S set, std::optio
   return p;
 }
 
+// An enumeration property; the setter takes the getter's type.
 template <class T, class G, class S>
 TPropInfo& TClassInfo::Enum(const std::string& name, const TEnumInfo& info, G get, S set, int64_t def) {
   TPropInfo& p = Add(name, tkEnumeration);
@@ -257,6 +282,7 @@ TPropInfo& TClassInfo::Enum(const std::string& name, const TEnumInfo& info, G ge
   return p;
 }
 
+// A set property: the setter takes the bit mask as uint64_t.
 template <class T, class G, class S>
 TPropInfo& TClassInfo::Set(const std::string& name, const TEnumInfo& info, G get, S set, int64_t def) {
   TPropInfo& p = Add(name, tkSet);
@@ -268,6 +294,7 @@ TPropInfo& TClassInfo::Set(const std::string& name, const TEnumInfo& info, G get
   return p;
 }
 
+// A float property; the setter takes the getter's type.
 template <class T, class G, class S>
 TPropInfo& TClassInfo::Float(const std::string& name, TFloatType type, G get, S set, std::optional<long double> def) {
   TPropInfo& p = Add(name, tkFloat);
@@ -283,6 +310,7 @@ TPropInfo& TClassInfo::Float(const std::string& name, TFloatType type, G get, S 
   return p;
 }
 
+// A string property; the getter's result is converted to std::string.
 template <class T, class G, class S>
 TPropInfo& TClassInfo::String(const std::string& name, G get, S set, std::optional<std::string> def) {
   TPropInfo& p = Add(name, tkString);
@@ -293,6 +321,7 @@ TPropInfo& TClassInfo::String(const std::string& name, G get, S set, std::option
   return p;
 }
 
+// A class property: a value not of class C throws EPropertyConvertError.
 template <class T, class C, class G, class S>
 TPropInfo& TClassInfo::Object(const std::string& name, G get, S set) {
   TPropInfo& p = Add(name, tkClass);
@@ -308,6 +337,7 @@ TPropInfo& TClassInfo::Object(const std::string& name, G get, S set) {
   return p;
 }
 
+// An event: an empty handler clears it; a handler of another type throws EPropertyConvertError.
 template <class T, class Ev, class G, class S>
 TPropInfo& TClassInfo::Method(const std::string& name, G get, S set) {
   TPropInfo& p = Add(name, tkMethod);
@@ -410,10 +440,13 @@ public:
   TPersistent& operator=(const TPersistent&) = delete;
   ~TPersistent() override = default;
 
+  // Run-time class information: the class's description and its properties.
   static TClassInfo& StaticClass();
   virtual TClass ClassType() const { return &StaticClass(); }
   std::string ClassName() const override;
+  // Whether this object is of class c or derives from it.
   bool InheritsFrom(TClass c) const { return ClassType()->InheritsFrom(c); }
+  // Declares no properties; a class declares its own with the same name.
   static void DeclareProperties(TClassInfo&) {}
 
   // Copies Source into this object; a source that cannot be copied raises
@@ -421,17 +454,22 @@ public:
   virtual void Assign(TPersistent* Source);
   // The component streaming's hook for extra (defined) properties.
   virtual void DefineProperties(TFiler* Filer);
+  // The object that streams this one within itself (nil: none), and its dotted name path.
   virtual TPersistent* GetOwner() const { return nullptr; }
   virtual std::string GetNamePath() const;
 
 protected:
+  // The other half of Assign: copies this object into Dest, or raises the error.
   virtual void AssignTo(TPersistent* Dest);
+  // Raises EConvertError "Cannot assign a <Source> to a <Dest>".
   [[noreturn]] void AssignError(TPersistent* Source);
 };
 
 // ---------------------------------------------------------------------------
 // Components
 
+// State bits of a component (TComponent::ComponentState): in the middle of loading,
+// reading, writing or being destroyed, at design time, and the like.
 enum TComponentStateItem {
   csLoading,
   csReading,
@@ -445,7 +483,9 @@ enum TComponentStateItem {
   csInline,
   csDesignInstance
 };
+// Style bits: csSubComponent, a component owned by another's property; csTransient, never streamed.
 enum TComponentStyleItem { csInheritable, csCheckPropAvail, csSubComponent, csTransient };
+// What Notification tells: a component was inserted, or removed (or freed).
 enum TOperation { opInsert, opRemove };
 
 // A small set of enumeration values as bits.
@@ -453,26 +493,33 @@ template <class E>
 class TEnumSet {
 public:
   constexpr TEnumSet() = default;
+  // The set of these values; the enumeration's values must be below 64.
   constexpr TEnumSet(std::initializer_list<E> items) {
     for (E e : items) FBits |= Bit(e);
   }
+  // The set with these bits (bit n for the value n).
   static constexpr TEnumSet FromBits(uint64_t bits) {
     TEnumSet s;
     s.FBits = bits;
     return s;
   }
+  // Whether e is in the set.
   constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
+  // Adds e; returns the set, for chaining.
   constexpr TEnumSet& Include(E e) {
     FBits |= Bit(e);
     return *this;
   }
+  // Removes e; returns the set, for chaining.
   constexpr TEnumSet& Exclude(E e) {
     FBits &= ~Bit(e);
     return *this;
   }
+  // Whether the set is empty, and its raw bits (bit n for the value n).
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint64_t Bits() const { return FBits; }
   constexpr bool operator==(const TEnumSet&) const = default;
+  // Union, difference and intersection.
   constexpr TEnumSet operator+(TEnumSet o) const { return FromBits(FBits | o.FBits); }
   constexpr TEnumSet operator-(TEnumSet o) const { return FromBits(FBits & ~o.FBits); }
   constexpr TEnumSet operator*(TEnumSet o) const { return FromBits(FBits & o.FBits); }
@@ -483,6 +530,7 @@ private:
   uint64_t FBits = 0;
 };
 
+// The sets of state and style bits, and the callback GetChildren calls for each child.
 using TComponentState = TEnumSet<TComponentStateItem>;
 using TComponentStyle = TEnumSet<TComponentStyleItem>;
 using TGetChildProc = std::function<void(TComponent* Child)>;
@@ -490,22 +538,29 @@ using TGetChildProc = std::function<void(TComponent* Child)>;
 // An object with an owner that frees it, a name, and notifications sent
 // to the objects that hold a pointer to it (FreeNotification).
 class TComponent : public TPersistent {
+  // Run-time class information (StaticClass, ClassType, DeclareProperties).
   ZV_CLASS(TComponent)
 public:
+  // AOwner (may be nil) owns the new component and frees it with itself.
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
 
+  // The owner that frees it, and the components this one owns.
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int index) const;  // EListError outside the range
   int ComponentIndex() const;               // index in the owner's list, -1 without owner
+  // Moves the component in its owner's list (index clamped to the list).
   void SetComponentIndex(int index);
   // Case-insensitive; nil for an empty or unknown name.
   TComponent* FindComponent(const std::string& AName) const;
+  // InsertComponent takes ownership (checking the name), RemoveComponent gives it up
+  // without freeing; DestroyComponents frees every owned component.
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
   void DestroyComponents();
 
+  // Its name: empty or an identifier unique among its owner's components.
   const std::string& Name() const { return FName; }
   // Raises EComponentError for a name that is not an identifier or that
   // another component of the same owner already has.
@@ -513,9 +568,12 @@ public:
   intptr_t Tag() const { return FTag; }
   void SetTag(intptr_t v) { FTag = v; }
 
+  // State bits (loading, destroying, designing ...) and style bits.
   TComponentState ComponentState() const { return FComponentState; }
   TComponentStyle ComponentStyle() const { return FComponentStyle; }
+  // Marks the component as owned by a property of another (csSubComponent).
   void SetSubComponent(bool value);
+  // Sets or clears csDesigning, on the owned components too unless setChildren is false.
   void SetDesigning(bool value, bool setChildren = true);
   // Marks the component (and owned ones) as being destroyed.
   void Destroying();
@@ -545,6 +603,7 @@ public:
   void DefineProperties(TFiler* Filer) override;
 
   // Used by the reader.
+  // Set and clear the streaming state bits.
   void SetLoadingState(bool loading);
   void SetReadingState(bool reading);
   void SetWritingState(bool writing);
@@ -552,12 +611,19 @@ public:
   void SetInlineState(bool inlined);
 
 protected:
+  // Told when AComponent is inserted into or removed from this one, or when a component this one
+  // asked FreeNotification of is freed (opRemove): drop every pointer to it.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
+  // Raises EComponentError when NewName is taken by another of this owner's components.
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
   virtual void ValidateInsert(TComponent*) {}
+  // Hooks for descendants: check a component about to be inserted; name the children
+  // before they are streamed.
   virtual void SetChildOwnerName() {}
+  // Renames without the checks SetName makes.
   void ChangeName(const std::string& NewName) { FName = NewName; }
 
+  // State and style bits; descendants set them directly.
   TComponentState FComponentState;
   TComponentStyle FComponentStyle = {csInheritable};
 
@@ -573,6 +639,8 @@ private:
   std::vector<TComponent*> FFreeNotifies;
 };
 
+// Whether Ident is a valid identifier (a letter or '_' first, then letters, digits, '_';
+// with AllowDots, dotted parts of such).
 bool IsValidIdent(const std::string& Ident, bool AllowDots = false);
 
 // ---------------------------------------------------------------------------
@@ -580,15 +648,20 @@ bool IsValidIdent(const std::string& Ident, bool AllowDots = false);
 
 // One item of a collection, streamed within its owner.
 class TCollectionItem : public TPersistent {
+  // Run-time class information (StaticClass, ClassType, DeclareProperties).
   ZV_CLASS(TCollectionItem)
 public:
+  // Adds itself to Collection (may be nil); the collection then owns it.
   explicit TCollectionItem(TCollection* Collection);
   ~TCollectionItem() override;
 
+  // The collection that owns it (nil when taken out).
   TCollection* Collection() const { return FCollection; }
   // Moves the item into another collection (nil takes it out).
   void SetCollection(TCollection* Value);
+  // Unique in its collection, in the order the items were added; kept when the item moves.
   int ID() const { return FID; }
+  // Position in its collection (-1 without one); SetIndex moves it there.
   int Index() const;
   virtual void SetIndex(int Value);
   virtual std::string DisplayName() const;
@@ -597,6 +670,7 @@ public:
   std::string GetNamePath() const override;
 
 protected:
+  // Tells the collection (unless its updates are suspended): this item, or every item, changed.
   void Changed(bool AllItems);
 
 private:
@@ -605,24 +679,35 @@ private:
   int FID = 0;
 };
 
+// What TCollection::Notify tells of an item.
 enum TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
 
 // A list of items of one class that owns and streams them.
 class TCollection : public TPersistent {
+  // Run-time class information (StaticClass, ClassType, DeclareProperties).
   ZV_CLASS(TCollection)
 public:
+  // Owns its items and deletes them with itself.
   explicit TCollection(TClass ItemClass);
   ~TCollection() override;
 
+  // The class of the items Add makes.
   TClass ItemClass() const { return FItemClass; }
+  // The number of items, 0 .. Count - 1 for Items.
   int Count() const { return static_cast<int>(FItems.size()); }
   // EListError "List index out of bounds (<i>)" outside 0..Count-1.
   TCollectionItem* Items(int Index) const;
+  // A new item of ItemClass at the end; EComponentError when the class makes no items.
   TCollectionItem* Add();
+  // A new item (Add) moved to Index.
   TCollectionItem* Insert(int Index);
+  // Deletes the item at Index (EListError outside 0..Count-1).
   void Delete(int Index);
+  // Deletes every item, with one update at the end.
   void Clear();
+  // The item with an ID, or nil.
   TCollectionItem* FindItemID(int ID) const;
+  // BeginUpdate suspends OnUpdate; EndUpdate resumes it (and calls it once when the count reaches 0).
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
@@ -637,10 +722,14 @@ public:
 
 protected:
   friend class TCollectionItem;
+  // Calls OnUpdate; Item nil when the whole collection changed.
   virtual void Update(TCollectionItem* Item);
+  // Tells of an item added, taken out or about to be deleted; the base calls Deleting for cnDeleting.
   virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
   virtual void Added(TCollectionItem*) {}
+  // Hooks for a descendant: an item was made by Add, an item is about to be deleted.
   virtual void Deleting(TCollectionItem*) {}
+  // Calls Update(nil) unless updates are suspended.
   void Changed();
 
 private:
@@ -655,8 +744,10 @@ private:
 
 // A collection that names an owner (for streaming name paths and notifications).
 class TOwnedCollection : public TCollection {
+  // Run-time class information (StaticClass, ClassType, DeclareProperties).
   ZV_CLASS(TOwnedCollection)
 public:
+  // AOwner is not owned; it must outlive the collection.
   TOwnedCollection(TPersistent* AOwner, TClass ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
   TPersistent* GetOwner() const override { return FOwner; }
 
@@ -694,6 +785,8 @@ TComponent* CreateComponentOfClass(TClass AClass, TComponent* AOwner);
 // ---------------------------------------------------------------------------
 
 namespace zv_detail {
+// Fills info's factory for T: CreateComponent for a component, CreateItem for a
+// collection item, CreateInstance for another default-constructible class; none for an abstract one.
 template <class T>
 void FillFactory(TClassInfo& info) {
   if constexpr (!std::is_abstract_v<T>) {

@@ -34,6 +34,7 @@ TRect PlaceOnScreen(const TCustomForm* Form);
 // windows (the floating toolbars, the watch window: what a user keeps in
 // reach beside the windows he works in) apart from the others.
 struct TWindowFrames {
+  // The other windows' frames, and the tool windows', in screen pixels.
   std::vector<TRect> Windows;
   std::vector<TRect> ToolWindows;
 };

@@ -20,7 +20,10 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/controls/controls.h"
 
+// Normal or staying above the other windows (the MDI styles are accepted, shown as normal).
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+// Where a form is placed when first shown: as designed, where the window system puts it,
+// centred on the screen, the desktop, the main form or the owner form.
 enum TPosition {
   poDesigned,
   poDefault,
@@ -31,10 +34,14 @@ enum TPosition {
   poMainFormCenter,
   poOwnerFormCenter
 };
+// Normal, minimized or maximized window.
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// What closing a form does: nothing, hide it, free it, minimize it.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// A form's state (TCustomForm::FormState): being created, visible, showing, modal ...
 enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
 using TFormState = TEnumSet<TFormStateItem>;
+// Buttons of the title bar.
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TEnumSet<TBorderIcon>;
 
@@ -161,6 +168,8 @@ protected:
   void Dispatch(TMessage& Message) override;
   void CreateWnd() override;
   void PaintWindow() override;
+  // Hooks that call the events: OnPaint, OnShow, OnHide, OnClose (Action may be changed),
+  // OnActivate and OnDeactivate (with Active set first).
   virtual void Paint();
   virtual void DoShow();
   virtual void DoHide();
@@ -173,6 +182,7 @@ protected:
   void Resize() override;
   void BoundsChanged(bool sizeChanged) override;
   void MinSizeChanged() override;
+  // Puts the border style, border icons and stay-on-top on the top-level window.
   void ApplyWindowFlags();
   // A window of a fixed border keeps the size the program gives it; the
   // user cannot drag it to another.
@@ -181,6 +191,7 @@ protected:
   // The placement rule (formplacement.cpp).
   void FollowPlacementRule(TPlaceStage Stage);
 
+  // State for descendants; change it through the setters, which apply it to the window.
   TFormState FFormState;
   int FModalResult = mrNone;
   TFormBorderStyle FBorderStyle = bsSizeable;
@@ -381,6 +392,7 @@ private:
   std::map<int, std::pair<std::unique_ptr<TBitmap>, TPoint>> FCursors;
 };
 
+// The program's application and screen, made with the program's statics; never freed.
 extern TApplication* Application;
 extern TScreen* Screen;
 

@@ -12,6 +12,9 @@
 // text, where and in which colour it shows. CursorPos is in the control's
 // client coordinates, HintPos in screen coordinates.
 struct THintInfo {
+  // The control (borrowed), the pointer, the rectangle the hint belongs to (the
+  // pointer leaving it hides the hint), where the hint shows, its widest line
+  // (pixels), its colour, and its text.
   TControl* HintControl = nullptr;
   TPoint CursorPos{0, 0};
   TRect CursorRect{};
@@ -21,6 +24,7 @@ struct THintInfo {
   std::string HintStr;
 };
 
+// The window a hint shows in: framed text on the hint colour.
 class THintWindow : public TPopupControl {
   ZV_CLASS(THintWindow)
 public:
@@ -38,6 +42,7 @@ protected:
   void Paint() override;
 };
 
+// The icon before a balloon's title.
 enum TBalloonIcon { biNone = 0, biInfo = 1, biWarning = 2, biError = 3 };
 
 // A balloon tip: a bold title line after its icon, the text below.

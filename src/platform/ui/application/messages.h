@@ -16,11 +16,13 @@ using HWND = uintptr_t;  // a window handle: 0 for none
 // A message as the class library passes it: its number, the two parameters
 // and the result the handler gives.
 struct TMessage {
+  // The message number (WM_..., CM_..., CN_...), its parameters, and the handler's answer.
   unsigned Msg = 0;
   WPARAM WParam = 0;
   LPARAM LParam = 0;
   LRESULT Result = 0;
 
+  // The low and high 16 bits of each parameter.
   uint16_t WParamLo() const { return static_cast<uint16_t>(WParam & 0xFFFF); }
   uint16_t WParamHi() const { return static_cast<uint16_t>((WParam >> 16) & 0xFFFF); }
   uint16_t LParamLo() const { return static_cast<uint16_t>(LParam & 0xFFFF); }
@@ -32,12 +34,15 @@ struct TMessage {
   uint16_t CharCode() const { return static_cast<uint16_t>(WParam); }
 };
 
+// Low and high 16 bits of a parameter, and two 16-bit halves packed into one
+// (lo in the low half; the result sign-extended from 32 bits, as the parameters carry it).
 constexpr uint16_t LOWORD(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
 constexpr uint16_t HIWORD(uintptr_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
 constexpr intptr_t MAKELONG(int lo, int hi) {
   return static_cast<intptr_t>(
       static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
 }
+// MAKELONG as the parameter types.
 constexpr LPARAM MAKELPARAM(int lo, int hi) { return MAKELONG(lo, hi); }
 constexpr WPARAM MAKEWPARAM(int lo, int hi) { return static_cast<WPARAM>(static_cast<uint32_t>(MAKELONG(lo, hi))); }
 
@@ -101,6 +106,7 @@ constexpr unsigned CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5, CBN_DROPDOWN = 7, CBN_
 
 // The header of a notification (LParam of WM_NOTIFY and CN_NOTIFY).
 struct TNMHdr {
+  // The sending control's handle, its identifier, and the notification code.
   HWND hwndFrom = 0;
   uintptr_t idFrom = 0;
   unsigned code = 0;
@@ -108,6 +114,7 @@ struct TNMHdr {
 // A rich edit's resize request: the rectangle its content needs.
 constexpr unsigned EN_REQUESTRESIZE = 0x0701;
 struct TReqResize {
+  // The header (code EN_REQUESTRESIZE) and the rectangle needed, in client pixels.
   TNMHdr nmhdr;
   TRect rc;
 };

@@ -5,4 +5,5 @@
 
 #include <functional>
 
+// Queues Call; it runs on the GUI thread, whichever thread queued it.
 void QueueCall(std::function<void()> Call);

@@ -7,6 +7,7 @@
 
 #include "platform/ui/application/messages.h"
 
+// The show codes a started program or document is asked to show with.
 constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_NORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
               SW_MAXIMIZE = 3, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWDEFAULT = 10;
 // ShellExecute results at or below 32 are errors.

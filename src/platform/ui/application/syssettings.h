@@ -13,16 +13,17 @@
 
 // The desktop settings menus and toolbars follow; sizes in pixels.
 struct TSystemSettings {
-  int MenuShowDelay = 400;   // ms before a submenu opens under the mouse
-  bool KeyboardCues = true;  // underline accelerators at all times
-  bool FlatMenus = false;
+  int MenuShowDelay = 400;     // ms before a submenu opens under the mouse
+  bool KeyboardCues = true;    // underline accelerators at all times
+  bool FlatMenus = false;      // menus drawn flat, the highlight in the menu highlight colour
   bool MenuAnimation = false;  // popups slide or fade open
   bool MenuFade = false;       // the fade (not the slide) when animating
+  // Drop-down menus aligned to their item's right edge; the check mark's size.
   bool MenuDropAlignmentRight = false;
   int MenuCheckWidth = 13, MenuCheckHeight = 13;
-  int SmallCaptionHeight = 15;  // caption of tool windows
-  int SmallCaptionButtonWidth = 13;
-  int FrameWidth = 4;  // sizeable frame
+  int SmallCaptionHeight = 15;       // caption of tool windows
+  int SmallCaptionButtonWidth = 13;  // a tool window's close button
+  int FrameWidth = 4;                // sizeable frame
   // Empty when the desktop names no menu font.
   std::string MenuFontName = "MS Sans Serif";
   int MenuFontHeight = -11;  // as TFont.Height
@@ -37,6 +38,7 @@ void ResetSystemSettings();
 
 // A monitor's whole area and work area, in screen pixels.
 struct TMonitorInfo {
+  // The whole area, the area without panels and docks, and whether it is the primary.
   TRect BoundsRect;
   TRect WorkareaRect;
   bool Primary = false;

@@ -14,6 +14,7 @@
 #include "platform/gfx/graphics.h"
 #include "platform/ui/application/messages.h"
 
+// An open theme's handle; nil: none (the classic look).
 using HTHEME = void*;
 
 // A handle for the class list (';'-separated, case ignored): nil when the

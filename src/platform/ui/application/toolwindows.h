@@ -26,6 +26,7 @@ TWinControl* ActiveTopLevelControl();
 // sizes that show the outline instead of moving the window.
 class TRubberBand {
 public:
+  // Nothing shown yet; the destructor hides the frame.
   TRubberBand();
   ~TRubberBand();
   // Shows the frame of R (screen coordinates), Thickness pixels wide; an

@@ -10,15 +10,18 @@
 
 #include "platform/ui/application/messages.h"
 
+// The kinds of window event the watchers get (see below).
 enum TWindowEventKind { wekActivate, wekActivateApp, wekWindowPosChanged, wekDestroyWindow, wekGetMessage };
 
 // A message as the queue hands it out.
 struct TMsg {
+  // The window it is for, and the message with its parameters.
   HWND Hwnd = 0;
   unsigned Message = 0;
   WPARAM WParam = 0;
   LPARAM LParam = 0;
 };
+// Whether a GetMessage watcher sees a message taken from the queue or only peeked at.
 constexpr WPARAM PM_NOREMOVE = 0, PM_REMOVE = 1;
 
 // What a WindowPosChanged reports in WParam: the window was shown, hidden, or

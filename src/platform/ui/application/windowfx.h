@@ -10,6 +10,8 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application/messages.h"
 
+// Flags of a layered window's attributes and updates (colour key, alpha), and the
+// extended style that makes a window layered.
 constexpr unsigned LWA_COLORKEY = 0x1, LWA_ALPHA = 0x2;
 constexpr unsigned ULW_COLORKEY = 0x1, ULW_ALPHA = 0x2, ULW_OPAQUE = 0x4;
 constexpr int64_t WS_EX_LAYERED = 0x80000;

@@ -6,6 +6,8 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/controls/controls.h"
 
+// Where a speed button's glyph sits beside its caption, and how the button shows
+// (bsExclusive: down as the group's one).
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 

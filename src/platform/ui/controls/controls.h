@@ -34,6 +34,8 @@ struct TWinControlImpl;
 // Reading order and layout of a control's contents.
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
+// What a control class can do (csAcceptsControls: takes children; csOpaque: fills its
+// whole rectangle; csClickEvents, csDoubleClicks: clicks become events ...).
 enum TControlStyleItem {
   csAcceptsControls,
   csCaptureMouse,
@@ -56,6 +58,7 @@ enum TControlStyleItem {
   csParentBackground
 };
 using TControlStyle = TEnumSet<TControlStyleItem>;
+// State bits of a control at run time (button held, being created, painting a copy ...).
 enum TControlStateItem {
   csLButtonDown,
   csClicked,
@@ -270,6 +273,8 @@ protected:
   virtual void CMCursorChanged(TMessage& M);
   virtual void CMSysColorChange(TMessage& M);
 
+  // Sends CM_CHANGED (itself as LParam) and CM_FONTCHANGED; VisibleChanging is called
+  // before Visible changes.
   virtual void Changed();
   virtual void FontChanged();
   virtual void VisibleChanging() {}
@@ -284,6 +289,9 @@ protected:
   void SendToChildren(unsigned Msg);
   virtual bool IsGraphic() const { return true; }
 
+  // Kept for descendants: the drag mode, the style bits (a descendant sets its own
+  // in its constructor), the state bits, the parent and the bounds (change these
+  // through SetParent and SetBounds, which tell the control).
   TDragMode FDragMode = dmManual;
   TControlStyle FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState FControlState;
@@ -406,6 +414,8 @@ protected:
   friend struct TWinControlImpl;
   void Dispatch(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
+  // Window-system messages: paint (the window, then its graphic children), size, focus,
+  // keys (through DoKeyDown and its kind), the dialog keys wanted, background.
   virtual void WMPaint(TMessage& M);
   virtual void WMSize(TMessage& M);
   virtual void WMSetFocus(TMessage& M);
@@ -431,6 +441,8 @@ protected:
   void CMTextChanged(TMessage& M) override;
   void CMCursorChanged(TMessage& M) override;
 
+  // The form's key preview first, then KeyDown, KeyUp or KeyPress and the OnKey events;
+  // true when the key was taken (zeroed).
   bool DoKeyDown(TMessage& M);
   bool DoKeyUp(TMessage& M);
   bool DoKeyPress(TMessage& M);
@@ -456,6 +468,8 @@ protected:
   void FontChanged() override;
 
   std::vector<TControl*> FControls;  // in z-order, bottom first
+  // The window-system side, made with the handle; tab order (-1: none yet), tab stop,
+  // and whether painting goes through an off-screen buffer.
   std::unique_ptr<TWinControlImpl> FImpl;
   int FTabOrder = -1;
   bool FTabStop = false;
@@ -474,6 +488,7 @@ public:
   TCanvas* Canvas();
 
 protected:
+  // Draws the window's contents on Canvas; the base draws nothing.
   virtual void Paint();
   void PaintWindow() override;
 };
@@ -491,7 +506,9 @@ public:
 protected:
   friend class TWinControl;
   friend struct TWinControlImpl;
+  // Draws the control on Canvas; the base draws nothing.
   virtual void Paint();
+  // Paints through Paint when the parent's surface paints.
   void WMPaint(TMessage& M);
   void Dispatch(TMessage& Message) override;
 

@@ -60,11 +60,14 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls/controls.h"
 
+// Whether the picker edits a date or a time, and whether a date drops down a
+// calendar or steps with up-down arrows.
 enum TDateTimeKind { dtkDate, dtkTime };
 enum TDTDateMode { dmComboBox, dmUpDown };
 
 struct TDateTimePickerPopup;
 
+// A box that edits a date or a time of day field by field.
 class TDateTimePicker : public TWinControl {
   ZV_CLASS(TDateTimePicker)
 public:
@@ -128,10 +131,12 @@ protected:
   void WMKillFocus(TMessage& M) override;
   void CMExit(TMessage& M) override;
   void WMGetDlgCode(TMessage& M) override;
+  // Draws the box's frame.
   virtual void WMNCPaint(TMessage& M);
   void CMEnabledChanged(TMessage& M) override;
   void CMVisibleChanged(TMessage& M) override;
   void PaintOverlay(TCanvas* Canvas) override;
+  // Calls OnChange after the value changed.
   virtual void Change();
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/gfx/framectl.h"
 #include "platform/gfx/graphics.h"
 
+// The built-in glyphs DrawFrameGlyph draws.
 enum TFrameGlyph { fgMenuArrow, fgCaptionClose, fgPushButton };
 // Draws the glyph centred in Rect in Color (the push button draws its
 // raised face and ignores Color; Pushed sinks it).

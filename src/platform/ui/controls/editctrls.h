@@ -200,6 +200,7 @@ protected:
   bool CustomPainted() const override { return false; }
   void Dispatch(TMessage& M) override;
   void WMChar(TMessage& M) override;
+  // Calls OnChange after the text changed.
   virtual void Change();
   // True: the window is one that shows character and paragraph formats.
   virtual bool RichWidget() const { return false; }
@@ -248,5 +249,6 @@ protected:
   // Passes a key to the grid's key handling and consumes it here.
   void SendToParent(uint16_t& Key, TShiftState Shift);
 
+  // The grid the editor belongs to (borrowed; it owns the editor).
   TCustomGrid* FGrid;
 };

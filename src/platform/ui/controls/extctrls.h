@@ -34,6 +34,8 @@ public:
 protected:
   void Paint() override;
 
+  // The caption's alignment, the bevels and border; descendants read them, the
+  // setters change them and repaint.
   TAlignment FAlignment = taCenter;
   TBevelCut FBevelInner = bvNone;
   TBevelCut FBevelOuter = bvRaised;

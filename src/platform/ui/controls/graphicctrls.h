@@ -19,6 +19,7 @@ protected:
   void Paint() override;
 };
 
+// The figure a shape control draws.
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 
 // A rectangle, square, rounded rectangle or square, ellipse or circle drawn
@@ -77,6 +78,7 @@ public:
 
 protected:
   void Paint() override;
+  // The picture changed: resizes with AutoSize, repaints.
   void PictureChanged();
 
 private:
@@ -89,6 +91,7 @@ private:
   bool FDrawing = false;
 };
 
+// What a bevel draws, and whether it looks lowered or raised.
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 enum TBevelStyle { bsLowered, bsRaised };
 

@@ -8,6 +8,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application/classes.h"
 
+// How an image is drawn: as it is, with its mask transparent, or the mask alone.
 constexpr unsigned ILD_NORMAL = 0, ILD_TRANSPARENT = 1, ILD_MASK = 0x10;
 
 class TCustomImageList;
@@ -19,8 +20,10 @@ class TChangeLink : public TObject {
 public:
   TChangeLink() = default;
   ~TChangeLink() override;
+  // The list registered with (nil: none), as the list sets it.
   TCustomImageList* Sender() const { return FSender; }
   void SetSender(TCustomImageList* v) { FSender = v; }
+  // Calls OnChange with the list.
   virtual void Change();
   TNotifyEvent OnChange;
 

@@ -105,6 +105,7 @@ class TTabControl;
 // The tab captions of a tab control.
 class TTabStrings : public TStrings {
 public:
+  // Control owns these strings.
   explicit TTabStrings(TTabControl* Control) : FControl(Control) {}
   std::string ClassName() const override { return "TTabStrings"; }
   int Count() const override { return static_cast<int>(FItems.size()); }
@@ -213,6 +214,8 @@ public:
 
 protected:
   friend class TTabSheet;
+  // A sheet joins the control's pages, leaves them, or moves to Index (the sheets
+  // call these when their PageControl or PageIndex is set).
   void InsertPage(TTabSheet* Page);
   void RemovePage(TTabSheet* Page);
   void MovePage(TTabSheet* Page, int Index);

@@ -53,6 +53,7 @@ protected:
   void Paint() override;
   void CMTextChanged(TMessage& M) override;
   void FontChanged() override;
+  // The height of the caption line (its font's height), in pixels.
   int CaptionHeight() const;
 };
 
@@ -68,6 +69,7 @@ class TRadioGroup;
 // The items of a radio group: one radio button each.
 class TRadioGroupStrings : public TStringList {
 public:
+  // Group owns these strings.
   explicit TRadioGroupStrings(TRadioGroup* Group) : FGroup(Group) {}
   std::string ClassName() const override { return "TRadioGroupStrings"; }
 
@@ -99,6 +101,8 @@ public:
 protected:
   friend class TRadioGroupStrings;
   friend class TGroupButton;
+  // Makes one button per item (ItemIndex kept within them), lays the buttons out
+  // in Columns, and takes a button's click as the new ItemIndex.
   void ItemsChanged();
   void ArrangeButtons();
   void ButtonClicked(TRadioButton* Button);

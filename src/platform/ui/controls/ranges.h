@@ -14,6 +14,8 @@
 
 class TTimer;
 
+// Which side of its associate an up-down sits on, which way its arrows point,
+// and which arrow was clicked (btNext: up or right).
 enum TUDAlignButton { udLeft, udRight };
 enum TUDOrientation { udHorizontal, udVertical };
 enum TUDBtnType { btNext, btPrev };
@@ -79,6 +81,8 @@ protected:
   void WMCancelMode(TMessage& M) override;
   void CMEnabledChanged(TMessage& M) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Asks OnChanging whether the position may move (false refuses), and tells
+  // OnClick which arrow was clicked.
   virtual bool CanChange();
   virtual void Click(TUDBtnType Button);
 
@@ -106,6 +110,8 @@ private:
   std::unique_ptr<TTimer> FRepeat;
 };
 
+// Orientation of a track bar, how its ticks are placed (none, one per
+// Frequency, only those set), and on which side they are drawn.
 enum TTrackBarOrientation { trHorizontal, trVertical };
 enum TTickStyle { tsNone, tsAuto, tsManual };
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
@@ -148,6 +154,7 @@ protected:
   bool CustomPainted() const override { return false; }
   void WMGetDlgCode(TMessage& M) override;
   void WMLButtonDown(TMessage& M) override;
+  // Calls OnChange after the position moved.
   virtual void Changed();
 
 private:
@@ -165,6 +172,8 @@ private:
   bool FSyncing = false;
 };
 
+// Orientation of a scroll bar, and what a user's scroll did (scTrack: the thumb
+// dragged; scEndScroll: the scroll is over).
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
@@ -208,6 +217,8 @@ protected:
   friend struct TScrollBarAccess;
   void CreateWnd() override;
   bool CustomPainted() const override { return false; }
+  // Call OnChange after the position moved, and OnScroll for a user's scroll
+  // (ScrollPos may be changed before it is applied).
   virtual void Change();
   virtual void Scroll(TScrollCode ScrollCode, int& ScrollPos);
 

@@ -105,6 +105,7 @@ private:
 // The text attributes of a selection: font name, size in points, style and
 // colour.
 struct TTextAttributes {
+  // As above; equal attributes are the same in every field.
   std::string Name;
   int Size = 0;
   TFontStyles Style;
@@ -209,6 +210,7 @@ class TPrinter;
 // between lines. A line that does not fit the page width is cut, not wrapped.
 class TPrinterText {
 public:
+  // On printer (borrowed; nil: the program's printer).
   explicit TPrinterText(TPrinter* printer = nullptr);
   ~TPrinterText();
   TPrinterText(const TPrinterText&) = delete;

@@ -38,6 +38,7 @@ struct TRTFCharFormat {
 // Text in one format: TAB characters are tabs and LF characters line breaks
 // inside the paragraph (\line).
 struct TRTFRun {
+  // The text (UTF-8) and its format.
   std::string Text;
   TRTFCharFormat Format;
   bool operator==(const TRTFRun&) const = default;
@@ -45,6 +46,7 @@ struct TRTFRun {
 
 // A paragraph: its alignment and runs of text, each with its character format.
 struct TRTFParagraph {
+  // The alignment, and the runs in order.
   TAlignment Alignment = taLeftJustify;
   std::vector<TRTFRun> Runs;
   // Appends text, joining it to the last run when the format is the same.

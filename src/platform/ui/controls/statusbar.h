@@ -9,6 +9,7 @@
 
 // One panel: its text and its width in pixels.
 struct TStatusPanel {
+  // What it shows, and how wide it is.
   std::string Text;
   int Width = 50;
 };

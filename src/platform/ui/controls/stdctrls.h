@@ -39,6 +39,7 @@ private:
   bool FCancel = false;
 };
 
+// A check box's state (cbGrayed: neither, in a three-state box).
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 // A check box, two- or three-state.
@@ -67,6 +68,7 @@ private:
   bool FAllowGrayed = false;
 };
 
+// Letters typed into an edit as they are, in upper case, or in lower case.
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // A one-line text box.
@@ -130,6 +132,7 @@ protected:
   friend struct TEditAccess;
   void CreateWnd() override;
   bool CustomPainted() const override { return false; }
+  // Calls OnChange after the text changed.
   virtual void Change();
   void WMChar(TMessage& M) override;
   // Gives the edit a new window of its kind, keeping text, selection and focus.
@@ -159,6 +162,8 @@ private:
   int FSelStart = 0, FSelLength = 0;
 };
 
+// An editable combo box with a drop-down list, with its list always shown, a list
+// only (no typing), or owner-drawn items of one or of each item's height.
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 // How an owner-drawn item is to be drawn: odComboBoxEdit marks the item in
@@ -187,6 +192,7 @@ class TComboBox;
 // The items of a combo box, kept in step with its widget.
 class TComboBoxStrings : public TStrings {
 public:
+  // Combo owns these strings.
   explicit TComboBoxStrings(TComboBox* Combo) : FCombo(Combo) {}
   std::string ClassName() const override { return "TComboBoxStrings"; }
   int Count() const override { return static_cast<int>(FItems.size()); }
@@ -262,6 +268,7 @@ protected:
   void CreateWnd() override;
   bool CustomPainted() const override { return false; }
   void Dispatch(TMessage& M) override;
+  // OnChange after the text changed; OnSelect (else Change) after an item was chosen.
   virtual void Change();
   virtual void Select();
   // The list drops down (before it shows) and closes up: the window reports
@@ -313,6 +320,7 @@ protected:
   void Paint() override;
   void CMTextChanged(TMessage& M) override;
   void CMFontChanged(TMessage& M) override;
+  // With AutoSize, sizes the label to its caption (not while loading).
   void AdjustBounds();
 
 private:

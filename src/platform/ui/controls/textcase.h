@@ -4,5 +4,6 @@
 
 #include <string>
 
+// s in upper case, and in lower case.
 std::string LocaleUpperCase(const std::string& s);
 std::string LocaleLowerCase(const std::string& s);

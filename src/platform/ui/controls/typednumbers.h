@@ -19,10 +19,13 @@ class TSpinEdit;
 
 // Where a typed number stands: a box, or the cell (Col, Row) of a grid.
 struct TNumberPlace {
+  // The box or grid (borrowed; nil: none), and the cell (-1: not a grid's).
   TControl* Control = nullptr;
   int Col = -1, Row = -1;
 };
 
+// Reads the numbers of one page of a window: every refusal is kept, the first
+// is shown by Check, and the page is stored only when nothing was refused.
 class TTypedNumbers {
 public:
   // The text's number as the rule keeps it; 0, and the page refused, when
@@ -35,6 +38,7 @@ public:
              const TNumberRule& Rule = TNumberRule::Single()) {
     return static_cast<float>(Read(Text, Field, Place, Rule));
   }
+  // Read as a whole number within the rule (32-bit by default).
   int Int(const std::string& Text, const std::string& Field, TNumberPlace Place = {},
           const TNumberRule& Rule = TNumberRule::Integer()) {
     return static_cast<int>(Read(Text, Field, Place, Rule));
@@ -57,6 +61,7 @@ public:
   // stop, a value the refinement engine would refuse), with the message given.
   void Refuse(const std::string& Message, TNumberPlace Place = {});
 
+  // Nothing refused so far.
   bool Ok() const { return FMessage.empty(); }
   // The message of the first refusal; empty when none.
   const std::string& Message() const { return FMessage; }
@@ -67,10 +72,12 @@ public:
   // Every number read, with its place and what the reading made of it: the
   // windows' number entries as they read them (for the tests of every entry).
   struct TRead {
+    // Where, the field's name, the text read, and what the reading made of it.
     TNumberPlace Place;
     std::string Field, Text;
     TTypedNumber Result;
   };
+  // Told of every reading while set (tests); empty by default.
   static std::function<void(const TRead&)> Observer;
 
 private:

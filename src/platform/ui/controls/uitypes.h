@@ -11,12 +11,16 @@
 #include "platform/gfx/geometry.h"
 #include "platform/ui/application/classes.h"
 
+// A mouse button, and the modifiers and buttons held with an input event (ssDouble:
+// the click is a double click).
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TEnumSet<TShiftStateItem>;
+// How a control docks in its parent, and the parent edges it keeps its distance to.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TEnumSet<TAnchorKind>;
+// A bevel's look, a text's horizontal alignment, and its vertical place.
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -42,6 +46,7 @@ using TDragOverEvent =
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
+// Whether two identifiers are the same, ASCII case ignored.
 bool SameIdent(const std::string& a, const std::string& b);
 
 // Streaming names.

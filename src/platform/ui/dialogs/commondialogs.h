@@ -15,6 +15,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
 
+// Which standard dialog a TCommonDialog is (the test handler tells them apart by it).
 enum TCommonDialogKind {
   cdOpen,
   cdSave,
@@ -42,6 +43,7 @@ public:
   TNotifyEvent OnClose;
 
 protected:
+  // The help topic the dialog's Help button shows (0: none).
   int FHelpContext = 0;
 };
 
@@ -67,6 +69,7 @@ std::string SaveDialogFileName(const std::string& Typed, const std::string& Filt
 // parentheses being the ones the files are matched with.
 std::string PlatformFileFilter(const std::string& Filter);
 
+// Options of the file dialogs (TOpenDialog::Options).
 enum TOpenOption {
   ofReadOnly,
   ofOverwritePrompt,
@@ -128,6 +131,7 @@ public:
   TCommonDialogKind Kind() const override { return cdSave; }
 };
 
+// Options of the colour dialog.
 enum TColorDialogOption { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
 using TColorDialogOptions = TEnumSet<TColorDialogOption>;
 
@@ -147,6 +151,7 @@ private:
   TStringList FCustomColors;
 };
 
+// Options of the font dialog.
 enum TFontDialogOption {
   fdAnsiOnly,
   fdTrueTypeOnly,
@@ -184,6 +189,7 @@ private:
   std::unique_ptr<TFont> FFont;
 };
 
+// Which pages to print, and the print dialog's options.
 enum TPrintRange { prAllPages, prSelection, prPageNums };
 enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
 using TPrintDialogOptions = TEnumSet<TPrintDialogOption>;
@@ -210,6 +216,8 @@ public:
   TCommonDialogKind Kind() const override { return cdPrinterSetup; }
 };
 
+// Options of the find and replace dialogs: direction, case, whole words, what
+// the dialog shows, and which button was pressed.
 enum TFindOption {
   frDown,
   frFindNext,
@@ -245,6 +253,7 @@ public:
   void FindNextPressed();
 
 protected:
+  // Whether the modeless dialog shows now.
   bool FShowing = false;
 };
 
@@ -259,6 +268,7 @@ public:
   void ReplacePressed(bool All);
 };
 
+// Options of the folder dialog: a folder typed may be made, is made, after asking.
 enum TSelectDirOpt { sdAllowCreate, sdPerformCreate, sdPrompt };
 using TSelectDirOpts = TEnumSet<TSelectDirOpt>;
 

@@ -11,6 +11,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/metafile.h"
 
+// A clipboard format number: the standard ones below, or a registered one.
 using TClipboardFormat = unsigned;
 constexpr TClipboardFormat CF_TEXT = 1, CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_DIB = 8, CF_UNICODETEXT = 13,
                            CF_ENHMETAFILE = 14;
@@ -26,11 +27,15 @@ TClipboardFormat RegisterClipboardFormat(const std::string& Name, const std::str
 class TClipboard : public TObject {
 public:
   std::string ClassName() const override { return "TClipboard"; }
+  // Open and Close nest; the formats set in between go to the clipboard as one
+  // content at the last Close. Clear empties the clipboard (and what is pending).
   void Open();
   void Close();
   void Clear();
+  // Whether the content holds Format; its text as UTF-8 ("" when none).
   bool HasFormat(TClipboardFormat Format) const;
   std::string AsText() const;
+  // Replaces the content with Text.
   void SetAsText(const std::string& Text);
   // Puts a bitmap or metafile on the clipboard (TGraphic of either kind).
   void Assign(const TGraphic* Source);
@@ -52,4 +57,5 @@ private:
   void* Pending();
 };
 
+// The program's one clipboard object (never freed).
 TClipboard* Clipboard();

@@ -12,14 +12,17 @@
 
 #include "platform/ui/controls/controls.h"
 
+// What a drop does with the data (bits; NONE refuses).
 constexpr int DROPEFFECT_NONE = 0, DROPEFFECT_COPY = 1, DROPEFFECT_MOVE = 2, DROPEFFECT_LINK = 4;
 
 // The formats a drag carries. Text is UTF-8.
 struct TDragPayload {
+  // Each format offered, when it is: plain text, rich text (RTF), a grid column's index.
   std::optional<std::string> Text;
   std::optional<std::string> RichText;
   std::optional<int> GridColumn;
   std::vector<std::string> Files;  // local file names
+  // Nothing offered.
   bool Empty() const { return !Text && !RichText && !GridColumn && Files.empty(); }
 };
 
@@ -40,6 +43,8 @@ std::string UriToFileName(const std::string& Uri);
 class TDropTarget {
 public:
   virtual ~TDropTarget() = default;
+  // The drag came in with Data, moved, left, or was dropped; Effects are those the
+  // source allows, and the answer the one taken.
   virtual int DragEnter(const TDragPayload& Data, TPoint ScreenPos, TShiftState Keys, int Effects) = 0;
   virtual int DragOver(TPoint ScreenPos, TShiftState Keys, int Effects) = 0;
   virtual void DragLeave() = 0;

@@ -35,6 +35,7 @@
 class TPictureBudget;
 class TStrings;
 
+// The type byte before each value of the binary component stream.
 enum TValueType : uint8_t {
   vaNull = 0,
   vaList = 1,
@@ -59,8 +60,10 @@ enum TValueType : uint8_t {
   vaUTF8String = 20
 };
 
+// Flags of a component's prefix byte: inherited, with a child position, inline.
 enum TFilerFlag { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
 
+// Bodies of a defined property: how to read and write it (typed or as raw bytes).
 using TReaderProc = std::function<void(TReader* Reader)>;
 using TWriterProc = std::function<void(TWriter* Writer)>;
 using TStreamProc = std::function<void(TStream* Stream)>;
@@ -69,12 +72,15 @@ using TStreamProc = std::function<void(TStream* Stream)>;
 // component and the defined properties.
 class TFiler : public TObject {
 public:
+  // Stream is borrowed: it must outlive the filer.
   explicit TFiler(TStream* Stream) : FStream(Stream) {}
   std::string ClassName() const override { return "TFiler"; }
 
+  // The stream (borrowed), and the component the streaming is rooted at.
   TStream* Stream() const { return FStream; }
   TComponent* Root() const { return FRoot; }
   void SetRoot(TComponent* v) { FRoot = v; }
+  // The component references are named relative to.
   TComponent* LookupRoot() const { return FLookupRoot; }
   // The ancestor of the object being written (inherited forms); nil here.
   TPersistent* Ancestor() const { return FAncestor; }
@@ -89,6 +95,8 @@ public:
                                     bool HasData) = 0;
 
 protected:
+  // The stream (borrowed), the root component, the reference root, the ancestor and
+  // whether children are left out, for the reader and writer.
   TStream* FStream;
   TComponent* FRoot = nullptr;
   TComponent* FLookupRoot = nullptr;
@@ -99,6 +107,7 @@ protected:
 // Writes components in the binary form at the stream's position.
 class TWriter : public TFiler {
 public:
+  // Writes to Stream (borrowed) at its position.
   explicit TWriter(TStream* Stream, int BufSize = 4096);
   ~TWriter() override;
   std::string ClassName() const override { return "TWriter"; }
@@ -107,6 +116,7 @@ public:
   void DefineBinaryProperty(const std::string& Name, TStreamProc ReadData, TStreamProc WriteData,
                             bool HasData) override;
 
+  // The four signature bytes every root component starts with.
   void WriteSignature();
   // The signature and Root as the root component.
   void WriteRootComponent(TComponent* Root);
@@ -116,24 +126,39 @@ public:
   void WriteProperties(TObject* Instance);
   void WriteCollection(TCollection* Value);
 
+  // A list's start and end marker, a boolean, and a one-character string.
   void WriteListBegin() { WriteValue(vaList); }
   void WriteListEnd() { WriteValue(vaNull); }
   void WriteBoolean(bool Value) { WriteValue(Value ? vaTrue : vaFalse); }
   void WriteChar(char Value) { WriteString(std::string(1, Value)); }
+  // In the smallest integer form that holds the value.
   void WriteInteger(int64_t Value);
+  // As the ten-byte extended type.
   void WriteFloat(long double Value);
+  // As a four-byte float.
   void WriteSingle(float Value);
+  // WriteFloat as the extended type.
   void WriteDouble(double Value) { WriteFloat(Value); }
+  // A currency: to four decimals, as a 64-bit count of ten-thousandths.
   void WriteCurrency(double Value);
+  // A date as a double (days since 1899-12-30).
   void WriteDate(double Value);
+  // UTF-8 text: in code page 1252 when it fits (short form up to 255 bytes), else as UTF-16.
   void WriteString(const std::string& Value);
+  // UTF-16 with its length in characters.
   void WriteWideString(const std::string& Value);
+  // UTF-8 bytes as they are, with their length.
   void WriteUTF8Str(const std::string& Value);
+  // An identifier; False, True, nil and Null go as their own value types.
   void WriteIdent(const std::string& Ident);
+  // The members of a set by name (bit i: Info.Names[i]; members past 63 cannot be stored).
   void WriteSet(const TEnumInfo& Info, uint64_t Bits);
+  // Binary data with its 32-bit length.
   void WriteBinary(const std::vector<uint8_t>& Data);
   void WriteStr(const std::string& Value);  // a short string without value type
+  // One value type byte.
   void WriteValue(TValueType Value);
+  // The flags byte before a component, with its child position when ffChildPos is set; nothing for 0.
   void WritePrefix(int Flags, int ChildPos);
 
   // Called for each event property that holds a handler; answers the name
@@ -156,6 +181,7 @@ private:
 // pictures read spend from one budget (TPictureBudget).
 class TReader : public TFiler {
 public:
+  // Reads from Stream (borrowed) at its position.
   explicit TReader(TStream* Stream, int BufSize = 4096);
   ~TReader() override;
   std::string ClassName() const override { return "TReader"; }
@@ -164,6 +190,7 @@ public:
   void DefineBinaryProperty(const std::string& Name, TStreamProc ReadData, TStreamProc WriteData,
                             bool HasData) override;
 
+  // The owner new components are made with, and the parent control of a child read.
   TComponent* Owner() const { return FOwner; }
   void SetOwner(TComponent* v) { FOwner = v; }
   TComponent* Parent() const { return FParent; }
@@ -177,30 +204,46 @@ public:
   TComponent* ReadComponent(TComponent* Component);
   // Properties and children of Instance (TComponent::ReadState).
   void ReadData(TComponent* Instance);
+  // One property of Instance by its stored name; an unknown name goes to the error hook.
   void ReadProperty(TObject* Instance);
+  // A collection's items, into Collection (its items are made anew).
   void ReadCollection(TCollection* Collection);
+  // The flags byte before a component (TFilerFlag, and the child position), if present.
   void ReadPrefix(int& Flags, int& ChildPos);
 
+  // The next value's type without reading past it (NextValue), or reading it (ReadValue).
   TValueType NextValue();
   TValueType ReadValue();
+  // Whether the next value ends a list (vaNull); reads nothing.
   bool EndOfList();
+  // A list's start and end marker; EReadError when the next value is another.
   void ReadListBegin();
   void ReadListEnd();
+  // vaTrue or vaFalse; EReadError for anything else.
   bool ReadBoolean();
+  // A one-character string (longer: its first character; empty: EReadError).
   char ReadChar();
+  // Any integer form; ReadInteger raises EReadError past 32 bits.
   int ReadInteger();
   int64_t ReadInt64();
+  // Any float or integer form; the narrower types raise EReadError for a value out of their range.
   long double ReadFloat();
   float ReadSingle();
   double ReadDouble();
   double ReadCurrency();
   double ReadDate();
+  // Text of any string form, as UTF-8 (the single-byte forms read as code page 1252).
   std::string ReadString();
   std::string ReadWideString() { return ReadString(); }
+  // An identifier, or False, True, nil, Null as text.
   std::string ReadIdent();
+  // The set's members by name (bits from Info.MinValue); EReadError for an unknown member.
   uint64_t ReadSet(const TEnumInfo& Info);
   std::string ReadStr();  // a short string without value type
+  // Skips one value of any type, lists and collections whole; EReadError on a stream nested too deep.
   void SkipValue();
+  // Reads a value that must be of type Value; EReadError "Invalid property value" otherwise
+  // (the value skipped).
   void CheckValue(TValueType Value);
 
   // The error hook: answers whether the error is handled (reading goes on,
@@ -216,7 +259,10 @@ public:
   std::function<void(TReader* Reader, const std::string& ClassName, TClass& ComponentClass)> OnFindComponentClass;
 
 private:
+  // A reference property waiting for its component to be read: the object,
+  // the property, the stored name, and the items it was read in.
   struct TFixup {
+    // Whose property, which, and the name of the component it refers to.
     TObject* Instance;
     const TPropInfo* Prop;
     std::string Name;

@@ -29,6 +29,7 @@ struct TWorkbookCell {
 
 // One sheet of a workbook: its name, used range and non-empty cells.
 struct TWorkbookSheet {
+  // The sheet's name as its tab shows it.
   std::string Name;
   // The used range, 0-based and inclusive: the cells held, the merged areas
   // and, in an .xlsx, the range the sheet names as its dimension; LastRow <
@@ -41,6 +42,7 @@ struct TWorkbookSheet {
   bool Empty() const { return LastRow < FirstRow || LastCol < FirstCol; }
 };
 
+// A workbook's file format, by its contents: none known, the binary .xls, .xlsx.
 enum TWorkbookFormat { wfNone, wfXls, wfXlsx };
 
 // What one workbook load may take for the whole book: the cells its sheets

@@ -49,6 +49,7 @@ public:
       throw EWorkbookError("it unpacks to more than " + SizeText(BudgetBytes) + ", the most one load takes");
     FBytes += n;
   }
+  // Bytes the load may still unpack.
   uint64_t BytesLeft() const { return BudgetBytes - FBytes; }
 
 private:
@@ -66,6 +67,7 @@ void Include(TWorkbookSheet& S, int Row, int Col);
 
 // ---- .xlsx (workbook_xlsx.cpp)
 
+// Reads the parts of an .xlsx archive, counting their bytes against the load's budget.
 class TZipReader {
 public:
   // The zip library opens by name: it gets the name of the very file judged.
@@ -73,6 +75,7 @@ public:
     if (!FZip) throw EWorkbookError("the zip container is damaged");
   }
   ~TZipReader() { unzClose(FZip); }
+  // Whether the archive holds the part (names compared case-insensitively).
   bool Has(const std::string& Name) { return unzLocateFile(FZip, Name.c_str(), 2) == UNZ_OK; }
   // What the archive says the part unpacks to (0 for a part it lacks).
   uint64_t ClaimedSize(const std::string& Name) {
@@ -80,6 +83,7 @@ public:
     if (!Has(Name) || unzGetCurrentFileInfo64(FZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return 0;
     return info.uncompressed_size;
   }
+  // The part unpacked; EWorkbookError when it is missing or damaged, or past the budget.
   std::string Read(const std::string& Name) {
     if (!Has(Name)) throw EWorkbookError("the part " + Name + " is missing");
     unz_file_info64 info{};
@@ -169,16 +173,21 @@ std::vector<TWorkbookSheet> ReadXls(TReadFile& File);
 // bytes a save changes are copied as they stand.
 struct TXmlAttr {
   std::string Name;  // as written, with its prefix
+  // The value's bytes between its quotes.
   size_t ValueBegin = 0, ValueEnd = 0;
 };
 
+// One element tag with its byte offsets.
 struct TXmlTag {
+  // Opening, closing or empty-element tag.
   enum TKind { xtOpen, xtClose, xtEmpty } Kind = xtOpen;
   size_t Begin = 0, End = 0;  // from its '<' to past its '>'
+  // Where the name ends, the qualified name and its local part, and the attributes.
   size_t NameEnd = 0;
   std::string QName, Local;
   std::vector<TXmlAttr> Attrs;
 
+  // The attribute of that qualified name, or nil.
   const TXmlAttr* Find(const std::string& Name) const {
     for (const TXmlAttr& a : Attrs)
       if (a.Name == Name) return &a;
@@ -187,10 +196,13 @@ struct TXmlTag {
   std::string Prefix() const { return QName.substr(0, QName.size() - Local.size()); }  // with its ':'
 };
 
+// XML white space.
 inline bool XmlSpace(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
+// Walks a part's element tags with their byte offsets (no tree is built).
 class TXmlTags {
 public:
+  // Reads Xml (borrowed: it must outlive the reader); Part names the part in errors.
   TXmlTags(const std::string& Xml, const std::string& Part) : X(Xml), FPart(Part) {}
 
   // The next element tag from Pos on (text, comments, processing
@@ -215,10 +227,12 @@ public:
     }
   }
 
+  // An attribute's value unescaped; empty when the tag lacks it.
   std::string Value(const TXmlTag& T, const std::string& Name) const {
     const TXmlAttr* a = T.Find(Name);
     return a ? Unescape(X.substr(a->ValueBegin, a->ValueEnd - a->ValueBegin)) : std::string();
   }
+  // An attribute's value as written, not unescaped.
   std::string Raw(const TXmlAttr& A) const { return X.substr(A.ValueBegin, A.ValueEnd - A.ValueBegin); }
 
   // Character data as a parser gives it: entities and CDATA sections resolved.
@@ -262,8 +276,10 @@ public:
     return out;
   }
 
+  // Raises EWorkbookError "the part <part> is no valid XML".
   [[noreturn]] void Bad() const { throw EWorkbookError("the part " + FPart + " is no valid XML"); }
 
+  // The part's text (borrowed: it must outlive the reader).
   const std::string& X;
 
 private:
@@ -341,9 +357,13 @@ size_t CellTextLength(const std::string& S);
 // (11, 1) -> "B12".
 std::string CellRefText(int Row, int Col);
 
+// The box around a set of cells.
 struct TCellBox {
+  // Corners, 0-based and inclusive; LastRow -1: empty.
   int FirstRow = 0, FirstCol = 0, LastRow = -1, LastCol = -1;
+  // True before a cell was added.
   bool Empty() const { return LastRow < FirstRow; }
+  // Widens the box to hold the cell.
   void Add(int Row, int Col) {
     if (Empty()) {
       *this = {Row, Col, Row, Col};
@@ -369,35 +389,47 @@ bool ParseBox(const std::string& Ref, TCellBox& Box);
 // bracketed parts (structured and external references) are passed over.
 std::string MovedFormula(const std::string& F, int DRow, int DCol);
 
+// One <f> element of a cell.
 struct TSheetFormula {
+  // The <f> element's t, si and ref attributes and its text.
   std::string Type, Si, Ref, Text;
   size_t Begin = 0, End = 0;  // the whole element
 };
 
+// One <c> element with its offsets in the part.
 struct TSheetCell {
+  // Column (0-based), and where the <c> starts, its name ends and the element ends.
   int Col = 0;
   size_t Begin = 0, NameEnd = 0, End = 0;
+  // Whether it has an r attribute.
   bool HasRef = false;
   size_t StyleBegin = 0, StyleEnd = 0;  // the raw value of its s
   int Formula = -1;                     // in TSheetXml::Formulas
 };
 
+// One <row> element with its offsets.
 struct TSheetRow {
+  // Row number (0-based), its opening tag, and where it closes and ends.
   int Row = 0;
   TXmlTag Open;
   size_t CloseBegin = std::string::npos, End = 0;
+  // Whether the tag has an r attribute, and its cells in the part's order.
   bool HasRef = false;
   std::vector<TSheetCell> Cells;
 };
 
 // What a sheet's part holds around its cells, read by its tags.
 struct TSheetXml {
+  // The <dimension> and <sheetData> tags, when present.
   std::optional<TXmlTag> Dimension, SheetData;
   size_t DataEnd = 0;  // where the content of sheetData ends
+  // A <col> range's style, for the cells a save adds.
   struct TColStyle {
+    // Columns First .. Last (0-based) and their raw style.
     int First, Last;
     std::string Style;
   };
+  // Column styles, rows in the part's order, and the shared formulas.
   std::vector<TColStyle> ColStyles;
   std::vector<TSheetRow> Rows;
   std::vector<TSheetFormula> Formulas;
@@ -414,6 +446,7 @@ TSheetXml ReadSheetTags(const TXmlTags& Tags, const std::string& Quoted);
 // The cells a save writes: the range from A1 over Rows rows and Cols
 // columns, each taking its text (empty when Texts has none).
 struct TWrittenRange {
+  // Rows and columns written from A1 (0-based below), and whether a cell lies within.
   int Rows = 0, Cols = 0;
   std::map<std::pair<int, int>, std::string> Texts;  // (row, column) -> a text that is not empty
   bool Holds(int Row, int Col) const { return Row < Rows && Col < Cols; }
@@ -421,6 +454,7 @@ struct TWrittenRange {
 
 // A range written into the sheet of that name (a new sheet when the book has none).
 struct TSheetWrite {
+  // The sheet's name and what is written into it.
   std::string Name;
   TWrittenRange Range;
 };

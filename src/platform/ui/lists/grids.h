@@ -95,6 +95,8 @@
 #include "platform/rtl/typednumber.h"
 #include "platform/ui/controls/controls.h"
 
+// Grid options: lines drawn, selection and sizing, moving and editing by the user
+// (goEditing: cells take typed text; goRowSelect: whole rows select).
 enum TGridOption {
   goFixedVertLine,
   goFixedHorzLine,
@@ -113,13 +115,17 @@ enum TGridOption {
   goThumbTracking
 };
 using TGridOptions = TEnumSet<TGridOption>;
+// How a cell is drawn: in the selection, the focused cell, a fixed cell.
 enum TGridDrawStateItem { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = TEnumSet<TGridDrawStateItem>;
+// What a mouse drag is doing.
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
+// Which scroll bars a grid may show.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A cell by column (X) and row (Y).
 struct TGridCoord {
+  // Column and row, fixed lines included.
   int X = 0, Y = 0;
   bool operator==(const TGridCoord&) const = default;
 };
@@ -130,6 +136,7 @@ struct TGridCoord {
 // a number the grid layer gives is made one with OfGrid.
 class TGridRow {
 public:
+  // A literal row; OfGrid takes a number the grid layer gave.
   consteval TGridRow(int Index) : FIndex(Index) {}
   static constexpr TGridRow OfGrid(int Index) { return TGridRow(Index, 0); }
   // The number the grid layer takes.
@@ -151,11 +158,13 @@ private:
 };
 // A cell by column and typed row.
 struct TGridCell {
+  // Column (grid numbering) and row.
   int Col = 0;
   TGridRow Row = 0;
 };
 // A block of cells, corners inclusive.
 struct TGridRect {
+  // Column and row of the corners (grid numbering, fixed lines included).
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool operator==(const TGridRect&) const = default;
 };
@@ -179,6 +188,7 @@ bool UninitializeFlatSB(HWND Window);
 bool FlatSB_SetScrollProp(HWND Window, unsigned Prop, intptr_t Value, bool Redraw);
 bool FlatSB_ShowScrollBar(HWND Window, int Bar, bool Show);
 
+// Events: paint a cell; accept or refuse a new current cell; the text the editor shows.
 using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
 using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
@@ -189,10 +199,13 @@ class TInplaceEdit;
 // The sizes of a grid's columns or rows in pixels, indexes from 0.
 class TGridAxis {
 public:
+  // Lines on the axis and the size of one never sized.
   int Count = 0;
   int DefaultSize = 0;
+  // Line i's size in pixels; setting it to the default forgets it.
   int Size(int i) const;
   void SetSize(int i, int v);
+  // Sets the default and forgets every changed size.
   void SetDefault(int v) {
     DefaultSize = v;
     Changed.clear();
@@ -214,21 +227,26 @@ class TCustomGrid : public TCustomControl {
   friend class TInplaceEdit;
 
 public:
+  // AOwner owns the grid.
   explicit TCustomGrid(TComponent* AOwner);
   ~TCustomGrid() override;
 
+  // Columns and rows, fixed ones included; at least 1 (fewer fixed lines when they shrink).
   int ColCount() const { return FCols.Count; }
   void SetColCount(int v);
   int RowCount() const { return FRows.Count; }
   void SetRowCount(int v);
   int FixedCols() const { return FFixedCols; }
   void SetFixedCols(int v);
+  // Fixed lines at the top and left; each count must stay below the line count
+  // (EInvalidOperation otherwise).
   int FixedRows() const { return FFixedRows; }
   void SetFixedRows(int v);
   int DefaultColWidth() const { return FCols.DefaultSize; }
   void SetDefaultColWidth(int v);
   int DefaultRowHeight() const { return FRows.DefaultSize; }
   void SetDefaultRowHeight(int v);
+  // Sizes in pixels, per line and the default for lines never sized.
   int ColWidths(int i) const { return FCols.Size(i); }
   // ---- editing in place
   bool EditorMode() const { return FEditorMode; }
@@ -286,10 +304,14 @@ public:
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle v);
 
+  // The current cell; setting it (through SelectCell) collapses the selection to it,
+  // clamped to the scrolling cells.
   int Col() const { return FCurrent.X; }
   void SetCol(int v);
   int Row() const { return FCurrent.Y; }
   void SetRow(int v);
+  // The selected block: anchor to current cell (whole rows with goRowSelect). Setting it
+  // makes its bottom-right the current cell and scrolls that into view.
   TGridRect Selection() const;
   void SetSelection(TGridRect v);
   // The selection put out of the grid: Selection is the one position past
@@ -316,6 +338,8 @@ public:
   void SetCoveredBottom(int Pixels);
   int MaxLeftCol() const;
 
+  // The cell's rectangle in client pixels, cut to the client (mirrored for
+  // right-to-left); empty when scrolled out of view or off the grid.
   TRect CellRect(int ACol, int ARow) const;
   // The cell at a client point in pixels; -1, -1 off the cells.
   void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
@@ -355,13 +379,19 @@ public:
 protected:
   void Paint() override;
   void PaintWindow() override;
+  // Draws one cell in ARect (client pixels) after the grid painted its background;
+  // the base draws nothing.
   virtual void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
+  // Asked before a cell becomes current; false refuses it.
   virtual bool SelectCell(int ACol, int ARow);
+  // The top-left scrolling cell moved.
   virtual void TopLeftChanged();
+  // Hooks: the number of columns or rows changed (the old counts given).
   virtual void SizeChanged(int OldColCount, int OldRowCount);
   void Dispatch(TMessage& Message) override;
   void CreateWnd() override;
   void WMGetDlgCode(TMessage& M) override;
+  // Scroll-bar messages (SB_... request in the low word of WParam).
   virtual void WMVScroll(TMessage& M);
   // Draws the frame of BorderStyle; performed after every paint.
   virtual void WMNCPaint(TMessage& M);
@@ -402,6 +432,7 @@ protected:
   int FixedWidth() const;
   int FixedHeight() const;
 
+  // The state below is the descendants' to read; set it through the setters, which repaint.
   TGridAxis FCols, FRows;
   int FFixedCols = 1, FFixedRows = 1;
   int FGridLineWidth = 1;

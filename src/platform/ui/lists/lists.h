@@ -33,6 +33,7 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// Plain items, or drawn by OnDrawItem at one height or heights from OnMeasureItem.
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 // TOwnerDrawState, TDrawItemEvent and TMeasureItemEvent: stdctrls.h.
 
@@ -41,6 +42,7 @@ class TCustomListBox;
 // The items of a list box, kept with the selection and check state of each.
 class TListBoxStrings : public TStrings {
 public:
+  // ListBox is borrowed: the list box owns these strings.
   explicit TListBoxStrings(TCustomListBox* ListBox) : FListBox(ListBox) {}
   std::string ClassName() const override { return "TListBoxStrings"; }
   int Count() const override;
@@ -118,7 +120,9 @@ public:
 
 protected:
   friend class TListBoxStrings;
+  // One item with its state.
   struct TItem {
+    // Its text, object (borrowed), selection, check state and whether it is enabled.
     std::string Text;
     TObject* Object = nullptr;
     bool Selected = false;
@@ -126,6 +130,8 @@ protected:
     bool Enabled = true;
     int Height = 0;  // lbOwnerDrawVariable, from OnMeasureItem
   };
+  // The focused item (-1: none; a multi-select list's starts at 0); setting it scrolls it into
+  // view, -1 for an index out of range.
   virtual int GetItemIndex() const;
   virtual void SetItemIndexValue(int v);
   // Draws one item: OnDrawItem when owner-drawn and set, else the text.
@@ -166,6 +172,7 @@ protected:
   void SyncBar();
   void DoClickAfterRelease();
 
+  // State for descendants; change it through the public calls, which repaint.
   std::vector<TItem> FItems;
   std::unique_ptr<TListBoxStrings> FStrings;
   int FItemIndex = -1;
@@ -210,6 +217,8 @@ public:
   static int CheckWidth();
 
 protected:
+  // Calls OnClickCheck; ToggleClickCheck moves a check box to its next state (grayed only
+  // with AllowGrayed) as a click does, and nothing for a disabled item.
   virtual void ClickCheck();
   void ToggleClickCheck(int Index);
   TRect DrawRect(TRect ItemRect) const override;

@@ -38,6 +38,7 @@ public:
   ~TTreeNode() override;
   std::string ClassName() const override { return "TTreeNode"; }
 
+  // The text shown; setting it repaints.
   const std::string& Text() const { return FText; }
   void SetText(const std::string& v);
   // The caller's pointer; the node never frees it.
@@ -48,6 +49,7 @@ public:
   int SelectedIndex() const { return FSelectedIndex; }
   void SetSelectedIndex(int v) { FSelectedIndex = v; }
 
+  // Its parent (nil for a top node), and its number of children.
   TTreeNode* Parent() const { return FParent; }
   int Count() const { return static_cast<int>(FChildren.size()); }
   // Child Index (0-based); an index outside the children raises EListError.
@@ -74,10 +76,14 @@ public:
   bool IsVisible() const;
   bool HasAsParent(const TTreeNode* Value) const;
 
+  // Shown with its children; Expand and Collapse ask the tree view (OnExpanding...), with
+  // Recurse for every node below too.
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool v);
   void Expand(bool Recurse);
   void Collapse(bool Recurse);
+  // Whether it is the tree view's selected node (one at most); setting it selects it, or
+  // clears the selection when it is the selected one. Focused: the same.
   bool Selected() const;
   void SetSelected(bool v);
   bool Focused() const { return Selected(); }
@@ -112,6 +118,7 @@ private:
 // All nodes of a tree view, in display order.
 class TTreeNodes : public TPersistent {
 public:
+  // Owner: the tree view that owns the nodes.
   explicit TTreeNodes(TCustomTreeView* Owner) : FOwner(Owner) {}
   ~TTreeNodes() override;
   std::string ClassName() const override { return "TTreeNodes"; }
@@ -217,6 +224,9 @@ public:
 protected:
   friend class TTreeNode;
   friend class TTreeNodes;
+  // Hooks that ask and tell the events: OnChanging / OnChange (selection), OnExpanding /
+  // OnExpanded, OnCollapsing / OnCollapsed, OnEditing / OnEdited (S may be changed).
+  // A Can... hook answers false to refuse.
   virtual bool CanChange(TTreeNode* Node);
   virtual void Change(TTreeNode* Node);
   virtual bool CanExpand(TTreeNode* Node);

@@ -17,22 +17,30 @@ class TBasicAction;
 // to the action reaches every client.
 class TBasicActionLink : public TObject {
 public:
+  // AClient is borrowed; the link starts without an action.
   explicit TBasicActionLink(TObject* AClient) : FClient(AClient) {}
   ~TBasicActionLink() override;
 
+  // The linked action; SetAction moves the link's registration to the new one (nil unlinks).
+  // A link whose action is freed is left empty.
   TBasicAction* Action() const { return FAction; }
   virtual void SetAction(TBasicAction* Value);
+  // The control or menu item the link belongs to.
   TObject* Client() const { return FClient; }
   // Runs the action's execute; false without an action.
   virtual bool Execute(TComponent* AComponent = nullptr);
+  // Runs the action's OnUpdate; false without an action or handler.
   virtual bool Update();
+  // Called when the linked action changes (Sender: the action).
   TNotifyEvent OnChange;
 
 protected:
   friend class TBasicAction;
   friend class TCustomAction;
+  // Calls OnChange with the action.
   virtual void Change();
   TBasicAction* FAction = nullptr;
+  // The linked action (nil: none) and the client (borrowed).
   TObject* FClient;
 };
 
@@ -62,7 +70,9 @@ public:
   int LinkCount() const { return static_cast<int>(FClients.size()); }
 
 protected:
+  // Tells every linked client that the action changed.
   void Change();
+  // The links of the clients (borrowed).
   std::vector<TBasicActionLink*> FClients;
 
 private:
@@ -138,7 +148,9 @@ class TActionLink : public TBasicActionLink {
 public:
   using TBasicActionLink::TBasicActionLink;
 
+  // The action as a custom action, or nil.
   TCustomAction* CustomAction() const;
+  // Whether the client takes that property from its action.
   virtual bool IsCaptionLinked() const { return CustomAction() != nullptr; }
   virtual bool IsCheckedLinked() const { return CustomAction() != nullptr; }
   virtual bool IsEnabledLinked() const { return CustomAction() != nullptr; }
@@ -149,6 +161,7 @@ public:
   virtual bool IsVisibleLinked() const { return CustomAction() != nullptr; }
   virtual bool IsOnExecuteLinked() const { return FAction != nullptr; }
 
+  // Copy one changed action value into the client; the base copies nothing.
   virtual void SetAutoCheck(bool) {}
   virtual void SetCaption(const std::string&) {}
   virtual void SetChecked(bool) {}

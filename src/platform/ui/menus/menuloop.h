@@ -24,11 +24,14 @@ TControl* FindInnermostControlAtScreenPoint(TPoint P);
 // again restarts it.
 bool SetTimer(HWND Wnd, unsigned Id, unsigned Interval);
 bool KillTimer(HWND Wnd, unsigned Id);
+// A running window timer.
 struct TWindowTimer {
+  // The window the timer belongs to, its identifier, and its period in milliseconds.
   HWND Wnd;
   unsigned Id;
   unsigned Interval;
 };
+// The timers running now (tests).
 std::vector<TWindowTimer> RunningWindowTimers();
 // Delivers one WM_TIMER of every running window timer now (tests).
 void FireWindowTimers();
@@ -51,16 +54,19 @@ enum TInputKind { ikKeyDown, ikKeyUp, ikMouseDown, ikMouseUp, ikMouseDblClick, i
 // ScreenPos is screen pixels; WheelDelta in the window system's steps (120 a
 // notch).
 struct TInputEvent {
+  // What happened.
   TInputKind Kind = ikMouseMove;
   TWinControl* Target = nullptr;  // the window the event is for (nil: none of ours)
   uint16_t Key = 0;               // virtual key
   std::string Text;               // what a key types
   bool Keypad = false;            // the key is on the numeric keypad
+  // Modifiers held, the mouse button, the pointer in screen pixels, and the wheel steps.
   TShiftState Shift;
   TMouseButton Button = mbLeft;
   TPoint ScreenPos;
   int WheelDelta = 0;
 };
+// What the filter does with an input event.
 enum TInputRoute {
   irPass,         // the event goes on to its window
   irSwallow,      // the filter has handled it
@@ -81,6 +87,8 @@ bool NestedLoopRunning();
 // and keys that type text and are still queued when it returns are dropped.
 class TNestedEventLoop {
 public:
+  // Makes the loop; Run runs it until Quit, which ends it once the event at hand is done;
+  // Running says whether Run is under way.
   TNestedEventLoop();
   ~TNestedEventLoop();
   void Run(TInputFilter Filter);

@@ -14,16 +14,20 @@
 
 using HMENU = uintptr_t;
 
+// Item flags of AppendMenu, and the flags of TrackPopupMenu.
 constexpr unsigned MF_STRING = 0x0, MF_GRAYED = 0x1, MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_SEPARATOR = 0x800;
 constexpr unsigned TPM_LEFTALIGN = 0x0, TPM_LEFTBUTTON = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_RETURNCMD = 0x100;
 
 // One item of a pop-up menu: its MF_ flags, identifier and text.
 struct TMenuItemInfo {
+  // As AppendMenu was given them.
   unsigned Flags = 0;
   unsigned ID = 0;
   std::string Text;
 };
 
+// Makes an empty menu (its handle, never 0), appends an item to it (false for an
+// unknown menu), and frees it (false for an unknown one).
 HMENU CreatePopupMenu();
 bool AppendMenu(HMENU Menu, unsigned Flags, unsigned ID, const std::string& Text);
 bool DestroyMenu(HMENU Menu);

@@ -10,8 +10,11 @@
 
 using TShortCut = uint16_t;
 
+// The modifier bits of a shortcut, above the virtual key in the low byte.
 constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
 
+// Packs a key (0 for a key above 0xFF) with Shift, Ctrl and Alt of Shift, and
+// unpacks a shortcut.
 TShortCut ShortCut(uint16_t Key, TShiftState Shift);
 void ShortCutToKey(TShortCut ShortCut, uint16_t& Key, TShiftState& Shift);
 // Empty for 0 and for a key without a name.

@@ -15,18 +15,26 @@
 // formatting rectangle, and it holds at most MaxLength positions.
 class TLinesEditWidget : public TPlainMemoWidget {
 public:
+  // Without scroll bars.
   TLinesEditWidget();
+  // Places the viewport inside the frame, margins in pixels.
   void SetViewportMargins(const QMargins& m) { setViewportMargins(m); }
+  // The most positions it holds; 0: no limit.
   int MaxLength = 0;
 };
 
+// One face for an edit's single-line or multi-line widget.
 class TEditWidget {
 public:
+  // Finds c's widget (borrowed); none before the handle is made.
   explicit TEditWidget(const TWinControl* c);
+  // Whether the control has its widget; the calls below want it.
   explicit operator bool() const { return FLine || FLines; }
+  // The single-line widget, or the multi-line one (nil for the other kind).
   QLineEdit* Line() const { return FLine; }
   TLinesEditWidget* Lines() const { return FLines; }
 
+  // The whole text as the control has it (CR LF line ends), and replacing it.
   std::string Text() const;
   void SetText(const std::string& s) const;
   // The caret, or the start of the selection when there is one.

@@ -20,8 +20,10 @@ struct xcb_connection_t;
 // Routes the window system's events of one widget into the control's messages.
 class TEventBridge : public QObject {
 public:
+  // alive is the control's flag: false once the control is gone, and no event is routed then.
   TEventBridge(TWinControl* control, std::shared_ptr<bool> alive) : FControl(control), FAlive(std::move(alive)) {}
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The control the events go to.
   TWinControl* Control() const { return FControl; }
 
 private:
@@ -33,7 +35,9 @@ private:
 // The widget of a custom-painted window: shows the retained surface.
 class TSurfaceWidget : public QWidget {
 public:
+  // control is borrowed; parent owns the widget as Qt does.
   TSurfaceWidget(TWinControl* control, QWidget* parent);
+  // Cuts the widget from its control (the control is going): paints show nothing more.
   void Detach() { FControl = nullptr; }
 
 protected:
@@ -43,19 +47,26 @@ private:
   TWinControl* FControl;
 };
 
+// What a TWinControl keeps of its window-system side.
 struct TWinControlImpl {
+  // owner: the control, which owns this.
   explicit TWinControlImpl(TWinControl* owner) : Owner(owner) {}
   ~TWinControlImpl();
 
+  // The control this belongs to.
   TWinControl* Owner;
   QPointer<QWidget> Widget;  // created by CreateWnd; owned here
   QWidget* Focus = nullptr;  // the widget that takes focus and keys (the widget itself by default)
+  // Routes the widget's events to Owner.
   std::unique_ptr<TEventBridge> Bridge;
+  // The handle the messages name the window by (0 before the widget is made).
   HWND Handle = 0;
   QImage Surface;                  // the retained surface of custom-painted windows
   bool ViewportSurface = false;    // the surface backs a viewport of the client area (the grid's)
   TPoint PlacedChildOrigin{0, 0};  // the ChildOrigin the children's widgets were placed with
+  // The canvas over Surface (made on first use).
   std::unique_ptr<TCanvas> Canvas;
+  // Whether the surface must be painted again, and whether a paint is under way.
   bool NeedsPaint = true;
   bool DefaultCalled = false;  // the message reached DefaultHandler: the widget's own handling runs
   bool Painting = false;
@@ -157,6 +168,8 @@ void PairKeysWithTheirWindows();
 // its release is dropped.
 class TKeyTakingLoop {
 public:
+  // Makes the loop the keys' new owner (installing the pairing rule); its end
+  // hands them on again. Hold one on the stack for the loop's run.
   TKeyTakingLoop();
   ~TKeyTakingLoop();
   TKeyTakingLoop(const TKeyTakingLoop&) = delete;
@@ -189,14 +202,18 @@ class TTimer;
 // layer (so tests fire it by hand). Switching pacing off paints what is held.
 class TPaintPacer : public QObject {
 public:
+  // Pacing starts off.
   TPaintPacer();
   ~TPaintPacer() override;
+  // Milliseconds between a window's paints (negative: 0); 0 switches pacing off.
   void SetInterval(int milliseconds);
   int Interval() const { return FInterval; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // A paced top-level window.
   struct TWindow {
+    // The window, when its last paint ended, whether it has painted, and its held repaint.
     QPointer<QWidget> Widget;
     int64_t PaintEnd = 0;  // FClock milliseconds; meaningful once Painted
     bool Painted = false;

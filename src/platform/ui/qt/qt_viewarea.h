@@ -13,9 +13,12 @@
 
 #include "platform/ui/qt/qt_ui.h"
 
+// The scroll area described above.
 class TViewArea : public QAbstractScrollArea {
 public:
+  // control is borrowed; its events go to it.
   explicit TViewArea(TWinControl* control);
+  // Cuts the area from its control (the control is going).
   void Detach() { FControl = nullptr; }
   // The frame's width (2 framed, 0 not) and the bar's (0 while hidden).
   void SetFramed(bool framed);
