@@ -232,6 +232,41 @@ TEST(CommonDialogs, PlatformSaveDialogRefusesAReadOnlyFileBeforeAskingToReplaceI
   EXPECT_EQ(TTempDir::Read(locked), "kept");
 }
 
+// A name typed without an extension is completed with the chosen kind's
+// before the dialog asks whether to replace a file: the file the save would
+// replace is asked about, and No keeps it.
+TEST(CommonDialogs, PlatformSaveDialogAsksBeforeReplacingTheFileATypedNameCompletesTo) {
+  EnsureGui();
+  TTempDir dir;
+  TCommonDialogScope noCommonDialogs(nullptr);
+  InstallPlatformDialogs();
+  TSavePictureDialog dialog(nullptr);
+  dialog.Title = "Save the picture";
+  dialog.Options = {ofOverwritePrompt};
+  dialog.FilterIndex = 1;
+  const std::string ext = FilterExtension(dialog.Filter.Text(), 1);
+  ASSERT_FALSE(ext.empty());
+  const std::string kept = dir.Write("plot." + ext, "kept");
+  dialog.FileName = dir.File("new." + ext);
+  std::string asked;
+  bool stayed = false;
+  QueueCall([&] {
+    EXPECT_TRUE(SetWindowText("Save the picture", "File name:", dir.File("plot")));
+    // The question comes up inside the press: it is answered from the queue.
+    QueueCall([&] {
+      asked = ShownWindowMessage("Save the picture");
+      EXPECT_TRUE(PressWindowButton("Save the picture", "No"));
+    });
+    PressWindowButton("Save the picture", "Save");
+    stayed = WindowShowing("Save the picture");
+    EXPECT_TRUE(PressWindowButton("Save the picture", "Cancel"));
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(stayed);
+  EXPECT_NE(asked.find("plot." + ext), std::string::npos) << asked;
+  EXPECT_EQ(TTempDir::Read(kept), "kept");
+}
+
 // Without a printer the print dialog names a file: the print goes to the
 // file it shows (a later print without the dialog beside it), and the dialog
 // offers that file again next time.

@@ -578,6 +578,10 @@ void MoveWindowClient(TWinControl* c, int x, int y) {
 namespace {
 
 QWidget* ShownWindow(const std::string& title) {
+  // A question a dialog asks bears the dialog's title: the front one is found first.
+  if (QWidget* m = QApplication::activeModalWidget();
+      m && m->isVisible() && m->windowTitle() == QString::fromStdString(title))
+    return m;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowTitle() == QString::fromStdString(title)) return w;
   return nullptr;

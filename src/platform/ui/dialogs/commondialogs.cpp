@@ -315,13 +315,22 @@ public:
 // says why Save is off when a name is too long (the window system's own
 // dialog, when one is used, speaks for itself).
 QString RunSaveDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
-                      QString* selected, QFileDialog::Options options) {
+                      const std::string& ourFilter, QString* selected, QFileDialog::Options options) {
   TKeyTakingLoop keys;
   TSaveWindow dialog(parent, title, start, filter);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOptions(options);
   if (selected && !selected->isEmpty()) dialog.selectNameFilter(*selected);
+  // The dialog completes a name typed without an extension itself, before it
+  // asks whether to replace a file: "model" over model.inp is asked about.
+  const QStringList entries = filter.split(";;");
+  auto completeWith = [&dialog, &entries, &ourFilter](const QString& chosen) {
+    const int index = static_cast<int>(entries.indexOf(chosen)) + 1;
+    dialog.setDefaultSuffix(ToQString(FilterExtension(ourFilter, index)));
+  };
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, completeWith);
+  completeWith(dialog.selectedNameFilter());
   auto* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit");
   auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
   if (nameBox && grid) {
@@ -359,7 +368,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
       if (d->Kind() == cdSave) {
         QFileDialog::Options opts;
         if (!o->Options.Contains(ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
-        const QString f = RunSaveDialog(parent, title, dir, filter, &selected, opts);
+        const QString f = RunSaveDialog(parent, title, dir, filter, o->Filter.Text(), &selected, opts);
         if (!f.isEmpty()) files << f;
       } else if (o->Options.Contains(ofAllowMultiSelect)) {
         files = QFileDialog::getOpenFileNames(parent, title, dir, filter, &selected);
