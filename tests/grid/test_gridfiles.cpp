@@ -2024,7 +2024,11 @@ TEST(GridFilesWorkbook, TwoInstancesSavingIntoOneBookAtOnceLoseNothing) {
           continue;
         }
         ++refused;
-        EXPECT_EQ(line.rfind("refused Cannot save " + book + ": another program changed it since it was read", 0), 0u)
+        // The other read the book meanwhile, or (on a machine too busy to end
+        // a save in seconds) was still saving into its folder.
+        EXPECT_TRUE(line.rfind("refused Cannot save " + book + ": another program changed it since it was read", 0) ==
+                        0 ||
+                    line.rfind("refused Cannot save " + book + ": another program (process ", 0) == 0)
             << line;
       }
       EXPECT_EQ(lines, saves) << report;

@@ -165,8 +165,12 @@ private:
 // another program has changed, replaced or removed the file since, or made
 // one where there was none, it is refused ("Cannot save <name>: another
 // program changed it since it was read; ..."), the file left as that program
-// wrote it. Looked at once the data is on the disk, just before the rename;
-// a file that was not there is made only where there is still none.
+// wrote it. Looked at once the data is on the disk, and again after the new
+// file and the one at the name swapped names in one step (a file system
+// that cannot swap renames after the first look): what came out is put back
+// when it is not the file read. A file that was not there is made only where
+// there is still none. Left open: a write into the old file in the
+// microseconds between the second look and its removal.
 void WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read);
 // Raises the EInOutError a save of fileName would end with before writing
 // (a refused link, a missing folder, a read-only file); writes nothing. For a
