@@ -34,6 +34,13 @@ It also checks that the table test of the layer (TABLE_TEST) names every
 entry of fileutils.h's writing block, so an entry added later is tried
 against every arrangement too.
 
+Locks: no lock is waited for without bound outside the layer (flock without
+LOCK_NB, fcntl F_SETLKW or F_OFD_SETLKW, lockf F_LOCK), for another process
+may hold it as long as it likes; the layer's TFolderLock waits a few seconds
+at most. Every unit that takes TFolderLock (a save of a file several
+programs change) is named by the lock table test (LOCK_TABLE_TEST), which
+tries its save against every holder.
+
 Prints each finding as file:line: call and exits 1 when there is one (2
 when no source was found at all: the pattern broke).
 """
@@ -46,6 +53,7 @@ SCANNED = ("src", "app", "engine")
 LAYER = {"src/platform/rtl/filewrites.cpp", "src/platform/rtl/heldfolder.cpp"}
 HEADER = "src/platform/rtl/fileutils.h"
 TABLE_TEST = "tests/platform/rtl/test_heldfolders.cpp"
+LOCK_TABLE_TEST = "tests/platform/ui/test_savelocks.cpp"
 # (file, call): why the call may stay (none at present).
 EXEMPT = {}
 
@@ -71,6 +79,7 @@ SQLITE_OPENS = {"sqlite3_open": None, "sqlite3_open16": None, "sqlite3_open_v2":
 QT_TYPES = ("QFile", "QSaveFile", "QTemporaryFile", "QTemporaryDir", "QLockFile")
 LIKELY = re.compile(r"\b(?:%s)\b" % "|".join(
     sorted({"fopen", "freopen", "open", "open64", "openat", "filesystem", "fs", "ofstream", "fstream", "basic_ofstream",
+            "flock", "fcntl", "lockf",
             "basic_fstream", "mkpath", "mkdir", "rmdir", "removeRecursively"} | set(PATH_CALLS) | set(FS_CALLS) |
            set(QT_TYPES) | set(BY_NAME_LIBRARY))))
 
@@ -147,6 +156,17 @@ def findings_in(path, text):
         if args is not None and vfs is not None and len(args) > vfs and re.search(r"\bVfsName\s*\(\s*\)", args[vfs]):
             continue
         add(m.start(1), name)
+    for m in re.finditer(free + r"(flock|fcntl|lockf)\s*\(", code):
+        args = checklib.call_args(text, code, m.end() - 1) or []
+        how = args[1] if len(args) > 1 else ""
+        if m.group(1) == "flock":
+            waits = "LOCK_NB" not in how and "LOCK_UN" not in how
+        elif m.group(1) == "fcntl":
+            waits = re.search(r"\bF_(?:OFD_)?SETLKW\b", how) is not None
+        else:
+            waits = re.search(r"\bF_LOCK\b", how) is not None
+        if waits:
+            add(m.start(1), m.group(1) + " waiting")
     return found
 
 
@@ -157,17 +177,33 @@ def writing_entries(header_text):
 
 
 def scan(top):
-    findings, count = [], 0
+    findings, count, lockers = [], 0, []
     for rel, path in checklib.sources(top, SCANNED, (".cpp", ".h", ".hpp", ".cc")):
         count += 1
         if rel in LAYER:
             continue
         text = checklib.read(path)
+        if rel != HEADER and rel.endswith(".cpp") and re.search(r"\bTFolderLock\b", checklib.code_of(text)):
+            lockers.append(rel)
         # A file that names none of the calls and types looked for is not read further (most are not).
         for line, call in findings_in(rel, text) if LIKELY.search(text) else ():
-            findings.append("%s:%d: %s changes a file by its path, past the file layer (use an entry of %s)" %
-                            (rel, line, call, HEADER))
-    return findings, count
+            if call.endswith(" waiting"):
+                findings.append("%s:%d: %s waits for a lock without bound (another process may hold it as long as "
+                                "it likes: take TFolderLock, or LOCK_NB)" % (rel, line, call[:-len(" waiting")]))
+            else:
+                findings.append("%s:%d: %s changes a file by its path, past the file layer (use an entry of %s)" %
+                                (rel, line, call, HEADER))
+    return findings, count, lockers
+
+
+def unlisted_lockers(top, lockers):
+    """Units that take TFolderLock whose save the lock table test has no row for."""
+    try:
+        table = checklib.read(os.path.join(top, LOCK_TABLE_TEST))
+    except OSError:
+        return ["cannot read %s" % LOCK_TABLE_TEST] if lockers else []
+    return ["%s takes TFolderLock, but %s has no row for its save" % (rel, LOCK_TABLE_TEST)
+            for rel in lockers if '"%s"' % rel not in table]
 
 
 def uncovered(top):
@@ -207,6 +243,9 @@ void F(const std::string& n, int flags) {
   sqlite3_open_v2(n.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   sqlite3_open(n.c_str(), &db);
   ::sqlite3_open_v2(held.c_str(), &db, flags, "unix");
+  ::flock(fd, LOCK_EX);
+  while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {}
+  lockf(fd, F_LOCK, 0);
 }
 ''',
         "src/a/good.cpp": '''
@@ -224,8 +263,16 @@ void G(const std::string& n) {
   const char* s = "unlink(x)";
   WriteFileAtomic(n, "x");
   sqlite3_open_v2(held.c_str(), &db, flags, files->VfsName());
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  ::flock(fd, LOCK_UN);
+  ::fcntl(fd, F_OFD_SETLK, &lock);
+  ::fcntl(fd, F_GETFL);
 }
 ''',
+        "src/b/saver.cpp": 'void S(const std::string& n) { const TFolderLock lock(n); }\n',
+        "src/c/listed.cpp": 'void S(const std::string& n) { const TFolderLock lock(n); }\n',
+        "src/d/comment.cpp": '// not a TFolderLock, a comment\nvoid S() {}\n',
+        LOCK_TABLE_TEST: '{"a save", "src/c/listed.cpp"},\n',
         "src/platform/rtl/filewrites.cpp": 'void L() { ::unlink("x"); }\n',
         "tests/t.cpp": 'void T() { ::unlink("x"); }\n',
         HEADER: '''
@@ -248,14 +295,18 @@ bool FileExists(const std::string& f);
 ''',
     }
     with checklib.planted(planted) as top:
-        findings, _ = scan(top)
+        findings, _, lockers = scan(top)
         bad = sorted(int(f.split(":")[1]) for f in findings if f.startswith("src/a/bad.cpp:"))
         others = [f for f in findings if not f.startswith("src/a/bad.cpp:")]
-        want = list(range(3, 23))
+        want = list(range(3, 26))
         missing = uncovered(top)
+        unlisted = unlisted_lockers(top, lockers)
     ok = True
     if bad != want or others:
         print("self-test: flagged lines %s of bad.cpp (want %s), elsewhere %s" % (bad, want, others))
+        ok = False
+    if unlisted != ["src/b/saver.cpp takes TFolderLock, but %s has no row for its save" % LOCK_TABLE_TEST]:
+        print("self-test: units that take the lock without a row %s, want src/b/saver.cpp" % unlisted)
         ok = False
     # A declaration that ends in noexcept is an entry; an enum, which writes nothing, is none.
     if missing != ["%s: the writing entry %s is not tried by %s" % (HEADER, n, TABLE_TEST)
@@ -267,11 +318,11 @@ bool FileExists(const std::string& f);
 
 
 def check(top):
-    findings, count = scan(top)
+    findings, count, lockers = scan(top)
     if count == 0:
         print("no source found under %s" % top)
         return 2
-    findings += uncovered(top)
+    findings += uncovered(top) + unlisted_lockers(top, lockers)
     for f in findings:
         print(f)
     if findings:

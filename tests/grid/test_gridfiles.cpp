@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -16,10 +17,13 @@
 #include <map>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <optional>
 #include <regex>
 #include <set>
+#include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
@@ -33,6 +37,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/exchange/workbook.h"
+#include "support/childprocess.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 #include "support/xlsbook.h"
@@ -1796,8 +1801,15 @@ TEST(GridFilesWorkbook, ASaveOverATablesHeaderRowRenamesItsColumns) {
        "Atom",
        "Y",
        {},
-       "the range A1:B2 names two columns of the table \"Sites\" in A1:C3 of the sheet \"Atoms\" \"Y\" (names are the "
-       "same whatever their case): the columns of a table need names of their own"},
+       "the range A1:B2 gives two columns of the table \"Sites\" in A1:C3 of the sheet \"Atoms\" one name: \"Y\" in B1 "
+       "and \"y\" in C1 (names are the same whatever their case): the columns of a table need names of their own"},
+      {"two headers of one name",
+       "Atom",
+       "atom",
+       {},
+       "the range A1:B2 gives two columns of the table \"Sites\" in A1:C3 of the sheet \"Atoms\" one name: \"Atom\" in "
+       "A1 and \"atom\" in B1 (names are the same whatever their case): the columns of a table need names of their "
+       "own"},
   };
   std::vector<std::pair<std::string, std::string>> saved;
   int n = 0;
@@ -1830,50 +1842,125 @@ TEST(GridFilesWorkbook, ASaveOverATablesHeaderRowRenamesItsColumns) {
   EXPECT_EQ(OpenpyxlShows(dir, saved), "");
 }
 
+// A process of this user that runs under LibreOffice's program name until
+// it is killed.
+class TLibreOfficeHere {
+public:
+  TLibreOfficeHere() {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    FPid = StartChild([&] {
+      ::close(ready[0]);
+      ::prctl(PR_SET_NAME, "soffice.bin");
+      ::close(ready[1]);  // named
+      for (;;) ::pause();
+    });
+    ::close(ready[1]);
+    char c;
+    while (::read(ready[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+  }
+  ~TLibreOfficeHere() {
+    ::kill(FPid, SIGKILL);
+    WaitChild(FPid);
+  }
+
+private:
+  pid_t FPid = -1;
+};
+
+// Whether a LibreOffice of this user runs (one the test did not start).
+bool LibreOfficeRuns() {
+  bool runs = false;
+  if (DIR* proc = ::opendir("/proc")) {
+    while (dirent* e = ::readdir(proc)) {
+      struct stat st;
+      const std::string pid = e->d_name;
+      if (pid.find_first_not_of("0123456789") == std::string::npos && ::stat(("/proc/" + pid).c_str(), &st) == 0 &&
+          st.st_uid == ::getuid())
+        runs = runs || TTempDir::Read("/proc/" + pid + "/comm") == "soffice.bin\n";
+    }
+    ::closedir(proc);
+  }
+  return runs;
+}
+
 // A save into a book while LibreOffice has it open would be lost when
 // LibreOffice saves it: it is refused, naming who has the book open as
-// LibreOffice's lock file beside it tells, and the book stays as it was.
+// LibreOffice's lock file beside it tells, and the book stays as it was. The
+// refusal names the lock file and says that deleting it lets the save
+// through, should it be left over; where the lock file names this user on
+// this computer and no LibreOffice of the user's runs here, it says that it
+// is left over.
 TEST(GridFilesWorkbook, ABookLibreOfficeHasOpenIsNotSavedInto) {
   TTempDir dir;
+  const std::string host = ComputerName(), user = UserName();
+  const std::string lock = dir.File(".~lock.open.xlsx#");
+  const std::string open = "the book is open in LibreOffice";
+  const std::string why =
+      " (its lock file .~lock.open.xlsx# lies beside it): a save now would be lost when LibreOffice saves the book; "
+      "close it there first (should no LibreOffice ";
+  const std::string leftOver = ", the lock file is left over from one that ended without closing the book: delete " +
+                               lock + ", and the book is saved)";
+  const std::string mine = "," + user + "," + host + ",17.12.2026 06:02,file:///tmp/lo/.config/libreoffice/4;";
   const struct {
     const char* Name;
-    std::string Lock, Who;
+    std::string Lock;
+    bool Runs;  // a LibreOffice of the user's runs here
+    std::string Why;
   } cases[] = {
-      {"without an author's name", ",root,vm,16.12.2026 19:02,file:///root/.config/libreoffice/4;",
-       " by root on vm since 16.12.2026 19:02"},
-      {"with one, a comma in it", "Lovelace\\, Ada,ada,lab-pc,01.02.2027 08:15,file:///home/ada/.config/libreoffice/4;",
-       " by Lovelace, Ada on lab-pc since 01.02.2027 08:15"},
-      {"empty", "", ""},
+      {"another computer's, without an author's name",
+       ",root,lab-pc,16.12.2026 19:02,file:///root/.config/libreoffice/4;", false,
+       open + " by root on lab-pc since 16.12.2026 19:02" + why + "run on lab-pc" + leftOver},
+      {"with an author's name, a comma in it",
+       "Lovelace\\, Ada,ada,lab-pc,01.02.2027 08:15,file:///home/ada/.config/libreoffice/4;", false,
+       open + " by Lovelace, Ada on lab-pc since 01.02.2027 08:15" + why + "run on lab-pc" + leftOver},
+      {"empty", "", false, open + why + "have it open" + leftOver},
+      {"this user's on this computer, LibreOffice running", mine, true,
+       open + " by " + user + " on " + host + " since 17.12.2026 06:02" + why + "run on " + host + leftOver},
+      {"this user's on this computer, no LibreOffice running", mine, false,
+       "LibreOffice's lock file " + lock + " says the book is open by " + user + " on " + host +
+           " since 17.12.2026 06:02, but no LibreOffice of " + user +
+           " runs on this computer: the lock file is left over from one that ended without closing the book; delete "
+           "it, and the book is saved"},
   };
   auto g = GridfilesNewGrid(1, 1);
   g->SetCells(0, 0, "mine");
   const std::string book = dir.File("open.xlsx");
   g->SaveExcelSheet(book, "Atoms", true);
   const std::string before = TTempDir::Read(book);
-  const std::string why =
-      "(its lock file .~lock.open.xlsx# lies beside it): a save now would be lost when "
-      "LibreOffice saves the book; close it there first; the file was not changed";
+  const bool running = LibreOfficeRuns();
+  int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (running && !c.Runs && c.Lock == mine) {
+      ++skipped;
+      continue;
+    }
     dir.Write(".~lock.open.xlsx#", c.Lock);
+    std::optional<TLibreOfficeHere> here;
+    if (c.Runs) here.emplace();
     for (const bool intoSheet : {true, false}) {
       try {
         if (intoSheet) g->SaveExcelSheet(book, "Notes", false);
         else g->SaveExcelFile(book, true);
         ADD_FAILURE() << "saved";
       } catch (const EPlusGridError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot save file " + book + ": the book is open in LibreOffice" + c.Who + " " + why);
+        EXPECT_EQ(std::string(e.what()), "Cannot save file " + book + ": " + c.Why + "; the file was not changed");
       }
       EXPECT_EQ(TTempDir::Read(book), before);
     }
   }
   // Closed there, the book is saved into.
-  ASSERT_TRUE(DeleteFile(dir.File(".~lock.open.xlsx#")));
+  ASSERT_TRUE(DeleteFile(lock));
   g->SaveExcelSheet(book, "Notes", false);
   auto h = GridfilesNewGrid();
   h->LoadExcelSheet(book, "Notes");
   EXPECT_EQ(h->Cells(0, 0), "mine");
+  if (skipped > 0)
+    GTEST_SKIP() << "a LibreOffice of " << user << " runs on this computer: a lock file of the user's here was not "
+                 << "tried as left over";
 }
 
 // The job of a child that saves sheets into a book, as a second instance of
@@ -1937,7 +2024,11 @@ TEST(GridFilesWorkbook, TwoInstancesSavingIntoOneBookAtOnceLoseNothing) {
           continue;
         }
         ++refused;
-        EXPECT_EQ(line.rfind("refused Cannot save " + book + ": another program changed it since it was read", 0), 0u)
+        // The other read the book meanwhile, or (on a machine too busy to end
+        // a save in seconds) was still saving into its folder.
+        EXPECT_TRUE(line.rfind("refused Cannot save " + book + ": another program changed it since it was read", 0) ==
+                        0 ||
+                    line.rfind("refused Cannot save " + book + ": another program (process ", 0) == 0)
             << line;
       }
       EXPECT_EQ(lines, saves) << report;

@@ -165,8 +165,12 @@ private:
 // another program has changed, replaced or removed the file since, or made
 // one where there was none, it is refused ("Cannot save <name>: another
 // program changed it since it was read; ..."), the file left as that program
-// wrote it. Looked at once the data is on the disk, just before the rename;
-// a file that was not there is made only where there is still none.
+// wrote it. Looked at once the data is on the disk, and again after the new
+// file and the one at the name swapped names in one step (a file system
+// that cannot swap renames after the first look): what came out is put back
+// when it is not the file read. A file that was not there is made only where
+// there is still none. Left open: a write into the old file in the
+// microseconds between the second look and its removal.
 void WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read);
 // Raises the EInOutError a save of fileName would end with before writing
 // (a refused link, a missing folder, a read-only file); writes nothing. For a
@@ -225,22 +229,53 @@ bool NameNamelessFile(int handle, TReachedName& at, const std::string& prefix, c
 // Makes an owner-only folder "<prefix>XXXXXX"; its name with a trailing '/',
 // empty when it could not be made.
 std::string CreateUniqueFolder(const std::string& prefix);
-// An exclusive lock on the folder of fileName, held while the object lives,
-// against every other holder (another process, or another object in this
-// one): the read-merge-write cycles of a file that several programs change
-// run one at a time. Locking the folder, not the file, survives the file
-// being replaced by a rename. Without effect when the folder cannot be opened.
+// The lock of this user's saves into the folder a file lies in, held while
+// the object lives, against every other holder (another process of the
+// user's, or another object in this one): the read-merge-write cycles of a
+// file that several programs change run one at a time. The file is resolved
+// once, a symbolic link at its name followed as a save follows it, and what
+// it leads to is what every guard of the save judges (Target, and the saves
+// below, made in the folder the walk holds). The lock is a file of the
+// user's own, in SaveLockFolder (sysinfo.h), named by the folder's device and
+// inode: no other user can take it, whatever they may read, and it survives
+// the file being replaced by a rename. It is waited for at most
+// SaveLockWaitSeconds; a holder that keeps it longer (an instance stopped mid-save, a file
+// system that does not answer) ends the wait in EInOutError naming the file
+// ("Cannot save <name>: another program (process 1234) is saving into its
+// folder <folder> and has not finished within 5 seconds; try again once it
+// has; the file was not changed."). Where the file's folder cannot be
+// reached, or the user has no folder for locks, nothing is locked: the save
+// says why it cannot be made, or its identity check (WriteFileAtomicOver)
+// still keeps what another program wrote meanwhile.
 class TFolderLock {
 public:
-  // Waits for the lock on fileName's folder.
+  // Resolves fileName and waits for the lock on the folder it lies in.
   explicit TFolderLock(const std::string& fileName);
   ~TFolderLock();
   TFolderLock(const TFolderLock&) = delete;
   TFolderLock& operator=(const TFolderLock&) = delete;
 
+  // The file a save of the name given writes, links resolved ("/a/real.xlsx"
+  // for a link "/b/link.xlsx" to it); the name as given where the walk to it
+  // was refused (the save then says why).
+  const std::string& Target() const { return FTarget; }
+  // The saves of WriteFileAtomic and WriteFileAtomicOver of that file, made
+  // in the folder held, whatever was swapped in on the path since; their
+  // messages name the file as given.
+  void WriteFileAtomic(const std::string& data) const;
+  void WriteFileAtomicOver(const std::string& data, const TFileVersion& read) const;
+
 private:
+  void Save(const std::string& data, const TFileVersion* read) const;
+
+  std::string FFileName, FTarget, FName;
+  THeldFolder FFolder;  // where Target lies
+  THeldFolder FLocks;   // the folder of the lock file, and its name there
+  std::string FLockName;
   int FHandle = -1;
 };
+// How long a save waits for another holder of the lock of its folder.
+inline constexpr int SaveLockWaitSeconds = 5;
 // ---- End of writing
 
 // Size in bytes, -1 when the file is missing.

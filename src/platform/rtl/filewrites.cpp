@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -444,6 +447,42 @@ bool StillAsRead(const THeldFolder& folder, const std::string& name, const TFile
          SameTime(st.st_mtim, read.Modified) && SameTime(st.st_ctim, read.Changed);
 }
 
+// Whether the file now at name (moved there from the file read by an
+// exchange, which changed its status time) is the file read.
+bool SameFileAsRead(const THeldFolder& folder, const std::string& name, const TFileVersion& read) {
+  struct stat st;
+  return ::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == read.Device &&
+         st.st_ino == read.Inode && st.st_size == read.Size && SameTime(st.st_mtim, read.Modified);
+}
+
+// Puts the temporary file (ours) in the place of the file read, only while
+// it is still that file: the two names are exchanged in one step, and what
+// came out is looked at, so that a file another program put at the name, or
+// wrote, after the last look goes back, not lost. 0, 1 when it had changed
+// (this save's file removed), or -1 with errno set.
+int ExchangeIfAsRead(const THeldFolder& folder, const std::string& temp, const std::string& name,
+                     const TFileVersion& read, const struct stat& ours) {
+  if (::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == ENOENT) {  // removed meanwhile
+      ::unlinkat(folder.Handle(), temp.c_str(), 0);
+      return 1;
+    }
+    // A file system without exchanges: the last look stands.
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    return ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+  }
+  if (SameFileAsRead(folder, temp, read)) {
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    return 0;
+  }
+  ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE);
+  struct stat st;
+  if (::fstatat(folder.Handle(), temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == ours.st_dev &&
+      st.st_ino == ours.st_ino)
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+  return 1;
+}
+
 [[noreturn]] void ChangedMeanwhile(const std::string& fileName, const TFileVersion& read) {
   SaveFailed(fileName,
              read.Exists ? "another program changed it since it was read"
@@ -540,6 +579,8 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
       fail(lost.What.c_str(), lost.Err);
   }
   if (flush && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
+  struct stat ours {};
+  if (::fstat(fd, &ours) != 0) fail("it cannot be looked at", errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
@@ -554,8 +595,10 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
   // the file lands where the walk went.
   const bool made = noReplace || (over && !over->Exists);
   const int renamed = made ? ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE)
+                      : over               ? ExchangeIfAsRead(folder, temp, name, *over, ours)
                       : !flush && existing ? SwapInPlace(folder, temp, name)
                                            : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+  if (renamed > 0) ChangedMeanwhile(fileName, *over);
   if (renamed != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
@@ -1038,22 +1081,107 @@ std::string CreateUniqueFolder(const std::string& prefix) {
   return {};
 }
 
-TFolderLock::TFolderLock(const std::string& fileName) {
+namespace {
+
+// The pid a holder of a save lock wrote into its lock file; 0 when none.
+pid_t LockHolder(int handle) {
+  char text[16] = {};
+  const ssize_t n = ::pread(handle, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  long pid = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9' && pid < 100000000; ++i)
+    pid = pid * 10 + (text[i] - '0');
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
+TFolderLock::TFolderLock(const std::string& fileName) : FFileName(fileName), FTarget(fileName) {
+  if (fileName.empty() || !PathTooLong(fileName).empty()) return;
   TReachedName at;
-  const std::string folder = ExtractFileDir(fileName);
-  if (!Reach("Cannot lock the folder of " + fileName, folder.empty() ? "." : folder, TLastName::Folder, at)) return;
-  FHandle = OpenListable(at.Folder);
-  if (FHandle < 0) return;
-  while (::flock(FHandle, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(FHandle);  // a file system without locks
-    FHandle = -1;
+  try {
+    at = ReachName(fileName, TLastName::Followed);
+  } catch (const TFileProblem&) {
+    return;  // the save walks again and says why
+  }
+  struct stat folder;
+  if (at.Name.empty() || ::fstat(at.Folder.Handle(), &folder) != 0) return;
+  FTarget = at.Folder.PathOf(at.Name);
+  FName = at.Name;
+  FFolder = std::move(at.Folder);
+  TReachedName locks;
+  try {
+    locks = ReachName(SaveLockFolder(), TLastName::Folder);
+  } catch (const TFileProblem&) {
     return;
+  } catch (const EInOutError&) {
+    return;  // no folder of the user's own for locks: unlocked
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
+                static_cast<unsigned long long>(folder.st_ino));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SaveLockWaitSeconds);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    const int fd = ::openat(locks.Folder.Handle(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // Its last holder removes the file as it lets go: a lock taken on a
+      // file no longer at the name is no lock, and is tried again.
+      struct stat held, named;
+      if (::fstat(fd, &held) == 0 && ::fstatat(locks.Folder.Handle(), name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        // For the words of another's refusal only: not written, it is not said.
+        [[maybe_unused]] const bool said =
+            ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+        FHandle = fd;
+        FLocks = std::move(locks.Folder);
+        FLockName = name;
+        return;
+      }
+      ::close(fd);
+      continue;
+    }
+    const int err = errno;
+    const pid_t holder = err == EWOULDBLOCK ? LockHolder(fd) : 0;
+    ::close(fd);
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK) return;  // a file system without locks
+    if (std::chrono::steady_clock::now() >= deadline)
+      SaveFailed(fileName,
+                 "another program" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                     " is saving into its folder " + FFolder.Path() + " and has not finished within " +
+                     std::to_string(SaveLockWaitSeconds) + " seconds; try again once it has",
+                 0, 5);
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }
 
 TFolderLock::~TFolderLock() {
-  if (FHandle >= 0) ::close(FHandle);  // also releases the lock
+  if (FHandle < 0) return;
+  ::unlinkat(FLocks.Handle(), FLockName.c_str(), 0);  // still held: no one takes it before it is gone
+  ::close(FHandle);                                   // also releases the lock
+}
+
+void TFolderLock::WriteFileAtomic(const std::string& data) const { Save(data, nullptr); }
+
+void TFolderLock::WriteFileAtomicOver(const std::string& data, const TFileVersion& read) const { Save(data, &read); }
+
+void TFolderLock::Save(const std::string& data, const TFileVersion* read) const {
+  bool exists = false;
+  struct stat st;
+  if (!FFolder.Held())
+    return SaveAtomically(FFileName, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read);
+  if (!LookIn(FFolder, FName, exists, st)) {
+    // A link put at the name since it was resolved: judged as a path resolved already.
+    const TFollowNoLinks none;
+    return SaveAtomically(FTarget, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read);
+  }
+  const TReachedNameIn at{FFolder, FName, exists, st};
+  JudgeSaveTarget(FFileName, at, false);
+  SaveIn(FFileName, at, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read);
 }
 
 void CheckSaveTarget(const std::string& fileName) { ReachSaveTarget(fileName, false); }

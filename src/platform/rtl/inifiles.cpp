@@ -512,10 +512,7 @@ void TIniFile::Apply(const TChange& c) {
   }
 }
 
-void TIniFile::Commit(const TChange& change) {
-  TFolderLock lock(FileName());
-  Reload();
-  CheckWritable();
+void TIniFile::Take(const TChange& change) {
   FChanged = false;
   FApplying = true;
   try {
@@ -526,6 +523,30 @@ void TIniFile::Commit(const TChange& change) {
   }
   FApplying = false;
   if (FChanged) Queue(change);
+}
+
+std::unique_ptr<TFolderLock> TIniFile::Lock() {
+  try {
+    return std::make_unique<TFolderLock>(FileName());
+  } catch (const EInOutError& e) {
+    throw EIniFileException("Unable to write to " + FileName() + " (" + e.Message() + ")");
+  }
+}
+
+void TIniFile::Commit(const TChange& change) {
+  std::unique_ptr<TFolderLock> lock;
+  try {
+    lock = Lock();
+  } catch (const EIniFileException&) {
+    // Another program of the user's is saving there: the change stays on
+    // top, queued for the next change or UpdateFile that gets the lock.
+    Take(change);
+    FModified = true;
+    throw;
+  }
+  Reload();
+  CheckWritable();
+  Take(change);
   if (!FPending.empty()) Save();
   Remember();
 }
@@ -578,7 +599,7 @@ void TIniFile::UpdateFile() {
     Remember();
     return;
   }
-  TFolderLock lock(FileName());
+  const auto lock = Lock();
   Reload();
   Save();
   Remember();

@@ -21,6 +21,8 @@
 
 #include "platform/rtl/exceptions.h"
 
+class TFolderLock;
+
 class TStrings;
 
 // What every settings file answers (see the top of this file): typed reads
@@ -160,6 +162,10 @@ private:
     std::string Section, Ident, Value;  // Replace: the whole text in Value
   };
   void Commit(const TChange& change);
+  // Applies the change to the text held, queued to be written.
+  void Take(const TChange& change);
+  // The lock of the file's folder; EIniFileException when it cannot be had.
+  std::unique_ptr<TFolderLock> Lock();
   void Apply(const TChange& change);
   void Queue(const TChange& change);
   void Reload();

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -592,18 +591,12 @@ public:
       ReportOnce("cannot make the folder " + folder);
       return false;
     }
-    const std::string lockName = FFileName + ".lock";
-    // A separate lock file: the store itself is replaced by a rename on every
-    // save, and a lock on the replaced file would lock nothing. Without the
-    // lock (a read-only folder) the save still goes ahead.
-    const int lockFd = OpenFileForWriting(lockName, O_RDWR | O_CREAT, 0600);
-    if (lockFd >= 0) {
-      while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
     bool ok = true;
     try {
-      Load();  // what other processes wrote, then our changes on top
+      // Saves of the store by the user's other programs wait for this one,
+      // which reads what they wrote, then puts our changes on top.
+      const TFolderLock lock(FFileName);
+      Load();
       if (!FUnreadable.empty()) throw ERegistryException(FUnreadable);
       if (!FDamagedText.empty()) {
         // What could not be read is kept beside the store before it is dropped.
@@ -618,7 +611,6 @@ public:
       ReportOnce(e.Message());
       ok = false;
     }
-    if (lockFd >= 0) ::close(lockFd);  // also releases the lock
     return ok;
   }
 

@@ -372,19 +372,32 @@ void MakeFolders(const std::string& path) {
   if (!ForceDirectories(path, 0700)) WorkFolderError(LastFileProblem(), 0);
 }
 
+// The program's folder in the user's cache ($XDG_CACHE_HOME/Zelvora, else
+// ~/.cache/Zelvora), made private when missing; with a trailing '/'.
+std::string CacheBase() {
+  const std::string xdg = Env("XDG_CACHE_HOME");
+  const std::string cache = !xdg.empty() && xdg[0] == '/' ? WithSlash(xdg) : HomeFolder() + ".cache/";
+  MakeFolders(cache + "Zelvora");
+  EnsurePrivateBase(cache + "Zelvora");
+  return cache + "Zelvora/";
+}
+
 }  // namespace
+
+std::string SaveLockFolder() {
+  const std::string folder = CacheBase() + "locks";
+  EnsurePrivateBase(folder);
+  return folder + "/";
+}
 
 std::string RunFolder() {
   TRunFolderState& state = RunState();
   std::lock_guard<std::mutex> guard(state.Lock);
   const pid_t self = ::getpid();
   if (!state.Path.empty() && state.Owner == self) return state.Path;
-  const std::string xdg = Env("XDG_CACHE_HOME");
-  const std::string cache = !xdg.empty() && xdg[0] == '/' ? WithSlash(xdg) : HomeFolder() + ".cache/";
-  MakeFolders(cache + "Zelvora");
-  EnsurePrivateBase(cache + "Zelvora");
+  const std::string cache = CacheBase();
   for (int n = 1; n <= 99; ++n) {
-    const std::string folder = cache + "Zelvora/run" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    const std::string folder = cache + "run" + (n == 1 ? std::string() : "-" + std::to_string(n));
     EnsurePrivateBase(folder);
     // Held by a lock for the process's life (freed by the system when it
     // ends); a folder another running program holds is passed over.
@@ -398,7 +411,7 @@ std::string RunFolder() {
     }
     ::close(fd);
   }
-  WorkFolderError(cache + "Zelvora/run-99: every run folder is held by a running program", 0);
+  WorkFolderError(cache + "run-99: every run folder is held by a running program", 0);
 }
 
 bool InWorkFolder(const std::string& fileName) {

@@ -102,6 +102,12 @@ int RemoveStaleWorkFolders();
 // the folder of another running program is never touched. Raises
 // EInOutError when no safe folder can be had.
 std::string RunFolder();
+// The per-user folder of the locks the file layer's saves take
+// (TFolderLock): $XDG_CACHE_HOME/Zelvora/locks (else ~/.cache/Zelvora/locks),
+// mode 0700 and the user's own, so that no other user's process can take a
+// lock there; with a trailing '/'. Raises EInOutError when no safe folder
+// can be had.
+std::string SaveLockFolder();
 // Where settings live: ZELVORA_CONFIG_HOME when set, else
 // $XDG_CONFIG_HOME/Zelvora, else ~/.config/Zelvora; with a trailing '/'.
 // Not created here.

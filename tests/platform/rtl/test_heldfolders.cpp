@@ -15,7 +15,6 @@
 #include <set>
 #include <signal.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,14 +231,22 @@ std::vector<TEntry> Entries() {
            return "";
          });
        }},
-      {"TFolderLock", false,
-       [](auto& f, auto& d) {
-         TFolderLock lock(f + "/x.inp");
-         // Whatever it locked, it is not the other user's folder.
-         const int fd = ::open((d + "victim").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-         const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-         if (fd >= 0) ::close(fd);
-         return free ? std::string("locked elsewhere") : std::string("locked the other folder");
+      // Resolves the name as the save it guards would, then saves through it.
+      {"TFolderLock", true,
+       [](auto& f, auto&) {
+         return Why([&] {
+           const TFolderLock lock(f + "/x.inp");
+           lock.WriteFileAtomic("new");
+           return "";
+         });
+       }},
+      {"TFolderLock over the file read", true,
+       [](auto& f, auto&) {
+         return Why([&] {
+           const TFolderLock lock(f + "/new.inp");
+           lock.WriteFileAtomicOver("new", TFileVersion{});
+           return "";
+         });
        }},
   };
 }
@@ -327,14 +334,11 @@ TEST(HeldFolders, NoEntryWritesThroughALinkItMayNotFollow) {
         answer = e.Act(folder, d);
       }
       EXPECT_EQ(Picture(d + "victim"), before) << answer;
-      if (a.Through && std::string(e.What) != "RemoveStaleTempFiles" && std::string(e.What) != "TFolderLock") {
+      if (a.Through && std::string(e.What) != "RemoveStaleTempFiles") {
         const std::string said =
             a.NoLinks ? d + "own is a symbolic link, which a path resolved already does not follow"
                       : "a symbolic link that nobody (uid 65534) put in the shared folder " + d + "shared";
         EXPECT_NE(answer.find(said), std::string::npos) << answer;
-      }
-      if (std::string(e.What) == "TFolderLock") {
-        EXPECT_EQ(answer, "locked elsewhere");
       }
       EXPECT_EQ(TempFilesIn(d + "victim"), std::vector<std::string>{"/x.inp.tmp999999999-0"});
     }
@@ -414,7 +418,6 @@ TEST(HeldFolders, NoEntryWritesAFileThroughAnotherNameOfIt) {
     dir.Write("f/full/y.inp", "kept\n");
     dir.Write("own.inp", "the user's\n");
     ASSERT_EQ(::mkdir((f + "/empty").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((d + "victim").c_str(), 0755), 0);  // the folder TFolderLock looks at
     for (const char* name : {"x.inp", "new.inp"})
       ASSERT_EQ(::link((d + "elsewhere/" + name).c_str(), (f + "/" + name).c_str()), 0);
     const auto before = Contents(d + "elsewhere");

@@ -1,11 +1,15 @@
 // Tests of INI files: round trips keeping comments, typed values, bad names and damaged files.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/stringlist.h"
+#include "support/childprocess.h"
 #include "support/tempdir.h"
 
 TEST(IniFiles, RoundTripKeepsCommentsAndUnknownLines) {
@@ -120,6 +124,45 @@ TEST(IniFiles, TIniFileSeesChangesOfOtherWriters) {
   EXPECT_EQ(second.ReadString("S", "a", ""), "1");
   second.WriteString("S", "b", "2");
   EXPECT_EQ(first.ReadString("S", "b", ""), "2");
+  EXPECT_EQ(TTempDir::Read(name), "[S]\na=1\nb=2\n");
+}
+
+// While another program of the user's keeps the file's folder (an instance
+// stopped mid-save), a change is refused within seconds, naming the file;
+// it stays on top of what the object holds and is written by the next save
+// once the folder is free.
+TEST(IniFiles, AChangeRefusedWhileAnotherProgramSavesIsWrittenLater) {
+  TTempDir dir;
+  const std::string name = dir.Write("shared.ini", "[S]\na=1\n");
+  TIniFile ini(name);
+  int held[2];
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t other = StartChild([&] {
+    ::close(held[0]);
+    new TFolderLock(name);  // held until the child is killed
+    ::close(held[1]);
+    for (;;) ::pause();
+  });
+  ::close(held[1]);
+  char c;
+  ASSERT_EQ(::read(held[0], &c, 1), 0);  // the lock is held
+  ::close(held[0]);
+  std::string said;
+  try {
+    ini.WriteString("S", "b", "2");
+  } catch (const EIniFileException& e) {
+    said = e.Message();
+  }
+  EXPECT_EQ(said.rfind("Unable to write to " + name + " (Cannot save " + name + ": another program (process " +
+                           std::to_string(other) + ") is saving into its folder ",
+                       0),
+            0u)
+      << said;
+  EXPECT_EQ(ini.ReadString("S", "b", ""), "2");
+  EXPECT_EQ(TTempDir::Read(name), "[S]\na=1\n");
+  ::kill(other, SIGKILL);
+  WaitChild(other);
+  ini.UpdateFile();
   EXPECT_EQ(TTempDir::Read(name), "[S]\na=1\nb=2\n");
 }
 

@@ -340,12 +340,37 @@ void MadeByAnother(const std::string& Name, const std::string& Bytes) {
   ::close(fd);
 }
 
+// What another program does at the last moment of a save, just before the
+// file layer's rename into the name armed (every other rename of the test
+// program goes on as asked).
+std::string gLastMomentName;
+std::function<void()> gLastMoment;
+
+void AtLastMoment(const char* newName) {
+  if (!gLastMoment || gLastMomentName != newName) return;
+  const std::function<void()> act = std::move(gLastMoment);
+  gLastMoment = nullptr;
+  act();
+}
+
 }  // namespace
+
+extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName) noexcept {
+  AtLastMoment(newName);
+  return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, 0));
+}
+
+extern "C" int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName,
+                         unsigned flags) noexcept {
+  AtLastMoment(newName);
+  return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, flags));
+}
 
 // A save made from a file as it was read replaces it only while it is that
 // file: what another program wrote, put in its place or removed meanwhile
 // stays, and so does a file made where there was none; the refusal names
-// the file and says why.
+// the file and says why. So too when the other program acts at the last
+// moment, after the save's last look and just before its rename.
 TEST(Saving, ASaveFromAFileReadReplacesItOnlyWhileItIsUnchanged) {
   TTempDir dir;
   const struct {
@@ -374,34 +399,47 @@ TEST(Saving, ASaveFromAFileReadReplacesItOnlyWhileItIsUnchanged) {
       {"made where there was none", false, [](const std::string& f) { MadeByAnother(f, "theirs"); },
        "another program made a file of that name since it was found missing"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const std::string file = dir.File("book.dat");
-    ::unlink(file.c_str());
-    TFileVersion read;
-    if (c.Existed) {
-      dir.Write("book.dat", "first");
-      // A time the rewrite cannot share, however coarse the clock.
-      const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
-      const TReadFile in(file);
-      read = VersionOfOpenFile(in.Handle());
+  for (const bool lastMoment : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (lastMoment ? ", at the last moment" : ""));
+      const std::string file = dir.File("book.dat");
+      ::unlink(file.c_str());
+      TFileVersion read;
+      if (c.Existed) {
+        dir.Write("book.dat", "first");
+        // A time the rewrite cannot share, however coarse the clock.
+        const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
+        const TReadFile in(file);
+        read = VersionOfOpenFile(in.Handle());
+      }
+      std::string there;
+      bool existed = false;
+      const auto meanwhile = [&] {
+        c.Meanwhile(file);
+        there = TTempDir::Read(file);
+        existed = FileExists(file);
+      };
+      if (lastMoment) {
+        gLastMomentName = "book.dat";
+        gLastMoment = meanwhile;
+      } else {
+        meanwhile();
+      }
+      try {
+        WriteFileAtomicOver(file, "saved", read);
+        EXPECT_EQ(c.Why, nullptr) << "saved";
+        EXPECT_EQ(TTempDir::Read(file), "saved");
+      } catch (const EInOutError& e) {
+        ASSERT_NE(c.Why, nullptr) << e.Message();
+        EXPECT_EQ(e.Message(), "Cannot save " + file + ": " + c.Why + "; the file was not changed.");
+        EXPECT_EQ(TTempDir::Read(file), there);
+        EXPECT_EQ(FileExists(file), existed);
+      }
+      EXPECT_FALSE(gLastMoment) << "the save made no rename into the name";
+      gLastMoment = nullptr;
+      EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
     }
-    c.Meanwhile(file);
-    const std::string there = TTempDir::Read(file);
-    const bool existed = FileExists(file);
-    try {
-      WriteFileAtomicOver(file, "saved", read);
-      EXPECT_EQ(c.Why, nullptr) << "saved";
-      EXPECT_EQ(TTempDir::Read(file), "saved");
-    } catch (const EInOutError& e) {
-      ASSERT_NE(c.Why, nullptr) << e.Message();
-      EXPECT_EQ(e.Message(), "Cannot save " + file + ": " + c.Why + "; the file was not changed.");
-      EXPECT_EQ(TTempDir::Read(file), there);
-      EXPECT_EQ(FileExists(file), existed);
-    }
-    EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
-  }
 }
 
 TEST(Saving, StaleTemporaryFilesOfEndedProcessesOnly) {

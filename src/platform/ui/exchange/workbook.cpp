@@ -9,8 +9,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <dirent.h>
 #include <locale.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -133,38 +135,96 @@ std::vector<TWorkbookSheet> ReadWorkbook(const std::string& FileName) {
 
 namespace {
 
-// Every save of a book holds it: the saves of this program's instances run
-// one at a time in the book's folder (each reads the book the one before it
-// wrote), and none is made while LibreOffice has the book open, which would
-// write its own copy over it when it saves. A save into a book then replaces
-// it only while it is the file read (WriteFileAtomicOver), so what a program
-// that takes no lock writes meanwhile is not lost either.
-class TBookHeld {
-public:
-  explicit TBookHeld(const std::string& FileName) : FLock(FileName) {
-    // LibreOffice's lock file: ",<user>,<host>,<since>,<profile>;" beside the book.
-    const std::string lockName = ".~lock." + ExtractFileName(FileName) + "#";
-    const std::string lock = ExtractFilePath(FileName) + lockName;
-    if (!FileExists(lock)) return;
-    std::string who;
+// Whether a LibreOffice of this user runs on this computer (its program is
+// soffice.bin). The user's own processes are always seen, whatever /proc
+// hides of others'.
+bool LibreOfficeRunsHere() {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return true;  // cannot be told: taken as running
+  bool runs = false;
+  while (dirent* entry = ::readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    struct stat st;
+    if (::stat(("/proc/" + pid).c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
     try {
-      const std::string text = ReadRegularFile(lock, 4096);
-      std::vector<std::string> fields(1);
-      for (size_t i = 0; i < text.size() && text[i] != ';'; ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) fields.back() += text[++i];
-        else if (text[i] == ',') fields.emplace_back();
-        else fields.back() += text[i];
-      }
-      if (fields.size() >= 4) {
-        const std::string& user = fields[0].empty() ? fields[1] : fields[0];
-        who = " by " + user + " on " + fields[2] + " since " + fields[3];
+      TReadFile comm(TReadFile::TKernelFile{}, "/proc/" + pid + "/comm");
+      char name[32];
+      if (std::string(name, comm.Read(name, sizeof name)) == "soffice.bin\n") {
+        runs = true;
+        break;
       }
     } catch (const Exception&) {
-      // The lock file is there: whose it is does not matter.
+      // Ended meanwhile.
     }
-    throw EWorkbookError("the book is open in LibreOffice" + who + " (its lock file " + lockName +
-                         " lies beside it): a save now would be lost when LibreOffice saves the book; close it "
-                         "there first");
+  }
+  ::closedir(proc);
+  return runs;
+}
+
+// Refuses a save while LibreOffice has the book open, which would write its
+// own copy over the book when it saves, as its lock file beside the book
+// says: ",<author>,<user>,<host>,<since>,<profile>;". A lock file that a
+// LibreOffice which ended without closing the book left behind says the
+// same; the refusal says which file it is and that deleting it lets the save
+// through, and where the lock names this user on this computer and no
+// LibreOffice of theirs runs here, that it is left over.
+void RefuseABookLibreOfficeHolds(const std::string& Book) {
+  const std::string lockName = ".~lock." + ExtractFileName(Book) + "#";
+  const std::string lock = ExtractFilePath(Book) + lockName;
+  if (!FileExists(lock)) return;
+  std::vector<std::string> fields;
+  try {
+    const std::string text = ReadRegularFile(lock, 4096);
+    fields.emplace_back();
+    for (size_t i = 0; i < text.size() && text[i] != ';'; ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) fields.back() += text[++i];
+      else if (text[i] == ',') fields.emplace_back();
+      else fields.back() += text[i];
+    }
+  } catch (const Exception&) {
+    // The lock file is there: whose it is does not matter.
+  }
+  std::string who, host;
+  if (fields.size() >= 4) {
+    const std::string& user = fields[0].empty() ? fields[1] : fields[0];
+    host = fields[2];
+    who = " by " + user + " on " + host + " since " + fields[3];
+  }
+  if (!host.empty() && host == ComputerName() && fields[1] == UserName() && !LibreOfficeRunsHere())
+    throw EWorkbookError("LibreOffice's lock file " + lock + " says the book is open" + who +
+                         ", but no LibreOffice of " + fields[1] +
+                         " runs on this computer: the lock file is left over from one that ended without closing "
+                         "the book; delete it, and the book is saved");
+  throw EWorkbookError("the book is open in LibreOffice" + who + " (its lock file " + lockName +
+                       " lies beside it): a save now would be lost when LibreOffice saves the book; close it "
+                       "there first (should no LibreOffice " +
+                       (host.empty() ? std::string("have it open") : "run on " + host) +
+                       ", the lock file is left over from one that ended without closing the book: delete " + lock +
+                       ", and the book is saved)");
+}
+
+// Every save of a book holds it: the saves of this user's instances run one
+// at a time in the book's folder (each reads the book the one before it
+// wrote), and none is made while LibreOffice has the book open. The book is
+// the file the name leads to, resolved once by the lock: LibreOffice's lock
+// file is looked for beside it, it is read there, and the save writes it in
+// the folder the lock holds. A save into a book then replaces it only while
+// it is the file read (WriteFileAtomicOver), so what a program that takes no
+// lock writes meanwhile is not lost either.
+class TBookHeld {
+public:
+  explicit TBookHeld(const std::string& FileName) : FLock(FileName) { RefuseABookLibreOfficeHolds(Book()); }
+  // The file the save writes, links resolved.
+  const std::string& Book() const { return FLock.Target(); }
+  // Saves the bytes as the book: with Read, only while it is the file read.
+  void Save(const std::string& Bytes, const TFileVersion* Read) const {
+    try {
+      if (Read) FLock.WriteFileAtomicOver(Bytes, *Read);
+      else FLock.WriteFileAtomic(Bytes);
+    } catch (const Exception& e) {
+      throw EWorkbookError(e.what());
+    }
   }
 
 private:
@@ -239,15 +299,6 @@ std::string NewBookBytes(std::vector<TWorkbookSheet> Sheets) {
   return bytes;
 }
 
-void SavedAs(const std::string& FileName, const std::string& Bytes, const TFileVersion* Read) {
-  try {
-    if (Read) WriteFileAtomicOver(FileName, Bytes, *Read);
-    else WriteFileAtomic(FileName, Bytes);
-  } catch (const Exception& e) {
-    throw EWorkbookError(e.what());
-  }
-}
-
 }  // namespace
 
 void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& SheetName, int Rows, int Cols,
@@ -265,21 +316,22 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
     if (!c.Text.empty()) range.Texts[{c.Row, c.Col}] = c.Text;
   }
   const TBookHeld held(FileName);
+  const std::string& book = held.Book();
   // Whether there is a book is seen with the book held: a book another
   // instance made meanwhile is saved into, not replaced.
-  if (!FileExists(FileName) && !DirectoryExists(FileName)) {
-    if (const std::string problem = WorkbookNameProblem(FileName); !problem.empty()) throw EWorkbookError(problem);
+  if (!FileExists(book) && !DirectoryExists(book)) {
+    if (const std::string problem = WorkbookNameProblem(book); !problem.empty()) throw EWorkbookError(problem);
     TWorkbookSheet sheet;
     sheet.Name = SheetName;
     for (const auto& [at, text] : range.Texts) sheet.Cells.push_back({at.first, at.second, text});
     const TFileVersion none;
-    SavedAs(FileName, NewBookBytes({sheet}), &none);
+    held.Save(NewBookBytes({sheet}), &none);
     return;
   }
   // The book is read whole first: one that cannot be read is not written.
   std::optional<TReadFile> file;
   try {
-    file.emplace(FileName, MaxWorkbookFileSize, "a workbook");
+    file.emplace(book, MaxWorkbookFileSize, "a workbook");
   } catch (const Exception& e) {
     throw EWorkbookUnreadable(e.Message());
   }
@@ -292,7 +344,7 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
     throw EWorkbookUnreadable(e.Message());
   }
   if (format != wfXlsx) throw EWorkbookError("it is an .xls workbook, which is read here but not written");
-  if (const std::string problem = WorkbookNameProblem(FileName); !problem.empty()) throw EWorkbookError(problem);
+  if (const std::string problem = WorkbookNameProblem(book); !problem.empty()) throw EWorkbookError(problem);
   std::vector<std::string> taken;
   bool has = false;
   for (const TWorkbookSheet& s : sheets) {
@@ -304,7 +356,7 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
       throw EWorkbookSheetName(problem);
   std::string bytes;
   workbook_parts::SaveSheetsIntoXlsx(*file, {{SheetName, std::move(range)}}, bytes);
-  SavedAs(FileName, bytes, &read);
+  held.Save(bytes, &read);
 }
 
 void SetWorkbookBudget(uint64_t Cells, uint64_t Bytes) {
@@ -396,5 +448,7 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
     if (!s.Name.empty()) taken.push_back(s.Name);
   }
   const TBookHeld held(FileName);
-  SavedAs(FileName, NewBookBytes(Sheets), nullptr);
+  // A link names the book it leads to: its name is the one a spreadsheet reads.
+  if (const std::string problem = WorkbookNameProblem(held.Book()); !problem.empty()) throw EWorkbookError(problem);
+  held.Save(NewBookBytes(Sheets), nullptr);
 }

@@ -541,10 +541,11 @@ void RenameTableColumns(TZipReader& Zip, const std::string& SheetPart, const std
     for (size_t i = 0; i < names.size(); ++i)
       for (size_t j = i + 1; j < names.size(); ++j)
         if ((written[i] || written[j]) && LowerAscii(names[i]) == LowerAscii(names[j]))
-          throw EWorkbookError("the range " + TCellBox{0, 0, W.Rows - 1, W.Cols - 1}.Text() + " names two columns of " +
-                               named + " " + MessageQuote(names[written[i] ? i : j]) +
-                               " (names are the same whatever their case): the columns of a table need names of "
-                               "their own");
+          throw EWorkbookError(
+              "the range " + TCellBox{0, 0, W.Rows - 1, W.Cols - 1}.Text() + " gives two columns of " + named +
+              " one name: " + MessageQuote(names[i]) + " in " + CellRefText(row, box.FirstCol + static_cast<int>(i)) +
+              " and " + MessageQuote(names[j]) + " in " + CellRefText(row, box.FirstCol + static_cast<int>(j)) +
+              " (names are the same whatever their case): the columns of a table need names of their own");
     if (!edits.empty()) Changed[LowerAscii(part)] = Edited(xml, 0, xml.size(), edits);
   }
 }
