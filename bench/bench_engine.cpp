@@ -1278,11 +1278,14 @@ BENCHMARK(BM_CholeskyFactor)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)-
 // lower triangle, on one thread) on the same columns each point weighted by
 // the root of its weight, where Debian's libopenblas-dev is installed. In
 // this thread's processor time, median of 5 a step: "vs_dsyrk" is the
-// kernel over dsyrk (goal at most 1.0 at 300 and 500 columns), "apart" the
+// kernel over dsyrk (goal at most 1.0 at 100 to 500 columns), "apart" the
 // largest difference of the two triangles over the largest sum (they agree
-// but for rounding). The second argument: 1 the widest kernel the processor
-// runs, 0 the four-wide one (the same sums to the bit). Run pinned to one
-// processor.
+// but for rounding); the label names the kernel OpenBLAS chose. The second
+// argument: 1 the widest kernel the processor runs, 0 the four-wide one (the
+// same sums to the bit), all of it the code a processor without AVX-512
+// runs: compare it with OpenBLAS's kernel for such a processor
+// (OPENBLAS_CORETYPE=Haswell or Zen), the wide one with OpenBLAS's own choice
+// (OPENBLAS_CORETYPE unset). Run pinned to one processor.
 void BM_NormalEquationsKernel(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::size_t un = static_cast<std::size_t>(n), points = 6000;
@@ -1341,6 +1344,7 @@ void BM_NormalEquationsKernel(benchmark::State& state) {
   state.counters["dsyrk_cpu_ms"] = 1e3 * Median(blas);
   state.counters["vs_dsyrk"] = Median(kernel) / Median(blas);
   state.counters["apart"] = apart / largest;
+  state.SetLabel(openblas_get_corename());
 #endif
 }
 BENCHMARK(BM_NormalEquationsKernel)

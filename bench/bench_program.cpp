@@ -10,9 +10,13 @@
 //                         read and written), in this process
 //   Process/StartupMemory the program started with no file and closed, and
 //                         a minimal Qt Widgets program (a main window
-//                         shown, then closed): the median peak resident
-//                         memory of each (program_mb, minimal_mb) and their
-//                         ratio (memory_ratio; the goal: at most 1.5)
+//                         shown, then closed), in turn: the median peak
+//                         resident memory of each (program_mb, minimal_mb)
+//                         and their ratio (memory_ratio; the goal: at most
+//                         1.5); the median wall time of each, from the
+//                         start through the first window shown to the end
+//                         (program_ms, minimal_ms), and the median of the
+//                         rounds' ratios (start_ratio)
 //   Process/EngineCold    this program run afresh for one engine run (the
 //                         case above, once), less a fresh run that does
 //                         nothing: the engine as the program meets it, its
@@ -189,21 +193,28 @@ void StartupMemory(benchmark::State& state) {
   const std::string config = folder.Dir.Path() + "config";
   RunProgram({}, config);
   const std::string minimal = zv_mainplatform::ProgramFolderPath() + "bench_minimal_widgets";
-  std::vector<double> program, baseline;
+  std::vector<double> program, baseline, programTimes, baselineTimes, ratios;
   for (auto _ : state) {
     long a = 0, b = 0;
     const double t = RunProgram({}, config, nullptr, &a);
-    if (t < 0 || Spawn(minimal, {}, {}, nullptr, true, &b) < 0) {
+    const double u = t < 0 ? -1 : Spawn(minimal, {}, {}, nullptr, true, &b);
+    if (t < 0 || u < 0) {
       state.SkipWithError("a program did not end well");
       return;
     }
     state.SetIterationTime(t);
     program.push_back(static_cast<double>(a) / 1024);
     baseline.push_back(static_cast<double>(b) / 1024);
+    programTimes.push_back(t);
+    baselineTimes.push_back(u);
+    ratios.push_back(t / u);
   }
   state.counters["program_mb"] = Median(program);
   state.counters["minimal_mb"] = Median(baseline);
   state.counters["memory_ratio"] = Median(program) / Median(baseline);
+  state.counters["program_ms"] = 1000 * Median(programTimes);
+  state.counters["minimal_ms"] = 1000 * Median(baselineTimes);
+  state.counters["start_ratio"] = Median(ratios);
 }
 
 // The engine in a fresh process: a run of this program for the engine case

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cholesky.h"
 #include "enginetest.h"
 #include "model/gsasimport.h"
 
@@ -218,6 +219,30 @@ TEST(SameNumbers, ARunsNumbersDoNotDependOnTheRunsBeforeIt) {
     const std::vector<TLine> again = NumbersOf(cases[i]);
     ASSERT_EQ(again.size(), first[i].size()) << cases[i].Name;
     for (std::size_t l = 0; l < again.size(); ++l) EXPECT_EQ(again[l].Hash, first[i][l].Hash) << again[l].What;
+  }
+}
+
+// What a processor without AVX-512 runs (the narrow kernels) makes every
+// case's pattern, derivatives and normal equations the same to the bit as
+// the wide kernels make them: the normal equations' sums do not depend on
+// the processor. (The cycles after them do not yet hold to that: the
+// factor's inverse of a few sizes differs in its last bits.)
+TEST(SameNumbers, TheNarrowKernelsGiveTheWideKernelsNormalEquations) {
+  const struct TRestored {
+    bool Wide = WideKernels();
+    ~TRestored() { WideKernels() = Wide; }
+  } restored;
+  if (!restored.Wide) GTEST_SKIP() << "the processor has no wide kernels to compare with";
+  for (const TCase& c : Cases()) {
+    WideKernels() = true;
+    const std::vector<TLine> wide = NumbersOf(c);
+    WideKernels() = false;
+    const std::vector<TLine> narrow = NumbersOf(c);
+    ASSERT_EQ(narrow.size(), wide.size()) << c.Name;
+    if (wide.empty()) continue;  // a case whose files are not here
+    // The pattern, its derivatives and the normal equations come first.
+    ASSERT_GE(wide.size(), 3u) << c.Name;
+    for (std::size_t l = 0; l < 3; ++l) EXPECT_EQ(narrow[l].Hash, wide[l].Hash) << wide[l].What;
   }
 }
 

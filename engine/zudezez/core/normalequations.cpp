@@ -63,9 +63,9 @@ struct TRowLayout {
 // column's block is asked for a line at a time meanwhile: a block is a page
 // or two, too short for the processor to find the stream itself, so each
 // column would otherwise wait on memory from its start.
-[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void WeighBlock(
-    const double* const* cols, std::size_t n, std::size_t start, std::size_t count, const double* w, const double* r,
-    TRowLayout layout, double* weighted, double* g) {
+[[gnu::always_inline]] inline void WeighBlock(const double* const* cols, std::size_t n, std::size_t start,
+                                              std::size_t count, const double* w, const double* r, TRowLayout layout,
+                                              double* weighted, double* g) {
   const std::size_t vec = count & ~std::size_t(3);
   for (std::size_t j = 0; j < n; ++j) {
     const double* c = cols[j] + start;
@@ -98,6 +98,22 @@ struct TRowLayout {
   }
 }
 
+// The same for each kind of kernel, each compiled for the processors that
+// run it: what the four-wide kernels run is what a processor without
+// AVX-512 runs, also on one with it (as tests and benchmarks take them).
+[[gnu::target("arch=x86-64-v4")]] void WeighBlockWide(const double* const* cols, std::size_t n, std::size_t start,
+                                                      std::size_t count, const double* w, const double* r,
+                                                      TRowLayout layout, double* weighted, double* g) {
+  WeighBlock(cols, n, start, count, w, r, layout, weighted, g);
+}
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void WeighBlockByFours(const double* const* cols, std::size_t n,
+                                                                           std::size_t start, std::size_t count,
+                                                                           const double* w, const double* r,
+                                                                           TRowLayout layout, double* weighted,
+                                                                           double* g) {
+  WeighBlock(cols, n, start, count, w, r, layout, weighted, g);
+}
+
 // One block of the sums: the rows (weighted) against the columns, a panel
 // of columns at a time that stays in the second-level cache while every row
 // passes it. What both kernels share.
@@ -112,9 +128,10 @@ struct TBlockSums {
   const double* Row(std::size_t j) const { return j < N ? Weighted + Layout.Start(j) : Zero; }
   const double* Column(std::size_t k) const { return k < N ? Cols[k] + Start : Zero; }
   // The fours of the block (from, to) where rows j .. j + rows - 1 and
-  // columns k .. k + columns - 1 are not all 0.
-  void Meet(std::size_t j, std::size_t rows, std::size_t k, std::size_t columns, std::size_t& i0,
-            std::size_t& i1) const {
+  // columns k .. k + columns - 1 are not all 0. Called, not inlined: a
+  // constant of its loops would hold a vector register through the kernels.
+  [[gnu::noinline]] void Meet(std::size_t j, std::size_t rows, std::size_t k, std::size_t columns, std::size_t& i0,
+                              std::size_t& i1) const {
     std::size_t rowLo = Points, rowHi = 0, colLo = Points, colHi = 0;
     for (std::size_t l = j; l < j + rows && l < N; ++l) {
       rowLo = std::min(rowLo, Lo[l]);
@@ -139,30 +156,69 @@ struct TBlockSums {
   }
 };
 
-// Three rows against four columns: twelve sums in registers, seven loads
-// for twelve multiply-adds.
-[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void BlockSumsByThrees(const TBlockSums& b) {
-  for (std::size_t k0 = 0; k0 < b.N; k0 += b.Panel)
-    for (std::size_t j = k0 / 3 * 3; j < b.N; j += 3)
-      for (std::size_t k = k0; k <= j + 2 && k < b.N && k < k0 + b.Panel; k += 4) {
+// A row's sums against three columns (s0 .. s2, their fours) added to its
+// places in A: each sum's four lanes added as Sum4 adds them, the three at
+// once.
+[[gnu::always_inline]] inline void AddRowOfThree(const TBlockSums& b, std::size_t j, std::size_t k, std::size_t columns,
+                                                 TV4 s0, TV4 s1, TV4 s2) {
+  if (b.Count != b.Vec || columns < 3 || j >= b.N) {
+    const TV4 s[3] = {s0, s1, s2};
+    for (std::size_t l = 0; l < columns; ++l) b.Add(j, k + l, s[l]);
+    return;
+  }
+  // (s0 lanes 0 + 1, s1's, s0 lanes 2 + 3, s1's), the same of s2 twice;
+  // then the halves added: each sum's (x0 + x1) + (x2 + x3).
+  const TV4 x = __builtin_shufflevector(s0, s1, 0, 4, 2, 6) + __builtin_shufflevector(s0, s1, 1, 5, 3, 7);
+  const TV4 y = __builtin_shufflevector(s2, s2, 0, 4, 2, 6) + __builtin_shufflevector(s2, s2, 1, 5, 3, 7);
+  const TV4 t = __builtin_shufflevector(x, y, 0, 1, 4, 5) + __builtin_shufflevector(x, y, 2, 3, 6, 7);
+  double* out = b.A + j * b.N + k;
+  out[0] += t[0];
+  out[1] += t[1];
+  out[2] += t[2];
+}
+
+// Four rows against three columns: twelve sums, the three columns' fours
+// and one row's four at a time fill the 16 vector registers of a processor
+// without AVX-512 exactly, so no sum goes to memory (three rows against four
+// columns, 19 registers, sent four sums to memory and back every step and
+// ran at under half the multiply-adds' speed). Seven loads for twelve
+// multiply-adds; the rows stay in the first-level cache while the panel's
+// columns pass them.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void BlockSumsByFours(const TBlockSums& b) {
+  for (std::size_t k0 = 0; k0 < b.N; k0 += b.Panel) {
+    const std::size_t k1 = std::min(b.N, k0 + b.Panel);
+    for (std::size_t j = k0 / 4 * 4; j < b.N; j += 4) {
+      const double *w0 = b.Row(j), *w1 = b.Row(j + 1), *w2 = b.Row(j + 2), *w3 = b.Row(j + 3);
+      for (std::size_t k = k0; k < j + 4 && k < k1; k += 3) {
+        const std::size_t columns = std::min<std::size_t>(3, k1 - k);
         std::size_t i0 = 0, i1 = 0;
-        b.Meet(j, 3, k, 4, i0, i1);
-        TV4 s0[4] = {}, s1[4] = {}, s2[4] = {};
-        const double *c0 = b.Column(k), *c1 = b.Column(k + 1), *c2 = b.Column(k + 2), *c3 = b.Column(k + 3);
-        const double *w0 = b.Row(j), *w1 = b.Row(j + 1), *w2 = b.Row(j + 2);
+        b.Meet(j, 4, k, columns, i0, i1);
+        const double* c0 = b.Column(k);
+        const double* c1 = columns > 1 ? b.Column(k + 1) : b.Zero;
+        const double* c2 = columns > 2 ? b.Column(k + 2) : b.Zero;
+        // Written out: kept in arrays, the sums go to memory every step.
+        TV4 s00 = {}, s01 = {}, s02 = {}, s10 = {}, s11 = {}, s12 = {};
+        TV4 s20 = {}, s21 = {}, s22 = {}, s30 = {}, s31 = {}, s32 = {};
         // Unrolled: a count and a branch every four steps, not every step, leave the multiply-adds more room.
 #pragma GCC unroll 4
         for (std::size_t i = i0; i < i1; i += 4) {
-          const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
-          const TV4 a = Load4(w0 + i), bb = Load4(w1 + i), e = Load4(w2 + i);
-          AddRowProducts(a, v0, v1, v2, v3, s0[0], s0[1], s0[2], s0[3]);
-          AddRowProducts(bb, v0, v1, v2, v3, s1[0], s1[1], s1[2], s1[3]);
-          AddRowProducts(e, v0, v1, v2, v3, s2[0], s2[1], s2[2], s2[3]);
+          const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i);
+          TV4 a = Load4(w0 + i);
+          s00 += a * v0, s01 += a * v1, s02 += a * v2;
+          a = Load4(w1 + i);
+          s10 += a * v0, s11 += a * v1, s12 += a * v2;
+          a = Load4(w2 + i);
+          s20 += a * v0, s21 += a * v1, s22 += a * v2;
+          a = Load4(w3 + i);
+          s30 += a * v0, s31 += a * v1, s32 += a * v2;
         }
-        const TV4* sums[3] = {s0, s1, s2};
-        for (std::size_t r = 0; r < 3; ++r)
-          for (std::size_t l = 0; l < 4; ++l) b.Add(j + r, k + l, sums[r][l]);
+        AddRowOfThree(b, j, k, columns, s00, s01, s02);
+        AddRowOfThree(b, j + 1, k, columns, s10, s11, s12);
+        AddRowOfThree(b, j + 2, k, columns, s20, s21, s22);
+        AddRowOfThree(b, j + 3, k, columns, s30, s31, s32);
       }
+    }
+  }
 }
 
 // Eight doubles: two fours side by side, each the four of another row.
@@ -297,11 +353,15 @@ void AddNormalEquations(const double* const* cols, int n, std::size_t points, co
   double* rows = lined(weighted);
   for (std::size_t start = 0; start < points; start += Block) {
     const std::size_t count = std::min(Block, points - start);
-    WeighBlock(cols, un, start, count, w, r, layout, rows, g);
     const TBlockSums b{cols, un,   points,      start, count, count & ~std::size_t(3), panel, lo,
                        hi,   rows, zero.data(), a,     layout};
-    if (wide) BlockSumsByEights(b);
-    else BlockSumsByThrees(b);
+    if (wide) {
+      WeighBlockWide(cols, un, start, count, w, r, layout, rows, g);
+      BlockSumsByEights(b);
+    } else {
+      WeighBlockByFours(cols, un, start, count, w, r, layout, rows, g);
+      BlockSumsByFours(b);
+    }
   }
 }
 
@@ -539,43 +599,50 @@ namespace {
 }
 
 // out[r nc + c] = rows[r] . cols[c] over `count` values (a multiple of
-// 4), three rows against four columns at a time; zero: `count` zeros to pad
-// the last three and four with. With `lower`, only c <= r is asked for (a
-// symmetric product): the fours of columns past a three of rows are left
-// as they were. The twelve sums and seven loads of a step need 19 vector
-// registers: with 16 some sums go to memory every step, which made this
-// product (n^2/2 times the reflections, the bulk of the normal equations
-// past 100 variables) run at half the speed of the processors with 32,
-// which take ProductsBySixes.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void ProductsByThrees(const double* const* rows, std::size_t nr,
-                                                                          const double* const* cols, std::size_t nc,
-                                                                          std::size_t count, const double* zero,
-                                                                          double* out, bool lower) {
-  for (std::size_t r = 0; r < nr; r += 3) {
-    const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
-    for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
-      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
-                   *c3 = c + 3 < nc ? cols[c + 3] : zero;
-      TV4 s[3][4] = {};
+// 4), four rows against three columns at a time; zero: `count` zeros to pad
+// the last four and three with. With `lower`, only c <= r is asked for (a
+// symmetric product): the threes of columns past a four of rows are left
+// as they were. Twelve sums, the three columns' fours and one row's four
+// fill the 16 vector registers of a processor without AVX-512 exactly
+// (three rows against four columns took 19, and sent sums to memory every
+// step: this product, n^2/2 times the reflections, the bulk of the normal
+// equations past 100 variables, ran at half the speed it runs at now).
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ProductsByFours(const double* const* rows, std::size_t nr,
+                                                                         const double* const* cols, std::size_t nc,
+                                                                         std::size_t count, const double* zero,
+                                                                         double* out, bool lower) {
+  for (std::size_t r = 0; r < nr; r += 4) {
+    const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero,
+                 *w3 = r + 3 < nr ? rows[r + 3] : zero;
+    for (std::size_t c = 0; c < nc && (!lower || c <= r + 3); c += 3) {
+      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero;
+      // Written out: kept in arrays, the sums go to memory every step.
+      TV4 s00 = {}, s01 = {}, s02 = {}, s10 = {}, s11 = {}, s12 = {};
+      TV4 s20 = {}, s21 = {}, s22 = {}, s30 = {}, s31 = {}, s32 = {};
       for (std::size_t i = 0; i < count; i += 4) {
-        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
-        const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
-        AddRowProducts(a, v0, v1, v2, v3, s[0][0], s[0][1], s[0][2], s[0][3]);
-        AddRowProducts(b, v0, v1, v2, v3, s[1][0], s[1][1], s[1][2], s[1][3]);
-        AddRowProducts(e, v0, v1, v2, v3, s[2][0], s[2][1], s[2][2], s[2][3]);
+        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i);
+        TV4 a = Load4(w0 + i);
+        s00 += a * v0, s01 += a * v1, s02 += a * v2;
+        a = Load4(w1 + i);
+        s10 += a * v0, s11 += a * v1, s12 += a * v2;
+        a = Load4(w2 + i);
+        s20 += a * v0, s21 += a * v1, s22 += a * v2;
+        a = Load4(w3 + i);
+        s30 += a * v0, s31 += a * v1, s32 += a * v2;
       }
-      for (std::size_t k = 0; k < 3 && r + k < nr; ++k)
-        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(s[k][l]);
+      const TV4 sums[4][3] = {{s00, s01, s02}, {s10, s11, s12}, {s20, s21, s22}, {s30, s31, s32}};
+      for (std::size_t k = 0; k < 4 && r + k < nr; ++k)
+        for (std::size_t l = 0; l < 3 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(sums[k][l]);
     }
   }
 }
 
 // The same with 32 vector registers: six rows against four columns, 24
 // sums and five values in registers, so each four of a column loaded
-// serves six rows where it served three (the columns stream from the
-// second-level cache: loading them half as often makes the product, the
-// bulk of the normal equations past 100 variables, a tenth faster). Each
-// sum takes its terms in the same order as by threes.
+// serves six rows (the columns stream from the second-level cache: loading
+// them less often makes the product, the bulk of the normal equations past
+// 100 variables, faster). Each sum takes its terms in the same order as by
+// fours.
 [[gnu::target("arch=x86-64-v4")]] void ProductsBySixes(const double* const* rows, std::size_t nr,
                                                        const double* const* cols, std::size_t nc, std::size_t count,
                                                        const double* zero, double* out, bool lower) {
@@ -611,7 +678,7 @@ namespace {
 void Products(const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
               const double* zero, double* out, bool lower = false) {
   if (WideKernels()) ProductsBySixes(rows, nr, cols, nc, count, zero, out, lower);
-  else ProductsByThrees(rows, nr, cols, nc, count, zero, out, lower);
+  else ProductsByFours(rows, nr, cols, nc, count, zero, out, lower);
 }
 
 // The normal equations of one pattern, histogram by histogram: its tables
