@@ -26,6 +26,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/dialogs.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -987,6 +988,11 @@ private:
 }  // namespace
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
+
+bool ChordOnly() {
+  const char* held = std::getenv("ZELVORA_HELD_KEYS");
+  return held && std::string(held) == "chord";
+}
 
 ::testing::AssertionResult ActivateWindow(TWinControl* c) {
   c->HandleNeeded();
