@@ -752,7 +752,9 @@ int HoldMsOf(TAnswerKey Key, TAnswerWay Way) {
 constexpr int kGrabMode = 1;
 // A key no window acts on (it has no virtual key and types nothing), struck
 // through the server after the held key's release: once it is delivered, so
-// is all the server sent before it.
+// is all the server sent before it. A window manager may take it (fluxbox
+// now and then does, after a chord it grabbed at each repeat): a mark behind
+// the server's events then tells the same.
 constexpr uint32_t kMarkKeysym = 0x1008ff12;  // XF86AudioMute
 
 // A widget or window as a failure's message names it: its class, its name
@@ -833,12 +835,21 @@ public:
   void StrikeMark() {
     ++MarksStruck;
     windowmanager::FakeKeyStroke(kMarkKeysym);
+    QueueMark = windowmanager::MarkServerQueue();
     // The server sends the keys where its input focus is (its answer comes
     // after it took the stroke): a mark that goes to a window not of ours
     // (the window manager's, when none of ours has the focus) never comes.
     if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
   }
-  bool Delivered() const { return MarksSeen >= MarksStruck; }
+  bool Delivered() {
+    if (MarksSeen >= MarksStruck) return true;
+    if (!windowmanager::ServerQueueMarked(QueueMark)) return false;
+    // All the server sent is read: what Qt made of it is delivered too.
+    QCoreApplication::processEvents();
+    MarksSeen = MarksStruck;
+    return true;
+  }
+  uint32_t QueueMark = 0;
   int HeldKey = 0;
   bool Chord = false;
   QPointer<QWidget> HeldIn;

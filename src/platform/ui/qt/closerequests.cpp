@@ -19,10 +19,13 @@
 // closes only to a key struck afresh, a hold of its own. Any other request
 // (a click on the close box, a pager's or a script's) is taken. A request
 // with a time was made by the input of that time: a click if a button went
-// down or up then, the hold of a key down then. One without a time was made
-// by the last press the server told of (a button's release counts as a
-// click): a hold of a key down now, or one let go after the manager had
-// made requests of it (the requests it sends late); else it is taken.
+// down or up then, the hold of a key down then. One without a time, after
+// a click (a button's press or release) it is the click's; else it is the
+// hold of the last key pressed while that is down, or one of a hold let go
+// since whose requests fall short of the grabs of the keyboard the manager
+// began while it was down (such a manager grabs at the press and at each
+// repeat, and sends the requests of the repeats before the release late,
+// after it); else it is taken.
 //
 // Nothing is remembered that the server does not go on telling: a release
 // this program never saw (a key sent to its window alone, which has no raw
@@ -52,6 +55,12 @@ struct THold {
   std::set<xcb_window_t> Closable;
   // Whether the manager made a request of it, and whether one was taken.
   bool Requested = false, Taken = false;
+  // The order of its press among the raw events; the grabs of the keyboard
+  // that began in a window of ours while it was down (a manager that grabs
+  // at each repeat begins one for each request it makes); the requests
+  // without a time it made.
+  uint64_t Order = 0;
+  int Grabs = 0, Untimed = 0;
 };
 
 // Whether time a is later than b on the server's clock (which wraps).
@@ -122,6 +131,14 @@ public:
   }
 
   void Focus(const xcb_focus_in_event_t* f, bool In) {
+    const bool virtualDetail = f->detail == XCB_NOTIFY_DETAIL_VIRTUAL ||
+                               f->detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL ||
+                               f->detail == XCB_NOTIFY_DETAIL_POINTER || f->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+                               f->detail == XCB_NOTIFY_DETAIL_NONE;
+    // A grab that takes the keys from the window that has them, while a key
+    // is down: the manager's, of that key.
+    if (!In && f->mode == XCB_NOTIFY_MODE_GRAB && !virtualDetail && !FHolds.empty() && FHolds.back().Down)
+      ++FHolds.back().Grabs;
     // The focus itself moves with the keyboard free or while it is grabbed;
     // a grab's beginning and end move only where the keys go for a while.
     if (f->mode != XCB_NOTIFY_MODE_NORMAL && f->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return;
@@ -139,6 +156,7 @@ public:
     THold* hold = Time != 0 ? HoldAt(Time) : HoldOfLastPress();
     if (!hold) return true;
     hold->Requested = true;
+    if (Time == 0) ++hold->Untimed;
     if (hold->Taken || hold->Closable.count(Window) == 0) return false;
     hold->Taken = true;
     return true;
@@ -148,9 +166,8 @@ private:
   void Press(uint8_t key, xcb_timestamp_t time) {
     // A press of a key already down (its release lost) begins it afresh.
     Release(key, time);
-    FHolds.push_back(THold{key, time, 0, true, FFocused, false, false});
+    FHolds.push_back(THold{key, time, 0, true, FFocused, false, false, ++FOrder, 0, 0});
     while (FHolds.size() > kKept) FHolds.pop_front();
-    FClickLast = false;
   }
   void Release(uint8_t key, xcb_timestamp_t time) {
     for (THold& h : FHolds)
@@ -159,7 +176,7 @@ private:
   void Click(xcb_timestamp_t time) {
     FClicks.push_back(time);
     while (FClicks.size() > kKept) FClicks.pop_front();
-    FClickLast = true;
+    FLastClick = ++FOrder;
   }
   // The hold whose key made an input of that time: none where a button went
   // down or up then (a click), else the last key down then.
@@ -170,12 +187,17 @@ private:
       if (!After(it->Pressed, time) && (it->Down || After(it->Released, time))) return &*it;
     return nullptr;
   }
-  // The hold of the last press the server told of, while its key is down or
-  // the manager made requests of it before it was let go; none after a click.
+  // A request without a time: of the last key pressed while it is down;
+  // else of a hold let go since the last click whose requests without a time
+  // are fewer than the grabs the manager began while it was down (one it
+  // sends late, after the release, made of a repeat before it); none after a
+  // click.
   THold* HoldOfLastPress() {
-    if (FClickLast || FHolds.empty()) return nullptr;
-    THold& h = FHolds.back();
-    return h.Down || h.Requested ? &h : nullptr;
+    if (FHolds.empty() || FHolds.back().Order < FLastClick) return nullptr;
+    if (FHolds.back().Down) return &FHolds.back();
+    for (auto it = FHolds.rbegin(); it != FHolds.rend() && it->Order > FLastClick; ++it)
+      if (it->Requested && it->Untimed < it->Grabs) return &*it;
+    return nullptr;
   }
 
   static constexpr size_t kKept = 64;
@@ -185,7 +207,8 @@ private:
   std::set<xcb_window_t> FFocused;
   std::deque<THold> FHolds;
   std::deque<xcb_timestamp_t> FClicks;
-  bool FClickLast = false;
+  // The order of the raw events, and that of the last click.
+  uint64_t FOrder = 0, FLastClick = 0;
 };
 
 TRawInput& Input() {
