@@ -750,11 +750,11 @@ int HoldMsOf(TAnswerKey Key, TAnswerWay Way) {
 // The focus events' mode that tells of a grab of the keyboard beginning
 // (XCB_NOTIFY_MODE_GRAB).
 constexpr int kGrabMode = 1;
-// A key no window acts on (it has no virtual key and types nothing), struck
-// through the server after the held key's release: once it is delivered, so
-// is all the server sent before it. A window manager may take it (fluxbox
-// now and then does, after a chord it grabbed at each repeat): a mark behind
-// the server's events then tells the same.
+// The mark behind the server's events once a held key is let go
+// (windowmanager::MarkServerQueue) was once a key struck, no window acting on
+// it; its keysym still names it in a trace. A window manager may take a key
+// (fluxbox now and then does, after a chord it grabbed at each repeat), and a
+// key pressed after a chord is the user's next one to the close requests.
 constexpr uint32_t kMarkKeysym = 0x1008ff12;  // XF86AudioMute
 
 // A widget or window as a failure's message names it: its class, its name
@@ -834,12 +834,7 @@ public:
   int MarksStruck = 0, MarksSeen = 0;
   void StrikeMark() {
     ++MarksStruck;
-    windowmanager::FakeKeyStroke(kMarkKeysym);
     QueueMark = windowmanager::MarkServerQueue();
-    // The server sends the keys where its input focus is (its answer comes
-    // after it took the stroke): a mark that goes to a window not of ours
-    // (the window manager's, when none of ours has the focus) never comes.
-    if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
   }
   bool Delivered() {
     if (MarksSeen >= MarksStruck) return true;

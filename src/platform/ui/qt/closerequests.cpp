@@ -21,11 +21,11 @@
 // with a time was made by the input of that time: a click if a button went
 // down or up then, the hold of a key down then. One without a time, after
 // a click (a button's press or release) it is the click's; else it is the
-// hold of the last key pressed while that is down, or one of a hold let go
-// since whose requests fall short of the grabs of the keyboard the manager
-// began while it was down (such a manager grabs at the press and at each
-// repeat, and sends the requests of the repeats before the release late,
-// after it); else it is taken.
+// hold of the last key pressed, while that is down, or let go with its
+// requests short of the grabs of the keyboard the manager began while it was
+// down (such a manager grabs at the press and at each repeat, and sends the
+// requests of the repeats before the release late, after it); else it is
+// taken.
 //
 // Nothing is remembered that the server does not go on telling: a release
 // this program never saw (a key sent to its window alone, which has no raw
@@ -187,17 +187,14 @@ private:
       if (!After(it->Pressed, time) && (it->Down || After(it->Released, time))) return &*it;
     return nullptr;
   }
-  // A request without a time: of the last key pressed while it is down;
-  // else of a hold let go since the last click whose requests without a time
-  // are fewer than the grabs the manager began while it was down (one it
-  // sends late, after the release, made of a repeat before it); none after a
-  // click.
+  // A request without a time: none after a click; else of the last key
+  // pressed, while it is down, or let go with fewer requests without a time
+  // than the grabs the manager began while it was down (one it sends late,
+  // after the release, made of a repeat before it).
   THold* HoldOfLastPress() {
     if (FHolds.empty() || FHolds.back().Order < FLastClick) return nullptr;
-    if (FHolds.back().Down) return &FHolds.back();
-    for (auto it = FHolds.rbegin(); it != FHolds.rend() && it->Order > FLastClick; ++it)
-      if (it->Requested && it->Untimed < it->Grabs) return &*it;
-    return nullptr;
+    THold& h = FHolds.back();
+    return h.Down || h.Untimed < h.Grabs ? &h : nullptr;
   }
 
   static constexpr size_t kKept = 64;
