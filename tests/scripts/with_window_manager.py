@@ -138,19 +138,23 @@ def main(argv):
                 # makes it), a line at a time through stdbuf.
                 spy = subprocess.Popen(['stdbuf', '-oL', 'xprop', '-root', '-spy'], env=env,
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                # Started once the spy told the root's properties (it watches
+                # them then); each change it tells afterwards, the check is
+                # read on its own too (a change made while the spy began may
+                # go untold, but the manager's next one is told).
+                first = read_within(spy.stdout.fileno(), START_BOUND)
                 manager = subprocess.Popen([wm] + MANAGERS[name][1:], env=wm_env, stdout=subprocess.DEVNULL,
                                            stderr=open(log, 'w'), start_new_session=True)
-                up, told = None, b''
+                up = None
                 deadline = time.monotonic() + START_BOUND
-                while not up and time.monotonic() < deadline:
-                    left = deadline - time.monotonic()
-                    if not select.select([spy.stdout], [], [], max(left, 0))[0]:
+                while first is not None and not up and time.monotonic() < deadline:
+                    check = subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], env=env,
+                                           capture_output=True, text=True).stdout
+                    up = 'window id' in check
+                    if up or not select.select([spy.stdout], [], [], max(deadline - time.monotonic(), 0))[0]:
                         break
-                    chunk = os.read(spy.stdout.fileno(), 4096)
-                    if not chunk:
+                    if not os.read(spy.stdout.fileno(), 65536):
                         break
-                    told = told[-200:] + chunk
-                    up = b'_NET_SUPPORTING_WM_CHECK(WINDOW): window id' in told
                 stop(spy)
             if not up:
                 return skip(f'{name} did not come up on {display}: ' + open(log).read()[-400:])
