@@ -750,11 +750,13 @@ int HoldMsOf(TAnswerKey Key, TAnswerWay Way) {
 // The focus events' mode that tells of a grab of the keyboard beginning
 // (XCB_NOTIFY_MODE_GRAB).
 constexpr int kGrabMode = 1;
-// The mark behind the server's events once a held key is let go
-// (windowmanager::MarkServerQueue) was once a key struck, no window acting on
-// it; its keysym still names it in a trace. A window manager may take a key
-// (fluxbox now and then does, after a chord it grabbed at each repeat), and a
-// key pressed after a chord is the user's next one to the close requests.
+// A key no window acts on (it has no virtual key and types nothing), struck
+// through the server after a held key's release: once it is delivered, so is
+// all the server sent before it. After the close chord a mark behind the
+// server's events (windowmanager::MarkServerQueue) tells the same instead: a
+// window manager may take a key (fluxbox now and then does, after a chord it
+// grabbed at each repeat), and a key pressed after a chord is the user's next
+// one to the manager's late close requests.
 constexpr uint32_t kMarkKeysym = 0x1008ff12;  // XF86AudioMute
 
 // A widget or window as a failure's message names it: its class, its name
@@ -835,10 +837,18 @@ public:
   void StrikeMark() {
     ++MarksStruck;
     QueueMark = windowmanager::MarkServerQueue();
+    // After a chord no key is struck: a key pressed then is the user's next
+    // one to the manager's late close requests.
+    if (Chord) return;
+    windowmanager::FakeKeyStroke(kMarkKeysym);
+    // The server sends the keys where its input focus is (its answer comes
+    // after it took the stroke): a mark that goes to a window not of ours
+    // (the window manager's, when none of ours has the focus) never comes.
+    if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
   }
   bool Delivered() {
     if (MarksSeen >= MarksStruck) return true;
-    if (!windowmanager::ServerQueueMarked(QueueMark)) return false;
+    if (!Chord || !windowmanager::ServerQueueMarked(QueueMark)) return false;
     // All the server sent is read: what Qt made of it is delivered too.
     QCoreApplication::processEvents();
     MarksSeen = MarksStruck;
