@@ -198,7 +198,10 @@ endfunction()
 # HELD_KEYS registers <target>_heldkeys too (with SHARDS in as many parts,
 # <target>_heldkeys_1of<n> ...): the tests it names run on a virtual display
 # under openbox (tests/scripts/with_window_manager.py), their question tables
-# holding keys down through the X server.
+# holding keys down through the X server. Their close chord rows run again
+# under each manager of ZELVORA_CHORD_MANAGERS, as <target>_chord_<manager>
+# (in parts likewise), with ZELVORA_HELD_KEYS=chord: the tables hold only the
+# chord there.
 # Each test program gets its own configuration and temporary folders, and
 # each run of it folders of its own below them (zv_runfolders), so parallel
 # runs never share settings; it finds the build's decimal-comma
@@ -265,6 +268,15 @@ function(zv_add_gtest target folder)
                        $<TARGET_FILE:${target}> --gtest_filter=${ARG_HELD_KEYS}
                WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
       set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${_held_env}" SKIP_RETURN_CODE 77)
+      foreach(_manager IN LISTS ZELVORA_CHORD_MANAGERS)
+        string(REPLACE "_heldkeys" "_chord_${_manager}" _chord ${_name})
+        add_test(NAME ${_chord}
+                 COMMAND ${ZELVORA_CHECK_PYTHON} ${PROJECT_SOURCE_DIR}/tests/scripts/with_window_manager.py
+                         --manager ${_manager} $<TARGET_FILE:${target}> --gtest_filter=${ARG_HELD_KEYS}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+        set_tests_properties(${_chord} PROPERTIES ENVIRONMENT "${_held_env};ZELVORA_HELD_KEYS=chord"
+                             SKIP_RETURN_CODE 77)
+      endforeach()
     endforeach()
   endif()
   file(MAKE_DIRECTORY ${_home}/config ${_home}/cache ${_home}/tmp)

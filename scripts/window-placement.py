@@ -10,7 +10,7 @@ The window system's message boxes open by the same rule. So no window has to
 install it, and none may place itself around it: outside the rule's own
 files (RULE_FILES) no code of src/ or app/ sets a window's OnPlace (a hook
 the tests watch the rule by) or calls the rule's parts (PlaceOnScreen,
-LeastCoveringPlace, PlaceWhereItCoversLeast, PlaceBesideOpener).
+LeastCoveringPlace, PlaceWhereItCoversLeast, PlaceBesideOpener, QuestionPlace).
 
 The windows are drawn from the code: every form class of every library
 (the classes derived from TCustomForm). --list prints each with its header
@@ -41,7 +41,7 @@ RULE_FILES = [
     ('src/platform/ui/dialogs/commondialogs.cpp', 'the message boxes, which open by the rule'),
 ]
 AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\b(?:PlaceOnScreen|LeastCoveringPlace|PlaceWhereItCoversLeast|'
-                    r'PlaceBesideOpener)\s*\()')
+                    r'PlaceBesideOpener|QuestionPlace)\s*\()')
 SHOWN = r'\s*(?:\.|->)\s*(?:ShowModal|Show)\s*\('
 # The names of classes a header may hold a member of (the parser is shown no header).
 TYPE_NAME = re.compile(r'\bT\w+\b')

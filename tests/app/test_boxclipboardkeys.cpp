@@ -119,6 +119,7 @@ protected:
 };
 
 TEST_F(BoxClipboardKeys, ActOnceOnTheBoxTheyAreTypedInInEveryWindow) {
+  if (guitest::ChordOnly()) GTEST_SKIP() << "the close chord alone is held in this run";
   Start();
   TDialogResponder quiet;
   Form->ProcessFile(Dir.File("xray-cw.inp"));

@@ -2,16 +2,19 @@
 """Runs a test program on a virtual display of its own, under a window manager.
 
 Starts Xvfb on a display number it picks itself (-displayfd: none in use is
-taken), then openbox on it with its default configuration (the user's own is
-not read: Alt+F4 is bound to Close, as the tests' held close chord needs),
-and waits until openbox manages the screen (its start-up command writes to a
-pipe); then runs the program with DISPLAY set and Qt's X platform, and ends
-both. Every wait has a bound; none is a fixed
-sleep. The server repeats a held key after 100 ms, every 10 ms. When Xvfb or openbox is not installed or does not come up, says why
-and exits 77, which ctest counts as skipped. The program finds openbox's
-process in ZELVORA_WINDOW_MANAGER_PID.
+taken), then the window manager on it (openbox unless --manager names icewm,
+fluxbox or xfwm4) with its default configuration (the user's own is not read,
+each gets a home of its own: every one of them binds Alt+F4 to Close, as the
+tests' held close chord needs), and waits until it manages the screen
+(openbox's start-up command writes to a pipe; the others are waited for by
+the check window they put on the root, watched with xprop -spy); then runs
+the program with DISPLAY set and Qt's X platform, and ends both. Every wait
+has a bound; none is a fixed sleep. The server repeats a held key after
+100 ms, every 10 ms. When Xvfb or the manager is not installed or does not
+come up, says why and exits 77, which ctest counts as skipped. The program
+finds the manager's process in ZELVORA_WINDOW_MANAGER_PID.
 
-usage: with_window_manager.py [--screen WIDTHxHEIGHTxDEPTH] program [arguments...]
+usage: with_window_manager.py [--screen WIDTHxHEIGHTxDEPTH] [--manager NAME] program [arguments...]
 """
 import os
 import select
@@ -23,6 +26,14 @@ import tempfile
 import time
 
 SKIP = 77
+# Each manager's program and arguments. xfwm4 keeps its settings behind a
+# session bus, which dbus-run-session gives it (and ends with it).
+MANAGERS = {
+    'openbox': ['openbox'],
+    'icewm': ['icewm'],
+    'fluxbox': ['fluxbox'],
+    'xfwm4': ['dbus-run-session', '--', 'xfwm4', '--compositor=off', '--sm-client-disable'],
+}
 # Bounds of the waits: a busy two-core machine starts both in well under this.
 START_BOUND = 60.0
 
@@ -46,28 +57,46 @@ def read_within(fd, bound):
     return data.decode()
 
 
-def stop(process):
-    if process and process.poll() is None:
-        # Let go first, should a test have left it stopped.
-        process.send_signal(signal.SIGCONT)
-        process.terminate()
+def stop(process, group=False):
+    """Ends the process (with group, the process group it leads: a manager
+    started through a launcher)."""
+    if not process or process.poll() is not None:
+        return
+
+    def send(sig):
         try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+            if group:
+                os.killpg(process.pid, sig)
+            else:
+                process.send_signal(sig)
+        except ProcessLookupError:
+            pass
+    # Let go first, should a test have left it stopped.
+    send(signal.SIGCONT)
+    send(signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        send(signal.SIGKILL)
+        process.wait()
 
 
 def main(argv):
-    screen = '1280x1024x24'
-    if argv[:1] == ['--screen']:
-        screen, argv = argv[1], argv[2:]
-    if not argv:
+    screen, name = '1280x1024x24', 'openbox'
+    while argv[:1] in (['--screen'], ['--manager']):
+        if argv[0] == '--screen':
+            screen = argv[1]
+        else:
+            name = argv[1]
+        argv = argv[2:]
+    if not argv or name not in MANAGERS:
         print(__doc__)
         return 2
-    xvfb, openbox = shutil.which('Xvfb'), shutil.which('openbox')
-    if not xvfb or not openbox:
-        return skip('Xvfb or openbox is not installed (scripts/packages.txt lists xvfb and openbox)')
+    xvfb, wm = shutil.which('Xvfb'), shutil.which(MANAGERS[name][0])
+    if not xvfb or not wm or not shutil.which(name):
+        return skip(f'Xvfb or {name} is not installed (scripts/packages.txt lists xvfb and {name})')
+    if name != 'openbox' and not shutil.which('xprop'):
+        return skip('xprop is not installed (scripts/packages.txt lists x11-utils)')
     server = manager = None
     with tempfile.TemporaryDirectory() as scratch:
         try:
@@ -87,22 +116,49 @@ def main(argv):
             display = ':' + number.strip()
             env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM='xcb')
             env.pop('WAYLAND_DISPLAY', None)
-            # openbox runs its start-up command once it manages the screen.
-            ready = os.path.join(scratch, 'ready')
-            os.mkfifo(ready)
-            fifo = os.open(ready, os.O_RDONLY | os.O_NONBLOCK)
-            # A configuration folder of its own with no rc.xml in it: openbox
-            # reads the default one the system installed.
-            manager = subprocess.Popen([openbox, '--sm-disable', '--startup', f'sh -c "echo up > {ready}"'],
-                                       env=dict(env, XDG_CONFIG_HOME=scratch),
-                                       stdout=subprocess.DEVNULL,
-                                       stderr=open(os.path.join(scratch, 'openbox.log'), 'w'))
-            up = read_within(fifo, START_BOUND)
-            os.close(fifo)
+            # A home and configuration folder of its own with nothing in
+            # them: the manager reads the defaults the system installed.
+            home = os.path.join(scratch, 'home')
+            os.mkdir(home)
+            wm_env = dict(env, HOME=home, XDG_CONFIG_HOME=home)
+            log = os.path.join(scratch, 'manager.log')
+            if name == 'openbox':
+                # openbox runs its start-up command once it manages the screen.
+                ready = os.path.join(scratch, 'ready')
+                os.mkfifo(ready)
+                fifo = os.open(ready, os.O_RDONLY | os.O_NONBLOCK)
+                manager = subprocess.Popen([wm, '--sm-disable', '--startup', f'sh -c "echo up > {ready}"'],
+                                           env=wm_env, stdout=subprocess.DEVNULL, stderr=open(log, 'w'))
+                up = read_within(fifo, START_BOUND)
+                os.close(fifo)
+            else:
+                # The others are up once they put their check window on the
+                # root: xprop -spy tells the root's properties at each change
+                # (all of them: the check's name is no atom before the manager
+                # makes it), a line at a time through stdbuf.
+                spy = subprocess.Popen(['stdbuf', '-oL', 'xprop', '-root', '-spy'], env=env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                # Started once the spy told the root's properties (it watches
+                # them then); each change it tells afterwards, the check is
+                # read on its own too (a change made while the spy began may
+                # go untold, but the manager's next one is told).
+                first = read_within(spy.stdout.fileno(), START_BOUND)
+                manager = subprocess.Popen([wm] + MANAGERS[name][1:], env=wm_env, stdout=subprocess.DEVNULL,
+                                           stderr=open(log, 'w'), start_new_session=True)
+                up = None
+                deadline = time.monotonic() + START_BOUND
+                while first is not None and not up and time.monotonic() < deadline:
+                    check = subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], env=env,
+                                           capture_output=True, text=True).stdout
+                    up = 'window id' in check
+                    if up or not select.select([spy.stdout], [], [], max(deadline - time.monotonic(), 0))[0]:
+                        break
+                    if not os.read(spy.stdout.fileno(), 65536):
+                        break
+                stop(spy)
             if not up:
-                return skip(f'openbox did not come up on {display}: ' +
-                            open(os.path.join(scratch, 'openbox.log')).read()[-400:])
-            print(f'Display {display} {screen} with openbox.', flush=True)
+                return skip(f'{name} did not come up on {display}: ' + open(log).read()[-400:])
+            print(f'Display {display} {screen} with {name}.', flush=True)
             # A test may stop the manager for a while, as a starved process is.
             program = subprocess.Popen(argv, env=dict(env, ZELVORA_WINDOW_MANAGER_PID=str(manager.pid)))
             try:
@@ -111,7 +167,7 @@ def main(argv):
                 program.send_signal(signal.SIGINT)
                 return program.wait()
         finally:
-            stop(manager)
+            stop(manager, group=name != 'openbox')
             stop(server)
 
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/application/formplacement.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/syssettings.h"
 #include "platform/ui/application/toolwindows.h"
@@ -318,5 +319,33 @@ TEST(FormPlace, AStoredPlaceAnotherWindowShowsAtOpensWhereItCoversLeast) {
     output.Hide();
   }
   input.Hide();
+  SetTestMonitors({});
+}
+
+// A question (the window system's message box) opens centred over the window
+// that asks it, whole on that window's monitor, however the program's other
+// windows lie: once "Save Input File?" opened at the screen's left edge, away
+// from a main window in the middle of the screen.
+TEST(FormPlace, AQuestionOpensCentredOverItsAskerWholeOnItsMonitor) {
+  EnsureGui();
+  const TRect left = Rect(0, 0, 1600, 960), right = Rect(1600, 0, 2880, 1000);
+  SetTestMonitors({{Rect(0, 0, 1600, 1000), left, true}, {right, right, false}});
+  const TSize box{400, 150};
+  const struct {
+    const char* What;
+    TRect Asker;
+    TPoint Expected;
+  } cases[] = {
+      {"an asker in the middle of the screen", Rect(400, 300, 1200, 700), Point(600, 425)},
+      {"an asker at the left edge: kept on the monitor", Rect(-200, 100, 300, 400), Point(0, 175)},
+      {"an asker low on the screen: above the taskbar", Rect(1000, 850, 1600, 1000), Point(1100, 810)},
+      {"an asker on the second monitor", Rect(2000, 200, 2800, 800), Point(2200, 425)},
+      {"an asker smaller than the box", Rect(100, 100, 200, 150), Point(0, 50)},
+      {"no asker: centred on the primary monitor", TRect(), Point(600, 405)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(QuestionPlace(box, c.Asker), c.Expected);
+  }
   SetTestMonitors({});
 }

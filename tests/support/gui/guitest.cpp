@@ -26,6 +26,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/dialogs.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -750,8 +751,12 @@ int HoldMsOf(TAnswerKey Key, TAnswerWay Way) {
 // (XCB_NOTIFY_MODE_GRAB).
 constexpr int kGrabMode = 1;
 // A key no window acts on (it has no virtual key and types nothing), struck
-// through the server after the held key's release: once it is delivered, so
-// is all the server sent before it.
+// through the server after a held key's release: once it is delivered, so is
+// all the server sent before it. After the close chord a mark behind the
+// server's events (windowmanager::MarkServerQueue) tells the same instead: a
+// window manager may take a key (fluxbox now and then does, after a chord it
+// grabbed at each repeat), and a key pressed after a chord is the user's next
+// one to the manager's late close requests.
 constexpr uint32_t kMarkKeysym = 0x1008ff12;  // XF86AudioMute
 
 // A widget or window as a failure's message names it: its class, its name
@@ -831,13 +836,25 @@ public:
   int MarksStruck = 0, MarksSeen = 0;
   void StrikeMark() {
     ++MarksStruck;
+    QueueMark = windowmanager::MarkServerQueue();
+    // After a chord no key is struck: a key pressed then is the user's next
+    // one to the manager's late close requests.
+    if (Chord) return;
     windowmanager::FakeKeyStroke(kMarkKeysym);
     // The server sends the keys where its input focus is (its answer comes
     // after it took the stroke): a mark that goes to a window not of ours
     // (the window manager's, when none of ours has the focus) never comes.
     if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
   }
-  bool Delivered() const { return MarksSeen >= MarksStruck; }
+  bool Delivered() {
+    if (MarksSeen >= MarksStruck) return true;
+    if (!Chord || !windowmanager::ServerQueueMarked(QueueMark)) return false;
+    // All the server sent is read: what Qt made of it is delivered too.
+    QCoreApplication::processEvents();
+    MarksSeen = MarksStruck;
+    return true;
+  }
+  uint32_t QueueMark = 0;
   int HeldKey = 0;
   bool Chord = false;
   QPointer<QWidget> HeldIn;
@@ -987,6 +1004,11 @@ private:
 }  // namespace
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
+
+bool ChordOnly() {
+  const char* held = std::getenv("ZELVORA_HELD_KEYS");
+  return held && std::string(held) == "chord";
+}
 
 ::testing::AssertionResult ActivateWindow(TWinControl* c) {
   c->HandleNeeded();

@@ -237,6 +237,11 @@ enum TAnswerWay { awKey, awMouse, awHeldKey, awHeldLonger };
 // answer the one it was pressed in (LastAnswerFault says which).
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way = awKey);
 const std::string& LastAnswerFault();
+// Whether the run holds the close chord alone (ZELVORA_HELD_KEYS=chord: the
+// held-key tests under the window managers besides openbox, each of which
+// turns a held chord into close requests its own way); the tests that hold
+// no chord are skipped there.
+bool ChordOnly();
 const char* AnswerKeyName(TAnswerKey Key);
 
 // The window manager's close chord (Alt+F4) held down through the X server

@@ -45,10 +45,14 @@ inline const char* AnswerWayName(TAnswerWay Way) {
 // else), Alt+F4 for a second and for three: the window manager's close
 // requests of its repeats close nothing more, neither a question that came
 // while it was down nor the window beneath.
+// Where the tables hold only the chord (ChordOnly: under the window managers
+// besides openbox), Alt+F4 alone is tried.
 inline void ExpectKeysAnswerAsTheirButtons(const std::vector<TKeyQuestion>& Questions) {
   const bool server = windowmanager::Running();
+  const std::vector<TAnswerKey> keys =
+      ChordOnly() ? std::vector<TAnswerKey>{akAltF4} : std::vector<TAnswerKey>{akEscape, akEnter, akSpace, akAltF4};
   for (const TKeyQuestion& q : Questions)
-    for (TAnswerKey key : {akEscape, akEnter, akSpace, akAltF4}) {
+    for (TAnswerKey key : keys) {
       if (key == akSpace && q.TypedAnswer) continue;
       std::vector<TAnswerWay> ways;
       if (!server) ways.push_back(awKey);

@@ -509,6 +509,62 @@ void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell) {
   if (keys) keys->Tell = std::move(Tell);
 }
 
+namespace {
+
+// The marks behind the server's events: changes of a property of a window of
+// the test's own (never mapped), which the server tells of after all it sent
+// the program before it took the change.
+class TQueueMarks final : public QAbstractNativeEventFilter {
+public:
+  xcb_window_t Window = 0;
+  xcb_atom_t Name = 0;
+  uint32_t Made = 0, Read = 0;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->window != Window || p->atom != Name) return false;
+    ++Read;
+    return true;
+  }
+};
+
+TQueueMarks* QueueMarks() {
+  static TQueueMarks* marks = nullptr;
+  xcb_connection_t* c = Connection();
+  if (!marks && c && qApp) {
+    marks = new TQueueMarks;
+    marks->Window = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, marks->Window, Root(c), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    static const char name[] = "_ZELVORA_TEST_MARK";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr), &std::free);
+    marks->Name = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    qApp->installNativeEventFilter(marks);
+  }
+  return marks;
+}
+
+}  // namespace
+
+uint32_t MarkServerQueue() {
+  TQueueMarks* marks = QueueMarks();
+  if (!marks) return 0;
+  xcb_connection_t* c = Connection();
+  const uint32_t value = ++marks->Made;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, marks->Window, marks->Name, XCB_ATOM_CARDINAL, 32, 1, &value);
+  xcb_flush(c);
+  return value;
+}
+
+bool ServerQueueMarked(uint32_t Mark) {
+  const TQueueMarks* marks = QueueMarks();
+  return !marks || marks->Read >= Mark;
+}
+
 bool FakeClick(TPoint ScreenPos) {
   xcb_connection_t* c = Connection();
   if (!c) return false;

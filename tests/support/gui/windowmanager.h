@@ -136,6 +136,12 @@ struct TServerKeyEvent {
 // failure's message says what the server sent and where); an empty Tell
 // stops.
 void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell);
+// A mark behind every event the server sent the program so far, whoever has
+// the keys (a window manager may take a key struck as a mark): its number,
+// and whether the program has read everything up to it (true without a
+// display).
+uint32_t MarkServerQueue();
+bool ServerQueueMarked(uint32_t Mark);
 bool FakeClick(TPoint ScreenPos);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).

@@ -122,6 +122,18 @@ TPoint LeastCoveringPlace(TSize Frame, const TRect& Near, const TWindowFrames& O
   return best;
 }
 
+TPoint QuestionPlace(TSize Frame, const TRect& Asker) {
+  const bool asker = Asker.Right > Asker.Left && Asker.Bottom > Asker.Top;
+  const std::vector<TRect> areas = WorkAreas();
+  const TRect area = asker ? NearestWorkArea(Asker) : areas.empty() ? TRect() : areas.front();
+  const TRect over = asker ? Asker : area;
+  auto centred = [](int from, int to, int size, int least, int most) {
+    return size > most - least ? least : std::clamp(from + (to - from - size) / 2, least, most - size);
+  };
+  return Point(centred(over.Left, over.Right, Frame.cx, area.Left, area.Right),
+               centred(over.Top, over.Bottom, Frame.cy, area.Top, area.Bottom));
+}
+
 TWindowFrames ProgramWindowFrames(const TCustomForm* Except) {
   TWindowFrames frames;
   for (int i = 0; Screen && i < Screen->FormCount(); ++i) {

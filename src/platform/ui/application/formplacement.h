@@ -17,8 +17,8 @@
 //   them) lies on the work area of one monitor; a sizeable window larger than
 //   that is made smaller, down to its smallest usable size; one still larger
 //   shows its top-left corner, the title bar.
-// The window system's message boxes open by the same rule where no place is
-// asked of them.
+// The window system's message boxes (a question) open where no place is asked
+// of them centred over the window that asks, whole on its monitor.
 #pragma once
 
 #include <vector>
@@ -45,6 +45,12 @@ struct TWindowFrames {
 // windows; then as near Near as it can be: right of it, else left, below or
 // above, where that covers nothing. With Near empty, on the primary monitor.
 TPoint LeastCoveringPlace(TSize Frame, const TRect& Near, const TWindowFrames& Others);
+
+// The top-left corner of a question's frame of that size: centred over the
+// frame of the window that asks it, whole on the work area of that window's
+// monitor (where it is larger, its top-left corner on it). With Asker empty,
+// centred on the primary monitor.
+TPoint QuestionPlace(TSize Frame, const TRect& Asker);
 
 // The frames of the program's visible windows, but Except.
 TWindowFrames ProgramWindowFrames(const TCustomForm* Except);

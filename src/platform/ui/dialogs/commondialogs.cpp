@@ -545,7 +545,7 @@ private:
     setText(FFull.left(head) + QStringLiteral("\n...\n") + FFull.right(tail));
   }
   void FitToScreen() {
-    if (!FPlaceAsked) PlaceWhereItCoversLeast();
+    if (!FPlaceAsked) PlaceOverTheAsker();
     if (height() > Room()) {
       // The longest cut text that fits, found by halving.
       int fits = 0, tooLong = static_cast<int>(FFull.size());
@@ -564,7 +564,7 @@ private:
         std::clamp(frameGeometry().top(), free.top(), std::max(free.top(), free.bottom() + 1 - height() - frame));
     if (top != frameGeometry().top()) move(x(), top);
   }
-  void PlaceWhereItCoversLeast() {
+  void PlaceOverTheAsker() {
     // Its frame as the window manager will put it round it: as our windows
     // have theirs where the window system tells nothing of a box's yet.
     TCustomForm* asking = Screen ? Screen->ActiveForm() : nullptr;
@@ -573,9 +573,8 @@ private:
       const TRect e = asking->FrameExtents();
       m = QMargins(e.Left, e.Top, e.Right, e.Bottom);
     }
-    const TPoint p =
-        LeastCoveringPlace(TSize{width() + m.left() + m.right(), height() + m.top() + m.bottom()},
-                           asking && asking->Visible() ? asking->FrameRect() : TRect(), ProgramWindowFrames(nullptr));
+    const TPoint p = QuestionPlace(TSize{width() + m.left() + m.right(), height() + m.top() + m.bottom()},
+                                   asking && asking->Visible() ? asking->FrameRect() : TRect());
     // The client area goes inside the frame's place (a frame's place given
     // before the window is framed would land on the client area).
     setGeometry(QRect(QPoint(p.X + m.left(), p.Y + m.top()), size()));
