@@ -72,6 +72,7 @@ LIBRARIES = {
     "sqlite3": (("sqlite3_open", "sqlite3_open_v2", "sqlite3_open16"), ""),
     "uemf": (("emf_readdata", "wmf_readdata"), ""),
     "xcb": ((), "it speaks to the display server and opens no file"),
+    "xcb-xinput": ((), "the input extension's requests to the display server; it opens no file"),
     "ICU": ((), "collations and locale names from its own data only; no call of ours names a file"),
     "CURL": ((), "loaded at the first transfer and limited to http, https and ftp (transfer.cpp): no local file"),
     "dl": ((), "library loads, kept to the one loader by library-loads.py"),

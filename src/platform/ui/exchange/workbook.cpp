@@ -329,11 +329,14 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
     return;
   }
   // The book is read whole first: one that cannot be read is not written.
+  // Where the name given is a link, the refusal names it too: the user knows
+  // the book by that name.
+  const std::string leadsTo = book == FileName ? std::string() : FileName + " leads to " + book + ". ";
   std::optional<TReadFile> file;
   try {
     file.emplace(book, MaxWorkbookFileSize, "a workbook");
   } catch (const Exception& e) {
-    throw EWorkbookUnreadable(e.Message());
+    throw EWorkbookUnreadable(leadsTo + e.Message());
   }
   const TFileVersion read = VersionOfOpenFile(file->Handle());
   const TWorkbookFormat format = WorkbookFormatOfBytes(FirstBytes(*file));
@@ -341,7 +344,7 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
   try {
     sheets = ReadOpenedWorkbook(*file);
   } catch (const EWorkbookError& e) {
-    throw EWorkbookUnreadable(e.Message());
+    throw EWorkbookUnreadable(leadsTo + e.Message());
   }
   if (format != wfXlsx) throw EWorkbookError("it is an .xls workbook, which is read here but not written");
   if (const std::string problem = WorkbookNameProblem(book); !problem.empty()) throw EWorkbookError(problem);
