@@ -43,6 +43,16 @@ struct TypingGrid : EditGrid {
   void SelectAllText() {
     if (auto* e = dynamic_cast<TCustomEdit*>(Active())) e->SelectAll();
   }
+  // Opens the editor of the given type with F2 on cell (1, 1) holding Text.
+  void OpenOn(const std::string& Text, TEditorType Type) {
+    Grid->SetCells(1, 1, Text);
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(Type);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+  }
 };
 
 // Every number editor kind of the grid, typed into as a user types: what the
@@ -213,13 +223,7 @@ TEST_F(TypingGrid, TheDefaultEditorCutsNoCharacterInTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Grid->SetMaxEditLength(c.Limit);
-    Grid->SetCells(1, 1, c.Start);
-    Grid->SetFocus();
-    Grid->SetCol(1);
-    Grid->SetRow(1);
-    Editors(c.Type);
-    Key(Grid, VK_F2);
-    ProcessEvents();
+    OpenOn(c.Start, c.Type);
     ASSERT_TRUE(Grid->EditorShown());
     Editor()->SetSelStart(c.SelStart);
     Editor()->SetSelLength(c.SelLength);
@@ -256,13 +260,7 @@ TEST_F(TypingGrid, TheDefaultEditorsLengthLimitCountsCharacters) {
   Grid->SetMaxEditLength(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Grid->SetCells(1, 1, c.Start);
-    Grid->SetFocus();
-    Grid->SetCol(1);
-    Grid->SetRow(1);
-    Editors(edNormal);
-    Key(Grid, VK_F2);
-    ProcessEvents();
+    OpenOn(c.Start, edNormal);
     ASSERT_TRUE(Grid->EditorShown());
     Editor()->SetSelStart(static_cast<int>(Utf8ToUtf16(Editor()->Text()).size()));
     Editor()->SetSelLength(0);
@@ -302,13 +300,7 @@ TEST_F(TypingGrid, AtTheLengthLimitNoKeyLengthensTheTextAndTheEditsCommandsWork)
   Grid->Navigation()->SetAllowCtrlEnter(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Grid->SetCells(1, 1, "ab");
-    Grid->SetFocus();
-    Grid->SetCol(1);
-    Grid->SetRow(1);
-    Editors(edNormal);
-    Key(Grid, VK_F2);
-    ProcessEvents();
+    OpenOn("ab", edNormal);
     ASSERT_TRUE(Grid->EditorShown());
     Editor()->SetSelStart(2);
     Editor()->SetSelLength(0);

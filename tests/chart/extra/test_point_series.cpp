@@ -171,6 +171,19 @@ TEST(GanttSeries, TasksHitOnTheirBarAndKeepTheirFollowersWhenStored) {
 
 // ---- Shape -------------------------------------------------------------------------------------
 
+namespace {
+
+// The shape in pixels, from (100, 60) to (200, 120).
+void PlaceInPixels(TChartShape* Shape) {
+  Shape->SetXYStyle(xysPixels);
+  Shape->SetX0(100);
+  Shape->SetY0(60);
+  Shape->SetX1(200);
+  Shape->SetY1(120);
+}
+
+}  // namespace
+
 TEST(ChartShape, DrawsOnlyWithTwoCornersInsideTheChart) {
   TExtraScene<TChartShape> s;
   s.series->SetStyle(chasRectangle);
@@ -272,11 +285,7 @@ TEST(ChartShape, TextSitsInsideThePenWidthWhetherThePenShowsOrNot) {
                         {taRightJustify, 3, false, -1}};
   for (const Case& c : cases) {
     TExtraScene<TChartShape> s;
-    s.series->SetXYStyle(xysPixels);
-    s.series->SetX0(100);
-    s.series->SetY0(60);
-    s.series->SetX1(200);
-    s.series->SetY1(120);
+    PlaceInPixels(s.series);
     s.series->SetStyle(chasRectangle);
     s.series->SetAlignment(c.align);
     s.series->Pen()->SetWidth(c.penWidth);
@@ -319,11 +328,7 @@ TEST(ChartShape, TheGapsOfADashedOutlineShowTheBrushColourUnlessItIsNone) {
     s.chart.SetColor(clAqua);
     s.chart.BackWall()->SetTransparent(true);
     s.chart.SetAxisVisible(false);
-    s.series->SetXYStyle(xysPixels);
-    s.series->SetX0(100);
-    s.series->SetY0(60);
-    s.series->SetX1(200);
-    s.series->SetY1(120);
+    PlaceInPixels(s.series);
     s.series->SetStyle(chasRectangle);
     s.series->Pen()->SetColor(clFuchsia);
     s.series->Pen()->SetStyle(psDash);
