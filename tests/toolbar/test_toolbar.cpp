@@ -475,10 +475,11 @@ TEST_F(TToolbarTest, AnAcceleratorIsAWholeCharacter) {
     TTBView* V = W.Menu->View();
     Later([&] {
       TTBView* Sub = V->OpenViewerView();
-      if (!Sub) return;
-      guitest::PostKey(Sub->Window(), r.Vk, r.Typed);
-      guitest::PostKey(Sub->Window(), VK_ESCAPE);
-      guitest::PostKey(Sub->Window(), VK_ESCAPE);
+      TWinControl* to = Sub ? Sub->Window() : W.Menu;
+      guitest::PostKey(to, r.Vk, r.Typed);
+      // The menu closes, then the menu bar's loop ends.
+      guitest::PostKey(to, VK_ESCAPE);
+      guitest::PostKey(W.Menu, VK_ESCAPE);
     });
     W.Menu->OpenByKeyboard('f', false);
     guitest::ProcessEvents();
