@@ -512,7 +512,9 @@ private:
 };
 
 // The number formats of a sheet with date-time values, in the order of their
-// FORMAT records: a cell names its format by its place here.
+// FORMAT records: a cell names its format by its place here. Without them a
+// reader shows a date as its day number (45001); a sheet without date-time
+// values gets none.
 enum : uint8_t { kGeneralFormat, kTimeFormat, kDateFormat, kDateTimeFormat };
 const char* const kSheetFormats[] = {"General", "hh:mm:ss", "dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss"};
 
