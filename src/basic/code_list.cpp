@@ -50,7 +50,6 @@ void TSBCodeList::ClearCode() {
   RegisterHighWater = 0;
   NextRegister = 0;
   RegistersInUse = 0;
-  RegisterOverflow = false;
   Error.ErrorCode = 0;
   Error.ErrorLine = 0;
   Error.ErrorIP = 0;
@@ -75,7 +74,6 @@ TSBOperand TSBCodeList::AddCode(TSBCode code) {
   if (code.Dest.Kind == skRegister && code.Dest.Value < 0) {
     code.Dest.Value = NextRegister;
     if (code.Op.Kind == skCompare) code.Dest.TypeCode = tcInteger;
-    if (NextRegister >= RegisterCount) RegisterOverflow = true;
     ++NextRegister;
     if (NextRegister >= RegisterHighWater) RegisterHighWater = NextRegister + 1;
   }
@@ -365,14 +363,17 @@ void CheckOperand(const TSBCodeList& list, const TSBReg& reg) {
       if (!inRange(reg.Value, list.Variables.size())) TSBReader::Fail("variable out of range");
       break;
     case skRegister:
-      if (!inRange(reg.Value, TSBCodeList::RegisterCount)) TSBReader::Fail("register out of range");
+      // A statement may number registers past the last one: such an
+      // operand has no variable, and its instruction stops the run with
+      // "Invalid pointer" as it did before the code was saved.
+      if (reg.Value < 0) TSBReader::Fail("register out of range");
       break;
     case skConst:
       if (!inRange(reg.Value, list.Constants.size())) TSBReader::Fail("constant out of range");
       break;
     default: TSBReader::Fail("unknown operand kind");
   }
-  const auto regOk = [](int32_t r) { return r >= -1 && r < TSBCodeList::RegisterCount; };
+  const auto regOk = [](int32_t r) { return r >= -1; };
   if (!regOk(reg.IndexReg) || !regOk(reg.OffsetReg)) TSBReader::Fail("register out of range");
   if (reg.TypeCode != tcNone && !IsValidTypeCode(reg.TypeCode)) TSBReader::Fail("unknown type code");
   if (reg.TypeCode == tcUser && !inRange(reg.TypeIndex, list.Types->size())) TSBReader::Fail("unknown type");

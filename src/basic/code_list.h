@@ -168,8 +168,6 @@ public:
   // One more than the highest register the linked code uses; a call saves
   // and restores that many registers of its caller.
   int32_t RegistersInUse = 0;
-  // Set by AddCode when a statement asked for more registers than there are.
-  bool RegisterOverflow = false;
   // Runs of this list in progress (recursion).
   int32_t RunDepth = 0;
   // The host's poll and stop request for runs started here (the main list's

@@ -13,7 +13,6 @@ constexpr int sbeExpression = 3;          // a malformed expression
 constexpr int sbeStatement = 141;         // a statement of no known form, GOTO without a label
 constexpr int sbeOpenContinuation = 139;  // the program ends in a statement continued with "_"
 constexpr int sbeSection = 150;           // a statement out of the order of program sections
-constexpr int sbeTooComplex = 198;        // a statement needing more registers than there are
 constexpr int sbeUnknownMember = 199;
 constexpr int sbeSyntax = 200;
 constexpr int sbeIncompatible = 201;

@@ -15,11 +15,9 @@ TSBOperand Op(uint8_t kind, int32_t value = 0) { return TSBTranslator::MakeOpera
 void TSBTranslator::TranslateStatement(const TSBTokenList& t, TSBErrorRecord& error) {
   FError = &error;
   if (t.empty()) return;
-  TSBCodeList* target = Current;
   // Every statement numbers its registers from 0 again.
   Current->NextRegister = 0;
   Current->RegisterHighWater = 0;
-  Current->RegisterOverflow = false;
   const int n = static_cast<int>(t.size());
   switch (t[0].Kind) {
     case skIdent: Expression(t, false); break;
@@ -65,7 +63,6 @@ void TSBTranslator::TranslateStatement(const TSBTokenList& t, TSBErrorRecord& er
     case skClass: ClassHeader(t); break;
     default: break;
   }
-  if (!Failed() && (target->RegisterOverflow || Current->RegisterOverflow)) Fail(sbeTooComplex);
 }
 
 // ---- IF ----------------------------------------------------------------------------------

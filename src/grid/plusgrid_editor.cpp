@@ -234,9 +234,12 @@ void TPlusInplaceEdit::WMChar(TMessage& M) {
     M.Result = 1;
     return;
   }
+  // A full text takes no more characters. The control characters go on to
+  // the edit: Backspace, Escape and Enter, and its own commands (Ctrl+A,
+  // Ctrl+Z), which a full cell must keep; the edit's maximum length keeps
+  // out those that would type something (Tab, a line feed).
   const int len = static_cast<int>(EditLength(Text()));
-  if (FLengthLimit > 0 && len >= FLengthLimit && SelLength() == 0 && ch != 8 && ch != 27 && ch != 13 && ch >= 32)
-    return;
+  if (FLengthLimit > 0 && len >= FLengthLimit && SelLength() == 0 && ch >= 32) return;
   if (ch == '\r' && nav->LineFeedOnEnter() &&
       (t == edNormal || t == edCapital || t == edMixedCase || t == edLowerCase || t == edUpperCase)) {
     // The edit's own handling: a line break, and the edit goes on.

@@ -663,9 +663,10 @@ void TData::ReadGSAS(const std::string& fileName) {
       throw EDataFile(AtLine(2) + "the bank line announces " + IntToStr(nchan) + " points in " + IntToStr(nrec) +
                       " records.");
     // The bank line gives start and step in centidegrees. The ALT layout carries each point's own x, so only the
-    // other layouts need a step.
+    // other layouts need a step: one of 0 would put every point at the start. A negative step reads a pattern
+    // measured downwards, as in the other formats.
     double start = c1 / 100.0, step = c2 / 100.0;
-    if (layout != 8 && !(step > 0)) throw EDataFile(AtLine(2) + "the step must be greater than 0.");
+    if (layout != 8 && step == 0) throw EDataFile(AtLine(2) + "the step must not be 0.");
 
     // A file that ends early keeps the points it holds.
     // Counts near the top of the integer range must not overflow here.

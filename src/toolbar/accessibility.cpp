@@ -197,9 +197,9 @@ TAccResult TTBItemViewerAccObject::GetKeyboardShortcut(int Child, std::string& S
   Shortcut.clear();
   if (TAccResult R = Check(Child)) return R;
   if (!FViewer->CaptionShown()) return kAccFalse;
-  const char C = AcceleratorOf(FViewer->GetCaptionText());
+  const char32_t C = AcceleratorOf(FViewer->GetCaptionText());
   if (C == 0) return kAccFalse;
-  const std::string Key(1, LowerCaseChar(C));
+  const std::string Key = CharacterText(LowerCaseLetter(C));
   // In an open menu the letter alone; on a bar it needs Alt.
   Shortcut = FViewer->View->IsPopup() ? Key : AltKeyName() + "+" + Key;
   return kAccOk;

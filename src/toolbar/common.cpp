@@ -2,12 +2,13 @@
 #include "toolbar/common.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <limits>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/codepages.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/textcase.h"
 
 std::string RemoveAmpersands(const std::string& S) {
   std::string r;
@@ -39,18 +40,71 @@ std::string TrimTrailingColonOrEllipsis(const std::string& S) {
   return S;
 }
 
-char AcceleratorOf(const std::string& S) {
-  char r = 0;
+namespace {
+
+// The bytes of the UTF-8 character that starts at S[At] and its code point;
+// a byte that starts none is one character of its own, U+FFFD.
+size_t CharacterAt(const std::string& S, size_t At, char32_t& C) {
+  const unsigned char lead = static_cast<unsigned char>(S[At]);
+  const size_t n = lead < 0x80             ? 1
+                   : (lead & 0xE0) == 0xC0 ? 2
+                   : (lead & 0xF0) == 0xE0 ? 3
+                   : (lead & 0xF8) == 0xF0 ? 4
+                                           : 0;
+  const std::vector<uint32_t> points =
+      n && At + n <= S.size() ? Utf8CodePoints(S.substr(At, n)) : std::vector<uint32_t>{};
+  if (points.size() != 1 || points[0] == 0xFFFD) {
+    C = 0xFFFD;
+    return 1;
+  }
+  C = points[0];
+  return n;
+}
+
+}  // namespace
+
+TCaptionAccelerator CaptionAccelerator(const std::string& S) {
+  TCaptionAccelerator r;
+  r.Shown.reserve(S.size());
   for (size_t i = 0; i < S.size(); ++i) {
-    if (S[i] != '&') continue;
+    if (S[i] != '&') {
+      r.Shown += S[i];
+      continue;
+    }
     ++i;
     if (i >= S.size()) break;
-    if (S[i] != '&') r = S[i];
+    if (S[i] == '&') {
+      r.Shown += '&';
+      continue;
+    }
+    const size_t n = CharacterAt(S, i, r.Char);
+    r.At = r.Shown.size();
+    r.Length = n;
+    r.Shown.append(S, i, n);
+    i += n - 1;
   }
   return r;
 }
 
-char LowerCaseChar(char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); }
+char32_t AcceleratorOf(const std::string& S) { return CaptionAccelerator(S).Char; }
+
+char32_t FirstCharacterOf(const std::string& S) {
+  char32_t c = 0;
+  if (!S.empty()) CharacterAt(S, 0, c);
+  return c;
+}
+
+char32_t LowerCaseLetter(char32_t C) {
+  if (C < 0x80) return static_cast<char32_t>(C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C);
+  const std::vector<uint32_t> lower = Utf8CodePoints(LocaleLowerCase(CharacterText(C)));
+  return lower.size() == 1 ? lower[0] : C;
+}
+
+std::string CharacterText(char32_t C) {
+  std::string s;
+  AppendUtf8(s, C);
+  return s;
+}
 
 int TextWidthOf(TCanvas* Canvas, const std::string& S, bool RemovePrefix) {
   return Canvas->TextWidth(RemovePrefix ? RemoveAmpersands(S) : S);

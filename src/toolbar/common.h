@@ -17,10 +17,22 @@ std::string DoubleAmpersands(const std::string& S);
 // Drops a final ":" (texts longer than one character), else a final "..."
 // (texts longer than three).
 std::string TrimTrailingColonOrEllipsis(const std::string& S);
-// The last character marked by a single "&" (a final "&" ends the scan), 0
-// when none.
-char AcceleratorOf(const std::string& S);
-char LowerCaseChar(char C);
+// A caption as it is drawn, without its ampersands, and its accelerator: the
+// last character marked by a single "&" (a final "&" ends the scan), whole
+// however many bytes of UTF-8 it takes.
+struct TCaptionAccelerator {
+  std::string Shown;
+  char32_t Char = 0;  // 0: none
+  // Its bytes in Shown.
+  size_t At = 0, Length = 0;
+};
+TCaptionAccelerator CaptionAccelerator(const std::string& S);
+// The accelerator's character (0 when none), and a caption's first one.
+char32_t AcceleratorOf(const std::string& S);
+char32_t FirstCharacterOf(const std::string& S);
+// One character in lower case by the user's language (Ä is ä), and as text.
+char32_t LowerCaseLetter(char32_t C);
+std::string CharacterText(char32_t C);
 
 // Width of the text on the canvas's font, optionally without its ampersands.
 int TextWidthOf(TCanvas* Canvas, const std::string& S, bool RemovePrefix);

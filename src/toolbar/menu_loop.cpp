@@ -127,10 +127,13 @@ void TTBModalHandler::HandleKey(const TInputEvent& E) {
   if (d->Selected()) d->Selected()->KeyDown(key, E.Shift);
   if (Finished()) return;
   if (key != 0) d->KeyDown(key, E.Shift);
-  if (Finished() || key == 0) return;
+  // A key the views took ends here; a key of no virtual code (a letter
+  // beyond ASCII: ä, ω) is known by its text alone.
+  if (Finished() || (key == 0 && E.Key != 0)) return;
   // Not a navigation key: the character it types chooses by accelerator.
-  if (E.Text.size() != 1 || buttonsDown) return;
-  char ch = E.Text[0];
+  if (E.Text.empty() || buttonsDown) return;
+  const char32_t ch = FirstCharacterOf(E.Text);
+  if (CharacterText(ch) != E.Text) return;
   d = DeepestView();
   bool unique = false;
   if (TTBItemViewer* v = d->FindAccelerator(d->Selected(), ch, unique, false)) {

@@ -589,8 +589,8 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
       TTBCustomDockableWindow::Dispatch(M);
       return;
     case CM_DIALOGCHAR:
-      if (!IsDesigning() && !FMenuBar && Enabled() && Showing() && M.WParam != 0 &&
-          OpenByKeyboard(static_cast<char>(M.WParam), true)) {
+      if (!IsDesigning() && !FMenuBar && Enabled() && Showing() && M.WParam != 0 && M.WParam <= 0x10FFFF &&
+          OpenByKeyboard(static_cast<char32_t>(M.WParam), true)) {
         M.Result = 1;
         return;
       }
@@ -654,12 +654,12 @@ void TTBCustomToolbar::WMSysCommand(TMessage& M) {
   // the command are the system's own.
   const bool Ours = FMenuBar && Enabled() && Showing() && (M.WParam & 0xFFF0) == SC_KEYMENU && M.LParam != ' ' &&
                     !GetCaptureControl();
-  // Only a character of one byte can be an accelerator.
-  if (!Ours || M.LParam < 0 || M.LParam > 0xFF) {
+  // Any character can be an accelerator (Alt+Ä as Alt+A).
+  if (!Ours || M.LParam < 0 || M.LParam > 0x10FFFF) {
     TTBCustomDockableWindow::Dispatch(M);
     return;
   }
-  const char Key = static_cast<char>(M.LParam);
+  const char32_t Key = static_cast<char32_t>(M.LParam);
   if (OpenByKeyboard(Key, false)) {
     M.Result = 1;
     return;
@@ -672,7 +672,7 @@ void TTBCustomToolbar::WMSysCommand(TMessage& M) {
   M.Result = 1;
 }
 
-bool TTBCustomToolbar::OpenByKeyboard(char Key, bool DialogMode) {
+bool TTBCustomToolbar::OpenByKeyboard(char32_t Key, bool DialogMode) {
   FView->SetAccelsVisibility(true);
   bool Found = false, Result = false;
   if (Key == 0) {

@@ -139,7 +139,7 @@ public:
   void GetTabOrderList(std::vector<TWinControl*>& List) override;
   // Opens a menu or clicks an item by its accelerator (Key 0: Alt alone
   // selects the first item); false when nothing answered the key.
-  bool OpenByKeyboard(char Key, bool DialogMode);
+  bool OpenByKeyboard(char32_t Key, bool DialogMode);
   void UpdateShortCutRegistration();
   void RegisterShortCuts();
   void UnregisterShortCuts();

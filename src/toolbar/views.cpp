@@ -259,22 +259,10 @@ void TTBItemViewer::DrawCaptionLine(TCanvas* Canvas, TRect ARect, unsigned ADraw
     bool hide = (ADrawTextFlags & DT_NOPREFIX) == 0 && (ADrawTextFlags & DT_HIDEPREFIX) != 0;
     Canvas->DrawText(AText, r, ADrawTextFlags & ~DT_HIDEPREFIX);
     if (!hide && !(ADrawTextFlags & DT_NOPREFIX)) {
-      // Find the accelerator's position in the text as drawn.
-      std::string shown;
-      int accelAt = -1;
-      for (size_t i = 0; i < AText.size(); ++i) {
-        if (AText[i] == '&') {
-          if (i + 1 < AText.size() && AText[i + 1] == '&') {
-            shown += '&';
-            ++i;
-            continue;
-          }
-          if (i + 1 < AText.size()) accelAt = static_cast<int>(shown.size());
-          continue;
-        }
-        shown += AText[i];
-      }
-      if (accelAt >= 0) {
+      // The accelerator's place in the text as drawn, the whole character.
+      const TCaptionAccelerator accel = CaptionAccelerator(AText);
+      const std::string& shown = accel.Shown;
+      if (accel.Char != 0) {
         int total = Canvas->TextWidth(shown);
         int x0 = r.Left;
         if (ADrawTextFlags & DT_CENTER) x0 = r.Left + (r.Width() - total) / 2;
@@ -282,8 +270,8 @@ void TTBItemViewer::DrawCaptionLine(TCanvas* Canvas, TRect ARect, unsigned ADraw
         TTextMetric tm = Metrics(Canvas);
         int y0 = r.Top;
         if (ADrawTextFlags & DT_VCENTER) y0 = r.Top + (r.Height() - tm.tmHeight) / 2;
-        int xs = x0 + Canvas->TextWidth(shown.substr(0, static_cast<size_t>(accelAt)));
-        int xe = xs + Canvas->TextWidth(shown.substr(static_cast<size_t>(accelAt), 1));
+        int xs = x0 + Canvas->TextWidth(shown.substr(0, accel.At));
+        int xe = xs + Canvas->TextWidth(shown.substr(accel.At, accel.Length));
         int y = y0 + tm.tmAscent + 1;
         Canvas->Pen()->SetColor(Canvas->Font()->Color());
         Canvas->MoveTo(xs, y);
@@ -1802,21 +1790,21 @@ void TTBView::SelectNextItem(bool Forward) {
   ScrollSelectedIntoView();
 }
 
-TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char Key, bool& Unique, bool AcceleratorsOnly) {
+TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char32_t Key, bool& Unique, bool AcceleratorsOnly) {
   Unique = false;
   ValidatePositions();
   int n = ViewerCount();
   if (n == 0) return nullptr;
-  char key = LowerCaseChar(Key);
+  const char32_t key = LowerCaseLetter(Key);
   auto candidate = [&](TTBItemViewer* v) {
     return (v->Show || v->Clipped) && (v->Item->ItemStyle() & tbisSelectable) && v->Item->Visible() &&
            v->CaptionShown();
   };
   auto matches = [&](TTBItemViewer* v, int pass) {
     std::string cap = v->GetCaptionText();
-    char accel = AcceleratorOf(cap);
-    if (pass == 0) return accel != 0 && LowerCaseChar(accel) == key;
-    return accel == 0 && Key != ' ' && !cap.empty() && LowerCaseChar(cap[0]) == key;
+    const char32_t accel = AcceleratorOf(cap);
+    if (pass == 0) return accel != 0 && LowerCaseLetter(accel) == key;
+    return accel == 0 && Key != ' ' && !cap.empty() && LowerCaseLetter(FirstCharacterOf(cap)) == key;
   };
   int start = IndexOf(From);
   auto search = [&](int from, int pass, bool enabled) -> int {

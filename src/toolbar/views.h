@@ -289,7 +289,7 @@ public:
   TTBItemViewer* NextSelectable(TTBItemViewer* From, bool Forward);
   TTBItemViewer* FirstSelectable();
   void SelectNextItem(bool Forward);
-  TTBItemViewer* FindAccelerator(TTBItemViewer* From, char Key, bool& Unique, bool AcceleratorsOnly);
+  TTBItemViewer* FindAccelerator(TTBItemViewer* From, char32_t Key, bool& Unique, bool AcceleratorsOnly);
   void ExecuteSelected(bool AGivePriority);
   virtual void KeyDown(uint16_t& Key, TShiftState Shift);
   // Selection follows the mouse at a screen position; x = INT_MIN is no position.

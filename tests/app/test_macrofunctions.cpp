@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -270,6 +271,54 @@ TEST_F(MacroLibraryTest, UpdateAfterRefineFileWritesTheFileRefined) {
   EXPECT_EQ(back.PhaseCount(), 2);
   EXPECT_EQ(MacroInputName(), "refined");
   EXPECT_TRUE(MacroDataName().empty());
+}
+
+// REFINEFILE writes the refined model to its name with the extension
+// replaced by ".upd" (never with ".upd" added to the name given), as the
+// notes say it does with their examples, which are tried here too; UPDATE
+// then reads that file and writes it over the input file REFINEFILE read.
+TEST_F(MacroLibraryTest, RefineFileWritesTheRefinedModelWhereTheNotesSay) {
+  struct TRow {
+    std::string Given, Written;
+  };
+  std::vector<TRow> rows = {{"rf.x.inp", "rf.x.upd"}, {dir.File("full.inp"), "full.upd"}, {"bare", "bare.upd"}};
+  // The notes' examples: `REFINEFILE("name")` ... "write(s) file".
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "ZELVORA_SOURCE_DIR is not set (ctest sets it)";
+  const std::string notes = TTempDir::Read(std::string(source) + "/docs/macro-language.md");
+  const std::size_t row = notes.find("| `REFINEFILE(");
+  ASSERT_NE(row, std::string::npos);
+  const std::string line = notes.substr(row, notes.find('\n', row) - row);
+  std::vector<std::string> examples;
+  for (std::size_t at = line.find("`REFINEFILE(\""); at != std::string::npos;
+       at = line.find("`REFINEFILE(\"", at + 1)) {
+    const std::size_t from = at + 13;
+    examples.push_back(line.substr(from, line.find('"', from) - from));
+  }
+  const std::size_t write = line.find(" write ", line.find("`REFINEFILE(\""));
+  ASSERT_FALSE(examples.empty()) << "the notes give no example of the file REFINEFILE writes: " << line;
+  ASSERT_NE(write, std::string::npos) << line;
+  const std::string written = line.substr(write + 7, line.find_first_of(")", write) - write - 7);
+  for (const std::string& example : examples) rows.push_back({example, written});
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Given + " writes " + r.Written);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      if (entry.path().extension() == ".upd") std::filesystem::remove(entry.path());
+    const std::string input = ChangeFileExt(r.Given, ".inp");
+    MacrofunctionsWriteInput(input);
+    ModelChangedForTests = false;
+    ASSERT_EQ(Run("WRITE(REFINEFILE(\"" + r.Given + "\"))"), "0");
+    std::vector<std::string> refined;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      if (entry.path().extension() == ".upd") refined.push_back(entry.path().filename().string());
+    EXPECT_EQ(refined, std::vector<std::string>{r.Written});
+    // The refined model differs from the one read: UPDATE brings it to the input file.
+    MacrofunctionsWriteInput(dir.File(r.Written), 2);
+    EXPECT_EQ(Run("WRITE(UPDATE())"), "0");
+    TRietveld back;
+    ASSERT_TRUE(back.ReadInputFile(input));
+    EXPECT_EQ(back.PhaseCount(), 2);
+  }
 }
 
 // Every host function the program registers is described in the notes on

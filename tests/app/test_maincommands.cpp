@@ -228,13 +228,14 @@ TEST_F(MainCommandsTest, FilesOpenByTheirKind) {
   // An unknown kind changes nothing.
   Form->ProcessFile(Dir.Write("notes.foo", "x"));
   ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_EQ(dialogs.Last().Text.rfind("notes.foo: Unknown File type. Please check the file extension.", 0), 0u);
+  EXPECT_EQ(dialogs.Last().Text.rfind("Unknown File type. Please check the file extension. notes.foo", 0), 0u);
   EXPECT_EQ(InputFileName, Input);
   EXPECT_TRUE(Model->Loaded);
 }
 
-// A file of a kind the program does not open is refused naming the file and
-// the kinds it opens, each of which it does open.
+// A file of a kind the program does not open is refused with the fixed
+// text first, as it always read (once it followed the file's name), then the
+// file and the kinds the program opens, each of which it does open.
 TEST_F(MainCommandsTest, AnUnknownKindIsRefusedNamingTheFileAndTheKindsTaken) {
   Create();
   for (const char* name : {"notes.foo", "no-extension", "model.inp.bak", "picture.png"}) {
@@ -244,8 +245,8 @@ TEST_F(MainCommandsTest, AnUnknownKindIsRefusedNamingTheFileAndTheKindsTaken) {
     Form->ProcessFile(file);
     ASSERT_EQ(dialogs.Count(), 1u);
     const std::string text = dialogs.Last().Text;
-    EXPECT_EQ(text.rfind(ExtractFileName(file) + ": Unknown File type. Please check the file extension. It was not "
-                                                 "opened: Zelvora opens ",
+    EXPECT_EQ(text.rfind("Unknown File type. Please check the file extension. " + ExtractFileName(file) +
+                             " was not opened: Zelvora opens ",
                          0),
               0u)
         << text;

@@ -168,13 +168,48 @@ TEST_F(MainSettingsTest, StoredPresetsAreReadAndAPresetOneWithoutTitleIsReplaced
   EXPECT_EQ(second.Title, "D1B");
   EXPECT_NEAR(second.Wave1, 2.52, 1e-6);
   EXPECT_DOUBLE_EQ(second.Zero, 0.0);
-  EXPECT_EQ(second.ProfileBoxRow, 5);
+  EXPECT_EQ(second.Profile, profPseudoVoigtFCJ);
   Close();
   // Written back with a point whatever the desktop's locale, 7 digits.
   EXPECT_EQ(Stored("Instruments", "Wave12"), "2.52");
   EXPECT_EQ(Stored("Instruments", "Wave11"), "1.54051");
   EXPECT_EQ(Stored("Instruments", "Stop1"), "80");
   EXPECT_EQ(Stored("Instruments", "V1"), "-0.005");
+}
+
+// A preset holds its profile as a histogram does, whatever the store keeps
+// (the row of the profile boxes, the number less one): every profile comes
+// back as itself and is written back as it was stored, a number no profile
+// has too, and a preset the store has no profile for takes the store's
+// default row, 3.
+TEST_F(MainSettingsTest, APresetHoldsItsProfileAndTheStoreItsBoxRow) {
+  struct TRow {
+    TInstrumentNo Preset;
+    int Stored;  // -1: none
+    TProfile Profile;
+  };
+  std::vector<TRow> rows;
+  int n = 2;
+  for (const TProfileInfo& info : ProfileRows)
+    rows.push_back({TInstrumentNo::OfIndex(n++), ProfileNumber(info.Profile) - 1, info.Profile});
+  rows.push_back({TInstrumentNo::OfIndex(n++), 11, ProfileFromNumber(12)});
+  rows.push_back({TInstrumentNo::OfIndex(n++), -1, profPseudoVoigtHoward});
+  {
+    TRegIniFile ini("Software\\Zelvora");
+    for (const TRow& r : rows) {
+      const std::string k = std::to_string(r.Preset.Value());
+      ini.WriteString("Instruments", "Instrument_Title" + k, "Preset " + k);
+      if (r.Stored >= 0) ini.WriteInteger("Instruments", "Profile" + k, r.Stored);
+    }
+  }
+  Create();
+  for (const TRow& r : rows)
+    EXPECT_EQ(ProfileNumber(Instruments[r.Preset].Profile), ProfileNumber(r.Profile)) << "preset " << r.Preset.Value();
+  Close();
+  for (const TRow& r : rows)
+    EXPECT_EQ(Stored("Instruments", "Profile" + std::to_string(r.Preset.Value())),
+              std::to_string(r.Stored >= 0 ? r.Stored : 3))
+        << "preset " << r.Preset.Value();
 }
 
 TEST_F(MainSettingsTest, OnlyNumberRecentFilesAreReadAndTheOthersStay) {

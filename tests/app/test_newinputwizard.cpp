@@ -24,7 +24,7 @@ protected:
     Instruments[1] = BuiltInInstrument();
     Instruments[2].Title = "Time of flight";
     Instruments[2].Radiation = 2;
-    Instruments[2].ProfileBoxRow = 6;
+    Instruments[2].Profile = profJorgensenTOF;
     Instruments[3].Title = "Neutrons";
     Instruments[3].Radiation = 1;
     Instruments[4].Title = "Unknown radiation";

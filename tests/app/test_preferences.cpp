@@ -277,7 +277,7 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
   });
   EXPECT_EQ(Instruments[3].Title, "Mo tube");
   EXPECT_NEAR(Instruments[3].Wave1, 0.7107, 1e-6);
-  EXPECT_EQ(Instruments[3].ProfileBoxRow, 5);
+  EXPECT_EQ(Instruments[3].Profile, profPseudoVoigtFCJ);
   EXPECT_NEAR(Instruments[3].Asym2, 0.125, 1e-7);  // kept as entered
   EXPECT_NEAR(Instruments[3].Step, 0.02, 1e-7);
   EXPECT_EQ(Instruments[1].Title, "Cu Ka X-ray machine");

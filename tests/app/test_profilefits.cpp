@@ -195,7 +195,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
          const TInstrument saved = Instruments[5];
          Instruments[5] = TInstrument{};
          Instruments[5].Title = "TOF profile on an X-ray tube";
-         Instruments[5].ProfileBoxRow = ProfileRow(profJorgensenTOF);
+         Instruments[5].Profile = profJorgensenTOF;
          TFormNewInput form(nullptr);
          TModalResponder modal;
          modal.Do([&](TCustomForm* f) {

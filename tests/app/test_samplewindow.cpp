@@ -254,7 +254,7 @@ TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTer
 
 TEST_F(SampleWindowTest, UseInstrumentTakesTheProfileAndWidthsOfThePreset) {
   Instruments[3].Title = "Cu tube";
-  Instruments[3].ProfileBoxRow = 5;
+  Instruments[3].Profile = profPseudoVoigtFCJ;
   Instruments[3].U = 0.02;
   Instruments[3].gamma = 0.2;
   TFormSample& f = Open("xray-cw.inp");

@@ -270,6 +270,13 @@ const TTypedTextCase TypedTextCases[] = {
     {"Ångström", "OUT(ASC(S))", "197"},
     {"ö", "OUT(CHR(ASC(S)) + CHR(233) + CHR(65))", "öéA"},
     {"é", "OUT(GETLENGTH(CHR(233)))\nOUT(POS(CHR(233), S))", "1|1"},
+    // A STRING's 255 bytes hold 127 letters of two bytes, 85 of three.
+    {"é", "S = S + S\nS = S + S\nS = S + S\nS = S + S\nS = S + S\nS = S + S\nS = S + S\nS = S + S\nOUT(GETLENGTH(S))",
+     "127"},
+    {"€", "S = S + S\nS = S + S\nS = S + S\nS = S + S\nS = S + S\nS = S + S\nS = S + S\nOUT(GETLENGTH(S))", "85"},
+    // Codes 128 to 159 are control characters, not the letters Windows'
+    // code page has there: € is its Unicode code.
+    {"€", "OUT(ASC(S))\nOUT(POS(CHR(128), S))\nOUT(ASC(CHR(128)))\nOUT(GETLENGTH(CHR(150)))", "8364|0|128|1"},
 };
 
 class TypedTextTest : public ::testing::TestWithParam<TTypedTextCase> {};

@@ -2,12 +2,16 @@
 // the compiled-code file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "basic/errors.h"
 #include "macrotest.h"
 #include "platform/rtl/textfile.h"
+#include "support/failedrows.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -102,18 +106,66 @@ TEST(Component, CodeRunsAgainFromItsVariables) {
   EXPECT_EQ(Joined(m.Out), "1|2");
 }
 
-TEST(Component, TooManyRegistersIsACompileError) {
-  TMacro m;
+// A statement that needs more registers than there are (151) compiles, as
+// every statement of the language does; the operands past the last register
+// have no variable, so the statement stops the run with "Invalid pointer"
+// (306) on its line when it is reached, after what ran before it, and never
+// when it is not reached. The compiled code keeps it so through a save.
+// Once such a statement was refused when the program compiled (198).
+TEST(Component, AStatementPastTheRegistersFailsWhenItRuns) {
   // Each "+" grouped from the left takes one more register; lines are
   // continued since a line holds at most 255 characters.
-  auto sum = [](int terms) {
-    std::string s = "X = 1";
-    for (int i = 1; i < terms; ++i) s += i % 40 == 0 ? " + _\n1" : " + 1";
+  auto sum = [](int terms, const std::string& term = "1") {
+    std::string s = term;
+    for (int i = 1; i < terms; ++i) s += (i % 30 == 0 ? " + _\n" : " + ") + term;
     return s;
   };
-  EXPECT_EQ(m.Compile(sum(160)), sbeTooComplex);
-  EXPECT_EQ(m.Basic.Checker().ErrorLine, 3);
-  EXPECT_EQ(m.Run(sum(150) + "\nOUT(X)"), "150");
+  const std::string big = sum(160);
+  const int lines = 1 + static_cast<int>(std::count(big.begin(), big.end(), '\n'));
+  struct TRow {
+    const char* What;
+    std::string Program;
+    std::string Out;  // what ran before the statement stopped the run
+    int Line;         // of the error (1-based); 0: the run ends without one
+    bool Saved = false;
+  };
+  const std::vector<TRow> rows = {
+      {"an assignment", "OUT(1)\nX = " + big + "\nOUT(2)", "1", 1 + lines},
+      {"a string joined", "STRING S\nOUT(1)\nS = " + sum(160, "\"a\"") + "\nOUT(S)", "1", 2 + lines},
+      {"a call's argument", "OUT(1)\nOUT(" + big + ")\nOUT(2)", "1", 1 + lines},
+      {"a condition", "OUT(1)\nIF " + big + " > 0 THEN\nOUT(2)\nEND IF", "1", 1 + lines},
+      {"a loop's limit", "INTEGER I\nFOR I = 1 TO " + big + "\nOUT(I)\nNEXT I", "", 1 + lines},
+      {"a function's result", "FUNCTION F AS INTEGER\nRETURN " + big + "\nEND FUNCTION\nOUT(1)\nOUT(F())\nOUT(2)", "1",
+       1 + lines},
+      {"a branch not taken", "OUT(1)\nIF 0 THEN\nX = " + big + "\nEND IF\nOUT(2)", "1|2", 0},
+      {"saved and read back", "OUT(1)\nX = " + big + "\nOUT(2)", "1", 1 + lines, true},
+      {"just enough registers", "X = " + sum(150) + "\nOUT(X)", "150", 0},
+  };
+  TFailedRows failed;
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.What);
+    failed.Next();
+    TMacro m;
+    m.Out.clear();
+    EXPECT_EQ(m.Compile(r.Program), 0) << m.Message();
+    if (r.Saved) {
+      TSBWriter w;
+      m.Basic.WriteCompiledCode(w);
+      TMacro read;
+      TSBReader back(w.Data());
+      EXPECT_TRUE(read.Basic.ReadCompiledCode(back));
+      EXPECT_EQ(read.Basic.Run(), r.Line ? 306 : 0);
+      EXPECT_EQ(Joined(read.Out), r.Out);
+    } else {
+      EXPECT_EQ(m.Basic.Run(), r.Line ? 306 : 0);
+      EXPECT_EQ(Joined(m.Out), r.Out);
+      if (r.Line) {
+        EXPECT_EQ(m.Basic.Code().Error.ErrorLine + 1, r.Line);
+        EXPECT_NE(m.Message().find("Invalid pointer"), std::string::npos) << m.Message();
+      }
+    }
+  }
+  EXPECT_EQ(failed.Count(), 0) << "of " << rows.size() << " rows";
 }
 
 TEST(Component, AddFunctionAfterCompileDropsTheCode) {

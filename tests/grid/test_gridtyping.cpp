@@ -43,6 +43,16 @@ struct TypingGrid : EditGrid {
   void SelectAllText() {
     if (auto* e = dynamic_cast<TCustomEdit*>(Active())) e->SelectAll();
   }
+  // Opens the editor of the given type with F2 on cell (1, 1) holding Text.
+  void OpenOn(const std::string& Text, TEditorType Type) {
+    Grid->SetCells(1, 1, Text);
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(Type);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+  }
 };
 
 // Every number editor kind of the grid, typed into as a user types: what the
@@ -213,13 +223,7 @@ TEST_F(TypingGrid, TheDefaultEditorCutsNoCharacterInTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Grid->SetMaxEditLength(c.Limit);
-    Grid->SetCells(1, 1, c.Start);
-    Grid->SetFocus();
-    Grid->SetCol(1);
-    Grid->SetRow(1);
-    Editors(c.Type);
-    Key(Grid, VK_F2);
-    ProcessEvents();
+    OpenOn(c.Start, c.Type);
     ASSERT_TRUE(Grid->EditorShown());
     Editor()->SetSelStart(c.SelStart);
     Editor()->SetSelLength(c.SelLength);
@@ -256,13 +260,7 @@ TEST_F(TypingGrid, TheDefaultEditorsLengthLimitCountsCharacters) {
   Grid->SetMaxEditLength(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Grid->SetCells(1, 1, c.Start);
-    Grid->SetFocus();
-    Grid->SetCol(1);
-    Grid->SetRow(1);
-    Editors(edNormal);
-    Key(Grid, VK_F2);
-    ProcessEvents();
+    OpenOn(c.Start, edNormal);
     ASSERT_TRUE(Grid->EditorShown());
     Editor()->SetSelStart(static_cast<int>(Utf8ToUtf16(Editor()->Text()).size()));
     Editor()->SetSelLength(0);
@@ -274,6 +272,46 @@ TEST_F(TypingGrid, TheDefaultEditorsLengthLimitCountsCharacters) {
     }
     EXPECT_EQ(Editor()->Text(), c.Shown);
     Key(Editor(), VK_ESCAPE, "\x1b");
+  }
+  Grid->SetMaxEditLength(0);
+}
+
+// At the length limit, with nothing selected, no key lengthens the text:
+// a letter, Tab and Ctrl+Enter type nothing. The edit's own commands, which
+// type nothing, still work there: Ctrl+A selects the whole text and Ctrl+Z
+// takes back the letter that filled it.
+TEST_F(TypingGrid, AtTheLengthLimitNoKeyLengthensTheTextAndTheEditsCommandsWork) {
+  struct Case {
+    const char* Name;
+    uint16_t Vk;
+    const char* Text;
+    TShiftState Shift;
+    const char* Shown;
+    int SelStart, SelLength;
+  };
+  const Case cases[] = {
+      {"a letter", 'X', "x", {}, "abc", 3, 0},
+      {"Tab", VK_TAB, "\t", {}, "abc", 3, 0},
+      {"Ctrl+Enter", VK_RETURN, "\n", {ssCtrl}, "abc", 3, 0},
+      {"Ctrl+A", 'A', "\x01", {ssCtrl}, "abc", 0, 3},
+      {"Ctrl+Z", 'Z', "\x1a", {ssCtrl}, "ab", 2, 0},
+  };
+  Grid->SetMaxEditLength(3);
+  Grid->Navigation()->SetAllowCtrlEnter(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenOn("ab", edNormal);
+    ASSERT_TRUE(Grid->EditorShown());
+    Editor()->SetSelStart(2);
+    Editor()->SetSelLength(0);
+    Key(Editor(), 'C', "c");
+    ASSERT_EQ(Editor()->Text(), "abc");
+    Key(Editor(), c.Vk, c.Text, c.Shift);
+    ProcessEvents();
+    EXPECT_EQ(Editor()->Text(), c.Shown);
+    EXPECT_EQ(Editor()->SelStart(), c.SelStart);
+    EXPECT_EQ(Editor()->SelLength(), c.SelLength);
+    if (Grid->EditorShown()) Key(Editor(), VK_ESCAPE, "\x1b");
   }
   Grid->SetMaxEditLength(0);
 }

@@ -1,6 +1,7 @@
 // Tests of the observed data file readers: kinds, layouts, line ends, bad files and their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "model/datafiles.h"
@@ -18,6 +20,7 @@
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
+#include "support/failedrows.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"
 
@@ -177,28 +180,6 @@ TEST_F(DataFiles, DatLayoutsWithEitherLineEnd) {
         EXPECT_FLOAT_EQ(d.Third()[k], c.Third[k]);
       }
     }
-  }
-}
-
-// A pattern measured downwards (a negative step, the stop below the start)
-// is read point for point as the file holds it: x falls from the start to
-// the stop, each intensity with its own x.
-TEST_F(DataFiles, DatMeasuredDownwardsIsReadInTheFilesOrder) {
-  std::string ten, two;
-  for (int j = 1; j <= 10; ++j) ten += Fmt("%8d", 100 * j);
-  two = Fmt("%8d%8d", 1100, 1200);
-  TData d;
-  d.ReadDAT(Write("down.dat", DatafilesLines({"30.22 -0.02 30.0 Down", ten, two})));
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
-  ASSERT_EQ(d.Status(), psObserved);
-  ASSERT_EQ(d.PointCount(), 12);
-  EXPECT_FLOAT_EQ(d.Start(), 30.22f);
-  EXPECT_FLOAT_EQ(d.Step(), -0.02f);
-  EXPECT_FLOAT_EQ(d.Stop(), 30.0f);
-  for (int k = 0; k < 12; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_NEAR(d.X()[k], 30.22 - 0.02 * k, 1e-4);
-    EXPECT_FLOAT_EQ(d.Y()[k], 100.0f * (k + 1));
   }
 }
 
@@ -503,7 +484,7 @@ TEST_F(DataFiles, GsasMalformedGivesOneMessageAndAnEmptyRecord) {
       {"too few records", DatafilesLines({"t", "BANK 1 25 2 CONST 1000.00 2.00", rec, rec}),
        "Error reading data file at line 2: the bank line announces 25 points in 2 records."},
       {"zero step", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 0.00", rec}),
-       "Error reading data file at line 2: the step must be greater than 0."},
+       "Error reading data file at line 2: the step must not be 0."},
       {"bad field",
        DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "   ab.0" + rec.substr(16)}),
        "Error reading data file at line 3: \"ab.0\" is not a number."},
@@ -743,6 +724,58 @@ TEST_F(DataFiles, CpiMalformed) {
 }
 
 // ---- Any reader ------------------------------------------------------------------------
+
+// A pattern measured downwards (a negative step, the stop below the start)
+// is read point for point as the file holds it in every format that gives a
+// step: x falls from the start, each intensity with its own x. A GSAS bank
+// line with a negative step was refused.
+TEST_F(DataFiles, APatternMeasuredDownwardsIsReadInTheFilesOrder) {
+  std::string ten, two, std1, std2, esd;
+  for (int k = 1; k <= 12; ++k) {
+    (k <= 10 ? ten : two) += Fmt("%8d", 100 * k);
+    (k <= 10 ? std1 : std2) += Fmt("  %6.1f", 100.0 * k);
+  }
+  std::vector<std::string> esdLines{"Down", "BANK 1 12 3 CONST 3022.00 -2.00 0 0 ESD"};
+  for (int k = 1; k <= 12; ++k) {
+    esd += Fmt("%8.1f%8.2f", 100.0 * k, 1.0);
+    if (k % 5 == 0 || k == 12) esdLines.push_back(std::exchange(esd, ""));
+  }
+  std::vector<std::string> cpi{"Down",   "30.22",       "30.0", "-0.02", "Cu",
+                               "1.5406", "01-Jan-2000", "300",  "scan",  "SCANDATA"};
+  for (int k = 1; k <= 12; ++k) cpi.push_back(std::to_string(100 * k));
+  const struct {
+    const char* Format;
+    void (TData::*Reader)(const std::string&);
+    const char* Name;
+    std::string Content;
+  } cases[] = {
+      {"dat", &TData::ReadDAT, "down.dat", DatafilesLines({"30.22 -0.02 30.0 Down", ten, two})},
+      {"cpi", &TData::ReadCPI, "down.cpi", DatafilesLines(cpi)},
+      {"GSAS STD", &TData::ReadGSAS, "down.gs",
+       DatafilesLines({"Down", "BANK 1 12 2 CONST 3022.00 -2.00 0 0 STD", std1, std2})},
+      {"GSAS ESD", &TData::ReadGSAS, "esd.gs", DatafilesLines(esdLines)},
+  };
+  TFailedRows failed;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Format);
+    failed.Next();
+    Dialogs.Clear();
+    TData d;
+    (d.*c.Reader)(Write(c.Name, c.Content));
+    EXPECT_EQ(Dialogs.Texts(), Texts{});
+    EXPECT_EQ(d.Status(), psObserved);
+    EXPECT_EQ(d.PointCount(), 12);
+    EXPECT_FLOAT_EQ(d.Start(), 30.22f);
+    EXPECT_FLOAT_EQ(d.Step(), -0.02f);
+    EXPECT_NEAR(d.Stop(), 30.0, 1e-4);
+    for (int k = 0; k < std::min(d.PointCount(), 12); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(d.X()[k], 30.22 - 0.02 * k, 1e-4);
+      EXPECT_FLOAT_EQ(d.Y()[k], 100.0f * (k + 1));
+    }
+  }
+  EXPECT_EQ(failed.Count(), 0) << "of " << std::size(cases) << " rows";
+}
 
 TEST_F(DataFiles, ByteOrderMarkIsNotPartOfTheFirstLine) {
   // A file saved as UTF-8 "with signature" reads as the same file without it.

@@ -1,6 +1,7 @@
 // Shared services: caption texts, accelerators, settings and monitors.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -14,21 +15,48 @@
 
 namespace {
 
+// The accelerator is the whole character after a single "&" (its bytes in
+// the text as drawn, where its underline goes), whatever its alphabet; a
+// byte that starts no character of UTF-8 is one of its own.
 TEST(TBCaptions, AmpersandsAndAccelerators) {
   struct TCase {
     const char* Caption;
     const char* Removed;
-    char Accel;
+    char32_t Accel;
+    size_t At, Length;  // in Removed
   };
   const TCase cases[] = {
-      {"&File", "File", 'F'},    {"Save &As", "Save As", 'A'}, {"R&&D", "R&D", 0},    {"&&Both&&", "&Both&", 0},
-      {"&Open &", "Open ", 'O'}, {"A&b&c", "Abc", 'c'},        {"Plain", "Plain", 0}, {"&", "", 0},
-      {"x&&&y", "x&y", 'y'},
+      {"&File", "File", 'F', 0, 1},
+      {"Save &As", "Save As", 'A', 5, 1},
+      {"R&&D", "R&D", 0, 0, 0},
+      {"&&Both&&", "&Both&", 0, 0, 0},
+      {"&Open &", "Open ", 'O', 0, 1},
+      {"A&b&c", "Abc", 'c', 2, 1},
+      {"Plain", "Plain", 0, 0, 0},
+      {"&", "", 0, 0, 0},
+      {"x&&&y", "x&y", 'y', 2, 1},
+      {"&\u00C4rger", "\u00C4rger", U'\u00C4', 0, 2},
+      {"Gr&\u00FCn", "Gr\u00FCn", U'\u00FC', 2, 2},
+      {"&\u20ACuro", "\u20ACuro", U'\u20AC', 0, 3},
+      {"a&\U0001F600", "a\U0001F600", U'\U0001F600', 1, 4},
+      {"a&\xFF"
+       "b",
+       "a\xFF"
+       "b",
+       U'\uFFFD', 1, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RemoveAmpersands(c.Caption), c.Removed) << c.Caption;
-    EXPECT_EQ(AcceleratorOf(c.Caption), c.Accel) << c.Caption;
+    SCOPED_TRACE(c.Caption);
+    EXPECT_EQ(RemoveAmpersands(c.Caption), c.Removed);
+    EXPECT_EQ(static_cast<uint32_t>(AcceleratorOf(c.Caption)), static_cast<uint32_t>(c.Accel));
+    const TCaptionAccelerator a = CaptionAccelerator(c.Caption);
+    EXPECT_EQ(a.Shown, c.Removed);
+    EXPECT_EQ(a.At, c.At);
+    EXPECT_EQ(a.Length, c.Length);
   }
+  EXPECT_EQ(static_cast<uint32_t>(LowerCaseLetter(U'\u00C4')), 0xE4u);
+  EXPECT_EQ(static_cast<uint32_t>(LowerCaseLetter(U'\u03A9')), 0x3C9u);
+  EXPECT_EQ(static_cast<uint32_t>(LowerCaseLetter('Q')), static_cast<uint32_t>('q'));
   EXPECT_EQ(DoubleAmpersands("R&D & more"), "R&&D && more");
   EXPECT_EQ(RemoveAmpersands(DoubleAmpersands("a&b&&c")), "a&b&&c");
 }

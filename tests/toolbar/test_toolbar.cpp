@@ -24,6 +24,7 @@
 #include "platform/ui/exchange/streaming.h"
 #include "platform/ui/menus/actions.h"
 #include "platform/ui/menus/shortcuts.h"
+#include "support/failedrows.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/accessibility.h"
@@ -436,6 +437,71 @@ TEST_F(TToolbarTest, TwoItemsWithOneAcceleratorOnAMenuBarAndAToolbar) {
   W.Main->Items()->Add(W.NewItem(W.Form.get(), "&Page setup"));
   EXPECT_EQ(W.Main->Perform(CM_DIALOGCHAR, 'p', 0), 0);
   EXPECT_TRUE(W.Log.empty());
+}
+
+// An accelerator is the whole character after its "&", whatever its
+// alphabet, and in either case: typed with Alt on a menu bar (the key as the
+// window system gives it), typed in an open menu, typed in a dialog that
+// holds a toolbar, and as accessibility tells it. Once only the first byte
+// of a letter beyond ASCII was taken, and it matched no key.
+TEST_F(TToolbarTest, AnAcceleratorIsAWholeCharacter) {
+  struct TRow {
+    const char* Caption;
+    uint16_t Vk;  // as the window system gives it: none for a letter beyond ASCII
+    const char* Typed;
+    const char* Shortcut;
+  };
+  const TRow rows[] = {
+      {"&Zoom", 'Z', "z", "z"},
+      {"&\u00C4rger", 0, "\u00E4", "\u00E4"},
+      {"&\u00C4rger", 0, "\u00C4", "\u00E4"},
+      {"Gr&\u00FCn", 0, "\u00DC", "\u00FC"},
+      {"&\u03A9mega", 0, "\u03C9", "\u03C9"},
+  };
+  TFailedRows failed;
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(std::string(r.Caption) + " by " + r.Typed);
+    failed.Next();
+    TMainWindow W;
+    W.Menu->Items()->Add(W.NewItem(W.Form.get(), r.Caption));
+    W.File->Add(W.NewItem(W.Form.get(), r.Caption));
+    W.Main->Items()->Add(W.NewItem(W.Form.get(), r.Caption));
+    // Alt and the key, on the menu bar.
+    guitest::Key(W.Edit, r.Vk, r.Typed, {ssAlt});
+    guitest::ProcessEvents();
+    EXPECT_EQ(W.Log, std::vector<std::string>{r.Caption}) << "Alt";
+    // In the open File menu (Escape closes it when the key chose nothing).
+    W.Log.clear();
+    TTBView* V = W.Menu->View();
+    Later([&] {
+      TTBView* Sub = V->OpenViewerView();
+      TWinControl* to = Sub ? Sub->Window() : W.Menu;
+      guitest::PostKey(to, r.Vk, r.Typed);
+      // The menu closes, then the menu bar's loop ends.
+      guitest::PostKey(to, VK_ESCAPE);
+      guitest::PostKey(W.Menu, VK_ESCAPE);
+    });
+    W.Menu->OpenByKeyboard('f', false);
+    guitest::ProcessEvents();
+    EXPECT_EQ(W.Log, std::vector<std::string>{r.Caption}) << "in the menu";
+    EXPECT_FALSE(V->State() & vsModal);
+    // A toolbar in a dialog.
+    W.Log.clear();
+    EXPECT_EQ(W.Main->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(FirstCharacterOf(r.Typed)), 0), 1);
+    guitest::ProcessEvents();
+    EXPECT_EQ(W.Log, std::vector<std::string>{r.Caption}) << "in a dialog";
+    // What accessibility tells of the menu bar's item (in its menu loop,
+    // where the window counts as available).
+    V->SetState(V->State() | vsModal);
+    TTBItemViewer* item = nullptr;
+    for (int i = 0; i < V->ViewerCount(); ++i)
+      if (V->Viewers(i)->Item->Caption() == r.Caption) item = V->Viewers(i);
+    std::string shortcut;
+    EXPECT_EQ(item ? AccObjectOfViewer(item)->GetKeyboardShortcut(0, shortcut) : kAccFail, kAccOk);
+    EXPECT_EQ(shortcut, "Alt+" + std::string(r.Shortcut));
+    V->SetState(V->State() & ~vsModal);
+  }
+  EXPECT_EQ(failed.Count(), 0) << "of " << std::size(rows) << " rows";
 }
 
 TEST_F(TToolbarTest, AToolbarAnswersItsOwnAcceleratorInDialogs) {

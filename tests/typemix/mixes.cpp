@@ -55,6 +55,11 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   [[maybe_unused]] const int site = SiteMultiplicity("P 1", TFractionalF(0.1f, 0.2f, 0.3f));
 }
 
+void FitsPresetProfile(TInstrument& preset, THistogram& histogram) {
+  preset.Profile = profVoigtRiet;
+  histogram.Profile = preset.Profile;
+}
+
 void FitsAddresses(TRietveld& model, TRefine& refine) {
   const THistogramNo h(1);
   const TPhaseNo p(1);
@@ -267,6 +272,8 @@ void MixJobForNumber(THistogram& histogram) { [[maybe_unused]] const int n = his
 void MixJobAndProfileSwapped() { ProfileFitsJob(jobTOFData, profJorgensenTOF); }               // THistogramJob TProfile
 void MixRunStateForProfile() { ProfileName(rsIdle); }                                          // TRunState TProfile
 void MixProfileForNumber(THistogram& histogram) { [[maybe_unused]] const int n = histogram.Profile; }  // TProfile int
+void MixBoxRowForPresetProfile(TInstrument& preset) { preset.Profile = 3; }                             // int TProfile
+void MixPresetProfileForBoxRow(TInstrument& preset) { [[maybe_unused]] const int row = preset.Profile; }  // TProfile int
 void MixAtomTypeForPhaseAddress(TRietveld& m, TPhaseNo p) { m.IsRefined(PhaseParam(p, apX)); }  // TAtomParam TPhaseParam
 void MixHistogramTypeForAtomAddress(TPhaseNo p, TAtomNo a) { AtomParam(p, a, hpZero); }  // THistogramParam TAtomParam
 void MixPhaseTypeForSampleAddress(TRietveld& m, THistogramNo h, TPhaseNo p) { m.IsRefined(SampleParam(h, p, ppA)); }  // TPhaseParam TSampleParam

@@ -215,7 +215,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     const TInstrumentNo n = TInstrumentNo::OfIndex(HistogramInstrument(i));
     const TInstrument& preset = Instruments[n];
     const THistogramJob job = JobOf(HistogramType(i), preset.Radiation);
-    if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.ProfileBoxRow), job, i.Value()); !misfit.empty()) {
+    if (const std::string misfit = ProfileMisfit(preset.Profile, job, i.Value()); !misfit.empty()) {
       ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(InstrumentTitle(n)) +
                   ": choose another instrument, or another profile for it in the Preferences.");
       return;
@@ -236,7 +236,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     const TInstrument& preset = Instruments[TInstrumentNo::OfIndex(HistogramInstrument(i))];
     THistogram& h = *m.Histogram(i);
     h.Job = JobOf(HistogramType(i), preset.Radiation);
-    h.Profile = ProfileOfRow(preset.ProfileBoxRow);
+    h.Profile = preset.Profile;
     h.Zero = static_cast<float>(preset.Zero);
     h.Wavelength1 = static_cast<float>(preset.Wave1);
     h.Wavelength2 = static_cast<float>(preset.Wave2);

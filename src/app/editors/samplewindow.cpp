@@ -654,7 +654,7 @@ void TFormSample::PopupMenu1Popup(TObject*) {
 
 void TFormSample::UseInstrumentClick(TInstrumentNo i) {
   const TInstrument& preset = Instruments[i];
-  ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.ProfileBoxRow)));
+  ProfileComboBox->SetItemIndex(ProfileRow(preset.Profile));
   SetShape();
   UEdit->ShowNumber(static_cast<float>(preset.U), Fixed(static_cast<float>(preset.U)));
   VEdit->ShowNumber(static_cast<float>(preset.V), Fixed(static_cast<float>(preset.V)));

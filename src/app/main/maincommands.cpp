@@ -216,8 +216,10 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   } else if (row.ReadData) {
     ShowDataFile(fileName, row.Kind);
   } else {
-    ShowMessage(FileReportText(
-        fileName, "Unknown File type. Please check the file extension. It was not opened: " + OpenedKindsText() + "."));
+    // The fixed text first, as it always read; then which file and what the program opens.
+    ShowMessage(FileReportText(fileName, "Unknown File type. Please check the file extension. " +
+                                             ExtractFileName(fileName) + " was not opened: " + OpenedKindsText() +
+                                             "."));
   }
   UpdateForm();
 }

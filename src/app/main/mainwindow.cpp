@@ -113,7 +113,7 @@ TInstrument DefaultInstrument() {
   i.gamma = 0.1;
   i.Asym1 = 0.02;
   i.Asym2 = 0.0;
-  i.ProfileBoxRow = ProfileRow(profPseudoVoigtHoward);
+  i.Profile = profPseudoVoigtHoward;
   i.Zero = 0.0;
   i.Ratio = 0.5;
   i.Pol = 0.0;
@@ -157,6 +157,12 @@ struct TRealSetting {
   double* Value;
   double Default;
 };
+// A preset's profile, stored as its box row (the number less one): a number
+// no profile has comes back as it was stored.
+struct TProfileSetting {
+  TProfile* Value;
+  TProfile Default;
+};
 // A preset's title: stored as it shows, read as the preset's own (none for
 // the text that tells it is not set).
 struct TTitleSetting {
@@ -168,7 +174,8 @@ struct TFixedSetting {
 };
 struct TSettingRow {
   std::string Section, Ident;
-  std::variant<TBoolSetting, TIntSetting, TTextSetting, TRealSetting, TTitleSetting, TFixedSetting> Place;
+  std::variant<TBoolSetting, TIntSetting, TTextSetting, TRealSetting, TProfileSetting, TTitleSetting, TFixedSetting>
+      Place;
 };
 
 template <class... F>
@@ -237,7 +244,7 @@ std::vector<TSettingRow> SettingRows(bool& hints) {
     real("gamma", &TInstrument::gamma);
     real("Asym1", &TInstrument::Asym1);
     real("Asym2", &TInstrument::Asym2);
-    rows.push_back({"Instruments", "Profile" + k, TIntSetting{&in.ProfileBoxRow, d.ProfileBoxRow}});
+    rows.push_back({"Instruments", "Profile" + k, TProfileSetting{&in.Profile, d.Profile}});
     real("Zero", &TInstrument::Zero);
     real("Ratio", &TInstrument::Ratio);
     real("Pol", &TInstrument::Pol);
@@ -255,6 +262,9 @@ void ReadSetting(TRegIniFile& ini, const TSettingRow& row) {
                  [&](const TIntSetting& v) { *v.Value = ini.ReadInteger(row.Section, row.Ident, v.Default); },
                  [&](const TTextSetting& v) { *v.Value = ini.ReadString(row.Section, row.Ident, ""); },
                  [&](const TRealSetting& v) { *v.Value = ReadReal(ini, row.Section, row.Ident, v.Default); },
+                 [&](const TProfileSetting& v) {
+                   *v.Value = ProfileOfRow(ini.ReadInteger(row.Section, row.Ident, ProfileNumber(v.Default) - 1));
+                 },
                  [&](const TTitleSetting& v) {
                    Instruments[v.Number].Title = PresetTitleOf(v.Number, ini.ReadString(row.Section, row.Ident, ""));
                  },
@@ -271,6 +281,7 @@ std::string SettingText(const TSettingRow& row) {
                         [](const TIntSetting& v) { return std::to_string(*v.Value); },
                         [](const TTextSetting& v) { return *v.Value; },
                         [](const TRealSetting& v) { return MainRealText(*v.Value); },
+                        [](const TProfileSetting& v) { return std::to_string(ProfileNumber(*v.Value) - 1); },
                         [](const TTitleSetting& v) { return InstrumentTitle(v.Number); },
                         [](const TFixedSetting& v) { return std::string(v.Text); },
                     },

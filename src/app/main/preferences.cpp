@@ -274,7 +274,7 @@ void TOptionsDlg::DisplayInstrument(TInstrumentNo n) {
       {edASym2, in.Asym2}, {edStart, in.Start}, {edStep, in.Step},   {edStop, in.Stop}};
   for (const auto& [edit, value] : values) edit->ShowNumber(value, RealText(value));
   cbRadiation->SetItemIndex(in.Radiation);
-  cbProfile->SetItemIndex(in.ProfileBoxRow);
+  cbProfile->SetItemIndex(ProfileRow(in.Profile));
   cbProfileChange(this);
 }
 
@@ -304,7 +304,7 @@ bool TOptionsDlg::StoreInstrument(std::optional<TInstrumentNo> n) {
     *value = read.Real(edit, std::string(name) + " of instrument " + std::to_string(n->Value()));
   if (!read.Check()) return false;
   in.Radiation = cbRadiation->ItemIndex();
-  in.ProfileBoxRow = cbProfile->ItemIndex();
+  in.Profile = ProfileOfRow(cbProfile->ItemIndex());
   Instruments[*n] = std::move(in);
   return true;
 }

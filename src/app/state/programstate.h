@@ -83,9 +83,10 @@ struct TInstrument {
   double U = 0, V = 0, W = 0;
   double gamma = 0;
   double Asym1 = 0, Asym2 = 0;
-  // The row of the profile boxes (the profile's number less one, see
-  // ProfileOfRow), as the settings file stores it.
-  int ProfileBoxRow = 0;
+  // The peak profile, as a histogram's (the settings file stores its box
+  // row, the number less one). A preset never set has the first one, which
+  // the profile boxes show for it.
+  TProfile Profile = profPseudoVoigtRiet;
   // The radiation's box row, and the range of 2theta with its step (degrees).
   int Radiation = 0;
   double Start = 0, Step = 0, Stop = 0;

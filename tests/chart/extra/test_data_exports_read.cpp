@@ -677,8 +677,9 @@ TEST(DataExportTimes, ATimeOfDayIsATimeInTheTextAndTheWorksheet) {
 // names the text the file could not keep. A row is one format and one case,
 // each in a chart and a file of its own, so that a broken case breaks no
 // other. A label holding the quote came back as `Ä é,q";x"`, one holding the
-// delimiter split its line, xlrd refused a sheet holding "ä", and a null
-// point's values were written as if drawn.
+// delimiter split its line, xlrd refused a sheet holding "ä", a null point's
+// values were written as if drawn, and then its place (its X, a horizontal
+// series' Y) was left out too, so that nothing said where the gap is.
 TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
   editorhost::EnsureEditor();
   struct TPoint {
@@ -693,6 +694,7 @@ TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
     std::vector<TPoint> Points;
     bool Dates = false;        // X is a date-time list
     std::string InSheet = "";  // the first label as the worksheet's 8-bit text holds it, when not whole
+    bool Horizontal = false;   // X holds the values, Y the places
   };
   const std::string quoted = "\xC3\x84 \xC3\xA9,\"q\";x'y";  // Ä é,"q";x'y
   const std::string delimited = "a b\tc,d;e.f";              // every delimiter the dialog offers
@@ -712,6 +714,16 @@ TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
        "Gap",
        {{0.5, 1.5, "a", clRed, "#ff0000"}, {1.5, 7, "gap", clNone, ""}, {2.5, -3, "c", clGreen, "#008000"}}},
       {"dates", "Dated", {{45000.25, 1, "d0", clRed, "#ff0000"}, {45001, 2, "d1", clBlue, "#0000ff"}}, true},
+      {"a null point of a horizontal series",
+       "Across",
+       {{1.5, 0.5, "a", clRed, "#ff0000"}, {7, 1.5, "gap", clNone, ""}, {-3, 2.5, "c", clGreen, "#008000"}},
+       false,
+       "",
+       true},
+      {"a null point with a date",
+       "Dated gap",
+       {{45000.25, 1, "d0", clRed, "#ff0000"}, {45001, 2, "gap", clNone, ""}, {45002, 3, "d2", clBlue, "#0000ff"}},
+       true},
   };
   cases[4].InSheet = "2&#952; &#963;";
 
@@ -753,8 +765,8 @@ TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
     }
   }
 
-  // What the reader of a format finds: Index, Text, Colors, X and Y; nothing
-  // in a null point's colour and values.
+  // What the reader of a format finds: Index, Text, Colors, X and Y; of a
+  // null point nothing but its place.
   const auto expected = [](const TCase& C, const std::string& Reader) {
     std::vector<TRow> rows;
     const auto x = [&](const TPoint& P) {
@@ -773,9 +785,12 @@ TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
       if (Reader == "xml") {
         TRow row{Text(C.Title), Text("index"), Number(static_cast<double>(i)), Text("text"), label(i)};
         if (!null) row.insert(row.end(), {Text("color"), Text(p.ColorText), Text("X"), x(p), Text("Y"), Number(p.Y)});
+        else if (C.Horizontal) row.insert(row.end(), {Text("Y"), Number(p.Y)});
+        else row.insert(row.end(), {Text("X"), x(p)});
         rows.push_back(row);
       } else if (null) {
-        rows.push_back({Number(static_cast<double>(i)), label(i), {}, {}, {}});
+        if (C.Horizontal) rows.push_back({Number(static_cast<double>(i)), label(i), {}, {}, Number(p.Y)});
+        else rows.push_back({Number(static_cast<double>(i)), label(i), {}, x(p), {}});
       } else {
         rows.push_back({Number(static_cast<double>(i)), label(i), Text(p.ColorText), x(p), Number(p.Y)});
       }
@@ -792,7 +807,7 @@ TEST(DataExportReaders, EveryFormatTheDialogOffersReadsBackAsTheChartHoldsIt) {
   std::vector<TRowOfTable> table;
   for (const TCase& c : cases) {
     TChart chart(nullptr);
-    auto* s = new TLineSeries(&chart);
+    auto* s = c.Horizontal ? new THorizLineSeries(&chart) : new TLineSeries(&chart);
     s->SetParentChart(&chart);
     s->SetTitle(c.Title);
     s->XValues()->SetDateTime(c.Dates);

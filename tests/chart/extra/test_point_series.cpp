@@ -11,6 +11,7 @@
 #include "chart/extra/series/shape_series.h"
 #include "extratest.h"
 #include "platform/ui/exchange/streaming.h"
+#include "support/failedrows.h"
 
 // ---- Bubble ------------------------------------------------------------------------------------
 
@@ -170,6 +171,19 @@ TEST(GanttSeries, TasksHitOnTheirBarAndKeepTheirFollowersWhenStored) {
 
 // ---- Shape -------------------------------------------------------------------------------------
 
+namespace {
+
+// The shape in pixels, from (100, 60) to (200, 120).
+void PlaceInPixels(TChartShape* Shape) {
+  Shape->SetXYStyle(xysPixels);
+  Shape->SetX0(100);
+  Shape->SetY0(60);
+  Shape->SetX1(200);
+  Shape->SetY1(120);
+}
+
+}  // namespace
+
 TEST(ChartShape, DrawsOnlyWithTwoCornersInsideTheChart) {
   TExtraScene<TChartShape> s;
   s.series->SetStyle(chasRectangle);
@@ -271,11 +285,7 @@ TEST(ChartShape, TextSitsInsideThePenWidthWhetherThePenShowsOrNot) {
                         {taRightJustify, 3, false, -1}};
   for (const Case& c : cases) {
     TExtraScene<TChartShape> s;
-    s.series->SetXYStyle(xysPixels);
-    s.series->SetX0(100);
-    s.series->SetY0(60);
-    s.series->SetX1(200);
-    s.series->SetY1(120);
+    PlaceInPixels(s.series);
     s.series->SetStyle(chasRectangle);
     s.series->SetAlignment(c.align);
     s.series->Pen()->SetWidth(c.penWidth);
@@ -291,6 +301,65 @@ TEST(ChartShape, TextSitsInsideThePenWidthWhetherThePenShowsOrNot) {
     if (c.left >= 0) EXPECT_EQ(texts[0].Arg(0), c.left) << c.penWidth << c.penVisible;
     else EXPECT_EQ(texts[0].Arg(0) + width, 200 - c.penWidth - 4) << c.penWidth << c.penVisible;
   }
+}
+
+// The gaps of a dashed outline show the brush colour, whether the shape is
+// filled, transparent or filled with a gradient; with no brush colour they
+// show what lies beneath. A transparent shape once drew its outline with
+// see-through gaps, and a gradient's fill did the same to the outline after it.
+TEST(ChartShape, TheGapsOfADashedOutlineShowTheBrushColourUnlessItIsNone) {
+  struct Case {
+    const char* What;
+    bool Transparent, Gradient;
+    TColor Brush;
+  };
+  const Case cases[] = {
+      {"filled", false, false, clYellow},
+      {"transparent", true, false, clYellow},
+      {"with a gradient", false, true, clYellow},
+      {"no brush colour", false, false, clNone},
+      {"transparent, no brush colour", true, false, clNone},
+  };
+  TFailedRows failed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    failed.Next();
+    TExtraScene<TChartShape> s;
+    s.chart.SetColor(clAqua);
+    s.chart.BackWall()->SetTransparent(true);
+    s.chart.SetAxisVisible(false);
+    PlaceInPixels(s.series);
+    s.series->SetStyle(chasRectangle);
+    s.series->Pen()->SetColor(clFuchsia);
+    s.series->Pen()->SetStyle(psDash);
+    s.series->Brush()->SetColor(c.Brush);
+    s.series->SetTransparent(c.Transparent);
+    s.series->Gradient()->SetVisible(c.Gradient);
+    s.chart.Pass();
+    const auto outlines = CallsInPen(s.chart.Rec, "Rectangle", clFuchsia);
+    EXPECT_EQ(outlines.size(), 1u);
+    if (outlines.size() != 1) continue;
+    EXPECT_EQ(outlines[0].BackMode, c.Brush == clNone ? TRANSPARENT : OPAQUE);
+    if (c.Brush != clNone) {
+      EXPECT_EQ(outlines[0].BackColor, c.Brush);
+    }
+    // The top edge on the screen: dashes in the pen's colour, gaps in the
+    // brush's (or the panel's beneath).
+    TCanvas* drawn = s.chart.Rec->Surface()->Canvas();
+    const TColor gap = c.Brush == clNone ? clAqua : c.Brush;
+    int dashes = 0, gaps = 0;
+    std::string wrong;
+    for (int x = 101; x < 200; ++x) {
+      const TColor pixel = drawn->Pixels(x, 60);
+      if (pixel == clFuchsia) ++dashes;
+      else if (pixel == gap) ++gaps;
+      else if (wrong.empty()) wrong = "at " + std::to_string(x) + ": " + ColorToString(pixel);
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_GT(dashes, 10);
+    EXPECT_GT(gaps, 10);
+  }
+  EXPECT_EQ(failed.Count(), 0) << "of " << std::size(cases) << " rows";
 }
 
 TEST(ChartShape, HitTestsFollowTheStyle) {

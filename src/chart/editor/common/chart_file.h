@@ -141,8 +141,9 @@ protected:
   // past its points or where it has none.
   static std::string PointLabelOf(TChartSeries* Series, int Index);
   // A point's value in a list, and its colour, as every export writes them:
-  // none past the series' points, nor at a null point, which the chart draws
-  // as a gap and the data grid shows empty.
+  // none past the series' points. A null point, which the chart draws as a
+  // gap, keeps only its place (X, or Y of a horizontal series): the file
+  // says where the gap is, and holds no value or colour for it.
   static std::optional<double> ValueOf(TChartSeries* Series, int List, int Index);
   static std::optional<TColor> ColorOf(TChartSeries* Series, int Index);
 

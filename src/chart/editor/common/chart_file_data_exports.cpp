@@ -104,9 +104,10 @@ std::string TSeriesData::PointLabelOf(TChartSeries* Series, int Index) {
 }
 
 std::optional<double> TSeriesData::ValueOf(TChartSeries* Series, int List, int Index) {
-  if (Index < 0 || Index >= Series->PointCount() || Series->PointIsNull(TPointIndex::OfSeries(Index)))
-    return std::nullopt;
-  return ListOf(Series, List)->ValueAt(Index);
+  if (Index < 0 || Index >= Series->PointCount()) return std::nullopt;
+  TChartValueList* list = ListOf(Series, List);
+  if (Series->PointIsNull(TPointIndex::OfSeries(Index)) && list != Series->OtherList()) return std::nullopt;
+  return list->ValueAt(Index);
 }
 
 std::optional<TColor> TSeriesData::ColorOf(TChartSeries* Series, int Index) {
@@ -290,7 +291,7 @@ std::string TSeriesDataXML::PointElement(TChartSeries* Series, int Index, int Co
     if (!first) e += ' ';
     e += name + "=\"" + Escaped(value) + "\"";
   };
-  // A value the point has not (a null point's) is no attribute.
+  // A value the point has not (a null point's, but for its place) is no attribute.
   auto value = [&](int list) {
     if (const std::optional<double> v = ValueOf(Series, list, Index))
       attribute(ListOf(Series, list)->Name(), ExportNumberText(*v));
@@ -511,7 +512,9 @@ private:
 };
 
 // The number formats of a sheet with date-time values, in the order of their
-// FORMAT records: a cell names its format by its place here.
+// FORMAT records: a cell names its format by its place here. Without them a
+// reader shows a date as its day number (45001); a sheet without date-time
+// values gets none.
 enum : uint8_t { kGeneralFormat, kTimeFormat, kDateFormat, kDateTimeFormat };
 const char* const kSheetFormats[] = {"General", "hh:mm:ss", "dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss"};
 
@@ -583,8 +586,8 @@ void TSeriesDataXLS::SaveTextToStream(TStream& Stream) {
     for (size_t k = 0; k < series.size(); ++k) {
       TChartSeries* s = series[k];
       const int columns = ColumnsOf(k);
-      // A value the point has not (past the series' points, a null point's)
-      // is a blank cell.
+      // A value the point has not (past the series' points, a null point's
+      // but for its place) is a blank cell.
       auto value = [&](int l) {
         if (const std::optional<double> v = ValueOf(s, l, i)) w.Number(row, col++, *v, SheetFormat(ListOf(s, l), *v));
         else w.Blank(row, col++);

@@ -450,7 +450,7 @@ std::string TCustomChartGrid::CellText(int ACol, TGridRow ARow) {
   }
   if (ACol == ColorsColumn()) return "";
   // A null point has no values: the chart draws none and the exports write
-  // none, so its cells are empty.
+  // none of them, so its cells are empty.
   if (ACol == LabelsColumn()) {
     for (TChartSeries* s : ShownSeries())
       if (const std::optional<TPointIndex> p = RowPoint(s, ARow); p && p->Within(s->Labels()->Count()))

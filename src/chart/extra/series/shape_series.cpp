@@ -179,13 +179,20 @@ void TChartShape::DrawShape(bool Is3D, const TRect& Bounds, bool WithText) {
   const int s = StartZ, m = MiddleZ, e = EndZ;
   if (Pen()->Visible()) canvas->ApplyPen(Pen());
   else canvas->CanvasPen()->SetStyle(psClear);
-  if (FTransparent) {
-    canvas->CanvasBrush()->SetStyle(bsClear);
-  } else {
-    canvas->ApplyBrush(Brush(), GetSeriesColor(), Brush()->Color());
-    // A hatched brush fills its gaps with the brush colour unless that is none.
-    canvas->SetBackgroundMode(Brush()->Color() == clNone ? TRANSPARENT : OPAQUE);
-  }
+  // The gaps of a hatched brush and of a dashed outline show the brush
+  // colour unless that is none, a transparent shape's outline too. A clear
+  // brush makes the canvas transparent: the mode is set after the brush.
+  const auto gapsShowTheBrush = [&] {
+    if (Brush()->Color() == clNone) {
+      canvas->SetBackgroundMode(TRANSPARENT);
+    } else {
+      canvas->SetBackgroundMode(OPAQUE);
+      canvas->SetBackgroundColor(Brush()->Color());
+    }
+  };
+  if (FTransparent) canvas->CanvasBrush()->SetStyle(bsClear);
+  else canvas->ApplyBrush(Brush(), GetSeriesColor(), Brush()->Color());
+  gapsShowTheBrush();
   auto gradient = [&](bool ellipse) {
     if (FTransparent || !FGradient->Visible()) return;
     TRect g = r;
@@ -194,6 +201,7 @@ void TChartShape::DrawShape(bool Is3D, const TRect& Bounds, bool WithText) {
     FGradient->DrawInRect(canvas, g);
     if (ellipse) canvas->RemoveClipRegion();
     canvas->CanvasBrush()->SetStyle(bsClear);
+    gapsShowTheBrush();
   };
   const TPoint up[3] = {{x0, y1}, {cx, y0}, {x1, y1}};
   const TPoint down[3] = {{x0, y0}, {cx, y1}, {x1, y0}};

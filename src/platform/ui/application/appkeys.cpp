@@ -40,12 +40,15 @@ bool IsModifierKey(int Key) {
 
 // The character typed with Alt: the key event's text, else the letter or
 // digit of the key (window systems that give no text while Alt is down).
-char AltCharacter(const QKeyEvent* K) {
-  const std::string T = FromQString(K->text());
-  if (T.size() == 1 && static_cast<unsigned char>(T[0]) >= 0x20 && static_cast<unsigned char>(T[0]) < 0x7F) return T[0];
+char32_t AltCharacter(const QKeyEvent* K) {
+  // The one character the key types, whatever its alphabet (Alt+Ä).
+  const QString T = K->text();
+  const QList<uint> Points = T.toUcs4();
+  if (Points.size() == 1 && Points[0] >= 0x20 && Points[0] != 0x7F && !(Points[0] >= 0x80 && Points[0] < 0xA0))
+    return static_cast<char32_t>(Points[0]);
   const int Key = K->key();
-  if (Key >= Qt::Key_A && Key <= Qt::Key_Z) return static_cast<char>('a' + (Key - Qt::Key_A));
-  if (Key >= Qt::Key_0 && Key <= Qt::Key_9) return static_cast<char>('0' + (Key - Qt::Key_0));
+  if (Key >= Qt::Key_A && Key <= Qt::Key_Z) return static_cast<char32_t>('a' + (Key - Qt::Key_A));
+  if (Key >= Qt::Key_0 && Key <= Qt::Key_9) return static_cast<char32_t>('0' + (Key - Qt::Key_0));
   if (Key == Qt::Key_Space) return ' ';
   if (Key == Qt::Key_Minus) return '-';
   return 0;
@@ -93,11 +96,11 @@ public:
       if (Offer(M, Target)) return true;
     }
     if ((K->modifiers() & Qt::AltModifier) && !(K->modifiers() & Qt::ControlModifier)) {
-      if (const char C = AltCharacter(K)) {
+      if (const char32_t C = AltCharacter(K)) {
         TMessage M;
         M.Msg = CM_APPSYSCOMMAND;
         M.WParam = SC_KEYMENU;
-        M.LParam = static_cast<unsigned char>(C);
+        M.LParam = static_cast<LPARAM>(C);
         if (Offer(M, Target)) return true;
       }
     }
