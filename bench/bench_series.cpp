@@ -36,8 +36,8 @@
 // copied to the window's surface and the surface to the window), against
 // QCustomPlot's widget shown at the same size (BM_QCustomPlotWindowReplot).
 // Goals: repaint after new data within 0.8x QCustomPlot at 10^6 points and
-// 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
-// pattern plot within 3x the limit of 3 x 10^5 points; a repaint of
+// 1.0x at 10^7; filling point by point within 1.0x its sorted setData at
+// every size; the pattern plot within 3x the limit of 3 x 10^5 points; a repaint of
 // unchanged data at 10^5 points reaching the window within 1.0x the min/max
 // baseline and 1.0x QCustomPlot's repaint of its unchanged widget.
 #include <QCoreApplication>

@@ -212,7 +212,7 @@ void TransferSeries(TChartSeries* Old, TChartSeries* New) {
   New->AfterDrawValues = Old->AfterDrawValues;
   New->BeforeDrawValues = Old->BeforeDrawValues;
   New->OnAfterAdd = Old->OnAfterAdd;
-  New->OnBeforeAdd = Old->OnBeforeAdd;
+  New->SetOnBeforeAdd(Old->OnBeforeAdd());
   New->OnClearValues = Old->OnClearValues;
   New->OnClick = Old->OnClick;
   New->OnDblClick = Old->OnDblClick;
@@ -238,7 +238,7 @@ void TransferSeries(TChartSeries* Old, TChartSeries* New) {
   New->SetName(name);
   if (TCustomAxisPanel* chart = New->ParentChart()) chart->AnnounceSeriesEvent(New, seChangeTitle);
   New->RefreshFromSource();
-  if (New->ManualData) New->NotifyDataChanged();
+  if (New->ManualData()) New->NotifyDataChanged();
 }
 
 void DrawSeriesSymbolOn(TChartSeries* Series, TCanvas* Canvas, const TRect& R, TCustomChart* Chart) {

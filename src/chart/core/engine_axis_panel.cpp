@@ -542,7 +542,7 @@ void TCustomAxisPanel::RefreshSeriesData(TChartSeries* Series) {
       throw;
     }
     Series->ResumeUpdates();
-  } else if (!source && !Series->ManualData && Series->SampleDataAllowed()) {
+  } else if (!source && !Series->ManualData() && Series->SampleDataAllowed()) {
     Series->LoadDemoData(0);
   }
 }

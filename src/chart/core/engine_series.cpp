@@ -47,8 +47,8 @@ void TChartSeries::DeclareProperties(TClassInfo& c) {
   c.Method<S, TSeriesOnAfterAdd>(
       "OnAfterAdd", [](S* s) { return s->OnAfterAdd; }, [](S* s, const TSeriesOnAfterAdd& e) { s->OnAfterAdd = e; });
   c.Method<S, TSeriesOnBeforeAdd>(
-      "OnBeforeAdd", [](S* s) { return s->OnBeforeAdd; },
-      [](S* s, const TSeriesOnBeforeAdd& e) { s->OnBeforeAdd = e; });
+      "OnBeforeAdd", [](S* s) { return s->OnBeforeAdd(); },
+      [](S* s, const TSeriesOnBeforeAdd& e) { s->SetOnBeforeAdd(e); });
   c.Method<S, TSeriesOnClear>(
       "OnClearValues", [](S* s) { return s->OnClearValues; },
       [](S* s, const TSeriesOnClear& e) { s->OnClearValues = e; });
@@ -128,19 +128,26 @@ TChartSeries::~TChartSeries() {
 // ---- Adding points ------------------------------------------------------------------
 
 int TChartSeries::InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) {
-  FXValues->TempValue = X;
-  FYValues->TempValue = Y;
-  if (OnBeforeAdd && !OnBeforeAdd(this)) return -1;
+  if (FOnBeforeAdd) {
+    // The handler is shown the point in the pending values; they are left
+    // as they were, as the short way leaves them.
+    TChartValueList* const lists[] = {FXValues, FYValues};
+    const double before[] = {FXValues->TempValue(), FYValues->TempValue()};
+    FXValues->SetTempValue(X);
+    FYValues->SetTempValue(Y);
+    const bool add = FOnBeforeAdd(this);
+    for (int i = 0; i < 2; ++i) lists[i]->SetTempValue(before[i]);
+    if (!add) return -1;
+  }
   int index;
   // Most points go to the end of the two lists: stored there directly.
-  if (FValueLists->Count() == 2 && FValueLists->ListAt(0) == FXValues && FValueLists->ListAt(1) == FYValues &&
-      typeid(*FYValues) == typeid(TChartValueList) && FXValues->AppendInOrder(X)) {
+  if (PlainLists() && FXValues->AppendInOrder(X)) {
     index = FXValues->Count() - 1;
     FYValues->AppendValue(Y);
   } else {
-    index = FXValues->AddTempValue();
+    index = FXValues->StoreInOrder(X);
     for (TChartValueList* l : *FValueLists)
-      if (l != FXValues) l->InsertValueAt(index, l->TempValue);
+      if (l != FXValues) l->InsertValueAt(index, l == FYValues ? Y : l->TempValue());
   }
   if (FColors) {
     FColors->insert(
@@ -153,16 +160,37 @@ int TChartSeries::InsertXYPoint(double X, double Y, const std::string& Label, TC
   }
   if (!Label.empty() || FLabels->Count() > 0) FLabels->InsertTextAt(index, Label);
   // Points entered by code (not from sources or a function) are the series' own.
-  if (FDataSources->Count() == 0 && !FFunction) ManualData = true;
-  if (PointsArePlain()) FPointState |= psPlain;
-  else PointsNotPlain();
+  if (FDataSources->Count() == 0 && !FFunction) FManualData = true;
   if (FUpdateCount == 0) PointAdded(this, index);
+  else AllowDirectAdds();
   return index;
 }
 
-bool TChartSeries::PointsArePlain() const {
+bool TChartSeries::PlainLists() const {
   return FValueLists->Count() == 2 && FValueLists->ListAt(0) == FXValues && FValueLists->ListAt(1) == FYValues &&
-         typeid(*FYValues) == typeid(TChartValueList) && !FColors && FLabels->Empty();
+         typeid(*FYValues) == typeid(TChartValueList);
+}
+
+void TChartSeries::AllowDirectAdds() {
+  FDirectTop = 0;
+  if (FUpdateCount == 0 || !FManualData || FOnBeforeAdd || FColors || !FLabels->Empty() || !PlainLists() ||
+      FXValues->Order() != loAscending || FYValues->Order() != loNone)
+    return;
+  const int n = FXValues->Count();
+  const int room = std::min(FXValues->Capacity(), FYValues->Capacity());
+  if (n == 0 || FYValues->Count() != n || room <= n) return;
+  FDirectCount = n;
+  FDirectTop = static_cast<unsigned>(room - 1);
+}
+
+void TChartSeries::SetOnBeforeAdd(TSeriesOnBeforeAdd Value) {
+  FOnBeforeAdd = std::move(Value);
+  StopDirectAdds();
+}
+
+void TChartSeries::SetManualData(bool Value) {
+  FManualData = Value;
+  StopDirectAdds();
 }
 
 void TChartSeries::AddArray(const double* X, const double* Y, int Count) {
@@ -175,12 +203,12 @@ void TChartSeries::AddArray(const double* X, const double* Y, int Count) {
   // In bulk while the points go to the end of two plain lists exactly as
   // AddTempValue would put them; the rest one at a time.
   int done = 0;
-  const bool plain = !OnBeforeAdd && FValueLists->Count() == 2 && !FColors && FLabels->Count() == 0;
+  const bool plain = !FOnBeforeAdd && FValueLists->Count() == 2 && !FColors && FLabels->Count() == 0;
   if (plain) {
     const int end = FXValues->AppendRunInOrder(X, Count);
     if (end > 0) {
       FYValues->AppendValues(Y, end);
-      if (FDataSources->Count() == 0 && !FFunction) ManualData = true;
+      if (FDataSources->Count() == 0 && !FFunction) FManualData = true;
       done = end;
     }
   }
@@ -215,7 +243,7 @@ void TChartSeries::AddCopiedPoint(TChartSeries* Source, int Index) {
     if (!FColors) {
       // Created for the points before this one.
       FColors = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount() - 1), clDefault);
-      PointsNotPlain();
+      StopDirectAdds();
     }
     FColors->insert(
         FColors->begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(static_cast<size_t>(index), FColors->size())),
@@ -347,7 +375,7 @@ TColor TChartSeries::PointColorAt(int Index) {
 
 void TChartSeries::CreateColorList() {
   FColors = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount()), clDefault);
-  PointsNotPlain();
+  StopDirectAdds();
 }
 
 void TChartSeries::SetPointColorAt(int Index, TColor Value) {
@@ -391,13 +419,13 @@ void TChartSeries::SetHorizontalOrientation() { SetMainAndOther(FXValues, FYValu
 
 void TChartSeries::SuspendUpdates() {
   ++FUpdateCount;
-  FPointState |= psSuspended;
+  AllowDirectAdds();
 }
 
 void TChartSeries::ResumeUpdates() {
   if (FUpdateCount == 0) return;
   if (--FUpdateCount == 0) {
-    FPointState &= static_cast<unsigned char>(~psSuspended);
+    StopDirectAdds();
     NotifyDataChanged();
   }
 }
@@ -488,12 +516,12 @@ void TChartSeries::Assign(TPersistent* Source) {
     f->Assign(source->FFunction);
     f->AttachToSeries(this);
   }
-  ManualData = source->ManualData;
-  if (source->FDataSources->Count() == 0 || source->ManualData) {
-    if (source->ManualData || !source->ComponentState().Contains(csDesigning)) {
+  SetManualData(source->FManualData);
+  if (source->FDataSources->Count() == 0 || source->FManualData) {
+    if (source->FManualData || !source->ComponentState().Contains(csDesigning)) {
       if (source->FColors) {
         FColors = std::make_unique<std::vector<TColor>>(*source->FColors);
-        PointsNotPlain();
+        StopDirectAdds();
       } else {
         FColors.reset();
       }
@@ -657,7 +685,7 @@ void TChartSeries::LoadDemoData(int NumValues) {
     throw;
   }
   ResumeUpdates();
-  ManualData = false;
+  SetManualData(false);
 }
 
 void TChartSeries::PrepareSampleRange(int Count, double& MinX, double& StepX, double& MinY, double& SpanY,
@@ -754,7 +782,7 @@ void TLabelsList::Exchange(int A, int B) {
 }
 
 void TLabelsList::Grown() {
-  if (FSeries) FSeries->PointsNotPlain();
+  if (FSeries) FSeries->StopDirectAdds();
 }
 
 void TLabelsList::DeleteRange(int Index, int Number) {

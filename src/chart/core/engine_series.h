@@ -218,22 +218,21 @@ public:
   // ---- Points ----
   // The one insertion path: X at its ordered place, Y and the pending value
   // of every further list at the same index, colour and label, then the
-  // notification unless updates are suspended. A point with nothing but
-  // its values that goes after the last point of a plain X/Y series (the
-  // usual fill, in order) is stored here at the cost of two array stores.
-  // The series' own state is read here from one byte (FPointState): a
-  // fill is bound by the loads it makes per point.
+  // notification unless updates are suspended. A point with nothing but its
+  // values that goes after the last one while the series is open to the
+  // short way (FDirectTop) is stored here by its two values and the counts:
+  // the general way would do nothing else with it.
   int AddXYPoint(double X, double Y, const std::string& Label = NoPointLabel, TColor Color = clDefault) {
+    // The count is read at a fixed place of the series, whose address stays
+    // in one register over a fill: a processor that renames memory by its
+    // base register and offset then carries it from point to point without
+    // a store and a reload in between.
+    const int n = FDirectCount;
     TChartValueList* const xs = FXValues;
-    TChartValueList* const ys = FYValues;
-    xs->TempValue = X;
-    ys->TempValue = Y;
-    const int n = xs->Count();
-    if (Color == clDefault && (&Label == &NoPointLabel || Label.empty()) && (FPointState & psPlain) && ManualData &&
-        !OnBeforeAdd && ys->Count() == n && xs->FitsAtEnd(X) && ys->HasRoomAtEnd()) {
-      const bool notify = !(FPointState & psSuspended);
-      xs->StorePairAtEnd(n, X, ys, Y);
-      if (notify) PointAdded(this, n);
+    if (Color == clDefault && (&Label == &NoPointLabel || Label.empty()) && static_cast<unsigned>(n - 1) < FDirectTop &&
+        X >= xs->ValueAt(n - 1)) {
+      FDirectCount = n + 1;
+      xs->StorePairAtEnd(n, X, FYValues, Y);
       return n;
     }
     return InsertXYPoint(X, Y, Label, Color);
@@ -430,9 +429,11 @@ public:
   // Before and after the points are drawn.
   TNotifyEvent AfterDrawValues;
   TNotifyEvent BeforeDrawValues;
-  // See the event types above.
+  // See the event types above. OnBeforeAdd, asked about every point added
+  // by code, reads it in the X and Y lists' pending values (TempValue).
   TSeriesOnAfterAdd OnAfterAdd;
-  TSeriesOnBeforeAdd OnBeforeAdd;
+  const TSeriesOnBeforeAdd& OnBeforeAdd() const { return FOnBeforeAdd; }
+  void SetOnBeforeAdd(TSeriesOnBeforeAdd Value);
   TSeriesOnClear OnClearValues;
   TSeriesClick OnClick;
   TSeriesClick OnDblClick;
@@ -448,7 +449,8 @@ public:
   bool ForceSaveData = false;
   // The points were added by code or typed in, not made by a source or a
   // function: clearing the sources keeps them and no sample data replaces them.
-  bool ManualData = false;
+  bool ManualData() const { return FManualData; }
+  void SetManualData(bool Value);
   // The points inside the axes this paint (see FindVisibleRange); -1 none.
   int FirstVisible = -1;
   int LastVisible = -1;
@@ -535,15 +537,22 @@ protected:
   bool FVertical = true;
   bool FDestroyingSeries = false;
   bool FReadingPoints = false;
-  // What AddXYPoint's short way needs to know of the series, in one byte.
-  // psPlain: the lists are X and Y alone, Y a plain list, and there are
-  // neither own colours nor labels. Set by the general way (InsertXYPoint);
-  // cleared by whatever adds a list, a colour list or a label, so it may be
-  // off while all that holds, never the reverse. psSuspended: FUpdateCount > 0.
-  enum : unsigned char { psPlain = 1, psSuspended = 2 };
-  unsigned char FPointState = 0;
-  void PointsNotPlain() { FPointState &= static_cast<unsigned char>(~psPlain); }
-  bool PointsArePlain() const;
+  // AddXYPoint's short way: points 1 .. FDirectTop may go to the end
+  // there, the lists holding FDirectCount points. Opened by AllowDirectAdds
+  // alone, where the general way would do no more than store the values: the
+  // updates suspended, X and Y the only lists (Y a plain one in no order, X
+  // kept ascending) with as many points, no colour or label of a point, the
+  // points the series' own and no OnBeforeAdd. Whatever changes any of that,
+  // a list's count, storage or order among it, closes it (StopDirectAdds),
+  // so it may be closed while all that holds, never open otherwise.
+  unsigned FDirectTop = 0;
+  int FDirectCount = 0;
+  void StopDirectAdds() { FDirectTop = 0; }
+  void AllowDirectAdds();
+  // X and Y are the only lists, and Y a plain one.
+  bool PlainLists() const;
+  bool FManualData = false;
+  TSeriesOnBeforeAdd FOnBeforeAdd;
 
   friend class TDataSourcesList;
   friend class TGrafFunction;

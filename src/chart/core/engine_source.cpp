@@ -60,7 +60,7 @@ void TDataSourcesList::Clear() {
     FItems.pop_back();
     Removed(item);
   }
-  if (!FSeries->ManualData) FSeries->RemoveAllPoints();
+  if (!FSeries->ManualData()) FSeries->RemoveAllPoints();
 }
 
 // ---- Series sources --------------------------------------------------------------------------
@@ -179,7 +179,7 @@ int TChartSeries::ReplaceSources(TComponent* Source, bool Replace) {
 int TChartSeries::AttachSource(TComponent* Source) {
   if (!Source) return -1;
   const int result = FDataSources->Append(Source);
-  ManualData = false;
+  SetManualData(false);
   if (auto* series = dynamic_cast<TChartSeries*>(Source)) {
     series->AddDependent(this);
   } else {
@@ -263,7 +263,7 @@ void TChartSeries::AssignFunction(TGrafFunction* Function) {
   FFunction = Function;
   if (Function) {
     Function->FParent = this;
-    ManualData = false;
+    SetManualData(false);
     Function->FreeNotification(this);
   }
   RefreshFromSource();
@@ -482,11 +482,11 @@ void TChartSeries::LoadPointData(TStream* Stream) {
       auto put = [&](TChartValueList* List, double Value) {
         if (List == FXValues) x = Value;
         else if (List == FYValues) y = Value;
-        else List->TempValue = Value;
+        else List->SetTempValue(Value);
       };
       put(FOtherList, other);
       put(FMainList, main);
-      for (int i = 2; i < FValueLists->Count(); ++i) FValueLists->ListAt(i)->TempValue = Stream->ReadDouble();
+      for (int i = 2; i < FValueLists->Count(); ++i) FValueLists->ListAt(i)->SetTempValue(Stream->ReadDouble());
       AddXYPoint(x, y, label, color);
       if (flags & 8) FMarks->Positions()->Append(ReadMarkPosition(Stream));
     }
@@ -495,7 +495,7 @@ void TChartSeries::LoadPointData(TStream* Stream) {
     throw;
   }
   end();
-  ManualData = true;
+  SetManualData(true);
 }
 
 // ---- Streaming --------------------------------------------------------------------------------
@@ -536,7 +536,7 @@ void TChartSeries::DefineProperties(TFiler* Filer) {
       customIndex(FCustomVertAxis) >= 0);
   Filer->DefineBinaryProperty(
       "Data", [this](TStream* s) { LoadPointData(s); }, [this](TStream* s) { SavePointData(s); },
-      ForceSaveData || (ManualData && !DontSaveData));
+      ForceSaveData || (FManualData && !DontSaveData));
 }
 
 void TChartSeries::Loaded() {

@@ -36,7 +36,7 @@ void TChartValueList::DeclareProperties(TClassInfo& c) {
 TChartValueList::TChartValueList(TChartSeries* Owner, const std::string& Name) : FName(Name), FOwner(Owner) {
   if (FOwner) {
     FOwner->ValuesList()->Add(this);
-    FOwner->PointsNotPlain();
+    FOwner->StopDirectAdds();
   }
   ClearValues();
 }
@@ -471,12 +471,32 @@ size_t CapacityFor(size_t Length, size_t Need) {
 
 const void* TChartValueList::Keeper() const { return FOwner ? FOwner->ParentChart() : nullptr; }
 
-void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), HighWater(), true, Keeper()); }
+void TChartValueList::PointsChanged() {
+  if (FOwner) FOwner->StopDirectAdds();
+}
+
+void TChartValueList::Grow() {
+  FValues.Resize(GrownLength(FValues.size()), HighWater(), true, Keeper());
+  PointsChanged();
+}
 
 void TChartValueList::ReserveValues(int Extra) {
   if (Extra <= 0) return;
   FValues.Reserve(CapacityFor(FValues.size(), static_cast<size_t>(FCount) + static_cast<size_t>(Extra)), HighWater(),
                   false, Keeper());
+  PointsChanged();
+}
+
+void TChartValueList::TrimValues() {
+  FValues.Trim();
+  PointsChanged();
+}
+
+void TChartValueList::SetOrder(TChartListOrder Value) {
+  // No values past the statistics are in any order.
+  if (Value != FOrder) FTailOrder = FStatsCount == FCount ? Value : loNone;
+  FOrder = Value;
+  PointsChanged();
 }
 
 unsigned long long TChartValueList::NewChangeStamp() {
@@ -491,8 +511,8 @@ void TChartValueList::FreeValues(const void* Keeper) {
 }
 
 int TChartValueList::AddValue(double Value) {
-  TempValue = Value;
-  return AddTempValue();
+  FTempValue = Value;
+  return StoreInOrder(Value);
 }
 
 void TChartValueList::AppendValues(const double* Values, int Count) {
@@ -551,6 +571,7 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
   // entries stored before up to the old mark are to be zeroed then too.
   FValues.Stored(HighWater());
   FCount = FHighCount = static_cast<int>(filled);
+  PointsChanged();
   if (stats) {
     KeepStats(s.Lo, s.Hi, s.Ascending);
   } else {
@@ -562,6 +583,7 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
 
 void TChartValueList::ClearValues() {
   FCount = FHighCount = 0;
+  PointsChanged();
   // The memory stays for the next values: a series cleared and filled
   // again (the next pattern of a plot) neither grows step by step nor
   // faults in fresh pages. The chart's paint trims what is not refilled.
@@ -595,12 +617,13 @@ void TChartValueList::DeleteValueAt(int Index) {
   double* v = FValues.data();
   for (int i = Index; i < FCount - 1; ++i) v[i] = v[i + 1];
   --FCount;
+  PointsChanged();
   ValuesChanged();
 }
 
-int TChartValueList::AddTempValue() {
+int TChartValueList::StoreInOrder(double Value) {
   const int n = FCount;
-  const double v = TempValue;
+  const double v = Value;
   if (FOrder == loNone || n == 0 || (FOrder == loAscending && v >= FValues[static_cast<size_t>(n - 1)]) ||
       (FOrder == loDescending && v <= FValues[static_cast<size_t>(n - 1)])) {
     if (n >= static_cast<int>(FValues.size())) Grow();
@@ -738,6 +761,7 @@ void TChartValueList::SetCount(int Value) {
   if (static_cast<size_t>(Value) > high) FValues.Zero(high, static_cast<size_t>(Value));
   FHighCount = std::max(static_cast<int>(high), Value);
   FCount = Value;
+  PointsChanged();
   ValuesChanged();
 }
 
@@ -749,6 +773,7 @@ void TChartValueList::DeleteRange(int First, int Number) {
   double* v = FValues.data();
   for (int i = First + Number; i < FCount; ++i) v[i - Number] = v[i];
   FCount -= Number;
+  PointsChanged();
   ValuesChanged();
 }
 

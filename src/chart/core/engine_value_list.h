@@ -124,7 +124,9 @@ public:
   virtual void DeleteValueAt(int Index);
 
   // Inserts the pending value at its ordered position; returns it.
-  int AddTempValue();
+  int AddTempValue() { return StoreInOrder(FTempValue); }
+  // Stores Value at its ordered position (the pending value untouched); returns it.
+  int StoreInOrder(double Value);
   // Stores Value at the end when that is its ordered place, as AddValue
   // would; false, with nothing stored, otherwise.
   bool AppendInOrder(double Value) {
@@ -145,24 +147,10 @@ public:
     CountAppended();
     FTailOrder = loNone;
   }
-  // Whether AppendInOrder would store Value without growing the storage.
-  // These three are the per-point path of a fill: kept inline in the loop.
-  [[gnu::always_inline]] bool FitsAtEnd(double Value) const {
-    const int n = FCount;
-    // Read here whatever the order, so that the store after it reads it no more.
-    const double* const values = FValues.data();
-    if (n >= static_cast<int>(FValues.size())) return false;
-    if (n == 0 || FOrder == loNone) return true;
-    const double last = values[static_cast<size_t>(n - 1)];
-    return FOrder == loAscending ? Value >= last : Value <= last;
-  }
-  // Whether one more value fits without growing the storage.
-  [[gnu::always_inline]] bool HasRoomAtEnd() const { return FCount < static_cast<int>(FValues.size()); }
-  // Appends Value here and OtherValue to Other, both lists holding Count
-  // values with room for one more. Both lists are read before either is
-  // written: a store to this list's count would make the other's be read
-  // again, behind the stores just made, and each point of a fill would wait
-  // on the last point's stores twice over.
+  // The series' short way of adding a point (TChartSeries::AddXYPoint):
+  // Value here and OtherValue in Other, both lists holding Count values with
+  // room for one more, Value not before the last in this list's order and
+  // Other in none. Both lists are read before either is written.
   [[gnu::always_inline]] void StorePairAtEnd(int Count, double Value, TChartValueList* Other, double OtherValue) {
     double* const mine = FValues.data();
     double* const other = Other->FValues.data();
@@ -247,7 +235,7 @@ public:
   // system; the list is empty. ClearValues keeps it for the next values.
   void FreeValues(const void* Keeper);
   // Gives back the storage's room that the values no longer need.
-  void TrimValues() { FValues.Trim(); }
+  void TrimValues();
   // Takes out Number values from First on; a range past the last value
   // raises EAssertionFailed.
   void DeleteRange(int First, int Number);
@@ -285,11 +273,7 @@ public:
   // drawn left to right need no sorting.
   TChartListOrder Order() const { return FOrder; }
   // Stores without sorting (the series sorts with SortByOrder when it must).
-  void SetOrder(TChartListOrder Value) {
-    // No values past the statistics are in any order.
-    if (Value != FOrder) FTailOrder = FStatsCount == FCount ? Value : loNone;
-    FOrder = Value;
-  }
+  void SetOrder(TChartListOrder Value);
   // The source's list (or field) this list takes its values from when the
   // series is fed by another; empty: the source's main list. Setting it
   // refills the series from its source.
@@ -303,8 +287,12 @@ public:
   // Reads the multiplier of old chart files, which is no longer kept.
   void DefineProperties(TFiler* Filer) override;
 
-  // The pending value of the next ordered add or point add.
-  double TempValue = 0;
+  // The pending value: what AddTempValue stores, and what a series type
+  // sets in its further lists for the point it adds next. An OnBeforeAdd
+  // handler reads the point it is asked about in the X and Y lists' ones;
+  // adding a point leaves those as they were.
+  double TempValue() const { return FTempValue; }
+  void SetTempValue(double Value) { FTempValue = Value; }
   // Moves, to a number no list had before, with every change of the values
   // but values appended at the end: with Count(), it tells whether the
   // values are still those a reader saw (a drawing kept for them).
@@ -331,7 +319,13 @@ private:
   // AppendValues, or AppendRunInOrder with InOrder; returns how many were stored.
   size_t CopyToEnd(const double* Values, size_t Count, bool InOrder);
   // The count raised by one for a value just stored at its end.
-  [[gnu::always_inline]] void CountAppended() { ++FCount; }
+  void CountAppended() {
+    ++FCount;
+    PointsChanged();
+  }
+  // The count, the storage or the order changed other than by the series'
+  // short way of adding: the series leaves that way until it checks again.
+  void PointsChanged();
   // The entries below it were stored or zeroed, the others not: what the
   // storage keeps when it grows, and where zeroes start when a count rises.
   size_t HighWater() const { return static_cast<size_t>(std::max(FHighCount, FCount)); }
@@ -354,6 +348,7 @@ private:
   void RecalcTotals();
   void ReadMultiplier(TReader* Reader);
 
+  double FTempValue = 0;
   bool FDateTime = false;
   double FMaxValue = 0;
   double FMinValue = 0;

@@ -50,9 +50,9 @@ void TOHLCSeries::TakeValueList(TChartValueList* Own, TChartValueList* Value) {
 }
 
 int TOHLCSeries::AddOHLCPoint(double Date, double Open, double High, double Low, double Close) {
-  FHighValues->TempValue = High;
-  FLowValues->TempValue = Low;
-  FOpenValues->TempValue = Open;
+  FHighValues->SetTempValue(High);
+  FLowValues->SetTempValue(Low);
+  FOpenValues->SetTempValue(Open);
   return AddXYPoint(Date, Close, "", clDefault);
 }
 

@@ -199,7 +199,7 @@ void TGrafPolygon::DefineProperties(TFiler* Filer) {
   // polygon loses its points.
   Filer->DefineBinaryProperty(
       "Data", [this](TStream* s) { FSeries->LoadPointData(s); }, [this](TStream* s) { FSeries->SavePointData(s); },
-      FMap && (FMap->ManualData || FMap->ForceSaveData));
+      FMap && (FMap->ManualData() || FMap->ForceSaveData));
 }
 
 void TGrafPolygon::CalcScreenPoints(std::vector<TPoint>& Points) {

@@ -206,7 +206,7 @@ TBubble3DSeries::TBubble3DSeries(TComponent* AOwner) : TPoint3DSeries(AOwner) {
 }
 
 int TBubble3DSeries::AddBubble(double X, double Y, double Z, double Radius, const std::string& Label, TColor Color) {
-  FRadiusValues->TempValue = Radius;
+  FRadiusValues->SetTempValue(Radius);
   return AddLabeledPoint3D(X, Y, Z, Label, Color);
 }
 

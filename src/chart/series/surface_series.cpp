@@ -60,7 +60,7 @@ TCustom3DSeries::TCustom3DSeries(TComponent* AOwner) : TChartSeries(AOwner) {
 }
 
 int TCustom3DSeries::AddLabeledPoint3D(double X, double Y, double Z, const std::string& Label, TColor Color) {
-  FZValues->TempValue = Z;
+  FZValues->SetTempValue(Z);
   return AddXYPoint(X, Y, Label, Color);
 }
 

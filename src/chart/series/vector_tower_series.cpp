@@ -47,9 +47,9 @@ TVector3DSeries::~TVector3DSeries() {
 
 int TVector3DSeries::AddVector(double X0, double Y0, double Z0, double X1, double Y1, double Z1,
                                const std::string& Label, TColor Color) {
-  FEndXValues->TempValue = X1;
-  FEndYValues->TempValue = Y1;
-  FEndZValues->TempValue = Z1;
+  FEndXValues->SetTempValue(X1);
+  FEndYValues->SetTempValue(Y1);
+  FEndZValues->SetTempValue(Z1);
   return AddLabeledPoint3D(X0, Y0, Z0, Label, Color);
 }
 

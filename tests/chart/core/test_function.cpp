@@ -38,7 +38,7 @@ TEST(Functions, MovingWindowOfThree) {
   f->SetPeriod(3);
   TFunctionScene s(f, {1, 2, 3, 4, 5});
   EXPECT_EQ(s.Points(), (Points{{3, 2}, {4, 3}, {5, 4}}));
-  EXPECT_FALSE(s.result->ManualData);
+  EXPECT_FALSE(s.result->ManualData());
   f->SetPeriod(6);  // fewer points than the window
   EXPECT_TRUE(s.Points().empty());
   f->SetPeriod(0.3);  // rounds below one: one point per window

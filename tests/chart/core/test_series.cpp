@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 
 #include "chart/core/test_panel_support.h"
 #include "chart/core/testseries.h"
@@ -67,11 +69,11 @@ TAddRecord RecordAdds(TChartListOrder Order, bool Suspended, const std::vector<T
   TAddRecord r;
   s.OnAfterAdd = [&r](TChartSeries*, int Index) { r.AfterAdds.push_back(Index); };
   // An OnBeforeAdd that lets every point in sends each one the general way.
-  if (General) s.OnBeforeAdd = [](TChartSeries*) { return true; };
+  if (General) s.SetOnBeforeAdd([](TChartSeries*) { return true; });
   if (Suspended) s.SuspendUpdates();
   for (const TAdd& a : Adds) {
     r.Results.push_back(s.AddXYPoint(a.X, a.Y, a.Label, a.Color));
-    const std::vector<uint64_t> pending = BitsOf({s.XValues()->TempValue, s.YValues()->TempValue});
+    const std::vector<uint64_t> pending = BitsOf({s.XValues()->TempValue(), s.YValues()->TempValue()});
     r.Pending.insert(r.Pending.end(), pending.begin(), pending.end());
   }
   if (Suspended) s.ResumeUpdates();
@@ -83,7 +85,7 @@ TAddRecord RecordAdds(TChartListOrder Order, bool Suspended, const std::vector<T
   r.Capacities = {s.XValues()->Capacity(), s.YValues()->Capacity()};
   r.Extremes =
       BitsOf({s.XValues()->MinValue(), s.XValues()->MaxValue(), s.YValues()->MinValue(), s.YValues()->MaxValue()});
-  r.Manual = s.ManualData;
+  r.Manual = s.ManualData();
   return r;
 }
 
@@ -118,6 +120,59 @@ TEST(SeriesPoints, PointsStoredAtTheEndAgreeWithTheGeneralPath) {
       EXPECT_TRUE(direct == general);
       EXPECT_EQ(direct.AfterAdds.size(), suspended ? 0u : c.Adds.size());
     }
+}
+
+// What a run of plain points shows after a change made between them: the
+// values, the further list, labels, colours and each list's extremes.
+struct TPlainRun {
+  std::vector<double> Xs, Ys, Zs;
+  std::vector<std::string> Labels;
+  std::vector<TColor> Colours;
+  std::vector<uint64_t> Extremes;
+  bool Manual = false;
+  bool operator==(const TPlainRun&) const = default;
+};
+
+// Three plain points, the change, three more, with the updates suspended
+// (where the short way stores them) or not; General: every point by the
+// general way (an OnBeforeAdd that lets each one in, unless the change sets
+// one of its own).
+TPlainRun RunPlainPoints(const std::function<void(TTestSeries&)>& Change, bool Suspended, bool General) {
+  TTestSeries s;
+  if (General) s.SetOnBeforeAdd([](TChartSeries*) { return true; });
+  if (Suspended) s.SuspendUpdates();
+  for (int i = 0; i < 3; ++i) s.AddXYPoint(i, 10 + i);
+  Change(s);
+  for (int i = 3; i < 6; ++i) s.AddXYPoint(i, 10 - i);
+  if (Suspended) s.ResumeUpdates();
+  // Each list as far as it holds values (a change may leave one shorter).
+  const auto values = [](const TChartValueList* l) {
+    const std::span<const double> v = l->CountedValues();
+    return std::vector<double>(v.begin(), v.end());
+  };
+  TPlainRun r{values(s.XValues()), values(s.YValues()), {}, {}, {}, {}, s.ManualData()};
+  if (s.ValuesList()->Count() > 2) r.Zs = values(s.ValuesList()->ListAt(2));
+  for (int i = 0; i < s.Labels()->Count(); ++i) r.Labels.push_back(s.PointLabel(TPointIndex::OfSeries(i)));
+  for (int i = 0; i < s.PointCount() && s.HasColorList(); ++i) r.Colours.push_back(s.RawPointColor(i));
+  for (TChartValueList* l : *s.ValuesList())
+    r.Extremes.insert(r.Extremes.end(),
+                      {std::bit_cast<uint64_t>(l->MinValue()), std::bit_cast<uint64_t>(l->MaxValue())});
+  return r;
+}
+
+void ExpectPlainPointsAgree(const char* Name, const std::function<void(TTestSeries&)>& Change) {
+  for (bool suspended : {false, true}) {
+    SCOPED_TRACE(std::string(Name) + (suspended ? ", suspended" : ""));
+    const TPlainRun direct = RunPlainPoints(Change, suspended, false);
+    const TPlainRun general = RunPlainPoints(Change, suspended, true);
+    EXPECT_EQ(direct.Xs, general.Xs);
+    EXPECT_EQ(direct.Ys, general.Ys);
+    EXPECT_EQ(direct.Labels, general.Labels);
+    EXPECT_EQ(direct.Colours, general.Colours);
+    EXPECT_EQ(direct.Zs, general.Zs);
+    EXPECT_EQ(direct.Extremes, general.Extremes);
+    EXPECT_TRUE(direct == general);
+  }
 }
 
 // A series that took plain points at the end, then got a label, an own
@@ -159,41 +214,72 @@ TEST(SeriesPoints, PlainPointsAfterALabelColourOrListAgreeWithTheGeneralPath) {
        [](TTestSeries& s) {
          auto* z = new TChartValueList(&s, "Z");
          for (int i = 0; i < s.PointCount(); ++i) z->AppendValue(-1);
-         z->TempValue = 42;
+         z->SetTempValue(42);
        }},
   };
-  struct TSeen {
-    std::vector<double> Xs, Ys, Zs;
-    std::vector<std::string> Labels;
-    std::vector<TColor> Colours;
-    bool operator==(const TSeen&) const = default;
-  };
-  const auto run = [](const TCase& c, bool general) {
-    TTestSeries s;
-    if (general) s.OnBeforeAdd = [](TChartSeries*) { return true; };
-    for (int i = 0; i < 3; ++i) s.AddXYPoint(i, 10 + i);
-    c.Change(s);
-    for (int i = 3; i < 6; ++i) s.AddXYPoint(i, 10 + i);
-    TSeen seen{XsOf(s), YsOf(s), {}, {}, {}};
-    if (s.ValuesList()->Count() > 2)
-      for (int i = 0; i < s.ValuesList()->ListAt(2)->Count(); ++i)
-        seen.Zs.push_back(s.ValuesList()->ListAt(2)->ValueAt(i));
-    for (int i = 0; i < s.Labels()->Count(); ++i) seen.Labels.push_back(s.PointLabel(TPointIndex::OfSeries(i)));
-    for (int i = 0; i < s.PointCount() && s.HasColorList(); ++i) seen.Colours.push_back(s.RawPointColor(i));
-    return seen;
-  };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const TSeen direct = run(c, false);
-    const TSeen general = run(c, true);
-    EXPECT_EQ(direct.Xs, general.Xs);
-    EXPECT_EQ(direct.Labels, general.Labels);
-    EXPECT_EQ(direct.Colours, general.Colours);
-    EXPECT_EQ(direct.Zs, general.Zs);
-    EXPECT_TRUE(direct == general);
+    ExpectPlainPointsAgree(c.Name, c.Change);
     // Each change leaves something the later points must keep in step.
-    EXPECT_TRUE(!direct.Labels.empty() || !direct.Colours.empty() || !direct.Zs.empty());
+    const TPlainRun direct = RunPlainPoints(c.Change, true, false);
+    EXPECT_TRUE(!direct.Labels.empty() || !direct.Colours.empty() || !direct.Zs.empty()) << c.Name;
   }
+}
+
+// The same after a change of a value list itself (its count, storage or
+// order, made through the list alone) or of what the series' adds depend
+// on: whatever a list or the series went through, the next points agree.
+TEST(SeriesPoints, PlainPointsAfterAListOrSeriesChangeAgreeWithTheGeneralPath) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TTestSeries&)> Change;
+  };
+  const std::vector<TCase> cases = {
+      {"Y appended alone", [](TTestSeries& s) { s.YValues()->AppendValue(99); }},
+      {"X appended alone", [](TTestSeries& s) { s.XValues()->AppendValue(2.5); }},
+      {"Y added to in its order", [](TTestSeries& s) { s.YValues()->AddValue(-3); }},
+      {"Y value inserted", [](TTestSeries& s) { s.YValues()->InsertValueAt(0, 7); }},
+      {"X value deleted", [](TTestSeries& s) { s.XValues()->DeleteValueAt(2); }},
+      {"Y cleared", [](TTestSeries& s) { s.YValues()->ClearValues(); }},
+      {"Y count set lower", [](TTestSeries& s) { s.YValues()->SetCount(1); }},
+      {"range deleted from both",
+       [](TTestSeries& s) {
+         s.XValues()->DeleteRange(0, 2);
+         s.YValues()->DeleteRange(0, 2);
+       }},
+      {"Y values appended alone",
+       [](TTestSeries& s) {
+         const double more[] = {1, 2, 3, 4};
+         s.YValues()->AppendValues(more, 4);
+       }},
+      {"X run appended alone",
+       [](TTestSeries& s) {
+         const double more[] = {2.2, 2.4};
+         s.XValues()->AppendRunInOrder(more, 2);
+       }},
+      {"X storage reserved", [](TTestSeries& s) { s.XValues()->ReserveValues(5000); }},
+      {"Y storage trimmed", [](TTestSeries& s) { s.YValues()->TrimValues(); }},
+      {"Y storage freed", [](TTestSeries& s) { s.YValues()->FreeValues(nullptr); }},
+      {"X in no order", [](TTestSeries& s) { s.XValues()->SetOrder(loNone); }},
+      {"X descending", [](TTestSeries& s) { s.XValues()->SetOrder(loDescending); }},
+      {"Y kept ascending, its extremes asked",
+       [](TTestSeries& s) {
+         s.YValues()->SetOrder(loAscending);
+         s.YValues()->MaxValue();
+       }},
+      {"points no longer the series' own", [](TTestSeries& s) { s.SetManualData(false); }},
+      {"an OnBeforeAdd that refuses one",
+       [](TTestSeries& s) {
+         s.SetOnBeforeAdd([](TChartSeries* sender) { return sender->XValues()->TempValue() != 4; });
+       }},
+      {"the last X moved up", [](TTestSeries& s) { s.XValues()->SetValueAt(2, 3.5); }},
+      {"resumed and suspended again",
+       [](TTestSeries& s) {
+         s.ResumeUpdates();
+         s.SuspendUpdates();
+       }},
+      {"emptied", [](TTestSeries& s) { s.RemoveAllPoints(); }},
+  };
+  for (const TCase& c : cases) ExpectPlainPointsAgree(c.Name, c.Change);
 }
 
 // Suspensions nest: a point added at the end is announced only when none
@@ -212,7 +298,7 @@ TEST(SeriesPoints, PointsAreAnnouncedOnlyWithNoSuspensionLeft) {
     for (bool general : {false, true}) {
       SCOPED_TRACE(std::string(c.Steps) + (general ? ", general" : ""));
       TTestSeries s;
-      if (general) s.OnBeforeAdd = [](TChartSeries*) { return true; };
+      if (general) s.SetOnBeforeAdd([](TChartSeries*) { return true; });
       s.AddXYPoint(0, 0);
       std::vector<int> announced;
       s.OnAfterAdd = [&](TChartSeries*, int Index) { announced.push_back(Index); };
@@ -243,7 +329,7 @@ TEST(SeriesPoints, VetoedAddChangesNothing) {
   s.AddXYPoint(1, 1);
   int afterAdds = 0;
   s.OnAfterAdd = [&](TChartSeries*, int) { ++afterAdds; };
-  s.OnBeforeAdd = [](TChartSeries* sender) { return sender->XValues()->TempValue < 10; };
+  s.SetOnBeforeAdd([](TChartSeries* sender) { return sender->XValues()->TempValue() < 10; });
   EXPECT_EQ(s.AddXYPoint(20, 5, "no", clRed), -1);
   EXPECT_EQ(s.PointCount(), 1);
   EXPECT_FALSE(s.HasColorList());
@@ -373,7 +459,7 @@ TEST(SeriesPoints, SampleDataAndItsCheck) {
   EXPECT_THROW(s.LoadDemoData(-1), ChartException);
   s.LoadDemoData(0);
   EXPECT_EQ(s.PointCount(), 25);
-  EXPECT_FALSE(s.ManualData);
+  EXPECT_FALSE(s.ManualData());
   for (int i = 1; i < s.PointCount(); ++i) EXPECT_LT(s.XValues()->ValueAt(i - 1), s.XValues()->ValueAt(i));
   s.SampleCount = 7;
   s.LoadDemoData();
@@ -385,7 +471,7 @@ TEST(SeriesPoints, AssignCopiesFormatAndPoints) {
   a.SetTitle("A");
   a.SetSeriesColor(clNavy);
   a.SetValueFormat("0.0");
-  a.ManualData = true;
+  a.SetManualData(true);
   a.AddXYPoint(1, 2, "one", clRed);
   a.AddXYPoint(3, 4);
   b.Assign(&a);

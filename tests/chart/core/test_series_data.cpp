@@ -68,10 +68,10 @@ TEST(PointStream, ReadsBackEqualAndReplacesPoints) {
   TTestSeries b;
   b.AddXYPoint(100, 100);
   int beforeAdds = 0;
-  b.OnBeforeAdd = [&](TChartSeries*) {
+  b.SetOnBeforeAdd([&](TChartSeries*) {
     ++beforeAdds;
     return true;
-  };
+  });
   m.SetPosition(0);
   b.LoadPointData(&m);
   EXPECT_EQ(beforeAdds, 3);
@@ -82,7 +82,7 @@ TEST(PointStream, ReadsBackEqualAndReplacesPoints) {
     EXPECT_EQ(b.PointLabel(TPointIndex::OfSeries(i)), a.PointLabel(TPointIndex::OfSeries(i)));
     EXPECT_EQ(b.RawPointColor(i), a.RawPointColor(i));
   }
-  EXPECT_TRUE(b.ManualData);
+  EXPECT_TRUE(b.ManualData());
 }
 
 TEST(PointStream, HorizontalSeriesKeepsXAsTheMainValue) {
@@ -252,7 +252,7 @@ TEST(SeriesSources, SameSourceTwiceKeepsOneEntry) {
   EXPECT_EQ(b->DataSources()->AddSource(a), -1);
   EXPECT_EQ(b->DataSources()->Count(), 1);
   EXPECT_EQ(a->Dependents()->Count(), 1);
-  EXPECT_FALSE(b->ManualData);
+  EXPECT_FALSE(b->ManualData());
 }
 
 TEST(SeriesSources, CircularAndInvalidSourcesAreRefused) {
@@ -349,7 +349,7 @@ TEST(SeriesSources, SourceComponentsFillTheirSeriesWhileActive) {
   source->Open();
   EXPECT_EQ(source->Loads, 1);
   EXPECT_EQ(s->PointCount(), 3);
-  EXPECT_FALSE(s->ManualData);
+  EXPECT_FALSE(s->ManualData());
   EXPECT_TRUE(source->FeedsSeries(s));
   source->Close();
   EXPECT_EQ(s->PointCount(), 0);

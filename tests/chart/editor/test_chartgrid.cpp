@@ -132,7 +132,7 @@ TEST_F(ChartGridTest, TypedValuesGoIntoTheSeries) {
   EXPECT_TRUE(a->PointIsNull(3));
   EXPECT_FALSE(a->PointIsNull(4));
   EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(4), 7.25);
-  EXPECT_TRUE(a->ManualData);
+  EXPECT_TRUE(a->ManualData());
   EXPECT_GE(edits, 1);
 
   // Clearing a cell and leaving it makes a null point, shown in the grid colour.

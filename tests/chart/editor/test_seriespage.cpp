@@ -193,7 +193,7 @@ TEST_F(SeriesPageTest, ThreeValueListsHideSortAndDepthAndShowZDateTime) {
 TEST_F(SeriesPageTest, RandomDataTakesTheSampleCount) {
   auto* a = Add<TEditedLineSeries>("A", {});
   a->LoadDemoData(5);
-  ASSERT_FALSE(a->ManualData);
+  ASSERT_FALSE(a->ManualData());
   Open();
   Choose(a);
   Page->PageSeries->SetActivePage(Page->TabDataSource);
@@ -219,7 +219,7 @@ TEST_F(SeriesPageTest, RandomDataTakesTheSampleCount) {
   EXPECT_EQ(Page->CBDataSourcestyle->ItemIndex(), 0);
   EXPECT_TRUE(Page->ChartGrid1->Visible());
   EXPECT_EQ(Page->ChartGrid1->Series(), a);
-  EXPECT_TRUE(a->ManualData);
+  EXPECT_TRUE(a->ManualData());
 }
 
 // The data buttons show only for a source that offers them, and only those

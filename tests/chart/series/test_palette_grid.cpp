@@ -194,7 +194,7 @@ TEST(Palette, StoredSeriesCarriesItsCustomPaletteAndPoints) {
   a.SetName("Map");
   a.AddPoint3D(1, 2.5, 3);
   a.AddPoint3D(2, -1, 4);
-  a.ManualData = true;
+  a.SetManualData(true);
   EXPECT_EQ(ComponentToText(&a).find("CustomPalette"), std::string::npos);
   a.SetPaletteStyle(psCustom);
   a.AddPaletteEntry(0x0000FF, 0.125);

@@ -585,7 +585,7 @@ bool TCustomChartGrid::ApplyEdit(int ACol, TGridRow ARow, const std::string& Val
   if (!FGrid3D && ACol == LabelsColumn()) {
     // Edited data is the user's: a series marked so is no longer refilled with
     // sample values, and its points are saved with the chart.
-    for (TChartSeries* s : shown) s->ManualData = true;
+    for (TChartSeries* s : shown) s->SetManualData(true);
     for (TChartSeries* s : shown) {
       if (const std::optional<TPointIndex> p = RowPoint(s, ARow, true)) s->SetPointLabel(*p, Value);
       s->NotifyDataChanged();
@@ -615,7 +615,7 @@ bool TCustomChartGrid::ApplyEdit(int ACol, TGridRow ARow, const std::string& Val
       return false;
     }
   }
-  for (TChartSeries* each : shown) each->ManualData = true;
+  for (TChartSeries* each : shown) each->SetManualData(true);
   const std::optional<TPointIndex> found = FGrid3D ? PointOfCell3D(ACol, ARow) : RowPoint(s, ARow, true);
   if (!found) return true;
   const TPointIndex point = *found;
@@ -731,7 +731,7 @@ void TCustomChartGrid::SetCurrentColor(TColor Color) {
   TChartSeries* s = CurrentCellColor(old);
   if (!s) return;
   s->SetPointColor(*RowPoint(s, Row()), Color);
-  s->ManualData = true;
+  s->SetManualData(true);
   s->RequestRedraw();
   InvalidateCell(Col(), Row());
   if (OnChangeColor) OnChangeColor(this);

@@ -757,7 +757,7 @@ void TFormGrafSeries::FillDataSource() {
     index = kFunction;
   } else if (!source) {
     // Points that no one entered are sample data: shown as "Random".
-    index = (s->Count() > 0 && !s->ManualData) ? kRandom : kManual;
+    index = (s->Count() > 0 && !s->ManualData()) ? kRandom : kManual;
   } else if (auto* feeder = dynamic_cast<TGrafSeriesSource*>(source)) {
     for (size_t i = 3; i < FStyleClasses.size(); ++i) {
       std::unique_ptr<TComponent> probe(CreateComponentOfClass(FStyleClasses[i], nullptr));
@@ -797,7 +797,7 @@ void TFormGrafSeries::CBDataSourcestyleChange(TObject*) {
   const int index = CBDataSourcestyle->ItemIndex();
   if (index == kManual) {
     ClearDataSource();
-    CurrentSeries->ManualData = true;
+    CurrentSeries->SetManualData(true);
   } else if (index == kRandom) {
     ClearDataSource();
   }

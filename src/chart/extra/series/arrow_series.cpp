@@ -44,8 +44,8 @@ TArrowSeries::TArrowSeries(TComponent* AOwner) : TPointSeries(AOwner) {
 }
 
 int TArrowSeries::AddArrowPoint(double X0, double Y0, double X1, double Y1, const std::string& Label, TColor Color) {
-  FEndXValues->TempValue = X1;
-  FEndYValues->TempValue = Y1;
+  FEndXValues->SetTempValue(X1);
+  FEndYValues->SetTempValue(Y1);
   return AddXYPoint(X0, Y0, Label, Color);
 }
 

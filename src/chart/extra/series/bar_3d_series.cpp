@@ -18,7 +18,7 @@ TBar3DSeries::TBar3DSeries(TComponent* AOwner) : TBarSeries(AOwner) {
 }
 
 int TBar3DSeries::AddBar3D(double X, double Y, double Offset, const std::string& Label, TColor Color) {
-  FOffsetValues->TempValue = Offset;
+  FOffsetValues->SetTempValue(Offset);
   return AddXYPoint(X, Y, Label, Color);
 }
 

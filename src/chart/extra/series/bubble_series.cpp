@@ -43,7 +43,7 @@ void TBubbleSeries::Assign(TPersistent* Source) {
 }
 
 int TBubbleSeries::AddBubblePoint(double X, double Y, double Radius, const std::string& Label, TColor Color) {
-  FRadiusValues->TempValue = Radius;
+  FRadiusValues->SetTempValue(Radius);
   return AddXYPoint(X, Y, Label, Color);
 }
 

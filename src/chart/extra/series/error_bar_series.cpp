@@ -47,7 +47,7 @@ TCustomErrorSeries::TCustomErrorSeries(TComponent* AOwner, bool DrawBars) : TBar
 }
 
 int TCustomErrorSeries::AddErrorBar(double X, double Y, double Error, const std::string& Label, TColor Color) {
-  FErrorValues->TempValue = Error;
+  FErrorValues->SetTempValue(Error);
   return AddXYPoint(X, Y, Label, Color);
 }
 
@@ -243,7 +243,7 @@ THighLowSeries::~THighLowSeries() {
 }
 
 int THighLowSeries::AddHighLow(double X, double High, double Low) {
-  FLowValues->TempValue = Low;
+  FLowValues->SetTempValue(Low);
   return AddXYPoint(X, High, "", clDefault);
 }
 

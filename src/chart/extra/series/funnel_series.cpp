@@ -55,7 +55,7 @@ TFunnelSeries::~TFunnelSeries() {
 }
 
 int TFunnelSeries::AddFunnelSegment(double Quote, double Opportunity, const std::string& Label, TColor Color) {
-  FOpportunityValues->TempValue = Opportunity;
+  FOpportunityValues->SetTempValue(Opportunity);
   int index = AddSingleValue(Quote, Label, Color);
   if (!FQuotesSorted) {
     SortSegments();

@@ -39,13 +39,13 @@ void TGanttSeries::Assign(TPersistent* Source) {
 }
 
 int TGanttSeries::AddGanttTask(double Start, double End, double Row, const std::string& Label, TColor Color) {
-  FEndValues->TempValue = End;
+  FEndValues->SetTempValue(End);
   return AddXYPoint(Start, Row, Label, Color);
 }
 
 int TGanttSeries::InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) {
   // A new task has no follower; a stored one read back keeps its own.
-  if (!ReadingStoredPoints()) FNextTask->TempValue = -1;
+  if (!ReadingStoredPoints()) FNextTask->SetTempValue(-1);
   return TPointSeries::InsertXYPoint(X, Y, Label, Color);
 }
 
