@@ -1306,8 +1306,9 @@ std::vector<TKeptInput> KeptInputs(TRietveld& model, TPattern& pattern) {
                       [&pattern, h, saved] {
                         *saved = pattern.Data(h);
                         THistogramData moved = *saved;
-                        for (std::size_t i = 1; i + 1 < moved.X.size(); i += 2)
-                          moved.X[i] += 0.3 * (moved.X[i + 1] - moved.X[i]);
+                        std::vector<double> x = moved.X;
+                        for (std::size_t i = 1; i + 1 < x.size(); i += 2) x[i] += 0.3 * (x[i + 1] - x[i]);
+                        moved.X = std::move(x);
                         moved.Step = moved.StepDeviation = 0;
                         pattern.SetData(h, std::move(moved));
                       },

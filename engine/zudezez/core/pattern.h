@@ -56,9 +56,11 @@ struct TProfileMemo {
 
 // The points of one histogram.
 struct THistogramData {
-  // Per point its x (ascending: degrees 2theta, microseconds or keV), the
-  // observed intensity, and the third column, read as Mode says.
-  std::vector<double> X, Observed, Third;
+  // Per point its x (ascending: degrees 2theta, microseconds or keV; the
+  // kept values' keys take its stamp), the observed intensity, and the
+  // third column, read as Mode says.
+  TStampedVector<double> X;
+  std::vector<double> Observed, Third;
   TWeightMode Mode = wmCounts;
   bool Calculation = false;    // calculation only: no observed points
   std::vector<char> Used;      // inside the refined range and not excluded
@@ -98,9 +100,10 @@ struct THistogramData {
   // wrote them, and what it wrote them from: the next one keeps them where
   // that is the same, instead of clearing and writing them again.
   struct TKeptBackground {
-    // Derivatives' columns kept, and the background key and points they were written from.
+    // Derivatives' columns kept, and the background key and points (X's stamp) they were written from.
     std::vector<int> Columns;
-    std::vector<double> Key, X;
+    std::vector<double> Key;
+    std::uint64_t X = 0;
   } KeptBackground;
   // With reflection profiles asked for, the columns of values that reach the
   // pattern only through |F|^2 (ProfileColumns) are 0 in Derivatives and kept

@@ -118,15 +118,13 @@ TKeptKey AnglesKey(const zv_pattern::TPeakContext& c, const zv_pattern::TViewVal
                    const TReflectionList& reflections) {
   using namespace zv_pattern;
   TKeptKey key;
+  key.Reserve(64 + sizeof v.Recip + reflections.size() * (sizeof(TMiller) + 1));
   key.Add(v.In[inLambda1]);
   key.Add(c.Second ? v.In[inLambda2] : 0.0);
   key.Add(c.Hist->HasDisplacement != 0);
   key.Add(v.Recip);
-  key.Add(reflections.size());
-  for (const TReflection& r : reflections) {
-    key.Add(r.Hkl);
-    key.Add(r.D > 0);
-  }
+  key.AddEach(reflections, [](const TReflection& r) { return r.Hkl; });
+  key.AddEach(reflections, [](const TReflection& r) { return char(r.D > 0); });
   return key;
 }
 
