@@ -69,6 +69,11 @@ public:
     static_assert(std::is_trivially_copyable_v<T>);
     FBytes.append(reinterpret_cast<const char*>(&value), sizeof value);
   }
+  // Adds a text with its length.
+  void AddText(const std::string& text) {
+    Add(text.size());
+    FBytes += text;
+  }
   // Adds what `of` gives of each item of a range (a trivially copyable
   // value without padding), in the range's order, with their count.
   template <class TRange, class TOf>

@@ -218,6 +218,22 @@ struct TPhaseView {
 
 class TStartTerms;
 
+namespace zv_pattern {
+// Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
+// without the zero shift), tan(theta) its widths follow and, with a
+// displacement, cos(theta).
+template <class T>
+struct TAnglesOf {
+  // theta in radians, 2theta in degrees, and tan(theta), cos(theta).
+  T Theta{};
+  TTwoThetaOf<T> TwoTheta{};
+  T Tan{}, Cos{};
+};
+// A reflection's peaks' angles, one a wavelength (none where the wavelength
+// makes no peak).
+using TReflectionAngles = std::array<std::optional<TAnglesOf<double>>, 2>;
+}  // namespace zv_pattern
+
 // The calculation of a model's pattern over every histogram, made once for
 // a run and kept with it: SetData for each histogram, Prepare, then
 // Calculate (or CalculateDerivatives) as the model's values move. It reads
@@ -287,8 +303,9 @@ public:
   // terms made at other widths need no new angles), and the products of the
   // reflections' indices their spacings take.
   struct TKeptAngles {
-    // Four numbers a peak (two peaks a reflection) and each reflection's index products with their places.
-    std::vector<double> Angles, Products;
+    // Per reflection its peaks' angles, and each reflection's index products with their places.
+    std::vector<zv_pattern::TReflectionAngles> Angles;
+    std::vector<double> Products;
     std::vector<std::uint8_t> Places;
   };
   // The terms of the peak (or range) `of` at the current values; false when
@@ -427,6 +444,9 @@ public:
 
   // The x of reflection r's first peak, or NaN when it has none.
   double MarkerPosition(THistogramNo h, const TPhaseView& view, const TReflection& r) const;
+  // MarkerPosition of every reflection of histogram h, view after view,
+  // kept while nothing that places the peaks moves.
+  const std::vector<double>& MarkerPositions(THistogramNo h) const;
 
   // Recomputes the structure factors of view v where its atoms changed.
   void UpdateStructureFactors(THistogramNo h, TPhaseView& view);
@@ -487,6 +507,9 @@ private:
     // values (SinesKey): the start list's by its listing, whose products
     // never change.
     TKept<std::vector<double>> Sines;
+    // Per histogram, its reflections' markers (MarkerPositions) at its
+    // ShapeKey: the plot asks for their count and then for them.
+    TKept<std::vector<double>> Markers;
   };
   TRunKept FKept;
   // Numbers every listing of a start's terms (StartTermsAtValues).

@@ -136,3 +136,12 @@ bool TPattern::CountedWork(THistogramNo h, double& work, double& widest) const {
   widest = kept->Widest;
   return true;
 }
+
+const std::vector<double>& TPattern::MarkerPositions(THistogramNo h) const {
+  return *FKept.Markers.Of(static_cast<std::size_t>(h.Index()), ShapeKey(h), [&](std::vector<double>& positions) {
+    positions.clear();
+    for (const TPhaseView& view : Views(h))
+      for (const TReflection& r : view.Reflections) positions.push_back(MarkerPosition(h, view, r));
+    return true;
+  });
+}
