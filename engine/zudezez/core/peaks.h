@@ -218,6 +218,9 @@ private:
   }
   T FH{}, FMix{};
 };
+// A value added to a peak outside EachValue's list would be left out of
+// every clear and copy: the peak is its facts and those seven values alone.
+static_assert(sizeof(TPeakOf<double>) == sizeof(TPeakFacts) + 7 * sizeof(double));
 
 // A peak's FWHM and mixing from the Gaussian variance g2 of its width terms
 // and their Lorentzian term (the mixing's, for the shapes without Voigt
