@@ -175,7 +175,7 @@ TEST(RealRefinement, EveryProfileFromTheFileAndFromAMovedCellEndsAtItsMinimum) {
       }
       const TRunEnd end = RunToEnd(run, movedDir, 40);
       ExpectAtAMinimum(run, end, what);
-      EXPECT_NEAR(end.Rwp, file.Rwp, 0.05) << what;
+      EXPECT_NEAR(end.Rwp, file.Rwp, 0.005) << what;
     }
   }
 }
@@ -229,15 +229,16 @@ TEST(RealRefinement, PearsonVIIFromTheFilesOwnTermsConverges) {
 // road of the table (every profile, with its shape's terms refined or held,
 // from the file's values, from their end with the cell moved +0.2 % and
 // with the cell moved -0.25 % and the Gaussian widths doubled), each within
-// twice the cycles it took before the convergence test was last changed.
-// That change let a cycle converge on a step that brought a negative
-// Gaussian variance back and raised the sum, and on one the damping had
-// cut to nothing (Marquardt's factor at 10 after five trials had raised
-// the sum): a restart went on 0.008 and 0.009 points lower from the file
-// and from +0.2 % (the file's profile, its shape held). Those trials raised
-// it because the step solved onto the bounds held every bound it had met
-// as an equality, some pulling the Gaussian variance down to them: the
-// steps went uphill, and the honest test then took 60 cycles.
+// twice the cycles it took (`Before`) before a cycle could converge
+// whatever bound held. That change let a cycle converge on a step that
+// brought a negative Gaussian variance back and raised the sum, and on one
+// the damping had cut to nothing (Marquardt's factor at 10 after five
+// trials had raised the sum): a restart went on 0.008 and 0.009 points
+// lower from the file and from +0.2 % (the file's profile, its shape
+// held). Those trials raised it because the step solved onto the bounds
+// held every bound it had met as an equality, some pulling the Gaussian
+// variance down to them: the steps went uphill, and the honest test then
+// took 60 cycles.
 TEST(RealRefinement, ARunConvergesOnlyWhereARestartFromItsSavedEndStays) {
   const std::string folder = RealFilesFolder();
   const std::string experiment = folder + "/gsas-exp/PBSO4X.EXP", data = folder + "/dat/pbsox.dat";
