@@ -1158,7 +1158,8 @@ BENCHMARK(BM_RealLeadSulphateRefinement)->DenseRange(0, 6)->Unit(benchmark::kMil
 // names; a folder in memory (tmpfs) hides what the files cost and is
 // refused. In wall-clock time (a save waiting for the disk takes no
 // processor time), median of the steps: "run_vs_cycle" is the whole run over
-// its cycle (goal at most 1.5), besides the parts in ms.
+// its cycle (goal at most 1.5), besides the parts in ms; the same in this
+// thread's processor time for the run, its start, cycle and close.
 void BM_EngineRun(benchmark::State& state) {
   const char* named = std::getenv("ZELVORA_BENCH_FOLDER");
   const std::string parent = named && *named ? named : std::filesystem::current_path().string();
@@ -1187,7 +1188,7 @@ void BM_EngineRun(benchmark::State& state) {
     model.WriteInputFile(folder + "/run.inp");
   }
   auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
-  std::vector<double> runs, cycles, starts, closes, runCpu, cycleCpu;
+  std::vector<double> runs, cycles, starts, closes, runCpu, cycleCpu, startCpu, closeCpu;
   for (auto _ : state) {
     TZdEngine engine;
     const double c0 = ThreadSeconds();
@@ -1212,6 +1213,8 @@ void BM_EngineRun(benchmark::State& state) {
     closes.push_back(seconds(t2, t3));
     runCpu.push_back(c3 - c0);
     cycleCpu.push_back(c2 - c1);
+    startCpu.push_back(c1 - c0);
+    closeCpu.push_back(c3 - c2);
   }
   std::filesystem::remove_all(folder);
   if (runs.empty()) return;
@@ -1222,6 +1225,8 @@ void BM_EngineRun(benchmark::State& state) {
   state.counters["run_vs_cycle"] = Median(runs) / Median(cycles);
   state.counters["run_cpu_ms"] = 1e3 * Median(runCpu);
   state.counters["cycle_cpu_ms"] = 1e3 * Median(cycleCpu);
+  state.counters["start_cpu_ms"] = 1e3 * Median(startCpu);
+  state.counters["close_cpu_ms"] = 1e3 * Median(closeCpu);
   state.counters["run_vs_cycle_cpu"] = Median(runCpu) / Median(cycleCpu);
 }
 BENCHMARK(BM_EngineRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);

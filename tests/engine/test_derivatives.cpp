@@ -575,7 +575,9 @@ TEST(Derivatives, KeptBackgroundColumnsAreWhatAFreshPassWrites) {
       {"the points",
        [h](TSetup& s) {
          THistogramData d = s.Pattern->Data(h);
-         for (double& v : d.X) v += 0.01;
+         std::vector<double> x = d.X;
+         for (double& v : x) v += 0.01;
+         d.X = std::move(x);
          s.Pattern->SetData(h, d);
        },
        &columns},
@@ -1075,8 +1077,10 @@ TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
       BuildModel(model, jobXrayData, profile);
       TPattern pattern(model);
       THistogramData data;
-      for (int i = 0; i <= 3000; ++i) data.X.push_back(static_cast<float>(15 + 0.02 * i));
-      if (irregular) data.X.back() += 0.008;  // no constant step: every point on its own
+      std::vector<double> x;
+      for (int i = 0; i <= 3000; ++i) x.push_back(static_cast<float>(15 + 0.02 * i));
+      if (irregular) x.back() += 0.008;  // no constant step: every point on its own
+      data.X = std::move(x);
       data.Observed.assign(data.X.size(), 100.0);
       data.Third.assign(data.X.size(), 1.0);
       pattern.SetData(THistogramNo(1), std::move(data));

@@ -1253,7 +1253,7 @@ TEST_P(LimitsOfEachProfile, TheScreenOfPeaksNearTheirBoundsLeavesOutNoneThatMatt
 }
 
 // What the pattern keeps from one call to the next (its peaks' work, their
-// terms and angles, the screen's sines) is read only where it is what the
+// terms and angles, the screen's sines, the reflections' markers) is read only where it is what the
 // pattern would make now. With everything kept, each input it is made of
 // is changed in turn: every address of the histograms, phases and samples,
 // the fixed facts of the peaks, the points and the reflections. The work,
@@ -1306,8 +1306,9 @@ std::vector<TKeptInput> KeptInputs(TRietveld& model, TPattern& pattern) {
                       [&pattern, h, saved] {
                         *saved = pattern.Data(h);
                         THistogramData moved = *saved;
-                        for (std::size_t i = 1; i + 1 < moved.X.size(); i += 2)
-                          moved.X[i] += 0.3 * (moved.X[i + 1] - moved.X[i]);
+                        std::vector<double> x = moved.X;
+                        for (std::size_t i = 1; i + 1 < x.size(); i += 2) x[i] += 0.3 * (x[i + 1] - x[i]);
+                        moved.X = std::move(x);
                         moved.Step = moved.StepDeviation = 0;
                         pattern.SetData(h, std::move(moved));
                       },
@@ -1354,6 +1355,24 @@ std::size_t StaleTerms(const TPattern& pattern, const std::vector<TPattern::TPea
   return stale + (std::max(count, list.size()) - std::min(count, list.size()));
 }
 
+// The reflections' markers kept that are not those of their reflection
+// made alone, and how many the lists lack or have too many.
+std::size_t StaleMarkers(const TPattern& pattern) {
+  std::size_t stale = 0;
+  for (const THistogramNo h : pattern.HistogramNumbers()) {
+    const std::vector<double>& kept = pattern.MarkerPositions(h);
+    std::size_t k = 0;
+    for (const TPhaseView& view : pattern.Views(h))
+      for (const TReflection& r : view.Reflections) {
+        const double alone = pattern.MarkerPosition(h, view, r);
+        stale += k >= kept.size() || !(kept[k] == alone || (std::isnan(kept[k]) && std::isnan(alone)));
+        ++k;
+      }
+    stale += std::max(k, kept.size()) - std::min(k, kept.size());
+  }
+  return stale;
+}
+
 class KeptWorkOfEachExample : public testing::TestWithParam<const char*> {};
 
 INSTANTIATE_TEST_SUITE_P(Examples, KeptWorkOfEachExample, testing::Values("xray-cw", "two-phase", "tof"),
@@ -1394,8 +1413,10 @@ TEST_P(KeptWorkOfEachExample, NothingKeptIsReadAfterAnInputItIsMadeOfMoved) {
     std::vector<std::pair<std::size_t, TPattern::TPeakTerms>> near, freshNear;
     pattern.NearBounds(start, also, near);
     pattern.PeakTermsAtValues();
+    for (const THistogramNo h : pattern.HistogramNumbers()) pattern.MarkerPositions(h);
 
     input.Change();
+    EXPECT_EQ(StaleMarkers(pattern), 0u);
     for (const THistogramNo h : pattern.HistogramNumbers()) {
       double widest = 0, freshWidest = 0;
       const double work = WorkOfEveryPeak(pattern, h, freshWidest);

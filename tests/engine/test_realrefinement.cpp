@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enginetest.h"
@@ -53,14 +55,17 @@ void SetProfileTerms(TRietveld& model, int profile) {
 
 // Zero, six background terms, scale, a, b, c, U, V, W, the asymmetry, two
 // mixing terms and the free coordinates and B of the five atoms (the
-// Pearson VII exponent held: refined on these data it runs off).
-void Refine(TRietveld& model, int profile) {
+// Pearson VII exponent held: refined on these data it runs off). Without
+// the shape, the asymmetry and the mixing terms are held, as a user who
+// refines the file's flags holds them: 30 variables.
+void Refine(TRietveld& model, int profile, bool shape = true) {
   TParameterList& list = model.Parameters;
   for (const auto t : ParamTypes(hpZero, Offset(hpBackground0, 5)))
     list.SetRefined(HistogramParam(THistogramNo(1), t), true);
   for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(TPhaseNo(1), t), true);
-  for (const auto t : {spU, spV, spW, spAsym1}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
-  if (profile != 2)
+  for (const auto t : {spU, spV, spW}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
+  if (shape) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spAsym1), true);
+  if (shape && profile != 2)
     for (const auto t : {spGam0, spGam1}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
   for (const TAtomNo a : NumbersUpTo<TAtomNo>(4))
     for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(TPhaseNo(1), a, t), true);
@@ -170,7 +175,7 @@ TEST(RealRefinement, EveryProfileFromTheFileAndFromAMovedCellEndsAtItsMinimum) {
       }
       const TRunEnd end = RunToEnd(run, movedDir, 40);
       ExpectAtAMinimum(run, end, what);
-      EXPECT_NEAR(end.Rwp, file.Rwp, 0.05) << what;
+      EXPECT_NEAR(end.Rwp, file.Rwp, 0.005) << what;
     }
   }
 }
@@ -217,6 +222,98 @@ TEST(RealRefinement, PearsonVIIFromTheFilesOwnTermsConverges) {
   EXPECT_EQ(end.Error, 0) << engine.Problem();
   EXPECT_TRUE(end.Converged) << end.Cycles << " cycles, Rwp " << end.Rwp;
   EXPECT_LT(end.Rwp, 12.0);
+}
+
+// A run says it converged only at a minimum: refined again from the model
+// it saved, it stays there, within 0.005 Rwp points either way, from every
+// road of the table (every profile, with its shape's terms refined or held,
+// from the file's values, from their end with the cell moved +0.2 % and
+// with the cell moved -0.25 % and the Gaussian widths doubled), each within
+// twice the cycles it took (`Before`) before a cycle could converge
+// whatever bound held. That change let a cycle converge on a step that
+// brought a negative Gaussian variance back and raised the sum, and on one
+// the damping had cut to nothing (Marquardt's factor at 10 after five
+// trials had raised the sum): a restart went on 0.008 and 0.009 points
+// lower from the file and from +0.2 % (the file's profile, its shape
+// held). Those trials raised it because the step solved onto the bounds
+// held every bound it had met as an equality, some pulling the Gaussian
+// variance down to them: the steps went uphill, and the honest test then
+// took 60 cycles.
+TEST(RealRefinement, ARunConvergesOnlyWhereARestartFromItsSavedEndStays) {
+  const std::string folder = RealFilesFolder();
+  const std::string experiment = folder + "/gsas-exp/PBSO4X.EXP", data = folder + "/dat/pbsox.dat";
+  if (!std::filesystem::is_regular_file(experiment) || !std::filesystem::is_regular_file(data)) {
+    if (std::getenv("ZELVORA_REQUIRE_REAL_FILES")) FAIL() << "The real files are missing: " << folder;
+    GTEST_SKIP() << "The real files are not there (" << folder << "): nothing was checked.";
+  }
+  enum TStart { FromTheFile, CellUp, CellDownWider, Starts };
+  const char* const startNames[Starts] = {"from the file", "from its end, the cell +0.2 %",
+                                          "from its end, the cell -0.25 % and the Gaussian widths doubled"};
+  const struct {
+    int Profile;  // 0: the file's own
+    bool Shape;   // the asymmetry and mixing refined
+    int Before[Starts];
+  } roads[] = {
+      {0, true, {6, 7, 7}},  {1, true, {12, 9, 8}}, {2, true, {8, 9, 6}},  {3, true, {10, 8, 10}},
+      {4, true, {7, 8, 9}},  {5, true, {6, 8, 7}},  {6, true, {7, 7, 8}},  {0, false, {8, 8, 7}},
+      {1, false, {8, 9, 6}}, {2, false, {8, 9, 6}}, {3, false, {7, 8, 9}}, {4, false, {7, 8, 7}},
+      {5, false, {7, 9, 8}}, {6, false, {7, 8, 7}},
+  };
+  for (const auto& road : roads) {
+    TRietveld model;
+    {
+      TMessageTrap trap;
+      ASSERT_TRUE(ImportGSAS(model, experiment));
+    }
+    if (road.Profile != 0) SetProfileTerms(model, road.Profile);
+    Refine(model, road.Profile, road.Shape);
+    TTempDir fileDir;
+    TZdEngine file;
+    for (const TStart start : {FromTheFile, CellUp, CellDownWider}) {
+      const std::string what = "profile " + std::to_string(road.Profile) +
+                               (road.Shape ? ", shape refined, " : ", shape held, ") + startNames[start];
+      SCOPED_TRACE(what);
+      TTempDir ownDir;
+      auto own = std::make_unique<TZdEngine>();
+      const TTempDir& dir = start == FromTheFile ? fileDir : ownDir;
+      TZdEngine& engine = start == FromTheFile ? file : *own;
+      if (start == FromTheFile) {
+        ASSERT_EQ(StartEngine(engine, model, dir, data), 0);
+      } else {
+        // The file's end, moved, then put back for the next start.
+        TRietveld& at = file.Model();
+        const float cell = start == CellUp ? 1.002f : 0.9975f, widths = start == CellUp ? 1.0f : 4.0f;
+        const std::pair<TParamAddress, float> moves[] = {{PhaseParam(TPhaseNo(1), ppA), cell},
+                                                         {PhaseParam(TPhaseNo(1), ppB), cell},
+                                                         {PhaseParam(TPhaseNo(1), ppC), cell},
+                                                         {SampleParam(THistogramNo(1), TPhaseNo(1), spU), widths},
+                                                         {SampleParam(THistogramNo(1), TPhaseNo(1), spV), widths},
+                                                         {SampleParam(THistogramNo(1), TPhaseNo(1), spW), widths}};
+        std::vector<float> kept;
+        for (const auto& [where, by] : moves) {
+          float& value = *at.ValuePtr(where, TValueAccess::Write);
+          kept.push_back(value);
+          value *= by;
+        }
+        ASSERT_EQ(StartEngine(engine, at, dir, data), 0);
+        for (std::size_t k = 0; k < kept.size(); ++k) *at.ValuePtr(moves[k].first, TValueAccess::Write) = kept[k];
+      }
+      const int most = 2 * road.Before[start];
+      const TRunEnd end = RunToEnd(engine, dir, most);
+      ASSERT_EQ(end.Error, 0) << engine.Problem();
+      EXPECT_TRUE(end.Converged) << "not within " << most << " cycles, Rwp " << end.Rwp;
+      ASSERT_EQ(engine.Close(true), 0) << engine.Problem();
+      TTempDir againDir;
+      auto again = std::make_unique<TZdEngine>();
+      ASSERT_EQ(again->Start(1, dir.File("work.upd"), data, againDir.File("work.out"), againDir.File("work")), 0)
+          << again->Problem();
+      const TRunEnd restarted = RunToEnd(*again, againDir, 40);
+      ASSERT_EQ(restarted.Error, 0) << again->Problem();
+      EXPECT_TRUE(restarted.Converged);
+      EXPECT_NEAR(restarted.Rwp, end.Rwp, 0.005)
+          << "converged after " << end.Cycles << " cycles, again after " << restarted.Cycles;
+    }
+  }
 }
 
 }  // namespace realrefinement

@@ -124,8 +124,10 @@ TEST_F(Refinement, CorundumReturnsToTheTruth) {
     ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
     ASSERT_EQ(engine.Refinement().VariableCount(), 15);
     // A fixed damping factor converges linearly on the strongly correlated
-    // terms (about a fifth of the distance each cycle here): more cycles.
-    const TOutcome o = Refine(engine, strategy == 1 ? 20 : 15);
+    // terms (about a fifth of the distance each cycle here): more cycles,
+    // until the undamped step is within the criterion (21; 16 when the
+    // damped one was enough).
+    const TOutcome o = Refine(engine, strategy == 1 ? 30 : 15);
     ASSERT_EQ(o.Error, 0) << "strategy " << strategy << ": " << engine.Problem();
     EXPECT_TRUE(o.Converged) << "strategy " << strategy << ": " << o.Cycles << " cycles";
     ExpectRecovered(engine, Truth);
@@ -521,6 +523,44 @@ TEST_F(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
     }
     if (s.MustConverge) {
       EXPECT_TRUE(converged);
+    }
+  }
+}
+
+// Shifts small against their errors say the minimum is near only as the
+// normal equations ask for them, undamped: Marquardt's factor shortens
+// every shift, so a heavily damped step's shifts are small however far off
+// the values are. Corundum three standard errors off in its zero, refined
+// with a large factor set by hand, moves a little each cycle and says
+// nothing of converging; with the factor the run leaves, it converges. Before,
+// the first damped cycle said it had converged.
+TEST_F(Refinement, ADampedStepSaysNothingOfConverging) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("corundum", 23));
+  TRietveld best;
+  ASSERT_TRUE(ReadModel(best, ExampleFile("corundum.inp")));
+  TZdEngine reference;
+  ASSERT_EQ(StartEngine(reference, best, Dir, Data), 0);
+  ASSERT_TRUE(Refine(reference, 20).Converged);
+  const TParamAddress zero = HistogramParam(THistogramNo(1), hpZero);
+  double esd = 0;
+  ASSERT_TRUE(reference.Refinement().AddressEsd(zero, esd));
+  for (const int strategy : {1, 2}) {
+    SCOPED_TRACE("strategy " + std::to_string(strategy));
+    TRietveld start;
+    ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
+    *start.ValuePtr(zero, TValueAccess::Write) = *reference.Model().ValuePtr(zero, TValueAccess::Read);
+    Nudge(start, {{zero, 3 * esd}});
+    start.Strategy = strategy;
+    start.Marquardt = 1000;
+    TZdEngine engine;
+    ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
+    const TOutcome o = Refine(engine, strategy == 1 ? 3 : 20);
+    ASSERT_EQ(o.Error, 0) << engine.Problem();
+    EXPECT_EQ(o.Converged, strategy == 2) << o.Cycles << " cycles";
+    // Still off: no cycle had come near the minimum.
+    const float moved = *engine.Model().ValuePtr(zero, TValueAccess::Read);
+    if (strategy == 1) {
+      EXPECT_GT(std::fabs(moved - *reference.Model().ValuePtr(zero, TValueAccess::Read)), 2 * esd);
     }
   }
 }

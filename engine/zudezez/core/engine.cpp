@@ -25,13 +25,11 @@ TZdEngine::~TZdEngine() = default;
 int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std::string& dataName,
                      const std::string& outputFile, const std::string& baseName) {
   FStarted = FRunning = false;
-  FKeptMarkers.reset();
   FProgress = 0;
   FCycles = 0;
   FProblem.clear();
   FOutputFile = outputFile;
   FBaseName = baseName;
-  FBonds = {};
   FListingFolder = TRunFolder();
   FBaseFolder = TRunFolder();
   FRefinement.reset();
@@ -94,7 +92,6 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
 }
 
 int TZdEngine::Iterate(int histogramCount, int cycle, int& converged) {
-  FKeptMarkers.reset();
   if (!FStarted || !FRunning) return zeInternal;
   if (histogramCount != FModel->HistogramCount()) return zeHistogramRange;
   // Values the last cycle shifted out of their ranges stop the run before they are used.
@@ -127,7 +124,6 @@ int TZdEngine::Iterate(int histogramCount, int cycle, int& converged) {
 }
 
 int TZdEngine::Close(bool update) {
-  FKeptMarkers.reset();
   if (!FStarted) return zeInternal;
   FRunning = false;
   // Every file is attempted; a failure is reported after the rest is written.
@@ -179,51 +175,42 @@ const TRunFolder& TZdEngine::FolderOf(const std::string& fileName) const {
 
 namespace {
 
-// Every value the distance and angle listings are made from, as bytes.
-std::string BondInputs(const TRietveld& model) {
-  std::string bytes;
-  auto add = [&bytes](float v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  auto addText = [&bytes](const std::string& text) {
-    bytes += std::to_string(text.size()) + ':';
-    bytes += text;
-  };
-  add(model.Rmin);
-  add(model.Rmax);
+// Every value the distance and angle listings are made from.
+TKeptKey BondInputs(const TRietveld& model) {
+  TKeptKey key;
+  key.Add(model.Rmin);
+  key.Add(model.Rmax);
   for (const TPhaseNo p : model.PhaseNumbers()) {
     const TPhase& phase = *model.Phase(p);
-    addText(phase.Title);
-    addText(phase.SpaceGroup);
+    key.AddText(phase.Title);
+    key.AddText(phase.SpaceGroup);
     for (const float v : {phase.A, phase.B, phase.C, float(phase.Alpha.Degrees()), float(phase.Beta.Degrees()),
                           float(phase.Gamma.Degrees())})
-      add(v);
-    bytes += std::to_string(phase.AtomCount()) + ';';
+      key.Add(v);
+    key.Add(phase.AtomCount());
     for (const TAtomNo a : phase.AtomNumbers()) {
       const TAtom& atom = *phase.Atom(a);
-      addText(atom.Label);
-      for (std::size_t i = 0; i < 3; ++i) add(atom.Position[i]);
+      key.AddText(atom.Label);
+      for (std::size_t i = 0; i < 3; ++i) key.Add(atom.Position[i]);
     }
   }
-  return bytes;
+  return key;
 }
 
 }  // namespace
 
 // Each file appears whole or keeps what it held; a listing that was cut says so.
 bool TZdEngine::WriteBonds() {
-  std::string inputs = BondInputs(*FModel);
-  if (inputs != FBonds.Inputs) {
+  const TBonds& bonds = *FBonds.Of(0, BondInputs(*FModel), [this](TBonds& made) {
     std::ostringstream dst, ang;
     const TBondCuts cuts = WriteBondListings(dst, ang, *FPattern, FModel->Rmin, FModel->Rmax);
-    FBonds.DistancesCut = cuts.Distances;
-    FBonds.AnglesCut = cuts.Angles;
-    FBonds.Distances = dst.str();
-    FBonds.Angles = ang.str();
-    FBonds.Inputs = std::move(inputs);
-  }
-  if (!FBonds.DistancesCut.empty()) AppendListing("\nDistance listing cut: " + FBonds.DistancesCut + "\n");
-  if (!FBonds.AnglesCut.empty()) AppendListing("\nAngle listing cut: " + FBonds.AnglesCut + "\n");
-  const bool distances = SaveFile(FBaseName + ".dst", FBonds.Distances);
-  return SaveFile(FBaseName + ".ang", FBonds.Angles) && distances;
+    made = {dst.str(), ang.str(), cuts.Distances, cuts.Angles};
+    return true;
+  });
+  if (!bonds.DistancesCut.empty()) AppendListing("\nDistance listing cut: " + bonds.DistancesCut + "\n");
+  if (!bonds.AnglesCut.empty()) AppendListing("\nAngle listing cut: " + bonds.AnglesCut + "\n");
+  const bool distances = SaveFile(FBaseName + ".dst", bonds.Distances);
+  return SaveFile(FBaseName + ".ang", bonds.Angles) && distances;
 }
 
 // Le Bail intensities: one line per reflection, "histogram phase h k l |F|^2".
@@ -334,15 +321,16 @@ std::vector<TZdEngine::TMarker> TZdEngine::Markers(THistogramNo h) const {
   std::vector<TMarker> list;
   const THistogramData& data = FPattern->Data(h);
   if (data.X.empty()) return list;
+  // Each reflection's place, view after view.
+  const double* x = FPattern->MarkerPositions(h).data();
   for (const TPhaseView& view : FPattern->Views(h)) {
-    if (view.Phase.Value() > 31) continue;
     for (const TReflection& r : view.Reflections) {
-      const double x = FPattern->MarkerPosition(h, view, r);
-      if (!std::isfinite(x) || x < data.X.front() || x > data.X.back()) continue;
+      const double at = *x++;
+      if (view.Phase.Value() > 31 || !std::isfinite(at) || at < data.X.front() || at > data.X.back()) continue;
       bool fits = true;
       for (std::size_t i = 0; i < 3; ++i) fits = fits && r.Hkl[i] >= -128 && r.Hkl[i] <= 127;
       if (!fits) continue;
-      list.push_back({ZD_MARKER_CODE(view.Phase.Value(), r.Hkl[0], r.Hkl[1], r.Hkl[2]), static_cast<float>(x)});
+      list.push_back({ZD_MARKER_CODE(view.Phase.Value(), r.Hkl[0], r.Hkl[1], r.Hkl[2]), static_cast<float>(at)});
     }
   }
   return list;
@@ -357,8 +345,7 @@ bool TZdEngine::PlotInfo(int number, int& points, int& markers, float& start, fl
   const THistogramNo h = *histogram;
   const THistogramData& data = FPattern->Data(h);
   points = static_cast<int>(data.X.size());
-  FKeptMarkers = TKeptMarkers{h, Markers(h)};
-  markers = static_cast<int>(FKeptMarkers->Markers.size());
+  markers = static_cast<int>(Markers(h).size());
   if (points > 0) start = static_cast<float>(data.X.front());
   if (points > 1) step = static_cast<float>((data.X.back() - data.X.front()) / (points - 1));
   return true;
@@ -374,10 +361,7 @@ bool TZdEngine::Plot(int number, float* x, float* observed, float* calculated, i
     if (observed != nullptr) observed[i] = static_cast<float>(data.Observed[i]);
     if (calculated != nullptr) calculated[i] = static_cast<float>(data.Calculated[i]);
   }
-  std::vector<TMarker> markers;
-  if (FKeptMarkers && FKeptMarkers->Histogram == h) markers = std::move(FKeptMarkers->Markers);
-  else markers = Markers(h);
-  FKeptMarkers.reset();
+  const std::vector<TMarker> markers = Markers(h);
   for (std::size_t i = 0; i < markers.size(); ++i) {
     if (codes != nullptr) codes[i] = markers[i].Code;
     if (positions != nullptr) positions[i] = markers[i].Position;
@@ -411,7 +395,6 @@ int TZdEngine::GetParameterByNumber(int number, float& value, float& esd) const 
 }
 
 int TZdEngine::SetParameter(int h, int p, int a, int t, float value) {
-  FKeptMarkers.reset();
   if (!FStarted) return zeInternal;
   if (!std::isfinite(value)) return 1;
   const std::optional<TParamAddress> address = ParamAddressOfNumbers(h, p, a, t);
@@ -444,7 +427,6 @@ int TZdEngine::Rdf(float* values, float range, int phase, int kind) const {
 }
 
 int TZdEngine::Fourier(int h, int p, int axis, int kind, float& minimum, float& maximum, float* map) {
-  FKeptMarkers.reset();
   minimum = maximum = 0;
   if (!FStarted) return zeInternal;
   const std::optional<THistogramNo> histogram = HistogramOf(h);

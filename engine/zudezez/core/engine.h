@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kept.h"
 #include "core/pattern.h"
 #include "core/refinement.h"
 #include "model/rietclass.h"
@@ -35,10 +36,7 @@ public:
   // model written to "<base>.upd". The results stay readable.
   int Close(bool update);
   // Abandons the run; the results stay readable.
-  void Abandon() {
-    FRunning = false;
-    FKeptMarkers.reset();
-  }
+  void Abandon() { FRunning = false; }
 
   // A start succeeded (the results are readable); a run is open for cycles.
   bool Started() const { return FStarted; }
@@ -51,8 +49,8 @@ public:
   bool Info(int h, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF, float* fraction);
   // Histogram h's points and reflection markers, counted by PlotInfo and
   // written by Plot into arrays of that many (ZD_MARKER_CODE codes); false
-  // when h does not exist. PlotInfo keeps the markers it counted for the
-  // Plot of the same histogram.
+  // when h does not exist. The markers' places are kept with the pattern
+  // (TPattern::MarkerPositions) while the peaks' places stay.
   bool PlotInfo(int h, int& points, int& markers, float& start, float& step);
   bool Plot(int h, float* x, float* observed, float* calculated, int* codes, float* positions);
   // A value and its standard error by its address (histogram, phase, atom,
@@ -70,21 +68,11 @@ public:
   // status 0 when it was made.
   int Fourier(int h, int p, int axis, int kind, float& minimum, float& maximum, float* map);
 
-  // Whoever holds these may change the run: the markers PlotInfo kept go.
-  TRietveld& Model() {
-    FKeptMarkers.reset();
-    return *FModel;
-  }
-  // The run's calculated pattern.
-  TPattern& Pattern() {
-    FKeptMarkers.reset();
-    return *FPattern;
-  }
-  // The run's least squares (built at the start).
-  TRefinement& Refinement() {
-    FKeptMarkers.reset();
-    return *FRefinement;
-  }
+  // The run's model, its calculated pattern and its least squares (built at
+  // the start); whoever holds them may change the run.
+  TRietveld& Model() { return *FModel; }
+  TPattern& Pattern() { return *FPattern; }
+  TRefinement& Refinement() { return *FRefinement; }
   // What the last start or cycle was refused for, in words (empty where
   // its error number says it all).
   const std::string& Problem() const { return FProblem; }
@@ -97,23 +85,15 @@ private:
   std::vector<TMarker> Markers(THistogramNo h) const;
   // The pattern's histogram of the number an entry point was given, if it has one.
   std::optional<THistogramNo> HistogramOf(int h) const;
-  // The markers PlotInfo counted, for the Plot of the same histogram that
-  // follows it (the binding asks for both in a row; each would work them out
-  // from every reflection's peak). Gone at any change of the run.
-  struct TKeptMarkers {
-    // The histogram they were counted for and its markers.
-    THistogramNo Histogram;
-    std::vector<TMarker> Markers;
-  };
-  std::optional<TKeptMarkers> FKeptMarkers;
   bool AppendListing(const std::string& text);
   bool WriteBonds();
-  // The distance and angle listings last made, with what they were made
-  // from: a close whose atoms and cells did not move saves them again.
+  // The distance and angle listings, kept with what they are made from
+  // (BondInputs): a close whose atoms and cells did not move saves them again.
   struct TBonds {
-    // The inputs key (atoms and cells) and the two listings whole and as cut.
-    std::string Inputs, Distances, Angles, DistancesCut, AnglesCut;
-  } FBonds;
+    // The two listings whole and what each was cut at (empty: not cut).
+    std::string Distances, Angles, DistancesCut, AnglesCut;
+  };
+  TKept<TBonds> FBonds;
   int ReadLeBail();
   bool WriteLeBail();
   // Replaces a file the run makes (listing, distances, angles, Le Bail

@@ -6,12 +6,57 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// Values whose every change takes a stamp no other change in the run's
+// process took, so that a kept value's key names them by the stamp instead
+// of a copy of every value (equal stamps, the same values; a copy keeps the
+// stamp). Read as the vector; changed whole or by appending, each change
+// stamped anew.
+template <class T>
+class TStampedVector {
+public:
+  TStampedVector() = default;
+  TStampedVector(std::vector<T> values) : FValues(std::move(values)), FStamp(NextStamp()) {}
+  TStampedVector& operator=(std::vector<T> values) {
+    FValues = std::move(values);
+    FStamp = NextStamp();
+    return *this;
+  }
+  void push_back(const T& value) {
+    FValues.push_back(value);
+    FStamp = NextStamp();
+  }
+  void reserve(std::size_t n) { FValues.reserve(n); }
+  // The values, as a vector to read.
+  operator const std::vector<T>&() const { return FValues; }
+  std::size_t size() const { return FValues.size(); }
+  bool empty() const { return FValues.empty(); }
+  const T& operator[](std::size_t i) const { return FValues[i]; }
+  const T* data() const { return FValues.data(); }
+  const T& front() const { return FValues.front(); }
+  const T& back() const { return FValues.back(); }
+  typename std::vector<T>::const_iterator begin() const { return FValues.begin(); }
+  typename std::vector<T>::const_iterator end() const { return FValues.end(); }
+  // What a key takes of them.
+  std::uint64_t Stamp() const { return FStamp; }
+
+private:
+  static std::uint64_t NextStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+  }
+  std::vector<T> FValues;
+  std::uint64_t FStamp = 0;  // every empty default the same
+};
 
 // What a kept value is made from, byte for byte: two keys are equal only
 // where every value added is the same to the last bit, which makes the
@@ -24,15 +69,34 @@ public:
     static_assert(std::is_trivially_copyable_v<T>);
     FBytes.append(reinterpret_cast<const char*>(&value), sizeof value);
   }
-  // The values with their count.
-  template <class T>
-  void AddAll(const std::vector<T>& values) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    Add(values.size());
-    FBytes.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+  // Adds a text with its length.
+  void AddText(const std::string& text) {
+    Add(text.size());
+    FBytes += text;
   }
-  // Appends every value of another key.
-  void Append(const TKeptKey& key) { FBytes += key.FBytes; }
+  // Adds what `of` gives of each item of a range (a trivially copyable
+  // value without padding), in the range's order, with their count.
+  template <class TRange, class TOf>
+  void AddEach(const TRange& items, TOf&& of) {
+    using T = std::decay_t<decltype(of(*items.begin()))>;
+    static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>);
+    Add(items.size());
+    const std::size_t at = FBytes.size();
+    FBytes.resize(at + items.size() * sizeof(T));
+    char* out = FBytes.data() + at;
+    for (const auto& item : items) {
+      const T value = of(item);
+      std::memcpy(out, &value, sizeof(T));
+      out += sizeof(T);
+    }
+  }
+  // Room for this many bytes in all, so that adding them grows nothing.
+  void Reserve(std::size_t bytes) { FBytes.reserve(bytes); }
+  // Appends every value of another key (taking its bytes whole where this one has none).
+  void Append(TKeptKey key) {
+    if (FBytes.empty()) FBytes = std::move(key.FBytes);
+    else FBytes += key.FBytes;
+  }
   // Equal only where every byte added is the same.
   bool operator==(const TKeptKey& other) const { return FBytes == other.FBytes; }
 

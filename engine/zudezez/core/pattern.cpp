@@ -398,7 +398,7 @@ void AddBackgroundColumns(const TPattern& pattern, THistogramNo k, const TBackgr
                              double(range.Terms),
                              double(count)};
   for (const TUse& u : uses) key.insert(key.end(), {double(u.Column), double(u.Term), u.Multiplier});
-  const bool same = !only.empty() && kept.Columns == only && kept.Key == key && kept.X == data.X;
+  const bool same = !only.empty() && kept.Columns == only && kept.Key == key && kept.X == data.X.Stamp();
   if (!same) dropKept();
   auto keptColumn = [&](int j) { return same && std::binary_search(only.begin(), only.end(), j); };
   std::erase_if(uses, [&](const TUse& u) { return keptColumn(u.Column); });
@@ -427,7 +427,7 @@ void AddBackgroundColumns(const TPattern& pattern, THistogramNo k, const TBackgr
     }
   }
   // Terms that are fixed functions of x are kept for the next calculation.
-  if (!same && fixed && !only.empty()) kept = {std::move(only), std::move(key), data.X};
+  if (!same && fixed && !only.empty()) kept = {std::move(only), std::move(key), data.X.Stamp()};
 }
 
 }  // namespace

@@ -56,9 +56,11 @@ struct TProfileMemo {
 
 // The points of one histogram.
 struct THistogramData {
-  // Per point its x (ascending: degrees 2theta, microseconds or keV), the
-  // observed intensity, and the third column, read as Mode says.
-  std::vector<double> X, Observed, Third;
+  // Per point its x (ascending: degrees 2theta, microseconds or keV; the
+  // kept values' keys take its stamp), the observed intensity, and the
+  // third column, read as Mode says.
+  TStampedVector<double> X;
+  std::vector<double> Observed, Third;
   TWeightMode Mode = wmCounts;
   bool Calculation = false;    // calculation only: no observed points
   std::vector<char> Used;      // inside the refined range and not excluded
@@ -98,9 +100,10 @@ struct THistogramData {
   // wrote them, and what it wrote them from: the next one keeps them where
   // that is the same, instead of clearing and writing them again.
   struct TKeptBackground {
-    // Derivatives' columns kept, and the background key and points they were written from.
+    // Derivatives' columns kept, and the background key and points (X's stamp) they were written from.
     std::vector<int> Columns;
-    std::vector<double> Key, X;
+    std::vector<double> Key;
+    std::uint64_t X = 0;
   } KeptBackground;
   // With reflection profiles asked for, the columns of values that reach the
   // pattern only through |F|^2 (ProfileColumns) are 0 in Derivatives and kept
@@ -215,6 +218,22 @@ struct TPhaseView {
 
 class TStartTerms;
 
+namespace zv_pattern {
+// Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
+// without the zero shift), tan(theta) its widths follow and, with a
+// displacement, cos(theta).
+template <class T>
+struct TAnglesOf {
+  // theta in radians, 2theta in degrees, and tan(theta), cos(theta).
+  T Theta{};
+  TTwoThetaOf<T> TwoTheta{};
+  T Tan{}, Cos{};
+};
+// A reflection's peaks' angles, one a wavelength (none where the wavelength
+// makes no peak).
+using TReflectionAngles = std::array<std::optional<TAnglesOf<double>>, 2>;
+}  // namespace zv_pattern
+
 // The calculation of a model's pattern over every histogram, made once for
 // a run and kept with it: SetData for each histogram, Prepare, then
 // Calculate (or CalculateDerivatives) as the model's values move. It reads
@@ -284,8 +303,9 @@ public:
   // terms made at other widths need no new angles), and the products of the
   // reflections' indices their spacings take.
   struct TKeptAngles {
-    // Four numbers a peak (two peaks a reflection) and each reflection's index products with their places.
-    std::vector<double> Angles, Products;
+    // Per reflection its peaks' angles, and each reflection's index products with their places.
+    std::vector<zv_pattern::TReflectionAngles> Angles;
+    std::vector<double> Products;
     std::vector<std::uint8_t> Places;
   };
   // The terms of the peak (or range) `of` at the current values; false when
@@ -424,6 +444,9 @@ public:
 
   // The x of reflection r's first peak, or NaN when it has none.
   double MarkerPosition(THistogramNo h, const TPhaseView& view, const TReflection& r) const;
+  // MarkerPosition of every reflection of histogram h, view after view,
+  // kept while nothing that places the peaks moves.
+  const std::vector<double>& MarkerPositions(THistogramNo h) const;
 
   // Recomputes the structure factors of view v where its atoms changed.
   void UpdateStructureFactors(THistogramNo h, TPhaseView& view);
@@ -484,6 +507,9 @@ private:
     // values (SinesKey): the start list's by its listing, whose products
     // never change.
     TKept<std::vector<double>> Sines;
+    // Per histogram, its reflections' markers (MarkerPositions) at its
+    // ShapeKey: the plot asks for their count and then for them.
+    TKept<std::vector<double>> Markers;
   };
   TRunKept FKept;
   // Numbers every listing of a start's terms (StartTermsAtValues).

@@ -118,27 +118,24 @@ TKeptKey AnglesKey(const zv_pattern::TPeakContext& c, const zv_pattern::TViewVal
                    const TReflectionList& reflections) {
   using namespace zv_pattern;
   TKeptKey key;
+  key.Reserve(64 + sizeof v.Recip + reflections.size() * (sizeof(TMiller) + 1));
   key.Add(v.In[inLambda1]);
   key.Add(c.Second ? v.In[inLambda2] : 0.0);
   key.Add(c.Hist->HasDisplacement != 0);
   key.Add(v.Recip);
-  key.Add(reflections.size());
-  for (const TReflection& r : reflections) {
-    key.Add(r.Hkl);
-    key.Add(r.D > 0);
-  }
+  key.AddEach(reflections, [](const TReflection& r) { return r.Hkl; });
+  key.AddEach(reflections, [](const TReflection& r) { return char(r.D > 0); });
   return key;
 }
 
 // The angles of a view's constant-wavelength peaks at the cell and
-// wavelengths of valid values, four numbers a peak (zv_pattern::TAnglesOf),
-// two peaks a reflection, NaN where a wavelength makes none.
+// wavelengths of valid values, each reflection's peaks' (TReflectionAngles).
 void MakeAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues<double>& v,
                 const TReflectionList& reflections, TPattern::TKeptAngles& kept) {
   using namespace zv_pattern;
   QuadraticProducts(reflections, kept.Places, kept.Products);
-  std::vector<double>& angles = kept.Angles;
-  angles.assign(8 * reflections.size(), std::numeric_limits<double>::quiet_NaN());
+  std::vector<TReflectionAngles>& angles = kept.Angles;
+  angles.assign(reflections.size(), TReflectionAngles{});
   const double* g = &v.Recip[0][0];
   for (std::size_t index = 0; index < reflections.size(); ++index) {
     if (reflections[TReflectionIndex(index)].D <= 0) continue;
@@ -149,14 +146,9 @@ void MakeAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues
     for (std::size_t n = 0; n < QuadraticTerms && place[n] < QuadraticTerms; ++n) q += g[place[n]] * product[n];
     if (!(q > 0)) continue;
     const double d = 1.0 / std::sqrt(q);
-    for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
+    for (std::size_t w = 0; w < (c.Second ? 2u : 1u); ++w) {
       TAnglesOf<double> a;
-      if (!AnglesOf(c, d, w == 0 ? v.In[inLambda1] : v.In[inLambda2], a)) continue;
-      double* at = &angles[8 * index + 4 * static_cast<std::size_t>(w)];
-      at[0] = a.Theta;
-      at[1] = a.TwoTheta.Degrees();
-      at[2] = a.Tan;
-      at[3] = a.Cos;
+      if (AnglesOf(c, d, w == 0 ? v.In[inLambda1] : v.In[inLambda2], a)) angles[index][w] = a;
     }
   }
 }
@@ -214,7 +206,7 @@ void TPattern::MakePeakTerms(std::vector<TPeakTerms>& terms) const {
       for (std::size_t index = 0; index < reflections.size(); ++index) {
         if (reflections[TReflectionIndex(index)].D <= 0) continue;
         const int count = angles != nullptr ? KeptPeaks(context, values, reflections[TReflectionIndex(index)],
-                                                        &angles->Angles[4 * 2 * index], list)
+                                                        angles->Angles[index], list)
                                             : PeaksOf(context, values, reflections[TReflectionIndex(index)],
                                                       TReflectionIndex(index), 0.0, -1, list);
         for (int p = 0; p < count; ++p) {

@@ -600,14 +600,13 @@ template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v
                              TReflectionIndex index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
 template bool AnglesOf<double>(const TPeakContext& c, const double& d, const double& lambda, TAnglesOf<double>& a);
 
-int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const double* kept,
+int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const TReflectionAngles& kept,
               TPeakOf<double> out[2]) {
   const TVec3 hv = ToVec(r.Hkl);
   int count = 0;
-  for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
-    const double* a = kept + 4 * w;
-    if (std::isnan(a[0])) continue;
-    AngleShapeOf(c, v, hv, TAnglesOf<double>{a[0], TTwoTheta::FromDegrees(a[1]), a[2], a[3]}, out[count]);
+  for (std::size_t w = 0; w < (c.Second ? 2u : 1u); ++w) {
+    if (!kept[w]) continue;
+    AngleShapeOf(c, v, hv, *kept[w], out[count]);
     ++count;
   }
   return count;
@@ -617,22 +616,8 @@ int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflec
 template <int K>
 TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
   TPeakOf<double> p;
-  p.Position = d.Position.V;
-  p.Intensity = d.Intensity.V;
-  p.FH = d.FH.V;
-  p.FMix = d.FMix.V;
-  p.Asym = d.Asym.V;
-  p.Asym2 = d.Asym2.V;
-  p.Angle = d.Angle.V;
-  p.Kind = d.Kind;
-  p.Asymmetry = d.Asymmetry;
-  p.TwoTheta = d.TwoTheta;
-  p.Alpha = d.Alpha;
-  p.Beta = d.Beta;
-  p.Held = d.Held;
-  p.RawH = d.RawH;
-  p.RawG2 = d.RawG2;
-  p.RawMix = d.RawMix;
+  static_cast<TPeakFacts&>(p) = d;
+  p.EachValue([](double& value, const TDual<K>& dual) { value = dual.V; }, d);
   return p;
 }
 

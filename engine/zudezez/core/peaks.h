@@ -166,8 +166,19 @@ private:
 
 // One peak: the differentiable values, and the fixed facts of its shape.
 enum TAsymmetryKind { akNone, akRietveld, akHoward, akFcj };
+// The fixed facts of a peak's shape (no derivatives): copied whole with it.
+struct TPeakFacts {
+  TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
+  int Asymmetry = akNone;
+  double TwoTheta = 0;         // without zero shift, for the FCJ shape
+  double Alpha = 0, Beta = 0;  // time of flight: the exponentials' rates, 1/microsecond
+  unsigned Held = 0;           // THeldTerm bits
+  // The FWHM, the Gaussian variance H_G^2 and the mixing as the terms make
+  // them, before any hold (the mixing only where it can be held).
+  double RawH = 0, RawG2 = 0, RawMix = 0;
+};
 template <class T>
-struct TPeakOf {
+struct TPeakOf : TPeakFacts {
   // Position and FWHM H in the histogram's x: degrees 2theta, microseconds
   // (time of flight) or keV (energy dispersive).
   T Position{}, Intensity{}, Asym{};  // Asym: see TSpread
@@ -177,23 +188,11 @@ struct TPeakOf {
   const T& Mix() const { return FMix; }
   // Finger-Cox-Jephcoat: Asym is S/L, Asym2 H/L and Angle the 2theta its sub-peaks follow.
   T Asym2{}, Angle{};
-  TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
-  int Asymmetry = akNone;
-  double TwoTheta = 0;         // without zero shift, for the FCJ shape
-  double Alpha = 0, Beta = 0;  // time of flight: the exponentials' rates, 1/microsecond
-  unsigned Held = 0;           // THeldTerm bits
-  // The FWHM, the Gaussian variance H_G^2 and the mixing as the terms make
-  // them, before any hold (the mixing only where it can be held).
-  double RawH = 0, RawG2 = 0, RawMix = 0;
   // Back to a new peak's values, in place (a fresh one copied over costs
   // as much again with derivatives).
   void Clear() {
-    Position = Intensity = FH = FMix = Asym = Asym2 = Angle = T(0.0);
-    Kind = TPeakShape::pkPseudoVoigt;
-    Asymmetry = akNone;
-    TwoTheta = Alpha = Beta = 0;
-    Held = 0;
-    RawH = RawG2 = RawMix = 0;
+    static_cast<TPeakFacts&>(*this) = TPeakFacts{};
+    EachValue([](T& value) { value = T(0.0); });
   }
 
 private:
@@ -202,8 +201,26 @@ private:
                       const THistogramXOf<U>& position, TPeakOf<U>& peak);
   template <int K>
   friend TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
+  template <class U>
+  friend struct TPeakOf;
+  // f(value, others' value ...) for each differentiable value of this peak,
+  // in step with the same one of `others`: the one list of them, which every
+  // clear and copy of them goes through.
+  template <class F, class... TOthers>
+  void EachValue(F&& f, const TOthers&... others) {
+    f(Position, others.Position...);
+    f(Intensity, others.Intensity...);
+    f(Asym, others.Asym...);
+    f(Asym2, others.Asym2...);
+    f(Angle, others.Angle...);
+    f(FH, others.FH...);
+    f(FMix, others.FMix...);
+  }
   T FH{}, FMix{};
 };
+// A value added to a peak outside EachValue's list would be left out of
+// every clear and copy: the peak is its facts and those seven values alone.
+static_assert(sizeof(TPeakOf<double>) == sizeof(TPeakFacts) + 7 * sizeof(double));
 
 // A peak's FWHM and mixing from the Gaussian variance g2 of its width terms
 // and their Lorentzian term (the mixing's, for the shapes without Voigt
@@ -213,16 +230,6 @@ template <class T>
 void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<T>& g2, const TLorentzianTermOf<T>& lorentz,
              const THistogramXOf<T>& position, TPeakOf<T>& peak);
 
-// Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
-// without the zero shift), tan(theta) its widths follow and, with a
-// displacement, cos(theta).
-template <class T>
-struct TAnglesOf {
-  // theta in radians, 2theta in degrees, and tan(theta), cos(theta).
-  T Theta{};
-  TTwoThetaOf<T> TwoTheta{};
-  T Tan{}, Cos{};
-};
 // The angles of the peak of wavelength lambda for spacing d; false when
 // the wavelength reaches no peak there.
 template <class T>
@@ -230,9 +237,8 @@ bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& 
 
 // The constant-wavelength peaks of a reflection as PeaksOf makes their
 // places and shapes (without asymmetry or intensity), from the angles kept
-// for it: four numbers a wavelength (TAnglesOf), NaN where the wavelength
-// makes no peak.
-int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const double* kept,
+// for it (TPattern::TKeptAngles).
+int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const TReflectionAngles& kept,
               TPeakOf<double> out[2]);
 
 // The peaks of reflection `index` of the view: one per wavelength. dF2ds is

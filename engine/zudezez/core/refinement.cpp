@@ -408,12 +408,14 @@ struct TRefinement::TCycle {
                      std::vector<double>& shifts, double lambda);
   bool OutAt(const std::vector<char>& terms, double part, const std::vector<double>& shifts);
   void CutPeakShifts(std::vector<double>& shifts, std::optional<TBound> out);
-  void PrepareTrials();
+  void PrepareTrials(std::size_t observations);
+  double WorstShift(const std::vector<double>& shifts, double sum) const;
+  double UndampedWorst();
   double Trial(std::vector<double> shifts, double lambda);
   bool Takes(double after) const;
   bool BringsBack(double after) const;
-  int AtMinimum(bool& converged, const std::function<void(double)>& progress, std::size_t m);
-  int Accept(bool& converged, const std::function<void(double)>& progress, std::size_t m, double after, double lambda);
+  int AtMinimum(bool& converged, const std::function<void(double)>& progress);
+  int Accept(bool& converged, const std::function<void(double)>& progress, double after, double lambda);
 
   TRefinement& R;
   TPattern& Pattern;
@@ -466,6 +468,17 @@ struct TRefinement::TCycle {
   int DerivedTrial = 0;
   bool Derived = false;
   int Trials = 0;
+  // The observations' count less the variables' (the standard errors' degrees of freedom).
+  double Freedom = 1;
+  // The last trial's shifts as solved, kept inside the bounds they meet but
+  // before any cut (CutPeakShifts).
+  std::vector<double> Projected;
+  // The largest shift against its standard error of the undamped step, as
+  // solved (-1: not yet worked out, the first trial being damped), which
+  // says how far the minimum is: damping shortens every shift, and a cut
+  // those of the peaks' terms, so neither a damped nor a cut trial's shifts
+  // say it.
+  double FirstWorst = std::numeric_limits<double>::infinity();
 };
 
 TRefinement::TCycle::TCycle(TRefinement& refinement)
@@ -809,6 +822,7 @@ std::vector<double> TRefinement::TCycle::Slopes(const TBound& b) {
 // says whether they also bring a start's negative Gaussian variances back.
 bool TRefinement::TCycle::KeepInRange(std::vector<double>& shifts, double lambda) {
   Settled = !AnyTerms || ProjectOntoBounds(shifts, lambda);
+  Projected = shifts;
   if (Settled) return true;
   if (!OutAt(WidthTerm, 1, shifts)) return true;
   CutPeakShifts(shifts, Out);
@@ -864,6 +878,54 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
   return false;
 }
 
+namespace {
+
+// The bounds' terms m of y = y0 - sum_p z_p m_p, where gram m = q over the
+// bounds the step is held at and m is 0 for the rest. A bound is an
+// inequality: held, it holds the step back (m_p <= 0: its margin would
+// otherwise fall further); one whose term would pull the step toward it is
+// let go, and one let go that the step would pass (q_p - (gram m)_p < 0)
+// is held again, a few bounds at a time (an active-set search: the bounds
+// rarely number more than three). False when the held bounds cannot be
+// solved or the search does not settle.
+bool HeldBoundsSolve(const std::vector<double>& gram, std::vector<double>& q, std::size_t k) {
+  std::vector<char> held(k, 1);
+  std::vector<double> m(k);
+  for (std::size_t pass = 0; pass <= 3 * k; ++pass) {
+    std::vector<std::size_t> on;
+    for (std::size_t p = 0; p < k; ++p)
+      if (held[p]) on.push_back(p);
+    std::vector<double> sub(on.size() * on.size()), rhs(on.size());
+    for (std::size_t a = 0; a < on.size(); ++a) {
+      rhs[a] = q[on[a]];
+      for (std::size_t b = 0; b < on.size(); ++b) sub[a * on.size() + b] = gram[on[a] * k + on[b]];
+    }
+    if (!on.empty() && !SolveSymmetric(sub, rhs, static_cast<int>(on.size()))) return false;
+    std::fill(m.begin(), m.end(), 0.0);
+    for (std::size_t a = 0; a < on.size(); ++a) m[on[a]] = rhs[a];
+    // The held bound that pulls most is let go; else the let-go bound passed farthest is held.
+    std::size_t change = k;
+    double most = 0;
+    for (std::size_t p = 0; p < k; ++p)
+      if (held[p] && m[p] > most) most = m[p], change = p;
+    double passed = 0;
+    for (std::size_t p = 0; p < k && most == 0; ++p) {
+      if (held[p]) continue;
+      double w = q[p];
+      for (std::size_t j = 0; j < k; ++j) w -= gram[p * k + j] * m[j];
+      if (w < passed) passed = w, change = p;
+    }
+    if (change == k) {
+      q = m;
+      return true;
+    }
+    held[change] = !held[change];
+  }
+  return false;
+}
+
+}  // namespace
+
 // y = y0 - M^-1 R^T (R M^-1 R^T)^-1 (R y0 + use x margin): M the damped
 // scaled matrix, y the scaled unknowns. False when it cannot be solved or
 // gives a shift that is not finite.
@@ -898,7 +960,7 @@ bool TRefinement::TCycle::SolveOnBounds(const std::vector<TBound>& bounds, const
       gram[p * k + q] = rz;
     }
   }
-  if (!SolveSymmetric(gram, rhs, static_cast<int>(k))) return false;
+  if (!HeldBoundsSolve(gram, rhs, k)) return false;
   for (std::size_t p = 0; p < k; ++p)
     for (std::size_t i = 0; i < n; ++i) y[i] -= z[p][i] * rhs[p];
   for (std::size_t i = 0; i < n; ++i) shifts[i] = y[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
@@ -940,7 +1002,8 @@ void TRefinement::TCycle::CutPeakShifts(std::vector<double>& shifts, std::option
 // is never reached costs nothing). The other trials are plain. Central
 // differences and Le Bail extraction (which changes intensities between
 // cycles) rule the hand-over out.
-void TRefinement::TCycle::PrepareTrials() {
+void TRefinement::TCycle::PrepareTrials(std::size_t observations) {
+  Freedom = double(observations) - double(Count());
   Acceptable = R.FSumBefore * (1 + 1e-7) + 1e-300;
   CanDerive = R.AnalyticColumns(Columns) && !Pattern.HasLeBailPhase();
   DerivedTrial = R.FAcceptedTrials[0] == R.FAcceptedTrials[1] + 1 ? R.FAcceptedTrials[0] : R.FAcceptedTrials[1];
@@ -958,6 +1021,7 @@ double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
   R.Shift(shifts);
   Applied = shifts;
   ++Trials;
+  if (Trials == 1) FirstWorst = lambda == 0 ? WorstShift(Projected, R.FSumBefore) : -1;
   Derived = CanDerive && Trials == DerivedTrial;
   // As many trials as the last cycle rejected are likely rejected again:
   // their plain patterns leave out the atoms' sums.
@@ -980,6 +1044,46 @@ double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
   return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
 }
 
+// The largest |shift| / standard error, the errors at weighted sum `sum`
+// (infinite where a variable the bounds hold moves: it moves only to bring
+// a Gaussian variance back).
+double TRefinement::TCycle::WorstShift(const std::vector<double>& shifts, double sum) const {
+  double worst = 0;
+  for (std::size_t i = 0; i < Count(); ++i) {
+    if (HeldVariable[i]) {
+      if (shifts[i] != 0) return std::numeric_limits<double>::infinity();
+      continue;
+    }
+    const double esd = Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * sum / Freedom);
+    if (esd > 0) worst = std::max(worst, std::fabs(shifts[i]) / esd);
+  }
+  return worst;
+}
+
+// FirstWorst of a cycle whose first trial was damped (Marquardt's factor
+// set by hand, or left by the last cycle): the undamped step kept inside
+// the bounds as a trial is, at the cycle's start. The values are the
+// accepted trial's again afterwards, and the listing's count of the bounds
+// met is the trials'.
+double TRefinement::TCycle::UndampedWorst() {
+  if (FirstWorst >= 0) return FirstWorst;
+  std::vector<double> full;
+  FirstWorst = std::numeric_limits<double>::infinity();
+  if (!Solve(0, full)) return FirstWorst;
+  const int cuts = R.FBoundCuts, rejections = R.FBoundRejections;
+  const std::size_t met = R.FBoundsMet.size();
+  R.Restore(Saved);
+  Limit(full);
+  KeepInRange(full, 0);
+  FirstWorst = WorstShift(Projected, R.FSumBefore);
+  R.FBoundCuts = cuts;
+  R.FBoundRejections = rejections;
+  R.FBoundsMet.resize(met);
+  R.Restore(Saved);
+  R.Shift(Applied);
+  return FirstWorst;
+}
+
 // Whether a trial's sum makes it the cycle's step: it lowers the sum.
 bool TRefinement::TCycle::Takes(double after) const { return after <= Acceptable; }
 
@@ -989,9 +1093,8 @@ bool TRefinement::TCycle::BringsBack(double after) const { return BroughtBack &&
 
 // No step lowers the sum: at the minimum when the best shifts are tiny
 // against their standard errors, sigma_j = sqrt((A^-1)_jj S / (N - P)).
-int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(double)>& progress, std::size_t m) {
+int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(double)>& progress) {
   const std::size_t n = Count();
-  const double freedom = double(m) - double(n);
   std::vector<double> esd(n);
   R.Restore(Saved);
   Pattern.Calculate();
@@ -1000,7 +1103,7 @@ int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(dou
   if (!Solve(0, full)) return zeUnstable;
   bool tiny = true;
   for (std::size_t i = 0; i < n; ++i) {
-    esd[i] = Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * R.FSumBefore / freedom);
+    esd[i] = Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * R.FSumBefore / Freedom);
     tiny = tiny && std::fabs(full[i]) <= std::max(R.FModel.EPS, 0.01f) * esd[i];
   }
   // Against a bound the shifts that lower the sum hold more peaks at it:
@@ -1023,10 +1126,9 @@ int TRefinement::TCycle::AtMinimum(bool& converged, const std::function<void(dou
 // The accepted trial's shifts, their standard errors (ordinary least
 // squares: sigma_j = sqrt((A^-1)_jj S / (N - P)), S the weighted sum, N
 // observations and P variables) and whether the cycle converged.
-int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double)>& progress, std::size_t m,
-                                double after, double lambda) {
+int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double)>& progress, double after,
+                                double lambda) {
   const std::size_t n = Count();
-  const double freedom = double(m) - double(n);
   std::vector<double> esd(n);
   const std::vector<double> shifts = Applied;
   R.FSumAfter = after;
@@ -1037,15 +1139,11 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
     R.FReadyGeneration = Pattern.Generation();
   }
   if (R.FModel.Strategy == 2) R.FLambda = std::max(lambda / 10.0, 1e-6);
-  double worst = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    esd[i] = HeldVariable[i] ? 0.0 : Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * after / freedom);
+    esd[i] = HeldVariable[i] ? 0.0 : Scale[i] * std::sqrt(std::max(0.0, Inverse[i]) * after / Freedom);
     if (!std::isfinite(esd[i])) return zeUnstable;
     R.FVariables[i].Esd = esd[i];
     R.FVariables[i].LastShift = shifts[i];
-    if (esd[i] > 0) worst = std::max(worst, std::fabs(shifts[i]) / esd[i]);
-    // A variable the bounds hold moves only to bring a Gaussian variance back: no converged step.
-    if (HeldVariable[i] && shifts[i] != 0) worst = std::numeric_limits<double>::infinity();
   }
   for (const TVariable& v : R.FVariables)
     for (const TMember& mem : v.Members)
@@ -1055,12 +1153,16 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
         R.FProblem = v.Name + ": its shift makes it no number";
         return zeUnstable;
       }
-  // Shifts small against their standard errors say nothing while the sum
-  // still falls: far from the minimum the errors are inflated by the misfit
-  // itself. Converged also needs the sum to have stopped falling; a bound
-  // the shifts meet or a peak it holds does not keep the cycle from it (the
-  // listing names them).
-  converged = worst < R.FModel.EPS && R.FSumBefore - after <= MaterialDrop * R.FSumBefore;
+  // Converged: a step that lowered the sum (a step that brought the
+  // Gaussian variances back may have raised it: the minimum is looked for
+  // from inside their range), by no more than a small part of it (far from
+  // the minimum the errors are inflated by the misfit itself, so shifts
+  // small against them say nothing while the sum still falls), and shifts
+  // small against their errors both as the normal equations asked for them
+  // and as taken. A bound the shifts meet or a peak it holds does not keep
+  // the cycle from it (the listing names them).
+  converged = Takes(after) && R.FSumBefore - after <= MaterialDrop * R.FSumBefore &&
+              WorstShift(shifts, after) < R.FModel.EPS && UndampedWorst() < R.FModel.EPS;
   Pattern.UpdateWeights();
   if (progress) progress(100);
   return zeNone;
@@ -1099,7 +1201,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (int e = cycle.HoldEmptyVariables(); e != zeNone) return e;
   if (int e = cycle.ScaleAndFactor(); e != zeNone) return e;
   cycle.FindPeakTerms();
-  cycle.PrepareTrials();
+  cycle.PrepareTrials(m);
 
   if (FModel.Strategy == 0) FLambda = 0;
   else if (FModel.Strategy == 1) FLambda = std::max(0.0, double(FModel.Marquardt));
@@ -1136,7 +1238,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   FPattern.KeepAtomSums(true);
   FTrials = cycle.Trials;
   if (progress) progress(95);
-  return accepted ? cycle.Accept(converged, progress, m, after, lambda) : cycle.AtMinimum(converged, progress, m);
+  return accepted ? cycle.Accept(converged, progress, after, lambda) : cycle.AtMinimum(converged, progress);
 }
 
 bool TRefinement::AgainstBound() const {

@@ -108,9 +108,11 @@ public:
   int VariableCount() const { return static_cast<int>(FVariables.size()); }
 
   // One cycle: derivatives, normal equations, shifts. Sets converged when
-  // every shift is below the termination criterion times its standard
-  // error and the weighted sum fell by at most 0.1 %. `progress` receives 0 .. 100. Returns an engine error number;
-  // on an error the values are those before the cycle.
+  // its step lowered the weighted sum by at most 0.1 % and every shift, as
+  // taken and as the undamped normal equations ask for it, is below the
+  // termination criterion times its standard error. `progress` receives
+  // 0 .. 100. Returns an engine error number; on an error the values are
+  // those before the cycle.
   int Cycle(bool& converged, const std::function<void(double)>& progress = {});
 
   // Solves for the refined scales (phase and histogram scales, alone in

@@ -3,6 +3,7 @@
 #include "core/workload.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <vector>
 
@@ -88,6 +89,11 @@ int CheckProfileWork(const TPattern& pattern, std::string& problem, std::optiona
 TKeptKey TPattern::ShapeKey(THistogramNo h) const {
   static_assert(std::is_trivially_copyable_v<TSample>);
   TKeptKey key;
+  std::size_t bytes = 64;
+  for (const TPhaseView& view : Views(h))
+    bytes += sizeof view.Phase + sizeof(std::size_t) + view.Reflections.size() * sizeof(TMiller) +
+             sizeof(std::array<double, zv_pattern::inCount>) + sizeof(TSample);
+  key.Reserve(bytes);
   const THistogram& hist = *ModelHistogram(h);
   // Besides the peak inputs, what fixes the peaks' kind, count and reach.
   key.Add(hist.BaseWidth);
@@ -96,14 +102,15 @@ TKeptKey TPattern::ShapeKey(THistogramNo h) const {
   key.Add(hist.HasDisplacement);
   key.Add(hist.Ratio);
   key.Add(FModel.AsymLimit);
-  // The points the peaks reach over, and the least width they are given there.
+  // The points the peaks reach over (by their stamp), and the least width
+  // they are given there.
   const THistogramData& data = Data(h);
-  key.AddAll(data.X);
+  key.Add(data.X.Stamp());
   key.Add(data.LeastWidth);
   for (const TPhaseView& view : Views(h)) {
     key.Add(view.Phase);
-    key.Add(view.Reflections.size());
-    for (const TReflection& r : view.Reflections) key.Add(r.Hkl);
+    // The reflections by their indices, in one pass: whoever holds a view may reorder them.
+    key.AddEach(view.Reflections, [](const TReflection& r) { return r.Hkl; });
     const TPhase* phase = FModel.Phase(view.Phase);
     const TSample* sample = FModel.FindSample(h, view.Phase);
     if (phase == nullptr || sample == nullptr) continue;
@@ -128,4 +135,13 @@ bool TPattern::CountedWork(THistogramNo h, double& work, double& widest) const {
   work = kept->Work;
   widest = kept->Widest;
   return true;
+}
+
+const std::vector<double>& TPattern::MarkerPositions(THistogramNo h) const {
+  return *FKept.Markers.Of(static_cast<std::size_t>(h.Index()), ShapeKey(h), [&](std::vector<double>& positions) {
+    positions.clear();
+    for (const TPhaseView& view : Views(h))
+      for (const TReflection& r : view.Reflections) positions.push_back(MarkerPosition(h, view, r));
+    return true;
+  });
 }
