@@ -452,14 +452,22 @@ TEST_F(PlotFormTest, ExcludedRegionEnteredRightToLeftIsStoredOrdered) {
   EXPECT_FLOAT_EQ(Histogram.Excluded.Regions.GetY(0), static_cast<float>(axis->PixelToValue(right)));
   EXPECT_LT(Histogram.Excluded.Regions.GetX(0), Histogram.Excluded.Regions.GetY(0));
 
-  // A press exactly on a limit deletes nothing; one inside deletes the region.
+  // A press exactly on a limit deletes nothing and asks nothing; one inside
+  // asks about the region, and Yes deletes it.
+  TDialogResponder answers;
+  answers.Answer(mrYes);
   Form->DeleteExcluded1Click(nullptr);
   guitest::MouseDown(Form->Chart1, mbLeft, left, 150);
+  guitest::ProcessEvents();
   EXPECT_EQ(Histogram.Excluded.Count(), 1);
+  EXPECT_EQ(answers.Count(), 0u);
   EXPECT_FALSE(Form->DeleteExcluded1->Checked());
   Form->DeleteExcluded1Click(nullptr);
   guitest::MouseDown(Form->Chart1, mbLeft, (left + right) / 2, 150);
+  guitest::ProcessEvents();
   EXPECT_EQ(Histogram.Excluded.Count(), 0);
+  ASSERT_EQ(answers.Count(), 1u);
+  EXPECT_EQ(answers.Last().Text.rfind("Are you sure you want to delete the excluded region from ", 0), 0u);
 }
 
 TEST_F(PlotFormTest, EditItemsTickExclusively) {
@@ -511,13 +519,21 @@ TEST_F(PlotFormTest, BackgroundPointsAreAddedSemiAutomaticallyAndDeletedByClick)
   EXPECT_TRUE(Form->BackGroundSeries->Active());
 
   Form->DeleteBackground1Click(nullptr);
-  Form->BackGroundSeriesClick(Form->BackGroundSeries, 1, mbLeft, {}, 0, 0);
+  {
+    // The click asks once it is over; Yes lets the point go.
+    TDialogResponder answers;
+    answers.Answer(mrYes);
+    Form->BackGroundSeriesClick(Form->BackGroundSeries, 1, mbLeft, {}, 0, 0);
+    guitest::ProcessEvents();
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Last().Text.rfind("Are you sure you want to delete the background point at ", 0), 0u);
+  }
   ASSERT_EQ(Histogram.Background.PointCount(), 1);
   EXPECT_FLOAT_EQ(Histogram.Background.Points.GetY(0), 115.0f);
   {
-    // No to "Keep the background point?" lets it go.
+    // Yes to "Are you sure you want to delete the background point?" lets it go.
     TDialogResponder answers;
-    answers.Answer(mrNo);
+    answers.Answer(mrYes);
     Form->ClearAllBackground1->Click();
   }
   EXPECT_EQ(Histogram.Background.PointCount(), 0);
@@ -1190,7 +1206,12 @@ TEST_F(PlotFormTest, EachSeriesMayTakeAnyTypeTheGalleryOffersForIt) {
       EXPECT_EQ(Form->BackGroundSeries->Count(), 1);
       Layout();
       Form->DeleteBackground1Click(nullptr);
-      Form->BackGroundSeriesClick(Form->BackGroundSeries, 0, mbLeft, {}, 0, 0);
+      {
+        TDialogResponder yes;
+        yes.Answer(mrYes);
+        Form->BackGroundSeriesClick(Form->BackGroundSeries, 0, mbLeft, {}, 0, 0);
+        guitest::ProcessEvents();
+      }
       // A type without x values (a pie) cannot name the point clicked.
       if (Form->BackGroundSeries->XValuesMeaningful) {
         EXPECT_EQ(Histogram.Background.PointCount(), 0);

@@ -499,7 +499,7 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   EXPECT_EQ(Model->Phase(TPhaseNo(8))->AtomCount(), 0);
   {
     TDialogResponder letGo;
-    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrYes, "", true}; };
     while (Model->PhaseCount() > 1) Form->Delete1->Click();
   }
   Form->PopupMenu2Popup(nullptr);
@@ -518,9 +518,9 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
 TEST_F(PhasesWindow, ClearShowsANewPhasesNumbersAsTheDesktopWritesThem) {
   Show();
   {
-    // Cleared without keeping the phase first.
+    // Cleared: Yes to the question.
     TDialogResponder letGo;
-    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrYes, "", true}; };
     Form->Clear1->Click();
     ASSERT_EQ(letGo.Count(), 1u);
   }
@@ -954,7 +954,7 @@ TEST_F(PhasesWindow, CancelLeavesTheModelAsItWasWhenTheWindowOpened) {
       {"Delete",
        [&] {
          TDialogResponder answers;
-         answers.Answer(mrNo);
+         answers.Answer(mrYes);
          Form->Delete1->Click();
        }},
       {"Read Phase from CIF File",

@@ -848,7 +848,7 @@ TDoomed TPhaseForm::PhaseDoomed(int n, bool OnPage) const {
               (atoms == 0   ? std::string()
                : atoms == 1 ? " with its atom"
                             : " with its " + std::to_string(atoms) + " atoms"),
-          false, OnPage};
+          OnPage};
 }
 
 void TPhaseForm::ClearPage(int n) {
@@ -933,7 +933,7 @@ TDoomed TPhaseForm::RowDoomed() const {
   const int r = GridRow();
   if (r < 1 || r >= GridRowCount()) return {};
   const std::string label = Trimmed(GridCell(TAtomColumn::Name, r));
-  TDoomed doomed{"atom " + std::to_string(r) + (label.empty() ? "" : " (" + MessageCut(label) + ")"), false, true};
+  TDoomed doomed{"atom " + std::to_string(r) + (label.empty() ? "" : " (" + MessageCut(label) + ")"), true};
   // A row with nothing typed in it holds no atom: it goes without a question.
   doomed.Blank = !RowTyped(r);
   return doomed;
