@@ -1219,7 +1219,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->B, 0.72f);
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
-      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1  ");
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1");
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), typedtext::Shown("0.68450"));
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::B23, 2), typedtext::Shown("0.00000"));
     } else {

@@ -28,6 +28,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
@@ -552,8 +553,9 @@ TEST_F(PlotFormTest, ReadOutShowsCoordinatesDSpacingAndTheNearestReflection) {
   guitest::MouseDown(Form->Chart1, mbRight, px, 100);
   guitest::MouseMove(Form->Chart1, px, 100);
   const double x = Form->Chart1->BottomAxis()->PixelToValue(px);
-  EXPECT_EQ(Form->StatusBar1->Panel(0).Text, "x: " + FloatToStrF(x, ffGeneral, 7, 3));
-  EXPECT_EQ(Form->StatusBar1->Panel(2).Text, "d: " + FloatToStrF(Form->GenD(x), ffGeneral, 6, 3));
+  // The read-out's numbers as the desktop's user writes them.
+  EXPECT_EQ(Form->StatusBar1->Panel(0).Text, "x: " + DesktopNumberText(FloatToStrF(x, ffGeneral, 7, 3)));
+  EXPECT_EQ(Form->StatusBar1->Panel(2).Text, "d: " + DesktopNumberText(FloatToStrF(Form->GenD(x), ffGeneral, 6, 3)));
   EXPECT_EQ(Form->StatusBar1->Panel(3).Text, "Phase: 2");
   EXPECT_EQ(Form->StatusBar1->Panel(4).Text, "hkl: 1 1 -1");
   EXPECT_EQ(Form->GetNearestHKL(Form->GenD(15.1)), 1);
