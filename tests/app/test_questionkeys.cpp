@@ -399,9 +399,11 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          t.Plot->DeleteExcluded1->Click();
        },
        [](Q& t) {
+         // The question comes once the click is over, from the event loop.
          TChart* chart = t.Plot->Chart1;
          guitest::Click(chart, chart->BottomAxis()->ValueToPixel(25.0),
                         (chart->ChartArea.Top + chart->ChartArea.Bottom) / 2);
+         guitest::ProcessEvents();
        }},
       {"TDeleteCommand::Execute", "the phase database window", [](Q& t) { t.OpenPhaseDatabase(); },
        [](Q& t) { guitest::Click(t.Database->ButtonDelete, 5, 5); }},
