@@ -39,6 +39,8 @@ QUESTIONS_WITHOUT_LOSS = [
     ("src/app/text/texteditor.cpp", "OK to overwrite", "No writes nothing; the editor keeps its text"),
     ("src/app/editors/histogramwindow.cpp", "it cannot use them. Delete them",
      "No stores nothing; the window keeps what was typed"),
+    ("src/app/common/deletecommands.cpp", "Are you sure you want to delete",
+     "No deletes nothing: what the delete would take stays"),
 ]
 
 DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox)\s*\(")

@@ -771,6 +771,10 @@ public:
   // a quote are quoted, inner quotes doubled), rich text and the cell stream
   void CopyRangeToClipboard(const TGridRect& R, bool SelectedOnly);
   void CopySelectionToClipboard();
+  // Its copy keys are its own, never a window's shortcut: a copy changes no
+  // cell, whatever the settings allow of cut and paste, which are its own
+  // where AllowClipboardShortCuts allows them.
+  bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
   void CopyGridToClipboard();
   void CutSelectionToClipboard();
   // The cells a pasted cell stream covers, or the fields of pasted text (see

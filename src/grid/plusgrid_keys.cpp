@@ -246,9 +246,15 @@ void TPlusStringGrid::LayerKeyDown(uint16_t& Key, TShiftState Shift) {
   }
 }
 
-// The clipboard's short cuts, each allowed by its event.
+bool TPlusStringGrid::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
+  const TClipboardKey k = ClipboardKeyOf(Key, Shift);
+  return k == TClipboardKey::Copy || (k != TClipboardKey::None && FNavigation->AllowClipboardShortCuts());
+}
+
+// The clipboard's short cuts, each allowed by its event. A copy changes no
+// cell: its keys are the grid's Copy whatever AllowClipboardShortCuts says
+// of the others (an owner with a Copy of its own takes it in OnClipboardCopy).
 bool TPlusStringGrid::KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded) {
-  if (!FNavigation->AllowClipboardShortCuts()) return false;
   const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
   auto clip = [&](const TClipboardEvent& ev, void (TPlusStringGrid::*op)()) {
     bool allow = true;
@@ -258,10 +264,11 @@ bool TPlusStringGrid::KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const T
     ReportKeySelection(Recorded);
     return true;
   };
-  if (ctrl && Key == 'X') return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
-  if (ctrl && Key == 'V') return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
   if (ctrl && (Key == VK_INSERT || Key == 'C'))
     return clip(OnClipboardCopy, &TPlusStringGrid::CopySelectionToClipboard);
+  if (!FNavigation->AllowClipboardShortCuts()) return false;
+  if (ctrl && Key == 'X') return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
+  if (ctrl && Key == 'V') return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
   if (shift && Key == VK_INSERT) return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
   if (shift && Key == VK_DELETE) return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
   return false;
@@ -340,7 +347,7 @@ void TPlusStringGrid::KeyDeletesRow(uint16_t Key, TShiftState Shift) {
 void TPlusStringGrid::WMChar(TMessage& M) {
   unsigned code = static_cast<unsigned>(M.WParam);
   const bool ctrl = GetKeyState(VK_CONTROL) < 0 || KeyDataToShiftState(M.LParam).Contains(ssCtrl);
-  if (FNavigation->AllowClipboardShortCuts() && ctrl && (code == 3 || code == 22 || code == 24)) {
+  if (ctrl && (code == 3 || (FNavigation->AllowClipboardShortCuts() && (code == 22 || code == 24)))) {
     M.WParam = 0;
     return;
   }

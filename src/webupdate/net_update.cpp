@@ -668,9 +668,15 @@ void TNetUpdate::DownloadFileList() {
   for (int i = 0; i < FFileList->Count(); ++i) {
     TFileDescription* f = FFileList->Item(i);
     if (mode == wuuPromptAll) {
-      if (!AskYes(NetUpdateStatusText(909) + FileNameFromURL(f->URL))) continue;
+      if (!AskYes(NetUpdateStatusText(909) + FileNameFromURL(f->URL))) {
+        ++FDeclined;
+        continue;
+      }
     } else if (mode == wuuPromptOnce) {
-      if (!AskYes(NetUpdateStatusText(910))) break;
+      if (!AskYes(NetUpdateStatusText(910))) {
+        FDeclined += FFileList->Count() - i;
+        break;
+      }
     }
     FFileList->ActiveIndex = i;
     std::string url = f->URL;
@@ -692,6 +698,7 @@ void TNetUpdate::DownloadFileList() {
     safe = safe && Judged(TargetOf(f->TargetDir, name));
     if (safe) MakeFolders(*folder.Target);
     if (safe && DownloadFile(url, f->Compressed, f->TargetDir, f)) {
+      ++FFetched;
       const bool component = TextInList(name, FAppComps);
       if (component) {
         FAppComponent = true;
@@ -724,6 +731,8 @@ void TNetUpdate::DownloadFileList() {
       FDownloadFailed = true;
     }
     if (mode == wuuPromptOnce) mode = wuuSilent;
+    // A cancel ends the downloads: the files after it are not fetched.
+    if (FCancelled) break;
   }
 }
 
@@ -775,7 +784,7 @@ std::string TNetUpdate::WriteUpdaterProgram() {
   return target.Target->Path();
 }
 
-void TNetUpdate::StartUpdater() {
+std::string TNetUpdate::StartUpdater() {
   const std::string folder = GetCurrentDir();
   // The updater puts files in place in the folder it runs in, which it takes
   // for the program's own: only there, never in the user's (the program
@@ -785,16 +794,16 @@ void TNetUpdate::StartUpdater() {
   const std::string program = Places().ProgramFolder();
   if (program.empty() || !ResolveTarget(folder, true, real, why) || real != program) {
     ReportRefusal("Refused: the updater would work in " + folder + ", which is not the program's folder");
-    return;
+    return "the updater would work in " + folder + ", which is not the program's folder";
   }
   ReportStatus(959, folder, usInfo, 0);
   bool cancel = false;
   CheckCancel(cancel);
-  if (cancel) return;
+  if (cancel) return "the restart was cancelled";
   bool allow = true;
   if (OnAppRestart) OnAppRestart(this, allow);
   else if (!FSilentRestart) allow = AskYes(NetUpdateStatusText(911));
-  if (!allow) return;
+  if (!allow) return "Zelvora was not shut down to put them in place";
   const std::string updater = WriteUpdaterProgram();
   std::string restart = QuoteIfBlank(IncludeTrailingPathDelimiter(folder) + FAppName);
   if (!FAppParams.empty()) restart += " " + QuoteIfBlank(FAppParams);
@@ -814,6 +823,7 @@ void TNetUpdate::StartUpdater() {
   }
   if (OnAppDoClose) OnAppDoClose(this);
   else Application->Terminate();
+  return std::string();
 }
 
 // ---- The run ----------------------------------------------------------------
@@ -831,40 +841,86 @@ void TNetUpdate::RunUpdate() {
   FControlPath.clear();
   FCancelled = false;
   FDownloadFailed = false;
+  FNotDone.clear();
+  FToFetch = FFetched = FDeclined = 0;
   ReportStatus(963, Version(), usInfo, 0);
-  if (OpenInternet() != 0) return;
+  if (OpenInternet() != 0) {
+    NotDone("the Internet connection could not be opened");
+    ReportText(RunEndText(""), usInfo);
+    return;
+  }
   bool connected = UpdateType == fileUpdate || FInternet;
   if (UpdateType == ftpUpdate && FInternet && ConnectFtpHost() != 0) connected = false;
-  if (connected && FetchControlFile() == 0) {
+  std::string restart;
+  int control = -1;
+  if (!connected) NotDone("no connection to " + Host);
+  else if ((control = FetchControlFile()) != 0)
+    NotDone(control == 5 ? "invalid signature in update control file" : "the update control file was not found");
+  if (connected && control == 0) {
     if (!CheckForNewVersion()) {
       FAppUpdate = false;
+      NotDone("no new version found");
     } else if (RunControlActions() != 0) {
       FAppUpdate = false;
+      NotDone("the question of the update control file was answered No");
     } else {
       bool refused = false;
-      if (std::unique_ptr<TStringList> text{FetchWhatsNewText()}) refused = ShowWhatsNewText(text.get()) != 1;
-      if (std::unique_ptr<TStringList> text{FetchLicenceText()}; text && !refused)
+      if (std::unique_ptr<TStringList> text{FetchWhatsNewText()}) {
+        refused = ShowWhatsNewText(text.get()) != 1;
+        if (refused) NotDone("the what's-new text was not accepted");
+      }
+      if (std::unique_ptr<TStringList> text{FetchLicenceText()}; text && !refused) {
         refused = ShowLicenceText(text.get()) != 1;
-      if (!refused && ReadFileList() > 0) {
+        if (refused) NotDone("the licence agreement was not accepted");
+      }
+      const int listed = refused ? 0 : ReadFileList();
+      if (!refused && listed <= 0) NotDone("the update control file lists no files");
+      if (!refused && listed > 0) {
         const bool remain = FilterFileList();
         if (remain) {
+          FToFetch = FFileList->Count();
           DownloadFileList();
           FinishControlFile();
+        } else {
+          NotDone("every file it lists is current here, or none was chosen");
         }
         CloseInternet();
-        // Success means every file that was fetched arrived whole, and it is said.
-        if (remain && !FCancelled && !FDownloadFailed) {
-          ReportText(RestartNeeded() ? "Update received: it is complete when Zelvora has restarted" : "Update complete",
-                     usInfo);
-          if (OnSuccess) OnSuccess(this);
+        // Success means every file that was to come arrived whole; only then
+        // is it said, and the program restarted for its own files.
+        const bool whole = remain && !FCancelled && !FDownloadFailed && FFetched == FToFetch;
+        if (whole && OnSuccess) OnSuccess(this);
+        if (whole && RestartNeeded()) {
+          // Said before the restart question: a Yes ends the program.
+          ReportText(RunEndText(""), usInfo);
+          restart = StartUpdater();
+          if (!restart.empty()) ReportText(RunEndText(restart), usInfo);
+          return;
         }
-        if (RestartNeeded()) StartUpdater();
+        ReportText(RunEndText(""), usInfo);
         return;
       }
       FAppUpdate = false;
     }
   }
   CloseInternet();
+  ReportText(RunEndText(""), usInfo);
+}
+
+std::string TNetUpdate::RunEndText(const std::string& Restart) const {
+  const std::string files = std::to_string(FFetched) + " of " + std::to_string(FToFetch) + " update files";
+  if (FToFetch == 0) return "No update was made: " + (FNotDone.empty() ? std::string("nothing was fetched") : FNotDone);
+  if (FCancelled) return "Update cancelled: " + files + " downloaded";
+  if (FFetched == 0)
+    return "No update was made: " +
+           std::string(FDeclined > 0 ? "the download was declined" : "no update file could be downloaded");
+  if (FFetched < FToFetch || FDownloadFailed)
+    return "Update incomplete: " + files + " downloaded" +
+           (FDeclined > 0     ? ", the rest declined"
+            : FDownloadFailed ? ", with failures"
+                              : "");
+  if (!Restart.empty())
+    return "Update received, not installed: the new program files wait beside the old ones, as " + Restart;
+  return RestartNeeded() ? "Update received: it is complete when Zelvora has restarted" : "Update complete";
 }
 
 int TNetUpdate::OpenInternet() {

@@ -365,8 +365,10 @@ protected:
   void FinishControlFile();
   // Restarts the program through the updater, which puts the delivered files
   // in place once the program has ended (after the user agreed, unless
-  // silent); refused unless the current folder is the program's own.
-  void StartUpdater();
+  // silent); refused unless the current folder is the program's own. Empty
+  // when the program was told to end for it; else why the delivered files
+  // were not put in place.
+  std::string StartUpdater();
   // The control file being worked through; null outside a run.
   TMemIniFile* ControlFile() const { return FControl.get(); }
   // Where this program's update may write (update_places.h): its folder
@@ -446,6 +448,17 @@ private:
   std::string FAppCommand, FAppName, FAppParams;
   std::string FLocalDateFile;
   bool FDownloadFailed = false;
+  // What the run did not do, said at its end (RunEndText): the first reason
+  // it stopped before the downloads, and the files it was to fetch, fetched
+  // and declined.
+  std::string FNotDone;
+  int FToFetch = 0, FFetched = 0, FDeclined = 0;
+  // Keeps the first reason the run does not update.
+  void NotDone(const std::string& Why) {
+    if (FNotDone.empty()) FNotDone = Why;
+  }
+  // The one text every run ends with: the update done, or what stopped it.
+  std::string RunEndText(const std::string& Restart) const;
   int FUpdaterError = 0;
   int FRunError = 0;
   std::string FAppComps;

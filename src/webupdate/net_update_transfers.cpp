@@ -173,7 +173,8 @@ std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, l
 }
 
 void TNetUpdate::ReportText(const std::string& Text, TUpdateStatus StatusCode) {
-  if (Logging) LogLine(Text);
+  // The log's one form of a status line, with no number of the table.
+  if (Logging) LogLine("[0] " + Text + " (Status:" + std::to_string(StatusCode) + ") (Error:0)");
   if (OnStatus) OnStatus(this, Text, StatusCode, 0);
 }
 

@@ -1,5 +1,5 @@
-// While one lives, whatever a delete asks about is let go: No to the
-// program's "Keep ...? No deletes ..." and Yes to the chart editor's
+// While one lives, whatever a delete asks about is let go: Yes to the
+// program's "Are you sure you want to delete ...?" and to the chart editor's
 // "Delete ... ?"; every other dialog goes to the handler before it, so that
 // a refusal while a run is open is seen where it was.
 #pragma once
@@ -12,8 +12,7 @@ class TDeletesLetGo {
 public:
   TDeletesLetGo() {
     FPrevious = SetDialogHandler([this](const TDialogRequest& r) {
-      if (r.Text.rfind("Keep ", 0) == 0 && r.Text.find("? No deletes ") != std::string::npos)
-        return TDialogAnswer{mrNo, "", true};
+      if (r.Text.rfind("Are you sure you want to delete ", 0) == 0) return TDialogAnswer{mrYes, "", true};
       if (r.Text.rfind("Delete ", 0) == 0 && r.Text.size() >= 2 && r.Text.compare(r.Text.size() - 2, 2, " ?") == 0)
         return TDialogAnswer{mrYes, "", true};
       return FPrevious ? FPrevious(r) : TDialogAnswer{r.DefaultResult, r.Default, false};

@@ -1,11 +1,13 @@
 // Every command of the program's windows that takes something out of the
 // model, or off a page that shows it, is found among the windows'
-// components (TDeleteCommand), each with its doors: the menu items, buttons
-// and keys that reach it. Each door is tried on the second of two things
-// (the tab or row right-clicked, the row or entry current) while the first
-// is shown or selected: the one question names what was clicked and offers
-// Cancel; Cancel and Yes leave the window and the model as they were, No
-// takes what was clicked and leaves the other.
+// components (TDeleteCommand), each with its doors: the menu items, buttons,
+// keys and the clicks of a mode a menu item arms. Each door is tried on the
+// second of two things (the tab or row right-clicked, the row or entry
+// current, the region or point clicked) while the first is shown or
+// selected: the one question asks whether to delete what was clicked, by
+// its name, with Yes and No; No and Escape (the close box) leave the window
+// and the model as they were, Yes takes what was clicked and leaves the
+// other.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,14 +22,18 @@
 #include "app/components/popupmenus.h"
 #include "app/editors/constraintswindow.h"
 #include "app/editors/histogramwindow.h"
+#include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/refine/patternplot.h"
+#include "app/state/programstate.h"
 #include "chart/core/chart.h"
 #include "grid/plusgrid.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "modelchanged.h"
+#include "platform/db/dataset.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/pages.h"
@@ -55,13 +61,17 @@ struct TPlace {
   // What was clicked is gone; the other thing is still there.
   std::function<bool()> Gone;
   std::function<bool()> Kept;
+  // For a click of an armed mode: the point of the control clicked.
+  std::function<TPoint()> At = {};
 };
 
 // A window as the test opens it, on two things of each kind, the first one shown.
 struct TWindowPlaces {
   std::function<void()> Open;
-  // By the control the door is used on (nullptr: a button's window).
+  // By the control the door is used on (nullptr: a button's window), and
+  // for an armed mode's click by the item that arms it.
   std::map<const TWinControl*, TPlace> Places;
+  std::map<const TTBItem*, TPlace> Armed = {};
 };
 
 class DeleteCommandsTest : public StartedProgramTest {
@@ -75,6 +85,9 @@ protected:
     PlotData.SetHistogramRef(nullptr);
     Plot.reset();
     Scatter.reset();
+    Database.reset();
+    PhaseDatabase.clear();
+    AtomDatabase.clear();
     StartedProgramTest::TearDown();
   }
   void OpenFresh(const std::string& name) {
@@ -196,31 +209,123 @@ protected:
                                     scatter->ComboBoxSName->SetItemIndex(1);
                                     scatter->ComboBoxSNameChange(scatter->ComboBoxSName);
                                   },
-                                  "\"CU\"", [symbols] { return symbols() == std::vector<std::string>{"FE"}; },
+                                  "CU", [symbols] { return symbols() == std::vector<std::string>{"FE"}; },
                                   [symbols] { return !symbols().empty() && symbols().front() == "FE"; }};
-    // The pattern plot of a run, the histogram's two background points shown.
+    // The pattern plot of a finished run, the histogram's two background
+    // points and two excluded regions shown.
     Plot = std::make_unique<TPlotForm>(nullptr);
-    w[Plot.get()] = {[this] {
-                       OpenFresh("xray-cw.inp");
-                       THistogram& h = *Model->Histogram(THistogramNo(1));
-                       h.Background.Kind = bkUserPoints;
-                       h.Background.AddPoint(10, 100);
-                       h.Background.AddPoint(20, 120);
-                       ModelChangedForTests = false;
-                       PlotData.Allocate(2, 0);
-                       PlotData.SetPointCount(2);
-                       PlotData.SetStatus(psEngine);
-                       PlotData.SetHistogram(1);
-                       PlotData.SetHistogramRef(&h);
-                       Plot->PlotData = &PlotData;
-                     },
-                     {}};
+    w[Plot.get()] = {
+        [this] {
+          OpenFresh("xray-cw.inp");
+          THistogram& h = *Model->Histogram(THistogramNo(1));
+          h.Background.Kind = bkUserPoints;
+          h.Background.AddPoint(10, 100);
+          h.Background.AddPoint(20, 120);
+          h.Excluded.Clear();
+          h.Excluded.AddRegion(THistogramX(12.0f), THistogramX(14.0f));
+          h.Excluded.AddRegion(THistogramX(24.0f), THistogramX(28.0f));
+          ModelChangedForTests = false;
+          PlotData.Allocate(2, 0);
+          PlotData.SetPointCount(2);
+          PlotData.X()[0] = 5;
+          PlotData.X()[1] = 35;
+          PlotData.Y()[0] = 0;
+          PlotData.Y()[1] = 200;
+          PlotData.SetStatus(psEngine);
+          PlotData.SetHistogram(1);
+          PlotData.SetHistogramRef(&h);
+          Plot->PlotData = &PlotData;
+          // No mode armed from the try before (Delete Background stays armed after a click).
+          for (TTBItem* mode :
+               {Plot->InsertBackground1, Plot->DeleteBackground1, Plot->InsertExcluded1, Plot->DeleteExcluded1})
+            mode->SetChecked(false);
+          Plot->SetBounds(0, 0, 600, 400);
+          Plot->Plot();
+          Plot->PopupMenu1Popup(Plot.get());
+          // Laid out, so that a pixel is a value.
+          TBitmap image(Plot->Chart1->Width(), Plot->Chart1->Height());
+          Plot->Chart1->DrawOnCanvas(image.Canvas(), Rect(0, 0, Plot->Chart1->Width(), Plot->Chart1->Height()));
+        },
+        {}};
     TPlotForm* plot = Plot.get();
+    auto points = [] { return Model->Histogram(THistogramNo(1))->Background.PointCount(); };
     w[plot].Places[nullptr] = {[plot](TWinControl*) { FirePopupEvent(plot->PopupMenu1); }, "the 2 background points",
-                               [] { return Model->Histogram(THistogramNo(1))->Background.PointCount() == 0; },
+                               [points] { return points() == 0; },
                                [] { return Model->Histogram(THistogramNo(1))->Background.Kind == bkUserPoints; }};
+    auto regions = [] {
+      std::vector<float> lows;
+      const TExcluded& e = Model->Histogram(THistogramNo(1))->Excluded;
+      for (int i = 0; i < e.Count(); ++i) lows.push_back(e.Regions.GetX(i));
+      return lows;
+    };
+    w[plot].Armed[plot->DeleteExcluded1] = {
+        [](TWinControl*) {}, "the excluded region from 24 to 28",
+        [regions] { return regions() == std::vector<float>{12}; },
+        [regions] { return !regions().empty() && regions().front() == 12; },
+        [plot] {
+          return TPoint{plot->Chart1->BottomAxis()->ValueToPixel(26.0), plot->Chart1->ChartArea.Top + 20};
+        }};
+    auto second = [] {
+      const TPairList& p = Model->Histogram(THistogramNo(1))->Background.Points;
+      return p.Count() == 2 && p.GetX(1) == 20;
+    };
+    w[plot].Armed[plot->DeleteBackground1] = {
+        [](TWinControl*) {}, "the background point at 20, 120", [points, second] { return points() == 1 && !second(); },
+        [] {
+          const TPairList& p = Model->Histogram(THistogramNo(1))->Background.Points;
+          return p.Count() >= 1 && p.GetX(0) == 10;
+        },
+        [plot] {
+          return TPoint{plot->BackGroundSeries->PointXPixel(1), plot->BackGroundSeries->PointYPixel(1)};
+        }};
+    // The phase database window on two phases, the second current.
+    Database = std::make_unique<TPhDataForm>(nullptr);
+    TPhDataForm* database = Database.get();
+    w[database] = {[this, database] {
+                     OpenFresh("two-phase.inp");
+                     PhaseDatabase = Dir.File("phases.db");
+                     AtomDatabase = Dir.File("atoms.db");
+                     DeleteFile(PhaseDatabase);
+                     DeleteFile(AtomDatabase);
+                     Form->actPhases->Execute();
+                     for (int tab : {0, 1}) {
+                       PhaseForm->TabControl1->SetTabIndex(tab);
+                       PhaseForm->TabControl1Change(nullptr);
+                       PhaseForm->AddtoDatabase1Click(nullptr);
+                     }
+                     PhaseForm->Hide();
+                     ASSERT_TRUE(database->OpenData());
+                     // Listed by name: the cubic phase, then the rock-salt one, current.
+                     database->DBGrid1->SetRow(2);
+                     database->Query1.SetRecNo(1);
+                   },
+                   {}};
+    auto listed = [] {
+      std::vector<std::string> names;
+      TDatabase db(PhaseDatabase, false);
+      std::vector<std::string> columns;
+      std::vector<std::vector<TDbValue>> rows;
+      db.Select("select PhaseName from phases order by PhaseName", {}, columns, rows);
+      for (const auto& r : rows) names.push_back(r.front().AsString());
+      return names;
+    };
+    auto atomsLeft = [] {
+      TDatabase db(AtomDatabase, false);
+      std::vector<std::string> columns;
+      std::vector<std::vector<TDbValue>> rows;
+      db.Select("select PhaseNumber from atoms", {}, columns, rows);
+      return rows.size();
+    };
+    w[database].Places[nullptr] = {
+        [](TWinControl*) {}, "the phase \"Rock-salt test phase (a = 5.64)\" and its 2 atoms",
+        [listed, atomsLeft] { return listed() == std::vector<std::string>{cubicName()} && atomsLeft() == 3; },
+        [listed] {
+          const std::vector<std::string> l = listed();
+          return !l.empty() && l.front() == cubicName();
+        }};
     return w;
   }
+  static std::string cubicName() { return "Cubic test phase (perovskite type, a = 3.8)"; }
 
   // The windows to look through: those the program made, and the two above.
   std::vector<TCustomForm*> AllWindows() {
@@ -229,12 +334,14 @@ protected:
       if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(i))) all.push_back(f);
     all.push_back(Scatter.get());
     all.push_back(Plot.get());
+    all.push_back(Database.get());
     return all;
   }
 
   TTempDir Dir;
   std::unique_ptr<TFormScatter> Scatter;
   std::unique_ptr<TPlotForm> Plot;
+  std::unique_ptr<TPhDataForm> Database;
   TPlotData PlotData;
 };
 
@@ -249,7 +356,7 @@ std::vector<TWinControl*> ControlsOfMenu(TCustomForm* Window, TTBCustomItem* Ite
   return found;
 }
 
-TEST_F(DeleteCommandsTest, EveryDeleteAsksAboutWhatWasClickedAndOnlyNoTakesIt) {
+TEST_F(DeleteCommandsTest, EveryDeleteAsksWhetherToDeleteWhatWasClickedAndOnlyYesTakesIt) {
   Start();
   const std::map<const TCustomForm*, TWindowPlaces> windows = Windows();
   // A door: how it is used, and where.
@@ -257,7 +364,8 @@ TEST_F(DeleteCommandsTest, EveryDeleteAsksAboutWhatWasClickedAndOnlyNoTakesIt) {
     std::string Name;
     TCustomForm* Window;
     const TWinControl* At;
-    std::function<void()> Use;
+    const TTBItem* Arming;
+    std::function<void(const TPlace&)> Use;
   };
   std::vector<TDoor> doors;
   for (TCustomForm* window : AllWindows()) {
@@ -267,55 +375,75 @@ TEST_F(DeleteCommandsTest, EveryDeleteAsksAboutWhatWasClickedAndOnlyNoTakesIt) {
         std::vector<TWinControl*> over = ControlsOfMenu(window, item);
         if (over.empty()) over.push_back(nullptr);
         for (TWinControl* c : over)
-          doors.push_back({name + " " + item->Caption() + (c ? " over " + c->ClassName() : ""), window, c,
-                           [item] { item->Click(); }});
+          doors.push_back({name + " " + item->Caption() + (c ? " over " + c->ClassName() : ""), window, c, nullptr,
+                           [item](const TPlace&) { item->Click(); }});
       }
       for (TButton* button : command->Buttons())
-        doors.push_back(
-            {name + " button " + button->Caption(), window, nullptr, [button] { guitest::Click(button, 5, 5); }});
+        doors.push_back({name + " button " + button->Caption(), window, nullptr, nullptr,
+                         [button](const TPlace&) { guitest::Click(button, 5, 5); }});
       for (const TDeleteCommand::TKey& k : command->Keys())
         doors.push_back({name + " key " + std::to_string(k.Key) + " on " + k.Control->ClassName(), window, k.Control,
-                         [k] { guitest::Key(k.Control, k.Key, "", k.Shift); }});
+                         nullptr, [k](const TPlace&) { guitest::Key(k.Control, k.Key, "", k.Shift); }});
+      // The mode armed from its item, then the click.
+      for (const TDeleteCommand::TArmedClick& a : command->ArmedClicks())
+        doors.push_back(
+            {name + " " + a.Arming->Caption() + ", then a click", window, a.Control, a.Arming, [a](const TPlace& p) {
+               a.Arming->Click();
+               const TPoint at = p.At();
+               guitest::Click(a.Control, at.X, at.Y);
+             }});
     }
   }
   // The phases window's four commands' five doors, the histograms window's
-  // two, Delete Constraint over either column, the scattering factors' button,
-  // Clear All Background: the windows were found to hold them.
-  EXPECT_GE(doors.size(), 11u);
+  // two, Delete Constraint over either column, the scattering factors' and
+  // the phase database's buttons, Clear All Background and the plot's two
+  // armed modes: the windows were found to hold them.
+  EXPECT_GE(doors.size(), 14u);
   for (const TDoor& door : doors) {
     SCOPED_TRACE(door.Name);
     const auto w = windows.find(door.Window);
     ASSERT_NE(w, windows.end()) << "a window that deletes, tried nowhere: give it its places above";
-    const auto place = w->second.Places.find(door.At);
-    ASSERT_NE(place, w->second.Places.end()) << "a door used on a control with no place above";
+    const TPlace* place = nullptr;
+    if (door.Arming) {
+      const auto a = w->second.Armed.find(door.Arming);
+      ASSERT_NE(a, w->second.Armed.end()) << "an armed mode with no place above";
+      place = &a->second;
+    } else {
+      const auto p = w->second.Places.find(door.At);
+      ASSERT_NE(p, w->second.Places.end()) << "a door used on a control with no place above";
+      place = &p->second;
+    }
     // Each answer on the window opened anew; a failed step ends its answer only.
-    auto tryAnswer = [&](int answer) {
+    auto tryAnswer = [&](const char* way) {
       w->second.Open();
-      place->second.Target(const_cast<TWinControl*>(door.At));
+      place->Target(const_cast<TWinControl*>(door.At));
       const std::optional<std::string> model = Model->FileImage();
-      ASSERT_FALSE(place->second.Gone());
+      ASSERT_FALSE(place->Gone());
       TDialogResponder dialogs;
+      const std::string answer = way;
       dialogs.OnRequest = [answer](const TDialogRequest& r) {
-        return TDialogAnswer{r.Buttons.Contains(mbCancel) ? answer : r.DefaultResult, "", true};
+        const int result = answer == "Yes" ? mrYes : answer == "No" ? mrNo : EscapeAnswer(r.Buttons);
+        return TDialogAnswer{result, "", true};
       };
-      door.Use();
+      door.Use(*place);
       guitest::ProcessEvents();
       ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
       const TDialogRequest asked = dialogs.Last();
-      EXPECT_EQ(asked.Text.rfind("Keep ", 0), 0u) << asked.Text;
-      EXPECT_NE(asked.Text.find(place->second.Named), std::string::npos) << asked.Text;
-      EXPECT_TRUE(asked.Buttons.Contains(mbCancel)) << asked.Text;
-      if (answer == mrNo) {
-        EXPECT_TRUE(place->second.Gone());
-        EXPECT_TRUE(place->second.Kept());
+      EXPECT_EQ(asked.Text.rfind("Are you sure you want to delete ", 0), 0u) << asked.Text;
+      EXPECT_NE(asked.Text.find(place->Named), std::string::npos) << asked.Text;
+      EXPECT_TRUE(asked.Buttons.Contains(mbYes) && asked.Buttons.Contains(mbNo) && !asked.Buttons.Contains(mbCancel))
+          << asked.Text;
+      if (answer == "Yes") {
+        EXPECT_TRUE(place->Gone());
+        EXPECT_TRUE(place->Kept());
       } else {
-        EXPECT_FALSE(place->second.Gone());
+        EXPECT_FALSE(place->Gone());
         EXPECT_EQ(Model->FileImage(), model);
       }
     };
-    for (const int answer : {mrCancel, mrYes, mrNo}) {
-      SCOPED_TRACE(answer == mrNo ? "No" : answer == mrYes ? "Yes" : "Cancel");
-      tryAnswer(answer);
+    for (const char* way : {"No", "Escape", "Yes"}) {
+      SCOPED_TRACE(way);
+      tryAnswer(way);
     }
   }
 }

@@ -76,9 +76,23 @@ TEST_F(GeneralWindowTest, ShowsTheModelAndKeepsKindsInRange) {
   EXPECT_EQ(Form->AsymLimitEdit->Text(), typedtext::Shown("20.00"));
   EXPECT_EQ(Form->edMarquardt->Text(), typedtext::Shown("0.50000"));
   EXPECT_FALSE(ModelChanged) << "filling the controls changes nothing";
+  // OK without a change keeps what the window cannot show as it is.
   Press(Form->Button1);
-  EXPECT_EQ(Model->FourierFile, 0) << "a Fourier-file kind outside 0..6 becomes 0";
-  EXPECT_EQ(Model->IOT, 0);
+  EXPECT_EQ(Model->FourierFile, 9);
+  EXPECT_EQ(Model->IOT, 2);
+  EXPECT_FALSE(ModelChanged);
+  // Changed by the user, the box and the list give what they show.
+  Open();
+  Click(Form->IOTCheckBox, 5, 5);
+  Click(Form->IOTCheckBox, 5, 5);
+  Press(Form->Button1);
+  EXPECT_EQ(Model->IOT, 2) << "ticked and unticked again is no change";
+  Open();
+  Click(Form->IOTCheckBox, 5, 5);
+  Form->cbFourierfile->UserSelected(2);
+  Press(Form->Button1);
+  EXPECT_EQ(Model->IOT, 1);
+  EXPECT_EQ(Model->FourierFile, 2);
 }
 
 TEST_F(GeneralWindowTest, ChangesMarkOnlyALoadedModel) {

@@ -354,9 +354,9 @@ TEST_F(HistogramWindowTest, PresetsCopyPasteNewAndDeleteFromThePopupMenu) {
   f.PopupMenu1Popup(&f);
   EXPECT_TRUE(f.DeleteHistogram1->Enabled());
   {
-    // No to "Keep histogram 2 ...?" lets it go.
+    // Yes to "Are you sure you want to delete histogram 2 ...?" lets it go.
     TDialogResponder answers;
-    answers.Answer(mrNo);
+    answers.Answer(mrYes);
     f.DeleteHistogram1->Click();
   }
   EXPECT_EQ(Model->HistogramCount(), 1);

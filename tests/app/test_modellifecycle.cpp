@@ -1219,7 +1219,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->B, 0.72f);
       EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
-      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1  ");
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1");
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), typedtext::Shown("0.68450"));
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::B23, 2), typedtext::Shown("0.00000"));
     } else {
@@ -1430,9 +1430,9 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     guitest::TypeText(FormSample->UEdit, "0.7");
     ASSERT_TRUE(FormSample->Dirty());
     {
-      // No to "Keep ...?" lets it go.
+      // Yes to "Are you sure you want to delete ...?" lets it go.
       TDialogResponder letGo;
-      letGo.Answer(mrNo);
+      letGo.Answer(mrYes);
       if (c.Histogram) {
         SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
         HistogramForm->DeleteHistogram1->Click();
@@ -1623,7 +1623,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   // The run is over: the model is the user's to change again.
   Form->actPhases->Execute();
   SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
-  dialogs.Answer(mrNo);  // to "Keep phase 2 ...?"
+  dialogs.Answer(mrYes);  // to "Are you sure you want to delete phase 2 ...?"
   PhaseForm->Delete1->Click();
   EXPECT_EQ(Model->PhaseCount(), 1);
   EXPECT_FALSE(dialogs.Saw("a refinement of it is open"));

@@ -28,6 +28,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
@@ -452,14 +453,22 @@ TEST_F(PlotFormTest, ExcludedRegionEnteredRightToLeftIsStoredOrdered) {
   EXPECT_FLOAT_EQ(Histogram.Excluded.Regions.GetY(0), static_cast<float>(axis->PixelToValue(right)));
   EXPECT_LT(Histogram.Excluded.Regions.GetX(0), Histogram.Excluded.Regions.GetY(0));
 
-  // A press exactly on a limit deletes nothing; one inside deletes the region.
+  // A press exactly on a limit deletes nothing and asks nothing; one inside
+  // asks about the region, and Yes deletes it.
+  TDialogResponder answers;
+  answers.Answer(mrYes);
   Form->DeleteExcluded1Click(nullptr);
   guitest::MouseDown(Form->Chart1, mbLeft, left, 150);
+  guitest::ProcessEvents();
   EXPECT_EQ(Histogram.Excluded.Count(), 1);
+  EXPECT_EQ(answers.Count(), 0u);
   EXPECT_FALSE(Form->DeleteExcluded1->Checked());
   Form->DeleteExcluded1Click(nullptr);
   guitest::MouseDown(Form->Chart1, mbLeft, (left + right) / 2, 150);
+  guitest::ProcessEvents();
   EXPECT_EQ(Histogram.Excluded.Count(), 0);
+  ASSERT_EQ(answers.Count(), 1u);
+  EXPECT_EQ(answers.Last().Text.rfind("Are you sure you want to delete the excluded region from ", 0), 0u);
 }
 
 TEST_F(PlotFormTest, EditItemsTickExclusively) {
@@ -511,13 +520,21 @@ TEST_F(PlotFormTest, BackgroundPointsAreAddedSemiAutomaticallyAndDeletedByClick)
   EXPECT_TRUE(Form->BackGroundSeries->Active());
 
   Form->DeleteBackground1Click(nullptr);
-  Form->BackGroundSeriesClick(Form->BackGroundSeries, 1, mbLeft, {}, 0, 0);
+  {
+    // The click asks once it is over; Yes lets the point go.
+    TDialogResponder answers;
+    answers.Answer(mrYes);
+    Form->BackGroundSeriesClick(Form->BackGroundSeries, 1, mbLeft, {}, 0, 0);
+    guitest::ProcessEvents();
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Last().Text.rfind("Are you sure you want to delete the background point at ", 0), 0u);
+  }
   ASSERT_EQ(Histogram.Background.PointCount(), 1);
   EXPECT_FLOAT_EQ(Histogram.Background.Points.GetY(0), 115.0f);
   {
-    // No to "Keep the background point?" lets it go.
+    // Yes to "Are you sure you want to delete the background point?" lets it go.
     TDialogResponder answers;
-    answers.Answer(mrNo);
+    answers.Answer(mrYes);
     Form->ClearAllBackground1->Click();
   }
   EXPECT_EQ(Histogram.Background.PointCount(), 0);
@@ -536,8 +553,9 @@ TEST_F(PlotFormTest, ReadOutShowsCoordinatesDSpacingAndTheNearestReflection) {
   guitest::MouseDown(Form->Chart1, mbRight, px, 100);
   guitest::MouseMove(Form->Chart1, px, 100);
   const double x = Form->Chart1->BottomAxis()->PixelToValue(px);
-  EXPECT_EQ(Form->StatusBar1->Panel(0).Text, "x: " + FloatToStrF(x, ffGeneral, 7, 3));
-  EXPECT_EQ(Form->StatusBar1->Panel(2).Text, "d: " + FloatToStrF(Form->GenD(x), ffGeneral, 6, 3));
+  // The read-out's numbers as the desktop's user writes them.
+  EXPECT_EQ(Form->StatusBar1->Panel(0).Text, "x: " + DesktopNumberText(FloatToStrF(x, ffGeneral, 7, 3)));
+  EXPECT_EQ(Form->StatusBar1->Panel(2).Text, "d: " + DesktopNumberText(FloatToStrF(Form->GenD(x), ffGeneral, 6, 3)));
   EXPECT_EQ(Form->StatusBar1->Panel(3).Text, "Phase: 2");
   EXPECT_EQ(Form->StatusBar1->Panel(4).Text, "hkl: 1 1 -1");
   EXPECT_EQ(Form->GetNearestHKL(Form->GenD(15.1)), 1);
@@ -1190,7 +1208,12 @@ TEST_F(PlotFormTest, EachSeriesMayTakeAnyTypeTheGalleryOffersForIt) {
       EXPECT_EQ(Form->BackGroundSeries->Count(), 1);
       Layout();
       Form->DeleteBackground1Click(nullptr);
-      Form->BackGroundSeriesClick(Form->BackGroundSeries, 0, mbLeft, {}, 0, 0);
+      {
+        TDialogResponder yes;
+        yes.Answer(mrYes);
+        Form->BackGroundSeriesClick(Form->BackGroundSeries, 0, mbLeft, {}, 0, 0);
+        guitest::ProcessEvents();
+      }
       // A type without x values (a pie) cannot name the point clicked.
       if (Form->BackGroundSeries->XValuesMeaningful) {
         EXPECT_EQ(Histogram.Background.PointCount(), 0);

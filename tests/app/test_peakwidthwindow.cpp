@@ -12,6 +12,7 @@
 #include "modelpagetest.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/typednumber.h"
 #include "support/gui/guitest.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt
   const float eta = TCHMixing(LorentzianTerm(profVoigtRiet, 0.1f, 0, 0, t) / h);
   EXPECT_NEAR(f.Series2->YValues()->ValueAt(49), PseudoVoigt(eta, h, 0), 1e-5);
   EXPECT_EQ(f.StatusBar1->Panel(0).Text, "Angle: 40");
-  EXPECT_EQ(f.StatusBar1->Panel(1).Text, "FWHM: " + FloatToStrF(h, ffGeneral, 5, 3));
+  EXPECT_EQ(f.StatusBar1->Panel(1).Text, "FWHM: " + DesktopNumberText(FloatToStrF(h, ffGeneral, 5, 3)));
 
   // Time of flight: no peak is drawn.
   f.SetValues(profJorgensenTOF, 1, 1, 1, 1, 0, 0);

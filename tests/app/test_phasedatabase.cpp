@@ -100,7 +100,8 @@ TEST_F(PhaseDatabaseTest, AddToDatabaseNumbersAfterTheHighestAndKeepsTheAtoms) {
   EXPECT_DOUBLE_EQ(phases[0][4].AsFloat(), 90);
   auto atoms = Rows(AtomDatabase, "select PhaseNumber, AtomName, AtomType, x, Biso, Occupation from atoms");
   ASSERT_EQ(atoms.size(), 3u);
-  EXPECT_EQ(atoms[1][1].AsString(), "Ti1 ");
+  // The name as the page shows it, without the model's padding.
+  EXPECT_EQ(atoms[1][1].AsString(), "Ti1");
   EXPECT_DOUBLE_EQ(atoms[1][3].AsFloat(), 0.5);
   EXPECT_DOUBLE_EQ(atoms[1][4].AsFloat(), 0.4);
   // With a gap in the numbers the new one follows the highest.
@@ -122,7 +123,7 @@ TEST_F(PhaseDatabaseTest, TheWindowListsByNameAndShowsTheAtomsOfTheSelectedPhase
   Form->AddtoDatabase1Click(nullptr);  // 2
   {
     TDatabase db(AtomDatabase, false);
-    db.Execute("delete from atoms where PhaseNumber = 2 and AtomName = 'Sr1 '");
+    db.Execute("delete from atoms where PhaseNumber = 2 and AtomName = 'Sr1'");
   }
   TPhDataForm form(nullptr);
   ASSERT_TRUE(form.OpenData());
@@ -132,7 +133,7 @@ TEST_F(PhaseDatabaseTest, TheWindowListsByNameAndShowsTheAtomsOfTheSelectedPhase
   EXPECT_EQ(form.DBGrid2->RowCount(), 3) << "the two atoms of the selected phase";
   form.DBGrid1->SetRow(2);
   EXPECT_EQ(form.DBGrid2->RowCount(), 4);
-  EXPECT_EQ(form.DBGrid2->Cells(0, 1), "Sr1 ");
+  EXPECT_EQ(form.DBGrid2->Cells(0, 1), "Sr1");
   form.ButtonOKClick(nullptr);
   EXPECT_EQ(SelectedDatabasePhase, 1);
   // OK on an empty table chooses no phase.
@@ -152,9 +153,9 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   EXPECT_EQ(AddThenSelectIntoPhase2(), 1);
   EXPECT_EQ(Form->PhaseTitleEdit->Text(), "Cubic test phase (perovskite type, a = 3.8)");
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
-  EXPECT_EQ(Form->aEdit->Text(), typedtext::Shown(" 3.80000"));
+  EXPECT_EQ(Form->aEdit->Text(), typedtext::Shown("3.80000"));
   EXPECT_EQ(Form->GridRowCount(), 4);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 3), "O1  ");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 3), "O1");
   EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), typedtext::Shown("0.06250"));
   EXPECT_TRUE(Form->Dirty());
   for (bool saved : {false, true}) {
@@ -195,7 +196,8 @@ TEST_F(PhaseDatabaseTest, AtomLabelsComeBackAsTheyWereTyped) {
     const std::string label = (std::string(atoms[r - 1].Label) + "    ").substr(0, 4);
     EXPECT_EQ(p->Atom(a)->Label, label);
     EXPECT_EQ(p->Atom(a)->AtomType, atoms[r - 1].TypeBack);
-    EXPECT_EQ(Form->GridCell(TAtomColumn::Name, r), label);
+    // The page shows the label without the model's padding.
+    EXPECT_EQ(Form->GridCell(TAtomColumn::Name, r), atoms[r - 1].Label);
   }
 }
 
@@ -206,7 +208,7 @@ TEST_F(PhaseDatabaseTest, AValueBeyondTheModelsNumbersCopiesNothing) {
   Form->AddtoDatabase1Click(nullptr);
   {
     TDatabase db(AtomDatabase, false);
-    db.Execute("update atoms set x = 1e300 where AtomName = 'Ti1 '");
+    db.Execute("update atoms set x = 1e300 where AtomName = 'Ti1'");
   }
   Form->TabControl1->SetTabIndex(1);
   Form->TabControl1Change(nullptr);

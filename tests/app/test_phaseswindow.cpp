@@ -139,11 +139,11 @@ TEST_F(PhasesWindow, ShowsThePhaseAndItsAtoms) {
   EXPECT_EQ(Form->PhaseTitleEdit->Text(), "Cubic test phase (perovskite type, a = 3.8)");
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
   EXPECT_EQ(Form->SGLabel->Caption(), "Cubic");
-  EXPECT_EQ(Form->aEdit->Text(), Shown(" 3.80000"));
+  EXPECT_EQ(Form->aEdit->Text(), Shown("3.80000"));
   EXPECT_EQ(Form->GridRowCount(), 4);
   EXPECT_EQ(Form->GridCell(TAtomColumn::Number, 0), "#");
   EXPECT_EQ(Form->GridCell(TAtomColumn::N, 0), "n");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "Ti1 ");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "Ti1");
   EXPECT_EQ(Form->GridCell(TAtomColumn::X, 2), Shown("0.50000"));
   EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 2), "1") << "site multiplicity of 1/2 1/2 1/2 in P m -3 m";
   EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 3), "3");
@@ -302,7 +302,7 @@ TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   ASSERT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apB)), 0);
   Tick(TAtomColumn::XVary, 3, true);
   Form->GridMoveRow(3, 1);
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 1), "O1  ");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 1), "O1");
   EXPECT_TRUE(Form->CellChecked(TAtomColumn::BVary, 2)) << "Sr1's B box moved with its row";
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Label, "O1  ");
@@ -436,7 +436,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   Form->AtomGridDragDrop(grid, grid, to.X, to.Y);
   ASSERT_EQ(answers.Count(), 1u);
   EXPECT_EQ(answers.Last().Caption, "Atomic Constraints");
-  EXPECT_EQ(answers.Last().Text, "O1   ( x )  =  Sr1  ( x ) *   ");
+  EXPECT_EQ(answers.Last().Text, "O1 ( x )  =  Sr1 ( x ) *   ");
   EXPECT_EQ(answers.Last().Default, "1.0");
   {
     const int k = Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(3), apX));
@@ -499,7 +499,7 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   EXPECT_EQ(Model->Phase(TPhaseNo(8))->AtomCount(), 0);
   {
     TDialogResponder letGo;
-    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrYes, "", true}; };
     while (Model->PhaseCount() > 1) Form->Delete1->Click();
   }
   Form->PopupMenu2Popup(nullptr);
@@ -518,9 +518,9 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
 TEST_F(PhasesWindow, ClearShowsANewPhasesNumbersAsTheDesktopWritesThem) {
   Show();
   {
-    // Cleared without keeping the phase first.
+    // Cleared: Yes to the question.
     TDialogResponder letGo;
-    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrNo, "", true}; };
+    letGo.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrYes, "", true}; };
     Form->Clear1->Click();
     ASSERT_EQ(letGo.Count(), 1u);
   }
@@ -657,7 +657,7 @@ TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
   ASSERT_EQ(Model->PhaseCount(), 3);
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P 32 2 1");
   EXPECT_EQ(Form->SGLabel->Caption(), "Trigonal[Hex]");
-  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "O1  ");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "O1");
   EXPECT_EQ(Form->gammaEdit->Text(), Shown("120.0"));
   Form->ReadPhasefromCIFFile1Click(nullptr);
   EXPECT_EQ(Model->PhaseCount(), 3);
@@ -954,7 +954,7 @@ TEST_F(PhasesWindow, CancelLeavesTheModelAsItWasWhenTheWindowOpened) {
       {"Delete",
        [&] {
          TDialogResponder answers;
-         answers.Answer(mrNo);
+         answers.Answer(mrYes);
          Form->Delete1->Click();
        }},
       {"Read Phase from CIF File",

@@ -31,6 +31,7 @@
 #include "app/text/texteditor.h"
 #include "chart/editor/chart_editor.h"
 #include "modelchanged.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -376,6 +377,36 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          t.Plot->PopupMenu1Popup(t.Plot);
        },
        [](Q& t) { t.Plot->ClearAllBackground1->Click(); }},
+      {"TDeleteCommand::Execute", "the pattern plot, a region clicked in Delete Excluded",
+       [](Q& t) {
+         THistogram& h = *Model->Histogram(THistogramNo(1));
+         h.Excluded.Clear();
+         h.Excluded.AddRegion(THistogramX(20.0f), THistogramX(30.0f));
+         t.PlotData.Allocate(2, 0);
+         t.PlotData.SetPointCount(2);
+         t.PlotData.X()[0] = 10;
+         t.PlotData.X()[1] = 40;
+         t.PlotData.SetStatus(psEngine);
+         t.PlotData.SetHistogram(1);
+         t.PlotData.SetHistogramRef(&h);
+         t.Plot = new TPlotForm(nullptr);
+         t.Plot->PlotData = &t.PlotData;
+         t.Plot->Plot();
+         Front(t.Plot);
+         TBitmap image(t.Plot->Chart1->Width(), t.Plot->Chart1->Height());
+         t.Plot->Chart1->DrawOnCanvas(image.Canvas(), Rect(0, 0, t.Plot->Chart1->Width(), t.Plot->Chart1->Height()));
+         t.Plot->PopupMenu1Popup(t.Plot);
+         t.Plot->DeleteExcluded1->Click();
+       },
+       [](Q& t) {
+         // The question comes once the click is over, from the event loop.
+         TChart* chart = t.Plot->Chart1;
+         guitest::Click(chart, chart->BottomAxis()->ValueToPixel(25.0),
+                        (chart->ChartArea.Top + chart->ChartArea.Bottom) / 2);
+         guitest::ProcessEvents();
+       }},
+      {"TDeleteCommand::Execute", "the phase database window", [](Q& t) { t.OpenPhaseDatabase(); },
+       [](Q& t) { guitest::Click(t.Database->ButtonDelete, 5, 5); }},
       {"TDeleteCommand::Execute", "the phases window, on an atom row",
        [](Q& t) {
          t.Form->actPhases->Execute();
@@ -434,7 +465,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 }
 
 // One test a question, so that the parts of the test program share them.
-constexpr int kQuestions = 30;
+constexpr int kQuestions = 32;
 
 TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   const std::vector<TQuestion> questions = Questions();

@@ -337,7 +337,7 @@ TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
   TPlusStringGrid* grid = RefineForm->StringGrid1;
   TBitmap probe(1, 1);
   probe.Canvas()->SetFont(grid->Font());
-  EXPECT_EQ(RefineForm->FactorCell(1, 0), DesktopNumberText("  12.500"));
+  EXPECT_EQ(RefineForm->FactorCell(1, 0), DesktopNumberText("12.500"));
   for (int c = 1; c <= 3; ++c) {
     const std::string text = RefineForm->FactorCell(c, 0);
     SCOPED_TRACE(text);

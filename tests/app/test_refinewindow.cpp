@@ -173,9 +173,9 @@ TEST_F(RefineWindowTest, StepFillsTheGridWithTheBindingsFactors) {
   ExpectButtons(*Form, {true, true, true, false, false}, "steps done");
   for (int h = 1; h <= 2; ++h) {
     EXPECT_EQ(Form->FactorCell(0, h - 1), Format("%3d", {h}));
-    EXPECT_EQ(Form->FactorCell(1, h - 1), DesktopNumberText(Format("%8.3f", {10.0 + h})));
-    EXPECT_EQ(Form->FactorCell(2, h - 1), DesktopNumberText(Format("%8.3f", {20.0 + h})));
-    EXPECT_EQ(Form->FactorCell(3, h - 1), DesktopNumberText("   1.235"));
+    EXPECT_EQ(Form->FactorCell(1, h - 1), DesktopNumberText(Format("%.3f", {10.0 + h})));
+    EXPECT_EQ(Form->FactorCell(2, h - 1), DesktopNumberText(Format("%.3f", {20.0 + h})));
+    EXPECT_EQ(Form->FactorCell(3, h - 1), DesktopNumberText("1.235"));
   }
   EXPECT_EQ(Form->LabelCycle->Caption(), "1");
   EXPECT_EQ(Form->ProgressBar1->Position(), 100);
@@ -1007,8 +1007,9 @@ TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
     // Said in full inside the status box.
     EXPECT_LE(Form->LabelNote->Left() + Form->LabelNote->Width(), Form->TBToolWindowStatus->ClientWidth());
     for (int h = 1; h <= 2; ++h) {
-      EXPECT_EQ(Form->FactorCell(2, h - 1), DesktopNumberText(Format("%8.3f", {20.0 + h})));
-      EXPECT_EQ(Form->FactorCell(3, h - 1), DesktopNumberText(Format("%8.3f", {1.5 + c.ConvergeAt})));
+      // The number alone, without the padding of its width.
+      EXPECT_EQ(Form->FactorCell(2, h - 1), DesktopNumberText(Format("%.3f", {20.0 + h})));
+      EXPECT_EQ(Form->FactorCell(3, h - 1), DesktopNumberText(Format("%.3f", {1.5 + c.ConvergeAt})));
     }
     if (c.Flagged) {
       ASSERT_NE(FormWatch, nullptr);

@@ -163,7 +163,7 @@ TEST_F(SampleWindowTest, LeavingAPhaseTabAsksAndNoResetsTheProfile) {
   EXPECT_FALSE(f.Dirty());
   f.TabControlSamplePhase->SetTabIndex(1);
   f.TabChange(false);
-  EXPECT_EQ(f.L1Edit->Text(), Shown(RealToStrFixed(Model->FindSample(THistogramNo(1), TPhaseNo(2))->Gam0, 8, 5)));
+  EXPECT_EQ(f.L1Edit->Text(), Shown(Trim(RealToStrFixed(Model->FindSample(THistogramNo(1), TPhaseNo(2))->Gam0, 8, 5))));
   EXPECT_EQ(Written(), Before);
   // AcceptChanges saves without asking.
   AcceptChanges = true;
@@ -192,8 +192,8 @@ TEST_F(SampleWindowTest, FlatPlateShowsPoreAndRoughAndUsePhaseCopiesValuesOnly) 
   ASSERT_EQ(f.UsePhase1->Count(), 2);
   EXPECT_EQ(f.UsePhase1->Items(1)->Caption(), "Phase 2");
   f.UsePhase1->Items(1)->Click();
-  EXPECT_EQ(f.UEdit->Text(), Shown(RealToStrFixed(0.75, 8, 5)));
-  EXPECT_EQ(f.UHEdit->Text(), Shown(RealToStrFixed(2, 4, 1)));
+  EXPECT_EQ(f.UEdit->Text(), Shown(Trim(RealToStrFixed(0.75, 8, 5))));
+  EXPECT_EQ(f.UHEdit->Text(), Shown(Trim(RealToStrFixed(2, 4, 1))));
   EXPECT_EQ(f.UCheckBox->Checked(), uVary);
 }
 
@@ -263,9 +263,10 @@ TEST_F(SampleWindowTest, UseInstrumentTakesTheProfileAndWidthsOfThePreset) {
   f.UseInstrument1->Items(2)->Click();
   EXPECT_EQ(f.ProfileComboBox->ItemIndex(), 5);
   EXPECT_EQ(f.LabelAsym1->Caption(), "S/L:");
-  EXPECT_EQ(f.UEdit->Text(), Shown(RealToStrFixed(0.02, 8, 5)));
-  EXPECT_EQ(f.L1Edit->Text(), Shown(RealToStrFixed(0.2, 8, 5)));
-  EXPECT_EQ(f.L2Edit->Text(), Shown(RealToStrFixed(0, 8, 5)));
+  // The number alone, without the padding of its width.
+  EXPECT_EQ(f.UEdit->Text(), Shown(Trim(RealToStrFixed(0.02, 8, 5))));
+  EXPECT_EQ(f.L1Edit->Text(), Shown(Trim(RealToStrFixed(0.2, 8, 5))));
+  EXPECT_EQ(f.L2Edit->Text(), Shown(Trim(RealToStrFixed(0, 8, 5))));
   Instruments[3] = {};
 }
 

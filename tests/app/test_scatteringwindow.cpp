@@ -82,7 +82,7 @@ TEST_F(ScatterTest, WithoutEntriesTheGridIsOneRow) {
     }
     TDialogResponder answers;
     for (int i = 0; i < c.Entries; ++i) {
-      answers.Answer(mrNo);
+      answers.Answer(mrYes);
       guitest::Click(f.ButtonDelete, 5, 5);
     }
     EXPECT_EQ(Model->Histogram(THistogramNo(1))->ScatterFactors.Count(), 0);
@@ -177,10 +177,10 @@ TEST_F(ScatterTest, RefusedValuesKeepTheEntryAndDeleteShowsThePreviousEntry) {
   Model->Parameters.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime), false);
   EXPECT_EQ(Written(), Before);
   Model->Parameters.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime), true);
-  // Deleting entry 1 moves the refinement of entry 2 to its new number.
-  answers.Answer(mrNo);
+  // Deleting entry 1 (Yes to the question) moves the refinement of entry 2 to its new number.
+  answers.Answer(mrYes);
   guitest::Click(f.ButtonDelete, 5, 5);
-  EXPECT_EQ(answers.Last().Text, "Keep the scattering factor \"FE\" of histogram 1? No deletes it from the model.");
+  EXPECT_EQ(answers.Last().Text, "Are you sure you want to delete FE?");
   THistogram& h = *Model->Histogram(THistogramNo(1));
   ASSERT_EQ(h.ScatterFactors.Count(), 1);
   EXPECT_EQ(f.Shown(), 1);

@@ -176,7 +176,8 @@ TEST_F(UpdateWindow, TheControlFileIsReceivedInThePrivateWorkFolder) {
     if (DirectoryExists(folder)) {
       EXPECT_TRUE(FindFiles(folder, "*").empty());
     }
-    EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection");
+    // Nothing newer than the program: the run's end says so.
+    EXPECT_EQ(form->lbUpdateStatus->Caption(), "No update was made: no new version found");
     // Received whole, with nothing to say against the folder.
     EXPECT_EQ(Squeezed(form->lbfiles->Caption()), Squeezed("Downloading update.inf  Size: 32"));
   }
@@ -364,7 +365,8 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
       ASSERT_NE(found, std::string::npos) << c.What << ": " << line << " in " << shown;
       at = found + Squeezed(line).size();
     }
-    EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection") << c.What;
+    // The run's end says what it did.
+    EXPECT_EQ(form->lbUpdateStatus->Caption(), "No update was made: the update control file was not found") << c.What;
     ExpectWhole(*form, form->lbfiles, c.What);
   }
 }
@@ -446,7 +448,9 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
     for (const std::string& line : c.Lines) expected += line + "\n";
     expected.pop_back();
     EXPECT_EQ(Squeezed(form->lbfiles->Caption()), Squeezed(expected)) << c.What;
-    EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection") << c.What;
+    // The run's end says that nothing was updated.
+    EXPECT_EQ(form->lbUpdateStatus->Caption().rfind("No update was made: ", 0), 0u)
+        << c.What << ": " << form->lbUpdateStatus->Caption();
     ExpectWhole(*form, form->lbfiles, c.What);
     EXPECT_FALSE(FileExists(dir.File("target/data.bin"))) << c.What;
   }

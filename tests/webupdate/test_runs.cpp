@@ -1408,6 +1408,126 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
   }
 }
 
+// Every way a run ends says what it did: the update made whole, received
+// and waiting for a restart, or what stopped it (a control file missing or
+// not to be trusted, nothing newer, a question answered No, a text not
+// accepted, nothing to fetch, a download declined, failed or cancelled);
+// only a whole update is a success.
+TEST_F(WebUpdateRun, EveryRunEndsSayingWhatItDid) {
+  ForceDirectories(dir.File("t"));
+  const std::string program = dir.Write("prog.exe", wutest::PeWithVersion(1, 0, 0, 0));
+  struct Case {
+    const char* What;
+    std::string Control;  // {FILE}, {FILE2}: the listed files' URLs, {DIR}: their target folder, {PROG}: version 1
+    std::function<void(TNetUpdate&, TDialogResponder&)> Setup;
+    std::string End;  // the last status, or its start when it ends with "..."
+    int Successes;
+  };
+  const std::string one = "[files]\ncount=1\n[file1]\nurl={FILE}\ntargetdir={DIR}\n";
+  const std::string two =
+      "[files]\ncount=2\n[file1]\nurl={FILE}\ntargetdir={DIR}\n[file2]\nurl={FILE2}\ntargetdir={DIR}\n";
+  const auto none = [](TNetUpdate&, TDialogResponder&) {};
+  const std::vector<Case> cases = {
+      {"the update made", "[update]\nunconditional=1\n" + one, none, "Update complete", 1},
+      {"no control file", "", [this](TNetUpdate& n, TDialogResponder&) { n.URL = http.Url("/missing.inf"); },
+       "No update was made: the update control file was not found", 0},
+      {"a signature that differs", "[update]\nsignature=Other\nunconditional=1\n" + one,
+       [](TNetUpdate& n, TDialogResponder&) { n.SignatureCheck = true; },
+       "No update was made: invalid signature in update control file", 0},
+      {"nothing newer", "[update]\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + one, none,
+       "No update was made: no new version found", 0},
+      {"the control file's question answered No", "[update]\nunconditional=1\n[action]\nquery=Go on?\n" + one,
+       [](TNetUpdate&, TDialogResponder& d) { d.Answer(mrNo); },
+       "No update was made: the question of the update control file was answered No", 0},
+      {"the what's-new text not accepted", "[update]\nunconditional=1\n[whatsnew]\nfile={FILE2}\n" + one,
+       [](TNetUpdate& n, TDialogResponder&) {
+         n.OnDownloadedWhatsNew = [](TObject*, TStrings*, int& res) { res = 0; };
+       },
+       "No update was made: the what's-new text was not accepted", 0},
+      {"the licence not accepted", "[update]\nunconditional=1\n[eula]\nfile={FILE2}\n" + one,
+       [](TNetUpdate& n, TDialogResponder&) { n.OnDownloadedEULA = [](TObject*, TStrings*, int& res) { res = 0; }; },
+       "No update was made: the licence agreement was not accepted", 0},
+      {"no files listed", "[update]\nunconditional=1\n[files]\ncount=0\n", none,
+       "No update was made: the update control file lists no files", 0},
+      {"every file current", "[update]\nunconditional=1\n" + one + "localversion={PROG}\nnewversion=1.0.0.0\n", none,
+       "No update was made: every file it lists is current here, or none was chosen", 0},
+      {"No to \"Download update files ?\"", "[update]\nunconditional=1\n" + one,
+       [](TNetUpdate& n, TDialogResponder& d) {
+         n.UpdateUpdate = wuuPromptOnce;
+         d.Answer(mrNo);
+       },
+       "No update was made: the download was declined", 0},
+      {"No to one file of two", "[update]\nunconditional=1\n" + two,
+       [](TNetUpdate& n, TDialogResponder& d) {
+         n.UpdateUpdate = wuuPromptAll;
+         d.Answer(mrYes).Answer(mrNo);
+       },
+       "Update incomplete: 1 of 2 update files downloaded, the rest declined", 0},
+      {"the only file missing", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl={GONE}\ntargetdir={DIR}\n",
+       none, "No update was made: no update file could be downloaded", 0},
+      {"one file of two missing",
+       "[update]\nunconditional=1\n[files]\ncount=2\n[file1]\nurl={FILE}\ntargetdir={DIR}\n[file2]\nurl={GONE}"
+       "\ntargetdir={DIR}\n",
+       none, "Update incomplete: 1 of 2 update files downloaded, with failures", 0},
+      {"the download cancelled", "[update]\nunconditional=1\n" + one,
+       [](TNetUpdate& n, TDialogResponder&) {
+         // Cancelled once the listed file's transfer began.
+         auto files = std::make_shared<bool>(false);
+         n.OnBeforeFileDownload = [files](TObject*, int, const std::string&, std::string&) { *files = true; };
+         n.OnProgressCancel = [files](TObject*, bool& cancel) { cancel = cancel || *files; };
+       },
+       "Update cancelled: 0 of 1 update files downloaded", 0},
+      {"the program's own file received, not put in place",
+       "[update]\nunconditional=1\n[application]\nappupdate=1\nappname=prog\nappcomps=data.bin\n" + one,
+       [](TNetUpdate& n, TDialogResponder&) { n.OnAppRestart = [](TObject*, bool& allow) { allow = false; }; },
+       "Update received, not installed: ...", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto expand = [&](std::string s) {
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"{FILE}", http.Url("/data.bin")},
+                                     {"{FILE2}", http.Url("/more.bin")},
+                                     {"{GONE}", http.Url("/gone.bin")},
+                                     {"{DIR}", dir.Path() + "t"},
+                                     {"{PROG}", program}})
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+          s.replace(at, from.size(), to);
+      return s;
+    };
+    DeleteFile(dir.File("t/data.bin"));
+    DeleteFile(dir.File("t/more.bin"));
+    http.Put("/update.inf", expand(c.Control));
+    http.Put("/data.bin", "some bytes");
+    http.Put("/more.bin", "more bytes");
+    TNetUpdate n(nullptr);
+    n.UpdateType = httpUpdate;
+    n.UpdateUpdate = wuuSilent;
+    n.TempDirectory = dir.Path();
+    n.URL = http.Url("/update.inf");
+    n.OnStatus = nu.OnStatus;
+    n.OnSuccess = nu.OnSuccess;
+    statuses.clear();
+    successes = 0;
+    TDialogResponder answers;
+    c.Setup(n, answers);
+    n.RunUpdate();
+    ASSERT_FALSE(statuses.empty());
+    const std::string end = statuses.back().Text;
+    if (c.End.size() > 3 && c.End.compare(c.End.size() - 3, 3, "...") == 0) {
+      EXPECT_EQ(end.rfind(c.End.substr(0, c.End.size() - 3), 0), 0u) << end;
+    } else {
+      EXPECT_EQ(end, c.End);
+    }
+    EXPECT_EQ(successes, c.Successes);
+    // Only the end of a whole update says it is complete.
+    for (size_t i = 0; i + 1 < statuses.size(); ++i)
+      EXPECT_NE(statuses[i].Text.rfind("Update complete", 0), 0u) << statuses[i].Text;
+    if (c.Successes == 0) {
+      EXPECT_FALSE(Saw("Update complete"));
+    }
+  }
+}
+
 // The actions of a control file: commands run only after Yes, without a
 // shell; only web pages are shown.
 class TRecordingUpdate : public TNetUpdate {

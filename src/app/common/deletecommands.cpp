@@ -1,14 +1,19 @@
-// The windows' deleting commands: what a door was used on is named in the one question, and only a No removes it.
+// The windows' deleting commands: what a door was used on is named in the one question, and only Yes removes it.
 #include "app/common/deletecommands.h"
 
 #include <utility>
 
-#include "app/common/savequestion.h"
 #include "app/components/popupmenus.h"
+#include "platform/dialogs.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "toolbar/items.h"
 
 ZV_CLASS_IMPL_NOPROPS(TDeleteCommand, TComponent)
+
+bool AskBeforeDelete(const std::string& What, bool OnPage) {
+  const std::string after = OnPage ? " The model loses it when the page is saved with OK." : "";
+  return MessageDlg("Are you sure you want to delete " + What + "?" + after, mtConfirmation, {mbYes, mbNo}) == mrYes;
+}
 
 TDeleteCommand::TDeleteCommand(TComponent* AOwner, TFind Doomed, TRemove Remove, std::function<bool()> Before)
     : TComponent(AOwner), FDoomed(std::move(Doomed)), FRemove(std::move(Remove)), FBefore(std::move(Before)) {}
@@ -17,7 +22,7 @@ bool TDeleteCommand::Execute() {
   if (FBefore && !FBefore()) return false;
   const TDoomed doomed = Doomed();
   if (doomed.What.empty()) return false;
-  if (!doomed.Blank && !AskBeforeDelete(doomed.What, doomed.Plural, doomed.OnPage)) return false;
+  if (!doomed.Blank && !AskBeforeDelete(doomed.What, doomed.OnPage)) return false;
   if (FRemove) FRemove();
   return true;
 }
@@ -36,6 +41,8 @@ void TDeleteCommand::AddButton(TButton* Button) {
 void TDeleteCommand::AddKey(TWinControl* Control, uint16_t Key, TShiftState Shift) {
   FKeys.push_back({Control, Key, Shift});
 }
+
+void TDeleteCommand::AddArmedClick(TTBItem* Arming, TWinControl* Control) { FArmedClicks.push_back({Arming, Control}); }
 
 std::vector<TDeleteCommand*> DeleteCommandsOf(const TComponent* Window) {
   std::vector<TDeleteCommand*> found;

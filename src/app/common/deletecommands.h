@@ -24,9 +24,8 @@ class TWinControl;
 // What a command would take: worded for the question ("atom 2 (Ti1)"),
 // nothing when What is empty (the command then does nothing).
 struct TDoomed {
-  // The words for the question, and whether they name several things.
+  // The words for the question.
   std::string What;
-  bool Plural = false;
   // Taken off a page: the model loses it when the page is saved.
   bool OnPage = false;
   // It holds nothing the user typed or the model had (an empty row): it
@@ -34,8 +33,13 @@ struct TDoomed {
   bool Blank = false;
 };
 
+// The question before a delete: "Are you sure you want to delete <What>?",
+// with Yes and No. Yes alone deletes; No, Escape and the close box keep it.
+// OnPage adds that the model loses it when the page is saved. True for Yes.
+bool AskBeforeDelete(const std::string& What, bool OnPage = false);
+
 // A command that removes data: asks about TDoomed first, then removes. Its doors
-// (menu items, buttons, keys) are owned by their windows; the owner owns it.
+// (menu items, buttons, keys, armed clicks) are owned by their windows; the owner owns it.
 class TDeleteCommand : public TComponent {
   ZV_CLASS(TDeleteCommand)
 public:
@@ -44,7 +48,7 @@ public:
   // Before, when given, runs first (a Cut copies): false stops the command.
   TDeleteCommand(TComponent* AOwner, TFind Doomed, TRemove Remove, std::function<bool()> Before = {});
 
-  // Asks about what would go and removes it after a No; true when removed.
+  // Asks about what would go and removes it after Yes; true when removed.
   bool Execute();
   // What a door would take now (nothing asked).
   TDoomed Doomed() const { return FDoomed ? FDoomed() : TDoomed(); }
@@ -55,6 +59,9 @@ public:
   void AddButton(TButton* Button);
   // A key on a control, whose key handler executes the command.
   void AddKey(TWinControl* Control, uint16_t Key, TShiftState Shift = {});
+  // A left click on a control while the menu item Arming is ticked: the
+  // window's mouse handler executes the command on what the click is on.
+  void AddArmedClick(TTBItem* Arming, TWinControl* Control);
 
   // A key door.
   struct TKey {
@@ -63,9 +70,16 @@ public:
     uint16_t Key;
     TShiftState Shift;
   };
+  // An armed click door.
+  struct TArmedClick {
+    // The item that arms the mode and the control clicked (borrowed).
+    TTBItem* Arming;
+    TWinControl* Control;
+  };
   const std::vector<TTBCustomItem*>& Items() const { return FItems; }
   const std::vector<TButton*>& Buttons() const { return FButtons; }
   const std::vector<TKey>& Keys() const { return FKeys; }
+  const std::vector<TArmedClick>& ArmedClicks() const { return FArmedClicks; }
 
 private:
   TFind FDoomed;
@@ -74,6 +88,7 @@ private:
   std::vector<TTBCustomItem*> FItems;
   std::vector<TButton*> FButtons;
   std::vector<TKey> FKeys;
+  std::vector<TArmedClick> FArmedClicks;
 };
 
 // The deleting commands of a window (its components).

@@ -7,9 +7,3 @@ int AskBeforeLoss(const std::string& question) {
   const int answer = MessageDlg(question, mtConfirmation, {mbYes, mbNo, mbCancel});
   return answer == mrYes || answer == mrNo ? answer : mrCancel;
 }
-
-bool AskBeforeDelete(const std::string& What, bool Plural, bool OnPage) {
-  const std::string it = Plural ? "them" : "it";
-  return AskBeforeLoss("Keep " + What + "? No deletes " + it +
-                       (OnPage ? " from the page, and OK then from the model." : " from the model.")) == mrNo;
-}

@@ -382,8 +382,8 @@ TDoomed TConstraintForm::RowsDoomed() const {
   if (top == bottom)
     return {
         "constraint " + IntToStr(top) + " (" + StringGrid2->Cells(0, top) + " to " + StringGrid1->Cells(0, top) + ")",
-        false, true};
-  return {"constraints " + IntToStr(top) + " to " + IntToStr(bottom), true, true};
+        true};
+  return {"constraints " + IntToStr(top) + " to " + IntToStr(bottom), true};
 }
 
 void TConstraintForm::DeleteRows() {

@@ -202,13 +202,19 @@ void TGeneralForm::PutUnconfirmed(const TTypedValues& Changes) {
 
 bool TGeneralForm::StoreChanges(bool Store) {
   if (Store && RefuseModelEditDuringRun()) return false;
+  // Only what the user changed is stored: a value the window cannot show as
+  // the model holds it (a listing flag of 4, a file kind beyond the list,
+  // cycles beyond the spin's range) stays as it is while its control is
+  // left alone.
+  const TTypedValues changed = Unconfirmed();
   // Every number is read before anything is stored, so a refused one
   // leaves the whole model as it was.
   // Each as the input file keeps it.
   TTypedNumbers read;
   const TInputFileColumns file(*Model);
   auto real = [&](TEdit* e, const float& field) {
-    return read.Real(e, FFieldNames[e], TNumberRule::Single().KeptAs(file.Of(field)));
+    const float typed = read.Real(e, FFieldNames[e], TNumberRule::Single().KeptAs(file.Of(field)));
+    return changed.Holds(e) ? typed : field;
   };
   const TRietveld& was = *Model;
   const float rel1 = real(Rel1Edit, was.Rel1), rel2 = real(Rel2Edit, was.Rel2), rel3 = real(Rel3Edit, was.Rel3),
@@ -217,26 +223,33 @@ bool TGeneralForm::StoreChanges(bool Store) {
               eps = real(EPSEdit, was.EPS);
   const float rmin = real(RminEdit, was.Rmin), rmax = real(RmaxEdit, was.Rmax),
               marquardt = real(edMarquardt, was.Marquardt);
-  const int cycles = read.Int(NCyclesSpinEdit);
+  const int typedCycles = read.Int(NCyclesSpinEdit);
+  const int cycles = changed.Holds(NCyclesSpinEdit) ? typedCycles : was.Cycles;
   if (!read.Check()) return false;
   if (!Store) return true;
 
   TRietveld& m = *Model;
-  m.Title = TitleEdit->Text();
-  m.IOT = FlagOf(IOTCheckBox);
-  m.IPL = FlagOf(IPLCheckBox);
-  m.IPC = FlagOf(IPCCheckBox);
-  m.MAT = FlagOf(MATCheckBox);
-  m.LST1 = FlagOf(LST1CheckBox);
-  m.LST2 = FlagOf(LST2CheckBox);
-  m.LST3 = FlagOf(LST3CheckBox);
-  m.IPL1 = FlagOf(IPL1CheckBox);
-  m.RecycleLeBail = FlagOf(cbRecy);
-  m.Sync = FlagOf(LSyncCheckBox);
-  m.SeparateData = FlagOf(SepCheckBox);
-  m.IPREF = FlagOf(IPREFCheckBox);
+  auto flag = [&](const TCheckBox* box, int& value) {
+    if (changed.Holds(box)) value = FlagOf(box);
+  };
   // A list with nothing chosen keeps what the model had.
-  if (cbStrategy->ItemIndex() >= 0) m.Strategy = cbStrategy->ItemIndex();
+  auto item = [&](const TComboBox* box, int& value) {
+    if (changed.Holds(box) && box->ItemIndex() >= 0) value = box->ItemIndex();
+  };
+  if (changed.Holds(TitleEdit)) m.Title = TitleEdit->Text();
+  flag(IOTCheckBox, m.IOT);
+  flag(IPLCheckBox, m.IPL);
+  flag(IPCCheckBox, m.IPC);
+  flag(MATCheckBox, m.MAT);
+  flag(LST1CheckBox, m.LST1);
+  flag(LST2CheckBox, m.LST2);
+  flag(LST3CheckBox, m.LST3);
+  flag(IPL1CheckBox, m.IPL1);
+  flag(cbRecy, m.RecycleLeBail);
+  flag(LSyncCheckBox, m.Sync);
+  flag(SepCheckBox, m.SeparateData);
+  flag(IPREFCheckBox, m.IPREF);
+  item(cbStrategy, m.Strategy);
   m.Rel1 = rel1;
   m.Rel2 = rel2;
   m.Rel3 = rel3;
@@ -248,11 +261,10 @@ bool TGeneralForm::StoreChanges(bool Store) {
   m.Rmin = rmin;
   m.Rmax = rmax;
   m.Marquardt = marquardt;
-  if (cbReadFormat->ItemIndex() >= 0) m.ReadFormat = cbReadFormat->ItemIndex();
-  m.PrintU = FlagOf(cbThermal);
-  if (cbPlotFile->ItemIndex() >= 0) m.PlotFile = cbPlotFile->ItemIndex();
-  const int fourier = cbFourierfile->ItemIndex();
-  m.FourierFile = fourier < 0 || fourier > 6 ? 0 : fourier;
+  item(cbReadFormat, m.ReadFormat);
+  flag(cbThermal, m.PrintU);
+  item(cbPlotFile, m.PlotFile);
+  item(cbFourierfile, m.FourierFile);
   FEdited = false;
   FShown = TTypedValues::Of(this);
   return true;

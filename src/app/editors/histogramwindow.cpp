@@ -167,7 +167,7 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   FCutHistogram = new TDeleteCommand(
       this, [this] { return HistogramDoomed(MenuHistogram()); },
       [this] {
-        if (DeleteHistogram(MenuHistogram())) FormShow(this);
+        if (DeleteHistogram(MenuHistogram())) FollowPage();
       },
       [this] {
         if (!ShowMenuTab()) return false;
@@ -182,8 +182,8 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   FDeleteHistogram = new TDeleteCommand(
       this, [this] { return HistogramDoomed(MenuHistogram()); },
       [this] {
-        // Kept, the page stays as the user left it.
-        if (DeleteHistogram(MenuHistogram())) FormShow(this);
+        // Another histogram deleted, the page stays as the user left it.
+        if (DeleteHistogram(MenuHistogram())) FollowPage();
       },
       [] { return !RefuseModelEditDuringRun(); });
   DeleteHistogram1 = FDeleteHistogram->AddItem(PopupMenu1, "Delete");
@@ -339,7 +339,33 @@ void THistogramForm::UpdateForm() {
   FShown = TTypedValues::Of(this);
 }
 
+void THistogramForm::ShowScale(const THistogram& H, int h) {
+  const bool loading = FLoading;
+  FLoading = true;
+  if (h == 1) {
+    HistogramSCaleEdit->ShowNumber(1.0f, "1.0");
+    HistogramSCaleEdit->SetEnabled(false);
+    HistogramScaleCheckBox->SetChecked(false);
+    HistogramScaleCheckBox->SetEnabled(false);
+  } else {
+    HistogramSCaleEdit->ShowNumber(H.Scale, RealToStrFixed(H.Scale, 8, 4));
+    HistogramSCaleEdit->SetEnabled(true);
+    HistogramScaleCheckBox->SetEnabled(true);
+    HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(*THistogramNo::Of(h), hpScale)));
+  }
+  FLoading = loading;
+}
+
+void THistogramForm::FollowPage() {
+  // The page shown is its own histogram's; filled anew only when that one went.
+  if (!Model || !::FollowPage(TabControl1, "Histogram", Model->Histograms, FPage, [this] { ShowModel(); })) return;
+  // Moved to the first place, it is the others' scale.
+  if (const THistogram* H = ModelHistogram(Shown()); H && Shown() == 1 && HistogramSCaleEdit->Enabled())
+    ShowScale(*H, 1);
+}
+
 void THistogramForm::FormShow(TObject*) {
+  FMenuTab = -1;
   UpdateForm();
   FDirty = false;
 }
@@ -350,6 +376,7 @@ void THistogramForm::UpdateHistogram() {
   THistogram* H = Model ? Model->Histogram(shown) : nullptr;
   if (!H) return;
   const THistogramJob k = Getcomboboxes();
+  FPage.Fill(H->Lifetime);
   FLoading = true;
   // 1-3: the background.
   cbBackTerms->SetItemIndex(std::clamp(Model->BackTerms, 0, 3));
@@ -384,17 +411,7 @@ void THistogramForm::UpdateHistogram() {
   }
   SetGridRowHeight(ExcludedGrid, FRowHeight);
   // 5: scale, range, instrument values.
-  if (h == 1) {
-    HistogramSCaleEdit->ShowNumber(1.0f, "1.0");
-    HistogramSCaleEdit->SetEnabled(false);
-    HistogramScaleCheckBox->SetChecked(false);
-    HistogramScaleCheckBox->SetEnabled(false);
-  } else {
-    HistogramSCaleEdit->ShowNumber(H->Scale, RealToStrFixed(H->Scale, 8, 4));
-    HistogramSCaleEdit->SetEnabled(true);
-    HistogramScaleCheckBox->SetEnabled(true);
-    HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(*shown, hpScale)));
-  }
+  ShowScale(*H, h);
   ThetaMinEdit->ShowNumber(H->Start.Value(), RealToStrFixed(H->Start.Value(), 8, 5));
   ThetaMaxEdit->ShowNumber(H->Stop.Value(), RealToStrFixed(H->Stop.Value(), 8, 5));
   ThetaStepEdit->ShowNumber(H->Step, RealToStrFixed(H->Step, 9, 6));
@@ -676,7 +693,11 @@ void THistogramForm::PutUnconfirmed(const TTypedValues& Changes) {
 
 void THistogramForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }
 
-void THistogramForm::TabControl1Change(TObject*) { ShowModel(); }
+void THistogramForm::TabControl1Change(TObject*) {
+  // The tab a menu was opened over is forgotten: a later command acts on the page shown.
+  FMenuTab = -1;
+  ShowModel();
+}
 
 void THistogramForm::cbTypeChange(TObject*) {
   if (FLoading) return;
@@ -747,6 +768,8 @@ void THistogramForm::ButtonFormClick(TObject*) {
 }
 
 void THistogramForm::UseInstrumentClick(TInstrumentNo i) {
+  // The page of the tab the menu was opened on takes the preset.
+  if (!ShowMenuTab()) return;
   const TInstrument& p = Instruments[i];
   cbType->SetItemIndex(std::clamp(p.Radiation, 0, 3));
   ShowGeneral(ThetaMinEdit, p.Start, 7);
@@ -798,7 +821,10 @@ bool THistogramForm::DeleteHistogram(int n) {
 }
 
 void THistogramForm::Copy1Click(TObject*) {
-  // The page is copied whole or not at all: a text that is no number is said, not copied as 0.
+  // The page of the tab the menu was opened on is copied, whole or not at
+  // all: a text that is no number is said, not copied as 0.
+  FCopied = false;
+  if (!ShowMenuTab()) return;
   TTypedNumbers read;
   THistogram c;
   c.Job = Getcomboboxes();
@@ -845,6 +871,8 @@ void THistogramForm::Copy1Click(TObject*) {
 }
 
 void THistogramForm::Paste1Click(TObject*) {
+  // Into the page of the tab the menu was opened on.
+  if (!ShowMenuTab()) return;
   const THistogram& c = *FClipboard;
   Setcomboboxes(c.Job);
   ShowGeneral(ThetaMinEdit, c.Start.Value(), 7);

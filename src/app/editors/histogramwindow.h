@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/editors/pagefields.h"
 #include "app/editors/typedvalues.h"
 #include "model/profiles.h"
 #include "platform/ui/application/forms.h"
@@ -139,6 +140,13 @@ private:
   // The tab the menu was opened on shown, as a click on it shows it; false
   // when the page shown may not be left.
   bool ShowMenuTab();
+  // After a command on another histogram (deleted): the tabs anew, the page
+  // kept on its own histogram wherever it went (FollowPage, pagefields.h).
+  void FollowPage();
+  // The scale's box as histogram h has it: the first is the others' scale, 1.
+  void ShowScale(const THistogram& H, int h);
+  // The histogram the page was filled from.
+  TPageObject FPage;
   TDeleteCommand* FDeleteHistogram = nullptr;
   TDeleteCommand* FCutHistogram = nullptr;
   int FMenuTab = -1;  // the tab the menu was opened on (-1: none)

@@ -1,11 +1,13 @@
 // The phase database window: opens or creates the phase and atom tables and lets the user pick a phase.
 #include "app/editors/phasedatabase.h"
 
+#include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/state/programstate.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/strutils.h"
 
 ZV_CLASS_IMPL_NOPROPS(TPhDataForm, TForm)
 
@@ -66,6 +68,20 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   ButtonHelp = NewButton(this, this, "Help", 260, 406);
   ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
   ButtonDelete = NewButton(this, this, "Delete", 344, 406);
+  // The phase selected above goes, with its atoms, once the user said Yes.
+  (new TDeleteCommand(
+       this,
+       [this]() -> TDoomed {
+         if (!Query1.Active() || Query1.RecordCount() == 0) return {};
+         const std::string name = Trim(Query1.FieldByName("PhaseName").AsString());
+         const int atoms = Query2.Active() ? Query2.RecordCount() : 0;
+         return {"the phase " + MessageQuote(name) +
+                 (atoms == 0   ? std::string(" of the database")
+                  : atoms == 1 ? " and its atom"
+                               : " and its " + std::to_string(atoms) + " atoms")};
+       },
+       [this] { DeletePhase(&Query1); }))
+      ->AddButton(ButtonDelete);
   FindDialog1 = new TFindDialog(this);
   ButtonSearch->OnClick = [this](TObject*) { FindDialog1->Execute(); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };

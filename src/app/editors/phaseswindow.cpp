@@ -273,6 +273,7 @@ void TPhaseForm::FormShow(TObject*) {
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
   SetMinWidth(static_cast<int>(std::lround(ppi * 565.0 / 96 + 60)));
   SetMinHeight(static_cast<int>(std::lround(ppi * 2.5 + 60)));
+  FMenuTab = -1;
   FLoading = true;
   SpaceGroupEdit->Items()->Clear();
   for (const std::string& s : SpaceGroupTable) SpaceGroupEdit->Items()->Add(s);
@@ -299,6 +300,7 @@ void TPhaseForm::UpdateForm() {
   // An edit left open would store its text over the page filled now.
   EndGridEdit();
   const TPhaseNo p = *shown;
+  FPage.Fill(phase->Lifetime);
   FLoading = true;
   FPending.clear();
   PhaseTitleEdit->SetText(phase->Title);
@@ -662,6 +664,8 @@ bool TPhaseForm::LeavePage(bool AlwaysAsk) {
 void TPhaseForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }
 
 void TPhaseForm::TabControl1Change(TObject*) {
+  // The tab a menu was opened over is forgotten: a later command acts on the page shown.
+  FMenuTab = -1;
   FShownTab = TabControl1->TabIndex();
   UpdateForm();
 }
@@ -848,17 +852,27 @@ TDoomed TPhaseForm::PhaseDoomed(int n, bool OnPage) const {
               (atoms == 0   ? std::string()
                : atoms == 1 ? " with its atom"
                             : " with its " + std::to_string(atoms) + " atoms"),
-          false, OnPage};
+          OnPage};
+}
+
+bool TPhaseForm::ShowTab(int n) {
+  if (n == CurrentPhase()) return true;
+  if (!Model || !Model->Phase(TPhaseNo::Of(n)) || !LeavePage(false)) return false;
+  TabControl1->SetTabIndex(n - 1);
+  FShownTab = TabControl1->TabIndex();
+  UpdateForm();
+  return true;
+}
+
+void TPhaseForm::FollowPage() {
+  // The page shown is its own phase's; filled anew only when that phase went.
+  ::FollowPage(TabControl1, "Phase", Model->Phases, FPage, [this] { UpdateForm(); });
+  FShownTab = TabControl1->TabIndex();
 }
 
 void TPhaseForm::ClearPage(int n) {
-  if (n != CurrentPhase()) {
-    // The page of the tab clicked is cleared: it is shown first, as a click on its tab shows it.
-    if (!LeavePage(false)) return;
-    TabControl1->SetTabIndex(n - 1);
-    FShownTab = TabControl1->TabIndex();
-    UpdateForm();
-  }
+  // The page of the tab clicked is cleared: it is shown first, as a click on its tab shows it.
+  if (!ShowTab(n)) return;
   FLoading = true;
   PhaseTitleEdit->SetText("");
   SpaceGroupEdit->SetText("P 1");
@@ -879,8 +893,8 @@ void TPhaseForm::DeletePhase(int n) {
   if (!Model || Model->PhaseCount() <= 1 || !Model->Phase(number)) return;
   const TModelEdit edit(*this);
   Model->DeletePhase(*number);
-  RebuildTabs();
-  UpdateForm();
+  FollowPage();
+  // The window holds a change of the model (asked about when it closes), whichever page it shows.
   FDirty = true;
 }
 
@@ -933,7 +947,7 @@ TDoomed TPhaseForm::RowDoomed() const {
   const int r = GridRow();
   if (r < 1 || r >= GridRowCount()) return {};
   const std::string label = Trimmed(GridCell(TAtomColumn::Name, r));
-  TDoomed doomed{"atom " + std::to_string(r) + (label.empty() ? "" : " (" + MessageCut(label) + ")"), false, true};
+  TDoomed doomed{"atom " + std::to_string(r) + (label.empty() ? "" : " (" + MessageCut(label) + ")"), true};
   // A row with nothing typed in it holds no atom: it goes without a question.
   doomed.Blank = !RowTyped(r);
   return doomed;

@@ -23,6 +23,7 @@
 
 #include "app/common/deletecommands.h"
 #include "app/components/atomcolumns.h"
+#include "app/editors/pagefields.h"
 #include "app/editors/typedvalues.h"
 #include "model/crystal.h"
 #include "platform/ui/application/forms.h"
@@ -128,6 +129,13 @@ public:
   int MenuPhase() const;
   // Rebuilds the tabs from the model's phases, keeping the current one when it still exists.
   void RebuildTabs();
+  // After a command on another phase (deleted, added): the tabs anew, the
+  // page kept on its own phase wherever it went (FollowPage, pagefields.h).
+  void FollowPage();
+  // The page of phase n shown, as a click on its tab shows it (the page
+  // left asks or saves first): what a command of the tab row's menu that
+  // acts on a page does first. False when the page shown stays.
+  bool ShowTab(int n);
 
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -313,6 +321,8 @@ private:
   bool FDirty = false;
   bool FLoading = false;
   int FShownTab = -1;
+  // The phase the page was filled from.
+  TPageObject FPage;
   TCrystalClass FLatticeClass = TCrystalClass::Unknown;
   std::vector<TPendingConstraint> FPending;
   // The page as it showed the model.

@@ -17,6 +17,8 @@
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   if (!Model || !Model->Phase(TPhaseNo::Of(CurrentPhase())) || RefuseModelEditDuringRun()) return;
+  // The phase of the tab the menu was opened on takes it.
+  if (!ShowTab(MenuPhase())) return;
   const TModelWatch watch;
   TPhDataForm form(this);
   if (!form.OpenData() || form.ShowModal() != mrOk) return;
@@ -111,6 +113,8 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
 }
 
 void TPhaseForm::AddtoDatabase1Click(TObject*) {
+  // The page of the tab the menu was opened on is added.
+  if (!ShowTab(MenuPhase())) return;
   // Every number of the page is read before the database is touched: a text
   // that is no number is said, and nothing is added.
   EndGridEdit();

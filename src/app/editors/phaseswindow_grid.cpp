@@ -37,6 +37,11 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     if (ColumnAt(c) == TAtomColumn::Type) e = edComboEdit;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
+  // The grid's copy keys are the menu's Copy: the row for Paste, the grid as text.
+  AtomGrid->OnClipboardCopy = [this](TObject*, bool& Allow) {
+    Allow = false;
+    Copy1Click(this);
+  };
   // The grid's Delete key is a door of Delete Atom: it asks as the menu item does.
   AtomGrid->OnCanDeleteRow = [this](TObject*, int, bool& Can) {
     Can = false;
@@ -73,7 +78,10 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
 
 std::string TPhaseForm::GridCell(TAtomColumn ACol, int ARow) const { return AtomGrid->Cells(ColumnIndex(ACol), ARow); }
 void TPhaseForm::SetGridCell(TAtomColumn ACol, int ARow, const std::string& Value) {
-  AtomGrid->SetCells(ColumnIndex(ACol), ARow, Value);
+  // The model keeps names and types in fields of four, padded with blanks:
+  // the page shows them as they read, and what it writes (the clipboard, a
+  // workbook) holds no blank the page does not show.
+  AtomGrid->SetCells(ColumnIndex(ACol), ARow, TrimRight(Value));
 }
 void TPhaseForm::ShowGridNumber(TAtomColumn ACol, int ARow, TShownNumber Value, const std::string& Text) {
   AtomGrid->SetCellNumber(ColumnIndex(ACol), ARow, Value, Text);

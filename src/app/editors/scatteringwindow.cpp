@@ -120,8 +120,7 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
          const THistogram* h = Histogram();
          const TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(FShown)) : nullptr;
          if (!e) return {};
-         return {"the scattering factor " + MessageQuote(TrimText(e->Symbol)) + " of histogram " +
-                 std::to_string(Tag())};
+         return {TrimText(e->Symbol)};
        },
        [this] { DeleteShown(); }, [] { return !RefuseModelEditDuringRun(); }))
       ->AddButton(ButtonDelete);

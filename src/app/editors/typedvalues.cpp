@@ -60,7 +60,9 @@ void TTypedValues::Collect(TWinControl* Parent, const TGridKeys& Keys) {
       v.Checked = check->Checked();
       FValues.push_back(v);
     } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+      // Its text too: a text typed that is no whole number is a change.
       v.Index = spin->Value();
+      v.Text = spin->Text();
       FValues.push_back(v);
     } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
       v.Text = edit->Text();

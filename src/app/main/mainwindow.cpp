@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -176,7 +177,16 @@ struct TSettingRow {
   std::string Section, Ident;
   std::variant<TBoolSetting, TIntSetting, TTextSetting, TRealSetting, TProfileSetting, TTitleSetting, TFixedSetting>
       Place;
+  // What the running program took from the value at its start, brought up
+  // to the value when it is stored anew (the preferences' OK): a setting is
+  // in force once stored.
+  std::function<void()> Taken = {};
 };
+
+// The File menu lists as many recent files as the setting says.
+void TakeNumberRecent() {
+  if (FormZelvora) FormZelvora->TBMRUList1->SetMaxItems(std::clamp(NumberRecent, 0, kTBMRUAcceleratedItems));
+}
 
 template <class... F>
 struct TOverloaded : F... {
@@ -193,7 +203,7 @@ std::vector<TSettingRow> SettingRows(bool& hints) {
       {configuration, "IRS", TIntSetting{&IRS, 4000}},
       {configuration, "IDSZ", TIntSetting{&IDSZ, 10000}},
       {configuration, "NIPOI", TIntSetting{&NIPOI, 1500}},
-      {configuration, "NumberRecent", TIntSetting{&NumberRecent, 5}},
+      {configuration, "NumberRecent", TIntSetting{&NumberRecent, 5}, TakeNumberRecent},
       {configuration, "BackgroundAveraging", TIntSetting{&BackgroundAveraging, 3}},
       // PlotColours in their order, as $00BBGGRR numbers: 255 red, 65280 green, 16777215 white.
       {colours, "Background_Colour", TIntSetting{&PlotColours[0], 255}},
@@ -366,6 +376,7 @@ void TMainSettingsStore::Write(const std::vector<TSettingKey>& keys) {
     if (row == rows.end() || std::holds_alternative<TFixedSetting>(row->Place))
       throw std::logic_error("no value of the settings table is named " + key.Section + "\\" + key.Ident);
     FIni->WriteString(key.Section, key.Ident, SettingText(*row));
+    if (row->Taken) row->Taken();
   }
 }
 
@@ -698,7 +709,7 @@ void TFormZelvora::FormCreate(TObject*) {
     // The defaults stand; the program runs on.
     if (problem.empty()) ShowMessage("The settings could not be read: " + e.Message());
   }
-  TBMRUList1->SetMaxItems(NumberRecent);
+  TakeNumberRecent();
   for (auto it = settings.RecentFiles.rbegin(); it != settings.RecentFiles.rend(); ++it) TBMRUList1->AddFile(*it);
   actShowHints->SetChecked(settings.Hints);
   if (Application) Application->SetShowHint(settings.Hints);

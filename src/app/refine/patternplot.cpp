@@ -24,6 +24,8 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/positions.h"
+#include "platform/rtl/typednumber.h"
+#include "platform/ui/application/queuedcall.h"
 #include "refinement/refine.h"
 #include "toolbar/popup_menu.h"
 
@@ -144,19 +146,62 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
                                const int n = h ? h->Background.PointCount() : 0;
                                if (!h) return {};
                                TDoomed doomed{n == 1 ? std::string("the background point")
-                                                     : "the " + std::to_string(n) + " background points",
-                                              n > 1};
+                                                     : "the " + std::to_string(n) + " background points"};
                                // None to lose: the command only shows the background series.
                                doomed.Blank = n == 0;
                                return doomed;
                              },
-                             [this] { ClearAllBackground(); }))
+                             [this] { ClearAllBackground(); }, [this] { return MayEditModel(); }))
                             ->AddItem(PopupMenu1, "Clear All Background");
   SemiAutoBackground1 =
       PlotNewItem(PopupMenu1, "Semi-Auto Background", [this](TObject* s) { SemiAutoBackground1Click(s); });
   NewSeparator(PopupMenu1);
   InsertExcluded1 = PlotNewItem(PopupMenu1, "Insert Excluded", [this](TObject* s) { InsertExcluded1Click(s); });
   DeleteExcluded1 = PlotNewItem(PopupMenu1, "Delete Excluded", [this](TObject* s) { DeleteExcluded1Click(s); });
+  // The armed modes' clicks remove nothing the user could take back: each asks first.
+  FDeleteRegion = new TDeleteCommand(
+      this,
+      [this]() -> TDoomed {
+        const THistogram* h = PlotData ? PlotData->HistogramRef() : nullptr;
+        for (int i = 0; h && i < h->Excluded.Count(); ++i) {
+          const double low = h->Excluded.Regions.GetX(i), high = h->Excluded.Regions.GetY(i);
+          if (low < FClickX && FClickX < high)
+            return {"the excluded region from " + DesktopNumberText(PlotGeneral(low, 7)) + " to " +
+                    DesktopNumberText(PlotGeneral(high, 7))};
+        }
+        return {};
+      },
+      [this] {
+        THistogram* h = PlotData ? PlotData->HistogramRef() : nullptr;
+        for (int i = 0; h && i < h->Excluded.Count(); ++i) {
+          const double low = h->Excluded.Regions.GetX(i), high = h->Excluded.Regions.GetY(i);
+          if (low < FClickX && FClickX < high) {
+            h->Excluded.Delete(i + 1);
+            break;
+          }
+        }
+        Chart1->Refresh();
+      },
+      [this] { return MayEditModel(); });
+  FDeleteRegion->AddArmedClick(DeleteExcluded1, Chart1);
+  FDeletePoint = new TDeleteCommand(
+      this,
+      [this]() -> TDoomed {
+        const THistogram* h = PlotData ? PlotData->HistogramRef() : nullptr;
+        const auto [x, y] = FClickedPoint;
+        for (int i = 0; h && i < h->Background.PointCount(); ++i)
+          if (h->Background.Points.GetX(i) == x && h->Background.Points.GetY(i) == y)
+            return {"the background point at " + DesktopNumberText(PlotGeneral(x, 7)) + ", " +
+                    DesktopNumberText(PlotGeneral(y, 7))};
+        return {};
+      },
+      [this] {
+        if (!PlotData || !PlotData->HistogramRef()) return;
+        PlotData->HistogramRef()->Background.Points.DeleteEqual(FClickedPoint.first, FClickedPoint.second);
+        PlotBackGround();
+      },
+      [this] { return MayEditModel(); });
+  FDeletePoint->AddArmedClick(DeleteBackground1, Chart1);
 
   SaveDialog1 = new TSaveDialog(this);
   PrintDialog1 = new TPrintDialog(this);
@@ -677,6 +722,15 @@ void TPlotForm::Chart1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
   double y = PointSeries1->GetVertAxis() ? PointSeries1->GetVertAxis()->PixelToValue(Y) : 0;
   if (!PlotData || !PlotData->HistogramRef() || PlotData->Status() != psEngine || Button != mbLeft) return;
   THistogram* h = PlotData->HistogramRef();
+  // A mode armed before a run of the model was opened edits nothing now.
+  const bool armed = InsertBackground1->Checked() || m.ExcludedPending || InsertExcluded1->Checked() ||
+                     DeleteExcluded1->Checked() || DeleteBackground1->Checked();
+  if (armed && !MayEditModel()) {
+    UntickEditItems(nullptr);
+    m.ExcludedPending = false;
+    Chart1->Repaint();
+    return;
+  }
   if (InsertBackground1->Checked()) {
     BackGroundSeries->SetActive(true);
     // Semi-automatic: the point takes the observed counts averaged around the click, not the height clicked.
@@ -696,16 +750,23 @@ void TPlotForm::Chart1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
     InsertExcluded1->SetChecked(false);
   }
   if (DeleteExcluded1->Checked()) {
-    for (int i = 0; i < h->Excluded.Count(); ++i) {
-      const double low = h->Excluded.Regions.GetX(i), high = h->Excluded.Regions.GetY(i);
-      if (low < x && x < high) {
-        h->Excluded.Delete(i + 1);
-        break;
-      }
-    }
     DeleteExcluded1->SetChecked(false);
-    Chart1->Refresh();
+    FClickX = x;
+    // The press is the mode's: it starts no zoom.
+    Chart1->MouseCancelled = true;
+    RemoveClicked(FDeleteRegion);
   }
+}
+
+bool TPlotForm::MayEditModel() {
+  if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef()) return false;
+  return !RefuseModelEditDuringRun("The plot shows the model as it is.");
+}
+
+void TPlotForm::RemoveClicked(TDeleteCommand* Command) {
+  QueueCall([Command, alive = std::weak_ptr<bool>(FAlive)] {
+    if (alive.lock()) Command->Execute();
+  });
 }
 
 void TPlotForm::Chart1MouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -764,23 +825,27 @@ void TPlotForm::UntickEditItems(TTBItem* Keep) {
 }
 
 void TPlotForm::InsertBackground1Click(TObject*) {
+  if (!InsertBackground1->Checked() && !MayEditModel()) return;
   InsertBackground1->SetChecked(!InsertBackground1->Checked());
   if (InsertBackground1->Checked()) UntickEditItems(InsertBackground1);
 }
 
 void TPlotForm::DeleteBackground1Click(TObject*) {
+  if (!DeleteBackground1->Checked() && !MayEditModel()) return;
   DeleteBackground1->SetChecked(!DeleteBackground1->Checked());
   UntickEditItems(DeleteBackground1);
   Mouse().ExcludedPending = false;
 }
 
 void TPlotForm::InsertExcluded1Click(TObject*) {
+  if (!InsertExcluded1->Checked() && !MayEditModel()) return;
   InsertExcluded1->SetChecked(!InsertExcluded1->Checked());
   UntickEditItems(InsertExcluded1);
   Mouse().ExcludedPending = false;
 }
 
 void TPlotForm::DeleteExcluded1Click(TObject*) {
+  if (!DeleteExcluded1->Checked() && !MayEditModel()) return;
   DeleteExcluded1->SetChecked(!DeleteExcluded1->Checked());
   UntickEditItems(DeleteExcluded1);
   Mouse().ExcludedPending = false;
@@ -798,9 +863,11 @@ void TPlotForm::ClearAllBackground() {
 void TPlotForm::BackGroundSeriesClick(TChartSeries* Sender, int ValueIndex, TMouseButton, TShiftState, int, int) {
   if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef() || !DeleteBackground1->Checked()) return;
   if (ValueIndex < 0 || ValueIndex >= Sender->Count()) return;
-  PlotData->HistogramRef()->Background.Points.DeleteEqual(static_cast<float>(Sender->XValues()->ValueAt(ValueIndex)),
-                                                          static_cast<float>(Sender->YValues()->ValueAt(ValueIndex)));
-  PlotBackGround();
+  FClickedPoint = {static_cast<float>(Sender->XValues()->ValueAt(ValueIndex)),
+                   static_cast<float>(Sender->YValues()->ValueAt(ValueIndex))};
+  // The press is the mode's: it starts no zoom.
+  Chart1->MouseCancelled = true;
+  RemoveClicked(FDeletePoint);
 }
 
 void TPlotForm::HKLMarkersClickPointer(TCustomSeries*, int ValueIndex, int, int) { UpdateHKLMarker(ValueIndex + 1); }

@@ -6,6 +6,7 @@
 // shows the window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "chart/core/chart.h"
@@ -25,6 +26,7 @@ class TTBPopupMenu;
 class TFormPosSaver;
 class TChartEditor;
 class TChartPreviewer;
+class TDeleteCommand;
 
 // The pattern plot window described at the top of this file; RefinePlotWindow and
 // DataPlotWindow are its two instances, made on first use.
@@ -136,6 +138,22 @@ protected:
 private:
   // Clear All Background's removal, once the user let the points go.
   void ClearAllBackground();
+  // The one gate of the plot's edits of the model (background points,
+  // excluded regions): an engine pattern of a histogram, and no run of the
+  // model open, whose Finish would bring back the model it started from
+  // over the edit while the plot showed it made (said). False: no edit.
+  bool MayEditModel();
+  // Runs a removal the armed mode's click chose once the click is over (its
+  // question is no modal loop inside the chart's mouse press).
+  void RemoveClicked(TDeleteCommand* Command);
+  // The armed modes' removals: the excluded region at FClickX, the
+  // background point FClickedPoint, each asked about first.
+  TDeleteCommand* FDeleteRegion = nullptr;
+  TDeleteCommand* FDeletePoint = nullptr;
+  double FClickX = 0;
+  std::pair<float, float> FClickedPoint{};
+  // Held by the window: a removal queued by a click checks the window lives.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   enum TSeriesRole { srData, srBackground, srCalc, srDiff, srMarkers, srCount };
   TChartSeries*& RoleSeries(int Role);
   // A new series of the role's own kind and look, in the chart.

@@ -554,8 +554,18 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           // changes no file has, and it tells so itself.
           ModelIsFile(written, target);
         }
-        if (RefinePlotData)
-          RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(THistogramNo(1)) : nullptr);
+        // The plot edits, and shows the regions and points of, the histogram it plots, in the model read.
+        if (RefinePlotData) {
+          const int shown = RefinePlotData->Histogram();
+          TRietveld* read = Refinement->Model;
+          RefinePlotData->SetHistogramRef(
+              read ? read->Histogram(THistogramNo::Of(shown >= 1 && shown <= read->HistogramCount() ? shown : 1))
+                   : nullptr);
+          if (RefinePlotWindow) {
+            RefinePlotWindow->PlotBackGround();
+            RefinePlotWindow->Chart1->Invalidate();
+          }
+        }
       }
     }
     UpdateStatus(TRunButtons::Ready);

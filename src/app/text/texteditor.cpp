@@ -20,6 +20,7 @@
 #include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
+#include "platform/rtl/typednumber.h"
 #include "refinement/refine.h"
 
 namespace {
@@ -245,7 +246,10 @@ std::string TEditForm::StatusText(int panel) const {
   return panel >= 0 && panel < 3 ? At(FPanels, panel)->Text() : std::string();
 }
 
-void TEditForm::SetStatus(int panel, const std::string& text) { At(FPanels, panel)->SetText(text); }
+void TEditForm::SetStatus(int panel, const std::string& text) {
+  // The status line's numbers as the desktop's user writes them, as a status bar shows them.
+  At(FPanels, panel)->SetText(DesktopNumbersIn(text));
+}
 
 void TEditForm::UpdateForm() {
   actSaveAS->SetEnabled(true);

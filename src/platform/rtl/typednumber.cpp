@@ -193,6 +193,21 @@ std::string WithSeparator(std::string_view Text, char From, char To) {
 
 std::string DesktopNumberText(std::string_view Text) { return WithSeparator(Text, '.', DesktopDecimalSeparator()); }
 
+std::string DesktopNumbersIn(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  std::size_t at = 0;
+  while (at < Text.size()) {
+    const std::size_t word = Text.find_first_not_of(' ', at);
+    out.append(Text.substr(at, (word == std::string_view::npos ? Text.size() : word) - at));
+    if (word == std::string_view::npos) break;
+    const std::size_t end = std::min(Text.find(' ', word), Text.size());
+    out += DesktopNumberText(Text.substr(word, end - word));
+    at = end;
+  }
+  return out;
+}
+
 std::string ProgramNumberText(std::string_view Text) { return WithSeparator(Text, DesktopDecimalSeparator(), '.'); }
 
 std::string CopiedNumberText(std::string_view Text) {

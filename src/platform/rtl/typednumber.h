@@ -118,6 +118,9 @@ TTypedNumber ReadTypedNumber(std::string_view Text, const TNumberRule& Rule = {}
 // a cell shows reads one way to its user and types back as the same number.
 // The blanks around it stay; a text that is not one number is left as it is.
 std::string DesktopNumberText(std::string_view Text);
+// Every number of a line of text for the desktop's user (a status line:
+// "Rwp = 11.4"), each word that is one number, as DesktopNumberText writes it.
+std::string DesktopNumbersIn(std::string_view Text);
 // The other way: a number a box or a cell shows, as the program writes its
 // numbers for others (files, the clipboard): with the point.
 std::string ProgramNumberText(std::string_view Text);

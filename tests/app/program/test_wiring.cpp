@@ -300,8 +300,24 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   plot->actUnZoom->Execute();
   guitest::ProcessEvents();
 
-  // The histogram's background is drawn through the user's points: one is
-  // added by a click and deleted by a click on it.
+  // The markers, now a line, still name the reflection clicked.
+  TChartSeries* markers = plot->HKLMarkers;
+  guitest::ProcessEvents();
+  const int m = markers->Count() / 2;
+  guitest::MouseDown(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
+  guitest::MouseUp(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
+  EXPECT_EQ(plot->StatusBar1->Panel(4).Text, "hkl: " + std::to_string(RefinePlotData->MarkerH(m + 1)) + " " +
+                                                 std::to_string(RefinePlotData->MarkerK(m + 1)) + " " +
+                                                 std::to_string(RefinePlotData->MarkerL(m + 1)));
+
+  guitest::Click(RefineForm->ButtonFinish, 5, 5);
+  EXPECT_EQ(Refinement->State(), 1);
+  EXPECT_EQ(plot->PointSeries1->Count(), points);
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+
+  // The run finished, the histogram's background is drawn through the
+  // user's points: one is added by a click and deleted by a click on it,
+  // which asks first.
   THistogram* histogram = RefinePlotData->HistogramRef();
   ASSERT_NE(histogram, nullptr);
   histogram->Background.Kind = bkUserPoints;
@@ -321,27 +337,17 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   TChartSeries* background = plot->BackGroundSeries;
   const int last = background->Count() - 1;
   const int bx = background->PointXPixel(last), by = background->PointYPixel(last) + 3;  // inside the bar's top
+  dialogs.Answer(mrYes);
   guitest::MouseDown(plot->Chart1, mbLeft, bx, by);
   guitest::MouseUp(plot->Chart1, mbLeft, bx, by);
+  guitest::ProcessEvents();
   EXPECT_EQ(histogram->Background.PointCount(), before);
   plot->DeleteBackground1->Click();
+  ASSERT_EQ(dialogs.Count(), 1u);
+  EXPECT_EQ(dialogs.Last().Text.rfind("Are you sure you want to delete the background point at ", 0), 0u);
 
-  // The markers, now a line, still name the reflection clicked.
-  TChartSeries* markers = plot->HKLMarkers;
-  guitest::ProcessEvents();
-  const int m = markers->Count() / 2;
-  guitest::MouseDown(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
-  guitest::MouseUp(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
-  EXPECT_EQ(plot->StatusBar1->Panel(4).Text, "hkl: " + std::to_string(RefinePlotData->MarkerH(m + 1)) + " " +
-                                                 std::to_string(RefinePlotData->MarkerK(m + 1)) + " " +
-                                                 std::to_string(RefinePlotData->MarkerL(m + 1)));
-
-  guitest::Click(RefineForm->ButtonFinish, 5, 5);
-  EXPECT_EQ(Refinement->State(), 1);
-  EXPECT_EQ(plot->PointSeries1->Count(), points);
   plot->actClose->Execute();
   EXPECT_FALSE(plot->Visible());
-  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
   RefineForm->Close();
   ModelChangedForTests = false;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/positions.h"
+#include "platform/rtl/typednumber.h"
 
 ZV_CLASS_IMPL_NOPROPS(TStatusBar, TCustomControl)
 
@@ -27,8 +28,10 @@ const TStatusPanel& TStatusBar::Panel(int i) const {
 
 void TStatusBar::SetPanelText(int i, const std::string& Text) {
   Panel(i);
-  if (At(FPanels, i).Text == Text) return;
-  At(FPanels, i).Text = Text;
+  // A status line is read by the desktop's user: its numbers are written as the user writes them.
+  const std::string shown = DesktopNumbersIn(Text);
+  if (At(FPanels, i).Text == shown) return;
+  At(FPanels, i).Text = shown;
   Invalidate();
 }
 

@@ -25,6 +25,7 @@ public:
   int AddPanel(int Width, const std::string& Text = "");
   // Panel i (0-based); an index outside the panels raises EListError.
   const TStatusPanel& Panel(int i) const;
+  // Its numbers shown as the desktop's user writes them (DesktopNumbersIn).
   void SetPanelText(int i, const std::string& Text);
   void SetPanelWidth(int i, int Width);
 

@@ -11,6 +11,7 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/positions.h"
 #include "platform/ui/application/forms.h"
@@ -307,7 +308,10 @@ bool TEdit::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
   return ClipboardKeyOf(Key, Shift) != TClipboardKey::None;
 }
 
-void TEdit::ShowNumber(TShownNumber Value, const std::string& Text) { StoreText(DesktopNumberText(Text), Value.Value); }
+void TEdit::ShowNumber(TShownNumber Value, const std::string& Text) {
+  // The number alone: a writer's padding to its width is nothing the box shows, nor its Copy gives.
+  StoreText(DesktopNumberText(TrimView(Text)), Value.Value);
+}
 
 std::optional<double> TEdit::ShownNumber() const {
   if (FTextTyped || FText != FNumberText) return std::nullopt;

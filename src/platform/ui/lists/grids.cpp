@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/positions.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/menus/menuloop.h"
@@ -1713,7 +1714,8 @@ void TStringGrid::SetCellTyped(int ACol, int ARow, bool Typed) {
 }
 
 void TStringGrid::SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
-  StoreCellNumber(ACol, ARow, Value, DesktopNumberText(Text));
+  // The number alone: a writer's padding to its width is nothing a cell shows, nor its Copy or file gives.
+  StoreCellNumber(ACol, ARow, Value, DesktopNumberText(TrimView(Text)));
 }
 
 void TStringGrid::StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
