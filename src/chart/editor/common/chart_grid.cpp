@@ -586,7 +586,16 @@ bool TCustomChartGrid::ApplyEdit(int ACol, TGridRow ARow, const std::string& Val
     // Edited data is the user's: a series marked so is no longer refilled with
     // sample values, and its points are saved with the chart.
     for (TChartSeries* s : shown) s->ManualData = true;
-    for (TChartSeries* s : shown) {
+    // A label names the points its row shows: a series without a point
+    // there gets no null point the user never typed. Only a row that shows
+    // no point at all (the one row an empty chart shows) gets one, in the
+    // first series, whose label the row then shows, so that what was typed
+    // is kept.
+    std::vector<TChartSeries*> labelled;
+    for (TChartSeries* s : shown)
+      if (RowPoint(s, ARow)) labelled.push_back(s);
+    if (labelled.empty() && !shown.empty() && !Value.empty()) labelled.push_back(shown.front());
+    for (TChartSeries* s : labelled) {
       if (const std::optional<TPointIndex> p = RowPoint(s, ARow, true)) s->SetPointLabel(*p, Value);
       s->NotifyDataChanged();
       s->RequestRedraw();
