@@ -534,9 +534,9 @@ public:
   // The turning terms from the view's elevation, rotation and tilt.
   void UpdateRotationTerms();
   // A turned view keeps the box of the chart (rect by depth) within the
-  // room the layout gave it, rect at the view's zoom: FitScale shrinks it
-  // about its centre as far as it must (1 when it fits, or in the flat and
-  // oblique views, whose layout makes room for the depth).
+  // room the layout gave it, rect (at a zoom above 100 %, rect so zoomed):
+  // FitScale shrinks it about its centre as far as it must (1 when it fits,
+  // or in the flat and oblique views, whose layout makes room for the depth).
   void FitTurnedBox(int depth, const TRect& rect);
 
   // ---- State ----

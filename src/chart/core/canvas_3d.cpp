@@ -69,7 +69,7 @@ void TGrafCanvas3D::FitTurnedBox(int depth, const TRect& rect) {
   FFitScale = 1.0;
   if (!FIs3DPass || FOrthogonalPass) return;
   // How far the turned box reaches from its centre on the screen each way
-  // (left, up, right, down), against the flat box at the same zoom.
+  // (left, up, right, down), against the room of the flat box.
   double reach[4] = {0, 0, 0, 0};
   for (int x : {rect.Left, rect.Right})
     for (int y : {rect.Top, rect.Bottom})
@@ -81,8 +81,11 @@ void TGrafCanvas3D::FitTurnedBox(int depth, const TRect& rect) {
         reach[2] = std::max(reach[2], static_cast<double>(px - FScreenCenterX));
         reach[3] = std::max(reach[3], static_cast<double>(py - FScreenCenterY));
       }
-  const double room[4] = {(FCenterX - rect.Left) * FZoomScale, (FCenterY - rect.Top) * FZoomScale,
-                          (rect.Right - FCenterX) * FZoomScale, (rect.Bottom - FCenterY) * FZoomScale};
+  // A zoom above 100 % enlarges the fitted box past its room on purpose; one
+  // below shrinks the box only as far as it must to fit.
+  const double zoom = std::max(1.0, FZoomScale);
+  const double room[4] = {(FCenterX - rect.Left) * zoom, (FCenterY - rect.Top) * zoom, (rect.Right - FCenterX) * zoom,
+                          (rect.Bottom - FCenterY) * zoom};
   for (int side = 0; side < 4; ++side)
     if (room[side] > 0 && reach[side] > room[side]) FFitScale = std::min(FFitScale, room[side] / reach[side]);
 }

@@ -239,17 +239,18 @@ TEST_F(ProjectionTest, RotatedProjectionFollowsFormulaAndUnprojects) {
 }
 
 // A turned view keeps the chart's box (the rectangle by the depth) within the
-// rectangle the layout gave it, at the view's zoom: whatever the rotation,
-// elevation, tilt and perspective, no corner reaches past it, and the box is
-// shrunk no further than it must be (a corner touches the room). Once a
-// turned chart ran off its panel, its labels cut at the bottom.
+// rectangle the layout gave it (zoomed with a zoom above 100 %): whatever the
+// rotation, elevation, tilt and perspective, no corner reaches past it, and
+// the box is shrunk no further than it must be (at 100 % and above a corner
+// touches the room). Once a turned chart ran off its panel, its labels cut
+// at the bottom.
 TEST_F(ProjectionTest, TurnedViewsKeepTheirBoxInItsRoom) {
   const struct {
     double Rotation, Elevation;
     int Tilt, Perspective, Zoom;
-  } cases[] = {{345, 345, 0, 15, 100}, {300, 300, 0, 40, 100}, {209, 314, 0, 15, 100},
-               {90, 0, 0, 0, 100},     {0, 270, 0, 0, 100},    {30, 10, 20, 0, 100},
-               {345, 345, 0, 15, 60},  {0, 0, 0, 0, 100},      {315, 330, -10, 80, 150}};
+  } cases[] = {{345, 345, 0, 15, 100}, {300, 300, 0, 40, 100},  {209, 314, 0, 15, 100}, {90, 0, 0, 0, 100},
+               {0, 270, 0, 0, 100},    {30, 10, 20, 0, 100},    {345, 345, 0, 15, 60},  {0, 0, 0, 0, 100},
+               {330, 330, 0, 20, 70},  {315, 330, -10, 80, 150}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Rotation) + "/" + std::to_string(c.Elevation) + " tilt " + std::to_string(c.Tilt) +
                  " perspective " + std::to_string(c.Perspective) + " zoom " + std::to_string(c.Zoom));
@@ -260,8 +261,8 @@ TEST_F(ProjectionTest, TurnedViewsKeepTheirBoxInItsRoom) {
     Options.SetPerspective(c.Perspective);
     Options.SetZoom(c.Zoom);
     Start();
-    // The room: the rectangle (0, 0, 200, 100) at the zoom about its centre (100, 50).
-    const double z = c.Zoom / 100.0;
+    // The room: the rectangle (0, 0, 200, 100), zoomed about its centre (100, 50) above 100 %.
+    const double z = std::max(1.0, c.Zoom / 100.0);
     const double room[4] = {100 * z, 50 * z, 100 * z, 50 * z};
     double reach[4] = {0, 0, 0, 0};
     for (int x : {0, 200})
@@ -278,7 +279,9 @@ TEST_F(ProjectionTest, TurnedViewsKeepTheirBoxInItsRoom) {
       EXPECT_LE(reach[side], room[side] + 1) << "side " << side;
       closest = std::min(closest, room[side] - reach[side]);
     }
-    EXPECT_LE(closest, 2) << "shrunk further than the room asks";
+    if (c.Zoom >= 100) {
+      EXPECT_LE(closest, 2) << "shrunk further than the room asks";
+    }
   }
 }
 
