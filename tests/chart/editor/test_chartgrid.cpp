@@ -151,12 +151,12 @@ TEST_F(ChartGridTest, TypedValuesGoIntoTheSeries) {
   EXPECT_EQ(Grid->CellText(2, 2), "first");
 }
 
-// A label typed into the Text column names the points its row shows: a
-// series without a point in that row (an empty one, a shorter one) gets no
-// null point the user never typed. Only a row that shows no point at all,
-// the one row of a grid whose series are all empty, gets one, in the first
-// series, so that the typed label stays.
-TEST_F(ChartGridTest, ALabelNamesThePointsOfItsRowAndMakesNoneElsewhere) {
+// A label typed into the Text column names the points of its row: a series
+// with points is given null points up to the row, as for a value, but an
+// empty series gets no point the user never typed, nor does a label cleared
+// make any. Only the row of a grid whose series are all empty gets one, in
+// the first series, so that the typed label stays.
+TEST_F(ChartGridTest, ALabelMakesNoPointInAnEmptySeries) {
   const struct {
     const char* What;
     std::vector<int> Points;  // of series A, B and C
@@ -167,7 +167,7 @@ TEST_F(ChartGridTest, ALabelNamesThePointsOfItsRowAndMakesNoneElsewhere) {
     std::vector<std::string> LabelsAfter;  // of each series at the row, "-" where it has no point there
   } cases[] = {
       {"a row of A and B", {5, 2, 0}, false, 0, "peak", {5, 2, 0}, {"peak", "peak", "-"}},
-      {"a row of A alone", {5, 2, 0}, false, 3, "peak", {5, 2, 0}, {"peak", "-", "-"}},
+      {"a row past B's points", {5, 2, 0}, false, 3, "peak", {5, 4, 0}, {"peak", "peak", "-"}},
       {"a label cleared", {5, 2, 0}, false, 3, "", {5, 2, 0}, {"", "-", "-"}},
       {"the row of empty series", {0, 0, 0}, false, 0, "peak", {1, 0, 0}, {"peak", "-", "-"}},
       {"the row of one empty series", {5, 2, 0}, true, 0, "peak", {5, 2, 1}, {"", "", "peak"}},
