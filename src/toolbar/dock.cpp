@@ -556,9 +556,6 @@ TTBCustomDockableWindow::TTBCustomDockableWindow(TComponent* AOwner) : TCustomCo
 }
 
 TTBCustomDockableWindow::~TTBCustomDockableWindow() {
-  // Drag and size loops hold this flag: they see the window go and stop
-  // touching it.
-  *FAlive = false;
   Destroying();
   UnregisterHookHandler(this, DockableHookHandler);
   if (FCurrentDock) FCurrentDock->ChangeDockList(false, this);
@@ -1219,11 +1216,12 @@ void TTBCustomDockableWindow::PaintWindow() {
   DrawDockedNCArea(Canvas());
 }
 
-bool TrackNCButton(const TRect& ButtonScreenRect, const std::function<void(bool Pressed)>& State) {
+bool TrackNCButton(const TRect& ButtonScreenRect, const std::function<void(bool Pressed)>& State,
+                   const TLoopHold& Held) {
   bool Inside = true, Released = false, Ended = false;
   State(true);
   TNestedEventLoop Loop;
-  Loop.Run([&](const TInputEvent& E) {
+  const TInputFilter track = [&](const TInputEvent& E) {
     // Events already queued when the loop ended are not the button's.
     if (Ended) return irPass;
     switch (E.Kind) {
@@ -1248,7 +1246,8 @@ bool TrackNCButton(const TRect& ButtonScreenRect, const std::function<void(bool 
       default: break;
     }
     return irSwallow;
-  });
+  };
+  if (!Loop.Run(track, Held)) return false;
   State(false);
   return Released && Inside;
 }
@@ -1258,14 +1257,17 @@ void TTBCustomDockableWindow::TrackDockedCloseButton() {
   TRect B = DockedCloseButtonRect(IsVerticalDockPosition(FCurrentDock->Position()));
   const TPoint O = ClientToScreen({0, 0});
   OffsetRect(B, O.X, O.Y);
-  const std::shared_ptr<bool> Alive = FAlive;
-  const bool Clicked = TrackNCButton(B, [this, Alive](bool Pressed) {
-    if (!*Alive || Pressed == FClosePressed) return;
-    FClosePressed = Pressed;
-    Invalidate();
-  });
   // Freed while the button was held: the release closes nothing.
-  if (Clicked && *Alive) Close();
+  const TLoopHold held{this};
+  const bool Clicked = TrackNCButton(
+      B,
+      [this](bool Pressed) {
+        if (Pressed == FClosePressed) return;
+        FClosePressed = Pressed;
+        Invalidate();
+      },
+      held);
+  if (Clicked) Close();
 }
 
 void TTBCustomDockableWindow::WMLButtonDown(TMessage& M) {
@@ -1286,9 +1288,9 @@ void TTBCustomDockableWindow::WMLButtonDown(TMessage& M) {
     if (!OverChild && CanDrag()) {
       if (MouseCapture()) SetMouseCapture(false);
       const TRect C = ClientRect();
-      const std::shared_ptr<bool> Alive = FAlive;
+      const TLoopHold held{this};
       BeginMoving(P.X - C.Left, P.Y - C.Top);
-      if (*Alive) MouseUp(mbLeft, {}, -1, -1);
+      if (held.Kept()) MouseUp(mbLeft, {}, -1, -1);
     }
   }
 }

@@ -445,14 +445,13 @@ private:
   TPoint FPressScreenPos{0, 0};  // where the press that starts a sizing loop was
   TPoint FFloatingPosition{0, 0};
   TTBFloatingWindowParent* FFloatParent = nullptr;
-  // Cleared when the window goes: its button, drag and size loops run
-  // message loops of their own, in which a timer or command may free it.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // Tracks a press on a button of a frame until the left button is released:
-// State hears whether the button shows pressed; true when released over it.
-bool TrackNCButton(const TRect& ButtonScreenRect, const std::function<void(bool Pressed)>& State);
+// State hears whether the button shows pressed; true when released over it,
+// with everything Held (the window of the button) still there.
+bool TrackNCButton(const TRect& ButtonScreenRect, const std::function<void(bool Pressed)>& State,
+                   const TLoopHold& Held);
 
 // The outermost form among the control's parents (a floating window answers
 // its host form); nil when none.

@@ -97,10 +97,10 @@ struct TTBDragLoop {
   TRubberBand Band;
   int BandThickness = 1;
 
-  // False once W is freed inside the loop (a timer or command may free it).
-  std::shared_ptr<bool> Alive;
+  // W may be freed inside the loop (a timer or command may free it).
+  const TLoopHold Hold;
 
-  explicit TTBDragLoop(TTBCustomDockableWindow* AW) : W(AW), Alive(AW->FAlive) {}
+  explicit TTBDragLoop(TTBCustomDockableWindow* AW) : W(AW), Hold{AW} {}
 
   TRect OuterRect() const {
     if (W->FFloating && W->FFloatParent) return W->FFloatParent->BoundsRect();
@@ -204,14 +204,9 @@ struct TTBDragLoop {
     // The press's window loses the pointer once the window floats off it.
     Loop.HoldPointer(HostFormOf(W));
     bool Ended = false;
-    Loop.Run([&](const TInputEvent& E) {
+    const TInputFilter drag = [&](const TInputEvent& E) {
       // Events already queued when the drag ended are not the drag's.
       if (Ended) return irPass;
-      if (!*Alive) {
-        Ended = true;
-        Loop.Quit();
-        return irSwallow;
-      }
       switch (E.Kind) {
         case ikKeyDown:
         case ikKeyUp:
@@ -254,7 +249,9 @@ struct TTBDragLoop {
         default: break;
       }
       return irSwallow;
-    });
+    };
+    // Finish, run on every way out, sees whether W is still there.
+    (void)Loop.Run(drag, Hold);
   }
 
   void MoveStep() {
@@ -355,7 +352,7 @@ struct TTBDragLoop {
 
   void Finish() {
     Band.Hide();
-    if (!*Alive) {
+    if (!Hold.Kept()) {
       ScreenCursor().SetCursor(StartCursorShape);
       return;
     }
@@ -396,9 +393,9 @@ struct TTBSizeLoop {
   // The screen the cursor is kept on; empty when it may go anywhere.
   TRect Clip{};
 
-  std::shared_ptr<bool> Alive;  // as in the drag loop
+  const TLoopHold Hold;  // as in the drag loop
 
-  TTBSizeLoop(TTBCustomDockableWindow* AW, int AEdge) : W(AW), Edge(AEdge), Alive(AW->FAlive) {}
+  TTBSizeLoop(TTBCustomDockableWindow* AW, int AEdge) : W(AW), Edge(AEdge), Hold{AW} {}
 
   // Edges: 0 left, 1 right, 2 top, 3 top-left, 4 top-right, 5 bottom,
   // 6 bottom-left, 7 bottom-right.
@@ -414,7 +411,7 @@ struct TTBSizeLoop {
       TTBSizeLoop* L;
       ~TEnd() {
         L->Band.Hide();
-        if (!*L->Alive) return;
+        if (!L->Hold.Kept()) return;
         if (L->Accepted && !L->Smooth) L->ApplySize();
         L->W->SizingEnded();
       }
@@ -434,13 +431,8 @@ struct TTBSizeLoop {
     StartPos = LastPos = W->FPressScreenPos;
     TNestedEventLoop Loop;
     bool Ended = false;
-    Loop.Run([&](const TInputEvent& E) {
+    const TInputFilter size = [&](const TInputEvent& E) {
       if (Ended) return irPass;
-      if (!*Alive) {
-        Ended = true;
-        Loop.Quit();
-        return irSwallow;
-      }
       switch (E.Kind) {
         case ikKeyDown:
           if (E.Key == VK_ESCAPE) {
@@ -465,7 +457,9 @@ struct TTBSizeLoop {
         default: break;
       }
       return irSwallow;
-    });
+    };
+    // The end of the run sees whether W is still there.
+    (void)Loop.Run(size, Hold);
   }
 
   void Step(TPoint P) {

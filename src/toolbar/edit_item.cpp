@@ -240,7 +240,7 @@ bool TTBEditItemViewer::RunEditControl() {
       TTBEditItemViewer* Prev;
       ~TRestore() {
         CurrentEdit = Prev;
-        V->FEdit = nullptr;
+        if (V) V->FEdit = nullptr;
       }
     } restore{this, previous};
     // Losing the focus ends the edit and the menu loop at once.
@@ -255,16 +255,21 @@ bool TTBEditItemViewer::RunEditControl() {
     struct TRestoreProc {
       TEdit* Edit;
       std::function<void(TMessage&)> Proc;
-      ~TRestoreProc() { Edit->WindowProc = Proc; }
+      ~TRestoreProc() {
+        if (Edit) Edit->WindowProc = Proc;
+      }
     } restoreProc{edit.get(), ownProc};
     EditItem()->DoBeginEdit(this);
     edit->Show();
     if (edit->CanFocus()) edit->SetFocus();
     FEditStatus = esEditing;
+    // The menus' window (with the views and this viewer), the item and the
+    // box may go in the loop.
+    const TLoopHold held{View->Window(), Item, edit.get()};
     TNestedEventLoop loop;
     loop.ShouldQuit = [this] { return !(FEditStatus & esEditing) || View->ModalEnded() || !Item->Enabled(); };
     bool altAlone = false;  // Alt is down and no other key was pressed with it
-    loop.Run([this, &tabShift, &altAlone](const TInputEvent& e) -> TInputRoute {
+    const TInputFilter editing = [this, &tabShift, &altAlone](const TInputEvent& e) -> TInputRoute {
       if (!(FEditStatus & esEditing)) {
         // The edit has ended: what follows in this pass is for the menu.
         if (TTBModalHandler* h = TTBModalHandler::Active()) return h->HandleInput(e);
@@ -314,7 +319,16 @@ bool TTBEditItemViewer::RunEditControl() {
           return irPass;
         default: return e.Target == FEdit ? irPass : irSwallow;
       }
-    });
+    };
+    if (!loop.Run(editing, held)) {
+      // A box freed with its window is not freed again.
+      if (!held.Kept(edit.get())) {
+        (void)edit.release();
+        restoreProc.Edit = nullptr;
+      }
+      restore.V = nullptr;
+      return false;
+    }
   }
   if (View->Window()) View->Window()->Invalidate();
   if (TWinControl* c = FindControl(focusedWindow); c && c->CanFocus()) c->SetFocus();

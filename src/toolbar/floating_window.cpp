@@ -107,7 +107,6 @@ TTBFloatingWindowParent::TTBFloatingWindowParent(TComponent* AOwner) : TCustomFo
 }
 
 TTBFloatingWindowParent::~TTBFloatingWindowParent() {
-  *FAlive = false;
   Destroying();
   if (FParentForm) FParentForm->RemoveFreeNotification(this);
   // A hosted window still inside leaves first; it frees itself elsewhere.
@@ -296,13 +295,12 @@ void TTBFloatingWindowParent::WMLButtonDown(TMessage& M) {
     TRect B = CloseButtonRect(true);
     const TPoint O = ClientToScreen({0, 0});
     OffsetRect(B, O.X, O.Y);
-    const std::shared_ptr<bool> alive = FAlive;
-    const bool clicked = TrackNCButton(B, [this, alive](bool Pressed) {
-      if (*alive) SetClosePressed(Pressed);
-    });
     // Docked while the button was held (a double click on the window):
     // this floating window is gone and the click closes nothing.
-    if (clicked && *alive && FDockableWindow == D) D->Close();
+    const TLoopHold held{this, D};
+    const bool clicked = TrackNCButton(
+        B, [this](bool Pressed) { SetClosePressed(Pressed); }, held);
+    if (clicked && FDockableWindow == D) D->Close();
   } else if (Hit == kTBHitFloatingCaption) {
     const TPoint S = ClientToScreen(P);
     const TPoint G = D->ScreenToClient(S);

@@ -65,9 +65,6 @@ private:
   TCustomForm* FParentForm = nullptr;
   bool FShouldShow = false;
   TPoint FLastPos{0, 0};
-  // Cleared when the window goes: a button tracked in a loop of its own
-  // outlives a window that docking frees meanwhile.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // What decides whether a dockable window should show now.

@@ -300,8 +300,10 @@ void TTBModalHandler::Begin(TTBView* RootView, bool TrackRightButton) {
   RootView->ValidatePositions();
 }
 
-void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool ExecuteSelectedAtStart, bool NoGivePriority,
+bool TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool ExecuteSelectedAtStart, bool NoGivePriority,
                            bool TrackRightButton) {
+  // The views the loop runs are those of these windows.
+  const TLoopHold held{FWindow, PopupWindow};
   Begin(RootView, TrackRightButton);
   RootView->SetCaptureWnd(FWindow && FWindow->HandleAllocated() ? FWindow->Handle() : 0);
   FMouseDownOnMenu = false;
@@ -309,14 +311,17 @@ void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
   ActiveHandler = this;
   struct TExit {
     TTBModalHandler* H;
+    const TLoopHold& Held;
     ~TExit() {
-      H->FRootView->CancelCapture();
-      H->FRootView->SetCaptureWnd(0);
+      if (Held.Kept()) {
+        H->FRootView->CancelCapture();
+        H->FRootView->SetCaptureWnd(0);
+      }
       if (Application) Application->SetHint("");
       H->FAnimationTimer->SetEnabled(false);
       ActiveHandler = H->FPrevious;
     }
-  } exitSteps{this};
+  } exitSteps{this, held};
   if (StartedByMouseDown) {
     if (TTBItemViewer* s = RootView->Selected()) {
       TPoint cur;
@@ -324,11 +329,11 @@ void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
       TPoint p = ViewerPos(RootView, s, cur);
       s->MouseDown({}, p.X, p.Y, FMouseDownOnMenu);
     }
-    if (Finished()) return;
+    if (!held.Kept() || Finished()) return held.Kept();
     FMouseDownOnMenu = false;
   } else if (ExecuteSelectedAtStart) {
     RootView->ExecuteSelected(!NoGivePriority);
-    if (Finished()) return;
+    if (!held.Kept() || Finished()) return held.Kept();
   }
   // Another window made active, or another application: the menus close
   // without choosing anything.
@@ -358,7 +363,7 @@ void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
     FRootView->CloseChildPopups();
     if (PopupWindow) PopupWindow->SetVisible(false);
   };
-  loop.Run([this](const TInputEvent& e) { return HandleInput(e); });
+  return loop.Run([this](const TInputEvent& e) { return HandleInput(e); }, held);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,7 +383,8 @@ TTBCustomItem* TTBCustomItem::RunPopup(bool SelectFirstItem, bool TrackRightButt
     view->SetState(view->State() | vsIgnoreFirstMouseUp);
     handler.PopupWindow = window;
     try {
-      handler.Loop(view, false, false, false, TrackRightButton);
+      // A pop-up window freed meanwhile took its view and items' viewers along.
+      if (!handler.Loop(view, false, false, false, TrackRightButton)) return nullptr;
       done = view->DoneActionData();
     } catch (...) {
       handler.PopupWindow = nullptr;
@@ -405,6 +411,7 @@ void TTBView::EnterToolbarLoop(unsigned Options) {
     struct TFinally {
       TTBView* V;
       ~TFinally() {
+        if (!V) return;
         NotifyMenuEvent(V, false);
         V->SetState(static_cast<uint8_t>(V->State() & ~vsModal));
         V->StopAllTimers();
@@ -416,7 +423,11 @@ void TTBView::EnterToolbarLoop(unsigned Options) {
     } fin{this};
     // Option bits: 1 started by a mouse press, 2 run the selected item at once,
     // 4 do not raise the loop's priority.
-    handler.Loop(this, Options & 1, Options & 2, Options & 4, false);
+    if (!handler.Loop(this, Options & 1, Options & 2, Options & 4, false)) {
+      // The window went, and this view with it.
+      fin.V = nullptr;
+      return;
+    }
     done = DoneActionData();
   }
   SetAccelsVisibility(false);

@@ -23,9 +23,11 @@ public:
   TTBModalHandler(const TTBModalHandler&) = delete;
   TTBModalHandler& operator=(const TTBModalHandler&) = delete;
 
-  // Runs until an item is chosen or the menus are cancelled; returns then.
-  void Loop(TTBView* RootView, bool StartedByMouseDown, bool ExecuteSelectedAtStart, bool NoGivePriority,
-            bool TrackRightButton);
+  // Runs until an item is chosen or the menus are cancelled; returns then,
+  // false when the window or the pop-up window of the menus was freed
+  // meanwhile (their views went with them).
+  [[nodiscard]] bool Loop(TTBView* RootView, bool StartedByMouseDown, bool ExecuteSelectedAtStart, bool NoGivePriority,
+                          bool TrackRightButton);
   // Makes the handler ready to route input for the chain of RootView (Loop
   // does this first; tests feed HandleInput directly).
   void Begin(TTBView* RootView, bool TrackRightButton);

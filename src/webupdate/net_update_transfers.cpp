@@ -17,6 +17,7 @@
 #include "platform/rtl/textfile.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "webupdate/base64.h"
 #include "webupdate/cabinet_files.h"
@@ -28,15 +29,22 @@
 
 namespace {
 
+// An update freed while its run let the windows work (its window went) ends
+// the run there: nothing of it is touched again, and the silent exception
+// takes the run's frames down to the event that started it.
+void ServeWindowsHolding(const TLoopHold& Held) {
+  if (!Application->ProcessMessages(Held)) throw EAbort("The update was freed while it ran");
+}
+
 // Lets the windows work between blocks. Serving them after every 4 KiB
 // block would cost more than the block itself on a fast link; every 16th
 // block, and whenever 5 ms have passed, keeps them answering just the same.
-void ServeWindows() {
+void ServeWindows(TNetUpdate* Update) {
   static unsigned blocks = 0;
   static uint64_t last = 0;
   const uint64_t now = GetTickCount();
   if (blocks++ % 16 != 0 && now - last < 5) return;
-  Application->ProcessMessages();
+  ServeWindowsHolding(TLoopHold{Update});
   last = GetTickCount();
 }
 
@@ -66,7 +74,7 @@ std::string TNetUpdate::AddProxyLogin(const std::string& AURL) const {
 }
 
 bool TNetUpdate::KeepWaiting() {
-  ServeWindows();
+  ServeWindows(this);
   bool cancel = false;
   if (OnProgressCancel) OnProgressCancel(this, cancel);
   if (cancel) FWaitCancelled = true;
@@ -254,7 +262,7 @@ TScratchFile TNetUpdate::Receive(const std::string& AURL, const TUpdateTarget& F
   uint64_t shown = started;
   char block[4096];
   while (!failed && !cancel) {
-    ServeWindows();
+    ServeWindows(this);
     const int n = t->Read(block, sizeof block);
     if (n < 0 && t->Abandoned()) {
       cancel = true;
@@ -486,7 +494,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     if (OnFileProgress) OnFileProgress(this, Source, static_cast<int>(pos), static_cast<int>(size));
     ReportProgress(pos, size, started, shown);
     CheckCancel(cancel);
-    ServeWindows();
+    ServeWindows(this);
   }
   in.reset();
   FCancelled = cancel;
@@ -550,7 +558,7 @@ void TNetUpdate::SendPostInfo() {
   info.PostResult.clear();
   char block[4096];
   for (;;) {
-    ServeWindows();
+    ServeWindows(this);
     const int n = t.Read(block, sizeof block);
     if (n <= 0 || info.PostResult.size() > static_cast<size_t>(MaxTextBytes)) break;
     info.PostResult.append(block, static_cast<size_t>(n));
@@ -573,7 +581,7 @@ void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
   std::string page;
   char block[4096];
   for (;;) {
-    ServeWindows();
+    ServeWindows(this);
     const int n = t.Read(block, sizeof block);
     if (n < 0) return fail(t.ErrorText);
     if (n == 0) break;
@@ -592,7 +600,7 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
   std::unique_ptr<TForm> window;
   if (Animate) {
     window = ShowRunWindow(Caption, Message);
-    Application->ProcessMessages();
+    ServeWindowsHolding(TLoopHold{this});
   }
   int out = -1;
   if (!Output.empty()) {
@@ -616,7 +624,7 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
   for (;;) {
     const DWORD waited = process->WaitFor(50);
     if (waited != WAIT_TIMEOUT) break;
-    Application->ProcessMessages();
+    ServeWindowsHolding(TLoopHold{this});
   }
   DWORD code = 0;
   // No exit code (killed by a signal, say) counts as a failure.

@@ -443,7 +443,7 @@ TEST_F(RefineWindowTest, EachButtonStateSetsItsButtons) {
     for (const bool before : {false, true}) {
       SCOPED_TRACE(static_cast<int>(s.State));
       for (TControl* c : boxes) c->SetEnabled(before);
-      Form->UpdateStatus(s.State);
+      ASSERT_TRUE(Form->UpdateStatus(s.State));
       EXPECT_EQ(Form->Status(), s.State);
       for (TControl* c : boxes) EXPECT_EQ(c->Enabled(), s.Boxes == Kept ? before : s.Boxes == On) << c->Name();
       EXPECT_EQ(Form->ButtonStart->Enabled(), s.Start);
@@ -457,11 +457,11 @@ TEST_F(RefineWindowTest, EachButtonStateSetsItsButtons) {
 TEST_F(RefineWindowTest, UpdateBoxFollowsTheModelsUpdateFlag) {
   Model->ControlFlag5 = 0;
   Form->CheckBoxAutoUpdate->SetChecked(true);
-  Form->UpdateStatus(TRunButtons::Ready);
+  ASSERT_TRUE(Form->UpdateStatus(TRunButtons::Ready));
   EXPECT_FALSE(Form->CheckBoxAutoUpdate->Enabled());
   EXPECT_FALSE(Form->CheckBoxAutoUpdate->Checked());
   Model->ControlFlag5 = 1;
-  Form->UpdateStatus(TRunButtons::Ready);
+  ASSERT_TRUE(Form->UpdateStatus(TRunButtons::Ready));
   EXPECT_TRUE(Form->CheckBoxAutoUpdate->Enabled());
 }
 

@@ -523,7 +523,7 @@ TEST_F(UpdateWindow, ASlowMirrorEndsWithItsReasonWhateverLoopRunsMeanwhile) {
         TNestedEventLoop loop;
         const THangClock hang("the mirror to see the transfer give up");
         loop.ShouldQuit = [&] { return mirror.Closed() > 0 || hang.Hung(); };
-        loop.Run([](const TInputEvent&) { return irPass; });
+        (void)loop.Run([](const TInputEvent&) { return irPass; }, TLoopHold::Nothing());
         closedDuringLoop = mirror.Closed() > 0;
       });
     };

@@ -423,7 +423,7 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
         TNestedEventLoop loop;
         const THangClock hang("the mirror to see the transfer give up");
         loop.ShouldQuit = [&] { return slow.Closed() > 0 || hang.Hung(); };
-        loop.Run([](const TInputEvent&) { return irPass; });
+        (void)loop.Run([](const TInputEvent&) { return irPass; }, TLoopHold::Nothing());
         closedDuringLoop = slow.Closed() > 0;
       });
     };

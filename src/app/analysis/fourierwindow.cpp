@@ -506,12 +506,13 @@ void TFormPlotFourier::btCalculateClick(TObject*) {
   TrimRange(lo, hi);
   FourierState().Minimum = lo;
   FourierState().Maximum = hi;
-  if (Application) Application->ProcessMessages();
+  const TLoopHold held{this};
+  if (Application && !Application->ProcessMessages(held)) return;
   cbAuto->SetEnabled(true);
   btAnimate->SetEnabled(true);
   SetLeftRange();
   btPlotClick(this);
-  SetLeftRange();
+  if (held.Kept()) SetLeftRange();
 }
 
 void TFormPlotFourier::FillSeries(TCustom3DGridSeries* Series, int Slice) {
@@ -586,13 +587,14 @@ void TFormPlotFourier::btPlotClick(TObject*) {
     surface->SetActive(false);
   }
   ChartFourier->Invalidate();
-  if (Application) Application->ProcessMessages();
+  // The last thing done here: a caller that goes on holds the window itself.
+  if (Application) (void)Application->ProcessMessages(TLoopHold{this});
 }
 
 void TFormPlotFourier::seSliceChange(TObject*) {
   static const char kAxes[3] = {'x', 'y', 'z'};
   lbSlice->SetText(SliceLabel(kAxes[std::clamp(FourierState().Axis, 1, 3) - 1], seSlice->Value()));
-  if (Application) Application->ProcessMessages();
+  if (Application && !Application->ProcessMessages(TLoopHold{this})) return;
   if (cbAuto->Enabled() && cbAuto->Checked() && !FAnimating) btPlotClick(this);
 }
 
@@ -606,9 +608,13 @@ void TFormPlotFourier::btAnimateClick(TObject*) {
   btAnimate->SetVisible(false);
   btStop->SetVisible(true);
   FourierState().Stop = false;
+  // Each plot lets the events through: the window may go in one.
+  const TLoopHold held{this};
   while (true) {
     seSlice->SetValue(seSlice->Value() >= FourierGrid ? 1 : seSlice->Value() + 1);
+    if (!held.Kept()) return;
     btPlotClick(this);
+    if (!held.Kept()) return;
     // A modal window's close only sets its modal result: that ends the
     // animation too, or the close would wait for ever.
     if (FourierState().Stop || BusyEndRequested() || ModalResult() != mrNone) break;

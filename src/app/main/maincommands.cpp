@@ -684,17 +684,14 @@ void TFormZelvora::actQuickStartExecute(TObject*) {
   // Messages go through between the steps: a close of the program on the
   // way (its Exit command during the refinement) frees the editor, and the
   // steps after it are left out.
-  auto closed = [this] { return FClosing || !ManualEditWindow; };
-  ProcessPending();
-  if (FClosing) return;
+  if (!ProcessPending(TLoopHold{this}) || FClosing) return;
   if (!StartManualEdit()) return;
+  const TLoopHold held{this, ManualEditWindow};
   ManualEditWindow->actPlot->SetChecked(RunOptions.QSPlot);
   ManualEditWindow->actWatch->SetChecked(RunOptions.QSWatch);
-  ProcessPending();
-  if (closed()) return;
+  if (!ProcessPending(held) || FClosing) return;
   ManualEditWindow->actRefine->Execute();
-  ProcessPending();
-  if (closed()) return;
+  if (!ProcessPending(held) || FClosing) return;
   if (RunOptions.QSUpdate) ManualEditWindow->actUpdate->Execute();
 }
 

@@ -764,29 +764,27 @@ void TFormZelvora::ReleaseModelWindows(bool keepPlots) {
   if (!keepPlots && RefineForm) RefineForm->ModelGoing();
 }
 
-void TFormZelvora::ProcessPending() {
-  if (Application) Application->ProcessMessages();
-}
+bool TFormZelvora::ProcessPending(const TLoopHold& Held) { return !Application || Application->ProcessMessages(Held); }
 
 void TFormZelvora::FormShow(TObject*) {
   if (FShown) return;
   FShown = true;
   const std::vector<std::string>& args = ProgramArguments();
+  const TLoopHold held{this};
   // The file named on the command line opens before the start-up script runs, and the windows it shows settle
   // first: events handled in one pass post more of their own, hence the repeated passes.
   if (args.size() == 1) {
     ProcessFile(args[0]);
-    ProcessPending();
-    if (GetFileKind(args[0]) == fkInput && Model && Model->Loaded) ProcessPending();
+    if (!ProcessPending(held)) return;
+    if (GetFileKind(args[0]) == fkInput && Model && Model->Loaded && !ProcessPending(held)) return;
   }
   ProgramFolder = zv_mainplatform::ProgramFolderPath();
   ScriptFolder = ProgramFolder + "scripts";
   FScript->SetUpScript(FHooks);
-  ProcessPending();
-  ProcessPending();
+  if (!ProcessPending(held) || !ProcessPending(held)) return;
   FScript->RunScript(StartUpScript);
   CloseMacroTextFile();
-  ProcessPending();
+  (void)ProcessPending(held);  // the last thing done: nothing of the window follows
 }
 
 void TFormZelvora::FormActivate(TObject*) {
@@ -796,9 +794,10 @@ void TFormZelvora::FormActivate(TObject*) {
     // must not start the same work again on top of this one.
     FFirstActivation = true;
     FFirstWork = true;
-    ProcessPending();
+    const TLoopHold held{this};
+    if (!ProcessPending(held)) return;
     actQuickStart->Execute();
-    ProcessPending();
+    if (!ProcessPending(held)) return;
     FFirstWork = false;
   }
   // Unattended runs (scripts, tests) end the program once the file is

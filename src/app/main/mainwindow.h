@@ -351,7 +351,8 @@ private:
   void ShowEngineFile(TEditForm*& window, const std::string& emptyCaption, const std::string& extension,
                       const std::string& captionPrefix, const std::string& what);
   void ExportModel(const TFileFilter& filter, bool (*exporter)(TRietveld&, const std::string&));
-  void ProcessPending();
+  // Lets the events through; false when something Held was freed meanwhile.
+  [[nodiscard]] bool ProcessPending(const TLoopHold& Held);
   // Manual Edit: false when a model window's question was cancelled.
   bool StartManualEdit();
   // Hides the model windows whose commands are off while the editor holds

@@ -454,7 +454,7 @@ double TPlotForm::GenD(double x) const {
 
 void TPlotForm::Plot() {
   TProgramBusy busy;
-  if (Application) Application->ProcessMessages();
+  if (Application && !Application->ProcessMessages(TLoopHold{this})) return;
   BackGroundSeries->SetSeriesColor(static_cast<TColor>(PlotColours[pcBackground]));
   PointSeries1->SetSeriesColor(static_cast<TColor>(PlotColours[pcData]));
   Series1->SetSeriesColor(static_cast<TColor>(PlotColours[pcCalc]));

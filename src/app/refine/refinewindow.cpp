@@ -233,9 +233,7 @@ void TRefineForm::ReplotHeld() {
   FReplotEnd = NowMs();
 }
 
-void TRefineForm::ProcessMessages() {
-  if (Application) Application->ProcessMessages();
-}
+bool TRefineForm::ProcessMessages() { return !Application || Application->ProcessMessages(TLoopHold{this}); }
 
 std::string TRefineForm::WithoutExtension(const std::string& FileName) {
   // Only the name part's extension goes: a folder with a dot keeps its name.
@@ -250,9 +248,9 @@ void TRefineForm::UpdateAutoUpdateBox() {
   if (!canUpdate) CheckBoxAutoUpdate->SetChecked(false);
 }
 
-void TRefineForm::UpdateStatus(TRunButtons State) {
+bool TRefineForm::UpdateStatus(TRunButtons State) {
   SetButtons(State);
-  ProcessMessages();
+  return ProcessMessages();
 }
 
 void TRefineForm::SetButtons(TRunButtons State) {
@@ -326,7 +324,7 @@ void TRefineForm::CheckForm() {
   ClearStaleRunStatus();
   EditData->SetText(DataFileName);
   EditInput->SetText(InputFileName);
-  UpdateStatus(TrimText(EditInput->Text()).empty() ? TRunButtons::Waiting : TRunButtons::Ready);
+  if (!UpdateStatus(TrimText(EditInput->Text()).empty() ? TRunButtons::Waiting : TRunButtons::Ready)) return;
   MainUpdateForm();
 }
 
@@ -373,7 +371,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
     FFinished = true;
   }
   if (!MainPutHeldModelWindows() || !Model) {
-    UpdateStatus(TRunButtons::Ready);
+    if (!UpdateStatus(TRunButtons::Ready)) return;
     return;
   }
   Refinement->Model = Model;
@@ -388,7 +386,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   }
   Refinement->DataFileName = DataFileName == temp ? zv_sysinfo::WorkFolder() + "temp" : WithoutExtension(DataFileName);
   Refinement->BaseName = TempRefine ? std::string() : WithoutExtension(InputFileName);
-  UpdateStatus(TRunButtons::Waiting);
+  if (!UpdateStatus(TRunButtons::Waiting)) return;
   Refinement->RunInputFile = InputFileName;
   // How the data file is chosen, said when the run cannot open it.
   const std::string tail = AssignDatafile ? std::string(".")
@@ -403,7 +401,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   Refinement->DataFileChosen = true;
   // A failed start leaves no run open.
   FFinished = Refinement->State() != rsStarted;
-  UpdateStatus(Refinement->State() == rsStarted ? TRunButtons::Started : TRunButtons::Ready);
+  if (!UpdateStatus(Refinement->State() == rsStarted ? TRunButtons::Started : TRunButtons::Ready)) return;
   if (Refinement->LastError == reUnstable) return;
   const int n = Model->HistogramCount();
   LabelHist->SetCaption(std::to_string(n));
@@ -426,21 +424,26 @@ void TRefineForm::ButtonStepClick(TObject*) {
   // A close asked for while the steps run (messages are processed between
   // and inside them) waits for their end: the window would otherwise close
   // the run under the loop, which would go on stepping it.
+  // A window freed meanwhile (the steps end at once) is not written to.
+  const TLoopHold held{this};
   struct TStepping {
     bool& Flag;
-    explicit TStepping(bool& f) : Flag(f) { Flag = true; }
-    ~TStepping() { Flag = false; }
+    const TLoopHold& Held;
+    TStepping(bool& f, const TLoopHold& h) : Flag(f), Held(h) { Flag = true; }
+    ~TStepping() {
+      if (Held.Kept()) Flag = false;
+    }
   };
-  std::optional<TStepping> stepping(std::in_place, FStepping);
+  std::optional<TStepping> stepping(std::in_place, FStepping, held);
   bool done = false;
   while (!done) {
     Timer1->SetEnabled(true);
-    UpdateStatus(TRunButtons::CycleRunning);
+    if (!UpdateStatus(TRunButtons::CycleRunning)) return;
     if (FCloseAfterCycle || FFinished) {
       // A close asked for, or the run closed with its model, before this
       // cycle began: it does not run.
       Timer1->SetEnabled(false);
-      if (!FFinished) UpdateStatus(FStepped ? TRunButtons::Stepped : TRunButtons::Started);
+      if (!FFinished && !UpdateStatus(FStepped ? TRunButtons::Stepped : TRunButtons::Started)) return;
       break;
     }
     RunEngineCycle();
@@ -459,7 +462,7 @@ void TRefineForm::ButtonStepClick(TObject*) {
         float rp, rwp, chi2;
         Refinement->GetAgreement(h, rp, rwp, chi2);
         SetFactorRow(h, rp, rwp, chi2);
-        ProcessMessages();
+        if (!ProcessMessages()) return;
       }
       LabelCycle->SetCaption(std::to_string(Refinement->CycleCount()));
       // A window about to close shows no plot or watch it would leave behind.
@@ -472,7 +475,7 @@ void TRefineForm::ButtonStepClick(TObject*) {
       // Without a flagged parameter the engine has nothing to refine and
       // stops at once; that is not a refinement that converged.
       LabelNote->SetCaption(Model->RefinedCount() == 0 ? "nothing flagged" : "converged");
-      UpdateStatus(TRunButtons::Ended);
+      if (!UpdateStatus(TRunButtons::Ended)) return;
       break;
     }
     if (!done) {
@@ -480,9 +483,9 @@ void TRefineForm::ButtonStepClick(TObject*) {
       --FRemaining;
       done = FRemaining <= 0;
     }
-    if (done) UpdateStatus(FRemaining > 0 ? TRunButtons::Ended : TRunButtons::Stepped);
+    if (done && !UpdateStatus(FRemaining > 0 ? TRunButtons::Ended : TRunButtons::Stepped)) return;
   }
-  if (Refinement->State() == rsIdle) UpdateStatus(TRunButtons::Ready);
+  if (Refinement->State() == rsIdle && !UpdateStatus(TRunButtons::Ready)) return;
   Timer1->SetEnabled(false);
   // Steps can follow only in state 3; otherwise the run is over.
   if (FStatus != TRunButtons::Stepped) {
@@ -506,13 +509,13 @@ void TRefineForm::ButtonFinishClick(TObject*) {
   if (FStepped && CheckBoxAutoUpdate->Checked() && !MainHoldModelWindows()) return;
   ReplotHeld();  // the last cycle's pattern, while the engine still has it
   if (FStepped) {
-    UpdateStatus(TRunButtons::Waiting);
+    if (!UpdateStatus(TRunButtons::Waiting)) return;
     const bool update = CheckBoxAutoUpdate->Checked();
     // The binding sets its last error only on failure.
     Refinement->LastError = 0;
     Refinement->FinishRefinement(update);
     if (Refinement->State() == rsIdle) {
-      UpdateStatus(TRunButtons::Ready);
+      if (!UpdateStatus(TRunButtons::Ready)) return;
       // The model is written back only from an updated model this close
       // wrote and that was read whole: a stale, missing or damaged one must
       // not replace the user's input file.
@@ -568,10 +571,10 @@ void TRefineForm::ButtonFinishClick(TObject*) {
         }
       }
     }
-    UpdateStatus(TRunButtons::Ready);
+    if (!UpdateStatus(TRunButtons::Ready)) return;
   } else {
     Refinement->QuickClose();
-    UpdateStatus(TRunButtons::Ready);
+    if (!UpdateStatus(TRunButtons::Ready)) return;
   }
   // Held values the model was not read anew for go into the model as it is.
   MainPutHeldModelWindows();
@@ -609,7 +612,7 @@ void TRefineForm::Replot() {
   TProgramBusy busy;
   if (!Refinement || Refinement->State() == rsNew || Refinement->State() == rsIdle || !Refinement->Model) return;
   if (!RefinePlotData) RefinePlotData = new TPlotData();
-  ProcessMessages();
+  if (!ProcessMessages()) return;
   if (!RefinePlotWindow) RefinePlotWindow = new TPlotForm(this);
   int h = static_cast<int>(RefinePlotWindow->Tag());
   if (h < 1 || h > Refinement->Model->HistogramCount()) h = 1;

@@ -48,8 +48,8 @@ public:
   // an input file, else Ready; then the main window's UpdateForm.
   void CheckForm();
   // Sets the buttons and boxes of a state (the table in SetButtons), then
-  // processes pending messages.
-  void UpdateStatus(TRunButtons State);
+  // processes pending messages; false when the window was freed meanwhile.
+  [[nodiscard]] bool UpdateStatus(TRunButtons State);
   // The model is about to be replaced or closed by any command: a run still
   // open ends, and the status shows no run.
   void ModelGoing();
@@ -164,7 +164,8 @@ private:
   // The status shows nothing of an earlier model's run.
   void ClearRunStatus();
   void ToggleToolWindow(TTBToolWindow* Window);
-  void ProcessMessages();
+  // Lets the events through; false when the window was freed meanwhile.
+  [[nodiscard]] bool ProcessMessages();
   // Repaints paced to the display while a run can go on (see refine.cpp).
   void PaceRepaints(bool On);
   // The cycle's replot: at once, or while paced at most once an interval

@@ -87,8 +87,11 @@ TMacroState& State() {
   return s;
 }
 
+// Lets the windows work during a host function. The interpreter and the
+// window that runs it outlive the run (the program's close waits for it);
+// what a function uses after this it looks up anew.
 void ProcessMessages() {
-  if (Application) Application->ProcessMessages();
+  if (Application) (void)Application->ProcessMessages(TLoopHold::Nothing());
 }
 
 // ---- Arguments --------------------------------------------------------------------

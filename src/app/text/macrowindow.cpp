@@ -33,10 +33,11 @@ void FreeRun(TSBasic& basic) {
 }
 
 // Lets the windows work while a script runs; the program's close, asked for
-// meanwhile, stops the script.
-void PollWindows(TSBasic& basic) {
-  if (Application) Application->ProcessMessages();
-  if (BusyEndRequested()) basic.Stop();
+// meanwhile, stops the script, and so does the end of the window that runs
+// it (Held): its host functions are the window's. The run keeps the
+// interpreter itself to its end.
+void PollWindows(TSBasic& basic, const TLoopHold& Held) {
+  if ((Application && !Application->ProcessMessages(Held)) || BusyEndRequested()) basic.Stop();
 }
 
 // The message of an error a host function raised, as the interpreter
@@ -67,7 +68,7 @@ TAction* TFormMacro::MakeAction(const std::string& caption, const std::string& h
 // Builds the macro window: the source memo above the output memo with a
 // splitter between, the toolbars (CreateToolbars), and the file and print
 // dialogs.
-TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_unique<TSBasic>()) {
+TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_shared<TSBasic>()) {
   SetBounds(0, 0, 605, 409);
   // The status line's panel (400 wide), the source at its least height and
   // some output below it.
@@ -170,7 +171,7 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   FBasic->SetMax_Dimension(10000);
   FBasic->SetSource_Memo(FSource.get());
   FBasic->SetMessage_Panel(FMessages.get());
-  FBasic->SetOnPoll([this] { PollWindows(*FBasic); });
+  FBasic->SetOnPoll([this] { PollWindows(*FBasic, TLoopHold{this}); });
   // Esc stops a running script before its next statement.
   SetKeyPreview(true);
   OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
@@ -263,6 +264,9 @@ void TFormMacro::CreateToolbars() {
 }
 
 TFormMacro::~TFormMacro() {
+  // A run under way ends at its next entry, polling no more: its host
+  // functions and its poll are the window's.
+  FBasic->Stop();
   // The interpreter keeps pointers to the memo source and the panel adapter.
   FBasic->SetSource_Memo(nullptr);
   FBasic->SetMessage_Panel(nullptr);
@@ -397,15 +401,25 @@ void TFormMacro::actRunExecute(TObject*) {
   FBasic->SetSource_Memo(FSource.get());
   {
     TProgramBusy busy;
+    // The run lets the events through: the window may go before it ends.
+    // The interpreter then outlives it to the run's end, and nothing of the
+    // window is touched.
+    const std::shared_ptr<TSBasic> basic = FBasic;
+    const TLoopHold held{this};
     try {
       // A library file that cannot be read raises in the compile.
-      if (FBasic->Compile() == 0) {
+      if (basic->Compile() == 0) {
         Panel2->SetText(kRunningText);
         Panel2->Repaint();  // now: the run holds the event loop, and the notice would show only after it
-        FBasic->Run();
+        basic->Run();
       }
     } catch (const Exception& e) {
-      ReportRaised(*FBasic, e.Message());
+      if (held.Kept()) ReportRaised(*basic, e.Message());
+    }
+    if (!held.Kept()) {
+      CloseMacroTextFile();
+      FreeRun(*basic);
+      return;
     }
     Panel2->SetText("");
     FlushOutput();
@@ -422,7 +436,8 @@ TMainScript::TMainScript() : FBasic(std::make_unique<TSBasic>()) {
   // The limits of the macro window's interpreter: the same script runs in both.
   FBasic->SetMax_Count(100000);
   FBasic->SetMax_Dimension(10000);
-  FBasic->SetOnPoll([this] { PollWindows(*FBasic); });
+  // The main window's script, freed with it after the runs.
+  FBasic->SetOnPoll([this] { PollWindows(*FBasic, TLoopHold::Nothing()); });
 }
 TMainScript::~TMainScript() = default;
 
@@ -455,7 +470,8 @@ void TMainScript::RunScript(const std::string& fileName) {
     return;
   }
   TProgramBusy busy;
-  if (Application) Application->ProcessMessages();
+  // The main window's script: freed with it, after the runs.
+  if (Application) (void)Application->ProcessMessages(TLoopHold::Nothing());
   try {
     // No panel shows the run's error: it comes as a message, in the words
     // the macro window's panel uses.

@@ -141,7 +141,8 @@ private:
   std::string FMacroFileName;
   // The window was closed while a script ran: it closes when the run ends.
   bool FCloseAfterRun = false;
-  std::unique_ptr<TSBasic> FBasic;
+  // Shared with a run under way, which outlives the window if the window goes.
+  std::shared_ptr<TSBasic> FBasic;
   std::unique_ptr<TMemoSource> FSource;
   std::unique_ptr<TPanelMessages> FMessages;
   TMacroHooks FHooks;

@@ -21,6 +21,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 #include "platform/rtl/typednumber.h"
+#include "platform/ui/application/loophold.h"
 #include "refinement/refine.h"
 
 namespace {
@@ -572,6 +573,7 @@ void TEditForm::actRefineExecute(TObject*) {
   // Cycles only follow a start that left no error: the engine has no run
   // to step otherwise.
   if (Refinement->LastError == 0 && Refinement->State() == rsStarted) {
+    const TLoopHold held{this};
     while (!FStop && !BusyEndRequested() && Refinement->CycleCount() < Model->Cycles) {
       // A script run while messages were processed may have ended or
       // restarted the engine's run; no cycle is stepped on that.
@@ -579,9 +581,9 @@ void TEditForm::actRefineExecute(TObject*) {
       Refinement->RunCycle();
       if (FStop || Refinement->LastError == 0) {
         ShowCycleStatus();
-        if (actPlot->Checked()) PlotForm();
+        if (actPlot->Checked() && !PlotForm()) return;
         if (actWatch->Checked()) WatchForm();
-        if (Application) Application->ProcessMessages();
+        if (Application && !Application->ProcessMessages(held)) return;
       } else {
         FStop = true;
       }
@@ -655,16 +657,17 @@ void TEditForm::actUpdateExecute(TObject*) {
   UpdateForm();
 }
 
-void TEditForm::PlotForm() {
-  if (!Refinement || !Model) return;
+bool TEditForm::PlotForm() {
+  if (!Refinement || !Model) return true;
   if (!RefinePlotData) RefinePlotData = new TPlotData();
-  if (Application) Application->ProcessMessages();
+  if (Application && !Application->ProcessMessages(TLoopHold{this})) return false;
   const int tag = Views.PlotHistogram ? Views.PlotHistogram() : 0;
   const int histogram = tag >= 1 && tag <= Model->HistogramCount() ? tag : 1;
   Refinement->GetPlot(*RefinePlotData, histogram);
   RefinePlotData->SetHistogramRef(Model->HistogramCount() >= histogram ? Model->Histogram(THistogramNo::Of(histogram))
                                                                        : nullptr);
   if (Views.ShowPlot) Views.ShowPlot(*RefinePlotData, histogram, InputFileName);
+  return true;
 }
 
 void TEditForm::WatchForm() {

@@ -49,8 +49,9 @@ public:
   // The save question before closing or opening; false when the user
   // cancelled or the text could not be saved.
   void SaveOpenFiles(bool& CanContinue);
-  // Refresh the plot and watch windows during a manual refinement.
-  void PlotForm();
+  // Refresh the plot and watch windows during a manual refinement; PlotForm
+  // answers false when the window was freed while events were handled.
+  [[nodiscard]] bool PlotForm();
   void WatchForm();
 
   // Writes the model to the work file "tempedit.inp" and edits it (mode 0);

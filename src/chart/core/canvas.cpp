@@ -664,6 +664,7 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
   FIs3DPass = is3D;
   FOrthogonalPass = false;
   FZoomScale = 1.0;
+  FFitScale = 1.0;
   if (FIs3DPass) {
     if (options) {
       FOrthogonalPass = options->Orthogonal();

@@ -533,6 +533,11 @@ public:
   void UpdatePerspectiveFactor(const TRect& rect);
   // The turning terms from the view's elevation, rotation and tilt.
   void UpdateRotationTerms();
+  // A turned view keeps the box of the chart (rect by depth) within the
+  // room the layout gave it, rect (at a zoom above 100 %, rect so zoomed):
+  // FitScale shrinks it about its centre as far as it must (1 when it fits,
+  // or in the flat and oblique views, whose layout makes room for the depth).
+  void FitTurnedBox(int depth, const TRect& rect);
 
   // ---- State ----
   // The quadrilateral a plane primitive projected last.
@@ -551,6 +556,8 @@ public:
   bool TextFollowsZoom() const { return FTextFollowsZoom; }
   // The view's zoom as a factor (1 = 100 %).
   double ZoomScale() const { return FZoomScale; }
+  // How far a turned view is shrunk to stay in its room (see FitTurnedBox).
+  double FitScale() const { return FFitScale; }
   // Where the turning centre shows on the screen.
   int ScreenCenterX() const { return FScreenCenterX; }
   int ScreenCenterY() const { return FScreenCenterY; }
@@ -578,7 +585,7 @@ private:
   bool FMonochromeOn = false;
   bool FPerspectiveOn = false;
   bool FTiltOn = false;
-  double FObliqueX = 0, FObliqueY = 0, FPerspectiveScale = 0, FZoomScale = 0;
+  double FObliqueX = 0, FObliqueY = 0, FPerspectiveScale = 0, FZoomScale = 0, FFitScale = 1;
   bool FTextFollowsZoom = true;
   bool FBufferOn = true;
   bool FIs3DPass = false;

@@ -62,6 +62,32 @@ void TGrafCanvas3D::SetupProjection(int depth, const TRect& rect) {
     FScreenCenterY += FOptions3D->VertOffset();
     UpdatePerspectiveFactor(rect);
   }
+  FitTurnedBox(depth, rect);
+}
+
+void TGrafCanvas3D::FitTurnedBox(int depth, const TRect& rect) {
+  FFitScale = 1.0;
+  if (!FIs3DPass || FOrthogonalPass) return;
+  // How far the turned box reaches from its centre on the screen each way
+  // (left, up, right, down), against the room of the flat box.
+  double reach[4] = {0, 0, 0, 0};
+  for (int x : {rect.Left, rect.Right})
+    for (int y : {rect.Top, rect.Bottom})
+      for (int z : {0, depth}) {
+        int px = x, py = y;
+        ProjectInPlace(px, py, z);
+        reach[0] = std::max(reach[0], static_cast<double>(FScreenCenterX - px));
+        reach[1] = std::max(reach[1], static_cast<double>(FScreenCenterY - py));
+        reach[2] = std::max(reach[2], static_cast<double>(px - FScreenCenterX));
+        reach[3] = std::max(reach[3], static_cast<double>(py - FScreenCenterY));
+      }
+  // A zoom above 100 % enlarges the fitted box past its room on purpose; one
+  // below shrinks the box only as far as it must to fit.
+  const double zoom = std::max(1.0, FZoomScale);
+  const double room[4] = {(FCenterX - rect.Left) * zoom, (FCenterY - rect.Top) * zoom, (rect.Right - FCenterX) * zoom,
+                          (rect.Bottom - FCenterY) * zoom};
+  for (int side = 0; side < 4; ++side)
+    if (room[side] > 0 && reach[side] > room[side]) FFitScale = std::min(FFitScale, room[side] / reach[side]);
 }
 
 void TGrafCanvas3D::UpdatePerspectiveFactor(const TRect& rect) {
@@ -90,6 +116,7 @@ void TGrafCanvas3D::ProjectInPlace(int& x, int& y, int z) {
   const long double t1 = zp * FCosR - xp * FSinR;
   long double s = FZoomScale;
   if (FPerspectiveOn) s = FZoomScale / ((FCosE * t1 + yp * FSinE) * FPerspectiveScale + 1);
+  s *= FFitScale;
   const long double u = xp * FCosR + zp * FSinR;
   const long double v = yp * FCosE - FSinE * t1;
   if (FTiltOn) {
@@ -112,6 +139,7 @@ void TGrafCanvas3D::ProjectFloatPoint(TPoint& point, int z, double y, double x) 
   const long double t1 = zp * FCosR - xp * FSinR;
   long double s = FZoomScale;
   if (FPerspectiveOn) s = FZoomScale / ((FCosE * t1 + yp * FSinE) * FPerspectiveScale + 1);
+  s *= FFitScale;
   const long double u = xp * FCosR + zp * FSinR;
   const long double v = yp * FCosE - FSinE * t1;
   point.X = Grcanvas3dRoundInt((FCosT * u - FSinT * v) * s + FScreenCenterX);
@@ -136,7 +164,7 @@ void TGrafCanvas3D::UnprojectPoint(int& x, int& y, int z) {
   // At 90 degrees of rotation or elevation the projection flattens a whole
   // axis and has no inverse: the point is left as it is.
   if (std::fabs(static_cast<double>(FCosR)) < 1e-5 || std::fabs(static_cast<double>(FCosE)) < 1e-5) return;
-  const long double a = k * (x - FScreenCenterX), b = k * (y - FScreenCenterY);
+  const long double a = k / FFitScale * (x - FScreenCenterX), b = k / FFitScale * (y - FScreenCenterY);
   const long double u = FTiltOn ? FCosT * a + FSinT * b : a;
   const long double v = FTiltOn ? FCosT * b - FSinT * a : b;
   const long double zp = z - FCenterZ;

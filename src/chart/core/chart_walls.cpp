@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
+#include "chart/core/utilities.h"
 #include "platform/ui/exchange/streaming.h"
 
 // ---- Walls -----------------------------------------------------------------------------------
@@ -526,9 +527,16 @@ void TChartTitle::PaintTitle() {
   else ShapeBox.Top = ShapeBox.Bottom - lines * h;
   if (!FCustomPosition) InflateRect(ShapeBox, fw, fw);
   const int m = canvas->TextWidth("W");
+  // However long a line, the title stays within the chart: a longer one is
+  // cut at its end with "...", as the axis titles and the legend are.
+  const int room =
+      std::max(0, (FCustomPosition ? chart->DrawBounds.Right - ShapeBox.Left : ShapeBox.Width()) - m - 2 * fw);
+  const auto shown = [&](int i) {
+    return ElidedToWidth(FText->Strings(i), room, [canvas](const std::string& t) { return canvas->TextWidth(t); });
+  };
   if (FAdjustFrame) {
     int widest = 0;
-    for (int i = 0; i < lines; ++i) widest = std::max(widest, canvas->TextWidth(FText->Strings(i)));
+    for (int i = 0; i < lines; ++i) widest = std::max(widest, canvas->TextWidth(shown(i)));
     const int a = m + fw + widest;
     if (FAlignment == taLeftJustify) {
       ShapeBox.Right = ShapeBox.Left + a;
@@ -553,7 +561,7 @@ void TChartTitle::PaintTitle() {
     canvas->TextOutMaybeHtml(x0, yPos(fw), true, all);
   } else {
     for (int i = 0; i < lines; ++i) {
-      const std::string line = FText->Strings(i);
+      const std::string line = shown(i);
       const int lw = canvas->TextWidth(line);
       int x = x0;
       if (FAlignment == taRightJustify) x = ShapeBox.Right - lw - m / 2;

@@ -438,6 +438,9 @@ private:
   void DrawValueLabel(double Value);
   void DrawDefaultLabels(double Inc, int StepIndex);
   void DrawLogLabels();
+  // Every how many powers of Base, from First on, a logarithmic label is
+  // drawn so that the labels fit along the axis without overlapping (1 when all fit).
+  int LogLabelStride(double Base, double First);
   void DrawCustomLabels(double Inc, int StepIndex);
   void DrawSeriesLabels(TAxisLabelStyle Style);
   void DrawDepthLabels();

@@ -123,6 +123,16 @@ void TChartAxis::DrawDefaultLabels(double Inc, int StepIndex) {
   }
 }
 
+int TChartAxis::LogLabelStride(double Base, double First) {
+  if (TCanvas3D* canvas = Canvas()) canvas->ApplyFont(LabelsFont());
+  const int s = std::max({LabelExtent(WorkMinimum), LabelExtent(WorkMaximum), LabelExtent(First)});
+  if (s <= 0 || AxisLength <= 0 || !(WorkMaximum > First)) return 1;
+  const int gap = FLabelsSeparation > 0 ? static_cast<int>(Round(FLabelsSeparation * 0.01 * s)) : 0;
+  const double fit = std::max(1.0, std::floor(static_cast<double>(AxisLength) / (s + gap)));
+  const double powers = std::floor(LogN(Base, WorkMaximum) - LogN(Base, First) + 1e-9) + 1;
+  return std::max(1, static_cast<int>(std::ceil(powers / fit)));
+}
+
 void TChartAxis::DrawLogLabels() {
   if (WorkMinimum == WorkMaximum) return;
   const double base = FLogarithmicBase;
@@ -141,7 +151,15 @@ void TChartAxis::DrawLogLabels() {
   }
   bool drew = false;
   int count = 0;
-  for (double v = s; v <= WorkMaximum && count < kMaxLabels; v *= base, ++count) {
+  // A label a power of the base; when they do not all fit along the axis
+  // (hundreds of decades), every k-th, at the powers whose exponent k
+  // divides, so that no two are drawn over each other.
+  const int k = LogLabelStride(base, s);
+  const long long first = Round(LogN(base, s));
+  const long long start = first >= 0 ? (first + k - 1) / k * k : -(-first / k * k);
+  const double stride = std::pow(base, static_cast<double>(k));
+  for (double v = k == 1 ? s : std::pow(base, static_cast<double>(start)); v <= WorkMaximum && count < kMaxLabels;
+       v *= stride, ++count) {
     if (v >= WorkMinimum) {
       DrawValueLabel(v);
       drew = true;

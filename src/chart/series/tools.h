@@ -1028,6 +1028,9 @@ public:
   std::string ToolTypeName() const override;
   // Runs the animation (until it ends or StopAnimation); the values come back after.
   virtual void Execute();
+  // The same, also ending at the first frame after which GoOn answers false
+  // (the window that started it closing, say).
+  void ExecuteWhile(const std::function<bool()>& GoOn);
 
   // Points grown together (0: all at once).
   int DrawEvery() const { return FDrawEvery; }
@@ -1072,7 +1075,5 @@ private:
   double FStartValue = 0;
   int FSteps = 100;
   bool FStopped = true;
-  // Cleared by the destructor: a run in progress finds the tool gone.
-  std::shared_ptr<bool> FAlive;
   TRun* FRun = nullptr;
 };

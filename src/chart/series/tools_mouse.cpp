@@ -6,6 +6,7 @@
 #include "chart/core/texts.h"
 #include "chart/series/tools.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/exchange/streaming.h"
 
 // ============================================================================
@@ -523,23 +524,24 @@ void TSeriesAnimationTool::DeclareProperties(TClassInfo& c) {
   PublishToolEvent(c, "OnStep", &T::OnStep);
 }
 
-TSeriesAnimationTool::TSeriesAnimationTool(TComponent* AOwner)
-    : TGrafCustomToolSeries(AOwner), FAlive(std::make_shared<bool>(true)) {}
+TSeriesAnimationTool::TSeriesAnimationTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {}
 
-TSeriesAnimationTool::~TSeriesAnimationTool() {
-  EndRun();
-  *FAlive = false;
-}
+TSeriesAnimationTool::~TSeriesAnimationTool() { EndRun(); }
 
 std::string TSeriesAnimationTool::ToolTypeName() const { return GrafMsgExSeriesAnimation; }
 
 struct TSeriesAnimationTool::TRun {
-  std::shared_ptr<bool> Alive;
+  // The tool, its series and their chart, any of which a handler run
+  // between frames may free.
+  explicit TRun(TSeriesAnimationTool* Tool) : Hold{Tool, Tool->FSeries, Tool->FSeries->ParentChart()} {}
+  TLoopHold Hold;
+  // Whoever started the run says whether it goes on (none: it does).
+  std::function<bool()> GoOn;
   // Cleared when the run lets go of it (EndRun).
   TChartSeries* Series = nullptr;
   std::vector<double> Original;
-  // The tool went away, or the run was ended, during message processing.
-  bool Gone() const { return !*Alive || !Series; }
+  // Something it holds went away, or the run was ended, during message processing.
+  bool Gone() const { return !Hold.Kept() || !Series; }
 };
 
 void TSeriesAnimationTool::EndRun() {
@@ -574,7 +576,7 @@ bool TSeriesAnimationTool::Redraw(TRun& Run) {
   if (Run.Gone()) return false;
   if (TCustomAxisPanel* chart = Run.Series->ParentChart()) chart->Invalidate();
   if (ProcessMessagesHook) ProcessMessagesHook();
-  else if (Application) Application->ProcessMessages();
+  else if (Application && !Application->ProcessMessages(Run.Hold)) return false;
   // A handler may have freed the tool or the series, ended the run, or changed the points.
   if (Run.Gone()) return false;
   return Run.Series->MainList()->Count() == static_cast<int>(Run.Original.size());
@@ -616,7 +618,7 @@ bool TSeriesAnimationTool::AnimateOnce(TRun& Run, bool Forward) {
       for (int i = first; i <= last; ++i) l->StoreValue(i, factor * Run.Original[static_cast<size_t>(i)] + offset);
       if (OnStep) OnStep(this, f);
       if (Run.Gone()) return false;
-      if (!Redraw(Run) || FStopped) {
+      if (!Redraw(Run) || FStopped || (Run.GoOn && !Run.GoOn())) {
         if (!Run.Gone()) RestoreValues(Run);
         return false;
       }
@@ -626,10 +628,12 @@ bool TSeriesAnimationTool::AnimateOnce(TRun& Run, bool Forward) {
   return !Run.Gone();
 }
 
-void TSeriesAnimationTool::Execute() {
+void TSeriesAnimationTool::Execute() { ExecuteWhile({}); }
+
+void TSeriesAnimationTool::ExecuteWhile(const std::function<bool()>& GoOn) {
   if (!FSeries || !FStopped) return;
-  TRun run;
-  run.Alive = FAlive;
+  TRun run(this);
+  run.GoOn = GoOn;
   run.Series = FSeries;
   TChartValueList* l = FSeries->MainList();
   for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->ValueAt(i));
@@ -638,14 +642,14 @@ void TSeriesAnimationTool::Execute() {
   FRun = &run;
   // A tool freed during the run has ended it already.
   auto finish = [&] {
-    if (*run.Alive && FRun == &run) EndRun();
+    if (run.Hold.Kept(this) && FRun == &run) EndRun();
   };
   try {
     if (FLoop == salNo) {
       AnimateOnce(run, true);
     } else {
       bool forward = true;
-      while (!run.Gone() && !FStopped && AnimateOnce(run, forward)) forward = !forward;
+      while (!run.Gone() && !FStopped && (!GoOn || GoOn()) && AnimateOnce(run, forward)) forward = !forward;
     }
   } catch (...) {
     finish();

@@ -7,6 +7,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chart/core/testseries.h"
 #include "chart/core/utilities.h"
@@ -464,6 +466,14 @@ TEST(ChartTexts, LongTextsAndHugeValuesLeaveThePlotItsRoomAndStayInTheChart) {
        [&](TTestChart& c, TTestSeries&) { c.LeftAxis()->Title()->SetCaption(longText); }},
       {"a bottom axis title", [&](TTestChart& c, TTestSeries&) { c.BottomAxis()->Title()->SetCaption(longText); }},
       {"a point's label in the legend", [&](TTestChart&, TTestSeries& s) { s.SetPointLabel(2, longText); }},
+      {"the chart's title", [&](TTestChart& c, TTestSeries&) { c.Title()->Text()->Add(longText); }},
+      {"a title of several lines, aligned right",
+       [&](TTestChart& c, TTestSeries&) {
+         c.Title()->Text()->Add("Observed");
+         c.Title()->Text()->Add(longText);
+         c.Title()->SetAlignment(taRightJustify);
+       }},
+      {"the foot title", [&](TTestChart& c, TTestSeries&) { c.Foot()->Text()->Add(longText); }},
       {"values up to 1.79E308",
        [](TTestChart&, TTestSeries& s) {
          s.RemoveAllPoints();
@@ -496,5 +506,70 @@ TEST(ChartTexts, LongTextsAndHugeValuesLeaveThePlotItsRoomAndStayInTheChart) {
         EXPECT_LE(span.Right, 480);
       }
     }
+  }
+}
+
+// A logarithmic axis labels the powers of its base; over hundreds of decades
+// (the doubles' whole range) they cannot all stand side by side, and every
+// k-th is drawn, at the powers whose exponent k divides, none over another.
+// Once all 309 were drawn, smeared into one black bar. A range whose decades
+// fit keeps a label at each.
+TEST(ChartTexts, LogAxesOverHundredsOfDecadesDrawTheirLabelsSideBySide) {
+  const struct {
+    const char* What;
+    bool Vertical;
+    double Low, High;
+    const char* Format;
+    bool EveryDecade;
+  } cases[] = {
+      {"1E-308 to 1 on the left axis", true, 1e-308, 1, "0E+0", false},
+      {"1 to 1E308 on the bottom axis", false, 1, 1e308, "0E+0", false},
+      {"1E-300 to 1E300 on the left axis", true, 1e-300, 1e300, "0E+0", false},
+      {"1E-300 to 1E300 on the left axis, labelled in full", true, 1e-300, 1e300, "", false},
+      {"1 to 1E5 on the left axis", true, 1, 1e5, "0E+0", true},
+      {"1 to 1E4 on the bottom axis", false, 1, 1e4, "0E+0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTestChart chart(nullptr, 480, 320);
+    chart.SetView3D(false);
+    chart.Legend()->SetVisible(false);
+    auto* series = new TTestSeries(&chart);
+    series->SetParentChart(&chart);
+    const double decades = std::log10(c.High) - std::log10(c.Low);
+    for (int i = 0; i <= 8; ++i) {
+      const double v = std::pow(10.0, std::log10(c.Low) + decades * i / 8);
+      if (c.Vertical) series->AddXYPoint(i, v);
+      else series->AddXYPoint(v, i);
+    }
+    TChartAxis* axis = c.Vertical ? chart.LeftAxis() : chart.BottomAxis();
+    (c.Vertical ? chart.BottomAxis() : chart.LeftAxis())->SetLabels(false);
+    if (*c.Format) axis->SetAxisValuesFormat(c.Format);
+    axis->SetLogarithmic(true);
+    chart.Pass();
+    std::vector<TCanvasCall> labels;
+    for (const TCanvasCall& call : chart.Rec->CallsAt(0))
+      if (call.Op == "TextOut3D" || call.Op == "TextOut") labels.push_back(call);
+    ASSERT_GE(labels.size(), 2u);
+    if (c.EveryDecade) {
+      EXPECT_EQ(static_cast<double>(labels.size()), std::round(decades) + 1);
+    }
+    // Side by side along the axis: across a vertical axis each takes the
+    // height of a line, along a horizontal one its width.
+    std::vector<std::pair<int, int>> spans;
+    for (const TCanvasCall& call : labels) {
+      SCOPED_TRACE(call.ToString().substr(0, 80));
+      if (c.Vertical) {
+        chart.Rec->CanvasFont()->SetSize(call.FontSize);
+        const int h = chart.Rec->TextHeight("W");
+        spans.push_back({call.Arg(1), call.Arg(1) + h});
+      } else {
+        const TTextSpan span = SpanOf(*chart.Rec, call);
+        spans.push_back({span.Left, span.Right});
+      }
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      EXPECT_LE(spans[i - 1].second, spans[i].first) << "labels " << i - 1 << " and " << i << " overlap";
   }
 }

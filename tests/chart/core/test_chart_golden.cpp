@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "chart/core/golden.h"
@@ -93,6 +95,69 @@ TEST(ChartGolden, SmallFaultsFailTheComparison) {
     chart.DrawOnCanvas(image.Canvas(), Rect(0, 0, chart.Width(), chart.Height()));
     const int differing = GoldenDifferences(image, "chart_3d_walls_legend.png", kExactly.Channel);
     EXPECT_GT(differing, kExactly.MaxDiffering) << f.What;
+  }
+}
+
+// Charts whose texts or views once ran past their panel, as reviewed: a
+// title longer than the chart is cut at its end with "...", as the axis
+// titles and the legend are, not at both edges; a turned 3D view keeps its
+// box, axes and labels within the panel at any rotation and elevation; a
+// logarithmic axis over hundreds of decades labels every k-th power, side by
+// side, instead of drawing them all over each other.
+TEST(ChartGolden, LongTitlesTurnedViewsAndLogAxesStayInThePanel) {
+  const std::string sentence =
+      "Observed, calculated and difference profiles of the two-phase refinement after the last cycle, with the "
+      "background, the excluded regions and the reflection markers of both phases";
+  const struct {
+    const char* Picture;
+    std::function<void(TChart&)> Make;
+  } cases[] = {
+      {"chart_long_titles.png",
+       [&](TChart& c) {
+         c.Title()->Text()->Clear();
+         c.Title()->Text()->Add(sentence);
+         c.Title()->Text()->Add("short line");
+         c.Foot()->Text()->Add(sentence);
+         c.SetView3D(false);
+       }},
+      {"chart_turned_3d.png",
+       [](TChart& c) {
+         TView3DOptions* v = c.View3DOptions();
+         v->SetOrthogonal(false);
+         v->SetRotation(345);
+         v->SetElevation(345);
+         v->SetPerspective(15);
+       }},
+      {"chart_turned_3d_steep.png",
+       [](TChart& c) {
+         c.SetChart3DPercent(60);
+         TView3DOptions* v = c.View3DOptions();
+         v->SetOrthogonal(false);
+         v->SetRotation(300);
+         v->SetElevation(330);
+         v->SetPerspective(40);
+       }},
+      {"chart_log_309_decades.png",
+       [](TChart& c) {
+         c.SetView3D(false);
+         for (TChartSeries* s : *c.SeriesList()) {
+           s->Marks()->SetVisible(false);
+           for (int i = 0; i < s->Count(); ++i)
+             s->YValues()->SetValue(TPointIndex::OfSeries(i),
+                                    std::pow(10.0, -308.0 + 44.0 * i + (s->Name() == "Observed" ? 0 : 2)));
+         }
+         c.LeftAxis()->SetAxisValuesFormat("0.##E+0");
+         c.LeftAxis()->SetLogarithmic(true);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Picture);
+    TChart chart(nullptr);
+    BuildChart(chart);
+    c.Make(chart);
+    TBitmap image(chart.Width(), chart.Height());
+    chart.DrawOnCanvas(image.Canvas(), Rect(0, 0, chart.Width(), chart.Height()));
+    ExpectMatchesGolden(image, c.Picture);
   }
 }
 

@@ -1,7 +1,9 @@
 // 3D view options and the device canvas's projection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "chart/core/canvas.h"
 #include "chart/core/recordingcanvas.h"
@@ -222,7 +224,9 @@ TEST_F(ProjectionTest, RotatedProjectionFollowsFormulaAndUnprojects) {
       const double u = xp * std::cos(r) + zp * std::sin(r);
       const double v = yp * std::cos(e) - std::sin(e) * t1;
       const double t = c.Tilt * M_PI / 180;
-      const double sx = std::cos(t) * u - std::sin(t) * v, sy = std::cos(t) * v + std::sin(t) * u;
+      // Shrunk to keep the turned box in its room (see TurnedViewsKeepTheirBoxInItsRoom).
+      const double f = Canvas.FitScale();
+      const double sx = (std::cos(t) * u - std::sin(t) * v) * f, sy = (std::cos(t) * v + std::sin(t) * u) * f;
       TPoint s = Canvas.ProjectXYZ(p.X, p.Y, p.Z);
       EXPECT_EQ(s, Point(static_cast<int>(std::nearbyint(sx + 100)), static_cast<int>(std::nearbyint(sy + 50))))
           << c.Rotation << "/" << c.Elevation << "/" << c.Tilt;
@@ -230,6 +234,53 @@ TEST_F(ProjectionTest, RotatedProjectionFollowsFormulaAndUnprojects) {
       Canvas.UnprojectPoint(x, y, p.Z);
       EXPECT_NEAR(x, p.X, 2) << c.Rotation << "/" << c.Elevation;
       EXPECT_NEAR(y, p.Y, 2) << c.Rotation << "/" << c.Elevation;
+    }
+  }
+}
+
+// A turned view keeps the chart's box (the rectangle by the depth) within the
+// rectangle the layout gave it (zoomed with a zoom above 100 %): whatever the
+// rotation, elevation, tilt and perspective, no corner reaches past it, and
+// the box is shrunk no further than it must be (at 100 % and above a corner
+// touches the room). Once a turned chart ran off its panel, its labels cut
+// at the bottom.
+TEST_F(ProjectionTest, TurnedViewsKeepTheirBoxInItsRoom) {
+  const struct {
+    double Rotation, Elevation;
+    int Tilt, Perspective, Zoom;
+  } cases[] = {{345, 345, 0, 15, 100}, {300, 300, 0, 40, 100},  {209, 314, 0, 15, 100}, {90, 0, 0, 0, 100},
+               {0, 270, 0, 0, 100},    {30, 10, 20, 0, 100},    {345, 345, 0, 15, 60},  {0, 0, 0, 0, 100},
+               {330, 330, 0, 20, 70},  {315, 330, -10, 80, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Rotation) + "/" + std::to_string(c.Elevation) + " tilt " + std::to_string(c.Tilt) +
+                 " perspective " + std::to_string(c.Perspective) + " zoom " + std::to_string(c.Zoom));
+    Options.SetOrthogonal(false);
+    Options.SetRotationFloat(c.Rotation);
+    Options.SetElevationFloat(c.Elevation);
+    Options.SetTilt(c.Tilt);
+    Options.SetPerspective(c.Perspective);
+    Options.SetZoom(c.Zoom);
+    Start();
+    // The room: the rectangle (0, 0, 200, 100), zoomed about its centre (100, 50) above 100 %.
+    const double z = std::max(1.0, c.Zoom / 100.0);
+    const double room[4] = {100 * z, 50 * z, 100 * z, 50 * z};
+    double reach[4] = {0, 0, 0, 0};
+    for (int x : {0, 200})
+      for (int y : {0, 100})
+        for (int d : {0, 40}) {
+          const TPoint p = Canvas.ProjectXYZ(x, y, d);
+          reach[0] = std::max(reach[0], 100.0 - p.X);
+          reach[1] = std::max(reach[1], 50.0 - p.Y);
+          reach[2] = std::max(reach[2], p.X - 100.0);
+          reach[3] = std::max(reach[3], p.Y - 50.0);
+        }
+    double closest = 1e9;
+    for (int side = 0; side < 4; ++side) {
+      EXPECT_LE(reach[side], room[side] + 1) << "side " << side;
+      closest = std::min(closest, room[side] - reach[side]);
+    }
+    if (c.Zoom >= 100) {
+      EXPECT_LE(closest, 2) << "shrunk further than the room asks";
     }
   }
 }

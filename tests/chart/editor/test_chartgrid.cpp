@@ -145,10 +145,56 @@ TEST_F(ChartGridTest, TypedValuesGoIntoTheSeries) {
   TypeInto(3, 2 + 1, "3");
   EXPECT_FALSE(a->PointIsNull(1));
 
-  // Labels go to every series shown.
+  // Labels go to every series shown that has a point in the row.
   TypeInto(2, 2 + 0, "first");
   EXPECT_EQ(a->PointLabel(0), "first");
   EXPECT_EQ(Grid->CellText(2, 2), "first");
+}
+
+// A label typed into the Text column names the points of its row: a series
+// with points is given null points up to the row, as for a value, but an
+// empty series gets no point the user never typed, nor does a label cleared
+// make any. Only the row of a grid whose series are all empty gets one, in
+// the first series, so that the typed label stays.
+TEST_F(ChartGridTest, ALabelMakesNoPointInAnEmptySeries) {
+  const struct {
+    const char* What;
+    std::vector<int> Points;  // of series A, B and C
+    bool OneSeries;           // the grid shows C alone
+    int Row;
+    std::string Typed;
+    std::vector<int> CountsAfter;
+    std::vector<std::string> LabelsAfter;  // of each series at the row, "-" where it has no point there
+  } cases[] = {
+      {"a row of A and B", {5, 2, 0}, false, 0, "peak", {5, 2, 0}, {"peak", "peak", "-"}},
+      {"a row past B's points", {5, 2, 0}, false, 3, "peak", {5, 4, 0}, {"peak", "peak", "-"}},
+      {"a label cleared", {5, 2, 0}, false, 3, "", {5, 2, 0}, {"", "-", "-"}},
+      {"the row of empty series", {0, 0, 0}, false, 0, "peak", {1, 0, 0}, {"peak", "-", "-"}},
+      {"the row of one empty series", {5, 2, 0}, true, 0, "peak", {5, 2, 1}, {"", "", "peak"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<TChartSeries*> series;
+    for (size_t i = 0; i < c.Points.size(); ++i) {
+      series.push_back(AddLine(*Chart, std::string(1, static_cast<char>('A' + i)), {}));
+      series.back()->SetName(series.back()->Title());
+      for (int p = 0; p < c.Points[i]; ++p) series.back()->AddSingleValue(p + 1.0);
+      if (c.Points[i] > 3) series.back()->SetPointLabel(TPointIndex::OfSeries(3), "old");
+    }
+    if (c.OneSeries) Grid->SetSeries(series[2]);
+    else Grid->SetChart(Chart);
+    TypeInto(1, Grid->FixedRows() + c.Row, c.Typed);
+    for (size_t i = 0; i < series.size(); ++i) {
+      SCOPED_TRACE(series[i]->Name());
+      EXPECT_EQ(series[i]->Count(), c.CountsAfter[i]);
+      const bool has = c.Row < series[i]->Count();
+      EXPECT_EQ(has ? series[i]->PointLabel(TPointIndex::OfSeries(c.Row)) : "-", c.LabelsAfter[i]);
+    }
+    EXPECT_EQ(Grid->CellText(1, Grid->FixedRows() + c.Row), c.Typed);
+    Grid->SetSeries(nullptr);
+    Grid->SetChart(nullptr);
+    for (TChartSeries* s : series) delete s;
+  }
 }
 
 TEST_F(ChartGridTest, EscRestoresTheOldValueAndLeavesANewRowNull) {

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "chart/core/editor_controls.h"
 #include "chart/core/texts.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/editortest.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "chart/editor/export_print/export_dialog.h"
@@ -183,6 +185,33 @@ TEST_F(ExportDialog, TheDelimiterBoxesFollowTheFormatAndTheDelimiter) {
     c.Do();
     EXPECT_EQ(form->CBDelim->Enabled(), c.Delimiter);
     EXPECT_EQ(form->ECustom->Enabled(), c.Custom);
+  }
+}
+
+// Each delimiter of the list writes the character its entry stands for:
+// "Colon" the semicolon, the field separator of the spreadsheets that read
+// such files, and "Custom" the box's character, or a blank when it is empty.
+TEST_F(ExportDialog, EachDelimiterWritesItsCharacter) {
+  form->PageControl1->SetActivePage(form->TabData);
+  form->RGText->SetItemIndex(0);
+  std::vector<std::string> entries;
+  for (int i = 0; i < form->CBDelim->Items()->Count(); ++i) entries.push_back(form->CBDelim->Items()->Strings(i));
+  EXPECT_EQ(entries, (std::vector<std::string>{"Space", "Tab", "Comma", "Colon", "Custom"}));
+  EXPECT_EQ(form->CBDelim->ItemIndex(), 1) << "Tab when the dialog shows";
+  const struct {
+    const char* Entry;
+    const char* Custom;
+    char Written;
+  } cases[] = {{"Space", "", ' '}, {"Tab", "", '\t'},    {"Comma", "", ','},
+               {"Colon", "", ';'}, {"Custom", "|", '|'}, {"Custom", "", ' '}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Entry) + " [" + c.Custom + "]");
+    form->CBDelim->SetItemIndex(form->CBDelim->Items()->IndexOf(c.Entry));
+    form->ECustom->SetText(c.Custom);
+    std::unique_ptr<TGrafExportData> data = form->CreateDataExporter();
+    auto* text = dynamic_cast<TSeriesDataText*>(data.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Delimiter, c.Written);
   }
 }
 

@@ -170,7 +170,7 @@ TEST_F(ExportFormats, RoutinesAndTheirErrors) {
 
   TMailHandler previous = SetMailHandler([](const std::string&, const std::string&) { return 3; });
   try {
-    MailFile("/nowhere/GrafChart.bmp", "GrafChart");
+    (void)MailFile("/nowhere/GrafChart.bmp", "GrafChart", TLoopHold::Nothing());
     FAIL() << "a failed mail raised nothing";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Can not email GrafChart. Mapi Error: 3");

@@ -563,7 +563,9 @@ TEST_F(AxisSeriesEditorTest, ImageEditorBrowsesClearsAndSavesThePicture) {
   EXPECT_EQ(TGrafFileFilters::PicturesOfClass("TPngImage").Text().find("*.bmp"), std::string::npos);
 }
 
-TEST_F(AxisSeriesEditorTest, AnimationEditorStopsARunAndRefusesToCloseDuringIt) {
+// The editor's button stops the run it started; and the editor closes
+// while a run goes on, the close ending the run rather than waiting for it.
+TEST_F(AxisSeriesEditorTest, AnimationEditorStopsARunAndClosingItEndsTheRun) {
   TLineSeries* s = AddLine("Line");
   auto* anim = AddTool<TSeriesAnimationTool>();
   anim->SetSeries(s);
@@ -571,27 +573,30 @@ TEST_F(AxisSeriesEditorTest, AnimationEditorStopsARunAndRefusesToCloseDuringIt) 
   TCustomForm* f = Open(anim);
   auto* run = Find<TButton>(f, "Button1");
   ASSERT_TRUE(run->Enabled());
-  int frames = 0;
-  bool closeRefused = false;
-  std::string captionDuringRun;
-  TSeriesAnimationTool::ProcessMessagesHook = [&] {
-    if (++frames != 3) return;
-    captionDuringRun = run->Caption();
-    bool canClose = true;
-    f->OnCloseQuery(f, canClose);
-    closeRefused = !canClose;
-    run->Click();  // "Stop"
-  };
-  run->Click();
-  TSeriesAnimationTool::ProcessMessagesHook = nullptr;
-  EXPECT_EQ(captionDuringRun, "Stop");
-  EXPECT_TRUE(closeRefused);
-  EXPECT_LT(frames, 10);  // stopped, not run to its end
-  EXPECT_FALSE(anim->IsAnimating());
-  EXPECT_EQ(run->Caption(), "&Execute !");
-  bool canClose = true;
-  f->OnCloseQuery(f, canClose);
-  EXPECT_TRUE(canClose);
+  for (const bool byClose : {false, true}) {
+    SCOPED_TRACE(byClose ? "the editor closed" : "Stop");
+    f->Show();
+    anim->SetLoop(salCircular);  // a run nothing ends would go on
+    int frames = 0;
+    std::string captionDuringRun;
+    TSeriesAnimationTool::ProcessMessagesHook = [&] {
+      if (++frames != 3) return;
+      captionDuringRun = run->Caption();
+      if (byClose) {
+        EXPECT_TRUE(f->CloseQuery());
+        f->Close();
+      } else {
+        run->Click();  // "Stop"
+      }
+    };
+    run->Click();
+    TSeriesAnimationTool::ProcessMessagesHook = nullptr;
+    EXPECT_EQ(captionDuringRun, "Stop");
+    EXPECT_LT(frames, 10);  // stopped, not run on
+    EXPECT_FALSE(anim->IsAnimating());
+    EXPECT_EQ(run->Caption(), "&Execute !");
+    EXPECT_EQ(f->Visible(), !byClose);
+  }
   delete f;
 }
 

@@ -574,13 +574,13 @@ TEST_F(FormFixture, AnIdleMessageLoopSleepsUntilSomethingArrives) {
   });
   PostMessage(h, 0xC123, 1, 0);
   // A round with work handles it and idles without sleeping.
-  Application->HandleMessage();
+  (void)Application->HandleMessage(TLoopHold::Nothing());
   EXPECT_EQ(sketch->Custom, 1u);
   EXPECT_EQ(idles, 1);
   EXPECT_EQ(sleeps, 0);
   // After an idle round the next one sleeps (no busy polling) until an event
   // arrives, and handles it before it returns.
-  Application->HandleMessage();
+  (void)Application->HandleMessage(TLoopHold::Nothing());
   EXPECT_EQ(sleeps, 1);
   EXPECT_EQ(sketch->Custom, 11u);
   EXPECT_EQ(idles, 2);
@@ -589,9 +589,9 @@ TEST_F(FormFixture, AnIdleMessageLoopSleepsUntilSomethingArrives) {
     ++idles;
     done = false;
   };
-  Application->HandleMessage();
-  Application->HandleMessage();
-  Application->HandleMessage();
+  (void)Application->HandleMessage(TLoopHold::Nothing());
+  (void)Application->HandleMessage(TLoopHold::Nothing());
+  (void)Application->HandleMessage(TLoopHold::Nothing());
   EXPECT_EQ(sleeps, 2);
   EXPECT_EQ(idles, 5);
   Application->OnIdle = nullptr;

@@ -258,11 +258,13 @@ TEST(KeyOwners, AKeyALoopTookIsNotTheWindowsOnceTheLoopEnded) {
   TNestedEventLoop loop;
   std::vector<std::string> taken;
   QueueCall([&] { KeyEvent(beneath.Edit, true, VK_ESCAPE); });
-  loop.Run([&](const TInputEvent& e) {
-    taken.push_back(e.Kind == ikKeyDown ? "down" : "up");
-    loop.Quit();
-    return irSwallow;
-  });
+  (void)loop.Run(
+      [&](const TInputEvent& e) {
+        taken.push_back(e.Kind == ikKeyDown ? "down" : "up");
+        loop.Quit();
+        return irSwallow;
+      },
+      TLoopHold::Nothing());
   EXPECT_EQ(Joined(taken), "down; ");
   KeyRepeat(beneath.Edit, VK_ESCAPE, true);
   KeyRepeat(beneath.Edit, VK_ESCAPE);

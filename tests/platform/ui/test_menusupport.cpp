@@ -66,21 +66,23 @@ TEST(MenuSupport, NestedLoopFiltersInputAndRepostsSetAsideClicks) {
     guitest::PostKey(edit, 'A', "a");
     guitest::PostClick(edit, 3, 3);
   });
-  loop.Run([&](const TInputEvent& e) -> TInputRoute {
-    if (e.Kind == ikKeyDown) {
-      EXPECT_EQ(e.Target, edit);
-      EXPECT_EQ(e.Key, 'A');
-      EXPECT_EQ(e.Text, "a");
-      log.push_back("key");
-      return irSwallow;
-    }
-    if (e.Kind == ikMouseDown) {
-      log.push_back("filtered");
-      quit = true;
-      return irRepostAfter;
-    }
-    return irSwallow;
-  });
+  (void)loop.Run(
+      [&](const TInputEvent& e) -> TInputRoute {
+        if (e.Kind == ikKeyDown) {
+          EXPECT_EQ(e.Target, edit);
+          EXPECT_EQ(e.Key, 'A');
+          EXPECT_EQ(e.Text, "a");
+          log.push_back("key");
+          return irSwallow;
+        }
+        if (e.Kind == ikMouseDown) {
+          log.push_back("filtered");
+          quit = true;
+          return irRepostAfter;
+        }
+        return irSwallow;
+      },
+      TLoopHold::Nothing());
   log.push_back("returned");
   guitest::ProcessEvents();
   EXPECT_EQ(log, (std::vector<std::string>{"key", "filtered", "returned", "down"}));
@@ -106,14 +108,14 @@ TEST(MenuSupport, NestedLoopEndsWhenTheProgramEnds) {
   };
   QueueCall([&] { ending.Terminate(); });
   QueueCall(wake);
-  loop.Run([](const TInputEvent&) -> TInputRoute { return irSwallow; });
+  (void)loop.Run([](const TInputEvent&) -> TInputRoute { return irSwallow; }, TLoopHold::Nothing());
   Application = saved;
   guitest::ProcessEvents();
   EXPECT_FALSE(timedOut);
   EXPECT_FALSE(loop.Running());
   // A loop started after the end does not wait either.
   Application = &ending;
-  loop.Run([](const TInputEvent&) -> TInputRoute { return irSwallow; });
+  (void)loop.Run([](const TInputEvent&) -> TInputRoute { return irSwallow; }, TLoopHold::Nothing());
   Application = saved;
   EXPECT_FALSE(timedOut);
 }

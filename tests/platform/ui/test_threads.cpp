@@ -39,7 +39,7 @@ TEST(Synchronize, AbortDropsACallNotYetRun) {
   worker.join();
   EXPECT_FALSE(result);
   // The message loop's turn comes later and finds nothing to run.
-  Application->ProcessMessages();
+  (void)Application->ProcessMessages(TLoopHold::Nothing());
   EXPECT_FALSE(CheckSynchronize(0));
   EXPECT_FALSE(called);
 }

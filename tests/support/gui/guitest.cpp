@@ -277,6 +277,15 @@ bool PressInBoxAndCloseIt(uint16_t vk, TShiftState shift) {
   return true;
 }
 
+bool PopupShowing() { return QApplication::activePopupWidget() != nullptr; }
+
+bool CloseActivePopup() {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (!popup) return false;
+  popup->close();
+  return true;
+}
+
 void InputMethodCommit(TWinControl* c, const std::string& text) {
   c->HandleNeeded();
   QWidget* w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();
@@ -345,7 +354,7 @@ void FireTimer(TTimer* t) {
   GuardEvent(t, [t] { t->Timer(); });
 }
 
-void ProcessEvents() { Application->ProcessMessages(); }
+void ProcessEvents() { (void)Application->ProcessMessages(TLoopHold::Nothing()); }
 
 TPoint WindowSystemResize(TWinControl* c, int width, int height) {
   QPointer<QWidget> w = c->Impl()->Widget->window();

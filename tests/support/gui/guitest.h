@@ -65,6 +65,10 @@ void KeyRepeat(TWinControl* c, uint16_t vk, bool Marked = false, const std::stri
 // window system gives it to the box's focus, and then the box closed by the
 // window manager, as its Alt+F4 does; false when no box is up.
 bool PressInBoxAndCloseIt(uint16_t vk, TShiftState shift = {});
+// Whether a pop-up menu of the window system shows; CloseActivePopup closes
+// it as a click elsewhere does, false when none shows.
+bool PopupShowing();
+bool CloseActivePopup();
 // Types the characters one key at a time.
 void TypeText(TWinControl* c, const std::string& text);
 // An input method's result string (composed text) delivered to the control.

@@ -82,7 +82,7 @@ bool RunUntil(F Done, const THangClock& clock) {
     wake.setSingleShot(true);
     wake.start(200);
     QEventLoop().processEvents(QEventLoop::WaitForMoreEvents);
-    Application->ProcessMessages();
+    (void)Application->ProcessMessages(TLoopHold::Nothing());
   }
   return true;
 }

@@ -391,7 +391,10 @@ void TGrafExportFormBase::BSendClick(TObject*) {
     SaveTellingChangedTexts([&] { SaveData(file); });
   }
   FMailedFile = file;
-  MailFile(file, FMailSubject);
+  // The dialog may go while the mail program runs: nothing of it is touched
+  // after, whatever the answer, and the file stays (the work folder goes at
+  // exit) as it does once mailed.
+  (void)MailFile(file, FMailSubject, TLoopHold{this});
   cleanup.Keep = true;
 }
 

@@ -110,11 +110,14 @@ std::unique_ptr<TGraphic> GraphicForExtension(const std::string& Extension) {
 
 // ---- Mail and help ----------------------------------------------------------------------------
 
-void MailFile(const std::string& FileName, const std::string& Subject) {
-  const int result = MailAttachment(Subject, FileName, [] {
-    if (Application) Application->ProcessMessages();
+bool MailFile(const std::string& FileName, const std::string& Subject, const TLoopHold& Held) {
+  bool kept = true;
+  const int result = MailAttachment(Subject, FileName, [&] {
+    if (kept && Application) kept = Application->ProcessMessages(Held);
   });
+  if (!kept) return false;
   if (result != 0) throw Exception(Format(GrafMsgCanNotEmailGrafChartMapiErrorD, {result}));
+  return true;
 }
 
 bool MapiAvailable() { return MailAvailable(); }

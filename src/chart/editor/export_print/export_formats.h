@@ -80,9 +80,11 @@ void FillPictureFormats(TOpenDialog* Dialog, TCustomGrafPanel* Panel, TStrings* 
 // text (".emf", compared without regard to case); nil for none.
 std::unique_ptr<TGraphic> GraphicForExtension(const std::string& Extension);
 
-// Hands the file to the mail program as a new mail with the subject; raises
-// "Can not email GrafChart. Mapi Error: %d" with the mail program's error.
-void MailFile(const std::string& FileName, const std::string& Subject);
+// Hands the file to the mail program as a new mail with the subject, the
+// windows served meanwhile; raises "Can not email GrafChart. Mapi Error: %d"
+// with the mail program's error. False when something Held was freed while
+// it waited (then nothing is raised: whoever asked is gone).
+[[nodiscard]] bool MailFile(const std::string& FileName, const std::string& Subject, const TLoopHold& Held);
 // Whether mail can be handed over (asked once per process).
 bool MapiAvailable();
 

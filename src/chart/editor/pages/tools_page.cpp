@@ -86,6 +86,19 @@ void TFormGrafTools::Notification(TComponent* AComponent, TOperation Operation) 
   if (Operation != opRemove) return;
   if (AComponent == FChart) FChart = nullptr;
   if (AComponent == FToolEditor) FToolEditor = nullptr;
+  if (ComponentState().Contains(csDestroying)) return;
+  // A tool freed elsewhere (a handler, the chart's own code) leaves the
+  // list, and its editor goes once its events are done.
+  const int at = LBTools->Items()->IndexOfObject(AComponent);
+  if (at < 0) return;
+  const bool current = at == LBTools->ItemIndex();
+  LBTools->Items()->Delete(at);
+  if (current && FToolEditor) {
+    FToolEditor->Release();
+    FToolEditor = nullptr;
+  }
+  BDelete->SetEnabled(LBTools->ItemIndex() != -1);
+  EnableMoveButtons();
 }
 
 TGrafCustomTool* TFormGrafTools::CurrentTool() const {
@@ -118,7 +131,10 @@ void TFormGrafTools::FillTools() {
   LBTools->Items()->Clear();
   if (FChart)
     for (TGrafCustomTool* t : *FChart->Tools())
-      if (Designing(t) || t->ShowInEditor()) LBTools->Items()->AddObject(t->ToolTypeName(), t);
+      if (Designing(t) || t->ShowInEditor()) {
+        LBTools->Items()->AddObject(t->ToolTypeName(), t);
+        t->FreeNotification(this);
+      }
   const bool any = LBTools->Count() > 0;
   CBActive->SetEnabled(any);
   BDelete->SetEnabled(any);
@@ -138,8 +154,8 @@ void TFormGrafTools::EnableMoveButtons() {
 void TFormGrafTools::LBToolsClick(TObject*) {
   TGrafCustomTool* tool = CurrentTool();
   if (!tool) return;
-  // An editor that will not close (an animation running) keeps its tool
-  // current, also when its own tool is clicked again.
+  // An editor that will not close keeps its tool current, also when its
+  // own tool is clicked again.
   if (FToolEditor && !FToolEditor->CloseQuery()) {
     const int back = LBTools->Items()->IndexOfObject(reinterpret_cast<TObject*>(FToolEditor->Tag()));
     if (back >= 0) LBTools->SetItemIndex(back);

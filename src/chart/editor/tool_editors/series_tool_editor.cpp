@@ -20,6 +20,15 @@ TSeriesToolEditor::TSeriesToolEditor(TComponent* AOwner) : TForm(AOwner) {
   FormCreate(this);
 }
 
+TSeriesToolEditor::~TSeriesToolEditor() {
+  if (FTool) FTool->RemoveFreeNotification(this);
+}
+
+void TSeriesToolEditor::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FTool) FTool = nullptr;
+}
+
 void TSeriesToolEditor::FormCreate(TObject*) { SetAlign(alClient); }
 
 void TSeriesToolEditor::FillSeriesCombo(TComboBox* Combo, TChartSeries* Series, TCustomAxisPanel* Chart) {
@@ -32,7 +41,10 @@ void TSeriesToolEditor::FillSeriesCombo(TComboBox* Combo, TChartSeries* Series, 
 }
 
 void TSeriesToolEditor::FormShow(TObject*) {
+  if (FTool) FTool->RemoveFreeNotification(this);
   FTool = dynamic_cast<TGrafCustomToolSeries*>(reinterpret_cast<TObject*>(Tag()));
+  // The tool may be freed while its editor shows: it is let go of then.
+  if (FTool) FTool->FreeNotification(this);
   if (FTool) FillSeriesCombo(CBSeries, FTool->Series(), FTool->ParentChart());
 }
 

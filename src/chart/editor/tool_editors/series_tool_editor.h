@@ -14,6 +14,7 @@ class TSeriesToolEditor : public TForm {
   ZV_CLASS(TSeriesToolEditor)
 public:
   explicit TSeriesToolEditor(TComponent* AOwner);
+  ~TSeriesToolEditor() override;
 
   // Adds the chart's series (display names, each with its object; the items
   // are not cleared first) and enables the combo when there is one, puts
@@ -25,6 +26,8 @@ public:
   TGrafCustomToolSeries* Tool() const { return FTool; }
 
 protected:
+  // Lets go of the tool when it is freed.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
   // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);

@@ -6,6 +6,7 @@
 #include "chart/series/tools.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/controls/typednumbers.h"
 
 using namespace editorbuild;
@@ -56,10 +57,17 @@ TSeriesAnimToolEditor::TSeriesAnimToolEditor(TComponent* AOwner) : TSeriesToolEd
       Anim()->SetLoop(static_cast<TSeriesAnimationLoop>(ComboFlat1->ItemIndex()));
   };
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-  // No closing while an animation runs: it would free what the run uses.
-  OnCloseQuery = [this](TObject*, bool& CanClose) {
-    if (Anim() && Anim()->IsAnimating()) CanClose = false;
+  // Closing the editor stops the animation it runs; the run ends at its
+  // next frame, which finds the editor gone if it went.
+  OnClose = [this](TObject*, TCloseAction&) {
+    if (TSeriesAnimationTool* a = Anim()) a->StopAnimation();
   };
+}
+
+TSeriesAnimToolEditor::~TSeriesAnimToolEditor() {
+  // Freed while its animation runs (its tool deleted, the chart editor
+  // closed): the run stops.
+  if (TSeriesAnimationTool* a = Anim()) a->StopAnimation();
 }
 
 TSeriesAnimationTool* TSeriesAnimToolEditor::Anim() const { return dynamic_cast<TSeriesAnimationTool*>(FTool); }
@@ -75,7 +83,23 @@ void TSeriesAnimToolEditor::Button1Click(TObject*) {
   if (Button1->Tag() != 1) {
     Button1->SetTag(1);
     Button1->SetCaption("Stop");
-    tool->Execute();
+    // The run lets every event through: the tool or this editor may be
+    // freed before it returns (deleted on the tools page, the chart editor
+    // closed), and nothing of them is touched then. The window the editor
+    // shows in ends the run when it closes: a modal one's close only sets its
+    // result, which its loop sees once the run has returned.
+    TCustomForm* window = GetParentForm();
+    const TLoopHold held{this, tool, window};
+    tool->ExecuteWhile([&] {
+      return held.Kept() && window->Visible() &&
+             (!window->FormState().Contains(fsModal) || window->ModalResult() == mrNone);
+    });
+    if (!held.Kept(this)) return;
+    if (!held.Kept(tool)) {
+      Button1->SetTag(0);
+      Button1->SetCaption("&Execute !");
+      return;
+    }
   }
   tool->StopAnimation();
   Button1->SetTag(0);

@@ -12,6 +12,7 @@ class TSeriesAnimToolEditor : public TSeriesToolEditor {
   ZV_CLASS(TSeriesAnimToolEditor)
 public:
   explicit TSeriesAnimToolEditor(TComponent* AOwner);
+  ~TSeriesAnimToolEditor() override;
   // The tool edited, as its own type; nil before the form shows with one in Tag.
   TSeriesAnimationTool* Anim() const;
 

@@ -679,7 +679,9 @@ int TCustomForm::ShowModal() {
   FModalResult = mrNone;
   struct TModalGuard {
     TCustomForm* F;
-    ~TModalGuard() { F->FFormState.Exclude(fsModal); }
+    ~TModalGuard() {
+      if (F) F->FFormState.Exclude(fsModal);
+    }
   } guard{this};
   // The other windows take no input until the form closes.
   TModalWindowRun run(this);
@@ -696,8 +698,14 @@ int TCustomForm::ShowModal() {
       FModalResult = mrNone;
     }
   } else {
+    // A handler run by the loop may free the form (its owner freed, say):
+    // the run then ends as cancelled, touching nothing of it.
+    const TLoopHold held{this};
     for (;;) {
-      if (FModalResult == mrNone) Application->HandleMessage();
+      if (FModalResult == mrNone && !Application->HandleMessage(held)) {
+        guard.F = nullptr;
+        return mrCancel;
+      }
       if (Application->Terminated()) FModalResult = mrCancel;
       if (FModalResult != mrNone) {
         if (CloseQuery()) break;
@@ -842,20 +850,22 @@ void TApplication::Run() {
   EnsureQtApplication();
   if (FMainForm) FMainForm->Show();
   while (!FTerminated) {
-    HandleMessage();
+    // The main loop holds no object of its own: it asks for the main form anew each round.
+    (void)HandleMessage(TLoopHold::Nothing());
     if (FMainForm && !FMainForm->Visible() && !FTerminated) FTerminated = true;
     if (!FMainForm) break;
   }
 }
 
-void TApplication::ProcessMessages() {
+bool TApplication::ProcessMessages(const TLoopHold& Held) {
   EnsureQtApplication();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   DeliverPostedMessages();
+  return Held.Kept();
 }
 
-void TApplication::HandleMessage() {
+bool TApplication::HandleMessage(const TLoopHold& Held) {
   EnsureQtApplication();
   DeliverPostedMessages();
   if (QCoreApplication::instance()) {
@@ -881,6 +891,7 @@ void TApplication::HandleMessage() {
     }
   }
   FIdle = done;
+  return Held.Kept();
 }
 
 void TApplication::Terminate() {

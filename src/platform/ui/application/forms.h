@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/controls/controls.h"
 
 // Normal or staying above the other windows (the MDI styles are accepted, shown as normal).
@@ -247,10 +248,13 @@ public:
     AfterCreateForm(Reference);
   }
   void Run();
-  void ProcessMessages();
+  // Handles the events waiting, and answers whether everything Held is
+  // still there (loophold.h): a handler may have freed it.
+  [[nodiscard]] bool ProcessMessages(const TLoopHold& Held);
   // Handles one round of events and then idles (OnIdle). After a round that
   // ended idle (Done left true), the next call first waits for an event.
-  void HandleMessage();
+  // Answers as ProcessMessages does.
+  [[nodiscard]] bool HandleMessage(const TLoopHold& Held);
   // Runs just before HandleMessage sleeps waiting for an event (a test hook:
   // the hook may post something to wake it).
   void SetSleepHook(std::function<void()> Hook) { FSleepHook = std::move(Hook); }

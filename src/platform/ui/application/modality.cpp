@@ -13,13 +13,15 @@
 
 #include "platform/dialogs.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
 
 struct TModalLevel {
-  TCustomForm* Form = nullptr;  // the modal form (it outlives its run); nil for a window of the window system's own
+  TCustomForm* Form = nullptr;          // the modal form; nil for a window of the window system's own
+  std::shared_ptr<TLoopHold> Hold;      // whether the form is still there: a handler may free it during its run
   std::vector<QPointer<QWidget>> Held;  // the windows showing when it began
   std::shared_ptr<TKeyTakingLoop> Keys = std::make_shared<TKeyTakingLoop>();
 };
@@ -44,7 +46,8 @@ bool Held(const QWidget* window) {
 QWidget* FrontModalForm() {
   for (auto it = Levels().rbegin(); it != Levels().rend(); ++it) {
     TCustomForm* f = it->Form;
-    if (f && f->HandleAllocated() && f->Impl()->Widget && f->Impl()->Widget->isVisible()) return f->Impl()->Widget;
+    if (f && it->Hold->Kept() && f->HandleAllocated() && f->Impl()->Widget && f->Impl()->Widget->isVisible())
+      return f->Impl()->Widget;
   }
   return nullptr;
 }
@@ -116,6 +119,7 @@ void BeginLevel(TCustomForm* Form) {
       if (w->isVisible() && w != modal) level.Held.emplace_back(w);
   }
   level.Form = Form;
+  level.Hold = std::make_shared<TLoopHold>(std::initializer_list<TComponent*>{Form});
   Levels().push_back(std::move(level));
 }
 

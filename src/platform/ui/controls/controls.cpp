@@ -4,6 +4,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -973,6 +975,26 @@ void TWinControl::CreateWnd() {
   AttachWidget(this, w);
 }
 
+namespace {
+
+// The window system's own loops that run on a window (a dialog it owns, run
+// with exec; a drag from it) are let go before the window goes, and end at
+// once: their objects live on the stack of the code that runs them, which
+// deletes them itself on the way out, and must not be deleted under it with
+// the window's children.
+void LetGoOfLoopsOn(QWidget* Window) {
+  for (QDialog* d : Window->findChildren<QDialog*>()) {
+    if (!d->isVisible() || !d->testAttribute(Qt::WA_ShowModal)) continue;
+    d->setParent(nullptr, d->windowFlags());
+    d->reject();
+  }
+  const QList<QDrag*> drags = Window->findChildren<QDrag*>();
+  for (QDrag* drag : drags) drag->setParent(nullptr);
+  if (!drags.isEmpty()) QDrag::cancel();
+}
+
+}  // namespace
+
 void TWinControl::DestroyHandle() {
   if (!FImpl || !FImpl->Widget) return;
   ReportWindowDestroying(FImpl->Handle);
@@ -993,6 +1015,7 @@ void TWinControl::DestroyHandle() {
   // A widget that outlives this control (deleted later, below) must not name
   // it: the window system still sends it activation changes.
   w->setProperty("zvControl", QVariant());
+  LetGoOfLoopsOn(w);
   // Inside one of the widget's own events Qt still needs it.
   if (FImpl->InEvent > 0) {
     w->hide();

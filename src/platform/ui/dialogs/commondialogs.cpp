@@ -38,6 +38,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/formplacement.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/sound.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -355,6 +356,9 @@ QString RunSaveDialog(QWidget* parent, const QString& title, const QString& star
 
 bool RunPlatformDialog(TCommonDialog* d) {
   TKeyTakingLoop keys;
+  // The dialog component may be freed while its window runs: nothing is
+  // written into it then.
+  const TLoopHold held{d};
   QWidget* parent = ActiveWindow();
   switch (d->Kind()) {
     case cdOpen:
@@ -376,7 +380,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
         const QString f = QFileDialog::getOpenFileName(parent, title, dir, filter, &selected);
         if (!f.isEmpty()) files << f;
       }
-      if (files.isEmpty()) return false;
+      if (files.isEmpty() || !held.Kept()) return false;
       o->Files()->Clear();
       for (const QString& f : files) o->Files()->Add(FromQString(f));
       o->FileName = FromQString(files.front());
@@ -395,7 +399,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
         if (ok) QColorDialog::setCustomColor(i, GfxToQColor(static_cast<TColor>(bgr)));
       }
       const QColor chosen = QColorDialog::getColor(GfxToQColor(c->Color), parent);
-      if (!chosen.isValid()) return false;
+      if (!chosen.isValid() || !held.Kept()) return false;
       c->Color = GfxFromQColor(chosen);
       c->CustomColors()->Clear();
       for (int i = 0; i < 16; ++i) {
@@ -412,7 +416,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
       QFontDialog::FontDialogOptions opts;
       if (f->Options.Contains(fdFixedPitchOnly)) opts |= QFontDialog::MonospacedFonts;
       const QFont chosen = QFontDialog::getFont(&ok, GfxMakeQFont(*f->Font()), parent, QString(), opts);
-      if (!ok) return false;
+      if (!ok || !held.Kept()) return false;
       f->Font()->SetName(FromQString(chosen.family()));
       if (chosen.pointSize() > 0) f->Font()->SetSize(chosen.pointSize());
       if (f->Options.Contains(fdNoStyleSel)) return true;  // the style is not the user's to choose
@@ -462,7 +466,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
         } else if (p->PrintRange == prSelection && p->Options.Contains(poSelection)) {
           printer.setPrintRange(QPrinter::Selection);
         }
-        if (dlg.exec() != QDialog::Accepted) return false;
+        if (dlg.exec() != QDialog::Accepted || !held.Kept()) return false;
         takeOutput();
         p->Copies = printer.copyCount();
         p->FromPage = printer.fromPage();
@@ -476,7 +480,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
       printer.setPageOrientation(Printer()->Orientation() == poLandscape ? QPageLayout::Landscape
                                                                          : QPageLayout::Portrait);
       QPageSetupDialog dlg(&printer, parent);
-      if (dlg.exec() != QDialog::Accepted) return false;
+      if (dlg.exec() != QDialog::Accepted || !held.Kept()) return false;
       Printer()->SetOrientation(printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
                                                                                              : poPortrait);
       return true;
@@ -484,7 +488,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
     case cdSelectDirectory: {
       auto* s = static_cast<TSelectDirectoryDialog*>(d);
       TFolderWindow dlg(parent, ToQString(s->Directory), s->Options.Contains(sdAllowCreate));
-      if (dlg.exec() != QDialog::Accepted || dlg.Chosen.isEmpty()) return false;
+      if (dlg.exec() != QDialog::Accepted || dlg.Chosen.isEmpty() || !held.Kept()) return false;
       s->Directory = FromQString(dlg.Chosen);
       return true;
     }
@@ -707,7 +711,10 @@ bool TCommonDialog::Execute() {
     // hold every other window while they run.
     std::optional<TModalWindowRun> run;
     if (Kind() != cdFind && Kind() != cdReplace) run.emplace();
+    // Freed while it ran (its owner went): no answer, and nothing of it is touched.
+    const TLoopHold held{this};
     result = CommondialogsHandler()(this);
+    if (!held.Kept()) return false;
   } else {
     std::fprintf(stderr, "[dialog] %s: no dialog handler, cancelled\n", ClassName().c_str());
   }

@@ -234,13 +234,21 @@ struct TNestedEventLoop::TImpl {
 TNestedEventLoop::TNestedEventLoop() : FImpl(std::make_unique<TImpl>()) {}
 TNestedEventLoop::~TNestedEventLoop() = default;
 
-void TNestedEventLoop::Run(TInputFilter Filter) {
+bool TNestedEventLoop::Run(TInputFilter Filter, const TLoopHold& Held) {
   EnsureQtApplication();
   TKeyTakingLoop keys;
   FImpl->QuitRequested = false;
-  FImpl->Filter.Filter = std::move(Filter);
-  FImpl->Filter.AfterEvent = [this] {
-    if (ShouldQuit && ShouldQuit()) Quit();
+  // What the filter works on may go in any event: once it has, the loop
+  // takes the input without looking at it and ends.
+  FImpl->Filter.Filter = [&Held, this, filter = std::move(Filter)](const TInputEvent& E) {
+    if (!Held.Kept()) {
+      Quit();
+      return irSwallow;
+    }
+    return filter(E);
+  };
+  FImpl->Filter.AfterEvent = [this, &Held] {
+    if (!Held.Kept() || (ShouldQuit && ShouldQuit())) Quit();
   };
   FImpl->Filter.EndFromOutside = [this] {
     Quit();
@@ -275,9 +283,11 @@ void TNestedEventLoop::Run(TInputFilter Filter) {
   } cleanup{this, holder};
   // A loop waiting for a button to come up must not outlive the program's end
   // (Terminate wakes the dispatcher for this test).
-  while (!FImpl->QuitRequested && !(ShouldQuit && ShouldQuit()) && !(Application && Application->Terminated())) {
+  while (!FImpl->QuitRequested && Held.Kept() && !(ShouldQuit && ShouldQuit()) &&
+         !(Application && Application->Terminated())) {
     FImpl->Loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
+  return Held.Kept();
 }
 
 void EndNestedLoops() {

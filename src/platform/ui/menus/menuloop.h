@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/controls.h"
 
@@ -91,7 +92,10 @@ public:
   // Running says whether Run is under way.
   TNestedEventLoop();
   ~TNestedEventLoop();
-  void Run(TInputFilter Filter);
+  // Ends at once, before its next event, when something Held is freed
+  // (loophold.h), and answers whether all of it is still there: the caller
+  // then touches nothing of what went.
+  [[nodiscard]] bool Run(TInputFilter Filter, const TLoopHold& Held);
   void Quit();
   bool Running() const { return FRunning; }
   // While the loop runs the window system gives all pointer input to this
