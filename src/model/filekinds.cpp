@@ -11,6 +11,7 @@
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 
@@ -21,9 +22,9 @@ bool WriteModelInput(TRietveld& model, const std::string& fileName) { return mod
 
 constexpr std::array<int, 3> NoReadFormats{-1, -1, -1};
 
-// In number order; a new kind is a row here and its case in the file kind table test.
+// In number order, a row for each kind.
 // clang-format off
-const std::array<TFileKindInfo, 10> FileKindTable{{
+constexpr std::array FileKindTable{std::to_array<TFileKindInfo>({
     {fkInput,          {".INP", nullptr}, &ReadModelInput, nullptr,         &WriteModelInput, NoReadFormats,
      {"Input Files",          "KORV Input File",      1}},
     {fkFullprof,       {".PCR", nullptr}, &ImportFullprof, nullptr,         nullptr,          NoReadFormats,
@@ -45,12 +46,13 @@ const std::array<TFileKindInfo, 10> FileKindTable{{
      {"CPI Data files",       "CPI Data files",       8}},
     {fkUnknown,        {nullptr, nullptr}, nullptr,        nullptr,         nullptr,          NoReadFormats,
      {nullptr,                nullptr,                0}},
-}};
+})};
 // clang-format on
+static_assert(FollowsEnum<TFileKind>(FileKindTable, &TFileKindInfo::Kind), "a row for each file kind, in their order");
 
 // In the enum's order.
 // clang-format off
-const std::array<TDialogFileInfo, 13> DialogFileTable{{
+constexpr TDialogFileInfo DialogFileTable[]{
     {dfAnyFile,          {".*", nullptr, nullptr},          fkUnknown, "All files",          ";"},
     {dfRunFiles,         {".OUT", ".DST", nullptr},         fkInput,   "KORV Files",         ","},
     {dfMacro,            {".RIB", ".MAC", nullptr},         fkUnknown, nullptr,              ";"},
@@ -64,8 +66,10 @@ const std::array<TDialogFileInfo, 13> DialogFileTable{{
     {dfPlotExport,       {".TXT", nullptr, nullptr},        fkUnknown, "Export Plot Files",  ";"},
     {dfSirpowJob,        {".EXP", nullptr, nullptr},        fkUnknown, "SIRPOW97 Files",     ";"},
     {dfDatabase,         {".DB", nullptr, nullptr},         fkUnknown, "Database Files",     ";"},
-}};
+};
 // clang-format on
+static_assert(FollowsEnum<TDialogFile>(DialogFileTable, &TDialogFileInfo::File),
+              "a row for each dialog file, in their order");
 
 // "*.ext" of an extension as the tables hold it.
 std::string Pattern(const char* extension) { return "*" + LowerCase(extension); }

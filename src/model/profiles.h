@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/positions.h"
 
 // A histogram's peak profile, stored as its number in the input file.
@@ -124,6 +125,7 @@ static_assert([] {
     if (ProfileNumber(ProfileRows[i].Profile) != static_cast<int>(i) + 1) return false;
   return true;
 }());
+static_assert(FollowsEnum<TProfile>(ProfileRows, &TProfileInfo::Profile), "a row for each profile");
 
 // The row of p; nullptr for a number no profile has.
 constexpr const TProfileInfo* FindProfile(TProfile p) {

@@ -9,6 +9,7 @@
 
 #include "model/filereports.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/positions.h"
 
 // ---------------------------------------------------------------------------
@@ -603,7 +604,8 @@ std::string SampleParameterName(int type) {
 }
 
 std::string AtomParameterName(TAtomParam type) {
-  static const char* const names[] = {"x", "y", "z", "B", "n", "B11", "B22", "B33", "B12", "B13", "B23"};
+  static constexpr const char* names[] = {"x", "y", "z", "B", "n", "B11", "B22", "B33", "B12", "B13", "B23"};
+  static_assert(FollowsEnum<TAtomParam>(names), "a name for each atom value, in their order");
   if (type < apX || type > apB23) return {};
   return names[type - apX];
 }

@@ -28,6 +28,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/metakinds.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
@@ -245,6 +246,28 @@ struct TRecordKindWithoutWriter {
   static void Play();
 };
 static_assert(CMetaKindRow<TRecordKindRow>);
+
+// A table of rows keyed by an enum's values in order: `count` rows, the
+// first two swapped where asked. The real tables (the dialog files', the
+// file kinds', the profiles') follow their enums.
+template <class Row, class E>
+constexpr auto KeyedRows(E Row::*key, std::size_t count, bool swapped = false) {
+  std::array<Row, 32> rows{};
+  for (std::size_t i = 0; i < count; ++i)
+    rows[i].*key = i < EnumValues<E>.size() ? EnumValues<E>[i] : static_cast<E>(EnumValues<E>.size() + i);
+  if (swapped) std::swap(rows[0].*key, rows[1].*key);
+  return rows;
+}
+template <std::size_t N, class Row>
+constexpr std::array<Row, N> First(const std::array<Row, 32>& rows) {
+  std::array<Row, N> first{};
+  for (std::size_t i = 0; i < N; ++i) first[i] = rows[i];
+  return first;
+}
+constexpr auto DialogRows = First<EnumCount<TDialogFile>>(KeyedRows(&TDialogFileInfo::File, EnumCount<TDialogFile>));
+static_assert(FollowsEnum<TDialogFile>(DialogRows, &TDialogFileInfo::File));
+static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind>>(KeyedRows(&TFileKindInfo::Kind, EnumCount<TFileKind>)),
+                                     &TFileKindInfo::Kind));
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -478,5 +501,11 @@ void MixHostFunctionStartsTheBinding(TSBCodeList&) { ::Refinement->RunCycle(); }
 template <CMetaKindRow Row> void ReplayRow(Row);
 void MixRecordKindWithoutPlayer() { ReplayRow(TRecordKindWithoutPlayer{}); }  // TRecordKindWithoutPlayer Play
 void MixRecordKindWithoutWriter() { ReplayRow(TRecordKindWithoutWriter{}); }  // TRecordKindWithoutWriter Write
+// A table indexed by an enum has a row for each value, in the enum's order: a value added without its row is refused.
+void MixDialogFileWithoutItsRow() { static_assert(FollowsEnum<TDialogFile>(First<EnumCount<TDialogFile> - 1>(KeyedRows(&TDialogFileInfo::File, 12)), &TDialogFileInfo::File), "a row for each TDialogFile"); }  // TDialogFile row
+void MixDialogFileRowsSwapped() { static_assert(FollowsEnum<TDialogFile>(First<EnumCount<TDialogFile>>(KeyedRows(&TDialogFileInfo::File, EnumCount<TDialogFile>, true)), &TDialogFileInfo::File), "TDialogFile in order"); }  // TDialogFile order
+void MixDialogFileRowTooMany() { static_assert(FollowsEnum<TDialogFile>(First<EnumCount<TDialogFile> + 1>(KeyedRows(&TDialogFileInfo::File, 14)), &TDialogFileInfo::File), "a row for each TDialogFile"); }  // TDialogFile row
+void MixFileKindWithoutItsRow() { static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind> - 1>(KeyedRows(&TFileKindInfo::Kind, 9)), &TFileKindInfo::Kind), "a row for each TFileKind"); }  // TFileKind row
+void MixProfileWithoutItsRow() { static_assert(FollowsEnum<TProfile>(First<6>(KeyedRows(&TProfileInfo::Profile, 6)), &TProfileInfo::Profile), "a row for each TProfile"); }  // TProfile row
 // clang-format on
 #endif
