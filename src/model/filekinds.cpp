@@ -50,7 +50,7 @@ const std::array<TFileKindInfo, 10> FileKindTable{{
 
 // In the enum's order.
 // clang-format off
-const std::array<TDialogFileInfo, 13> DialogFileTable{{
+const std::array<TDialogFileInfo, 14> DialogFileTable{{
     {dfAnyFile,          {".*", nullptr, nullptr},          fkUnknown, "All files",          ";"},
     {dfRunFiles,         {".OUT", ".DST", nullptr},         fkInput,   "KORV Files",         ","},
     {dfMacro,            {".RIB", ".MAC", nullptr},         fkUnknown, nullptr,              ";"},
@@ -64,6 +64,7 @@ const std::array<TDialogFileInfo, 13> DialogFileTable{{
     {dfPlotExport,       {".TXT", nullptr, nullptr},        fkUnknown, "Export Plot Files",  ";"},
     {dfSirpowJob,        {".EXP", nullptr, nullptr},        fkUnknown, "SIRPOW97 Files",     ";"},
     {dfDatabase,         {".DB", nullptr, nullptr},         fkUnknown, "Database Files",     ";"},
+    {dfMacroSaved,       {".MAC", nullptr, nullptr},        fkUnknown, nullptr,              ";"},
 }};
 // clang-format on
 
@@ -94,7 +95,9 @@ bool FormatListed(const std::array<int, 3>& formats, int format) {
 // here alone, so only this file's rows become a filter.
 class TFileKindFilters {
 public:
-  static TFileFilter Of(std::string text) { return TFileFilter(std::move(text)); }
+  static TFileFilter Of(std::string text, std::string anyFileExtension = std::string()) {
+    return TFileFilter(std::move(text), std::move(anyFileExtension));
+  }
 };
 
 std::span<const TFileKindInfo> FileKindRows() { return FileKindTable; }
@@ -187,6 +190,11 @@ TFileFilter DialogFilter(TDialogFile file, const std::string& name) {
     if (e) patterns.push_back(Pattern(e));
   return TFileKindFilters::Of(
       FilterOf(name.empty() && row.FilterName ? std::string(row.FilterName) : name, patterns, row.ShownSeparator));
+}
+
+TFileFilter AnyFileFilter(const std::string& name, TDialogFile savedAs) {
+  return TFileKindFilters::Of(DialogFilter(dfAnyFile, name).Text(),
+                              LowerCase(std::string(DialogFileRow(savedAs).Extensions[0] + 1)));
 }
 
 std::string DialogPattern(TDialogFile file) { return Pattern(DialogFileRow(file).Extensions[0]); }

@@ -215,7 +215,6 @@ TEST(CommonDialogs, PlatformSaveDialogRefusesAReadOnlyFileBeforeAskingToReplaceI
   TDialogResponder said;
   TSaveDialog dialog(nullptr);
   dialog.Title = "Save the text";
-  dialog.Options = {ofOverwritePrompt};
   dialog.FileName = dir.File("new.txt");
   bool stayed = false;
   QueueCall([&] {
@@ -242,7 +241,6 @@ TEST(CommonDialogs, PlatformSaveDialogAsksBeforeReplacingTheFileATypedNameComple
   InstallPlatformDialogs();
   TSavePictureDialog dialog(nullptr);
   dialog.Title = "Save the picture";
-  dialog.Options = {ofOverwritePrompt};
   dialog.FilterIndex = 1;
   const std::string ext = FilterExtension(dialog.Filter.Text(), 1);
   ASSERT_FALSE(ext.empty());

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -942,7 +943,8 @@ std::string& AnswerFault() {
 }
 
 // While it lives the questions are the window system's message boxes, and a
-// file dialog is cancelled unless the test answers it.
+// file dialog is cancelled unless the test shows the window system's and
+// answers it.
 class TPlatformQuestions {
 public:
   TPlatformQuestions() : FSaved(SetDialogHandler({})), FCommon(SetCommonDialogHandler(nullptr)) {
@@ -1150,7 +1152,9 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QPointer<QWidget> box = QApplication::activeModalWidget();
-    if (box && !box->isVisible()) box = nullptr;
+    // A file dialog is none: the Ask that shows it answers it, and its
+    // questions come up over it.
+    if (box && (!box->isVisible() || qobject_cast<QFileDialog*>(box.data()))) box = nullptr;
     if (hold == hkDown) return whileDown(box);
     if (hold == hkReleased) return delivered();
     if (!box) return;

@@ -229,7 +229,9 @@ enum TAnswerKey { akEscape, akEnter, akSpace, akAltF4 };
 enum TAnswerWay { awKey, awMouse, awHeldKey, awHeldLonger };
 // Runs Ask, which is to put questions through the dialog service, with the
 // window system's own dialogs showing them (a file dialog is cancelled
-// unless Ask answers it); answers each with Key the Way given, and delivers
+// unless Ask answers it; one of the window system's that Ask shows is Ask's
+// to drive, the questions over it are answered); answers each with Key the
+// Way given, and delivers
 // what the window system delivers once a box is gone: the release of a key
 // pressed in it (and a held key's repeats) go to the window that has the
 // focus then. False when no question came or the key did not answer one, or

@@ -152,8 +152,7 @@ TGrafExportFormBase::TGrafExportFormBase(TComponent* AOwner)
   SaveDialogNative = new TSaveDialog(this);
   SaveDialogNative->SetName("SaveDialogNative");
   SaveDialogNative->Filter = FNativeFilter;
-  for (TSaveDialog* d : {SaveDialogPicture, SaveDialogData, SaveDialogNative})
-    d->Options = {ofOverwritePrompt, ofHideReadOnly};
+  for (TSaveDialog* d : {SaveDialogPicture, SaveDialogData, SaveDialogNative}) d->Options = {ofHideReadOnly};
 
   PageControl1->OnChange = [this](TObject*) { EnableButtons(); };
   LBFormat->OnClick = [this](TObject* s) { RGFormatClick(s); };
@@ -220,7 +219,7 @@ void TGrafExportFormBase::FormShow(TObject*) {
   FShown = true;
   RGText->SetItemIndex(kept.Text);
   for (TSaveDialog* d : {SaveDialogPicture, SaveDialogData, SaveDialogNative})
-    d->Options = {ofOverwritePrompt, ofHideReadOnly, ofEnableSizing};
+    d->Options = {ofHideReadOnly, ofEnableSizing};
   if (Tag() != 0) {
     auto* panel = reinterpret_cast<TCustomGrafPanel*>(Tag());
     if (panel != FPanel) {
