@@ -32,6 +32,7 @@
 #include "chart/series/tools.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/pages.h"
@@ -145,6 +146,16 @@ std::vector<SaveDialogsTest::TSaveCommand> SaveDialogsTest::Commands() {
       {"Macro window: Save As", [](T&) { FormMacro->MemoSource->SetText("WRITE(1)"); },
        [](T&) { FormMacro->actSaveAS->Execute(); }, [](T&) -> TOpenDialog* { return FormMacro->SaveDialog1; }, 0,
        Dir.File("macro"), "macro.rib"},
+      // The window's dialog with the script's own filter, all files chosen:
+      // the window's own extension.
+      {"Macro window: a macro's SAVEDIALOG",
+       [](T&) {
+         FormMacro->MemoSource->SetText(
+             "STRING F\nF = SAVEDIALOG(\"\", \"Text (*.txt)|*.txt|All (*.*)|*.*\")\nOPENFILE(F)\n"
+             "WRITEFILE(\"saved by a macro\")\nCLOSEFILE()\n");
+       },
+       [](T&) { FormMacro->actRun->Execute(); }, [](T&) -> TOpenDialog* { return FormMacro->SaveDialog1; }, 2,
+       Dir.File("anyscript"), "anyscript.mac"},
       {"Macro window: Save As, any file", [](T&) { FormMacro->MemoSource->SetText("WRITE(1)"); },
        [](T&) { FormMacro->actSaveAS->Execute(); }, [](T&) -> TOpenDialog* { return FormMacro->SaveDialog1; }, 2,
        Dir.File("anymacro"), "anymacro.mac"},
@@ -191,6 +202,8 @@ std::vector<SaveDialogsTest::TSaveCommand> SaveDialogsTest::Commands() {
        exportDialog(&TGrafExportForm::SaveDialogData), 0, Dir.File("data"), "data.xls"},
       {"Chart export: the chart file", none, ExportFrom(&TGrafExportForm::TabNative),
        exportDialog(&TGrafExportForm::SaveDialogNative), 0, Dir.File("chart"), "chart.grf"},
+      {"Chart export: the chart file, its extension typed in capitals", none, ExportFrom(&TGrafExportForm::TabNative),
+       exportDialog(&TGrafExportForm::SaveDialogNative), 0, Dir.File("chart.GRF"), "chart.GRF"},
       {"Chart export: a picture", none, ExportFrom(&TGrafExportForm::TabPicture),
        exportDialog(&TGrafExportForm::SaveDialogPicture), 0, Dir.File("picture"), "picture.emf"},
       {"Chart editor: Save", none,
@@ -240,7 +253,7 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
       tried.insert(save);
       save->FileName = typed;
       if (c.Entry) save->FilterIndex = c.Entry;
-      EXPECT_EQ("." + save->DefaultExt(), ExtractFileExt(c.Written));
+      EXPECT_EQ("." + save->DefaultExt(), LowerCase(ExtractFileExt(c.Written)));
       return true;
     });
     c.Save(*this);
@@ -402,17 +415,14 @@ TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const s
   auto typedUpTo = [&Typed](size_t n) -> std::function<bool()> {
     return [&Typed, n] { return FileDialogSeen().Name == Typed.substr(0, n); };
   };
-  if (Slowly) {
-    // Each key once the one before shows in the box, the first once the
-    // name offered is all selected.
-    steps.push_back({"the name offered selected", [] { return FileDialogSeen().NameSelected; }, {}});
-    for (size_t i = 0; i < Typed.size(); ++i)
-      steps.push_back({"the name typed up to " + std::to_string(i),
-                       i ? typedUpTo(i) : std::function<bool()>([] { return true; }),
-                       [&Typed, i] { windowmanager::FakeText(Typed.substr(i, 1)); }});
-  } else {
-    steps.push_back({"the name typed", [] { return true; }, [&Typed] { windowmanager::FakeText(Typed); }});
-  }
+  // Fast, a key every step's tick (faster than a hand), whatever the box
+  // shows meanwhile; slowly, each key once the one before shows in the box,
+  // the first once the name offered is all selected.
+  if (Slowly) steps.push_back({"the name offered selected", [] { return FileDialogSeen().NameSelected; }, {}});
+  for (size_t i = 0; i < Typed.size(); ++i)
+    steps.push_back({"the name typed up to " + std::to_string(i),
+                     Slowly && i ? typedUpTo(i) : std::function<bool()>([] { return true; }),
+                     [&Typed, i] { windowmanager::FakeText(Typed.substr(i, 1)); }});
   steps.push_back({"the name in the name box", typedUpTo(Typed.size()), [] { windowmanager::FakeKeyStroke(kReturn); }});
   // A question, or the save done without one.
   steps.push_back({"the question, or the save done",
@@ -455,7 +465,7 @@ TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const s
 class SaveOverAFile : public SaveDialogsTest, public ::testing::WithParamInterface<int> {};
 
 // One test a command, so that the parts of the test program share them.
-constexpr int kCommands = 26;
+constexpr int kCommands = 28;
 
 // A save onto a file that is there asks, naming the file; No and Escape
 // leave it byte for byte (the dialog waits for another name, cancelled
@@ -496,6 +506,7 @@ INSTANTIATE_TEST_SUITE_P(EverySaveDialog, SaveOverAFile, ::testing::Range(0, kCo
 // does meanwhile: typed fast or a key at a time, into a folder of many files
 // still being read, the start of another file's name or that start and more.
 class SavedAsTyped : public SaveDialogsTest, public ::testing::WithParamInterface<int> {};
+constexpr int kTypedEveryWay = 12;
 
 TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
   if (!windowmanager::Running()) GTEST_SKIP() << "typed through the X server under a window manager only";
@@ -508,16 +519,24 @@ TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
     const char* Typed;
     bool InFolder;  // typed with the folder
     const char* Written;
+    const char* Kind;  // the text the file saved holds: "csv", "xml", or "" (not looked at)
   };
   const TCase cases[] = {
-      {"Save As, the start of a file's name", "File > Save As", "other.inp", "othe", false, "othe.inp"},
+      {"Save As, the start of a file's name", "File > Save As", "other.inp", "othe", false, "othe.inp", ""},
       {"Save As, a file's name without its extension and more", "File > Save As", "other.inp", "otherx", false,
-       "otherx.inp"},
+       "otherx.inp", ""},
       {"comma export, the start of a file's name", "Chart export: comma delimited text", "tcomma.csv", "tcomm", true,
-       "tcomm.csv"},
+       "tcomm.csv", ""},
       {"comma export, a file's name without its extension and more", "Chart export: comma delimited text", "tcomma.csv",
-       "tcommasq", true, "tcommasq.csv"},
+       "tcommasq", true, "tcommasq.csv", ""},
+      // An extension no kind has is part of the name; another kind's
+      // extension saves that kind.
+      {"comma export, a name with a dot", "Chart export: comma delimited text", "data.csv", "data.v2", true,
+       "data.v2.csv", "csv"},
+      {"comma export, the XML kind's extension", "Chart export: comma delimited text", "other.csv", "other.xml", true,
+       "other.xml", "xml"},
   };
+  ASSERT_EQ(std::size(cases) * 2, size_t{kTypedEveryWay}) << "every case has its tests";
   const TCase& c = cases[GetParam() / 2];
   const bool slowly = GetParam() % 2;
   SCOPED_TRACE(std::string(c.What) + (slowly ? ", typed a key at a time" : ", typed fast"));
@@ -533,8 +552,15 @@ TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
   EXPECT_EQ(s.Questions, std::vector<std::string>{});
   EXPECT_EQ(TTempDir::Read(there), "there\n");
   EXPECT_TRUE(FileExists(Dir.File(c.Written))) << "not saved as typed: " << c.Written;
+  const std::string text = TTempDir::Read(Dir.File(c.Written)), kind = c.Kind;
+  if (kind == "xml") {
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+  }
+  if (kind == "csv") {
+    EXPECT_TRUE(text.find(',') != std::string::npos && text.find('<') == std::string::npos) << text;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(TypedEveryWay, SavedAsTyped, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(TypedEveryWay, SavedAsTyped, ::testing::Range(0, kTypedEveryWay));
 
 }  // namespace

@@ -679,6 +679,22 @@ bool SetWindowCheck(const std::string& title, const std::string& control, bool c
   return true;
 }
 
+bool SelectWindowListItem(const std::string& title, const std::string& item) {
+  QWidget* w = ShownWindow(title);
+  if (!w) return false;
+  for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+    if (!view->isVisible() || !view->model() || !view->selectionModel()) continue;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+      const QModelIndex at = view->model()->index(row, 0, root);
+      if (at.data().toString() != QString::fromStdString(item)) continue;
+      view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool PressWindowButton(const std::string& title, const std::string& button) {
   auto* b = Named<QAbstractButton>(title, button);
   if (!b || !b->isEnabled()) return false;

@@ -277,6 +277,10 @@ bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, 
 bool CloseWindowFromTitleBar(const std::string& title);
 bool SetWindowCheck(const std::string& title, const std::string& control, bool checked);
 bool PressWindowButton(const std::string& title, const std::string& button);
+// Selects the item of that text in such a window's list (a file dialog's
+// list of files) as the window's own list selects one, the focus left where
+// it is; false while no list shows it.
+bool SelectWindowListItem(const std::string& title, const std::string& item);
 // Such a window's place on the screen, its frame included (empty when none
 // shows), and the free area of the screen it shows on.
 TRect ShownWindowFrame(const std::string& title);

@@ -300,9 +300,8 @@ std::optional<TKeyOf> KeyOf(xcb_connection_t* c, uint32_t Keysym) {
   return std::nullopt;
 }
 
-// Delay: milliseconds the server waits before it takes the key (0: at once).
-void FakeCode(xcb_connection_t* c, xcb_keycode_t Code, bool Down, uint32_t Delay = XCB_CURRENT_TIME) {
-  xcb_test_fake_input(c, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, Delay, XCB_NONE, 0, 0, 0);
+void FakeCode(xcb_connection_t* c, xcb_keycode_t Code, bool Down) {
+  xcb_test_fake_input(c, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c);
 }
 
@@ -321,18 +320,21 @@ bool FakeText(const std::string& Text) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   const std::optional<TKeyOf> shift = KeyOf(c, 0xffe1);  // the left Shift
-  // The server stamps each key with its time in milliseconds: a key let go
-  // and struck again within one would be told as a held key's repeat, which
-  // no hand types. A millisecond between keys is still far faster than one.
-  constexpr uint32_t kApart = 1;
   for (const char ch : Text) {
     // A printable ASCII character is the keysym of its code.
     const std::optional<TKeyOf> key = KeyOf(c, static_cast<unsigned char>(ch));
     if (!key || key->Level > 1 || (key->Level == 1 && !shift)) return false;
-    if (key->Level == 1) FakeCode(c, shift->Code, true, kApart);
-    FakeCode(c, key->Code, true, kApart);
-    FakeCode(c, key->Code, false, kApart);
-    if (key->Level == 1) FakeCode(c, shift->Code, false, kApart);
+    // A hand's stroke never repeats, though the server, starved on a busy
+    // machine, may take the release past the launcher's short repeat delay:
+    // the key's own repeat is off from before its press to after its release.
+    const uint32_t off[] = {key->Code, XCB_AUTO_REPEAT_MODE_OFF}, back[] = {key->Code, XCB_AUTO_REPEAT_MODE_DEFAULT};
+    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
+    if (key->Level == 1) FakeCode(c, shift->Code, true);
+    FakeCode(c, key->Code, true);
+    FakeCode(c, key->Code, false);
+    if (key->Level == 1) FakeCode(c, shift->Code, false);
+    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
+    xcb_flush(c);
   }
   return true;
 }

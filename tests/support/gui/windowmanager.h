@@ -111,10 +111,12 @@ bool TakesKeys(TCustomForm* Form);
 // with FakeKey repeats as a person's does. False without a display.
 bool RepeatHeldKeys();
 bool FakeKeyStroke(uint32_t Keysym);
-// Printable ASCII text typed as a person types it, a stroke a character,
-// its keys a millisecond apart, Shift held for the ones on a key's second
-// level (capitals, "_"). False without the extension or a key for a
-// character.
+// Printable ASCII text typed, a stroke a character, Shift held for the ones
+// on a key's second level (capitals, "_"), never repeated by the server. The server takes the strokes at
+// once and stamps them with its millisecond: a letter typed twice in one
+// call comes as a held key's repeat, which no hand types, so a person's
+// typing strikes a character a call. False without the extension or a key
+// for a character.
 bool FakeText(const std::string& Text);
 // A chord as a person's fingers give it: the keys pressed in the order of
 // Presses, then let go in the order of Releases (Ctrl before the letter, or

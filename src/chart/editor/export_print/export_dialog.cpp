@@ -340,10 +340,9 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
   } else if (page == TabNative) {
     SaveDialogNative->FileName.clear();
     SaveDialogNative->Filter = FNativeFilter;
+    // The file the dialog asked about, as it named it: "chart.ZCH" is not chart.zch.
     if (SaveDialogNative->Execute())
-      SaveTellingChangedTexts([&] {
-        SaveNativeFile(ChangeFileExt(SaveDialogNative->FileName, "." + NativeExtension), CBNativeData->Checked());
-      });
+      SaveTellingChangedTexts([&] { SaveNativeFile(SaveDialogNative->FileName, CBNativeData->Checked()); });
   } else {
     SaveDialogData->FileName.clear();
     SaveDialogData->Filter = FDataFilter;

@@ -405,6 +405,9 @@ public:
       QCompleter* offered = box->completer();
       box->setCompleter(nullptr);
       const bool replace = MayReplaceFile(file, windowTitle());
+      // Nor does it come up unasked after a No, once the folder's reading
+      // ends: only for a name typed anew.
+      if (offered) offered->setCompletionPrefix(QString());
       box->setCompleter(offered);
       if (!replace) {
         box->setFocus();
