@@ -234,8 +234,7 @@ TEST_F(ExportDialog, FileDialogsTakeTheExtensionAndFiltersFromTheTexts) {
        "GrafChart files (*.zch)|*.zch zch"},
       // The name typed, completed by the kind's extension.
       {"native save file",
-       [&] { return std::string(FileExists(dir.File("chart.grf.zch")) ? "chart.grf.zch" : "none"); },
-       "chart.grf.zch"},
+       [&] { return std::string(FileExists(dir.File("chart.grf.zch")) ? "chart.grf.zch" : "none"); }, "chart.grf.zch"},
       {"data save filter",
        [&] {
          dialog->PageControl1->SetActivePage(dialog->TabData);
