@@ -36,7 +36,6 @@ QUESTION_HOME = "src/app/common/savequestion.cpp"
 # question holds, why No loses nothing).
 QUESTIONS_WITHOUT_LOSS = [
     ("src/app/components/filecopier.cpp", "already exists. Overwrite", "No copies nothing over the file"),
-    ("src/app/text/texteditor.cpp", "OK to overwrite", "No writes nothing; the editor keeps its text"),
     ("src/app/editors/histogramwindow.cpp", "it cannot use them. Delete them",
      "No stores nothing; the window keeps what was typed"),
     ("src/app/common/deletecommands.cpp", "Are you sure you want to delete",

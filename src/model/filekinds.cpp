@@ -66,6 +66,7 @@ constexpr TDialogFileInfo DialogFileTable[]{
     {dfPlotExport,       {".TXT", nullptr, nullptr},        fkUnknown, "Export Plot Files",  ";"},
     {dfSirpowJob,        {".EXP", nullptr, nullptr},        fkUnknown, "SIRPOW97 Files",     ";"},
     {dfDatabase,         {".DB", nullptr, nullptr},         fkUnknown, "Database Files",     ";"},
+    {dfMacroSaved,       {".MAC", nullptr, nullptr},        fkUnknown, nullptr,              ";"},
 };
 // clang-format on
 static_assert(FollowsEnum<TDialogFile>(DialogFileTable, &TDialogFileInfo::File),
@@ -98,7 +99,9 @@ bool FormatListed(const std::array<int, 3>& formats, int format) {
 // here alone, so only this file's rows become a filter.
 class TFileKindFilters {
 public:
-  static TFileFilter Of(std::string text) { return TFileFilter(std::move(text)); }
+  static TFileFilter Of(std::string text, std::string anyFileExtension = std::string()) {
+    return TFileFilter(std::move(text), std::move(anyFileExtension));
+  }
 };
 
 std::span<const TFileKindInfo> FileKindRows() { return FileKindTable; }
@@ -191,6 +194,11 @@ TFileFilter DialogFilter(TDialogFile file, const std::string& name) {
     if (e) patterns.push_back(Pattern(e));
   return TFileKindFilters::Of(
       FilterOf(name.empty() && row.FilterName ? std::string(row.FilterName) : name, patterns, row.ShownSeparator));
+}
+
+TFileFilter AnyFileFilter(const std::string& name, TDialogFile savedAs) {
+  return TFileKindFilters::Of(DialogFilter(dfAnyFile, name).Text(),
+                              LowerCase(std::string(DialogFileRow(savedAs).Extensions[0] + 1)));
 }
 
 std::string DialogPattern(TDialogFile file) { return Pattern(DialogFileRow(file).Extensions[0]); }

@@ -116,6 +116,7 @@ enum class TDialogFile {
   dfPlotExport,        // .txt columns of a plot
   dfSirpowJob,         // .exp, a direct-methods job (not a GSAS experiment file)
   dfDatabase,          // .db, the phase and atom databases
+  dfMacroSaved,        // .mac, a macro the macro window saves under a name typed without extension
 };
 using enum TDialogFile;
 
@@ -142,6 +143,10 @@ const TDialogFileInfo& DialogFileRow(TDialogFile file);
 // The file's filter: "Name (*.a;*.b)|*.a;*.b", named by its row unless a
 // name is given.
 TFileFilter DialogFilter(TDialogFile file, const std::string& name = "");
+// Any file ("Name (*.*)|*.*"), where a save completes a name typed without
+// an extension with the file's first extension ("mac") rather than with the
+// first kind of the filter the entry joins.
+TFileFilter AnyFileFilter(const std::string& name, TDialogFile savedAs);
 // The file's first extension as a file name pattern: "*.rib".
 std::string DialogPattern(TDialogFile file);
 // A filter of one extension as a file name has it (".txt" gives

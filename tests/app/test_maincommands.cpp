@@ -322,7 +322,8 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
   EXPECT_EQ(InputFileName, Dir.File("saved.inp"));
   EXPECT_FALSE(ModelChanged);
 
-  // A name of another kind is refused; one without an extension gets ".inp".
+  // The imported file's own name is completed as an input file's, and the
+  // import is left; one without an extension gets ".inp".
   InputFileName = imported;
   ModelChangedForTests = true;
   dialogs.Clear();
@@ -335,10 +336,12 @@ TEST_F(MainCommandsTest, SaveAfterAnImportAsksForANameAndLeavesTheImportedFile) 
     Form->actSave->Execute();
   }
   EXPECT_EQ(TTempDir::Read(imported), "the other program's file\n");
-  ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_NE(dialogs.Last().Text.find("was not written"), std::string::npos);
-  EXPECT_TRUE(ModelChanged);
-  EXPECT_EQ(InputFileName, imported);
+  EXPECT_EQ(dialogs.Count(), 0u);
+  EXPECT_FALSE(ModelChanged);
+  EXPECT_EQ(InputFileName, imported + ".inp");
+  EXPECT_TRUE(FileExists(imported + ".inp"));
+  InputFileName = imported;
+  ModelChangedForTests = true;
   {
     guitest::TCommonDialogResponder files;
     files.Do([&](TCommonDialog* d) {

@@ -711,14 +711,23 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   Form->ReadExcelClick(nullptr);
   EXPECT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 6);
   EXPECT_TRUE(answers.Saw("\"half\" is not a valid floating point value"));
-  // The dialog offers the format written; a name of another format is
-  // refused with the reason, and nothing is written.
+  // The dialog offers the format written: a name of another format is
+  // completed with it, and with all files chosen it is refused with the
+  // reason, and nothing is written.
   answers.Clear();
   files.Do([&](TCommonDialog* d) {
     auto* save = static_cast<TSaveDialog*>(d);
     EXPECT_EQ(save->Filter.Text(), "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*");
     EXPECT_EQ(save->DefaultExt(), "xlsx");
     save->FileName = Dir.File("atoms.xls");
+    return true;
+  });
+  Form->SavetoExcelfile1Click(nullptr);
+  EXPECT_TRUE(FileExists(Dir.File("atoms.xls.xlsx")));
+  files.Do([&](TCommonDialog* d) {
+    auto* save = static_cast<TSaveDialog*>(d);
+    save->FileName = Dir.File("atoms.xls");
+    save->FilterIndex = 2;
     return true;
   });
   Form->SavetoExcelfile1Click(nullptr);

@@ -262,18 +262,6 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          guitest::TypeText(t.Form->ManualEditWindow->RichEdit1, "x");
        },
        [](Q& t) { guitest::CloseFromTitleBar(t.Form->ManualEditWindow); }},
-      {"TEditForm::ConfirmOverwrite", "the text window",
-       [](Q& t) {
-         t.Form->actManualEdit->Execute();
-         Front(t.Form->ManualEditWindow);
-       },
-       [](Q& t) {
-         guitest::TCommonDialogScope save([&](TCommonDialog* d) {
-           static_cast<TOpenDialog*>(d)->FileName = t.Dir->File("two-phase.inp");
-           return true;
-         });
-         t.Form->ManualEditWindow->actSaveASExecute(t.Form->ManualEditWindow);
-       }},
       {"THistogramForm::StorePage", "the histograms window",
        [](Q& t) {
          THistogram& h = *Model->Histogram(THistogramNo(1));
@@ -465,7 +453,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 }
 
 // One test a question, so that the parts of the test program share them.
-constexpr int kQuestions = 32;
+constexpr int kQuestions = 31;
 
 TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   const std::vector<TQuestion> questions = Questions();

@@ -1096,17 +1096,15 @@ TEST_F(RefineWindowTest, FinishWritesAnImportedModelToAnInputFileNeverToTheImpor
   EXPECT_EQ(TTempDir::Read(Dir.File("phase.inp")), Model->InputFileText());
   EXPECT_EQ(recent, std::vector<std::string>{Dir.File("phase.inp")});
 
-  // The .inp name is taken: the user names the file; a name of another
-  // kind is refused and a cancelled dialog writes nothing.
+  // The .inp name is taken: the user names the file, which is an input file
+  // whatever else its name ends with; a cancelled dialog writes nothing.
   struct TCase {
     const char* What;
     const char* Answer;  // nullptr cancels
     const char* Written;
-    bool Refused;
   };
-  const TCase cases[] = {{"named", "mine", "mine.inp", false},
-                         {"another kind", "mine.pcr", nullptr, true},
-                         {"cancelled", nullptr, nullptr, false}};
+  const TCase cases[] = {
+      {"named", "mine", "mine.inp"}, {"another kind", "mine.pcr", "mine.pcr.inp"}, {"cancelled", nullptr, nullptr}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     WriteFileAtomic(Dir.File("phase.inp"), "taken\n");
@@ -1141,7 +1139,7 @@ TEST_F(RefineWindowTest, FinishWritesAnImportedModelToAnInputFileNeverToTheImpor
       EXPECT_EQ(InputFileName, exp);
       EXPECT_TRUE(ModelChanged);
     }
-    EXPECT_EQ(Dialogs.Count(), c.Refused ? 1u : 0u);
+    EXPECT_EQ(Dialogs.Count(), 0u);
   }
   MainWindowLink().AddRecentFile = nullptr;
   ModelChangedForTests = false;

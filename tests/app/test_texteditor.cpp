@@ -365,19 +365,19 @@ TEST_F(EditFormTest, OpenInputTheModelCannotReadKeepsTheModel) {
 }
 
 TEST_F(EditFormTest, SaveQuestionAnswers) {
+  // Whether the file there may be replaced is the save dialog's question
+  // (the dialogs' own tables answer it): a dialog confirmed is a Yes to it.
   const std::string target = dir.Write("target.txt", "old contents");
   struct Case {
     int answer;     // to "Save the file?"
     bool dialogOk;  // the save dialog
-    int overwrite;  // to "OK to overwrite"
     bool canContinue;
     const char* onDisk;
   } cases[] = {
-      {mrCancel, false, 0, false, "old contents"},
-      {mrNo, false, 0, true, "old contents"},
-      {mrYes, false, 0, false, "old contents"},
-      {mrYes, true, mrNo, false, "old contents"},  // No to overwriting counts as Cancel
-      {mrYes, true, mrYes, true, "new text"},
+      {mrCancel, false, false, "old contents"},
+      {mrNo, false, true, "old contents"},
+      {mrYes, false, false, "old contents"},
+      {mrYes, true, true, "new text"},
   };
   for (const Case& c : cases) {
     dir.Write("target.txt", "old contents");
@@ -386,7 +386,6 @@ TEST_F(EditFormTest, SaveQuestionAnswers) {
     form->RichEdit1->SetModified(true);
     TDialogResponder answers;
     answers.Answer(c.answer);
-    if (c.overwrite) answers.Answer(c.overwrite);
     guitest::TCommonDialogResponder saveDialog;
     saveDialog.Do([&](TCommonDialog* d) {
       static_cast<TSaveDialog*>(d)->FileName = target;
@@ -397,9 +396,7 @@ TEST_F(EditFormTest, SaveQuestionAnswers) {
     SCOPED_TRACE(c.answer);
     EXPECT_EQ(canContinue, c.canContinue);
     EXPECT_EQ(answers.Requests().front().Text, "Save the file?");
-    if (c.overwrite) {
-      EXPECT_EQ(answers.Last().Text, "OK to overwrite " + target);
-    }
+    EXPECT_EQ(answers.Count(), 1u);
     EXPECT_EQ(TTempDir::Read(target), c.onDisk);
     EXPECT_EQ(form->RichEdit1->Modified(), std::string(c.onDisk) != "new text");
   }

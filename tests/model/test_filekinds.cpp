@@ -271,6 +271,7 @@ TEST(FileKindTable, EveryRowsFilterNamesItsExtensions) {
       {dfPlotExport, "Export Plot Files (*.txt)|*.txt"},
       {dfSirpowJob, "SIRPOW97 Files (*.exp)|*.exp"},
       {dfDatabase, "Database Files (*.db)|*.db"},
+      {dfMacroSaved, "Macros (*.mac)|*.mac"},
   };
   EXPECT_EQ(texts.size(), DialogFileRows().size()) << "a dialog file without its case here";
   for (std::size_t i = 0; i < DialogFileRows().size(); ++i) {
@@ -293,6 +294,13 @@ TEST(FileKindTable, EveryRowsFilterNamesItsExtensions) {
   // A file's own extension, whatever its case, or none.
   EXPECT_EQ(ExtensionFilter("Current file type", ".Txt").Text(), "Current file type (*.Txt)|*.Txt");
   EXPECT_EQ(ExtensionFilter("Current file type", "").Text(), "Current file type (*)|*");
+  // Any file, whose names typed without an extension a save completes with
+  // the file's extension; joined after a kind, it keeps that.
+  const TFileFilter any = AnyFileFilter("Any file", dfMacroSaved);
+  EXPECT_EQ(any.Text(), "Any file (*.*)|*.*");
+  EXPECT_EQ(any.AnyFileExtension(), "mac");
+  EXPECT_EQ((DialogFilter(dfMacro, "Macros") | any).AnyFileExtension(), "mac");
+  EXPECT_EQ(DialogFilter(dfAnyFile).AnyFileExtension(), "");
 }
 
 // The names the program derives for a kind: the file names it always wrote

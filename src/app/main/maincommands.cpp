@@ -340,14 +340,11 @@ bool TFormZelvora::SaveAs() {
   bool saved = false;
   const TModelWatch watch;
   if (SaveDialog1->Execute()) {
-    std::string file = SaveDialog1->FileName;
-    if (ExtractFileExt(file).empty()) file += dotted;
+    // The dialog gave the name the input files' extension: another program's
+    // file or a data file is never replaced by an input file.
+    const std::string file = SaveDialog1->FileName;
     if (!watch.Same() || !Model) {
       SayModelWent(file + " was not written");
-    } else if (GetFileKind(file) != fkInput) {
-      // Another program's file or a data file is never replaced by an input file.
-      ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + file +
-                  " was not written.");
     } else if (const TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
       saved = true;
       ModelIsFile(written, file);

@@ -593,15 +593,9 @@ std::string TRefineForm::UpdatedModelTarget() {
   if (!FileExists(proposed)) return proposed;
   SaveDialog1->Filter = KindFilter(fkInput);
   SaveDialog1->FileName = proposed;
+  // The dialog gives the name the input files' extension.
   if (!SaveDialog1->Execute()) return std::string();
-  std::string file = SaveDialog1->FileName;
-  if (ExtractFileExt(file).empty()) file += "." + KindExtension(fkInput);
-  if (GetFileKind(file) != fkInput) {
-    ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + file +
-                " was not written.");
-    return std::string();
-  }
-  return file;
+  return SaveDialog1->FileName;
 }
 
 void TRefineForm::Timer1Timer(TObject*) {

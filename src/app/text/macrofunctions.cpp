@@ -33,10 +33,14 @@
 #include "app/text/hostunit.h"
 
 // A macro's filter argument is the user's own text, shown as the macro gave
-// it: the one filter no table makes.
+// it: the one filter no table makes. A save with any file chosen still gives
+// a bare name the extension the window's dialog gives one (the macro
+// window's .mac).
 class TMacroArgumentFilter {
 public:
-  static TFileFilter Of(TSBCodeList& l, int index) { return TFileFilter(GetArgString(l, index)); }
+  static TFileFilter Of(TSBCodeList& l, int index, const TFileFilter& dialogs) {
+    return TFileFilter(GetArgString(l, index), dialogs.AnyFileExtension());
+  }
 };
 
 namespace {
@@ -231,7 +235,7 @@ std::string WriteText(TSBCodeList& l) {
 std::string FileDialog(TOpenDialog* d, TSBCodeList& l) {
   if (!d || !IsString(l, 0) || !IsString(l, 1)) return {};
   d->FileName = GetArgString(l, 0);
-  d->Filter = TMacroArgumentFilter::Of(l, 1);
+  d->Filter = TMacroArgumentFilter::Of(l, 1, d->Filter);
   return d->Execute() ? d->FileName : std::string();
 }
 

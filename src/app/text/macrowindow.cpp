@@ -40,6 +40,12 @@ void PollWindows(TSBasic& basic, const TLoopHold& Held) {
   if ((Application && !Application->ProcessMessages(Held)) || BusyEndRequested()) basic.Stop();
 }
 
+// The save dialog's filter: macros, then any file, under which a name typed
+// without an extension is saved as a .mac, the window's own kind.
+TFileFilter MacroSaveFilter() {
+  return DialogFilter(dfMacro, "Reruzare Rurid files") | AnyFileFilter("Any file", dfMacroSaved);
+}
+
 // The message of an error a host function raised, as the interpreter
 // reports its own.
 void ReportRaised(TSBasic& basic, const std::string& message) {
@@ -123,11 +129,12 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_sha
   MemoWrite->SetWordWrap(false);
 
   // Macros were saved as .mac by this window and as .rib elsewhere: both
-  // dialogs list both kinds, and a name typed without extension is a .rib.
+  // dialogs list both kinds; a name typed without extension is a .rib with
+  // the macros chosen, a .mac with any file.
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->Filter = MacroFilter("Reruzare Rurid files", "All files");
   SaveDialog1 = new TSaveDialog(this);
-  SaveDialog1->Filter = MacroFilter("Reruzare Rurid files", "Any file");
+  SaveDialog1->Filter = MacroSaveFilter();
   PrintDialog1 = new TPrintDialog(this);
   FileCopy1 = new TFileCopy(this);
 
@@ -303,7 +310,7 @@ bool TFormMacro::SaveSource(const std::string& fileName) {
 
 bool TFormMacro::SaveAs() {
   // A script's SAVEDIALOG may have left its own filter in the dialog.
-  SaveDialog1->Filter = MacroFilter("Reruzare Rurid files", "Any file");
+  SaveDialog1->Filter = MacroSaveFilter();
   SaveDialog1->FilterIndex = 1;
   SaveDialog1->FileName = FMacroFileName;
   if (!SaveDialog1->Execute()) return false;

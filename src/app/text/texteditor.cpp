@@ -393,19 +393,6 @@ bool TEditForm::SaveText(const std::string& fileName) {
   return true;
 }
 
-bool TEditForm::ConfirmOverwrite(const std::string& fileName) {
-  // A file the save will refuse (a read-only one, another user's link) is
-  // refused now: asking whether to overwrite it would promise what cannot be.
-  try {
-    CheckSaveTarget(fileName);
-  } catch (const EInOutError& e) {
-    ShowMessage(e.Message());
-    return false;
-  }
-  if (!FileExists(fileName)) return true;
-  return MessageDlg(Format("OK to overwrite %s", {fileName}), mtConfirmation, {mbYes, mbNo}) == mrYes;
-}
-
 bool TEditForm::ModelMayBeReadAgain() { return FMode != emEditInput || MainSettleModelWindows(); }
 
 void TEditForm::ModelTakesSavedFile(const std::string& fileName) {
@@ -432,9 +419,10 @@ void TEditForm::SaveOpenFiles(bool& CanContinue) {
     CanContinue = false;
     return;
   }
+  // The dialog asked before a file that is there is replaced.
   const std::string file = SaveDialog1->FileName;
   // A save that did not happen lets nothing go on that would drop the text.
-  if (!ConfirmOverwrite(file) || !SaveText(file)) {
+  if (!SaveText(file)) {
     CanContinue = false;
     return;
   }
@@ -496,7 +484,6 @@ void TEditForm::actSaveASExecute(TObject*) {
   SaveDialog1->Filter = ExtensionFilter("Current file type", ext) | DialogFilter(dfAnyFile);
   if (!SaveDialog1->Execute()) return;
   const std::string file = SaveDialog1->FileName;
-  if (!ConfirmOverwrite(file)) return;
   if (!SaveText(file)) return;
   ModelTakesSavedFile(file);
   FFileName = file;
@@ -626,14 +613,9 @@ void TEditForm::actUpdateExecute(TObject*) {
     if (FileExists(target)) {
       SaveDialog1->Filter = KindFilter(fkInput);
       SaveDialog1->FileName = target;
+      // The dialog gives the name the input files' extension.
       if (!SaveDialog1->Execute()) return;
       target = SaveDialog1->FileName;
-      if (ExtractFileExt(target).empty()) target += "." + KindExtension(fkInput);
-      if (GetFileKind(target) != fkInput) {
-        ShowMessage("Input files are saved with the extension ." + KindExtension(fkInput) + ": " + target +
-                    " was not written.");
-        return;
-      }
     }
   }
   if (!target.empty() && !SaveText(target)) return;

@@ -134,8 +134,6 @@ private:
   void FormDeactivate(TObject* Sender);
   // Saves the text; false, after a message, when it was not written.
   bool SaveText(const std::string& fileName);
-  // Asks "OK to overwrite %s" for an existing file; true to go on.
-  bool ConfirmOverwrite(const std::string& fileName);
   // After a save in mode 0: the model reads the saved file.
   void ModelTakesSavedFile(const std::string& fileName);
   // Before such a save: the model windows settle what they hold (the model

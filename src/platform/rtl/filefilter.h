@@ -8,7 +8,9 @@
 // the chart library's own files and export formats (TGrafFileFilters,
 // src/chart/editor/export_print/file_filters.h), and a macro's filter
 // argument, which is the user's own text (TMacroArgumentFilter,
-// src/app/text/macrofunctions.cpp).
+// src/app/text/macrofunctions.cpp). A filter also says what a save gives a
+// name typed without an extension where the entry chosen names no kind (any
+// file): its maker's choice, else the filter's first kind's.
 #pragma once
 
 #include <string>
@@ -20,6 +22,9 @@ public:
   TFileFilter() = default;
   const std::string& Text() const { return FText; }
   bool Empty() const { return FText.empty(); }
+  // The extension (without the dot) a save gives a name typed without one
+  // where the entry chosen names none; empty: the filter's first kind's.
+  const std::string& AnyFileExtension() const { return FAnyFileExtension; }
   // One filter's entries, then the other's.
   friend TFileFilter operator|(TFileFilter first, const TFileFilter& then) {
     first |= then;
@@ -28,12 +33,15 @@ public:
   TFileFilter& operator|=(const TFileFilter& then) {
     if (!FText.empty() && !then.FText.empty()) FText += '|';
     FText += then.FText;
+    if (FAnyFileExtension.empty()) FAnyFileExtension = then.FAnyFileExtension;
     return *this;
   }
 
 private:
-  explicit TFileFilter(std::string text) : FText(std::move(text)) {}
+  explicit TFileFilter(std::string text, std::string anyFileExtension = std::string())
+      : FText(std::move(text)), FAnyFileExtension(std::move(anyFileExtension)) {}
   std::string FText;
+  std::string FAnyFileExtension;
 
   friend class TPicture;
   friend class TFileKindFilters;

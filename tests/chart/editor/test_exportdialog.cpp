@@ -261,8 +261,9 @@ TEST_F(ExportDialog, FileDialogsTakeTheExtensionAndFiltersFromTheTexts) {
          return seen.Filter + " " + seen.DefaultExt;
        },
        "GrafChart files (*.zch)|*.zch zch"},
-      {"native save file", [&] { return std::string(FileExists(dir.File("chart.zch")) ? "chart.zch" : "none"); },
-       "chart.zch"},
+      // The name typed, completed by the kind's extension.
+      {"native save file",
+       [&] { return std::string(FileExists(dir.File("chart.grf.zch")) ? "chart.grf.zch" : "none"); }, "chart.grf.zch"},
       {"data save filter",
        [&] {
          dialog->PageControl1->SetActivePage(dialog->TabData);

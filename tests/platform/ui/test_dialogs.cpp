@@ -215,7 +215,6 @@ TEST(CommonDialogs, PlatformSaveDialogRefusesAReadOnlyFileBeforeAskingToReplaceI
   TDialogResponder said;
   TSaveDialog dialog(nullptr);
   dialog.Title = "Save the text";
-  dialog.Options = {ofOverwritePrompt};
   dialog.FileName = dir.File("new.txt");
   bool stayed = false;
   QueueCall([&] {
@@ -242,7 +241,6 @@ TEST(CommonDialogs, PlatformSaveDialogAsksBeforeReplacingTheFileATypedNameComple
   InstallPlatformDialogs();
   TSavePictureDialog dialog(nullptr);
   dialog.Title = "Save the picture";
-  dialog.Options = {ofOverwritePrompt};
   dialog.FilterIndex = 1;
   const std::string ext = FilterExtension(dialog.Filter.Text(), 1);
   ASSERT_FALSE(ext.empty());
@@ -265,6 +263,45 @@ TEST(CommonDialogs, PlatformSaveDialogAsksBeforeReplacingTheFileATypedNameComple
   EXPECT_TRUE(stayed);
   EXPECT_NE(asked.find("plot." + ext), std::string::npos) << asked;
   EXPECT_EQ(TTempDir::Read(kept), "kept");
+}
+
+// The file saved is the name in the name box, completed by the chosen
+// kind's extension, whatever the dialog's list has selected meanwhile (as
+// the list does, while a folder is read, for the start of a name typed with
+// the extension): "plotsq" with plot.bmp selected is plotsq.bmp, nothing is
+// asked and plot.bmp is left alone.
+TEST(CommonDialogs, PlatformSaveDialogSavesTheNameInItsBoxWhateverItsListSelects) {
+  EnsureGui();
+  TTempDir dir;
+  TCommonDialogScope noCommonDialogs(nullptr);
+  InstallPlatformDialogs();
+  TDialogResponder said;
+  TSavePictureDialog dialog(nullptr);
+  dialog.Title = "Save the plot";
+  dialog.FilterIndex = 1;
+  const std::string ext = FilterExtension(dialog.Filter.Text(), 1);
+  ASSERT_FALSE(ext.empty());
+  const std::string near = dir.Write("plot." + ext, "kept");
+  dialog.FileName = dir.File("new." + ext);
+  bool selected = false;
+  QueueCall([&] {
+    // The list shows the folder once it is read.
+    for (int i = 0; i < 100000 && !selected; ++i) {
+      selected = SelectWindowListItem("Save the plot", "plot." + ext);
+      if (!selected) ProcessEvents();
+    }
+    EXPECT_TRUE(SetWindowText("Save the plot", "File name:", "plotsq"));
+    EXPECT_EQ(WindowText("Save the plot", "File name:"), "plotsq");
+    EXPECT_TRUE(PressWindowButton("Save the plot", "Save"));
+    if (WindowShowing("Save the plot")) {
+      EXPECT_TRUE(PressWindowButton("Save the plot", "Cancel"));
+    }
+  });
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_TRUE(selected);
+  EXPECT_EQ(dialog.FileName, dir.File("plotsq." + ext));
+  EXPECT_EQ(said.Count(), 0u);
+  EXPECT_EQ(TTempDir::Read(near), "kept");
 }
 
 // Without a printer the print dialog names a file: the print goes to the

@@ -168,6 +168,29 @@ TEST(KeyOwners, ThePlatformsOwnQuestionsLeaveTheWindowBelowAlone) {
          const bool chosen = SelectDirectory(dir, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0);
          return std::string(chosen ? "chosen, " : "not chosen, ") + (DirectoryExists(fresh) ? "made" : "not made");
        }},
+      {"MayReplaceFile",
+       [&] {
+         // The window system's save dialog over a file that is there: it
+         // asks; after the answer a dialog still up is cancelled.
+         const std::string file = temp.Write("kept.txt", "kept");
+         TCommonDialogScope platform(nullptr);
+         InstallPlatformDialogs();
+         TSaveDialog dialog(nullptr);
+         dialog.Title = "Save the text";
+         dialog.FileName = file;
+         bool stayed = false;
+         QueueCall([&] {
+           // The question comes up inside the press.
+           EXPECT_TRUE(PressWindowButton("Save the text", "Save"));
+           stayed = WindowShowing("Save the text");
+           if (stayed) {
+             EXPECT_TRUE(PressWindowButton("Save the text", "Cancel"));
+           }
+         });
+         const bool saved = dialog.Execute();
+         return std::string(saved ? "saved" : "not saved") + (stayed ? ", the dialog stayed, " : ", ") +
+                TTempDir::Read(file);
+       }},
   };
   std::vector<TKeyQuestion> tries;
   for (const auto& q : askers)

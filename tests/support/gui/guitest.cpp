@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -688,6 +689,22 @@ bool SetWindowCheck(const std::string& title, const std::string& control, bool c
   return true;
 }
 
+bool SelectWindowListItem(const std::string& title, const std::string& item) {
+  QWidget* w = ShownWindow(title);
+  if (!w) return false;
+  for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+    if (!view->isVisible() || !view->model() || !view->selectionModel()) continue;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+      const QModelIndex at = view->model()->index(row, 0, root);
+      if (at.data().toString() != QString::fromStdString(item)) continue;
+      view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool PressWindowButton(const std::string& title, const std::string& button) {
   auto* b = Named<QAbstractButton>(title, button);
   if (!b || !b->isEnabled()) return false;
@@ -968,7 +985,8 @@ std::string& AnswerFault() {
 }
 
 // While it lives the questions are the window system's message boxes, and a
-// file dialog is cancelled unless the test answers it.
+// file dialog is cancelled unless the test shows the window system's and
+// answers it.
 class TPlatformQuestions {
 public:
   TPlatformQuestions() : FSaved(SetDialogHandler({})), FCommon(SetCommonDialogHandler(nullptr)) {
@@ -1181,7 +1199,9 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QPointer<QWidget> box = QApplication::activeModalWidget();
-    if (box && !box->isVisible()) box = nullptr;
+    // A file dialog is none: the Ask that shows it answers it, and its
+    // questions come up over it.
+    if (box && (!box->isVisible() || qobject_cast<QFileDialog*>(box.data()))) box = nullptr;
     if (hold == hkDown) return whileDown(box);
     if (hold == hkReleased) return delivered();
     if (!box) return;

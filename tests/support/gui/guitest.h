@@ -233,7 +233,9 @@ enum TAnswerKey { akEscape, akEnter, akSpace, akAltF4 };
 enum TAnswerWay { awKey, awMouse, awHeldKey, awHeldLonger };
 // Runs Ask, which is to put questions through the dialog service, with the
 // window system's own dialogs showing them (a file dialog is cancelled
-// unless Ask answers it); answers each with Key the Way given, and delivers
+// unless Ask answers it; one of the window system's that Ask shows is Ask's
+// to drive, the questions over it are answered); answers each with Key the
+// Way given, and delivers
 // what the window system delivers once a box is gone: the release of a key
 // pressed in it (and a held key's repeats) go to the window that has the
 // focus then. False when no question came or the key did not answer one, or
@@ -284,6 +286,10 @@ bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, 
 bool CloseWindowFromTitleBar(const std::string& title);
 bool SetWindowCheck(const std::string& title, const std::string& control, bool checked);
 bool PressWindowButton(const std::string& title, const std::string& button);
+// Selects the item of that text in such a window's list (a file dialog's
+// list of files) as the window's own list selects one, the focus left where
+// it is; false while no list shows it.
+bool SelectWindowListItem(const std::string& title, const std::string& item);
 // Such a window's place on the screen, its frame included (empty when none
 // shows), and the free area of the screen it shows on.
 TRect ShownWindowFrame(const std::string& title);

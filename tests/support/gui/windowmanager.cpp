@@ -2,11 +2,15 @@
 #include "support/gui/windowmanager.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -270,27 +275,68 @@ std::vector<TRect> WorkAreas() {
   return areas;
 }
 
-bool FakeKey(uint32_t Keysym, bool Down) {
-  xcb_connection_t* c = Connection();
-  if (!c) return false;
+namespace {
+
+// The key that gives a keysym, and its level on it (1: with Shift); none
+// without a display or such a key.
+struct TKeyOf {
+  xcb_keycode_t Code = 0;
+  int Level = 0;
+};
+std::optional<TKeyOf> KeyOf(xcb_connection_t* c, uint32_t Keysym) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
   std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
       xcb_get_keyboard_mapping_reply(
           c, xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count)), nullptr),
       &std::free);
-  if (!map) return false;
+  if (!map) return std::nullopt;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
   const int per = map->keysyms_per_keycode;
-  for (int k = 0; k < count; ++k)
-    for (int i = 0; i < per; ++i)
-      if (syms[k * per + i] == Keysym) {
-        xcb_test_fake_input(c, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<uint8_t>(first + k),
-                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(c);
-        return true;
-      }
-  return false;
+  // A key that gives it plain before one that gives it shifted.
+  for (int level = 0; level < per; ++level)
+    for (int k = 0; k < count; ++k)
+      if (syms[k * per + level] == Keysym) return TKeyOf{static_cast<xcb_keycode_t>(first + k), level};
+  return std::nullopt;
+}
+
+void FakeCode(xcb_connection_t* c, xcb_keycode_t Code, bool Down) {
+  xcb_test_fake_input(c, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c);
+}
+
+}  // namespace
+
+bool FakeKey(uint32_t Keysym, bool Down) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const std::optional<TKeyOf> key = KeyOf(c, Keysym);
+  if (!key) return false;
+  FakeCode(c, key->Code, Down);
+  return true;
+}
+
+bool FakeText(const std::string& Text) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const std::optional<TKeyOf> shift = KeyOf(c, 0xffe1);  // the left Shift
+  for (const char ch : Text) {
+    // A printable ASCII character is the keysym of its code.
+    const std::optional<TKeyOf> key = KeyOf(c, static_cast<unsigned char>(ch));
+    if (!key || key->Level > 1 || (key->Level == 1 && !shift)) return false;
+    // A hand's stroke never repeats, though the server, starved on a busy
+    // machine, may take the release past the launcher's short repeat delay:
+    // the key's own repeat is off from before its press to after its release.
+    const uint32_t off[] = {key->Code, XCB_AUTO_REPEAT_MODE_OFF}, back[] = {key->Code, XCB_AUTO_REPEAT_MODE_DEFAULT};
+    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
+    if (key->Level == 1) FakeCode(c, shift->Code, true);
+    FakeCode(c, key->Code, true);
+    FakeCode(c, key->Code, false);
+    if (key->Level == 1) FakeCode(c, shift->Code, false);
+    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
+    xcb_flush(c);
+  }
+  return true;
 }
 
 uint32_t InputFocus() {
@@ -577,6 +623,15 @@ bool FakeClick(TPoint ScreenPos) {
   return true;
 }
 
+bool FakePointer(TPoint ScreenPos) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(c), static_cast<int16_t>(ScreenPos.X),
+                      static_cast<int16_t>(ScreenPos.Y), 0);
+  xcb_flush(c);
+  return true;
+}
+
 TPoint CloseBoxOf(TCustomForm* Form) {
   const TManagedWindow m = Managed(Form);
   const TRect frame = m.Frame();
@@ -589,6 +644,34 @@ bool QuestionUp() {
 }
 
 bool ModalWindowUp() { return QApplication::activeModalWidget() != nullptr; }
+
+std::string QuestionText() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && QuestionUp() ? box->text().toStdString() : std::string();
+}
+
+TFileDialogSeen FileDialogSeen() {
+  TFileDialogSeen seen;
+  auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (!d || !d->isVisible()) return seen;
+  seen.Up = TakesKeys(d);
+  auto middle = [](QWidget* w) {
+    const QPoint p = w->mapToGlobal(w->rect().center());
+    return TPoint(p.x(), p.y());
+  };
+  if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) {
+    seen.NameBoxHasKeys = seen.Up && name->hasFocus();
+    seen.Name = name->text().toStdString();
+    seen.NameSelected = name->selectedText() == name->text();
+    seen.NameBox = middle(name);
+  }
+  if (auto* kinds = d->findChild<QComboBox*>("fileTypeCombo")) {
+    seen.Kind = kinds->currentIndex();
+    seen.KindsDropped = kinds->view() && kinds->view()->isVisible();
+    seen.KindBox = middle(kinds);
+  }
+  return seen;
+}
 
 TPoint QuestionButton(const std::string& Text) {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

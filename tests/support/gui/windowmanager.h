@@ -111,6 +111,13 @@ bool TakesKeys(TCustomForm* Form);
 // with FakeKey repeats as a person's does. False without a display.
 bool RepeatHeldKeys();
 bool FakeKeyStroke(uint32_t Keysym);
+// Printable ASCII text typed, a stroke a character, Shift held for the ones
+// on a key's second level (capitals, "_"), never repeated by the server. The server takes the strokes at
+// once and stamps them with its millisecond: a letter typed twice in one
+// call comes as a held key's repeat, which no hand types, so a person's
+// typing strikes a character a call. False without the extension or a key
+// for a character.
+bool FakeText(const std::string& Text);
 // A chord as a person's fingers give it: the keys pressed in the order of
 // Presses, then let go in the order of Releases (Ctrl before the letter, or
 // after it); runs the program's events until it has had the last release.
@@ -143,6 +150,8 @@ void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell);
 uint32_t MarkServerQueue();
 bool ServerQueueMarked(uint32_t Mark);
 bool FakeClick(TPoint ScreenPos);
+// The mouse moved to a screen point, no button pressed.
+bool FakePointer(TPoint ScreenPos);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).
 TPoint CloseBoxOf(TCustomForm* Form);
@@ -152,6 +161,23 @@ TPoint CloseBoxOf(TCustomForm* Form);
 bool QuestionUp();
 // Whether a modal window of any kind runs.
 bool ModalWindowUp();
+// The text of the message box in front with the keys; empty while none is.
+std::string QuestionText();
+// The window system's file dialog as a person sees it: whether one is in
+// front with the keys, and where they go in it; the text of its name box and
+// whether all of it is selected; the kind chosen in its list of kinds (from
+// 0) and whether that list is dropped down; the middles of the two boxes on
+// the screen.
+struct TFileDialogSeen {
+  bool Up = false;
+  bool NameBoxHasKeys = false;
+  std::string Name;
+  bool NameSelected = false;
+  int Kind = -1;
+  bool KindsDropped = false;
+  TPoint NameBox, KindBox;
+};
+TFileDialogSeen FileDialogSeen();
 // The middle of the button of the message box in front that reads Text
 // ("Cancel"), on the screen.
 TPoint QuestionButton(const std::string& Text);

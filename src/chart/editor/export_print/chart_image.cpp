@@ -67,7 +67,7 @@ void SaveChartDialog(TCustomChart* Chart, std::string& FileName) {
   if (!Chart) return;
   TSaveDialog dialog(nullptr);
   dialog.Filter = TGrafFileFilters::SavedChart();
-  dialog.Options = {ofOverwritePrompt, ofHideReadOnly};
+  dialog.Options = {ofHideReadOnly};
   TStringList formats(true);  // owns the format objects
   FillPictureFormats(&dialog, Chart, &formats);
   if (!dialog.Execute()) return;

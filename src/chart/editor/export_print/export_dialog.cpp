@@ -152,8 +152,7 @@ TGrafExportFormBase::TGrafExportFormBase(TComponent* AOwner)
   SaveDialogNative = new TSaveDialog(this);
   SaveDialogNative->SetName("SaveDialogNative");
   SaveDialogNative->Filter = FNativeFilter;
-  for (TSaveDialog* d : {SaveDialogPicture, SaveDialogData, SaveDialogNative})
-    d->Options = {ofOverwritePrompt, ofHideReadOnly};
+  for (TSaveDialog* d : {SaveDialogPicture, SaveDialogData, SaveDialogNative}) d->Options = {ofHideReadOnly};
 
   PageControl1->OnChange = [this](TObject*) { EnableButtons(); };
   LBFormat->OnClick = [this](TObject* s) { RGFormatClick(s); };
@@ -220,7 +219,7 @@ void TGrafExportFormBase::FormShow(TObject*) {
   FShown = true;
   RGText->SetItemIndex(kept.Text);
   for (TSaveDialog* d : {SaveDialogPicture, SaveDialogData, SaveDialogNative})
-    d->Options = {ofOverwritePrompt, ofHideReadOnly, ofEnableSizing};
+    d->Options = {ofHideReadOnly, ofEnableSizing};
   if (Tag() != 0) {
     auto* panel = reinterpret_cast<TCustomGrafPanel*>(Tag());
     if (panel != FPanel) {
@@ -341,10 +340,9 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
   } else if (page == TabNative) {
     SaveDialogNative->FileName.clear();
     SaveDialogNative->Filter = FNativeFilter;
+    // The file the dialog asked about, as it named it: "chart.ZCH" is not chart.zch.
     if (SaveDialogNative->Execute())
-      SaveTellingChangedTexts([&] {
-        SaveNativeFile(ChangeFileExt(SaveDialogNative->FileName, "." + NativeExtension), CBNativeData->Checked());
-      });
+      SaveTellingChangedTexts([&] { SaveNativeFile(SaveDialogNative->FileName, CBNativeData->Checked()); });
   } else {
     SaveDialogData->FileName.clear();
     SaveDialogData->Filter = FDataFilter;

@@ -1,8 +1,10 @@
 // The common dialog components and the platform handler that shows the window system's dialogs.
 #include "platform/ui/dialogs/commondialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -51,6 +53,9 @@ TCommonDialogHandler& CommondialogsHandler() {
 }
 
 QWidget* ActiveWindow() {
+  // A question the save dialog asks is the dialog's: it comes up over it.
+  if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); files && files->isVisible())
+    return files;
   if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
     return Screen->ActiveForm()->Impl()->Widget;
   return nullptr;
@@ -80,40 +85,77 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
 
 std::string PlatformFileFilter(const std::string& Filter) { return FromQString(QtFilter(Filter, 0, nullptr)); }
 
-std::string FilterExtension(const std::string& Filter, int FilterIndex) {
-  // An entry's first pattern that names an extension.
-  auto extensionOf = [](const std::string& patterns) {
+namespace {
+
+// Each entry of a filter with the extensions its patterns name, in their
+// order, without the dot: "*.xml" names "xml"; "*.*" and "*" name none.
+std::vector<std::vector<std::string>> FilterEntries(const std::string& Filter) {
+  std::vector<std::vector<std::string>> entries;
+  for (std::size_t at = 0; at <= Filter.size();) {
+    const std::size_t bar = Filter.find('|', at);
+    if (bar == std::string::npos) break;
+    const std::size_t end = std::min(Filter.find('|', bar + 1), Filter.size());
+    const std::string patterns = Filter.substr(bar + 1, end - bar - 1);
+    std::vector<std::string>& entry = entries.emplace_back();
     for (std::size_t p = 0; p <= patterns.size();) {
       const std::size_t semi = std::min(patterns.find(';', p), patterns.size());
       const std::string pattern = Trim(patterns.substr(p, semi - p));
       if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
-        return pattern.substr(2);
+        entry.push_back(pattern.substr(2));
       p = semi + 1;
     }
-    return std::string();
-  };
-  std::string chosen, first;
-  std::size_t at = 0;
-  for (int entry = 1; at <= Filter.size(); ++entry) {
-    const std::size_t bar = Filter.find('|', at);
-    if (bar == std::string::npos) break;
-    const std::size_t end = std::min(Filter.find('|', bar + 1), Filter.size());
-    const std::string ext = extensionOf(Filter.substr(bar + 1, end - bar - 1));
-    if (entry == FilterIndex) chosen = ext;
-    if (first.empty()) first = ext;
     at = end + 1;
   }
-  // The chosen format's extension: an XML export typed as "data" is data.xml, not data.txt.
-  return chosen.empty() ? first : chosen;
+  return entries;
 }
 
-std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex) {
+bool NamesExtension(const std::vector<std::string>& entry, const std::string& extension) {
+  return std::any_of(entry.begin(), entry.end(), [&](const std::string& e) { return SameText(e, extension); });
+}
+
+// The entry at FilterIndex (1-based); none out of range.
+const std::vector<std::string>* EntryAt(const std::vector<std::vector<std::string>>& entries, int FilterIndex) {
+  return FilterIndex >= 1 && static_cast<std::size_t>(FilterIndex) <= entries.size()
+             ? &entries[static_cast<std::size_t>(FilterIndex) - 1]
+             : nullptr;
+}
+
+}  // namespace
+
+std::string FilterExtension(const std::string& Filter, int FilterIndex, const std::string& AnyFile) {
+  const auto entries = FilterEntries(Filter);
+  // The chosen format's extension: an XML export typed as "data" is data.xml, not data.txt.
+  if (const auto* chosen = EntryAt(entries, FilterIndex); chosen && !chosen->empty()) return chosen->front();
+  if (!AnyFile.empty()) return AnyFile;
+  for (const auto& entry : entries)
+    if (!entry.empty()) return entry.front();
+  return {};
+}
+
+TSaveDialogChoice SaveDialogChoice(const std::string& Typed, const std::string& Filter, int FilterIndex,
+                                   const std::string& AnyFile) {
+  TSaveDialogChoice choice{Typed, FilterIndex};
   const std::size_t slash = Typed.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  // A folder, or a name that has an extension of its own, is taken as typed.
-  if (start >= Typed.size() || Typed.find('.', start) != std::string::npos) return Typed;
-  const std::string ext = FilterExtension(Filter, FilterIndex);
-  return ext.empty() ? Typed : Typed + "." + ext;
+  if (start >= Typed.size()) return choice;
+  const std::size_t dot = Typed.rfind('.');
+  const std::string extension = dot == std::string::npos || dot <= start ? std::string() : Typed.substr(dot + 1);
+  const auto entries = FilterEntries(Filter);
+  const auto* chosen = EntryAt(entries, FilterIndex);
+  if (!extension.empty()) {
+    if (chosen && NamesExtension(*chosen, extension)) return choice;
+    // Another entry's kind: the file is of that kind, and the save writes it so.
+    for (std::size_t e = 0; e < entries.size(); ++e)
+      if (NamesExtension(entries[e], extension)) {
+        choice.FilterIndex = static_cast<int>(e) + 1;
+        return choice;
+      }
+    // Any file chosen: an extension of the user's own.
+    if (!chosen || chosen->empty()) return choice;
+  }
+  const std::string completion = FilterExtension(Filter, FilterIndex, AnyFile);
+  if (!completion.empty()) choice.FileName += (Typed.back() == '.' ? "" : ".") + completion;
+  return choice;
 }
 
 namespace {
@@ -276,12 +318,13 @@ private:
   bool FAllowNew;
 };
 
-// Why the save dialog takes no name typed into it, or nothing: its Save
-// goes off, without a word, for a name longer than the folder's file system
-// takes (counted as the dialog counts it).
-QString SaveNameRefusal(const QString& folder, const QString& typed) {
-  const QString name = typed.mid(typed.lastIndexOf('/') + 1);
-  QString where = typed.contains('/') ? QFileInfo(QDir(folder), typed).absolutePath() : folder;
+// Why the save dialog takes no name typed into it: the file it would save
+// has a name longer than the folder's file system takes (counted as the
+// window system's dialog counts it, which turns its Save off then without
+// a word).
+QString SaveNameRefusal(const QString& file) {
+  const QFileInfo info(file);
+  const QString name = info.fileName(), where = info.absolutePath();
   if (name.isEmpty() || where.isEmpty()) return {};
   const long most = ::pathconf(FromQString(where).c_str(), _PC_NAME_MAX);
   if (most < 0 || name.size() <= most) return {};
@@ -292,47 +335,105 @@ QString SaveNameRefusal(const QString& folder, const QString& typed) {
       .arg(name.size());
 }
 
-// The save dialog refuses a file the save would refuse (a read-only one,
-// another user's link, a read-only folder), saying why, before it asks
-// whether to replace it: no one is asked about a save that cannot be.
+// Whether the save may replace the file that is there: the question names
+// it whole; No, its default, Escape and the close box keep it.
+bool MayReplaceFile(const QString& file, const QString& title) {
+  return MessageBox("OK to overwrite " + FromQString(file), FromQString(title),
+                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// The window system's save dialog, which every save dialog of the program
+// runs. The file saved is the name in its name box, completed by the chosen
+// kind's extension alone (SaveDialogChoice): the list, whose selection the
+// dialog moves as a name is typed and as a folder is read, plays no part. A
+// file the save would refuse (a read-only one, another user's link, a
+// read-only folder) is refused, saying why; a file that is there is replaced
+// only after a Yes to the question that names it. After No the dialog stays
+// for another name.
 class TSaveWindow : public QFileDialog {
 public:
-  using QFileDialog::QFileDialog;
+  TSaveWindow(QWidget* parent, const TOpenDialog& d, const QString& filter)
+      : QFileDialog(parent, ToQString(d.Title), ToQString(d.FileName.empty() ? d.InitialDir : d.FileName), filter),
+        FFilter(d.Filter),
+        FEntries(filter.split(";;")) {
+    // The dialog is the same on every desktop, so that its name box is what is saved.
+    setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    setFileMode(QFileDialog::AnyFile);
+    setAcceptMode(QFileDialog::AcceptSave);
+  }
+  // Once accepted: the file, and the filter's entry (1-based) that names its kind.
+  QString Chosen;
+  int ChosenEntry = 1;
+  QLineEdit* NameBox() const { return findChild<QLineEdit*>("fileNameEdit"); }
+  // A name typed into the box as a path: in the folder shown, unless it
+  // names its own ("/..." or "~/...").
+  QString PathOf(const QString& typed) const {
+    QString path = typed;
+    if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
+    return QDir::isRelativePath(path) ? directory().absoluteFilePath(path) : path;
+  }
+  // The file a name typed into the box is saved as, and the entry of its kind.
+  TSaveDialogChoice Completed(const QString& typed) const {
+    const int entry = static_cast<int>(FEntries.indexOf(selectedNameFilter())) + 1;
+    return SaveDialogChoice(FromQString(PathOf(typed)), FFilter.Text(), entry, FFilter.AnyFileExtension());
+  }
   void accept() override {
-    const QStringList files = selectedFiles();
-    if (!files.isEmpty() && !QFileInfo(files.front()).isDir()) {
-      try {
-        CheckSaveTarget(FromQString(files.front()));
-      } catch (const EInOutError& e) {
-        ShowMessage(e.Message());
+    QLineEdit* box = NameBox();
+    const QString typed = box ? box->text() : QString();
+    // ".." climbs to the folder above, as the dialog's own does.
+    if (typed == "..") return QFileDialog::accept();
+    if (typed.isEmpty()) return;
+    // A folder named: the dialog shows it, for a name in it.
+    if (const QFileInfo named(PathOf(typed)); named.isDir()) {
+      setDirectory(named.absoluteFilePath());
+      box->clear();
+      return;
+    }
+    const TSaveDialogChoice choice = Completed(typed);
+    const QString file = ToQString(choice.FileName);
+    // The line under the boxes says why.
+    if (!SaveNameRefusal(file).isEmpty()) return;
+    try {
+      CheckSaveTarget(choice.FileName);
+    } catch (const EInOutError& e) {
+      ShowMessage(e.Message());
+      return;
+    }
+    if (QFileInfo::exists(file)) {
+      // The list of names the box offers as a name is typed stays away while
+      // the question is up (it comes up again as the folder's reading ends,
+      // and would take the keys that answer), and the box keeps it.
+      QCompleter* offered = box->completer();
+      box->setCompleter(nullptr);
+      const bool replace = MayReplaceFile(file, windowTitle());
+      // Nor does it come up unasked after a No, once the folder's reading
+      // ends: only for a name typed anew.
+      if (offered) offered->setCompletionPrefix(QString());
+      box->setCompleter(offered);
+      if (!replace) {
+        box->setFocus();
         return;
       }
     }
-    QFileDialog::accept();
+    Chosen = file;
+    ChosenEntry = choice.FilterIndex;
+    QDialog::accept();
   }
+
+private:
+  TFileFilter FFilter;
+  QStringList FEntries;
 };
 
 // The save dialog, as the window system's, with a line under its boxes that
-// says why Save is off when a name is too long (the window system's own
-// dialog, when one is used, speaks for itself).
-QString RunSaveDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
-                      const std::string& ourFilter, QString* selected, QFileDialog::Options options) {
+// says why Save takes no name that is too long (the window system's own
+// dialog, when one is used, speaks for itself). True when a file was chosen.
+bool RunSaveDialog(QWidget* parent, TOpenDialog* o) {
   TKeyTakingLoop keys;
-  TSaveWindow dialog(parent, title, start, filter);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setOptions(options);
-  if (selected && !selected->isEmpty()) dialog.selectNameFilter(*selected);
-  // The dialog completes a name typed without an extension itself, before it
-  // asks whether to replace a file: "model" over model.inp is asked about.
-  const QStringList entries = filter.split(";;");
-  auto completeWith = [&dialog, &entries, &ourFilter](const QString& chosen) {
-    const int index = static_cast<int>(entries.indexOf(chosen)) + 1;
-    dialog.setDefaultSuffix(ToQString(FilterExtension(ourFilter, index)));
-  };
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, completeWith);
-  completeWith(dialog.selectedNameFilter());
-  auto* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit");
+  QString selected;
+  TSaveWindow dialog(parent, *o, QtFilter(o->Filter.Text(), o->FilterIndex, &selected));
+  if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+  auto* nameBox = dialog.NameBox();
   auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
   if (nameBox && grid) {
     auto* why = new QLabel(&dialog);
@@ -341,17 +442,22 @@ QString RunSaveDialog(QWidget* parent, const QString& title, const QString& star
     why->hide();
     grid->addWidget(why, grid->rowCount(), 0, 1, grid->columnCount());
     auto say = [&dialog, why, nameBox] {
-      const QString text = SaveNameRefusal(dialog.directory().absolutePath(), nameBox->text());
+      const QString typed = nameBox->text();
+      const QString text = typed.isEmpty() ? QString() : SaveNameRefusal(ToQString(dialog.Completed(typed).FileName));
       why->setText(text);
       why->setVisible(!text.isEmpty());
     };
     QObject::connect(nameBox, &QLineEdit::textChanged, why, say);
     QObject::connect(&dialog, &QFileDialog::directoryEntered, why, say);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, why, say);
     say();
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  if (selected) *selected = dialog.selectedNameFilter();
-  return dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted || dialog.Chosen.isEmpty()) return false;
+  o->Files()->Clear();
+  o->FileName = FromQString(dialog.Chosen);
+  o->Files()->Add(o->FileName);
+  o->FilterIndex = dialog.ChosenEntry;
+  return true;
 }
 
 bool RunPlatformDialog(TCommonDialog* d) {
@@ -364,17 +470,13 @@ bool RunPlatformDialog(TCommonDialog* d) {
     case cdOpen:
     case cdSave: {
       auto* o = static_cast<TOpenDialog*>(d);
+      if (d->Kind() == cdSave) return RunSaveDialog(parent, o);
       QString selected;
       const QString filter = QtFilter(o->Filter.Text(), o->FilterIndex, &selected);
       const QString dir = ToQString(o->FileName.empty() ? o->InitialDir : o->FileName);
       const QString title = ToQString(o->Title);
       QStringList files;
-      if (d->Kind() == cdSave) {
-        QFileDialog::Options opts;
-        if (!o->Options.Contains(ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
-        const QString f = RunSaveDialog(parent, title, dir, filter, o->Filter.Text(), &selected, opts);
-        if (!f.isEmpty()) files << f;
-      } else if (o->Options.Contains(ofAllowMultiSelect)) {
+      if (o->Options.Contains(ofAllowMultiSelect)) {
         files = QFileDialog::getOpenFileNames(parent, title, dir, filter, &selected);
       } else {
         const QString f = QFileDialog::getOpenFileName(parent, title, dir, filter, &selected);
@@ -644,6 +746,13 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
                                              : QMessageBox::NoIcon);
     const size_t def = (r.Flags >> 8) & 0xF;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
+    // Escape and the close box answer Cancel, else No, else OK, as a message dialog's do.
+    for (const int escape : {IDCANCEL, IDNO, IDOK}) {
+      const auto it = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b.second == escape; });
+      if (it == buttons.end()) continue;
+      box.setEscapeButton(it->first);
+      break;
+    }
   } else if (r.Kind == TDialogRequest::dkMessageDlg) {
     static const std::pair<TMsgDlgBtn, const char*> names[] = {{mbYes, "&Yes"},
                                                                {mbNo, "&No"},
@@ -731,14 +840,18 @@ bool TOpenDialog::Execute() {
   // Whoever answered (the window system's dialog or a test's), the name is
   // completed by the same rule.
   if (ok && Kind() == cdSave) {
-    FileName = SaveDialogFileName(FileName, Filter.Text(), FilterIndex);
+    const TSaveDialogChoice choice = SaveDialogChoice(FileName, Filter.Text(), FilterIndex, Filter.AnyFileExtension());
+    FileName = choice.FileName;
+    FilterIndex = choice.FilterIndex;
     FFiles.Clear();
   }
   if (ok && FFiles.Count() == 0 && !FileName.empty()) FFiles.Add(FileName);
   return ok;
 }
 
-std::string TOpenDialog::DefaultExt() const { return FilterExtension(Filter.Text(), FilterIndex); }
+std::string TOpenDialog::DefaultExt() const {
+  return FilterExtension(Filter.Text(), FilterIndex, Filter.AnyFileExtension());
+}
 
 ZV_CLASS_IMPL_NOPROPS(TSaveDialog, TOpenDialog)
 ZV_CLASS_IMPL_NOPROPS(TColorDialog, TCommonDialog)

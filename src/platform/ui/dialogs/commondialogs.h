@@ -56,23 +56,35 @@ TCommonDialogHandler SetCommonDialogHandler(TCommonDialogHandler Handler);
 void InstallPlatformDialogs();
 // The extension a file dialog's filter gives a name typed without one: the
 // first pattern that names one ("*.xml" but not "*.*") of the entry chosen
-// (FilterIndex, 1-based), else of the filter's first entry that has such a
-// pattern ("All files (*.*)" chosen saves as the filter's first kind). Empty
-// when no entry names an extension.
-std::string FilterExtension(const std::string& Filter, int FilterIndex);
-// The file a save dialog gives for the name typed: a name without an
-// extension gets FilterExtension's; a folder, or a name with an extension
-// of its own, is taken as typed.
-std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex);
+// (FilterIndex, 1-based); where that names none (any file), AnyFile (the
+// filter's own, TFileFilter::AnyFileExtension) or else the first such
+// pattern of the filter's entries. Empty when none is found.
+std::string FilterExtension(const std::string& Filter, int FilterIndex, const std::string& AnyFile = std::string());
+// What a save dialog saves for the name typed into it: the file and the
+// entry of the filter (1-based) that names its kind. The name is taken
+// whole, completed by the chosen entry's extension alone, and only where it
+// does not end with one of that entry's extensions (in any case): "data.v2"
+// with "Comma (*.csv)" chosen is "data.v2.csv", "model." is "model.inp". A
+// name that ends with the extension of another entry keeps it, and that
+// entry is chosen ("other.xml" with "Comma" chosen is an XML file); with
+// any file chosen a name with an extension is taken as typed and one
+// without gets FilterExtension's. A folder (a name ending in "/") is taken as
+// typed; ".hidden" has no extension.
+struct TSaveDialogChoice {
+  std::string FileName;
+  int FilterIndex = 1;
+};
+TSaveDialogChoice SaveDialogChoice(const std::string& Typed, const std::string& Filter, int FilterIndex,
+                                   const std::string& AnyFile = std::string());
 // A file dialog's filter ("Name|*.a;*.b|...") as the window system's dialog
 // is given it: "Name (*.a *.b);;...", the patterns in every name's
 // parentheses being the ones the files are matched with.
 std::string PlatformFileFilter(const std::string& Filter);
 
-// Options of the file dialogs (TOpenDialog::Options).
+// Options of the file dialogs (TOpenDialog::Options). A save dialog always
+// asks before its save replaces a file that is there: no option turns that off.
 enum TOpenOption {
   ofReadOnly,
-  ofOverwritePrompt,
   ofHideReadOnly,
   ofNoChangeDir,
   ofShowHelp,
@@ -113,6 +125,8 @@ public:
   // The extension a save gives a name typed without one, always the one
   // Filter and FilterIndex give (FilterExtension): it cannot be set apart.
   std::string DefaultExt() const;
+  // A save dialog's FileName and FilterIndex, once it was confirmed, are what
+  // SaveDialogChoice makes of the name typed and the entry chosen.
   std::string InitialDir;
   std::string Title;
   TOpenOptions Options = {ofHideReadOnly, ofEnableSizing};
