@@ -6,7 +6,9 @@ itself as it shows, once the window system has framed it and when a stored
 place was put back (src/platform/ui/application/formplacement.h): whole on a
 monitor, never below its smallest usable size, and the first time a window of
 a default place shows, where it covers least of the program's other windows.
-The window system's message boxes open by the same rule. So no window has to
+The window system's dialogs (its questions, input boxes and
+file, folder, colour, font and print dialogs) open over the window that asks
+them, whole on its monitor. So no window has to
 install it, and none may place itself around it: outside the rule's own
 files (RULE_FILES) no code of src/ or app/ sets a window's OnPlace (a hook
 the tests watch the rule by) or calls the rule's parts (PlaceOnScreen,
@@ -38,7 +40,7 @@ PROGRAM = 'src/app/'
 RULE_FILES = [
     ('src/platform/ui/application/formplacement.cpp', 'the rule itself'),
     ('src/platform/ui/application/formplacement.h', 'the rule itself'),
-    ('src/platform/ui/dialogs/commondialogs.cpp', 'the message boxes, which open by the rule'),
+    ('src/platform/ui/dialogs/commondialogs.cpp', 'the window system\'s dialogs, which open by the rule'),
 ]
 AROUND = re.compile(r'(?:\bOnPlace\s*=[^=]|\b(?:PlaceOnScreen|LeastCoveringPlace|PlaceWhereItCoversLeast|'
                     r'PlaceBesideOpener|QuestionPlace)\s*\()')

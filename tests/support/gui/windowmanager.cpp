@@ -117,9 +117,15 @@ std::string Name() {
 }
 
 TManagedWindow Managed(TCustomForm* form) {
+  QWidget* w = form->HandleAllocated() ? form->Impl()->Widget.data() : nullptr;
+  return w ? Managed(w) : TManagedWindow();
+}
+
+TManagedWindow Managed(QWidget* window) {
   TManagedWindow m;
   xcb_connection_t* c = Connection();
-  const xcb_window_t w = c ? WindowOf(form) : 0;
+  const xcb_window_t w =
+      c && window && window->testAttribute(Qt::WA_WState_Created) ? static_cast<xcb_window_t>(window->winId()) : 0;
   if (!w) return m;
   m.Viewable = Viewable(c, w);
   std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
@@ -671,6 +677,15 @@ TFileDialogSeen FileDialogSeen() {
     seen.KindBox = middle(kinds);
   }
   return seen;
+}
+
+QWidget* ModalWindowSettled() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (!w || !w->isVisible()) return nullptr;
+  const TManagedWindow m = Managed(w);
+  return m.Viewable && m.HasExtents && m.Client.Left == w->geometry().left() && m.Client.Top == w->geometry().top()
+             ? w
+             : nullptr;
 }
 
 TPoint QuestionButton(const std::string& Text) {

@@ -40,6 +40,8 @@ struct TManagedWindow {
   }
 };
 TManagedWindow Managed(TCustomForm* Form);
+// The same of any top-level window of the program (a dialog of the window system).
+TManagedWindow Managed(QWidget* Window);
 
 // Runs the program's events until the shown window is up and framed and
 // its frame lies where the window layer put it (Left, Top, Width, Height
@@ -178,6 +180,9 @@ struct TFileDialogSeen {
   TPoint NameBox, KindBox;
 };
 TFileDialogSeen FileDialogSeen();
+// The modal window in front (a dialog of the window system), once it is up
+// and framed by the manager where the program put it; none: null.
+QWidget* ModalWindowSettled();
 // The middle of the button of the message box in front that reads Text
 // ("Cancel"), on the screen.
 TPoint QuestionButton(const std::string& Text);

@@ -26,11 +26,13 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <unistd.h>
 
 #include "platform/dialogs.h"
@@ -59,6 +61,82 @@ QWidget* ActiveWindow() {
   if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
     return Screen->ActiveForm()->Impl()->Widget;
   return nullptr;
+}
+
+// A dialog whose caller asked a place of its own (a macro's message box at
+// x, y) is left there.
+constexpr const char* kPlaceAsked = "zvPlaceAsked";
+
+// The frame round a top-level window: as our windows have it, else as the
+// window manager reports it (none yet: no frame).
+TRect FrameOf(QWidget* w) {
+  const QVariant v = w->property("zvControl");
+  if (auto* form = v.isValid() ? dynamic_cast<TCustomForm*>(static_cast<TWinControl*>(v.value<void*>())) : nullptr)
+    return form->FrameRect();
+  const QMargins m = ReportedWindowFrame(w);
+  const QRect g = w->geometry();
+  return Rect(g.left() - m.left(), g.top() - m.top(), g.right() + 1 + m.right(), g.bottom() + 1 + m.bottom());
+}
+
+// The window that asks: the one the dialog belongs to (the window it was
+// made for, or the dialog that asks in turn, as a save dialog asks before it
+// replaces a file), else the program's active window.
+TRect AskerFrame(QWidget* dialog) {
+  QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+  if (owner && owner->isVisible()) return FrameOf(owner);
+  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  return active && active->Visible() ? active->FrameRect() : TRect();
+}
+
+// Every dialog of the window system (a question, an input box, a file,
+// folder, colour, font or print dialog, and a question one of them asks
+// itself) opens the first time it shows centred over the window that asks
+// it, whole on that window's monitor. Placed as it shows, once its own show
+// handler has settled its size (a message box sizes itself to its text
+// there), before the window system maps it.
+class TDialogPlacement final : public QObject {
+public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(o);
+    if (!w->isWindow() || !qobject_cast<QDialog*>(w) || w->property("zvControl").isValid() || FShowing.count(w) ||
+        w->property(kPlaceAsked).toBool() || w->property(kPlaced).toBool())
+      return false;
+    FShowing.insert(w);
+    QPointer<QWidget> alive(w);
+    QCoreApplication::sendEvent(w, e);
+    FShowing.erase(w);
+    if (alive) Place(w);
+    return true;
+  }
+
+private:
+  static constexpr const char* kPlaced = "zvPlacedOverAsker";
+  static void Place(QWidget* w) {
+    w->setProperty(kPlaced, true);
+    // Its frame as the window manager will put it round it: as our windows
+    // have theirs where the window system tells nothing of a dialog's yet.
+    QMargins m = ExpectedWindowFrame(w);
+    TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+    if (m.isNull() && active) {
+      const TRect a = active->FrameExtents();
+      m = QMargins(a.Left, a.Top, a.Right, a.Bottom);
+    }
+    const TPoint p =
+        QuestionPlace(TSize{w->width() + m.left() + m.right(), w->height() + m.top() + m.bottom()}, AskerFrame(w));
+    // The client area goes inside the frame's place (a frame's place given
+    // before the window is framed would land on the client area).
+    w->setGeometry(QRect(QPoint(p.X + m.left(), p.Y + m.top()), w->size()));
+  }
+  std::set<QWidget*> FShowing;
+};
+
+// Installed once, before the first dialog of the window system shows.
+void PlaceDialogsOverTheirAsker() {
+  static TDialogPlacement* placement = nullptr;
+  if (placement || !qApp) return;
+  placement = new TDialogPlacement;
+  qApp->installEventFilter(placement);
 }
 
 // "Text (*.txt)|*.txt|All (*.*)|*.*" -> "Text (*.txt);;All (*.*)". The
@@ -461,6 +539,7 @@ bool RunSaveDialog(QWidget* parent, TOpenDialog* o) {
 }
 
 bool RunPlatformDialog(TCommonDialog* d) {
+  PlaceDialogsOverTheirAsker();
   TKeyTakingLoop keys;
   // The dialog component may be freed while its window runs: nothing is
   // written into it then.
@@ -628,6 +707,7 @@ public:
   }
   void PlaceAt(int x, int y) {
     FPlaceAsked = true;
+    setProperty(kPlaceAsked, true);
     move(x, y);
   }
 
@@ -651,7 +731,6 @@ private:
     setText(FFull.left(head) + QStringLiteral("\n...\n") + FFull.right(tail));
   }
   void FitToScreen() {
-    if (!FPlaceAsked) PlaceOverTheAsker();
     if (height() > Room()) {
       // The longest cut text that fits, found by halving.
       int fits = 0, tooLong = static_cast<int>(FFull.size());
@@ -662,28 +741,13 @@ private:
       }
       Shorten(fits);
     }
-    // Placed where it was asked or centred before its size was known: kept
-    // within the screen's height.
+    if (!FPlaceAsked) return;
+    // Placed where it was asked: kept within the screen's height.
     const QRect free = screen()->availableGeometry();
     const int frame = std::max(frameGeometry().height() - height(), 0);
     const int top =
         std::clamp(frameGeometry().top(), free.top(), std::max(free.top(), free.bottom() + 1 - height() - frame));
     if (top != frameGeometry().top()) move(x(), top);
-  }
-  void PlaceOverTheAsker() {
-    // Its frame as the window manager will put it round it: as our windows
-    // have theirs where the window system tells nothing of a box's yet.
-    TCustomForm* asking = Screen ? Screen->ActiveForm() : nullptr;
-    QMargins m = ExpectedWindowFrame(this);
-    if (m.isNull() && asking) {
-      const TRect e = asking->FrameExtents();
-      m = QMargins(e.Left, e.Top, e.Right, e.Bottom);
-    }
-    const TPoint p = QuestionPlace(TSize{width() + m.left() + m.right(), height() + m.top() + m.bottom()},
-                                   asking && asking->Visible() ? asking->FrameRect() : TRect());
-    // The client area goes inside the frame's place (a frame's place given
-    // before the window is framed would land on the client area).
-    setGeometry(QRect(QPoint(p.X + m.left(), p.Y + m.top()), size()));
   }
 
   QString FFull;
@@ -693,6 +757,7 @@ private:
 // The window system's message boxes behind the dialog service.
 TDialogAnswer PlatformMessage(const TDialogRequest& r) {
   EnsureQtApplication();
+  PlaceDialogsOverTheirAsker();
   TKeyTakingLoop keys;
   TDialogAnswer a;
   QWidget* parent = ActiveWindow();
