@@ -1579,6 +1579,9 @@ private:
   void KeyAppendsRow(uint16_t Key);
   void LayerKeyDown(uint16_t& Key, TShiftState Shift);
   bool KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded);
+  // While a cell's text editor shows, the copy keys are its Copy (its
+  // selection, as a box's); false when no text editor shows.
+  bool CopyEditedText();
   void KeyInsertsRow(uint16_t Key, TShiftState Shift);
   void KeySelectsAll();
   void KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift);

@@ -8,6 +8,7 @@
 #include "grid/support/mini_html.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/stdctrls.h"
 
 int TPlusStringGrid::FirstNavigableCol() {
   const int f = TCustomGrid::FixedCols();
@@ -246,6 +247,16 @@ void TPlusStringGrid::LayerKeyDown(uint16_t& Key, TShiftState Shift) {
   }
 }
 
+bool TPlusStringGrid::CopyEditedText() {
+  // A special editor (FActiveEditorControl) or the grid's own.
+  TWinControl* editor = FEditorShowing ? FActiveEditorControl : nullptr;
+  if (!editor && EditorShown()) editor = InplaceEditor();
+  if (!dynamic_cast<TEdit*>(editor) || !editor->Visible()) return false;
+  // The editor's own Copy, which asks OnClipboardCopy with the editor as its sender.
+  editor->Perform(WM_COPY, 0, 0);
+  return true;
+}
+
 bool TPlusStringGrid::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
   const TClipboardKey k = ClipboardKeyOf(Key, Shift);
   return k == TClipboardKey::Copy || (k != TClipboardKey::None && FNavigation->AllowClipboardShortCuts());
@@ -264,8 +275,14 @@ bool TPlusStringGrid::KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const T
     ReportKeySelection(Recorded);
     return true;
   };
-  if (ctrl && (Key == VK_INSERT || Key == 'C'))
+  if (ctrl && (Key == VK_INSERT || Key == 'C')) {
+    // A cell being typed in copies what is selected of its text, as a box does.
+    if (CopyEditedText()) {
+      Key = 0;
+      return true;
+    }
     return clip(OnClipboardCopy, &TPlusStringGrid::CopySelectionToClipboard);
+  }
   if (!FNavigation->AllowClipboardShortCuts()) return false;
   if (ctrl && Key == 'X') return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
   if (ctrl && Key == 'V') return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);

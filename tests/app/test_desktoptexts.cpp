@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/components/atomcolumns.h"
 #include "app/editors/parameterswindow.h"
 #include "app/editors/peakwidthwindow.h"
 #include "app/editors/phaseswindow.h"
@@ -27,6 +28,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/typednumber.h"
+#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/statusbar.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -311,6 +313,37 @@ TEST_F(DesktopTextsTest, CtrlCInAGridCopiesWhatItsCopyCopies) {
     EXPECT_NE(Clipboard()->AsText(), "") << "Ctrl+C copied nothing";
     EXPECT_EQ(Clipboard()->AsText(), expected);
   }
+  // A cell being typed in copies what is selected of its text, as a box
+  // does (nothing selected, nothing), and its edit goes on: whether the keys
+  // reach its editor or, the editor leaving them, the grid.
+  TDialogResponder quiet;
+  FormParameters->Hide();
+  PhaseForm->Show();
+  guitest::ProcessEvents();
+  auto* atoms = dynamic_cast<TPlusStringGrid*>(PhaseForm->FindComponent("AtomGrid"));
+  ASSERT_NE(atoms, nullptr);
+  for (const bool toGrid : {false, true})
+    for (const int selected : {2, 0}) {
+      SCOPED_TRACE(std::string(toGrid ? "keys to the grid" : "keys to the editor") +
+                   (selected ? ", part selected" : ", nothing selected"));
+      atoms->SetFocus();
+      atoms->SetCol(ColumnIndex(TAtomColumn::X));
+      atoms->SetRow(1);
+      guitest::TypeText(atoms, "1");
+      guitest::ProcessEvents();
+      ASSERT_TRUE(atoms->EditorShown());
+      TInplaceEdit* editor = atoms->InplaceEditor();
+      guitest::TypeText(editor, "25");
+      editor->SetSelStart(1);
+      editor->SetSelLength(selected);
+      Clipboard()->SetAsText("before");
+      guitest::Key(toGrid ? static_cast<TWinControl*>(atoms) : editor, 'C', "\x03", {ssCtrl});
+      EXPECT_EQ(Clipboard()->AsText(), selected ? "25" : "before");
+      EXPECT_TRUE(atoms->EditorShown()) << "the copy ended the edit";
+      guitest::Key(editor, VK_ESCAPE, "\x1b");
+      guitest::ProcessEvents();
+    }
+  PhaseForm->Hide();
 }
 
 // The number of recent files set in Preferences: the File menu lists that

@@ -37,8 +37,10 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     if (ColumnAt(c) == TAtomColumn::Type) e = edComboEdit;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
-  // The grid's copy keys are the menu's Copy: the row for Paste, the grid as text.
-  AtomGrid->OnClipboardCopy = [this](TObject*, bool& Allow) {
+  // The grid's copy keys are the menu's Copy: the row for Paste, the grid as
+  // text. A cell being typed in copies what is selected of its text, as a box does.
+  AtomGrid->OnClipboardCopy = [this](TObject* Sender, bool& Allow) {
+    if (Sender != AtomGrid) return;
     Allow = false;
     Copy1Click(this);
   };
