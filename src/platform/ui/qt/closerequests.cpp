@@ -217,12 +217,15 @@ private:
     FLastClick = ++FOrder;
   }
   // The hold whose key made an input of that time: none where a button went
-  // down or up then (a click), else the last key down then.
+  // down or up then (a click), else the last key down then. The millisecond
+  // of a release is still its hold's: a server kept waiting (a busy machine)
+  // makes the repeat its timer owes and takes the release in one wake, at
+  // one time, and the manager makes a close request of that repeat.
   THold* HoldAt(xcb_timestamp_t time) {
     for (xcb_timestamp_t c : FClicks)
       if (c == time) return nullptr;
     for (auto it = FHolds.rbegin(); it != FHolds.rend(); ++it)
-      if (!After(it->Pressed, time) && (it->Down || After(it->Released, time))) return &*it;
+      if (!After(it->Pressed, time) && (it->Down || !After(time, it->Released))) return &*it;
     return nullptr;
   }
   // A request without a time: none after a click; else of the last key
