@@ -559,7 +559,7 @@ TEST_P(CloseChord, HeldDownItClosesTheWindowItWasPressedOverAndNothingMore) {
     EXPECT_TRUE(h.Held) << h.Fault;
     EXPECT_EQ(h.Fault, "");
     EXPECT_EQ(h.Questions, w.Questions);
-    EXPECT_EQ(Snapshot(), expected);
+    EXPECT_EQ(Snapshot(), expected) << h.Trace;
     Stop();
   }
   Fresh();

@@ -998,6 +998,10 @@ std::string& AnswerFault() {
   static std::string fault;
   return fault;
 }
+std::string& AnswerTrace() {
+  static std::string trace;
+  return trace;
+}
 
 // While it lives the questions are the window system's message boxes, and a
 // file dialog is cancelled unless the test shows the window system's and
@@ -1046,6 +1050,7 @@ private:
 }  // namespace
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
+const std::string& LastAnswerTrace() { return AnswerTrace(); }
 
 bool ChordOnly() {
   const char* held = std::getenv("ZELVORA_HELD_KEYS");
@@ -1067,6 +1072,7 @@ bool ChordOnly() {
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way) {
   EnsureGui();
   AnswerFault().clear();
+  AnswerTrace().clear();
   const bool ByMouse = Way == awMouse;
   const bool held = Way == awHeldKey || Way == awHeldLonger;
   const int holdMs = HoldMsOf(Key, Way);
@@ -1356,6 +1362,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     }
     windowmanager::TellServerKeys(nullptr);
     qApp->removeEventFilter(&mark);
+    if (mark.Trace.Started()) AnswerTrace() = mark.Trace.Text();
   }
   return asked > 0 && !failed;
 }
@@ -1486,6 +1493,7 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
                          [&] { return mark.Delivered(); });
   windowmanager::TellServerKeys(nullptr);
   qApp->removeEventFilter(&mark);
+  result.Trace = mark.Trace.Text();
   return result;
 }
 

@@ -65,7 +65,7 @@ inline void ExpectKeysAnswerAsTheirButtons(const std::vector<TKeyQuestion>& Ques
       for (TAnswerWay way : ways) {
         const TAnsweredQuestion a = q.Try(key, way);
         ASSERT_TRUE(a.Answered) << AnswerWayName(way) << "; " << LastAnswerFault() << "; " << a.Note;
-        EXPECT_EQ(a.Left, byMouse.Left) << AnswerWayName(way) << "; " << a.Note;
+        EXPECT_EQ(a.Left, byMouse.Left) << AnswerWayName(way) << "; " << a.Note << LastAnswerTrace();
       }
     }
 }
