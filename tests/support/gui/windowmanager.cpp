@@ -658,6 +658,27 @@ void GateFocus(uint32_t Window, bool In) {
   PassGate(e);
 }
 
+void GateGrab(uint32_t Window) {
+  xcb_focus_in_event_t e{};
+  e.response_type = XCB_FOCUS_OUT;
+  e.detail = XCB_NOTIFY_DETAIL_ANCESTOR;
+  e.event = Window;
+  e.mode = XCB_NOTIFY_MODE_GRAB;
+  PassGate(e);
+}
+
+void GateRawClick(uint32_t Time) {
+  xcb_input_raw_button_press_event_t e{};
+  e.response_type = XCB_GE_GENERIC;
+  e.extension = RawKeysOpcode(Connection());
+  e.event_type = XCB_INPUT_RAW_BUTTON_PRESS;
+  e.detail = 1;
+  e.time = Time;
+  PassGate(e);
+  e.event_type = XCB_INPUT_RAW_BUTTON_RELEASE;
+  PassGate(e);
+}
+
 bool GateCloseRequest(uint32_t Window, uint32_t Time) {
   xcb_connection_t* c = Connection();
   xcb_client_message_event_t e{};

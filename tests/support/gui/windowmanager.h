@@ -153,11 +153,15 @@ uint32_t MarkServerQueue();
 bool ServerQueueMarked(uint32_t Mark);
 // The window layer's gate of the manager's close requests given events made
 // by hand as the X server sends them: a raw press or release of a key, the
-// focus moved into or out of a window, a close request for a window (whether
-// the gate takes it). False where no X server with XInput2 is there.
+// focus moved into or out of a window, the keyboard grabbed away from a
+// window that has the focus (a manager's grab of a key it binds), a raw
+// click, a close request for a window (whether the gate takes it). False
+// where no X server with XInput2 is there.
 bool GateHearsRawKeys();
 void GateRawKey(uint8_t Key, bool Down, uint32_t Time);
 void GateFocus(uint32_t Window, bool In);
+void GateGrab(uint32_t Window);
+void GateRawClick(uint32_t Time);
 bool GateCloseRequest(uint32_t Window, uint32_t Time);
 bool FakeClick(TPoint ScreenPos);
 // The mouse moved to a screen point, no button pressed.
