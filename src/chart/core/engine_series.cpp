@@ -310,7 +310,8 @@ void TChartSeries::RemovePointAt(int Index) {
   if (FActive) RequestRedraw();
 }
 
-void TChartSeries::RemovePointRange(int Index, int Number, bool Renumber) {
+void TChartSeries::RemovePointRange(TPointIndex First, int Number, bool Renumber) {
+  const int Index = First.Index();
   if (Number <= 0) throw EAssertionFailed("Quantity of data points to delete must be greater than zero.");
   if (Index < 0 || Index + Number - 1 >= PointCount())
     throw EAssertionFailed("Quantity of data to delete must be less than Count.");
@@ -346,12 +347,12 @@ void TChartSeries::RemoveAllPoints() {
 // ---- Values and colours ------------------------------------------------------------------
 
 void TChartSeries::SetXValueAt(int Index, double Value) {
-  FXValues->StoreValue(Index, Value);
+  FXValues->StoreValue(TPointIndex::OfSeries(Index), Value);
   RequestRedraw();
 }
 
 void TChartSeries::SetYValueAt(int Index, double Value) {
-  FYValues->StoreValue(Index, Value);
+  FYValues->StoreValue(TPointIndex::OfSeries(Index), Value);
   RequestRedraw();
 }
 

@@ -139,9 +139,9 @@ public:
   virtual void RemoveAllPoints();
   // The rows the series takes in a legend that lists points (or levels).
   virtual int LegendEntryCount() { return PointCount(); }
-  // Points Index .. Index + Number - 1; a range outside the points raises
+  // Points First .. First + Number - 1; a range outside the points raises
   // EAssertionFailed.
-  virtual void RemovePointRange(int Index, int Number, bool Renumber = false);
+  virtual void RemovePointRange(TPointIndex First, int Number, bool Renumber = false);
   // The point shown in legend row Index (a type that orders its legend otherwise maps it).
   virtual int MapValueIndex(int Index) { return Index; }
   // The colour of legend row Row's symbol.

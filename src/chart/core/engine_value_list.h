@@ -165,11 +165,10 @@ public:
   // over the points.
   double ValueAt(int Index) const { return FValues[static_cast<size_t>(Index)]; }
   // Stores, and tells the series' dependents that the point was modified.
-  void SetValue(TPointIndex Point, double Value) { SetValueAt(Point.Index(), Value); }
-  void SetValueAt(int Index, double Value);
+  void SetValue(TPointIndex Point, double Value);
   // Stores without telling anyone (series setters, statistics stale).
-  void StoreValue(int Index, double Value) {
-    FValues[static_cast<size_t>(Index)] = Value;
+  void StoreValue(TPointIndex Point, double Value) {
+    FValues[Point.Offset()] = Value;
     ValuesChanged();
   }
   // The Count() values, overwritten in place as StoreValue does (a plot

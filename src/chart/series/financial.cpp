@@ -43,7 +43,7 @@ void TOHLCSeries::TakeValueList(TChartValueList* Own, TChartValueList* Value) {
   // values beyond it are left out and points beyond the given list keep theirs.
   if (Value && Value != Own) {
     const int n = std::min(Own->Count(), Value->Count());
-    for (int i = 0; i < n; ++i) Own->StoreValue(i, Value->ValueAt(i));
+    for (int i = 0; i < n; ++i) Own->StoreValue(TPointIndex::OfSeries(i), Value->ValueAt(i));
     if (n > 0) NotifyDataChanged();
   }
   ReplaceValueList(Own, Value);
@@ -736,10 +736,11 @@ void TCompressFunction::ComputeFrom(TChartSeries* Source) {
     } else {
       // Dates only grow within a group, so the group's point stays last.
       const int last = parent->PointCount() - 1;
-      parent->CloseValues()->StoreValue(last, close);
-      parent->DateValues()->StoreValue(last, stored);
-      if (high > parent->HighValues()->ValueAt(last)) parent->HighValues()->StoreValue(last, high);
-      if (low < parent->LowValues()->ValueAt(last)) parent->LowValues()->StoreValue(last, low);
+      parent->CloseValues()->StoreValue(TPointIndex::OfSeries(last), close);
+      parent->DateValues()->StoreValue(TPointIndex::OfSeries(last), stored);
+      if (high > parent->HighValues()->ValueAt(last))
+        parent->HighValues()->StoreValue(TPointIndex::OfSeries(last), high);
+      if (low < parent->LowValues()->ValueAt(last)) parent->LowValues()->StoreValue(TPointIndex::OfSeries(last), low);
       parent->SetPointLabel(TPointIndex::OfSeries(last), Source->PointLabel(TPointIndex::OfSeries(i)));
     }
   }

@@ -164,7 +164,7 @@ double TGrafPolygon::Z() const {
 void TGrafPolygon::SetZ(double Value) {
   const int i = Index();
   if (!FMap || i < 0 || i >= FMap->PointCount()) return;
-  FMap->ZValues()->SetValueAt(i, Value);
+  FMap->ZValues()->SetValue(TPointIndex::OfSeries(i), Value);
   FMap->RequestRedraw();
 }
 
@@ -441,10 +441,10 @@ void TMapSeries::RemovePointAt(int Index) {
   if (Index < FShapes->Count()) FShapes->Delete(Index);
 }
 
-void TMapSeries::RemovePointRange(int Index, int Number, bool Renumber) {
+void TMapSeries::RemovePointRange(TPointIndex First, int Number, bool Renumber) {
   TPairedRemoval guard(FPairedRemoval);
-  TCustom3DPaletteSeries::RemovePointRange(Index, Number, Renumber);
-  FShapes->DeletePolygons(Index, Number);
+  TCustom3DPaletteSeries::RemovePointRange(First, Number, Renumber);
+  FShapes->DeletePolygons(First.Index(), Number);
 }
 
 void TMapSeries::ExchangePoints(int A, int B) {

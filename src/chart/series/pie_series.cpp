@@ -578,7 +578,7 @@ void TPieSeries::PrepareChartDraw() {
     double v = std::fabs(YValues()->ValueAt(i));
     if (FOtherSlice->Style() == poBelowPercent) v = v * 100 / total;
     if (v < FOtherSlice->Value()) {
-      XValues()->StoreValue(i, -1);
+      XValues()->StoreValue(TPointIndex::OfSeries(i), -1);
       sum += std::fabs(YValues()->ValueAt(i));
       grouped = true;
     }

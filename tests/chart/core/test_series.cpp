@@ -271,7 +271,7 @@ TEST(SeriesPoints, PlainPointsAfterAListOrSeriesChangeAgreeWithTheGeneralPath) {
        [](TTestSeries& s) {
          s.SetOnBeforeAdd([](TChartSeries* sender) { return sender->XValues()->TempValue() != 4; });
        }},
-      {"the last X moved up", [](TTestSeries& s) { s.XValues()->SetValueAt(2, 3.5); }},
+      {"the last X moved up", [](TTestSeries& s) { s.XValues()->SetValue(2, 3.5); }},
       {"resumed and suspended again",
        [](TTestSeries& s) {
          s.ResumeUpdates();

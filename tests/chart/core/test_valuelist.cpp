@@ -263,7 +263,9 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
       s.AddArray(x.data(), y.data(), n);
     };
   };
-  auto storeY = [](int index, double v) { return [=](TTestSeries& s) { s.YValues()->StoreValue(index, v); }; };
+  auto storeY = [](int index, double v) {
+    return [=](TTestSeries& s) { s.YValues()->StoreValue(TPointIndex::OfSeries(index), v); };
+  };
   auto inPlace = [](double scale) {
     return [scale](TTestSeries& s) {
       for (double& v : s.YValues()->ValuesToStore()) v = v * scale - 1;

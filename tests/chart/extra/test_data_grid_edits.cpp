@@ -74,7 +74,7 @@ protected:
     for (int k = 0; k < lists->Count(); ++k) {
       TChartValueList* list = lists->ListAt(k);
       if (list == Series->XValues() || list == Series->YValues()) continue;
-      for (int i = 0; i < Series->Count(); ++i) list->SetValueAt(i, 10 * (k + 1) + i);
+      for (int i = 0; i < Series->Count(); ++i) list->SetValue(TPointIndex::OfSeries(i), 10 * (k + 1) + i);
     }
     if (Longer) {
       auto* line = new TLineSeries(Form.get());
@@ -367,7 +367,7 @@ TEST_F(DataGridEdits, DeletingATaskKeepsTheOthersDatesAndLinks) {
   TGanttSeries plan(nullptr);
   for (int i = 0; i < 5; ++i) plan.AddGanttTask(i, i + 1, i);
   const double links[] = {4, 2, 3, 0, -1};
-  for (int i = 0; i < 5; ++i) plan.NextTask()->SetValueAt(i, links[i]);
+  for (int i = 0; i < 5; ++i) plan.NextTask()->SetValue(TPointIndex::OfSeries(i), links[i]);
   plan.RemovePointRange(1, 2);
   const double left[] = {2, 0, -1};
   for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(plan.NextTask()->ValueAt(i), left[i]) << i;

@@ -125,7 +125,7 @@ TEST(GanttSeries, ConnectorsRunToTheFollowerWhenItExists) {
   };
   const Case cases[] = {{1, 3}, {2, 0}, {-1, 0}, {-5, 0}};
   for (const Case& c : cases) {
-    s.series->NextTask()->SetValueAt(a, c.next);
+    s.series->NextTask()->SetValue(TPointIndex::OfSeries(a), c.next);
     s.chart.Pass();
     const auto lines = CallsInPen(s.chart.Rec, "LineTo3D", clFuchsia);
     ASSERT_EQ(lines.size(), c.lines) << c.next;

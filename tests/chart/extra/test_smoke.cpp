@@ -148,7 +148,7 @@ TEST(SeriesSmoke, EveryValueStoredWithThePointsComesBackFromAChartFile) {
         for (int l = 0; l < w->ValuesList()->Count(); ++l) {
           TChartValueList* list = w->ValuesList()->ListAt(l);
           if (list == w->XValues() || list == w->YValues()) continue;
-          for (int i = 0; i < w->PointCount(); ++i) list->StoreValue(i, 1000 * l + i + 0.5);
+          for (int i = 0; i < w->PointCount(); ++i) list->StoreValue(TPointIndex::OfSeries(i), 1000 * l + i + 0.5);
         }
         w->SetPointColor(0, clOlive);
         w->SetPointLabel(0, "task");

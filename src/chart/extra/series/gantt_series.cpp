@@ -54,9 +54,9 @@ void TGanttSeries::RemovePointAt(int Index) {
   RenumberLinks(Index, 1);
 }
 
-void TGanttSeries::RemovePointRange(int Index, int Number, bool Renumber) {
-  TPointSeries::RemovePointRange(Index, Number, Renumber);
-  RenumberLinks(Index, Number);
+void TGanttSeries::RemovePointRange(TPointIndex First, int Number, bool Renumber) {
+  TPointSeries::RemovePointRange(First, Number, Renumber);
+  RenumberLinks(First.Index(), Number);
 }
 
 void TGanttSeries::RenumberLinks(int First, int Number) {
@@ -64,8 +64,8 @@ void TGanttSeries::RenumberLinks(int First, int Number) {
     const double next = FNextTask->ValueAt(i);
     if (!(std::fabs(next) < 2147483647.0)) continue;
     const int n = static_cast<int>(std::nearbyint(next));
-    if (n >= First + Number) FNextTask->StoreValue(i, n - Number);
-    else if (n >= First) FNextTask->StoreValue(i, -1);
+    if (n >= First + Number) FNextTask->StoreValue(TPointIndex::OfSeries(i), n - Number);
+    else if (n >= First) FNextTask->StoreValue(TPointIndex::OfSeries(i), -1);
   }
 }
 
@@ -126,7 +126,7 @@ void TGanttSeries::GenerateRandomPoints(int Count, bool) {
     const int index = AddGanttTask(start, end, j % 10, *labels[j % 10], clDefault);
     for (int i = 0; i < PointCount(); ++i) {
       if (i == index || FNextTask->ValueAt(i) != -1 || !(FEndValues->ValueAt(i) < start)) continue;
-      FNextTask->StoreValue(i, index);
+      FNextTask->StoreValue(TPointIndex::OfSeries(i), index);
       break;
     }
   }

@@ -133,7 +133,7 @@ double TChartShape::Corner(int Index, bool X) const {
 
 void TChartShape::SetCorner(int Index, bool X, double Value) {
   while (PointCount() <= Index) TChartSeries::AddXYPoint(0, 0, "", clDefault);
-  (X ? XValues() : YValues())->StoreValue(Index, Value);
+  (X ? XValues() : YValues())->StoreValue(TPointIndex::OfSeries(Index), Value);
   SetManualData(true);
   RequestRedraw();
 }

@@ -87,19 +87,19 @@ void TGanttTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shi
     const int i = FBar;
     switch (FPart) {
       case pbStart:
-        starts->SetValueAt(i, starts->ValueAt(i) + delta);
+        starts->SetValue(TPointIndex::OfSeries(i), starts->ValueAt(i) + delta);
         // Never a reversed bar: a start dragged past the end stops there.
-        if (ends->ValueAt(i) < starts->ValueAt(i)) starts->SetValueAt(i, ends->ValueAt(i));
+        if (ends->ValueAt(i) < starts->ValueAt(i)) starts->SetValue(TPointIndex::OfSeries(i), ends->ValueAt(i));
         if (OnResizeBar) OnResizeBar(this, i, pbStart);
         break;
       case pbAll:
-        starts->SetValueAt(i, starts->ValueAt(i) + delta);
-        ends->SetValueAt(i, ends->ValueAt(i) + delta);
+        starts->SetValue(TPointIndex::OfSeries(i), starts->ValueAt(i) + delta);
+        ends->SetValue(TPointIndex::OfSeries(i), ends->ValueAt(i) + delta);
         if (OnDragBar) OnDragBar(this, i);
         break;
       case pbEnd:
-        ends->SetValueAt(i, ends->ValueAt(i) + delta);
-        if (starts->ValueAt(i) > ends->ValueAt(i)) ends->SetValueAt(i, starts->ValueAt(i));
+        ends->SetValue(TPointIndex::OfSeries(i), ends->ValueAt(i) + delta);
+        if (starts->ValueAt(i) > ends->ValueAt(i)) ends->SetValue(TPointIndex::OfSeries(i), starts->ValueAt(i));
         if (OnResizeBar) OnResizeBar(this, i, pbEnd);
         break;
     }
