@@ -330,6 +330,9 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
     return;
   }
   ModelIsFile(read);
+  // The program names the model as the macro named it, without the extension.
+  InputFileName = name;
+  MainUpdateForm();
   // The run's files are of this name now: an UPDATE after it writes the
   // refined model here, not over a file an earlier OPENRIETVELD named.
   State().InputName = name;
