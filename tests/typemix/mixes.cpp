@@ -9,6 +9,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "chart/core/engine_function.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -188,6 +189,10 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   list.SetValue(point, 1.0);
   list.StoreValue(point, 1.0);
   series.RemovePointRange(point, 1);
+  [[maybe_unused]] const double read =
+      series.XValue(point) + series.YValue(1) + series.MainValue(point) + series.StartValue(0);
+  series.SetXValue(point, 1.0);
+  series.SetYValue(0, 1.0);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
@@ -473,6 +478,17 @@ void MixRowIntoStoredValue(TChartGrid& g, TChartValueList& l) { l.StoreValue(g.R
 void MixCounterIntoStoredValue(TChartValueList& l, int counter) { l.StoreValue(counter, 1.0); }          // counter constant
 void MixRowIntoRemovedRange(TChartGrid& g, TChartSeries& s) { s.RemovePointRange(g.Row().Index(), 1); }  // Row constexpr
 void MixCounterIntoRemovedRange(TChartSeries& s, int counter) { s.RemovePointRange(counter, 1); }         // counter constant
+// A series' values and its lists' are read from outside by a point alone: the bare positions are its kernels'.
+void MixRowIntoValueRead(TChartGrid& g, TChartValueList& l) { l.ValueAt(g.Row().Index()); }               // ValueAt private
+void MixRowIntoSeriesX(TChartGrid& g, TChartSeries& s) { s.XValueAt(g.Row().Index()); }                   // XValueAt protected
+void MixRowIntoSeriesY(TChartGrid& g, TChartSeries& s) { s.YValueAt(g.Row().Index()); }                   // YValueAt protected
+void MixRowIntoMainValue(TChartGrid& g, TChartSeries& s) { s.MainValueAt(g.Row().Index()); }              // MainValueAt protected
+void MixRowIntoStartValue(TChartGrid& g, TChartSeries& s) { s.StartValueAt(g.Row().Index()); }            // StartValueAt protected
+void MixRowIntoSeriesKernel(TChartGrid& g, TChartSeries& s) { TChartSeries::ValueAt(s.YValues(), g.Row().Index()); }  // ValueAt protected
+void MixRowIntoFunctionKernel(TChartGrid& g, TChartSeries& s) { TGrafFunction::ValueAt(s.XValues(), g.Row().Index()); }  // ValueAt protected
+void MixRowForSeriesX(TChartGrid& g, TChartSeries& s) { s.XValue(g.Row()); }                               // TGridRow TPointIndex
+void MixRowIntoSeriesYSetter(TChartGrid& g, TChartSeries& s) { s.SetYValue(g.Row().Index(), 1.0); }      // Row constexpr
+void MixCounterForSeriesMain(TChartSeries& s, int counter) { s.MainValue(counter); }                      // counter constant
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int

@@ -346,13 +346,13 @@ void TChartSeries::RemoveAllPoints() {
 
 // ---- Values and colours ------------------------------------------------------------------
 
-void TChartSeries::SetXValueAt(int Index, double Value) {
-  FXValues->StoreValue(TPointIndex::OfSeries(Index), Value);
+void TChartSeries::SetXValue(TPointIndex Point, double Value) {
+  FXValues->StoreValue(Point, Value);
   RequestRedraw();
 }
 
-void TChartSeries::SetYValueAt(int Index, double Value) {
-  FYValues->StoreValue(TPointIndex::OfSeries(Index), Value);
+void TChartSeries::SetYValue(TPointIndex Point, double Value) {
+  FYValues->StoreValue(Point, Value);
   RequestRedraw();
 }
 

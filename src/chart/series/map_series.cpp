@@ -158,7 +158,7 @@ void TGrafPolygon::SetText(const std::string& Value) {
 
 double TGrafPolygon::Z() const {
   const int i = Index();
-  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->ZValues()->ValueAt(i) : 0;
+  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->ZValues()->GetValue(TPointIndex::OfSeries(i)) : 0;
 }
 
 void TGrafPolygon::SetZ(double Value) {
@@ -209,8 +209,8 @@ void TGrafPolygon::CalcScreenPoints(std::vector<TPoint>& Points) {
     TChartAxis* h = FMap->GetHorizAxis();
     TChartAxis* v = FMap->GetVertAxis();
     for (int i = 0; i < n; ++i)
-      FCache[static_cast<size_t>(i)] = {h->ValueToPixelX(FSeries->XValues()->ValueAt(i)),
-                                        v->ValueToPixelY(FSeries->YValues()->ValueAt(i))};
+      FCache[static_cast<size_t>(i)] = {h->ValueToPixelX(FSeries->XValues()->GetValue(TPointIndex::OfSeries(i))),
+                                        v->ValueToPixelY(FSeries->YValues()->GetValue(TPointIndex::OfSeries(i)))};
   }
   Points = FCache;
 }

@@ -94,8 +94,8 @@ void TDragPointTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
     if (FIndex != -1 && FParentChart) FParentChart->MouseCancelled = true;
   } else if (Kind == cmeMove) {
     if (FIndex == -1 || FIndex >= FSeries->PointCount()) return;
-    if (FDragStyle != dsY) FSeries->SetXValueAt(FIndex, FSeries->GetHorizAxis()->PixelToValue(X));
-    if (FDragStyle != dsX) FSeries->SetYValueAt(FIndex, FSeries->GetVertAxis()->PixelToValue(Y));
+    if (FDragStyle != dsY) FSeries->SetXValue(TPointIndex::OfSeries(FIndex), FSeries->GetHorizAxis()->PixelToValue(X));
+    if (FDragStyle != dsX) FSeries->SetYValue(TPointIndex::OfSeries(FIndex), FSeries->GetVertAxis()->PixelToValue(Y));
     if (OnDragPoint) OnDragPoint(this, FIndex);
   } else if (Kind == cmeUp) {
     FIndex = -1;
@@ -637,7 +637,7 @@ void TSeriesAnimationTool::ExecuteWhile(const std::function<bool()>& GoOn) {
   run.GoOn = GoOn;
   run.Series = FSeries;
   TChartValueList* l = FSeries->MainList();
-  for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->ValueAt(i));
+  for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->GetValue(TPointIndex::OfSeries(i)));
   FSeries->SuspendUpdates();
   FStopped = false;
   FRun = &run;

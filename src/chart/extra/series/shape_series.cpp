@@ -128,7 +128,7 @@ void TChartShape::SetSeriesColor(TColor Value) {
 
 double TChartShape::Corner(int Index, bool X) const {
   if (PointCount() <= Index) return 0;
-  return X ? XValues()->ValueAt(Index) : YValues()->ValueAt(Index);
+  return X ? ValueAt(XValues(), Index) : ValueAt(YValues(), Index);
 }
 
 void TChartShape::SetCorner(int Index, bool X, double Value) {
