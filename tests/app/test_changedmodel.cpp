@@ -428,6 +428,31 @@ TEST_F(ChangedModelTest, AfterTheModelWasWrittenToItsFileNothingIsAsked) {
   }
 }
 
+// A write marks the model it wrote as the file it wrote, and no other: once
+// another model is read in its place, what the write gave marks nothing.
+TEST_F(ChangedModelTest, AWriteMarksTheModelItWroteAlone) {
+  Begin();
+  OpenFresh();
+  const TModelFileDone written = WriteModelFile(Dir.File("written.inp"));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written.FileName(), Dir.File("written.inp"));
+  {
+    TDialogResponder quiet;
+    Form->ProcessFile(Two);
+  }
+  ASSERT_EQ(InputFileName, Two);
+  RunMacro("R = SETVALUE(1, 1, 0, 3, 0.5)\n");
+  ASSERT_TRUE(ModelChanged);
+  ModelIsFile(written);
+  EXPECT_TRUE(ModelChanged);
+  EXPECT_EQ(InputFileName, Two);
+  // What a write of the model there is gave marks it, as that file.
+  ModelIsFile(WriteModelFile(Dir.File("again.inp")));
+  EXPECT_FALSE(ModelChanged);
+  EXPECT_EQ(InputFileName, Dir.File("again.inp"));
+  Settle();
+}
+
 // An edit of a phase kept by the phases window's OK, or by Yes to "Keep
 // Changes?" at the refinement window's Finish, leaves the atoms' labels as
 // they were typed ("Ti1", not "TI1"), in the model and in the file; the

@@ -99,12 +99,12 @@ TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt
   f.UpdatePlot(40);
   ASSERT_EQ(f.Series2->Count(), 100);
   // Points step 10 % of the largest width either side of 40, the centre at point 50.
-  EXPECT_NEAR(f.Series2->XValues()->ValueAt(49), 40, 1e-5);
-  EXPECT_NEAR(f.Series2->XValues()->ValueAt(50) - f.Series2->XValues()->ValueAt(49), 0.02, 1e-5);
+  EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 40, 1e-5);
+  EXPECT_NEAR(f.Series2->XValues()->GetValue(50) - f.Series2->XValues()->GetValue(49), 0.02, 1e-5);
   const float t = std::tan(40 * 0.0087266462599f);
   const float h = TCHWidth(0.2f, LorentzianTerm(profVoigtRiet, 0.1f, 0, 0, t));
   const float eta = TCHMixing(LorentzianTerm(profVoigtRiet, 0.1f, 0, 0, t) / h);
-  EXPECT_NEAR(f.Series2->YValues()->ValueAt(49), PseudoVoigt(eta, h, 0), 1e-5);
+  EXPECT_NEAR(f.Series2->YValues()->GetValue(49), PseudoVoigt(eta, h, 0), 1e-5);
   EXPECT_EQ(f.StatusBar1->Panel(0).Text, "Angle: 40");
   EXPECT_EQ(f.StatusBar1->Panel(1).Text, "FWHM: " + DesktopNumberText(FloatToStrF(h, ffGeneral, 5, 3)));
 
@@ -133,15 +133,15 @@ TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak
   f.Chart1MouseMove(&f, {}, x, (r.Top + r.Bottom) / 2);
   EXPECT_EQ(f.CursorX, x);
   ASSERT_EQ(f.Series2->Count(), 100);
-  const double centre = f.Series2->XValues()->ValueAt(49);
+  const double centre = f.Series2->XValues()->GetValue(49);
   EXPECT_NEAR(centre, f.Series1->GetHorizAxis()->PixelToValue(x), 1e-4);
   f.Chart1MouseMove(&f, {}, r.Left - 5, r.Top - 5);
   EXPECT_EQ(f.CursorX, -1);
-  EXPECT_EQ(f.Series2->XValues()->ValueAt(49), centre);
+  EXPECT_EQ(f.Series2->XValues()->GetValue(49), centre);
   // Clicking the plot makes it the target of the main window's Copy and draws the peak at 20.
   f.Chart1Click(&f);
   EXPECT_EQ(LastActiveControl, f.Chart1);
-  EXPECT_NEAR(f.Series2->XValues()->ValueAt(49), 20, 1e-5);
+  EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 20, 1e-5);
 }
 
 // The width chart has no legend; the peak chart shows its series' legend
@@ -243,7 +243,7 @@ TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   EXPECT_EQ(f.Profile, profVoigtRiet);
   EXPECT_FLOAT_EQ(f.Gam1, 0.03f);
   // The first point lies at the histogram's start.
-  EXPECT_FLOAT_EQ(f.Series1->XValues()->ValueAt(0), Model->Histogram(THistogramNo(1))->Start.Value());
+  EXPECT_FLOAT_EQ(f.Series1->XValues()->GetValue(0), Model->Histogram(THistogramNo(1))->Start.Value());
   TBitmap image(500, 320);
   Draw(image);
   ExpectMatchesGoldenIn("tests/app/golden", image, "peak_width.png");

@@ -93,8 +93,8 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
       h.Stop = THistogramX(h.Start.Value() + 1);
       Form->Button4Click(Form.get());
       ASSERT_GT(FormPeak->Series1->Count(), 0);
-      const double fwhm = FormPeak->Series1->YValues()->ValueAt(0);
-      const double mixing = FormPeak->Series3->YValues()->ValueAt(0);
+      const double fwhm = FormPeak->Series1->YValues()->GetValue(0);
+      const double mixing = FormPeak->Series3->YValues()->GetValue(0);
       const double engineMixing = row.Peak == TPeakKind::PearsonVII ? peak.Shape.M : peak.Shape.Eta;
       EXPECT_NEAR(fwhm, peak.Shape.H, Bound * peak.Shape.H);
       EXPECT_NEAR(mixing, engineMixing, Bound * std::fabs(engineMixing));

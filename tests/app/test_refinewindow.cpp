@@ -321,7 +321,7 @@ TEST_F(RefineWindowTest, APacedRunReplotsAtMostOnceAnIntervalAndEndsOnTheLastCyc
     TLongPace() { TRefineForm::RunPaintInterval = 600000; }  // no step here takes that long
     ~TLongPace() { TRefineForm::RunPaintInterval = Saved; }
   } pace;
-  auto shownStart = [&] { return RefinePlotWindow->PointSeries1->XValues()->ValueAt(0); };
+  auto shownStart = [&] { return RefinePlotWindow->PointSeries1->XValues()->GetValue(0); };
   Form->CheckBoxPlot->SetChecked(true);
   Form->ButtonStartClick(nullptr);
   Steps(1);

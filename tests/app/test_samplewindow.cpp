@@ -243,9 +243,9 @@ TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTer
       const float x = h.Start.Value() + static_cast<float>(i) * ((h.Stop.Value() - h.Start.Value()) / 100);
       const float t = d != 0 ? x / d : 0.01f;
       const float hw = TCHWidth(GaussianWidth(profJorgensenTOF, 10, 20, 0, t), 5);
-      EXPECT_NEAR(FormPeak->Series1->XValues()->ValueAt(i), x, std::fabs(x) * 1e-6);
-      EXPECT_NEAR(FormPeak->Series1->YValues()->ValueAt(i), hw, std::fabs(hw) * 1e-5);
-      EXPECT_NEAR(FormPeak->Series3->YValues()->ValueAt(i), TCHMixing(5 / hw), 1e-5);
+      EXPECT_NEAR(FormPeak->Series1->XValues()->GetValue(TPointIndex::OfSeries(i)), x, std::fabs(x) * 1e-6);
+      EXPECT_NEAR(FormPeak->Series1->YValues()->GetValue(TPointIndex::OfSeries(i)), hw, std::fabs(hw) * 1e-5);
+      EXPECT_NEAR(FormPeak->Series3->YValues()->GetValue(TPointIndex::OfSeries(i)), TCHMixing(5 / hw), 1e-5);
     }
     EXPECT_EQ(FormPeak->Profile, profJorgensenTOF);
     EXPECT_TRUE(FormPeak->Visible());

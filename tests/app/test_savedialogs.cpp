@@ -252,7 +252,7 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
       EXPECT_TRUE(!c.Dialog(*this) || c.Dialog(*this) == save) << "another dialog than the command's";
       tried.insert(save);
       save->FileName = typed;
-      if (c.Entry) save->FilterIndex = c.Entry;
+      if (c.Entry) save->FilterIndex = TFilterEntry::OfNumber(c.Entry);
       EXPECT_EQ("." + save->DefaultExt(), LowerCase(ExtractFileExt(c.Written)));
       return true;
     });
@@ -325,9 +325,9 @@ TEST(SaveDialogChoices, TheNameTypedCompletedByTheChosenKindsExtensionAlone) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " " + c.Filter + " " + std::to_string(c.Index) + " " + c.AnyFile);
-    const TSaveDialogChoice choice = SaveDialogChoice(c.Typed, c.Filter, c.Index, c.AnyFile);
+    const TSaveDialogChoice choice = SaveDialogChoice(c.Typed, c.Filter, TFilterEntry::OfNumber(c.Index), c.AnyFile);
     EXPECT_EQ(choice.FileName, c.File);
-    EXPECT_EQ(choice.FilterIndex, c.Chosen);
+    EXPECT_EQ(choice.FilterIndex.Number(), c.Chosen);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "chart/core/engine_function.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -103,7 +104,9 @@ void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& varia
       for (const TReflection& r : view.Reflections) pattern.Peaks(h, view, r);
     pattern.Calculate(h);
     [[maybe_unused]] const double sum = pattern.WeightedSum(h) + pattern.Agreement(h, 3).Rwp + pattern.LeastWidth(h);
-    [[maybe_unused]] const bool inside = InMeasuredRange(pattern, h, pattern.Data(h).X.front());
+    [[maybe_unused]] const bool inside =
+        InMeasuredRange(pattern, h, THistogramXOf<double>(pattern.Data(h).X.front())) &&
+        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), 1.54));
     [[maybe_unused]] const double work = ProfileWork(pattern, nullptr, h) + ProfileWork(pattern);
     variable.Histograms.push_back(h);
   }
@@ -149,7 +152,8 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
 void FitsTwoTheta(const TCell& cell, TPeakShape& shape, zv_pattern::TAnglesOf<double>& angles) {
   [[maybe_unused]] const double trig =
       Cos(cell.Angles()[0]) + Sin(TTwoTheta::FromDegrees(40).Theta()) + Tan(angles.TwoTheta.Angle());
-  angles.TwoTheta = TTwoThetaOf<double>::FromRadians(2 * angles.Theta);
+  angles.TwoTheta = angles.Theta.TwoTheta();
+  [[maybe_unused]] const double tangent = Tan(angles.Theta) + Cos(angles.Theta) + Sin(angles.Theta);
   HowardAsymmetry(shape, 0.05, TTwoTheta::FromDegrees(40));
   FcjAsymmetry(shape, 0.02, 0.02, angles.TwoTheta);
   [[maybe_unused]] const TCell cell2(5, 5, 5, TDegrees::FromRadians(std::acos(0.5)), TDegrees::FromDegrees(trig),
@@ -182,6 +186,13 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   series.SetPointColor(point, clRed);
   [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
   [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
+  list.SetValue(point, 1.0);
+  list.StoreValue(point, 1.0);
+  series.RemovePointRange(point, 1);
+  [[maybe_unused]] const double read =
+      series.XValue(point) + series.YValue(1) + series.MainValue(point) + series.StartValue(0);
+  series.SetXValue(point, 1.0);
+  series.SetYValue(0, 1.0);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
@@ -198,6 +209,18 @@ void FitsHistogramX(THistogram& histogram) {
   [[maybe_unused]] const bool excluded = histogram.Excluded.Covers(wide);
 }
 
+void FitsFilterEntries(TSaveDialog& save, TComboBox& box) {
+  save.FilterIndex = 2;
+  save.FilterIndex = TFilterEntry::OfRow(box.ItemIndex());
+  [[maybe_unused]] const int row = save.FilterIndex.Row() + save.FilterIndex.Number();
+  [[maybe_unused]] const std::string ext = FilterExtension("Text|*.txt", TFilterEntry::OfRow(0));
+}
+
+void FitsNumberedListSteps(TRietveld& model) {
+  for (auto each = model.Histograms.begin(); each != model.Histograms.end(); ++each) (*each)->Zero = 0;
+  [[maybe_unused]] const auto found = std::find(model.Phases.begin(), model.Phases.end(), nullptr);
+}
+
 void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   dialog.Filter = KindFilter(fkInput) | OpenFilter() | DataFilter();
   dialog.Filter |= DialogFilter(dfAnyFile, "All files") | ExtensionFilter("Current file type", ".txt");
@@ -207,11 +230,11 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   [[maybe_unused]] const std::string ext = save.DefaultExt();
 }
 
-void FitsModelFile(TRietveld& model) {
-  ModelIsFile(ReadModelSafely("a.inp"), "a.inp");
-  ModelIsFile(WriteModelFile(model, "b.inp"), "b.inp");
-  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, model, "c.pcr"))
-    ModelIsFile(read, "c");
+void FitsModelFile(TRietveld& scratch) {
+  ModelIsFile(ReadModelSafely("a.inp"));
+  ModelIsFile(WriteModelFile("b.inp"));
+  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(read);
+  [[maybe_unused]] const bool written = scratch.WriteInputFile("d.inp");
 }
 
 void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& wizard) {
@@ -408,7 +431,7 @@ void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
 void MixDegreeNumberForCosine(const TCell& c) { Cos(c.Angles()[0].Degrees()); }                      // double TDegreesOf
 void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TTwoTheta
-void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TTwoThetaOf double
+void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TBraggThetaOf int
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
 // An angle made from a number says its unit (a literal is in degrees); theta and 2theta meet the trig functions apart.
 void MixArcSineMadeDegrees(double s) { TCell(5, 5, 5, TDegrees(std::asin(s)), TDegrees(90), TDegrees(90)); }  // asin constant
@@ -450,6 +473,22 @@ void MixCounterRemovesPoint(TChartSeries& s, int counter) { s.RemovePoint(counte
 void MixCounterForPointLabel(TChartSeries& s, int counter) { s.SetPointLabel(counter, "a"); }    // counter constant
 void MixCounterForListValue(TChartValueList& l, int counter) { l.SetValue(counter, 1.0); }      // counter constant
 void MixBarePositionReachedOutside(TChartSeries& s) { s.PointColorAt(0); }                      // PointColorAt protected
+void MixRowIntoValueSetter(TChartGrid& g, TChartValueList& l) { l.SetValueAt(g.Row().Index(), 1.0); }  // TChartValueList SetValueAt
+void MixRowIntoStoredValue(TChartGrid& g, TChartValueList& l) { l.StoreValue(g.Row().Index(), 1.0); }  // Row constexpr
+void MixCounterIntoStoredValue(TChartValueList& l, int counter) { l.StoreValue(counter, 1.0); }          // counter constant
+void MixRowIntoRemovedRange(TChartGrid& g, TChartSeries& s) { s.RemovePointRange(g.Row().Index(), 1); }  // Row constexpr
+void MixCounterIntoRemovedRange(TChartSeries& s, int counter) { s.RemovePointRange(counter, 1); }         // counter constant
+// A series' values and its lists' are read from outside by a point alone: the bare positions are its kernels'.
+void MixRowIntoValueRead(TChartGrid& g, TChartValueList& l) { l.ValueAt(g.Row().Index()); }               // ValueAt private
+void MixRowIntoSeriesX(TChartGrid& g, TChartSeries& s) { s.XValueAt(g.Row().Index()); }                   // XValueAt protected
+void MixRowIntoSeriesY(TChartGrid& g, TChartSeries& s) { s.YValueAt(g.Row().Index()); }                   // YValueAt protected
+void MixRowIntoMainValue(TChartGrid& g, TChartSeries& s) { s.MainValueAt(g.Row().Index()); }              // MainValueAt protected
+void MixRowIntoStartValue(TChartGrid& g, TChartSeries& s) { s.StartValueAt(g.Row().Index()); }            // StartValueAt protected
+void MixRowIntoSeriesKernel(TChartGrid& g, TChartSeries& s) { TChartSeries::ValueAt(s.YValues(), g.Row().Index()); }  // ValueAt protected
+void MixRowIntoFunctionKernel(TChartGrid& g, TChartSeries& s) { TGrafFunction::ValueAt(s.XValues(), g.Row().Index()); }  // ValueAt protected
+void MixRowForSeriesX(TChartGrid& g, TChartSeries& s) { s.XValue(g.Row()); }                               // TGridRow TPointIndex
+void MixRowIntoSeriesYSetter(TChartGrid& g, TChartSeries& s) { s.SetYValue(g.Row().Index(), 1.0); }      // Row constexpr
+void MixCounterForSeriesMain(TChartSeries& s, int counter) { s.MainValue(counter); }                      // counter constant
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
@@ -478,8 +517,29 @@ void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroAr
 void MixExtensionApartFromFilter(TSaveDialog* dialog) { dialog->DefaultExt = "txt"; }  // DefaultExt TOpenDialog
 // The model is marked as its file only with what a read or a write of it gave.
 void MixNameMarksModelAsFile() { ModelIsFile("a.inp"); }                                        // char TModelFileDone
-void MixFlagMarksModelAsFile(bool written) { ModelIsFile(written, "a.inp"); }                   // bool TModelFileDone
-void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written), "a.inp"); }       // TModelFileDone private
+void MixFlagMarksModelAsFile(bool written) { ModelIsFile(written); }                            // bool TModelFileDone
+void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written, "a.inp")); }       // TModelFileDone private
+// A read or a write marks the model as the file it read or wrote, and only the program's model.
+void MixScratchWriteMarksModel(TRietveld& scratch) { ModelIsFile(scratch.WriteInputFile("b.inp")); }  // bool TModelFileDone
+void MixScratchModelWrittenAsModel(TRietveld& scratch) { ModelIsFile(WriteModelFile(scratch, "b.inp")); }  // TRietveld WriteModelFile
+void MixScratchModelReadAsModel(TRietveld& scratch) { ModelIsFile(ReadModelWith(FileKindRow(fkFullprof).ReadModel, scratch, "c.pcr")); }  // TRietveld ReadModelWith
+void MixReadNamedAnotherFile() { ModelIsFile(ReadModelSafely("a.inp"), "b.inp"); }              // TModelFileDone ModelIsFile
+// A filter's entries count from 1: a box's 0-based row is one only through OfRow.
+void MixComboRowForFilterEntry(TSaveDialog& d, TComboBox& box) { d.FilterIndex = box.ItemIndex(); }  // ItemIndex constexpr
+void MixComboRowForExtension(TComboBox& box) { FilterExtension("Text|*.txt", box.ItemIndex()); }      // ItemIndex constexpr
+void MixFilterEntryForNumber(const TSaveDialog& d) { [[maybe_unused]] const int n = d.FilterIndex; }  // TFilterEntry int
+// A numbered list's items are reached by number, or a step at a time: no bare number through its iterator.
+void MixCounterThroughBegin(TRietveld& m, int counter) { m.Histograms.begin()[counter]; }       // TSteppingIterator int
+void MixCounterAddedToBegin(TRietveld& m, int counter) { *(m.Phases.begin() + counter); }         // TSteppingIterator int
+// Bragg's theta, a spacing and a place on x are kinds of their own.
+void MixThetaForTwoThetaInEngine(TPeakShape& s, const zv_pattern::TAnglesOf<double>& a) { HowardAsymmetry(s, 0.05, a.Theta); }  // TBraggThetaOf TTwoThetaOf
+void MixThetaIntoStdTangent(const zv_pattern::TAnglesOf<double>& a) { std::tan(a.Theta); }        // TBraggThetaOf double
+void MixThetaForNumber(const zv_pattern::TAnglesOf<double>& a) { [[maybe_unused]] const double t = a.Theta; }  // TBraggThetaOf double
+void MixWavelengthForSpacing(const THistogram& h, TSpacing d) { PositionOfSpacing(h, 1.54, d); }   // double TSpacingOf
+void MixNumberForSpacing(const THistogram& h) { PositionOfSpacing(h, 2.0, 1.54); }                 // double TSpacingOf
+void MixSpacingForPlace(const TPattern& t, THistogramNo h, TSpacing d) { InMeasuredRange(t, h, d); }  // TSpacingOf THistogramXOf
+void MixNumberForPlace(const TPattern& t, THistogramNo h) { InMeasuredRange(t, h, 30.0); }          // double THistogramXOf
+void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, 1.54); }  // THistogramXOf double
 // A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
 void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
 void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList

@@ -170,27 +170,26 @@ void TFormZelvora::UpdateForm() {
 
 void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction importer) {
   // A file the importer cannot read leaves the model the user had.
-  TModelFileDone read;
   try {
     TRietveld trial;
-    read = ReadModelWith(importer, trial, fileName);
+    if (!importer(trial, fileName)) return;
   } catch (const Exception& e) {
     ShowMessage(e.Message());
     return;
   }
-  if (!read) return;
   ReleaseModelWindows();
   InputFileName = fileName;
-  if (!Model) Model = new TRietveld();
+  TModelFileDone read;
   TDialogScope quiet;  // the file read cleanly once: its notes are not shown again
   try {
-    importer(*Model, fileName);
+    read = ReadModelWith(importer, fileName);
   } catch (const Exception&) {
     // Read cleanly a moment ago; a file changed since is reported by the next open.
   }
+  if (!Model) Model = new TRietveld();
   DataFileFollowsModel(fileName, Model->ReadFormat);
-  // The model is now what the file holds.
-  ModelIsFile(read, fileName);
+  // The model is now what the file holds (one changed since is not marked so).
+  ModelIsFile(read);
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
@@ -207,7 +206,7 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
   if (row.Kind == fkInput) {
     if (const TModelFileDone read = ReadModelSafely(fileName)) {
-      ModelIsFile(read, fileName);
+      ModelIsFile(read);
       DataFileFollowsModel(fileName, Model->ReadFormat);
       TBMRUList1->AddFile(fileName);
     }
@@ -303,7 +302,7 @@ void TFormZelvora::OpenAFile(const TFileFilter& filter) {
 
 TModelFileDone TFormZelvora::WriteModel(const std::string& fileName) {
   try {
-    return WriteModelFile(*Model, fileName);
+    return WriteModelFile(fileName);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
     return {};
@@ -319,7 +318,7 @@ void TFormZelvora::SaveInputFile() {
     return;
   }
   if (!TakeGeneralWindow()) return;
-  ModelIsFile(WriteModel(InputFileName), InputFileName);
+  ModelIsFile(WriteModel(InputFileName));
 }
 
 void TFormZelvora::actSaveExecute(TObject*) {
@@ -347,7 +346,7 @@ bool TFormZelvora::SaveAs() {
       SayModelWent(file + " was not written");
     } else if (const TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
       saved = true;
-      ModelIsFile(written, file);
+      ModelIsFile(written);
       if (AssignDatafile) {
         const std::string data = DataFileForInput(file, Model->ReadFormat);
         if (!data.empty()) DataFileName = data;

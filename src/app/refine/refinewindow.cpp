@@ -540,7 +540,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           TModelFileDone written;
           if (!target.empty()) {
             try {
-              written = WriteModelFile(*Refinement->Model, target);
+              written = WriteModelFile(target);
             } catch (const Exception& e) {
               ShowMessage(e.Message());
             }
@@ -555,7 +555,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           }
           // Written, the file holds the refined model; else the model holds
           // changes no file has, and it tells so itself.
-          ModelIsFile(written, target);
+          ModelIsFile(written);
         }
         // The plot edits, and shows the regions and points of, the histogram it plots, in the model read.
         if (RefinePlotData) {
@@ -679,7 +679,7 @@ void TRefineForm::ButtonInputClick(TObject*) {
     ShowMessage(e.Message());
   }
   if (read) {
-    ModelIsFile(read, file);
+    ModelIsFile(read);
     EditInput->SetText(file);
     DataFileFollowsModel(file, Model->ReadFormat);
     EditData->SetText(DataFileName);

@@ -193,7 +193,7 @@ public:
 private:
   // What the flag measures from is said only where the model becomes its
   // file or loses it (app/common/mainlink.h); no code says it changed.
-  friend void ModelIsFile(const TModelFileDone& done, const std::string& fileName);
+  friend void ModelIsFile(const TModelFileDone& done);
   friend void ModelHasNoFile();
   // Tests stand in for an edit or a read without a window (tests/app/modelchanged.h).
   friend struct TModelChangedForTests;

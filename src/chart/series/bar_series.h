@@ -243,7 +243,7 @@ protected:
   int CategoryPixelOf(double Value) { return FVertical ? HorizPixelOf(Value) : VertPixelOf(Value); }
   // Left (top) edge of a bar along the category axis.
   int CategoryEdgePixel(int Index);
-  double CategoryValueAt(int Index) { return FOtherList->ValueAt(Index); }
+  double CategoryValueAt(int Index) { return ValueAt(FOtherList, Index); }
   int ListIndexOfSeries() const;
   double CategoryLargest(double Base);
   double CategorySmallest(double Base);

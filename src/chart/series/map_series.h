@@ -159,7 +159,7 @@ public:
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   // Points and polygons go together.
   void RemoveAllPoints() override;
-  void RemovePointRange(int Index, int Number, bool Renumber = false) override;
+  void RemovePointRange(TPointIndex First, int Number, bool Renumber = false) override;
   // The extremes of the polygons' outlines.
   double LargestX() override;
   double LargestY() override;

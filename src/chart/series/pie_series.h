@@ -325,7 +325,7 @@ public:
 
   // ---- Slices ----
   // A slice grouped into the other slice (drawn with no width).
-  bool IsGroupedSlice(int Index) const { return XValues()->ValueAt(Index) == -1; }
+  bool IsGroupedSlice(int Index) const { return ValueAt(XValues(), Index) == -1; }
   // Takes out the other slice.
   void RemoveOtherPoint();
   // Each slice's angles from the values (EnsureSliceArcs: when not yet made).

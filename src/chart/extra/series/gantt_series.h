@@ -23,7 +23,7 @@ public:
   void DrawPoint(int Index) override;
   // Every new task starts without a following task.
   int InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) override;
-  void RemovePointRange(int Index, int Number, bool Renumber = false) override;
+  void RemovePointRange(TPointIndex First, int Number, bool Renumber = false) override;
   // The extremes take in the tasks' ends.
   double LargestX() override;
   // Whether a pixel lies on a task's bar.

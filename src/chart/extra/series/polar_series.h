@@ -176,8 +176,6 @@ public:
   explicit TRadarSeries(TComponent* AOwner = nullptr) : TCustomPolarSeries(AOwner) {}
   // One spoke per point.
   void PrepareChartDraw() override;
-  // A point's angle from its index.
-  double XValueAt(int Index) override;
   // A spoke's label: its point's label.
   std::string CircleLabelText(int LabelIndex, double Angle) override;
   // Sample radii.
@@ -186,4 +184,8 @@ public:
   void SetupGalleryPreview(bool Enabled) override;
   // Five sample spokes.
   int DefaultSampleCount() override { return 5; }
+
+protected:
+  // A point's angle from its index.
+  double XValueAt(int Index) override;
 };
