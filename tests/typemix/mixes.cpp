@@ -9,6 +9,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -268,6 +269,8 @@ constexpr auto DialogRows = First<EnumCount<TDialogFile>>(KeyedRows(&TDialogFile
 static_assert(FollowsEnum<TDialogFile>(DialogRows, &TDialogFileInfo::File));
 static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind>>(KeyedRows(&TFileKindInfo::Kind, EnumCount<TFileKind>)),
                                      &TFileKindInfo::Kind));
+constexpr unsigned PenStyles[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+static_assert(FollowsEnum<TPenStyle>(PenStyles));
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -507,5 +510,8 @@ void MixDialogFileRowsSwapped() { static_assert(FollowsEnum<TDialogFile>(First<E
 void MixDialogFileRowTooMany() { static_assert(FollowsEnum<TDialogFile>(First<EnumCount<TDialogFile> + 1>(KeyedRows(&TDialogFileInfo::File, 14)), &TDialogFileInfo::File), "a row for each TDialogFile"); }  // TDialogFile row
 void MixFileKindWithoutItsRow() { static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind> - 1>(KeyedRows(&TFileKindInfo::Kind, 9)), &TFileKindInfo::Kind), "a row for each TFileKind"); }  // TFileKind row
 void MixProfileWithoutItsRow() { static_assert(FollowsEnum<TProfile>(First<6>(KeyedRows(&TProfileInfo::Profile, 6)), &TProfileInfo::Profile), "a row for each TProfile"); }  // TProfile row
+void MixPenStyleWithoutItsValue() { constexpr unsigned styles[] = {0, 1, 2, 3, 4, 5, 6, 7}; static_assert(FollowsEnum<TPenStyle>(styles), "a value for each TPenStyle"); }  // TPenStyle value
+void MixStepTableWithItsEnd() { constexpr double days[EnumCount<TDateTimeStep>] = {}; static_assert(FollowsEnum<TDateTimeStep>(days, dtNone), "a value for each TDateTimeStep"); }  // TDateTimeStep value
+void MixTableOfAnEnumWithoutItsType() { constexpr int pitches[] = {0, 1, 2}; static_assert(FollowsEnum<TFontPitch>(pitches)); }  // TFontPitch CFixedEnum
 // clang-format on
 #endif
