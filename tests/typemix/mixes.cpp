@@ -271,6 +271,8 @@ static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind>>(KeyedRows(&TFil
                                      &TFileKindInfo::Kind));
 constexpr unsigned PenStyles[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 static_assert(FollowsEnum<TPenStyle>(PenStyles));
+constexpr const char* SampleNames[spLorDis3 + 1] = {};
+static_assert(FollowsEnumNumbers<TSampleParam>(SampleNames));
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -512,6 +514,7 @@ void MixFileKindWithoutItsRow() { static_assert(FollowsEnum<TFileKind>(First<Enu
 void MixProfileWithoutItsRow() { static_assert(FollowsEnum<TProfile>(First<6>(KeyedRows(&TProfileInfo::Profile, 6)), &TProfileInfo::Profile), "a row for each TProfile"); }  // TProfile row
 void MixPenStyleWithoutItsValue() { constexpr unsigned styles[] = {0, 1, 2, 3, 4, 5, 6, 7}; static_assert(FollowsEnum<TPenStyle>(styles), "a value for each TPenStyle"); }  // TPenStyle value
 void MixStepTableWithItsEnd() { constexpr double days[EnumCount<TDateTimeStep>] = {}; static_assert(FollowsEnum<TDateTimeStep>(days, dtNone), "a value for each TDateTimeStep"); }  // TDateTimeStep value
+void MixSampleNameWithoutItsRow() { constexpr const char* names[spLorDis3] = {}; static_assert(FollowsEnumNumbers<TSampleParam>(names), "a row at each TSampleParam number"); }  // TSampleParam number
 void MixTableOfAnEnumWithoutItsType() { constexpr int pitches[] = {0, 1, 2}; static_assert(FollowsEnum<TFontPitch>(pitches)); }  // TFontPitch CFixedEnum
 // clang-format on
 #endif

@@ -124,3 +124,10 @@ requires zv_enumtable::CFixedEnum<E>
 constexpr bool FollowsEnum(const std::array<Row, N>& rows, E Row::*key, E end) {
   return zv_enumtable::Keyed<E>(rows.data(), N, key, &end);
 }
+// A table indexed by E's numbers themselves, gaps included: row i is the
+// number `first` + i, and the last row is E's last named value.
+template <class E, class Row, std::size_t N>
+requires zv_enumtable::CFixedEnum<E>
+constexpr bool FollowsEnumNumbers(const Row (&)[N], int first = 0) {
+  return static_cast<int>(N) == static_cast<int>(EnumValues<E>.back()) - first + 1;
+}
