@@ -1177,9 +1177,6 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
        "Cannot read workbook " + Dir.File("cut.xls")},
   };
-  const char* const headers[AtomColumnCount] = {"#",   "Mult", "Name", "Type", "x",   "",    "y",   "",    "z",
-                                                "",    "B",    "",     "n",    "",    "B11", "",    "B22", "",
-                                                "B33", "",     "B12",  "",     "B13", "",    "B23", ""};
   auto page = [] {
     std::vector<std::string> cells;
     for (int r = 0; r < PhaseForm->GridRowCount(); ++r)
@@ -1206,8 +1203,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       return true;
     });
     ASSERT_NO_THROW(PopupItem(PhaseForm->PopupMenu1, "Read from Excel file")->Click());
-    for (int col = 0; col < AtomColumnCount; ++col)
-      ASSERT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
+    for (const TAtomColumnInfo& column : AtomColumns) ASSERT_EQ(PhaseForm->GridCell(column.Column, 0), column.Header);
     if (c.Read) {
       if (c.Says.empty()) EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
       else EXPECT_TRUE(dialogs.Saw(c.Says)) << ::testing::PrintToString(dialogs.Texts());
@@ -1237,8 +1233,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
     EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(PhaseForm->CurrentPhase(), phase);
     EXPECT_EQ(PhaseForm->GridRowCount(), c.Read ? 3 : 2);
-    for (int col = 0; col < AtomColumnCount; ++col)
-      EXPECT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
+    for (const TAtomColumnInfo& column : AtomColumns) EXPECT_EQ(PhaseForm->GridCell(column.Column, 0), column.Header);
     PhaseForm->ButtonCancel->Click();
     ModelChangedForTests = false;
   }

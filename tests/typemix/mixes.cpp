@@ -10,6 +10,7 @@
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
 #include "chart/core/engine_function.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -291,6 +292,10 @@ constexpr auto DialogRows = First<EnumCount<TDialogFile>>(KeyedRows(&TDialogFile
 static_assert(FollowsEnum<TDialogFile>(DialogRows, &TDialogFileInfo::File));
 static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind>>(KeyedRows(&TFileKindInfo::Kind, EnumCount<TFileKind>)),
                                      &TFileKindInfo::Kind));
+constexpr unsigned PenStyles[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+static_assert(FollowsEnum<TPenStyle>(PenStyles));
+constexpr const char* SampleNames[spLorDis3 + 1] = {};
+static_assert(FollowsEnumNumbers<TSampleParam>(SampleNames));
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -567,5 +572,9 @@ void MixDialogFileRowsSwapped() { static_assert(FollowsEnum<TDialogFile>(First<E
 void MixDialogFileRowTooMany() { static_assert(FollowsEnum<TDialogFile>(First<EnumCount<TDialogFile> + 1>(KeyedRows(&TDialogFileInfo::File, 14)), &TDialogFileInfo::File), "a row for each TDialogFile"); }  // TDialogFile row
 void MixFileKindWithoutItsRow() { static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind> - 1>(KeyedRows(&TFileKindInfo::Kind, 9)), &TFileKindInfo::Kind), "a row for each TFileKind"); }  // TFileKind row
 void MixProfileWithoutItsRow() { static_assert(FollowsEnum<TProfile>(First<6>(KeyedRows(&TProfileInfo::Profile, 6)), &TProfileInfo::Profile), "a row for each TProfile"); }  // TProfile row
+void MixPenStyleWithoutItsValue() { constexpr unsigned styles[] = {0, 1, 2, 3, 4, 5, 6, 7}; static_assert(FollowsEnum<TPenStyle>(styles), "a value for each TPenStyle"); }  // TPenStyle value
+void MixStepTableWithItsEnd() { constexpr double days[EnumCount<TDateTimeStep>] = {}; static_assert(FollowsEnum<TDateTimeStep>(days, dtNone), "a value for each TDateTimeStep"); }  // TDateTimeStep value
+void MixSampleNameWithoutItsRow() { constexpr const char* names[spLorDis3] = {}; static_assert(FollowsEnumNumbers<TSampleParam>(names), "a row at each TSampleParam number"); }  // TSampleParam number
+void MixTableOfAnEnumWithoutItsType() { constexpr int pitches[] = {0, 1, 2}; static_assert(FollowsEnum<TFontPitch>(pitches)); }  // TFontPitch CFixedEnum
 // clang-format on
 #endif

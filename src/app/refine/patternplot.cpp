@@ -20,6 +20,7 @@
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -53,8 +54,10 @@ TMouseState& Mouse() {
 }
 
 // Indexes of PlotColours and PlotScales.
-enum { pcBackground, pcData, pcCalc, pcDiff, pcMarkers, pcMain };
-enum { psHKLScale, psHKLheight, psDifferenceScale, psHKLSep };
+enum : int { pcBackground, pcData, pcCalc, pcDiff, pcMarkers, pcMain };
+enum : int { psHKLScale, psHKLheight, psDifferenceScale, psHKLSep };
+static_assert(FollowsEnum<decltype(pcBackground)>(PlotColours) && FollowsEnum<decltype(psHKLScale)>(PlotScales),
+              "an index for each colour and scale of the plot");
 
 TTBItem* PlotNewItem(TTBPopupMenu* menu, const std::string& caption, TNotifyEvent handler) {
   return AddPopupItem(menu, caption, std::move(handler));

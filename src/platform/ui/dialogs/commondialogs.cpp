@@ -37,6 +37,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
@@ -821,19 +822,22 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
       break;
     }
   } else if (r.Kind == TDialogRequest::dkMessageDlg) {
-    static const std::pair<TMsgDlgBtn, const char*> names[] = {{mbYes, "&Yes"},
-                                                               {mbNo, "&No"},
-                                                               {mbOK, "OK"},
-                                                               {mbCancel, "Cancel"},
-                                                               {mbAbort, "&Abort"},
-                                                               {mbRetry, "&Retry"},
-                                                               {mbIgnore, "&Ignore"},
-                                                               {mbAll, "&All"},
-                                                               {mbNoToAll, "N&o to All"},
-                                                               {mbYesToAll, "Yes to &All"},
-                                                               {mbHelp, "&Help"}};
-    static const int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
-                                  mrIgnore, mrAll, mrNoToAll, mrYesToAll, 0};
+    static constexpr std::pair<TMsgDlgBtn, const char*> names[] = {{mbYes, "&Yes"},
+                                                                   {mbNo, "&No"},
+                                                                   {mbOK, "OK"},
+                                                                   {mbCancel, "Cancel"},
+                                                                   {mbAbort, "&Abort"},
+                                                                   {mbRetry, "&Retry"},
+                                                                   {mbIgnore, "&Ignore"},
+                                                                   {mbAll, "&All"},
+                                                                   {mbNoToAll, "N&o to All"},
+                                                                   {mbYesToAll, "Yes to &All"},
+                                                                   {mbHelp, "&Help"}};
+    static constexpr int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                      mrIgnore, mrAll, mrNoToAll, mrYesToAll, 0};
+    static_assert(
+        FollowsEnum<TMsgDlgBtn>(names, &std::pair<TMsgDlgBtn, const char*>::first) && FollowsEnum<TMsgDlgBtn>(results),
+        "a text and an answer for each button, in their order");
     for (auto& [b, text] : names)
       if (r.Buttons.Contains(b)) add(text, results[b], QMessageBox::AcceptRole);
     if (buttons.empty()) add("OK", mrOk, QMessageBox::AcceptRole);
