@@ -5,6 +5,7 @@
 #include "app/common/mainlink.h"
 #include "app/components/atomcolumns.h"
 #include "app/editors/newinputwizard.h"
+#include "app/editors/samplewindow.h"
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
@@ -54,6 +55,12 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   [[maybe_unused]] const bool input = GetFileKind("a.inp") == fkInput;
   [[maybe_unused]] const bool cubic = CrystalClassRow(TCrystalClass::Cubic).UniqueAxis;
   [[maybe_unused]] const int site = SiteMultiplicity("P 1", TFractionalF(0.1f, 0.2f, 0.3f));
+}
+
+void FitsStartUpWindow() {
+  [[maybe_unused]] TFormSample* made = FormSample.Made();
+  [[maybe_unused]] TCustomForm* window = FormSample.Get();
+  FormSample.StandIn(new TFormSample(nullptr));
 }
 
 void FitsPresetProfile(TInstrument& preset, THistogram& histogram) {
@@ -507,5 +514,12 @@ void MixDialogFileRowsSwapped() { static_assert(FollowsEnum<TDialogFile>(First<E
 void MixDialogFileRowTooMany() { static_assert(FollowsEnum<TDialogFile>(First<EnumCount<TDialogFile> + 1>(KeyedRows(&TDialogFileInfo::File, 14)), &TDialogFileInfo::File), "a row for each TDialogFile"); }  // TDialogFile row
 void MixFileKindWithoutItsRow() { static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind> - 1>(KeyedRows(&TFileKindInfo::Kind, 9)), &TFileKindInfo::Kind), "a row for each TFileKind"); }  // TFileKind row
 void MixProfileWithoutItsRow() { static_assert(FollowsEnum<TProfile>(First<6>(KeyedRows(&TProfileInfo::Profile, 6)), &TProfileInfo::Profile), "a row for each TProfile"); }  // TProfile row
+// A window of the start-up list is made by its maker alone and leaves it only as it goes.
+void MixWindowSetByHand() { FormSample = new TFormSample(nullptr); }  // TStartUpWindow TFormSample
+void MixWindowClearedByHand() { FormSample = nullptr; }               // TStartUpWindow nullptr_t
+void MixWindowForgottenByHand(TFormSample* f) { FormSample.Forget(f); }  // Forget private
+void MixWindowMadeByHand() { FormSample.Make(); }                        // Make private
+void MixWindowTakenBare() { [[maybe_unused]] TCustomForm* w = FormSample; }  // TStartUpWindow TCustomForm
+void MixWindowAskedAsPointer() { [[maybe_unused]] bool same = FormSample == nullptr; }  // TStartUpWindow nullptr_t
 // clang-format on
 #endif
