@@ -107,8 +107,9 @@ protected:
   void Settle() {
     TDialogResponder quiet;
     if (Refinement) Refinement->QuickClose();
-    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, GeneralForm,
-                                                              ConstraintForm, FormParameters, FormMacro})
+    for (TCustomForm* w :
+         std::initializer_list<TCustomForm*>{FormSample.Get(), HistogramForm.Get(), PhaseForm.Get(), GeneralForm.Get(),
+                                             ConstraintForm.Get(), FormParameters.Get(), FormMacro.Get()})
       if (w && w->Visible()) w->Hide();
     if (RefineForm->Visible()) RefineForm->Close();
     if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) {
@@ -563,10 +564,10 @@ TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
     std::function<void()> ShowModel;
   };
   const TWindow windows[] = {
-      {GeneralForm, [] { return GeneralForm->Edited(); }, [] { GeneralForm->ShowModel(); }},
-      {PhaseForm, [] { return PhaseForm->Dirty(); }, [] { PhaseForm->ShowModel(); }},
-      {HistogramForm, [] { return HistogramForm->Dirty(); }, [] { HistogramForm->ShowModel(); }},
-      {FormSample, [] { return FormSample->Dirty(); }, [] { FormSample->ShowModel(); }},
+      {GeneralForm.Get(), [] { return GeneralForm->Edited(); }, [] { GeneralForm->ShowModel(); }},
+      {PhaseForm.Get(), [] { return PhaseForm->Dirty(); }, [] { PhaseForm->ShowModel(); }},
+      {HistogramForm.Get(), [] { return HistogramForm->Dirty(); }, [] { HistogramForm->ShowModel(); }},
+      {FormSample.Get(), [] { return FormSample->Dirty(); }, [] { FormSample->ShowModel(); }},
   };
   // The window shows the model, its changes dropped, and the model is its file.
   auto fresh = [](const TWindow& w) {
@@ -579,10 +580,10 @@ TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
   const TWindow& phases = windows[1];
   ASSERT_FALSE(phases.Holds());
   ASSERT_FALSE(ModelChanged);
-  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
+  atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::X, 1, "0.25");
   EXPECT_TRUE(phases.Holds() || ModelChanged) << "a typed coordinate";
   fresh(phases);
-  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
+  atomgridinput::ClickBox(PhaseForm.Get(), TAtomColumn::XVary, 1);
   EXPECT_TRUE(phases.Holds() || ModelChanged) << "a vary box";
   for (const char* command :
        {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {

@@ -191,8 +191,9 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
     FormSample->Button4Click(nullptr);
     FormWatch->Show();
     ModelChangedForTests = false;
-    std::vector<TCustomForm*> shown = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
-                                       FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
+    std::vector<TCustomForm*> shown = {HistogramForm.Get(),  FormSample.Get(),     PhaseForm.Get(), GeneralForm.Get(),
+                                       ConstraintForm.Get(), FormParameters.Get(), FormPeak.Get(),  FormRDF.Get(),
+                                       RefinePlotWindow,     FormWatch.Get()};
     for (TCustomForm* w : shown) EXPECT_TRUE(w->Visible()) << w->Name();
 
     way.Do();
@@ -577,10 +578,10 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
     TCustomForm* Window;
     TEdit* Box;
   };
-  const TBox boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
-                        {"phases", PhaseForm, PhaseForm->ZEdit},
-                        {"histograms", HistogramForm, HistogramForm->ZeroEdit},
-                        {"sample", FormSample, FormSample->UEdit}};
+  const TBox boxes[] = {{"general", GeneralForm.Get(), GeneralForm->TitleEdit},
+                        {"phases", PhaseForm.Get(), PhaseForm->ZEdit},
+                        {"histograms", HistogramForm.Get(), HistogramForm->ZeroEdit},
+                        {"sample", FormSample.Get(), FormSample->UEdit}};
   auto enter = [](const TBox& b, const std::string& text) {
     b.Window->Perform(CM_ACTIVATE, 0, 0);
     b.Box->SetFocus();
@@ -660,10 +661,10 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActWhenCtrlGoesUpFirst) {
     const char* Name;
     TCustomForm* Window;
     TEdit* Box;
-  } boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
-               {"phases' title", PhaseForm, PhaseForm->PhaseTitleEdit},
-               {"histograms", HistogramForm, HistogramForm->ZeroEdit},
-               {"sample", FormSample, FormSample->UEdit}};
+  } boxes[] = {{"general", GeneralForm.Get(), GeneralForm->TitleEdit},
+               {"phases' title", PhaseForm.Get(), PhaseForm->PhaseTitleEdit},
+               {"histograms", HistogramForm.Get(), HistogramForm->ZeroEdit},
+               {"sample", FormSample.Get(), FormSample->UEdit}};
   const struct {
     char Key;
     const char* Char;
@@ -1273,7 +1274,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       Form->actGeneral->Execute();
       retype(GeneralForm->TitleEdit, "Typed, not confirmed");
       Form->actPhases->Execute();
-      atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.123");
+      atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::X, 1, "0.123");
       Form->actHistograms->Execute();
       retype(HistogramForm->ZeroEdit, "0.05");
       Form->actSample->Execute();
@@ -1299,7 +1300,8 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_EQ(InputFileName, xray);
         EXPECT_FLOAT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0], x);
         EXPECT_FALSE(ModelChanged) << "what was typed is still the windows'";
-        for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
+        for (TCustomForm* w :
+             std::vector<TCustomForm*>{GeneralForm.Get(), PhaseForm.Get(), HistogramForm.Get(), FormSample.Get()})
           EXPECT_TRUE(w->Visible()) << w->Name();
         EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed, not confirmed");
         EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::X, 1), "0.123");
@@ -1317,7 +1319,9 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_NEAR(saved.FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
         EXPECT_FALSE(ModelChanged);
       }
-      for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
+      for (TCustomForm* w :
+           std::vector<TCustomForm*>{GeneralForm.Get(), PhaseForm.Get(), HistogramForm.Get(), FormSample.Get()})
+        w->Hide();
       ModelChangedForTests = false;
     }
 }
@@ -1464,7 +1468,7 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
           std::string::npos)
           << said;
     }
-    for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm, PhaseForm}) w->Hide();
+    for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm.Get(), PhaseForm.Get()}) w->Hide();
   }
   ModelChangedForTests = false;
 }
@@ -1565,7 +1569,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
          atomMenu("Delete Atom")->Click();
          guitest::Click(PhaseForm->ButtonOK, 5, 5);
        },
-       [&] { return Model->Phase(TPhaseNo(1))->AtomCount() != atoms; }, PhaseForm},
+       [&] { return Model->Phase(TPhaseNo(1))->AtomCount() != atoms; }, PhaseForm.Get()},
       {"Histograms: New",
        [&] {
          Form->actHistograms->Execute();
@@ -1578,14 +1582,14 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
          retype(FormSample->UEdit, "0.7");
          guitest::Click(FormSample->Button1, 5, 5);
        },
-       [&] { return Model->FindSample(THistogramNo(1), TPhaseNo(1))->U != u; }, FormSample},
+       [&] { return Model->FindSample(THistogramNo(1), TPhaseNo(1))->U != u; }, FormSample.Get()},
       {"General: a title typed, then OK",
        [&] {
          Form->actGeneral->Execute();
          retype(GeneralForm->TitleEdit, "Typed during the run");
          guitest::Click(GeneralForm->Button1, 5, 5);
        },
-       [&] { return Model->Title != title; }, GeneralForm},
+       [&] { return Model->Title != title; }, GeneralForm.Get()},
   };
   for (const auto& e : edits) {
     SCOPED_TRACE(e.What);
@@ -1606,7 +1610,9 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   EXPECT_EQ(PhaseForm->GridRowCount(), atoms) << "the atom deleted stays deleted in the window";
   EXPECT_TRUE(PhaseForm->Dirty());
   EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed during the run");
-  for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
+  for (TCustomForm* w :
+       std::vector<TCustomForm*>{PhaseForm.Get(), HistogramForm.Get(), FormSample.Get(), GeneralForm.Get()})
+    w->Hide();
 
   TDialogResponder dialogs;
   guitest::Click(RefineForm->ButtonFinish, 5, 5);

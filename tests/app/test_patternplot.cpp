@@ -612,8 +612,7 @@ TEST_F(PlotFormTest, ScalesDialogStoresOnOkOnlyAndReplots) {
   EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->GetValue(0), -20.0 * 400 / 800 + 20.0 / 16);
   Form->actScales->Execute();
   EXPECT_EQ(PlotScales[0], 400);
-  delete FormSetScales;
-  FormSetScales = nullptr;
+  delete FormSetScales.Made();
 }
 
 TEST_F(PlotFormTest, PatternWithMarkersAndDifferenceMatchesTheReviewedPicture) {

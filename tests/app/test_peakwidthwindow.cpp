@@ -78,11 +78,10 @@ class PeakWindowTest : public modelpagetest::ModelPageTest {
 protected:
   void SetUp() override {
     ModelPageTest::SetUp();
-    FormPeak = new TFormPeak(nullptr);
+    FormPeak.StandIn(new TFormPeak(nullptr));
   }
   void TearDown() override {
-    delete FormPeak;
-    FormPeak = nullptr;
+    delete FormPeak.Made();
     ModelPageTest::TearDown();
   }
   // The chart drawn at the size it has, as a paint does.
@@ -93,7 +92,7 @@ protected:
 };
 
 TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);  // largest width 0.2
   f.SetValues(profVoigtRiet, 0, 0, 0.04f, 0.1f, 0, 0);                          // Voigt: G = 0.2, L from size
   f.UpdatePlot(40);
@@ -123,7 +122,7 @@ TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt
 }
 
 TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 + 10 * i, 0.1 + 0.01 * i);
   f.SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   TBitmap image(500, 300);
@@ -147,7 +146,7 @@ TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak
 // The width chart has no legend; the peak chart shows its series' legend
 // beside the peak.
 TEST_F(PeakWindowTest, OnlyThePeakChartShowsALegend) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);
   f.SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   f.UpdatePlot(40);
@@ -177,7 +176,7 @@ TEST_F(PeakWindowTest, ANewPlotFwhmDropsTheOldPeakAndItsFigures) {
   Load("xray-cw.inp");
   TFormSample sample(nullptr);
   sample.ShowFor(*Model->Histogram(THistogramNo(1)));
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   auto plotFwhm = [&](int profileRow) {
     sample.ProfileComboBox->SetItemIndex(profileRow);
     sample.Button4Click(&sample);
@@ -211,7 +210,7 @@ TEST_F(PeakWindowTest, ANewPlotFwhmDropsTheOldPeakAndItsFigures) {
 // The status bar stays at the window's bottom edge, below both charts, when
 // the window is made smaller than its charts and then large again.
 TEST_F(PeakWindowTest, TheStatusBarStaysBelowTheChartsThroughAShrinkAndRegrow) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   f.Show();
   for (int height : {520, 60, 10, 520}) {
     SCOPED_TRACE(height);
@@ -237,7 +236,7 @@ TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   sample.L1Edit->SetText("0.02");
   sample.L2Edit->SetText("0.03");
   sample.Button4Click(&sample);
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   ASSERT_EQ(f.Series1->Count(), 101);
   ASSERT_EQ(f.Series3->Count(), 101);
   EXPECT_EQ(f.Profile, profVoigtRiet);

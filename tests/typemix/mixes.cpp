@@ -5,6 +5,7 @@
 #include "app/common/mainlink.h"
 #include "app/components/atomcolumns.h"
 #include "app/editors/newinputwizard.h"
+#include "app/editors/samplewindow.h"
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
@@ -56,6 +57,12 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   [[maybe_unused]] const bool input = GetFileKind("a.inp") == fkInput;
   [[maybe_unused]] const bool cubic = CrystalClassRow(TCrystalClass::Cubic).UniqueAxis;
   [[maybe_unused]] const int site = SiteMultiplicity("P 1", TFractionalF(0.1f, 0.2f, 0.3f));
+}
+
+void FitsStartUpWindow() {
+  [[maybe_unused]] TFormSample* made = FormSample.Made();
+  [[maybe_unused]] TCustomForm* window = FormSample.Get();
+  FormSample.StandIn(new TFormSample(nullptr));
 }
 
 void FitsPresetProfile(TInstrument& preset, THistogram& histogram) {
@@ -576,5 +583,12 @@ void MixPenStyleWithoutItsValue() { constexpr unsigned styles[] = {0, 1, 2, 3, 4
 void MixStepTableWithItsEnd() { constexpr double days[EnumCount<TDateTimeStep>] = {}; static_assert(FollowsEnum<TDateTimeStep>(days, dtNone), "a value for each TDateTimeStep"); }  // TDateTimeStep value
 void MixSampleNameWithoutItsRow() { constexpr const char* names[spLorDis3] = {}; static_assert(FollowsEnumNumbers<TSampleParam>(names), "a row at each TSampleParam number"); }  // TSampleParam number
 void MixTableOfAnEnumWithoutItsType() { constexpr int pitches[] = {0, 1, 2}; static_assert(FollowsEnum<TFontPitch>(pitches)); }  // TFontPitch CFixedEnum
+// A window of the start-up list is made by its maker alone and leaves it only as it goes.
+void MixWindowSetByHand() { FormSample = new TFormSample(nullptr); }  // TStartUpWindow TFormSample
+void MixWindowClearedByHand() { FormSample = nullptr; }               // TStartUpWindow nullptr_t
+void MixWindowForgottenByHand(TFormSample* f) { FormSample.Forget(f); }  // Forget private
+void MixWindowMadeByHand() { FormSample.Make(); }                        // Make private
+void MixWindowTakenBare() { [[maybe_unused]] TCustomForm* w = FormSample; }  // TStartUpWindow TCustomForm
+void MixWindowAskedAsPointer() { [[maybe_unused]] bool same = FormSample == nullptr; }  // TStartUpWindow nullptr_t
 // clang-format on
 #endif

@@ -980,7 +980,6 @@ void TPlotForm::ChartActionEdit1Execute(TObject*) {
 }
 
 void TPlotForm::actScalesExecute(TObject*) {
-  if (!FormSetScales) FormSetScales = new TFormSetScales(Application);
   if (FormSetScales->ShowModal() == mrOk) Plot();
 }
 
