@@ -119,6 +119,13 @@ void PlaceWindowFrame(QWidget* widget, int x, int y);
 // The frame round a shown top-level window as the window manager reports it
 // (on X its _NET_FRAME_EXTENTS); none while it has not framed the window.
 QMargins ReportedWindowFrame(const QWidget* w);
+// A window manager's word of where a top-level window of the program lies
+// (on X a ConfigureNotify it sends) gives the place the X server has it at:
+// a manager may tell another place than the one it put the window at (icewm
+// tells a dialog placed before it was shown a title bar lower), and every
+// popup, drop-down list and question placed from it would land that far off.
+// Other events are left as they are.
+void TakeServersPlace(void* Message);
 // The program's connection to the X server; none on another window system.
 xcb_connection_t* XServerConnection();
 // An atom of the X server by its name (asked once a connection).

@@ -167,11 +167,18 @@ bool PassKey(QObject* receiver, QEvent* event) {
   return !repeat || own;
 }
 
+// Every event of the window system, as it comes: a window's place as the
+// server has it, then the gate of the manager's close requests.
+bool PassWindowSystemEvent(const QByteArray& Type, void* Message) {
+  if (Type == "xcb_generic_event_t") TakeServersPlace(Message);
+  return PassCloseRequest(Type, Message);
+}
+
 }  // namespace
 
 void PairKeysWithTheirWindows() {
   EnsureQtApplication();
-  SetInputGates(&PassKey, &PassCloseRequest);
+  SetInputGates(&PassKey, &PassWindowSystemEvent);
 }
 
 TKeyTakingLoop::TKeyTakingLoop() {
