@@ -462,6 +462,9 @@ TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const s
   return result;
 }
 
+// Both tables run under every window manager the close chord's rows run
+// under too: each frames and places the window system's dialog and its
+// question its own way, and a click goes where the program says its button is.
 class SaveOverAFile : public SaveDialogsTest, public ::testing::WithParamInterface<int> {};
 
 // One test a command, so that the parts of the test program share them.
@@ -472,7 +475,6 @@ constexpr int kCommands = 28;
 // here), Yes replaces it with what the command saves.
 TEST_P(SaveOverAFile, AsksNamingTheFileAndKeepsItUnlessYes) {
   if (!windowmanager::Running()) GTEST_SKIP() << "typed through the X server under a window manager only";
-  if (guitest::ChordOnly()) GTEST_SKIP() << "the close chord alone is held in this run";
   Open();
   const std::vector<TSaveCommand> commands = Commands();
   ASSERT_EQ(commands.size(), size_t{kCommands}) << "every command has its test";
@@ -511,7 +513,6 @@ constexpr int kTypedEveryWay = 12;
 
 TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
   if (!windowmanager::Running()) GTEST_SKIP() << "typed through the X server under a window manager only";
-  if (guitest::ChordOnly()) GTEST_SKIP() << "the close chord alone is held in this run";
   // The main window's dialog opens in the model's folder; the name for the
   // export's is typed with its folder.
   struct TCase {

@@ -249,7 +249,8 @@ const std::string& LastAnswerTrace();
 // Whether the run holds the close chord alone (ZELVORA_HELD_KEYS=chord: the
 // held-key tests under the window managers besides openbox, each of which
 // turns a held chord into close requests its own way); the tests that hold
-// no chord are skipped there.
+// no chord are skipped there, but for the save dialogs' tables, which meet
+// each manager's placing of the window system's dialogs.
 bool ChordOnly();
 const char* AnswerKeyName(TAnswerKey Key);
 

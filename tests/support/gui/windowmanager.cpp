@@ -237,6 +237,21 @@ bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewabl
   return WaitUntilSettled(form);
 }
 
+bool ForgetLeastSize(TCustomForm* form) {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t w = c ? WindowOf(form) : 0;
+  if (!w) return false;
+  std::vector<uint32_t> hints = Cardinals(c, w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+  if (hints.size() < 9) return false;
+  constexpr uint32_t kMinSize = 16;
+  hints[0] &= ~kMinSize;
+  hints[5] = hints[6] = 0;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                      static_cast<uint32_t>(hints.size()), hints.data());
+  xcb_flush(c);
+  return true;
+}
+
 ::testing::AssertionResult WaitFor(const std::string& What, const std::function<bool()>& Done) {
   THangClock clock(What);
   return WaitFor(clock, Done);

@@ -61,6 +61,10 @@ bool Up(TCustomForm* Form);
 // size hints allow. Then runs events until the manager has answered and the
 // window has settled there.
 ::testing::AssertionResult AskSize(TCustomForm* Form, int Width, int Height);
+// Takes the least size out of the shown window's size hints on the server,
+// as a manager has them that read the hints before the program gave it one:
+// the manager then gives the window whatever size it is asked for.
+bool ForgetLeastSize(TCustomForm* Form);
 
 // Runs the program's events until Done says so; What names what it waits
 // for in the failure.
