@@ -13,7 +13,6 @@ class TChartValueList;
 enum TFunctionPeriodStyle { psNumPoints, psRange };
 // Where a period's result point goes: at its first X, its middle or its last.
 enum TFunctionPeriodAlign { paFirst, paCenter, paLast };
-// Their names, for streaming and the editor.
 const TEnumInfo& FunctionPeriodStyleEnumInfo();
 const TEnumInfo& FunctionPeriodAlignEnumInfo();
 

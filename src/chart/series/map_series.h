@@ -143,7 +143,6 @@ public:
   // Settings, then one polygon per source polygon with its own point, whose
   // Z, text and colour come from the source: exactly one point per polygon.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TMapSeriesEditor"; }
   // Room for the outline's pen.
   void GetHorizMargins(int& Left, int& Right) override;

@@ -65,7 +65,6 @@ protected:
 // How a palette is built: pale or strong hues, greys up or down, a rainbow,
 // or entries the program keeps (custom).
 enum TGrafPaletteStyle { psPale, psStrong, psGrayScale, psInvGray, psRainbow, psCustom };
-// Its names, for streaming and the editor.
 const TEnumInfo& GrafPaletteStyleEnumInfo();
 
 // One palette band: values below UpToValue (and above the band before)
@@ -400,7 +399,6 @@ public:
   explicit TWaterFallSeries(TComponent* AOwner = nullptr);
   // Copies the surface's settings, WaterFall kept on.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TWaterFallEditor"; }
   // The gallery's variants.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;

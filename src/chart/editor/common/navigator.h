@@ -116,6 +116,4 @@ protected:
 // The default hints, in button order.
 const std::array<const char*, GrafNavButtonCount>& DefaultNavigatorHints();
 
-// Makes TGrafNavButton and TCustomGrafNavigator known by class name, so the editor can make them from a name; run by
-// the editor's registration list, again harmlessly.
 void RegisterNavigatorClasses();

@@ -136,6 +136,4 @@ protected:
   TEdit* FEditor = nullptr;
 };
 
-// Makes TChartListBox known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSeriesListBoxClasses();

@@ -15,7 +15,6 @@ public:
 
   // Copies the connecting pen, then the point series' settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TGanttSeriesEditor"; }
   // Marks moved to the middle of the task's bar.
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;

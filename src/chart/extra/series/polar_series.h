@@ -24,7 +24,6 @@ public:
   // ---- Overrides, in slot order ----
   // Copies labels, pens, pointer and transparency, then the circle's settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TPolarSeriesEditor"; }
   // The pointer follows the series onto its chart (flat while designing).
   void SetParentChart(TCustomAxisPanel* Value) override;
