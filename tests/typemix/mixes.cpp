@@ -493,6 +493,9 @@ void MixHistogramForWizardPhase(const TFormNewInput& w, THistogramNo h) { w.Phas
 // The program's settings store is written only through the settings table, a value of it only through its row.
 void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Key); }                               // Key private
 void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Configuration", "RDOnTop", true); }  // Ini private
+// A host function is registered only through basic/host_interface.h, given to no target of the program but the one
+// whose units are compiled under app/text/hostunit.h (include_layers shows the header refused elsewhere).
+void MixHostFunctionRegisteredAnywhere(TSBasic& b) { b.AddFunction("RUN", TSBHostProc(), '0', 0); }  // AddFunction private
 // A unit of host functions reaches the engine binding only through RunOfOpenModel or BindingToSetUp.
 #include "app/text/hostunit.h"
 void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement
