@@ -194,7 +194,7 @@ TEST_F(MainSettingsTest, APresetHoldsItsProfileAndTheStoreItsBoxRow) {
   int n = 2;
   for (const TProfileInfo& info : ProfileRows)
     rows.push_back({TInstrumentNo::OfIndex(n++), ProfileNumber(info.Profile) - 1, info.Profile});
-  rows.push_back({TInstrumentNo::OfIndex(n++), 11, ProfileFromNumber(12)});
+  rows.push_back({TInstrumentNo::OfIndex(n++), ProfileNumber(ProfileEnd) - 1, ProfileEnd});
   rows.push_back({TInstrumentNo::OfIndex(n++), -1, profPseudoVoigtHoward});
   {
     TRegIniFile ini(TProgramSettingsForTests::Pass());

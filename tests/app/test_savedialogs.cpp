@@ -472,6 +472,7 @@ constexpr int kCommands = 28;
 // here), Yes replaces it with what the command saves.
 TEST_P(SaveOverAFile, AsksNamingTheFileAndKeepsItUnlessYes) {
   if (!windowmanager::Running()) GTEST_SKIP() << "typed through the X server under a window manager only";
+  if (guitest::ChordOnly()) GTEST_SKIP() << "the close chord alone is held in this run";
   Open();
   const std::vector<TSaveCommand> commands = Commands();
   ASSERT_EQ(commands.size(), size_t{kCommands}) << "every command has its test";
@@ -510,6 +511,7 @@ constexpr int kTypedEveryWay = 12;
 
 TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
   if (!windowmanager::Running()) GTEST_SKIP() << "typed through the X server under a window manager only";
+  if (guitest::ChordOnly()) GTEST_SKIP() << "the close chord alone is held in this run";
   // The main window's dialog opens in the model's folder; the name for the
   // export's is typed with its folder.
   struct TCase {

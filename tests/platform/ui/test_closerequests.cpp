@@ -6,6 +6,7 @@
 // bindings make the requests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,41 @@ TEST(CloseRequests, WhatComesRightAfterAHeldChordClosesTheWindowItIsGivenOver) {
     row.Give(&next);
     EXPECT_TRUE(windowmanager::WaitFor("the window to close", [&] { return !next.Visible(); }));
   }
+}
+
+// The gate's judgement of a hold at the edges of its time, given the events
+// the server sends in the order it sends them: a busy machine keeps the
+// server waiting, and it then makes the repeat its timer owes and takes the
+// release in one wake, at one time, and the manager makes a close request
+// of that repeat after the release.
+TEST(CloseRequests, AHoldOwnsTheRequestsOfEveryMillisecondFromItsPressToItsRelease) {
+  EnsureGui();
+  if (!windowmanager::GateHearsRawKeys()) GTEST_SKIP() << "the X server's events only";
+  // Windows and keys of no one's, at times long gone on the server's clock,
+  // so that the real ones of the other tests are judged as before.
+  const uint32_t pressedOver = 0x0ffff001, beneath = 0x0ffff002;
+  const uint8_t alt = 251, f4 = 252;
+  windowmanager::GateFocus(pressedOver, true);
+  windowmanager::GateRawKey(alt, true, 1000);
+  windowmanager::GateRawKey(f4, true, 1001);
+  EXPECT_TRUE(windowmanager::GateCloseRequest(pressedOver, 1001)) << "the press closes the window it went down over";
+  // That window gone, the one beneath has the keys.
+  windowmanager::GateFocus(pressedOver, false);
+  windowmanager::GateFocus(beneath, true);
+  windowmanager::GateRawKey(f4, false, 2000);
+  windowmanager::GateRawKey(alt, false, 2000);
+  const struct {
+    const char* What;
+    uint32_t Time;
+    bool Taken;
+  } rows[] = {
+      {"a repeat while the chord was down", 1500, false},
+      {"a repeat in the millisecond of the press", 1001, false},
+      {"a repeat in the millisecond of the release", 2000, false},
+      {"a request after the release (the user's own)", 2001, true},
+  };
+  for (const auto& row : rows) EXPECT_EQ(windowmanager::GateCloseRequest(beneath, row.Time), row.Taken) << row.What;
+  windowmanager::GateFocus(beneath, false);
 }
 
 }  // namespace

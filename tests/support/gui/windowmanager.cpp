@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include "platform/ui/qt/qt_ui.h"
@@ -615,6 +616,58 @@ uint32_t MarkServerQueue() {
 bool ServerQueueMarked(uint32_t Mark) {
   const TQueueMarks* marks = QueueMarks();
   return !marks || marks->Read >= Mark;
+}
+
+namespace {
+
+uint8_t RawKeysOpcode(xcb_connection_t* c) {
+  const char name[] = "XInputExtension";
+  std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> input(
+      xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr), &std::free);
+  return input && input->present ? input->major_opcode : 0;
+}
+
+template <class E>
+bool PassGate(const E& Event) {
+  return PassCloseRequest("xcb_generic_event_t", const_cast<void*>(static_cast<const void*>(&Event)));
+}
+
+}  // namespace
+
+bool GateHearsRawKeys() {
+  xcb_connection_t* c = Connection();
+  return c && RawKeysOpcode(c) != 0;
+}
+
+void GateRawKey(uint8_t Key, bool Down, uint32_t Time) {
+  xcb_input_raw_key_press_event_t e{};
+  e.response_type = XCB_GE_GENERIC;
+  e.extension = RawKeysOpcode(Connection());
+  e.event_type = Down ? XCB_INPUT_RAW_KEY_PRESS : XCB_INPUT_RAW_KEY_RELEASE;
+  e.detail = Key;
+  e.time = Time;
+  PassGate(e);
+}
+
+void GateFocus(uint32_t Window, bool In) {
+  xcb_focus_in_event_t e{};
+  e.response_type = In ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+  e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+  e.event = Window;
+  e.mode = XCB_NOTIFY_MODE_NORMAL;
+  PassGate(e);
+}
+
+bool GateCloseRequest(uint32_t Window, uint32_t Time) {
+  xcb_connection_t* c = Connection();
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = Window;
+  e.type = XServerAtom(c, "WM_PROTOCOLS");
+  e.data.data32[0] = XServerAtom(c, "WM_DELETE_WINDOW");
+  e.data.data32[1] = Time;
+  return PassGate(e);
 }
 
 bool FakeClick(TPoint ScreenPos) {

@@ -151,6 +151,14 @@ void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell);
 // display).
 uint32_t MarkServerQueue();
 bool ServerQueueMarked(uint32_t Mark);
+// The window layer's gate of the manager's close requests given events made
+// by hand as the X server sends them: a raw press or release of a key, the
+// focus moved into or out of a window, a close request for a window (whether
+// the gate takes it). False where no X server with XInput2 is there.
+bool GateHearsRawKeys();
+void GateRawKey(uint8_t Key, bool Down, uint32_t Time);
+void GateFocus(uint32_t Window, bool In);
+bool GateCloseRequest(uint32_t Window, uint32_t Time);
 bool FakeClick(TPoint ScreenPos);
 // The mouse moved to a screen point, no button pressed.
 bool FakePointer(TPoint ScreenPos);

@@ -34,16 +34,37 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
+
+std::function<void(const std::string&)>& Told() {
+  static std::function<void(const std::string&)> tell;
+  return tell;
+}
+void Tell(const std::string& What) {
+  if (Told()) Told()(What);
+}
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", v);
+  return text;
+}
+std::string WindowsText(const std::set<xcb_window_t>& windows) {
+  std::string text = "{";
+  for (xcb_window_t w : windows) text += (text.size() > 1 ? " " : "") + Hex(w);
+  return text + "}";
+}
 
 // One hold of a key, from the server's raw press to its raw release.
 struct THold {
@@ -148,17 +169,30 @@ public:
     if (In) FFocused.insert(f->event);
     // Out to a window within it: it still holds the focus.
     else if (f->detail != XCB_NOTIFY_DETAIL_INFERIOR) FFocused.erase(f->event);
+    if (Told())
+      Tell(std::string("focus ") + (In ? "in " : "out ") + Hex(f->event) + " mode " + std::to_string(f->mode) +
+           " detail " + std::to_string(f->detail) + ": focused " + WindowsText(FFocused));
   }
 
   // Whether a close request for the window, with the manager's time of the
   // input that made it (0: none given), is to be taken.
   bool Take(xcb_window_t Window, xcb_timestamp_t Time) {
     THold* hold = Time != 0 ? HoldAt(Time) : HoldOfLastPress();
-    if (!hold) return true;
+    const std::string request = "close request for " + Hex(Window) + " at " + std::to_string(Time) + ": ";
+    if (!hold) {
+      Tell(request + "of no hold: taken");
+      return true;
+    }
     hold->Requested = true;
     if (Time == 0) ++hold->Untimed;
-    if (hold->Taken || hold->Closable.count(Window) == 0) return false;
+    const std::string of = "of key " + std::to_string(hold->Key) + " pressed at " + std::to_string(hold->Pressed) +
+                           " over " + WindowsText(hold->Closable);
+    if (hold->Taken || hold->Closable.count(Window) == 0) {
+      Tell(request + of + ": refused" + (hold->Taken ? " (its one close taken)" : ""));
+      return false;
+    }
     hold->Taken = true;
+    Tell(request + of + ": taken");
     return true;
   }
 
@@ -167,11 +201,15 @@ private:
     // A press of a key already down (its release lost) begins it afresh.
     Release(key, time);
     FHolds.push_back(THold{key, time, 0, true, FFocused, false, false, ++FOrder, 0, 0});
+    Tell("raw press of key " + std::to_string(key) + " at " + std::to_string(time) + " over " + WindowsText(FFocused));
     while (FHolds.size() > kKept) FHolds.pop_front();
   }
   void Release(uint8_t key, xcb_timestamp_t time) {
     for (THold& h : FHolds)
-      if (h.Key == key && h.Down) h.Down = false, h.Released = time;
+      if (h.Key == key && h.Down) {
+        h.Down = false, h.Released = time;
+        Tell("raw release of key " + std::to_string(key) + " at " + std::to_string(time));
+      }
   }
   void Click(xcb_timestamp_t time) {
     FClicks.push_back(time);
@@ -179,12 +217,15 @@ private:
     FLastClick = ++FOrder;
   }
   // The hold whose key made an input of that time: none where a button went
-  // down or up then (a click), else the last key down then.
+  // down or up then (a click), else the last key down then. The millisecond
+  // of a release is still its hold's: a server kept waiting (a busy machine)
+  // makes the repeat its timer owes and takes the release in one wake, at
+  // one time, and the manager makes a close request of that repeat.
   THold* HoldAt(xcb_timestamp_t time) {
     for (xcb_timestamp_t c : FClicks)
       if (c == time) return nullptr;
     for (auto it = FHolds.rbegin(); it != FHolds.rend(); ++it)
-      if (!After(it->Pressed, time) && (it->Down || After(it->Released, time))) return &*it;
+      if (!After(it->Pressed, time) && (it->Down || !After(time, it->Released))) return &*it;
     return nullptr;
   }
   // A request without a time: none after a click; else of the last key
@@ -219,6 +260,8 @@ bool IsDeleteWindow(xcb_connection_t* c, const xcb_client_message_event_t* m) {
 }
 
 }  // namespace
+
+void TellCloseRequests(std::function<void(const std::string&)> Tell) { Told() = std::move(Tell); }
 
 bool PassCloseRequest(const QByteArray& Type, void* Message) {
   if (Type != "xcb_generic_event_t") return true;

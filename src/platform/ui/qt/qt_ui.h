@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/qt_private.h"
@@ -126,6 +128,9 @@ uint32_t XServerAtom(xcb_connection_t* Connection, const char* Name);
 // WM_DELETE_WINDOW message, judged as the server sends it), true for every
 // other event.
 bool PassCloseRequest(const QByteArray& Type, void* Message);
+// While set, each step of that gate (a raw key, a move of the focus, a close
+// request and whether it was taken) is told, for a held key's fault trace.
+void TellCloseRequests(std::function<void(const std::string&)> Tell);
 // The frame a top-level widget has, or is expected to get when shown (a
 // form's FrameExtents).
 QMargins ExpectedWindowFrame(QWidget* w);
