@@ -9,6 +9,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "basic/host_interface.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -225,7 +226,7 @@ void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& 
   [[maybe_unused]] const bool none = model.Histograms.empty() || model.Histograms.size() > 2;
 }
 
-void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
+void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&, TSBasic& basic) {
   store.Write({{"Configuration", "IRS"}, {zv_settings::MacroSection, zv_settings::StartUpScript}});
   store.WriteDatabases("phases.db", "atoms.db");
   [[maybe_unused]] const std::string read = zv_settings::TRoot::Read("Configuration", "IRS", "");
@@ -235,6 +236,7 @@ void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
   others.OpenKey("Software\\ZelvoraTest", true);
   if (TRefine* run = RunOfOpenModel()) run->GetChi2(1);
   BindingToSetUp(true)->DataFileName = "a";
+  TSBHostFunctions::Add(basic, "RUN", TSBHostProc(), '0', 0);
 }
 
 // A metafile record's kind is a row of both its ends: the writer that keeps
