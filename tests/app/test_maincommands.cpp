@@ -42,6 +42,7 @@
 #include "programtest.h"
 #include "support/dialogresponder.h"
 #include "support/fakeengine.h"
+#include "support/programsettings.h"
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
@@ -876,7 +877,7 @@ TEST_F(MainCommandsTest, ARecentFileAsksToSaveAndCancelKeepsTheModel) {
 TEST_F(MainCommandsTest, ARecentFileThatIsGoneIsNamedAndTakenOffTheList) {
   const std::string gone = Dir.File("gone.inp");
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteString("RecentFiles", "F0", gone);
   }
   TRegistry::FlushAll();
@@ -988,7 +989,7 @@ TEST_F(MainCommandsTest, TheStartUpScriptRunsOnTheMainWindowsInterpreter) {
   const std::string script =
       Dir.Write("start.rib", "ADDMENU(\"Tools\", \"\", \"\")\nADDMENU(\"Tools\", \"Go\", \"go.rib\")\n");
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteString("Configuration\\VoraZadar", "StartUpScript", script);
   }
   Create();
@@ -1041,7 +1042,7 @@ TEST_F(MainCommandsTest, MainWindowScriptsHaveTheDialogsTheCopierAndTheLimits) {
                                  "\")\n"
                                  "FOR I = 1 TO 20000\nNEXT I\nV[4999] = 7\nA = WRITEFILE(\"done\")\nA = CLOSEFILE()\n");
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteString("Configuration\\VoraZadar", "StartUpScript", script);
   }
   Create();

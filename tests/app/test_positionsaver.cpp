@@ -18,8 +18,8 @@
 
 namespace {
 
-const char* const kKey = "Software\\Zelvora\\Configuration\\PlotForm";
-const char* const kKeyFromRoot = "\\Software\\Zelvora\\Configuration\\PlotForm";
+constexpr const char* kKey = "Software\\Zelvora\\Configuration\\PlotForm";
+constexpr const char* kKeyFromRoot = "\\Software\\Zelvora\\Configuration\\PlotForm";
 
 struct Place {
   int Top, Left, Width, Height;

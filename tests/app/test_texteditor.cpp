@@ -623,7 +623,7 @@ TEST_F(EditFormTest, ARunEndedMeanwhileStepsNoFurther) {
 }
 
 TEST_F(EditFormTest, PlaceIsKeptAndClosingEndsManualEdit) {
-  const char* key = "Software\\Zelvora\\Configuration\\EditForm";
+  constexpr const char* key = "Software\\Zelvora\\Configuration\\EditForm";
   {
     TRegistry reg;
     reg.DeleteKey(std::string("\\") + key);

@@ -10,6 +10,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "basic/host_interface.h"
 #include "chart/core/engine_function.h"
 #include "chart/core/utilities.h"
 #include "chart/editor/common/chart_grid.h"
@@ -256,12 +257,17 @@ void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& 
   [[maybe_unused]] const bool none = model.Histograms.empty() || model.Histograms.size() > 2;
 }
 
-void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
+void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&, TSBasic& basic) {
   store.Write({{"Configuration", "IRS"}, {zv_settings::MacroSection, zv_settings::StartUpScript}});
   store.WriteDatabases("phases.db", "atoms.db");
   [[maybe_unused]] const std::string read = zv_settings::TRoot::Read("Configuration", "IRS", "");
+  TRegistry others;  // the subkeys others keep below the key, and keys beside it
+  others.OpenKey("\\Software\\Zelvora\\Configuration\\EditForm", true);
+  others.OpenKey("Software\\Zelvora\\Toolbars", true);
+  others.OpenKey("Software\\ZelvoraTest", true);
   if (TRefine* run = RunOfOpenModel()) run->GetChi2(1);
   BindingToSetUp(true)->DataFileName = "a";
+  TSBHostFunctions::Add(basic, "RUN", TSBHostProc(), '0', 0);
 }
 
 // A metafile record's kind is a row of both its ends: the writer that keeps
@@ -562,9 +568,18 @@ void MixComboRowForPreset(TComboBox& box) { Instruments[box.ItemIndex()]; }     
 void MixCounterForPreset(int counter) { Instruments[counter]; }                                  // counter constant
 void MixMenuEntryForPreset(TUserMenuNo n) { Instruments[n]; }                                    // TUserMenuNo TInstrumentNo
 void MixHistogramForWizardPhase(const TFormNewInput& w, THistogramNo h) { w.PhaseAtoms(h); }    // THistogramNo TPhaseNo
-// The program's settings store is written only through the settings table, a value of it only through its row.
-void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Key); }                               // Key private
+// The program's settings store is written only through the settings table, a value of it only through its row:
+// its key is reached by no literal (a path made at run time is refused as the store resolves it) and with no pass
+// but the table's.
+void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Pass()); }                            // Pass private
+void MixSettingsKeyPassMadeByHand() { [[maybe_unused]] TProgramKeyPass pass; }                                 // TProgramKeyPass private
+void MixSettingsKeyByItsText() { TRegIniFile ini("Software\\Zelvora"); }                                       // TRegKeyPath Zelvora
+void MixSettingsTableKeyOpenedByItsText(TRegistry& r) { r.OpenKey("\\Software\\Zelvora\\Configuration", true); }  // TRegKeyPath Zelvora
+void MixSettingsKeyBehindAnIniFile() { TRegistryIniFile ini("Software\\Zelvora\\Configuration\\Scales"); }        // TRegKeyPath Zelvora
 void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Configuration", "RDOnTop", true); }  // Ini private
+// A host function is registered only through basic/host_interface.h, given to no target of the program but the one
+// whose units are compiled under app/text/hostunit.h (include_layers shows the header refused elsewhere).
+void MixHostFunctionRegisteredAnywhere(TSBasic& b) { b.AddFunction("RUN", TSBHostProc(), '0', 0); }  // AddFunction private
 // A unit of host functions reaches the engine binding only through RunOfOpenModel or BindingToSetUp.
 #include "app/text/hostunit.h"
 void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement

@@ -361,7 +361,7 @@ TMainSettings ReadConfiguration() {
   return s;
 }
 
-TMainSettingsStore::TMainSettingsStore() : FIni(std::make_unique<TRegIniFile>(zv_settings::TRoot::Key)) {}
+TMainSettingsStore::TMainSettingsStore() : FIni(std::make_unique<TRegIniFile>(zv_settings::TRoot::Pass())) {}
 
 TMainSettingsStore::~TMainSettingsStore() = default;
 

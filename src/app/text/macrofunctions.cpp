@@ -29,9 +29,6 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 
-// Last: past it the engine binding's own name does not compile.
-#include "app/text/hostunit.h"
-
 // A macro's filter argument is the user's own text, shown as the macro gave
 // it: the one filter no table makes. A save with any file chosen still gives
 // a bare name the extension the window's dialog gives one (the macro
@@ -785,8 +782,8 @@ void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host)
   for (const TEntry& e : Ordered(host)) {
     // Scripts reach the program only through these functions: the program's
     // close, asked for while the script ran, ends it at its next call.
-    basic.AddFunction(
-        e.Name,
+    TSBHostFunctions::Add(
+        basic, e.Name,
         [e, h](TSBCodeList& l, TSBResultCell& r) {
           if (BusyEndRequested()) throw EAbort("The macro was stopped: the program is closing.");
           if (e.HandsFilesOn) SaveWrittenLines();

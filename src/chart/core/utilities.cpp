@@ -68,7 +68,6 @@ bool ClipOnPrinter = true;
 bool ClipInMetafile = true;
 bool EraseBackgroundSwitch = false;
 bool PrintPanelBackground = false;
-const char* const EditorOptionsKey = "\\Software\\GrafChart\\Editor";
 
 namespace {
 std::vector<TBitmapResourceLoader>& ResourceLoaders() {

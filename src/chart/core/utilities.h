@@ -197,7 +197,7 @@ void SortWithCallbacks(int first, int last, const TSortCompare& compare, const T
 // ---- Editor options (registry) -------------------------------------------------
 
 // The key below the current user that holds the chart editor's options.
-extern const char* const EditorOptionsKey;
+inline constexpr const char* EditorOptionsKey = "\\Software\\GrafChart\\Editor";
 // An option of the chart editor read (defaultValue when it was never
 // written) and written.
 bool ReadEditorOptionBool(const std::string& name, bool defaultValue);
