@@ -202,11 +202,43 @@ std::string Describe(TCustomForm* form) {
 
 bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewable; }
 
+namespace {
+
+// Whether the server told of a size of one window other than the one it had:
+// a program that puts a size back at once leaves the window as it was by the
+// time anyone asks the server, so the telling itself is what counts.
+class TOtherSizeSeen final : public QAbstractNativeEventFilter {
+public:
+  TOtherSizeSeen(xcb_window_t Window, const TRect& Before) : FWindow(Window), FBefore(Before) {
+    qApp->installNativeEventFilter(this);
+  }
+  ~TOtherSizeSeen() override { qApp->removeNativeEventFilter(this); }
+  TOtherSizeSeen(const TOtherSizeSeen&) = delete;
+  TOtherSizeSeen& operator=(const TOtherSizeSeen&) = delete;
+  bool Seen() const { return FSeen; }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY) return false;
+    const auto* n = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+    if (n->window == FWindow && (n->width != FBefore.Width() || n->height != FBefore.Height())) FSeen = true;
+    return false;
+  }
+
+private:
+  xcb_window_t FWindow;
+  TRect FBefore;
+  bool FSeen = false;
+};
+
+}  // namespace
+
 ::testing::AssertionResult AskSize(TCustomForm* form, int width, int height) {
   xcb_connection_t* c = Connection();
   const xcb_window_t w = c ? WindowOf(form) : 0;
   if (!w) return ::testing::AssertionFailure() << "no X window to ask a size for: " << Describe(form);
   const TRect before = Managed(form).Client;
+  const TOtherSizeSeen told(w, before);
   const uint32_t size[] = {static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1))};
   xcb_configure_window(c, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
   xcb_flush(c);
@@ -229,7 +261,7 @@ bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewabl
   }
   if (givenWidth != before.Width() || givenHeight != before.Height()) {
     const THangClock clock("the window manager to give " + std::string(form->ClassName()) + " the size asked for");
-    if (!RunUntil([&] { return Managed(form).Client != before; }, clock))
+    if (!RunUntil([&] { return told.Seen() || Managed(form).Client != before; }, clock))
       return Waited(false, clock,
                     ", " + std::to_string(givenWidth) + "x" + std::to_string(givenHeight) +
                         " as its size hints bound it: " + Describe(form));
