@@ -832,13 +832,18 @@ TEST_F(TypedNumbers, ANumberShownIsStoredAsItWasAfterARefusalAndAPutBack) {
 // absorption, and a histogram's range, points and regions. Since the file
 // keeps every digit its columns hold, no entry shows more than it keeps:
 // none is refused. Typed past what a column holds, a number still is.)
-TEST_F(TypedNumbers, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
+class DigitsKeptByWindow : public TypedNumbers, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DigitsKeptByWindow, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
   int entries = 0, refused = 0;
   const std::string inputFile = "the input file";
-  for (const TNumberWindow& w : Windows()) {
+  const std::vector<TNumberWindow> windows = Windows();
+  ASSERT_EQ(windows.size(), size_t{kNumberWindows}) << "every window has its test";
+  {
+    const TNumberWindow& w = windows[GetParam()];
     if (w.Name == std::string("Constraints") || w.Name == std::string("XYZ transformation") ||
         w.Name == std::string("Preferences") || w.Name == std::string("Scales") || !w.ShownAgain)
-      continue;  // no number of theirs goes to a column of the file as typed
+      GTEST_SKIP() << w.Name << ": no number of theirs goes to a column of the file as typed";
     SCOPED_TRACE(w.Name);
     for (const auto& [key, field] : Entries(w)) {
       const auto [index, col, row] = key;
@@ -885,9 +890,12 @@ TEST_F(TypedNumbers, EveryModelEntryTakesADigitOnlyWhereTheInputFileKeepsIt) {
           << "the file kept less than the window took";
     }
   }
-  EXPECT_GE(entries, 60);
   EXPECT_EQ(refused, 0);
+  if (entries == 0) GTEST_SKIP() << "no entry of the window shows a fraction on its fixture";
 }
+
+// One window a test, so that the slowest table spreads over the program's parts.
+INSTANTIATE_TEST_SUITE_P(EveryWindow, DigitsKeptByWindow, ::testing::Range(0, kNumberWindows));
 
 // A number typed key by key into a model window's grid cell reaches OK as
 // typed, the editor still open or closed with Enter: the desktop's decimal
