@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/cellat.h"
 #include "grid/gridsettings.h"
 #include "grid/plusgrid_events.h"
 #include "grid/support/base_grid.h"
@@ -304,24 +305,24 @@ public:
   bool GridWordWrap() const { return WordWrap(); }
   void SetGridWordWrap(bool v);
 
-  // ---- typed access (display indexes)
-  void SetCellInt(int ACol, int ARow, int Value);
+  // ---- typed access
+  void SetCellInt(TCellAt At, int Value);
   // 0 for an empty cell or "-"; a text that is no whole number raises
   // EPlusGridError.
-  int GetCellInt(int ACol, int ARow);
+  int GetCellInt(TCellAt At);
   // Written with FloatFormat.
-  void SetCellFloat(int ACol, int ARow, double Value);
+  void SetCellFloat(TCellAt At, double Value);
   // The number in the cell's text, "." the decimal point whatever the locale;
   // 0 for an empty cell, EPlusGridError for a text that is no number.
-  double GetCellFloat(int ACol, int ARow);
+  double GetCellFloat(TCellAt At);
   // The same by real row, hidden rows included.
-  double GetCellFloatAll(int ACol, int ARealRow);
-  void SetCellDate(int ACol, int ARow, TDateTime Value);
+  double GetCellFloatAll(TRealCellAt At);
+  void SetCellDate(TCellAt At, TDateTime Value);
   // The cell's text as UTF-16, for cells that hold wide text in the grid's own
   // encoding of it.
-  std::u16string GetWideCell(int ACol, int ARow);
-  void SetWideCell(int ACol, int ARow, const std::u16string& Value);
-  bool IsWideTextCell(int ACol, int ARow);
+  std::u16string GetWideCell(TCellAt At);
+  void SetWideCell(TCellAt At, const std::u16string& Value);
+  bool IsWideTextCell(TCellAt At);
 
   // ---- current cell
   int GetCurrentRow() const { return Row(); }

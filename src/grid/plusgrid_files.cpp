@@ -579,12 +579,12 @@ double TPlusStringGrid::ColumnFigure(int ACol, int FromRow, int ToRow, int Kind)
           if (d >= RowCount()) continue;
           if (HasCellProperties(ACol, d) && !IsBaseCell(ACol, d)) continue;
         }
-        v = GetCellFloatAll(ACol, r);
+        v = GetCellFloatAll({TGridCol::OfGrid(ACol), TRealRow::OfGrid(r)});
       } else {
         if (r < 0 || r >= RowCount()) continue;
         if (FGroupColumn >= 0 && (IsNode(r) || IsSummary(r))) continue;
         if (HasCellProperties(ACol, r) && !IsBaseCell(ACol, r)) continue;
-        v = GetCellFloat(ACol, r);
+        v = GetCellFloat({TGridCol::OfGrid(ACol), TGridRow::OfGrid(r)});
       }
     } catch (const EPlusGridError&) {
       continue;  // not a number: not counted

@@ -20,6 +20,7 @@
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "core/workload.h"
+#include "grid/plusgrid.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -183,6 +184,13 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
   [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
+}
+
+void FitsGridCells(TPlusStringGrid& grid) {
+  const TCellAt at{TGridCol::OfGrid(grid.Col()), TGridRow::OfGrid(grid.Row())};
+  grid.SetCellFloat(at, 1.5);
+  grid.SetWideCell({1, 2}, u"x");
+  [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
 }
 
 void FitsHistogramX(THistogram& histogram) {
@@ -443,6 +451,11 @@ void MixRowForValueIndex(TChartGrid& g, TChartValueList& l) { l.GetValue(g.Row()
 void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); }                // TGridRow int
 void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
 void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
+void MixBareCell(TPlusStringGrid& g) { g.GetCellInt(g.Col(), g.Row()); }                                  // TCellAt int
+void MixCellRowForColumn(TPlusStringGrid& g) { g.SetCellInt(TCellAt{TGridRow::OfGrid(g.Row()), TGridCol::OfGrid(g.Col())}, 1); }  // TGridRow TGridCol
+void MixCounterMadeColumn(TPlusStringGrid& g, int counter) { g.GetWideCell(TCellAt{counter, 1}); }        // counter constant
+void MixShownRowForRealRow(TPlusStringGrid& g) { g.GetCellFloatAll(TRealCellAt{1, TGridRow::OfGrid(g.Row())}); }  // TGridRow TRealRow
+void MixRealRowForShownRow(TPlusStringGrid& g) { g.SetCellFloat(TCellAt{1, TRealRow::OfGrid(g.Row())}, 1.0); }  // TRealRow TGridRow
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
