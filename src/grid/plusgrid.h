@@ -386,7 +386,7 @@ public:
   int NumHiddenColumns() const { return FNumHiddenColumns; }
   int GetAllColCount() const { return ColCount() + FNumHiddenColumns; }
   // The shown text of a cell by real row, hidden rows included.
-  std::string GetAllCellText(int ACol, int ARealRow);
+  std::string GetAllCellText(TRealCellAt At);
   // The hidden rows (TGridItem), owned by the grid.
   TCollection* HiddenRowList() const { return FHiddenRows.get(); }
   void HideRow(int ARealRow) { HideRows(ARealRow, ARealRow); }
@@ -565,7 +565,7 @@ public:
   void SetDisjunctReplace(bool v) { FDisjunctReplace = v; }
   // Disjointly selected cells, each the row in the high and the column in the low 16 bits.
   std::vector<uint32_t>& SelectedCells() { return FSelectedCells; }
-  bool IsCellDisjunctSelected(int ACol, int ARow) const;
+  bool IsCellDisjunctSelected(TCellAt At) const;
   // Kept while the in-place editor shows (set by the editing cycle).
   void SetEditorShowing(bool v) { FEditorShowing = v; }
 
@@ -635,7 +635,7 @@ public:
   TStringList* GetHiddenRowCells(int ARealRow);
   // The control placed in the cell (borrowed, the cell does not own it);
   // nullptr without one.
-  TControl* GetCellControl(int ACol, int ARow);
+  TControl* GetCellControl(TCellAt At);
 
   // ---- grouping (plusgrid_group.cpp)
   TGrouping* Grouping() const { return FGrouping.get(); }
@@ -659,11 +659,11 @@ public:
   void SetRowColor(int ARow, TColor AColor);
   void SetRowColorTo(int ARow, TColor AColor);
   void SetRowFontColor(int ARow, TColor AColor);
-  void SetCellColor(int ACol, int ARow, TColor AColor);
-  void SetCellColorTo(int ACol, int ARow, TColor AColor);
-  void SetCellFontColor(int ACol, int ARow, TColor AColor);
-  TColor GetCellColor(int ACol, int ARow);
-  bool IsCellReadOnly(int ACol, int ARow);
+  void SetCellColor(TCellAt At, TColor AColor);
+  void SetCellColorTo(TCellAt At, TColor AColor);
+  void SetCellFontColor(TCellAt At, TColor AColor);
+  TColor GetCellColor(TCellAt At);
+  bool IsCellReadOnly(TCellAt At);
 
   // ---- files, the text stream and column figures (plusgrid_files.cpp)
   // Loads and saves cover the fixed cells too (the same setting as IncludeFixedCells).
@@ -1400,7 +1400,7 @@ public:
   virtual void SetCurrentCellText(const std::string& Value);
   virtual void SetCurrentCellEditText(const std::string& Value);
   // The cell's text with its markup turned into plain text.
-  std::string GetCellPlainText(int ACol, int ARow);
+  std::string GetCellPlainText(TCellAt At);
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   int GetEditLimit() override { return FMaxEditLength; }

@@ -84,9 +84,7 @@ void TPlusStringGrid::SetCellFloat(TCellAt At, double Value) {
 
 double TPlusStringGrid::GetCellFloat(TCellAt At) { return FloatFromText(GetCellText(At.Col.Index(), At.Row.Index())); }
 
-double TPlusStringGrid::GetCellFloatAll(TRealCellAt At) {
-  return FloatFromText(GetAllCellText(At.Col.Index(), At.Row.Index()));
-}
+double TPlusStringGrid::GetCellFloatAll(TRealCellAt At) { return FloatFromText(GetAllCellText(At)); }
 
 void TPlusStringGrid::SetCellDate(TCellAt At, TDateTime Value) {
   SetCellText(At.Col.Index(), At.Row.Index(), DateToStr(Value));

@@ -756,7 +756,10 @@ void TPlusStringGrid::SetCurrentCellEditText(const std::string& Value) {
   SetEditText(Col(), Row(), Value);
 }
 
-std::string TPlusStringGrid::GetCellPlainText(int ACol, int ARow) { return HTMLToPlainText(GetCellText(ACol, ARow)); }
+std::string TPlusStringGrid::GetCellPlainText(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  return HTMLToPlainText(GetCellText(ACol, ARow));
+}
 
 std::string TPlusStringGrid::EllipsClick(const std::string& S) {
   std::string v = S;

@@ -59,8 +59,8 @@ TEST(PlusGridHidden, DisplayAndRealIndexTable) {
   EXPECT_EQ(g->DisplRowIndex(3), 2);
   EXPECT_TRUE(g->IsHiddenRow(2));
   EXPECT_FALSE(g->IsHiddenRow(4));
-  EXPECT_EQ(g->GetAllCellText(1, 3), "r3");
-  EXPECT_EQ(g->GetAllCellText(1, 5), "r5");
+  EXPECT_EQ(g->GetAllCellText({1, 3}), "r3");
+  EXPECT_EQ(g->GetAllCellText({1, 5}), "r5");
 }
 
 TEST(PlusGridHidden, HidingAroundAHiddenRowAndShowingAll) {
