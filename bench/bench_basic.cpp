@@ -81,10 +81,11 @@ std::string Printed(double x) {
 class TBenchMacro {
 public:
   explicit TBenchMacro(const char* program) : FMemo(program) {
-    FBasic.AddFunction(
-        "SHOW", [this](TSBCodeList& l, TSBResultCell&) { Output += Printed(GetArgDouble(l, 0)) + "\n"; }, '1', 1);
-    FBasic.AddFunction(
-        "SHOWS", [this](TSBCodeList& l, TSBResultCell&) { Output += GetArgString(l, 0) + "\n"; }, '1', 1);
+    TSBHostFunctions::Add(
+        FBasic, "SHOW", [this](TSBCodeList& l, TSBResultCell&) { Output += Printed(GetArgDouble(l, 0)) + "\n"; }, '1',
+        1);
+    TSBHostFunctions::Add(
+        FBasic, "SHOWS", [this](TSBCodeList& l, TSBResultCell&) { Output += GetArgString(l, 0) + "\n"; }, '1', 1);
     FBasic.SetSource_Memo(&FMemo);
     FBasic.SetMax_Count(2000000);
     Compiled = FBasic.Compile() == 0;
@@ -200,8 +201,8 @@ void BM_Compile(benchmark::State& state) {
   }
   program += "DOUBLE D\nOUT(F0(3, D))\n";
   TSBasic basic;
-  basic.AddFunction(
-      "OUT", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
+  TSBHostFunctions::Add(
+      basic, "OUT", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
   TSBStringsSource memo(program);
   basic.SetSource_Memo(&memo);
   for (auto _ : state) {

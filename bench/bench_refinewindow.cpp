@@ -148,7 +148,7 @@ void RefineWindowCycle(benchmark::State& state, const std::string& inputFile, co
     state.counters["repaint_changed_share"] = changed / draws / cycle;
     state.counters["repaint_unchanged_share"] = unchanged / draws / cycle;
   }
-  delete FormWatch;
+  delete FormWatch.Made();
   delete RefinePlotData;
   RefinePlotData = nullptr;
   delete Refinement;

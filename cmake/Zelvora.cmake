@@ -161,13 +161,16 @@ function(zv_headers_of out)
   set(${out} ${_headers} PARENT_SCOPE)
 endfunction()
 
-# zv_add_library(<target> <folder> [RECURSIVE] [DEPS <targets...>] [PCH <headers...>])
+# zv_add_library(<target> <folder> [RECURSIVE] [DEPS <targets...>] [PCH <headers...>]
+#                [EXCEPT <sources...>] [OWN <headers...>])
 # A static library of every .cpp in <folder> (with RECURSIVE, of its subfolders
 # too), giving the headers there to the files that link it (zv_public_headers,
 # by their paths below src/). It reuses the shared precompiled header, or
-# makes its own of the standard headers and the PCH headers.
+# makes its own of the standard headers and the PCH headers. EXCEPT leaves
+# sources (below <folder>) to a target of their own; OWN keeps headers from
+# the files that link it, for a target that gives them where they belong.
 function(zv_add_library target folder)
-  cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS;PCH;EXCEPT;OWN" ${ARGN})
   if(ARG_RECURSIVE)
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     file(GLOB_RECURSE _headers CONFIGURE_DEPENDS ${folder}/*.h)
@@ -175,6 +178,12 @@ function(zv_add_library target folder)
     file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     file(GLOB _headers CONFIGURE_DEPENDS ${folder}/*.h)
   endif()
+  foreach(_left IN LISTS ARG_EXCEPT)
+    list(REMOVE_ITEM _sources ${folder}/${_left})
+  endforeach()
+  foreach(_kept IN LISTS ARG_OWN)
+    list(REMOVE_ITEM _headers ${folder}/${_kept})
+  endforeach()
   add_library(${target} STATIC ${_sources})
   zv_public_headers(${target} ${PROJECT_SOURCE_DIR}/src ${_headers})
   if(ARG_PCH)

@@ -1694,6 +1694,24 @@ def plant(top, files):
             f.write(text)
 
 
+def each_fault_found(name, check, clean, breaking):
+    """The self-test of a check over a planted tree: clean passes, and each
+    (path, text) of breaking planted over it alone is found; the exit status."""
+    results = []
+    with planted(clean) as top:
+        results.append(quietly(check, top)[0])
+        for rel, text in breaking:
+            plant(top, {rel: text})
+            results.append(quietly(check, top)[0])
+            plant(top, {rel: clean.get(rel, "")})
+    want = [0] + [1] * len(breaking)
+    if results != want:
+        print(f"{name} self test: exit codes {results}, expected {want}")
+        return 1
+    print("self-test passed")
+    return 0
+
+
 def self_test_result(failed, prefix="self-test: "):
     """Prints a self-test's failures, a line each, and its verdict; the exit
     status a self-test returns."""

@@ -118,19 +118,7 @@ def self_test():
         # an entry of HOLDS_NOTHING that runs no loop any more
         ("src/app/text/macrofunctions.cpp", "void ProcessMessages() {\n}\n"),
     ]
-    results = []
-    with checklib.planted(clean) as top:
-        results.append(checklib.quietly(check, top)[0])
-        for rel, text in breaking:
-            checklib.plant(top, {rel: text})
-            results.append(checklib.quietly(check, top)[0])
-            checklib.plant(top, {rel: clean.get(rel, "")})
-    want = [0] + [1] * len(breaking)
-    if results != want:
-        print(f"loop-holds self test: exit codes {results}, expected {want}")
-        return 1
-    print("self-test passed")
-    return 0
+    return checklib.each_fault_found("loop-holds", check, clean, breaking)
 
 
 if __name__ == "__main__":

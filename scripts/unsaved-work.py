@@ -130,19 +130,7 @@ def self_test():
         (QUESTIONS_WITHOUT_LOSS[0][0], ""),  # a listed question gone
         (RELOADS_WITHOUT_LOSS[0][0], ""),  # a listed reload gone
     ]
-    results = []
-    with checklib.planted(clean) as top:
-        results.append(checklib.quietly(check, top)[0])
-        for rel, text in breaking:
-            checklib.plant(top, {rel: text})
-            results.append(checklib.quietly(check, top)[0])
-            checklib.plant(top, {rel: clean.get(rel, "")})
-    want = [0] + [1] * len(breaking)
-    if results != want:
-        print(f"unsaved-work self test: exit codes {results}, expected {want}")
-        return 1
-    print("self-test passed")
-    return 0
+    return checklib.each_fault_found("unsaved-work", check, clean, breaking)
 
 
 if __name__ == "__main__":

@@ -50,12 +50,12 @@ void Register(TSBasic& b) {
     *entries += 1024;
     if (*entries > kStepBudget) b.Stop();
   });
-  b.AddFunction(
-      "OUT", [](TSBCodeList& l, TSBResultCell&) { (void)GetArgString(l, 0); }, tcInteger, 1);
-  b.AddFunction(
-      "TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) * 2, r); }, tcDouble, 1);
-  b.AddFunction(
-      "FILL",
+  TSBHostFunctions::Add(
+      b, "OUT", [](TSBCodeList& l, TSBResultCell&) { (void)GetArgString(l, 0); }, tcInteger, 1);
+  TSBHostFunctions::Add(
+      b, "TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) * 2, r); }, tcDouble, 1);
+  TSBHostFunctions::Add(
+      b, "FILL",
       [](TSBCodeList& l, TSBResultCell& r) {
         // Writes through the argument's storage, as host functions may.
         for (int e = 0; GetArgPtr(l, 0, e); ++e) SetValueFromInteger(GetArgCell(l, 0, e), e);

@@ -381,9 +381,9 @@ int main(int argc, char** argv) {
                       "e", "g",  "p", "u", "0", "#", ",",         "E+",      "e-", ";", "\"", "'"}});
   targets.push_back(
       {"registry",
-       {"; Zelvora settings store, version 1\n[Software\\Zelvora\\Configuration]\n\"IDSZ\"=int:10000\n"
+       {"; Zelvora settings store, version 1\n[Software\\Vendor\\Configuration]\n\"IDSZ\"=int:10000\n"
         "\"Title\"=str:\"text %22quoted%22\"\n\"Path\"=exp:\"%25HOME%25/x\"\n\"Blob\"=bin:0a1bff\n"
-        "[Software\\Zelvora\\Recent]\n\"File1\"=str:\"/tmp/a.zv\"\n[]\n\"root\"=int:-5\n"},
+        "[Software\\Vendor\\Recent]\n\"File1\"=str:\"/tmp/a.zv\"\n[]\n\"root\"=int:-5\n"},
        RunRegistry,
        {"[", "]", "\\", "\"", "=", "int:", "str:", "exp:", "bin:", "%", "%2", "\n", "\r\n", ";", "\\a\\b\\c\\d"}});
   targets.push_back({"ini",

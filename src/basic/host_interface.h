@@ -7,8 +7,23 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "basic/executor.h"
+#include "basic/interpreter.h"
+
+// The one way to register a host function with an interpreter. This header
+// is given only to the interpreter and to the targets that write host
+// functions (the program's are compiled under app/text/hostunit.h), so no
+// host function is written anywhere else.
+class TSBHostFunctions {
+public:
+  // Registers routine under name (in upper case, result type '0' to '4');
+  // code compiled before is dropped: function indexes are part of it.
+  static int Add(TSBasic& basic, const std::string& name, TSBHostProc routine, char resultCode, int argCount) {
+    return basic.AddFunction(name, std::move(routine), resultCode, argCount);
+  }
+};
 
 // The storage of element e of argument i, the run's own (valid during the
 // call); nil outside it.

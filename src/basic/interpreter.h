@@ -52,10 +52,6 @@ public:
   void SetOnPoll(std::function<void()> poll) { FRunControl.OnPoll = std::move(poll); }
   int PollInterval() const { return FRunControl.PollInterval; }
   void SetPollInterval(int milliseconds) { FRunControl.PollInterval = milliseconds < 0 ? 0 : milliseconds; }
-  // Registers a host function (name in upper case, result type '0' to '4').
-  // Code compiled before is dropped: function indexes are part of it.
-  int AddFunction(const std::string& name, TSBHostProc routine, char resultCode, int argCount);
-
   // ---- Properties ----
   const std::string& Headline() const { return FHeadline; }
   void SetHeadline(const std::string& v) { FHeadline = CutText(v); }
@@ -135,6 +131,13 @@ public:
   void SaveCodeField();
 
 private:
+  // Host functions are registered only where their header is given
+  // (basic/host_interface.h: TSBHostFunctions).
+  friend class TSBHostFunctions;
+  // Registers a host function (name in upper case, result type '0' to '4').
+  // Code compiled before is dropped: function indexes are part of it.
+  int AddFunction(const std::string& name, TSBHostProc routine, char resultCode, int argCount);
+
   void AddType(std::unique_ptr<TSBType> type);
   void CreateBaseTypes();
   void ResetUserItems();

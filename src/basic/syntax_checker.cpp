@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "basic/errors.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -14,8 +15,8 @@ bool IsOperandStart(const TSBLex& t) {
   return t.Kind == skIdent || t.Kind == skConst || t.Kind == skCall || t.Kind == skNot || IsDelim(t, dlOpen);
 }
 
-// Section events.
-enum { evEnd, evDeclaration, evFunction, evClass, evOther, evNone };
+// Section events: the columns of SectionTable (evNone changes no section).
+enum TSectionEvent : int { evEnd, evDeclaration, evFunction, evClass, evOther, evNone };
 
 // New section by (section, event); -1 is an error.
 // The states say where in a program a statement may stand: 0 the start,
@@ -25,11 +26,21 @@ enum { evEnd, evDeclaration, evFunction, evClass, evOther, evNone };
 // declarations, 13 the main statements. So classes come first, then
 // declarations and functions, the main program last; inside a routine
 // declarations precede statements. Columns are the events above.
-const int SectionTable[14][5] = {
+constexpr int SectionTable[14][5] = {
     {-1, 12, 8, 1, 13},   {-1, 2, -1, -1, -1}, {3, 2, 4, -1, -1},   {-1, 12, 8, 1, 13},   {7, 5, 4, -1, 6},
     {7, 5, -1, -1, 6},    {7, -1, -1, -1, 6},  {3, -1, 4, -1, -1},  {11, 9, -1, -1, 10},  {11, 9, -1, -1, 10},
     {11, -1, -1, -1, 10}, {-1, 12, 8, 1, 13},  {-1, 12, 8, -1, 13}, {13, -1, -1, -1, 13},
 };
+// No statement leads back to the start, so a 0 is a cell left out of a short row.
+static_assert(
+    FollowsEnum<TSectionEvent>(SectionTable[0], evNone) &&
+        [] {
+          for (const auto& row : SectionTable)
+            for (const int next : row)
+              if (next == 0) return false;
+          return true;
+        }(),
+    "a cell for each event in each section");
 
 // A character as a message shows it: itself in quotes, or its code when it
 // shows nothing (a control character).

@@ -24,7 +24,7 @@ constexpr std::array<int, 3> NoReadFormats{-1, -1, -1};
 
 // In number order, a row for each kind.
 // clang-format off
-constexpr std::array FileKindTable{std::to_array<TFileKindInfo>({
+constexpr TFileKindInfo FileKindTable[]{
     {fkInput,          {".INP", nullptr}, &ReadModelInput, nullptr,         &WriteModelInput, NoReadFormats,
      {"Input Files",          "KORV Input File",      1}},
     {fkFullprof,       {".PCR", nullptr}, &ImportFullprof, nullptr,         nullptr,          NoReadFormats,
@@ -46,7 +46,7 @@ constexpr std::array FileKindTable{std::to_array<TFileKindInfo>({
      {"CPI Data files",       "CPI Data files",       8}},
     {fkUnknown,        {nullptr, nullptr}, nullptr,        nullptr,         nullptr,          NoReadFormats,
      {nullptr,                nullptr,                0}},
-})};
+};
 // clang-format on
 static_assert(FollowsEnum<TFileKind>(FileKindTable, &TFileKindInfo::Kind), "a row for each file kind, in their order");
 
@@ -109,7 +109,7 @@ std::span<const TFileKindInfo> FileKindRows() { return FileKindTable; }
 const TFileKindInfo& FileKindRow(TFileKind kind) {
   for (const TFileKindInfo& row : FileKindTable)
     if (row.Kind == kind) return row;
-  return FileKindTable.back();
+  return FileKindTable[std::size(FileKindTable) - 1];
 }
 
 TFileKind GetFileKind(const std::string& fileName) {

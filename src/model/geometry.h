@@ -173,6 +173,54 @@ private:
 // 2theta as the engine reckons it.
 using TTwoTheta = TTwoThetaOf<double>;
 
+// Bragg's angle theta of a peak, held in radians as the arc sine of
+// Bragg's law gives it (so that the engine's sums stay bit for bit). It is
+// half of 2theta, never 2theta itself: TwoTheta doubles it, and its sine,
+// cosine and tangent take it whole.
+template <class T>
+class TBraggThetaOf {
+public:
+  constexpr TBraggThetaOf() = default;
+  // theta of an arc sine (radians).
+  static constexpr TBraggThetaOf FromRadians(const T& radians) { return TBraggThetaOf(radians); }
+  constexpr const T& Radians() const { return FRadians; }
+  constexpr TTwoThetaOf<T> TwoTheta() const { return TTwoThetaOf<T>::FromRadians(2.0 * FRadians); }
+
+private:
+  constexpr explicit TBraggThetaOf(const T& radians) : FRadians(radians) {}
+  T FRadians{};
+};
+// sin(theta), cos(theta) and tan(theta).
+template <class T>
+auto Sin(const TBraggThetaOf<T>& theta) {
+  using std::sin;
+  return sin(theta.Radians());
+}
+template <class T>
+auto Cos(const TBraggThetaOf<T>& theta) {
+  using std::cos;
+  return cos(theta.Radians());
+}
+template <class T>
+auto Tan(const TBraggThetaOf<T>& theta) {
+  using std::tan;
+  return tan(theta.Radians());
+}
+
+// A lattice spacing d, in Angstrom, held as a T: not a wavelength, nor a
+// place on a histogram's x, which Bragg's law and a job's own law make of it.
+template <class T>
+class TSpacingOf {
+public:
+  constexpr TSpacingOf() = default;
+  constexpr explicit TSpacingOf(const T& angstrom) : FAngstrom(angstrom) {}
+  constexpr const T& Angstrom() const { return FAngstrom; }
+
+private:
+  T FAngstrom{};
+};
+using TSpacing = TSpacingOf<double>;
+
 // A place on a histogram's x axis, in the unit of the histogram's job:
 // degrees 2theta at a constant wavelength, microseconds of flight (time of
 // flight) or keV (energy dispersive). It is held as T (a float as the model

@@ -13,7 +13,9 @@
 #include <cassert>
 #include <compare>
 #include <cstddef>
+#include <iterator>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 template <class TNumber>
@@ -126,6 +128,44 @@ constexpr TNumbersUpTo<TNumber> NumbersUpTo(int count) {
   return TNumbersUpTo<TNumber>(count);
 }
 
+// An iterator of a numbered list: it steps from item to item, and nothing
+// more. A random-access one would reach an item by a bare number
+// (begin()[i], begin() + i), which the list's own indexing refuses.
+template <class TIt>
+class TSteppingIterator {
+public:
+  using iterator_category = std::bidirectional_iterator_tag;
+  using value_type = typename std::iterator_traits<TIt>::value_type;
+  using difference_type = typename std::iterator_traits<TIt>::difference_type;
+  using pointer = typename std::iterator_traits<TIt>::pointer;
+  using reference = typename std::iterator_traits<TIt>::reference;
+
+  TSteppingIterator() = default;
+  explicit TSteppingIterator(TIt it) : FIt(it) {}
+  // A list's iterator as a constant one.
+  template <class TOther>
+  requires std::is_convertible_v<TOther, TIt> TSteppingIterator(const TSteppingIterator<TOther>& other)
+      : FIt(other.Base()) {}
+  reference operator*() const { return *FIt; }
+  pointer operator->() const { return &*FIt; }
+  TSteppingIterator& operator++() {
+    ++FIt;
+    return *this;
+  }
+  TSteppingIterator operator++(int) { return TSteppingIterator(FIt++); }
+  TSteppingIterator& operator--() {
+    --FIt;
+    return *this;
+  }
+  TSteppingIterator operator--(int) { return TSteppingIterator(FIt--); }
+  friend bool operator==(const TSteppingIterator& a, const TSteppingIterator& b) { return a.FIt == b.FIt; }
+  // The list's own iterator, for the list alone.
+  TIt Base() const { return FIt; }
+
+private:
+  TIt FIt{};
+};
+
 // A list holding one item for each number of one kind: item n lies at
 // n.Index(). Only that kind indexes it, so a phase number does not pick a
 // histogram nor a counter an atom; a range-for walks the items in order.
@@ -138,18 +178,21 @@ public:
   using TList::operator=;
   // The list's own calls that take no position.
   using TList::back;
-  using TList::begin;
   using TList::clear;
   using TList::emplace_back;
   using TList::empty;
-  using TList::end;
   using TList::front;
   using TList::pop_back;
   using TList::push_back;
   using TList::size;
-  using typename TList::const_iterator;
-  using typename TList::iterator;
   using typename TList::value_type;
+  using iterator = TSteppingIterator<typename TList::iterator>;
+  using const_iterator = TSteppingIterator<typename TList::const_iterator>;
+  // The items in order, a step at a time.
+  iterator begin() { return iterator(TList::begin()); }
+  iterator end() { return iterator(TList::end()); }
+  const_iterator begin() const { return const_iterator(TList::begin()); }
+  const_iterator end() const { return const_iterator(TList::end()); }
   // Item n (n no more than the list's size).
   decltype(auto) operator[](TNumber n) { return TList::operator[](Position(n)); }
   decltype(auto) operator[](TNumber n) const { return TList::operator[](Position(n)); }

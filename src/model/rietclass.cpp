@@ -599,6 +599,7 @@ std::string SampleParameterName(int type) {
                                       "Lor Dis 2",
                                       "Gaus Dis 3",
                                       "Lor Dis 3"};
+  static_assert(FollowsEnumNumbers<TSampleParam>(names), "a row at each sample value's number");
   if (type < 0 || type >= static_cast<int>(std::size(names)) || !names[type]) return {};
   return names[type];
 }
@@ -666,6 +667,10 @@ std::string ParameterTypeName(int histogram, int phase, int type) {
                                         "Lor Dis 2",
                                         "Gaus Dis 3",
                                         "Lor Dis 3"};
+    // The phase's values and its samples' share one numbering from 1.
+    static_assert(FollowsEnumNumbers<TSampleParam>(names, 1) &&
+                      static_cast<int>(EnumValues<TPhaseParam>.back()) < static_cast<int>(spLorDis3),
+                  "a row at each phase and sample value's number");
     if (type >= 1 && type <= static_cast<int>(std::size(names))) return names[type - 1];
   } else if (phase == 0 && histogram > 0) {
     if (type >= 2 && type <= 13) return "Background " + std::to_string(type - 2);

@@ -47,8 +47,8 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
   }
   std::string title;
   bool hasTitle = false, hasCell = false, titleCut = false;
-  int others = 0;  // lines of the file the import does not take
-  float cell[6] = {};
+  int others = 0;                      // lines of the file the import does not take
+  float cell[ppGamma - ppA + 1] = {};  // a .. gamma
   TImportLines lines(text);
   while (lines.TryNext()) {
     const std::string& s = lines.Line();

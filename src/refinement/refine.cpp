@@ -661,7 +661,7 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
     if (!what.empty()) break;
     TPhase& phase = *m.Phase(p);
     const std::string of = " of phase " + std::to_string(p.Value());
-    double cell[6];
+    double cell[ppGamma - ppA + 1];  // a .. gamma
     for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(PhaseParam(p, t), *phase.Value(t));
     if (code == 49) {
       for (const auto t : ParamTypes(ppA, ppGamma)) {

@@ -243,11 +243,14 @@ bool TTBEditItemViewer::RunEditControl() {
         if (V) V->FEdit = nullptr;
       }
     } restore{this, previous};
+    // The menus' window (with the views and this viewer), the item and the
+    // box may go in the loop; the box loses the focus as its window goes.
+    const TLoopHold held{View->Window(), Item, edit.get()};
     // Losing the focus ends the edit and the menu loop at once.
     const auto ownProc = edit->WindowProc;
-    edit->WindowProc = [this, ownProc](TMessage& m) {
+    edit->WindowProc = [this, ownProc, &held](TMessage& m) {
       ownProc(m);
-      if (m.Msg == WM_KILLFOCUS && (FEditStatus & esEditing)) {
+      if (m.Msg == WM_KILLFOCUS && held.Kept() && (FEditStatus & esEditing)) {
         View->CancelMode();
         FEditStatus = esClose;
       }
@@ -263,9 +266,6 @@ bool TTBEditItemViewer::RunEditControl() {
     edit->Show();
     if (edit->CanFocus()) edit->SetFocus();
     FEditStatus = esEditing;
-    // The menus' window (with the views and this viewer), the item and the
-    // box may go in the loop.
-    const TLoopHold held{View->Window(), Item, edit.get()};
     TNestedEventLoop loop;
     loop.ShouldQuit = [this] { return !(FEditStatus & esEditing) || View->ModalEnded() || !Item->Enabled(); };
     bool altAlone = false;  // Alt is down and no other key was pressed with it

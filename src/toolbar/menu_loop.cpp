@@ -30,7 +30,7 @@ void TTBModalHandler::AnimationPass() {
 TTBModalHandler::~TTBModalHandler() = default;
 
 bool TTBModalHandler::Finished() const {
-  return FLeave || !FRootView || FRootView->DoneActionData().DoneAction != tbdaNone ||
+  return FLeave || !FRootView || (FHeld && !FHeld->Kept()) || FRootView->DoneActionData().DoneAction != tbdaNone ||
          (FWatchActive && Screen && Screen->ActiveForm() != FActiveAtStart);
 }
 
@@ -304,6 +304,8 @@ bool TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
                            bool TrackRightButton) {
   // The views the loop runs are those of these windows.
   const TLoopHold held{FWindow, PopupWindow};
+  const TLoopHold* const heldBefore = FHeld;
+  FHeld = &held;
   Begin(RootView, TrackRightButton);
   RootView->SetCaptureWnd(FWindow && FWindow->HandleAllocated() ? FWindow->Handle() : 0);
   FMouseDownOnMenu = false;
@@ -312,6 +314,7 @@ bool TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
   struct TExit {
     TTBModalHandler* H;
     const TLoopHold& Held;
+    const TLoopHold* HeldBefore;
     ~TExit() {
       if (Held.Kept()) {
         H->FRootView->CancelCapture();
@@ -320,8 +323,9 @@ bool TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
       if (Application) Application->SetHint("");
       H->FAnimationTimer->SetEnabled(false);
       ActiveHandler = H->FPrevious;
+      H->FHeld = HeldBefore;
     }
-  } exitSteps{this, held};
+  } exitSteps{this, held, heldBefore};
   if (StartedByMouseDown) {
     if (TTBItemViewer* s = RootView->Selected()) {
       TPoint cur;

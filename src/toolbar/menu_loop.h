@@ -34,7 +34,8 @@ public:
   // One input event of the running loop: handled, passed on, or set aside
   // until the menus are closed.
   TInputRoute HandleInput(const TInputEvent& E);
-  // The loop should end (a done action, or the menus lost the input).
+  // The loop should end (a done action, the menus lost the input, or the
+  // windows it runs went meanwhile).
   bool Finished() const;
   // Once per pass of the loop: advances a running menu animation and keeps
   // the animation timer running exactly while one runs (it wakes the loop
@@ -67,6 +68,9 @@ private:
 
   TWinControl* FWindow;
   TTBView* FRootView = nullptr;
+  // The running loop's hold of its windows (nil outside the loop): the root
+  // view goes with them.
+  const TLoopHold* FHeld = nullptr;
   bool FTrackRightButton = false;
   bool FMouseDownOnMenu = false;
   bool FLeave = false;

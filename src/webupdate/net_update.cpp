@@ -18,6 +18,7 @@
 #include "platform/rtl/textfile.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/loophold.h"
 #include "platform/ui/application/shell.h"
 #include "webupdate/cabinet_files.h"
 #include "webupdate/crc32.h"
@@ -832,10 +833,16 @@ void TNetUpdate::RunUpdate() {
   // A window served during a transfer cannot start a second run.
   if (FRunning) return;
   FRunning = true;
+  // A run ends by an exception when a loop of it finds the update freed
+  // (its window closed): the flag is put back only on one still there.
+  const TLoopHold self{this};
   struct TRunGuard {
-    bool& Flag;
-    ~TRunGuard() { Flag = false; }
-  } guard{FRunning};
+    TNetUpdate& Update;
+    const TLoopHold& Self;
+    ~TRunGuard() {
+      if (Self.Kept(&Update)) Update.FRunning = false;
+    }
+  } guard{*this, self};
   FAppComponent = false;
   FFtpFolderSet = false;
   FControlPath.clear();

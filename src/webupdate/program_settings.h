@@ -7,14 +7,18 @@
 
 #include <string>
 
+#include "platform/rtl/registry.h"
+
 class TMainSettingsStore;
+struct TProgramSettingsForTests;
 
 namespace zv_settings {
 
-// HKEY_CURRENT_USER's key of the program's settings. Only the main window's
-// settings table opens it to write (TMainSettingsStore, which writes a value
-// of the table only through its row), so no value is written there with a
-// text and a name of its own beside the table.
+// HKEY_CURRENT_USER's key of the program's settings (zv_program_key::Key).
+// Only the main window's settings table opens it to write
+// (TMainSettingsStore, which writes a value of the table only through its
+// row), so no value is written there with a text and a name of its own beside
+// the table: the store refuses the key to every cursor without its pass.
 class TRoot {
 public:
   // A value as stored, `def` when there is none; reading never makes a key.
@@ -23,7 +27,9 @@ public:
 
 private:
   friend class ::TMainSettingsStore;
-  static constexpr const char* Key = "Software\\Zelvora";
+  // The tests that lay out a stored settings key as a user's would be.
+  friend struct ::TProgramSettingsForTests;
+  static TProgramKeyPass Pass() { return TProgramKeyPass(); }
 };
 // The section of the macros and their values.
 inline constexpr const char* MacroSection = "Configuration\\VoraZadar";

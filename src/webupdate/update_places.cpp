@@ -126,7 +126,7 @@ bool ResolveTarget(const std::string& target, bool strict, std::string& real, st
 
 std::string zv_settings::TRoot::Read(const std::string& section, const std::string& ident, const std::string& def) {
   // Read only: judging a target never makes a key.
-  TRegIniFile settings(Key, KEY_READ);
+  TRegIniFile settings(Pass(), KEY_READ);
   return settings.ReadString(section, ident, def);
 }
 

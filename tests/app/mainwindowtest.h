@@ -19,6 +19,7 @@
 #include "platform/rtl/stringlist.h"
 #include "refinement/refine.h"
 #include "support/gui/guitest.h"
+#include "support/programsettings.h"
 
 namespace mainwindowtest {
 
@@ -29,7 +30,8 @@ inline std::string Examples() {
 
 inline void ClearSettings() {
   TRegistry reg;
-  reg.DeleteKey("\\Software\\Zelvora");
+  reg.Admit(TProgramSettingsForTests::Pass());
+  reg.DeleteKey(std::string(zv_program_key::Key));
   reg.CloseKey();
   TRegistry::FlushAll();
 }

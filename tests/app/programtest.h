@@ -51,9 +51,9 @@ protected:
     if (Started) {
       if (Form && !Closed) Close();
       // The start-up windows the program made, freed as the application frees them.
-      Free(FormSample, RefineForm, AboutBox, OptionsDlg, FormWatch, FormMacro, HistogramForm, FormPeak, PhaseForm,
-           FormTrans, GeneralForm, ConstraintForm, FormNewInput, FormGraph, FormParameters, FormRDF, FormSetScales,
-           FormPeriodicTable);
+      // None is made any more for the tests after this one.
+      TStartUpWindows::Close();
+      TStartUpWindows::FreeAll();
     }
     MainWindowTest::TearDown();
   }
@@ -66,17 +66,11 @@ protected:
     // the application for every test after this one.
     Application->SetMainForm(Form.get());
     CreateStartUpWindows();
-    Form->LinkMacroWindow();
     Started = true;
     // Its first showing sets up the macro interpreter.
     TDialogResponder quiet;
     Form->Show();
   }
-  template <class... T>
-  static void Free(T*&... windows) {
-    ((delete windows, windows = nullptr), ...);
-  }
-
   bool Started = false;
 };
 

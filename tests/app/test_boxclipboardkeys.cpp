@@ -124,7 +124,8 @@ TEST_F(BoxClipboardKeys, ActOnceOnTheBoxTheyAreTypedInInEveryWindow) {
   TDialogResponder quiet;
   Form->ProcessFile(Dir.File("xray-cw.inp"));
   ASSERT_TRUE(Model && Model->Loaded);
-  // Every window the program made at its start, shown beside the main window.
+  // Every window of the start-up list, shown beside the main window.
+  TStartUpWindows::MakeAll();
   std::vector<TBox> boxes;
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm* window = Screen->Forms(i);

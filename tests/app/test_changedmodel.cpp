@@ -107,8 +107,9 @@ protected:
   void Settle() {
     TDialogResponder quiet;
     if (Refinement) Refinement->QuickClose();
-    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, GeneralForm,
-                                                              ConstraintForm, FormParameters, FormMacro})
+    for (TCustomForm* w :
+         std::initializer_list<TCustomForm*>{FormSample.Get(), HistogramForm.Get(), PhaseForm.Get(), GeneralForm.Get(),
+                                             ConstraintForm.Get(), FormParameters.Get(), FormMacro.Get()})
       if (w && w->Visible()) w->Hide();
     if (RefineForm->Visible()) RefineForm->Close();
     if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) {
@@ -428,6 +429,31 @@ TEST_F(ChangedModelTest, AfterTheModelWasWrittenToItsFileNothingIsAsked) {
   }
 }
 
+// A write marks the model it wrote as the file it wrote, and no other: once
+// another model is read in its place, what the write gave marks nothing.
+TEST_F(ChangedModelTest, AWriteMarksTheModelItWroteAlone) {
+  Begin();
+  OpenFresh();
+  const TModelFileDone written = WriteModelFile(Dir.File("written.inp"));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written.FileName(), Dir.File("written.inp"));
+  {
+    TDialogResponder quiet;
+    Form->ProcessFile(Two);
+  }
+  ASSERT_EQ(InputFileName, Two);
+  RunMacro("R = SETVALUE(1, 1, 0, 3, 0.5)\n");
+  ASSERT_TRUE(ModelChanged);
+  ModelIsFile(written);
+  EXPECT_TRUE(ModelChanged);
+  EXPECT_EQ(InputFileName, Two);
+  // What a write of the model there is gave marks it, as that file.
+  ModelIsFile(WriteModelFile(Dir.File("again.inp")));
+  EXPECT_FALSE(ModelChanged);
+  EXPECT_EQ(InputFileName, Dir.File("again.inp"));
+  Settle();
+}
+
 // An edit of a phase kept by the phases window's OK, or by Yes to "Keep
 // Changes?" at the refinement window's Finish, leaves the atoms' labels as
 // they were typed ("Ti1", not "TI1"), in the model and in the file; the
@@ -538,10 +564,10 @@ TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
     std::function<void()> ShowModel;
   };
   const TWindow windows[] = {
-      {GeneralForm, [] { return GeneralForm->Edited(); }, [] { GeneralForm->ShowModel(); }},
-      {PhaseForm, [] { return PhaseForm->Dirty(); }, [] { PhaseForm->ShowModel(); }},
-      {HistogramForm, [] { return HistogramForm->Dirty(); }, [] { HistogramForm->ShowModel(); }},
-      {FormSample, [] { return FormSample->Dirty(); }, [] { FormSample->ShowModel(); }},
+      {GeneralForm.Get(), [] { return GeneralForm->Edited(); }, [] { GeneralForm->ShowModel(); }},
+      {PhaseForm.Get(), [] { return PhaseForm->Dirty(); }, [] { PhaseForm->ShowModel(); }},
+      {HistogramForm.Get(), [] { return HistogramForm->Dirty(); }, [] { HistogramForm->ShowModel(); }},
+      {FormSample.Get(), [] { return FormSample->Dirty(); }, [] { FormSample->ShowModel(); }},
   };
   // The window shows the model, its changes dropped, and the model is its file.
   auto fresh = [](const TWindow& w) {
@@ -554,10 +580,10 @@ TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
   const TWindow& phases = windows[1];
   ASSERT_FALSE(phases.Holds());
   ASSERT_FALSE(ModelChanged);
-  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
+  atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::X, 1, "0.25");
   EXPECT_TRUE(phases.Holds() || ModelChanged) << "a typed coordinate";
   fresh(phases);
-  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
+  atomgridinput::ClickBox(PhaseForm.Get(), TAtomColumn::XVary, 1);
   EXPECT_TRUE(phases.Holds() || ModelChanged) << "a vary box";
   for (const char* command :
        {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {

@@ -93,7 +93,9 @@ protected:
   void OpenFresh(const std::string& name) {
     ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false));
     TDialogResponder quiet;
-    for (TCustomForm* w : std::initializer_list<TCustomForm*>{PhaseForm, HistogramForm, ConstraintForm}) w->Hide();
+    for (TCustomForm* w :
+         std::initializer_list<TCustomForm*>{PhaseForm.Get(), HistogramForm.Get(), ConstraintForm.Get()})
+      w->Hide();
     Form->ProcessFile(Dir.File(name));
     ModelChangedForTests = false;
     ASSERT_TRUE(Model && Model->Loaded);
@@ -118,13 +120,13 @@ protected:
     std::map<const TCustomForm*, TWindowPlaces> w;
     const std::string cubic = "Cubic test phase (perovskite type, a = 3.8)";
     // Phases: two-phase.inp, phase 1 (Sr1, Ti1, O1) shown, atom row 1 selected.
-    w[PhaseForm] = {[this] {
-                      OpenFresh("two-phase.inp");
-                      Form->actPhases->Execute();
-                      PhaseForm->SetGridRow(1);
-                    },
-                    {}};
-    w[PhaseForm].Places[PhaseForm->TabControl1] =
+    w[PhaseForm.Get()] = {[this] {
+                            OpenFresh("two-phase.inp");
+                            Form->actPhases->Execute();
+                            PhaseForm->SetGridRow(1);
+                          },
+                          {}};
+    w[PhaseForm.Get()].Places[PhaseForm->TabControl1] =
         TPlace{[](TWinControl*) { RightClick(PhaseForm->TabControl1, PhaseForm->TabControl1->TabRect(1)); }, "phase 2",
                // Deleted from the model, or cleared on its page (shown for it).
                [] {
@@ -135,7 +137,7 @@ protected:
                [cubic] {
                  return Trim(Model->Phase(TPhaseNo(1))->Title) == cubic && Model->Phase(TPhaseNo(1))->AtomCount() == 3;
                }};
-    w[PhaseForm].Places[PhaseForm->AtomGrid] =
+    w[PhaseForm.Get()].Places[PhaseForm->AtomGrid] =
         TPlace{[](TWinControl* c) {
                  const TRect r = PhaseForm->GridCellRect(TAtomColumn::Name, 2);
                  if (dynamic_cast<TTBPopupMenu*>(c->PopupMenu())) RightClick(c, r);
@@ -149,22 +151,22 @@ protected:
                },
                [] { return Model->Phase(TPhaseNo(1))->AtomCount() == 3 || AtomNames().size() == 2; }};
     // Histograms: a second one (zero 0.125) beside the example's, the first shown.
-    w[HistogramForm] = {[this] {
-                          OpenFresh("xray-cw.inp");
-                          Model->NewHistogram();
-                          Model->Histogram(THistogramNo(2))->Zero = 0.125f;
-                          ModelChangedForTests = false;
-                          Form->actHistograms->Execute();
-                        },
-                        {}};
+    w[HistogramForm.Get()] = {[this] {
+                                OpenFresh("xray-cw.inp");
+                                Model->NewHistogram();
+                                Model->Histogram(THistogramNo(2))->Zero = 0.125f;
+                                ModelChangedForTests = false;
+                                Form->actHistograms->Execute();
+                              },
+                              {}};
     auto histogramGone = [] {
       return Model->HistogramCount() == 1 && Model->Histogram(THistogramNo(1))->Zero != 0.125f;
     };
-    w[HistogramForm].Places[HistogramForm->TabControl1] = {
+    w[HistogramForm.Get()].Places[HistogramForm->TabControl1] = {
         [](TWinControl*) { RightClick(HistogramForm->TabControl1, HistogramForm->TabControl1->TabRect(1)); },
         "histogram 2", histogramGone, [] { return Model->HistogramCount() >= 1; }};
     // Constraints: the example's and one more; row 1 selected, row 2 right-clicked in either column.
-    w[ConstraintForm] = {
+    w[ConstraintForm.Get()] = {
         [this] {
           OpenFresh("xray-cw.inp");
           Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
@@ -180,7 +182,7 @@ protected:
     // The first row's second member, as shown before the delete.
     auto first = std::make_shared<std::string>();
     for (TStringGrid* g : {ConstraintForm->StringGrid1, ConstraintForm->StringGrid2})
-      w[ConstraintForm].Places[g] = {
+      w[ConstraintForm.Get()].Places[g] = {
           [g, first](TWinControl*) {
             *first = ConstraintForm->StringGrid2->Cells(0, 1);
             RightClick(g, g->CellRect(0, 2));

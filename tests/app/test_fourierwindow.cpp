@@ -155,9 +155,9 @@ TEST_F(EngineWindowTest, CalculateAsksForTheChosenMapAndDrawsTheTrimmedRange) {
   ASSERT_EQ(Form->Series1->Count(), 4096);
   EXPECT_FALSE(Form->Series2->Active());
   const int last = Form->Series1->Count() - 1;
-  EXPECT_EQ(Form->Series1->XValues()->ValueAt(last), 64);
-  EXPECT_EQ(Form->Series1->ZValueAt(last), 64);
-  EXPECT_NEAR(Form->Series1->YValues()->ValueAt(last), SliceValue(1, 64, 64), 1e-4);
+  EXPECT_EQ(Form->Series1->XValues()->GetValue(TPointIndex::OfSeries(last)), 64);
+  EXPECT_EQ(Form->Series1->ZValue(TPointIndex::OfSeries(last)), 64);
+  EXPECT_NEAR(Form->Series1->YValues()->GetValue(TPointIndex::OfSeries(last)), SliceValue(1, 64, 64), 1e-4);
   // One palette entry per level, the last at the trimmed maximum.
   ASSERT_EQ(Form->Series1->Palette().size(), 15u);
   EXPECT_NEAR(Form->Series1->Palette().back().UpToValue, 9.0, 1e-5);
@@ -165,9 +165,9 @@ TEST_F(EngineWindowTest, CalculateAsksForTheChosenMapAndDrawsTheTrimmedRange) {
   Form->seSlice->SetValue(33);
   EXPECT_EQ(Form->lbSlice->Text(), "x = 0.5000");
   // Not redrawn without Auto.
-  EXPECT_NEAR(Form->Series1->YValues()->ValueAt(last), SliceValue(1, 64, 64), 1e-4);
+  EXPECT_NEAR(Form->Series1->YValues()->GetValue(TPointIndex::OfSeries(last)), SliceValue(1, 64, 64), 1e-4);
   Form->btPlot->Click();
-  EXPECT_NEAR(Form->Series1->YValues()->ValueAt(last), SliceValue(33, 64, 64), 1e-4);
+  EXPECT_NEAR(Form->Series1->YValues()->GetValue(TPointIndex::OfSeries(last)), SliceValue(33, 64, 64), 1e-4);
 
   // Double Cell shows the slice as 2 x 2 cells.
   Form->DoubleCell1->Click();
@@ -321,7 +321,8 @@ TEST_F(EngineWindowTest, RefusedAndNonFiniteMapsKeepThePreviousMap) {
   Form->btCalculate->Click();
   EXPECT_EQ(dialogs.Count(), 0u);
   EXPECT_EQ(Form->Series1->Count(), 4095);
-  for (int i = 0; i < Form->Series1->Count(); ++i) ASSERT_TRUE(std::isfinite(Form->Series1->YValues()->ValueAt(i)));
+  for (int i = 0; i < Form->Series1->Count(); ++i)
+    ASSERT_TRUE(std::isfinite(Form->Series1->YValues()->GetValue(TPointIndex::OfSeries(i))));
   // The range comes from the map's finite values (the NaN took the lowest).
   EXPECT_NEAR(TFormPlotFourier::Maximum(), 10 - 0.05 * (20 - 20 / 189.0), 1e-4);
 }
@@ -522,10 +523,10 @@ TEST_F(EngineWindowTest, RdfAsksForTheChosenPhaseAndPlotsAThousandPoints) {
   EXPECT_EQ(fake.Get("rdfPhase"), 2);
   EXPECT_EQ(fake.Get("rdfKind"), 1);
   ASSERT_EQ(Rdf->Series1->Count(), 1000);
-  EXPECT_EQ(Rdf->Series1->XValues()->ValueAt(0), 0);
-  EXPECT_NEAR(Rdf->Series1->XValues()->ValueAt(999), 9.99, 1e-9);
+  EXPECT_EQ(Rdf->Series1->XValues()->GetValue(0), 0);
+  EXPECT_NEAR(Rdf->Series1->XValues()->GetValue(999), 9.99, 1e-9);
   // The engine's value at R = 0.01 i is drawn there.
-  EXPECT_EQ(Rdf->Series1->YValues()->ValueAt(999), 999);
+  EXPECT_EQ(Rdf->Series1->YValues()->GetValue(999), 999);
 
   Rdf->PlotItems[4]->Click();
   EXPECT_EQ(fake.Get("rdfKind"), 5);
@@ -547,12 +548,13 @@ TEST_F(EngineWindowTest, RdfOfThePerovskiteHasItsMaximaAtTheBondLengths) {
   ASSERT_EQ(Rdf->Series1->Count(), 1000);
   // The first two local maxima of the curve above a tenth of its highest value.
   double top = 0;
-  for (int i = 0; i < 1000; ++i) top = std::max(top, Rdf->Series1->YValues()->ValueAt(i));
+  for (int i = 0; i < 1000; ++i) top = std::max(top, Rdf->Series1->YValues()->GetValue(TPointIndex::OfSeries(i)));
   std::vector<double> maxima;
   for (int i = 1; i < 999 && maxima.size() < 2; ++i) {
-    const double y = Rdf->Series1->YValues()->ValueAt(i);
-    if (y > 0.1 * top && y >= Rdf->Series1->YValues()->ValueAt(i - 1) && y > Rdf->Series1->YValues()->ValueAt(i + 1))
-      maxima.push_back(Rdf->Series1->XValues()->ValueAt(i));
+    const double y = Rdf->Series1->YValues()->GetValue(TPointIndex::OfSeries(i));
+    if (y > 0.1 * top && y >= Rdf->Series1->YValues()->GetValue(TPointIndex::OfSeries(i - 1)) &&
+        y > Rdf->Series1->YValues()->GetValue(TPointIndex::OfSeries(i + 1)))
+      maxima.push_back(Rdf->Series1->XValues()->GetValue(TPointIndex::OfSeries(i)));
   }
   ASSERT_EQ(maxima.size(), 2u);
   EXPECT_NEAR(maxima[0], 1.90, 0.05);  // Ti-O = a/2

@@ -186,7 +186,7 @@ TEST_F(GridMenuTest, AGridMenusCommandActsOnTheRowClicked) {
          EditChartAtPage(nullptr, &chart, cetSeriesData);
          std::vector<std::string> out;
          for (int i = 0; i < line->Count(); ++i)
-           out.push_back(std::to_string(static_cast<int>(line->YValues()->ValueAt(i))));
+           out.push_back(std::to_string(static_cast<int>(line->YValues()->GetValue(TPointIndex::OfSeries(i)))));
          return out;
        },
        {"10", "20", "40"}},

@@ -85,6 +85,7 @@ class HelpKeyTest : public mainwindowtest::StartedProgramTest {};
 
 TEST_F(HelpKeyTest, FOnePressedInAnyWindowSaysNoHelpIsInstalledForIt) {
   Start();
+  TStartUpWindows::MakeAll();
   std::vector<TCustomForm*> windows;
   for (int i = 0; i < Screen->FormCount(); ++i)
     if (Screen->Forms(i)->Owner() == Application || Screen->Forms(i) == Form.get()) windows.push_back(Screen->Forms(i));

@@ -465,7 +465,7 @@ TEST_F(MacroLibraryTest, PlotShowsElementsUpToNAndASecondPlotReplacesThem) {
   EXPECT_EQ(Run(program), "0");
   ASSERT_EQ(chart->NumberOfSeries(), 1);
   ASSERT_EQ(chart->SeriesAt(0)->Count(), 3);
-  EXPECT_EQ(chart->SeriesAt(0)->YValues()->ValueAt(2), 4.0);
+  EXPECT_EQ(chart->SeriesAt(0)->YValues()->GetValue(2), 4.0);
   EXPECT_EQ(chart->SeriesAt(0)->PointColor(0), clRed);
   EXPECT_EQ(Run(program), "0");
   ASSERT_EQ(chart->NumberOfSeries(), 1);

@@ -24,14 +24,14 @@ TEST(MacroPlot, PlotsElementsUpToNAndASecondPlotReplacesThemInBlue) {
   TChartSeries* series = form.Chart1->SeriesAt(0);
   EXPECT_NE(dynamic_cast<TPointSeries*>(series), nullptr);
   ASSERT_EQ(series->Count(), 3);
-  EXPECT_EQ(series->YValues()->ValueAt(2), 4);
+  EXPECT_EQ(series->YValues()->GetValue(2), 4);
   EXPECT_EQ(series->PointColor(0), clRed);
 
   form.PlotPoints(Range(4, 3), y, 9);
   EXPECT_EQ(form.Chart1->NumberOfSeries(), 1);
   // Only as many points as the shorter array holds.
   ASSERT_EQ(series->Count(), 4);
-  EXPECT_EQ(series->XValues()->ValueAt(3), 9);
+  EXPECT_EQ(series->XValues()->GetValue(3), 9);
   EXPECT_EQ(series->PointColor(0), static_cast<TColor>(16711680));
 
   form.PlotPoints(x, y, -1);
@@ -53,7 +53,7 @@ TEST(MacroPlot, ALongPlotTakesTheRoomOfItsPoints) {
     TChartSeries* series = form.Chart1->SeriesAt(0);
     ASSERT_EQ(series->Count(), c.points) << c.n;
     EXPECT_EQ(series->XValues()->Capacity(), c.points) << c.n;
-    EXPECT_EQ(series->YValues()->ValueAt(c.points - 1), 2.0 * (c.points - 1)) << c.n;
+    EXPECT_EQ(series->YValues()->GetValue(TPointIndex::OfSeries(c.points - 1)), 2.0 * (c.points - 1)) << c.n;
     EXPECT_EQ(ValueListGrowStep, step) << c.n;
   }
 }
@@ -173,7 +173,7 @@ TEST_F(MacroPlotOfAScript, APlotDrawsItsPointsWhateverTheChartEditorLeft) {
     ASSERT_GE(FormGraph->Chart1->NumberOfSeries(), 1);
     TChartSeries* drawn = FormGraph->Chart1->SeriesAt(0);
     ASSERT_EQ(drawn->Count(), 3);
-    EXPECT_EQ(drawn->YValues()->ValueAt(2), 3);
+    EXPECT_EQ(drawn->YValues()->GetValue(2), 3);
     EXPECT_TRUE(FormGraph->Visible());
   }
 }

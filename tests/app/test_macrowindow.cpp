@@ -445,7 +445,7 @@ TEST_F(MacroFormTest, MenuBarOnTopThenSourceSplitterAndOutput) {
 }
 
 TEST_F(MacroFormTest, PlaceIsKeptAndRunModeFollowsTheWindow) {
-  const char* key = "Software\\Zelvora\\Configuration\\MacroForm";
+  constexpr const char* key = "Software\\Zelvora\\Configuration\\MacroForm";
   {
     TRegistry reg;
     reg.DeleteKey(std::string("\\") + key);

@@ -42,6 +42,7 @@
 #include "programtest.h"
 #include "support/dialogresponder.h"
 #include "support/fakeengine.h"
+#include "support/programsettings.h"
 #include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
@@ -541,7 +542,7 @@ TEST_F(MainCommandsTest, QuickStartRefinesTheFileInTheManualEditWindow) {
 TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEngine) {
   Create();
   TDialogResponder dialogs;
-  RefineForm = new TRefineForm(nullptr);
+  RefineForm.StandIn(new TRefineForm(nullptr));
   TempRefine = true;
   StepOnStart = false;
   RunOptions.RDPlot = true;
@@ -591,8 +592,7 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   RefineForm->ButtonFinishClick(nullptr);
   Form->UpdateForm();
   EXPECT_TRUE(Form->actViewOutput->Enabled());
-  delete RefineForm;
-  RefineForm = nullptr;
+  delete RefineForm.Made();
 }
 
 // With the data file assigned to the model, the first Start of an example
@@ -603,7 +603,7 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   Create();
   AssignDatafile = true;
   TDialogResponder dialogs;
-  RefineForm = new TRefineForm(nullptr);
+  RefineForm.StandIn(new TRefineForm(nullptr));
   ASSERT_TRUE(CopyFile(Examples() + "tof.gs", Dir.File("tof.gs"), false));
   const std::string data = Dir.File("xray-cw.dat");
   struct TCase {
@@ -636,8 +636,7 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   EXPECT_EQ(dialogs.Last().Text.rfind("Error opening data file: ", 0), 0u) << dialogs.Last().Text;
   EXPECT_EQ(RefineForm->Status(), TRunButtons::Ready);
   RefineForm->Close();
-  delete RefineForm;
-  RefineForm = nullptr;
+  delete RefineForm.Made();
 }
 
 // The files an earlier refinement of the model's file left beside it (in an
@@ -677,8 +676,8 @@ TEST_F(MainCommandsTest, TheViewsShowTheFilesAnEarlierRefinementLeftBesideTheInp
 TEST_F(MainCommandsTest, ThePlotAndTheViewsNameTheModelTheyShow) {
   Create();
   TDialogResponder dialogs;
-  RefineForm = new TRefineForm(nullptr);
-  FormMacro = new TFormMacro(nullptr);
+  RefineForm.StandIn(new TRefineForm(nullptr));
+  FormMacro.StandIn(new TFormMacro(nullptr));
   Form->LinkMacroWindow();
   for (const char* name : {"two-phase.inp", "two-phase.dat"})
     ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
@@ -734,10 +733,8 @@ TEST_F(MainCommandsTest, ThePlotAndTheViewsNameTheModelTheyShow) {
   EXPECT_EQ(FormMacro->Panel1->Text(), "");
   EXPECT_EQ(RefinePlotWindow->Text(), two);
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
-  delete RefineForm;
-  RefineForm = nullptr;
-  delete FormMacro;
-  FormMacro = nullptr;
+  delete RefineForm.Made();
+  delete FormMacro.Made();
 }
 
 // With the temporary-folder option on, the refinement window's listing goes
@@ -746,7 +743,7 @@ TEST_F(MainCommandsTest, ThePlotAndTheViewsNameTheModelTheyShow) {
 TEST_F(MainCommandsTest, TheRefinementWindowsListingOutlivesTheProgram) {
   Create();
   TDialogResponder dialogs;
-  RefineForm = new TRefineForm(nullptr);
+  RefineForm.StandIn(new TRefineForm(nullptr));
   TempRefine = true;
   AssignDatafile = true;
   Form->ProcessFile(Input);
@@ -761,8 +758,7 @@ TEST_F(MainCommandsTest, TheRefinementWindowsListingOutlivesTheProgram) {
   ASSERT_TRUE(cache && *cache);
   EXPECT_EQ(base.rfind(IncludeTrailingPathDelimiter(cache) + "Zelvora/", 0), 0u) << base;
   RefineForm->Close();
-  delete RefineForm;
-  RefineForm = nullptr;
+  delete RefineForm.Made();
   Close();
   EXPECT_EQ(Refinement, nullptr);
   EXPECT_TRUE(FileExists(base + ".out")) << base;
@@ -787,7 +783,7 @@ TEST_F(MainCommandsTest, TheViewsShowTheRunFolderFilesOfTheModelAfterARestart) {
     // run folder, its data file is the model's own.
     TempRefine = true;
     AssignDatafile = true;
-    RefineForm = new TRefineForm(nullptr);
+    RefineForm.StandIn(new TRefineForm(nullptr));
     Form->ProcessFile(model);
     Form->actRefine->Execute();
     RefineForm->ButtonStartClick(nullptr);
@@ -796,8 +792,7 @@ TEST_F(MainCommandsTest, TheViewsShowTheRunFolderFilesOfTheModelAfterARestart) {
     RefineForm->ButtonFinishClick(nullptr);
     const std::string base = Refinement->BaseName;
     RefineForm->Close();
-    delete RefineForm;
-    RefineForm = nullptr;
+    delete RefineForm.Made();
     Close();
     return base;
   };
@@ -882,7 +877,7 @@ TEST_F(MainCommandsTest, ARecentFileAsksToSaveAndCancelKeepsTheModel) {
 TEST_F(MainCommandsTest, ARecentFileThatIsGoneIsNamedAndTakenOffTheList) {
   const std::string gone = Dir.File("gone.inp");
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteString("RecentFiles", "F0", gone);
   }
   TRegistry::FlushAll();
@@ -994,7 +989,7 @@ TEST_F(MainCommandsTest, TheStartUpScriptRunsOnTheMainWindowsInterpreter) {
   const std::string script =
       Dir.Write("start.rib", "ADDMENU(\"Tools\", \"\", \"\")\nADDMENU(\"Tools\", \"Go\", \"go.rib\")\n");
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteString("Configuration\\VoraZadar", "StartUpScript", script);
   }
   Create();
@@ -1047,7 +1042,7 @@ TEST_F(MainCommandsTest, MainWindowScriptsHaveTheDialogsTheCopierAndTheLimits) {
                                  "\")\n"
                                  "FOR I = 1 TO 20000\nNEXT I\nV[4999] = 7\nA = WRITEFILE(\"done\")\nA = CLOSEFILE()\n");
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteString("Configuration\\VoraZadar", "StartUpScript", script);
   }
   Create();
@@ -1063,7 +1058,7 @@ TEST_F(MainCommandsTest, MainWindowScriptsHaveTheDialogsTheCopierAndTheLimits) {
 // next button of the same toolbar shows its own.
 TEST_F(MainCommandsTest, ToolbarButtonsAndControlsShowTheirHints) {
   Create();
-  RefineForm = new TRefineForm(nullptr);
+  RefineForm.StandIn(new TRefineForm(nullptr));
   Form->Show();
   guitest::ProcessEvents();
   ASSERT_TRUE(Form->actShowHints->Checked());
@@ -1097,8 +1092,7 @@ TEST_F(MainCommandsTest, ToolbarButtonsAndControlsShowTheirHints) {
   EXPECT_EQ(hover(RefineForm->ButtonFinish, RefineForm->ButtonFinish->ClientRect()), "");
   Form->actShowHints->Execute();
   RefineForm->Close();
-  delete RefineForm;
-  RefineForm = nullptr;
+  delete RefineForm.Made();
 }
 
 TEST_F(MainCommandsTest, TheWindowKeepsToItsToolbarsWhichTheDockMenuShowsAndHides) {
@@ -1323,7 +1317,7 @@ TEST_F(MainCommandsTest, PasteOnTheLastActiveControlTakesTextOnly) {
 TEST_F(MainCommandsTest, TheMacroWindowBuildsTheMainWindowsUserMenu) {
   Create();
   TDialogResponder dialogs;
-  FormMacro = new TFormMacro(nullptr);
+  FormMacro.StandIn(new TFormMacro(nullptr));
   Form->LinkMacroWindow();
   Form->actBasic->Execute();
   EXPECT_EQ(RunMode, rmMacro);
@@ -1337,8 +1331,7 @@ TEST_F(MainCommandsTest, TheMacroWindowBuildsTheMainWindowsUserMenu) {
   FormMacro->MemoSource->SetText("A = CLEARMENU()");
   FormMacro->actRun->Execute();
   EXPECT_EQ(UserMenuCount, 0);
-  delete FormMacro;
-  FormMacro = nullptr;
+  delete FormMacro.Made();
 }
 
 // Closing the program or the model while a script or a manual refinement
@@ -1349,7 +1342,7 @@ TEST_F(MainCommandsTest, ClosingDuringAScriptOrARefinementWaitsForItsEnd) {
   ASSERT_TRUE(SetCurrentDir(Dir.Path()));
   Create();
   TDialogResponder dialogs;
-  FormMacro = new TFormMacro(nullptr);
+  FormMacro.StandIn(new TFormMacro(nullptr));
   Form->LinkMacroWindow();
   Form->Show();
   Form->actBasic->Execute();
@@ -1365,8 +1358,7 @@ TEST_F(MainCommandsTest, ClosingDuringAScriptOrARefinementWaitsForItsEnd) {
   EXPECT_EQ(Model, nullptr);
   EXPECT_EQ(Refinement, nullptr);
   Closed = true;
-  delete FormMacro;
-  FormMacro = nullptr;
+  delete FormMacro.Made();
 
   // A new program: the model's Close command during a manual refinement is
   // refused, the program's close waits for the running cycle.
@@ -1407,8 +1399,8 @@ namespace {
 // with histogram 1's profile and absorption.
 TEST_F(MainCommandsTest, HistogramsAndSampleOpenTheirWindows) {
   Create();
-  HistogramForm = new THistogramForm(nullptr);
-  FormSample = new TFormSample(nullptr);
+  HistogramForm.StandIn(new THistogramForm(nullptr));
+  FormSample.StandIn(new TFormSample(nullptr));
   TDialogResponder dialogs;
   Form->ProcessFile(Input);
   ASSERT_TRUE(Model->Loaded);
@@ -1422,8 +1414,8 @@ TEST_F(MainCommandsTest, HistogramsAndSampleOpenTheirWindows) {
   EXPECT_EQ(FormSample->ComboBoxAbsorption->ItemIndex(), 1);
   EXPECT_EQ(FormSample->LabelR->Caption(), "Absor. P:");
   EXPECT_FALSE(dialogs.Saw("Not available yet."));
-  delete HistogramForm;
-  delete FormSample;
+  delete HistogramForm.Made();
+  delete FormSample.Made();
 }
 
 }  // namespace
@@ -1440,7 +1432,7 @@ std::string SourceFolder() {
 TEST_F(MainCommandsTest, TheRefinementWindowsRecentDropDownOpensTheFile) {
   Create();
   TDialogResponder dialogs;
-  RefineForm = new TRefineForm(nullptr);
+  RefineForm.StandIn(new TRefineForm(nullptr));
   const std::string other = Dir.File("other.inp");
   ASSERT_TRUE(CopyFile(Input, other, false));
   Form->ProcessFile(Input);
@@ -1457,8 +1449,7 @@ TEST_F(MainCommandsTest, TheRefinementWindowsRecentDropDownOpensTheFile) {
   EXPECT_EQ(Form->RecentFiles().front(), Input);
   EXPECT_EQ(dialogs.Count(), 0u);
   RefineForm->Close();
-  delete RefineForm;
-  RefineForm = nullptr;
+  delete RefineForm.Made();
 }
 
 // New and Save As start a model of its own: no data file of the model open
@@ -1466,8 +1457,8 @@ TEST_F(MainCommandsTest, TheRefinementWindowsRecentDropDownOpensTheFile) {
 TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRecentList) {
   Create();
   TDialogResponder dialogs;
-  FormNewInput = new TFormNewInput(nullptr);
-  RefineForm = new TRefineForm(nullptr);
+  FormNewInput.StandIn(new TFormNewInput(nullptr));
+  RefineForm.StandIn(new TRefineForm(nullptr));
   AssignDatafile = true;
   Form->ProcessFile(Input);
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
@@ -1480,10 +1471,8 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRece
   EXPECT_EQ(RefineForm->EditInput->Text(), Dir.File("fresh.inp"));
   EXPECT_EQ(RefineForm->EditData->Text(), "");
   RefineForm->Close();
-  delete RefineForm;
-  RefineForm = nullptr;
-  delete FormNewInput;
-  FormNewInput = nullptr;
+  delete RefineForm.Made();
+  delete FormNewInput.Made();
 }
 
 // Every kind of imported file, refined through the refinement window to its
@@ -1493,7 +1482,7 @@ TEST_F(MainCommandsTest, EveryImportRefinedToItsFinishLeavesTheImportedFileAlone
   Create();
   TDialogResponder dialogs;
   TFakeEngine fake;
-  RefineForm = new TRefineForm(nullptr);
+  RefineForm.StandIn(new TRefineForm(nullptr));
   TempRefine = true;
   StepOnStart = false;
   const std::string fixtures = SourceFolder() + "tests/model/import/";
@@ -1529,8 +1518,7 @@ TEST_F(MainCommandsTest, EveryImportRefinedToItsFinishLeavesTheImportedFileAlone
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Only the title and the cell of cell.ins were imported; not "
                                                       "read: its other 8 lines (lattice, symmetry, scattering types, "
                                                       "atoms)."});
-  delete RefineForm;
-  RefineForm = nullptr;
+  delete RefineForm.Made();
 }
 
 // An unattended run closes the program once the command-line file is

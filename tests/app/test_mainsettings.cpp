@@ -13,6 +13,7 @@
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"
+#include "support/programsettings.h"
 #include "support/tempdir.h"
 #include "toolbar/recent_files.h"
 
@@ -84,6 +85,7 @@ void MainsettingsDumpKey(TRegistry& reg, const std::string& path, std::string& o
 
 std::string MainsettingsDump(const std::string& path) {
   TRegistry reg;
+  reg.Admit(TProgramSettingsForTests::Pass());
   std::string out;
   MainsettingsDumpKey(reg, path, out);
   // The database paths name the user's data folder, which differs per user.
@@ -97,7 +99,7 @@ std::string MainsettingsDump(const std::string& path) {
 }
 
 std::string Stored(const std::string& section, const std::string& key) {
-  TRegIniFile ini("Software\\Zelvora");
+  TRegIniFile ini(TProgramSettingsForTests::Pass());
   return ini.ReadString(section, key, "<missing>");
 }
 
@@ -146,7 +148,7 @@ TEST_F(MainSettingsTest, FirstStartWithAnEmptyStore) {
 
 TEST_F(MainSettingsTest, StoredPresetsAreReadAndAPresetOneWithoutTitleIsReplacedWhole) {
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     // Values but no title: replaced by the built-in preset.
     ini.WriteString("Instruments", "Wave11", "2.5");
     ini.WriteString("Instruments", "Stop1", "55");
@@ -192,10 +194,10 @@ TEST_F(MainSettingsTest, APresetHoldsItsProfileAndTheStoreItsBoxRow) {
   int n = 2;
   for (const TProfileInfo& info : ProfileRows)
     rows.push_back({TInstrumentNo::OfIndex(n++), ProfileNumber(info.Profile) - 1, info.Profile});
-  rows.push_back({TInstrumentNo::OfIndex(n++), 11, ProfileFromNumber(12)});
+  rows.push_back({TInstrumentNo::OfIndex(n++), ProfileNumber(ProfileEnd) - 1, ProfileEnd});
   rows.push_back({TInstrumentNo::OfIndex(n++), -1, profPseudoVoigtHoward});
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     for (const TRow& r : rows) {
       const std::string k = std::to_string(r.Preset.Value());
       ini.WriteString("Instruments", "Instrument_Title" + k, "Preset " + k);
@@ -214,7 +216,7 @@ TEST_F(MainSettingsTest, APresetHoldsItsProfileAndTheStoreItsBoxRow) {
 
 TEST_F(MainSettingsTest, OnlyNumberRecentFilesAreReadAndTheOthersStay) {
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteInteger("Configuration", "NumberRecent", 3);
     ini.WriteString("RecentFiles", "F0", "  /data/a.inp ");
     ini.WriteString("RecentFiles", "F1", "");
@@ -243,7 +245,7 @@ TEST_F(MainSettingsTest, ARecentFileCountBeyondTheListIsBounded) {
   } cases[] = {{1000, kTBMRUAcceleratedItems}, {-4, 0}, {2147483647, kTBMRUAcceleratedItems}, {7, 7}};
   for (const auto& c : cases) {
     {
-      TRegIniFile ini("Software\\Zelvora");
+      TRegIniFile ini(TProgramSettingsForTests::Pass());
       ini.WriteInteger("Configuration", "NumberRecent", c.Stored);
       for (int i = 0; i < 40; ++i)
         ini.WriteString("RecentFiles", "F" + std::to_string(i), "/data/" + std::to_string(i));
@@ -282,7 +284,7 @@ TEST_F(MainSettingsTest, TwoInstancesKeepEachOthersSettingsAndRecentFiles) {
   for (const char* name : {"xray-cw.inp", "xray-cw.dat"})
     ASSERT_TRUE(CopyFile(Examples() + name, dir.File(name), false)) << name;
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteString("RecentFiles", "F0", "/data/old.inp");
   }
   TRegistry::FlushAll();
@@ -292,7 +294,7 @@ TEST_F(MainSettingsTest, TwoInstancesKeepEachOthersSettingsAndRecentFiles) {
   ASSERT_EQ(RunSecondInstance(dir.File("xray-cw.inp")), 0);
   {
     TRegistryBatch outside;  // a fresh look at the file
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ASSERT_EQ(ini.ReadString("RecentFiles", "F0", ""), dir.File("xray-cw.inp"));
   }
   const std::string store = TRegistry::StoreFileName(HKEY_CURRENT_USER);
@@ -332,7 +334,7 @@ TEST_F(MainSettingsTest, StartAndCloseSaveTheStoreOnceEach) {
 
 TEST_F(MainSettingsTest, OptionsRoundTripAndRefineOnEntryIsReadUnderEitherSpelling) {
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     ini.WriteBool("Configuration", "RefineOnEntry", true);
     ini.WriteBool("Configuration", "Hints", false);
     ini.WriteBool("Configuration", "QSPlot", true);
@@ -376,7 +378,7 @@ TEST_F(MainSettingsTest, EveryStoredValueComesBackThroughAStartAndAClose) {
     else planted.push_back("text " + std::to_string(i));
   }
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     for (std::size_t i = 0; i < keys.size(); ++i) ini.WriteString(keys[i].Section, keys[i].Ident, planted[i]);
   }
   Create();
@@ -454,7 +456,7 @@ TEST_F(MainSettingsTest, APresetIsSetByATitleOfItsOwn) {
       {7, "Mo tube", true, "Mo tube"},
   };
   {
-    TRegIniFile ini("Software\\Zelvora");
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
     // Preset 1 as a close wrote it while it was not set: the built-in one replaces it.
     ini.WriteString("Instruments", "Instrument_Title1", "Instrument 1 not set");
     ini.WriteString("Instruments", "Stop1", "55");

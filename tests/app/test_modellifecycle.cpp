@@ -191,8 +191,9 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
     FormSample->Button4Click(nullptr);
     FormWatch->Show();
     ModelChangedForTests = false;
-    std::vector<TCustomForm*> shown = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
-                                       FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
+    std::vector<TCustomForm*> shown = {HistogramForm.Get(),  FormSample.Get(),     PhaseForm.Get(), GeneralForm.Get(),
+                                       ConstraintForm.Get(), FormParameters.Get(), FormPeak.Get(),  FormRDF.Get(),
+                                       RefinePlotWindow,     FormWatch.Get()};
     for (TCustomForm* w : shown) EXPECT_TRUE(w->Visible()) << w->Name();
 
     way.Do();
@@ -577,10 +578,10 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
     TCustomForm* Window;
     TEdit* Box;
   };
-  const TBox boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
-                        {"phases", PhaseForm, PhaseForm->ZEdit},
-                        {"histograms", HistogramForm, HistogramForm->ZeroEdit},
-                        {"sample", FormSample, FormSample->UEdit}};
+  const TBox boxes[] = {{"general", GeneralForm.Get(), GeneralForm->TitleEdit},
+                        {"phases", PhaseForm.Get(), PhaseForm->ZEdit},
+                        {"histograms", HistogramForm.Get(), HistogramForm->ZeroEdit},
+                        {"sample", FormSample.Get(), FormSample->UEdit}};
   auto enter = [](const TBox& b, const std::string& text) {
     b.Window->Perform(CM_ACTIVATE, 0, 0);
     b.Box->SetFocus();
@@ -660,10 +661,10 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActWhenCtrlGoesUpFirst) {
     const char* Name;
     TCustomForm* Window;
     TEdit* Box;
-  } boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
-               {"phases' title", PhaseForm, PhaseForm->PhaseTitleEdit},
-               {"histograms", HistogramForm, HistogramForm->ZeroEdit},
-               {"sample", FormSample, FormSample->UEdit}};
+  } boxes[] = {{"general", GeneralForm.Get(), GeneralForm->TitleEdit},
+               {"phases' title", PhaseForm.Get(), PhaseForm->PhaseTitleEdit},
+               {"histograms", HistogramForm.Get(), HistogramForm->ZeroEdit},
+               {"sample", FormSample.Get(), FormSample->UEdit}};
   const struct {
     char Key;
     const char* Char;
@@ -1177,9 +1178,6 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
        "Cannot read workbook " + Dir.File("cut.xls")},
   };
-  const char* const headers[AtomColumnCount] = {"#",   "Mult", "Name", "Type", "x",   "",    "y",   "",    "z",
-                                                "",    "B",    "",     "n",    "",    "B11", "",    "B22", "",
-                                                "B33", "",     "B12",  "",     "B13", "",    "B23", ""};
   auto page = [] {
     std::vector<std::string> cells;
     for (int r = 0; r < PhaseForm->GridRowCount(); ++r)
@@ -1206,8 +1204,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       return true;
     });
     ASSERT_NO_THROW(PopupItem(PhaseForm->PopupMenu1, "Read from Excel file")->Click());
-    for (int col = 0; col < AtomColumnCount; ++col)
-      ASSERT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
+    for (const TAtomColumnInfo& column : AtomColumns) ASSERT_EQ(PhaseForm->GridCell(column.Column, 0), column.Header);
     if (c.Read) {
       if (c.Says.empty()) EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
       else EXPECT_TRUE(dialogs.Saw(c.Says)) << ::testing::PrintToString(dialogs.Texts());
@@ -1237,8 +1234,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
     EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(PhaseForm->CurrentPhase(), phase);
     EXPECT_EQ(PhaseForm->GridRowCount(), c.Read ? 3 : 2);
-    for (int col = 0; col < AtomColumnCount; ++col)
-      EXPECT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
+    for (const TAtomColumnInfo& column : AtomColumns) EXPECT_EQ(PhaseForm->GridCell(column.Column, 0), column.Header);
     PhaseForm->ButtonCancel->Click();
     ModelChangedForTests = false;
   }
@@ -1278,7 +1274,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       Form->actGeneral->Execute();
       retype(GeneralForm->TitleEdit, "Typed, not confirmed");
       Form->actPhases->Execute();
-      atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.123");
+      atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::X, 1, "0.123");
       Form->actHistograms->Execute();
       retype(HistogramForm->ZeroEdit, "0.05");
       Form->actSample->Execute();
@@ -1304,7 +1300,8 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_EQ(InputFileName, xray);
         EXPECT_FLOAT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Position[0], x);
         EXPECT_FALSE(ModelChanged) << "what was typed is still the windows'";
-        for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
+        for (TCustomForm* w :
+             std::vector<TCustomForm*>{GeneralForm.Get(), PhaseForm.Get(), HistogramForm.Get(), FormSample.Get()})
           EXPECT_TRUE(w->Visible()) << w->Name();
         EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed, not confirmed");
         EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::X, 1), "0.123");
@@ -1322,7 +1319,9 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_NEAR(saved.FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
         EXPECT_FALSE(ModelChanged);
       }
-      for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
+      for (TCustomForm* w :
+           std::vector<TCustomForm*>{GeneralForm.Get(), PhaseForm.Get(), HistogramForm.Get(), FormSample.Get()})
+        w->Hide();
       ModelChangedForTests = false;
     }
 }
@@ -1469,7 +1468,7 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
           std::string::npos)
           << said;
     }
-    for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm, PhaseForm}) w->Hide();
+    for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm.Get(), PhaseForm.Get()}) w->Hide();
   }
   ModelChangedForTests = false;
 }
@@ -1570,7 +1569,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
          atomMenu("Delete Atom")->Click();
          guitest::Click(PhaseForm->ButtonOK, 5, 5);
        },
-       [&] { return Model->Phase(TPhaseNo(1))->AtomCount() != atoms; }, PhaseForm},
+       [&] { return Model->Phase(TPhaseNo(1))->AtomCount() != atoms; }, PhaseForm.Get()},
       {"Histograms: New",
        [&] {
          Form->actHistograms->Execute();
@@ -1583,14 +1582,14 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
          retype(FormSample->UEdit, "0.7");
          guitest::Click(FormSample->Button1, 5, 5);
        },
-       [&] { return Model->FindSample(THistogramNo(1), TPhaseNo(1))->U != u; }, FormSample},
+       [&] { return Model->FindSample(THistogramNo(1), TPhaseNo(1))->U != u; }, FormSample.Get()},
       {"General: a title typed, then OK",
        [&] {
          Form->actGeneral->Execute();
          retype(GeneralForm->TitleEdit, "Typed during the run");
          guitest::Click(GeneralForm->Button1, 5, 5);
        },
-       [&] { return Model->Title != title; }, GeneralForm},
+       [&] { return Model->Title != title; }, GeneralForm.Get()},
   };
   for (const auto& e : edits) {
     SCOPED_TRACE(e.What);
@@ -1611,7 +1610,9 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   EXPECT_EQ(PhaseForm->GridRowCount(), atoms) << "the atom deleted stays deleted in the window";
   EXPECT_TRUE(PhaseForm->Dirty());
   EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed during the run");
-  for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
+  for (TCustomForm* w :
+       std::vector<TCustomForm*>{PhaseForm.Get(), HistogramForm.Get(), FormSample.Get(), GeneralForm.Get()})
+    w->Hide();
 
   TDialogResponder dialogs;
   guitest::Click(RefineForm->ButtonFinish, 5, 5);

@@ -88,7 +88,7 @@ TTBCustomItem* AtomMenuItem(TTBPopupMenu* menu, const std::string& caption) {
 void TypeIntoAtomCell(TAtomColumn column, int row, const std::string& text) {
   const TRect r = PhaseForm->GridCellRect(column, row);
   guitest::Click(PhaseForm->AtomGrid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  atomgridinput::TypeIntoCell(PhaseForm, column, row, text);
+  atomgridinput::TypeIntoCell(PhaseForm.Get(), column, row, text);
 }
 
 void TypeAnew(TEdit* edit, const std::string& text) {
@@ -180,8 +180,8 @@ protected:
     }
     if (RefineForm->Visible()) RefineForm->Close();
     if (Refinement && Refinement->State() != rsNew && Refinement->State() != rsIdle) Refinement->QuickClose();
-    for (TCustomForm* w :
-         std::initializer_list<TCustomForm*>{PhaseForm, HistogramForm, FormSample, ConstraintForm, GeneralForm})
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{PhaseForm.Get(), HistogramForm.Get(), FormSample.Get(),
+                                                              ConstraintForm.Get(), GeneralForm.Get()})
       w->Hide();
     RunMode = rmIdle;
     std::filesystem::remove(SavedAs());
@@ -311,9 +311,9 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
     // once: the model holds it).
     std::function<bool()> Shows;
   };
-  auto phases = [] { return static_cast<TCustomForm*>(PhaseForm); };
-  auto histograms = [] { return static_cast<TCustomForm*>(HistogramForm); };
-  auto constraints = [] { return static_cast<TCustomForm*>(ConstraintForm); };
+  auto phases = [] { return static_cast<TCustomForm*>(PhaseForm.Get()); };
+  auto histograms = [] { return static_cast<TCustomForm*>(HistogramForm.Get()); };
+  auto constraints = [] { return static_cast<TCustomForm*>(ConstraintForm.Get()); };
   auto phasesDirty = [] { return PhaseForm->Dirty(); };
   auto histogramsDirty = [] { return HistogramForm->Dirty(); };
   auto constraintsDirty = [] { return ConstraintForm->Dirty(); };
@@ -415,7 +415,7 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
        },
        true, false, histogramsDirty,
        [] { return Model->HistogramCount() == 1 && Model->Histogram(THistogramNo(1))->Stop == THistogram().Stop; }},
-      {"Sample: a value (U)", [] { return static_cast<TCustomForm*>(FormSample); },
+      {"Sample: a value (U)", [] { return static_cast<TCustomForm*>(FormSample.Get()); },
        [&] {
          Form->actSample->Execute();
          TypeAnew(FormSample->UEdit, "0.0125");
@@ -438,7 +438,7 @@ TEST_P(ModelWindowChangesByCommand, ChangesAreKeptByWhatTheyNameThroughEveryMode
        },
        false, true, constraintsDirty, [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() - 1; }},
       // No question: what it shows goes into the model with every command.
-      {"General: a value (the title)", [] { return static_cast<TCustomForm*>(GeneralForm); },
+      {"General: a value (the title)", [] { return static_cast<TCustomForm*>(GeneralForm.Get()); },
        [&] {
          Form->actGeneral->Execute();
          TypeAnew(GeneralForm->TitleEdit, "Typed, not confirmed");
@@ -624,26 +624,26 @@ TEST_F(ModelWindowChangesTest, ARefusedEditKeepsWhatWasTypedUntilItIsAppliedOrCa
     std::function<bool()> Stored;
   };
   const std::vector<TWindow> windows = {
-      {"Phases", [this] { Form->actPhases->Execute(); }, [] { return static_cast<TCustomForm*>(PhaseForm); },
+      {"Phases", [this] { Form->actPhases->Execute(); }, [] { return static_cast<TCustomForm*>(PhaseForm.Get()); },
        [] { TypeIntoAtomCell(TAtomColumn::X, 2, "0.4625"); }, true,
        [] { return PhaseForm->GridCell(TAtomColumn::X, 2) == "0.4625"; },
        [] { return Model->Phase(TPhaseNo(1))->Atom(TAtomNo(2))->Position[0] == 0.4625f; }},
       {"Histograms", [this] { Form->actHistograms->Execute(); },
-       [] { return static_cast<TCustomForm*>(HistogramForm); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); }, true,
-       [] { return HistogramForm->ZeroEdit->Text() == "0.05"; },
+       [] { return static_cast<TCustomForm*>(HistogramForm.Get()); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); },
+       true, [] { return HistogramForm->ZeroEdit->Text() == "0.05"; },
        [] { return Model->Histogram(THistogramNo(1))->Zero == 0.05f; }},
-      {"Sample", [this] { Form->actSample->Execute(); }, [] { return static_cast<TCustomForm*>(FormSample); },
+      {"Sample", [this] { Form->actSample->Execute(); }, [] { return static_cast<TCustomForm*>(FormSample.Get()); },
        [] { TypeAnew(FormSample->UEdit, "0.0125"); }, true, [] { return FormSample->UEdit->Text() == "0.0125"; },
        [] { return Model->FindSample(THistogramNo(1), TPhaseNo(1))->U == 0.0125f; }},
       {"Constraints", [this] { Form->actConstraints->Execute(); },
-       [] { return static_cast<TCustomForm*>(ConstraintForm); },
+       [] { return static_cast<TCustomForm*>(ConstraintForm.Get()); },
        [] {
          DragItemOnto(ConstraintForm->ListBoxPhase, 0, ConstraintForm->StringGrid1);
          DragItemOnto(ConstraintForm->ListBoxPhase, 1, ConstraintForm->StringGrid2);
        },
        false, [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() + 1; },
        [&] { return Model->ConstraintCount() == 1 + constraintsBefore; }},
-      {"General", [this] { Form->actGeneral->Execute(); }, [] { return static_cast<TCustomForm*>(GeneralForm); },
+      {"General", [this] { Form->actGeneral->Execute(); }, [] { return static_cast<TCustomForm*>(GeneralForm.Get()); },
        [] { TypeAnew(GeneralForm->TitleEdit, "Typed during the run"); }, false,
        [] { return GeneralForm->TitleEdit->Text() == "Typed during the run"; },
        [] { return TrimText(Model->Title) == "Typed during the run"; }},
@@ -700,35 +700,35 @@ TEST_F(ModelWindowChangesTest, AKeptTextThatReadsTwoWaysIsStillRefusedWhenItGoes
       {"the atom grid's x",
        [this] {
          Form->actPhases->Execute();
-         return static_cast<TCustomForm*>(PhaseForm);
+         return static_cast<TCustomForm*>(PhaseForm.Get());
        },
        [] { return static_cast<TControl*>(PhaseForm->AtomGrid); }, [&] { TypeIntoAtomCell(TAtomColumn::X, 2, typed); },
        [] { return PhaseForm->GridCell(TAtomColumn::X, 2); }},
       {"the cell box a",
        [this] {
          Form->actPhases->Execute();
-         return static_cast<TCustomForm*>(PhaseForm);
+         return static_cast<TCustomForm*>(PhaseForm.Get());
        },
        [] { return static_cast<TControl*>(PhaseForm->aEdit); }, [&] { TypeAnew(PhaseForm->aEdit, typed); },
        [] { return PhaseForm->aEdit->Text(); }},
       {"the histogram's zero",
        [this] {
          Form->actHistograms->Execute();
-         return static_cast<TCustomForm*>(HistogramForm);
+         return static_cast<TCustomForm*>(HistogramForm.Get());
        },
        [] { return static_cast<TControl*>(HistogramForm->ZeroEdit); },
        [&] { TypeAnew(HistogramForm->ZeroEdit, typed); }, [] { return HistogramForm->ZeroEdit->Text(); }},
       {"the sample's U",
        [this] {
          Form->actSample->Execute();
-         return static_cast<TCustomForm*>(FormSample);
+         return static_cast<TCustomForm*>(FormSample.Get());
        },
        [] { return static_cast<TControl*>(FormSample->UEdit); }, [&] { TypeAnew(FormSample->UEdit, typed); },
        [] { return FormSample->UEdit->Text(); }},
       {"the general window's Rmin",
        [this] {
          Form->actGeneral->Execute();
-         return static_cast<TCustomForm*>(GeneralForm);
+         return static_cast<TCustomForm*>(GeneralForm.Get());
        },
        [] { return static_cast<TControl*>(GeneralForm->RminEdit); }, [&] { TypeAnew(GeneralForm->RminEdit, typed); },
        [] { return GeneralForm->RminEdit->Text(); }},
@@ -788,7 +788,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
     std::function<bool()> Dirty;
     std::function<bool()> Shows;
   };
-  auto phases = [] { return static_cast<TCustomForm*>(PhaseForm); };
+  auto phases = [] { return static_cast<TCustomForm*>(PhaseForm.Get()); };
   auto atomName = [](int row) { return TrimText(PhaseForm->GridCell(TAtomColumn::Name, row)); };
   const std::vector<TWindow> windows = {
       {"Phases: a value (x of Ti1)", [this] { return Form->actPhases; }, phases,
@@ -806,14 +806,15 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
        [] { return PhaseForm->ButtonCancel; }, true, false, [] { return PhaseForm->Dirty(); },
        [=] { return PhaseForm->GridRowCount() == 3 && atomName(1) == "Ti1"; }},
       {"Histograms: a value (the zero)", [this] { return Form->actHistograms; },
-       [] { return static_cast<TCustomForm*>(HistogramForm); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); },
+       [] { return static_cast<TCustomForm*>(HistogramForm.Get()); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); },
        [] { return HistogramForm->ButtonCancel; }, true, false, [] { return HistogramForm->Dirty(); },
        [] { return HistogramForm->ZeroEdit->Text() == "0.05"; }},
-      {"Sample: a value (U)", [this] { return Form->actSample; }, [] { return static_cast<TCustomForm*>(FormSample); },
-       [] { TypeAnew(FormSample->UEdit, "0.0125"); }, [] { return FormSample->Button2; }, true, true,
-       [] { return FormSample->Dirty(); }, [] { return FormSample->UEdit->Text() == "0.0125"; }},
+      {"Sample: a value (U)", [this] { return Form->actSample; },
+       [] { return static_cast<TCustomForm*>(FormSample.Get()); }, [] { TypeAnew(FormSample->UEdit, "0.0125"); },
+       [] { return FormSample->Button2; }, true, true, [] { return FormSample->Dirty(); },
+       [] { return FormSample->UEdit->Text() == "0.0125"; }},
       {"Constraints: a constraint added", [this] { return Form->actConstraints; },
-       [] { return static_cast<TCustomForm*>(ConstraintForm); },
+       [] { return static_cast<TCustomForm*>(ConstraintForm.Get()); },
        [] {
          DragItemOnto(ConstraintForm->ListBoxPhase, 0, ConstraintForm->StringGrid1);
          DragItemOnto(ConstraintForm->ListBoxPhase, 1, ConstraintForm->StringGrid2);
@@ -821,7 +822,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
        [] { return ConstraintForm->ButtonCancel; }, false, false, [] { return ConstraintForm->Dirty(); },
        [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() + 1; }},
       {"Constraints: a constraint removed", [this] { return Form->actConstraints; },
-       [] { return static_cast<TCustomForm*>(ConstraintForm); },
+       [] { return static_cast<TCustomForm*>(ConstraintForm.Get()); },
        [] {
          const TRect cell = ConstraintForm->StringGrid1->CellRect(0, 1);
          guitest::Click(ConstraintForm->StringGrid1, cell.Left + 5, cell.Top + 5);
@@ -831,7 +832,7 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
        [] { return ConstraintForm->ButtonCancel; }, false, false, [] { return ConstraintForm->Dirty(); },
        [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() - 1; }},
       {"General: a value (the title)", [this] { return Form->actGeneral; },
-       [] { return static_cast<TCustomForm*>(GeneralForm); },
+       [] { return static_cast<TCustomForm*>(GeneralForm.Get()); },
        [] { TypeAnew(GeneralForm->TitleEdit, "Typed, not confirmed"); }, [] { return GeneralForm->Button2; }, false,
        false, [] { return GeneralForm->Edited(); },
        [] { return GeneralForm->TitleEdit->Text() == "Typed, not confirmed"; }},

@@ -196,7 +196,7 @@ protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     Create();
-    FormNewInput = new TFormNewInput(nullptr);
+    FormNewInput.StandIn(new TFormNewInput(nullptr));
     ASSERT_TRUE(CopyFile(SourceDir() + "examples/xray-cw.inp", Dir.File("old.inp"), false));
     Old = Dir.File("old.inp");
     Form->ProcessFile(Old);
@@ -204,7 +204,7 @@ protected:
     Before = TTempDir::Read(Old);
   }
   void TearDown() override {
-    delete FormNewInput;
+    delete FormNewInput.Made();
     MainWindowTest::TearDown();
   }
   TTempDir Dir;

@@ -39,23 +39,19 @@ protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     Create();
-    FormNewInput = new TFormNewInput(nullptr);
-    PhaseForm = new TPhaseForm(nullptr);
-    GeneralForm = new TGeneralForm(nullptr);
-    RefineForm = new TRefineForm(nullptr);
+    FormNewInput.StandIn(new TFormNewInput(nullptr));
+    PhaseForm.StandIn(new TPhaseForm(nullptr));
+    GeneralForm.StandIn(new TGeneralForm(nullptr));
+    RefineForm.StandIn(new TRefineForm(nullptr));
     TempRefine = true;
     StepOnStart = false;
     ASSERT_TRUE(CopyFile(modeleditortest::SourceDir() + "tests/app/data/pbso4.dat", Dir.File("pbso4.dat"), false));
   }
   void TearDown() override {
-    delete RefineForm;
-    RefineForm = nullptr;
-    delete GeneralForm;
-    GeneralForm = nullptr;
-    delete PhaseForm;
-    PhaseForm = nullptr;
-    delete FormNewInput;
-    FormNewInput = nullptr;
+    delete RefineForm.Made();
+    delete GeneralForm.Made();
+    delete PhaseForm.Made();
+    delete FormNewInput.Made();
     MainWindowTest::TearDown();
   }
   // What a user does in an edit: select what is there and type over it.
@@ -128,15 +124,15 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
     if (row >= PhaseForm->GridRowCount()) PhaseForm->AddAtom1Click(nullptr);
     ASSERT_EQ(PhaseForm->GridRowCount(), row + 1);
     const TTypedAtom& a = atoms[i];
-    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Name, row, a.Label);
-    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Type, row, a.Type);
-    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, row, a.X);
-    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Y, row, a.Y);
-    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Z, row, a.Z);
-    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::B, row, a.B);
-    atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, row);
-    if (a.VaryY) atomgridinput::ClickBox(PhaseForm, TAtomColumn::YVary, row);
-    atomgridinput::ClickBox(PhaseForm, TAtomColumn::ZVary, row);
+    atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::Name, row, a.Label);
+    atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::Type, row, a.Type);
+    atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::X, row, a.X);
+    atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::Y, row, a.Y);
+    atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::Z, row, a.Z);
+    atomgridinput::TypeIntoCell(PhaseForm.Get(), TAtomColumn::B, row, a.B);
+    atomgridinput::ClickBox(PhaseForm.Get(), TAtomColumn::XVary, row);
+    if (a.VaryY) atomgridinput::ClickBox(PhaseForm.Get(), TAtomColumn::YVary, row);
+    atomgridinput::ClickBox(PhaseForm.Get(), TAtomColumn::ZVary, row);
     EXPECT_TRUE(PhaseForm->CellChecked(TAtomColumn::XVary, row)) << a.Label;
     EXPECT_EQ(PhaseForm->CellChecked(TAtomColumn::YVary, row), a.VaryY) << a.Label;
     EXPECT_TRUE(PhaseForm->CellChecked(TAtomColumn::ZVary, row)) << a.Label;
@@ -236,8 +232,8 @@ TEST_F(NewModelRoad, ModelWindowsFirstShowBesideTheMainWindow) {
   auto sample = std::make_unique<TFormSample>(nullptr);
   auto constraints = std::make_unique<TConstraintForm>(nullptr);
   auto parameters = std::make_unique<TFormParameters>(nullptr);
-  TCustomForm* windows[] = {FormNewInput, PhaseForm,         GeneralForm,     histograms.get(),
-                            sample.get(), constraints.get(), parameters.get()};
+  TCustomForm* windows[] = {FormNewInput.Get(), PhaseForm.Get(),   GeneralForm.Get(), histograms.get(),
+                            sample.get(),       constraints.get(), parameters.get()};
   for (TCustomForm* w : windows) {
     SCOPED_TRACE(w->ClassName());
     Form->SetFocus();

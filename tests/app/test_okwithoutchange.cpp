@@ -7,6 +7,7 @@
 // beyond the list, cycles beyond the spin's range).
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,13 +87,16 @@ protected:
     return TTempDir::Read(InputFileName);
   }
   // Opens the window of the menu item; the window that came.
+  // The window the command showed: one of the application's that was not
+  // shown before, made by the command or there already.
   static TCustomForm* OpenWindow(TTBCustomItem* Item) {
-    std::vector<TCustomForm*> hidden;
+    std::set<TCustomForm*> shown;
     for (int c = 0; c < Application->ComponentCount(); ++c)
-      if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(c)); f && !f->Visible()) hidden.push_back(f);
+      if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(c)); f && f->Visible()) shown.insert(f);
     Item->Click();
-    for (TCustomForm* f : hidden)
-      if (f->Visible()) return f;
+    for (int c = 0; c < Application->ComponentCount(); ++c)
+      if (auto* f = dynamic_cast<TCustomForm*>(Application->Components(c)); f && f->Visible() && !shown.count(f))
+        return f;
     return nullptr;
   }
   // The window's OK as the user sees it; its Cancel where it has none (a window that only shows).

@@ -154,13 +154,13 @@ TEST_F(PlotFormTest, EnginePatternPlacesMarkersAndShiftsTheDifferenceDown) {
   ASSERT_EQ(Form->Series1->Count(), 3);
   ASSERT_EQ(Form->Series2->Count(), 3);
   // Step = (260 - 100) / 8 = 20; the difference is shifted by 100 % of it.
-  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->ValueAt(0), 100 - 90 - 20);
-  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->ValueAt(1), 180 - 185 - 20);
+  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->GetValue(0), 100 - 90 - 20);
+  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->GetValue(1), 180 - 185 - 20);
   // The marker beyond the pattern is left out; phase 1 at -s/8 + s/16, phase 2 at -s/8 - 3s/16.
   ASSERT_EQ(Form->HKLMarkers->Count(), 2);
-  EXPECT_DOUBLE_EQ(Form->HKLMarkers->XValues()->ValueAt(0), 15);
-  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->ValueAt(0), -20.0 / 8 + 20.0 / 16);
-  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->ValueAt(1), -20.0 / 8 - 3 * 20.0 / 16);
+  EXPECT_DOUBLE_EQ(Form->HKLMarkers->XValues()->GetValue(0), 15);
+  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->GetValue(0), -20.0 / 8 + 20.0 / 16);
+  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->GetValue(1), -20.0 / 8 - 3 * 20.0 / 16);
   EXPECT_EQ(Form->Chart1->BottomAxis()->Title()->Caption(), "2 theta (deg)");
   EXPECT_EQ(Form->Chart1->Title()->Text()->Strings(0), "Test pattern");
   EXPECT_EQ(Form->PointSeries1->SeriesColor(), clBlack);
@@ -169,9 +169,9 @@ TEST_F(PlotFormTest, EnginePatternPlacesMarkersAndShiftsTheDifferenceDown) {
   // Other scales move the markers and the difference line.
   PlotScales = {200, 5, 50, 0};
   Form->Plot();
-  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->ValueAt(0), 100 - 90 - 10);
-  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->ValueAt(0), -20.0 * 200 / 800);
-  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->ValueAt(1), -20.0 * 200 / 800);
+  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->GetValue(0), 100 - 90 - 10);
+  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->GetValue(0), -20.0 * 200 / 800);
+  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->GetValue(1), -20.0 * 200 / 800);
 }
 
 // The points and the markers of a long pattern go in with the grow step set
@@ -206,17 +206,17 @@ TEST_F(PlotFormTest, ReplotOfTheNextCycleShowsItsValues) {
   Data.Calculated()[1] = 170;
   Form->Plot();
   ASSERT_EQ(Form->PointSeries1->Count(), 3);
-  EXPECT_DOUBLE_EQ(Form->PointSeries1->YValues()->ValueAt(1), 200);
-  EXPECT_DOUBLE_EQ(Form->Series1->YValues()->ValueAt(1), 170);
+  EXPECT_DOUBLE_EQ(Form->PointSeries1->YValues()->GetValue(1), 200);
+  EXPECT_DOUBLE_EQ(Form->Series1->YValues()->GetValue(1), 170);
   // Step = (260 - 100) / 8 = 20.
-  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->ValueAt(1), 200 - 170 - 20);
+  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->GetValue(1), 200 - 170 - 20);
   EXPECT_DOUBLE_EQ(Form->PointSeries1->YValues()->MaxValue(), 260);
   // Other points (another histogram) replace them.
   Fill(Data, psEngine, {{1, 5, 4}, {2, 6, 6}}, {});
   Data.SetHistogramRef(&Histogram);
   Form->Plot();
   ASSERT_EQ(Form->PointSeries1->Count(), 2);
-  EXPECT_DOUBLE_EQ(Form->PointSeries1->XValues()->ValueAt(1), 2);
+  EXPECT_DOUBLE_EQ(Form->PointSeries1->XValues()->GetValue(1), 2);
   EXPECT_EQ(Form->Series2->Count(), 2);
 }
 
@@ -255,7 +255,7 @@ TEST_F(PlotFormTest, AxisTitleFollowsTheHistogramKindAndTheDSpacingView) {
   EXPECT_TRUE(Form->actSetd->Checked());
   EXPECT_EQ(Form->Chart1->BottomAxis()->Title()->Caption(), "d spacing (angstroms)");
   // The series keeps its points in ascending x: the largest d (x = 10) comes last.
-  EXPECT_NEAR(Form->PointSeries1->XValues()->ValueAt(2), Form->GenD(10), 1e-6);
+  EXPECT_NEAR(Form->PointSeries1->XValues()->GetValue(2), Form->GenD(10), 1e-6);
 }
 
 TEST_F(PlotFormTest, DataFileShowsOnlyItsPointsAndHidesTheHistogramToolbar) {
@@ -608,12 +608,11 @@ TEST_F(PlotFormTest, ScalesDialogStoresOnOkOnlyAndReplots) {
   EXPECT_EQ(PlotScales[0], 400);
   EXPECT_EQ(PlotScales[1], 10);
   EXPECT_EQ(PlotScales[2], 0);
-  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->ValueAt(0), 10);
-  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->ValueAt(0), -20.0 * 400 / 800 + 20.0 / 16);
+  EXPECT_DOUBLE_EQ(Form->Series2->YValues()->GetValue(0), 10);
+  EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->GetValue(0), -20.0 * 400 / 800 + 20.0 / 16);
   Form->actScales->Execute();
   EXPECT_EQ(PlotScales[0], 400);
-  delete FormSetScales;
-  FormSetScales = nullptr;
+  delete FormSetScales.Made();
 }
 
 TEST_F(PlotFormTest, PatternWithMarkersAndDifferenceMatchesTheReviewedPicture) {

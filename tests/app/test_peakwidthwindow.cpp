@@ -78,11 +78,10 @@ class PeakWindowTest : public modelpagetest::ModelPageTest {
 protected:
   void SetUp() override {
     ModelPageTest::SetUp();
-    FormPeak = new TFormPeak(nullptr);
+    FormPeak.StandIn(new TFormPeak(nullptr));
   }
   void TearDown() override {
-    delete FormPeak;
-    FormPeak = nullptr;
+    delete FormPeak.Made();
     ModelPageTest::TearDown();
   }
   // The chart drawn at the size it has, as a paint does.
@@ -93,18 +92,18 @@ protected:
 };
 
 TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);  // largest width 0.2
   f.SetValues(profVoigtRiet, 0, 0, 0.04f, 0.1f, 0, 0);                          // Voigt: G = 0.2, L from size
   f.UpdatePlot(40);
   ASSERT_EQ(f.Series2->Count(), 100);
   // Points step 10 % of the largest width either side of 40, the centre at point 50.
-  EXPECT_NEAR(f.Series2->XValues()->ValueAt(49), 40, 1e-5);
-  EXPECT_NEAR(f.Series2->XValues()->ValueAt(50) - f.Series2->XValues()->ValueAt(49), 0.02, 1e-5);
+  EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 40, 1e-5);
+  EXPECT_NEAR(f.Series2->XValues()->GetValue(50) - f.Series2->XValues()->GetValue(49), 0.02, 1e-5);
   const float t = std::tan(40 * 0.0087266462599f);
   const float h = TCHWidth(0.2f, LorentzianTerm(profVoigtRiet, 0.1f, 0, 0, t));
   const float eta = TCHMixing(LorentzianTerm(profVoigtRiet, 0.1f, 0, 0, t) / h);
-  EXPECT_NEAR(f.Series2->YValues()->ValueAt(49), PseudoVoigt(eta, h, 0), 1e-5);
+  EXPECT_NEAR(f.Series2->YValues()->GetValue(49), PseudoVoigt(eta, h, 0), 1e-5);
   EXPECT_EQ(f.StatusBar1->Panel(0).Text, "Angle: 40");
   EXPECT_EQ(f.StatusBar1->Panel(1).Text, "FWHM: " + DesktopNumberText(FloatToStrF(h, ffGeneral, 5, 3)));
 
@@ -123,7 +122,7 @@ TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt
 }
 
 TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 + 10 * i, 0.1 + 0.01 * i);
   f.SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   TBitmap image(500, 300);
@@ -133,21 +132,21 @@ TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak
   f.Chart1MouseMove(&f, {}, x, (r.Top + r.Bottom) / 2);
   EXPECT_EQ(f.CursorX, x);
   ASSERT_EQ(f.Series2->Count(), 100);
-  const double centre = f.Series2->XValues()->ValueAt(49);
+  const double centre = f.Series2->XValues()->GetValue(49);
   EXPECT_NEAR(centre, f.Series1->GetHorizAxis()->PixelToValue(x), 1e-4);
   f.Chart1MouseMove(&f, {}, r.Left - 5, r.Top - 5);
   EXPECT_EQ(f.CursorX, -1);
-  EXPECT_EQ(f.Series2->XValues()->ValueAt(49), centre);
+  EXPECT_EQ(f.Series2->XValues()->GetValue(49), centre);
   // Clicking the plot makes it the target of the main window's Copy and draws the peak at 20.
   f.Chart1Click(&f);
   EXPECT_EQ(LastActiveControl, f.Chart1);
-  EXPECT_NEAR(f.Series2->XValues()->ValueAt(49), 20, 1e-5);
+  EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 20, 1e-5);
 }
 
 // The width chart has no legend; the peak chart shows its series' legend
 // beside the peak.
 TEST_F(PeakWindowTest, OnlyThePeakChartShowsALegend) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);
   f.SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   f.UpdatePlot(40);
@@ -177,7 +176,7 @@ TEST_F(PeakWindowTest, ANewPlotFwhmDropsTheOldPeakAndItsFigures) {
   Load("xray-cw.inp");
   TFormSample sample(nullptr);
   sample.ShowFor(*Model->Histogram(THistogramNo(1)));
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   auto plotFwhm = [&](int profileRow) {
     sample.ProfileComboBox->SetItemIndex(profileRow);
     sample.Button4Click(&sample);
@@ -211,7 +210,7 @@ TEST_F(PeakWindowTest, ANewPlotFwhmDropsTheOldPeakAndItsFigures) {
 // The status bar stays at the window's bottom edge, below both charts, when
 // the window is made smaller than its charts and then large again.
 TEST_F(PeakWindowTest, TheStatusBarStaysBelowTheChartsThroughAShrinkAndRegrow) {
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   f.Show();
   for (int height : {520, 60, 10, 520}) {
     SCOPED_TRACE(height);
@@ -237,13 +236,13 @@ TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   sample.L1Edit->SetText("0.02");
   sample.L2Edit->SetText("0.03");
   sample.Button4Click(&sample);
-  TFormPeak& f = *FormPeak;
+  TFormPeak& f = *FormPeak.Get();
   ASSERT_EQ(f.Series1->Count(), 101);
   ASSERT_EQ(f.Series3->Count(), 101);
   EXPECT_EQ(f.Profile, profVoigtRiet);
   EXPECT_FLOAT_EQ(f.Gam1, 0.03f);
   // The first point lies at the histogram's start.
-  EXPECT_FLOAT_EQ(f.Series1->XValues()->ValueAt(0), Model->Histogram(THistogramNo(1))->Start.Value());
+  EXPECT_FLOAT_EQ(f.Series1->XValues()->GetValue(0), Model->Histogram(THistogramNo(1))->Start.Value());
   TBitmap image(500, 320);
   Draw(image);
   ExpectMatchesGoldenIn("tests/app/golden", image, "peak_width.png");

@@ -74,7 +74,7 @@ protected:
     Before = Written();
     Form = std::make_unique<TPhaseForm>(nullptr);
     Trans = std::make_unique<TFormTrans>(nullptr);
-    FormTrans = Trans.get();
+    FormTrans.StandIn(Trans.get());
   }
   void TearDown() override {
     Form.reset();

@@ -106,8 +106,8 @@ protected:
       ASSERT_TRUE(m.WriteInputFile(Input));
     }
     Create();
-    RefineForm = new TRefineForm(nullptr);
-    FormMacro = new TFormMacro(nullptr);
+    RefineForm.StandIn(new TRefineForm(nullptr));
+    FormMacro.StandIn(new TFormMacro(nullptr));
     Form->LinkMacroWindow();
     TempRefine = true;
     AssignDatafile = true;
@@ -142,11 +142,9 @@ protected:
   }
 
   void EndProgram() {
-    delete RefineForm;
-    RefineForm = nullptr;
+    delete RefineForm.Made();
     Close();
-    delete FormMacro;
-    FormMacro = nullptr;
+    delete FormMacro.Made();
     Form.reset();
     Closed = false;
     ResetProgramState();

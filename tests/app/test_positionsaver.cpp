@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/components/positionsaver.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "platform/ui/application/formplacement.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-const char* const kKey = "Software\\Zelvora\\Configuration\\PlotForm";
-const char* const kKeyFromRoot = "\\Software\\Zelvora\\Configuration\\PlotForm";
+constexpr const char* kKey = "Software\\Zelvora\\Configuration\\PlotForm";
+constexpr const char* kKeyFromRoot = "\\Software\\Zelvora\\Configuration\\PlotForm";
 
 struct Place {
   int Top, Left, Width, Height;
@@ -149,9 +150,12 @@ TEST_F(PosSaverTest, RegistryRootsMapToTheirHandlesInOrder) {
   TFormPosSaver saver(nullptr);
   EXPECT_EQ(saver.RegRootKey(), _CLASSES_ROOT);
   EXPECT_EQ(saver.RootKeyHandle(), HKEY_CLASSES_ROOT);
-  for (int i = _CLASSES_ROOT; i <= _DYN_DATA; ++i) {
-    saver.SetRegRootKey(static_cast<TPosSaverHKEY>(i));
-    EXPECT_EQ(saver.RootKeyHandle(), expected[i]) << i;
+  // The handles written out: the one check that the table's are right; a
+  // root added without its handle here fails.
+  ASSERT_EQ(std::size(expected), EnumValues<TPosSaverHKEY>.size());
+  for (const TPosSaverHKEY root : EnumValues<TPosSaverHKEY>) {
+    saver.SetRegRootKey(root);
+    EXPECT_EQ(saver.RootKeyHandle(), expected[root]) << root;
   }
 }
 

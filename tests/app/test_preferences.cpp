@@ -26,6 +26,7 @@
 #include "platform/ui/exchange/clipboard.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
+#include "support/programsettings.h"
 #include "support/tempdir.h"
 #include "support/typedtext.h"
 
@@ -46,8 +47,9 @@ void DumpKey(TRegistry& reg, const std::string& path, std::string& out) {
 std::string Dump() {
   TRegistry::FlushAll();
   TRegistry reg;
+  reg.Admit(TProgramSettingsForTests::Pass());
   std::string out;
-  DumpKey(reg, "Software\\Zelvora", out);
+  DumpKey(reg, std::string(zv_program_key::Key), out);
   return out;
 }
 

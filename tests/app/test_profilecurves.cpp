@@ -15,8 +15,7 @@ class ProfileCurves : public modelpagetest::ModelPageTest {
 protected:
   void TearDown() override {
     Form.reset();
-    delete FormPeak;
-    FormPeak = nullptr;
+    delete FormPeak.Made();
     ModelPageTest::TearDown();
   }
   std::unique_ptr<TFormSample> Form;
@@ -59,7 +58,7 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
     h.HasDisplacement = 0;
     if (tof) h.Wavelength2 = 0;
     Model->FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel = bmNone;
-    FormPeak = new TFormPeak(nullptr);
+    FormPeak.StandIn(new TFormPeak(nullptr));
     Form = std::make_unique<TFormSample>(nullptr);
     Form->ShowFor(h);
     Form->ProfileComboBox->UserSelected(ProfileRow(row.Profile));
@@ -93,15 +92,14 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
       h.Stop = THistogramX(h.Start.Value() + 1);
       Form->Button4Click(Form.get());
       ASSERT_GT(FormPeak->Series1->Count(), 0);
-      const double fwhm = FormPeak->Series1->YValues()->ValueAt(0);
-      const double mixing = FormPeak->Series3->YValues()->ValueAt(0);
+      const double fwhm = FormPeak->Series1->YValues()->GetValue(0);
+      const double mixing = FormPeak->Series3->YValues()->GetValue(0);
       const double engineMixing = row.Peak == TPeakKind::PearsonVII ? peak.Shape.M : peak.Shape.Eta;
       EXPECT_NEAR(fwhm, peak.Shape.H, Bound * peak.Shape.H);
       EXPECT_NEAR(mixing, engineMixing, Bound * std::fabs(engineMixing));
     }
     Form.reset();
-    delete FormPeak;
-    FormPeak = nullptr;
+    delete FormPeak.Made();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "app/components/linklabel.h"
 #include "app/components/positionsaver.h"
 #include "app/text/searchreplace.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
@@ -135,7 +136,10 @@ TEST(AppPublished, TheLinkTypesInTheirOrder) {
   } Types[] = {{"ltfile", "file://"},   {"ltftp", "ftp://"},     {"ltgopher", "gopher://"}, {"lthttp", "http://"},
                {"lthttps", "https://"}, {"ltmailto", "mailto:"}, {"ltnews", "news:"},       {"lttelnet", "telnet:"},
                {"ltwais", "wais:"},     {"ltNone", ""}};
-  for (int64_t i = 0; i < 10; ++i) {
+  // Written out: the one check of the streamed names and the prefixes; a type
+  // added without its row here fails.
+  ASSERT_EQ(std::size(Types), EnumValues<tLinkType>.size());
+  for (int64_t i = 0; i < static_cast<int64_t>(std::size(Types)); ++i) {
     SCOPED_TRACE(Types[i].Name);
     int64_t Value = -1;
     ASSERT_TRUE(Info->Enum->ValueOf(Types[i].Name, Value));

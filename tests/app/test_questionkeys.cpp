@@ -127,12 +127,12 @@ protected:
     for (const std::string& w : shown) s += w;
     s += "run " + std::to_string(Refinement ? static_cast<int>(Refinement->State()) : -1);
     s += ModelChanged ? ", model changed" : ", model as saved";
-    s += FormSample && FormSample->Dirty() ? ", sample typed" : "";
-    s += PhaseForm && PhaseForm->Dirty() ? ", phases typed" : "";
-    s += HistogramForm && HistogramForm->Dirty() ? ", histograms typed" : "";
-    s += FormMacro ? ", macro " + std::to_string(FormMacro->MemoSource->Text().size()) + " wrote \"" +
-                         FormMacro->MemoWrite->Text() + "\""
-                   : "";
+    s += FormSample.Get() && FormSample->Dirty() ? ", sample typed" : "";
+    s += PhaseForm.Get() && PhaseForm->Dirty() ? ", phases typed" : "";
+    s += HistogramForm.Get() && HistogramForm->Dirty() ? ", histograms typed" : "";
+    s += FormMacro.Get() ? ", macro " + std::to_string(FormMacro->MemoSource->Text().size()) + " wrote \"" +
+                               FormMacro->MemoWrite->Text() + "\""
+                         : "";
     if (Form->ManualEditWindow) s += ", text " + std::to_string(Form->ManualEditWindow->RichEdit1->Text().size());
     s += ", input file " + std::to_string(TTempDir::Read(Dir->File("xray-cw.inp")).size());
     if (Database)
@@ -151,7 +151,7 @@ protected:
     PhaseDatabase = Dir->File("phases.db");
     AtomDatabase = Dir->File("atoms.db");
     Form->actPhases->Execute();
-    PhaseForm->AddtoDatabase1Click(PhaseForm);
+    PhaseForm->AddtoDatabase1Click(PhaseForm.Get());
     Database = new TPhDataForm(nullptr);
     ASSERT_TRUE(Database->OpenData());
     Front(Database);
@@ -192,7 +192,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
        [](Q& t) {
          t.StartAndStep();
          t.TypeIntoSampleWindow();
-         Front(RefineForm);
+         Front(RefineForm.Get());
        },
        [](Q&) { guitest::Click(RefineForm->ButtonFinish, 5, 5); }},
       {"TFormZelvora::HoldModelWindows", "the main window",
@@ -211,39 +211,39 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
        [](Q& t) {
          t.ClickMenu({"&File", "Close"});
        }},
-      {"LeaveEditedPage", "the sample window", [](Q& t) { t.TypeIntoSampleWindow(), Front(FormSample); },
-       [](Q&) { guitest::CloseFromTitleBar(FormSample); }},
+      {"LeaveEditedPage", "the sample window", [](Q& t) { t.TypeIntoSampleWindow(), Front(FormSample.Get()); },
+       [](Q&) { guitest::CloseFromTitleBar(FormSample.Get()); }},
       {"LeaveEditedPage", "the phases window",
        [](Q& t) {
          t.Form->actPhases->Execute();
          PhaseForm->PhaseTitleEdit->SetText("");
          guitest::TypeText(PhaseForm->PhaseTitleEdit, "typed title");
-         Front(PhaseForm);
+         Front(PhaseForm.Get());
        },
-       [](Q&) { guitest::CloseFromTitleBar(PhaseForm); }},
+       [](Q&) { guitest::CloseFromTitleBar(PhaseForm.Get()); }},
       {"LeaveEditedPage", "the histograms window",
        [](Q& t) {
          t.Form->actHistograms->Execute();
          HistogramForm->PolEdit->SetText("");
          guitest::TypeText(HistogramForm->PolEdit, "0.75");
-         Front(HistogramForm);
+         Front(HistogramForm.Get());
        },
-       [](Q&) { guitest::CloseFromTitleBar(HistogramForm); }},
+       [](Q&) { guitest::CloseFromTitleBar(HistogramForm.Get()); }},
       {"TFormMacro::QueryClose", "the macro window",
        [](Q&) {
-         Front(FormMacro);
+         Front(FormMacro.Get());
          guitest::TypeText(FormMacro->MemoSource, "a = 1");
        },
-       [](Q&) { guitest::CloseFromTitleBar(FormMacro); }},
+       [](Q&) { guitest::CloseFromTitleBar(FormMacro.Get()); }},
       {"MessageDlgFunc", "the macro window",
        [](Q&) {
-         Front(FormMacro);
+         Front(FormMacro.Get());
          FormMacro->MemoSource->SetText("WRITE(MESSAGEDLG(\"Go on?\", 3, 3))");
        },
        [](Q&) { FormMacro->actRun->Execute(); }},
       {"MessageDlgFunc", "the macro window, four questions in a row",
        [](Q&) {
-         Front(FormMacro);
+         Front(FormMacro.Get());
          FormMacro->MemoSource->SetText(
              "WRITE(MESSAGEDLG(\"Go on?\", 3, 3))\nWRITE(MESSAGEDLG(\"Sure?\", 3, 3))\n"
              "WRITE(INPUTBOX(\"Name?\") + \"|\")\nWRITE(MESSAGEBOX(\"Done.\"))");
@@ -251,7 +251,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
        [](Q&) { FormMacro->actRun->Execute(); }, true},
       {"InputBoxFunc", "the macro window",
        [](Q&) {
-         Front(FormMacro);
+         Front(FormMacro.Get());
          FormMacro->MemoSource->SetText("WRITE(INPUTBOX(\"Name?\") + \"|\")");
        },
        [](Q&) { FormMacro->actRun->Execute(); }, true},
@@ -269,13 +269,13 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          fe->Symbol = "FE";
          t.Form->actHistograms->Execute();
          HistogramForm->cbType->UserSelected(1);
-         Front(HistogramForm);
+         Front(HistogramForm.Get());
        },
        [](Q&) { guitest::Click(HistogramForm->ButtonOK, 5, 5); }},
       {"TPhaseForm::AtomGridDragDrop", "the phases window",
        [](Q& t) {
          t.Form->actPhases->Execute();
-         Front(PhaseForm);
+         Front(PhaseForm.Get());
        },
        [](Q&) {
          TObject* grid = PhaseForm->FindComponent("AtomGrid");
@@ -289,14 +289,14 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
       {"TPhaseForm::ReadfromInputfile1Click", "the phases window",
        [](Q& t) {
          t.Form->actPhases->Execute();
-         Front(PhaseForm);
+         Front(PhaseForm.Get());
        },
        [](Q& t) {
          guitest::TCommonDialogScope open([&](TCommonDialog* d) {
            static_cast<TOpenDialog*>(d)->FileName = t.Dir->File("two-phase.inp");
            return true;
          });
-         PhaseForm->ReadfromInputfile1Click(PhaseForm);
+         PhaseForm->ReadfromInputfile1Click(PhaseForm.Get());
        },
        true},
       {"TFormScatter::ComboBoxSNameChange", "the scattering factors window",
@@ -336,16 +336,16 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
        [](Q& t) {
          Model->NewPhase();
          t.Form->actPhases->Execute();
-         Front(PhaseForm);
-         PhaseForm->PopupMenu2Popup(PhaseForm);
+         Front(PhaseForm.Get());
+         PhaseForm->PopupMenu2Popup(PhaseForm.Get());
        },
        [](Q&) { PhaseForm->Delete1->Click(); }},
       {"TDeleteCommand::Execute", "the histograms window",
        [](Q& t) {
          Model->NewHistogram();
          t.Form->actHistograms->Execute();
-         Front(HistogramForm);
-         HistogramForm->PopupMenu1Popup(HistogramForm);
+         Front(HistogramForm.Get());
+         HistogramForm->PopupMenu1Popup(HistogramForm.Get());
        },
        [](Q&) { HistogramForm->DeleteHistogram1->Click(); }},
       {"TDeleteCommand::Execute", "the pattern plot",
@@ -398,7 +398,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
       {"TDeleteCommand::Execute", "the phases window, on an atom row",
        [](Q& t) {
          t.Form->actPhases->Execute();
-         Front(PhaseForm);
+         Front(PhaseForm.Get());
          PhaseForm->SetGridRow(1);
        },
        [](Q&) { PhaseForm->DeleteAtom1->Click(); }},
@@ -407,16 +407,16 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
                                          TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spV), 1));
          t.Form->actConstraints->Execute();
-         Front(ConstraintForm);
+         Front(ConstraintForm.Get());
          ConstraintForm->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});
        },
        [](Q&) { ConstraintForm->DeleteConstraint1->Click(); }},
       {"TRefineForm::KeepRefinedValues", "the refinement window during a run",
        [](Q& t) {
          t.StartAndStep();
-         Front(RefineForm);
+         Front(RefineForm.Get());
        },
-       [](Q&) { guitest::CloseFromTitleBar(RefineForm); }},
+       [](Q&) { guitest::CloseFromTitleBar(RefineForm.Get()); }},
       {"TFileCopy::CopyFile", "the main window", [](Q& t) { Front(t.Form.get()); },
        [](Q& t) {
          TFileCopy copier(t.Form.get());
@@ -428,23 +428,23 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
        [](Q& t) { guitest::Key(t.Database->DBGrid1, VK_DELETE, "", {ssCtrl}); }},
       {"TNetUpdate::DownloadFileList", "the update window", [](Q& t) { t.OpenUpdateWindow(); },
        [](Q& t) { guitest::Click(t.Update->btUpdate, 5, 5); }},
-      {"TLinkLabel::OpenLink", "the about box", [](Q&) { Front(AboutBox); },
+      {"TLinkLabel::OpenLink", "the about box", [](Q&) { Front(AboutBox.Get()); },
        [](Q&) {
-         TLinkLabel link(AboutBox);
+         TLinkLabel link(AboutBox.Get());
          link.SetCaption("mailto:nobody@example.invalid");
          link.SetAlert(true);
          link.OpenLink();
        }},
       {"TOptionsDlg::cbMacroChange", "the preferences window",
        [](Q&) {
-         Front(OptionsDlg);
+         Front(OptionsDlg.Get());
          OptionsDlg->MemoScript->SetText("WRITE(9)");
          OptionsDlg->MemoScript->SetModified(true);
        },
        [](Q&) { OptionsDlg->cbMacro->UserSelected(OptionsDlg->cbMacro->ItemIndex() == 0 ? 1 : 0); }},
       {"TOptionsDlg::OKBtnClick", "the preferences window",
        [](Q&) {
-         Front(OptionsDlg);
+         Front(OptionsDlg.Get());
          OptionsDlg->MemoScript->SetText("WRITE(9)");
          OptionsDlg->MemoScript->SetModified(true);
        },
@@ -500,8 +500,8 @@ std::vector<CloseChord::TChordWindow> CloseChord::Windows() {
   const auto none = [](C&) {};
   // A model window, shown by its command of the main window.
   const auto model = [none](const char* name, TAction* TFormZelvora::*command, auto& form) {
-    return TChordWindow{name, [command, &form](C& t) { (t.Form.get()->*command)->Execute(), Front(form); },
-                        none, [&form](C&) -> TCustomForm* { return form; },
+    return TChordWindow{name, [command, &form](C& t) { (t.Form.get()->*command)->Execute(), Front(form.Get()); },
+                        none, [&form](C&) -> TCustomForm* { return form.Get(); },
                         true, {}};
   };
   return {
@@ -511,9 +511,14 @@ std::vector<CloseChord::TChordWindow> CloseChord::Windows() {
       model("the sample window", &TFormZelvora::actSample, FormSample),
       model("the parameters window", &TFormZelvora::actparameters, FormParameters),
       model("the constraints window", &TFormZelvora::actConstraints, ConstraintForm),
-      {"the macro window", [](C&) { Front(FormMacro); }, none, [](C&) -> TCustomForm* { return FormMacro; }, true, {}},
+      {"the macro window",
+       [](C&) { Front(FormMacro.Get()); },
+       none,
+       [](C&) -> TCustomForm* { return FormMacro.Get(); },
+       true,
+       {}},
       {"the chart editor over the macro plot",
-       [](C&) { Front(FormGraph); },
+       [](C&) { Front(FormGraph.Get()); },
        [](C&) { FormGraph->ChartEditor1->ShowEditor(); },
        [](C&) -> TCustomForm* { return dynamic_cast<TChartEditForm*>(Screen->ActiveForm()); },
        false,
@@ -559,7 +564,7 @@ TEST_P(CloseChord, HeldDownItClosesTheWindowItWasPressedOverAndNothingMore) {
     EXPECT_TRUE(h.Held) << h.Fault;
     EXPECT_EQ(h.Fault, "");
     EXPECT_EQ(h.Questions, w.Questions);
-    EXPECT_EQ(Snapshot(), expected);
+    EXPECT_EQ(Snapshot(), expected) << h.Trace;
     Stop();
   }
   Fresh();

@@ -46,8 +46,8 @@ protected:
   // histogram 1 of the model.
   void RefineUntilThePlotShows() {
     Create();
-    RefineForm = new TRefineForm(nullptr);
-    FormMacro = new TFormMacro(nullptr);
+    RefineForm.StandIn(new TRefineForm(nullptr));
+    FormMacro.StandIn(new TFormMacro(nullptr));
     Form->LinkMacroWindow();
     TempRefine = true;
     AssignDatafile = true;
@@ -118,11 +118,9 @@ protected:
   }
 
   void EndProgram() {
-    delete RefineForm;
-    RefineForm = nullptr;
+    delete RefineForm.Made();
     Close();
-    delete FormMacro;
-    FormMacro = nullptr;
+    delete FormMacro.Made();
     Form.reset();
     Closed = false;
     ResetProgramState();

@@ -73,7 +73,7 @@ TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesT
   RefineForm->ButtonStartClick(nullptr);
   ASSERT_EQ(Refinement->State(), 2) << (Dialogs.Count() ? Dialogs.Last().Text : "");
   RefineForm->SpinEditStep->SetValue(99);
-  WhenThen([] { return Refinement->CycleCount() >= 1; }, [] { guitest::CloseFromTitleBar(RefineForm); });
+  WhenThen([] { return Refinement->CycleCount() >= 1; }, [] { guitest::CloseFromTitleBar(RefineForm.Get()); });
   Dialogs.Answer(mrNo);
   RefineForm->ButtonStepClick(nullptr);
   ASSERT_EQ(Dialogs.Count(), 1u);
@@ -83,8 +83,8 @@ TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesT
   EXPECT_EQ(Refinement->CycleCount(), 1);
   EXPECT_EQ(Refinement->State(), 1);
   EXPECT_FALSE(RefineForm->Visible());
-  ASSERT_NE(FormWatch, nullptr);
-  EXPECT_FALSE(FormWatch->Visible());
+  // The watch went with the window, or never came.
+  EXPECT_FALSE(FormWatch.Made() && FormWatch->Visible());
   EXPECT_EQ(RunMode, rmIdle);
   // Shown again, the window starts and steps a new run.
   Form->actRefine->Execute();
@@ -368,7 +368,7 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
     RefineForm->ButtonStartClick(nullptr);
     RefineForm->SpinEditStep->SetValue(1);
     RefineForm->ButtonStepClick(nullptr);
-    ASSERT_NE(FormWatch, nullptr);
+    ASSERT_NE(FormWatch.Made(), nullptr);
     ASSERT_TRUE(FormWatch->Visible());
   };
   watch(true);
@@ -414,7 +414,7 @@ TEST_F(RefineRoadsTest, TheWatchShowsNoPreviousValues) {
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     road.RunTwoCycles();
-    ASSERT_NE(FormWatch, nullptr);
+    ASSERT_NE(FormWatch.Made(), nullptr);
     ASSERT_TRUE(FormWatch->Visible());
     TPlusStringGrid* grid = FormWatch->asGrid;
     ASSERT_GT(grid->RowCount(), 1);

@@ -85,7 +85,7 @@ protected:
   }
   void TearDown() override {
     Form.reset();
-    delete FormWatch;
+    delete FormWatch.Made();
     delete RefinePlotData;
     RefinePlotData = nullptr;
     delete Refinement;
@@ -321,7 +321,7 @@ TEST_F(RefineWindowTest, APacedRunReplotsAtMostOnceAnIntervalAndEndsOnTheLastCyc
     TLongPace() { TRefineForm::RunPaintInterval = 600000; }  // no step here takes that long
     ~TLongPace() { TRefineForm::RunPaintInterval = Saved; }
   } pace;
-  auto shownStart = [&] { return RefinePlotWindow->PointSeries1->XValues()->ValueAt(0); };
+  auto shownStart = [&] { return RefinePlotWindow->PointSeries1->XValues()->GetValue(0); };
   Form->CheckBoxPlot->SetChecked(true);
   Form->ButtonStartClick(nullptr);
   Steps(1);
@@ -536,7 +536,7 @@ TEST_F(RefineWindowTest, ReplotShowsHistogramOneForATagBeyondTheModel) {
 TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   Form->ButtonStartClick(nullptr);
   Form->CheckBoxWatch->SetChecked(true);
-  ASSERT_NE(FormWatch, nullptr);
+  ASSERT_NE(FormWatch.Made(), nullptr);
   // Ticked after Start, before any cycle: the engine's starting values.
   ASSERT_EQ(FormWatch->RowCount(), 3);
   for (int row = 1; row <= 2; ++row) {
@@ -631,13 +631,13 @@ TEST_F(RefineWindowTest, TheWatchAndPlotWindowsFirstShowBesideTheirOpener) {
     for (const char* key : {"WatchForm", "PlotForm"})
       reg.DeleteKey(std::string("\\Software\\Zelvora\\Configuration\\") + key);
     reg.CloseKey();
-    delete FormWatch;
+    delete FormWatch.Made();
     delete RefinePlotWindow;
     other.SetBounds(0, 0, 300, 200);
     other.Show();
     guitest::ProcessEvents();
     c.Open();
-    ASSERT_NE(FormWatch, nullptr);
+    ASSERT_NE(FormWatch.Made(), nullptr);
     const TRect opener = c.Opener->FrameRect();
     EXPECT_TRUE(inside(FormWatch->FrameRect()));
     if (c.Plot) {
@@ -1012,7 +1012,7 @@ TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
       EXPECT_EQ(Form->FactorCell(3, h - 1), DesktopNumberText(Format("%.3f", {1.5 + c.ConvergeAt})));
     }
     if (c.Flagged) {
-      ASSERT_NE(FormWatch, nullptr);
+      ASSERT_NE(FormWatch.Made(), nullptr);
       EXPECT_EQ(FormWatch->CellText(1, 2), DesktopNumberText("2.5"));
     }
     Form->ButtonFinishClick(nullptr);

@@ -23,8 +23,7 @@ class SampleWindowTest : public modelpagetest::ModelPageTest {
 protected:
   void TearDown() override {
     Form.reset();
-    delete FormPeak;
-    FormPeak = nullptr;
+    delete FormPeak.Made();
     ModelPageTest::TearDown();
   }
   TFormSample& Open(const std::string& example) {
@@ -212,7 +211,7 @@ TEST_F(SampleWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsField) {
   EXPECT_EQ(answers.Last().Text, "Please enter a number for PO Value.");
   EXPECT_EQ(Written(), Before);
   // Plot FWHM reads the same texts: refused by name, where it once plotted 0.
-  FormPeak = new TFormPeak(nullptr);
+  FormPeak.StandIn(new TFormPeak(nullptr));
   f.POEdit->SetText("1");
   f.UEdit->SetText("--1");
   f.Button4Click(&f);
@@ -223,7 +222,7 @@ TEST_F(SampleWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsField) {
 // The width argument of time of flight is the time over DIFC, or 0.01
 // with no DIFC (an instrument not yet set up).
 TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTerm) {
-  FormPeak = new TFormPeak(nullptr);
+  FormPeak.StandIn(new TFormPeak(nullptr));
   TFormSample& f = Open("tof.inp");
   THistogram& h = *Model->Histogram(THistogramNo(1));
   const float difc = h.Wavelength1;
@@ -243,9 +242,9 @@ TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTer
       const float x = h.Start.Value() + static_cast<float>(i) * ((h.Stop.Value() - h.Start.Value()) / 100);
       const float t = d != 0 ? x / d : 0.01f;
       const float hw = TCHWidth(GaussianWidth(profJorgensenTOF, 10, 20, 0, t), 5);
-      EXPECT_NEAR(FormPeak->Series1->XValues()->ValueAt(i), x, std::fabs(x) * 1e-6);
-      EXPECT_NEAR(FormPeak->Series1->YValues()->ValueAt(i), hw, std::fabs(hw) * 1e-5);
-      EXPECT_NEAR(FormPeak->Series3->YValues()->ValueAt(i), TCHMixing(5 / hw), 1e-5);
+      EXPECT_NEAR(FormPeak->Series1->XValues()->GetValue(TPointIndex::OfSeries(i)), x, std::fabs(x) * 1e-6);
+      EXPECT_NEAR(FormPeak->Series1->YValues()->GetValue(TPointIndex::OfSeries(i)), hw, std::fabs(hw) * 1e-5);
+      EXPECT_NEAR(FormPeak->Series3->YValues()->GetValue(TPointIndex::OfSeries(i)), TCHMixing(5 / hw), 1e-5);
     }
     EXPECT_EQ(FormPeak->Profile, profJorgensenTOF);
     EXPECT_TRUE(FormPeak->Visible());

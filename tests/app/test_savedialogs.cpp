@@ -252,7 +252,7 @@ TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
       EXPECT_TRUE(!c.Dialog(*this) || c.Dialog(*this) == save) << "another dialog than the command's";
       tried.insert(save);
       save->FileName = typed;
-      if (c.Entry) save->FilterIndex = c.Entry;
+      if (c.Entry) save->FilterIndex = TFilterEntry::OfNumber(c.Entry);
       EXPECT_EQ("." + save->DefaultExt(), LowerCase(ExtractFileExt(c.Written)));
       return true;
     });
@@ -325,9 +325,9 @@ TEST(SaveDialogChoices, TheNameTypedCompletedByTheChosenKindsExtensionAlone) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " " + c.Filter + " " + std::to_string(c.Index) + " " + c.AnyFile);
-    const TSaveDialogChoice choice = SaveDialogChoice(c.Typed, c.Filter, c.Index, c.AnyFile);
+    const TSaveDialogChoice choice = SaveDialogChoice(c.Typed, c.Filter, TFilterEntry::OfNumber(c.Index), c.AnyFile);
     EXPECT_EQ(choice.FileName, c.File);
-    EXPECT_EQ(choice.FilterIndex, c.Chosen);
+    EXPECT_EQ(choice.FilterIndex.Number(), c.Chosen);
   }
 }
 
@@ -462,6 +462,9 @@ TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const s
   return result;
 }
 
+// Both tables run under every window manager the close chord's rows run
+// under too: each frames and places the window system's dialog and its
+// question its own way, and a click goes where the program says its button is.
 class SaveOverAFile : public SaveDialogsTest, public ::testing::WithParamInterface<int> {};
 
 // One test a command, so that the parts of the test program share them.

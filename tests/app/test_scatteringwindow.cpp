@@ -101,7 +101,7 @@ TEST_F(ScatterTest, CalculatedEntryShowsItsCoefficientsAndPlotsTheFormFactor) {
   EXPECT_EQ(f.Editfp->Text(), typedtext::Shown("0.5"));
   ASSERT_EQ(f.Series1->Count(), 91);
   // At s = 0: f' + c + a1 + a2 + a3 + a4.
-  EXPECT_NEAR(f.Series1->YValues()->ValueAt(0), 0.5 + 9 + 1 + 3 + 5 + 7, 1e-5);
+  EXPECT_NEAR(f.Series1->YValues()->GetValue(0), 0.5 + 9 + 1 + 3 + 5 + 7, 1e-5);
   // All coefficients 0 and f' = 2: the constant 2.
   TScatterFactor* fe = Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1));
   fe->Coefficients = {};

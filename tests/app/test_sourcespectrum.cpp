@@ -39,19 +39,19 @@ TEST_F(SpectrumTest, ShowsTheCoefficientsAndPlotsAHundredPointsAboveTheStart) {
   EXPECT_EQ(f.Edits[0]->Text(), typedtext::Shown("1.25"));
   EXPECT_EQ(f.Edits[2]->Text(), "2500");
   ASSERT_EQ(f.Series1->Count(), 100);
-  EXPECT_NEAR(f.Series1->XValues()->ValueAt(99), h.Stop.Value(), 1e-2);
+  EXPECT_NEAR(f.Series1->XValues()->GetValue(99), h.Stop.Value(), 1e-2);
   // All coefficients 0: a flat line at 0; a range from 0 has no point at 0.
   h.Start = THistogramX(0);
   h.Stop = THistogramX(2000);
   Type({"0", "0", "0", "0", "0", "0", "0", "0", "0"});
   ASSERT_EQ(f.Series1->Count(), 100);
-  EXPECT_EQ(f.Series1->XValues()->ValueAt(0), 20);
+  EXPECT_EQ(f.Series1->XValues()->GetValue(0), 20);
   EXPECT_EQ(f.Series1->YValues()->MinValue(), 0);
   EXPECT_EQ(f.Series1->YValues()->MaxValue(), 0);
   // a1 = 1 alone: 1 / lambda^5, lambda = t / 1000.
   Type({"0", "1", "0", "0", "0", "0", "0", "0", "0"});
-  EXPECT_NEAR(f.Series1->YValues()->ValueAt(0), 1 / std::pow(0.02, 5), 1e-3);
-  EXPECT_NEAR(f.Series1->YValues()->ValueAt(49), 1.0, 1e-9);
+  EXPECT_NEAR(f.Series1->YValues()->GetValue(0), 1 / std::pow(0.02, 5), 1e-3);
+  EXPECT_NEAR(f.Series1->YValues()->GetValue(49), 1.0, 1e-9);
 }
 
 TEST_F(SpectrumTest, PointsThatOverflowAreLeftOut) {
@@ -62,7 +62,8 @@ TEST_F(SpectrumTest, PointsThatOverflowAreLeftOut) {
   // exp(1000 lambda^2) overflows beyond t = 842.
   Type({"0", "0", "0", "1", "-1000", "0", "0", "0", "0"});
   ASSERT_EQ(f.Series1->Count(), 42);
-  for (int i = 0; i < f.Series1->Count(); ++i) EXPECT_TRUE(std::isfinite(f.Series1->YValues()->ValueAt(i)));
+  for (int i = 0; i < f.Series1->Count(); ++i)
+    EXPECT_TRUE(std::isfinite(f.Series1->YValues()->GetValue(TPointIndex::OfSeries(i))));
 }
 
 TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
@@ -112,13 +113,13 @@ TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
     guitest::Key(f.Edits[c.Edit], VK_RETURN, "\r");
     EXPECT_EQ(f.ModalResult(), mrNone);
     ASSERT_EQ(f.Series1->Count(), 100);
-    EXPECT_NEAR(f.Series1->YValues()->ValueAt(0), c.FirstY, 1e-3);
+    EXPECT_NEAR(f.Series1->YValues()->GetValue(0), c.FirstY, 1e-3);
   }
   // Leaving an edit replots too.
   f.SetActiveControl(f.Edits[0]);
   f.Edits[0]->SetText("5");
   f.SetActiveControl(f.Edits[1]);
-  EXPECT_NEAR(f.Series1->YValues()->ValueAt(0), 5 + 1 / std::pow(0.02, 5) + 2, 1e-3);
+  EXPECT_NEAR(f.Series1->YValues()->GetValue(0), 5 + 1 / std::pow(0.02, 5) + 2, 1e-3);
   EXPECT_EQ(h.IncidentSpectrum.Spectrum, before);
   EXPECT_FALSE(ModelChanged);
   guitest::Key(f.Edits[1], VK_ESCAPE, "\x1b");

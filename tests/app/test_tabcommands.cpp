@@ -76,7 +76,7 @@ protected:
     for (const std::string& file : {name, ChangeFileExt(name, ".dat")})
       ASSERT_TRUE(CopyFile(Examples() + file, Dir.File(file), false)) << file;
     TDialogResponder quiet;
-    for (TCustomForm* w : std::initializer_list<TCustomForm*>{PhaseForm, HistogramForm}) w->Hide();
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{PhaseForm.Get(), HistogramForm.Get()}) w->Hide();
     Form->ProcessFile(Dir.File(name));
     ASSERT_TRUE(Model && Model->Loaded);
   }
@@ -197,7 +197,7 @@ TEST_F(TabCommandsTest, APhasesTabCommandOnAnotherPhaseKeepsTheWorkTypedOnThePag
       TypeAnew(PhaseForm->PhaseScaleEdit, typedtext::Typed("0,125"));
       for (TCheckBox* box : {PhaseForm->PhaseScaleCheckBox, PhaseForm->IsoThermalCheckBox, PhaseForm->aCheckBox})
         if (!box->Checked()) guitest::Click(box, 5, 5);
-      atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
+      atomgridinput::ClickBox(PhaseForm.Get(), TAtomColumn::XVary, 1);
       const bool xVary = PhaseForm->CellChecked(TAtomColumn::XVary, 1);
       ASSERT_TRUE(PhaseForm->Dirty());
       {

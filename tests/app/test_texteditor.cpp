@@ -18,6 +18,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/typednumber.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
@@ -454,7 +455,8 @@ TEST_F(EditFormTest, ManualRefineConvergesAndFinishesWithUpdate) {
   EXPECT_EQ(fake.Get("lastUpdate"), 1);
   EXPECT_EQ(form->Mode(), TEditForm::emRefined);
   EXPECT_EQ(form->Text(), "Refined: " + input);
-  EXPECT_EQ(form->StatusText(2), "Status: 3     Rp = 11    Rwp = 21  Chi^2 = 1.235");
+  // A status line writes its numbers as the desktop's user writes them.
+  EXPECT_EQ(form->StatusText(2), DesktopNumbersIn("Status: 3     Rp = 11    Rwp = 21  Chi^2 = 1.235"));
   // Plot and Watch unticked: only the status line.
   EXPECT_TRUE(plots.empty());
   EXPECT_EQ(watches, 0);
@@ -621,7 +623,7 @@ TEST_F(EditFormTest, ARunEndedMeanwhileStepsNoFurther) {
 }
 
 TEST_F(EditFormTest, PlaceIsKeptAndClosingEndsManualEdit) {
-  const char* key = "Software\\Zelvora\\Configuration\\EditForm";
+  constexpr const char* key = "Software\\Zelvora\\Configuration\\EditForm";
   {
     TRegistry reg;
     reg.DeleteKey(std::string("\\") + key);

@@ -212,7 +212,7 @@ TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
        macro("R = UPDATE()\n")},
       {"the refinement window's Finish", [&] { StartAndStep(); },
        [&] { guitest::Click(RefineForm->ButtonFinish, 5, 5); }},
-      {"F4 in the refinement window", [&] { StartAndStep(); }, [&] { guitest::Key(RefineForm, VK_F4); }},
+      {"F4 in the refinement window", [&] { StartAndStep(); }, [&] { guitest::Key(RefineForm.Get(), VK_F4); }},
   };
   for (const TWay& way : ways) {
     for (const TTyped& typed : TypedValues()) {
@@ -246,7 +246,8 @@ TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
 
       // The value goes; the run of the refinement window is ended, the
       // editor closed.
-      for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
+      for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample.Get(), HistogramForm.Get(), PhaseForm.Get(),
+                                                                ConstraintForm.Get()})
         w->Hide();
       TDialogResponder quiet;
       if (RefineForm->Visible()) {
@@ -287,8 +288,8 @@ TEST_F(UnsavedWorkTest, ShowingAModelWindowAgainKeepsWhatWasTyped) {
       EXPECT_TRUE(watch.Same());
       ASSERT_TRUE(Model);
       EXPECT_FALSE(typed.In(*Model));
-      for (TCustomForm* w :
-           std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm, GeneralForm})
+      for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample.Get(), HistogramForm.Get(), PhaseForm.Get(),
+                                                                ConstraintForm.Get(), GeneralForm.Get()})
         w->Hide();
       ModelChangedForTests = false;
     }
@@ -317,7 +318,8 @@ TEST_F(UnsavedWorkTest, SaveWritesWhatEveryModelWindowHoldsOnYes) {
     dialogs.Clear();
     ClickMenu({"&File", "&Save"});
     EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
-    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample.Get(), HistogramForm.Get(), PhaseForm.Get(),
+                                                              ConstraintForm.Get()})
       w->Hide();
   }
 }
@@ -354,7 +356,8 @@ TEST_F(UnsavedWorkTest, ARefinedModelReadOverTheWindowsTakesWhatWasTypedOnYes) {
     return a.size() == b.size();
   };
   auto finish = [this] {
-    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample.Get(), HistogramForm.Get(), PhaseForm.Get(),
+                                                              ConstraintForm.Get()})
       w->Hide();
     TDialogResponder quiet;
     if (RefineForm->Visible()) RefineForm->Close();
@@ -545,12 +548,12 @@ TEST_F(UnsavedWorkTest, EveryWindowHoldingTheModelGivesTheCommandsBackHoweverItG
       {"the macro window", rmMacro,
        [&] {
          Form->actBasic->Execute();
-         return static_cast<TCustomForm*>(FormMacro);
+         return static_cast<TCustomForm*>(FormMacro.Get());
        }},
       {"the refinement window", rmRefinementWindow,
        [&] {
          Form->actRefine->Execute();
-         return static_cast<TCustomForm*>(RefineForm);
+         return static_cast<TCustomForm*>(RefineForm.Get());
        }},
   };
   enum TWay { wOwnCommand, wCloseBox, wEscape, wProgramClose, wProgramHide };
@@ -569,7 +572,7 @@ TEST_F(UnsavedWorkTest, EveryWindowHoldingTheModelGivesTheCommandsBackHoweverItG
         break;
       case wCloseBox: guitest::CloseFromTitleBar(w); break;
       case wEscape:
-        if (w != RefineForm) return false;
+        if (w != RefineForm.Get()) return false;
         guitest::Key(w, VK_ESCAPE);
         break;
       case wProgramClose: w->Close(); break;
@@ -647,8 +650,8 @@ TEST_F(UnsavedWorkTest, LeavingASteppedRunAsksAboutItsRefinedValues) {
        ProgramEnds},
       {"Exit on the main toolbar", {}, [&] { ClickToolbarButton(Form->TBToolbarMain, Form->actExit); }, ProgramEnds},
       {"the main window's close box", {}, [&] { guitest::CloseFromTitleBar(Form.get()); }, ProgramEnds},
-      {"the refinement window's close box", {}, [&] { guitest::CloseFromTitleBar(RefineForm); }, WindowCloses},
-      {"Esc in the refinement window", {}, [&] { guitest::Key(RefineForm, VK_ESCAPE); }, WindowCloses},
+      {"the refinement window's close box", {}, [&] { guitest::CloseFromTitleBar(RefineForm.Get()); }, WindowCloses},
+      {"Esc in the refinement window", {}, [&] { guitest::Key(RefineForm.Get(), VK_ESCAPE); }, WindowCloses},
       {"File > Open",
        {},
        [&] {
@@ -726,7 +729,7 @@ TEST_F(UnsavedWorkTest, ARunThatEndedUnstableLeavesNoRefinedValuesToAskAbout) {
          ClickMenu({"&File", "&Open"});
        },
        false},
-      {"the refinement window's close box", [&] { guitest::CloseFromTitleBar(RefineForm); }, false},
+      {"the refinement window's close box", [&] { guitest::CloseFromTitleBar(RefineForm.Get()); }, false},
       // What File > Exit and the close box ask before the program ends (the
       // test program itself must not end).
       {"the main window's close query", [&] { EXPECT_TRUE(Form->CloseQuery()); }, true},
@@ -797,7 +800,7 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
     ASSERT_TRUE(HistogramForm->Visible());
     HistogramForm->PopupMenu1Popup(nullptr);
   };
-  auto ok = [](TButton* TPhaseForm::*button) { return [button] { guitest::Click(PhaseForm->*button, 5, 5); }; };
+  auto ok = [](TButton* TPhaseForm::*button) { return [button] { guitest::Click((*PhaseForm).*button, 5, 5); }; };
   auto oneAtomFewer = [&](const TRietveld& m) { return m.Phase(TPhaseNo(1))->AtomCount() == atoms - 1; };
   struct TDelete {
     std::string Name;
@@ -875,7 +878,9 @@ TEST_F(UnsavedWorkTest, EveryDeleteOfTheModelWindowsAsksOrWaitsForOK) {
   };
   // The windows go, and what they held with them.
   auto leave = [&] {
-    for (TCustomForm* w : std::initializer_list<TCustomForm*>{PhaseForm, HistogramForm, ConstraintForm}) w->Hide();
+    for (TCustomForm* w :
+         std::initializer_list<TCustomForm*>{PhaseForm.Get(), HistogramForm.Get(), ConstraintForm.Get()})
+      w->Hide();
     plotData.SetHistogramRef(nullptr);
     plot.reset();
     scatter.reset();

@@ -315,6 +315,7 @@ void Outside(TWinControl* parent, std::vector<std::string>& cut) {
 
 TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
   Start();
+  TStartUpWindows::MakeAll();
   std::vector<TCustomForm*> windows;
   for (int i = 0; i < Screen->FormCount(); ++i)
     if (Screen->Forms(i)->Owner() == Application || Screen->Forms(i) == Form.get()) windows.push_back(Screen->Forms(i));
@@ -324,9 +325,9 @@ TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
   made.push_back(std::make_unique<TPlotForm>(Form.get()));
   made.push_back(std::make_unique<TFormPlotFourier>(Form.get()));
   made.push_back(std::make_unique<TFormUpdate>(Form.get()));
-  made.push_back(std::make_unique<TFormSpectrum>(HistogramForm));
-  made.push_back(std::make_unique<TFormScatter>(HistogramForm));
-  made.push_back(std::make_unique<TPhDataForm>(PhaseForm));
+  made.push_back(std::make_unique<TFormSpectrum>(HistogramForm.Get()));
+  made.push_back(std::make_unique<TFormScatter>(HistogramForm.Get()));
+  made.push_back(std::make_unique<TPhDataForm>(PhaseForm.Get()));
   const size_t startup = windows.size();
   for (const auto& f : made) windows.push_back(f.get());
 

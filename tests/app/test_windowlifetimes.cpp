@@ -59,9 +59,7 @@ protected:
   // program started.
   void Restart() {
     if (Form && !Closed) Close();
-    Free(FormSample, RefineForm, AboutBox, OptionsDlg, FormWatch, FormMacro, HistogramForm, FormPeak, PhaseForm,
-         FormTrans, GeneralForm, ConstraintForm, FormNewInput, FormGraph, FormParameters, FormRDF, FormSetScales,
-         FormPeriodicTable);
+    TStartUpWindows::FreeAll();
     Form.reset();
     delete Refinement;
     Refinement = nullptr;

@@ -23,8 +23,8 @@ std::string Joined(const std::vector<std::string>& items) {
 }
 
 TMacro::TMacro() {
-  Basic.AddFunction(
-      "OUT", [this](TSBCodeList& l, TSBResultCell&) { Out.push_back(ArgText(l, 0)); }, tcInteger, 1);
+  TSBHostFunctions::Add(
+      Basic, "OUT", [this](TSBCodeList& l, TSBResultCell&) { Out.push_back(ArgText(l, 0)); }, tcInteger, 1);
   Basic.SetSource_Memo(&Memo);
   Basic.SetMessage_Panel(&Panel);
 }

@@ -171,12 +171,12 @@ TEST(Component, AStatementPastTheRegistersFailsWhenItRuns) {
 TEST(Component, AddFunctionAfterCompileDropsTheCode) {
   TMacro m;
   ASSERT_EQ(m.Compile("OUT(1)"), 0);
-  m.Basic.AddFunction(
-      "NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
+  TSBHostFunctions::Add(
+      m.Basic, "NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
   EXPECT_EQ(m.Basic.Code().CodeCount(), 0);
   EXPECT_EQ(m.Run("NOP()\nOUT(2)"), "2");
-  EXPECT_THROW(m.Basic.AddFunction(
-                   "BAD", [](TSBCodeList&, TSBResultCell&) {}, '5', 0),
+  EXPECT_THROW(TSBHostFunctions::Add(
+                   m.Basic, "BAD", [](TSBCodeList&, TSBResultCell&) {}, '5', 0),
                EInvalidOperation);
 }
 
@@ -186,8 +186,8 @@ TEST(Component, RefusedHostFunctionKeepsTheCompiledProgram) {
   const int entries = m.Basic.Code().CodeCount();
   const std::size_t functions = m.Basic.FunctionList().size();
   for (const auto& [code, count] : {std::pair{'5', 0}, std::pair{tcUser, 0}, std::pair{tcInteger, -1}})
-    EXPECT_THROW(m.Basic.AddFunction(
-                     "BAD", [](TSBCodeList&, TSBResultCell&) {}, code, count),
+    EXPECT_THROW(TSBHostFunctions::Add(
+                     m.Basic, "BAD", [](TSBCodeList&, TSBResultCell&) {}, code, count),
                  EInvalidOperation)
         << code << count;
   EXPECT_EQ(m.Basic.Code().CodeCount(), entries);
@@ -198,8 +198,8 @@ TEST(Component, RefusedHostFunctionKeepsTheCompiledProgram) {
 
 TEST(Component, HostCannotReenterTheRunningComponent) {
   TMacro m;
-  m.Basic.AddFunction(
-      "AGAIN", [&m](TSBCodeList&, TSBResultCell&) { m.Basic.Run(); }, tcInteger, 0);
+  TSBHostFunctions::Add(
+      m.Basic, "AGAIN", [&m](TSBCodeList&, TSBResultCell&) { m.Basic.Run(); }, tcInteger, 0);
   ASSERT_EQ(m.Compile("AGAIN()"), 0);
   EXPECT_THROW(m.Basic.Run(), EInvalidOperation);
   // The component is usable afterwards.
@@ -367,8 +367,8 @@ TEST(CompiledCode, RefusedWithAnotherSetOfHostFunctions) {
     ASSERT_EQ(m.Compile(CodedProgram), 0);
   }
   TMacro other;
-  other.Basic.AddFunction(
-      "EXTRA", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
+  TSBHostFunctions::Add(
+      other.Basic, "EXTRA", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
   other.Basic.SetCode_File(code);
   other.Memo.SetText("OUT(\"source was compiled\")");
   EXPECT_EQ(other.Basic.Run(), 0);
@@ -482,8 +482,8 @@ TEST(CompiledCode, EveryByteFlipIsRefusedOrSafe) {
 TEST(CompiledCode, OperandsWithoutElementSizeAreRefused) {
   const auto hostile = [](const std::function<void(TSBReg&, const TSBTypeList&)>& retype) {
     TMacro m;
-    m.Basic.AddFunction(
-        "WALK",
+    TSBHostFunctions::Add(
+        m.Basic, "WALK",
         [](TSBCodeList& l, TSBResultCell&) {
           int e = 0;
           while (e < 1000000 && GetArgPtr(l, 0, e)) ++e;
@@ -509,8 +509,8 @@ TEST(CompiledCode, OperandsWithoutElementSizeAreRefused) {
   };
   const auto loads = [](const std::string& bytes) {
     TMacro m;
-    m.Basic.AddFunction(
-        "WALK", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
+    TSBHostFunctions::Add(
+        m.Basic, "WALK", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
     TSBReader r(bytes);
     const bool read = m.Basic.ReadCompiledCode(r);
     EXPECT_EQ(m.Basic.Code().CodeCount() > 0, read);

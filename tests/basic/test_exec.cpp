@@ -135,8 +135,8 @@ TEST(Executor, RunawayRecursionEndsWithItsOwnError) {
 TEST(Executor, HostFunctionRaisingInARecursionLeavesNothingRunning) {
   TMacro m;
   bool raise = true;
-  m.Basic.AddFunction(
-      "BOOM",
+  TSBHostFunctions::Add(
+      m.Basic, "BOOM",
       [&raise](TSBCodeList& l, TSBResultCell&) {
         if (raise && GetArgInt(l, 0) == 0) throw Exception("boom");
       },
@@ -243,8 +243,8 @@ TEST(Executor, AssigningUnlikeUserTypesCopiesTheSmallerSize) {
 
 TEST(Executor, HostFunctionWithoutResultStoresNothing) {
   TSBasic b;
-  b.AddFunction(
-      "NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
+  TSBHostFunctions::Add(
+      b, "NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
   TSBCodeList& code = b.Code();
   const int nop = static_cast<int>(b.FunctionList().size()) - 1;
   TSBCode call;

@@ -49,8 +49,8 @@ TEST(RunControl, AStopEndsAnEndlessRunBeforeItsNextEntry) {
     m.Basic.SetOnPoll([&] {
       if (++polls == 3 && !c.FromHostFunction) m.Basic.Stop();
     });
-    m.Basic.AddFunction(
-        "HALT", [&](TSBCodeList&, TSBResultCell&) { m.Basic.Stop(); }, '1', 0);
+    TSBHostFunctions::Add(
+        m.Basic, "HALT", [&](TSBCodeList&, TSBResultCell&) { m.Basic.Stop(); }, '1', 0);
     const std::string program =
         c.FromHostFunction ? std::string("INTEGER I\nI = 1\nHALT()\nOUT(I)\nOUT(2)") : c.Program;
     EXPECT_EQ(m.Run(program), "run " + std::to_string(sbeStopped)) << c.Name;

@@ -399,8 +399,8 @@ TEST(Operations, Assignment) {
 TEST(HostInterface, ArgumentAccessors) {
   TMacro m;
   std::vector<std::string> seen;
-  m.Basic.AddFunction(
-      "PROBE",
+  TSBHostFunctions::Add(
+      m.Basic, "PROBE",
       [&seen](TSBCodeList& l, TSBResultCell& r) {
         seen.push_back(std::to_string(GetArgInt(l, 0)));
         seen.push_back(GetArgString(l, 0) + "|" + GetArgString(l, 1));
@@ -422,23 +422,24 @@ TEST(HostInterface, ArgumentAccessors) {
 
 TEST(HostInterface, FirstFunctionOfANameWins) {
   TMacro m;
-  m.Basic.AddFunction(
-      "TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultInt(GetArgInt(l, 0) * 2, r); }, tcInteger, 1);
-  m.Basic.AddFunction(
-      "TWICE", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
-  m.Basic.AddFunction(
-      "ROUND", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
+  TSBHostFunctions::Add(
+      m.Basic, "TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultInt(GetArgInt(l, 0) * 2, r); }, tcInteger, 1);
+  TSBHostFunctions::Add(
+      m.Basic, "TWICE", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
+  TSBHostFunctions::Add(
+      m.Basic, "ROUND", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
   EXPECT_EQ(m.Run("OUT(TWICE(4))\nOUT(ROUND(2.6))"), "8|3");
 }
 
 TEST(HostInterface, ResultIsConvertedToTheRegisteredType) {
   TMacro m;
-  m.Basic.AddFunction(
-      "HALF", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) / 2, r); }, tcInteger, 1);
-  m.Basic.AddFunction(
-      "YES", [](TSBCodeList&, TSBResultCell& r) { SetResultBool(true, r); }, tcInteger, 0);
-  m.Basic.AddFunction(
-      "DAY", [](TSBCodeList&, TSBResultCell& r) { SetResultDate(EncodeDate(2020, 2, 2), r); }, tcDate, 0);
+  TSBHostFunctions::Add(
+      m.Basic, "HALF", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) / 2, r); }, tcInteger,
+      1);
+  TSBHostFunctions::Add(
+      m.Basic, "YES", [](TSBCodeList&, TSBResultCell& r) { SetResultBool(true, r); }, tcInteger, 0);
+  TSBHostFunctions::Add(
+      m.Basic, "DAY", [](TSBCodeList&, TSBResultCell& r) { SetResultDate(EncodeDate(2020, 2, 2), r); }, tcDate, 0);
   EXPECT_EQ(m.Run("OUT(HALF(5))\nOUT(YES())\nOUT(DAY())"), "2|1|02/02/2020");
 }
 

@@ -95,18 +95,18 @@ TEST(GridColumnSizes, RegistryStoreRoundTripAndForeignValueTypes) {
   {
     auto a = GridWithColumns(3);
     a->SetColWidths(2, 140);
-    KeepIn(a.get(), "Software\\Zelvora\\Test", "Grid", clRegistry);
+    KeepIn(a.get(), "Software\\ZelvoraTest\\Grid", "Grid", clRegistry);
     a->SaveColumnSizes();
     {
       // A value of another type under one of the names is no width.
-      TRegistryIniFile reg("Software\\Zelvora\\Test");
+      TRegistryIniFile reg("Software\\ZelvoraTest\\Grid");
       reg.RegIniFile().OpenKey("Grid", true);
       const unsigned char bytes[4] = {1, 2, 3, 4};
       reg.RegIniFile().WriteBinaryData("Col0", bytes, sizeof bytes);
       reg.RegIniFile().CloseKey();
     }
     auto b = GridWithColumns(3);
-    KeepIn(b.get(), "Software\\Zelvora\\Test", "Grid", clRegistry);
+    KeepIn(b.get(), "Software\\ZelvoraTest\\Grid", "Grid", clRegistry);
     b->LoadColumnSizes();
     EXPECT_EQ(Widths(b.get()), (std::vector<int>{64, 64, 140}));
   }

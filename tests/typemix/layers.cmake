@@ -14,6 +14,8 @@ set(_zv_layer_rows
   "zv_model zudezez_api.h spacegroup_api.h"
   "zv_refinement app/main/mainwindow.h zudezez_api.h"
   "zv_basic model/crystal.h basic/errors.h"
+  # The host functions' interface is their target's alone: the program's other units write none.
+  "zv_app basic/host_interface.h basic/interpreter.h"
   # The chart library's parts build one on another.
   "zv_chartcore chart/series/bar_series.h platform/ui/controls/controls.h"
   "zv_chartseries chart/editor/chart_editor.h chart/core/canvas.h"

@@ -5,10 +5,14 @@
 #include "app/common/mainlink.h"
 #include "app/components/atomcolumns.h"
 #include "app/editors/newinputwizard.h"
+#include "app/editors/samplewindow.h"
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
+#include "basic/host_interface.h"
+#include "chart/core/engine_function.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/common/chart_grid.h"
 #include "chart/editor/export_print/file_filters.h"
 #include "core/crystal.h"
@@ -55,6 +59,12 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   [[maybe_unused]] const bool input = GetFileKind("a.inp") == fkInput;
   [[maybe_unused]] const bool cubic = CrystalClassRow(TCrystalClass::Cubic).UniqueAxis;
   [[maybe_unused]] const int site = SiteMultiplicity("P 1", TFractionalF(0.1f, 0.2f, 0.3f));
+}
+
+void FitsStartUpWindow() {
+  [[maybe_unused]] TFormSample* made = FormSample.Made();
+  [[maybe_unused]] TCustomForm* window = FormSample.Get();
+  FormSample.StandIn(new TFormSample(nullptr));
 }
 
 void FitsPresetProfile(TInstrument& preset, THistogram& histogram) {
@@ -104,7 +114,9 @@ void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& varia
       for (const TReflection& r : view.Reflections) pattern.Peaks(h, view, r);
     pattern.Calculate(h);
     [[maybe_unused]] const double sum = pattern.WeightedSum(h) + pattern.Agreement(h, 3).Rwp + pattern.LeastWidth(h);
-    [[maybe_unused]] const bool inside = InMeasuredRange(pattern, h, pattern.Data(h).X.front());
+    [[maybe_unused]] const bool inside =
+        InMeasuredRange(pattern, h, THistogramXOf<double>(pattern.Data(h).X.front())) &&
+        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), 1.54));
     [[maybe_unused]] const double work = ProfileWork(pattern, nullptr, h) + ProfileWork(pattern);
     variable.Histograms.push_back(h);
   }
@@ -150,7 +162,8 @@ void FitsCellAngles(TPhase& phase, const zv_pattern::TViewValues<double>& values
 void FitsTwoTheta(const TCell& cell, TPeakShape& shape, zv_pattern::TAnglesOf<double>& angles) {
   [[maybe_unused]] const double trig =
       Cos(cell.Angles()[0]) + Sin(TTwoTheta::FromDegrees(40).Theta()) + Tan(angles.TwoTheta.Angle());
-  angles.TwoTheta = TTwoThetaOf<double>::FromRadians(2 * angles.Theta);
+  angles.TwoTheta = angles.Theta.TwoTheta();
+  [[maybe_unused]] const double tangent = Tan(angles.Theta) + Cos(angles.Theta) + Sin(angles.Theta);
   HowardAsymmetry(shape, 0.05, TTwoTheta::FromDegrees(40));
   FcjAsymmetry(shape, 0.02, 0.02, angles.TwoTheta);
   [[maybe_unused]] const TCell cell2(5, 5, 5, TDegrees::FromRadians(std::acos(0.5)), TDegrees::FromDegrees(trig),
@@ -183,6 +196,13 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   series.SetPointColor(point, clRed);
   [[maybe_unused]] const double value = list.GetValue(point) + list.GetValue(0);
   [[maybe_unused]] const bool shown = point.Within(series.Count()) && !series.PointIsNull(1);
+  list.SetValue(point, 1.0);
+  list.StoreValue(point, 1.0);
+  series.RemovePointRange(point, 1);
+  [[maybe_unused]] const double read =
+      series.XValue(point) + series.YValue(1) + series.MainValue(point) + series.StartValue(0);
+  series.SetXValue(point, 1.0);
+  series.SetYValue(0, 1.0);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
@@ -206,6 +226,18 @@ void FitsHistogramX(THistogram& histogram) {
   [[maybe_unused]] const bool excluded = histogram.Excluded.Covers(wide);
 }
 
+void FitsFilterEntries(TSaveDialog& save, TComboBox& box) {
+  save.FilterIndex = 2;
+  save.FilterIndex = TFilterEntry::OfRow(box.ItemIndex());
+  [[maybe_unused]] const int row = save.FilterIndex.Row() + save.FilterIndex.Number();
+  [[maybe_unused]] const std::string ext = FilterExtension("Text|*.txt", TFilterEntry::OfRow(0));
+}
+
+void FitsNumberedListSteps(TRietveld& model) {
+  for (auto each = model.Histograms.begin(); each != model.Histograms.end(); ++each) (*each)->Zero = 0;
+  [[maybe_unused]] const auto found = std::find(model.Phases.begin(), model.Phases.end(), nullptr);
+}
+
 void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   dialog.Filter = KindFilter(fkInput) | OpenFilter() | DataFilter();
   dialog.Filter |= DialogFilter(dfAnyFile, "All files") | ExtensionFilter("Current file type", ".txt");
@@ -215,11 +247,11 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
   [[maybe_unused]] const std::string ext = save.DefaultExt();
 }
 
-void FitsModelFile(TRietveld& model) {
-  ModelIsFile(ReadModelSafely("a.inp"), "a.inp");
-  ModelIsFile(WriteModelFile(model, "b.inp"), "b.inp");
-  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, model, "c.pcr"))
-    ModelIsFile(read, "c");
+void FitsModelFile(TRietveld& scratch) {
+  ModelIsFile(ReadModelSafely("a.inp"));
+  ModelIsFile(WriteModelFile("b.inp"));
+  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(read);
+  [[maybe_unused]] const bool written = scratch.WriteInputFile("d.inp");
 }
 
 void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& wizard) {
@@ -233,12 +265,17 @@ void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& 
   [[maybe_unused]] const bool none = model.Histograms.empty() || model.Histograms.size() > 2;
 }
 
-void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&) {
+void FitsSettingsAndRuns(TMainSettingsStore& store, TSBCodeList&, TSBasic& basic) {
   store.Write({{"Configuration", "IRS"}, {zv_settings::MacroSection, zv_settings::StartUpScript}});
   store.WriteDatabases("phases.db", "atoms.db");
   [[maybe_unused]] const std::string read = zv_settings::TRoot::Read("Configuration", "IRS", "");
+  TRegistry others;  // the subkeys others keep below the key, and keys beside it
+  others.OpenKey("\\Software\\Zelvora\\Configuration\\EditForm", true);
+  others.OpenKey("Software\\Zelvora\\Toolbars", true);
+  others.OpenKey("Software\\ZelvoraTest", true);
   if (TRefine* run = RunOfOpenModel()) run->GetChi2(1);
   BindingToSetUp(true)->DataFileName = "a";
+  TSBHostFunctions::Add(basic, "RUN", TSBHostProc(), '0', 0);
 }
 
 // A metafile record's kind is a row of both its ends: the writer that keeps
@@ -276,6 +313,10 @@ constexpr auto DialogRows = First<EnumCount<TDialogFile>>(KeyedRows(&TDialogFile
 static_assert(FollowsEnum<TDialogFile>(DialogRows, &TDialogFileInfo::File));
 static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind>>(KeyedRows(&TFileKindInfo::Kind, EnumCount<TFileKind>)),
                                      &TFileKindInfo::Kind));
+constexpr unsigned PenStyles[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+static_assert(FollowsEnum<TPenStyle>(PenStyles));
+constexpr const char* SampleNames[spLorDis3 + 1] = {};
+static_assert(FollowsEnumNumbers<TSampleParam>(SampleNames));
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -416,7 +457,7 @@ void MixDoubleDegreesIntoCellAngle(TPhase& phase) { phase.Beta = TDegrees(90); }
 void MixCellAngleIntoCosine(const TPhase& phase) { std::cos(phase.Gamma); }                            // TDegreesF double
 void MixDegreeNumberForCosine(const TCell& c) { Cos(c.Angles()[0].Degrees()); }                      // double TDegreesOf
 void MixRadiansForTwoTheta(TPeakShape& shape) { HowardAsymmetry(shape, 0.05, 2 * std::asin(0.2)); }  // double TTwoTheta
-void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TTwoThetaOf double
+void MixRadiansIntoPeakTwoTheta(zv_pattern::TAnglesOf<double>& a) { a.TwoTheta = 2 * a.Theta; }       // TBraggThetaOf int
 void MixEngineAngleByHand(const zv_pattern::TViewValues<double>& v) { zv_pattern::CellAnglesOf(v)[0] * DegToRad; }  // TDegreesOf double
 // An angle made from a number says its unit (a literal is in degrees); theta and 2theta meet the trig functions apart.
 void MixArcSineMadeDegrees(double s) { TCell(5, 5, 5, TDegrees(std::asin(s)), TDegrees(90), TDegrees(90)); }  // asin constant
@@ -463,6 +504,22 @@ void MixCounterRemovesPoint(TChartSeries& s, int counter) { s.RemovePoint(counte
 void MixCounterForPointLabel(TChartSeries& s, int counter) { s.SetPointLabel(counter, "a"); }    // counter constant
 void MixCounterForListValue(TChartValueList& l, int counter) { l.SetValue(counter, 1.0); }      // counter constant
 void MixBarePositionReachedOutside(TChartSeries& s) { s.PointColorAt(0); }                      // PointColorAt protected
+void MixRowIntoValueSetter(TChartGrid& g, TChartValueList& l) { l.SetValueAt(g.Row().Index(), 1.0); }  // TChartValueList SetValueAt
+void MixRowIntoStoredValue(TChartGrid& g, TChartValueList& l) { l.StoreValue(g.Row().Index(), 1.0); }  // Row constexpr
+void MixCounterIntoStoredValue(TChartValueList& l, int counter) { l.StoreValue(counter, 1.0); }          // counter constant
+void MixRowIntoRemovedRange(TChartGrid& g, TChartSeries& s) { s.RemovePointRange(g.Row().Index(), 1); }  // Row constexpr
+void MixCounterIntoRemovedRange(TChartSeries& s, int counter) { s.RemovePointRange(counter, 1); }         // counter constant
+// A series' values and its lists' are read from outside by a point alone: the bare positions are its kernels'.
+void MixRowIntoValueRead(TChartGrid& g, TChartValueList& l) { l.ValueAt(g.Row().Index()); }               // ValueAt private
+void MixRowIntoSeriesX(TChartGrid& g, TChartSeries& s) { s.XValueAt(g.Row().Index()); }                   // XValueAt protected
+void MixRowIntoSeriesY(TChartGrid& g, TChartSeries& s) { s.YValueAt(g.Row().Index()); }                   // YValueAt protected
+void MixRowIntoMainValue(TChartGrid& g, TChartSeries& s) { s.MainValueAt(g.Row().Index()); }              // MainValueAt protected
+void MixRowIntoStartValue(TChartGrid& g, TChartSeries& s) { s.StartValueAt(g.Row().Index()); }            // StartValueAt protected
+void MixRowIntoSeriesKernel(TChartGrid& g, TChartSeries& s) { TChartSeries::ValueAt(s.YValues(), g.Row().Index()); }  // ValueAt protected
+void MixRowIntoFunctionKernel(TChartGrid& g, TChartSeries& s) { TGrafFunction::ValueAt(s.XValues(), g.Row().Index()); }  // ValueAt protected
+void MixRowForSeriesX(TChartGrid& g, TChartSeries& s) { s.XValue(g.Row()); }                               // TGridRow TPointIndex
+void MixRowIntoSeriesYSetter(TChartGrid& g, TChartSeries& s) { s.SetYValue(g.Row().Index(), 1.0); }      // Row constexpr
+void MixCounterForSeriesMain(TChartSeries& s, int counter) { s.MainValue(counter); }                      // counter constant
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
@@ -491,8 +548,29 @@ void MixMacroMakerOutsideMacros(TOpenDialog* dialog) { dialog->Filter = TMacroAr
 void MixExtensionApartFromFilter(TSaveDialog* dialog) { dialog->DefaultExt = "txt"; }  // DefaultExt TOpenDialog
 // The model is marked as its file only with what a read or a write of it gave.
 void MixNameMarksModelAsFile() { ModelIsFile("a.inp"); }                                        // char TModelFileDone
-void MixFlagMarksModelAsFile(bool written) { ModelIsFile(written, "a.inp"); }                   // bool TModelFileDone
-void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written), "a.inp"); }       // TModelFileDone private
+void MixFlagMarksModelAsFile(bool written) { ModelIsFile(written); }                            // bool TModelFileDone
+void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written, "a.inp")); }       // TModelFileDone private
+// A read or a write marks the model as the file it read or wrote, and only the program's model.
+void MixScratchWriteMarksModel(TRietveld& scratch) { ModelIsFile(scratch.WriteInputFile("b.inp")); }  // bool TModelFileDone
+void MixScratchModelWrittenAsModel(TRietveld& scratch) { ModelIsFile(WriteModelFile(scratch, "b.inp")); }  // TRietveld WriteModelFile
+void MixScratchModelReadAsModel(TRietveld& scratch) { ModelIsFile(ReadModelWith(FileKindRow(fkFullprof).ReadModel, scratch, "c.pcr")); }  // TRietveld ReadModelWith
+void MixReadNamedAnotherFile() { ModelIsFile(ReadModelSafely("a.inp"), "b.inp"); }              // TModelFileDone ModelIsFile
+// A filter's entries count from 1: a box's 0-based row is one only through OfRow.
+void MixComboRowForFilterEntry(TSaveDialog& d, TComboBox& box) { d.FilterIndex = box.ItemIndex(); }  // ItemIndex constexpr
+void MixComboRowForExtension(TComboBox& box) { FilterExtension("Text|*.txt", box.ItemIndex()); }      // ItemIndex constexpr
+void MixFilterEntryForNumber(const TSaveDialog& d) { [[maybe_unused]] const int n = d.FilterIndex; }  // TFilterEntry int
+// A numbered list's items are reached by number, or a step at a time: no bare number through its iterator.
+void MixCounterThroughBegin(TRietveld& m, int counter) { m.Histograms.begin()[counter]; }       // TSteppingIterator int
+void MixCounterAddedToBegin(TRietveld& m, int counter) { *(m.Phases.begin() + counter); }         // TSteppingIterator int
+// Bragg's theta, a spacing and a place on x are kinds of their own.
+void MixThetaForTwoThetaInEngine(TPeakShape& s, const zv_pattern::TAnglesOf<double>& a) { HowardAsymmetry(s, 0.05, a.Theta); }  // TBraggThetaOf TTwoThetaOf
+void MixThetaIntoStdTangent(const zv_pattern::TAnglesOf<double>& a) { std::tan(a.Theta); }        // TBraggThetaOf double
+void MixThetaForNumber(const zv_pattern::TAnglesOf<double>& a) { [[maybe_unused]] const double t = a.Theta; }  // TBraggThetaOf double
+void MixWavelengthForSpacing(const THistogram& h, TSpacing d) { PositionOfSpacing(h, 1.54, d); }   // double TSpacingOf
+void MixNumberForSpacing(const THistogram& h) { PositionOfSpacing(h, 2.0, 1.54); }                 // double TSpacingOf
+void MixSpacingForPlace(const TPattern& t, THistogramNo h, TSpacing d) { InMeasuredRange(t, h, d); }  // TSpacingOf THistogramXOf
+void MixNumberForPlace(const TPattern& t, THistogramNo h) { InMeasuredRange(t, h, 30.0); }          // double THistogramXOf
+void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, 1.54); }  // THistogramXOf double
 // A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
 void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
 void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList
@@ -503,9 +581,18 @@ void MixComboRowForPreset(TComboBox& box) { Instruments[box.ItemIndex()]; }     
 void MixCounterForPreset(int counter) { Instruments[counter]; }                                  // counter constant
 void MixMenuEntryForPreset(TUserMenuNo n) { Instruments[n]; }                                    // TUserMenuNo TInstrumentNo
 void MixHistogramForWizardPhase(const TFormNewInput& w, THistogramNo h) { w.PhaseAtoms(h); }    // THistogramNo TPhaseNo
-// The program's settings store is written only through the settings table, a value of it only through its row.
-void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Key); }                               // Key private
+// The program's settings store is written only through the settings table, a value of it only through its row:
+// its key is reached by no literal (a path made at run time is refused as the store resolves it) and with no pass
+// but the table's.
+void MixSettingsKeyOpenedByHand() { TRegIniFile ini(zv_settings::TRoot::Pass()); }                            // Pass private
+void MixSettingsKeyPassMadeByHand() { [[maybe_unused]] TProgramKeyPass pass; }                                 // TProgramKeyPass private
+void MixSettingsKeyByItsText() { TRegIniFile ini("Software\\Zelvora"); }                                       // TRegKeyPath Zelvora
+void MixSettingsTableKeyOpenedByItsText(TRegistry& r) { r.OpenKey("\\Software\\Zelvora\\Configuration", true); }  // TRegKeyPath Zelvora
+void MixSettingsKeyBehindAnIniFile() { TRegistryIniFile ini("Software\\Zelvora\\Configuration\\Scales"); }        // TRegKeyPath Zelvora
 void MixTableValueWrittenByHand(TMainSettingsStore& s) { s.Ini().WriteBool("Configuration", "RDOnTop", true); }  // Ini private
+// A host function is registered only through basic/host_interface.h, given to no target of the program but the one
+// whose units are compiled under app/text/hostunit.h (include_layers shows the header refused elsewhere).
+void MixHostFunctionRegisteredAnywhere(TSBasic& b) { b.AddFunction("RUN", TSBHostProc(), '0', 0); }  // AddFunction private
 // A unit of host functions reaches the engine binding only through RunOfOpenModel or BindingToSetUp.
 #include "app/text/hostunit.h"
 void MixHostFunctionReadsTheBinding(TSBCodeList&) { Refinement->GetChi2(1); }       // poisoned Refinement
@@ -520,5 +607,16 @@ void MixDialogFileRowsSwapped() { static_assert(FollowsEnum<TDialogFile>(First<E
 void MixDialogFileRowTooMany() { static_assert(FollowsEnum<TDialogFile>(First<EnumCount<TDialogFile> + 1>(KeyedRows(&TDialogFileInfo::File, 14)), &TDialogFileInfo::File), "a row for each TDialogFile"); }  // TDialogFile row
 void MixFileKindWithoutItsRow() { static_assert(FollowsEnum<TFileKind>(First<EnumCount<TFileKind> - 1>(KeyedRows(&TFileKindInfo::Kind, 9)), &TFileKindInfo::Kind), "a row for each TFileKind"); }  // TFileKind row
 void MixProfileWithoutItsRow() { static_assert(FollowsEnum<TProfile>(First<6>(KeyedRows(&TProfileInfo::Profile, 6)), &TProfileInfo::Profile), "a row for each TProfile"); }  // TProfile row
+void MixPenStyleWithoutItsValue() { constexpr unsigned styles[] = {0, 1, 2, 3, 4, 5, 6, 7}; static_assert(FollowsEnum<TPenStyle>(styles), "a value for each TPenStyle"); }  // TPenStyle value
+void MixStepTableWithItsEnd() { constexpr double days[EnumCount<TDateTimeStep>] = {}; static_assert(FollowsEnum<TDateTimeStep>(days, dtNone), "a value for each TDateTimeStep"); }  // TDateTimeStep value
+void MixSampleNameWithoutItsRow() { constexpr const char* names[spLorDis3] = {}; static_assert(FollowsEnumNumbers<TSampleParam>(names), "a row at each TSampleParam number"); }  // TSampleParam number
+void MixTableOfAnEnumWithoutItsType() { constexpr int pitches[] = {0, 1, 2}; static_assert(FollowsEnum<TFontPitch>(pitches)); }  // TFontPitch CFixedEnum
+// A window of the start-up list is made by its maker alone and leaves it only as it goes.
+void MixWindowSetByHand() { FormSample = new TFormSample(nullptr); }  // TStartUpWindow TFormSample
+void MixWindowClearedByHand() { FormSample = nullptr; }               // TStartUpWindow nullptr_t
+void MixWindowForgottenByHand(TFormSample* f) { FormSample.Forget(f); }  // Forget private
+void MixWindowMadeByHand() { FormSample.Make(); }                        // Make private
+void MixWindowTakenBare() { [[maybe_unused]] TCustomForm* w = FormSample; }  // TStartUpWindow TCustomForm
+void MixWindowAskedAsPointer() { [[maybe_unused]] bool same = FormSample == nullptr; }  // TStartUpWindow nullptr_t
 // clang-format on
 #endif

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
+#include "support/programsettings.h"
 #include "support/tempdir.h"
 #include "webupdate/sha256.h"
 
@@ -109,11 +110,11 @@ bool PatchBytes(const std::string& fileName, const std::string& from, const std:
 }
 
 std::string TNamedMacros::Read(const char* value) {
-  return TRegIniFile("Software\\Zelvora").ReadString("Configuration\\VoraZadar", value, "");
+  return TRegIniFile(TProgramSettingsForTests::Pass()).ReadString("Configuration\\VoraZadar", value, "");
 }
 
 void TNamedMacros::Name(const std::string& start, const std::string& library) {
-  TRegIniFile settings("Software\\Zelvora");
+  TRegIniFile settings(TProgramSettingsForTests::Pass());
   settings.WriteString("Configuration\\VoraZadar", "StartUpScript", start);
   settings.WriteString("Configuration\\VoraZadar", "LibraryScript", library);
 }

@@ -303,7 +303,7 @@ bool TZdEngine::Info(int number, float& rp, float& rwp, float& chi2, float& rexp
       const std::vector<double> obs = FPattern->ObservedF2(h, view, &markers);
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
         const TReflection& r = view.Reflections[TReflectionIndex(k)];
-        if (!InMeasuredRange(*FPattern, h, markers[k])) continue;
+        if (!InMeasuredRange(*FPattern, h, THistogramXOf<double>(markers[k]))) continue;
         bragg += r.Multiplicity * std::fabs(obs[k] - r.F2);
         braggDen += r.Multiplicity * obs[k];
         rf += r.Multiplicity * std::fabs(std::sqrt(obs[k]) - std::sqrt(r.F2));

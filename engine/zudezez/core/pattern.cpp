@@ -54,17 +54,19 @@ std::vector<int> PairedOperations(const std::vector<TSymOp>& ops) {
 
 // d in Angstrom to degrees 2theta (Bragg's law), microseconds (DIFC d + DIFA
 // d^2) or keV (hc / (2 d sin(theta))).
-double PositionOfSpacing(const THistogram& hist, double d, double wavelength) {
+THistogramXOf<double> PositionOfSpacing(const THistogram& hist, TSpacing spacing, double wavelength) {
   using namespace zv_pattern;
-  if (d <= 0) return std::numeric_limits<double>::quiet_NaN();
-  if (IsTof(hist)) return hist.Wavelength1 * d + hist.Wavelength2 * d * d;
+  const double d = spacing.Angstrom();
+  const THistogramXOf<double> none(std::numeric_limits<double>::quiet_NaN());
+  if (d <= 0) return none;
+  if (IsTof(hist)) return THistogramXOf<double>(hist.Wavelength1 * d + hist.Wavelength2 * d * d);
   if (IsEnergy(hist)) {
     const double s = Sin(TTwoTheta::FromDegrees(hist.Wavelength1).Theta());
-    return s > 0 ? HcOverTwo / (d * s) : std::numeric_limits<double>::quiet_NaN();
+    return s > 0 ? THistogramXOf<double>(HcOverTwo / (d * s)) : none;
   }
   const double s = wavelength / (2.0 * d);
-  if (s >= 1.0 || s <= 0) return std::numeric_limits<double>::quiet_NaN();
-  return TDegrees::FromRadians(2.0 * std::asin(s)).Degrees();
+  if (s >= 1.0 || s <= 0) return none;
+  return THistogramXOf<double>(TDegrees::FromRadians(2.0 * std::asin(s)).Degrees());
 }
 
 double IncidentSpectrum(const THistogram& hist, double t) {
@@ -1361,7 +1363,8 @@ double TPattern::MarkerPosition(THistogramNo h, const TPhaseView& view, const TR
   return peaks.empty() ? std::numeric_limits<double>::quiet_NaN() : peaks.front().Position;
 }
 
-bool InMeasuredRange(const TPattern& pattern, THistogramNo h, double x) {
+bool InMeasuredRange(const TPattern& pattern, THistogramNo h, THistogramXOf<double> place) {
+  const double x = place.Value();
   const THistogramData& data = pattern.Data(h);
   if (!std::isfinite(x) || data.X.empty()) return false;
   double lo = data.X.front(), hi = data.X.back();

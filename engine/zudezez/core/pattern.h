@@ -219,13 +219,11 @@ struct TPhaseView {
 class TStartTerms;
 
 namespace zv_pattern {
-// Where a constant-wavelength peak lies: theta (radians), 2theta (degrees,
-// without the zero shift), tan(theta) its widths follow and, with a
-// displacement, cos(theta).
+// Where a constant-wavelength peak lies: theta, 2theta (without the zero
+// shift), tan(theta) its widths follow and, with a displacement, cos(theta).
 template <class T>
 struct TAnglesOf {
-  // theta in radians, 2theta in degrees, and tan(theta), cos(theta).
-  T Theta{};
+  TBraggThetaOf<T> Theta{};
   TTwoThetaOf<T> TwoTheta{};
   T Tan{}, Cos{};
 };
@@ -567,11 +565,11 @@ private:
 
 // The x of a d-spacing in histogram h's kind (CW 2theta with the first
 // wavelength, TOF time, ED energy), before zero and displacement.
-double PositionOfSpacing(const THistogram& hist, double d, double wavelength);
+THistogramXOf<double> PositionOfSpacing(const THistogram& hist, TSpacing d, double wavelength);
 // True when x lies in the measured range of histogram h, between the first
 // and the last point the refinement uses, and outside its excluded regions
 // (a calculation-only histogram: anywhere on its grid). Reflections outside
 // it have no observed intensity.
-bool InMeasuredRange(const TPattern& pattern, THistogramNo h, double x);
+bool InMeasuredRange(const TPattern& pattern, THistogramNo h, THistogramXOf<double> x);
 // Incident intensity of a time-of-flight histogram at time t (1 when unset).
 double IncidentSpectrum(const THistogram& hist, double t);

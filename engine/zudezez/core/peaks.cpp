@@ -354,7 +354,8 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   // peak's time; energy dispersive: d^2 (d in Angstrom, no spectrum).
   if (c.Tof) {
     const T& d = twoThetaOrD;
-    return factor * d * d * d * d * IncidentSpectrum(hist, PositionOfSpacing(hist, ValueOf(d), 0) + hist.Zero);
+    return factor * d * d * d * d *
+           IncidentSpectrum(hist, PositionOfSpacing(hist, TSpacing(ValueOf(d)), 0).Value() + hist.Zero);
   }
   if (c.Energy) {
     const T& d = twoThetaOrD;
@@ -512,16 +513,14 @@ void AngleShapeOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
 // Bragg's law lambda = 2 d sin(theta) (Angstrom); the displacement shifts
 // 2theta by D cos(theta).
 template <class T>
-bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& a) {
+bool AnglesOf(const TPeakContext& c, const TSpacingOf<T>& d, const T& lambda, TAnglesOf<T>& a) {
   using std::asin;
-  using std::cos;
-  using std::tan;
-  const T sn = lambda / (2.0 * d);
+  const T sn = lambda / (2.0 * d.Angstrom());
   if (sn >= 1.0 || sn <= 0) return false;
-  a.Theta = asin(sn);
-  a.TwoTheta = TTwoThetaOf<T>::FromRadians(2.0 * a.Theta);
-  if (c.Hist->HasDisplacement != 0) a.Cos = cos(a.Theta);
-  a.Tan = tan(a.Theta);
+  a.Theta = TBraggThetaOf<T>::FromRadians(asin(sn));
+  a.TwoTheta = a.Theta.TwoTheta();
+  if (c.Hist->HasDisplacement != 0) a.Cos = Cos(a.Theta);
+  a.Tan = Tan(a.Theta);
   return true;
 }
 
@@ -584,7 +583,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
   for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
     const T& lambda = w == 0 ? in[inLambda1] : in[inLambda2];
     TAnglesOf<T> angles;
-    if (!AnglesOf(c, d, lambda, angles)) continue;
+    if (!AnglesOf(c, TSpacingOf<T>(d), lambda, angles)) continue;
     TPeakOf<T>& peak = out[count];
     AngleShapeOf(c, v, hv, angles, peak);
     if (c.Asymmetries) AsymmetryOf(c, v, angles.Tan, angles.TwoTheta, peak);
@@ -598,7 +597,8 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
 
 template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r,
                              TReflectionIndex index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
-template bool AnglesOf<double>(const TPeakContext& c, const double& d, const double& lambda, TAnglesOf<double>& a);
+template bool AnglesOf<double>(const TPeakContext& c, const TSpacingOf<double>& d, const double& lambda,
+                               TAnglesOf<double>& a);
 
 int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const TReflectionAngles& kept,
               TPeakOf<double> out[2]) {

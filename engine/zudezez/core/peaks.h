@@ -233,7 +233,7 @@ void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<T>& g2, const TLor
 // The angles of the peak of wavelength lambda for spacing d; false when
 // the wavelength reaches no peak there.
 template <class T>
-bool AnglesOf(const TPeakContext& c, const T& d, const T& lambda, TAnglesOf<T>& a);
+bool AnglesOf(const TPeakContext& c, const TSpacingOf<T>& d, const T& lambda, TAnglesOf<T>& a);
 
 // The constant-wavelength peaks of a reflection as PeaksOf makes their
 // places and shapes (without asymmetry or intensity), from the angles kept

@@ -13,6 +13,7 @@
 #include "core/peaks.h"
 #include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/enumtable.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ struct TRefinement::TCycle {
   // A bound of one peak: its width (kind bkWidth), its mixing from below
   // (bkMixingLow) or from above (bkMixingHigh), its Gaussian variance
   // (bkGaussian; a least one over a range too).
-  enum TBoundKind { bkWidth, bkMixingLow, bkMixingHigh, bkGaussian, bkKinds };
+  enum TBoundKind : int { bkWidth, bkMixingLow, bkMixingHigh, bkGaussian, bkKinds };
   struct TBound {
     std::size_t Peak;
     int Kind;
@@ -745,8 +746,9 @@ bool TRefinement::TCycle::LeavesRange() {
 void TRefinement::TCycle::Met(const std::optional<TBound>& b, int& count) {
   ++count;
   if (!b) return;
-  static constexpr zv_pattern::THeldTerm terms[bkKinds] = {zv_pattern::htWidth, zv_pattern::htMixing,
-                                                           zv_pattern::htMixing, zv_pattern::htGaussian};
+  static constexpr zv_pattern::THeldTerm terms[] = {zv_pattern::htWidth, zv_pattern::htMixing, zv_pattern::htMixing,
+                                                    zv_pattern::htGaussian};
+  static_assert(FollowsEnum<TBoundKind>(terms, bkKinds), "a term for each kind of bound, in their order");
   const TPattern::TPeakTerms whose = Whose(*b);
   TBoundMet met;
   met.Histogram = whose.Histogram;

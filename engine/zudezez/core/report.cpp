@@ -375,7 +375,7 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
         // Only reflections inside the measured range: beyond it nothing was
         // observed, and an extrapolated intensity would falsify R-Bragg.
         const double x = markers[k];
-        if (!InMeasuredRange(pattern, h, x)) continue;
+        if (!InMeasuredRange(pattern, h, THistogramXOf<double>(x))) continue;
         // "  %4d %4d %4d %5d %8.5f %10.4f %14.5g %14.5g\n", its format not parsed a line at a time
         text += "  ";
         for (const int index : r.Hkl) {

@@ -11,7 +11,7 @@
 #include "platform/rtl/positions.h"
 #include "refinement/refine.h"
 
-TFormRDF* FormRDF = nullptr;
+TStartUpWindow<TFormRDF> FormRDF;
 
 ZV_CLASS_IMPL_NOPROPS(TFormRDF, TForm)
 
@@ -88,7 +88,7 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
 
 TFormRDF::~TFormRDF() {
   if (LastActiveControl == Chart1) LastActiveControl = nullptr;
-  if (FormRDF == this) FormRDF = nullptr;
+  FormRDF.Forget(this);
 }
 
 TChartSeries* TFormRDF::MakeCurve() {

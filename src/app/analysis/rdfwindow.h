@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "app/common/startupwindow.h"
 #include "chart/core/chart.h"
 #include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
@@ -63,5 +64,5 @@ private:
   std::vector<float> FValues;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormRDF* FormRDF;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormRDF> FormRDF;

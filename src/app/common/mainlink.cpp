@@ -91,9 +91,12 @@ bool MainPutHeldModelWindows() {
   return !MainWindowLink().PutHeldModelWindows || MainWindowLink().PutHeldModelWindows();
 }
 
-void ModelIsFile(const TModelFileDone& done, const std::string& fileName) {
-  if (!done) return;
-  InputFileName = fileName;
+TModelFileDone::TModelFileDone(bool done, const std::string& fileName)
+    : FSerial(done && Model ? Model->Serial() : 0), FFileName(done ? fileName : std::string()) {}
+
+void ModelIsFile(const TModelFileDone& done) {
+  if (!done || !Model || Model->Serial() != done.FSerial) return;
+  InputFileName = done.FFileName;
   ModelChanged.SetSaved();
   MainUpdateForm();
 }
@@ -118,16 +121,17 @@ TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots) {
   if (!Model) Model = new TRietveld();
   // The file read cleanly once; its notes are not shown a second time.
   TDialogScope quiet;
-  return TModelFileDone(Model->ReadInputFile(fileName));
+  return TModelFileDone(Model->ReadInputFile(fileName), fileName);
 }
 
-TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName), TRietveld& model,
+TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName),
                              const std::string& fileName) {
-  return TModelFileDone(reader(model, fileName));
+  if (!Model) Model = new TRietveld();
+  return TModelFileDone(reader(*Model, fileName), fileName);
 }
 
-TModelFileDone WriteModelFile(TRietveld& model, const std::string& fileName) {
-  return TModelFileDone(model.WriteInputFile(fileName));
+TModelFileDone WriteModelFile(const std::string& fileName) {
+  return TModelFileDone(Model && Model->WriteInputFile(fileName), fileName);
 }
 
 TModelWatch::TModelWatch() : FModel(Model), FSerial(Model ? Model->Serial() : 0) {}

@@ -106,38 +106,46 @@ class TModelFileDone;
 // Model holds the file. With keepPlots the refinement's plot and watch stay
 // (their owner binds them to the model read).
 TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots = false);
-// A model file read by another program's reader (an import), or the input
-// file written from a model; the reader's or writer's exceptions pass.
-TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName), TRietveld& model,
+// Model read from a file by another program's reader (an import), or
+// written as an input file; the reader's or writer's exceptions pass. A
+// model of a command's own (a trial read, a scratch copy) is read or written
+// by its own calls, which give no TModelFileDone.
+TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName),
                              const std::string& fileName);
-TModelFileDone WriteModelFile(TRietveld& model, const std::string& fileName);
-// A read of a model file or a write of one that was done: true when it
-// succeeded. Only the reads and writes above make one, and it is what
-// ModelIsFile takes, so that no command marks the model as its file where
-// it neither read nor wrote one (a default one is a failure).
+TModelFileDone WriteModelFile(const std::string& fileName);
+// A read of Model from a file or a write of it that was done, tied to that
+// model and that file: only the reads and writes above make one, and it is
+// what ModelIsFile takes, so that no command marks the model as a file it
+// neither read nor wrote (a default one is a failure), nor as the file of
+// another model's write.
 class TModelFileDone {
 public:
   TModelFileDone() = default;
   // Whether the read or write succeeded.
-  explicit operator bool() const { return FDone; }
+  explicit operator bool() const { return FSerial != 0; }
+  const std::string& FileName() const { return FFileName; }
 
 private:
-  explicit TModelFileDone(bool done) : FDone(done) {}
+  TModelFileDone(bool done, const std::string& fileName);
   friend TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots);
-  friend TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName), TRietveld& model,
+  friend TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName),
                                       const std::string& fileName);
-  friend TModelFileDone WriteModelFile(TRietveld& model, const std::string& fileName);
+  friend TModelFileDone WriteModelFile(const std::string& fileName);
+  friend void ModelIsFile(const TModelFileDone& done);
 
-  bool FDone = false;
+  // The Serial of the model read or written (0: none), which a model read
+  // or made since has not.
+  uint64_t FSerial = 0;
+  std::string FFileName;
 };
 // The one way the model's changes are counted from: whoever reads the
 // model from a file the program then names, or writes it to one, gives
 // ModelIsFile what the read or write returned (nothing happens for a failed
-// one) and the name the program gives the file. The model becomes the file
-// the program names and saves to, and unchanged (ModelChanged compares the
-// model with what it held then). A new model has no file (ModelHasNoFile):
-// it counts as changed until it is saved.
-void ModelIsFile(const TModelFileDone& done, const std::string& fileName);
+// one, nor for one of a model the program has replaced since). The model
+// becomes that file, the one the program names and saves to, and unchanged
+// (ModelChanged compares the model with what it held then). A new model has
+// no file (ModelHasNoFile): it counts as changed until it is saved.
+void ModelIsFile(const TModelFileDone& done);
 void ModelHasNoFile();
 
 // An edit of the model while a refinement of it is open (started and not

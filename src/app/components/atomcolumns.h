@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "model/rietclass.h"
+#include "platform/rtl/enumtable.h"
 
 // A column of the atom grid: the row number, the site multiplicity, the
 // label and type, then each atom value (apX .. apB23) followed by its vary box.
@@ -38,7 +39,7 @@ enum class TAtomColumn : int {
   B23Vary
 };
 // Columns of the atom grid.
-constexpr int AtomColumnCount = 26;
+constexpr int AtomColumnCount = EnumCount<TAtomColumn>;
 
 // One column of the atom grid.
 struct TAtomColumnInfo {
@@ -51,7 +52,7 @@ struct TAtomColumnInfo {
 };
 
 // In grid order: AtomColumns[c].Column is column c.
-inline constexpr TAtomColumnInfo AtomColumns[AtomColumnCount] = {
+inline constexpr TAtomColumnInfo AtomColumns[] = {
     {TAtomColumn::Number, "#", 40, std::nullopt, false},
     {TAtomColumn::Mult, "Mult", 30, std::nullopt, false},
     {TAtomColumn::Name, "Name", 50, std::nullopt, false},
@@ -106,12 +107,11 @@ constexpr TAtomColumn VaryColumn(TAtomParam t) {
 // Whether a column shows an atom value (not its vary box).
 constexpr bool IsValueColumn(TAtomColumn c) { return ColumnInfo(c).Value && !ColumnInfo(c).Vary; }
 
+static_assert(FollowsEnum<TAtomColumn>(AtomColumns, &TAtomColumnInfo::Column), "a row for each column, in grid order");
 static_assert(
     [] {
-      for (int i = 0; i < AtomColumnCount; ++i)
-        if (ColumnIndex(AtomColumns[i].Column) != i) return false;
       for (const auto t : ParamTypes(apX, apB23))
         if (ColumnIndex(VaryColumn(t)) != ColumnIndex(ValueColumn(t)) + 1) return false;
       return true;
     }(),
-    "the atom columns are listed in grid order, each vary box beside its value");
+    "each vary box beside its value");

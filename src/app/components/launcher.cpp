@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/threads.h"
@@ -70,13 +71,15 @@ void TExFile::SetProcFileName(const std::string& v) {
 }
 
 int TExFile::ShowCode(TWindowType type) {
-  static const int codes[] = {1, 2, 3, 0, 7, 8};
+  static constexpr int codes[] = {1, 2, 3, 0, 7, 8};
+  static_assert(FollowsEnum<TWindowType>(codes), "a code for each window type, in their order");
   return codes[type];
 }
 
 DWORD TExFile::PriorityClassOf(TPriorityClass priority) {
-  static const DWORD classes[] = {NORMAL_PRIORITY_CLASS, IDLE_PRIORITY_CLASS, HIGH_PRIORITY_CLASS,
-                                  REALTIME_PRIORITY_CLASS};
+  static constexpr DWORD classes[] = {NORMAL_PRIORITY_CLASS, IDLE_PRIORITY_CLASS, HIGH_PRIORITY_CLASS,
+                                      REALTIME_PRIORITY_CLASS};
+  static_assert(FollowsEnum<TPriorityClass>(classes), "a class for each priority, in their order");
   return classes[priority];
 }
 

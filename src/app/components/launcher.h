@@ -16,9 +16,9 @@
 
 // How the started program's window is asked to show, which of the two events fire,
 // and the priority it is started with (as the process layer maps them).
-enum TWindowType { wtNorm, wtMinimize, wtMaximize, wtHide, wtMinNoActivate, wtShowNoActivate };
+enum TWindowType : int { wtNorm, wtMinimize, wtMaximize, wtHide, wtMinNoActivate, wtShowNoActivate };
 enum TUseEvent { ueAll, ueOnLaunchFailed, ueOnProcCompleted, ueNone };
-enum TPriorityClass { prNormal, prIdle, prHigh, prRealTime };
+enum TPriorityClass : int { prNormal, prIdle, prHigh, prRealTime };
 
 using TProcCompletedEvent = std::function<void(TObject* Sender, const std::string& FileName, bool TimedOut,
                                                DWORD ExitCode, const std::string& Identifier)>;

@@ -3,6 +3,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/rtl/casterror.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/shell.h"
@@ -38,8 +39,9 @@ void TLinkLabel::DeclareProperties(TClassInfo& c) {
 }
 
 std::string LinkPrefix(tLinkType Type) {
-  static const char* const prefixes[] = {"file://", "ftp://", "gopher://", "http://", "https://",
-                                         "mailto:", "news:",  "telnet:",   "wais:",   ""};
+  static constexpr const char* prefixes[] = {"file://", "ftp://", "gopher://", "http://", "https://",
+                                             "mailto:", "news:",  "telnet:",   "wais:",   ""};
+  static_assert(FollowsEnum<tLinkType>(prefixes), "a prefix for each link type, in their order");
   const int i = static_cast<int>(Type);
   return i >= 0 && i <= static_cast<int>(ltNone) ? prefixes[i] : "";
 }

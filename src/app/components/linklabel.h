@@ -8,7 +8,7 @@
 #include "platform/ui/controls/stdctrls.h"
 
 // The kind of a link, which gives the prefix before its text.
-enum tLinkType { ltfile, ltftp, ltgopher, lthttp, lthttps, ltmailto, ltnews, lttelnet, ltwais, ltNone };
+enum tLinkType : int { ltfile, ltftp, ltgopher, lthttp, lthttps, ltmailto, ltnews, lttelnet, ltwais, ltNone };
 
 // The prefix a link type puts before the hyperlink ("" for ltNone).
 std::string LinkPrefix(tLinkType Type);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/ui/application/syssettings.h"
 
@@ -22,6 +23,7 @@ const TEnumInfo& PosSaverHKEYInfo() {
 // (performance and dynamic data) keep their numbers.
 constexpr HKEY kRootHandles[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,   HKEY_LOCAL_MACHINE, HKEY_USERS,
                                  0x80000004u,       HKEY_CURRENT_CONFIG, 0x80000006u};
+static_assert(FollowsEnum<TPosSaverHKEY>(kRootHandles), "a handle for each root, in their order");
 
 const char* const kValueNames[] = {"Top", "Left", "Width", "Height"};
 

@@ -12,7 +12,7 @@
 
 // The settings store's root the place is kept under (_PERFORMANCE_DATA and
 // _DYN_DATA name no root of the store's own).
-enum TPosSaverHKEY {
+enum TPosSaverHKEY : int {
   _CLASSES_ROOT,
   _CURRENT_USER,
   _LOCAL_MACHINE,

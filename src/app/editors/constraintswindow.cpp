@@ -23,7 +23,7 @@
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
-TConstraintForm* ConstraintForm = nullptr;
+TStartUpWindow<TConstraintForm> ConstraintForm;
 
 ZV_CLASS_IMPL_NOPROPS(TConstraintForm, TForm)
 
@@ -156,7 +156,7 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TConstraintForm::~TConstraintForm() {
-  if (ConstraintForm == this) ConstraintForm = nullptr;
+  ConstraintForm.Forget(this);
   if (LastActiveControl && LastActiveControl->Owner() == this) LastActiveControl = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/startupwindow.h"
 #include "model/rietclass.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -119,5 +120,5 @@ private:
   bool FMenuOnRow = true;  // the grids' menu was opened on a constraint row
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TConstraintForm* ConstraintForm;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TConstraintForm> ConstraintForm;

@@ -13,7 +13,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/ui/controls/typednumbers.h"
 
-TGeneralForm* GeneralForm = nullptr;
+TStartUpWindow<TGeneralForm> GeneralForm;
 
 ZV_CLASS_IMPL_NOPROPS(TGeneralForm, TForm)
 
@@ -130,7 +130,7 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TGeneralForm::~TGeneralForm() {
-  if (GeneralForm == this) GeneralForm = nullptr;
+  GeneralForm.Forget(this);
   if (LastActiveControl && LastActiveControl->Owner() == this) LastActiveControl = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/radio.h"
@@ -98,5 +99,5 @@ private:
   std::map<TEdit*, std::string> FFieldNames;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TGeneralForm* GeneralForm;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TGeneralForm> GeneralForm;

@@ -26,7 +26,7 @@
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
-THistogramForm* HistogramForm = nullptr;
+TStartUpWindow<THistogramForm> HistogramForm;
 
 ZV_CLASS_IMPL_NOPROPS(THistogramForm, TForm)
 
@@ -231,9 +231,7 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   ScaleToScreen();
 }
 
-THistogramForm::~THistogramForm() {
-  if (HistogramForm == this) HistogramForm = nullptr;
-}
+THistogramForm::~THistogramForm() { HistogramForm.Forget(this); }
 
 void THistogramForm::Setcomboboxes(THistogramJob Kind) {
   bool data = false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "app/editors/pagefields.h"
 #include "app/editors/typedvalues.h"
 #include "model/profiles.h"
@@ -176,5 +177,5 @@ private:
   bool FCopied = false;  // the last Copy took the page
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern THistogramForm* HistogramForm;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<THistogramForm> HistogramForm;

@@ -11,7 +11,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/typednumbers.h"
 
-TFormNewInput* FormNewInput = nullptr;
+TStartUpWindow<TFormNewInput> FormNewInput;
 
 ZV_CLASS_IMPL_NOPROPS(TFormNewInput, TForm)
 
@@ -81,9 +81,7 @@ TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 
-TFormNewInput::~TFormNewInput() {
-  if (FormNewInput == this) FormNewInput = nullptr;
-}
+TFormNewInput::~TFormNewInput() { FormNewInput.Forget(this); }
 
 void TFormNewInput::FormShow(TObject*) {
   FUpdating = true;

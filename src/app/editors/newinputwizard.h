@@ -4,6 +4,7 @@
 // main window's New shows it modally and runs Save As after OK.
 #pragma once
 
+#include "app/common/startupwindow.h"
 #include "app/state/programstate.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/spinedit.h"
@@ -62,5 +63,5 @@ private:
   bool FUpdating = false;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormNewInput* FormNewInput;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormNewInput> FormNewInput;

@@ -10,7 +10,7 @@
 #include "platform/rtl/positions.h"
 #include "platform/ui/controls/radio.h"
 
-TFormParameters* FormParameters = nullptr;
+TStartUpWindow<TFormParameters> FormParameters;
 
 ZV_CLASS_IMPL_NOPROPS(TFormParameters, TForm)
 
@@ -86,7 +86,7 @@ TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TFormParameters::~TFormParameters() {
-  if (FormParameters == this) FormParameters = nullptr;
+  FormParameters.Forget(this);
   TControl* last = GetLastActiveControl();
   if (last && last->Owner() == this) SetLastActiveControl(nullptr);
 }

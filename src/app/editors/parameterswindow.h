@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/startupwindow.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/lists/grids.h"
@@ -73,5 +74,5 @@ private:
   std::vector<TParameterRow> FRows;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormParameters* FormParameters;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormParameters> FormParameters;

@@ -15,7 +15,7 @@
 #include "platform/ui/controls/extctrls.h"
 #include "toolbar/items.h"
 
-TFormPeak* FormPeak = nullptr;
+TStartUpWindow<TFormPeak> FormPeak;
 
 ZV_CLASS_IMPL_NOPROPS(TFormPeak, TForm)
 
@@ -202,3 +202,5 @@ void TFormPeak::Print1Click(TObject*) {
   for (int i = 0; i < PrintDialog1->Copies; ++i) Chart1->PrintPage();
   if (PrintDialog1->Copies > 0) SayWherePrinted();
 }
+
+TFormPeak::~TFormPeak() { FormPeak.Forget(this); }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "chart/core/chart.h"
 #include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
@@ -27,6 +28,7 @@ class TFormPeak : public TForm {
   ZV_CLASS(TFormPeak)
 public:
   explicit TFormPeak(TComponent* AOwner);
+  ~TFormPeak() override;
 
   // Draws the profile of one peak at x (degrees 2-theta) into Series2 and
   // shows x, its width and its mixing in the status bar; nothing for profile 7.
@@ -75,5 +77,5 @@ private:
   TChartSeries* MakeMixing();
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormPeak* FormPeak;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormPeak> FormPeak;

@@ -8,7 +8,7 @@
 #include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
-TFormPeriodicTable* FormPeriodicTable = nullptr;
+TStartUpWindow<TFormPeriodicTable> FormPeriodicTable;
 
 ZV_CLASS_IMPL_NOPROPS(TFormPeriodicTable, TForm)
 
@@ -73,9 +73,7 @@ TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 
-TFormPeriodicTable::~TFormPeriodicTable() {
-  if (FormPeriodicTable == this) FormPeriodicTable = nullptr;
-}
+TFormPeriodicTable::~TFormPeriodicTable() { FormPeriodicTable.Forget(this); }
 
 void TFormPeriodicTable::FormShow(TObject*) {
   for (int r = 0; r < kRows; ++r)

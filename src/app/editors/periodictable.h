@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -33,8 +34,8 @@ public:
 private:
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormPeriodicTable* FormPeriodicTable;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormPeriodicTable> FormPeriodicTable;
 
 // The element in column, row (from 0) of the table; empty where there is none.
 std::string PeriodicTableSymbol(int Col, int Row);

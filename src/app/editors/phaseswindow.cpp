@@ -26,7 +26,7 @@
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
-TPhaseForm* PhaseForm = nullptr;
+TStartUpWindow<TPhaseForm> PhaseForm;
 
 ZV_CLASS_IMPL_NOPROPS(TPhaseForm, TForm)
 
@@ -239,7 +239,7 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
 }
 
 TPhaseForm::~TPhaseForm() {
-  if (PhaseForm == this) PhaseForm = nullptr;
+  PhaseForm.Forget(this);
   if (GetLastActiveControl() && GetLastActiveControl()->Owner() == this) SetLastActiveControl(nullptr);
 }
 

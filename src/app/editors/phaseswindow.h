@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/common/deletecommands.h"
+#include "app/common/startupwindow.h"
 #include "app/components/atomcolumns.h"
 #include "app/editors/pagefields.h"
 #include "app/editors/typedvalues.h"
@@ -329,5 +330,5 @@ private:
   TTypedValues FShown;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TPhaseForm* PhaseForm;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TPhaseForm> PhaseForm;

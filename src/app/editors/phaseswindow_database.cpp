@@ -46,7 +46,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   };
   const std::vector<TDbValue>& phase = rows.front();
   const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
+  const char* values[apN - apX + 1] = {"x", "y", "z", "Biso", "Occupation"};
   // The tables keep doubles (typed in the database window or written by
   // another program): one the model's singles cannot hold copies nothing.
   std::string beyond;

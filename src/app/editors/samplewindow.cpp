@@ -24,7 +24,7 @@
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
-TFormSample* FormSample = nullptr;
+TStartUpWindow<TFormSample> FormSample;
 
 ZV_CLASS_IMPL_NOPROPS(TFormSample, TForm)
 
@@ -218,9 +218,7 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   ScaleToScreen();
 }
 
-TFormSample::~TFormSample() {
-  if (FormSample == this) FormSample = nullptr;
-}
+TFormSample::~TFormSample() { FormSample.Forget(this); }
 
 void TFormSample::ShowFor(const THistogram& First) {
   // Shown again over typed values, the page would drop them without a word.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
@@ -178,5 +179,5 @@ private:
   bool FLoading = false;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormSample* FormSample;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormSample> FormSample;

@@ -8,7 +8,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/controls/typednumbers.h"
 
-TFormTrans* FormTrans = nullptr;
+TStartUpWindow<TFormTrans> FormTrans;
 
 ZV_CLASS_IMPL_NOPROPS(TFormTrans, TForm)
 
@@ -62,9 +62,7 @@ TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   ScaleToScreen();
 }
 
-TFormTrans::~TFormTrans() {
-  if (FormTrans == this) FormTrans = nullptr;
-}
+TFormTrans::~TFormTrans() { FormTrans.Forget(this); }
 
 void TFormTrans::FormShow(TObject*) {
   FWork = std::make_unique<TTransformation>();

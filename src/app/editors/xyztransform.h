@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/common/startupwindow.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 
@@ -50,5 +51,5 @@ private:
   std::unique_ptr<TTransformation> FWork;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormTrans* FormTrans;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormTrans> FormTrans;

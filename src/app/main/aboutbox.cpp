@@ -5,7 +5,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/sysinfo.h"
 
-TAboutBox* AboutBox = nullptr;
+TStartUpWindow<TAboutBox> AboutBox;
 
 ZV_CLASS_IMPL_NOPROPS(TAboutBox, TForm)
 
@@ -87,9 +87,7 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 
-TAboutBox::~TAboutBox() {
-  if (AboutBox == this) AboutBox = nullptr;
-}
+TAboutBox::~TAboutBox() { AboutBox.Forget(this); }
 
 void TAboutBox::DrawIcon() {
   // The program's mark: a diffraction pattern of three peaks.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "app/components/linklabel.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/application/forms.h"
@@ -51,5 +52,5 @@ private:
   void DrawIcon();
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TAboutBox* AboutBox;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TAboutBox> AboutBox;

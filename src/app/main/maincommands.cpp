@@ -93,7 +93,7 @@ void TFormZelvora::SetUpViews() {
     RefinePlotWindow->ShowWithoutFocus();
   };
   FViews.ShowWatch = [] {
-    if (RefineForm) RefineForm->UpdateWatch();
+    if (TRefineForm* r = RefineForm.Made()) r->UpdateWatch();
   };
   FPlotTarget = std::make_unique<TGraphTarget>();
   FHooks.AddUserMenu = [this](const std::string& m, const std::string& i, const std::string& s) {
@@ -112,8 +112,10 @@ void TFormZelvora::SetUpViews() {
 }
 
 void TFormZelvora::LinkMacroWindow() {
-  if (!FormMacro) return;
-  TMacroHooks& h = FormMacro->Hooks();
+  // One made later is linked as it is made.
+  TFormMacro* macro = FormMacro.Made();
+  if (!macro) return;
+  TMacroHooks& h = macro->Hooks();
   h.AddUserMenu = FHooks.AddUserMenu;
   h.ClearUserMenu = FHooks.ClearUserMenu;
   h.ExFileNoWait = ExFileNoWait;
@@ -163,34 +165,34 @@ void TFormZelvora::UpdateForm() {
       EnabledMainCommands(ModelLoaded(), RunMode, Refinement ? std::optional(Refinement->State()) : std::nullopt);
   for (TAction* a : SwitchedCommands()) a->SetEnabled(on.count(a->Name()) > 0);
   // Whatever command ran, the refinement window names the files a run uses.
-  if (RefineForm) RefineForm->ShowModelFiles();
+  // A window made later shows them as it shows.
+  if (TRefineForm* r = RefineForm.Made()) r->ShowModelFiles();
 }
 
 // ---- Files -----------------------------------------------------------------
 
 void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction importer) {
   // A file the importer cannot read leaves the model the user had.
-  TModelFileDone read;
   try {
     TRietveld trial;
-    read = ReadModelWith(importer, trial, fileName);
+    if (!importer(trial, fileName)) return;
   } catch (const Exception& e) {
     ShowMessage(e.Message());
     return;
   }
-  if (!read) return;
   ReleaseModelWindows();
   InputFileName = fileName;
-  if (!Model) Model = new TRietveld();
+  TModelFileDone read;
   TDialogScope quiet;  // the file read cleanly once: its notes are not shown again
   try {
-    importer(*Model, fileName);
+    read = ReadModelWith(importer, fileName);
   } catch (const Exception&) {
     // Read cleanly a moment ago; a file changed since is reported by the next open.
   }
+  if (!Model) Model = new TRietveld();
   DataFileFollowsModel(fileName, Model->ReadFormat);
-  // The model is now what the file holds.
-  ModelIsFile(read, fileName);
+  // The model is now what the file holds (one changed since is not marked so).
+  ModelIsFile(read);
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
@@ -207,7 +209,7 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
   if (row.Kind == fkInput) {
     if (const TModelFileDone read = ReadModelSafely(fileName)) {
-      ModelIsFile(read, fileName);
+      ModelIsFile(read);
       DataFileFollowsModel(fileName, Model->ReadFormat);
       TBMRUList1->AddFile(fileName);
     }
@@ -249,7 +251,7 @@ void TFormZelvora::ShowDataFile(const std::string& fileName, TFileKind kind) {
 bool TFormZelvora::QuerySaveModel(const std::string& Question) {
   // A refinement stepped and not finished holds refined values no model has
   // yet; the model going would end it.
-  if (RefineForm && !RefineForm->KeepRefinedValues()) return false;
+  if (RefineForm.Made() && !RefineForm->KeepRefinedValues()) return false;
   // What the windows keep is part of the model the question is about; it
   // goes into the model only when that is saved, so that a Cancel leaves
   // the model and the windows as they were, and a No drops it with the
@@ -276,13 +278,13 @@ bool TFormZelvora::OpenFile() {
     const std::string file = OpenDialog1->FileName;
     OpenDialog1->InitialDir = ExtractFilePath(file);
     ProcessFile(file);
-    if (RefineForm) {
+    if (TRefineForm* r = RefineForm.Made()) {
       if (IsDataFile(file)) {
-        RefineForm->EditData->SetText(file);
-        RefineForm->CheckForm();
+        r->EditData->SetText(file);
+        r->CheckForm();
       } else if (GetFileKind(file) == fkInput) {
-        RefineForm->EditInput->SetText(file);
-        RefineForm->CheckForm();
+        r->EditInput->SetText(file);
+        r->CheckForm();
       }
     }
   }
@@ -303,7 +305,7 @@ void TFormZelvora::OpenAFile(const TFileFilter& filter) {
 
 TModelFileDone TFormZelvora::WriteModel(const std::string& fileName) {
   try {
-    return WriteModelFile(*Model, fileName);
+    return WriteModelFile(fileName);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
     return {};
@@ -319,7 +321,7 @@ void TFormZelvora::SaveInputFile() {
     return;
   }
   if (!TakeGeneralWindow()) return;
-  ModelIsFile(WriteModel(InputFileName), InputFileName);
+  ModelIsFile(WriteModel(InputFileName));
 }
 
 void TFormZelvora::actSaveExecute(TObject*) {
@@ -327,7 +329,7 @@ void TFormZelvora::actSaveExecute(TObject*) {
   if (SettleModelWindows("The input file was not saved.")) SaveInputFile();
 }
 
-bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm || GeneralForm->TakeEdits(); }
+bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm.Made() || GeneralForm->TakeEdits(); }
 
 bool TFormZelvora::SaveAs() {
   if (!Model) return false;
@@ -347,12 +349,12 @@ bool TFormZelvora::SaveAs() {
       SayModelWent(file + " was not written");
     } else if (const TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
       saved = true;
-      ModelIsFile(written, file);
+      ModelIsFile(written);
       if (AssignDatafile) {
         const std::string data = DataFileForInput(file, Model->ReadFormat);
         if (!data.empty()) DataFileName = data;
       }
-      if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
+      if (RefineForm.Made() && RefineForm->Visible()) RefineForm->CheckForm();
     }
   }
   UpdateForm();
@@ -455,7 +457,7 @@ void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   // As File > Open asks, in the list's own words.
   if (!QuerySaveModel("Save Current Input File?")) return;
   ProcessFile(fileName);
-  if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
+  if (RefineForm.Made() && RefineForm->Visible()) RefineForm->CheckForm();
 }
 
 void TFormZelvora::actExitExecute(TObject*) { Close(); }
@@ -648,8 +650,8 @@ void TFormZelvora::actManualEditExecute(TObject*) { StartManualEdit(); }
 
 void TFormZelvora::HideModelWindows() {
   // Hidden, not closed: a close would store the page into the model.
-  for (TCustomForm* w :
-       std::initializer_list<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample, ConstraintForm})
+  for (TCustomForm* w : std::initializer_list<TCustomForm*>{GeneralForm.Made(), PhaseForm.Made(), HistogramForm.Made(),
+                                                            FormSample.Made(), ConstraintForm.Made()})
     if (w && w->Visible()) w->Hide();
 }
 

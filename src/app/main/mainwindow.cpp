@@ -64,7 +64,6 @@
 #include "webupdate/program_settings.h"
 
 TFormZelvora* FormZelvora = nullptr;
-TFormMacro* FormMacro = nullptr;
 
 namespace {
 
@@ -362,7 +361,7 @@ TMainSettings ReadConfiguration() {
   return s;
 }
 
-TMainSettingsStore::TMainSettingsStore() : FIni(std::make_unique<TRegIniFile>(zv_settings::TRoot::Key)) {}
+TMainSettingsStore::TMainSettingsStore() : FIni(std::make_unique<TRegIniFile>(zv_settings::TRoot::Pass())) {}
 
 TMainSettingsStore::~TMainSettingsStore() = default;
 
@@ -746,8 +745,9 @@ void TFormZelvora::FormCreate(TObject*) {
 void TFormZelvora::WindowHidden(TCustomForm* w) {
   // Only the window that took the mode gives it back: a text view closed
   // beside the manual editor or the refinement window leaves it theirs.
-  const bool took = (w == ManualEditWindow && RunMode == rmManualEdit) || (w == FormMacro && RunMode == rmMacro) ||
-                    (w == RefineForm && RunMode == rmRefinementWindow);
+  const bool took = (w == ManualEditWindow && RunMode == rmManualEdit) ||
+                    (w == FormMacro.Made() && RunMode == rmMacro) ||
+                    (w == RefineForm.Made() && RunMode == rmRefinementWindow);
   if (took) RunMode = rmIdle;
   UpdateForm();
 }
@@ -756,12 +756,13 @@ void TFormZelvora::ReleaseModelWindows(bool keepPlots) {
   // Hidden, not closed: a close would save the page into the model that goes.
   // The refinement's plot and watch may stay when the refinement window
   // re-reads its own model: it binds them to the new one itself.
-  TCustomForm* windows[] = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
-                            FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
+  TCustomForm* windows[] = {HistogramForm.Made(),  FormSample.Made(),     PhaseForm.Made(), GeneralForm.Made(),
+                            ConstraintForm.Made(), FormParameters.Made(), FormPeak.Made(),  FormRDF.Made(),
+                            RefinePlotWindow,      FormWatch.Made()};
   for (TCustomForm* w : windows)
-    if (w && w->Visible() && !(keepPlots && (w == RefinePlotWindow || w == FormWatch))) w->Hide();
+    if (w && w->Visible() && !(keepPlots && (w == RefinePlotWindow || w == FormWatch.Made()))) w->Hide();
   // Nor does the refinement window go on with a run of it, or show one.
-  if (!keepPlots && RefineForm) RefineForm->ModelGoing();
+  if (TRefineForm* r = RefineForm.Made(); r && !keepPlots) r->ModelGoing();
 }
 
 bool TFormZelvora::ProcessPending(const TLoopHold& Held) { return !Application || Application->ProcessMessages(Held); }
@@ -847,7 +848,7 @@ bool TFormZelvora::QueryUnsavedText() {
       {InputViewWindow, InputViewWindow ? InputViewWindow->RichEdit1 : nullptr},
       {OutputViewWindow, OutputViewWindow ? OutputViewWindow->RichEdit1 : nullptr},
       {ResultViewWindow, ResultViewWindow ? ResultViewWindow->RichEdit1 : nullptr},
-      {FormMacro, FormMacro ? FormMacro->MemoSource : nullptr}};
+      {FormMacro.Made(), FormMacro.Made() ? FormMacro->MemoSource : nullptr}};
   for (const auto& [window, text] : windows) {
     // A window closed before has asked already.
     if (!window || !window->Visible() || !text->Modified()) continue;
@@ -887,8 +888,7 @@ void TFormZelvora::FormClose(TObject*, TCloseAction&) {
     delete *w;
     *w = nullptr;
   }
-  delete FormGraph;
-  FormGraph = nullptr;
+  delete FormGraph.Made();
   delete Transformation;
   Transformation = nullptr;
   ClearUserMenu();
@@ -931,26 +931,12 @@ void TFormZelvora::actShowHintsExecute(TObject*) {
 // ---- The main block --------------------------------------------------------
 
 void CreateStartUpWindows() {
-  Application->CreateForm(FormSample);
-  Application->CreateForm(RefineForm);
-  Application->CreateForm(AboutBox);
-  Application->CreateForm(OptionsDlg);
-  Application->CreateForm(FormWatch);
-  TFormMacro* macro = nullptr;
-  Application->CreateForm(macro);
-  FormMacro = macro;
-  Application->CreateForm(GeneralForm);
-  Application->CreateForm(PhaseForm);
-  Application->CreateForm(HistogramForm);
-  Application->CreateForm(ConstraintForm);
-  Application->CreateForm(FormNewInput);
-  Application->CreateForm(FormPeak);
-  Application->CreateForm(FormTrans);
-  Application->CreateForm(FormGraph);
-  Application->CreateForm(FormParameters);
-  Application->CreateForm(FormRDF);
-  Application->CreateForm(FormSetScales);
-  Application->CreateForm(FormPeriodicTable);
+  // Each is made on its first need, after the main window shows; the macro
+  // window takes the main window's links as it is made.
+  FormMacro.SetOnMade([](TFormMacro&) {
+    if (FormZelvora) FormZelvora->LinkMacroWindow();
+  });
+  TStartUpWindows::Open();
 }
 
 namespace {
@@ -968,6 +954,8 @@ int StartFailed(const std::string& why) {
 
 // The windows of the start-up list and the main window go, as at the end of a run.
 void DestroyWindows() {
+  // None is made any more as the others go.
+  TStartUpWindows::Close();
   delete FormZelvora;
   FormZelvora = nullptr;
   Application->DestroyComponents();
@@ -1002,7 +990,6 @@ int RunZelvora(int argc, char** argv) {
   try {
     Application->CreateForm(FormZelvora);
     CreateStartUpWindows();
-    FormZelvora->LinkMacroWindow();
   } catch (const std::exception& e) {
     const std::string why = e.what();
     try {

@@ -399,14 +399,11 @@ private:
 // The main window, set when it is made at start (the application owns it); nil
 // before and once it is freed.
 extern TFormZelvora* FormZelvora;
-class TFormMacro;
-// The macro window of the start-up list.
-extern TFormMacro* FormMacro;
 
-// The windows of the start-up list after the main window, in their order,
-// owned by the application.
+// The windows of the start-up list after the main window become to be had:
+// each is made on the application at its first need (startupwindow.h).
 void CreateStartUpWindows();
 
-// The main block: creates the start-up windows in their order on the
-// application, runs the message loop and returns the exit code.
+// The main block: creates the main window, makes the other start-up windows
+// to be had, runs the message loop and returns the exit code.
 int RunZelvora(int argc, char** argv);

@@ -53,24 +53,27 @@ TModelWindow PageWindow(W* f, bool Asks, bool (W::*Dirty)() const, bool (W::*Sav
 // vary boxes of the other pages go over it.
 std::vector<TModelWindow> ModelWindows() {
   std::vector<TModelWindow> w;
-  if (TConstraintForm* f = ConstraintForm) {
+  // A window not made yet holds no page: it reads the model as it shows.
+  if (TConstraintForm* f = ConstraintForm.Made()) {
     // Its rows name parameters, which a run leaves as they were: the window
     // is stored as it is.
     w.push_back({f, true, [f] { return f->Dirty(); }, [f] { return f->CheckPage(); }, [] { return TTypedValues(); },
                  [](const TTypedValues&) {}, [f] { return f->SaveConstraints(); }, [f] { f->ShowModel(); }});
   }
-  if (PhaseForm) w.push_back(PageWindow(PhaseForm, true, &TPhaseForm::Dirty, &TPhaseForm::SaveChanges));
-  if (HistogramForm)
-    w.push_back(PageWindow(HistogramForm, true, &THistogramForm::Dirty, &THistogramForm::SaveHistogram));
-  if (FormSample) w.push_back(PageWindow(FormSample, true, &TFormSample::Dirty, &TFormSample::SaveSample));
+  if (TPhaseForm* f = PhaseForm.Made()) w.push_back(PageWindow(f, true, &TPhaseForm::Dirty, &TPhaseForm::SaveChanges));
+  if (THistogramForm* f = HistogramForm.Made())
+    w.push_back(PageWindow(f, true, &THistogramForm::Dirty, &THistogramForm::SaveHistogram));
+  if (TFormSample* f = FormSample.Made())
+    w.push_back(PageWindow(f, true, &TFormSample::Dirty, &TFormSample::SaveSample));
   // No question of its own: it keeps its edits.
-  if (GeneralForm) w.push_back(PageWindow(GeneralForm, false, &TGeneralForm::Edited, &TGeneralForm::StoreEdits));
+  if (TGeneralForm* f = GeneralForm.Made())
+    w.push_back(PageWindow(f, false, &TGeneralForm::Edited, &TGeneralForm::StoreEdits));
   return w;
 }
 
 // The order the windows ask in.
 std::vector<TCustomForm*> QuestionOrder() {
-  return {PhaseForm, HistogramForm, FormSample, ConstraintForm, GeneralForm};
+  return {PhaseForm.Made(), HistogramForm.Made(), FormSample.Made(), ConstraintForm.Made(), GeneralForm.Made()};
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "platform/ui/controls/typednumbers.h"
 #include "webupdate/program_settings.h"
 
-TOptionsDlg* OptionsDlg = nullptr;
+TStartUpWindow<TOptionsDlg> OptionsDlg;
 
 ZV_CLASS_IMPL_NOPROPS(TOptionsDlg, TForm)
 
@@ -224,9 +224,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   ScaleToScreen();
 }
 
-TOptionsDlg::~TOptionsDlg() {
-  if (OptionsDlg == this) OptionsDlg = nullptr;
-}
+TOptionsDlg::~TOptionsDlg() { OptionsDlg.Forget(this); }
 
 void TOptionsDlg::FormShow(TObject*) {
   BackAveSE->SetValue(BackgroundAveraging);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "app/state/programstate.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
@@ -150,5 +151,5 @@ private:
   std::unique_ptr<TSBasic> FOwnBasic;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TOptionsDlg* OptionsDlg;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TOptionsDlg> OptionsDlg;

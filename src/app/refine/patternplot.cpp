@@ -20,6 +20,7 @@
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -53,8 +54,10 @@ TMouseState& Mouse() {
 }
 
 // Indexes of PlotColours and PlotScales.
-enum { pcBackground, pcData, pcCalc, pcDiff, pcMarkers, pcMain };
-enum { psHKLScale, psHKLheight, psDifferenceScale, psHKLSep };
+enum : int { pcBackground, pcData, pcCalc, pcDiff, pcMarkers, pcMain };
+enum : int { psHKLScale, psHKLheight, psDifferenceScale, psHKLSep };
+static_assert(FollowsEnum<decltype(pcBackground)>(PlotColours) && FollowsEnum<decltype(psHKLScale)>(PlotScales),
+              "an index for each colour and scale of the plot");
 
 TTBItem* PlotNewItem(TTBPopupMenu* menu, const std::string& caption, TNotifyEvent handler) {
   return AddPopupItem(menu, caption, std::move(handler));
@@ -659,7 +662,7 @@ double TPlotForm::GetBackgroundAve(TChartSeries* Series, int Pixel) {
   const int first = std::max(0, n - BackgroundAveraging);
   const int last = std::min(Series->Count() - 1, n + BackgroundAveraging);
   double sum = 0;
-  for (int i = first; i <= last; ++i) sum += Series->YValues()->ValueAt(i);
+  for (int i = first; i <= last; ++i) sum += Series->YValues()->GetValue(TPointIndex::OfSeries(i));
   return sum / (last - first + 1);
 }
 
@@ -863,8 +866,8 @@ void TPlotForm::ClearAllBackground() {
 void TPlotForm::BackGroundSeriesClick(TChartSeries* Sender, int ValueIndex, TMouseButton, TShiftState, int, int) {
   if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef() || !DeleteBackground1->Checked()) return;
   if (ValueIndex < 0 || ValueIndex >= Sender->Count()) return;
-  FClickedPoint = {static_cast<float>(Sender->XValues()->ValueAt(ValueIndex)),
-                   static_cast<float>(Sender->YValues()->ValueAt(ValueIndex))};
+  FClickedPoint = {static_cast<float>(Sender->XValues()->GetValue(TPointIndex::OfSeries(ValueIndex))),
+                   static_cast<float>(Sender->YValues()->GetValue(TPointIndex::OfSeries(ValueIndex)))};
   // The press is the mode's: it starts no zoom.
   Chart1->MouseCancelled = true;
   RemoveClicked(FDeletePoint);
@@ -904,9 +907,10 @@ void TPlotForm::ExportPlot(const std::string& FileName) {
   const int markers =
       PlotData ? std::min(PlotData->MarkerCount(), static_cast<int>(PlotData->MarkerPositions().size())) : 0;
   for (int i = 0; i < PointSeries1->Count(); ++i) {
-    text += Format("%15.6f%15.6f", {PointSeries1->XValues()->ValueAt(i), PointSeries1->YValues()->ValueAt(i)});
+    text += Format("%15.6f%15.6f", {PointSeries1->XValues()->GetValue(TPointIndex::OfSeries(i)),
+                                    PointSeries1->YValues()->GetValue(TPointIndex::OfSeries(i))});
     if (engine) {
-      const double calc = i < Series1->Count() ? Series1->YValues()->ValueAt(i) : 0;
+      const double calc = i < Series1->Count() ? Series1->YValues()->GetValue(TPointIndex::OfSeries(i)) : 0;
       text += Format("%15.6f", {calc});
       if (i < markers)
         text += Format("%15.5f%5d",
@@ -976,7 +980,6 @@ void TPlotForm::ChartActionEdit1Execute(TObject*) {
 }
 
 void TPlotForm::actScalesExecute(TObject*) {
-  if (!FormSetScales) FormSetScales = new TFormSetScales(Application);
   if (FormSetScales->ShowModal() == mrOk) Plot();
 }
 

@@ -29,7 +29,7 @@
 #include "toolbar/layout_store.h"
 #include "toolbar/popup_menu.h"
 
-TRefineForm* RefineForm = nullptr;
+TStartUpWindow<TRefineForm> RefineForm;
 
 // While a run can go on, the windows it updates are repainted at most once
 // in this many milliseconds: about 30 frames a second, as often as anyone
@@ -198,7 +198,7 @@ TRefineForm::~TRefineForm() {
   } catch (const Exception&) {
     // A settings store that cannot be written loses the layout, nothing else.
   }
-  if (RefineForm == this) RefineForm = nullptr;
+  RefineForm.Forget(this);
   if (RefinePlotWindow && RefinePlotWindow->Owner() == this) RefinePlotWindow = nullptr;
   PaceRepaints(false);
 }
@@ -540,7 +540,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           TModelFileDone written;
           if (!target.empty()) {
             try {
-              written = WriteModelFile(*Refinement->Model, target);
+              written = WriteModelFile(target);
             } catch (const Exception& e) {
               ShowMessage(e.Message());
             }
@@ -555,7 +555,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           }
           // Written, the file holds the refined model; else the model holds
           // changes no file has, and it tells so itself.
-          ModelIsFile(written, target);
+          ModelIsFile(written);
         }
         // The plot edits, and shows the regions and points of, the histogram it plots, in the model read.
         if (RefinePlotData) {
@@ -624,7 +624,6 @@ void TRefineForm::Replot() {
 
 void TRefineForm::UpdateWatch() {
   if (!Refinement || !Refinement->Model) return;
-  if (!FormWatch) FormWatch = new TFormWatch(Application);
   const TRietveld& model = *Refinement->Model;
   const int n = model.RefinedCount();
   FormWatch->SetParameterCount(n);
@@ -653,7 +652,7 @@ void TRefineForm::CheckBoxPlotClick(TObject*) {
 void TRefineForm::CheckBoxWatchClick(TObject*) {
   if (!Refinement) return;
   if (CheckBoxWatch->Checked() && Refinement->State() != rsNew) UpdateWatch();
-  else if (FormWatch && FormWatch->Visible()) FormWatch->Close();
+  else if (FormWatch.Made() && FormWatch->Visible()) FormWatch->Close();
 }
 
 void TRefineForm::ButtonInputClick(TObject*) {
@@ -679,7 +678,7 @@ void TRefineForm::ButtonInputClick(TObject*) {
     ShowMessage(e.Message());
   }
   if (read) {
-    ModelIsFile(read, file);
+    ModelIsFile(read);
     EditInput->SetText(file);
     DataFileFollowsModel(file, Model->ReadFormat);
     EditData->SetText(DataFileName);
@@ -782,7 +781,7 @@ void TRefineForm::FormClose(TObject*, TCloseAction& Action) {
     FFinished = true;
   }
   PaceRepaints(false);
-  if (FormWatch) FormWatch->Hide();
+  if (TFormWatch* w = FormWatch.Made()) w->Hide();
   LastActiveControl = nullptr;
   Action = caHide;
 }

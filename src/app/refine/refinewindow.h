@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/progress.h"
@@ -212,5 +213,5 @@ private:
   double FReplotEnd = -1e9;  // when the last replot ended (steady clock, ms)
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TRefineForm* RefineForm;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TRefineForm> RefineForm;

@@ -6,7 +6,7 @@
 #include "platform/rtl/positions.h"
 #include "platform/ui/controls/typednumbers.h"
 
-TFormSetScales* FormSetScales = nullptr;
+TStartUpWindow<TFormSetScales> FormSetScales;
 
 ZV_CLASS_IMPL_NOPROPS(TFormSetScales, TForm)
 
@@ -63,3 +63,5 @@ void TFormSetScales::btOKClick(TObject*) {
   }
   for (int i = 0; i < 4; ++i) At(PlotScales, i) = scales[i];
 }
+
+TFormSetScales::~TFormSetScales() { FormSetScales.Forget(this); }

@@ -2,6 +2,7 @@
 // markers and difference line (the four PlotScales numbers).
 #pragma once
 
+#include "app/common/startupwindow.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -11,6 +12,7 @@ class TFormSetScales : public TForm {
   ZV_CLASS(TFormSetScales)
 public:
   explicit TFormSetScales(TComponent* AOwner);
+  ~TFormSetScales() override;
 
   TSpinEdit* sehklmarkerspos;
   TSpinEdit* sehklmarkerheight;
@@ -25,5 +27,5 @@ public:
   void btOKClick(TObject* Sender);
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormSetScales* FormSetScales;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormSetScales> FormSetScales;

@@ -12,7 +12,7 @@
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/typednumber.h"
 
-TFormWatch* FormWatch = nullptr;
+TStartUpWindow<TFormWatch> FormWatch;
 
 ZV_CLASS_IMPL_NOPROPS(TFormWatch, TForm)
 
@@ -76,7 +76,7 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TFormWatch::~TFormWatch() {
-  if (FormWatch == this) FormWatch = nullptr;
+  FormWatch.Forget(this);
   if (GetLastActiveControl() == asGrid) SetLastActiveControl(nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/radio.h"
@@ -77,5 +78,5 @@ private:
   int FMaxWidth = 0;
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormWatch* FormWatch;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormWatch> FormWatch;

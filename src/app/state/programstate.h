@@ -133,8 +133,9 @@ extern TRefine* Refinement;
 // or when the binding's run was started on another model or on this one
 // before it was read anew (by OPENRIETVELD, REFINEFILE, File > New or Close
 // since): its values, fits and pattern are not this model's. The macro
-// language's host functions read a run only through it (their units include
-// app/text/hostunit.h, past which the binding's own name does not compile).
+// language's host functions read a run only through it (their units are
+// compiled under app/text/hostunit.h, past which the binding's own name does
+// not compile).
 TRefine* RunOfOpenModel();
 // The binding set up for the next start, made when `make` and there is none:
 // the host functions' other way to the binding.
@@ -193,7 +194,7 @@ public:
 private:
   // What the flag measures from is said only where the model becomes its
   // file or loses it (app/common/mainlink.h); no code says it changed.
-  friend void ModelIsFile(const TModelFileDone& done, const std::string& fileName);
+  friend void ModelIsFile(const TModelFileDone& done);
   friend void ModelHasNoFile();
   // Tests stand in for an edit or a read without a window (tests/app/modelchanged.h).
   friend struct TModelChangedForTests;

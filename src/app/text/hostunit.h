@@ -1,11 +1,12 @@
-// The last include of a unit of the macro language's host functions. A
-// script reads what a run gave only from a run of the model open now: after
+// What every unit of the macro language's host functions is compiled under
+// (zv_macrohost, the one target given their interface: src/app/CMakeLists.txt).
+// A script reads what a run gave only from a run of the model open now: after
 // OPENRIETVELD, File > New or Close the engine binding still holds the run of
 // the model before. Past this header the binding's own name does not
 // compile, so the unit reaches it only through RunOfOpenModel and
-// BindingToSetUp (app/state/programstate.h). A unit that includes it is
-// built on its own (cmake/unity-solo.txt), as the name stays refused to the
-// end of its translation unit.
+// BindingToSetUp.
 #pragma once
+
+#include "app/state/programstate.h"
 
 #pragma GCC poison Refinement

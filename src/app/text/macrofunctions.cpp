@@ -29,9 +29,6 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 
-// Last: past it the engine binding's own name does not compile.
-#include "app/text/hostunit.h"
-
 // A macro's filter argument is the user's own text, shown as the macro gave
 // it: the one filter no table makes. A save with any file chosen still gives
 // a bare name the extension the window's dialog gives one (the macro
@@ -329,7 +326,10 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
-  ModelIsFile(read, name);
+  ModelIsFile(read);
+  // The program names the model as the macro named it, without the extension.
+  InputFileName = name;
+  MainUpdateForm();
   // The run's files are of this name now: an UPDATE after it writes the
   // refined model here, not over a file an earlier OPENRIETVELD named.
   State().InputName = name;
@@ -371,7 +371,7 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   // refinement window runs it on its own data file, as after File > Open.
   if (loaded) {
     DataFileFollowsModel(file, Model->ReadFormat);
-    ModelIsFile(loaded, file);
+    ModelIsFile(loaded);
   }
   ScriptErrorCode = SetResultInt(loaded ? mcOk : mcNotLoaded, r);
 }
@@ -468,16 +468,18 @@ void MacroSaveRietveld(TSBCodeList& l, TSBResultCell& r) {
     SetResultInt(mcRefused, r);
     return;
   }
+  // Saved over the file the program names, the model is that file again,
+  // named as the program names it.
+  std::error_code ec;
+  const bool over =
+      !InputFileName.empty() && (name == InputFileName || std::filesystem::equivalent(name, InputFileName, ec));
   TModelFileDone written;
   try {
-    written = WriteModelFile(*Model, name);
+    written = WriteModelFile(over ? InputFileName : name);
   } catch (const Exception&) {
     written = {};
   }
-  // Saved over the file the program names, the model is that file again.
-  std::error_code ec;
-  if (written && !InputFileName.empty() && std::filesystem::equivalent(name, InputFileName, ec))
-    ModelIsFile(written, InputFileName);
+  if (over) ModelIsFile(written);
   // A file that was not written is not reported as saved.
   SetResultInt(written ? mcOk : mcRefused, r);
 }
@@ -511,12 +513,12 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
       MainPutHeldModelWindows();
       if (read) {
         try {
-          written = WriteModelFile(*Model, target);
+          written = WriteModelFile(target);
         } catch (const Exception&) {
           written = {};
         }
         // The model is the refined one now, and it lives in the target file.
-        ModelIsFile(written, target);
+        ModelIsFile(written);
       }
     }
     if (!written) result = mcRefused;
@@ -780,8 +782,8 @@ void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host)
   for (const TEntry& e : Ordered(host)) {
     // Scripts reach the program only through these functions: the program's
     // close, asked for while the script ran, ends it at its next call.
-    basic.AddFunction(
-        e.Name,
+    TSBHostFunctions::Add(
+        basic, e.Name,
         [e, h](TSBCodeList& l, TSBResultCell& r) {
           if (BusyEndRequested()) throw EAbort("The macro was stopped: the program is closing.");
           if (e.HandsFilesOn) SaveWrittenLines();

@@ -10,7 +10,7 @@
 #include "chart/series/line_series.h"
 #include "platform/rtl/positions.h"
 
-TFormGraph* FormGraph = nullptr;
+TStartUpWindow<TFormGraph> FormGraph;
 
 ZV_CLASS_IMPL_NOPROPS(TFormGraph, TForm)
 
@@ -101,3 +101,5 @@ void TFormGraph::FormClose(TObject*, TCloseAction& Action) {
   SetTag(0);
   Action = caHide;
 }
+
+TFormGraph::~TFormGraph() { FormGraph.Forget(this); }

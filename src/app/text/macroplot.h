@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/common/startupwindow.h"
 #include "chart/core/chart.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/menus/actions.h"
@@ -17,6 +18,7 @@ class TFormGraph : public TForm {
   ZV_CLASS(TFormGraph)
 public:
   explicit TFormGraph(TComponent* AOwner);
+  ~TFormGraph() override;
 
   // PLOT's drawing: while the tag is 0 a new point series is added to the
   // chart (the tag becomes 1) and the points are red, else blue; the window
@@ -44,5 +46,5 @@ private:
   void FormClose(TObject* Sender, TCloseAction& Action);
 };
 
-// Made at start-up by the main window (the application owns it); nil before.
-extern TFormGraph* FormGraph;
+// Made on the application at its first need (startupwindow.h).
+extern TStartUpWindow<TFormGraph> FormGraph;

@@ -60,6 +60,8 @@ TFileFilter MacroFilter(const std::string& name, const std::string& anyName) {
   return filter;
 }
 
+TStartUpWindow<TFormMacro> FormMacro;
+
 ZV_CLASS_IMPL_NOPROPS(TFormMacro, TForm)
 
 TAction* TFormMacro::MakeAction(const std::string& caption, const std::string& hint,
@@ -271,6 +273,7 @@ void TFormMacro::CreateToolbars() {
 }
 
 TFormMacro::~TFormMacro() {
+  FormMacro.Forget(this);
   // A run under way ends at its next entry, polling no more: its host
   // functions and its poll are the window's.
   FBasic->Stop();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/common/startupwindow.h"
 #include "app/components/filecopier.h"
 #include "app/components/positionsaver.h"
 #include "app/text/macrofunctions.h"
@@ -147,6 +148,10 @@ private:
   std::unique_ptr<TPanelMessages> FMessages;
   TMacroHooks FHooks;
 };
+
+// The macro window of the start-up list, made on the application at its first
+// need (startupwindow.h).
+extern TStartUpWindow<TFormMacro> FormMacro;
 
 // The main window's interpreter (SBasicMacro): it has no source memo and no
 // message panel and reports only that a script was not found or did not

@@ -397,7 +397,7 @@ bool TEditForm::ModelMayBeReadAgain() { return FMode != emEditInput || MainSettl
 
 void TEditForm::ModelTakesSavedFile(const std::string& fileName) {
   if (FMode != emEditInput) return;
-  ModelIsFile(ReadModelSafely(fileName), fileName);
+  ModelIsFile(ReadModelSafely(fileName));
   SetText("Refine: " + fileName);
 }
 
@@ -447,7 +447,7 @@ void TEditForm::actOpenExecute(TObject*) {
     // A file the model cannot read is edited as plain text, so that the
     // model and the input file name stay together.
     if (const TModelFileDone read = ReadModelSafely(file)) {
-      ModelIsFile(read, file);
+      ModelIsFile(read);
       DataFileFollowsModel(file, Model->ReadFormat);
       FMode = emEditInput;
       RunMode = rmManualEdit;
@@ -630,7 +630,7 @@ void TEditForm::actUpdateExecute(TObject*) {
       RefinePlotData->SetHistogramRef(
           Model->Histogram(THistogramNo::Of(tag >= 1 && tag <= Model->HistogramCount() ? tag : 1)));
     }
-    ModelIsFile(read, target);
+    ModelIsFile(read);
   } else {
     InputFileName = target;
   }

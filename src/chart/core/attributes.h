@@ -36,7 +36,6 @@ enum TGradientDirection {
 };
 using TGrafTransparency = int;  // percent, 0..100
 
-// Their names, for streaming and the editor.
 const TEnumInfo& PenEndStyleEnumInfo();
 const TEnumInfo& GradientDirectionEnumInfo();
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/gfx/pixelstores.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/mathutils.h"
 
 // Set by the HTML unit's start-up, which may run before this unit's.
@@ -268,8 +269,9 @@ void SelectExtendedPen(TPen* canvasPen, TChartPen* pen, TColor color, TCanvas* d
     return;
   }
   canvasPen->SetColor(color);
-  static const unsigned styles[] = {PS_SOLID, PS_DASH,        PS_DOT,   PS_DASHDOT, PS_DASHDOTDOT,
-                                    PS_NULL,  PS_INSIDEFRAME, PS_SOLID, PS_SOLID};
+  static constexpr unsigned styles[] = {PS_SOLID, PS_DASH,        PS_DOT,   PS_DASHDOT, PS_DASHDOTDOT,
+                                        PS_NULL,  PS_INSIDEFRAME, PS_SOLID, PS_SOLID};
+  static_assert(FollowsEnum<TPenStyle>(styles), "a style for each pen style, in their order");
   unsigned capJoin = PS_ENDCAP_ROUND | PS_JOIN_ROUND;
   if (pen->EndStyle() == esSquare) capJoin = PS_ENDCAP_SQUARE | PS_JOIN_BEVEL;
   else if (pen->EndStyle() == esFlat) capJoin = PS_ENDCAP_FLAT | PS_JOIN_MITER;

@@ -206,7 +206,6 @@ enum TCheckBoxesStyle { cbsCheck, cbsRadio };
 enum TLegendSymbolPosition { spLeft, spRight };
 // The symbol's width in percent of the text's width, or in pixels.
 enum TLegendSymbolSize { lcsPercent, lcsPixels };
-// Their names, for streaming and the editor.
 const TEnumInfo& LegendAlignmentEnumInfo();
 const TEnumInfo& LegendStyleEnumInfo();
 const TEnumInfo& CheckBoxesStyleEnumInfo();

@@ -18,7 +18,6 @@ enum TAxisLabelAlign { alDefault, alOpposite };
 enum TAxisLabelStyle { talAuto, talNone, talValue, talMark, talText };
 // How an axis line is drawn in 3D: a line, a cylinder or a flat bar.
 enum TPenLineMode { lmLine, lmCylinder, lmRectangle };
-// Their names, for streaming and the editor.
 const TEnumInfo& AxisLabelAlignEnumInfo();
 const TEnumInfo& AxisLabelStyleEnumInfo();
 const TEnumInfo& PenLineModeEnumInfo();

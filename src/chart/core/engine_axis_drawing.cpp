@@ -227,7 +227,8 @@ void TChartAxis::DrawSeriesLabels(TAxisLabelStyle Style) {
       }
     }
     if (!series) continue;
-    const double value = FHorizontal ? series->XValueAt(index) : series->YValueAt(index);
+    const double value =
+        FHorizontal ? series->XValue(TPointIndex::OfSeries(index)) : series->YValue(TPointIndex::OfSeries(index));
     if (value < WorkMinimum || value > WorkMaximum) continue;
     const int p = ValueToPixel(value);
     if (!FTickOnLabelsOnly) TickPositions.push_back(p);

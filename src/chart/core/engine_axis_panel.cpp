@@ -300,7 +300,7 @@ double TCustomAxisPanel::AxisValueExtreme(TChartAxis* Axis, bool Smallest, bool 
     int a, b;
     s->PageIndexRange(a, b);
     TChartValueList* list = Horizontal ? s->XValues() : s->YValues();
-    const double lo = list->ValueAt(a), hi = list->ValueAt(b);
+    const double lo = list->GetValue(TPointIndex::OfSeries(a)), hi = list->GetValue(TPointIndex::OfSeries(b));
     if (Smallest) return lo;
     const int n = b - a + 1;
     // A short last page keeps the scale of a full one, so its points do not

@@ -120,7 +120,7 @@ void TGrafFunction::ComputeMany(TChartSeries* Source) {
     if (s->PointCount() > reference->PointCount()) reference = s;
   }
   for (int i = 0; i < reference->PointCount(); ++i) {
-    double x = reference->OtherList()->ValueAt(i);
+    double x = ValueAt(reference->OtherList(), i);
     double y = ComputeValueMany(&sources, i);
     if (!reference->IsVertical()) std::swap(x, y);
     FParent->AddXYPoint(x, y, reference->PointLabel(TPointIndex::OfSeries(i)), clDefault);
@@ -153,15 +153,15 @@ void TGrafFunction::ComputeByPeriods(TChartSeries* Source, TChartValueList* Othe
   const int stepIndex = NearestDateTimeStepIndex(FPeriod);
   TChartAxis* axis = FParent->GetHorizAxis();
   int e = 0;
-  double r = Other->ValueAt(0);
+  double r = ValueAt(Other, 0);
   while (e <= n - 1) {
     int last;
     double startValue, endValue;
     double rangeEnd = 0;
     if (FPeriodStyle == psNumPoints) {
       last = e + points - 1;
-      startValue = Other->ValueAt(e);
-      endValue = last < n ? Other->ValueAt(last) : 0;
+      startValue = ValueAt(Other, e);
+      endValue = last < n ? ValueAt(Other, last) : 0;
     } else {
       rangeEnd = r;
       if (axis) axis->StepByIncrement(true, rangeEnd, stepIndex, FPeriod);
@@ -171,7 +171,7 @@ void TGrafFunction::ComputeByPeriods(TChartSeries* Source, TChartValueList* Othe
       startValue = r;
       endValue = rangeEnd - FPeriod / 1000;
       last = e;
-      while (last + 1 < n && Other->ValueAt(last + 1) < rangeEnd) ++last;
+      while (last + 1 < n && ValueAt(Other, last + 1) < rangeEnd) ++last;
       r = rangeEnd;
     }
     if (last >= n) break;
@@ -181,7 +181,7 @@ void TGrafFunction::ComputeByPeriods(TChartSeries* Source, TChartValueList* Othe
       case paLast: position = endValue; break;
       default: position = (startValue + endValue) / 2; break;
     }
-    if (FPeriodStyle == psNumPoints || Other->ValueAt(e) < rangeEnd) {
+    if (FPeriodStyle == psNumPoints || ValueAt(Other, e) < rangeEnd) {
       ComputePeriodPoint(Source, e, last, position);
       e = last + 1;
     } else {
@@ -202,6 +202,6 @@ void TGrafMovingFunction::RunCalculation(TChartSeries* Source, TChartValueList* 
   const int p = static_cast<int>(std::max<int64_t>(1, Round(std::min(Period(), n + 1.0))));
   for (int i = p - 1; i < n; ++i) {
     const double v = ComputeValue(Source, i - p + 1, i);
-    AddResultPoint(Source->IsVertical(), v, Other->ValueAt(i));
+    AddResultPoint(Source->IsVertical(), v, ValueAt(Other, i));
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chart/core/engine_base.h"
+#include "chart/core/engine_value_list.h"
 #include "platform/ui/application/classes.h"
 
 class TChartValueList;
@@ -12,7 +13,6 @@ class TChartValueList;
 enum TFunctionPeriodStyle { psNumPoints, psRange };
 // Where a period's result point goes: at its first X, its middle or its last.
 enum TFunctionPeriodAlign { paFirst, paCenter, paLast };
-// Their names, for streaming and the editor.
 const TEnumInfo& FunctionPeriodStyleEnumInfo();
 const TEnumInfo& FunctionPeriodAlignEnumInfo();
 
@@ -97,6 +97,11 @@ public:
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* Value) override;
+
+protected:
+  // A value of one of the lists by a bare position, for the functions' own
+  // walks over their sources' points (TChartValueList::GetValue outside).
+  static double ValueAt(const TChartValueList* List, int Index) { return List->ValueAt(Index); }
 
 private:
   friend class TChartSeries;

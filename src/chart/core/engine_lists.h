@@ -49,7 +49,6 @@ private:
 
 // Whether all, none or some of a group's series are active.
 enum TSeriesGroupActive { gaYes, gaNo, gaSome };
-// Its names, for streaming and the editor.
 const TEnumInfo& SeriesGroupActiveEnumInfo();
 
 // A named set of series that can be switched on and off together.

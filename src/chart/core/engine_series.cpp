@@ -310,7 +310,8 @@ void TChartSeries::RemovePointAt(int Index) {
   if (FActive) RequestRedraw();
 }
 
-void TChartSeries::RemovePointRange(int Index, int Number, bool Renumber) {
+void TChartSeries::RemovePointRange(TPointIndex First, int Number, bool Renumber) {
+  const int Index = First.Index();
   if (Number <= 0) throw EAssertionFailed("Quantity of data points to delete must be greater than zero.");
   if (Index < 0 || Index + Number - 1 >= PointCount())
     throw EAssertionFailed("Quantity of data to delete must be less than Count.");
@@ -345,13 +346,13 @@ void TChartSeries::RemoveAllPoints() {
 
 // ---- Values and colours ------------------------------------------------------------------
 
-void TChartSeries::SetXValueAt(int Index, double Value) {
-  FXValues->StoreValue(Index, Value);
+void TChartSeries::SetXValue(TPointIndex Point, double Value) {
+  FXValues->StoreValue(Point, Value);
   RequestRedraw();
 }
 
-void TChartSeries::SetYValueAt(int Index, double Value) {
-  FYValues->StoreValue(Index, Value);
+void TChartSeries::SetYValue(TPointIndex Point, double Value) {
+  FYValues->StoreValue(Point, Value);
   RequestRedraw();
 }
 

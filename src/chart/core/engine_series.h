@@ -98,8 +98,14 @@ public:
   virtual void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position);
   // Draws one point; every drawing type overrides it.
   virtual void DrawPoint(int) {}
+
+protected:
+  // A point's X and Y by the bare position the series' own walks use
+  // (XValue and YValue outside).
   virtual double XValueAt(int Index) { return FXValues->ValueAt(Index); }
   virtual double YValueAt(int Index) { return FYValues->ValueAt(Index); }
+
+public:
   // After a point went in: fires OnAfterAdd, tells the dependents, repaints.
   virtual void PointAdded(TChartSeries* Sender, int Index);
   // Tells the series fed by this one of a change (TSeriesChangeCode) at Index;
@@ -139,9 +145,9 @@ public:
   virtual void RemoveAllPoints();
   // The rows the series takes in a legend that lists points (or levels).
   virtual int LegendEntryCount() { return PointCount(); }
-  // Points Index .. Index + Number - 1; a range outside the points raises
+  // Points First .. First + Number - 1; a range outside the points raises
   // EAssertionFailed.
-  virtual void RemovePointRange(int Index, int Number, bool Renumber = false);
+  virtual void RemovePointRange(TPointIndex First, int Number, bool Renumber = false);
   // The point shown in legend row Index (a type that orders its legend otherwise maps it).
   virtual int MapValueIndex(int Index) { return Index; }
   // The colour of legend row Row's symbol.
@@ -162,10 +168,14 @@ public:
   virtual TChartValueList* ValueListByName(const std::string& Name);
   // The point under chart pixel (X, Y); -1 when none.
   virtual int IndexAtPoint(int, int) { return -1; }
+
+protected:
   // Where point Index starts on the value axis (a stacked bar's base).
   virtual double StartValueAt(int Index) { return MainValueAt(Index); }
-  // The value on the value axis (Y, or X for a horizontal series).
+  // The value on the value axis (Y, or X for a horizontal series); MainValue outside.
   virtual double MainValueAt(int Index) { return FMainList->ValueAt(Index); }
+
+public:
   // Whether the points are drawn first to last (else back to front, for an
   // inverted axis or a turned 3D view).
   virtual bool DrawsAscending();
@@ -240,9 +250,15 @@ public:
   // The number of points.
   int PointCount() const { return FXValues->Count(); }
   int Count() const { return PointCount(); }
+  // A point's X, Y and value on the value axis (Y, or X for a horizontal series).
+  double XValue(TPointIndex Point) { return XValueAt(Point.Index()); }
+  double YValue(TPointIndex Point) { return YValueAt(Point.Index()); }
+  double MainValue(TPointIndex Point) { return MainValueAt(Point.Index()); }
+  // Where a point starts on the value axis (a stacked bar's base).
+  double StartValue(TPointIndex Point) { return StartValueAt(Point.Index()); }
   // Changes a point's X or Y and repaints.
-  void SetXValueAt(int Index, double Value);
-  void SetYValueAt(int Index, double Value);
+  void SetXValue(TPointIndex Point, double Value);
+  void SetYValue(TPointIndex Point, double Value);
   // The colour stored for the point; clDefault when it has none.
   TColor RawPointColor(int Index) const;
   // One colour per point, all clDefault.
@@ -488,6 +504,8 @@ protected:
   virtual TColor PointColorAt(int Index);
   virtual void RemovePointAt(int Index);
   bool PointIsNullAt(int Index) { return PointColorAt(Index) == clNone; }
+  // A value of one of the lists by a bare position (TChartValueList::GetValue outside).
+  static double ValueAt(const TChartValueList* List, int Index) { return List->ValueAt(Index); }
   void SetPointColorAt(int Index, TColor Value);
   std::string PointLabelAt(int Index) const { return FLabels->LabelAt(Index); }
   void SetPointLabelAt(int Index, const std::string& Text) { FLabels->SetLabelAt(Index, Text); }

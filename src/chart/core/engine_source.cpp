@@ -290,7 +290,7 @@ bool HasExplicitXValues(TChartSeries* Series, bool EveryPoint) {
   if (other->FirstValue() != 0 || other->LastValue() != n - 1) return true;
   const int last = EveryPoint ? n - 1 : std::min(n - 1, 10000);
   for (int i = 0; i <= last; ++i)
-    if (other->ValueAt(i) != i) return true;
+    if (other->GetValue(TPointIndex::OfSeries(i)) != i) return true;
   return false;
 }
 

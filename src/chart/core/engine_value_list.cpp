@@ -655,10 +655,10 @@ int TChartValueList::StoreInOrder(double Value) {
   return pos;
 }
 
-void TChartValueList::SetValueAt(int Index, double Value) {
-  FValues[static_cast<size_t>(Index)] = Value;
+void TChartValueList::SetValue(TPointIndex Point, double Value) {
+  FValues[Point.Offset()] = Value;
   ValuesChanged();
-  if (FOwner) FOwner->NotifyDependentSeries(scModified, Index);
+  if (FOwner) FOwner->NotifyDependentSeries(scModified, Point.Index());
 }
 
 int TChartValueList::IndexOfValue(double Value) const { return IndexOfValueInRange(0, FCount - 1, Value); }

@@ -161,15 +161,11 @@ public:
   }
   // The value of a point (no range check).
   double GetValue(TPointIndex Point) const { return FValues[Point.Offset()]; }
-  // The same by a bare position, for the series' and their functions' walks
-  // over the points.
-  double ValueAt(int Index) const { return FValues[static_cast<size_t>(Index)]; }
   // Stores, and tells the series' dependents that the point was modified.
-  void SetValue(TPointIndex Point, double Value) { SetValueAt(Point.Index(), Value); }
-  void SetValueAt(int Index, double Value);
+  void SetValue(TPointIndex Point, double Value);
   // Stores without telling anyone (series setters, statistics stale).
-  void StoreValue(int Index, double Value) {
-    FValues[static_cast<size_t>(Index)] = Value;
+  void StoreValue(TPointIndex Point, double Value) {
+    FValues[Point.Offset()] = Value;
     ValuesChanged();
   }
   // The Count() values, overwritten in place as StoreValue does (a plot
@@ -313,6 +309,12 @@ public:
   }
 
 private:
+  // GetValue by a bare position: only the series' and their functions' own
+  // walks over the points use it (TChartSeries::ValueAt, TGrafFunction::ValueAt).
+  double ValueAt(int Index) const { return FValues[static_cast<size_t>(Index)]; }
+  friend class TChartSeries;
+  friend class TGrafFunction;
+
   void Grow();
   // The chart whose kept arrays the storage may take and leave arrays to.
   const void* Keeper() const;

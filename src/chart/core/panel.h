@@ -27,7 +27,6 @@ class TStream;
 
 // Whether a margin or position is in percent of the room it is taken from, or in pixels.
 enum TGrafUnits { muPercent, muPixels };
-// Its names, for streaming and the editor.
 const TEnumInfo& GrafUnitsEnumInfo();
 
 // Before the panel is drawn onto a printer canvas: the canvas and the rectangle.
@@ -420,7 +419,6 @@ enum TGrafZoomDirection { tzdHorizontal, tzdVertical, tzdBoth };
 enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
 // How a back image fills its place: stretched, tiled, centred, or at Left, Top.
 enum TGrafBackImageMode { pbmStretch, pbmTile, pbmCenter, pbmCustom };
-// Their names, for streaming and the editor.
 const TEnumInfo& GrafZoomDirectionEnumInfo();
 const TEnumInfo& PanningModeEnumInfo();
 const TEnumInfo& GrafBackImageModeEnumInfo();

@@ -15,7 +15,6 @@
 enum TChartObjectShapeStyle { fosRectangle, fosRoundRectangle };
 // A shape's text as plain text, or in the HTML subset (bold, colours, line breaks ...).
 enum TTextFormat { ttfNormal, ttfHtml };
-// Their names, for streaming and the editor.
 const TEnumInfo& ChartObjectShapeStyleEnumInfo();
 const TEnumInfo& TextFormatEnumInfo();
 

@@ -7,6 +7,7 @@
 #include "chart/core/canvas.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
@@ -20,33 +21,39 @@ constexpr double OneMinute = 60.0 * OneSecond;
 constexpr double OneHour = 60.0 * OneMinute;
 }  // namespace
 
-const std::array<double, DateTimeStepCount> DateTimeStep = {OneSecond / 1000000.0,
-                                                            OneSecond / 1000.0,
-                                                            OneSecond,
-                                                            5 * OneSecond,
-                                                            10 * OneSecond,
-                                                            15 * OneSecond,
-                                                            30 * OneSecond,
-                                                            OneMinute,
-                                                            5 * OneMinute,
-                                                            10 * OneMinute,
-                                                            15 * OneMinute,
-                                                            30 * OneMinute,
-                                                            OneHour,
-                                                            2 * OneHour,
-                                                            6 * OneHour,
-                                                            12 * OneHour,
-                                                            1,
-                                                            2,
-                                                            3,
-                                                            7,
-                                                            15,
-                                                            30,
-                                                            60,
-                                                            90,
-                                                            120,
-                                                            182,
-                                                            365};
+namespace {
+// A row for each standard step, in their order.
+constexpr auto StepDays = std::to_array<double>({OneSecond / 1000000.0,
+                                                 OneSecond / 1000.0,
+                                                 OneSecond,
+                                                 5 * OneSecond,
+                                                 10 * OneSecond,
+                                                 15 * OneSecond,
+                                                 30 * OneSecond,
+                                                 OneMinute,
+                                                 5 * OneMinute,
+                                                 10 * OneMinute,
+                                                 15 * OneMinute,
+                                                 30 * OneMinute,
+                                                 OneHour,
+                                                 2 * OneHour,
+                                                 6 * OneHour,
+                                                 12 * OneHour,
+                                                 1,
+                                                 2,
+                                                 3,
+                                                 7,
+                                                 15,
+                                                 30,
+                                                 60,
+                                                 90,
+                                                 120,
+                                                 182,
+                                                 365});
+static_assert(FollowsEnum<TDateTimeStep>(StepDays, dtNone), "a length for each standard step, in their order");
+}  // namespace
+
+const std::array<double, DateTimeStepCount> DateTimeStep = StepDays;
 
 const std::array<TColor, 20> DefaultColorPalette = {
     clRed,  clGreen, clYellow, clBlue,   clWhite, clGray,  clFuchsia,    clTeal,    clNavy,  clMaroon,
@@ -61,7 +68,6 @@ bool ClipOnPrinter = true;
 bool ClipInMetafile = true;
 bool EraseBackgroundSwitch = false;
 bool PrintPanelBackground = false;
-const char* const EditorOptionsKey = "\\Software\\GrafChart\\Editor";
 
 namespace {
 std::vector<TBitmapResourceLoader>& ResourceLoaders() {
@@ -312,6 +318,8 @@ void StepDateTime(bool exact, bool forward, TDateTime& value, int stepIndex, dou
     }
   } else {
     static constexpr int Months[] = {1, 2, 3, 4, 6};
+    static_assert(std::size(Months) == static_cast<std::size_t>(dtOneYear - dtOneMonth),
+                  "the months of each step from one month on");
     AddMonths(year, month, forward ? Months[stepIndex - dtOneMonth] : -Months[stepIndex - dtOneMonth]);
     day = 1;
   }

@@ -24,7 +24,7 @@ class TGrafCanvas;
 // ---- Standard date-time steps ------------------------------------------------
 
 // The standard steps between date-time labels, smallest first.
-enum TDateTimeStep {
+enum TDateTimeStep : int {
   dtOneMicroSecond,
   dtOneMillisecond,
   dtOneSecond,
@@ -55,7 +55,7 @@ enum TDateTimeStep {
   dtNone  // no standard step, wherever a step index is stored
 };
 // The standard steps (dtNone not counted).
-constexpr int DateTimeStepCount = 27;
+constexpr int DateTimeStepCount = dtNone;
 
 // The steps in days, indexed by TDateTimeStep.
 extern const std::array<double, DateTimeStepCount> DateTimeStep;
@@ -197,7 +197,7 @@ void SortWithCallbacks(int first, int last, const TSortCompare& compare, const T
 // ---- Editor options (registry) -------------------------------------------------
 
 // The key below the current user that holds the chart editor's options.
-extern const char* const EditorOptionsKey;
+inline constexpr const char* EditorOptionsKey = "\\Software\\GrafChart\\Editor";
 // An option of the chart editor read (defaultValue when it was never
 // written) and written.
 bool ReadEditorOptionBool(const std::string& name, bool defaultValue);

@@ -79,6 +79,4 @@ public:
   void ExecuteTarget(TObject* Target) override;
 };
 
-// Makes TChartActionEdit, TChartActionCopy, TChartActionPrint and TChartActionSave known by class name, so the editor
-// can make them from a name; run by the editor's registration list, again harmlessly.
 void RegisterChartActionClasses();

@@ -256,6 +256,4 @@ private:
   bool FTreeBuilt = false;
 };
 
-// Makes TChartEditForm known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterChartEditorWindowClasses();

@@ -163,6 +163,4 @@ private:
   int FDragSlice = -1;
 };
 
-// Makes TGrafCommander known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterCommanderClasses();

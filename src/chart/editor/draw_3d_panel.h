@@ -18,6 +18,4 @@ public:
   std::function<void(TObject* Sender, const TRect& Rect)> OnPaint;
 };
 
-// Makes TDraw3D known by class name, so the editor can make it from a name; run by the editor's registration list,
-// again harmlessly.
 void RegisterDraw3DClasses();

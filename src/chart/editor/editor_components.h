@@ -114,6 +114,4 @@ public:
   TChartPreview* PreviewForm = nullptr;
 };
 
-// Makes TChartEditor and TChartPreviewer known by class name, so the editor can make them from a name; run by the
-// editor's registration list, again harmlessly.
 void RegisterChartEditorComponentClasses();

@@ -303,7 +303,7 @@ double TCustomBarSeries::StackGroupSum(int Index, bool All) {
     auto* b = dynamic_cast<TCustomBarSeries*>(s);
     if (!b || !b->Active() || !ClassCompatible(b) || b->PointCount() <= Index || b->FStackGroup != FStackGroup)
       continue;
-    const double v = b->StartValueAt(Index);
+    const double v = b->StartValue(TPointIndex::OfSeries(Index));
     // Positive values stack upward from 0 and negative ones downward, each on
     // their own kind only.
     if (positive ? v > 0 : v < 0) sum += v;

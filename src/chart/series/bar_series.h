@@ -15,7 +15,6 @@
 // per stack group (scaled to 100 percent); mbSideAll: every point its own
 // slot; mbSelfStack: one series' points stacked in one column.
 enum TMultiBar { mbNone, mbSide, mbStacked, mbStacked100, mbSideAll, mbSelfStack };
-// Its names, for streaming and the editor.
 const TEnumInfo& MultiBarEnumInfo();
 
 // The shape each bar is drawn in.
@@ -34,7 +33,6 @@ enum TBarStyle {
   bsInvArrow,
   bsInvCone
 };
-// Its names, for streaming and the editor.
 const TEnumInfo& BarStyleEnumInfo();
 
 class TCustomBarSeries;
@@ -243,7 +241,7 @@ protected:
   int CategoryPixelOf(double Value) { return FVertical ? HorizPixelOf(Value) : VertPixelOf(Value); }
   // Left (top) edge of a bar along the category axis.
   int CategoryEdgePixel(int Index);
-  double CategoryValueAt(int Index) { return FOtherList->ValueAt(Index); }
+  double CategoryValueAt(int Index) { return ValueAt(FOtherList, Index); }
   int ListIndexOfSeries() const;
   double CategoryLargest(double Base);
   double CategorySmallest(double Base);

@@ -209,8 +209,8 @@ void TColorGridSeries::DrawIrregularGrid() {
       const int right = GridIndex(x + 1, z), up = GridIndex(x, z + 1);
       if (right < 0 || up < 0) continue;
       canvas->CanvasBrush()->SetColor(color);
-      canvas->RectangleWithZ(TRect(h->ValueToPixel(FXValues->ValueAt(p)), v->ValueToPixel(FZValues->ValueAt(p)),
-                                   h->ValueToPixel(FXValues->ValueAt(right)), v->ValueToPixel(FZValues->ValueAt(up))),
+      canvas->RectangleWithZ(TRect(h->ValueToPixel(ValueAt(FXValues, p)), v->ValueToPixel(ValueAt(FZValues, p)),
+                                   h->ValueToPixel(ValueAt(FXValues, right)), v->ValueToPixel(ValueAt(FZValues, up))),
                              MiddleZ);
     }
 }
@@ -225,14 +225,14 @@ void TColorGridSeries::DrawGridLines(const TRect& R) {
   for (int i = 1; i <= (FNumZValues - t - 1) / FZGridEvery; ++i) {
     const int p = GridIndex(1, i * FZGridEvery + 1);
     if (p < 0) continue;
-    const int y = GetVertAxis()->ValueToPixel(FZValues->ValueAt(p) - h);
+    const int y = GetVertAxis()->ValueToPixel(ValueAt(FZValues, p) - h);
     if (is3D) canvas->HorizontalLine3D(R.Left, R.Right, y, MiddleZ);
     else canvas->HorizontalLine(R.Left, R.Right, y);
   }
   for (int i = 1; i <= (FNumXValues - t - 1) / FXGridEvery; ++i) {
     const int p = GridIndex(i * FXGridEvery + 1, 1);
     if (p < 0) continue;
-    const int x = GetHorizAxis()->ValueToPixel(FXValues->ValueAt(p) - h);
+    const int x = GetHorizAxis()->ValueToPixel(ValueAt(FXValues, p) - h);
     if (is3D) canvas->VerticalLine3D(x, R.Top, R.Bottom, MiddleZ);
     else canvas->VerticalLine(x, R.Top, R.Bottom);
   }
@@ -257,8 +257,8 @@ void TColorGridSeries::DrawVisiblePoints() {
 
 void TColorGridSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
   const double h = !FIrregularGrid && !FCenteredPoints ? 0.5 : 0;
-  const int cx = GetHorizAxis()->ValueToPixel(FXValues->ValueAt(Index) + h);
-  const int cy = GetVertAxis()->ValueToPixel(FZValues->ValueAt(Index) + h);
+  const int cx = GetHorizAxis()->ValueToPixel(ValueAt(FXValues, Index) + h);
+  const int cy = GetVertAxis()->ValueToPixel(ValueAt(FZValues, Index) + h);
   const int w = Position.Width, ht = Position.Height;
   Position.LeftTop = TPoint{cx - w / 2, cy - ht / 2};
   TCustom3DGridSeries::DrawPointMark(Index, Text, Position);
@@ -278,8 +278,8 @@ int TColorGridSeries::IndexAtPoint(int X, int Y) {
   // likewise for rows, as drawn.
   std::vector<double> xs, zs;
   for (int i = 0, n = PointCount(); i < n; ++i) {
-    xs.push_back(FXValues->ValueAt(i));
-    zs.push_back(FZValues->ValueAt(i));
+    xs.push_back(ValueAt(FXValues, i));
+    zs.push_back(ValueAt(FZValues, i));
   }
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());

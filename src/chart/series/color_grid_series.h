@@ -19,7 +19,6 @@ public:
 
   // Copies centring, smoothing and frame, then the grid's settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TColorGridEditor"; }
   // The gallery's variants: colour range, no grid.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;

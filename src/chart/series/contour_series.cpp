@@ -451,9 +451,9 @@ void TContourSeries::DrawVisiblePoints() {
   for (int z = 1; z <= FNumZValues - 1; ++z)
     for (int x = 1; x <= FNumXValues - 1; ++x) {
       if (!FetchCell(x, z)) continue;
-      const double x0 = FXValues->ValueAt(C0), x1 = FXValues->ValueAt(C1);
-      const double z0 = FZValues->ValueAt(C0), z1 = FZValues->ValueAt(C3);
-      const double v[4] = {FYValues->ValueAt(C0), FYValues->ValueAt(C1), FYValues->ValueAt(C2), FYValues->ValueAt(C3)};
+      const double x0 = ValueAt(FXValues, C0), x1 = ValueAt(FXValues, C1);
+      const double z0 = ValueAt(FZValues, C0), z1 = ValueAt(FZValues, C3);
+      const double v[4] = {ValueAt(FYValues, C0), ValueAt(FYValues, C1), ValueAt(FYValues, C2), ValueAt(FYValues, C3)};
       const double dmin = std::min({v[0], v[1], v[2], v[3]}), dmax = std::max({v[0], v[1], v[2], v[3]});
       // Quick rejection by the smallest and largest level, whatever their order.
       if (dmin > highest || dmax < lowest) continue;

@@ -118,7 +118,6 @@ public:
 
   // Copies levels and positions, then the grid's settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TContourSeriesEditor"; }
   // Before each paint: automatic levels made anew.
   void PrepareChartDraw() override;

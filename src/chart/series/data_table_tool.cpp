@@ -246,7 +246,7 @@ void TDataTableTool::PaintColumnLine(int P) {
 void TDataTableTool::PaintCell(int Tick, int Index, int N) {
   TChartSeries* s = FParentChart->SeriesAt(N);
   if (!Listed(s) || Index < 0 || Index >= s->PointCount() || s->PointIsNull(TPointIndex::OfSeries(Index))) return;
-  const double v = s->MainValueAt(Index);
+  const double v = s->MainValue(TPointIndex::OfSeries(Index));
   const std::string text =
       s->MainList()->DateTime() ? FormatDateTime(DefaultDateTimeFormatFor(v), v) : FormatFloat(s->ValueFormat(), v);
   TCanvas3D* canvas = FParentChart->PanelCanvas();

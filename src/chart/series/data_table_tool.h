@@ -47,7 +47,6 @@ class TDataTableTool : public TGrafCustomTool {
 public:
   explicit TDataTableTool(TComponent* AOwner = nullptr);
   ~TDataTableTool() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TDataTableEditor"; }
   // Takes room beside the axes of the new chart (and gives it back on the old).
   void SetParentChart(TCustomAxisPanel* Value) override;

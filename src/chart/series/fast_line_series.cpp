@@ -102,8 +102,8 @@ void TFastLineSeries::DrawPointMark(int Index, const std::string& Text, TSeriesM
 }
 
 void TFastLineSeries::PointPixels(int Index, int& X, int& Y) {
-  X = FHorizAxisInUse ? FHorizAxisInUse->ValueToPixelX(FXValues->ValueAt(Index)) : 0;
-  Y = FVertAxisInUse ? FVertAxisInUse->ValueToPixelY(FYValues->ValueAt(Index)) : 0;
+  X = FHorizAxisInUse ? FHorizAxisInUse->ValueToPixelX(ValueAt(FXValues, Index)) : 0;
+  Y = FVertAxisInUse ? FVertAxisInUse->ValueToPixelY(ValueAt(FYValues, Index)) : 0;
 }
 
 void TFastLineSeries::MovePenTo(int X, int Y) {

@@ -43,7 +43,7 @@ void TOHLCSeries::TakeValueList(TChartValueList* Own, TChartValueList* Value) {
   // values beyond it are left out and points beyond the given list keep theirs.
   if (Value && Value != Own) {
     const int n = std::min(Own->Count(), Value->Count());
-    for (int i = 0; i < n; ++i) Own->StoreValue(i, Value->ValueAt(i));
+    for (int i = 0; i < n; ++i) Own->StoreValue(TPointIndex::OfSeries(i), ValueAt(Value, i));
     if (n > 0) NotifyDataChanged();
   }
   ReplaceValueList(Own, Value);
@@ -162,11 +162,11 @@ void TCandleSeries::SetColorStyle(TCandleColorStyle Value) {
 
 TCandleSeries::TCandleGeometry TCandleSeries::CandleGeometry(int Index) {
   TCandleGeometry g;
-  g.X = HorizPixelOf(FXValues->ValueAt(Index));
-  g.YOpen = VertPixelOf(FOpenValues->ValueAt(Index));
-  g.YHigh = VertPixelOf(FHighValues->ValueAt(Index));
-  g.YLow = VertPixelOf(FLowValues->ValueAt(Index));
-  g.YClose = VertPixelOf(FYValues->ValueAt(Index));
+  g.X = HorizPixelOf(ValueAt(FXValues, Index));
+  g.YOpen = VertPixelOf(ValueAt(FOpenValues, Index));
+  g.YHigh = VertPixelOf(ValueAt(FHighValues, Index));
+  g.YLow = VertPixelOf(ValueAt(FLowValues, Index));
+  g.YClose = VertPixelOf(ValueAt(FYValues, Index));
   g.Left = FCandleWidth / 2;
   g.Right = FCandleWidth - g.Left;
   return g;
@@ -177,14 +177,14 @@ bool TCandleSeries::CandleRising(int Index) {
   // takes the choice of the one before it.
   bool relativeToOpen = FColorStyle == cssRelativeToOpen;
   for (int i = Index; i >= 0; --i) {
-    const double close = FYValues->ValueAt(i);
+    const double close = ValueAt(FYValues, i);
     if (relativeToOpen || i == 0) {
-      const double open = FOpenValues->ValueAt(i);
+      const double open = ValueAt(FOpenValues, i);
       if (close > open) return true;
       if (close < open) return false;
       if (i == 0) return true;
     }
-    const double previous = FYValues->ValueAt(i - 1);
+    const double previous = ValueAt(FYValues, i - 1);
     if (close > previous) return true;
     if (close < previous) return false;
     relativeToOpen = FColorStyle == cssRelativeToOpen;
@@ -397,10 +397,10 @@ void TBigCandleSeries::DrawPointMark(int Index, const std::string&, TSeriesMarkP
     p.LeftTop = TPoint{x, y};
     TCustomSeries::DrawPointMark(Index, FormatFloat(ValueFormat(), value), p);
   };
-  draw(left - gap, VertPixelOf(FOpenValues->ValueAt(Index)) - h / 2, FOpenValues->ValueAt(Index));
-  draw(left + gap, VertPixelOf(FYValues->ValueAt(Index)) - h / 2, FYValues->ValueAt(Index));
-  draw(left + gap, VertPixelOf(FHighValues->ValueAt(Index)) - (h + FVertGap), FHighValues->ValueAt(Index));
-  draw(left + gap, VertPixelOf(FLowValues->ValueAt(Index)) + FVertGap, FLowValues->ValueAt(Index));
+  draw(left - gap, VertPixelOf(ValueAt(FOpenValues, Index)) - h / 2, ValueAt(FOpenValues, Index));
+  draw(left + gap, VertPixelOf(ValueAt(FYValues, Index)) - h / 2, ValueAt(FYValues, Index));
+  draw(left + gap, VertPixelOf(ValueAt(FHighValues, Index)) - (h + FVertGap), ValueAt(FHighValues, Index));
+  draw(left + gap, VertPixelOf(ValueAt(FLowValues, Index)) + FVertGap, ValueAt(FLowValues, Index));
 }
 
 // ============================================================================
@@ -588,12 +588,12 @@ void TPointFigureSeries::DrawBoxes(TSeriesPointer* Symbol, int Column, double Fr
 int TPointFigureSeries::BuildColumns(bool Draw, const std::function<void(int, double, bool)>& Boxes) {
   if (PointCount() == 0) return 0;
   const double r = FReversalAmount * FBoxSize;
-  double low = FLowValues->ValueAt(0), high = FHighValues->ValueAt(0);
+  double low = ValueAt(FLowValues, 0), high = ValueAt(FHighValues, 0);
   int column = 0;
   bool rising = false;
   DrawBoxes(FDown.get(), 0, low, high, Draw, Boxes);
   for (int i = 1; i < PointCount(); ++i) {
-    const double hi = FHighValues->ValueAt(i), lo = FLowValues->ValueAt(i);
+    const double hi = ValueAt(FHighValues, i), lo = ValueAt(FLowValues, i);
     if (!rising) {
       if (lo <= low - FBoxSize) {
         DrawBoxes(FDown.get(), column, lo, low - FBoxSize, Draw, Boxes);
@@ -714,7 +714,7 @@ void TCompressFunction::ComputeFrom(TChartSeries* Source) {
   const int p = static_cast<int>(Round(Period()));
   int64_t previous = 0;
   for (int i = 0; i < Source->PointCount(); ++i) {
-    const double stored = Source->OtherList()->ValueAt(i);
+    const double stored = ValueAt(Source->OtherList(), i);
     double date = stored;
     bool start;
     if (p != 0) {
@@ -725,21 +725,22 @@ void TCompressFunction::ComputeFrom(TChartSeries* Source) {
       start = i == 0 || key != previous;
       previous = key;
     }
-    const double value = v ? v->ValueAt(i) : 0;
-    const double open = ohlc ? ohlc->OpenValues()->ValueAt(i) : value;
-    const double high = ohlc ? ohlc->HighValues()->ValueAt(i) : value;
-    const double low = ohlc ? ohlc->LowValues()->ValueAt(i) : value;
-    const double close = ohlc ? ohlc->CloseValues()->ValueAt(i) : value;
+    const double value = v ? ValueAt(v, i) : 0;
+    const double open = ohlc ? ValueAt(ohlc->OpenValues(), i) : value;
+    const double high = ohlc ? ValueAt(ohlc->HighValues(), i) : value;
+    const double low = ohlc ? ValueAt(ohlc->LowValues(), i) : value;
+    const double close = ohlc ? ValueAt(ohlc->CloseValues(), i) : value;
     if (start) {
       const int at = parent->AddOHLCPoint(date, open, high, low, close);
       parent->SetPointLabel(TPointIndex::OfSeries(at), Source->PointLabel(TPointIndex::OfSeries(i)));
     } else {
       // Dates only grow within a group, so the group's point stays last.
       const int last = parent->PointCount() - 1;
-      parent->CloseValues()->StoreValue(last, close);
-      parent->DateValues()->StoreValue(last, stored);
-      if (high > parent->HighValues()->ValueAt(last)) parent->HighValues()->StoreValue(last, high);
-      if (low < parent->LowValues()->ValueAt(last)) parent->LowValues()->StoreValue(last, low);
+      parent->CloseValues()->StoreValue(TPointIndex::OfSeries(last), close);
+      parent->DateValues()->StoreValue(TPointIndex::OfSeries(last), stored);
+      if (high > ValueAt(parent->HighValues(), last))
+        parent->HighValues()->StoreValue(TPointIndex::OfSeries(last), high);
+      if (low < ValueAt(parent->LowValues(), last)) parent->LowValues()->StoreValue(TPointIndex::OfSeries(last), low);
       parent->SetPointLabel(TPointIndex::OfSeries(last), Source->PointLabel(TPointIndex::OfSeries(i)));
     }
   }
@@ -766,12 +767,12 @@ double TStochasticFunction::ComputeValue(TChartSeries* Source, int First, int La
   TChartValueList* highs = Source->ValueListByName("High");
   if (!lows) lows = Source->MainList();
   if (!highs) highs = Source->MainList();
-  double lowest = lows->ValueAt(First), highest = highs->ValueAt(First);
+  double lowest = ValueAt(lows, First), highest = ValueAt(highs, First);
   for (int k = First + 1; k <= Last; ++k) {
-    lowest = std::min(lowest, lows->ValueAt(k));
-    highest = std::max(highest, highs->ValueAt(k));
+    lowest = std::min(lowest, ValueAt(lows, k));
+    highest = std::max(highest, ValueAt(highs, k));
   }
-  return highest == lowest ? 0 : (v->ValueAt(Last) - lowest) / (highest - lowest) * 100;
+  return highest == lowest ? 0 : (ValueAt(v, Last) - lowest) / (highest - lowest) * 100;
 }
 
 const TEnumInfo& RSIStyleEnumInfo() {
@@ -802,12 +803,12 @@ double TRSIFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
   if (FStyle == rsiOpenClose) {
     // The close values themselves, as the indicator is defined here.
     for (int k = First; k <= Last; ++k) {
-      if (opens->ValueAt(k) > closes->ValueAt(k)) down += closes->ValueAt(k);
-      else up += closes->ValueAt(k);
+      if (ValueAt(opens, k) > ValueAt(closes, k)) down += ValueAt(closes, k);
+      else up += ValueAt(closes, k);
     }
   } else {
     for (int k = First + 1; k <= Last; ++k) {
-      const double d = closes->ValueAt(k) - closes->ValueAt(k - 1);
+      const double d = ValueAt(closes, k) - ValueAt(closes, k - 1);
       if (d >= 0) up += d;
       else down -= d;
     }
@@ -879,10 +880,10 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
   std::vector<double> tr(static_cast<size_t>(n), 0), pdm(static_cast<size_t>(n), 0), mdm(static_cast<size_t>(n), 0);
   for (int i = 1; i < n; ++i) {
     tr[static_cast<size_t>(i)] =
-        std::max({high->ValueAt(i) - low->ValueAt(i), std::fabs(high->ValueAt(i) - close->ValueAt(i - 1)),
-                  std::fabs(low->ValueAt(i) - close->ValueAt(i - 1))});
-    const double u = high->ValueAt(i) - high->ValueAt(i - 1);
-    const double d = low->ValueAt(i - 1) - low->ValueAt(i);
+        std::max({ValueAt(high, i) - ValueAt(low, i), std::fabs(ValueAt(high, i) - ValueAt(close, i - 1)),
+                  std::fabs(ValueAt(low, i) - ValueAt(close, i - 1))});
+    const double u = ValueAt(high, i) - ValueAt(high, i - 1);
+    const double d = ValueAt(low, i - 1) - ValueAt(low, i);
     pdm[static_cast<size_t>(i)] = d >= u ? 0 : std::max(u, 0.0);
     mdm[static_cast<size_t>(i)] = u >= d ? 0 : std::max(d, 0.0);
   }
@@ -903,8 +904,8 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
     const double minus = str == 0 ? 0 : smdm / str * 100;
     pdi.push_back(plus);
     mdi.push_back(minus);
-    if (up) up->AddXYPoint(xs->ValueAt(i), plus, "", clDefault);
-    if (down) down->AddXYPoint(xs->ValueAt(i), minus, "", clDefault);
+    if (up) up->AddXYPoint(ValueAt(xs, i), plus, "", clDefault);
+    if (down) down->AddXYPoint(ValueAt(xs, i), minus, "", clDefault);
   }
   auto dx = [&](int k) {
     const double a = pdi[static_cast<size_t>(k - p)], b = mdi[static_cast<size_t>(k - p)];
@@ -915,7 +916,7 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
   adx /= Period() - 1;
   for (int j = 2 * p - 2; j < n; ++j) {
     if (j > 2 * p - 2) adx = (dx(j) + (Period() - 1) * adx) / Period();
-    parent->AddXYPoint(xs->ValueAt(j), adx, "", clDefault);
+    parent->AddXYPoint(ValueAt(xs, j), adx, "", clDefault);
   }
 }
 
@@ -997,11 +998,11 @@ void TMACDFunction::ComputeFrom(TChartSeries* Source) {
   const int n = v ? v->Count() : 0;
   if (n > 1) {
     std::vector<double> values(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = v->ValueAt(i);
+    for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = ValueAt(v, i);
     const std::vector<double> fast = ExpMovingAverage(values, FPeriod2);
     const std::vector<double> slow = ExpMovingAverage(values, Period());
     for (int i = 0; i < n && i < static_cast<int>(fast.size()) && i < static_cast<int>(slow.size()); ++i)
-      parent->AddXYPoint(Source->OtherList()->ValueAt(i), fast[static_cast<size_t>(i)] - slow[static_cast<size_t>(i)],
+      parent->AddXYPoint(ValueAt(Source->OtherList(), i), fast[static_cast<size_t>(i)] - slow[static_cast<size_t>(i)],
                          "", clDefault);
   }
   TChartSeries* signal = SignalLine();
@@ -1022,7 +1023,8 @@ void TMACDFunction::ComputeFrom(TChartSeries* Source) {
     histogram->RemoveAllPoints();
     const int count = signal ? std::min(signal->PointCount(), parent->PointCount()) : 0;
     for (int i = 0; i < count; ++i)
-      histogram->AddXYPoint(signal->XValueAt(i), parent->YValueAt(i) - signal->YValueAt(i));
+      histogram->AddXYPoint(signal->XValue(TPointIndex::OfSeries(i)),
+                            parent->YValue(TPointIndex::OfSeries(i)) - signal->YValue(TPointIndex::OfSeries(i)));
     histogram->ResumeUpdates();
   }
 }
@@ -1062,14 +1064,14 @@ void TPVOFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* v = SourceValueList(Source);
   if (!(Period() > 0) || !v || v->Count() < 2) return;
   std::vector<double> values(static_cast<size_t>(v->Count()));
-  for (int i = 0; i < v->Count(); ++i) values[static_cast<size_t>(i)] = v->ValueAt(i);
+  for (int i = 0; i < v->Count(); ++i) values[static_cast<size_t>(i)] = ValueAt(v, i);
   const std::vector<double> fast = ExpMovingAverage(values, Period());
   const std::vector<double> slow = ExpMovingAverage(values, FPeriod2);
   for (size_t i = 0; i < values.size() && i < fast.size() && i < slow.size(); ++i) {
     const double f = fast[i], s = slow[i];
     // Relative to the fast average, as the oscillator is defined here.
     const double r = FPercentage ? (f == 0 ? s : (f - s) / f) : f - s;
-    parent->AddXYPoint(Source->OtherList()->ValueAt(static_cast<int>(i)), r * 100, "", clDefault);
+    parent->AddXYPoint(ValueAt(Source->OtherList(), static_cast<int>(i)), r * 100, "", clDefault);
   }
 }
 
@@ -1103,7 +1105,7 @@ void TCCIFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* low = Source->ValueListByName("Low");
   if (p < 1 || n < p || !close || !high || !low) return;
   std::vector<double> tp(static_cast<size_t>(n)), mean(static_cast<size_t>(n - p + 1));
-  for (int i = 0; i < n; ++i) tp[static_cast<size_t>(i)] = (close->ValueAt(i) + high->ValueAt(i) + low->ValueAt(i)) / 3;
+  for (int i = 0; i < n; ++i) tp[static_cast<size_t>(i)] = (ValueAt(close, i) + ValueAt(high, i) + ValueAt(low, i)) / 3;
   for (int k = p - 1; k < n; ++k) {
     double s = 0;
     for (int a = k - p + 1; a <= k; ++a) s += tp[static_cast<size_t>(a)];
@@ -1119,7 +1121,7 @@ void TCCIFunction::ComputeFrom(TChartSeries* Source) {
     for (int a = i - p + 1; a <= i; ++a) d += std::fabs(m - tp[static_cast<size_t>(a)]) / p;
     // A flat stretch has no deviation: no point rather than a division by zero.
     if (d != 0)
-      parent->AddXYPoint(Source->OtherList()->ValueAt(i), (tp[static_cast<size_t>(i)] - m) / (d * c), "", clDefault);
+      parent->AddXYPoint(ValueAt(Source->OtherList(), i), (tp[static_cast<size_t>(i)] - m) / (d * c), "", clDefault);
   }
 }
 
@@ -1172,13 +1174,13 @@ void TOBVFunction::ComputeFrom(TChartSeries* Source) {
   if (!FVolume) return;
   TOHLCSeries* s = AsOHLC(Source);
   for (int i = 0; i < s->PointCount() && i < FVolume->PointCount(); ++i) {
-    const double v = FVolume->MainList()->ValueAt(i);
+    const double v = ValueAt(FVolume->MainList(), i);
     double r = v;
     if (i > 0) {
       const double last = parent->MainList()->LastValue();
-      r = s->CloseValues()->ValueAt(i) > s->OpenValues()->ValueAt(i) ? last + v : last - v;
+      r = ValueAt(s->CloseValues(), i) > ValueAt(s->OpenValues(), i) ? last + v : last - v;
     }
-    parent->AddXYPoint(s->DateValues()->ValueAt(i), r, "", clDefault);
+    parent->AddXYPoint(ValueAt(s->DateValues(), i), r, "", clDefault);
   }
 }
 
@@ -1201,11 +1203,11 @@ void TCLVFunction::ComputeFrom(TChartSeries* Source) {
   parent->RemoveAllPoints();
   TOHLCSeries* s = AsOHLC(Source);
   for (int i = 0; i < s->PointCount(); ++i) {
-    const double h = s->HighValues()->ValueAt(i), l = s->LowValues()->ValueAt(i), c = s->CloseValues()->ValueAt(i);
+    const double h = ValueAt(s->HighValues(), i), l = ValueAt(s->LowValues(), i), c = ValueAt(s->CloseValues(), i);
     double clv = h == l ? 1 : ((c - l) - (h - c)) / (h - l);
-    if (FVolume && FVolume->PointCount() > i) clv *= FVolume->MainList()->ValueAt(i);
+    if (FVolume && FVolume->PointCount() > i) clv *= ValueAt(FVolume->MainList(), i);
     if (FAccumulate && i > 0) clv += parent->MainList()->LastValue();
-    parent->AddXYPoint(s->DateValues()->ValueAt(i), clv, "", clDefault);
+    parent->AddXYPoint(ValueAt(s->DateValues(), i), clv, "", clDefault);
   }
 }
 

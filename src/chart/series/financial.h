@@ -59,7 +59,6 @@ protected:
 enum TCandleStyle { csCandleStick, csCandleBar, csOpenClose, csLine };
 // A day rose when its close is above its open, or above the previous close.
 enum TCandleColorStyle { cssRelativeToOpen, cssRelativeToClose };
-// Their names, for streaming and the editor.
 const TEnumInfo& CandleStyleEnumInfo();
 const TEnumInfo& CandleColorStyleEnumInfo();
 
@@ -72,7 +71,6 @@ public:
   ~TCandleSeries() override;
   // Copies the candles' settings, then the series'.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TCandleEditor"; }
   // The gallery's variants: the candle styles.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
@@ -176,7 +174,6 @@ public:
   explicit TVolumeSeries(TComponent* AOwner = nullptr);
   // Copies the origin, then the line series' settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TVolumeSeriesEditor"; }
   // The gallery's variants: dotted, colours, origin.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;
@@ -222,7 +219,6 @@ class TPointFigureSeries : public TOHLCSeries {
 public:
   explicit TPointFigureSeries(TComponent* AOwner = nullptr);
   ~TPointFigureSeries() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TPointFigureEditor"; }
   // The two symbols follow the series onto its chart.
   void SetParentChart(TCustomAxisPanel* Value) override;
@@ -288,7 +284,6 @@ enum TCompressionPeriod {
   ocSixHour,
   ocTwelveHour
 };
-// Its names, for streaming and the editor.
 const TEnumInfo& CompressionPeriodEnumInfo();
 
 class TCompressFunction;
@@ -303,7 +298,6 @@ class TCompressFunction : public TGrafFunction {
 public:
   // Weeks, from one source.
   explicit TCompressFunction(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TCompressFuncEditor"; }
   // Candles for a gallery miniature.
   void SetupGalleryPreview(TCustomAxisPanel* Chart) override;
@@ -337,7 +331,6 @@ public:
 
 // Rises and falls from each day's open to close, or from close to close.
 enum TRSIStyle { rsiOpenClose, rsiClose };
-// Its names, for streaming and the editor.
 const TEnumInfo& RSIStyleEnumInfo();
 
 // Relative strength index (J. W. Wilder, 1978): rises against falls over
@@ -366,7 +359,6 @@ public:
   // A period of 14, green +DI and red -DI lines.
   explicit TADXFunction(TComponent* AOwner = nullptr);
   ~TADXFunction() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TADXFuncEditor"; }
   // The ADX into the parent, +DI and -DI into their lines.
   void ComputeFrom(TChartSeries* Source) override;
@@ -393,7 +385,6 @@ public:
   // Periods 12 and 26, a signal of 9; a green signal line, a red histogram.
   explicit TMACDFunction(TComponent* AOwner = nullptr);
   ~TMACDFunction() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TMACDFuncEditor"; }
   // The MACD line (fast less slow exponential average) into the parent, its
   // signal line and the histogram of their difference.
@@ -431,7 +422,6 @@ class TPVOFunction : public TGrafFunction {
 public:
   // Periods 12 and 26, from one source.
   explicit TPVOFunction(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TPVOFuncEditor"; }
   // The difference of the two averages at each point.
   void ComputeFrom(TChartSeries* Source) override;
@@ -453,7 +443,6 @@ class TCCIFunction : public TGrafFunction {
 public:
   // A period of 20, from one OHLC source.
   explicit TCCIFunction(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TCCIFuncEditor"; }
   // The index at each point from the period's typical prices.
   void ComputeFrom(TChartSeries* Source) override;
@@ -492,7 +481,6 @@ class TOBVFunction : public TVolumeReadingFunction {
   ZV_CLASS(TOBVFunction)
 public:
   explicit TOBVFunction(TComponent* AOwner = nullptr) : TVolumeReadingFunction(AOwner) {}
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TOBVFuncEditor"; }
   // The running volume balance at each day.
   void ComputeFrom(TChartSeries* Source) override;
@@ -504,7 +492,6 @@ class TCLVFunction : public TVolumeReadingFunction {
   ZV_CLASS(TCLVFunction)
 public:
   explicit TCLVFunction(TComponent* AOwner = nullptr) : TVolumeReadingFunction(AOwner) {}
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TCLVFuncEditor"; }
   // The value at each day.
   void ComputeFrom(TChartSeries* Source) override;

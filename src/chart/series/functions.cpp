@@ -40,7 +40,7 @@ double TAddGrafFunction::ComputeValue(TChartSeries* Source, int First, int Last)
   if (First == -1) return v->Total();
   if (!FunciRangeOf(v, First, Last)) return 0;
   double sum = 0;
-  for (int i = First; i <= Last; ++i) sum += v->ValueAt(i);
+  for (int i = First; i <= Last; ++i) sum += ValueAt(v, i);
   return sum;
 }
 
@@ -48,7 +48,7 @@ double TAddGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index)
   double sum = 0;
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
-    if (HasPoint(v, Index)) sum += v->ValueAt(Index);
+    if (HasPoint(v, Index)) sum += ValueAt(v, Index);
   }
   return sum;
 }
@@ -62,10 +62,10 @@ double TManySeriesGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int
     TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
     if (!HasPoint(v, Index)) continue;
     if (!started) {
-      result = v->ValueAt(Index);
+      result = ValueAt(v, Index);
       started = true;
     } else {
-      result = CombineValues(result, v->ValueAt(Index));
+      result = CombineValues(result, ValueAt(v, Index));
     }
   }
   return result;
@@ -84,8 +84,10 @@ double ExtremeOfRange(TGrafFunction* F, TChartSeries* Source, int First, int Las
   if (!v || v->Count() == 0) return 0;
   if (First == -1) return Largest ? v->MaxValue() : v->MinValue();
   if (!FunciRangeOf(v, First, Last)) return 0;
-  double r = v->ValueAt(First);
-  for (int i = First + 1; i <= Last; ++i) r = Largest ? std::max(r, v->ValueAt(i)) : std::min(r, v->ValueAt(i));
+  double r = v->GetValue(TPointIndex::OfSeries(First));
+  for (int i = First + 1; i <= Last; ++i)
+    r = Largest ? std::max(r, v->GetValue(TPointIndex::OfSeries(i)))
+                : std::min(r, v->GetValue(TPointIndex::OfSeries(i)));
   return r;
 }
 
@@ -96,7 +98,7 @@ double ExtremeOfSources(TGrafFunction* F, TCustomSeriesList* Sources, int Index,
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartValueList* v = FunciValuesOf(F, SourceAt(Sources, s));
     if (!HasPoint(v, Index)) continue;
-    const double x = v->ValueAt(Index);
+    const double x = v->GetValue(TPointIndex::OfSeries(Index));
     if (!started || (Largest ? x > r : x < r)) r = x;
     started = true;
   }
@@ -147,7 +149,7 @@ double TAverageGrafFunction::ComputeValue(TChartSeries* Source, int First, int L
   int counted = 0;
   for (int i = First; i <= Last; ++i) {
     if (!FIncludeNulls && Source->PointIsNull(TPointIndex::OfSeries(i))) continue;
-    sum += v->ValueAt(i);
+    sum += ValueAt(v, i);
     ++counted;
   }
   return counted ? sum / counted : 0;
@@ -161,7 +163,7 @@ double TAverageGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int In
     TChartValueList* v = FunciValuesOf(this, src);
     if (!HasPoint(v, Index)) continue;
     if (!FIncludeNulls && src->PointIsNull(TPointIndex::OfSeries(Index))) continue;
-    sum += v->ValueAt(Index);
+    sum += ValueAt(v, Index);
     ++counted;
   }
   return counted ? sum / counted : 0;
@@ -229,7 +231,7 @@ double TCustomSortedFunction::ComputeValue(TChartSeries* Source, int First, int 
   Sorted.clear();
   Sorted.reserve(static_cast<size_t>(Last - First + 1));
   for (int p = First; p <= Last; ++p)
-    if (FIncludeNulls || !Source->PointIsNull(TPointIndex::OfSeries(p))) Sorted.push_back(v->ValueAt(p));
+    if (FIncludeNulls || !Source->PointIsNull(TPointIndex::OfSeries(p))) Sorted.push_back(ValueAt(v, p));
   return ResultOfSorted();
 }
 
@@ -239,7 +241,7 @@ double TCustomSortedFunction::ComputeValueMany(TCustomSeriesList* Sources, int I
     TChartSeries* src = SourceAt(Sources, s);
     if (!src || Index < 0 || Index >= src->MainList()->Count()) continue;
     if (!FIncludeNulls && src->PointIsNull(TPointIndex::OfSeries(Index))) continue;
-    Sorted.push_back(src->MainList()->ValueAt(Index));
+    Sorted.push_back(ValueAt(src->MainList(), Index));
   }
   return ResultOfSorted();
 }
@@ -294,16 +296,16 @@ double TCumulative::ComputeValue(TChartSeries* Source, int First, int) {
   if (First >= 1 && parent && parent->MainList()->Count() > 0) previous = parent->MainList()->LastValue();
   if (First < 0) return previous;
   TChartValueList* v = FunciValuesOf(this, Source);
-  return HasPoint(v, First) ? v->ValueAt(First) + previous : previous;
+  return HasPoint(v, First) ? ValueAt(v, First) + previous : previous;
 }
 
 double TCumulative::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
   TChartSeries* parent = ParentSeries();
   double r = 0;
-  if (Index > 0 && parent && parent->MainList()->Count() >= Index) r = parent->MainList()->ValueAt(Index - 1);
+  if (Index > 0 && parent && parent->MainList()->Count() >= Index) r = ValueAt(parent->MainList(), Index - 1);
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
-    if (HasPoint(v, Index)) r += v->ValueAt(Index);
+    if (HasPoint(v, Index)) r += ValueAt(v, Index);
   }
   return r;
 }

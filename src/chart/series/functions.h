@@ -82,7 +82,6 @@ class TAverageGrafFunction : public TGrafFunction {
   ZV_CLASS(TAverageGrafFunction)
 public:
   explicit TAverageGrafFunction(TComponent* AOwner = nullptr) : TGrafFunction(AOwner) {}
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TAverageFuncEditor"; }
   // The mean of the range's values, and of the sources' values at Index.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
@@ -104,7 +103,6 @@ class TCustomGrafFunction : public TGrafFunction {
 public:
   // A period of 1, and no source needed.
   explicit TCustomGrafFunction(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TCustomFunctionEditor"; }
   // NumPoints points, each OnCalculate's Y.
   void ComputeFrom(TChartSeries* Source) override;

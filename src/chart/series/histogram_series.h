@@ -16,7 +16,6 @@ public:
   ~THistogramSeries() override;
   // Copies pens, brush and transparency, then the series'.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "THistogramSeriesEditor"; }
   // Room for half a bar and the outline.
   void GetHorizMargins(int& Left, int& Right) override;

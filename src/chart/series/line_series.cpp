@@ -150,7 +150,7 @@ double TCustomSeries::StackedSumAt(int Index, bool All) {
   for (TChartSeries* s : *FParentChart->SeriesList()) {
     if (!All && s == this) break;
     if (!s->Active() || !ClassCompatible(s) || s->PointCount() <= Index) continue;
-    const double v = s->StartValueAt(Index);
+    const double v = s->StartValue(TPointIndex::OfSeries(Index));
     if (positive ? v > 0 : v < 0) sum += v;
   }
   return sum;

@@ -336,7 +336,6 @@ public:
   explicit TFastLineSeries(TComponent* AOwner = nullptr);
   // The fast line's switches, then the series' settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TFastLineSeriesEditor"; }
   // The line's colour and the series colour stay one (either setter sets both).
   void SetPen(TChartPen* Value) override;

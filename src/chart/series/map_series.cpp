@@ -158,13 +158,13 @@ void TGrafPolygon::SetText(const std::string& Value) {
 
 double TGrafPolygon::Z() const {
   const int i = Index();
-  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->ZValues()->ValueAt(i) : 0;
+  return FMap && i >= 0 && i < FMap->PointCount() ? FMap->ZValues()->GetValue(TPointIndex::OfSeries(i)) : 0;
 }
 
 void TGrafPolygon::SetZ(double Value) {
   const int i = Index();
   if (!FMap || i < 0 || i >= FMap->PointCount()) return;
-  FMap->ZValues()->SetValueAt(i, Value);
+  FMap->ZValues()->SetValue(TPointIndex::OfSeries(i), Value);
   FMap->RequestRedraw();
 }
 
@@ -209,8 +209,8 @@ void TGrafPolygon::CalcScreenPoints(std::vector<TPoint>& Points) {
     TChartAxis* h = FMap->GetHorizAxis();
     TChartAxis* v = FMap->GetVertAxis();
     for (int i = 0; i < n; ++i)
-      FCache[static_cast<size_t>(i)] = {h->ValueToPixelX(FSeries->XValues()->ValueAt(i)),
-                                        v->ValueToPixelY(FSeries->YValues()->ValueAt(i))};
+      FCache[static_cast<size_t>(i)] = {h->ValueToPixelX(FSeries->XValues()->GetValue(TPointIndex::OfSeries(i))),
+                                        v->ValueToPixelY(FSeries->YValues()->GetValue(TPointIndex::OfSeries(i)))};
   }
   Points = FCache;
 }
@@ -441,10 +441,10 @@ void TMapSeries::RemovePointAt(int Index) {
   if (Index < FShapes->Count()) FShapes->Delete(Index);
 }
 
-void TMapSeries::RemovePointRange(int Index, int Number, bool Renumber) {
+void TMapSeries::RemovePointRange(TPointIndex First, int Number, bool Renumber) {
   TPairedRemoval guard(FPairedRemoval);
-  TCustom3DPaletteSeries::RemovePointRange(Index, Number, Renumber);
-  FShapes->DeletePolygons(Index, Number);
+  TCustom3DPaletteSeries::RemovePointRange(First, Number, Renumber);
+  FShapes->DeletePolygons(First.Index(), Number);
 }
 
 void TMapSeries::ExchangePoints(int A, int B) {

@@ -143,7 +143,6 @@ public:
   // Settings, then one polygon per source polygon with its own point, whose
   // Z, text and colour come from the source: exactly one point per polygon.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TMapSeriesEditor"; }
   // Room for the outline's pen.
   void GetHorizMargins(int& Left, int& Right) override;
@@ -159,7 +158,7 @@ public:
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   // Points and polygons go together.
   void RemoveAllPoints() override;
-  void RemovePointRange(int Index, int Number, bool Renumber = false) override;
+  void RemovePointRange(TPointIndex First, int Number, bool Renumber = false) override;
   // The extremes of the polygons' outlines.
   double LargestX() override;
   double LargestY() override;

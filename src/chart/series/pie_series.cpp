@@ -504,7 +504,7 @@ void TPieSeries::AdjustChart3D() {
 
 void TPieSeries::RemoveOtherPoint() {
   for (int i = 0; i < PointCount(); ++i)
-    if (XValues()->ValueAt(i) == OtherSliceX) {
+    if (ValueAt(XValues(), i) == OtherSliceX) {
       RemovePointAt(i);
       return;
     }
@@ -557,7 +557,7 @@ void TPieSeries::PrepareChartDraw() {
   TCircledSeries::PrepareChartDraw();
   std::unique_ptr<TSeriesMarkPosition> kept;
   for (int i = 0; i < PointCount(); ++i)
-    if (XValues()->ValueAt(i) == OtherSliceX) {
+    if (ValueAt(XValues(), i) == OtherSliceX) {
       TSeriesMarkPosition* p = FMarks->Positions()->PositionAt(i);
       if (p && p->Custom) {
         kept = std::make_unique<TSeriesMarkPosition>();
@@ -575,11 +575,11 @@ void TPieSeries::PrepareChartDraw() {
   double sum = 0;
   bool grouped = false;
   for (int i = 0; i < PointCount(); ++i) {
-    double v = std::fabs(YValues()->ValueAt(i));
+    double v = std::fabs(ValueAt(YValues(), i));
     if (FOtherSlice->Style() == poBelowPercent) v = v * 100 / total;
     if (v < FOtherSlice->Value()) {
-      XValues()->StoreValue(i, -1);
-      sum += std::fabs(YValues()->ValueAt(i));
+      XValues()->StoreValue(TPointIndex::OfSeries(i), -1);
+      sum += std::fabs(ValueAt(YValues(), i));
       grouped = true;
     }
   }
@@ -613,7 +613,7 @@ void TPieSeries::ComputeSliceArcs() {
   if (grouping || FirstVisible < 0) {
     total = YValues()->TotalAbs();
   } else {
-    for (int i = FirstVisible; i <= LastVisible && i < n; ++i) total += std::fabs(YValues()->ValueAt(i));
+    for (int i = FirstVisible; i <= LastVisible && i < n; ++i) total += std::fabs(ValueAt(YValues(), i));
   }
   if (FirstVisible < 0) return;
   double running = 0, prevEnd = 0;
@@ -623,7 +623,7 @@ void TPieSeries::ComputeSliceArcs() {
     if (total == 0) {
       s.EndAngle = a;
     } else {
-      if (!IsGroupedSlice(j)) running += std::fabs(YValues()->ValueAt(j));
+      if (!IsGroupedSlice(j)) running += std::fabs(ValueAt(YValues(), j));
       s.EndAngle = running == total ? a : running * a / total;
     }
     s.EndAngle = std::min(s.EndAngle, s.StartAngle + a);
@@ -683,11 +683,11 @@ void TPieSeries::ExplodeBiggestSlice() {
   int index = -1;
   if (FParentChart && FParentChart->MaxPointsPerPage() > 0 && FirstVisible >= 0) {
     for (int i = FirstVisible; i <= LastVisible && i < PointCount(); ++i)
-      if (index < 0 || YValues()->ValueAt(i) > YValues()->ValueAt(index)) index = i;
+      if (index < 0 || ValueAt(YValues(), i) > ValueAt(YValues(), index)) index = i;
   } else {
     const double m = YValues()->MaxValue();
     for (int i = 0; i < PointCount() && index < 0; ++i)
-      if (YValues()->ValueAt(i) == m) index = i;
+      if (ValueAt(YValues(), i) == m) index = i;
   }
   if (index >= 0) FExplodePercents.SetItemValue(index, FExplodeBiggest);
 }
@@ -760,7 +760,7 @@ double TPieSeries::SmallestX() { return GetHorizAxis() ? GetHorizAxis()->Minimum
 double TPieSeries::SmallestY() { return GetVertAxis() ? GetVertAxis()->Minimum() : 0; }
 
 int TPieSeries::PointXPixel(int Index) {
-  return XValues()->ValueAt(Index) == OtherSliceX ? 0 : TCircledSeries::PointXPixel(Index);
+  return ValueAt(XValues(), Index) == OtherSliceX ? 0 : TCircledSeries::PointXPixel(Index);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------

@@ -111,12 +111,10 @@ protected:
 
 // Several pies on one chart share it in a grid, or each takes the whole chart.
 enum TMultiPie { mpAutomatic, mpDisabled };
-// Its names, for streaming and the editor.
 const TEnumInfo& MultiPieEnumInfo();
 // Which slices are grouped into the other slice: none, those below a
 // percentage of the total, or those below a value.
 enum TPieOtherStyle { poNone, poBelowPercent, poBelowValue };
-// Its names, for streaming and the editor.
 const TEnumInfo& PieOtherStyleEnumInfo();
 
 class TPieSeries;
@@ -325,7 +323,7 @@ public:
 
   // ---- Slices ----
   // A slice grouped into the other slice (drawn with no width).
-  bool IsGroupedSlice(int Index) const { return XValues()->ValueAt(Index) == -1; }
+  bool IsGroupedSlice(int Index) const { return ValueAt(XValues(), Index) == -1; }
   // Takes out the other slice.
   void RemoveOtherPoint();
   // Each slice's angles from the values (EnsureSliceArcs: when not yet made).

@@ -216,7 +216,7 @@ void TBubble3DSeries::DrawPoint(int Index) {
   // drew the same chart another way.
   const int horiz = FPointer->HorizSize(), vert = FPointer->VertSize();
   if (FParentChart) {
-    const int r = GetVertAxis()->SizeToPixels(FRadiusValues->ValueAt(Index));
+    const int r = GetVertAxis()->SizeToPixels(ValueAt(FRadiusValues, Index));
     FPointer->StoreHorizSize(r);
     FPointer->StoreVertSize(r);
   }
@@ -227,7 +227,7 @@ void TBubble3DSeries::DrawPoint(int Index) {
 
 int TBubble3DSeries::DepthHalfSize(int Index) {
   if (!FParentChart) return 0;
-  return FParentChart->DepthAxis()->SizeToPixels(FRadiusValues->ValueAt(Index));
+  return FParentChart->DepthAxis()->SizeToPixels(ValueAt(FRadiusValues, Index));
 }
 
 void TBubble3DSeries::CalcZPositions(int Index) {
@@ -244,7 +244,7 @@ void TBubble3DSeries::CalcZPositions(int Index) {
 double TBubble3DSeries::ExtremeWithRadius(TChartValueList* List, bool Largest, double Start) {
   double r = Start;
   for (int i = 0; i < PointCount(); ++i) {
-    const double v = List->ValueAt(i), radius = FRadiusValues->ValueAt(i);
+    const double v = ValueAt(List, i), radius = ValueAt(FRadiusValues, i);
     r = Largest ? std::max(r, v + radius) : std::min(r, v - radius);
   }
   return r;

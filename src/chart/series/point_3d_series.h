@@ -25,7 +25,6 @@ public:
 
   // Copies pointer, base line and depth size, then the series'.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TPoint3DSeriesEditor"; }
   // The pointer follows the series onto its chart.
   void SetParentChart(TCustomAxisPanel* Value) override;

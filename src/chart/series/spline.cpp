@@ -202,11 +202,11 @@ void TSmoothingFunction::ComputeFrom(TChartSeries* Source) {
   };
   // Too few points for a curve: the points themselves.
   if (n < 2) {
-    for (int i = 0; i < n; ++i) add(x->ValueAt(i), v->ValueAt(i));
+    for (int i = 0; i < n; ++i) add(ValueAt(x, i), ValueAt(v, i));
     return;
   }
   TBSpline spline;
-  for (int i = 0; i < n; ++i) spline.AddPoint(x->ValueAt(i), v->ValueAt(i));
+  for (int i = 0; i < n; ++i) spline.AddPoint(ValueAt(x, i), ValueAt(v, i));
   spline.SetInterpolated(FInterpolate);
   const int64_t wanted = static_cast<int64_t>(n) * FFactor;
   spline.SetFragments(static_cast<int>(std::min<int64_t>(wanted, TBSpline::MaxFragments)));

@@ -73,7 +73,6 @@ class TSmoothingFunction : public TGrafFunction {
   ZV_CLASS(TSmoothingFunction)
 public:
   explicit TSmoothingFunction(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TSmoothFuncEditor"; }
   // Factor curve points per source point.
   void ComputeFrom(TChartSeries* Source) override;

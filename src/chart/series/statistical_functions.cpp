@@ -61,9 +61,9 @@ double TMovingAverageFunction::ComputeValue(TChartSeries* Source, int First, int
   double sum = 0, weights = 0;
   for (int k = First; k <= Last; ++k) {
     double w = 1;
-    if (FWeighted) w = Source->OtherList()->ValueAt(k);
+    if (FWeighted) w = ValueAt(Source->OtherList(), k);
     else if (FWeightedIndex) w = k - First + 1;
-    sum += v->ValueAt(k) * w;
+    sum += ValueAt(v, k) * w;
     weights += w;
   }
   return weights == 0 ? 0 : sum / weights;
@@ -86,8 +86,8 @@ void TExpAverageFunction::SetWeight(double Value) {
 double TExpAverageFunction::ComputeValue(TChartSeries* Source, int, int Last) {
   TChartValueList* v = ValuesOf(this, Source);
   if (!v || Last < 0 || Last >= v->Count()) return 0;
-  if (Last == 0) return v->ValueAt(0);
-  return (1 - FWeight) * v->ValueAt(Last - 1) + FWeight * v->ValueAt(Last);
+  if (Last == 0) return ValueAt(v, 0);
+  return (1 - FWeight) * ValueAt(v, Last - 1) + FWeight * ValueAt(v, Last);
 }
 
 ZV_CLASS_IMPL_NOPROPS(TExpMovAveFunction, TGrafFunction)
@@ -120,10 +120,10 @@ void TExpMovAveFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* v = ValuesOf(this, Source);
   if (!v) return;
   std::vector<double> values(static_cast<size_t>(v->Count()));
-  for (int i = 0; i < v->Count(); ++i) values[static_cast<size_t>(i)] = v->ValueAt(i);
+  for (int i = 0; i < v->Count(); ++i) values[static_cast<size_t>(i)] = ValueAt(v, i);
   const std::vector<double> e = ExpMovingAverage(values, Period());
   for (size_t i = 0; i < e.size(); ++i)
-    parent->AddXYPoint(Source->OtherList()->ValueAt(static_cast<int>(i)), e[i], "", clDefault);
+    parent->AddXYPoint(ValueAt(Source->OtherList(), static_cast<int>(i)), e[i], "", clDefault);
 }
 
 ZV_CLASS_IMPL_NOPROPS(TMomentumFunction, TGrafMovingFunction)
@@ -131,7 +131,7 @@ ZV_CLASS_IMPL_NOPROPS(TMomentumFunction, TGrafMovingFunction)
 double TMomentumFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
   TChartValueList* v = ValuesOf(this, Source);
   if (!Range(v, First, Last)) return 0;
-  return v->ValueAt(Last) - v->ValueAt(First);
+  return ValueAt(v, Last) - ValueAt(v, First);
 }
 
 ZV_CLASS_IMPL_NOPROPS(TMomentumDivFunction, TGrafMovingFunction)
@@ -139,8 +139,8 @@ ZV_CLASS_IMPL_NOPROPS(TMomentumDivFunction, TGrafMovingFunction)
 double TMomentumDivFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
   TChartValueList* v = ValuesOf(this, Source);
   if (!Range(v, First, Last)) return 0;
-  const double d = v->ValueAt(First);
-  return d == 0 ? 0 : v->ValueAt(Last) * 100 / d;
+  const double d = ValueAt(v, First);
+  return d == 0 ? 0 : ValueAt(v, Last) * 100 / d;
 }
 
 ZV_CLASS_IMPL_NOPROPS(TPerformanceFunction, TGrafMovingFunction)
@@ -150,8 +150,8 @@ double TPerformanceFunction::ComputeValue(TChartSeries* Source, int First, int L
   if (!Range(v, First, Last)) return 0;
   // Performance is measured from the series' first value, not the window's:
   // the line shows the change since the start.
-  const double d = v->ValueAt(0);
-  return d == 0 ? 0 : (v->ValueAt(Last) - d) * 100 / d;
+  const double d = ValueAt(v, 0);
+  return d == 0 ? 0 : (ValueAt(v, Last) - d) * 100 / d;
 }
 
 // ============================================================================
@@ -176,7 +176,7 @@ double TRMSFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
   TChartValueList* v = ValuesOf(this, Source);
   if (!Range(v, First, Last)) return 0;
   for (int k = First; k <= Last; ++k) {
-    const double x = v->ValueAt(k);
+    const double x = ValueAt(v, k);
     ++FCount;
     FSum += x;
     FSumSquares += x * x;
@@ -190,7 +190,7 @@ double TRMSFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartValueList* v = ValuesOf(this, Sources->ItemAt(s));
     if (!v || v->Count() <= Index) continue;
-    const double x = v->ValueAt(Index);
+    const double x = ValueAt(v, Index);
     ++FCount;
     FSum += x;
     FSumSquares += x * x;
@@ -226,11 +226,11 @@ double TVarianceFunction::ComputeValue(TChartSeries* Source, int First, int Last
     mean = v->Total() / n;
   } else {
     double s = 0;
-    for (int k = First; k <= Last; ++k) s += v->ValueAt(k);
+    for (int k = First; k <= Last; ++k) s += ValueAt(v, k);
     mean = s / n;
   }
   double q = 0;
-  for (int k = First; k <= Last; ++k) q += (v->ValueAt(k) - mean) * (v->ValueAt(k) - mean);
+  for (int k = First; k <= Last; ++k) q += (ValueAt(v, k) - mean) * (ValueAt(v, k) - mean);
   // The population variance (divided by n), whatever the standard deviation's
   // Complete setting.
   return q / n;
@@ -240,7 +240,7 @@ double TVarianceFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index
   std::vector<double> xs;
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartSeries* src = Sources->ItemAt(s);
-    if (src && src->MainList()->Count() > Index) xs.push_back(src->MainList()->ValueAt(Index));
+    if (src && src->MainList()->Count() > Index) xs.push_back(ValueAt(src->MainList(), Index));
   }
   if (xs.empty()) return 0;
   double mean = 0;
@@ -353,7 +353,7 @@ void TBollingerFunction::Band(TChartSeries* Source, TChartSeries* Target, double
   const int n = v->Count();
   const int p = static_cast<int>(Round(Period()));
   std::vector<double> values(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = v->ValueAt(i);
+  for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = ValueAt(v, i);
   // The middle line: one exponential value per point, or one plain mean per
   // complete window starting at point p - 1.
   std::vector<double> average;
@@ -378,7 +378,7 @@ void TBollingerFunction::Band(TChartSeries* Source, TChartSeries* Target, double
     const double sd = radicand > 0 ? std::sqrt(radicand) : 0;
     const size_t at = static_cast<size_t>(FExponential ? i - 1 : i - p);
     if (at >= average.size()) continue;
-    Target->AddXYPoint(Source->OtherList()->ValueAt(i - 1), average[at] + Factor * sd, "", clDefault);
+    Target->AddXYPoint(ValueAt(Source->OtherList(), i - 1), average[at] + Factor * sd, "", clDefault);
   }
 }
 
@@ -425,12 +425,12 @@ void TCrossPointsFunction::ComputeFrom(TChartSeries*) {
   int i = 0, j = 0;
   while (i < av->Count() - 1 && j < bv->Count() - 1) {
     double x, y;
-    if (SegmentsCross(ax->ValueAt(i), av->ValueAt(i), ax->ValueAt(i + 1), av->ValueAt(i + 1), bx->ValueAt(j),
-                      bv->ValueAt(j), bx->ValueAt(j + 1), bv->ValueAt(j + 1), x, y))
+    if (SegmentsCross(ValueAt(ax, i), ValueAt(av, i), ValueAt(ax, i + 1), ValueAt(av, i + 1), ValueAt(bx, j),
+                      ValueAt(bv, j), ValueAt(bx, j + 1), ValueAt(bv, j + 1), x, y))
       parent->AddXYPoint(x, y, "", clDefault);
     // A merge along the two X lists: the series whose segment ends first steps
     // on, so every pair of overlapping segments is tested once.
-    if (bx->ValueAt(j + 1) >= ax->ValueAt(i + 1)) ++i;
+    if (ValueAt(bx, j + 1) >= ValueAt(ax, i + 1)) ++i;
     else ++j;
   }
 }
@@ -589,8 +589,8 @@ void TCustomFittingFunction::ComputeFrom(TChartSeries* Source) {
   if (n < 1) return;
   TPolyVector x(static_cast<size_t>(n + 1)), y(static_cast<size_t>(n + 1));
   for (int i = first; i <= end; ++i) {
-    x[static_cast<size_t>(i - first + 1)] = static_cast<long double>(xs->ValueAt(i)) - x0;
-    y[static_cast<size_t>(i - first + 1)] = static_cast<long double>(v->ValueAt(i)) - y0;
+    x[static_cast<size_t>(i - first + 1)] = static_cast<long double>(ValueAt(xs, i)) - x0;
+    y[static_cast<size_t>(i - first + 1)] = static_cast<long double>(ValueAt(v, i)) - y0;
   }
   std::fill(FAnswer.begin(), FAnswer.end(), 0.0L);
   LeastSquaresPolynomial(n, FPolyDegree, x, FAnswer, y);
@@ -617,8 +617,8 @@ void TCustomFittingFunction::AddFittedCurve(TChartSeries* Source) {
     parent->AddXYPoint(x, static_cast<double>(PolynomialValue(FPolyDegree, FAnswer, x - x0)) + y0, "", clDefault);
   };
   for (int i = first; i < last; ++i)
-    for (int b = 0; b < FFactor; ++b) add(xs->ValueAt(i) + (xs->ValueAt(i + 1) - xs->ValueAt(i)) / FFactor * b);
-  if (last >= first) add(xs->ValueAt(last));
+    for (int b = 0; b < FFactor; ++b) add(ValueAt(xs, i) + (ValueAt(xs, i + 1) - ValueAt(xs, i)) / FFactor * b);
+  if (last >= first) add(ValueAt(xs, last));
 }
 
 ZV_CLASS_IMPL(TCurveFittingFunction, TCustomFittingFunction)
@@ -646,8 +646,8 @@ bool TCustomTrendFunction::CalculateSums(TChartSeries* Source, int First, int La
   if (!Range(v, First, Last)) return false;
   TChartValueList* xs = Source->OtherList();
   for (int k = First; k <= Last; ++k) {
-    const double x = xs->ValueAt(k);
-    double y = v->ValueAt(k);
+    const double x = ValueAt(xs, k);
+    double y = ValueAt(v, k);
     if (FKind == tkExponential) {
       // The logarithm is undefined there: the value takes no part.
       if (!(y > 0)) continue;
@@ -688,8 +688,8 @@ void TCustomTrendFunction::ComputePeriodPoint(TChartSeries* Source, int First, i
   TChartValueList* xs = Source->OtherList();
   double x0, x1;
   if (xs->Order() != loNone) {
-    x0 = xs->ValueAt(First < 0 ? 0 : First);
-    x1 = xs->ValueAt(Last < 0 ? xs->Count() - 1 : Last);
+    x0 = ValueAt(xs, First < 0 ? 0 : First);
+    x1 = ValueAt(xs, Last < 0 ? xs->Count() - 1 : Last);
   } else {
     x0 = xs->MinValue();
     x1 = xs->MaxValue();
@@ -834,8 +834,8 @@ void TDownSamplingFunction::ComputeFrom(TChartSeries* Source) {
   parent->CalcVisibleRange = same;
   std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    x[static_cast<size_t>(i)] = Source->XValues()->ValueAt(i);
-    y[static_cast<size_t>(i)] = Source->YValues()->ValueAt(i);
+    x[static_cast<size_t>(i)] = ValueAt(Source->XValues(), i);
+    y[static_cast<size_t>(i)] = ValueAt(Source->YValues(), i);
   }
   std::vector<std::pair<double, double>> out;
   if (FMethod == dsDouglas) {

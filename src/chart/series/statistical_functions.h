@@ -44,7 +44,6 @@ class TMovingAverageFunction : public TGrafMovingFunction {
   ZV_CLASS(TMovingAverageFunction)
 public:
   explicit TMovingAverageFunction(TComponent* AOwner = nullptr) : TGrafMovingFunction(AOwner) {}
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TMovAveFuncEditor"; }
   // The (weighted) mean of points First..Last.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
@@ -64,7 +63,6 @@ class TExpAverageFunction : public TGrafMovingFunction {
   ZV_CLASS(TExpAverageFunction)
 public:
   explicit TExpAverageFunction(TComponent* AOwner = nullptr) : TGrafMovingFunction(AOwner) {}
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TExpAveFuncEditor"; }
   // Weight times the period's last value plus (1 - Weight) times the one before.
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
@@ -172,7 +170,6 @@ public:
   // A period of 10, deviation 2, exponential, from one source.
   explicit TBollingerFunction(TComponent* AOwner = nullptr);
   ~TBollingerFunction() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TBollingerFuncEditor"; }
   // The upper band into the parent and the lower band into its own series:
   // the (exponential) moving average plus and minus Deviation standard deviations.
@@ -237,7 +234,6 @@ void LeastSquaresPolynomial(int N, int K, const TPolyVector& X, TPolyVector& Coe
 
 // The kind of fit (polynomial only).
 enum TTypeFitting { cfPolynomial };
-// Its names, for streaming and the editor.
 const TEnumInfo& TypeFittingEnumInfo();
 
 // A least-squares polynomial through a range of the source's points,
@@ -350,7 +346,6 @@ public:
 
 // Douglas-Peucker, or each group's largest, smallest, both, or mean value.
 enum TDownSampleMethod { dsDouglas, dsMax, dsMin, dsMinMax, dsAverage };
-// Its names, for streaming and the editor.
 const TEnumInfo& DownSampleMethodEnumInfo();
 
 // Fewer points that keep the source's shape (Douglas-Peucker, or the

@@ -33,8 +33,8 @@ void TSurfaceNearestTool::CellReference(double& X, double& Z) const {
     X = Z = -1.0;
     return;
   }
-  X = s->XValues()->ValueAt(FCell) - (FDX < 0 ? 1 : 0);
-  Z = s->ZValues()->ValueAt(FCell) + (FDZ > 0 ? 1 : 0);
+  X = s->XValues()->GetValue(TPointIndex::OfSeries(FCell)) - (FDX < 0 ? 1 : 0);
+  Z = s->ZValues()->GetValue(TPointIndex::OfSeries(FCell)) + (FDZ > 0 ? 1 : 0);
 }
 
 void TSurfaceNearestTool::HandleMouseEvent(int Kind, TMouseButton, TShiftState, int X, int Y) {
@@ -54,7 +54,8 @@ void TSurfaceNearestTool::HandleMouseEvent(int Kind, TMouseButton, TShiftState, 
       double xc, zc;
       CellReference(xc, zc);
       for (int p = 0; p < n; ++p) {
-        const double x = s->XValues()->ValueAt(p), z = s->ZValues()->ValueAt(p);
+        const double x = s->XValues()->GetValue(TPointIndex::OfSeries(p)),
+                     z = s->ZValues()->GetValue(TPointIndex::OfSeries(p));
         TColor c = clDefault;
         if (x == xc && z == zc) c = FCellColor;
         else if (x == xc) c = FRowColor;

@@ -16,7 +16,6 @@ class TSurfaceNearestTool : public TGrafCustomToolSeries {
 public:
   explicit TSurfaceNearestTool(TComponent* AOwner = nullptr);
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TSurfaceNearest"; }
   // As the mouse moves, finds the cell under it and colours it, its row and
   // its column.

@@ -68,7 +68,7 @@ bool TCustom3DSeries::CanCopyPointsFrom(TChartSeries* Source) { return dynamic_c
 
 int TCustom3DSeries::ZPixel(int Index) {
   if (!FParentChart) return 0;
-  return FParentChart->DepthAxis()->ValueToPixel(FZValues->ValueAt(Index));
+  return FParentChart->DepthAxis()->ValueToPixel(ValueAt(FZValues, Index));
 }
 
 bool TCustom3DSeries::DepthDrawsForward() {
@@ -290,7 +290,7 @@ TColor TCustom3DPaletteSeries::PointColorAt(int Index) {
   TColor c = RawPointColor(Index);
   if (c == clDefault) {
     if (FColorEachPoint || (!FUseColorRange && !FUsePalette)) c = TCustom3DSeries::PointColorAt(Index);
-    else c = ColorOfValue(FMainList->ValueAt(Index));
+    else c = ColorOfValue(ValueAt(FMainList, Index));
   }
   if (OnGetColor) OnGetColor(this, Index, c);
   return c;
@@ -524,16 +524,16 @@ void TCustom3DGridSeries::FillGridIndex(int First) {
     InitGridIndex(nx, nz);
     if (FGridRefused) return;
     for (int i = First; i < n; ++i)
-      store(static_cast<int>(std::nearbyint(FXValues->ValueAt(i)) - x0) + 1,
-            static_cast<int>(std::nearbyint(FZValues->ValueAt(i)) - z0) + 1, i);
+      store(static_cast<int>(std::nearbyint(ValueAt(FXValues, i)) - x0) + 1,
+            static_cast<int>(std::nearbyint(ValueAt(FZValues, i)) - z0) + 1, i);
   } else {
     // Distinct values in growable lists.
     std::vector<double> xs, zs;
     xs.reserve(static_cast<size_t>(n));
     zs.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      xs.push_back(FXValues->ValueAt(i));
-      zs.push_back(FZValues->ValueAt(i));
+      xs.push_back(ValueAt(FXValues, i));
+      zs.push_back(ValueAt(FZValues, i));
     }
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
@@ -549,7 +549,7 @@ void TCustom3DGridSeries::FillGridIndex(int First) {
       return static_cast<int>(std::lower_bound(v.begin(), v.end(), value) - v.begin());
     };
     for (int i = First; i < n; ++i)
-      store(position(xs, FXValues->ValueAt(i)) + 1, position(zs, FZValues->ValueAt(i)) + 1, i);
+      store(position(xs, ValueAt(FXValues, i)) + 1, position(zs, ValueAt(FZValues, i)) + 1, i);
   }
   FNumXValues = nx;
   FNumZValues = nz;

@@ -41,7 +41,7 @@ public:
   // Adds a point; returns its index.
   int AddPoint3D(double X, double Y, double Z) { return AddLabeledPoint3D(X, Y, Z, "", clDefault); }
   // A point's Z value.
-  double ZValueAt(int Index) const { return FZValues->ValueAt(Index); }
+  double ZValue(TPointIndex Point) const { return FZValues->GetValue(Point); }
   // The depth pixel of the point's Z value.
   int ZPixel(int Index);
   // Whether points are drawn front to back along the depth in the current view.
@@ -55,6 +55,8 @@ public:
   void SetZValues(TChartValueList* Value) { ReplaceValueList(FZValues, Value); }
 
 protected:
+  // ZValue by the bare position the series' own walks use.
+  double ZValueAt(int Index) const { return ValueAt(FZValues, Index); }
   // The Z values list (owned by the value lists) and the depth order factor.
   TChartValueList* FZValues = nullptr;
   int FTimesZOrder = 3;
@@ -63,7 +65,6 @@ protected:
 // How a palette is built: pale or strong hues, greys up or down, a rainbow,
 // or entries the program keeps (custom).
 enum TGrafPaletteStyle { psPale, psStrong, psGrayScale, psInvGray, psRainbow, psCustom };
-// Its names, for streaming and the editor.
 const TEnumInfo& GrafPaletteStyleEnumInfo();
 
 // One palette band: values below UpToValue (and above the band before)
@@ -398,7 +399,6 @@ public:
   explicit TWaterFallSeries(TComponent* AOwner = nullptr);
   // Copies the surface's settings, WaterFall kept on.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TWaterFallEditor"; }
   // The gallery's variants.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;

@@ -80,7 +80,7 @@ void TSurfaceSeries::CacheAxisConversions() {
 }
 
 TPoint TSurfaceSeries::PointPixels(int Index) {
-  return {FHorizAxis->ValueToPixelX(FXValues->ValueAt(Index)), FVertAxis->ValueToPixelY(FYValues->ValueAt(Index))};
+  return {FHorizAxis->ValueToPixelX(ValueAt(FXValues, Index)), FVertAxis->ValueToPixelY(ValueAt(FYValues, Index))};
 }
 
 void TSurfaceSeries::CellLoopRanges(int& XFirst, int& XLast, int& ZFirst, int& ZLast) {
@@ -166,7 +166,7 @@ void TSurfaceSeries::DrawCell(int X, int Z) {
   if (!FFixedColor) {
     if (FSmoothPalette) {
       const double mean =
-          (FYValues->ValueAt(C0) + FYValues->ValueAt(C1) + FYValues->ValueAt(C2) + FYValues->ValueAt(C3)) / 4;
+          (ValueAt(FYValues, C0) + ValueAt(FYValues, C1) + ValueAt(FYValues, C2) + ValueAt(FYValues, C3)) / 4;
       color = ColorOfValue(mean);
     }
     if (FWireFrame) FParentChart->PanelCanvas()->CanvasPen()->SetColor(color);

@@ -179,7 +179,8 @@ int TCursorTool::NearestPoint(TCursorToolStyle AStyle) {
   int best = -1;
   double bestDist = 0;
   for (int i = first; i <= last; ++i) {
-    const double dx = XValue - FSeries->XValueAt(i), dy = YValue - FSeries->YValueAt(i);
+    const double dx = XValue - FSeries->XValue(TPointIndex::OfSeries(i)),
+                 dy = YValue - FSeries->YValue(TPointIndex::OfSeries(i));
     const double d = AStyle == cssHorizontal ? std::fabs(dy)
                      : AStyle == cssVertical ? std::fabs(dx)
                                              : std::sqrt(dx * dx + dy * dy);
@@ -195,8 +196,8 @@ int TCursorTool::SnapToPoint() {
   if (!FSnap || !FSeries) return -1;
   const int index = NearestPoint(FStyle);
   if (index == -1) return -1;
-  if (FStyle != cssHorizontal) XValue = FSeries->XValueAt(index);
-  if (FStyle != cssVertical) YValue = FSeries->YValueAt(index);
+  if (FStyle != cssHorizontal) XValue = FSeries->XValue(TPointIndex::OfSeries(index));
+  if (FStyle != cssVertical) YValue = FSeries->YValue(TPointIndex::OfSeries(index));
   return index;
 }
 
@@ -324,7 +325,7 @@ TPoint PointPixel(TChartSeries* S, int Index, int* Z = nullptr) {
     if (l->Name() == "Z") zList = l;
   TCustomAxisPanel* chart = S->ParentChart();
   if (zList && chart) {
-    const int z = chart->DepthAxis()->ValueToPixel(zList->ValueAt(Index));
+    const int z = chart->DepthAxis()->ValueToPixel(zList->GetValue(TPointIndex::OfSeries(Index)));
     p = chart->PanelCanvas()->ProjectXYZ(p.X, p.Y, z);
     if (Z) *Z = z;
   } else if (Z) {

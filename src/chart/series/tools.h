@@ -42,7 +42,6 @@ TColor NotXorPenColor(TColor PenColor, TColor Back);
 
 // A horizontal line, a vertical line, or both crossing.
 enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth };
-// Its names, for streaming and the editor.
 const TEnumInfo& CursorToolStyleEnumInfo();
 
 class TCursorTool;
@@ -61,7 +60,6 @@ public:
   explicit TCursorTool(TComponent* AOwner = nullptr);
   // Copies the cursor's settings and position, then the element's.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TCursorToolEditor"; }
   // Draws the cursor over the finished chart.
   void HandleChartEvent(int Code) override;
@@ -136,7 +134,6 @@ private:
 
 // The marker drawn around the nearest point.
 enum TNearestToolStyle { hsNone, hsCircle, hsRectangle, hsDiamond };
-// Its names, for streaming and the editor.
 const TEnumInfo& NearestToolStyleEnumInfo();
 
 // Marks the point of a series nearest to the mouse.
@@ -144,7 +141,6 @@ class TNearestTool : public TGrafCustomToolSeries {
   ZV_CLASS(TNearestTool)
 public:
   explicit TNearestTool(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TNearestToolEdit"; }
   // Draws the marker over the finished chart.
   void HandleChartEvent(int Code) override;
@@ -191,7 +187,6 @@ private:
 
 // Tips show when the mouse rests on a point, or when it clicks one.
 enum TMarkToolMouseAction { mtmMove, mtmClick };
-// Its names, for streaming and the editor.
 const TEnumInfo& MarkToolMouseActionEnumInfo();
 class TMarksTipTool;
 // Lets the program change a tip's text.
@@ -202,7 +197,6 @@ class TMarksTipTool : public TGrafCustomToolSeries {
   ZV_CLASS(TMarksTipTool)
 public:
   explicit TMarksTipTool(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TMarksTipToolEdit"; }
   // Switching off hides the tip.
   void SetActive(bool Value) override;
@@ -239,7 +233,6 @@ private:
 
 // Where a colour line sits: at its Value, or at the axis' maximum, middle or minimum.
 enum TColorLineStyle { clCustom, clMaximum, clCenter, clMinimum };
-// Its names, for streaming and the editor.
 const TEnumInfo& ColorLineStyleEnumInfo();
 // A colour line's drag began, moved or ended.
 using TColorLineToolOnDrag = std::function<void(TObject* Sender)>;
@@ -251,7 +244,6 @@ public:
   explicit TColorLineTool(TComponent* AOwner = nullptr);
   // Copies the line's settings, then the element's.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TColorLineToolEditor"; }
   // Draws the line behind the series (its back part) and over them.
   void HandleChartEvent(int Code) override;
@@ -327,7 +319,6 @@ public:
   ~TColorBandTool() override;
   // After streaming: the edge lines take the band's values.
   void Loaded() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TColorBandToolEditor"; }
   // The edge lines follow the band onto its chart.
   void SetParentChart(TCustomAxisPanel* Value) override;
@@ -437,7 +428,6 @@ class TGridBandTool : public TGrafCustomToolAxis {
 public:
   explicit TGridBandTool(TComponent* AOwner = nullptr);
   ~TGridBandTool() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TGridBandToolEdit"; }
   // "Grid Band".
   std::string ToolTypeName() const override;
@@ -465,7 +455,6 @@ private:
 
 // The chart corner an annotation sits in (unless placed).
 enum TAnnotationPosition { ppLeftTop, ppLeftBottom, ppRightTop, ppRightBottom };
-// Its names, for streaming and the editor.
 const TEnumInfo& AnnotationPositionEnumInfo();
 
 // The box of an annotation, with the defaults its stored values are
@@ -513,7 +502,6 @@ class TAnnotationTool : public TGrafCustomTool {
 public:
   explicit TAnnotationTool(TComponent* AOwner = nullptr);
   ~TAnnotationTool() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TAnnotationToolEdit"; }
   // The shape and callout follow the tool onto its chart.
   void SetParentChart(TCustomAxisPanel* Value) override;
@@ -610,7 +598,6 @@ private:
 
 // A drawn line as a line, or as two horizontal or two vertical lines through its ends.
 enum TDrawLineStyle { dlLine, dlHorizParallel, dlVertParallel };
-// Its names, for streaming and the editor.
 const TEnumInfo& DrawLineStyleEnumInfo();
 class TDrawLineTool;
 
@@ -688,7 +675,6 @@ class TDrawLineTool : public TGrafCustomToolSeries {
 public:
   explicit TDrawLineTool(TComponent* AOwner = nullptr);
   ~TDrawLineTool() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TDrawLineEdit"; }
   // Draws the lines (and the selection's handles) after the chart.
   void HandleChartEvent(int Code) override;
@@ -765,7 +751,6 @@ class TDragMarksTool : public TGrafCustomToolSeries {
   ZV_CLASS(TDragMarksTool)
 public:
   explicit TDragMarksTool(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TDragMarksToolEditor"; }
   // Grabs a mark (of the series, else of any series, topmost first) and moves it.
   void HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -786,7 +771,6 @@ private:
 
 // Which values a dragged point changes.
 enum TDragPointStyle { dsX, dsY, dsBoth };
-// Its names, for streaming and the editor.
 const TEnumInfo& DragPointStyleEnumInfo();
 class TDragPointTool;
 // A point was dragged.
@@ -797,7 +781,6 @@ class TDragPointTool : public TGrafCustomToolSeries {
   ZV_CLASS(TDragPointTool)
 public:
   explicit TDragPointTool(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TDragPointToolEdit"; }
   // Grabs the series' point under the mouse and moves it.
   void HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -821,7 +804,6 @@ private:
 
 // Which ends of the axis get an arrow.
 enum TAxisArrowToolPosition { aaStart, aaEnd, aaBoth };
-// Its names, for streaming and the editor.
 const TEnumInfo& AxisArrowToolPositionEnumInfo();
 class TAxisArrowTool;
 // A click on an arrow (at the axis' start, or its end).
@@ -832,7 +814,6 @@ class TAxisArrowTool : public TGrafCustomToolAxis {
   ZV_CLASS(TAxisArrowTool)
 public:
   explicit TAxisArrowTool(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TAxisArrowToolEditor"; }
   // Draws the arrows after the chart.
   void HandleChartEvent(int Code) override;
@@ -905,7 +886,6 @@ private:
 
 // What a drag changes: rotation and elevation, or one of them.
 enum TRotateToolStyles { rsAll, rsRotation, rsElevation };
-// Its names, for streaming and the editor.
 const TEnumInfo& RotateToolStylesEnumInfo();
 
 // The next rotation (wrapped into 0..360) and elevation (270..360 unless the
@@ -920,7 +900,6 @@ class TRotateTool : public TGrafCustomTool {
   ZV_CLASS(TRotateTool)
 public:
   explicit TRotateTool(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TRotateToolEditor"; }
   // Turns the chart as the mouse drags (with a visible pen, only the outline
   // moves until the button is let go).
@@ -963,7 +942,6 @@ class TChartImageTool : public TGrafCustomToolSeries {
 public:
   explicit TChartImageTool(TComponent* AOwner = nullptr);
   ~TChartImageTool() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TChartImageToolEditor"; }
   // Draws the picture before the series, at the back of the chart.
   void HandleChartEvent(int Code) override;
@@ -1010,7 +988,6 @@ private:
 
 // One run, runs over and over, or runs back and forth.
 enum TSeriesAnimationLoop { salNo, salOneWay, salCircular };
-// Its names, for streaming and the editor.
 const TEnumInfo& SeriesAnimationLoopEnumInfo();
 class TSeriesAnimationTool;
 // Each step of a run.
@@ -1022,7 +999,6 @@ class TSeriesAnimationTool : public TGrafCustomToolSeries {
 public:
   explicit TSeriesAnimationTool(TComponent* AOwner = nullptr);
   ~TSeriesAnimationTool() override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TSeriesAnimToolEditor"; }
   // "Series Animation".
   std::string ToolTypeName() const override;

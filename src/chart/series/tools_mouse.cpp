@@ -94,8 +94,8 @@ void TDragPointTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
     if (FIndex != -1 && FParentChart) FParentChart->MouseCancelled = true;
   } else if (Kind == cmeMove) {
     if (FIndex == -1 || FIndex >= FSeries->PointCount()) return;
-    if (FDragStyle != dsY) FSeries->SetXValueAt(FIndex, FSeries->GetHorizAxis()->PixelToValue(X));
-    if (FDragStyle != dsX) FSeries->SetYValueAt(FIndex, FSeries->GetVertAxis()->PixelToValue(Y));
+    if (FDragStyle != dsY) FSeries->SetXValue(TPointIndex::OfSeries(FIndex), FSeries->GetHorizAxis()->PixelToValue(X));
+    if (FDragStyle != dsX) FSeries->SetYValue(TPointIndex::OfSeries(FIndex), FSeries->GetVertAxis()->PixelToValue(Y));
     if (OnDragPoint) OnDragPoint(this, FIndex);
   } else if (Kind == cmeUp) {
     FIndex = -1;
@@ -588,7 +588,7 @@ void TSeriesAnimationTool::RestoreValues(TRun& Run, bool Show) {
   if (series->ComponentState().Contains(csDestroying)) return;
   TChartValueList* l = series->MainList();
   if (l->Count() != static_cast<int>(Run.Original.size())) return;
-  for (int i = 0; i < l->Count(); ++i) l->StoreValue(i, Run.Original[static_cast<size_t>(i)]);
+  for (int i = 0; i < l->Count(); ++i) l->StoreValue(TPointIndex::OfSeries(i), Run.Original[static_cast<size_t>(i)]);
   // The real values show before a looping run starts its next pass.
   if (Show) Redraw(Run);
   else if (TCustomAxisPanel* chart = series->ParentChart(); chart && !chart->ComponentState().Contains(csDestroying))
@@ -600,7 +600,7 @@ bool TSeriesAnimationTool::AnimateOnce(TRun& Run, bool Forward) {
   TChartValueList* l = Run.Series->MainList();
   const int n = static_cast<int>(Run.Original.size());
   const double s = FStartAtMin ? l->MinValue() : FStartValue;
-  for (int i = 0; i < n; ++i) l->StoreValue(i, s);
+  for (int i = 0; i < n; ++i) l->StoreValue(TPointIndex::OfSeries(i), s);
   if (!Redraw(Run)) return false;
   // Steps 0: one frame at the real values; below 0 no frame at all.
   const int steps = FSteps <= 0 ? 0 : FSteps;
@@ -615,7 +615,8 @@ bool TSeriesAnimationTool::AnimateOnce(TRun& Run, bool Forward) {
         offset = 0;
         factor = steps > 0 ? step * (steps - f) : 0.0;
       }
-      for (int i = first; i <= last; ++i) l->StoreValue(i, factor * Run.Original[static_cast<size_t>(i)] + offset);
+      for (int i = first; i <= last; ++i)
+        l->StoreValue(TPointIndex::OfSeries(i), factor * Run.Original[static_cast<size_t>(i)] + offset);
       if (OnStep) OnStep(this, f);
       if (Run.Gone()) return false;
       if (!Redraw(Run) || FStopped || (Run.GoOn && !Run.GoOn())) {
@@ -636,7 +637,7 @@ void TSeriesAnimationTool::ExecuteWhile(const std::function<bool()>& GoOn) {
   run.GoOn = GoOn;
   run.Series = FSeries;
   TChartValueList* l = FSeries->MainList();
-  for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->ValueAt(i));
+  for (int i = 0; i < l->Count(); ++i) run.Original.push_back(l->GetValue(TPointIndex::OfSeries(i)));
   FSeries->SuspendUpdates();
   FStopped = false;
   FRun = &run;

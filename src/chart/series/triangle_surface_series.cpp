@@ -291,8 +291,8 @@ void TCustomTriSurfaceSeries::Triangulate() {
   FTooManyReported = false;
   std::vector<double> xs(static_cast<size_t>(n)), zs(static_cast<size_t>(n)), xz(2 * static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    xs[static_cast<size_t>(i)] = FXValues->ValueAt(i);
-    zs[static_cast<size_t>(i)] = FZValues->ValueAt(i);
+    xs[static_cast<size_t>(i)] = ValueAt(FXValues, i);
+    zs[static_cast<size_t>(i)] = ValueAt(FZValues, i);
     xz[2 * static_cast<size_t>(i)] = xs[static_cast<size_t>(i)];
     xz[2 * static_cast<size_t>(i) + 1] = zs[static_cast<size_t>(i)];
   }
@@ -363,7 +363,7 @@ void TCustomTriSurfaceSeries::BuildSortedTriangles() {
     s.Number = static_cast<int>(i) + 1;
     s.Color = PointColorAt(t.P[0]);
     for (size_t k = 0; k < 3; ++k) s.Screen[k] = canvas->ProjectPoint3D(p[k]);
-    s.Key = std::max({FZValues->ValueAt(t.P[0]), FZValues->ValueAt(t.P[1]), FZValues->ValueAt(t.P[2])});
+    s.Key = std::max({ValueAt(FZValues, t.P[0]), ValueAt(FZValues, t.P[1]), ValueAt(FZValues, t.P[2])});
     // Equal keys keep their insertion order.
     auto at = descending
                   ? std::upper_bound(FSorted.begin(), FSorted.end(), s,

@@ -30,7 +30,6 @@ public:
 
   // Copies border, triangle improvement, hiding and transparency, then the palette's.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TTriSurfaceSeriesEditor"; }
   // The gallery's variants: wire frame, no line, border.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;

@@ -80,9 +80,9 @@ void TVector3DSeries::DrawPoint(int Index) {
   const TPoint s{PointXPixel(Index), PointYPixel(Index)};
   const int z0 = ZPixel(Index);
   canvas->MoveTo3D(s.X, s.Y, z0);
-  const TPoint e{GetHorizAxis()->ValueToPixelX(FEndXValues->ValueAt(Index)),
-                 GetVertAxis()->ValueToPixelY(FEndYValues->ValueAt(Index))};
-  const int z1 = FParentChart->DepthAxis()->ValueToPixel(FEndZValues->ValueAt(Index));
+  const TPoint e{GetHorizAxis()->ValueToPixelX(ValueAt(FEndXValues, Index)),
+                 GetVertAxis()->ValueToPixelY(ValueAt(FEndYValues, Index))};
+  const int z1 = FParentChart->DepthAxis()->ValueToPixel(ValueAt(FEndZValues, Index));
   canvas->LineTo3D(e.X, e.Y, z1);
   if (!FStartArrow->Visible() && !FEndArrow->Visible()) return;
   const TPoint ps = canvas->ProjectPointAtDepth(s, z0), pe = canvas->ProjectPointAtDepth(e, z1);
@@ -148,7 +148,7 @@ void TTowerSeries::SetTowerStyle(TTowerStyle Value) {
 TTowerSeries::TTowerBox TTowerSeries::TowerGeometry(int P) {
   TTowerBox b;
   TChartAxis* h = GetHorizAxis();
-  const double x = FXValues->ValueAt(P), z = FZValues->ValueAt(P);
+  const double x = ValueAt(FXValues, P), z = ValueAt(FZValues, P);
   b.Left = h->ValueToPixelX(x - FHalfWidth);
   b.Right = h->ValueToPixelX(x + FHalfWidth);
   b.Value = PointYPixel(P);

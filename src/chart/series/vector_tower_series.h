@@ -17,7 +17,6 @@ public:
 
   // Copies the arrows' sizes and pens, then the palette's settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TVectorSeriesEditor"; }
   // One vector with its arrow heads.
   void DrawPoint(int Index) override;
@@ -73,7 +72,6 @@ private:
 
 // The shape of a tower.
 enum TTowerStyle { tsCube, tsRectangle, tsCover, tsCylinder, tsArrow, tsCone, tsPyramid, tsSlantCube };
-// Its names, for streaming and the editor.
 const TEnumInfo& TowerStyleEnumInfo();
 
 // One 3D block per grid point, from an origin height to its value, drawn in
@@ -86,7 +84,6 @@ public:
 
   // Copies the towers' settings, then the grid's.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TTowerSeriesEditor"; }
   // The gallery's variants: no border, single colour, marks, hollow and the shapes.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;

@@ -7,6 +7,7 @@
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/gfx/resources.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/mathutils.h"
@@ -83,7 +84,8 @@ void TPlusTimerSpeedButton::Paint() {
   const bool down = State() == bsDown || State() == bsExclusive;
   TRect r = Rect(0, 0, Width(), Height());
   if (FIsWinXP && XPVSLoaded()) {
-    static const int parts[] = {4, 3, 1, 2};  // left, right, up, down
+    static constexpr int parts[] = {4, 3, 1, 2};  // left, right, up, down
+    static_assert(FollowsEnum<TTimerArrow>(parts), "a part for each arrow, in their order");
     HTHEME t = OpenThemeData(Parent() ? Parent()->Handle() : 0, u"spin");
     DrawThemeBackground(t, Canvas(), parts[FDirection], down ? 3 : (FHot ? 2 : 1), &r, nullptr);
     CloseThemeData(t);

@@ -19,7 +19,7 @@
 enum TPsgSpinType { sptNormal, sptFloat, sptDate, sptTime };
 enum TSpinDirection { spVertical, spHorizontal };
 enum TEditAlign { eaLeft, eaRight, eaCenter };
-enum TTimerArrow { taLeftArrow, taRightArrow, taUpArrow, taDownArrow };
+enum TTimerArrow : int { taLeftArrow, taRightArrow, taUpArrow, taDownArrow };
 
 // A speed button that repeats its click while held down, painted with the
 // visual style, as a scroll arrow (left and right) or with its glyph.

@@ -160,10 +160,20 @@ protected:
 // How a pen draws its line: dashes and dots are device pixels for one-pixel
 // pens; psClear draws nothing; psInsideFrame keeps a wide pen inside a shape's
 // box.
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
+enum TPenStyle : int {
+  psSolid,
+  psDash,
+  psDot,
+  psDashDot,
+  psDashDotDot,
+  psClear,
+  psInsideFrame,
+  psUserStyle,
+  psAlternate
+};
 // How a pen's colour combines with the pixels under it, as the R2_ codes
 // (PenModeToROP2): pmCopy paints, pmXor and pmNotXor drawn twice restore.
-enum TPenMode {
+enum TPenMode : int {
   pmBlack,
   pmWhite,
   pmNop,
@@ -250,7 +260,7 @@ private:
 // A brush's fill: solid, none (bsClear) or one of the device's 8 x 8 hatches
 // (drawn in the brush colour over the background colour while the background
 // mode is OPAQUE).
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : int { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 // The fill of shapes: a colour and style (solid, hatch, clear) or a bitmap.
 class TBrush : public TGraphicsObject {

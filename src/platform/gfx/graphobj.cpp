@@ -4,6 +4,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/mathutils.h"
 
 void TGraphicsObject::Changed() {
@@ -18,11 +19,13 @@ void TGraphicsObject::AssignError(const TGraphicsObject* source) const {
 void TGraphicsObject::Assign(const TGraphicsObject* source) { AssignError(source); }
 
 int PenModeToROP2(TPenMode mode) {
-  static const int map[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,        R2_COPYPEN,  R2_NOTCOPYPEN,
-                            R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,
-                            R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
-  int m = static_cast<int>(mode);
-  return (m >= 0 && m < 16) ? map[m] : R2_COPYPEN;
+  static constexpr int map[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
+  static_assert(FollowsEnum<TPenMode>(map), "a code for each pen mode, in their order");
+  const int m = static_cast<int>(mode);
+  return (m >= 0 && m < static_cast<int>(std::size(map))) ? map[m] : R2_COPYPEN;
 }
 
 TPenHandle CreatePen(unsigned style, int width, TColor color) {
@@ -97,8 +100,9 @@ void TPen::SetMode(TPenMode value) {
 
 TPenHandle TPen::Handle() const {
   TPenHandle h;
-  static const unsigned styles[] = {PS_SOLID, PS_DASH,        PS_DOT,       PS_DASHDOT,  PS_DASHDOTDOT,
-                                    PS_NULL,  PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE};
+  static constexpr unsigned styles[] = {PS_SOLID, PS_DASH,        PS_DOT,       PS_DASHDOT,  PS_DASHDOTDOT,
+                                        PS_NULL,  PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE};
+  static_assert(FollowsEnum<TPenStyle>(styles), "a style for each pen style, in their order");
   h.Style = styles[FStyle] | FEndCap | FJoin | (FGeometric ? PS_GEOMETRIC : PS_COSMETIC);
   h.Width = FWidth;
   h.Color = FColor;

@@ -6,7 +6,8 @@
 // (row i names the enum's i-th value), or, where its rows name no value,
 //   static_assert(FollowsEnum<TKind>(Table));
 // An enum that ends in a count (inCount) gives it: its rows are the values
-// before it.
+// before it. The enum has a fixed underlying type (`enum class`, or
+// `enum TKind : int`): only such an enum holds every value it is asked about.
 #pragma once
 
 #include <array>
@@ -67,12 +68,12 @@ consteval auto NamedAmong(std::integer_sequence<int, I...>) {
 // The named values of an enum from 0 on, in order (found by the compiler
 // from their names; gaps skipped).
 template <class E>
-requires std::is_enum_v<E>
+requires zv_enumtable::CFixedEnum<E>
 inline constexpr auto EnumValues = zv_enumtable::NamedAmong<E>(std::make_integer_sequence<int, zv_enumtable::Reach>{});
 
 // The number of those values (a closing count enumerator among them).
 template <class E>
-requires std::is_enum_v<E>
+requires zv_enumtable::CFixedEnum<E>
 inline constexpr int EnumCount = static_cast<int>(EnumValues<E>.size());
 
 namespace zv_enumtable {
@@ -98,31 +99,35 @@ constexpr bool Keyed(const Row* rows, std::size_t n, E Row::*key, const E* end) 
 
 // A table with a row for each value of E (each before `end`), and no more.
 template <class E, class Row, std::size_t N>
-constexpr bool FollowsEnum(const Row (&)[N]) {
-  return N == zv_enumtable::RowsFor<E>(nullptr);
-}
+requires zv_enumtable::CFixedEnum<E>
+constexpr bool FollowsEnum(const Row (&)[N]) { return N == zv_enumtable::RowsFor<E>(nullptr); }
 template <class E, class Row, std::size_t N>
-constexpr bool FollowsEnum(const std::array<Row, N>&) {
-  return N == zv_enumtable::RowsFor<E>(nullptr);
-}
+requires zv_enumtable::CFixedEnum<E>
+constexpr bool FollowsEnum(const std::array<Row, N>&) { return N == zv_enumtable::RowsFor<E>(nullptr); }
 template <class E, class Row, std::size_t N>
-constexpr bool FollowsEnum(const Row (&)[N], E end) {
-  return N == zv_enumtable::RowsFor<E>(&end);
-}
+requires zv_enumtable::CFixedEnum<E>
+constexpr bool FollowsEnum(const Row (&)[N], E end) { return N == zv_enumtable::RowsFor<E>(&end); }
 template <class E, class Row, std::size_t N>
-constexpr bool FollowsEnum(const std::array<Row, N>&, E end) {
-  return N == zv_enumtable::RowsFor<E>(&end);
-}
+requires zv_enumtable::CFixedEnum<E>
+constexpr bool FollowsEnum(const std::array<Row, N>&, E end) { return N == zv_enumtable::RowsFor<E>(&end); }
 // The same, row i naming E's i-th value in its column `key`.
 template <class E, class Row, std::size_t N>
-constexpr bool FollowsEnum(const Row (&rows)[N], E Row::*key) {
-  return zv_enumtable::Keyed<E>(rows, N, key, nullptr);
-}
+requires zv_enumtable::CFixedEnum<E>
+constexpr bool FollowsEnum(const Row (&rows)[N], E Row::*key) { return zv_enumtable::Keyed<E>(rows, N, key, nullptr); }
 template <class E, class Row, std::size_t N>
+requires zv_enumtable::CFixedEnum<E>
 constexpr bool FollowsEnum(const std::array<Row, N>& rows, E Row::*key) {
   return zv_enumtable::Keyed<E>(rows.data(), N, key, nullptr);
 }
 template <class E, class Row, std::size_t N>
+requires zv_enumtable::CFixedEnum<E>
 constexpr bool FollowsEnum(const std::array<Row, N>& rows, E Row::*key, E end) {
   return zv_enumtable::Keyed<E>(rows.data(), N, key, &end);
+}
+// A table indexed by E's numbers themselves, gaps included: row i is the
+// number `first` + i, and the last row is E's last named value.
+template <class E, class Row, std::size_t N>
+requires zv_enumtable::CFixedEnum<E>
+constexpr bool FollowsEnumNumbers(const Row (&)[N], int first = 0) {
+  return static_cast<int>(N) == static_cast<int>(EnumValues<E>.back()) - first + 1;
 }

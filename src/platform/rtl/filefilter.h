@@ -13,8 +13,33 @@
 // file): its maker's choice, else the filter's first kind's.
 #pragma once
 
+#include <compare>
 #include <string>
 #include <utility>
+
+// An entry of a filter, counted from 1 as the dialogs count them ("Text
+// files" is entry 1 above). A 0-based row (a box's ItemIndex, a position in
+// a list of formats) is one only through OfRow, a count from 1 only through
+// OfNumber; a literal is an entry.
+class TFilterEntry {
+public:
+  consteval TFilterEntry(int Number) : FNumber(Literal(Number)) {}
+  static constexpr TFilterEntry OfRow(int Row) { return TFilterEntry(Row + 1, 0); }
+  static constexpr TFilterEntry OfNumber(int Number) { return TFilterEntry(Number, 0); }
+  // 1 for the first entry; an entry past the filter's names none.
+  constexpr int Number() const { return FNumber; }
+  constexpr int Row() const { return FNumber - 1; }
+  friend constexpr bool operator==(TFilterEntry, TFilterEntry) = default;
+  friend constexpr auto operator<=>(TFilterEntry, TFilterEntry) = default;
+
+private:
+  constexpr TFilterEntry(int Number, int) : FNumber(Number) {}
+  static consteval int Literal(int Number) {
+    if (Number < 1) throw "a filter's entries count from 1";
+    return Number;
+  }
+  int FNumber;
+};
 
 class TFileFilter {
 public:

@@ -768,16 +768,26 @@ void TRegistry::RestoreKey(const std::string& path, bool readOnly) {
   FOpenReadOnly = readOnly;
 }
 
-std::string TRegistry::Resolve(const std::string& key) const {
-  if (!key.empty() && key[0] == '\\') return JoinPath(SplitPath(key));
-  if (!FOpen || FCurrentPath.empty()) return JoinPath(SplitPath(key));
-  const TKeyPath rel = SplitPath(key);
-  TKeyPath path = SplitPath(FCurrentPath);
-  path.insert(path.end(), rel.begin(), rel.end());
-  return JoinPath(path);
+std::string TRegistry::Resolve(const TRegKeyPath& keyPath, bool removing) const {
+  const std::string key = keyPath.Text();
+  std::string path;
+  if ((!key.empty() && key[0] == '\\') || !FOpen || FCurrentPath.empty()) {
+    path = JoinPath(SplitPath(key));
+  } else {
+    const TKeyPath rel = SplitPath(key);
+    TKeyPath parts = SplitPath(FCurrentPath);
+    parts.insert(parts.end(), rel.begin(), rel.end());
+    path = JoinPath(parts);
+  }
+  if (FRootKey == HKEY_CURRENT_USER && !FAdmitted) {
+    const zv_program_key::TPlace place = zv_program_key::PlaceOf(path);
+    if (place == zv_program_key::TPlace::Table || (removing && place == zv_program_key::TPlace::Above))
+      throw ERegistryException("The key '" + path + "' holds the program's settings: only its settings table opens it");
+  }
+  return path;
 }
 
-bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+bool TRegistry::OpenKey(const TRegKeyPath& key, bool canCreate) {
   const std::string path = Resolve(key);
   std::lock_guard<std::recursive_mutex> guard(State().Lock);
   TRegStore* store = StoreOf(FRootKey);
@@ -793,7 +803,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   return true;
 }
 
-bool TRegistry::OpenKeyReadOnly(const std::string& key) {
+bool TRegistry::OpenKeyReadOnly(const TRegKeyPath& key) {
   const std::string path = Resolve(key);
   std::lock_guard<std::recursive_mutex> guard(State().Lock);
   TRegStore* store = StoreOf(FRootKey);
@@ -816,7 +826,7 @@ void TRegistry::CloseKey() {
   FCurrentPath.clear();
 }
 
-bool TRegistry::CreateKey(const std::string& key) {
+bool TRegistry::CreateKey(const TRegKeyPath& key) {
   if ((FAccess & KEY_CREATE_SUB_KEY) == 0) return false;
   const TKeyPath parts = SplitPath(Resolve(key));
   if (parts.empty()) return false;
@@ -826,9 +836,9 @@ bool TRegistry::CreateKey(const std::string& key) {
   return Find(store->Root(true), parts) || store->Change({TRegOp::opCreateKey, parts, {}});
 }
 
-bool TRegistry::DeleteKey(const std::string& key) {
+bool TRegistry::DeleteKey(const TRegKeyPath& key) {
   if (ReadOnly()) return false;
-  const TKeyPath parts = SplitPath(Resolve(key));
+  const TKeyPath parts = SplitPath(Resolve(key, true));
   if (parts.empty()) return false;  // never the root itself
   std::lock_guard<std::recursive_mutex> guard(State().Lock);
   TRegStore* store = StoreOf(FRootKey);
@@ -836,15 +846,15 @@ bool TRegistry::DeleteKey(const std::string& key) {
   return store->Change({TRegOp::opDeleteKey, parts, {}});
 }
 
-bool TRegistry::KeyExists(const std::string& key) {
+bool TRegistry::KeyExists(const TRegKeyPath& key) {
   std::lock_guard<std::recursive_mutex> guard(State().Lock);
   TRegStore* store = StoreOf(FRootKey);
   return store && Find(store->Root(true), SplitPath(Resolve(key)));
 }
 
-void TRegistry::MoveKey(const std::string& oldName, const std::string& newName, bool deleteOld) {
+void TRegistry::MoveKey(const TRegKeyPath& oldName, const TRegKeyPath& newName, bool deleteOld) {
   if (ReadOnly()) return;
-  const TKeyPath from = SplitPath(Resolve(oldName)), to = SplitPath(Resolve(newName));
+  const TKeyPath from = SplitPath(Resolve(oldName, deleteOld)), to = SplitPath(Resolve(newName));
   if (from.empty() || to.empty()) return;
   std::lock_guard<std::recursive_mutex> guard(State().Lock);
   TRegStore* store = StoreOf(FRootKey);
@@ -1077,11 +1087,21 @@ void TRegistry::WriteBinaryData(const std::string& name, const void* buffer, int
 // ---------------------------------------------------------------------------
 // TRegIniFile
 
-TRegIniFile::TRegIniFile(const std::string& fileName) : TRegIniFile(fileName, KEY_ALL_ACCESS) {}
+TRegIniFile::TRegIniFile(const TRegKeyPath& fileName) : TRegIniFile(fileName, KEY_ALL_ACCESS) {}
 
-TRegIniFile::TRegIniFile(const std::string& fileName, unsigned access) : TRegistry(access), FFileName(fileName) {
-  if ((access & KEY_CREATE_SUB_KEY) != 0) OpenKey(fileName, true);
-  else OpenKeyReadOnly(fileName);
+TRegIniFile::TRegIniFile(const TRegKeyPath& fileName, unsigned access) : TRegistry(access), FFileName(fileName.Text()) {
+  OpenFileKey();
+}
+
+TRegIniFile::TRegIniFile(const TProgramKeyPass& pass, unsigned access)
+    : TRegistry(access), FFileName(zv_program_key::Key) {
+  Admit(pass);
+  OpenFileKey();
+}
+
+void TRegIniFile::OpenFileKey() {
+  if ((Access() & KEY_CREATE_SUB_KEY) != 0) OpenKey(FFileName, true);
+  else OpenKeyReadOnly(FFileName);
 }
 
 template <class F>
@@ -1178,8 +1198,8 @@ void TRegIniFile::DeleteKey(const std::string& section, const std::string& ident
 // ---------------------------------------------------------------------------
 // TRegistryIniFile
 
-TRegistryIniFile::TRegistryIniFile(const std::string& fileName, unsigned access)
-    : TCustomIniFile(fileName), FRegIniFile(fileName, access) {}
+TRegistryIniFile::TRegistryIniFile(const TRegKeyPath& fileName, unsigned access)
+    : TCustomIniFile(fileName.Text()), FRegIniFile(fileName, access) {}
 
 TRegistryIniFile::~TRegistryIniFile() = default;
 

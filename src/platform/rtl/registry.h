@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -75,6 +76,97 @@ struct TRegKeyInfo {
   int MaxDataLen = 0;
 };
 
+namespace zv_settings {
+class TRoot;
+}
+
+// The program's settings key below HKEY_CURRENT_USER belongs to its settings
+// table (zv_settings::TRoot): a value written there with a name and a text of
+// its own would pass by the row that gives its default and its bounds. No
+// path reaches it or a key below it, but the subkeys others keep there (the
+// windows' places, the toolbars' layout, the update's section): a literal
+// naming it does not compile (TRegKeyPath), a path made at run time is refused
+// when the store resolves it (ERegistryException), unless the cursor was given
+// the key's pass, which only TRoot makes.
+namespace zv_program_key {
+
+inline constexpr std::string_view Key = "Software\\Zelvora";
+// Below Key: each kept by its own keeper, never by the settings table.
+inline constexpr std::string_view KeptByOthers[] = {"Toolbars",
+                                                    "Update",
+                                                    "Configuration\\ZelvoraForm",
+                                                    "Configuration\\EditForm",
+                                                    "Configuration\\MacroForm",
+                                                    "Configuration\\WatchForm",
+                                                    "Configuration\\PlotForm"};
+
+// Where a path from the root lies against Key: apart from it, above it (the
+// root or Software, whose removal takes it along), the table's, or a subkey
+// another keeps.
+enum class TPlace { Apart, Above, Table, KeptByOther };
+
+constexpr char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The part of path from pos to the next '\' (empty at its end); pos moves past it.
+constexpr std::string_view NextPart(std::string_view path, size_t& pos) {
+  while (pos < path.size() && path[pos] == '\\') ++pos;
+  const size_t start = pos;
+  while (pos < path.size() && path[pos] != '\\') ++pos;
+  return path.substr(start, pos - start);
+}
+
+// Whether path, from pos on, begins with every part of prefix (names compare ignoring ASCII case);
+// pos moves past them.
+constexpr bool StartsWithParts(std::string_view path, size_t& pos, std::string_view prefix) {
+  size_t at = 0;
+  for (std::string_view want = NextPart(prefix, at); !want.empty(); want = NextPart(prefix, at)) {
+    const std::string_view part = NextPart(path, pos);
+    if (part.size() != want.size()) return false;
+    for (size_t i = 0; i < part.size(); ++i)
+      if (Fold(part[i]) != Fold(want[i])) return false;
+  }
+  return true;
+}
+
+constexpr TPlace PlaceOf(std::string_view path) {
+  size_t pos = 0;
+  if (!StartsWithParts(path, pos, Key)) {
+    size_t at = 0;
+    return StartsWithParts(Key, at, path) ? TPlace::Above : TPlace::Apart;
+  }
+  for (std::string_view kept : KeptByOthers) {
+    size_t at = pos;
+    if (StartsWithParts(path, at, kept)) return TPlace::KeptByOther;
+  }
+  return TPlace::Table;
+}
+
+}  // namespace zv_program_key
+
+// The pass to the program's settings key (see zv_program_key): only TRoot makes one.
+class TProgramKeyPass {
+  TProgramKeyPass() = default;
+  friend class zv_settings::TRoot;
+};
+
+// A key path given to the store, as a parameter only (it views the text it
+// was made from): a literal, checked by the compiler, or a text made at run
+// time, checked when the store resolves it. A literal naming the program's
+// settings key or a key of its table leaves the path's check unset, so it is
+// no constant and does not compile.
+class TRegKeyPath {
+public:
+  consteval TRegKeyPath(const char* literal) : FPath(literal) {
+    if (zv_program_key::PlaceOf(literal) != zv_program_key::TPlace::Table) FChecked = true;
+  }
+  TRegKeyPath(const std::string& text) : FPath(text), FChecked(true) {}
+  std::string Text() const { return std::string(FPath); }
+
+private:
+  std::string_view FPath;
+  bool FChecked;
+};
+
 // One cursor into the store (see the top of this file): a root, an access
 // right and the key open below it.
 class TRegistry {
@@ -97,26 +189,28 @@ public:
   // for the root itself or when no key is open (see HasCurrentKey).
   const std::string& CurrentPath() const { return FCurrentPath; }
   bool HasCurrentKey() const { return FOpen; }
+  // Lets this cursor reach the program's settings key and every key below it.
+  void Admit(const TProgramKeyPass&) { FAdmitted = true; }
 
   // Opens key relative to the open key (absolute when it begins with '\');
   // with canCreate a missing key is made. False when it does not exist or the
   // root is unknown.
-  bool OpenKey(const std::string& key, bool canCreate);
+  bool OpenKey(const TRegKeyPath& key, bool canCreate);
   // OpenKey without creating, taking no changes through this key.
-  bool OpenKeyReadOnly(const std::string& key);
+  bool OpenKeyReadOnly(const TRegKeyPath& key);
   // Writes pending changes and closes the key.
   void CloseKey();
   // Makes the key (and its missing parents); true when it exists afterwards.
-  bool CreateKey(const std::string& key);
+  bool CreateKey(const TRegKeyPath& key);
   // Removes the key with all its subkeys and values.
   // False for the root, a missing key or a key opened read only.
-  bool DeleteKey(const std::string& key);
+  bool DeleteKey(const TRegKeyPath& key);
   // Whether the key exists (relative to the open key, absolute with a leading '\').
-  bool KeyExists(const std::string& key);
+  bool KeyExists(const TRegKeyPath& key);
   // Copies the key oldName with everything below it to newName (both
   // relative to the open key) and, with deleteOld, removes the old one.
   // Nothing happens when oldName is missing or newName exists.
-  void MoveKey(const std::string& oldName, const std::string& newName, bool deleteOld);
+  void MoveKey(const TRegKeyPath& oldName, const TRegKeyPath& newName, bool deleteOld);
 
   // Whether the open key holds the value.
   bool ValueExists(const std::string& name);
@@ -180,7 +274,10 @@ protected:
   std::string StoreProblem() const;
 
 private:
-  std::string Resolve(const std::string& key) const;
+  // The path from the root that key names, refused (ERegistryException) when
+  // it reaches the settings table's key without the pass; removing refuses a
+  // parent of that key too.
+  std::string Resolve(const TRegKeyPath& key, bool removing = false) const;
   void ReadData(const std::string& name, TRegDataType wanted, std::string& data, TRegDataType* type = nullptr);
   void WriteData(const std::string& name, TRegDataType type, const std::string& data);
 
@@ -189,6 +286,7 @@ private:
   std::string FCurrentPath;
   bool FOpen = false;
   bool FOpenReadOnly = false;
+  bool FAdmitted = false;
 };
 
 // A batch of settings work (reading every setting at start, writing them at
@@ -213,8 +311,10 @@ class TRegIniFile : public TRegistry {
 public:
   // Opens fileName, a key path below HKEY_CURRENT_USER: made when missing where the
   // access allows KEY_CREATE_SUB_KEY (all access by default), else opened read only.
-  explicit TRegIniFile(const std::string& fileName);
-  TRegIniFile(const std::string& fileName, unsigned access);
+  explicit TRegIniFile(const TRegKeyPath& fileName);
+  TRegIniFile(const TRegKeyPath& fileName, unsigned access);
+  // The program's settings key, opened with its pass.
+  explicit TRegIniFile(const TProgramKeyPass& pass, unsigned access = KEY_ALL_ACCESS);
   // The key given to the constructor.
   const std::string& FileName() const { return FFileName; }
 
@@ -245,6 +345,8 @@ public:
 
 private:
   friend class TRegistryIniFile;
+  // Opens the file key, made when missing where the access allows.
+  void OpenFileKey();
   // Runs body with the section's key open (made when create), then reopens
   // the file key; false when the section could not be opened.
   template <class F>
@@ -258,7 +360,7 @@ private:
 class TRegistryIniFile : public TCustomIniFile {
 public:
   // Opens fileName as TRegIniFile does.
-  explicit TRegistryIniFile(const std::string& fileName, unsigned access = KEY_ALL_ACCESS);
+  explicit TRegistryIniFile(const TRegKeyPath& fileName, unsigned access = KEY_ALL_ACCESS);
   ~TRegistryIniFile() override;
 
   // The store behind it.

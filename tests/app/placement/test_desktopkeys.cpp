@@ -49,9 +49,9 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   TDialogResponder dialogs;
   Form->ProcessFile(dir.File("xray-cw.inp"));
   Form->actRefine->Execute();
-  ASSERT_TRUE(windowmanager::WaitUntilSettled(RefineForm));
+  ASSERT_TRUE(windowmanager::WaitUntilSettled(RefineForm.Get()));
   ASSERT_TRUE(windowmanager::WaitFor("the refinement window to have the keys",
-                                     [] { return windowmanager::HasInputFocus(RefineForm); }));
+                                     [] { return windowmanager::HasInputFocus(RefineForm.Get()); }));
   // Dynamic Plotting and Watch Values by their Alt keys.
   AltKey('p');
   ASSERT_TRUE(windowmanager::WaitFor("the plot box checked", [] { return RefineForm->CheckBoxPlot->Checked(); }));
@@ -76,7 +76,7 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
     AltKey(step.Key);
     const bool ran = windowmanager::WaitFor("the cycle run and its window up", [&] {
       plot = RefinePlotWindow;
-      watch = FormWatch;
+      watch = FormWatch.Get();
       return Refinement && Refinement->State() != rsNew && RefineForm->LabelCycle->Caption() == step.Cycle &&
              *step.Shown && windowmanager::Up(*step.Shown);
     });
@@ -84,7 +84,7 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
     ASSERT_TRUE(ran) << "cycle " << RefineForm->LabelCycle->Caption() << "; "
                      << (dialogs.Count() ? dialogs.Last().Text : std::string());
     ASSERT_TRUE(windowmanager::WaitUntilSettled(*step.Shown));
-    EXPECT_TRUE(windowmanager::HasInputFocus(RefineForm)) << "the keys went to " << windowmanager::InputFocus();
+    EXPECT_TRUE(windowmanager::HasInputFocus(RefineForm.Get())) << "the keys went to " << windowmanager::InputFocus();
     EXPECT_TRUE(RefineForm->Active());
   }
   RefineForm->ButtonFinishClick(nullptr);
@@ -104,7 +104,7 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   editor->actWatch->SetChecked(true);
   editor->actRefine->Execute();
   ASSERT_TRUE(windowmanager::WaitUntilSettled(RefinePlotWindow));
-  ASSERT_TRUE(windowmanager::WaitUntilSettled(FormWatch));
+  ASSERT_TRUE(windowmanager::WaitUntilSettled(FormWatch.Get()));
   shot("manual edit");
   EXPECT_TRUE(windowmanager::HasInputFocus(editor)) << "the keys went to " << windowmanager::InputFocus();
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
@@ -123,7 +123,7 @@ TEST_F(DesktopKeys, CtrlVPastesWhicheverKeyGoesUpFirst) {
   TDialogResponder dialogs;
   Form->ProcessFile(dir.File("xray-cw.inp"));
   Form->actPhases->Execute();
-  ASSERT_TRUE(windowmanager::WaitUntilSettled(PhaseForm));
+  ASSERT_TRUE(windowmanager::WaitUntilSettled(PhaseForm.Get()));
   TEdit* title = PhaseForm->PhaseTitleEdit;
   const std::string before = title->Text();
   const struct {
@@ -132,8 +132,9 @@ TEST_F(DesktopKeys, CtrlVPastesWhicheverKeyGoesUpFirst) {
   } orders[] = {{"Ctrl up first", true}, {"V up first", false}};
   std::string expected = before;
   windowmanager::FakeClick(title->ClientToScreen(TPoint(title->Width() / 2, title->Height() / 2)));
-  ASSERT_TRUE(windowmanager::WaitFor("the phases title box to have the keys",
-                                     [&] { return windowmanager::HasInputFocus(PhaseForm) && title->Focused(); }));
+  ASSERT_TRUE(windowmanager::WaitFor("the phases title box to have the keys", [&] {
+    return windowmanager::HasInputFocus(PhaseForm.Get()) && title->Focused();
+  }));
   for (const auto& order : orders) {
     SCOPED_TRACE(order.Order);
     Clipboard()->SetAsText("|pasted");

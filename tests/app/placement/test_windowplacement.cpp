@@ -236,9 +236,7 @@ void ShowEveryWindow(TPlacementRun& run, const std::string& input, const std::st
   ASSERT_TRUE(Model && Model->Loaded);
   run.Check(FormZelvora, "started");
 
-  std::vector<TCustomForm*> windows;
-  for (int i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Owner() == Application) windows.push_back(Screen->Forms(i));
+  std::vector<TCustomForm*> windows = TStartUpWindows::MakeAll();
   // The windows the commands make: the input's text view and the data plot.
   ActivateMainWindow();
   FormZelvora->actViewInput->Execute();
@@ -311,9 +309,9 @@ void ShowEveryModalWindow(TPlacementRun& run, const TTempDir& dir) {
   const TCommand commands[] = {
       {FormZelvora, [] { FormZelvora->actViewFourier->Execute(); }},
       {FormZelvora, [] { FormZelvora->actUpdate->Execute(); }},
-      {HistogramForm, [] { HistogramForm->ButtonSpecClick(HistogramForm); }},
-      {HistogramForm, [] { HistogramForm->ButtonFormClick(HistogramForm); }},
-      {PhaseForm, [] { PhaseForm->SelectfromDatabase1->Click(); }},
+      {HistogramForm.Get(), [] { HistogramForm->ButtonSpecClick(HistogramForm.Get()); }},
+      {HistogramForm.Get(), [] { HistogramForm->ButtonFormClick(HistogramForm.Get()); }},
+      {PhaseForm.Get(), [] { PhaseForm->SelectfromDatabase1->Click(); }},
   };
   for (const TCommand& command : commands)
     for (const TOpener& opener : openers) {

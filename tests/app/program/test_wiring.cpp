@@ -1,6 +1,6 @@
 // The program as its main block starts it, with the windows of its start-up
 // list and nothing a test puts in between, driven through its menus and
-// buttons from inside its message loop: the start-up windows in their order;
+// buttons from inside its message loop: the start-up windows made at need;
 // open a model, refine it in the refinement window to its Finish, save it,
 // open a recent file from the refinement window's drop-down, import an
 // experiment file and refine it to its Finish; change the type of every
@@ -91,7 +91,7 @@ void Drive(const TFiles& f) {
   TDialogResponder dialogs;
   guitest::TCommonDialogResponder files;
   ASSERT_NE(FormZelvora, nullptr);
-  ASSERT_NE(RefineForm, nullptr);
+  ASSERT_NE(RefineForm.Made(), nullptr);
 
   // File > Open, Rietveld > Refine, the data file picked, Start, Step,
   // Finish, File > Save.
@@ -147,28 +147,74 @@ void Drive(const TFiles& f) {
 // The main block creates the main window and then the other start-up windows
 // in their fixed order, all owned by the application; only the main window
 // shows.
-void ExpectStartUpWindows() {
-  const std::vector<std::string> order = {"TFormZelvora", "TFormSample",    "TRefineForm",       "TAboutBox",
-                                          "TOptionsDlg",  "TFormWatch",     "TFormMacro",        "TGeneralForm",
-                                          "TPhaseForm",   "THistogramForm", "TConstraintForm",   "TFormNewInput",
-                                          "TFormPeak",    "TFormTrans",     "TFormGraph",        "TFormParameters",
-                                          "TFormRDF",     "TFormSetScales", "TFormPeriodicTable"};
-  std::vector<std::string> created;
-  std::vector<std::string> shown;
+// The forms the application owns, in the order they were made.
+std::vector<std::string> ApplicationForms() {
+  std::vector<std::string> r;
   for (int i = 0; i < Application->ComponentCount(); ++i)
-    if (auto* form = dynamic_cast<TCustomForm*>(Application->Components(i))) {
-      created.push_back(form->ClassName());
-      if (form->Visible()) shown.push_back(form->ClassName());
-    }
-  EXPECT_EQ(created, order);
-  EXPECT_EQ(shown, std::vector<std::string>{"TFormZelvora"});
+    if (auto* form = dynamic_cast<TCustomForm*>(Application->Components(i))) r.push_back(form->ClassName());
+  return r;
+}
+
+// A window of the start-up list: its class, and it asked for without and with
+// making it.
+struct TStartUpRow {
+  std::string Class;
+  std::function<TCustomForm*()> Made, Ask;
+};
+
+template <class T>
+TStartUpRow Row(const char* Class, TStartUpWindow<T>& Window) {
+  return {Class, [&Window] { return Window.Made(); }, [&Window] { return Window.Get(); }};
+}
+
+// At its first showing the program holds its main window alone: each window
+// of the start-up list is made at its first need, once, on the application,
+// hidden, and the macro window with the main window's links.
+void ExpectStartUpWindowsMadeOnNeed() {
+  EXPECT_EQ(ApplicationForms(), std::vector<std::string>{"TFormZelvora"});
   EXPECT_EQ(Application->MainForm(), FormZelvora);
+  EXPECT_TRUE(FormZelvora->Visible());
+  const std::vector<TStartUpRow> rows = {Row("TFormSample", FormSample),
+                                         Row("TRefineForm", RefineForm),
+                                         Row("TAboutBox", AboutBox),
+                                         Row("TOptionsDlg", OptionsDlg),
+                                         Row("TFormWatch", FormWatch),
+                                         Row("TFormMacro", FormMacro),
+                                         Row("TGeneralForm", GeneralForm),
+                                         Row("TPhaseForm", PhaseForm),
+                                         Row("THistogramForm", HistogramForm),
+                                         Row("TConstraintForm", ConstraintForm),
+                                         Row("TFormNewInput", FormNewInput),
+                                         Row("TFormPeak", FormPeak),
+                                         Row("TFormTrans", FormTrans),
+                                         Row("TFormGraph", FormGraph),
+                                         Row("TFormParameters", FormParameters),
+                                         Row("TFormRDF", FormRDF),
+                                         Row("TFormSetScales", FormSetScales),
+                                         Row("TFormPeriodicTable", FormPeriodicTable)};
+  // The table holds every place of the list.
+  EXPECT_EQ(rows.size(), TStartUpWindows::Places().size());
+  std::vector<std::string> made{"TFormZelvora"};
+  for (const TStartUpRow& row : rows) {
+    SCOPED_TRACE(row.Class);
+    EXPECT_EQ(row.Made(), nullptr);
+    TCustomForm* window = row.Ask();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ClassName(), row.Class);
+    EXPECT_EQ(window->Owner(), Application);
+    EXPECT_FALSE(window->Visible());
+    EXPECT_EQ(row.Ask(), window);
+    EXPECT_EQ(row.Made(), window);
+    made.push_back(row.Class);
+    EXPECT_EQ(ApplicationForms(), made);
+  }
+  EXPECT_TRUE(FormMacro->Hooks().AddUserMenu);
 }
 
 // Preferences and About are answered before the user goes on: each runs
 // modally from its menu command.
 void ExpectPreferencesAndAboutModal() {
-  auto expectModal = [](std::initializer_list<const char*> path, TCustomForm* dialog) {
+  auto expectModal = [](std::initializer_list<const char*> path, auto& dialog) {
     guitest::TModalResponder modal;
     TCustomForm* shown = nullptr;
     modal.Do([&shown](TCustomForm* f) {
@@ -177,7 +223,7 @@ void ExpectPreferencesAndAboutModal() {
     });
     ASSERT_TRUE(ClickMenu(path));
     EXPECT_EQ(modal.Count(), 1);
-    EXPECT_EQ(shown, dialog);
+    EXPECT_EQ(shown, dialog.Made());
     EXPECT_FALSE(dialog->Visible());
   };
   expectModal({"&File", "P&references"}, OptionsDlg);
@@ -386,7 +432,7 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   bool driven = false;
   QueueCall([&] {
     driven = true;
-    ExpectStartUpWindows();
+    ExpectStartUpWindowsMadeOnNeed();
     ExpectPreferencesAndAboutModal();
     Drive(f);
     ChangeThePlotsSeriesTypes(f.Input);

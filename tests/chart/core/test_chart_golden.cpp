@@ -81,7 +81,7 @@ TEST(ChartGolden, SmallFaultsFailTheComparison) {
          c.DrawOnCanvas(first.Canvas(), Rect(0, 0, c.Width(), c.Height()));
          TChartSeries* observed = c.SeriesList()->ItemAt(0);
          TChartAxis* left = c.LeftAxis();
-         const int pixel = left->ValueToPixel(observed->YValues()->ValueAt(3));
+         const int pixel = left->ValueToPixel(observed->YValues()->GetValue(3));
          const double moved = left->PixelToValue(pixel - 4);
          observed->YValues()->SetValue(3, moved);
          ASSERT_EQ(left->ValueToPixel(moved), pixel - 4);
@@ -210,7 +210,7 @@ TEST(ChartGolden, PicturesHandedOverAreTheCopiedOnes) {
     same(Pixels(a), want);
     before = want;
     TChartSeries* observed = chart.SeriesList()->ItemAt(0);
-    observed->YValues()->SetValue(3, observed->YValues()->ValueAt(3) * 0.5 + 1);
+    observed->YValues()->SetValue(3, observed->YValues()->GetValue(3) * 0.5 + 1);
   }
 }
 

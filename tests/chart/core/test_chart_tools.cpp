@@ -64,7 +64,7 @@ TEST(ChartTools, AxisToolsStreamTheirAxisByIndex) {
   EXPECT_EQ(copy->Axis(), loaded.RightAxis());
   ASSERT_EQ(loaded.NumberOfSeries(), 1);
   EXPECT_EQ(loaded.SeriesAt(0)->PointCount(), 1);
-  EXPECT_EQ(loaded.SeriesAt(0)->YValueAt(0), 2);
+  EXPECT_EQ(loaded.SeriesAt(0)->YValue(0), 2);
 }
 
 TEST(ChartTools, ChartSettingsSurviveAStream) {

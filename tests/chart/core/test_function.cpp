@@ -23,7 +23,8 @@ struct TFunctionScene {
   }
   std::vector<std::pair<double, double>> Points() const {
     std::vector<std::pair<double, double>> p;
-    for (int i = 0; i < result->PointCount(); ++i) p.push_back({result->XValueAt(i), result->YValueAt(i)});
+    for (int i = 0; i < result->PointCount(); ++i)
+      p.push_back({result->XValue(TPointIndex::OfSeries(i)), result->YValue(TPointIndex::OfSeries(i))});
     return p;
   }
   std::unique_ptr<TTestChart> chart;
@@ -74,7 +75,7 @@ TEST(Functions, AlignmentOfAPeriod) {
     f->SetPeriodAlign(c.align);
     TFunctionScene s(f, {10, 20});
     ASSERT_EQ(s.result->PointCount(), 1) << c.align;
-    EXPECT_EQ(s.result->XValueAt(0), c.x) << c.align;
+    EXPECT_EQ(s.result->XValue(0), c.x) << c.align;
   }
 }
 
@@ -120,9 +121,9 @@ TEST(Functions, SeveralSourcesFollowTheLongest) {
   sum->SetDataSource(a);
   sum->DataSources()->AddSource(b);
   ASSERT_EQ(sum->PointCount(), 5);
-  EXPECT_EQ(sum->XValueAt(0), 10);
-  EXPECT_EQ(sum->YValueAt(0), 11);
-  EXPECT_EQ(sum->YValueAt(4), 10);
+  EXPECT_EQ(sum->XValue(0), 10);
+  EXPECT_EQ(sum->YValue(0), 11);
+  EXPECT_EQ(sum->YValue(4), 10);
 }
 
 TEST(Functions, PeriodChecksAndRecalculation) {

@@ -19,12 +19,12 @@ namespace {
 
 std::vector<double> XsOf(TChartSeries& s) {
   std::vector<double> v;
-  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.XValues()->ValueAt(i));
+  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.XValues()->GetValue(TPointIndex::OfSeries(i)));
   return v;
 }
 std::vector<double> YsOf(TChartSeries& s) {
   std::vector<double> v;
-  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.YValues()->ValueAt(i));
+  for (int i = 0; i < s.PointCount(); ++i) v.push_back(s.YValues()->GetValue(TPointIndex::OfSeries(i)));
   return v;
 }
 
@@ -271,7 +271,7 @@ TEST(SeriesPoints, PlainPointsAfterAListOrSeriesChangeAgreeWithTheGeneralPath) {
        [](TTestSeries& s) {
          s.SetOnBeforeAdd([](TChartSeries* sender) { return sender->XValues()->TempValue() != 4; });
        }},
-      {"the last X moved up", [](TTestSeries& s) { s.XValues()->SetValueAt(2, 3.5); }},
+      {"the last X moved up", [](TTestSeries& s) { s.XValues()->SetValue(2, 3.5); }},
       {"resumed and suspended again",
        [](TTestSeries& s) {
          s.ResumeUpdates();
@@ -460,7 +460,8 @@ TEST(SeriesPoints, SampleDataAndItsCheck) {
   s.LoadDemoData(0);
   EXPECT_EQ(s.PointCount(), 25);
   EXPECT_FALSE(s.ManualData());
-  for (int i = 1; i < s.PointCount(); ++i) EXPECT_LT(s.XValues()->ValueAt(i - 1), s.XValues()->ValueAt(i));
+  for (int i = 1; i < s.PointCount(); ++i)
+    EXPECT_LT(s.XValues()->GetValue(TPointIndex::OfSeries(i - 1)), s.XValues()->GetValue(TPointIndex::OfSeries(i)));
   s.SampleCount = 7;
   s.LoadDemoData();
   EXPECT_EQ(s.PointCount(), 7);

@@ -77,8 +77,8 @@ TEST(PointStream, ReadsBackEqualAndReplacesPoints) {
   EXPECT_EQ(beforeAdds, 3);
   ASSERT_EQ(b.PointCount(), 3);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(b.XValues()->ValueAt(i), a.XValues()->ValueAt(i));
-    EXPECT_EQ(b.YValues()->ValueAt(i), a.YValues()->ValueAt(i));
+    EXPECT_EQ(b.XValues()->GetValue(TPointIndex::OfSeries(i)), a.XValues()->GetValue(TPointIndex::OfSeries(i)));
+    EXPECT_EQ(b.YValues()->GetValue(TPointIndex::OfSeries(i)), a.YValues()->GetValue(TPointIndex::OfSeries(i)));
     EXPECT_EQ(b.PointLabel(TPointIndex::OfSeries(i)), a.PointLabel(TPointIndex::OfSeries(i)));
     EXPECT_EQ(b.RawPointColor(i), a.RawPointColor(i));
   }
@@ -107,8 +107,8 @@ TEST(PointStream, HorizontalSeriesKeepsXAsTheMainValue) {
   m.SetPosition(0);
   c.LoadPointData(&m);
   ASSERT_EQ(c.PointCount(), 2);
-  EXPECT_EQ(c.XValues()->ValueAt(1), 10.0);
-  EXPECT_EQ(c.YValues()->ValueAt(1), 2.0);
+  EXPECT_EQ(c.XValues()->GetValue(1), 10.0);
+  EXPECT_EQ(c.YValues()->GetValue(1), 2.0);
 }
 
 TEST(PointStream, LongLabelsAreCutToTheLengthByte) {
@@ -230,7 +230,7 @@ TEST(PointStream, TravelsAsTheDataPropertyOfAStoredSeries) {
   auto* b = dynamic_cast<TTestSeries*>(c.get());
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(b->PointCount(), 5);
-  EXPECT_EQ(b->YValues()->ValueAt(4), 10.0);
+  EXPECT_EQ(b->YValues()->GetValue(4), 10.0);
   // Points that are not the series' own are not stored.
   TTestSeries d;
   d.AddXYPoint(1, 1);

@@ -86,7 +86,7 @@ TEST(ValueList, LongListsGrowByHalfTheirLength) {
   EXPECT_LE(grows, 30);
   EXPECT_EQ(std::vector<int>(lengths.begin(), lengths.begin() + 4), (std::vector<int>{1000, 2000, 3000, 4500}));
   EXPECT_EQ(list.Count(), 1000000);
-  EXPECT_EQ(list.ValueAt(999999), 999999);
+  EXPECT_EQ(list.GetValue(999999), 999999);
   TTestSeries reserved;
   reserved.XValues()->ReserveValues(1000000);
   for (int i = 0; i < 1000000; ++i) reserved.AddXYPoint(i, 1);
@@ -127,9 +127,12 @@ TEST(ValueList, AddArrayMatchesAddingPointByPoint) {
     for (size_t i = 0; i < c.x.size(); ++i) single.AddXYPoint(c.x[i], y[i]);
     ASSERT_EQ(bulk.PointCount(), single.PointCount());
     for (int i = 0; i < bulk.PointCount(); ++i) {
-      const double a = bulk.XValues()->ValueAt(i), b = single.XValues()->ValueAt(i);
+      const double a = bulk.XValues()->GetValue(TPointIndex::OfSeries(i)),
+                   b = single.XValues()->GetValue(TPointIndex::OfSeries(i));
       EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i;
-      EXPECT_EQ(bulk.YValues()->ValueAt(i), single.YValues()->ValueAt(i)) << i;
+      EXPECT_EQ(bulk.YValues()->GetValue(TPointIndex::OfSeries(i)),
+                single.YValues()->GetValue(TPointIndex::OfSeries(i)))
+          << i;
       EXPECT_EQ(bulk.Labels()->Count() > 0 ? bulk.Labels()->LabelAt(i) : "",
                 single.Labels()->Count() > 0 ? single.Labels()->LabelAt(i) : "")
           << i;
@@ -263,7 +266,9 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
       s.AddArray(x.data(), y.data(), n);
     };
   };
-  auto storeY = [](int index, double v) { return [=](TTestSeries& s) { s.YValues()->StoreValue(index, v); }; };
+  auto storeY = [](int index, double v) {
+    return [=](TTestSeries& s) { s.YValues()->StoreValue(TPointIndex::OfSeries(index), v); };
+  };
   auto inPlace = [](double scale) {
     return [scale](TTestSeries& s) {
       for (double& v : s.YValues()->ValuesToStore()) v = v * scale - 1;
@@ -510,9 +515,9 @@ TEST(ValueList, StorageKeepsValuesAcrossGrowthAndReadsZeroPastTheCount) {
   const double one = 1;
   list.AppendValues(&one, 1);
   list.SetCount(n);
-  EXPECT_EQ(list.ValueAt(n - 3), 1);
-  EXPECT_EQ(list.ValueAt(n - 2), 0);
-  EXPECT_EQ(list.ValueAt(n - 1), 0);
+  EXPECT_EQ(list.GetValue(TPointIndex::OfSeries(n - 3)), 1);
+  EXPECT_EQ(list.GetValue(TPointIndex::OfSeries(n - 2)), 0);
+  EXPECT_EQ(list.GetValue(TPointIndex::OfSeries(n - 1)), 0);
   list.ClearValues();
   EXPECT_EQ(list.Capacity(), 0);
   list.AddValue(4);
@@ -532,10 +537,10 @@ TEST(ValueList, ValuesAboveALoweredCountReadZeroWhenItRisesAgain) {
     const double one = 1;
     list.AppendValues(&one, 1);
     list.SetCount(n);
-    EXPECT_EQ(list.ValueAt(n - 4), 9) << n;
-    EXPECT_EQ(list.ValueAt(n - 3), 1) << n;
-    EXPECT_EQ(list.ValueAt(n - 2), 0) << n;
-    EXPECT_EQ(list.ValueAt(n - 1), 0) << n;
+    EXPECT_EQ(list.GetValue(TPointIndex::OfSeries(n - 4)), 9) << n;
+    EXPECT_EQ(list.GetValue(TPointIndex::OfSeries(n - 3)), 1) << n;
+    EXPECT_EQ(list.GetValue(TPointIndex::OfSeries(n - 2)), 0) << n;
+    EXPECT_EQ(list.GetValue(TPointIndex::OfSeries(n - 1)), 0) << n;
   }
 }
 
@@ -635,12 +640,14 @@ TEST(ValueList, MemoryFreedByOneListShowsNoOldValuesInTheNext) {
       }
       if (look == loRaisedCount) {
         list->SetCount(list->Capacity());
-        for (int i = stored; i < list->Count(); ++i) ASSERT_EQ(list->ValueAt(i), 0) << name << ", entry " << i;
+        for (int i = stored; i < list->Count(); ++i)
+          ASSERT_EQ(list->GetValue(TPointIndex::OfSeries(i)), 0) << name << ", entry " << i;
       } else {
         for (int i = stored; i < list->Capacity(); ++i)
           ASSERT_EQ(list->Values()[static_cast<size_t>(i)], 0) << name << ", entry " << i;
       }
-      for (int i = 0; i < stored; ++i) ASSERT_EQ(list->ValueAt(i), 2) << name << ", entry " << i;
+      for (int i = 0; i < stored; ++i)
+        ASSERT_EQ(list->GetValue(TPointIndex::OfSeries(i)), 2) << name << ", entry " << i;
     }
   }
 }
@@ -675,7 +682,9 @@ long FaultsOfARefill(int kPoints, bool NewSeries) {
     for (int i = 0; i < kPoints; ++i) series->AddXYPoint(i, 1.0 + (i % 7));
     series->ResumeUpdates();
     faults = PageFaults() - before;
-    if (series->Count() != kPoints || series->YValues()->ValueAt(kPoints - 1) != 1.0 + ((kPoints - 1) % 7)) return -1;
+    if (series->Count() != kPoints ||
+        series->YValues()->GetValue(TPointIndex::OfSeries(kPoints - 1)) != 1.0 + ((kPoints - 1) % 7))
+      return -1;
   }
   return faults;
 }

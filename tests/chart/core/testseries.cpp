@@ -68,21 +68,21 @@ double TTestSumFunction::ComputeValue(TChartSeries* Source, int First, int Last)
     Last = list->Count() - 1;
   }
   double sum = 0;
-  for (int i = First; i <= Last && i < list->Count(); ++i) sum += list->ValueAt(i);
+  for (int i = First; i <= Last && i < list->Count(); ++i) sum += list->GetValue(TPointIndex::OfSeries(i));
   return sum;
 }
 
 double TTestSumFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
   double sum = 0;
   for (TChartSeries* s : *Sources)
-    if (Index < s->PointCount()) sum += s->MainValueAt(Index);
+    if (Index < s->PointCount()) sum += s->MainValue(TPointIndex::OfSeries(Index));
   return sum;
 }
 
 double TTestMovingAverage::ComputeValue(TChartSeries* Source, int First, int Last) {
   TChartValueList* list = SourceValueList(Source);
   double sum = 0;
-  for (int i = First; i <= Last; ++i) sum += list->ValueAt(i);
+  for (int i = First; i <= Last; ++i) sum += list->GetValue(TPointIndex::OfSeries(i));
   return sum / (Last - First + 1);
 }
 

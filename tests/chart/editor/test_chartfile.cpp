@@ -65,8 +65,10 @@ TEST_F(ChartFile, SeriesClassesTitlesAndPointsComeBackInBothForms) {
       EXPECT_EQ(s->Title(), want[i]->Title());
       ASSERT_EQ(s->PointCount(), want[i]->PointCount());
       for (int p = 0; p < s->PointCount(); ++p) {
-        EXPECT_EQ(s->XValues()->ValueAt(p), want[i]->XValues()->ValueAt(p));
-        EXPECT_EQ(s->YValues()->ValueAt(p), want[i]->YValues()->ValueAt(p));
+        EXPECT_EQ(s->XValues()->GetValue(TPointIndex::OfSeries(p)),
+                  want[i]->XValues()->GetValue(TPointIndex::OfSeries(p)));
+        EXPECT_EQ(s->YValues()->GetValue(TPointIndex::OfSeries(p)),
+                  want[i]->YValues()->GetValue(TPointIndex::OfSeries(p)));
       }
     }
     EXPECT_EQ(read.SeriesAt(1)->PointLabel(1), "two");
@@ -109,8 +111,8 @@ TEST_F(ChartFile, EveryLabelColourAndXValueComesBackHoweverFarDown) {
       ASSERT_EQ(r->PointCount(), 10010);
       EXPECT_EQ(r->PointLabel(TPointIndex::OfSeries(c.Point)), c.Own == Label ? "far down" : "");
       EXPECT_EQ(r->RawPointColor(c.Point), c.Own == Colour ? static_cast<TColor>(0x123456) : clDefault);
-      EXPECT_EQ(r->XValues()->ValueAt(c.Point), c.Own == X ? c.Point + 0.5 : c.Point);
-      EXPECT_EQ(r->XValues()->ValueAt(c.Point + 1), c.Point + 1);
+      EXPECT_EQ(r->XValues()->GetValue(TPointIndex::OfSeries(c.Point)), c.Own == X ? c.Point + 0.5 : c.Point);
+      EXPECT_EQ(r->XValues()->GetValue(TPointIndex::OfSeries(c.Point + 1)), c.Point + 1);
     }
 }
 
@@ -247,7 +249,7 @@ TEST_F(ChartFile, OlderFilesCarryThePointsAfterTheChart) {
   ASSERT_EQ(read.NumberOfSeries(), 2);
   EXPECT_EQ(read.SeriesAt(0)->PointCount(), 3);
   EXPECT_EQ(read.SeriesAt(1)->PointCount(), 4);
-  EXPECT_EQ(read.SeriesAt(1)->YValues()->ValueAt(3), 40);
+  EXPECT_EQ(read.SeriesAt(1)->YValues()->GetValue(3), 40);
 
   // Read without the trailing data, the same file has no points.
   TChart plain(nullptr);

@@ -131,7 +131,7 @@ TEST_F(ChartGridTest, TypedValuesGoIntoTheSeries) {
   EXPECT_TRUE(a->PointIsNull(2));
   EXPECT_TRUE(a->PointIsNull(3));
   EXPECT_FALSE(a->PointIsNull(4));
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(4), 7.25);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(4), 7.25);
   EXPECT_TRUE(a->ManualData());
   EXPECT_GE(edits, 1);
 
@@ -207,7 +207,7 @@ TEST_F(ChartGridTest, EscRestoresTheOldValueAndLeavesANewRowNull) {
   Grid->InplaceEditor()->SetText("99");
   guitest::Key(Grid->InplaceEditor(), VK_ESCAPE);
   EXPECT_FALSE(Grid->EditorMode());
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(1), 2);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 2);
   EXPECT_FALSE(a->PointIsNull(1));
 
   // Down on the last row appends a null point; Esc there keeps it null.
@@ -243,7 +243,7 @@ TEST_F(ChartGridTest, DeleteOpensTheEditorWithoutClearingTheCell) {
   ASSERT_TRUE(Grid->EditorShown());
   EXPECT_EQ(Grid->InplaceEditor()->Text(), "2");
   guitest::Key(Grid->InplaceEditor(), VK_RETURN, "\r");
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(1), 2);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 2);
   EXPECT_FALSE(a->PointIsNull(1));
 }
 
@@ -256,7 +256,7 @@ TEST_F(ChartGridTest, ATextThatIsNoNumberIsRefusedWithAMessage) {
   EXPECT_EQ(answers.Last().Text, "\"abc\" in Y of A, row 1 is not a number.");
   EXPECT_EQ(answers.Last().DlgType, mtError);
   EXPECT_EQ(a->Count(), 3);
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(1), 2);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 2);
   EXPECT_FALSE(a->PointIsNull(1));
   // Beyond the points nothing is appended for a refused text.
   Grid->SetRow(Grid->RowCount() - 1);
@@ -275,7 +275,7 @@ TEST_F(ChartGridTest, ATextThatIsNoNumberIsRefusedWithAMessage) {
   EXPECT_EQ(Grid->InplaceEditor()->Text(), "x7");
   guitest::Key(Grid->InplaceEditor(), VK_DOWN);
   EXPECT_EQ(answers.Count(), 3u);
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(0), 1);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(0), 1);
 
   // A value the cell shows but cannot read back (thousands separators) is
   // left alone without a word.
@@ -283,7 +283,7 @@ TEST_F(ChartGridTest, ATextThatIsNoNumberIsRefusedWithAMessage) {
   TypeInto(2, 2, Grid->CellText(2, 2));
   EXPECT_EQ(Grid->CellText(2, 2), "12,345");
   EXPECT_EQ(answers.Count(), 3u);
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(0), 12345);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(0), 12345);
 }
 
 TEST_F(ChartGridTest, RowsAreAppendedAndDeleted) {
@@ -295,7 +295,7 @@ TEST_F(ChartGridTest, RowsAreAppendedAndDeleted) {
   ASSERT_EQ(a->Count(), 5);
   ASSERT_EQ(b->Count(), 3);
   EXPECT_TRUE(a->PointIsNull(4));
-  EXPECT_DOUBLE_EQ(b->XValues()->ValueAt(2), 2);
+  EXPECT_DOUBLE_EQ(b->XValues()->GetValue(2), 2);
   EXPECT_EQ(Grid->Row(), Grid->RowCount() - 1);
 
   // Deleting row 1 of series without an X column renumbers X from 0.
@@ -303,15 +303,15 @@ TEST_F(ChartGridTest, RowsAreAppendedAndDeleted) {
   Grid->DeleteRow();
   ASSERT_EQ(a->Count(), 4);
   ASSERT_EQ(b->Count(), 2);
-  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(a->XValues()->ValueAt(i), i);
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(1), 30);
-  EXPECT_DOUBLE_EQ(b->XValues()->ValueAt(1), 1);
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(a->XValues()->GetValue(TPointIndex::OfSeries(i)), i);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 30);
+  EXPECT_DOUBLE_EQ(b->XValues()->GetValue(1), 1);
 
   // With the X column shown the X values stay as they are.
   Grid->SetShowXValues(cgsYes);
   Grid->SetRow(2);
   Grid->DeleteRow();
-  EXPECT_DOUBLE_EQ(a->XValues()->ValueAt(0), 1);
+  EXPECT_DOUBLE_EQ(a->XValues()->GetValue(0), 1);
 }
 
 // The labels and colours columns name themselves in the last header row,
@@ -409,7 +409,7 @@ TEST_F(ChartGridTest, XYZModeShowsTheSeriesAsAMatrix) {
   EXPECT_EQ(Grid->CellText(2, 1), "2");
   EXPECT_EQ(Grid->CellText(1, 0), "Surface");
   TypeInto(2, 3, "-4");
-  EXPECT_DOUBLE_EQ(s->YValues()->ValueAt(4), -4);
+  EXPECT_DOUBLE_EQ(s->YValues()->GetValue(4), -4);
 }
 
 TEST_F(ChartGridTest, TheGridFollowsTheChart) {
@@ -470,7 +470,7 @@ TEST_F(ChartGridTest, TheNavigatorMovesAndEditsThroughTheGrid) {
   expect({{nbPost, true}, {nbCancel, true}, {nbInsert, false}}, "editing");
   Grid->InplaceEditor()->SetText("8");
   nav->Buttons(nbPost)->Click();
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(2), 8);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(2), 8);
   expect({{nbPost, false}, {nbInsert, true}}, "posted");
   // An edit begun by typing and ended with Enter keeps the buttons in step.
   Grid->SetFocus();
@@ -479,7 +479,7 @@ TEST_F(ChartGridTest, TheNavigatorMovesAndEditsThroughTheGrid) {
   expect({{nbPost, true}, {nbCancel, true}}, "typing");
   guitest::Key(Grid->InplaceEditor(), VK_RETURN, "\r");
   expect({{nbPost, false}, {nbCancel, false}, {nbInsert, true}}, "entered");
-  EXPECT_DOUBLE_EQ(a->YValues()->ValueAt(2), 5);
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(2), 5);
   nav->Buttons(nbDelete)->Click();
   EXPECT_EQ(a->Count(), 2);
   // Freeing the grid leaves the navigator without one.
@@ -537,7 +537,7 @@ TEST_F(ChartGridTest, EveryDoorToDeleteRowAsksAndOnlyYesTakesThePoint) {
       ASSERT_EQ(dialogs.Count(), 1u);
       EXPECT_EQ(dialogs.Last().Text, "Delete the point of row " + row + " ?");
       std::vector<double> ys;
-      for (int i = 0; i < a->Count(); ++i) ys.push_back(a->YValues()->ValueAt(i));
+      for (int i = 0; i < a->Count(); ++i) ys.push_back(a->YValues()->GetValue(TPointIndex::OfSeries(i)));
       const std::vector<double> left = answer == mrYes ? std::vector<double>{10, 30} : std::vector<double>{10, 20, 30};
       EXPECT_EQ(ys, left);
     };

@@ -94,7 +94,7 @@ TEST_F(ChartImage, TheSaveDialogWritesTheChosenFormat) {
       auto* save = dynamic_cast<TSaveDialog*>(d);
       if (!save) return false;
       filter = save->Filter.Text();
-      save->FilterIndex = c.FilterIndex;
+      save->FilterIndex = TFilterEntry::OfNumber(c.FilterIndex);
       save->FileName = dir.File(c.Name);
       return true;
     });

@@ -884,7 +884,7 @@ TEST_F(EditorWindow, ARefusedCellOfTheDataGridIsSaidHoweverItIsLeft) {
         SCOPED_TRACE(std::string(c.What) + ", left by " + l.What);
         f->MainPage->SetActivePage(f->TabData);
         f->MainPageChange(f->MainPage);
-        const double before = c.List->ValueAt(0);
+        const double before = c.List->GetValue(0);
         int col = 1;
         while (col < grid->ColCount() && grid->CellText(col, grid->FixedRows() - 1) != c.List->Name()) ++col;
         grid->SetCol(col);
@@ -897,7 +897,7 @@ TEST_F(EditorWindow, ARefusedCellOfTheDataGridIsSaidHoweverItIsLeft) {
         l.Leave(f);
         ASSERT_EQ(answers.Count(), 1u);
         EXPECT_EQ(answers.Last().Text, c.Said);
-        EXPECT_EQ(c.List->ValueAt(0), before);
+        EXPECT_EQ(c.List->GetValue(0), before);
         EXPECT_FALSE(first->PointIsNull(0));
       }
   });
@@ -926,7 +926,7 @@ TEST_F(EditorWindow, ACellOfTheDataGridLeftAsItWasChangesNoSeries) {
     for (TChartSeries* s : {first, second}) {
       out += s->Title() + ":";
       for (int i = 0; i < s->Count(); ++i)
-        out += " " + testlocale::CFormat("%.17g", s->YValues()->ValueAt(i)) +
+        out += " " + testlocale::CFormat("%.17g", s->YValues()->GetValue(TPointIndex::OfSeries(i))) +
                (s->PointIsNull(TPointIndex::OfSeries(i)) ? " null" : "") + " '" +
                s->PointLabel(TPointIndex::OfSeries(i)) + "'";
       out += "\n";

@@ -247,10 +247,10 @@ TEST_F(EditorPartsTest, ColourGridTakesAPictureAndRefusesOneTooBigForItsGrid) {
   ASSERT_EQ(grid->PointCount(), 6);
   double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
   for (int i = 0; i < 6; ++i) {
-    minX = std::min(minX, grid->XValues()->ValueAt(i));
-    maxX = std::max(maxX, grid->XValues()->ValueAt(i));
-    minZ = std::min(minZ, grid->ZValues()->ValueAt(i));
-    maxZ = std::max(maxZ, grid->ZValues()->ValueAt(i));
+    minX = std::min(minX, grid->XValues()->GetValue(TPointIndex::OfSeries(i)));
+    maxX = std::max(maxX, grid->XValues()->GetValue(TPointIndex::OfSeries(i)));
+    minZ = std::min(minZ, grid->ZValues()->GetValue(TPointIndex::OfSeries(i)));
+    maxZ = std::max(maxZ, grid->ZValues()->GetValue(TPointIndex::OfSeries(i)));
   }
   EXPECT_EQ(minX, 1);
   EXPECT_EQ(maxX, 3);

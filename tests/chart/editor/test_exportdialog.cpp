@@ -60,9 +60,9 @@ protected:
   void Answer(guitest::TCommonDialogResponder& files, const std::string& file, int filter = 0) {
     files.Do([this, file, filter](TCommonDialog* d) {
       auto* save = static_cast<TSaveDialog*>(d);
-      seen = {save->Filter.Text(), save->FilterIndex, save->DefaultExt()};
+      seen = {save->Filter.Text(), save->FilterIndex.Number(), save->DefaultExt()};
       save->FileName = file;
-      if (filter) save->FilterIndex = filter;
+      if (filter) save->FilterIndex = TFilterEntry::OfNumber(filter);
       return true;
     });
   }
@@ -90,8 +90,8 @@ TEST_F(ExportDialog, ShowingAgainRebuildsThePictureFilter) {
   for (int i = 0; i < formats.Count(); ++i) {
     EXPECT_EQ(form->LBFormat->Items()->Strings(i), formats.Strings(i));
     form->LBFormat->SetItemIndex(i);
-    EXPECT_EQ(form->SelectedFormat()->FilterIndexOf(),
-              static_cast<TGrafExportFormat*>(formats.Objects(i))->FilterIndexOf())
+    EXPECT_EQ(form->SelectedFormat()->FilterIndexOf().Number(),
+              static_cast<TGrafExportFormat*>(formats.Objects(i))->FilterIndexOf().Number())
         << formats.Strings(i);
     delete formats.Objects(i);
   }

@@ -66,14 +66,14 @@ TEST_F(ExportFormats, EveryRegisteredFormatInOrderInTheSaveDialog) {
       if (t.Format == format->ClassType()) own = &t;
     ASSERT_NE(own, nullptr) << format->ClassName() << " has no texts here";
     EXPECT_EQ(list.Strings(i), own->Description);
-    EXPECT_EQ(format->FilterIndexOf(), first) << own->Description;
+    EXPECT_EQ(format->FilterIndexOf().Number(), first) << own->Description;
     // A text and its pattern an entry.
     const std::string mine = own->Filter;
     const int entries = static_cast<int>((std::count(mine.begin(), mine.end(), '|') + 1) / 2);
-    EXPECT_FALSE(format->OwnsFilterIndex(first - 1)) << own->Description;
+    EXPECT_FALSE(format->OwnsFilterIndex(TFilterEntry::OfNumber(first - 1))) << own->Description;
     for (int entry = first; entry < first + entries; ++entry)
-      EXPECT_TRUE(format->OwnsFilterIndex(entry)) << own->Description << " entry " << entry;
-    EXPECT_FALSE(format->OwnsFilterIndex(first + entries)) << own->Description;
+      EXPECT_TRUE(format->OwnsFilterIndex(TFilterEntry::OfNumber(entry))) << own->Description << " entry " << entry;
+    EXPECT_FALSE(format->OwnsFilterIndex(TFilterEntry::OfNumber(first + entries))) << own->Description;
     filter += (filter.empty() ? "" : "|") + mine;
     first += entries;
   }
@@ -94,7 +94,7 @@ TEST_F(ExportFormats, TheMetafilesSecondEntryIsTheOldFormat) {
   EXPECT_TRUE(emf->OwnsFilterIndex(2));  // choosing "Metafiles (*.wmf)"
   EXPECT_FALSE(emf->Enhanced());
   EXPECT_EQ(emf->FileExtension(), "wmf");
-  EXPECT_EQ(emf->FilterIndexOf(), 2);
+  EXPECT_EQ(emf->FilterIndexOf().Number(), 2);
 
   // A name ending in ".emf" still gets the old format's bytes (placeable).
   TTempDir dir;

@@ -215,8 +215,8 @@ protected:
       for (const auto& series : Columns())
         for (const TColumn& c : series) {
           if (i >= c.Series->Count()) row.push_back({});
-          else if (c.List->DateTime()) row.push_back(Text(DateTimeToStr(c.List->ValueAt(i))));
-          else row.push_back(Number(c.List->ValueAt(i)));
+          else if (c.List->DateTime()) row.push_back(Text(DateTimeToStr(c.List->GetValue(TPointIndex::OfSeries(i)))));
+          else row.push_back(Number(c.List->GetValue(TPointIndex::OfSeries(i))));
         }
       rows.push_back(row);
     }
@@ -242,7 +242,7 @@ protected:
                             ? Text(s->PointLabel(TPointIndex::OfSeries(i)))
                             : TCell{});
         for (const TColumn& c : series) {
-          const double v = i < s->Count() ? c.List->ValueAt(i) : 0;
+          const double v = i < s->Count() ? c.List->GetValue(TPointIndex::OfSeries(i)) : 0;
           if (i >= s->Count()) row.push_back({});
           else if (Worksheet && c.List->DateTime()) row.push_back(Date(SheetDateFormat(v), v));
           else row.push_back(Number(v));
@@ -273,7 +273,7 @@ protected:
           // A series of two lists names its value column after itself in
           // the tables, after its list in XML.
           row.push_back(Text(c.List->Name()));
-          row.push_back(Number(c.List->ValueAt(i)));
+          row.push_back(Number(c.List->GetValue(TPointIndex::OfSeries(i))));
         }
         rows.push_back(row);
       }
@@ -651,7 +651,7 @@ TEST(DataExportTimes, ATimeOfDayIsATimeInTheTextAndTheWorksheet) {
   day->SetTitle("Day");
   day->AddGanttTask(0.375, 0.5, 0);
   day->AddGanttTask(45000.25, 45001, 1);
-  const double next0 = day->NextTask()->ValueAt(0), next1 = day->NextTask()->ValueAt(1);
+  const double next0 = day->NextTask()->GetValue(0), next1 = day->NextTask()->GetValue(1);
   TSeriesDataText text(&chart, day);
   text.IncludeHeader = true;
   EXPECT_EQ(ReadBack("text", Exported(text),

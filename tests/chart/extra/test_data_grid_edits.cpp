@@ -74,7 +74,7 @@ protected:
     for (int k = 0; k < lists->Count(); ++k) {
       TChartValueList* list = lists->ListAt(k);
       if (list == Series->XValues() || list == Series->YValues()) continue;
-      for (int i = 0; i < Series->Count(); ++i) list->SetValueAt(i, 10 * (k + 1) + i);
+      for (int i = 0; i < Series->Count(); ++i) list->SetValue(TPointIndex::OfSeries(i), 10 * (k + 1) + i);
     }
     if (Longer) {
       auto* line = new TLineSeries(Form.get());
@@ -284,11 +284,11 @@ TEST_F(DataGridEdits, AGanttTaskTypedInANewRowIsANewTask) {
   ASSERT_EQ(gantt->Count(), 3);
   EXPECT_EQ(gantt->PointLabel(0), "design");
   EXPECT_EQ(gantt->PointLabel(1), "build");
-  EXPECT_DOUBLE_EQ(gantt->StartValues()->ValueAt(0), 40000);
-  EXPECT_DOUBLE_EQ(gantt->StartValues()->ValueAt(1), 40006);
-  EXPECT_DOUBLE_EQ(gantt->StartValues()->ValueAt(2), 40000);
+  EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(0), 40000);
+  EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(1), 40006);
+  EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(2), 40000);
   EXPECT_FALSE(gantt->PointIsNull(2));
-  EXPECT_DOUBLE_EQ(gantt->NextTask()->ValueAt(0), 1);
+  EXPECT_DOUBLE_EQ(gantt->NextTask()->GetValue(0), 1);
   // A label typed in a new row leaves the tasks where they are too.
   TypeInto(1, Grid->FixedRows() + 2, "test");
   EXPECT_EQ(gantt->PointLabel(2), "test");
@@ -312,7 +312,7 @@ TEST_F(DataGridEdits, TasksTypedOutOfTimeOrderComeBackFromAChartFileAsTyped) {
   TypeInto(2, first, Grid->CellText(2, first + 1));
   TypeInto(2, first + 1, Grid->CellText(3, first));
   TypeInto(4, first, "1");
-  const double start0 = gantt->StartValues()->ValueAt(0), start1 = gantt->StartValues()->ValueAt(1);
+  const double start0 = gantt->StartValues()->GetValue(0), start1 = gantt->StartValues()->GetValue(1);
   ASSERT_GT(start0, start1);
 
   TStringStream file;
@@ -325,9 +325,9 @@ TEST_F(DataGridEdits, TasksTypedOutOfTimeOrderComeBackFromAChartFileAsTyped) {
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->Count(), 2);
   EXPECT_EQ(back->PointLabel(0), "design");
-  EXPECT_DOUBLE_EQ(back->StartValues()->ValueAt(0), start0);
-  EXPECT_DOUBLE_EQ(back->StartValues()->ValueAt(1), start1);
-  EXPECT_DOUBLE_EQ(back->NextTask()->ValueAt(0), 1);
+  EXPECT_DOUBLE_EQ(back->StartValues()->GetValue(0), start0);
+  EXPECT_DOUBLE_EQ(back->StartValues()->GetValue(1), start1);
+  EXPECT_DOUBLE_EQ(back->NextTask()->GetValue(0), 1);
   EXPECT_EQ(back->PointLabel(1), "build");
 }
 
@@ -350,27 +350,27 @@ TEST_F(DataGridEdits, DeletingATaskKeepsTheOthersDatesAndLinks) {
   EXPECT_EQ(Grid->CellText(4, first - 1), "NextTask");
   EXPECT_EQ(Grid->CellText(4, first), "2");
   TypeInto(4, first + 2, "0");
-  EXPECT_DOUBLE_EQ(gantt->NextTask()->ValueAt(2), 0);
+  EXPECT_DOUBLE_EQ(gantt->NextTask()->GetValue(2), 0);
   gantt->NextTask()->SetValue(2, -1);
 
   Grid->SetRow(first + 1);
   Grid->DeleteRow();
   ASSERT_EQ(gantt->Count(), 2);
   EXPECT_EQ(gantt->PointLabel(1), "ship");
-  EXPECT_DOUBLE_EQ(gantt->StartValues()->ValueAt(0), 40000);
-  EXPECT_DOUBLE_EQ(gantt->StartValues()->ValueAt(1), 40011);
-  EXPECT_DOUBLE_EQ(gantt->EndValues()->ValueAt(1), 40015);
-  EXPECT_DOUBLE_EQ(gantt->YValues()->ValueAt(1), 1);
-  EXPECT_DOUBLE_EQ(gantt->NextTask()->ValueAt(0), 1);
-  EXPECT_DOUBLE_EQ(gantt->NextTask()->ValueAt(1), -1);
+  EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(0), 40000);
+  EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(1), 40011);
+  EXPECT_DOUBLE_EQ(gantt->EndValues()->GetValue(1), 40015);
+  EXPECT_DOUBLE_EQ(gantt->YValues()->GetValue(1), 1);
+  EXPECT_DOUBLE_EQ(gantt->NextTask()->GetValue(0), 1);
+  EXPECT_DOUBLE_EQ(gantt->NextTask()->GetValue(1), -1);
 
   TGanttSeries plan(nullptr);
   for (int i = 0; i < 5; ++i) plan.AddGanttTask(i, i + 1, i);
   const double links[] = {4, 2, 3, 0, -1};
-  for (int i = 0; i < 5; ++i) plan.NextTask()->SetValueAt(i, links[i]);
+  for (int i = 0; i < 5; ++i) plan.NextTask()->SetValue(TPointIndex::OfSeries(i), links[i]);
   plan.RemovePointRange(1, 2);
   const double left[] = {2, 0, -1};
-  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(plan.NextTask()->ValueAt(i), left[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(plan.NextTask()->GetValue(TPointIndex::OfSeries(i)), left[i]) << i;
 }
 
 }  // namespace

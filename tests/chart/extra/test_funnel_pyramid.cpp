@@ -52,7 +52,7 @@ TEST(FunnelSeries, SegmentsStandInDescendingQuotesAndFillToTheirShare) {
   s.series->AddFunnelSegment(20, 20, "middle");
   EXPECT_EQ(s.series->PointLabel(0), "big");
   EXPECT_EQ(s.series->PointLabel(2), "small");
-  EXPECT_DOUBLE_EQ(s.series->XValues()->ValueAt(2), 2);
+  EXPECT_DOUBLE_EQ(s.series->XValues()->GetValue(2), 2);
   s.chart.Pass();
   EXPECT_TRUE(!s.chart.LeftAxis()->Visible()) << "the funnel hides its vertical axis";
   std::vector<TPoint> full, half;

@@ -116,8 +116,8 @@ TEST(GanttSeries, ConnectorsRunToTheFollowerWhenItExists) {
   s.series->ConnectingPen()->SetColor(clFuchsia);
   const int a = s.series->AddGanttTask(10, 20, 0);
   const int b = s.series->AddGanttTask(30, 40, 2);
-  EXPECT_EQ(s.series->NextTask()->ValueAt(a), -1);
-  EXPECT_EQ(s.series->NextTask()->ValueAt(b), -1);
+  EXPECT_EQ(s.series->NextTask()->GetValue(TPointIndex::OfSeries(a)), -1);
+  EXPECT_EQ(s.series->NextTask()->GetValue(TPointIndex::OfSeries(b)), -1);
   EXPECT_DOUBLE_EQ(s.series->LargestX(), 40) << "the latest end";
   struct Case {
     double next;
@@ -125,7 +125,7 @@ TEST(GanttSeries, ConnectorsRunToTheFollowerWhenItExists) {
   };
   const Case cases[] = {{1, 3}, {2, 0}, {-1, 0}, {-5, 0}};
   for (const Case& c : cases) {
-    s.series->NextTask()->SetValueAt(a, c.next);
+    s.series->NextTask()->SetValue(TPointIndex::OfSeries(a), c.next);
     s.chart.Pass();
     const auto lines = CallsInPen(s.chart.Rec, "LineTo3D", clFuchsia);
     ASSERT_EQ(lines.size(), c.lines) << c.next;
@@ -149,7 +149,7 @@ TEST(GanttSeries, TasksHitOnTheirBarAndKeepTheirFollowersWhenStored) {
   g->AddGanttTask(1, 5, 0, "one");
   g->AddGanttTask(6, 9, 1, "two");
   g->AddXYPoint(10, 2);  // any path leaves the new task without follower
-  EXPECT_EQ(g->NextTask()->ValueAt(2), -1);
+  EXPECT_EQ(g->NextTask()->GetValue(2), -1);
   g->NextTask()->SetValue(0, 1);
   g->ForceSaveData = true;
   TChart back(nullptr);
@@ -158,8 +158,8 @@ TEST(GanttSeries, TasksHitOnTheirBarAndKeepTheirFollowersWhenStored) {
   auto* r = dynamic_cast<TGanttSeries*>(back.SeriesAt(0));
   ASSERT_TRUE(r);
   ASSERT_EQ(r->PointCount(), 3);
-  EXPECT_EQ(r->NextTask()->ValueAt(0), 1);
-  EXPECT_DOUBLE_EQ(r->EndValues()->ValueAt(1), 9);
+  EXPECT_EQ(r->NextTask()->GetValue(0), 1);
+  EXPECT_DOUBLE_EQ(r->EndValues()->GetValue(1), 9);
 
   chart.SetBounds(0, 0, 400, 300);
   chart.RenderBitmap(clWhite, Rect(0, 0, 400, 300), pf24bit);

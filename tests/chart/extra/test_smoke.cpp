@@ -115,7 +115,8 @@ TEST(SeriesSmoke, EveryTypeRendersIn2DAnd3DAndComesBackFromAStoredChart) {
       ASSERT_EQ(r->ValuesList()->Count(), s.series->ValuesList()->Count());
       for (int l = 0; l < r->ValuesList()->Count(); ++l)
         for (int i = 0; i < r->PointCount(); ++i)
-          ASSERT_EQ(r->ValuesList()->ListAt(l)->ValueAt(i), s.series->ValuesList()->ListAt(l)->ValueAt(i))
+          ASSERT_EQ(r->ValuesList()->ListAt(l)->GetValue(TPointIndex::OfSeries(i)),
+                    s.series->ValuesList()->ListAt(l)->GetValue(TPointIndex::OfSeries(i)))
               << "list " << s.series->ValuesList()->ListAt(l)->Name() << " point " << i;
       ASSERT_NO_THROW(back.RenderBitmap(clWhite, Rect(0, 0, 320, 240), pf24bit));
     }
@@ -148,7 +149,7 @@ TEST(SeriesSmoke, EveryValueStoredWithThePointsComesBackFromAChartFile) {
         for (int l = 0; l < w->ValuesList()->Count(); ++l) {
           TChartValueList* list = w->ValuesList()->ListAt(l);
           if (list == w->XValues() || list == w->YValues()) continue;
-          for (int i = 0; i < w->PointCount(); ++i) list->StoreValue(i, 1000 * l + i + 0.5);
+          for (int i = 0; i < w->PointCount(); ++i) list->StoreValue(TPointIndex::OfSeries(i), 1000 * l + i + 0.5);
         }
         w->SetPointColor(0, clOlive);
         w->SetPointLabel(0, "task");
@@ -169,7 +170,8 @@ TEST(SeriesSmoke, EveryValueStoredWithThePointsComesBackFromAChartFile) {
           // Positions that are only the points' indexes (a pie's) are not stored.
           if (w->ValuesList()->ListAt(l) == w->OtherList() && !w->XValuesMeaningful) continue;
           for (int i = 0; i < r->PointCount(); ++i)
-            ASSERT_EQ(r->ValuesList()->ListAt(l)->ValueAt(i), w->ValuesList()->ListAt(l)->ValueAt(i))
+            ASSERT_EQ(r->ValuesList()->ListAt(l)->GetValue(TPointIndex::OfSeries(i)),
+                      w->ValuesList()->ListAt(l)->GetValue(TPointIndex::OfSeries(i)))
                 << "list " << w->ValuesList()->ListAt(l)->Name() << " point " << i;
         }
         for (int i = 0; i < r->PointCount(); ++i) {

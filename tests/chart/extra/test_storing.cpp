@@ -153,7 +153,7 @@ TEST(ExtraStoring, ClaimsBeyondTheStreamAreRefused) {
   target.AddGanttTask(7, 8, 0);
   EXPECT_THROW(Load(target, bytes), EReadError);
   ASSERT_EQ(target.PointCount(), 1);
-  EXPECT_DOUBLE_EQ(target.EndValues()->ValueAt(0), 8);
+  EXPECT_DOUBLE_EQ(target.EndValues()->GetValue(0), 8);
 
   // A picture whose byte count runs past the stream.
   RegisterClasses({&TChart::StaticClass()});

@@ -177,8 +177,8 @@ TEST_F(ToolEditorTest, TransposeEditorRunsOnlyOnceAGridIsChosen) {
   EXPECT_EQ(tool->Series(), grid);
   ASSERT_TRUE(button->Enabled());
   button->Click();
-  EXPECT_EQ(grid->XValues()->ValueAt(0), 3);
-  EXPECT_EQ(grid->ZValueAt(0), 1);
+  EXPECT_EQ(grid->XValues()->GetValue(0), 3);
+  EXPECT_EQ(grid->ZValue(0), 1);
 }
 
 TEST_F(ToolEditorTest, SeriesBandEditorChoosesBothBordersAndTransparency) {

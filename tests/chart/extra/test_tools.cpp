@@ -809,8 +809,8 @@ TEST(GanttTool, AStartDraggedPastItsEndLeavesABarOfZeroLengthNeverAReversedOne) 
   EXPECT_EQ(s.tool->GrabbedBar(), i);
   EXPECT_EQ(s.tool->GrabbedPart(), pbStart);
   MouseMove(&s.chart, s.X(25), y);
-  EXPECT_EQ(s.gantt->StartValues()->ValueAt(i), 20);
-  EXPECT_EQ(s.gantt->EndValues()->ValueAt(i), 20);
+  EXPECT_EQ(s.gantt->StartValues()->GetValue(TPointIndex::OfSeries(i)), 20);
+  EXPECT_EQ(s.gantt->EndValues()->GetValue(TPointIndex::OfSeries(i)), 20);
   MouseUp(&s.chart, mbLeft, s.X(25), y);
   EXPECT_EQ(s.tool->GrabbedBar(), -1);
 
@@ -818,7 +818,7 @@ TEST(GanttTool, AStartDraggedPastItsEndLeavesABarOfZeroLengthNeverAReversedOne) 
   MouseDown(&s.chart, mbLeft, s.X(40) - 1, s.Row(2));
   EXPECT_EQ(s.tool->GrabbedPart(), pbEnd);
   MouseMove(&s.chart, s.X(5), s.Row(2));
-  EXPECT_EQ(s.gantt->EndValues()->ValueAt(1), s.gantt->StartValues()->ValueAt(1));
+  EXPECT_EQ(s.gantt->EndValues()->GetValue(1), s.gantt->StartValues()->GetValue(1));
   MouseUp(&s.chart, mbLeft, s.X(5), s.Row(2));
 }
 
@@ -830,11 +830,11 @@ TEST(GanttTool, AWholeBarMovesWhenResizingIsOffAndHoverSetsTheCursors) {
   const int y = s.Row(2);
   MouseDown(&s.chart, mbLeft, s.X(40) - 1, y);  // on the end
   EXPECT_EQ(s.tool->GrabbedPart(), pbAll);
-  const double before = s.gantt->EndValues()->ValueAt(1) - s.gantt->StartValues()->ValueAt(1);
+  const double before = s.gantt->EndValues()->GetValue(1) - s.gantt->StartValues()->GetValue(1);
   MouseMove(&s.chart, s.X(40) + 40, y);
   MouseUp(&s.chart, mbLeft, s.X(40) + 40, y);
-  EXPECT_GT(s.gantt->StartValues()->ValueAt(1), 30);
-  EXPECT_DOUBLE_EQ(s.gantt->EndValues()->ValueAt(1) - s.gantt->StartValues()->ValueAt(1), before);
+  EXPECT_GT(s.gantt->StartValues()->GetValue(1), 30);
+  EXPECT_DOUBLE_EQ(s.gantt->EndValues()->GetValue(1) - s.gantt->StartValues()->GetValue(1), before);
   EXPECT_EQ(dragged, std::vector<int>{1});
 
   s.tool->SetAllowResize(true);
@@ -855,7 +855,7 @@ TEST(GanttTool, IgnoresTheMouseWithASeriesThatIsNoGantt) {
   MouseMove(&s.chart, x + 20, y);
   MouseUp(&s.chart, mbLeft, x + 20, y);
   EXPECT_EQ(tool->GrabbedBar(), -1);
-  EXPECT_EQ(s.series->XValues()->ValueAt(2), 2);
+  EXPECT_EQ(s.series->XValues()->GetValue(2), 2);
 }
 
 TEST(GanttTool, ItsEventsArePublishedAndAHandlerSetByNameHearsEveryStep) {
@@ -898,7 +898,8 @@ TEST(GridTransposeTool, TransposingTwiceRestoresXAndZ) {
   auto values = [&] {
     std::vector<std::array<double, 3>> v;
     for (int i = 0; i < grid->PointCount(); ++i)
-      v.push_back({grid->XValues()->ValueAt(i), grid->YValues()->ValueAt(i), grid->ZValueAt(i)});
+      v.push_back({grid->XValues()->GetValue(TPointIndex::OfSeries(i)),
+                   grid->YValues()->GetValue(TPointIndex::OfSeries(i)), grid->ZValue(TPointIndex::OfSeries(i))});
     return v;
   };
   const auto before = values();

@@ -207,7 +207,7 @@ protected:
                    return static_cast<TEdit*>(Grid->InplaceEditor());
                  },
                  [this](TEdit*) { guitest::Key(Grid->InplaceEditor(), VK_RETURN, "\r"); },
-                 [this] { return Current->YValues()->ValueAt(0); }, "Y of G1, row 0"});
+                 [this] { return Current->YValues()->GetValue(0); }, "Y of G1, row 0"});
     return b;
   }
 

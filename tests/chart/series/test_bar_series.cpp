@@ -169,7 +169,7 @@ TEST(BarLayout, SideBySideBarsSitLeftToRightAroundTheirCategory) {
     EXPECT_EQ(rc[i].Left, centre + w / 2);
     EXPECT_EQ(ra[i].Right, ra[i].Left + w + 1);
     // Each bar runs from the value down to the origin 0.
-    EXPECT_EQ(rb[i].Top, s.chart.LeftAxis()->ValueToPixel(b->YValues()->ValueAt(i)));
+    EXPECT_EQ(rb[i].Top, s.chart.LeftAxis()->ValueToPixel(b->YValues()->GetValue(TPointIndex::OfSeries(i))));
     EXPECT_EQ(rb[i].Bottom, s.chart.LeftAxis()->ValueToPixel(0));
   }
   (void)c;
@@ -439,8 +439,9 @@ TEST(BarGallery, SubStylesAndTheSecondSeriesOfStackStyles) {
   by->GenerateRandomPoints(6, false);
   ASSERT_EQ(bx->PointCount(), 6);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_DOUBLE_EQ(bx->YValues()->ValueAt(i), by->YValues()->ValueAt(i));
-    EXPECT_DOUBLE_EQ(bx->XValues()->ValueAt(i), i);
+    EXPECT_DOUBLE_EQ(bx->YValues()->GetValue(TPointIndex::OfSeries(i)),
+                     by->YValues()->GetValue(TPointIndex::OfSeries(i)));
+    EXPECT_DOUBLE_EQ(bx->XValues()->GetValue(TPointIndex::OfSeries(i)), i);
   }
 }
 
@@ -455,7 +456,8 @@ TEST(HorizBars, BarsRunFromTheLeftOriginAlongTheValueAxis) {
   const TChartAxis* x = s.chart.BottomAxis();
   for (int i = 0; i < 3; ++i) {
     const TRect& r = bars[static_cast<size_t>(i)];
-    EXPECT_EQ(std::min(r.Left, r.Right), std::min(x->ValueToPixel(0), x->ValueToPixel(h->XValues()->ValueAt(i))));
+    EXPECT_EQ(std::min(r.Left, r.Right),
+              std::min(x->ValueToPixel(0), x->ValueToPixel(h->XValues()->GetValue(TPointIndex::OfSeries(i)))));
     EXPECT_EQ(r.Top, h->PointYPixel(i));
     EXPECT_EQ(r.Bottom, r.Top + h->BarWidthPixels - 1);
   }

@@ -616,8 +616,8 @@ TEST(DragPointTool, DsYChangesOnlyTheYValue) {
   ASSERT_EQ(drag->DraggedIndex(), 5);
   MouseMove(&t.chart, px + 30, py - 20);
   MouseUp(&t.chart, mbLeft, px + 30, py - 20);
-  EXPECT_EQ(t.series->XValueAt(5), 5);
-  EXPECT_NEAR(t.series->YValueAt(5), t.chart.LeftAxis()->PixelToValue(py - 20), 1e-9);
+  EXPECT_EQ(t.series->XValue(5), 5);
+  EXPECT_NEAR(t.series->YValue(5), t.chart.LeftAxis()->PixelToValue(py - 20), 1e-9);
 }
 
 TEST(NearestTool, FindsTheClosestShownNonNullPointLowerIndexFirst) {
@@ -1343,7 +1343,7 @@ struct TAnimated {
   ~TAnimated() { TSeriesAnimationTool::ProcessMessagesHook = nullptr; }
   std::vector<double> Values() {
     std::vector<double> v;
-    for (int i = 0; i < t.series->PointCount(); ++i) v.push_back(t.series->YValueAt(i));
+    for (int i = 0; i < t.series->PointCount(); ++i) v.push_back(t.series->YValue(TPointIndex::OfSeries(i)));
     return v;
   }
   TToolChart t;
@@ -1478,7 +1478,7 @@ TEST(SeriesAnimationTool, WhatEndsARunGivesTheSeriesItsValuesAndUpdatesBack) {
   };
   const auto values = [](TChartSeries* s) {
     std::vector<double> v;
-    for (int i = 0; i < s->PointCount(); ++i) v.push_back(s->YValueAt(i));
+    for (int i = 0; i < s->PointCount(); ++i) v.push_back(s->YValue(TPointIndex::OfSeries(i)));
     return v;
   };
   struct Way {

@@ -242,15 +242,15 @@ TEST(ColorGrid, LoadBitmapGivesOnePointPerPixel) {
   EXPECT_EQ(s.series->NumXValues(), 4);
   EXPECT_EQ(s.series->NumZValues(), 3);
   for (int i = 0; i < 12; ++i) {
-    const int x = static_cast<int>(s.series->XValues()->ValueAt(i)) - 1;
-    const int z = static_cast<int>(s.series->ZValues()->ValueAt(i)) - 1;
+    const int x = static_cast<int>(s.series->XValues()->GetValue(TPointIndex::OfSeries(i))) - 1;
+    const int z = static_cast<int>(s.series->ZValues()->GetValue(TPointIndex::OfSeries(i))) - 1;
     ASSERT_TRUE(x >= 0 && x < 4 && z >= 0 && z < 3);
     const TColor c = static_cast<TColor>(RGB(10 * x, 20 * z, 7));
-    EXPECT_EQ(s.series->YValues()->ValueAt(i), static_cast<double>(c));
+    EXPECT_EQ(s.series->YValues()->GetValue(TPointIndex::OfSeries(i)), static_cast<double>(c));
     EXPECT_EQ(s.series->PointColor(TPointIndex::OfSeries(i)), c);
   }
-  EXPECT_EQ(s.series->XValues()->ValueAt(0), 1);
-  EXPECT_EQ(s.series->ZValues()->ValueAt(1), 2);  // column by column
+  EXPECT_EQ(s.series->XValues()->GetValue(0), 1);
+  EXPECT_EQ(s.series->ZValues()->GetValue(1), 2);  // column by column
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST(FastLineSeries, PictureEqualsDrawingEverySegmentForAnyX) {
                                [](TFastScene& s) {
                                  TChartValueList* x = s.series->XValues();
                                  for (int i = 700; i < 30000; i += 2311)
-                                   x->SetValue(TPointIndex::OfSeries(i), x->ValueAt(i) + (i % 3 == 0 ? 40 : -55));
+                                   x->SetValue(TPointIndex::OfSeries(i),
+                                               x->GetValue(TPointIndex::OfSeries(i)) + (i % 3 == 0 ? 40 : -55));
                                }));
 }
 
@@ -303,7 +304,7 @@ TEST(FastLineSeries, AutoRepaintOffDrawsTheNewSegmentAndStillFeedsDependents) {
   EXPECT_EQ(CallArgs(lines[0]), (std::vector<int>{s.series->PointXPixel(5), s.series->PointYPixel(5)}));
   EXPECT_EQ(afterAdd, 0);
   EXPECT_EQ(copy->PointCount(), 6);
-  EXPECT_DOUBLE_EQ(copy->YValues()->ValueAt(5), 3);
+  EXPECT_DOUBLE_EQ(copy->YValues()->GetValue(5), 3);
   // Without a chart nothing is drawn, and the dependents still hear of it.
   s.series->SetParentChart(nullptr);
   s.series->AddXYPoint(6, 1);

@@ -42,12 +42,12 @@ struct TFinancialScene {
   }
   static FinancialValues YsOf(TChartSeries* s) {
     FinancialValues v;
-    for (int i = 0; s && i < s->PointCount(); ++i) v.push_back(s->YValueAt(i));
+    for (int i = 0; s && i < s->PointCount(); ++i) v.push_back(s->YValue(TPointIndex::OfSeries(i)));
     return v;
   }
   static FinancialValues XsOf(TChartSeries* s) {
     FinancialValues v;
-    for (int i = 0; s && i < s->PointCount(); ++i) v.push_back(s->XValueAt(i));
+    for (int i = 0; s && i < s->PointCount(); ++i) v.push_back(s->XValue(TPointIndex::OfSeries(i)));
     return v;
   }
   std::unique_ptr<TChart> chart;
@@ -77,8 +77,8 @@ TEST(OHLCSeries, PointsOutOfOrderKeepTheirPricesTogether) {
   s->AddOHLCPoint(2, 20, 21, 2, 20.5);
   ExpectValues(TFinancialScene::XsOf(s), {1, 2, 3}, "dates");
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(s->OpenValues()->ValueAt(i), 10.0 * (i + 1));
-    EXPECT_EQ(s->CloseValues()->ValueAt(i), 10.0 * (i + 1) + 0.5);
+    EXPECT_EQ(s->OpenValues()->GetValue(TPointIndex::OfSeries(i)), 10.0 * (i + 1));
+    EXPECT_EQ(s->CloseValues()->GetValue(TPointIndex::OfSeries(i)), 10.0 * (i + 1) + 0.5);
   }
   EXPECT_EQ(s->SmallestY(), 2);
   EXPECT_EQ(s->LargestY(), 31);
@@ -97,11 +97,11 @@ TEST(CompressFunction, GroupsByPeriod) {
     ASSERT_EQ(d->PointCount(), 2);
     // Wednesday to Sunday, dated Sunday; Monday to Tuesday, dated Tuesday.
     ExpectValues(TFinancialScene::XsOf(d), {wednesday + 4, wednesday + 6}, "dates");
-    ExpectValues({d->OpenValues()->ValueAt(0), d->HighValues()->ValueAt(0), d->LowValues()->ValueAt(0),
-                  d->CloseValues()->ValueAt(0)},
+    ExpectValues({d->OpenValues()->GetValue(0), d->HighValues()->GetValue(0), d->LowValues()->GetValue(0),
+                  d->CloseValues()->GetValue(0)},
                  {10, 24, 1, 15}, "first week");
-    ExpectValues({d->OpenValues()->ValueAt(1), d->HighValues()->ValueAt(1), d->LowValues()->ValueAt(1),
-                  d->CloseValues()->ValueAt(1)},
+    ExpectValues({d->OpenValues()->GetValue(1), d->HighValues()->GetValue(1), d->LowValues()->GetValue(1),
+                  d->CloseValues()->GetValue(1)},
                  {15, 26, -1, 17}, "second week");
   }
   {
@@ -137,8 +137,8 @@ TEST(CompressFunction, GroupsByPeriod) {
     candle->AttachSource(line);
     candle->RefreshFromSource();
     ASSERT_EQ(candle->PointCount(), 1);
-    ExpectValues({candle->OpenValues()->ValueAt(0), candle->HighValues()->ValueAt(0), candle->LowValues()->ValueAt(0),
-                  candle->CloseValues()->ValueAt(0)},
+    ExpectValues({candle->OpenValues()->GetValue(0), candle->HighValues()->GetValue(0),
+                  candle->LowValues()->GetValue(0), candle->CloseValues()->GetValue(0)},
                  {5, 7, 3, 3}, "plain source");
     auto* plain = new TLineSeries(&chart);
     plain->SetParentChart(&chart);
@@ -333,8 +333,8 @@ TEST(FinancialFunctions, MacdLinesAndOwnedSeries) {
   ASSERT_EQ(macd->SignalLine()->PointCount(), 200);
   ASSERT_EQ(macd->Histogram()->PointCount(), 200);
   // The difference of the two lags of a line of slope 2: (26 - 12) / 2 x 2.
-  EXPECT_NEAR(scene.result->YValueAt(199), 14, 1e-4);
-  EXPECT_NEAR(macd->Histogram()->YValueAt(199), 0, 1e-4);
+  EXPECT_NEAR(scene.result->YValue(199), 14, 1e-4);
+  EXPECT_NEAR(macd->Histogram()->YValue(199), 0, 1e-4);
   macd->SetPeriod2(0.5);
   EXPECT_EQ(macd->Period2(), 1);
   // Freeing the chart first frees the owned series with it; the function forgets them.
@@ -368,7 +368,7 @@ TEST(FinancialFunctions, MacdSignalLineAveragesTheMacdLine) {
   // A point of the MACD line changed by hand reaches the signal line at once
   // (an average of period 1 is the line itself).
   scene.result->YValues()->SetValue(59, 100);
-  EXPECT_DOUBLE_EQ(signal->YValueAt(59), 100);
+  EXPECT_DOUBLE_EQ(signal->YValue(59), 100);
 }
 
 TEST(FinancialFunctions, OnBalanceVolumeStopsAtTheShorterSeries) {
@@ -583,8 +583,8 @@ TEST(FinancialStreaming, OwnedSeriesStayOutAndSettingsComeBack) {
   EXPECT_EQ(candle->CandleWidth(), 7);
   EXPECT_EQ(candle->CandleStyle(), csCandleBar);
   ASSERT_EQ(candle->PointCount(), 30);
-  EXPECT_EQ(candle->HighValues()->ValueAt(0), 12.25);
-  EXPECT_EQ(candle->OpenValues()->ValueAt(29), 39.5);
+  EXPECT_EQ(candle->HighValues()->GetValue(0), 12.25);
+  EXPECT_EQ(candle->OpenValues()->GetValue(29), 39.5);
   auto* cci = dynamic_cast<TCCIFunction*>(loaded.SeriesAt(2)->FunctionType());
   ASSERT_TRUE(cci) << text;
   EXPECT_EQ(cci->Constant(), 0.02);
@@ -606,7 +606,7 @@ TEST(BigCandleSeries, FourPricesAroundTheCandle) {
   for (const TCanvasCall& t : chart.Rec->CallsOf("TextOut")) byText.emplace(t.Text, t);
   for (const char* price : {"10.00", "11.00", "12.00", "9.00", "21.00", "23.00", "24.00", "15.00"})
     ASSERT_EQ(byText.count(price), 1u) << price;
-  const int x = c->HorizPixelOf(c->XValues()->ValueAt(0));
+  const int x = c->HorizPixelOf(c->XValues()->GetValue(0));
   EXPECT_LT(byText["10.00"].Args[0], x);                        // open to the left
   EXPECT_GT(byText["11.00"].Args[0], x);                        // close to the right
   EXPECT_EQ(byText["12.00"].Args[0], byText["11.00"].Args[0]);  // high and low share the close's left
@@ -797,13 +797,13 @@ TEST(OHLCSeries, ValueListsCopyAndDatesCanBeReplaced) {
     EXPECT_EQ(own->Name(), c.Name);
     EXPECT_EQ(own->DateTime(), dateTime);
     ASSERT_EQ(own->Count(), 2);
-    EXPECT_EQ(own->ValueAt(0), from->ValueAt(0));
-    EXPECT_EQ(own->ValueAt(1), from->ValueAt(1));
+    EXPECT_EQ(own->GetValue(0), from->GetValue(0));
+    EXPECT_EQ(own->GetValue(1), from->GetValue(1));
     // A shorter list gives what it has; the series keeps its two points.
     (a->*c.Set)((one->*c.Get)());
     ASSERT_EQ(own->Count(), 2);
-    EXPECT_EQ(own->ValueAt(0), (one->*c.Get)()->ValueAt(0));
-    EXPECT_EQ(own->ValueAt(1), from->ValueAt(1));
+    EXPECT_EQ(own->GetValue(0), (one->*c.Get)()->GetValue(0));
+    EXPECT_EQ(own->GetValue(1), from->GetValue(1));
     EXPECT_EQ(a->PointCount(), 2);
   }
   // A handler moving every date to one day puts the week into one group;
@@ -820,7 +820,7 @@ TEST(OHLCSeries, ValueListsCopyAndDatesCanBeReplaced) {
   candle->AttachSource(source);
   candle->RefreshFromSource();
   ASSERT_EQ(candle->PointCount(), 1);
-  EXPECT_EQ(candle->XValueAt(0), monday + 9);
+  EXPECT_EQ(candle->XValue(0), monday + 9);
 }
 
 // Each sub-style the gallery lists, applied at the position the gallery

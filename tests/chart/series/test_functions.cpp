@@ -40,7 +40,7 @@ struct TFunctionScene {
   }
   FunctionsValues Ys() const {
     FunctionsValues v;
-    for (int i = 0; i < result->PointCount(); ++i) v.push_back(result->YValueAt(i));
+    for (int i = 0; i < result->PointCount(); ++i) v.push_back(result->YValue(TPointIndex::OfSeries(i)));
     return v;
   }
   std::unique_ptr<TChart> chart;
@@ -136,8 +136,8 @@ TEST(BasicFunctions, CustomFunctionPointsFromItsHandler) {
   TFunctionScene s(f, {});
   ASSERT_EQ(s.result->PointCount(), 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(s.result->XValueAt(i), 1 + 0.5 * i);
-    EXPECT_EQ(s.result->YValueAt(i), (1 + 0.5 * i) * (1 + 0.5 * i));
+    EXPECT_EQ(s.result->XValue(TPointIndex::OfSeries(i)), 1 + 0.5 * i);
+    EXPECT_EQ(s.result->YValue(TPointIndex::OfSeries(i)), (1 + 0.5 * i) * (1 + 0.5 * i));
   }
   // No handler, or no points asked: nothing.
   f->OnCalculate = nullptr;
@@ -192,8 +192,8 @@ TEST(Smoothing, CurvePointCounts) {
   auto* f = new TSmoothingFunction;
   TFunctionScene one(f, {{7}});
   ASSERT_EQ(one.result->PointCount(), 1);
-  EXPECT_EQ(one.result->XValueAt(0), 0);
-  EXPECT_EQ(one.result->YValueAt(0), 7);
+  EXPECT_EQ(one.result->XValue(0), 0);
+  EXPECT_EQ(one.result->YValue(0), 7);
 }
 
 TEST(Smoothing, InterpolationPassesThroughEverySourcePoint) {
@@ -206,13 +206,13 @@ TEST(Smoothing, InterpolationPassesThroughEverySourcePoint) {
     TFunctionScene s(f, {ys});
     ASSERT_EQ(s.result->PointCount(), 91);
     // The ends always meet.
-    EXPECT_NEAR(s.result->YValueAt(0), ys.front(), 1e-9);
-    EXPECT_NEAR(s.result->YValueAt(90), ys.back(), 1e-9);
+    EXPECT_NEAR(s.result->YValue(0), ys.front(), 1e-9);
+    EXPECT_NEAR(s.result->YValue(90), ys.back(), 1e-9);
     double worst = 0;
     for (size_t i = 0; i < ys.size(); ++i) {
       const int k = static_cast<int>(10 * i);
-      EXPECT_NEAR(s.result->XValueAt(k), static_cast<double>(i), 1e-9);
-      worst = std::max(worst, std::fabs(s.result->YValueAt(k) - ys[i]));
+      EXPECT_NEAR(s.result->XValue(TPointIndex::OfSeries(k)), static_cast<double>(i), 1e-9);
+      worst = std::max(worst, std::fabs(s.result->YValue(TPointIndex::OfSeries(k)) - ys[i]));
     }
     if (interpolate) EXPECT_LT(worst, 1e-9);
     else EXPECT_GT(worst, 1);  // only approaches the inner points

@@ -360,8 +360,8 @@ TEST(LineSeries, PointsTravelInTheDataStreamWhichRefusesDamage) {
   stream.SetPosition(0);
   copy.LoadPointData(&stream);
   ASSERT_EQ(copy.PointCount(), 2);
-  EXPECT_DOUBLE_EQ(copy.XValues()->ValueAt(0), 1.5);
-  EXPECT_DOUBLE_EQ(copy.YValues()->ValueAt(1), -4);
+  EXPECT_DOUBLE_EQ(copy.XValues()->GetValue(0), 1.5);
+  EXPECT_DOUBLE_EQ(copy.YValues()->GetValue(1), -4);
   EXPECT_EQ(copy.PointLabel(0), "a");
   EXPECT_EQ(copy.RawPointColor(0), clRed);
 

@@ -41,7 +41,7 @@ void ExpectPaired(TMapSeries* m, const std::vector<double>& zs, const std::vecto
   ASSERT_EQ(m->PointCount(), static_cast<int>(zs.size()));
   for (size_t i = 0; i < zs.size(); ++i) {
     EXPECT_EQ(m->Shapes()->Polygon(static_cast<int>(i))->Z(), zs[i]) << i;
-    EXPECT_EQ(m->ZValues()->ValueAt(static_cast<int>(i)), zs[i]) << i;
+    EXPECT_EQ(m->ZValues()->GetValue(TPointIndex::OfSeries(static_cast<int>(i))), zs[i]) << i;
     EXPECT_EQ(m->Shapes()->Polygon(static_cast<int>(i))->Text(), texts[i]) << i;
   }
 }
@@ -51,7 +51,7 @@ TEST(MapSeries, PolygonPropertiesLiveInTheMapsPoint) {
   TGrafPolygon* p = s.Square(0, 0, 5, "a");
   EXPECT_EQ(s.map->PointCount(), 1);
   EXPECT_EQ(s.map->PointLabel(0), "a");
-  EXPECT_EQ(s.map->ZValues()->ValueAt(0), 5);
+  EXPECT_EQ(s.map->ZValues()->GetValue(0), 5);
   p->SetColor(clGreen);
   EXPECT_EQ(s.map->RawPointColor(0), clGreen);
   EXPECT_EQ(p->Color(), clGreen);
@@ -73,7 +73,7 @@ TEST(MapSeries, RemovalExchangeAndAssignKeepThePairs) {
   s.map->RemovePoint(2);
   ExpectPaired(s.map, {0, 10, 30, 40}, {"a", "b", "d", "e"});
   EXPECT_EQ(s.map->Shapes()->Polygon(2)->Color(), clBlue);
-  EXPECT_EQ(s.map->Shapes()->Polygon(2)->Points()->XValues()->ValueAt(0), 6);
+  EXPECT_EQ(s.map->Shapes()->Polygon(2)->Points()->XValues()->GetValue(0), 6);
   TGrafPolygon* first = s.map->Shapes()->Polygon(0);
   s.map->ExchangePoints(0, 3);
   ExpectPaired(s.map, {40, 10, 30, 0}, {"e", "b", "d", "a"});
@@ -86,7 +86,7 @@ TEST(MapSeries, RemovalExchangeAndAssignKeepThePairs) {
   t.map->Assign(s.map);
   ExpectPaired(t.map, {40, 0}, {"e", "a"});
   EXPECT_EQ(t.map->Shapes()->Polygon(1)->Points()->PointCount(), 4);
-  EXPECT_EQ(t.map->Shapes()->Polygon(0)->Points()->XValues()->ValueAt(0), 8);
+  EXPECT_EQ(t.map->Shapes()->Polygon(0)->Points()->XValues()->GetValue(0), 8);
   s.map->RemoveAllPoints();
   EXPECT_EQ(s.map->Shapes()->Count(), 0);
   EXPECT_EQ(s.map->PointCount(), 0);
@@ -171,8 +171,8 @@ TEST(MapSeries, StoredMapReloadsItsPolygons) {
   EXPECT_EQ(m->Shapes()->Polygon(1)->Color(), clLime);
   TPolygonSeries* p2 = m->Shapes()->Polygon(2)->Points();
   ASSERT_EQ(p2->PointCount(), 3);
-  EXPECT_EQ(p2->XValues()->ValueAt(1), 3);
-  EXPECT_EQ(p2->YValues()->ValueAt(2), 2.25);
+  EXPECT_EQ(p2->XValues()->GetValue(1), 3);
+  EXPECT_EQ(p2->YValues()->GetValue(2), 2.25);
 
   // A stored map whose polygon stream lost its last bytes is refused.
   const size_t data = text.find("Data = {");
@@ -212,12 +212,12 @@ TEST(MapSeries, SampleShapes) {
   EXPECT_EQ(s.map->Shapes()->Polygon(12)->Text(), "A");
   TPolygonSeries* a = s.map->Shapes()->Polygon(12)->Points();
   ASSERT_EQ(a->PointCount(), 14);
-  EXPECT_EQ(a->XValues()->ValueAt(0), 1);
-  EXPECT_EQ(a->YValues()->ValueAt(0), 7);
+  EXPECT_EQ(a->XValues()->GetValue(0), 1);
+  EXPECT_EQ(a->YValues()->GetValue(0), 7);
   // The fourteenth is shifted (the generator here never answers 0).
   TPolygonSeries* b = s.map->Shapes()->Polygon(13)->Points();
-  EXPECT_GT(b->XValues()->ValueAt(0), 5);
-  EXPECT_GT(b->YValues()->ValueAt(0), 4);
+  EXPECT_GT(b->XValues()->GetValue(0), 5);
+  EXPECT_GT(b->YValues()->GetValue(0), 4);
   RegisterMapSeriesType();
   TGrafSeriesType* t = SeriesTypeRegistry()->EntryForClass(&TMapSeries::StaticClass());
   ASSERT_NE(t, nullptr);

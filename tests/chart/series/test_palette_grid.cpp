@@ -208,8 +208,8 @@ TEST(Palette, StoredSeriesCarriesItsCustomPaletteAndPoints) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->Palette(), a.Palette());
   ASSERT_EQ(b->PointCount(), 2);
-  EXPECT_EQ(b->ZValueAt(1), 4);
-  EXPECT_EQ(b->YValueAt(0), 2.5);
+  EXPECT_EQ(b->ZValue(1), 4);
+  EXPECT_EQ(b->YValue(0), 2.5);
 }
 
 // ---- Grid index -------------------------------------------------------------------------------------
@@ -286,9 +286,9 @@ TEST(Grid, SizeChangesAndGeneratedValues) {
   s.SetNumZValues(3);
   ASSERT_EQ(s.PointCount(), 12);
   // Rows outer, columns inner.
-  EXPECT_EQ(s.XValueAt(1), 2);
-  EXPECT_EQ(s.ZValueAt(1), 1);
-  EXPECT_EQ(s.YValueAt(11), 43);
+  EXPECT_EQ(s.XValue(1), 2);
+  EXPECT_EQ(s.ZValue(1), 1);
+  EXPECT_EQ(s.YValue(11), 43);
   EXPECT_FALSE(s.Palette().empty());
 }
 
@@ -312,7 +312,7 @@ TEST(Grid, ACopyFromAnotherGridTakesItsSizeAndIndex) {
   EXPECT_EQ(copy->NumXValues(), 4);
   EXPECT_EQ(copy->NumZValues(), 3);
   EXPECT_EQ(copy->GridIndex(4, 3), 11);
-  EXPECT_EQ(copy->ZValueAt(11), 3);
+  EXPECT_EQ(copy->ZValue(11), 3);
 }
 
 // A grid with no points counts one column and one row when its index is

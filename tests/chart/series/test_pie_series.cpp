@@ -141,7 +141,7 @@ TEST(PieGrouping, SmallSlicesBecomeOneOtherSlice) {
   s.chart.Pass();
   TPieSeries* p = s.pie;
   ASSERT_EQ(p->PointCount(), 6);
-  EXPECT_DOUBLE_EQ(p->YValues()->ValueAt(5), 10);
+  EXPECT_DOUBLE_EQ(p->YValues()->GetValue(5), 10);
   EXPECT_EQ(p->PointLabel(5), "Other");
   EXPECT_TRUE(p->IsGroupedSlice(3));
   EXPECT_TRUE(p->IsGroupedSlice(4));
@@ -507,9 +507,9 @@ TEST(StandardSeries, BarAndPieSettingsSurviveStoringUnderAnyLocale) {
   EXPECT_DOUBLE_EQ(pie->OtherSlice()->Value(), 1.5);
   EXPECT_EQ(pie->RotationAngle(), 30);
   ASSERT_EQ(pie->PointCount(), 1);
-  EXPECT_DOUBLE_EQ(pie->YValues()->ValueAt(0), 2.5);
+  EXPECT_DOUBLE_EQ(pie->YValues()->GetValue(0), 2.5);
   ASSERT_EQ(bar->PointCount(), 1);
-  EXPECT_DOUBLE_EQ(bar->YValues()->ValueAt(0), 1.5);
+  EXPECT_DOUBLE_EQ(bar->YValues()->GetValue(0), 1.5);
 }
 
 // ---- Registration ------------------------------------------------------------------------
@@ -559,9 +559,10 @@ TEST(StandardSeries, PieSamplesComeFromTheSeededGenerator) {
   b.pie->GenerateRandomPoints(8, false);
   ASSERT_EQ(a.pie->PointCount(), 8);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(a.pie->YValues()->ValueAt(i), b.pie->YValues()->ValueAt(i));
-    EXPECT_GE(a.pie->YValues()->ValueAt(i), 1);
-    EXPECT_LE(a.pie->YValues()->ValueAt(i), 1000);
+    EXPECT_EQ(a.pie->YValues()->GetValue(TPointIndex::OfSeries(i)),
+              b.pie->YValues()->GetValue(TPointIndex::OfSeries(i)));
+    EXPECT_GE(a.pie->YValues()->GetValue(TPointIndex::OfSeries(i)), 1);
+    EXPECT_LE(a.pie->YValues()->GetValue(TPointIndex::OfSeries(i)), 1000);
   }
   EXPECT_EQ(a.pie->PointLabel(0), "Cars");
   EXPECT_EQ(a.pie->PointLabel(7), "Chairs");

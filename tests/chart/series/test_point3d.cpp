@@ -128,10 +128,10 @@ TEST(Point3D, SamplePointsFromAnInjectedGenerator) {
   auto a = make(7), b = make(7);
   ASSERT_EQ(a->PointCount(), 20);
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(a->XValueAt(i), b->XValueAt(i));
-    EXPECT_EQ(a->ZValueAt(i), b->ZValueAt(i));
-    EXPECT_GE(a->YValueAt(i), 0);
-    EXPECT_LT(a->YValueAt(i), 100);
+    EXPECT_EQ(a->XValue(TPointIndex::OfSeries(i)), b->XValue(TPointIndex::OfSeries(i)));
+    EXPECT_EQ(a->ZValue(TPointIndex::OfSeries(i)), b->ZValue(TPointIndex::OfSeries(i)));
+    EXPECT_GE(a->YValue(TPointIndex::OfSeries(i)), 0);
+    EXPECT_LT(a->YValue(TPointIndex::OfSeries(i)), 100);
   }
 }
 

@@ -92,8 +92,8 @@ TEST(SeriesStreaming, SettingsAndPointsComeBack) {
   EXPECT_EQ(text.find("Pointer.Visible = False"), std::string::npos) << text;
   for (TChartSeries* s : std::initializer_list<TChartSeries*>{line, area, fast, points}) {
     ASSERT_EQ(s->PointCount(), 2) << s->ClassName();
-    EXPECT_DOUBLE_EQ(s->XValues()->ValueAt(1), 1.5);
-    EXPECT_DOUBLE_EQ(s->YValues()->ValueAt(1), -2.75);
+    EXPECT_DOUBLE_EQ(s->XValues()->GetValue(1), 1.5);
+    EXPECT_DOUBLE_EQ(s->YValues()->GetValue(1), -2.75);
   }
 }
 

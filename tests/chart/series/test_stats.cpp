@@ -32,12 +32,12 @@ struct TStatsScene {
   }
   Values Ys() const {
     Values v;
-    for (int i = 0; i < result->PointCount(); ++i) v.push_back(result->YValueAt(i));
+    for (int i = 0; i < result->PointCount(); ++i) v.push_back(result->YValue(TPointIndex::OfSeries(i)));
     return v;
   }
   Values Xs() const {
     Values v;
-    for (int i = 0; i < result->PointCount(); ++i) v.push_back(result->XValueAt(i));
+    for (int i = 0; i < result->PointCount(); ++i) v.push_back(result->XValue(TPointIndex::OfSeries(i)));
     return v;
   }
   std::unique_ptr<TChart> chart;
@@ -305,7 +305,7 @@ TEST(StatisticsFunctions, BollingerBandsAndCrossPoints) {
   TChartSeries* low = bands->LowBand();
   ASSERT_NE(low, nullptr);
   ASSERT_EQ(low->PointCount(), 3);
-  EXPECT_DOUBLE_EQ(low->YValueAt(0), 0);
+  EXPECT_DOUBLE_EQ(low->YValue(0), 0);
   EXPECT_FALSE(low->ShowInLegend());
 
   // Two crossing lines cross once; with only one source nothing comes.
@@ -319,8 +319,8 @@ TEST(StatisticsFunctions, BollingerBandsAndCrossPoints) {
   one.result->AttachSource(second);
   one.result->RefreshFromSource();
   ASSERT_EQ(one.result->PointCount(), 1);
-  EXPECT_DOUBLE_EQ(one.result->XValueAt(0), 0.5);
-  EXPECT_DOUBLE_EQ(one.result->YValueAt(0), 1);
+  EXPECT_DOUBLE_EQ(one.result->XValue(0), 0.5);
+  EXPECT_DOUBLE_EQ(one.result->YValue(0), 1);
 }
 
 TEST(StatisticsFunctions, RegisteredOnTheirGalleryPages) {
@@ -353,12 +353,12 @@ TEST(StatisticsFunctions, PerimeterClosesTheHullOfThePointsOnScreen) {
   hull->RefreshFromSource();
   // The inner point is dropped; the outline ends where it began.
   ASSERT_EQ(hull->PointCount(), 4);
-  EXPECT_EQ(hull->XValueAt(0), hull->XValueAt(3));
-  EXPECT_EQ(hull->YValueAt(0), hull->YValueAt(3));
+  EXPECT_EQ(hull->XValue(0), hull->XValue(3));
+  EXPECT_EQ(hull->YValue(0), hull->YValue(3));
   const double tolerance = 0.1;  // one pixel back to values
-  for (int i = 0; i < 3; ++i) EXPECT_GT(std::fabs(hull->YValueAt(i) - 3), tolerance) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_GT(std::fabs(hull->YValue(TPointIndex::OfSeries(i)) - 3), tolerance) << i;
   double top = -1;
-  for (int i = 0; i < 4; ++i) top = std::max(top, hull->YValueAt(i));
+  for (int i = 0; i < 4; ++i) top = std::max(top, hull->YValue(TPointIndex::OfSeries(i)));
   EXPECT_NEAR(top, 8, tolerance);
 }
 

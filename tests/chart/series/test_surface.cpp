@@ -112,8 +112,9 @@ TEST(Surface, IndexAtPointAnswersTheNearerOfOverlappingCells) {
   TCanvas3D* canvas = s.chart.PanelCanvas();
   auto quad = [&](int a, int b, int c, int d) {
     auto p = [&](int i) {
-      return canvas->ProjectXYZ(s.series->GetHorizAxis()->ValueToPixelX(s.series->XValueAt(i)),
-                                s.series->GetVertAxis()->ValueToPixelY(s.series->YValueAt(i)), s.series->ZPixel(i));
+      return canvas->ProjectXYZ(s.series->GetHorizAxis()->ValueToPixelX(s.series->XValue(TPointIndex::OfSeries(i))),
+                                s.series->GetVertAxis()->ValueToPixelY(s.series->YValue(TPointIndex::OfSeries(i))),
+                                s.series->ZPixel(i));
     };
     return std::vector<TPoint>{p(a), p(b), p(c), p(d)};
   };
@@ -127,7 +128,7 @@ TEST(Surface, IndexAtPointAnswersTheNearerOfOverlappingCells) {
   // in the row drawn from: the front cell (rows 2..1) by a row-2 point, the
   // back cell (rows 3..2) by a row-3 point.
   ASSERT_GE(hit, 0);
-  EXPECT_EQ(s.series->ZValueAt(hit), 2);
+  EXPECT_EQ(s.series->ZValue(TPointIndex::OfSeries(hit)), 2);
   EXPECT_EQ(s.series->IndexAtPoint(-500, -500), -1);
   TSurfaceScene<> empty(0, 0, Slope);
   EXPECT_EQ(empty.series->IndexAtPoint(10, 10), -1);
@@ -232,8 +233,10 @@ TEST(Surface, CellCallbackForACanvasThatDrawsTheWholeSurface) {
   EXPECT_EQ(s.series->C1, 4);
   for (int k = 0; k < 2; ++k) {
     const int i = 3 + k;
-    EXPECT_EQ(corners[static_cast<size_t>(k)].X, s.series->GetHorizAxis()->ValueToPixelX(s.series->XValueAt(i)));
-    EXPECT_EQ(corners[static_cast<size_t>(k)].Y, s.series->GetVertAxis()->ValueToPixelY(s.series->YValueAt(i)));
+    EXPECT_EQ(corners[static_cast<size_t>(k)].X,
+              s.series->GetHorizAxis()->ValueToPixelX(s.series->XValue(TPointIndex::OfSeries(i))));
+    EXPECT_EQ(corners[static_cast<size_t>(k)].Y,
+              s.series->GetVertAxis()->ValueToPixelY(s.series->YValue(TPointIndex::OfSeries(i))));
     EXPECT_EQ(corners[static_cast<size_t>(k)].Z, s.series->ZPixel(i));
     EXPECT_EQ(colours[static_cast<size_t>(k)], s.series->PointColor(TPointIndex::OfSeries(i)));
   }

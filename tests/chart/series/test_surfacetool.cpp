@@ -54,7 +54,8 @@ TEST(SurfaceNearestTool, HighlightsCellRowAndColumnOnce) {
   s.tool->CellReference(xc, zc);
   int cells = 0, rows = 0, columns = 0;
   for (int i = 0; i < s.series->PointCount(); ++i) {
-    const double x = s.series->XValues()->ValueAt(i), z = s.series->ZValues()->ValueAt(i);
+    const double x = s.series->XValues()->GetValue(TPointIndex::OfSeries(i)),
+                 z = s.series->ZValues()->GetValue(TPointIndex::OfSeries(i));
     const TColor c = s.series->RawPointColor(i);
     const TColor want = x == xc && z == zc ? s.tool->CellColor()
                         : x == xc          ? s.tool->RowColor()
@@ -70,8 +71,8 @@ TEST(SurfaceNearestTool, HighlightsCellRowAndColumnOnce) {
   EXPECT_EQ(columns, 3);
   // The reference corner is one of the cell's own points.
   const int i = s.tool->Cell();
-  EXPECT_LE(std::abs(s.series->XValues()->ValueAt(i) - xc), 1);
-  EXPECT_LE(std::abs(s.series->ZValues()->ValueAt(i) - zc), 1);
+  EXPECT_LE(std::abs(s.series->XValues()->GetValue(TPointIndex::OfSeries(i)) - xc), 1);
+  EXPECT_LE(std::abs(s.series->ZValues()->GetValue(TPointIndex::OfSeries(i)) - zc), 1);
   // Same cell: nothing; other kinds of mouse event: nothing.
   s.tool->HandleMouseEvent(cmeMove, mbLeft, {}, p.X, p.Y);
   s.tool->HandleMouseEvent(cmeDown, mbLeft, {}, 0, 0);

@@ -145,9 +145,9 @@ TEST(TriSurface, PaintLeavesTheSeriesAsItWas) {
   EXPECT_EQ(s.series->Hull().size(), 4u);
   ASSERT_EQ(s.series->PointCount(), 5);
   const double ys[] = {1, 2, 3, 4, 9};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(s.series->YValues()->ValueAt(i), ys[i]);
-  EXPECT_EQ(s.series->XValues()->ValueAt(4), 0);
-  EXPECT_EQ(s.series->ZValues()->ValueAt(4), 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(s.series->YValues()->GetValue(TPointIndex::OfSeries(i)), ys[i]);
+  EXPECT_EQ(s.series->XValues()->GetValue(4), 0);
+  EXPECT_EQ(s.series->ZValues()->GetValue(4), 0);
   // Flat chart, solid brush: depth-sorted polygons, one per triangle.
   EXPECT_EQ(s.chart.Rec->Count("Polygon", 0), 2);
 }
@@ -244,9 +244,11 @@ TEST(TriSurface, SamplesAndRegistration) {
   s.series->GenerateRandomPoints(2, false);
   ASSERT_EQ(s.series->PointCount(), 3);
   for (int i = 0; i < 3; ++i) {
-    const double x = s.series->XValues()->ValueAt(i), z = s.series->ZValues()->ValueAt(i);
+    const double x = s.series->XValues()->GetValue(TPointIndex::OfSeries(i)),
+                 z = s.series->ZValues()->GetValue(TPointIndex::OfSeries(i));
     EXPECT_TRUE(x >= 0 && x < 1 && z >= 0 && z < 1);
-    EXPECT_DOUBLE_EQ(s.series->YValues()->ValueAt(i), std::exp(z) * std::exp(z) * std::cos(z * x));
+    EXPECT_DOUBLE_EQ(s.series->YValues()->GetValue(TPointIndex::OfSeries(i)),
+                     std::exp(z) * std::exp(z) * std::cos(z * x));
   }
   RegisterTriSurfaceSeriesTypes();
   TGrafSeriesType* t = SeriesTypeRegistry()->EntryForClass(&TTriSurfaceSeries::StaticClass());

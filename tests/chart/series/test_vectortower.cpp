@@ -12,12 +12,12 @@ TEST(Vector3D, SampleVectorsStartAtTheFormula) {
   TVector3DSeries s;
   s.GenerateRandomPoints(250, false);
   ASSERT_EQ(s.PointCount(), 250);
-  EXPECT_DOUBLE_EQ(s.XValues()->ValueAt(0), 0);
-  EXPECT_DOUBLE_EQ(s.YValues()->ValueAt(0), 0);
-  EXPECT_DOUBLE_EQ(s.ZValues()->ValueAt(0), 1);
-  EXPECT_DOUBLE_EQ(s.EndXValues()->ValueAt(0), 0);
-  EXPECT_DOUBLE_EQ(s.EndYValues()->ValueAt(0), 0);
-  EXPECT_DOUBLE_EQ(s.EndZValues()->ValueAt(0), 1);
+  EXPECT_DOUBLE_EQ(s.XValues()->GetValue(0), 0);
+  EXPECT_DOUBLE_EQ(s.YValues()->GetValue(0), 0);
+  EXPECT_DOUBLE_EQ(s.ZValues()->GetValue(0), 1);
+  EXPECT_DOUBLE_EQ(s.EndXValues()->GetValue(0), 0);
+  EXPECT_DOUBLE_EQ(s.EndYValues()->GetValue(0), 0);
+  EXPECT_DOUBLE_EQ(s.EndZValues()->GetValue(0), 1);
   EXPECT_EQ(s.EndYValues()->Count(), 250);
   // Ranges cover both ends.
   TVector3DSeries t;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,76 @@ TEST_F(Registry, KeysOpenCreateAndDelete) {
   reg.DeleteKey(Key + "\\Gone");
   EXPECT_THROW(other.WriteString("v", "x"), ERegistryException);
   EXPECT_EQ(other.ReadString("v"), "");
+}
+
+// The program's settings key is its settings table's: a path made at run time
+// reaches it no way but the subkeys others keep there, whatever way it is
+// written or climbed to; a literal naming it does not compile (see
+// tests/typemix/mixes.cpp).
+TEST(RegistryProgramKey, OnlyTheSubkeysOthersKeepAreReachedWithoutThePass) {
+  const std::string top = "Software", key = top + "\\Zelvora";
+  struct TRow {
+    const char* What;
+    std::function<void()> Run;
+    bool Refused;
+  };
+  const std::vector<TRow> rows = {
+      {"opened", [&] { TRegistry().OpenKey(key, true); }, true},
+      {"opened from the root, in other case",
+       [&] { TRegistry().OpenKey("\\" + top + "\\zELVORA\\Configuration", true); }, true},
+      {"with doubled separators", [&] { TRegistry().OpenKey(top + "\\\\" + "Zelvora\\\\Configuration", true); }, true},
+      {"climbed to from its parent",
+       [&] {
+         TRegistry reg;
+         reg.OpenKey(top, true);
+         reg.OpenKey(std::string("Zelvora"), true);
+       },
+       true},
+      {"opened read only", [&] { TRegistry().OpenKeyReadOnly(key); }, true},
+      {"looked for", [&] { TRegistry().KeyExists(key + "\\Configuration"); }, true},
+      {"made", [&] { TRegistry().CreateKey(key + "\\Configuration\\Scales"); }, true},
+      {"removed", [&] { TRegistry().DeleteKey(key + "\\Configuration"); }, true},
+      {"removed with its parent", [&] { TRegistry().DeleteKey(top); }, true},
+      {"moved away with its parent", [&] { TRegistry().MoveKey(top, std::string("Elsewhere"), true); }, true},
+      {"written into by a move",
+       [&] { TRegistry().MoveKey(std::string("Software\\ZelvoraTest"), key + "\\Moved", false); }, true},
+      {"as an INI file", [&] { TRegIniFile ini(key); }, true},
+      {"as a section of its parent", [&] { TRegIniFile(top).WriteString("Zelvora\\Configuration", "IRS", "5"); }, true},
+      {"as a section from the root",
+       [&] { TRegIniFile(std::string("Software\\ZelvoraTest")).WriteInteger("\\" + key, "IRS", 5); }, true},
+      {"behind an INI file's interface", [&] { TRegistryIniFile ini(key + "\\Configuration"); }, true},
+      {"the toolbars' layout", [&] { TRegistry().OpenKey(key + "\\Toolbars\\Gate", true); }, false},
+      {"the update's section", [&] { TRegIniFile(top).WriteString("Zelvora\\update\\Gate", "LastURL", "x"); }, false},
+      {"a window's place", [&] { TRegistry().OpenKey("\\" + key + "\\Configuration\\EditForm", true); }, false},
+      {"a key beside it with a longer name", [&] { TRegistry().OpenKey(key + "Test\\Gate", true); }, false},
+      {"its parent opened", [&] { TRegistry().OpenKey(top, true); }, false},
+      {"under another root",
+       [&] {
+         TRegistry reg;
+         reg.SetRootKey(HKEY_LOCAL_MACHINE);
+         reg.OpenKey(key + "\\Configuration", true);
+       },
+       false},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.What);
+    if (row.Refused) {
+      try {
+        row.Run();
+        ADD_FAILURE() << "reached the settings table's key";
+      } catch (const ERegistryException& e) {
+        EXPECT_NE(std::string(e.Message()).find("holds the program's settings"), std::string::npos) << e.Message();
+      }
+    } else {
+      EXPECT_NO_THROW(row.Run());
+    }
+  }
+  TRegistry reg;
+  reg.DeleteKey(key + "\\Toolbars\\Gate");
+  reg.DeleteKey(key + "\\Update\\Gate");
+  reg.DeleteKey(key + "Test\\Gate");
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.DeleteKey(key);
 }
 
 TEST_F(Registry, TypedValuesAndErrors) {

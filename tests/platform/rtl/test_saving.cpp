@@ -603,7 +603,7 @@ TEST(Saving, SettingsFilesThatCannotBeReadAreNeverReplaced) {
       }
       reg.CloseKey();
       try {
-        TRegIniFile options("Software\\Zelvora");
+        TRegIniFile options("Software\\ZelvoraTest");
         options.WriteString("Configuration", "Option", "1");
         out += "option written|";
       } catch (const ERegistryException& e) {

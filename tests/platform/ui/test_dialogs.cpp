@@ -388,7 +388,7 @@ TEST(CommonDialogs, PictureDialogsListEveryPictureFormat) {
     return true;
   });
   ASSERT_TRUE(save.Execute());
-  EXPECT_EQ(save.FilterIndex, 3);
+  EXPECT_EQ(save.FilterIndex.Number(), 3);
   EXPECT_EQ(save.FileName, "/tmp/picture.png");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typednumber.h"
@@ -24,11 +25,13 @@ TEST(StatusBar, PanelsKeepTheirTextsAndRefuseAnIndexBeyondThem) {
   EXPECT_EQ(bar->AddPanel(80), 1);
   bar->SetPanelText(1, "y: 2.5");
   EXPECT_EQ(bar->Panel(0).Text, "x:");
-  EXPECT_EQ(bar->Panel(1).Text, "y: 2.5");
+  // A panel shows its numbers as the desktop's user writes them.
+  const std::string shown = DesktopNumbersIn("y: 2.5");
+  EXPECT_EQ(bar->Panel(1).Text, shown);
   EXPECT_EQ(bar->Panel(1).Width, 80);
   EXPECT_THROW(bar->Panel(2), EListError);
   EXPECT_THROW(bar->SetPanelText(-1, "z"), EListError);
-  EXPECT_EQ(bar->Panel(1).Text, "y: 2.5");
+  EXPECT_EQ(bar->Panel(1).Text, shown);
 }
 
 TEST(ProgressBar, PositionStaysInsideTheRangeAndFillsInProportion) {

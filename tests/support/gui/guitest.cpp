@@ -27,6 +27,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dialogs.h"
@@ -925,7 +926,8 @@ public:
     if (focus) {
       static const char* const modes[] = {"", " (grab)", " (ungrab)", " (while grabbed)"};
       Trace.Add(std::string("X focus ") + (k.Kind == windowmanager::TServerKeyEvent::FocusIn ? "in " : "out ") +
-                window + (k.Mode >= 0 && k.Mode < 4 ? modes[k.Mode] : ""));
+                    window + (k.Mode >= 0 && k.Mode < 4 ? modes[k.Mode] : ""),
+                IdOf(k.Window));
       return;
     }
     const std::string key = k.Keysym == kMarkKeysym ? "mark" : k.Keysym == HeldKeysym ? "held key" : "other key";
@@ -934,6 +936,19 @@ public:
               " at " + std::to_string(k.Time));
   }
   uint32_t HeldKeysym = 0;
+  // The close requests' gate tells its steps into the trace while the key
+  // is held (the windows by their X ids, as the trace's lines give them).
+  void TellGate() {
+    TellCloseRequests([this](const std::string& step) { Trace.Add("gate: " + step); });
+  }
+  ~TMarkWatch() override { TellCloseRequests({}); }
+  static std::string IdOf(void* Window) {
+    const auto* w = static_cast<QWidget*>(Window);
+    if (!w || !w->testAttribute(Qt::WA_WState_Created)) return std::string();
+    char text[24];
+    std::snprintf(text, sizeof text, " (0x%x)", static_cast<unsigned>(w->winId()));
+    return text;
+  }
 
 private:
   void Seen() { MarksSeen = std::min(MarksSeen + 1, MarksStruck); }
@@ -983,6 +998,10 @@ std::string& AnswerFault() {
   static std::string fault;
   return fault;
 }
+std::string& AnswerTrace() {
+  static std::string trace;
+  return trace;
+}
 
 // While it lives the questions are the window system's message boxes, and a
 // file dialog is cancelled unless the test shows the window system's and
@@ -1031,6 +1050,7 @@ private:
 }  // namespace
 
 const std::string& LastAnswerFault() { return AnswerFault(); }
+const std::string& LastAnswerTrace() { return AnswerTrace(); }
 
 bool ChordOnly() {
   const char* held = std::getenv("ZELVORA_HELD_KEYS");
@@ -1052,6 +1072,7 @@ bool ChordOnly() {
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way) {
   EnsureGui();
   AnswerFault().clear();
+  AnswerTrace().clear();
   const bool ByMouse = Way == awMouse;
   const bool held = Way == awHeldKey || Way == awHeldLonger;
   const int holdMs = HoldMsOf(Key, Way);
@@ -1068,6 +1089,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     windowmanager::RepeatHeldKeys();
     qApp->installEventFilter(&mark);
     windowmanager::TellServerKeys([&mark](const windowmanager::TServerKeyEvent& k) { mark.FollowServer(k); });
+    mark.TellGate();
   }
   // What a held key's failure says: how often it was held, where the focus
   // of the box was, and the key's way as the program saw it.
@@ -1244,8 +1266,12 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
         mark.Trace.Start();
         pressing.Restart("the held key's press to reach the question's focus");
       }
-      if (server) FakeStroke(stroke, true);
-      else KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
+      if (server) {
+        mark.Trace.Add("key down in the box", TMarkWatch::IdOf(box));
+        FakeStroke(stroke, true);
+      } else {
+        KeyEvent(nullptr, true, stroke.Vk, stroke.Text);
+      }
       hold = hkDown;
       since.start();
       return;
@@ -1336,6 +1362,7 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
     }
     windowmanager::TellServerKeys(nullptr);
     qApp->removeEventFilter(&mark);
+    if (mark.Trace.Started()) AnswerTrace() = mark.Trace.Text();
   }
   return asked > 0 && !failed;
 }
@@ -1355,6 +1382,7 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
   windowmanager::RepeatHeldKeys();
   qApp->installEventFilter(&mark);
   windowmanager::TellServerKeys([&mark](const windowmanager::TServerKeyEvent& k) { mark.FollowServer(k); });
+  mark.TellGate();
   auto fault = [&](const std::string& what) {
     if (!result.Fault.empty()) return;
     std::string window = "gone";
@@ -1402,6 +1430,7 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
           mark.Trace.Start();
           pressing.Restart("the chord's grab to take the focus from the window");
         }
+        mark.Trace.Add("chord down over " + NameOf(w), TMarkWatch::IdOf(w));
         FakeStroke(chord, true);
         state = chDown;
         since.start();
@@ -1464,6 +1493,7 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
                          [&] { return mark.Delivered(); });
   windowmanager::TellServerKeys(nullptr);
   qApp->removeEventFilter(&mark);
+  result.Trace = mark.Trace.Text();
   return result;
 }
 

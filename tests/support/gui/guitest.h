@@ -243,10 +243,14 @@ enum TAnswerWay { awKey, awMouse, awHeldKey, awHeldLonger };
 // answer the one it was pressed in (LastAnswerFault says which).
 bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay Way = awKey);
 const std::string& LastAnswerFault();
+// The held key's way through the server, the gate and the widgets, for a
+// fault a test finds in what the answer left.
+const std::string& LastAnswerTrace();
 // Whether the run holds the close chord alone (ZELVORA_HELD_KEYS=chord: the
 // held-key tests under the window managers besides openbox, each of which
 // turns a held chord into close requests its own way); the tests that hold
-// no chord are skipped there.
+// no chord are skipped there, but for the save dialogs' tables, which meet
+// each manager's placing of the window system's dialogs.
 bool ChordOnly();
 const char* AnswerKeyName(TAnswerKey Key);
 
@@ -265,6 +269,8 @@ struct THeldChord {
   bool Held = false;
   std::vector<std::string> Questions;
   std::string Fault;
+  // The chord's way, for a fault a test finds in what it left.
+  std::string Trace;
 };
 THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs);
 

@@ -64,8 +64,9 @@ inline void ExpectKeysAnswerAsTheirButtons(const std::vector<TKeyQuestion>& Ques
       ASSERT_TRUE(byMouse.Answered) << "by mouse; " << byMouse.Note;
       for (TAnswerWay way : ways) {
         const TAnsweredQuestion a = q.Try(key, way);
-        ASSERT_TRUE(a.Answered) << AnswerWayName(way) << "; " << LastAnswerFault() << "; " << a.Note;
-        EXPECT_EQ(a.Left, byMouse.Left) << AnswerWayName(way) << "; " << a.Note;
+        ASSERT_TRUE(a.Answered) << AnswerWayName(way) << "; " << LastAnswerFault() << "; " << a.Note
+                                << LastAnswerTrace();
+        EXPECT_EQ(a.Left, byMouse.Left) << AnswerWayName(way) << "; " << a.Note << LastAnswerTrace();
       }
     }
 }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include "platform/ui/qt/qt_ui.h"
@@ -201,11 +202,43 @@ std::string Describe(TCustomForm* form) {
 
 bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewable; }
 
+namespace {
+
+// Whether the server told of a size of one window other than the one it had:
+// a program that puts a size back at once leaves the window as it was by the
+// time anyone asks the server, so the telling itself is what counts.
+class TOtherSizeSeen final : public QAbstractNativeEventFilter {
+public:
+  TOtherSizeSeen(xcb_window_t Window, const TRect& Before) : FWindow(Window), FBefore(Before) {
+    qApp->installNativeEventFilter(this);
+  }
+  ~TOtherSizeSeen() override { qApp->removeNativeEventFilter(this); }
+  TOtherSizeSeen(const TOtherSizeSeen&) = delete;
+  TOtherSizeSeen& operator=(const TOtherSizeSeen&) = delete;
+  bool Seen() const { return FSeen; }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY) return false;
+    const auto* n = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+    if (n->window == FWindow && (n->width != FBefore.Width() || n->height != FBefore.Height())) FSeen = true;
+    return false;
+  }
+
+private:
+  xcb_window_t FWindow;
+  TRect FBefore;
+  bool FSeen = false;
+};
+
+}  // namespace
+
 ::testing::AssertionResult AskSize(TCustomForm* form, int width, int height) {
   xcb_connection_t* c = Connection();
   const xcb_window_t w = c ? WindowOf(form) : 0;
   if (!w) return ::testing::AssertionFailure() << "no X window to ask a size for: " << Describe(form);
   const TRect before = Managed(form).Client;
+  const TOtherSizeSeen told(w, before);
   const uint32_t size[] = {static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1))};
   xcb_configure_window(c, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
   xcb_flush(c);
@@ -228,12 +261,27 @@ bool Up(TCustomForm* form) { return WindowOf(form) != 0 && Managed(form).Viewabl
   }
   if (givenWidth != before.Width() || givenHeight != before.Height()) {
     const THangClock clock("the window manager to give " + std::string(form->ClassName()) + " the size asked for");
-    if (!RunUntil([&] { return Managed(form).Client != before; }, clock))
+    if (!RunUntil([&] { return told.Seen() || Managed(form).Client != before; }, clock))
       return Waited(false, clock,
                     ", " + std::to_string(givenWidth) + "x" + std::to_string(givenHeight) +
                         " as its size hints bound it: " + Describe(form));
   }
   return WaitUntilSettled(form);
+}
+
+bool ForgetLeastSize(TCustomForm* form) {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t w = c ? WindowOf(form) : 0;
+  if (!w) return false;
+  std::vector<uint32_t> hints = Cardinals(c, w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+  if (hints.size() < 9) return false;
+  constexpr uint32_t kMinSize = 16;
+  hints[0] &= ~kMinSize;
+  hints[5] = hints[6] = 0;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                      static_cast<uint32_t>(hints.size()), hints.data());
+  xcb_flush(c);
+  return true;
 }
 
 ::testing::AssertionResult WaitFor(const std::string& What, const std::function<bool()>& Done) {
@@ -615,6 +663,79 @@ uint32_t MarkServerQueue() {
 bool ServerQueueMarked(uint32_t Mark) {
   const TQueueMarks* marks = QueueMarks();
   return !marks || marks->Read >= Mark;
+}
+
+namespace {
+
+uint8_t RawKeysOpcode(xcb_connection_t* c) {
+  const char name[] = "XInputExtension";
+  std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> input(
+      xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr), &std::free);
+  return input && input->present ? input->major_opcode : 0;
+}
+
+template <class E>
+bool PassGate(const E& Event) {
+  return PassCloseRequest("xcb_generic_event_t", const_cast<void*>(static_cast<const void*>(&Event)));
+}
+
+}  // namespace
+
+bool GateHearsRawKeys() {
+  xcb_connection_t* c = Connection();
+  return c && RawKeysOpcode(c) != 0;
+}
+
+void GateRawKey(uint8_t Key, bool Down, uint32_t Time) {
+  xcb_input_raw_key_press_event_t e{};
+  e.response_type = XCB_GE_GENERIC;
+  e.extension = RawKeysOpcode(Connection());
+  e.event_type = Down ? XCB_INPUT_RAW_KEY_PRESS : XCB_INPUT_RAW_KEY_RELEASE;
+  e.detail = Key;
+  e.time = Time;
+  PassGate(e);
+}
+
+void GateFocus(uint32_t Window, bool In) {
+  xcb_focus_in_event_t e{};
+  e.response_type = In ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+  e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+  e.event = Window;
+  e.mode = XCB_NOTIFY_MODE_NORMAL;
+  PassGate(e);
+}
+
+void GateGrab(uint32_t Window) {
+  xcb_focus_in_event_t e{};
+  e.response_type = XCB_FOCUS_OUT;
+  e.detail = XCB_NOTIFY_DETAIL_ANCESTOR;
+  e.event = Window;
+  e.mode = XCB_NOTIFY_MODE_GRAB;
+  PassGate(e);
+}
+
+void GateRawClick(uint32_t Time) {
+  xcb_input_raw_button_press_event_t e{};
+  e.response_type = XCB_GE_GENERIC;
+  e.extension = RawKeysOpcode(Connection());
+  e.event_type = XCB_INPUT_RAW_BUTTON_PRESS;
+  e.detail = 1;
+  e.time = Time;
+  PassGate(e);
+  e.event_type = XCB_INPUT_RAW_BUTTON_RELEASE;
+  PassGate(e);
+}
+
+bool GateCloseRequest(uint32_t Window, uint32_t Time) {
+  xcb_connection_t* c = Connection();
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = Window;
+  e.type = XServerAtom(c, "WM_PROTOCOLS");
+  e.data.data32[0] = XServerAtom(c, "WM_DELETE_WINDOW");
+  e.data.data32[1] = Time;
+  return PassGate(e);
 }
 
 bool FakeClick(TPoint ScreenPos) {

@@ -61,6 +61,10 @@ bool Up(TCustomForm* Form);
 // size hints allow. Then runs events until the manager has answered and the
 // window has settled there.
 ::testing::AssertionResult AskSize(TCustomForm* Form, int Width, int Height);
+// Takes the least size out of the shown window's size hints on the server,
+// as a manager has them that read the hints before the program gave it one:
+// the manager then gives the window whatever size it is asked for.
+bool ForgetLeastSize(TCustomForm* Form);
 
 // Runs the program's events until Done says so; What names what it waits
 // for in the failure.
@@ -151,6 +155,18 @@ void TellServerKeys(std::function<void(const TServerKeyEvent&)> Tell);
 // display).
 uint32_t MarkServerQueue();
 bool ServerQueueMarked(uint32_t Mark);
+// The window layer's gate of the manager's close requests given events made
+// by hand as the X server sends them: a raw press or release of a key, the
+// focus moved into or out of a window, the keyboard grabbed away from a
+// window that has the focus (a manager's grab of a key it binds), a raw
+// click, a close request for a window (whether the gate takes it). False
+// where no X server with XInput2 is there.
+bool GateHearsRawKeys();
+void GateRawKey(uint8_t Key, bool Down, uint32_t Time);
+void GateFocus(uint32_t Window, bool In);
+void GateGrab(uint32_t Window);
+void GateRawClick(uint32_t Time);
+bool GateCloseRequest(uint32_t Window, uint32_t Time);
 bool FakeClick(TPoint ScreenPos);
 // The mouse moved to a screen point, no button pressed.
 bool FakePointer(TPoint ScreenPos);

@@ -7,6 +7,7 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
@@ -15,12 +16,13 @@
 using namespace editorbuild;
 
 namespace {
-const char* const kSteps[DateTimeStepCount] = {
-    "One Microsecond", "One Millisecond", "One Second",   "Five Seconds", "Ten Seconds",     "Fifteen Seconds",
-    "Thirty Seconds",  "One Minute",      "Five Minutes", "Ten Minutes",  "Fifteen Minutes", "Thirty Minutes",
-    "One Hour",        "Two Hours",       "Six Hours",    "Twelve Hours", "One Day",         "Two Days",
-    "Three Days",      "One Week",        "Half Month",   "One Month",    "Two Months",      "Three Months",
-    "Four Months",     "Six Months",      "One Year"};
+const char* const kSteps[] = {"One Microsecond", "One Millisecond", "One Second", "Five Seconds", "Ten Seconds",
+                              "Fifteen Seconds", "Thirty Seconds",  "One Minute", "Five Minutes", "Ten Minutes",
+                              "Fifteen Minutes", "Thirty Minutes",  "One Hour",   "Two Hours",    "Six Hours",
+                              "Twelve Hours",    "One Day",         "Two Days",   "Three Days",   "One Week",
+                              "Half Month",      "One Month",       "Two Months", "Three Months", "Four Months",
+                              "Six Months",      "One Year"};
+static_assert(FollowsEnum<TDateTimeStep>(kSteps, dtNone), "a name for each standard step, in their order");
 }  // namespace
 
 std::string DateTimeIncrementText(double Increment) {

@@ -26,7 +26,6 @@ public:
   std::string StepText(int Index) const;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void RadioGroup1Click(TObject* Sender);
@@ -58,6 +57,4 @@ std::string AxisIncrementText(TComponent* Owner, bool IsDateTime, bool ExactDate
 // The name of a standard date-time step ("One Second" ...).
 std::string StepName(int Index);
 
-// Makes TAxisIncrement known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterAxisIncrementClasses();

@@ -7,39 +7,43 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/common/form_builders.h"
 #include "platform/gfx/resources.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/ui/dialogs/commondialogs.h"
 
 using namespace editorbuild;
 
 namespace {
 
-const char* const kItems[TBrushDialog::ItemCount] = {"Solid",
-                                                     "None",
-                                                     "Horizontal",
-                                                     "Vertical",
-                                                     "Diagonal",
-                                                     "Back Diagonal",
-                                                     "Cross",
-                                                     "Diagonal Cross",
-                                                     "Fill 80%",
-                                                     "Fill 60%",
-                                                     "Fill 40%",
-                                                     "Fill 20%",
-                                                     "Fill 10%",
-                                                     "Zig zag",
-                                                     "Vertical small",
-                                                     "Horiz. small",
-                                                     "Diag. small",
-                                                     "Back Diag. small",
-                                                     "Cross small",
-                                                     "Diag. Cross small",
-                                                     "Metal",
-                                                     "Wood",
-                                                     "Stone",
-                                                     "Clouds",
-                                                     "Grass",
-                                                     "Fire",
-                                                     "Snow"};
+const char* const kItems[] = {"Solid",
+                              "None",
+                              "Horizontal",
+                              "Vertical",
+                              "Diagonal",
+                              "Back Diagonal",
+                              "Cross",
+                              "Diagonal Cross",
+                              "Fill 80%",
+                              "Fill 60%",
+                              "Fill 40%",
+                              "Fill 20%",
+                              "Fill 10%",
+                              "Zig zag",
+                              "Vertical small",
+                              "Horiz. small",
+                              "Diag. small",
+                              "Back Diag. small",
+                              "Cross small",
+                              "Diag. Cross small",
+                              "Metal",
+                              "Wood",
+                              "Stone",
+                              "Clouds",
+                              "Grass",
+                              "Fire",
+                              "Snow"};
+// The styles first, each at its own value: the list's index is the brush's style.
+static_assert(TBrushDialog::FirstPattern == EnumCount<TBrushStyle> && std::size(kItems) == TBrushDialog::ItemCount,
+              "a style's name for each brush style, then the patterns and textures");
 
 const char* const kTextures[7] = {"Metal", "Wood", "Stone", "Clouds", "Grass", "Fire", "Snow"};
 

@@ -79,6 +79,4 @@ protected:
   std::unique_ptr<TChartBrush> FBackupBrush;
 };
 
-// Makes TBrushDialog known by class name, so the editor can make it from a name; run by the editor's registration list,
-// again harmlessly.
 void RegisterBrushDialogClasses();

@@ -18,7 +18,6 @@ public:
   TGrafFont* Font() const { return FFont; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void BFontClick(TObject* Sender);
   virtual void SHTextMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -45,6 +44,4 @@ protected:
 // The editor embedded in a tab sheet, owned by the sheet's owner.
 TGrafFontEditor* EmbedFontEditor(TWinControl* Sheet);
 
-// Makes TGrafFontEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterFontEditorClasses();

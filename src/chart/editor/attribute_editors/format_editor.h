@@ -30,7 +30,6 @@ public:
   void AllowDateTime(bool Allow);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   // The radio buttons and the thousands and currency boxes.
@@ -73,6 +72,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TFormatEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterFormatEditorClasses();

@@ -80,8 +80,6 @@ public:
   TChartGalleryPanel* DirectionGallery() const { return Directions; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -184,6 +182,4 @@ private:
   TNotifyEvent FOldDestroy;
 };
 
-// Makes TGrafGradientEditor, TButtonGradient and TPreviewGradient known by class name, so the editor can make them from
-// a name; run by the editor's registration list, again harmlessly.
 void RegisterGradientEditorClasses();

@@ -18,8 +18,6 @@ public:
   TLegendSymbol* Symbol() const { return FSymbol; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void SEColWiChange(TObject* Sender);
@@ -51,6 +49,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TSymbolEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSymbolEditorClasses();

@@ -21,7 +21,6 @@ public:
   void ShowOkButton(bool Show);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
@@ -56,6 +55,4 @@ void RunShadowEditor(TComponent* Owner, TGrafShadow* Shadow);
 // The editor embedded in a tab sheet, owned by the sheet's owner.
 TGrafShadowEditor* EmbedShadowEditor(TWinControl* Sheet);
 
-// Makes TGrafShadowEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterShadowEditorClasses();

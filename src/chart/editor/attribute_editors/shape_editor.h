@@ -31,7 +31,6 @@ public:
   TGrafShadowEditor* ShadowEditor() const { return FShadowEditor; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBRoundClick(TObject* Sender);
@@ -75,6 +74,4 @@ protected:
 // stays their owner); the host's first page becomes active.
 TFormGrafShape* EmbedShapeEditor(TPageControl* Host, TGrafCustomShape* Shape);
 
-// Makes TFormGrafShape known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterShapeEditorClasses();

@@ -107,7 +107,7 @@ std::optional<double> TSeriesData::ValueOf(TChartSeries* Series, int List, int I
   if (Index < 0 || Index >= Series->PointCount()) return std::nullopt;
   TChartValueList* list = ListOf(Series, List);
   if (Series->PointIsNull(TPointIndex::OfSeries(Index)) && list != Series->OtherList()) return std::nullopt;
-  return list->ValueAt(Index);
+  return list->GetValue(TPointIndex::OfSeries(Index));
 }
 
 std::optional<TColor> TSeriesData::ColorOf(TChartSeries* Series, int Index) {

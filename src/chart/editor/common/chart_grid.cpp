@@ -222,7 +222,7 @@ std::optional<TPointIndex> TCustomChartGrid::AppendNullPoint(TChartSeries* Serie
   const double y = xIsIndex ? 0 : n;
   if (n > 0) {
     TChartValueList* xs = Series->XValues();
-    const double last = xs->ValueAt(n - 1);
+    const double last = xs->GetValue(TPointIndex::OfSeries(n - 1));
     if (!std::isnan(last) && ((xs->Order() == loAscending && x < last) || (xs->Order() == loDescending && x > last)))
       x = last;
   }
@@ -349,8 +349,10 @@ void TCustomChartGrid::RecalcLayout() {
     FShowX.clear();
     if (TCustom3DSeries* s3 = Series3D()) {
       for (int i = 0; i < s3->Count(); ++i) {
-        if (IndexOfExact(FXs, s3->XValues()->ValueAt(i)) < 0) FXs.push_back(s3->XValues()->ValueAt(i));
-        if (IndexOfExact(FZs, s3->ZValues()->ValueAt(i)) < 0) FZs.push_back(s3->ZValues()->ValueAt(i));
+        if (IndexOfExact(FXs, s3->XValues()->GetValue(TPointIndex::OfSeries(i))) < 0)
+          FXs.push_back(s3->XValues()->GetValue(TPointIndex::OfSeries(i)));
+        if (IndexOfExact(FZs, s3->ZValues()->GetValue(TPointIndex::OfSeries(i))) < 0)
+          FZs.push_back(s3->ZValues()->GetValue(TPointIndex::OfSeries(i)));
       }
     }
     SetColCount(1 + static_cast<int>(FXs.size()));
@@ -407,7 +409,9 @@ std::optional<TPointIndex> TCustomChartGrid::PointOfCell3D(int ACol, TGridRow AR
   // The 3D grid puts X = column and Z = data row + 1 (rows 0 and 1 are headers).
   const double x = ACol, z = DataRow(ARow) + 1;
   for (int i = 0; i < s3->Count(); ++i)
-    if (s3->XValues()->ValueAt(i) == x && s3->ZValues()->ValueAt(i) == z) return TPointIndex::OfSeries(i);
+    if (s3->XValues()->GetValue(TPointIndex::OfSeries(i)) == x &&
+        s3->ZValues()->GetValue(TPointIndex::OfSeries(i)) == z)
+      return TPointIndex::OfSeries(i);
   return std::nullopt;
 }
 

@@ -234,6 +234,4 @@ private:
   TCustomChartGrid* FGrid = nullptr;
 };
 
-// Makes TCustomChartGrid, TChartGrid and TChartGridNavigator known by class name, so the editor can make them from a
-// name; run by the editor's registration list, again harmlessly.
 void RegisterChartGridClasses();

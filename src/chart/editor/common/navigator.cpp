@@ -9,18 +9,19 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
 
-const std::array<const char*, GrafNavButtonCount>& DefaultNavigatorHints() {
-  static const std::array<const char*, GrafNavButtonCount> hints{"First",  "Prior", "Next", "Last",  "Insert",
-                                                                 "Delete", "Edit",  "Post", "Cancel"};
-  return hints;
-}
-
 namespace {
-const char* const kButtonNames[GrafNavButtonCount] = {"First",  "Prior", "Next", "Last",  "Insert",
-                                                      "Delete", "Edit",  "Post", "Cancel"};
+// In bar order, as the buttons' names and their default hints.
+constexpr auto kButtonNames =
+    std::to_array<const char*>({"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel"});
+static_assert(FollowsEnum<TGrafNavigateBtn>(kButtonNames), "a name for each button, in bar order");
 constexpr unsigned kInitialRepeatPause = 400;
 constexpr unsigned kRepeatPause = 100;
 }  // namespace
+
+const std::array<const char*, GrafNavButtonCount>& DefaultNavigatorHints() {
+  static const std::array<const char*, GrafNavButtonCount> hints = kButtonNames;
+  return hints;
+}
 
 // ---- Buttons ---------------------------------------------------------------------
 
@@ -110,7 +111,7 @@ void TCustomGrafNavigator::CreateButtons() {
     b->SetBounds(i * MinButtonWidth, 0, MinButtonWidth, MinButtonHeight);
     b->SetEnabled(false);
     TBitmap glyph;
-    if (LoadBitmapResource(&glyph, Format("GrafNav_%s", {std::string(kButtonNames[i])}), "")) {
+    if (LoadBitmapResource(&glyph, Format("GrafNav_%s", {std::string(kButtonNames[static_cast<size_t>(i)])}), "")) {
       b->SetGlyph(&glyph);
       b->SetNumGlyphs(2);
     }

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "chart/core/panel.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
 
 // The buttons in bar order; an index into Buttons.
-enum TGrafNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };
-constexpr int GrafNavButtonCount = 9;
+enum TGrafNavigateBtn : int { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };
+constexpr int GrafNavButtonCount = EnumCount<TGrafNavigateBtn>;
 
 using TNotifyButtonClickedEvent = std::function<void(TObject* Sender, int Index)>;
 
@@ -115,6 +116,4 @@ protected:
 // The default hints, in button order.
 const std::array<const char*, GrafNavButtonCount>& DefaultNavigatorHints();
 
-// Makes TGrafNavButton and TCustomGrafNavigator known by class name, so the editor can make them from a name; run by
-// the editor's registration list, again harmlessly.
 void RegisterNavigatorClasses();

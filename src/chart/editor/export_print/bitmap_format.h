@@ -17,7 +17,6 @@ public:
   TComboFlat* CBColors;
   TCheckBox* CBMono;
 
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender);
   void CBMonoClick(TObject* Sender);
 };

@@ -45,7 +45,7 @@ TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Page, const char* Name, co
 }
 
 // The extension of the first pattern of a filter entry ("*.csv" -> "csv").
-std::string FilterEntryExtension(const std::string& Filter, int Index) {
+std::string FilterEntryExtension(const std::string& Filter, TFilterEntry Entry) {
   TStringList parts;
   size_t start = 0;
   for (;;) {
@@ -54,7 +54,7 @@ std::string FilterEntryExtension(const std::string& Filter, int Index) {
     if (bar == std::string::npos) break;
     start = bar + 1;
   }
-  const int at = 2 * (Index - 1) + 1;
+  const int at = 2 * Entry.Row() + 1;
   if (at < 0 || at >= parts.Count()) return "";
   const std::string pattern = parts.Strings(at);
   const size_t dot = pattern.find('.');
@@ -319,8 +319,9 @@ void TGrafExportFormBase::SavePicture(const std::string& FileName) {
   SavePictureFile(format, FileName);
 }
 
-int TGrafExportFormBase::DataFilterIndex() const {
-  return RGText->ItemIndex() > 0 ? RGText->ItemIndex() + kDataFilterFirstFormat : CBDelim->ItemIndex() + 1;
+TFilterEntry TGrafExportFormBase::DataFilterIndex() const {
+  return RGText->ItemIndex() > 0 ? TFilterEntry::OfNumber(RGText->ItemIndex() + kDataFilterFirstFormat)
+                                 : TFilterEntry::OfRow(CBDelim->ItemIndex());
 }
 
 void TGrafExportFormBase::SaveData(const std::string& FileName) {
@@ -348,7 +349,7 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
     SaveDialogData->Filter = FDataFilter;
     SaveDialogData->FilterIndex = DataFilterIndex();
     if (!SaveDialogData->Execute()) return;
-    const int chosen = SaveDialogData->FilterIndex;
+    const int chosen = SaveDialogData->FilterIndex.Number();
     // Only the format follows the filter; the delimiter stays as chosen.
     RGText->SetItemIndex(chosen > kDataFilterFirstFormat ? chosen - kDataFilterFirstFormat : 0);
     SaveTellingChangedTexts([&] { SaveData(SaveDialogData->FileName); });

@@ -65,8 +65,8 @@ public:
   TCustomGrafPanel* Panel() const { return FPanel; }
   // The picture format selected in LBFormat; nil without one.
   TGrafExportFormat* SelectedFormat() const;
-  // The data filter entry the Save button preselects (1-based).
-  int DataFilterIndex() const;
+  // The data filter entry the Save button preselects.
+  TFilterEntry DataFilterIndex() const;
   // The file the last mailed export was written to; it stays in the work
   // folder until the program ends. Empty when that mail failed.
   const std::string& MailedFileName() const { return FMailedFile; }

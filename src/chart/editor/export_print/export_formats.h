@@ -34,12 +34,12 @@ public:
   // ---- Virtual operations, in slot order ----
   // Puts the picture on the clipboard.
   virtual void CopyPicture() {}
-  // The format's entry in the picture save dialog's filter (1-based).
-  virtual int FilterIndexOf() { return FFilterIndex; }
+  // The format's entry in the picture save dialog's filter.
+  virtual TFilterEntry FilterIndexOf() { return TFilterEntry::OfNumber(FFilterIndex); }
   // Adds the number of filter entries the format has to Counter and keeps
   // the index of its first entry.
   virtual void CountFilters(int& Counter);
-  virtual bool OwnsFilterIndex(int Index) { return Index == FilterIndexOf(); }
+  virtual bool OwnsFilterIndex(TFilterEntry Entry) { return Entry == FilterIndexOf(); }
   virtual std::string DescriptionText() { return ""; }
   // Without the point.
   virtual std::string FileExtension() { return ""; }
@@ -52,7 +52,7 @@ public:
   virtual TForm* OptionsForm(bool Create);
 
 protected:
-  // The first filter entry (from CountFilters), and the options form made by OptionsForm.
+  // The first filter entry's number (from CountFilters; 0 before), and the options form made by OptionsForm.
   int FFilterIndex = 0;
   std::unique_ptr<TForm> FOptions;
 };

@@ -23,16 +23,18 @@ TEMFOptions::TEMFOptions(TComponent* AOwner) : TForm(AOwner) {
 
 bool TEMFExportFormat::Enhanced() const { return !Options() || Options()->CBEnhanced->Checked(); }
 
-int TEMFExportFormat::FilterIndexOf() { return Enhanced() ? FFilterIndex : FFilterIndex + 1; }
+TFilterEntry TEMFExportFormat::FilterIndexOf() {
+  return TFilterEntry::OfNumber(Enhanced() ? FFilterIndex : FFilterIndex + 1);
+}
 
 void TEMFExportFormat::CountFilters(int& Counter) {
   FFilterIndex = Counter + 1;
   Counter += 2;
 }
 
-bool TEMFExportFormat::OwnsFilterIndex(int Index) {
-  if (Index == FFilterIndex) return true;
-  if (Index == FFilterIndex + 1) {
+bool TEMFExportFormat::OwnsFilterIndex(TFilterEntry Entry) {
+  if (Entry.Number() == FFilterIndex) return true;
+  if (Entry.Number() == FFilterIndex + 1) {
     if (TEMFOptions* o = static_cast<TEMFOptions*>(OptionsForm(true))) o->CBEnhanced->SetChecked(false);
     return true;
   }

@@ -20,10 +20,10 @@ public:
   TEMFExportFormat() = default;
 
   void CopyPicture() override;
-  int FilterIndexOf() override;
+  TFilterEntry FilterIndexOf() override;
   void CountFilters(int& Counter) override;
   // The second entry switches the enhanced option off.
-  bool OwnsFilterIndex(int Index) override;
+  bool OwnsFilterIndex(TFilterEntry Entry) override;
   std::string DescriptionText() override;
   std::string FileExtension() override { return Enhanced() ? "emf" : "wmf"; }
   TFileFilter FilterText() override;

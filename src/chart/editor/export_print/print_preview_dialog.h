@@ -58,8 +58,6 @@ public:
   TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void CBPrintersChange(TObject* Sender);
   virtual void BSetupPrinterClick(TObject* Sender);
@@ -91,6 +89,4 @@ private:
   TCustomGrafNavigator* FNavigator = nullptr;
 };
 
-// Makes TChartPreview known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterPrintPreviewClasses();

@@ -32,6 +32,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TADXFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterADXFuncEditorClasses();

@@ -18,7 +18,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void ENumChange(TObject* Sender);
   virtual void CheckBox1Click(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
@@ -38,6 +37,4 @@ protected:
   TBollingerFunction* Function() const { return dynamic_cast<TBollingerFunction*>(TheFunction); }
 };
 
-// Makes TBollingerFuncEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterBollingerFuncEditorClasses();

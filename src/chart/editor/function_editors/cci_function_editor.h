@@ -17,7 +17,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void EConstChange(TObject* Sender);
   virtual void EPeriodChange(TObject* Sender);
 
@@ -32,6 +31,4 @@ protected:
   TCCIFunction* Function() const { return dynamic_cast<TCCIFunction*>(TheFunction); }
 };
 
-// Makes TCCIFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterCCIFuncEditorClasses();

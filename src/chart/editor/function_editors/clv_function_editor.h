@@ -18,7 +18,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBVolumeChange(TObject* Sender);
   virtual void CBAccumulateClick(TObject* Sender);
 
@@ -31,6 +30,4 @@ protected:
   TCLVFunction* Function() const { return dynamic_cast<TCLVFunction*>(TheFunction); }
 };
 
-// Makes TCLVFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterCLVFuncEditorClasses();

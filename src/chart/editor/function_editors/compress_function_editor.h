@@ -19,7 +19,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void RadioDateClick(TObject* Sender);
   virtual void RadioTimeClick(TObject* Sender);
   virtual void RadioPointsClick(TObject* Sender);
@@ -41,6 +40,4 @@ protected:
   TCompressFunction* Function() const { return dynamic_cast<TCompressFunction*>(TheFunction); }
 };
 
-// Makes TCompressFuncEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterCompressFuncEditorClasses();

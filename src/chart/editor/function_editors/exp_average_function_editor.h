@@ -17,7 +17,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void Edit1Change(TObject* Sender);
 
   // The form's controls, made in the constructor: box "Weight".
@@ -28,6 +27,4 @@ protected:
   TExpAverageFunction* Function() const { return dynamic_cast<TExpAverageFunction*>(TheFunction); }
 };
 
-// Makes TExpAveFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterExpAveFuncEditorClasses();

@@ -18,7 +18,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void ENumChange(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
   virtual void Edit2Change(TObject* Sender);
@@ -42,6 +41,4 @@ protected:
   TMACDFunction* Function() const { return dynamic_cast<TMACDFunction*>(TheFunction); }
 };
 
-// Makes TMACDFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterMACDFuncEditorClasses();

@@ -18,7 +18,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void Edit1Change(TObject* Sender);
   virtual void CBStyleChange(TObject* Sender);
 
@@ -33,6 +32,4 @@ protected:
   TMovingAverageFunction* Function() const { return dynamic_cast<TMovingAverageFunction*>(TheFunction); }
 };
 
-// Makes TMovAveFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterMovAveFuncEditorClasses();

@@ -18,7 +18,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBVolumeChange(TObject* Sender);
 
   // The form's controls, made in the constructor: list "Volume series".
@@ -29,6 +28,4 @@ protected:
   TOBVFunction* Function() const { return dynamic_cast<TOBVFunction*>(TheFunction); }
 };
 
-// Makes TOBVFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterOBVFuncEditorClasses();

@@ -21,7 +21,6 @@ public:
   enum TStyleItem { siAllPoints, siNumberOfPoints, siRange };
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBStyleChange(TObject* Sender);
   virtual void ENumChange(TObject* Sender);
   virtual void CBAlignChange(TObject* Sender);
@@ -39,6 +38,4 @@ protected:
   TComboFlat* CBAlign;
 };
 
-// Makes TGrafFunctionEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterPeriodFunctionEditorClasses();

@@ -17,7 +17,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void EPeriodChange(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
   virtual void CBPercentClick(TObject* Sender);
@@ -35,6 +34,4 @@ protected:
   TPVOFunction* Function() const { return dynamic_cast<TPVOFunction*>(TheFunction); }
 };
 
-// Makes TPVOFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterPVOFuncEditorClasses();

@@ -17,7 +17,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBCompleteClick(TObject* Sender);
 
   // The form's controls, made in the constructor: check box "Complete R.M.S".
@@ -27,6 +26,4 @@ protected:
   TRMSFunction* Function() const { return dynamic_cast<TRMSFunction*>(TheFunction); }
 };
 
-// Makes TRMSFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterRMSFuncEditorClasses();

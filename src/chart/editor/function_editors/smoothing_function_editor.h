@@ -17,7 +17,6 @@ public:
   void LoadFunction() override;
 
 protected:
-  // Event handlers, wired in the constructor: a change marks the host page changed; ApplyChanges stores it.
   virtual void CBInterpClick(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
 
@@ -31,6 +30,4 @@ protected:
   TSmoothingFunction* Function() const { return dynamic_cast<TSmoothingFunction*>(TheFunction); }
 };
 
-// Makes TSmoothFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSmoothFuncEditorClasses();

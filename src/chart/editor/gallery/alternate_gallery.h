@@ -28,7 +28,6 @@ public:
   bool Is3D() const;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -63,6 +62,4 @@ protected:
   TClass FLastClass = nullptr;
 };
 
-// Makes TGrafGalleryForm known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterAlternateGalleryClasses();

@@ -36,7 +36,6 @@ public:
   bool Is3D() const;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void TabTypesChange(TObject* Sender);
   virtual void TabPagesChange(TObject* Sender);
@@ -66,7 +65,5 @@ TChartSeries* CreateSeriesFromGallery(TComponent* Owner, TChartSeries* Series, T
 // type in its place; answers the class of the series afterwards.
 TClass ChangeSeriesTypeFromGallery(TComponent* Owner, TChartSeries*& Series);
 
-// Makes TGrafGallery known by class name, so the editor can make it from a name; run by the editor's registration list,
-// again harmlessly.
 void RegisterGalleryDialogClasses();
 void UnregisterGalleryDialogClasses();

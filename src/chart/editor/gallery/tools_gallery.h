@@ -22,7 +22,6 @@ public:
   // The tool class of the selected item, nil when none.
   TClass SelectedToolClass() const;
 
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void TabControl1Change(TObject* Sender);
   virtual void LBToolClick(TObject* Sender);
@@ -40,6 +39,4 @@ protected:
   void FillTools();
 };
 
-// Makes TGrafToolsGallery known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterToolsGalleryClasses();

@@ -31,7 +31,6 @@ public:
   double Value = 0;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void BitBtn1Click(TObject* Sender);
@@ -67,7 +66,6 @@ public:
   TPageControl* AxisPages() const { return PageAxis; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -258,6 +256,4 @@ protected:
   TCheckBox* CBHorizAxis;
 };
 
-// Makes TFormGrafAxis and TAxisMaxMin known by class name, so the editor can make them from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterAxisPageClasses();

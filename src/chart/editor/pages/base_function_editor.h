@@ -40,6 +40,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TBaseFunctionEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterBaseFunctionEditorClasses();

@@ -33,6 +33,4 @@ protected:
   TButton* BApply;
 };
 
-// Makes TBaseSourceEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSourceEditorClasses();

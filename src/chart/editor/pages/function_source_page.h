@@ -71,6 +71,4 @@ protected:
 // The function class chosen on the page; nil for none or "Copy".
 TClass SelectedFunctionClass(TGrafFuncEditor* Page);
 
-// Makes TGrafFuncEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterFunctionPageClasses();

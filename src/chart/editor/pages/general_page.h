@@ -42,7 +42,6 @@ public:
   TCustomChart* TheChart = nullptr;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBAllowZoomClick(TObject* Sender);
@@ -108,6 +107,4 @@ protected:
 // afterwards whatever happens.
 void ShowChartPrintPreview(TComponent* Owner, TCustomGrafPanel* Panel);
 
-// Makes TChartPageNavigator and TFormGrafGeneral known by class name, so the editor can make them from a name; run by
-// the editor's registration list, again harmlessly.
 void RegisterGeneralPageClasses();

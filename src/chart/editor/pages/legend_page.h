@@ -27,7 +27,6 @@ public:
   TFormGrafShape* TitleShapeEditor = nullptr;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBShowClick(TObject* Sender);
@@ -91,6 +90,4 @@ protected:
   TSymbolEditor* FSymbolEditor = nullptr;
 };
 
-// Makes TFormGrafLegend known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterLegendPageClasses();

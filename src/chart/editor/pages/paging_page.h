@@ -18,7 +18,6 @@ public:
   TCustomChart* Chart() const { return ChartPageNavigator1->Chart(); }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormShow(TObject* Sender);
   virtual void SEPointsPerPageChange(TObject* Sender);
   virtual void CBScaleLastClick(TObject* Sender);
@@ -42,6 +41,4 @@ protected:
   bool FFilling = false;
 };
 
-// Makes TFormGrafPage known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterPagingPageClasses();

@@ -22,7 +22,6 @@ public:
   TGrafGradientEditor* GradientEditor = nullptr;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void BPanelColorClick(TObject* Sender);
@@ -75,6 +74,4 @@ protected:
   bool FColorGuard = false;
 };
 
-// Makes TFormGrafPanel known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterPanelPageClasses();

@@ -23,7 +23,6 @@ public:
   void EnableButtons();
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void BRightOneClick(TObject* Sender);
@@ -55,6 +54,4 @@ protected:
   TSpeedButton* BMoveDown;
 };
 
-// Makes TSelectListForm known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSelectListClasses();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/lists/lists.h"
 
@@ -99,8 +100,9 @@ public:
 
   // The sections of a row: their left edges, and whether a point lies
   // inside a shown one.
-  enum TSection { lsIcon, lsCheck, lsColor, lsTitle };
-  static constexpr int SectionWidths[4] = {26, 16, 26, 216};
+  enum TSection : int { lsIcon, lsCheck, lsColor, lsTitle };
+  static constexpr int SectionWidths[] = {26, 16, 26, 216};
+  static_assert(FollowsEnum<TSection>(SectionWidths), "a width for each section, in their order");
   int SectionLeft(TSection Section) const;
   bool PointInSection(TSection Section, int X) const;
 
@@ -134,6 +136,4 @@ protected:
   TEdit* FEditor = nullptr;
 };
 
-// Makes TChartListBox known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSeriesListBoxClasses();

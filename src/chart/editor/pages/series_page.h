@@ -208,6 +208,4 @@ protected:
   bool FSettingSamples = false;
 };
 
-// Makes TFormGrafSeries known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSeriesPageClasses();

@@ -24,7 +24,6 @@ public:
   bool FillingText = false;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBTitlesChange(TObject* Sender);
@@ -58,6 +57,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TFormGrafTitle known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterTitlePageClasses();

@@ -76,6 +76,4 @@ protected:
   TCustomForm* FToolEditor = nullptr;
 };
 
-// Makes TFormGrafTools known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterToolsPageClasses();

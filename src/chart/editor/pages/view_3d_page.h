@@ -26,7 +26,6 @@ public:
   bool OrthogonalPossible = true;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void PageControl1Change(TObject* Sender);
@@ -83,6 +82,4 @@ protected:
   bool FViewsBuilt = false;
 };
 
-// Makes TFormGraf3D known by class name, so the editor can make it from a name; run by the editor's registration list,
-// again harmlessly.
 void Register3DPageClasses();

@@ -20,7 +20,6 @@ public:
   TCustomChartWall* CurrentWall = nullptr;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void TabSubWallsChange(TObject* Sender);
@@ -62,6 +61,4 @@ protected:
   bool FSizingAll = false;
 };
 
-// Makes TFormGrafWall known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterWallPageClasses();

@@ -16,8 +16,6 @@ public:
   ~TAreaSeriesEditor() override;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -62,6 +60,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TAreaSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterAreaSeriesEditorClasses();

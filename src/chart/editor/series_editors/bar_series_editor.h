@@ -20,8 +20,6 @@ public:
   TStackBarSeriesEditor* StackTab() const { return FStackForm; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -76,6 +74,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TBarSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterBarSeriesEditorClasses();

@@ -12,8 +12,6 @@ public:
   explicit TStackBarSeriesEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBYOriginClick(TObject* Sender);
@@ -36,6 +34,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TStackBarSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterStackBarEditorClasses();

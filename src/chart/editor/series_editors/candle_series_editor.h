@@ -17,8 +17,6 @@ public:
   explicit TCandleEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void RGStyleClick(TObject* Sender);
@@ -59,6 +57,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TCandleEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterCandleEditorClasses();

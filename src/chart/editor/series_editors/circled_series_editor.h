@@ -14,8 +14,6 @@ public:
   explicit TCircledSeriesEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void CBCircledClick(TObject* Sender);
   virtual void CB3DClick(TObject* Sender);
@@ -58,6 +56,4 @@ protected:
 // The circled editor as tab "Circled" (index 1) of the host's series page.
 TCircledSeriesEditor* AddCircledEditorPage(TCustomForm* EditorForm, TCircledSeries* Series);
 
-// Makes TCircledSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterCircledEditorClasses();

@@ -22,8 +22,6 @@ public:
   void LoadPictureFile(const std::string& FileName);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -56,6 +54,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TColorGridEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterColorGridEditorClasses();

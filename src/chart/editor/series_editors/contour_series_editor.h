@@ -19,8 +19,6 @@ public:
   void ShowLevel();
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -71,6 +69,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TContourSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterContourEditorClasses();

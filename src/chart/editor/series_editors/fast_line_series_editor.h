@@ -14,11 +14,8 @@ public:
   explicit TFastLineSeriesEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
   void BColorClick(TObject* Sender) override;
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBDrawAllClick(TObject* Sender);
   virtual void CBStairsClick(TObject* Sender);
   virtual void CBInvStairsClick(TObject* Sender);
@@ -36,6 +33,4 @@ protected:
   TFastLineSeries* Series = nullptr;
 };
 
-// Makes TFastLineSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterFastLineEditorClasses();

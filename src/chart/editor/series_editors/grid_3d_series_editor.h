@@ -26,8 +26,6 @@ public:
   TTimer* Timer1;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -98,6 +96,4 @@ protected:
 // The grid editor as the "Grid 3D" tab (index 1) of the host's series page.
 TGrid3DSeriesEditor* AddGrid3DEditorPage(TWinControl* Parent, TChartSeries* Series);
 
-// Makes TGrid3DSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterGrid3DEditorClasses();

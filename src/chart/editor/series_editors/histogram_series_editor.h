@@ -15,8 +15,6 @@ public:
   explicit THistogramSeriesEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBColorEachClick(TObject* Sender);
@@ -41,6 +39,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes THistogramSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterHistogramEditorClasses();

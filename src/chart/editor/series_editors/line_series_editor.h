@@ -18,8 +18,6 @@ public:
   TSeriesPointerEditor* PointerTab() const { return FPointerForm; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -65,6 +63,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TCustomSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterCustomSeriesEditorClasses();

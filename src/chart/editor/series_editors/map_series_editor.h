@@ -26,8 +26,6 @@ public:
   TGrafPolygon* SelectedShape() const;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void BMapBrushClick(TObject* Sender);
@@ -96,6 +94,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TMapSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterMapSeriesEditorClasses();

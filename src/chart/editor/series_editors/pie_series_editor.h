@@ -22,8 +22,6 @@ public:
   TCircledSeriesEditor* CircledTab() const { return FCircledForm; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
@@ -85,6 +83,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TPieSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterPieSeriesEditorClasses();

@@ -14,8 +14,6 @@ public:
   ~TPoint3DSeriesEditor() override;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void SEPointDepthChange(TObject* Sender);
@@ -40,6 +38,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TPoint3DSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterPoint3DEditorClasses();

@@ -14,8 +14,6 @@ public:
   ~TPointFigureEditor() override;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void EBoxSizeChange(TObject* Sender);
@@ -36,6 +34,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TPointFigureEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterPointFigureEditorClasses();

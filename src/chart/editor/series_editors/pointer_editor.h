@@ -35,8 +35,6 @@ public:
 protected:
   friend bool RunPointerEditor(TComponent* Owner, TSeriesPointer* Pointer);
 
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBDrawPointClick(TObject* Sender);
@@ -141,6 +139,4 @@ TSeriesPointerEditor* AddPointerEditorPage(TWinControl* Parent, TObject* Element
 // the series is drawn in (its palette colour while it has none of its own).
 void LinkSeriesColorButton(TButtonColor* Button, TChartSeries* Series);
 
-// Makes TSeriesPointerEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterPointerEditorClasses();

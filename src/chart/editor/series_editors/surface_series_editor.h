@@ -18,8 +18,6 @@ public:
   TGrid3DSeriesEditor* GridTab() const { return FGridForm; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void RadioGroup1Click(TObject* Sender);
@@ -50,6 +48,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TSurfaceSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterSurfaceEditorClasses();

@@ -14,8 +14,6 @@ public:
   ~TTowerSeriesEditor() override;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void Button1Click(TObject* Sender);
@@ -56,6 +54,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TTowerSeriesEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterTowerEditorClasses();

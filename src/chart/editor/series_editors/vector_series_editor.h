@@ -14,8 +14,6 @@ public:
   ~TVectorSeriesEditor() override;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void Edit1Change(TObject* Sender);
@@ -44,6 +42,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TVectorSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterVectorEditorClasses();

@@ -13,11 +13,8 @@ public:
   explicit TVolumeSeriesEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
   void BColorClick(TObject* Sender) override;
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBColorEachClick(TObject* Sender);
   virtual void CBUseOriginClick(TObject* Sender);
   virtual void EOriginChange(TObject* Sender);
@@ -34,6 +31,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TVolumeSeriesEditor known by class name, so the editor can make it from a name; run by the editor's
-// registration list, again harmlessly.
 void RegisterVolumeEditorClasses();

@@ -12,13 +12,10 @@ public:
   explicit TWaterFallEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
   // The form's controls, made in the constructor: button "Lines".
   TButtonPen* BLines;
 };
 
-// Makes TWaterFallEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterWaterFallEditorClasses();

@@ -16,8 +16,6 @@ public:
   explicit TDataTableEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBInvertedClick(TObject* Sender);
@@ -63,6 +61,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TDataTableEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterDataTableEditorClasses();

@@ -13,9 +13,7 @@ public:
   explicit TDragPointToolEdit(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void RGStyleClick(TObject* Sender);
 
   // The form's controls, made in the constructor: choice "Drag Style".
@@ -23,6 +21,4 @@ protected:
   bool FLoading = false;
 };
 
-// Makes TDragPointToolEdit known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterDragPointEditorClasses();

@@ -28,8 +28,6 @@ public:
 protected:
   // Lets go of the tool when it is freed.
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBSeriesChange(TObject* Sender);
@@ -42,6 +40,4 @@ protected:
   TGrafCustomToolSeries* FTool = nullptr;
 };
 
-// Makes TSeriesToolEditor known by class name, so the editor can make it from a name; run by the editor's registration
-// list, again harmlessly.
 void RegisterSeriesToolEditorClasses();

@@ -50,7 +50,7 @@ int TArrowSeries::AddArrowPoint(double X0, double Y0, double X1, double Y1, cons
 }
 
 TPoint TArrowSeries::ArrowEnd(int Index) {
-  return Point(HorizPixelOf(FEndXValues->ValueAt(Index)), VertPixelOf(FEndYValues->ValueAt(Index)));
+  return Point(HorizPixelOf(ValueAt(FEndXValues, Index)), VertPixelOf(ValueAt(FEndYValues, Index)));
 }
 
 void TArrowSeries::DrawPoint(int Index) {

@@ -12,7 +12,6 @@ class TArrowSeries : public TPointSeries {
 public:
   explicit TArrowSeries(TComponent* AOwner = nullptr);
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TArrowSeriesEditor"; }
   // One arrow.
   void DrawPoint(int Index) override;

@@ -22,11 +22,11 @@ int TBar3DSeries::AddBar3D(double X, double Y, double Offset, const std::string&
   return AddXYPoint(X, Y, Label, Color);
 }
 
-double TBar3DSeries::StackedStart(int Index, bool) { return FOffsetValues->ValueAt(Index); }
+double TBar3DSeries::StackedStart(int Index, bool) { return ValueAt(FOffsetValues, Index); }
 
 int TBar3DSeries::PointYPixel(int Index) {
   if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll)
-    return ValueAxisPixelOf(FOffsetValues->ValueAt(Index) + MainValueAt(Index));
+    return ValueAxisPixelOf(ValueAt(FOffsetValues, Index) + MainValueAt(Index));
   return TBarSeries::PointYPixel(Index);
 }
 
@@ -36,7 +36,7 @@ double TBar3DSeries::LargestY() {
   double r = TBarSeries::LargestY();
   if (FMultiBar != mbNone && FMultiBar != mbSide) return r;
   for (int i = 0; i < PointCount(); ++i) {
-    const double o = FOffsetValues->ValueAt(i);
+    const double o = ValueAt(FOffsetValues, i);
     r = std::max({r, o, o + YValueAt(i)});
   }
   return r;
@@ -46,7 +46,7 @@ double TBar3DSeries::SmallestY() {
   double r = TBarSeries::SmallestY();
   if (FMultiBar != mbNone && FMultiBar != mbSide) return r;
   for (int i = 0; i < PointCount(); ++i) {
-    const double o = FOffsetValues->ValueAt(i);
+    const double o = ValueAt(FOffsetValues, i);
     r = std::min({r, o, o + YValueAt(i)});
   }
   return r;

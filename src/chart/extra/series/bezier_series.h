@@ -10,7 +10,6 @@
 // How the points form curves: a chain of cubic curves sharing their ends
 // (drawn by the platform in 2D), quadratic segments, or cubic segments.
 enum TBezierStyle { bsWindows, bsBezier3, bsBezier4 };
-// Its names, for streaming and the editor.
 const TEnumInfo& BezierStyleEnumInfo();
 
 // The Bezier series (see the top of this file); BezierStyle picks how the curves are drawn.

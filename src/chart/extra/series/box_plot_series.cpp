@@ -105,7 +105,7 @@ void TCustomBoxSeries::RecalcStats() {
   // order they were added in.
   TChartValueList* list = SampleValues();
   std::vector<double> s(static_cast<size_t>(list->Count()));
-  for (int i = 0; i < list->Count(); ++i) s[static_cast<size_t>(i)] = list->ValueAt(i);
+  for (int i = 0; i < list->Count(); ++i) s[static_cast<size_t>(i)] = ValueAt(list, i);
   std::sort(s.begin(), s.end());
   const int n = static_cast<int>(s.size()), h = n / 2;
   Median = n % 2 != 0 ? s[static_cast<size_t>(h)] : (s[static_cast<size_t>(h - 1)] + s[static_cast<size_t>(h)]) * 0.5;
@@ -142,7 +142,7 @@ void TCustomBoxSeries::DrawPoint(int Index) {
   if (!FParentChart) return;
   const TColor c = PointColorAt(Index);
   if (c == clNone) return;
-  const double v = SampleValues()->ValueAt(Index);
+  const double v = ValueAt(SampleValues(), Index);
   TSeriesPointer* marker;
   if (!HasBox()) {
     marker = FMildOut.get();  // few samples: each one is shown

@@ -21,7 +21,6 @@ public:
 
   // Copies the box's settings, then the point series'.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TBoxSeriesEditor"; }
   // Also attaches the outlier pointers to the chart.
   void SetParentChart(TCustomAxisPanel* Value) override;

@@ -48,7 +48,7 @@ int TBubbleSeries::AddBubblePoint(double X, double Y, double Radius, const std::
 }
 
 void TBubbleSeries::PreparePointer(int Index) {
-  const double r = FRadiusValues->ValueAt(Index);
+  const double r = ValueAt(FRadiusValues, Index);
   const int v = FVertAxisInUse ? FVertAxisInUse->SizeToPixels(r) : 0;
   const int h = FSquared ? v : (FHorizAxisInUse ? FHorizAxisInUse->SizeToPixels(r) : 0);
   FPointer->StoreVertSize(v);
@@ -72,13 +72,13 @@ void TBubbleSeries::PaintLegendSymbol(int Row, const TRect& R) {
 
 double TBubbleSeries::LargestY() {
   double result = TPointSeries::LargestY();
-  for (int i = 0; i < PointCount(); ++i) result = std::max(result, YValueAt(i) + FRadiusValues->ValueAt(i));
+  for (int i = 0; i < PointCount(); ++i) result = std::max(result, YValueAt(i) + ValueAt(FRadiusValues, i));
   return result;
 }
 
 double TBubbleSeries::SmallestY() {
   double result = TPointSeries::SmallestY();
-  for (int i = 0; i < PointCount(); ++i) result = std::min(result, YValueAt(i) - FRadiusValues->ValueAt(i));
+  for (int i = 0; i < PointCount(); ++i) result = std::min(result, YValueAt(i) - ValueAt(FRadiusValues, i));
   return result;
 }
 

@@ -15,7 +15,6 @@ public:
 
   // Copies Squared, then the point series' settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TBubbleSeriesEditor"; }
   // The pointer sized to the symbol's box.
   void PaintLegendSymbol(int Row, const TRect& R) override;

@@ -75,7 +75,6 @@ public:
   explicit TCalendarSeries(TComponent* AOwner = nullptr);
   ~TCalendarSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TCalendarSeriesEditor"; }
   // The month buttons show and hide with the series.
   void SetActive(bool Value) override;

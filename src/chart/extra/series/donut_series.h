@@ -13,6 +13,5 @@ public:
   explicit TDonutSeries(TComponent* AOwner = nullptr);
   // Copying a plain pie keeps a hole.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TDonutSeriesEditor"; }
 };

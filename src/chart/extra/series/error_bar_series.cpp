@@ -76,7 +76,7 @@ void TCustomErrorSeries::SetSeriesColor(TColor Value) {
 double TCustomErrorSeries::LargestY() {
   double result = TBarSeries::LargestY();
   for (int i = 0; i < PointCount(); ++i) {
-    const double y = YValueAt(i), e = FErrorValues->ValueAt(i);
+    const double y = YValueAt(i), e = ValueAt(FErrorValues, i);
     if (!FDrawBars) result = i == 0 ? y + e : std::max(result, y + e);
     else if (y >= 0) result = std::max(result, y + e);
   }
@@ -86,7 +86,7 @@ double TCustomErrorSeries::LargestY() {
 double TCustomErrorSeries::SmallestY() {
   double result = TBarSeries::SmallestY();
   for (int i = 0; i < PointCount(); ++i) {
-    const double y = YValueAt(i), e = FErrorValues->ValueAt(i);
+    const double y = YValueAt(i), e = ValueAt(FErrorValues, i);
     if (!FDrawBars) result = i == 0 ? y - e : std::min(result, y - e);
     else if (y < 0) result = std::min(result, y - e);
   }
@@ -142,7 +142,7 @@ void TCustomErrorSeries::DrawWhiskers(int X, int Y, int Length, int CapWidth, bo
 
 void TCustomErrorSeries::PaintBarShape(int Index, int Top, int Bottom) {
   if (FDrawBars) TBarSeries::PaintBarShape(Index, Top, Bottom);
-  const double error = FErrorValues->ValueAt(Index);
+  const double error = ValueAt(FErrorValues, Index);
   if (!FErrorPen->Visible() || error == 0) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int left = CurrentBarRect.Left, right = CurrentBarRect.Right;
@@ -268,12 +268,12 @@ void THighLowSeries::DrawPoint(int Index) {
   const bool is3D = FParentChart->View3D();
   const int x = PointXPixel(Index);
   const int high = PointYPixel(Index);
-  const int low = VertPixelOf(FLowValues->ValueAt(Index));
+  const int low = VertPixelOf(ValueAt(FLowValues, Index));
   const int prev = FPrevIndex;
   if (prev >= 0) {
     const bool nulls = PointIsNullAt(Index) || PointIsNullAt(prev);
     if (!nulls) {
-      TChartBrush* brush = YValueAt(Index) > FLowValues->ValueAt(Index) ? Brush() : FLowBrush.get();
+      TChartBrush* brush = YValueAt(Index) > ValueAt(FLowValues, Index) ? Brush() : FLowBrush.get();
       if (brush->Style() != bsClear) {
         canvas->ApplyBrush(brush, PointColorAt(prev), brush->Color());
         canvas->CanvasPen()->SetStyle(psClear);
@@ -321,7 +321,7 @@ int THighLowSeries::IndexAtPoint(int X, int Y) {
   for (int i = FirstVisible; i <= LastVisible; ++i) {
     const int x = PointXPixel(i);
     const TPoint high = canvas->ProjectPointAtDepth(Point(x, PointYPixel(i)), MiddleZ);
-    const TPoint low = canvas->ProjectPointAtDepth(Point(x, VertPixelOf(FLowValues->ValueAt(i))), MiddleZ);
+    const TPoint low = canvas->ProjectPointAtDepth(Point(x, VertPixelOf(ValueAt(FLowValues, i))), MiddleZ);
     if (i > FirstVisible) {
       const TPoint quad[4] = {prevHigh, prevLow, low, high};
       if (PointInsidePolygon(Point(X, Y), quad, 3)) return i;

@@ -11,7 +11,6 @@
 enum TErrorSeriesStyle { essLeft, essRight, essLeftRight, essTop, essBottom, essTopBottom };
 // Whether ErrorWidth is a percent of the bar's width or pixels.
 enum TErrorWidthUnits { ewuPercent, ewuPixels };
-// Their names, for streaming and the editor.
 const TEnumInfo& ErrorSeriesStyleEnumInfo();
 const TEnumInfo& ErrorWidthUnitsEnumInfo();
 
@@ -22,7 +21,6 @@ public:
   // DrawBars fixes for good whether the bars are drawn under the whiskers.
   TCustomErrorSeries(TComponent* AOwner, bool DrawBars);
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TErrorSeriesEditor"; }
   // Room on the axes for the whiskers' caps, as wide as the error pen.
   void GetHorizMargins(int& Left, int& Right) override;
@@ -98,7 +96,6 @@ public:
   explicit THighLowSeries(TComponent* AOwner = nullptr);
   ~THighLowSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "THighLowEditor"; }
   // Gallery variants: filled, without verticals, without the high or the low line.
   void EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) override;

@@ -45,8 +45,8 @@ TFunnelSeries::TFunnelSeries(TComponent* AOwner) : TChartSeries(AOwner) {
   CalcVisibleRange = false;
   OnGetMarkText = [](TChartSeries* Sender, int Index, std::string& Text) {
     auto* f = static_cast<TFunnelSeries*>(Sender);
-    const double q = f->QuoteValues()->ValueAt(Index);
-    Text = FormatFloat(f->PercentFormat(), q == 0 ? 0 : f->OpportunityValues()->ValueAt(Index) * 100 / q);
+    const double q = ValueAt(f->QuoteValues(), Index);
+    Text = FormatFloat(f->PercentFormat(), q == 0 ? 0 : ValueAt(f->OpportunityValues(), Index) * 100 / q);
   };
 }
 
@@ -61,7 +61,7 @@ int TFunnelSeries::AddFunnelSegment(double Quote, double Opportunity, const std:
     SortSegments();
     index = -1;
     for (int i = 0; i < PointCount() && index < 0; ++i)
-      if (YValues()->ValueAt(i) == Quote && FOpportunityValues->ValueAt(i) == Opportunity) index = i;
+      if (ValueAt(YValues(), i) == Quote && ValueAt(FOpportunityValues, i) == Opportunity) index = i;
   }
   return index;
 }
@@ -106,8 +106,8 @@ void TFunnelSeries::PrepareChartDraw() {
 // ---- Geometry ----------------------------------------------------------------------------------
 
 double TFunnelSeries::Ratio(int Index) const {
-  const double q = YValues()->ValueAt(Index);
-  return q == 0 ? 0 : FOpportunityValues->ValueAt(Index) / q;
+  const double q = ValueAt(YValues(), Index);
+  return q == 0 ? 0 : ValueAt(FOpportunityValues, Index) / q;
 }
 
 TColor TFunnelSeries::RatioColor(double R) const {

@@ -16,7 +16,6 @@ public:
   explicit TFunnelSeries(TComponent* AOwner = nullptr);
   ~TFunnelSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TFunnelSeriesEditor"; }
   // Hides the vertical axis while the funnel is shown.
   void PrepareChartDraw() override;

@@ -54,18 +54,18 @@ void TGanttSeries::RemovePointAt(int Index) {
   RenumberLinks(Index, 1);
 }
 
-void TGanttSeries::RemovePointRange(int Index, int Number, bool Renumber) {
-  TPointSeries::RemovePointRange(Index, Number, Renumber);
-  RenumberLinks(Index, Number);
+void TGanttSeries::RemovePointRange(TPointIndex First, int Number, bool Renumber) {
+  TPointSeries::RemovePointRange(First, Number, Renumber);
+  RenumberLinks(First.Index(), Number);
 }
 
 void TGanttSeries::RenumberLinks(int First, int Number) {
   for (int i = 0; i < PointCount(); ++i) {
-    const double next = FNextTask->ValueAt(i);
+    const double next = ValueAt(FNextTask, i);
     if (!(std::fabs(next) < 2147483647.0)) continue;
     const int n = static_cast<int>(std::nearbyint(next));
-    if (n >= First + Number) FNextTask->StoreValue(i, n - Number);
-    else if (n >= First) FNextTask->StoreValue(i, -1);
+    if (n >= First + Number) FNextTask->StoreValue(TPointIndex::OfSeries(i), n - Number);
+    else if (n >= First) FNextTask->StoreValue(TPointIndex::OfSeries(i), -1);
   }
 }
 
@@ -81,12 +81,12 @@ void TGanttSeries::DrawPoint(int Index) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   FPointer->SetupCanvas(canvas, c);
   const int x0 = PointXPixel(Index);
-  const int x1 = HorizPixelOf(FEndValues->ValueAt(Index));
+  const int x1 = HorizPixelOf(ValueAt(FEndValues, Index));
   const int y = PointYPixel(Index);
   const int h = (x1 - x0) / 2;
   FPointer->DrawShapeAt(canvas, FParentChart->View3D(), x0 + h, y, h, FPointer->VertSize(), c, PointerStyleAt(Index));
   if (!FConnectingPen->Visible()) return;
-  const double next = FNextTask->ValueAt(Index);
+  const double next = ValueAt(FNextTask, Index);
   if (!(std::fabs(next) < 2147483647.0)) return;
   const int n = static_cast<int>(std::nearbyint(next));
   if (n < 0 || n >= PointCount()) return;
@@ -101,7 +101,7 @@ void TGanttSeries::DrawPoint(int Index) {
 }
 
 void TGanttSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
-  const int dx = (HorizPixelOf(FEndValues->ValueAt(Index)) - Position.ArrowFrom.X) / 2;
+  const int dx = (HorizPixelOf(ValueAt(FEndValues, Index)) - Position.ArrowFrom.X) / 2;
   Position.LeftTop.X += dx;
   Position.LeftTop.Y += Position.Height / 2;
   Position.ArrowFrom.X += dx;
@@ -110,7 +110,7 @@ void TGanttSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMark
 }
 
 bool TGanttSeries::PointerHit(int Index, int, int, int X, int Y) {
-  const int x0 = PointXPixel(Index), x1 = HorizPixelOf(FEndValues->ValueAt(Index));
+  const int x0 = PointXPixel(Index), x1 = HorizPixelOf(ValueAt(FEndValues, Index));
   return x0 <= X && X <= x1 && std::abs(Y - PointYPixel(Index)) < FPointer->VertSize();
 }
 
@@ -125,8 +125,8 @@ void TGanttSeries::GenerateRandomPoints(int Count, bool) {
     const double end = start + 9 + RandomInteger(16);
     const int index = AddGanttTask(start, end, j % 10, *labels[j % 10], clDefault);
     for (int i = 0; i < PointCount(); ++i) {
-      if (i == index || FNextTask->ValueAt(i) != -1 || !(FEndValues->ValueAt(i) < start)) continue;
-      FNextTask->StoreValue(i, index);
+      if (i == index || ValueAt(FNextTask, i) != -1 || !(ValueAt(FEndValues, i) < start)) continue;
+      FNextTask->StoreValue(TPointIndex::OfSeries(i), index);
       break;
     }
   }

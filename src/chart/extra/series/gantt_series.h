@@ -15,7 +15,6 @@ public:
 
   // Copies the connecting pen, then the point series' settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TGanttSeriesEditor"; }
   // Marks moved to the middle of the task's bar.
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;
@@ -23,7 +22,7 @@ public:
   void DrawPoint(int Index) override;
   // Every new task starts without a following task.
   int InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) override;
-  void RemovePointRange(int Index, int Number, bool Renumber = false) override;
+  void RemovePointRange(TPointIndex First, int Number, bool Renumber = false) override;
   // The extremes take in the tasks' ends.
   double LargestX() override;
   // Whether a pixel lies on a task's bar.

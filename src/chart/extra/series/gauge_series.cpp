@@ -108,7 +108,7 @@ void TGaugeSeries::SetParentChart(TCustomAxisPanel* Value) {
 
 double TGaugeSeries::Value() {
   if (PointCount() == 0) AddXYPoint(0, 0, "", clDefault);
-  return YValues()->ValueAt(0);
+  return ValueAt(YValues(), 0);
 }
 
 void TGaugeSeries::SetValue(double Value) {

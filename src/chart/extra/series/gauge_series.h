@@ -13,7 +13,6 @@
 
 // The gauge's hand: a line or a triangle.
 enum THandStyle { hsLine, hsTriangle };
-// Its names, for streaming and the editor.
 const TEnumInfo& HandStyleEnumInfo();
 
 // The gauge (see the top of this file); its one point holds the value.
@@ -23,7 +22,6 @@ public:
   explicit TGaugeSeries(TComponent* AOwner = nullptr);
   ~TGaugeSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TGaugeSeriesEditor"; }
   // Sets the chart up for a dial: no walls, no 3D, no frame, long ticks.
   void SetParentChart(TCustomAxisPanel* Value) override;

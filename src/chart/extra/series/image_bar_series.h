@@ -15,7 +15,6 @@ public:
   explicit TImageBarSeries(TComponent* AOwner = nullptr);
   ~TImageBarSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TImageBarSeriesEditor"; }
   // The bar, then its picture (on the front face in perspective, never tiled there).
   void PaintBarShape(int Index, int Top, int Bottom) override;

@@ -119,7 +119,7 @@ void TDeltaPointSeries::SetImageStyle(TDeltaImageStyle Value) {
 
 TPicture* TDeltaPointSeries::DeltaPicture(int Index) const {
   if (Index <= 0) return FEqualImage.get();
-  const double v = MainList()->ValueAt(Index), prev = MainList()->ValueAt(Index - 1);
+  const double v = ValueAt(MainList(), Index), prev = ValueAt(MainList(), Index - 1);
   if (v > prev) return FGreaterImage.get();
   if (v == prev) return FEqualImage.get();
   return FLowerImage.get();

@@ -55,7 +55,6 @@ public:
 
 // The delta series' built-in picture sets: faces or hands.
 enum TDeltaImageStyle { disSmiles, disHands };
-// Its names, for streaming and the editor.
 const TEnumInfo& DeltaImageStyleEnumInfo();
 
 // A picture per point telling whether its value rose, fell or stayed against the previous point.

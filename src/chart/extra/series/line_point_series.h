@@ -16,7 +16,6 @@ public:
   explicit TMyPointSeries(TComponent* AOwner = nullptr);
   // Copies the lines' pen, then the point series' settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TLinePointEditor"; }
   // The drop lines, then the pointer.
   void DrawPoint(int Index) override;
@@ -36,7 +35,6 @@ public:
   explicit TBarJoinSeries(TComponent* AOwner = nullptr);
   // Copies the join pen, then the bar series' settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TBarJoinEditor"; }
   // Starts each paint with no bar to join from.
   void PrepareChartDraw() override;

@@ -24,7 +24,6 @@ public:
   // ---- Overrides, in slot order ----
   // Copies labels, pens, pointer and transparency, then the circle's settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TPolarSeriesEditor"; }
   // The pointer follows the series onto its chart (flat while designing).
   void SetParentChart(TCustomAxisPanel* Value) override;
@@ -176,8 +175,6 @@ public:
   explicit TRadarSeries(TComponent* AOwner = nullptr) : TCustomPolarSeries(AOwner) {}
   // One spoke per point.
   void PrepareChartDraw() override;
-  // A point's angle from its index.
-  double XValueAt(int Index) override;
   // A spoke's label: its point's label.
   std::string CircleLabelText(int LabelIndex, double Angle) override;
   // Sample radii.
@@ -186,4 +183,8 @@ public:
   void SetupGalleryPreview(bool Enabled) override;
   // Five sample spokes.
   int DefaultSampleCount() override { return 5; }
+
+protected:
+  // A point's angle from its index.
+  double XValueAt(int Index) override;
 };

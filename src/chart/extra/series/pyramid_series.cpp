@@ -44,14 +44,14 @@ void TPyramidSeries::HoldSumsBelow() {
   const int n = PointCount();
   FBelow.assign(static_cast<size_t>(n) + 1, 0.0);
   for (int i = 0; i < n; ++i)
-    FBelow[static_cast<size_t>(i) + 1] = FBelow[static_cast<size_t>(i)] + YValues()->ValueAt(i);
+    FBelow[static_cast<size_t>(i) + 1] = FBelow[static_cast<size_t>(i)] + ValueAt(YValues(), i);
 }
 
 double TPyramidSeries::SumBelow(int Index) const {
   if (FBelow.size() == static_cast<size_t>(PointCount()) + 1 && Index >= 0 && Index <= PointCount())
     return FBelow[static_cast<size_t>(Index)];
   double below = 0;
-  for (int i = 0; i < Index && i < PointCount(); ++i) below += YValues()->ValueAt(i);
+  for (int i = 0; i < Index && i < PointCount(); ++i) below += ValueAt(YValues(), i);
   return below;
 }
 
@@ -84,7 +84,7 @@ bool TPyramidSeries::LayerGeometry(int Index, TLayer& Layer) {
   const double below = SumBelow(Index);
   // A pyramid of nothing has no layers.
   if (total == 0 || !std::isfinite(total) || !FHorizAxisInUse) return false;
-  const double value = YValues()->ValueAt(Index);
+  const double value = ValueAt(YValues(), Index);
   const int depth = EndZ - StartZ;
   const int w = PyramidNearest(FHorizAxisInUse->AxisLength * FSizePercent * 0.005);
   const int c = HorizPixelOf(LargestX());

@@ -14,7 +14,6 @@ public:
   explicit TPyramidSeries(TComponent* AOwner = nullptr);
   ~TPyramidSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TPyramidSeriesEditor"; }
   // 20 pixels on each side.
   void GetHorizMargins(int& Left, int& Right) override;

@@ -29,7 +29,6 @@ class TWindRoseSeries : public TCustom2DPolarSeries {
   ZV_CLASS(TWindRoseSeries)
 public:
   explicit TWindRoseSeries(TComponent* AOwner = nullptr);
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TWindRoseEditor"; }
   // The compass direction of an angle.
   std::string CircleLabelText(int LabelIndex, double Angle) override;
@@ -46,7 +45,6 @@ private:
 
 // The dial's numerals: 1 .. 12, or I .. XII.
 enum TClockSeriesStyle { cssDecimal, cssRoman };
-// Its names, for streaming and the editor.
 const TEnumInfo& ClockSeriesStyleEnumInfo();
 
 class TClockSeries;
@@ -62,7 +60,6 @@ public:
 
   // Copies the hands' pens and the style, then the polar settings.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TClockEditor"; }
   // Hides the chart's axes while the clock is on it (and gives them back);
   // labels every 30 degrees.

@@ -128,12 +128,12 @@ void TChartShape::SetSeriesColor(TColor Value) {
 
 double TChartShape::Corner(int Index, bool X) const {
   if (PointCount() <= Index) return 0;
-  return X ? XValues()->ValueAt(Index) : YValues()->ValueAt(Index);
+  return X ? ValueAt(XValues(), Index) : ValueAt(YValues(), Index);
 }
 
 void TChartShape::SetCorner(int Index, bool X, double Value) {
   while (PointCount() <= Index) TChartSeries::AddXYPoint(0, 0, "", clDefault);
-  (X ? XValues() : YValues())->StoreValue(Index, Value);
+  (X ? XValues() : YValues())->StoreValue(TPointIndex::OfSeries(Index), Value);
   SetManualData(true);
   RequestRedraw();
 }

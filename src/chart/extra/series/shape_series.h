@@ -31,7 +31,6 @@ enum TChartShapeStyle {
 enum TChartShapeXYStyle { xysPixels, xysAxis, xysAxisOrigin };
 // Where a text sits up and down.
 enum TGrafVertAlign { vaTop, vaCenter, vaBottom };
-// Their names, for streaming and the editor.
 const TEnumInfo& ChartShapeStyleEnumInfo();
 const TEnumInfo& ChartShapeXYStyleEnumInfo();
 const TEnumInfo& GrafVertAlignEnumInfo();
@@ -45,7 +44,6 @@ public:
 
   // Copies the shape's settings, then the series'.
   void Assign(TPersistent* Source) override;
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TChartShapeEditor"; }
   // A depth slot only when drawn against the axes.
   void AssignZOrder() override;

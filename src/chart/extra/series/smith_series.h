@@ -18,7 +18,6 @@ public:
   explicit TSmithSeries(TComponent* AOwner = nullptr);
   ~TSmithSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TSmithSeriesEdit"; }
   // The pointer follows the series onto its chart.
   void SetParentChart(TCustomAxisPanel* Value) override;

@@ -65,7 +65,7 @@ void TVolumePipeSeries::ComputeOutline(const TRect& R) {
 int TVolumePipeSeries::SliceBoundary(int Index) {
   double sum = 0, total = 0;
   for (int i = 0; i < PointCount(); ++i) {
-    const double v = YValues()->ValueAt(i);
+    const double v = ValueAt(YValues(), i);
     total += std::fabs(v);
     if (i <= Index) sum += v;
   }
@@ -106,9 +106,9 @@ void TVolumePipeSeries::DrawVisiblePoints() {
   if (PipeWidth != 0) {
     // One running sum: a boundary each from scratch made the paint quadratic.
     double total = 0, sum = 0;
-    for (int i = 0; i < PointCount(); ++i) total += std::fabs(YValues()->ValueAt(i));
+    for (int i = 0; i < PointCount(); ++i) total += std::fabs(ValueAt(YValues(), i));
     for (int i = 0; i < PointCount(); ++i) {
-      sum += YValues()->ValueAt(i);
+      sum += ValueAt(YValues(), i);
       if (PointIsNullAt(i)) continue;
       const int boundary = SliceBoundaryOf(sum, total);
       const int x = Corners[0].X + boundary;

@@ -15,7 +15,6 @@ public:
   explicit TVolumePipeSeries(TComponent* AOwner = nullptr);
   ~TVolumePipeSeries() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TVolumePipeSeriesEditor"; }
   // Hides the vertical axis while the pipe is shown.
   void PrepareChartDraw() override;

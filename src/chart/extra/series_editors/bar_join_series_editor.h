@@ -12,8 +12,6 @@ public:
   explicit TBarJoinEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
 
   // The form's controls, made in the constructor: button "Join".

@@ -17,8 +17,6 @@ public:
   ~TBoxSeriesEditor() override;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void FormDestroy(TObject* Sender);
   virtual void EPosChange(TObject* Sender);

@@ -12,9 +12,7 @@ public:
   explicit TBubbleSeriesEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void Edit1Change(TObject* Sender);
 
   // The form's controls, made in the constructor: box "Transparency".

@@ -20,8 +20,6 @@ public:
   TFormGrafShape* CellEditor(int Index) const { return FCellEditors[Index]; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void CBWeekDaysClick(TObject* Sender);
   virtual void CBWeekUpperClick(TObject* Sender);

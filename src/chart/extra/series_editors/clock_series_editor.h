@@ -13,10 +13,8 @@ public:
   explicit TClockEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBRomanClick(TObject* Sender);
 
   // The form's controls, made in the constructor: buttons "Radius", "Hours", "Minutes", "Seconds"; check box "Roman".

@@ -18,8 +18,6 @@ public:
   explicit THighLowEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormShow(TObject* Sender);
   virtual void BBrushClick(TObject* Sender);
   virtual void BLowBrushClick(TObject* Sender);

@@ -12,7 +12,6 @@ public:
   explicit TLinePointEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
   // The form's controls, made in the constructor: button "Lines".

@@ -26,8 +26,6 @@ public:
   TGrafFontEditor* FontEditor() const { return FFontEditor; }
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
   virtual void CBStyleChange(TObject* Sender);

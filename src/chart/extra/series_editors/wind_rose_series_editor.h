@@ -13,11 +13,9 @@ public:
   explicit TWindRoseEditor(TComponent* AOwner);
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
   void UpdateAngleControls() override {}
-  // Event handlers, wired in the constructor; each writes a control's change to the edited object.
   virtual void CBMirrorClick(TObject* Sender);
 
   // The form's controls, made in the constructor: check box "Mirrored".

@@ -44,7 +44,6 @@ public:
   TComboFlat* CBCursor;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

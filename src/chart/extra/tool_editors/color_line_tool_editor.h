@@ -31,7 +31,6 @@ public:
   TCheckBox* CBDraw3D;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

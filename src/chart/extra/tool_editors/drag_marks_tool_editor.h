@@ -14,6 +14,5 @@ public:
   TButton* Button1;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 };

@@ -28,7 +28,6 @@ public:
   TComboFlat* CBCursorResize;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

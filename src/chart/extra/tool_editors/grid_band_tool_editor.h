@@ -32,7 +32,6 @@ public:
   TButtonGradient* ButtonGradient1;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
   // Shows the band of the chosen tab in the controls above.

@@ -23,8 +23,6 @@ public:
   TButton* BSave;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -29,7 +29,6 @@ public:
   TCheckBox* CBFull;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

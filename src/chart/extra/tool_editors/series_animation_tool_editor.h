@@ -32,8 +32,6 @@ public:
   TButton* Button1;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow takes the edited object from Tag and fills the controls; the
-  // others write a control's change to it.
   void FormShow(TObject* Sender) override;
   void CBSeriesChange(TObject* Sender) override;
   // Runs the animation, or stops the one running.

@@ -30,7 +30,6 @@ public:
   TUpDown* UDTransp;
 
 protected:
-  // Event handlers, wired in the constructor: FormShow fills the controls; the others act on a control's change.
   void FormShow(TObject* Sender) override;
 
 private:

@@ -15,7 +15,6 @@ public:
   explicit TExtraLegendTool(TComponent* AOwner = nullptr);
   ~TExtraLegendTool() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TExtraLegendEditor"; }
   // "Extra Legend".
   std::string ToolTypeName() const override;

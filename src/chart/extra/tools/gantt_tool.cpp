@@ -37,13 +37,13 @@ int TGanttTool::BarEndAt(int X, int Y, TGanttToolBarPart& Part) {
   TGanttSeries* g = Gantt();
   const int half = g->Pointer()->VertSize() / 2;
   for (int i = 0; i < g->PointCount(); ++i) {
-    const int y = g->VertPixelOf(g->YValues()->ValueAt(i));
+    const int y = g->VertPixelOf(g->YValues()->GetValue(TPointIndex::OfSeries(i)));
     if (Y < y - half || Y > y + half) continue;
-    if (std::abs(g->HorizPixelOf(g->StartValues()->ValueAt(i)) - X) < FMinPixels) {
+    if (std::abs(g->HorizPixelOf(g->StartValues()->GetValue(TPointIndex::OfSeries(i))) - X) < FMinPixels) {
       Part = pbStart;
       return i;
     }
-    if (std::abs(g->HorizPixelOf(g->EndValues()->ValueAt(i)) - X) < FMinPixels) {
+    if (std::abs(g->HorizPixelOf(g->EndValues()->GetValue(TPointIndex::OfSeries(i))) - X) < FMinPixels) {
       Part = pbEnd;
       return i;
     }
@@ -87,19 +87,21 @@ void TGanttTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Shi
     const int i = FBar;
     switch (FPart) {
       case pbStart:
-        starts->SetValueAt(i, starts->ValueAt(i) + delta);
+        starts->SetValue(TPointIndex::OfSeries(i), starts->GetValue(TPointIndex::OfSeries(i)) + delta);
         // Never a reversed bar: a start dragged past the end stops there.
-        if (ends->ValueAt(i) < starts->ValueAt(i)) starts->SetValueAt(i, ends->ValueAt(i));
+        if (ends->GetValue(TPointIndex::OfSeries(i)) < starts->GetValue(TPointIndex::OfSeries(i)))
+          starts->SetValue(TPointIndex::OfSeries(i), ends->GetValue(TPointIndex::OfSeries(i)));
         if (OnResizeBar) OnResizeBar(this, i, pbStart);
         break;
       case pbAll:
-        starts->SetValueAt(i, starts->ValueAt(i) + delta);
-        ends->SetValueAt(i, ends->ValueAt(i) + delta);
+        starts->SetValue(TPointIndex::OfSeries(i), starts->GetValue(TPointIndex::OfSeries(i)) + delta);
+        ends->SetValue(TPointIndex::OfSeries(i), ends->GetValue(TPointIndex::OfSeries(i)) + delta);
         if (OnDragBar) OnDragBar(this, i);
         break;
       case pbEnd:
-        ends->SetValueAt(i, ends->ValueAt(i) + delta);
-        if (starts->ValueAt(i) > ends->ValueAt(i)) ends->SetValueAt(i, starts->ValueAt(i));
+        ends->SetValue(TPointIndex::OfSeries(i), ends->GetValue(TPointIndex::OfSeries(i)) + delta);
+        if (starts->GetValue(TPointIndex::OfSeries(i)) > ends->GetValue(TPointIndex::OfSeries(i)))
+          ends->SetValue(TPointIndex::OfSeries(i), starts->GetValue(TPointIndex::OfSeries(i)));
         if (OnResizeBar) OnResizeBar(this, i, pbEnd);
         break;
     }

@@ -24,7 +24,6 @@ public:
   explicit TGanttTool(TComponent* AOwner = nullptr);
   ~TGanttTool() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TGanttToolEditor"; }
   // "Gantt Drag".
   std::string ToolTypeName() const override;

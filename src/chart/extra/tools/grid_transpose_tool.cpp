@@ -40,6 +40,8 @@ void TGridTransposeTool::Transpose() {
   auto swapped = std::make_unique<TCustom3DGridSeries>(nullptr);
   const int n = FSeries->PointCount();
   for (int i = 0; i < n; ++i)
-    swapped->AddPoint3D(FSeries->ZValueAt(i), FSeries->YValues()->ValueAt(i), FSeries->XValues()->ValueAt(i));
+    swapped->AddPoint3D(FSeries->ZValue(TPointIndex::OfSeries(i)),
+                        FSeries->YValues()->GetValue(TPointIndex::OfSeries(i)),
+                        FSeries->XValues()->GetValue(TPointIndex::OfSeries(i)));
   FSeries->LoadValuesFrom(swapped.get());
 }

@@ -15,7 +15,6 @@ public:
   explicit TGridTransposeTool(TComponent* AOwner = nullptr);
   ~TGridTransposeTool() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TGridTransposeToolEdit"; }
   // "3D Grid Transpose".
   std::string ToolTypeName() const override;

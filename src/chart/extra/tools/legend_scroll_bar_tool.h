@@ -14,7 +14,6 @@
 
 // Whether the bar shows always, or only while some items (or pages) are hidden.
 enum TGrafScrollBarDrawStyle { dsAlways, dsWhenNeeded };
-// Its names, for streaming and the editor.
 const TEnumInfo& GrafScrollBarDrawStyleEnumInfo();
 
 class TGrafScrollBar;
@@ -31,7 +30,6 @@ public:
   explicit TGrafScrollBar(TComponent* AOwner = nullptr);
   ~TGrafScrollBar() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TScrollBarEditor"; }
   // "Scrollbar".
   std::string ToolTypeName() const override;

@@ -11,7 +11,6 @@
 // How the darkening grows with the distance from the light: evenly, or as its
 // square (a bright spot that falls off fast).
 enum TLightStyle { lsLinear, lsSpotLight };
-// Its names, for streaming and the editor.
 const TEnumInfo& LightStyleEnumInfo();
 
 // Lights the chart from a point: after each paint it redraws the chart's
@@ -22,7 +21,6 @@ public:
   explicit TLightTool(TComponent* AOwner = nullptr);
   ~TLightTool() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TLightToolEditor"; }
   // "2D Lighting".
   std::string ToolTypeName() const override;

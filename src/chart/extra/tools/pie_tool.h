@@ -9,7 +9,6 @@
 
 // Outline the slice under the mouse, or slide it out of the pie.
 enum TPieToolStyle { ptFocus, ptExplode };
-// Its names, for streaming and the editor.
 const TEnumInfo& PieToolStyleEnumInfo();
 
 class TPieSeries;
@@ -22,7 +21,6 @@ public:
   explicit TPieTool(TComponent* AOwner = nullptr);
   ~TPieTool() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TPieToolEditor"; }
   // "Pie Slices".
   std::string ToolTypeName() const override;

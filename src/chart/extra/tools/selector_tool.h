@@ -20,7 +20,6 @@ public:
   explicit TSelectorTool(TComponent* AOwner = nullptr);
   ~TSelectorTool() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TSelectorToolEditor"; }
   // "Selector".
   std::string ToolTypeName() const override;

@@ -18,7 +18,6 @@ public:
   explicit TSeriesBandTool(TComponent* AOwner = nullptr);
   ~TSeriesBandTool() override;
 
-  // Its editor form.
   std::string EditorFormClassName() const override { return "TSeriesBandToolEdit"; }
   // "Series Band".
   std::string ToolTypeName() const override;

@@ -175,6 +175,9 @@ void TCustomForm::FollowPlacementRule(TPlaceStage Stage) {
       break;
     case psShown: {
       if (!FPlacedBefore && !FPlaceRestored) FDesignedSize = TSize{Width(), Height()};
+      // The window system learns the smallest size before it takes the
+      // window up: a manager may size a window as it maps it.
+      ApplySizeLimits();
       const bool defaultPlace = FPosition == poDefault || FPosition == poDefaultPosOnly;
       // A place put back that another window of the program shows at now
       // (windows of one kind share what they store: the input's view and the
@@ -190,7 +193,8 @@ void TCustomForm::FollowPlacementRule(TPlaceStage Stage) {
       break;
     }
     case psFramed:
-      // Framed, the window system has the window: it learns its smallest size.
+      // Framed, the window system has the window: it learns its smallest size
+      // (asked again where it then made the window smaller than that).
       ApplySizeLimits();
       // A maximised or minimised window is where the window system keeps it.
       if (FWindowState != wsNormal) return;

@@ -271,6 +271,8 @@ void TCustomForm::ApplySizeLimits() {
     // The window system holds the user's own sizing at the placement rule's
     // smallest usable size (for a window without MinWidth and MinHeight the
     // size it was first shown at); the program's own sizing is the rule's.
+    // A window being shown has its native window made for it first.
+    if (!w->windowHandle() && FFormState.Contains(fsVisible)) w->winId();
     if (QWindow* window = w->windowHandle()) {
       const TSize least = SmallestUsableSize();
       window->setMinimumSize(QSize(std::max(FMinWidth, least.cx), std::max(FMinHeight, least.cy)));
@@ -411,6 +413,7 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     // back there): the placement rule has the last word.
     Place(psShown);
     FImpl->AwaitsFrame = true;
+    FImpl->UndersizeAnswered = false;
     if (FWindowState == wsMaximized) w->showMaximized();
     else if (FWindowState == wsMinimized) w->showMinimized();
     else w->show();

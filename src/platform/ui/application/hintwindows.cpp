@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/enumtable.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/qt/qt_ui.h"
 
@@ -132,9 +133,11 @@ void TBalloonHint::Paint() {
   c->RoundRect(r.Left, r.Top, r.Right, r.Bottom, 10, 10);
   int y = r.Top + kBalloonMargin, x = r.Left + kBalloonMargin;
   if (FIcon != biNone) {
-    static const TColor icons[] = {clNone, 0xC07000, 0x00C0FF, 0x0000D0};
-    c->Brush()->SetColor(icons[std::clamp(FIcon, 0, 3)]);
-    c->Pen()->SetColor(icons[std::clamp(FIcon, 0, 3)]);
+    static constexpr TColor icons[] = {clNone, 0xC07000, 0x00C0FF, 0x0000D0};
+    static_assert(FollowsEnum<TBalloonIcon>(icons), "a colour for each icon, in their order");
+    const TColor icon = icons[std::clamp(FIcon, 0, static_cast<int>(std::size(icons)) - 1)];
+    c->Brush()->SetColor(icon);
+    c->Pen()->SetColor(icon);
     c->Ellipse(x, y, x + kBalloonIcon, y + kBalloonIcon);
     x += kBalloonIcon + 4;
   }

@@ -43,7 +43,7 @@ protected:
 };
 
 // The icon before a balloon's title.
-enum TBalloonIcon { biNone = 0, biInfo = 1, biWarning = 2, biError = 3 };
+enum TBalloonIcon : int { biNone = 0, biInfo = 1, biWarning = 2, biError = 3 };
 
 // A balloon tip: a bold title line after its icon, the text below.
 class TBalloonHint : public TPopupControl {

@@ -37,6 +37,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
@@ -143,7 +144,7 @@ void PlaceDialogsOverTheirAsker() {
 // platform dialog takes its patterns from the name's last parentheses,
 // separated by spaces, so those always hold the filter's own patterns: a
 // name such as "Data (*.dat,*.xy)" would otherwise match no file at all.
-QString QtFilter(const std::string& filter, int index, QString* selected) {
+QString QtFilter(const std::string& filter, TFilterEntry selectedEntry, QString* selected) {
   QStringList parts = ToQString(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -154,14 +155,14 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
       name = name.left(open).trimmed();
     name += " (" + patterns + ")";
     out << name;
-    if (i / 2 + 1 == index && selected) *selected = name;
+    if (i / 2 == selectedEntry.Row() && selected) *selected = name;
   }
   return out.join(";;");
 }
 
 }  // namespace
 
-std::string PlatformFileFilter(const std::string& Filter) { return FromQString(QtFilter(Filter, 0, nullptr)); }
+std::string PlatformFileFilter(const std::string& Filter) { return FromQString(QtFilter(Filter, 1, nullptr)); }
 
 namespace {
 
@@ -191,16 +192,17 @@ bool NamesExtension(const std::vector<std::string>& entry, const std::string& ex
   return std::any_of(entry.begin(), entry.end(), [&](const std::string& e) { return SameText(e, extension); });
 }
 
-// The entry at FilterIndex (1-based); none out of range.
-const std::vector<std::string>* EntryAt(const std::vector<std::vector<std::string>>& entries, int FilterIndex) {
-  return FilterIndex >= 1 && static_cast<std::size_t>(FilterIndex) <= entries.size()
-             ? &entries[static_cast<std::size_t>(FilterIndex) - 1]
+// The entry at FilterIndex; none out of range.
+const std::vector<std::string>* EntryAt(const std::vector<std::vector<std::string>>& entries,
+                                        TFilterEntry FilterIndex) {
+  return FilterIndex.Row() >= 0 && static_cast<std::size_t>(FilterIndex.Row()) < entries.size()
+             ? &entries[static_cast<std::size_t>(FilterIndex.Row())]
              : nullptr;
 }
 
 }  // namespace
 
-std::string FilterExtension(const std::string& Filter, int FilterIndex, const std::string& AnyFile) {
+std::string FilterExtension(const std::string& Filter, TFilterEntry FilterIndex, const std::string& AnyFile) {
   const auto entries = FilterEntries(Filter);
   // The chosen format's extension: an XML export typed as "data" is data.xml, not data.txt.
   if (const auto* chosen = EntryAt(entries, FilterIndex); chosen && !chosen->empty()) return chosen->front();
@@ -210,7 +212,7 @@ std::string FilterExtension(const std::string& Filter, int FilterIndex, const st
   return {};
 }
 
-TSaveDialogChoice SaveDialogChoice(const std::string& Typed, const std::string& Filter, int FilterIndex,
+TSaveDialogChoice SaveDialogChoice(const std::string& Typed, const std::string& Filter, TFilterEntry FilterIndex,
                                    const std::string& AnyFile) {
   TSaveDialogChoice choice{Typed, FilterIndex};
   const std::size_t slash = Typed.rfind('/');
@@ -225,7 +227,7 @@ TSaveDialogChoice SaveDialogChoice(const std::string& Typed, const std::string& 
     // Another entry's kind: the file is of that kind, and the save writes it so.
     for (std::size_t e = 0; e < entries.size(); ++e)
       if (NamesExtension(entries[e], extension)) {
-        choice.FilterIndex = static_cast<int>(e) + 1;
+        choice.FilterIndex = TFilterEntry::OfRow(static_cast<int>(e));
         return choice;
       }
     // Any file chosen: an extension of the user's own.
@@ -441,7 +443,7 @@ public:
   }
   // Once accepted: the file, and the filter's entry (1-based) that names its kind.
   QString Chosen;
-  int ChosenEntry = 1;
+  TFilterEntry ChosenEntry = 1;
   QLineEdit* NameBox() const { return findChild<QLineEdit*>("fileNameEdit"); }
   // A name typed into the box as a path: in the folder shown, unless it
   // names its own ("/..." or "~/...").
@@ -452,7 +454,7 @@ public:
   }
   // The file a name typed into the box is saved as, and the entry of its kind.
   TSaveDialogChoice Completed(const QString& typed) const {
-    const int entry = static_cast<int>(FEntries.indexOf(selectedNameFilter())) + 1;
+    const TFilterEntry entry = TFilterEntry::OfRow(static_cast<int>(FEntries.indexOf(selectedNameFilter())));
     return SaveDialogChoice(FromQString(PathOf(typed)), FFilter.Text(), entry, FFilter.AnyFileExtension());
   }
   void accept() override {
@@ -566,7 +568,8 @@ bool RunPlatformDialog(TCommonDialog* d) {
       for (const QString& f : files) o->Files()->Add(FromQString(f));
       o->FileName = FromQString(files.front());
       const QStringList names = filter.split(";;");
-      if (const qsizetype i = names.indexOf(selected); i >= 0) o->FilterIndex = static_cast<int>(i) + 1;
+      if (const qsizetype i = names.indexOf(selected); i >= 0)
+        o->FilterIndex = TFilterEntry::OfRow(static_cast<int>(i));
       return true;
     }
     case cdColor: {
@@ -819,19 +822,22 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
       break;
     }
   } else if (r.Kind == TDialogRequest::dkMessageDlg) {
-    static const std::pair<TMsgDlgBtn, const char*> names[] = {{mbYes, "&Yes"},
-                                                               {mbNo, "&No"},
-                                                               {mbOK, "OK"},
-                                                               {mbCancel, "Cancel"},
-                                                               {mbAbort, "&Abort"},
-                                                               {mbRetry, "&Retry"},
-                                                               {mbIgnore, "&Ignore"},
-                                                               {mbAll, "&All"},
-                                                               {mbNoToAll, "N&o to All"},
-                                                               {mbYesToAll, "Yes to &All"},
-                                                               {mbHelp, "&Help"}};
-    static const int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
-                                  mrIgnore, mrAll, mrNoToAll, mrYesToAll, 0};
+    static constexpr std::pair<TMsgDlgBtn, const char*> names[] = {{mbYes, "&Yes"},
+                                                                   {mbNo, "&No"},
+                                                                   {mbOK, "OK"},
+                                                                   {mbCancel, "Cancel"},
+                                                                   {mbAbort, "&Abort"},
+                                                                   {mbRetry, "&Retry"},
+                                                                   {mbIgnore, "&Ignore"},
+                                                                   {mbAll, "&All"},
+                                                                   {mbNoToAll, "N&o to All"},
+                                                                   {mbYesToAll, "Yes to &All"},
+                                                                   {mbHelp, "&Help"}};
+    static constexpr int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                      mrIgnore, mrAll, mrNoToAll, mrYesToAll, 0};
+    static_assert(
+        FollowsEnum<TMsgDlgBtn>(names, &std::pair<TMsgDlgBtn, const char*>::first) && FollowsEnum<TMsgDlgBtn>(results),
+        "a text and an answer for each button, in their order");
     for (auto& [b, text] : names)
       if (r.Buttons.Contains(b)) add(text, results[b], QMessageBox::AcceptRole);
     if (buttons.empty()) add("OK", mrOk, QMessageBox::AcceptRole);

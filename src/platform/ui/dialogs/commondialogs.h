@@ -59,7 +59,8 @@ void InstallPlatformDialogs();
 // (FilterIndex, 1-based); where that names none (any file), AnyFile (the
 // filter's own, TFileFilter::AnyFileExtension) or else the first such
 // pattern of the filter's entries. Empty when none is found.
-std::string FilterExtension(const std::string& Filter, int FilterIndex, const std::string& AnyFile = std::string());
+std::string FilterExtension(const std::string& Filter, TFilterEntry FilterIndex,
+                            const std::string& AnyFile = std::string());
 // What a save dialog saves for the name typed into it: the file and the
 // entry of the filter (1-based) that names its kind. The name is taken
 // whole, completed by the chosen entry's extension alone, and only where it
@@ -72,9 +73,9 @@ std::string FilterExtension(const std::string& Filter, int FilterIndex, const st
 // typed; ".hidden" has no extension.
 struct TSaveDialogChoice {
   std::string FileName;
-  int FilterIndex = 1;
+  TFilterEntry FilterIndex = 1;
 };
-TSaveDialogChoice SaveDialogChoice(const std::string& Typed, const std::string& Filter, int FilterIndex,
+TSaveDialogChoice SaveDialogChoice(const std::string& Typed, const std::string& Filter, TFilterEntry FilterIndex,
                                    const std::string& AnyFile = std::string());
 // A file dialog's filter ("Name|*.a;*.b|...") as the window system's dialog
 // is given it: "Name (*.a *.b);;...", the patterns in every name's
@@ -121,7 +122,7 @@ public:
   // "Text files (*.txt)|*.txt|All files (*.*)|*.*", made only by the tables
   // that know the files (filefilter.h).
   TFileFilter Filter;
-  int FilterIndex = 1;  // 1-based
+  TFilterEntry FilterIndex = 1;
   // The extension a save gives a name typed without one, always the one
   // Filter and FilterIndex give (FilterExtension): it cannot be set apart.
   std::string DefaultExt() const;

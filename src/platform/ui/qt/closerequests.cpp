@@ -21,29 +21,54 @@
 // with a time was made by the input of that time: a click if a button went
 // down or up then, the hold of a key down then. One without a time, after
 // a click (a button's press or release) it is the click's; else it is the
-// hold of the last key pressed, while that is down, or let go with its
-// requests short of the grabs of the keyboard the manager began while it was
-// down (such a manager grabs at the press and at each repeat, and sends the
-// requests of the repeats before the release late, after it); else it is
-// taken.
+// hold of the last key pressed that the manager took (it grabbed the
+// keyboard while the key was down; a key typed after the chord is not its),
+// while that is down, or let go a short while ago with requests owed: its
+// requests short of the grabs the manager began while it was down, or the
+// focus moved while it was down, so that grabs begun on the way no window
+// of ours saw (such a manager grabs at the press and at each repeat, and
+// sends the requests of the repeats before the release late, after it,
+// seconds late on a busy machine); else it is taken.
 //
-// Nothing is remembered that the server does not go on telling: a release
-// this program never saw (a key sent to its window alone, which has no raw
-// events, or a chord the manager kept) leaves no key down here, and every
-// press or click afterwards starts afresh.
+// Nothing else is remembered that the server does not go on telling: a
+// release this program never saw (a key sent to its window alone, which has
+// no raw events, or a chord the manager kept) leaves no key down here, and
+// every press or click afterwards starts afresh.
 #include <QByteArray>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
+
+std::function<void(const std::string&)>& Told() {
+  static std::function<void(const std::string&)> tell;
+  return tell;
+}
+void Tell(const std::string& What) {
+  if (Told()) Told()(What);
+}
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", v);
+  return text;
+}
+std::string WindowsText(const std::set<xcb_window_t>& windows) {
+  std::string text = "{";
+  for (xcb_window_t w : windows) text += (text.size() > 1 ? " " : "") + Hex(w);
+  return text + "}";
+}
 
 // One hold of a key, from the server's raw press to its raw release.
 struct THold {
@@ -61,6 +86,13 @@ struct THold {
   // without a time it made.
   uint64_t Order = 0;
   int Grabs = 0, Untimed = 0;
+  // Whether the focus came to or left a window of ours while it was down
+  // (the one it closed gone, the next, of this program or another, not yet
+  // given it): the grabs the manager began on the way no window of ours
+  // saw, so its late requests cannot be counted against them. When it was
+  // let go, on this program's clock.
+  bool Blind = false;
+  std::chrono::steady_clock::time_point ReleasedHere;
 };
 
 // Whether time a is later than b on the server's clock (which wraps).
@@ -137,8 +169,10 @@ public:
                                f->detail == XCB_NOTIFY_DETAIL_NONE;
     // A grab that takes the keys from the window that has them, while a key
     // is down: the manager's, of that key.
-    if (!In && f->mode == XCB_NOTIFY_MODE_GRAB && !virtualDetail && !FHolds.empty() && FHolds.back().Down)
+    if (!In && f->mode == XCB_NOTIFY_MODE_GRAB && !virtualDetail && !FHolds.empty() && FHolds.back().Down) {
       ++FHolds.back().Grabs;
+      FBound.insert(FHolds.back().Key);
+    }
     // The focus itself moves with the keyboard free or while it is grabbed;
     // a grab's beginning and end move only where the keys go for a while.
     if (f->mode != XCB_NOTIFY_MODE_NORMAL && f->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return;
@@ -148,17 +182,35 @@ public:
     if (In) FFocused.insert(f->event);
     // Out to a window within it: it still holds the focus.
     else if (f->detail != XCB_NOTIFY_DETAIL_INFERIOR) FFocused.erase(f->event);
+    // On its way from one window to the next the focus is where no window
+    // of ours sees the grabs the manager begins.
+    if (f->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+      for (THold& h : FHolds)
+        if (h.Down) h.Blind = true;
+    if (Told())
+      Tell(std::string("focus ") + (In ? "in " : "out ") + Hex(f->event) + " mode " + std::to_string(f->mode) +
+           " detail " + std::to_string(f->detail) + ": focused " + WindowsText(FFocused));
   }
 
   // Whether a close request for the window, with the manager's time of the
   // input that made it (0: none given), is to be taken.
   bool Take(xcb_window_t Window, xcb_timestamp_t Time) {
     THold* hold = Time != 0 ? HoldAt(Time) : HoldOfLastPress();
-    if (!hold) return true;
+    const std::string request = "close request for " + Hex(Window) + " at " + std::to_string(Time) + ": ";
+    if (!hold) {
+      Tell(request + "of no hold: taken");
+      return true;
+    }
     hold->Requested = true;
     if (Time == 0) ++hold->Untimed;
-    if (hold->Taken || hold->Closable.count(Window) == 0) return false;
+    const std::string of = "of key " + std::to_string(hold->Key) + " pressed at " + std::to_string(hold->Pressed) +
+                           " over " + WindowsText(hold->Closable);
+    if (hold->Taken || hold->Closable.count(Window) == 0) {
+      Tell(request + of + ": refused" + (hold->Taken ? " (its one close taken)" : ""));
+      return false;
+    }
     hold->Taken = true;
+    Tell(request + of + ": taken");
     return true;
   }
 
@@ -166,12 +218,17 @@ private:
   void Press(uint8_t key, xcb_timestamp_t time) {
     // A press of a key already down (its release lost) begins it afresh.
     Release(key, time);
-    FHolds.push_back(THold{key, time, 0, true, FFocused, false, false, ++FOrder, 0, 0});
+    FHolds.push_back(THold{key, time, 0, true, FFocused, false, false, ++FOrder, 0, 0, false, {}});
+    Tell("raw press of key " + std::to_string(key) + " at " + std::to_string(time) + " over " + WindowsText(FFocused));
     while (FHolds.size() > kKept) FHolds.pop_front();
   }
   void Release(uint8_t key, xcb_timestamp_t time) {
     for (THold& h : FHolds)
-      if (h.Key == key && h.Down) h.Down = false, h.Released = time;
+      if (h.Key == key && h.Down) {
+        h.Down = false, h.Released = time;
+        h.ReleasedHere = std::chrono::steady_clock::now();
+        Tell("raw release of key " + std::to_string(key) + " at " + std::to_string(time));
+      }
   }
   void Click(xcb_timestamp_t time) {
     FClicks.push_back(time);
@@ -179,29 +236,52 @@ private:
     FLastClick = ++FOrder;
   }
   // The hold whose key made an input of that time: none where a button went
-  // down or up then (a click), else the last key down then.
+  // down or up then (a click), else the last key down then. The millisecond
+  // of a release is still its hold's: a server kept waiting (a busy machine)
+  // makes the repeat its timer owes and takes the release in one wake, at
+  // one time, and the manager makes a close request of that repeat.
   THold* HoldAt(xcb_timestamp_t time) {
     for (xcb_timestamp_t c : FClicks)
       if (c == time) return nullptr;
     for (auto it = FHolds.rbegin(); it != FHolds.rend(); ++it)
-      if (!After(it->Pressed, time) && (it->Down || After(it->Released, time))) return &*it;
+      if (!After(it->Pressed, time) && (it->Down || !After(time, it->Released))) return &*it;
     return nullptr;
   }
   // A request without a time: none after a click; else of the last key
-  // pressed, while it is down, or let go with fewer requests without a time
-  // than the grabs the manager began while it was down (one it sends late,
-  // after the release, made of a repeat before it).
+  // pressed since that the manager takes (it grabbed the keyboard while
+  // that key was down, this time or before: a manager that holds the keys
+  // back while it decides lets the grab of a chord struck afresh come after
+  // its release; a key it does not take, such as one typed right after the
+  // chord, makes no request of it) while it is down, or let go a short
+  // while ago with requests owed: fewer requests without a time than the
+  // grabs the manager began while it was down, or grabs no window of ours
+  // saw as the focus moved (one it sends late, after the release, is made
+  // of a repeat before it; a manager kept waiting sends them seconds late);
+  // else of the last key down (a chord pressed over another program, whose
+  // grabs no window of ours saw yet).
   THold* HoldOfLastPress() {
-    if (FHolds.empty() || FHolds.back().Order < FLastClick) return nullptr;
-    THold& h = FHolds.back();
-    return h.Down || h.Untimed < h.Grabs ? &h : nullptr;
+    THold* down = nullptr;
+    for (auto it = FHolds.rbegin(); it != FHolds.rend() && it->Order > FLastClick; ++it) {
+      if (it->Grabs == 0 && FBound.count(it->Key) == 0) {
+        if (it->Down && !down) down = &*it;
+        continue;
+      }
+      if (it->Down) return &*it;
+      const bool owed = it->Untimed < it->Grabs || it->Blind;
+      if (owed && std::chrono::steady_clock::now() - it->ReleasedHere < kOwedFor) return &*it;
+      break;
+    }
+    return down;
   }
 
   static constexpr size_t kKept = 64;
+  static constexpr std::chrono::seconds kOwedFor{10};
   xcb_connection_t* FConnection = nullptr;
   uint8_t FOpcode = 0;
   uint32_t FTheirs = 0;
   std::set<xcb_window_t> FFocused;
+  // The keys the manager has taken (grabbed the keyboard while one was down).
+  std::set<uint8_t> FBound;
   std::deque<THold> FHolds;
   std::deque<xcb_timestamp_t> FClicks;
   // The order of the raw events, and that of the last click.
@@ -219,6 +299,8 @@ bool IsDeleteWindow(xcb_connection_t* c, const xcb_client_message_event_t* m) {
 }
 
 }  // namespace
+
+void TellCloseRequests(std::function<void(const std::string&)> Tell) { Told() = std::move(Tell); }
 
 bool PassCloseRequest(const QByteArray& Type, void* Message) {
   if (Type != "xcb_generic_event_t") return true;

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/qt_private.h"
@@ -72,6 +74,7 @@ struct TWinControlImpl {
   bool Painting = false;
   bool FollowsWindowSystem = false;  // the bounds being set are where the window system put the window
   bool AwaitsFrame = false;          // a shown top-level window the window system has not framed yet
+  bool UndersizeAnswered = false;    // since shown, made smaller than usable by the window system and put back
   QMargins LastFrame;                // the frame the window manager last put round the window
   int InEvent = 0;                   // depth of the widget's events being handled
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
@@ -117,6 +120,13 @@ void PlaceWindowFrame(QWidget* widget, int x, int y);
 // The frame round a shown top-level window as the window manager reports it
 // (on X its _NET_FRAME_EXTENTS); none while it has not framed the window.
 QMargins ReportedWindowFrame(const QWidget* w);
+// A window manager's word of where a top-level window of the program lies
+// (on X a ConfigureNotify it sends) gives the place the X server has it at:
+// a manager may tell another place than the one it put the window at (icewm
+// tells a dialog placed before it was shown a title bar lower), and every
+// popup, drop-down list and question placed from it would land that far off.
+// Other events are left as they are.
+void TakeServersPlace(void* Message);
 // The program's connection to the X server; none on another window system.
 xcb_connection_t* XServerConnection();
 // An atom of the X server by its name (asked once a connection).
@@ -126,6 +136,9 @@ uint32_t XServerAtom(xcb_connection_t* Connection, const char* Name);
 // WM_DELETE_WINDOW message, judged as the server sends it), true for every
 // other event.
 bool PassCloseRequest(const QByteArray& Type, void* Message);
+// While set, each step of that gate (a raw key, a move of the focus, a close
+// request and whether it was taken) is told, for a held key's fault trace.
+void TellCloseRequests(std::function<void(const std::string&)> Tell);
 // The frame a top-level widget has, or is expected to get when shown (a
 // form's FrameExtents).
 QMargins ExpectedWindowFrame(QWidget* w);

@@ -167,11 +167,18 @@ bool PassKey(QObject* receiver, QEvent* event) {
   return !repeat || own;
 }
 
+// Every event of the window system, as it comes: a window's place as the
+// server has it, then the gate of the manager's close requests.
+bool PassWindowSystemEvent(const QByteArray& Type, void* Message) {
+  if (Type == "xcb_generic_event_t") TakeServersPlace(Message);
+  return PassCloseRequest(Type, Message);
+}
+
 }  // namespace
 
 void PairKeysWithTheirWindows() {
   EnsureQtApplication();
-  SetInputGates(&PassKey, &PassCloseRequest);
+  SetInputGates(&PassKey, &PassWindowSystemEvent);
 }
 
 TKeyTakingLoop::TKeyTakingLoop() {
@@ -452,9 +459,26 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
     case QEvent::Resize:
       if (watched == impl->Widget && !c->Parent()) {
         const QSize s = static_cast<QResizeEvent*>(event)->size();
-        if (s.width() != c->Width() || s.height() != c->Height())
-          FollowWindowSystem(c->Left(), c->Top(), s.width(), s.height());
+        const bool given = s.width() != c->Width() || s.height() != c->Height();
+        if (given) FollowWindowSystem(c->Left(), c->Top(), s.width(), s.height());
         if (*alive) CheckWindowFramed(c, false);
+        // Framed and then made smaller by the window system than it can be
+        // used at (a manager that sized it as it took it up, before it heeded
+        // its least size): the placement rule puts it back, as at its framing.
+        // Once a showing: a manager that keeps it so whatever it is asked (a
+        // tiling one) is not asked again and again. The program's own sizing
+        // is its own.
+        auto* form = dynamic_cast<TCustomForm*>(c);
+        if (given && *alive && form && !impl->AwaitsFrame && !impl->UndersizeAnswered && form->Visible()) {
+          const TSize least = form->SmallestUsableSize();
+          impl->UndersizeAnswered = s.width() < least.cx || s.height() < least.cy;
+          if (impl->UndersizeAnswered) form->Place(psFramed);
+          // A size the window refused (below its MinWidth) left its bounds as
+          // they were: the window system is given them again.
+          QWidget* w = impl->Widget;
+          if (impl->UndersizeAnswered && *alive && w && w->size() != QSize(c->Width(), c->Height()))
+            w->resize(c->Width(), c->Height());
+        }
       }
       return false;
     case QEvent::Move:

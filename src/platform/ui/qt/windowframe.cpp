@@ -1,7 +1,8 @@
 // The frame a window manager puts round a top-level window, as the manager
 // itself reports it: on X its _NET_FRAME_EXTENTS, read from the server each
 // time (Qt keeps an older answer for a window the manager has let go and
-// framed again); elsewhere the margins Qt knows. With it the program's
+// framed again); elsewhere the margins Qt knows. Where a window is, as the
+// server has it rather than as the manager tells. With it the program's
 // connection to the X server and the atoms its other readers share.
 #include <QGuiApplication>
 #include <QWidget>
@@ -53,4 +54,22 @@ QMargins ReportedWindowFrame(const QWidget* w) {
   }
   const QWindow* window = w->windowHandle();
   return window ? window->frameMargins() : QMargins();
+}
+
+void TakeServersPlace(void* Message) {
+  auto* e = static_cast<xcb_generic_event_t*>(Message);
+  // A ConfigureNotify the manager sent (ICCCM's word of where it put the
+  // window in its frame), not one of the server's own.
+  if (!(e->response_type & 0x80) || (e->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return;
+  auto* moved = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+  const QWidget* w = QWidget::find(static_cast<WId>(moved->window));
+  xcb_connection_t* c = XServerConnection();
+  if (!c || !w || !w->isWindow()) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, moved->window, root, 0, 0), nullptr), &std::free);
+  if (!at) return;
+  // The event places the window's outer corner, its border included.
+  moved->x = static_cast<int16_t>(at->dst_x - moved->border_width);
+  moved->y = static_cast<int16_t>(at->dst_y - moved->border_width);
 }
