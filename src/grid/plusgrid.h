@@ -19,6 +19,7 @@
 #include "grid/cellat.h"
 #include "grid/gridsettings.h"
 #include "grid/plusgrid_events.h"
+#include "grid/plusgrid_files.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/grid_objects.h"
@@ -56,7 +57,8 @@ class THTMLHintWindow;
 class TGridItem;
 class TFilter;
 // The in-place editors (plusgrid_editor.h, plusgrid_wrappers.h,
-// plusgrid_editlink.h), which reach into the grid's editing state.
+// plusgrid_editlink.h); those that step into the edit cycle do so through
+// editordoor.h.
 class TGridTransEdit;
 class TGridCombo;
 class TGridUniCombo;
@@ -99,8 +101,9 @@ enum TFindParam {
 using TFindParams = TEnumSet<TFindParam>;
 
 // The grid (see the top of this file). Cells are (column, row), 0-based and
-// counting the fixed ones; sizes and positions are pixels.
-class TPlusStringGrid : public TBaseGrid {
+// counting the fixed ones; sizes and positions are pixels. Its parts are
+// classes of their own: TGridFiles (plusgrid_files.h) ...
+class TPlusStringGrid : public TBaseGrid, public TGridFiles {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -669,23 +672,10 @@ public:
   // Loads and saves cover the fixed cells too (the same setting as IncludeFixedCells).
   bool FixedCellsInFiles() const { return FIncludeFixedCells; }
   void SetFixedCellsInFiles(bool v) { FIncludeFixedCells = v; }
-  bool FirstLineIsData() const { return FFirstLineIsData; }
-  void SetFirstLineIsData(bool v) { FFirstLineIsData = v; }
-  // The zero character: detected per file.
-  char FileDelimiter() const { return FFileDelimiter; }
-  void SetFileDelimiter(char v) { FFileDelimiter = v; }
-  bool TildeLineBreaks() const { return FTildeLineBreaks; }
-  void SetTildeLineBreaks(bool v) { FTildeLineBreaks = v; }
-  // The whole file is read and checked before the grid changes; a file that
-  // cannot be opened or holds NUL bytes raises EPlusGridError.
-  void LoadFromCSV(const std::string& FileName, int MaxRows = -1);
-  void LoadExcelFile(const std::string& FileName) { LoadExcelSheet(FileName, ""); }
-  void LoadExcelSheet(const std::string& FileName, const std::string& SheetName);
-  void SaveExcelFile(const std::string& FileName, bool NewWorkbook) { SaveExcelSheet(FileName, "", NewWorkbook); }
-  // Always .xlsx content, written to exactly FileName.
-  void SaveExcelSheet(const std::string& FileName, const std::string& SheetName, bool NewWorkbook);
-  void SaveCellsAsText(TStream* AStream);
-  void LoadCellsFromText(TStream* AStream);
+  // The files themselves are the part TGridFiles; its two steps inside the grid:
+  void ReserveRowCells(TGridFiles::TKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
+  // The row count a load set, kept as MaxRowCountSet.
+  void NoteRowCountSet(TGridFiles::TKey) { FMaxRowCountSet = RowCount(); }
   // Over rows FromRow to ToRow, inclusive, skipping cells that hold no number;
   // 0 when none does. Past the last display row the range counts real rows,
   // hidden ones included.
@@ -1542,21 +1532,8 @@ public:
 protected:
   TInplaceEdit* CreateEditor() override;
   bool CanEditShow() override;
-  friend class TPlusInplaceEdit;
-  friend class TGridTransEdit;
-  friend class TGridCombo;
-  friend class TGridUniCombo;
-  friend class TGridSpin;
-  friend class TGridEditBtn;
-  friend class TGridUnitEditBtn;
-  friend class TGridUniEdit;
-  friend class TGridUniEditBtn;
-  friend class TGridUniMemo;
-  friend class TGridCheckBox;
-  friend class TGridButton;
-  friend class TGridDatePicker;
-  friend class TEditLink;
-  friend class TPlusRichEdit;
+  // The in-place editors reach the edit cycle through their door alone.
+  friend class TGridEditorDoor;
   bool SelectCell(int ACol, int ARow) override;
   void Dispatch(TMessage& Message) override;
   void WMChar(TMessage& M) override;
@@ -1867,9 +1844,7 @@ private:
   TGridItem* HiddenItem(int Index) const;
   void FilterDone();
 
-  // ---- file settings (plusgrid_files.cpp)
-  bool FFirstLineIsData = true, FTildeLineBreaks = false;
-  char FFileDelimiter = '\0';
+  // ---- column figures (plusgrid_files.cpp)
   // Kind 0 sum, 1 min, 2 max.
   double ColumnFigure(int ACol, int FromRow, int ToRow, int Kind);
 
