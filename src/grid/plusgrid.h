@@ -20,6 +20,7 @@
 #include "grid/gridsettings.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
+#include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/grid_objects.h"
@@ -82,28 +83,12 @@ enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 
-// The options of a search (FindCellFrom, SearchCells).
-enum TFindParam {
-  fnMatchCase,       // texts compared as they are, else both upper-cased
-  fnWholeCell,       // the cell text equals the search text
-  fnConditionMatch,  // MatchCondition decides instead of the other tests
-  fnRowByRow,        // along each row, else down each column
-  fnAtStart,         // the search text starts the cell text
-  fnCurrentRowOnly,
-  fnCurrentColOnly,
-  fnIncludeFixed,  // all cells, else the normal ones
-  fnGotoFound,     // a found cell becomes current
-  fnStripTags,     // markup removed before the test
-  fnBackward,
-  fnHiddenCols,  // columns are real columns, the range grows by the hidden ones
-  fnPresetCol    // only the preset column
-};
-using TFindParams = TEnumSet<TFindParam>;
-
 // The grid (see the top of this file). Cells are (column, row), 0-based and
-// counting the fixed ones; sizes and positions are pixels. Its parts are
-// classes of their own: TGridFiles (plusgrid_files.h) ...
-class TPlusStringGrid : public TBaseGrid, public TGridFiles {
+// counting the fixed ones; sizes and positions are pixels. Parts of it are
+// classes of their own, each in its header, which reach the grid through its
+// public surface: TGridFiles (plusgrid_files.h), TGridSearch
+// (plusgrid_search.h); its events are TGridEvents (plusgrid_events.h).
+class TPlusStringGrid : public TBaseGrid, public TGridEvents, public TGridFiles, public TGridSearch {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -365,17 +350,6 @@ public:
   // X, Y client pixels: within 3 pixels of a row edge in the fixed column (row
   // sizing on) or of a column edge in the fixed row (column sizing on).
   bool IsSizingEdge(int X, int Y);
-
-  // ---- highlighting found text
-  // Marks Text, wherever it shows in the cells of the range (inclusive), with the
-  // markup Tag while painting; the cell texts stay as they are.
-  void HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow,
-                      bool CaseSensitive);
-  void HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text);
-  // Drops the highlights of Tag over the range; the rest of their areas stays
-  // highlighted.
-  void UnHilightInCells(const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow);
-  void UnHilightInGrid(bool DoFixed);
 
   // ---- hidden rows and columns; index mappings
   int RealColIndex(int ADisplCol);
@@ -1117,16 +1091,7 @@ private:
   std::unique_ptr<TBackGround> FBackGround = std::make_unique<TBackGround>(this);
 
 public:
-  // ---- finding text and the search footer
-  // Tests one cell with the options and text of the search under way.
-  bool CellMatchesSearch(int ACol, int ARow);
-  // The first match after StartCell ((-1, -1): from the first cell, itself
-  // included) in walking order; (-1, -1) when none. No wrap past the end.
-  TPoint FindCellFrom(TPoint StartCell, const std::string& Text, TFindParams Options);
-  // The same between the progress hook's start and end reports.
-  TPoint SearchCells(TPoint StartCell, const std::string& Text, TFindParams Options);
-  TPoint LastFoundCell() const { return FFindLast; }
-  void SetPresetColumn(int ACol) { FFindPresetCol = ACol; }
+  // ---- the search footer (finding and highlighting are the part TGridSearch)
   TSearchFooter* SearchFooter() const { return FSearchFooter.get(); }
   void SetSearchFooter(TSearchFooter* v) {
     if (v) FSearchFooter->Assign(v);
@@ -1150,30 +1115,13 @@ public:
   void SearchFooterHighlight();
   // Makes the cell current and visible when it lies outside the view.
   void ScrollInView(int ACol, int ARow);
-  // The text the painter shows for a cell under the highlights set by
-  // HilightInCells: markup with the matches wrapped in the tag. The cell's
-  // own text never changes.
-  std::string PaintHighlightedText(int ACol, int ARow, const std::string& Text, TCellTextKind& AKind);
-  bool HasHighlights() const { return !FHighlights.empty(); }
 
 private:
   void SearchFooterStep(bool Backward);
   void KeepFoundRowAboveFooter();
-  // One text marked in the cells' painting.
-  struct THighlightRule {
-    // The text marked, the tag it is wrapped in, the cells searched and the case rule.
-    std::string Text, Tag;
-    TGridRect Area;
-    bool CaseSensitive;
-  };
-  std::vector<THighlightRule> FHighlights;
   std::unique_ptr<TSearchFooter> MakeSearchFooter();
   std::unique_ptr<TSearchFooter> FSearchFooter = MakeSearchFooter();
   TSearchPanel* FSearchPanel = nullptr;
-  TFindParams FFindOptions;
-  std::string FFindText;
-  TPoint FFindLast{-1, -1};
-  int FFindPresetCol = -1;
 
 public:
   // ---- drag and drop between windows and programs
@@ -1686,108 +1634,6 @@ private:
   TWinControl* FEditLinkControl = nullptr;
   std::function<void(TMessage&)> FEditLinkOldProc;
   bool FPopupClosed = false, FFillingEditor = false, FShowZeroDates = true, FPassingEditorKey = false;
-
-public:
-  // ---- events
-  TAutoAdvanceEvent OnAutoAdvance;
-  TGridColorEvent OnGetCellColor, OnGetCellPrintColor;
-  TGridAlignEvent OnGetAlignment;
-  TWordWrapEvent OnGetWordWrap;
-  TGetCheckEvent OnGetCheckTrue, OnGetCheckFalse;
-  TGridHintEvent OnGridHint;
-  TRowChangedEvent OnRowUpdate;
-  TRowChangingEvent OnRowChanging;
-  TColChangingEvent OnColChanging;
-  TCellChangingEvent OnCellChanging;
-  TCanAddRowEvent OnCanAddRow;
-  TAutoAddRowEvent OnAutoAddRow;
-  TCanInsertRowEvent OnCanInsertRow;
-  TAutoInsertRowEvent OnAutoInsertRow;
-  TAutoInsertColEvent OnAutoInsertCol;
-  TCanDeleteRowEvent OnCanDeleteRow;
-  TAutoDeleteRowEvent OnAutoDeleteRow;
-  TClickSortEvent OnClickSort;
-  TCanSortEvent OnCanSort;
-  TNodeClickEvent OnExpandNode, OnContractNode;
-  TNodeAllowEvent OnBeforeExpandNode, OnBeforeContractNode;
-  TCustomCompareEvent OnCustomCompare;
-  TRawCompareEvent OnRawCompare;
-  TGridFormatEvent OnGetFormat;
-  TClickCellEvent OnClickCell, OnRightClickCell;
-  TDblClickCellEvent OnDblClickCell;
-  TCanClickCellEvent OnCanClickCell;
-  TCanEditCellEvent OnCanEditCell;
-  TIsFixedCellEvent OnIsFixedCell;
-  TIsPasswordCellEvent OnIsPasswordCell;
-  TAnchorClickEvent OnAnchorClick;
-  TAnchorEvent OnAnchorEnter, OnAnchorExit;
-  TAnchorHintEvent OnAnchorHint;
-  TClipboardEvent OnClipboardPaste, OnClipboardCopy, OnClipboardCut;
-  TBeforeCellPasteEvent OnClipboardBeforePasteCell;
-  TCellValidateEvent OnCellValidate;
-  TCellsChangedEvent OnCellsChanged;
-  TGridProgressEvent OnFileProgress, OnFilterProgress;
-  THasComboEvent OnHasComboBox;
-  TGetEditorTypeEvent OnGetEditorType;
-  TFloatFormatEvent OnGetFloatFormat;
-  TEllipsClickEvent OnEllipsClick;
-  TButtonClickEvent OnButtonClick;
-  TCheckBoxClickEvent OnCheckBoxClick, OnCheckBoxMouseUp;
-  TRadioClickEvent OnRadioClick, OnRadioMouseUp;
-  TClickCellEvent OnDatePickerCloseUp, OnComboCloseUp;
-  TNotifyEvent OnEditingDone;
-  TEditCellDoneEvent OnEditCellDone;
-  TEditChangeEvent OnEditChange;
-  TRowDisjunctSelectEvent OnRowDisjunctSelect;
-  TAutoInsertRowEvent OnRowDisjunctSelected;
-  TSelectionChanged OnSelectionChanged;
-  TScrollHintEvent OnScrollHint;
-  TColumnSizeEvent OnColumnSize, OnColumnMove;
-  TRowSizeEvent OnRowSize, OnRowMove;
-  TEndColumnSizeEvent OnEndColumnSize;
-  TUpdateColumnSizeEvent OnUpdateColumnSize;
-  TEndRowSizeEvent OnEndRowSize;
-  TCellSaveLoadEvent OnSaveCell, OnLoadCell;
-  TCustomCellDrawEvent OnCustomCellDraw;
-  TCustomCellSizeEvent OnCustomCellSize;
-  TGridBorderPropEvent OnGetCellBorderProp;
-  TGridBorderEvent OnGetCellBorder;
-  // Asked for each cell of a printout; stored with the form, since the grid
-  // itself does not print.
-  TGridBorderEvent OnGetCellPrintBorder;
-  TOfficeHintEvent OnOfficeHint;
-  TGridBalloonEvent OnCellBalloon;
-  TGridPrintPageEvent OnPrintPage;
-  TGridPrintPageDoneEvent OnPrintPageDone;
-  TGridPrintStartEvent OnPrintStart;
-  TGridPrintCancelEvent OnPrintCancel;
-  TDoFitToPageEvent OnFitToPage;
-  TGridPrintNewPageEvent OnPrintNewPage;
-  TGridPrintColumnWidthEvent OnPrintSetColumnWidth;
-  TGridPrintRowHeightEvent OnPrintSetRowHeight;
-  TCellControlEvent OnControlClick, OnControlEditDone;
-  TCellComboControlEvent OnControlComboList;
-  TBeforeCellPasteWideEvent OnClipboardBeforePasteWideCell;
-  TCellValidateWideEvent OnCellValidateWide;
-  TComboChangeEvent OnComboChange;
-  TComboObjectChangeEvent OnComboObjectChange;
-  TSpinClickEvent OnSpinClick;
-  TFloatSpinClickEvent OnFloatSpinClick;
-  TDateTimeSpinClickEvent OnTimeSpinClick, OnDateSpinClick;
-  TNotifyEvent OnRichEditSelectionChange;
-  TDateTimeChangeEvent OnDateTimeChange;
-  TFooterPaintEvent OnFooterPaint;
-  TOleDragDropEvent OnOleDrop, OnOleDrag;
-  TOleDroppedEvent OnOleDropped;
-  TOleDragOverEvent OnOleDragOver;
-  TOleDragStartEvent OnOleDragStart;
-  TOleDragStopEvent OnOleDragStop;
-  TOleDropColEvent OnOleDropCol;
-  TOleDropFileEvent OnOleDropFile;
-  TSelectionResizeEvent OnSelectionResize, OnSelectionResized;
-  TSetEditWideTextEvent OnSetEditWideText;
-  TGetEditWideTextEvent OnGetEditWideText;
-  TGetEditorPropEvent OnGetEditorProp;
 
 protected:
   void Paint() override;
