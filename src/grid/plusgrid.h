@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "grid/cellat.h"
 #include "grid/gridsettings.h"
 #include "grid/plusgrid_events.h"
+#include "grid/plusgrid_files.h"
+#include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/grid_objects.h"
@@ -55,7 +58,8 @@ class THTMLHintWindow;
 class TGridItem;
 class TFilter;
 // The in-place editors (plusgrid_editor.h, plusgrid_wrappers.h,
-// plusgrid_editlink.h), which reach into the grid's editing state.
+// plusgrid_editlink.h); those that step into the edit cycle do so through
+// editordoor.h.
 class TGridTransEdit;
 class TGridCombo;
 class TGridUniCombo;
@@ -79,27 +83,12 @@ enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 
-// The options of a search (FindCellFrom, SearchCells).
-enum TFindParam {
-  fnMatchCase,       // texts compared as they are, else both upper-cased
-  fnWholeCell,       // the cell text equals the search text
-  fnConditionMatch,  // MatchCondition decides instead of the other tests
-  fnRowByRow,        // along each row, else down each column
-  fnAtStart,         // the search text starts the cell text
-  fnCurrentRowOnly,
-  fnCurrentColOnly,
-  fnIncludeFixed,  // all cells, else the normal ones
-  fnGotoFound,     // a found cell becomes current
-  fnStripTags,     // markup removed before the test
-  fnBackward,
-  fnHiddenCols,  // columns are real columns, the range grows by the hidden ones
-  fnPresetCol    // only the preset column
-};
-using TFindParams = TEnumSet<TFindParam>;
-
 // The grid (see the top of this file). Cells are (column, row), 0-based and
-// counting the fixed ones; sizes and positions are pixels.
-class TPlusStringGrid : public TBaseGrid {
+// counting the fixed ones; sizes and positions are pixels. Parts of it are
+// classes of their own, each in its header, which reach the grid through its
+// public surface: TGridFiles (plusgrid_files.h), TGridSearch
+// (plusgrid_search.h); its events are TGridEvents (plusgrid_events.h).
+class TPlusStringGrid : public TBaseGrid, public TGridEvents, public TGridFiles, public TGridSearch {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -304,24 +293,24 @@ public:
   bool GridWordWrap() const { return WordWrap(); }
   void SetGridWordWrap(bool v);
 
-  // ---- typed access (display indexes)
-  void SetCellInt(int ACol, int ARow, int Value);
+  // ---- typed access
+  void SetCellInt(TCellAt At, int Value);
   // 0 for an empty cell or "-"; a text that is no whole number raises
   // EPlusGridError.
-  int GetCellInt(int ACol, int ARow);
+  int GetCellInt(TCellAt At);
   // Written with FloatFormat.
-  void SetCellFloat(int ACol, int ARow, double Value);
+  void SetCellFloat(TCellAt At, double Value);
   // The number in the cell's text, "." the decimal point whatever the locale;
   // 0 for an empty cell, EPlusGridError for a text that is no number.
-  double GetCellFloat(int ACol, int ARow);
+  double GetCellFloat(TCellAt At);
   // The same by real row, hidden rows included.
-  double GetCellFloatAll(int ACol, int ARealRow);
-  void SetCellDate(int ACol, int ARow, TDateTime Value);
+  double GetCellFloatAll(TRealCellAt At);
+  void SetCellDate(TCellAt At, TDateTime Value);
   // The cell's text as UTF-16, for cells that hold wide text in the grid's own
   // encoding of it.
-  std::u16string GetWideCell(int ACol, int ARow);
-  void SetWideCell(int ACol, int ARow, const std::u16string& Value);
-  bool IsWideTextCell(int ACol, int ARow);
+  std::u16string GetWideCell(TCellAt At);
+  void SetWideCell(TCellAt At, const std::u16string& Value);
+  bool IsWideTextCell(TCellAt At);
 
   // ---- current cell
   int GetCurrentRow() const { return Row(); }
@@ -362,17 +351,6 @@ public:
   // sizing on) or of a column edge in the fixed row (column sizing on).
   bool IsSizingEdge(int X, int Y);
 
-  // ---- highlighting found text
-  // Marks Text, wherever it shows in the cells of the range (inclusive), with the
-  // markup Tag while painting; the cell texts stay as they are.
-  void HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow,
-                      bool CaseSensitive);
-  void HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text);
-  // Drops the highlights of Tag over the range; the rest of their areas stays
-  // highlighted.
-  void UnHilightInCells(const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow);
-  void UnHilightInGrid(bool DoFixed);
-
   // ---- hidden rows and columns; index mappings
   int RealColIndex(int ADisplCol);
   int DisplColIndex(int ARealCol) override;
@@ -385,7 +363,7 @@ public:
   int NumHiddenColumns() const { return FNumHiddenColumns; }
   int GetAllColCount() const { return ColCount() + FNumHiddenColumns; }
   // The shown text of a cell by real row, hidden rows included.
-  std::string GetAllCellText(int ACol, int ARealRow);
+  std::string GetAllCellText(TRealCellAt At);
   // The hidden rows (TGridItem), owned by the grid.
   TCollection* HiddenRowList() const { return FHiddenRows.get(); }
   void HideRow(int ARealRow) { HideRows(ARealRow, ARealRow); }
@@ -564,7 +542,7 @@ public:
   void SetDisjunctReplace(bool v) { FDisjunctReplace = v; }
   // Disjointly selected cells, each the row in the high and the column in the low 16 bits.
   std::vector<uint32_t>& SelectedCells() { return FSelectedCells; }
-  bool IsCellDisjunctSelected(int ACol, int ARow) const;
+  bool IsCellDisjunctSelected(TCellAt At) const;
   // Kept while the in-place editor shows (set by the editing cycle).
   void SetEditorShowing(bool v) { FEditorShowing = v; }
 
@@ -634,7 +612,7 @@ public:
   TStringList* GetHiddenRowCells(int ARealRow);
   // The control placed in the cell (borrowed, the cell does not own it);
   // nullptr without one.
-  TControl* GetCellControl(int ACol, int ARow);
+  TControl* GetCellControl(TCellAt At);
 
   // ---- grouping (plusgrid_group.cpp)
   TGrouping* Grouping() const { return FGrouping.get(); }
@@ -658,33 +636,20 @@ public:
   void SetRowColor(int ARow, TColor AColor);
   void SetRowColorTo(int ARow, TColor AColor);
   void SetRowFontColor(int ARow, TColor AColor);
-  void SetCellColor(int ACol, int ARow, TColor AColor);
-  void SetCellColorTo(int ACol, int ARow, TColor AColor);
-  void SetCellFontColor(int ACol, int ARow, TColor AColor);
-  TColor GetCellColor(int ACol, int ARow);
-  bool IsCellReadOnly(int ACol, int ARow);
+  void SetCellColor(TCellAt At, TColor AColor);
+  void SetCellColorTo(TCellAt At, TColor AColor);
+  void SetCellFontColor(TCellAt At, TColor AColor);
+  TColor GetCellColor(TCellAt At);
+  bool IsCellReadOnly(TCellAt At);
 
   // ---- files, the text stream and column figures (plusgrid_files.cpp)
   // Loads and saves cover the fixed cells too (the same setting as IncludeFixedCells).
   bool FixedCellsInFiles() const { return FIncludeFixedCells; }
   void SetFixedCellsInFiles(bool v) { FIncludeFixedCells = v; }
-  bool FirstLineIsData() const { return FFirstLineIsData; }
-  void SetFirstLineIsData(bool v) { FFirstLineIsData = v; }
-  // The zero character: detected per file.
-  char FileDelimiter() const { return FFileDelimiter; }
-  void SetFileDelimiter(char v) { FFileDelimiter = v; }
-  bool TildeLineBreaks() const { return FTildeLineBreaks; }
-  void SetTildeLineBreaks(bool v) { FTildeLineBreaks = v; }
-  // The whole file is read and checked before the grid changes; a file that
-  // cannot be opened or holds NUL bytes raises EPlusGridError.
-  void LoadFromCSV(const std::string& FileName, int MaxRows = -1);
-  void LoadExcelFile(const std::string& FileName) { LoadExcelSheet(FileName, ""); }
-  void LoadExcelSheet(const std::string& FileName, const std::string& SheetName);
-  void SaveExcelFile(const std::string& FileName, bool NewWorkbook) { SaveExcelSheet(FileName, "", NewWorkbook); }
-  // Always .xlsx content, written to exactly FileName.
-  void SaveExcelSheet(const std::string& FileName, const std::string& SheetName, bool NewWorkbook);
-  void SaveCellsAsText(TStream* AStream);
-  void LoadCellsFromText(TStream* AStream);
+  // The files themselves are the part TGridFiles; its two steps inside the grid:
+  void ReserveRowCells(TGridFiles::TKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
+  // The row count a load set, kept as MaxRowCountSet.
+  void NoteRowCountSet(TGridFiles::TKey) { FMaxRowCountSet = RowCount(); }
   // Over rows FromRow to ToRow, inclusive, skipping cells that hold no number;
   // 0 when none does. Past the last display row the range counts real rows,
   // hidden ones included.
@@ -1126,16 +1091,7 @@ private:
   std::unique_ptr<TBackGround> FBackGround = std::make_unique<TBackGround>(this);
 
 public:
-  // ---- finding text and the search footer
-  // Tests one cell with the options and text of the search under way.
-  bool CellMatchesSearch(int ACol, int ARow);
-  // The first match after StartCell ((-1, -1): from the first cell, itself
-  // included) in walking order; (-1, -1) when none. No wrap past the end.
-  TPoint FindCellFrom(TPoint StartCell, const std::string& Text, TFindParams Options);
-  // The same between the progress hook's start and end reports.
-  TPoint SearchCells(TPoint StartCell, const std::string& Text, TFindParams Options);
-  TPoint LastFoundCell() const { return FFindLast; }
-  void SetPresetColumn(int ACol) { FFindPresetCol = ACol; }
+  // ---- the search footer (finding and highlighting are the part TGridSearch)
   TSearchFooter* SearchFooter() const { return FSearchFooter.get(); }
   void SetSearchFooter(TSearchFooter* v) {
     if (v) FSearchFooter->Assign(v);
@@ -1159,30 +1115,13 @@ public:
   void SearchFooterHighlight();
   // Makes the cell current and visible when it lies outside the view.
   void ScrollInView(int ACol, int ARow);
-  // The text the painter shows for a cell under the highlights set by
-  // HilightInCells: markup with the matches wrapped in the tag. The cell's
-  // own text never changes.
-  std::string PaintHighlightedText(int ACol, int ARow, const std::string& Text, TCellTextKind& AKind);
-  bool HasHighlights() const { return !FHighlights.empty(); }
 
 private:
   void SearchFooterStep(bool Backward);
   void KeepFoundRowAboveFooter();
-  // One text marked in the cells' painting.
-  struct THighlightRule {
-    // The text marked, the tag it is wrapped in, the cells searched and the case rule.
-    std::string Text, Tag;
-    TGridRect Area;
-    bool CaseSensitive;
-  };
-  std::vector<THighlightRule> FHighlights;
   std::unique_ptr<TSearchFooter> MakeSearchFooter();
   std::unique_ptr<TSearchFooter> FSearchFooter = MakeSearchFooter();
   TSearchPanel* FSearchPanel = nullptr;
-  TFindParams FFindOptions;
-  std::string FFindText;
-  TPoint FFindLast{-1, -1};
-  int FFindPresetCol = -1;
 
 public:
   // ---- drag and drop between windows and programs
@@ -1399,7 +1338,7 @@ public:
   virtual void SetCurrentCellText(const std::string& Value);
   virtual void SetCurrentCellEditText(const std::string& Value);
   // The cell's text with its markup turned into plain text.
-  std::string GetCellPlainText(int ACol, int ARow);
+  std::string GetCellPlainText(TCellAt At);
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   int GetEditLimit() override { return FMaxEditLength; }
@@ -1541,21 +1480,8 @@ public:
 protected:
   TInplaceEdit* CreateEditor() override;
   bool CanEditShow() override;
-  friend class TPlusInplaceEdit;
-  friend class TGridTransEdit;
-  friend class TGridCombo;
-  friend class TGridUniCombo;
-  friend class TGridSpin;
-  friend class TGridEditBtn;
-  friend class TGridUnitEditBtn;
-  friend class TGridUniEdit;
-  friend class TGridUniEditBtn;
-  friend class TGridUniMemo;
-  friend class TGridCheckBox;
-  friend class TGridButton;
-  friend class TGridDatePicker;
-  friend class TEditLink;
-  friend class TPlusRichEdit;
+  // The in-place editors reach the edit cycle through their door alone.
+  friend class TGridEditorDoor;
   bool SelectCell(int ACol, int ARow) override;
   void Dispatch(TMessage& Message) override;
   void WMChar(TMessage& M) override;
@@ -1709,108 +1635,6 @@ private:
   std::function<void(TMessage&)> FEditLinkOldProc;
   bool FPopupClosed = false, FFillingEditor = false, FShowZeroDates = true, FPassingEditorKey = false;
 
-public:
-  // ---- events
-  TAutoAdvanceEvent OnAutoAdvance;
-  TGridColorEvent OnGetCellColor, OnGetCellPrintColor;
-  TGridAlignEvent OnGetAlignment;
-  TWordWrapEvent OnGetWordWrap;
-  TGetCheckEvent OnGetCheckTrue, OnGetCheckFalse;
-  TGridHintEvent OnGridHint;
-  TRowChangedEvent OnRowUpdate;
-  TRowChangingEvent OnRowChanging;
-  TColChangingEvent OnColChanging;
-  TCellChangingEvent OnCellChanging;
-  TCanAddRowEvent OnCanAddRow;
-  TAutoAddRowEvent OnAutoAddRow;
-  TCanInsertRowEvent OnCanInsertRow;
-  TAutoInsertRowEvent OnAutoInsertRow;
-  TAutoInsertColEvent OnAutoInsertCol;
-  TCanDeleteRowEvent OnCanDeleteRow;
-  TAutoDeleteRowEvent OnAutoDeleteRow;
-  TClickSortEvent OnClickSort;
-  TCanSortEvent OnCanSort;
-  TNodeClickEvent OnExpandNode, OnContractNode;
-  TNodeAllowEvent OnBeforeExpandNode, OnBeforeContractNode;
-  TCustomCompareEvent OnCustomCompare;
-  TRawCompareEvent OnRawCompare;
-  TGridFormatEvent OnGetFormat;
-  TClickCellEvent OnClickCell, OnRightClickCell;
-  TDblClickCellEvent OnDblClickCell;
-  TCanClickCellEvent OnCanClickCell;
-  TCanEditCellEvent OnCanEditCell;
-  TIsFixedCellEvent OnIsFixedCell;
-  TIsPasswordCellEvent OnIsPasswordCell;
-  TAnchorClickEvent OnAnchorClick;
-  TAnchorEvent OnAnchorEnter, OnAnchorExit;
-  TAnchorHintEvent OnAnchorHint;
-  TClipboardEvent OnClipboardPaste, OnClipboardCopy, OnClipboardCut;
-  TBeforeCellPasteEvent OnClipboardBeforePasteCell;
-  TCellValidateEvent OnCellValidate;
-  TCellsChangedEvent OnCellsChanged;
-  TGridProgressEvent OnFileProgress, OnFilterProgress;
-  THasComboEvent OnHasComboBox;
-  TGetEditorTypeEvent OnGetEditorType;
-  TFloatFormatEvent OnGetFloatFormat;
-  TEllipsClickEvent OnEllipsClick;
-  TButtonClickEvent OnButtonClick;
-  TCheckBoxClickEvent OnCheckBoxClick, OnCheckBoxMouseUp;
-  TRadioClickEvent OnRadioClick, OnRadioMouseUp;
-  TClickCellEvent OnDatePickerCloseUp, OnComboCloseUp;
-  TNotifyEvent OnEditingDone;
-  TEditCellDoneEvent OnEditCellDone;
-  TEditChangeEvent OnEditChange;
-  TRowDisjunctSelectEvent OnRowDisjunctSelect;
-  TAutoInsertRowEvent OnRowDisjunctSelected;
-  TSelectionChanged OnSelectionChanged;
-  TScrollHintEvent OnScrollHint;
-  TColumnSizeEvent OnColumnSize, OnColumnMove;
-  TRowSizeEvent OnRowSize, OnRowMove;
-  TEndColumnSizeEvent OnEndColumnSize;
-  TUpdateColumnSizeEvent OnUpdateColumnSize;
-  TEndRowSizeEvent OnEndRowSize;
-  TCellSaveLoadEvent OnSaveCell, OnLoadCell;
-  TCustomCellDrawEvent OnCustomCellDraw;
-  TCustomCellSizeEvent OnCustomCellSize;
-  TGridBorderPropEvent OnGetCellBorderProp;
-  TGridBorderEvent OnGetCellBorder;
-  // Asked for each cell of a printout; stored with the form, since the grid
-  // itself does not print.
-  TGridBorderEvent OnGetCellPrintBorder;
-  TOfficeHintEvent OnOfficeHint;
-  TGridBalloonEvent OnCellBalloon;
-  TGridPrintPageEvent OnPrintPage;
-  TGridPrintPageDoneEvent OnPrintPageDone;
-  TGridPrintStartEvent OnPrintStart;
-  TGridPrintCancelEvent OnPrintCancel;
-  TDoFitToPageEvent OnFitToPage;
-  TGridPrintNewPageEvent OnPrintNewPage;
-  TGridPrintColumnWidthEvent OnPrintSetColumnWidth;
-  TGridPrintRowHeightEvent OnPrintSetRowHeight;
-  TCellControlEvent OnControlClick, OnControlEditDone;
-  TCellComboControlEvent OnControlComboList;
-  TBeforeCellPasteWideEvent OnClipboardBeforePasteWideCell;
-  TCellValidateWideEvent OnCellValidateWide;
-  TComboChangeEvent OnComboChange;
-  TComboObjectChangeEvent OnComboObjectChange;
-  TSpinClickEvent OnSpinClick;
-  TFloatSpinClickEvent OnFloatSpinClick;
-  TDateTimeSpinClickEvent OnTimeSpinClick, OnDateSpinClick;
-  TNotifyEvent OnRichEditSelectionChange;
-  TDateTimeChangeEvent OnDateTimeChange;
-  TFooterPaintEvent OnFooterPaint;
-  TOleDragDropEvent OnOleDrop, OnOleDrag;
-  TOleDroppedEvent OnOleDropped;
-  TOleDragOverEvent OnOleDragOver;
-  TOleDragStartEvent OnOleDragStart;
-  TOleDragStopEvent OnOleDragStop;
-  TOleDropColEvent OnOleDropCol;
-  TOleDropFileEvent OnOleDropFile;
-  TSelectionResizeEvent OnSelectionResize, OnSelectionResized;
-  TSetEditWideTextEvent OnSetEditWideText;
-  TGetEditWideTextEvent OnGetEditWideText;
-  TGetEditorPropEvent OnGetEditorProp;
-
 protected:
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -1866,9 +1690,7 @@ private:
   TGridItem* HiddenItem(int Index) const;
   void FilterDone();
 
-  // ---- file settings (plusgrid_files.cpp)
-  bool FFirstLineIsData = true, FTildeLineBreaks = false;
-  char FFileDelimiter = '\0';
+  // ---- column figures (plusgrid_files.cpp)
   // Kind 0 sum, 1 min, 2 max.
   double ColumnFigure(int ACol, int FromRow, int ToRow, int Kind);
 

@@ -66,40 +66,45 @@ double FloatFromText(const std::string& Text) {
 // ---------------------------------------------------------------------------
 // Typed access
 
-void TPlusStringGrid::SetCellInt(int ACol, int ARow, int Value) { SetCellText(ACol, ARow, std::to_string(Value)); }
+void TPlusStringGrid::SetCellInt(TCellAt At, int Value) {
+  SetCellText(At.Col.Index(), At.Row.Index(), std::to_string(Value));
+}
 
-int TPlusStringGrid::GetCellInt(int ACol, int ARow) {
-  std::string s = GetCellText(ACol, ARow);
+int TPlusStringGrid::GetCellInt(TCellAt At) {
+  std::string s = GetCellText(At.Col.Index(), At.Row.Index());
   if (s.empty() || s == "-") return 0;
   int v = 0;
   if (!ParseWholeInt(s, v)) throw EPlusGridError("Cell does not contain integer value");
   return v;
 }
 
-void TPlusStringGrid::SetCellFloat(int ACol, int ARow, double Value) {
-  SetCellText(ACol, ARow, Format(FFloatFormat, {Value}));
+void TPlusStringGrid::SetCellFloat(TCellAt At, double Value) {
+  SetCellText(At.Col.Index(), At.Row.Index(), Format(FFloatFormat, {Value}));
 }
 
-double TPlusStringGrid::GetCellFloat(int ACol, int ARow) { return FloatFromText(GetCellText(ACol, ARow)); }
+double TPlusStringGrid::GetCellFloat(TCellAt At) { return FloatFromText(GetCellText(At.Col.Index(), At.Row.Index())); }
 
-double TPlusStringGrid::GetCellFloatAll(int ACol, int ARealRow) {
-  return FloatFromText(GetAllCellText(ACol, ARealRow));
+double TPlusStringGrid::GetCellFloatAll(TRealCellAt At) { return FloatFromText(GetAllCellText(At)); }
+
+void TPlusStringGrid::SetCellDate(TCellAt At, TDateTime Value) {
+  SetCellText(At.Col.Index(), At.Row.Index(), DateToStr(Value));
 }
 
-void TPlusStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) { SetCellText(ACol, ARow, DateToStr(Value)); }
+std::u16string TPlusStringGrid::GetWideCell(TCellAt At) {
+  return DecodeWideCellText(GetCellText(At.Col.Index(), At.Row.Index()));
+}
 
-std::u16string TPlusStringGrid::GetWideCell(int ACol, int ARow) { return DecodeWideCellText(GetCellText(ACol, ARow)); }
-
-void TPlusStringGrid::SetWideCell(int ACol, int ARow, const std::u16string& Value) {
+void TPlusStringGrid::SetWideCell(TCellAt At, const std::u16string& Value) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // Stored in the cell itself, also when it is covered by a merged area.
   SetCellRaw(ACol, ARow, EncodeWideCellText(Value));
   if (Parent()) RepaintCell(ACol, ARow);
   if (FloatingFooterRow() && ARow == RowCount() - 1) LastRowChanged();
 }
 
-bool TPlusStringGrid::IsWideTextCell(int ACol, int ARow) {
+bool TPlusStringGrid::IsWideTextCell(TCellAt At) {
   // The text as shown (a covered cell shows its base cell's).
-  return GetCellTextKind(GetCellText(ACol, ARow), false) == ckUnicode;
+  return GetCellTextKind(GetCellText(At.Col.Index(), At.Row.Index()), false) == ckUnicode;
 }
 
 // ---------------------------------------------------------------------------

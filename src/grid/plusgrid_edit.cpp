@@ -186,12 +186,12 @@ void TPlusStringGrid::OwnEditorChanged(const std::string& Text) {
 
 std::u16string TPlusStringGrid::GetCurrentCellWideText() {
   const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  return GetWideCell(b.X, b.Y);
+  return GetWideCell({TGridCol::OfGrid(b.X), TGridRow::OfGrid(b.Y)});
 }
 
 void TPlusStringGrid::SetCurrentCellWideText(const std::u16string& Value) {
   const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  SetWideCell(b.X, b.Y, Value);
+  SetWideCell({TGridCol::OfGrid(b.X), TGridRow::OfGrid(b.Y)}, Value);
 }
 
 void TPlusStringGrid::SplitValueAndUnit(const std::string& Text, std::string& Value, std::string& Unit) {
@@ -492,7 +492,7 @@ void TPlusStringGrid::OpenUnitEditor(const TEditorPlace& At, const std::string& 
 
 // The Unicode edit, memo and edit with a button, with the wide text OnGetEditWideText gives.
 void TPlusStringGrid::OpenWideEditor(const TEditorPlace& At, TWinControl* Control) {
-  std::u16string value = GetWideCell(At.Col, At.Row);
+  std::u16string value = GetWideCell({TGridCol::OfGrid(At.Col), TGridRow::OfGrid(At.Row)});
   if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
   if (FCurrentEditorType == edUniEditBtn) {
     FGridUniEditBtn->SetBounds(At.L, At.T, At.W, At.H);
@@ -514,7 +514,7 @@ void TPlusStringGrid::OpenUniComboEditor(const TEditorPlace& At) {
   TGridUniCombo* cb = FGridUniCombo;
   const bool list = FCurrentEditorType == edUniComboList;
   PlaceComboEditor(cb, At, list);
-  std::u16string value = GetWideCell(At.Col, At.Row);
+  std::u16string value = GetWideCell({TGridCol::OfGrid(At.Col), TGridRow::OfGrid(At.Row)});
   if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
   if (list) {
     int i = cb->Items()->IndexOf(value);
@@ -619,7 +619,7 @@ void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
       // The validation that follows the store checks what was stored.
       FLastWideEditorText = value;
       if (OnSetEditWideText) OnSetEditWideText(this, c, ARow, value);
-      SetWideCell(c, ARow, value);
+      SetWideCell({TGridCol::OfGrid(c), TGridRow::OfGrid(ARow)}, value);
       HideOwnControl(ctl);
       break;
     }
@@ -756,7 +756,10 @@ void TPlusStringGrid::SetCurrentCellEditText(const std::string& Value) {
   SetEditText(Col(), Row(), Value);
 }
 
-std::string TPlusStringGrid::GetCellPlainText(int ACol, int ARow) { return HTMLToPlainText(GetCellText(ACol, ARow)); }
+std::string TPlusStringGrid::GetCellPlainText(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  return HTMLToPlainText(GetCellText(ACol, ARow));
+}
 
 std::string TPlusStringGrid::EllipsClick(const std::string& S) {
   std::string v = S;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "grid/editordoor.h"
 #include "grid/plusgrid.h"
 #include "platform/ui/application/forms.h"
 
@@ -154,25 +155,24 @@ void TEditLink::HandleEditorKey(TObject*, uint16_t& Key, TShiftState Shift) {
   {
     // The grid's own entering step would store and validate as well: the
     // value is stored and validated once, here.
-    const bool leaving = g->FLeavingByKey;
-    g->FLeavingByKey = true;
+    const bool leaving = TGridEditorDoor::SetLeavingByKey(*g, true);
     try {
       FocusGridForced();
       g->StoreCellEditorValue(g->Col(), g->Row());
       g->SetEditorShowing(false);
-      g->SelectCell(g->Col(), g->Row());
+      TGridEditorDoor::SelectCell(*g, g->Col(), g->Row());
     } catch (...) {
-      g->FLeavingByKey = leaving;
+      TGridEditorDoor::SetLeavingByKey(*g, leaving);
       throw;
     }
-    g->FLeavingByKey = leaving;
+    TGridEditorDoor::SetLeavingByKey(*g, leaving);
   }
   if (Key == VK_RETURN && g->LastValidationPassed()) {
     g->AdvanceFromCell(g->Col(), g->Row(), true, false, !Shift.Contains(ssShift), true, false);
     Key = 0;
   } else if (!g->LastValidationPassed()) {
     // Rejected: the link opens again on the cell (unless validation did).
-    g->FLastValidationPassed = true;
+    TGridEditorDoor::ForgetRefusedValue(*g);
     if (!g->EditorShowing()) {
       const TPoint b = g->GetBaseCell(g->Col(), g->Row());
       g->ShowCellEditor(b.X, b.Y);

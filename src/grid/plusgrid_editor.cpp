@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "grid/editordoor.h"
 #include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/codepages.h"
@@ -382,7 +383,7 @@ void TPlusInplaceEdit::KeyPress(char& Key) {
   if (FPlusGrid && typed && FPlusGrid->Navigation()->AdvanceAuto() && IsMasked() && MaskFilled() &&
       SelStart() == static_cast<int>(Text().size())) {
     char enter = '\r';
-    FPlusGrid->KeyPress(enter);
+    TGridEditorDoor::KeyPress(*FPlusGrid, enter);
   }
 }
 
@@ -588,7 +589,7 @@ void TPlusInplaceEdit::WMKillFocus(TMessage& M) {
     g->EndCellEdit();
     g->SetValidatePending(false);
     g->SetEditorShowing(false);
-    g->SelectCell(g->Col(), g->Row());
+    TGridEditorDoor::SelectCell(*g, g->Col(), g->Row());
   } else {
     // The edit is over for this editor once the grid has the focus again.
     g->SetEditorShowing(false);
@@ -631,7 +632,7 @@ bool TGridTransEdit::FinishEdit() {
   bool valid = true;
   if (FGrid->OnCellValidate) FGrid->OnCellValidate(FGrid, FCol, FRow, value, valid);
   if (!valid) {
-    FGrid->MoveCurrentCell(std::max(FCol, FGrid->FixedCols()), std::max(FRow, FGrid->FixedRows()));
+    TGridEditorDoor::MoveCurrentCell(*FGrid, std::max(FCol, FGrid->FixedCols()), std::max(FRow, FGrid->FixedRows()));
     // The edit stays open on its cell and keeps the focus: a focus on its
     // way elsewhere is taken back once it has arrived.
     std::shared_ptr<TGridTransEdit*> alive = FAlive;

@@ -150,3 +150,114 @@ public:
   // The cells of R (Left, Top .. Right, Bottom: columns and rows) of Grid changed.
   virtual void CellsChanged(TPlusStringGrid* Grid, const TRect& R) = 0;
 };
+
+// The grid's events, which its owner sets; the grid fires each with itself as
+// Sender. Only the grid derives from them.
+class TGridEvents {
+public:
+  TAutoAdvanceEvent OnAutoAdvance;
+  TGridColorEvent OnGetCellColor, OnGetCellPrintColor;
+  TGridAlignEvent OnGetAlignment;
+  TWordWrapEvent OnGetWordWrap;
+  TGetCheckEvent OnGetCheckTrue, OnGetCheckFalse;
+  TGridHintEvent OnGridHint;
+  TRowChangedEvent OnRowUpdate;
+  TRowChangingEvent OnRowChanging;
+  TColChangingEvent OnColChanging;
+  TCellChangingEvent OnCellChanging;
+  TCanAddRowEvent OnCanAddRow;
+  TAutoAddRowEvent OnAutoAddRow;
+  TCanInsertRowEvent OnCanInsertRow;
+  TAutoInsertRowEvent OnAutoInsertRow;
+  TAutoInsertColEvent OnAutoInsertCol;
+  TCanDeleteRowEvent OnCanDeleteRow;
+  TAutoDeleteRowEvent OnAutoDeleteRow;
+  TClickSortEvent OnClickSort;
+  TCanSortEvent OnCanSort;
+  TNodeClickEvent OnExpandNode, OnContractNode;
+  TNodeAllowEvent OnBeforeExpandNode, OnBeforeContractNode;
+  TCustomCompareEvent OnCustomCompare;
+  TRawCompareEvent OnRawCompare;
+  TGridFormatEvent OnGetFormat;
+  TClickCellEvent OnClickCell, OnRightClickCell;
+  TDblClickCellEvent OnDblClickCell;
+  TCanClickCellEvent OnCanClickCell;
+  TCanEditCellEvent OnCanEditCell;
+  TIsFixedCellEvent OnIsFixedCell;
+  TIsPasswordCellEvent OnIsPasswordCell;
+  TAnchorClickEvent OnAnchorClick;
+  TAnchorEvent OnAnchorEnter, OnAnchorExit;
+  TAnchorHintEvent OnAnchorHint;
+  TClipboardEvent OnClipboardPaste, OnClipboardCopy, OnClipboardCut;
+  TBeforeCellPasteEvent OnClipboardBeforePasteCell;
+  TCellValidateEvent OnCellValidate;
+  TCellsChangedEvent OnCellsChanged;
+  TGridProgressEvent OnFileProgress, OnFilterProgress;
+  THasComboEvent OnHasComboBox;
+  TGetEditorTypeEvent OnGetEditorType;
+  TFloatFormatEvent OnGetFloatFormat;
+  TEllipsClickEvent OnEllipsClick;
+  TButtonClickEvent OnButtonClick;
+  TCheckBoxClickEvent OnCheckBoxClick, OnCheckBoxMouseUp;
+  TRadioClickEvent OnRadioClick, OnRadioMouseUp;
+  TClickCellEvent OnDatePickerCloseUp, OnComboCloseUp;
+  TNotifyEvent OnEditingDone;
+  TEditCellDoneEvent OnEditCellDone;
+  TEditChangeEvent OnEditChange;
+  TRowDisjunctSelectEvent OnRowDisjunctSelect;
+  TAutoInsertRowEvent OnRowDisjunctSelected;
+  TSelectionChanged OnSelectionChanged;
+  TScrollHintEvent OnScrollHint;
+  TColumnSizeEvent OnColumnSize, OnColumnMove;
+  TRowSizeEvent OnRowSize, OnRowMove;
+  TEndColumnSizeEvent OnEndColumnSize;
+  TUpdateColumnSizeEvent OnUpdateColumnSize;
+  TEndRowSizeEvent OnEndRowSize;
+  TCellSaveLoadEvent OnSaveCell, OnLoadCell;
+  TCustomCellDrawEvent OnCustomCellDraw;
+  TCustomCellSizeEvent OnCustomCellSize;
+  TGridBorderPropEvent OnGetCellBorderProp;
+  TGridBorderEvent OnGetCellBorder;
+  // Asked for each cell of a printout; stored with the form, since the grid
+  // itself does not print.
+  TGridBorderEvent OnGetCellPrintBorder;
+  TOfficeHintEvent OnOfficeHint;
+  TGridBalloonEvent OnCellBalloon;
+  TGridPrintPageEvent OnPrintPage;
+  TGridPrintPageDoneEvent OnPrintPageDone;
+  TGridPrintStartEvent OnPrintStart;
+  TGridPrintCancelEvent OnPrintCancel;
+  TDoFitToPageEvent OnFitToPage;
+  TGridPrintNewPageEvent OnPrintNewPage;
+  TGridPrintColumnWidthEvent OnPrintSetColumnWidth;
+  TGridPrintRowHeightEvent OnPrintSetRowHeight;
+  TCellControlEvent OnControlClick, OnControlEditDone;
+  TCellComboControlEvent OnControlComboList;
+  TBeforeCellPasteWideEvent OnClipboardBeforePasteWideCell;
+  TCellValidateWideEvent OnCellValidateWide;
+  TComboChangeEvent OnComboChange;
+  TComboObjectChangeEvent OnComboObjectChange;
+  TSpinClickEvent OnSpinClick;
+  TFloatSpinClickEvent OnFloatSpinClick;
+  TDateTimeSpinClickEvent OnTimeSpinClick, OnDateSpinClick;
+  TNotifyEvent OnRichEditSelectionChange;
+  TDateTimeChangeEvent OnDateTimeChange;
+  TFooterPaintEvent OnFooterPaint;
+  TOleDragDropEvent OnOleDrop, OnOleDrag;
+  TOleDroppedEvent OnOleDropped;
+  TOleDragOverEvent OnOleDragOver;
+  TOleDragStartEvent OnOleDragStart;
+  TOleDragStopEvent OnOleDragStop;
+  TOleDropColEvent OnOleDropCol;
+  TOleDropFileEvent OnOleDropFile;
+  TSelectionResizeEvent OnSelectionResize, OnSelectionResized;
+  TSetEditWideTextEvent OnSetEditWideText;
+  TGetEditWideTextEvent OnGetEditWideText;
+  TGetEditorPropEvent OnGetEditorProp;
+
+protected:
+  TGridEvents() = default;
+  ~TGridEvents() = default;
+  TGridEvents(const TGridEvents&) = delete;
+  TGridEvents& operator=(const TGridEvents&) = delete;
+};

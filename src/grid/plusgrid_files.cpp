@@ -262,13 +262,16 @@ bool ParseInt(const std::string& s, int& v) {
 // ---------------------------------------------------------------------------
 // Delimited text
 
-void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
+TPlusStringGrid& TGridFiles::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+void TGridFiles::LoadFromCSV(const std::string& FileName, int MaxRows) {
+  TPlusStringGrid& g = Grid();
   std::string bytes;
   if (!ReadFileBytes(FileName, bytes)) throw EPlusGridError("Cannot open file " + FileName);
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr)
     throw EPlusGridError("Cannot read file " + FileName + ": it holds NUL bytes, so it is no text file");
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  if (FOemConvert) bytes = Cp850ToUtf8(bytes);
+  if (g.OemConvert()) bytes = Cp850ToUtf8(bytes);
   else if (!ValidUtf8(bytes)) bytes = Cp1252ToUtf8(bytes);
   const std::string& text = bytes;
   TLineReader reader(text);
@@ -276,7 +279,7 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
   const bool hasLine1 = reader.Next(line1);
   const bool hasLine2 = hasLine1 && reader.Next(line2);
 
-  const int colOffset = GetFirstCol(), rowOffset = GetFirstRow();
+  const int colOffset = g.GetFirstCol(), rowOffset = g.GetFirstRow();
   char delim = FFileDelimiter;
   if (delim == '\0') delim = DetectDelimiter(line1, line2);
   size_t limit = MaxRows >= 0 ? static_cast<size_t>(MaxRows) : static_cast<size_t>(-1);
@@ -310,14 +313,14 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
     }
   }
 
-  BeginUpdate();
+  g.BeginUpdate();
   struct TEnd {
     TPlusStringGrid* G;
     ~TEnd() { G->EndUpdate(); }
-  } end{this};
-  const int needRows = rowOffset + static_cast<int>(count) + FFixedFooters;
-  if (needRows > RowCount()) SetRowCount(needRows);
-  if (colOffset + maxFields > ColCount()) SetColCount(colOffset + maxFields);
+  } end{&g};
+  const int needRows = rowOffset + static_cast<int>(count) + g.FixedFooters();
+  if (needRows > g.RowCount()) g.SetRowCount(needRows);
+  if (colOffset + maxFields > g.ColCount()) g.SetColCount(colOffset + maxFields);
   TLineReader again(text);
   std::string_view line;
   if (!FFirstLineIsData) again.Next(line);
@@ -325,34 +328,35 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
   for (size_t i = 0; i < count && again.Next(line); ++i) {
     const int r = rowOffset + static_cast<int>(i);
     const bool quoted = SplitFields(line, delim, fields);
-    if (!fields.empty()) ReserveRowCells(r, colOffset + static_cast<int>(fields.size()));
+    if (!fields.empty()) g.ReserveRowCells(TKey(), r, colOffset + static_cast<int>(fields.size()));
     for (size_t f = 0; f < fields.size(); ++f) {
       std::string value;
       if (quoted) value = Unquote(fields[f]);
       else value.assign(fields[f].data(), fields[f].size());
       if (convert) ConvertLineBreaks(value, FTildeLineBreaks);
-      LoadCellText(colOffset + static_cast<int>(f), r, std::move(value));
+      g.LoadCellText(colOffset + static_cast<int>(f), r, std::move(value));
     }
-    if (OnFileProgress) {
+    if (g.OnFileProgress) {
       const int percent =
           static_cast<int>(std::lround(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count)));
       if (percent != lastPercent) {
         lastPercent = percent;
-        OnFileProgress(this, static_cast<int16_t>(percent));
+        g.OnFileProgress(&g, static_cast<int16_t>(percent));
       }
     }
   }
-  SetRowCount(rowOffset + static_cast<int>(count) + FFixedFooters);
-  FMaxRowCountSet = RowCount();
-  if (FloatingFooterRow() && RowCount() > 0)
-    for (int c = 0; c < ColCount(); ++c) SetCellRaw(c, RowCount() - 1, "");
-  CellsChanged(TRect{0, 0, ColCount(), RowCount()});
+  g.SetRowCount(rowOffset + static_cast<int>(count) + g.FixedFooters());
+  g.NoteRowCountSet(TKey());
+  if (g.FloatingFooterRow() && g.RowCount() > 0)
+    for (int c = 0; c < g.ColCount(); ++c) g.SetCellRaw(c, g.RowCount() - 1, "");
+  g.CellsChanged(TRect{0, 0, g.ColCount(), g.RowCount()});
 }
 
 // ---------------------------------------------------------------------------
 // Workbooks
 
-void TPlusStringGrid::LoadExcelSheet(const std::string& FileName, const std::string& SheetName) {
+void TGridFiles::LoadExcelSheet(const std::string& FileName, const std::string& SheetName) {
+  TPlusStringGrid& g = Grid();
   const THourGlass hourGlass;
   // A folder at the name is told as one below.
   if (!FileExists(FileName) && !DirectoryExists(FileName)) throw EPlusGridError("Cannot open file " + FileName);
@@ -382,34 +386,35 @@ void TPlusStringGrid::LoadExcelSheet(const std::string& FileName, const std::str
   const int rows = sheet->Empty() ? 1 : sheet->LastRow - sheet->FirstRow + 1;
   const int cols = sheet->Empty() ? 1 : sheet->LastCol - sheet->FirstCol + 1;
 
-  BeginUpdate();
+  g.BeginUpdate();
   struct TEnd {
     TPlusStringGrid* G;
     ~TEnd() {
       G->EndUpdate();
       G->CellsChanged(TRect{0, 0, G->ColCount(), G->RowCount()});
     }
-  } end{this};
-  const int fixedRows = TCustomGrid::FixedRows(), fixedCols = TCustomGrid::FixedCols();
-  const int colOffset = FIncludeFixedCells ? 0 : fixedCols, rowOffset = FIncludeFixedCells ? 0 : fixedRows;
-  SetColCount(cols + colOffset);
-  SetRowCount(rows + rowOffset);
-  if (fixedCols < ColCount() && TCustomGrid::FixedCols() != fixedCols) SetFixedCols(fixedCols);
-  if (fixedRows < RowCount() && TCustomGrid::FixedRows() != fixedRows) SetFixedRows(fixedRows);
+  } end{&g};
+  const int fixedRows = g.TCustomGrid::FixedRows(), fixedCols = g.TCustomGrid::FixedCols();
+  const int colOffset = g.IncludeFixedCells() ? 0 : fixedCols, rowOffset = g.IncludeFixedCells() ? 0 : fixedRows;
+  g.SetColCount(cols + colOffset);
+  g.SetRowCount(rows + rowOffset);
+  if (fixedCols < g.ColCount() && g.TCustomGrid::FixedCols() != fixedCols) g.SetFixedCols(fixedCols);
+  if (fixedRows < g.RowCount() && g.TCustomGrid::FixedRows() != fixedRows) g.SetFixedRows(fixedRows);
   for (const TWorkbookCell& c : sheet->Cells)
-    LoadCellText(c.Col - firstCol + colOffset, c.Row - firstRow + rowOffset, c.Text);
+    g.LoadCellText(c.Col - firstCol + colOffset, c.Row - firstRow + rowOffset, c.Text);
 }
 
-void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::string& SheetName, bool NewWorkbook) {
+void TGridFiles::SaveExcelSheet(const std::string& FileName, const std::string& SheetName, bool NewWorkbook) {
+  TPlusStringGrid& g = Grid();
   (void)NewWorkbook;  // no workbook is open elsewhere: a save without a sheet name starts a new one
   const THourGlass hourGlass;
   // The save range goes from A1 over R rows and C columns.
-  const int r0 = GetFirstRow(), c0 = GetFirstCol(), r1 = GetLastRow(), c1 = GetLastCol();
+  const int r0 = g.GetFirstRow(), c0 = g.GetFirstCol(), r1 = g.GetLastRow(), c1 = g.GetLastCol();
   const int rows = r1 - r0 + 1, cols = c1 - c0 + 1;
   std::vector<TWorkbookCell> range;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
-      std::string s = SaveCellText(RealColIndex(c), r);
+      std::string s = g.SaveCellText(g.RealColIndex(c), r);
       s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
       if (!s.empty()) range.push_back({r - r0, c - c0, std::move(s)});
     }
@@ -440,15 +445,17 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
 // ---------------------------------------------------------------------------
 // The text stream
 
-void TPlusStringGrid::SaveCellsAsText(TStream* AStream) {
-  const int r0 = GetFirstRow(), c0 = GetFirstCol(), r1 = GetLastRow(), c1 = GetLastCol();
+void TGridFiles::SaveCellsAsText(TStream* AStream) {
+  TPlusStringGrid& g = Grid();
+  const int r0 = g.GetFirstRow(), c0 = g.GetFirstCol(), r1 = g.GetLastRow(), c1 = g.GetLastCol();
   std::string out = std::to_string(c1 - c0 + 1) + "," + std::to_string(r1 - r0 + 1) + "\r\n";
-  for (int c = 0; c < ColCount(); ++c) out += "cw " + std::to_string(c) + "," + std::to_string(ColWidths(c)) + "\r\n";
-  NotifyProgress(0, -1);
+  for (int c = 0; c < g.ColCount(); ++c)
+    out += "cw " + std::to_string(c) + "," + std::to_string(g.ColWidths(c)) + "\r\n";
+  g.NotifyProgress(0, -1);
   for (int r = r0; r <= r1; ++r) {
-    NotifyProgress(1, r);
+    g.NotifyProgress(1, r);
     for (int c = c0; c <= c1; ++c) {
-      std::string s = SaveCellText(c, r);
+      std::string s = g.SaveCellText(c, r);
       if (s.empty()) continue;
       if (s.find('\r') != std::string::npos)
         for (char& ch : s) {
@@ -458,11 +465,12 @@ void TPlusStringGrid::SaveCellsAsText(TStream* AStream) {
       out += std::to_string(c - c0) + "," + std::to_string(r - r0) + "," + s + "\r\n";
     }
   }
-  NotifyProgress(2, -1);
+  g.NotifyProgress(2, -1);
   AStream->WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
 }
 
-void TPlusStringGrid::LoadCellsFromText(TStream* AStream) {
+void TGridFiles::LoadCellsFromText(TStream* AStream) {
+  TPlusStringGrid& g = Grid();
   const int64_t start = AStream->Position();
   std::string data;
   {
@@ -495,7 +503,7 @@ void TPlusStringGrid::LoadCellsFromText(TStream* AStream) {
     return true;
   };
   std::string line;
-  const int colOffset = GetFirstCol(), rowOffset = GetFirstRow();
+  const int colOffset = g.GetFirstCol(), rowOffset = g.GetFirstRow();
   if (nextLine(line) && !line.empty()) {
     const size_t comma = line.find(',');
     if (comma == std::string::npos || !ParseInt(line.substr(0, comma), cols) ||
@@ -536,7 +544,7 @@ void TPlusStringGrid::LoadCellsFromText(TStream* AStream) {
           if (ch == '\t') ch = '\r';
           else if (ch == '\b') ch = '\n';
         }
-      if (!FMultilinecells) {
+      if (!g.Multilinecells()) {
         size_t br = text.find_first_of("\r\n");
         if (br != std::string::npos) text.erase(br);
       }
@@ -549,14 +557,14 @@ void TPlusStringGrid::LoadCellsFromText(TStream* AStream) {
   AStream->SetPosition(start + static_cast<int64_t>(consumed));
   if (cols < 0) return;
 
-  BeginUpdate();
-  SetColCount(cols + colOffset);
-  SetRowCount(rows + rowOffset);
+  g.BeginUpdate();
+  g.SetColCount(cols + colOffset);
+  g.SetRowCount(rows + rowOffset);
   for (auto& [c, w] : widths)
-    if (c < ColCount()) SetColWidths(c, w);
-  for (TCellLine& l : cells) LoadCellText(l.Col + colOffset, l.Row + rowOffset, std::move(l.Text));
-  EndUpdate();
-  CellsChanged(TRect{0, 0, ColCount(), RowCount()});
+    if (c < g.ColCount()) g.SetColWidths(c, w);
+  for (TCellLine& l : cells) g.LoadCellText(l.Col + colOffset, l.Row + rowOffset, std::move(l.Text));
+  g.EndUpdate();
+  g.CellsChanged(TRect{0, 0, g.ColCount(), g.RowCount()});
 }
 
 // ---------------------------------------------------------------------------
@@ -579,12 +587,12 @@ double TPlusStringGrid::ColumnFigure(int ACol, int FromRow, int ToRow, int Kind)
           if (d >= RowCount()) continue;
           if (HasCellProperties(ACol, d) && !IsBaseCell(ACol, d)) continue;
         }
-        v = GetCellFloatAll(ACol, r);
+        v = GetCellFloatAll({TGridCol::OfGrid(ACol), TRealRow::OfGrid(r)});
       } else {
         if (r < 0 || r >= RowCount()) continue;
         if (FGroupColumn >= 0 && (IsNode(r) || IsSummary(r))) continue;
         if (HasCellProperties(ACol, r) && !IsBaseCell(ACol, r)) continue;
-        v = GetCellFloat(ACol, r);
+        v = GetCellFloat({TGridCol::OfGrid(ACol), TGridRow::OfGrid(r)});
       }
     } catch (const EPlusGridError&) {
       continue;  // not a number: not counted

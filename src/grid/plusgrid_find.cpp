@@ -342,10 +342,11 @@ void TPlusStringGrid::ApplySearchFooter() {
   UpdateCoveredBottom();
 }
 
-bool TPlusStringGrid::CellMatchesSearch(int ACol, int ARow) {
+bool TGridSearch::CellMatchesSearch(int ACol, int ARow) {
   const bool matchCase = FFindOptions.Contains(fnMatchCase);
-  if (!FFindOptions.Contains(fnHiddenCols)) ACol = RealColIndex(ACol);
-  std::string t = GetCellText(ACol, ARow);
+  TPlusStringGrid& g = Grid();
+  if (!FFindOptions.Contains(fnHiddenCols)) ACol = g.RealColIndex(ACol);
+  std::string t = g.GetCellText(ACol, ARow);
   if (!matchCase) t = AnsiUpperCase(t);
   if (FFindOptions.Contains(fnStripTags)) t = HTMLToPlainText(t);
   if (FFindText == "\"\"") return t.empty();
@@ -356,25 +357,26 @@ bool TPlusStringGrid::CellMatchesSearch(int ACol, int ARow) {
   return found;
 }
 
-TPoint TPlusStringGrid::FindCellFrom(TPoint StartCell, const std::string& Text, TFindParams Options) {
+TPoint TGridSearch::FindCellFrom(TPoint StartCell, const std::string& Text, TFindParams Options) {
   const TPoint none{-1, -1};
   FFindOptions = Options;
   FFindText = Options.Contains(fnMatchCase) ? Text : AnsiUpperCase(Text);
-  const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
-  if (ColCount() == 0 || ColCount() == fixedCols || RowCount() == 0 || RowCount() == fixedRows) return none;
+  TPlusStringGrid& g = Grid();
+  const int fixedCols = g.TCustomGrid::FixedCols(), fixedRows = g.TCustomGrid::FixedRows();
+  if (g.ColCount() == 0 || g.ColCount() == fixedCols || g.RowCount() == 0 || g.RowCount() == fixedRows) return none;
 
-  int c0 = 0, c1 = ColCount() - 1, r0 = 0, r1 = RowCount() - 1;
+  int c0 = 0, c1 = g.ColCount() - 1, r0 = 0, r1 = g.RowCount() - 1;
   if (!Options.Contains(fnIncludeFixed)) {
     c0 = fixedCols;
-    c1 = ColCount() - FFixedRightCols - 1;
+    c1 = g.ColCount() - g.FixedRightCols() - 1;
     r0 = fixedRows;
-    r1 = RowCount() - FFixedFooters - 1;
+    r1 = g.RowCount() - g.FixedFooters() - 1;
   }
-  if (Options.Contains(fnHiddenCols)) c1 += FNumHiddenColumns;
-  if (Options.Contains(fnCurrentRowOnly)) r0 = r1 = Row();
-  if (Options.Contains(fnCurrentColOnly)) c0 = c1 = Col();
+  if (Options.Contains(fnHiddenCols)) c1 += g.NumHiddenColumns();
+  if (Options.Contains(fnCurrentRowOnly)) r0 = r1 = g.Row();
+  if (Options.Contains(fnCurrentColOnly)) c0 = c1 = g.Col();
   if (Options.Contains(fnPresetCol)) c0 = c1 = FFindPresetCol;
-  if (c0 > c1 || r0 > r1 || c0 < 0 || r0 < 0 || r1 >= RowCount() || c1 >= GetAllColCount()) return none;
+  if (c0 > c1 || r0 > r1 || c0 < 0 || r0 < 0 || r1 >= g.RowCount() || c1 >= g.GetAllColCount()) return none;
 
   const bool back = Options.Contains(fnBackward), rowWalk = Options.Contains(fnRowByRow);
   // The walk runs along lines: columns (rows inside) or rows (columns inside).
@@ -416,16 +418,16 @@ TPoint TPlusStringGrid::FindCellFrom(TPoint StartCell, const std::string& Text, 
   for (; back ? outer >= lo0 : outer <= lo1; outer += back ? -1 : 1) {
     for (; back ? inner >= in0 : inner <= in1; inner += back ? -1 : 1) {
       const int c = rowWalk ? inner : outer, r = rowWalk ? outer : inner;
-      NotifyProgress(1, r);
+      g.NotifyProgress(1, r);
       if (!CellMatchesSearch(c, r)) continue;
       FFindLast = TPoint{c, r};
       if (Options.Contains(fnGotoFound)) {
-        if (FMouseActions->DisjunctRowSelect()) {
-          ClearRowSelect();
-          SetRowSelect(RealRowIndex(r), true);
+        if (g.MouseActions()->DisjunctRowSelect()) {
+          g.ClearRowSelect();
+          g.SetRowSelect(g.RealRowIndex(r), true);
         } else {
-          SetCurrentRow(r);
-          SetCol(c);
+          g.SetCurrentRow(r);
+          g.SetCol(c);
         }
       }
       return FFindLast;
@@ -435,10 +437,10 @@ TPoint TPlusStringGrid::FindCellFrom(TPoint StartCell, const std::string& Text, 
   return none;
 }
 
-TPoint TPlusStringGrid::SearchCells(TPoint StartCell, const std::string& Text, TFindParams Options) {
-  NotifyProgress(0, -1);
+TPoint TGridSearch::SearchCells(TPoint StartCell, const std::string& Text, TFindParams Options) {
+  Grid().NotifyProgress(0, -1);
   const TPoint found = FindCellFrom(StartCell, Text, Options);
-  NotifyProgress(found.X < 0 ? 2 : 4, -1);
+  Grid().NotifyProgress(found.X < 0 ? 2 : 4, -1);
   return found;
 }
 
@@ -463,10 +465,10 @@ void TPlusStringGrid::SearchFooterAutoSearch() {
     const int sc = FSearchFooter->SearchColumn();
     if (sc >= 0 && sc < ColCount()) {
       o.Include(fnPresetCol);
-      FFindPresetCol = sc;
+      SetPresetColumn(sc);
     }
     const TPoint found = SearchCells(TPoint{-1, -1}, text, o);
-    FFindLast = found;
+    SetLastFoundCell(found);
     UnHilightInGrid(false);
     if (found.X < 0) {
       p->SearchEdit()->SetColor(clRed);
@@ -483,14 +485,14 @@ void TPlusStringGrid::SearchFooterStep(bool Backward) {
   TSearchPanel* p = SearchPanel();
   const std::string text = p->SearchEdit()->Text();
   if (!FSearchFooter->AutoSearch()) {
-    if (text != FSearchFooter->LastSearch()) FFindLast = TPoint{-1, -1};
+    if (text != FSearchFooter->LastSearch()) SetLastFoundCell(TPoint{-1, -1});
     FSearchFooter->SetLastSearch(text);
   }
   // The buttons search case-insensitively over all normal cells, whatever
   // the box and the column settings say.
   TFindParams o{fnGotoFound};
   if (Backward) o.Include(fnBackward);
-  FFindLast = SearchCells(FFindLast, text, o);
+  SetLastFoundCell(SearchCells(LastFoundCell(), text, o));
   KeepFoundRowAboveFooter();
 }
 
@@ -526,8 +528,10 @@ void TPlusStringGrid::ScrollInView(int ACol, int ARow) {
 // ---------------------------------------------------------------------------
 // Highlights, applied while painting
 
-void TPlusStringGrid::HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow,
-                                     int ToCol, int ToRow, bool CaseSensitive) {
+TPlusStringGrid& TGridSearch::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+void TGridSearch::HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol,
+                                 int ToRow, bool CaseSensitive) {
   if (Text.empty() || FromCol > ToCol || FromRow > ToRow) return;
   THighlightRule rule{Text, Tag, TGridRect{FromCol, FromRow, ToCol, ToRow}, CaseSensitive};
   for (const THighlightRule& h : FHighlights)
@@ -535,17 +539,18 @@ void TPlusStringGrid::HilightInCells(const std::string& Text, const std::string&
         h.Area == rule.Area)
       return;
   FHighlights.push_back(std::move(rule));
-  Invalidate();
+  Grid().Invalidate();
 }
 
-void TPlusStringGrid::HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text) {
-  if (DoFixed) HilightInCells(Text, "hi", 0, 0, ColCount() - 1, RowCount() - 1, CaseSensitive);
+void TGridSearch::HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
+  if (DoFixed) HilightInCells(Text, "hi", 0, 0, g.ColCount() - 1, g.RowCount() - 1, CaseSensitive);
   else
-    HilightInCells(Text, "hi", TCustomGrid::FixedCols(), TCustomGrid::FixedRows(), ColCount() - FFixedRightCols - 1,
-                   RowCount() - FFixedFooters - 1, CaseSensitive);
+    HilightInCells(Text, "hi", g.TCustomGrid::FixedCols(), g.TCustomGrid::FixedRows(),
+                   g.ColCount() - g.FixedRightCols() - 1, g.RowCount() - g.FixedFooters() - 1, CaseSensitive);
 }
 
-void TPlusStringGrid::UnHilightInCells(const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow) {
+void TGridSearch::UnHilightInCells(const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow) {
   const TGridRect cut{FromCol, FromRow, ToCol, ToRow};
   std::vector<THighlightRule> kept;
   for (const THighlightRule& h : FHighlights) {
@@ -568,18 +573,19 @@ void TPlusStringGrid::UnHilightInCells(const std::string& Tag, int FromCol, int 
       !std::equal(kept.begin(), kept.end(), FHighlights.begin(),
                   [](const THighlightRule& x, const THighlightRule& y) { return x.Area == y.Area; })) {
     FHighlights = std::move(kept);
-    Invalidate();
+    Grid().Invalidate();
   }
 }
 
-void TPlusStringGrid::UnHilightInGrid(bool DoFixed) {
-  if (DoFixed) UnHilightInCells("hi", 0, 0, ColCount() - 1, RowCount() - 1);
+void TGridSearch::UnHilightInGrid(bool DoFixed) {
+  TPlusStringGrid& g = Grid();
+  if (DoFixed) UnHilightInCells("hi", 0, 0, g.ColCount() - 1, g.RowCount() - 1);
   else
-    UnHilightInCells("hi", TCustomGrid::FixedCols(), TCustomGrid::FixedRows(), ColCount() - FFixedRightCols - 1,
-                     RowCount() - FFixedFooters - 1);
+    UnHilightInCells("hi", g.TCustomGrid::FixedCols(), g.TCustomGrid::FixedRows(),
+                     g.ColCount() - g.FixedRightCols() - 1, g.RowCount() - g.FixedFooters() - 1);
 }
 
-std::string TPlusStringGrid::PaintHighlightedText(int ACol, int ARow, const std::string& Text, TCellTextKind& AKind) {
+std::string TGridSearch::PaintHighlightedText(int ACol, int ARow, const std::string& Text, TCellTextKind& AKind) {
   if (FHighlights.empty() || AKind == ckRTF) return Text;
   std::string s = Text;
   bool markup = AKind == ckHTML;

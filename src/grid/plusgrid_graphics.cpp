@@ -98,7 +98,7 @@ TRect PlaceGraphic(const TCellGraphic* G, const TRect& R, int W, int H, int TW, 
 // A cell whose text is no number draws as 0; nothing raises out of the paint.
 double CellFloatOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
   try {
-    return Grid->GetCellFloat(ACol, ARow);
+    return Grid->GetCellFloat({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)});
   } catch (const std::exception&) {
     return 0.0;
   }
@@ -106,7 +106,7 @@ double CellFloatOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
 
 int CellIntOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
   try {
-    return Grid->GetCellInt(ACol, ARow);
+    return Grid->GetCellInt({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)});
   } catch (const std::exception&) {
     return 0;
   }

@@ -73,26 +73,37 @@ void TPlusStringGrid::SetRowColor(int ARow, TColor AColor) { SetRowColorKind(ARo
 void TPlusStringGrid::SetRowColorTo(int ARow, TColor AColor) { SetRowColorKind(ARow, AColor, kBrushTo); }
 void TPlusStringGrid::SetRowFontColor(int ARow, TColor AColor) { SetRowColorKind(ARow, AColor, kFont); }
 
-void TPlusStringGrid::SetCellColor(int ACol, int ARow, TColor AColor) {
+void TPlusStringGrid::SetCellColor(TCellAt At, TColor AColor) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+
   GetCellProperties(ACol, ARow)->SetBrushColor(AColor);
   RepaintCell(DisplColIndex(ACol), ARow);
 }
 
-void TPlusStringGrid::SetCellColorTo(int ACol, int ARow, TColor AColor) {
+void TPlusStringGrid::SetCellColorTo(TCellAt At, TColor AColor) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+
   GetCellProperties(ACol, ARow)->SetBrushColorTo(AColor);
   RepaintCell(DisplColIndex(ACol), ARow);
 }
 
-void TPlusStringGrid::SetCellFontColor(int ACol, int ARow, TColor AColor) {
+void TPlusStringGrid::SetCellFontColor(TCellAt At, TColor AColor) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+
   GetCellProperties(ACol, ARow)->SetFontColor(AColor);
   RepaintCell(DisplColIndex(ACol), ARow);
 }
 
-TColor TPlusStringGrid::GetCellColor(int ACol, int ARow) {
+TColor TPlusStringGrid::GetCellColor(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+
   return HasCellProperties(ACol, ARow) ? GetCellProperties(ACol, ARow)->BrushColor() : clNone;
 }
 
-bool TPlusStringGrid::IsCellReadOnly(int ACol, int ARow) { return GetCellProperties(ACol, ARow)->ReadOnly(); }
+bool TPlusStringGrid::IsCellReadOnly(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  return GetCellProperties(ACol, ARow)->ReadOnly();
+}
 
 void TPlusStringGrid::SetSummaryRow(int ARow) {
   if (ARow < 0 || ARow >= RowCount()) return;
@@ -203,9 +214,9 @@ void TPlusStringGrid::Group(int ACol) {
       TColor brush = header ? g->HeaderColor() : g->SummaryColor();
       TColor to = header ? g->HeaderColorTo() : g->SummaryColorTo();
       TColor font = header ? g->HeaderTextColor() : g->SummaryTextColor();
-      if (brush != clNone) SetCellColor(1, c, brush);
-      if (to != clNone) SetCellColorTo(1, c, to);
-      if (font != clNone) SetCellFontColor(1, c, font);
+      if (brush != clNone) SetCellColor({TGridCol::OfGrid(1), TGridRow::OfGrid(c)}, brush);
+      if (to != clNone) SetCellColorTo({TGridCol::OfGrid(1), TGridRow::OfGrid(c)}, to);
+      if (font != clNone) SetCellFontColor({TGridCol::OfGrid(1), TGridRow::OfGrid(c)}, font);
     }
   }
   if (FixedRows() < RowCount()) SetRow(FixedRows());
@@ -274,9 +285,9 @@ void TPlusStringGrid::SubGroup(int ACol) {
   auto colour = [&, this](int r, TColor Brush, TColor BrushTo, TColor Font, bool Merge) {
     if (Merge) {
       if (textCol < ColCount() - 1) MergeCells(textCol, r, ColCount() - textCol, 1);
-      if (Brush != clNone) SetCellColor(textCol, r, Brush);
-      if (BrushTo != clNone) SetCellColorTo(textCol, r, BrushTo);
-      if (Font != clNone) SetCellFontColor(textCol, r, Font);
+      if (Brush != clNone) SetCellColor({TGridCol::OfGrid(textCol), TGridRow::OfGrid(r)}, Brush);
+      if (BrushTo != clNone) SetCellColorTo({TGridCol::OfGrid(textCol), TGridRow::OfGrid(r)}, BrushTo);
+      if (Font != clNone) SetCellFontColor({TGridCol::OfGrid(textCol), TGridRow::OfGrid(r)}, Font);
     } else {
       if (Brush != clNone) SetRowColor(r, Brush);
       if (BrushTo != clNone) SetRowColorTo(r, BrushTo);

@@ -64,7 +64,8 @@ bool TPlusStringGrid::IsHiddenRow(int ARealRow) const {
   return false;
 }
 
-std::string TPlusStringGrid::GetAllCellText(int ACol, int ARealRow) {
+std::string TPlusStringGrid::GetAllCellText(TRealCellAt At) {
+  const int ACol = At.Col.Index(), ARealRow = At.Row.Index();
   for (int i = 0; i < NumHiddenRows(); ++i) {
     TGridItem* it = HiddenItem(i);
     if (it->Idx() != ARealRow) continue;

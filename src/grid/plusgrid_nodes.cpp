@@ -59,7 +59,9 @@ TStringList* TPlusStringGrid::GetHiddenRowCells(int ARealRow) {
   return nullptr;
 }
 
-TControl* TPlusStringGrid::GetCellControl(int ACol, int ARow) {
+TControl* TPlusStringGrid::GetCellControl(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+
   if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount() || !HasCellProperties(ACol, ARow))
     return nullptr;
   return GetCellProperties(ACol, ARow)->Control();
@@ -212,7 +214,7 @@ void TPlusStringGrid::ContractNode(int ARealRow) {
       // Its rows are hidden already and come back with this block.
       const int span = std::max(GetNodeSpan(i), 1);
       NodeGraphic(i)->CellBoolean = false;
-      if (TControl* ctl = GetCellControl(1, i + 1)) ctl->Hide();
+      if (TControl* ctl = GetCellControl({1, TGridRow::OfGrid(i + 1)})) ctl->Hide();
       hide(first, i);
       end -= span + (i - first);
       i = first;

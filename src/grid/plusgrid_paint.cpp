@@ -39,7 +39,9 @@ void TPlusStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState A
   TBaseGrid::DrawCell(ACol, ARow, r, AState);
 }
 
-bool TPlusStringGrid::IsCellDisjunctSelected(int ACol, int ARow) const {
+bool TPlusStringGrid::IsCellDisjunctSelected(TCellAt At) const {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+
   const uint32_t key = static_cast<uint32_t>(ARow) << 16 | (static_cast<uint32_t>(ACol) & 0xFFFF);
   return std::find(FSelectedCells.begin(), FSelectedCells.end(), key) != FSelectedCells.end();
 }
@@ -154,7 +156,7 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, 
   }
   // 12.
   if (ma->DisjunctCellSelect()) {
-    if (IsCellDisjunctSelected(ACol, ARow)) {
+    if (IsCellDisjunctSelected({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)})) {
       selectionColours();
       AState.Include(gdSelected);
     } else if (ACol == Col() && ARow == Row()) {

@@ -49,8 +49,9 @@ std::string TPlusStringGrid::GetFormattedCellText(int ACol, int ARow) {
   if (!isFloat) return s;
   // A value the format cannot take leaves the text as it is.
   try {
-    if (fmt.find('d') == std::string::npos) return Format(fmt, {GetCellFloat(ACol, ARow)});
-    return Format(fmt, {GetCellInt(ACol, ARow)});
+    if (fmt.find('d') == std::string::npos)
+      return Format(fmt, {GetCellFloat({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)})});
+    return Format(fmt, {GetCellInt({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)})});
   } catch (const std::exception&) {
     return s;
   }

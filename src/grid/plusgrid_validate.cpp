@@ -122,11 +122,11 @@ bool TPlusStringGrid::ValidateCellWide(const std::u16string& V) {
       UpdateFooter(c);
       if (OnCellValidateWide) OnCellValidateWide(this, c, r, value, valid);
       CellsChanged(Rect(c, r, c, r));
-      if (valid) SetWideCell(c, r, value);
+      if (valid) SetWideCell({TGridCol::OfGrid(c), TGridRow::OfGrid(r)}, value);
       else {
         const std::u16string start = FEditStartWideText;
         HideEditor();
-        SetWideCell(c, r, value != V ? value : start);
+        SetWideCell({TGridCol::OfGrid(c), TGridRow::OfGrid(r)}, value != V ? value : start);
         MoveCurrentCell(FEditCol, r);
         FValidating = false;
         FValidatePending = true;
@@ -205,8 +205,9 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     // The Unicode editors' last text stands for a wide cell only when one of
     // them edited it.
     const bool wideEditor = FCurrentEditorType >= edUniEdit && FCurrentEditorType <= edUniMemo;
-    const bool ok = wideEditor && IsWideTextCell(Col(), Row()) ? ValidateCellWide(FLastWideEditorText)
-                                                               : ValidateCell(GetCurrentCellText());
+    const bool ok = wideEditor && IsWideTextCell({TGridCol::OfGrid(Col()), TGridRow::OfGrid(Row())})
+                        ? ValidateCellWide(FLastWideEditorText)
+                        : ValidateCell(GetCurrentCellText());
     if (ok) answer = TBaseGrid::SelectCell(ACol, ARow);
   }
   if (RowIndicator() && !RowIndicator()->Empty() && FixedCols() > 0) {

@@ -187,7 +187,7 @@ TEST(GridClipboard, PastedCellEventsAndCheckBoxes) {
   EXPECT_TRUE(state) << "\"Y\" checks";
   EXPECT_TRUE(g->GetCellCheckState(2, 1, state));
   EXPECT_FALSE(state) << "any other text unchecks";
-  EXPECT_EQ(g->GetWideCell(3, 1), u"\u00E9t\u00E9!");
+  EXPECT_EQ(g->GetWideCell({3, 1}), u"\u00E9t\u00E9!");
   EXPECT_EQ(narrow, (std::vector<std::string>{"Y", "yes", "veto"}));
   EXPECT_EQ(wide, (std::vector<std::u16string>{u"\u00E9t\u00E9"}));
 }

@@ -39,7 +39,7 @@ TEST_F(EditGrid, AFloatEditEndedByEnterReportsInOrderAndStoresTheNumber) {
   ProcessEvents();
   ASSERT_EQ(Log.size(), 8u);
   EXPECT_EQ(Log.back(), "EditCellDone 1,1");
-  EXPECT_DOUBLE_EQ(Grid->GetCellFloat(1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(Grid->GetCellFloat({1, 1}), 1.5);
   EXPECT_EQ(Grid->Cells(1, 1), "1.5");
 }
 
@@ -302,7 +302,7 @@ TEST_F(EditGrid, TheEditorShowsTheBaseCellWithoutTags) {
 TEST_F(EditGrid, WideTextsAreStoredInTheirOwnCellAndKnownByTheTextShown) {
   Grid->MergeCells(1, 2, 2, 1);
   Grid->SetCells(1, 2, "base");
-  Grid->SetWideCell(2, 2, u"\u00e9t\u00e9");
+  Grid->SetWideCell({2, 2}, u"\u00e9t\u00e9");
   EXPECT_EQ(Grid->Cells(1, 2), "base") << "the base cell keeps its text";
   EXPECT_EQ(Grid->GetCellRaw(2, 2), EncodeWideCellText(u"\u00e9t\u00e9"));
   std::string shown;
@@ -323,7 +323,7 @@ TEST_F(EditGrid, WideTextsAreStoredInTheirOwnCellAndKnownByTheTextShown) {
     SCOPED_TRACE(std::string(c.Stored) + " shown " + c.Shown);
     Grid->SetCells(3, 3, c.Stored);
     shown = c.Shown;
-    EXPECT_EQ(Grid->IsWideTextCell(3, 3), c.Wide);
+    EXPECT_EQ(Grid->IsWideTextCell({3, 3}), c.Wide);
   }
   Grid->OnGetDisplText = nullptr;
 }

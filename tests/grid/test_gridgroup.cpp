@@ -126,15 +126,15 @@ TEST(GridGroup, ColoursAndMergedHeaders) {
   g->Grouping()->SetMergeHeader(true);
   g->Group(2);
   EXPECT_EQ(g->GetCellSpan(1, 1).X, 1) << "header merged from column 1 to the last";
-  EXPECT_EQ(g->GetCellColor(1, 1), clRed);
+  EXPECT_EQ(g->GetCellColor({1, 1}), clRed);
   g->UnGroup();
   EXPECT_EQ(Take(*g), before);
 
   auto h = Table({"A", "B"});
   h->Grouping()->SetHeaderColor(clBlue);
   h->Group(2);
-  EXPECT_EQ(h->GetCellColor(2, 1), clBlue);
-  EXPECT_EQ(h->GetCellColor(2, 2), clNone);
+  EXPECT_EQ(h->GetCellColor({2, 1}), clBlue);
+  EXPECT_EQ(h->GetCellColor({2, 2}), clNone);
 }
 
 // With one column left beside the fixed one there is nothing to merge, but
@@ -166,7 +166,7 @@ TEST(GridGroup, MergedColoursWithASingleColumnLeft) {
       {1, clRed, clYellow}, {2, clNone, clNone}, {4, clBlue, clNone}, {5, clRed, clYellow}, {7, clBlue, clNone}};
   for (const Row& k : rows) {
     SCOPED_TRACE(k.row);
-    EXPECT_EQ(g->GetCellColor(1, k.row), k.brush);
+    EXPECT_EQ(g->GetCellColor({1, TGridRow::OfGrid(k.row)}), k.brush);
     const bool yellow = g->HasCellProperties(1, k.row) && g->GetCellProperties(1, k.row)->FontColor() == clYellow;
     EXPECT_EQ(yellow, k.font == clYellow);
   }
@@ -181,10 +181,10 @@ TEST(GridGroup, ResettingARowColourKeepsTheRest) {
   g->SetRowColor(1, clRed);
   g->SetRowFontColor(1, clBlue);
   g->SetRowColor(1, clNone);
-  EXPECT_EQ(g->GetCellColor(1, 1), clNone);
+  EXPECT_EQ(g->GetCellColor({1, 1}), clNone);
   EXPECT_EQ(g->GetCellProperties(1, 1)->FontColor(), clBlue);
   EXPECT_EQ(g->GetCellType(1, 1), ctCheckBox);
-  EXPECT_TRUE(g->IsCellReadOnly(3, 1));
+  EXPECT_TRUE(g->IsCellReadOnly({3, 1}));
 }
 
 TEST(GridGroup, SubGroupInsideGroups) {

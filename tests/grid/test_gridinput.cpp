@@ -53,7 +53,7 @@ TEST_F(InputGrid, AFloatTypedAndEnteredIsValidatedOnceStoredAndMovedOn) {
   ProcessEvents();
   EXPECT_EQ(validated, (std::vector<std::string>{"1.5"}));
   EXPECT_EQ(changed, 1);
-  EXPECT_DOUBLE_EQ(Grid->GetCellFloat(1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(Grid->GetCellFloat({1, 1}), 1.5);
   EXPECT_EQ(Cell(), std::make_pair(2, 1));
 }
 

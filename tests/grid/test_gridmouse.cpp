@@ -805,13 +805,13 @@ TEST_F(MouseGrid, CellsJoinTheDisjunctCellSelectionAtTheRelease) {
   };
   click(2, 2, {});
   click(3, 3, {ssCtrl});
-  EXPECT_TRUE(Grid->IsCellDisjunctSelected(2, 2));
-  EXPECT_TRUE(Grid->IsCellDisjunctSelected(3, 3));
+  EXPECT_TRUE(Grid->IsCellDisjunctSelected({2, 2}));
+  EXPECT_TRUE(Grid->IsCellDisjunctSelected({3, 3}));
   click(2, 2, {ssCtrl});
-  EXPECT_FALSE(Grid->IsCellDisjunctSelected(2, 2)) << "Ctrl toggles";
+  EXPECT_FALSE(Grid->IsCellDisjunctSelected({2, 2})) << "Ctrl toggles";
   click(1, 1, {});
-  EXPECT_TRUE(Grid->IsCellDisjunctSelected(1, 1));
-  EXPECT_FALSE(Grid->IsCellDisjunctSelected(3, 3)) << "a plain click starts anew";
+  EXPECT_TRUE(Grid->IsCellDisjunctSelected({1, 1}));
+  EXPECT_FALSE(Grid->IsCellDisjunctSelected({3, 3})) << "a plain click starts anew";
   EXPECT_EQ(Grid->SelectedCells().size(), 1u);
 }
 

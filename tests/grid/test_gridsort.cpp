@@ -143,7 +143,7 @@ TEST(GridSort, RowsCarryTheirRecordsAndHeights) {
   bool state = false;
   EXPECT_TRUE(g->GetCellCheckState(3, 3, state));
   EXPECT_TRUE(state);
-  EXPECT_EQ(g->GetCellColor(2, 1), clRed);
+  EXPECT_EQ(g->GetCellColor({2, 1}), clRed);
   EXPECT_EQ(g->GetCellProperties(2, 1)->OwnerRow(), 1);
   EXPECT_EQ(g->RowHeights(2), 40);
   EXPECT_EQ(g->RowCount(), 4) << "the scratch rows are gone";
@@ -254,7 +254,7 @@ TEST(GridSort, ARaisingCompareEndsTheSortCleanly) {
   EXPECT_THROW(g->QSort(), std::runtime_error);
   EXPECT_EQ(g->RowCount(), 4);
   EXPECT_EQ(g->UpdateCount(), 0);
-  EXPECT_EQ(g->GetCellColor(1, 2), clRed);
+  EXPECT_EQ(g->GetCellColor({1, 2}), clRed);
   g->OnCustomCompare = [](TObject*, const std::string& a, const std::string& b, int& res) {
     res = a < b ? -1 : a > b ? 1 : 0;
   };

@@ -302,23 +302,23 @@ TEST_F(WrapperGrid, TheUnicodeComboShowsItsChoiceAndKeepsATypedText) {
   Grid->OnComboChange = [&](TObject*, int, int, int i, const std::string& t) {
     changes.push_back(std::to_string(i) + " " + t);
   };
-  Grid->SetWideCell(1, 1, u"\u03b2");
+  Grid->SetWideCell({1, 1}, u"\u03b2");
   Open(edUniComboList);
   EXPECT_EQ(cb->ItemIndex(), 1);
   EXPECT_TRUE(changes.empty()) << "opening reports nothing";
   Key(cb, VK_UP);
   EXPECT_EQ(cb->Text(), u"\u03b1");
   Key(cb, VK_RETURN, "\r");
-  EXPECT_EQ(Grid->GetWideCell(1, 1), u"\u03b1");
+  EXPECT_EQ(Grid->GetWideCell({1, 1}), u"\u03b1");
   EXPECT_EQ(changes.back(), "0 \u03b1");
 
   // A text that is no item stays in an editable combo: opening and closing
   // it changes nothing.
-  Grid->SetWideCell(1, 1, u"\u03b3");
+  Grid->SetWideCell({1, 1}, u"\u03b3");
   Open(edUniComboEdit);
   EXPECT_EQ(cb->Text(), u"\u03b3");
   Key(cb, VK_RETURN, "\r");
-  EXPECT_EQ(Grid->GetWideCell(1, 1), u"\u03b3");
+  EXPECT_EQ(Grid->GetWideCell({1, 1}), u"\u03b3");
 }
 
 TEST_F(WrapperGrid, TheUnicodeComboStepsWithTheWheelAndReportsItsChoiceInUtf8) {
@@ -332,7 +332,7 @@ TEST_F(WrapperGrid, TheUnicodeComboStepsWithTheWheelAndReportsItsChoiceInUtf8) {
     changes.push_back(std::to_string(i) + " " + t);
   };
   Grid->OnComboObjectChange = [&](TObject*, int, int, int, const std::string&, TObject* o) { seen = o; };
-  Grid->SetWideCell(1, 1, u"\u03b2");
+  Grid->SetWideCell({1, 1}, u"\u03b2");
   Open(edUniComboList);
   const int top = Grid->TopRow();
   Wheel(cb, -1, 5, 5);
@@ -475,14 +475,14 @@ TEST_F(WrapperGrid, UnicodeEditorsHandTheirTextThroughTheWideTextEvents) {
   Grid->OnCellValidateWide = [&](TObject*, int, int, std::u16string& v, bool&) {
     log.push_back("validate " + Utf16ToUtf8(v));
   };
-  Grid->SetWideCell(1, 1, u"caf");
+  Grid->SetWideCell({1, 1}, u"caf");
   Open(edUniEdit);
   TGridUniEdit* ue = Grid->UniEditEditor();
   ASSERT_TRUE(ue->Visible());
   EXPECT_EQ(ue->Text(), u"caf\u00e9");
   Key(ue, VK_RETURN, "\r");
   EXPECT_FALSE(ue->Visible());
-  EXPECT_EQ(Grid->GetWideCell(1, 1), u"caf\u00e9");
+  EXPECT_EQ(Grid->GetWideCell({1, 1}), u"caf\u00e9");
   EXPECT_EQ(log, (std::vector<std::string>{"get 1,1 caf", "validate caf\u00e9", "set caf\u00e9"}));
 }
 
@@ -502,7 +502,7 @@ TEST_F(WrapperGrid, TheUnicodeMemoKeepsEnterAndTabsOnWithValidation) {
   Key(m, VK_TAB, "\t");
   EXPECT_FALSE(m->Visible());
   EXPECT_EQ(validations, 1);
-  EXPECT_EQ(Grid->GetWideCell(1, 1), u"ab\r\nc");
+  EXPECT_EQ(Grid->GetWideCell({1, 1}), u"ab\r\nc");
   EXPECT_EQ(Grid->Col(), 2) << "Tab moves on";
 }
 
@@ -705,11 +705,11 @@ TEST_F(WrapperGrid, ARejectedValueKeepsEachEditorOpenWithTheCellsTextAndTheRowUn
     EXPECT_TRUE(e->Visible()) << "the editor stays";
     EXPECT_TRUE(e->Focused());
     EXPECT_EQ(e->Text(), c.Start) << "the cell's text";
-    EXPECT_EQ(Utf16ToUtf8(Grid->GetWideCell(1, 1)), c.Start);
+    EXPECT_EQ(Utf16ToUtf8(Grid->GetWideCell({1, 1})), c.Start);
     EXPECT_FALSE(Grid->GetRowModified(1));
     Key(e, VK_ESCAPE, "\x1b");
     EXPECT_FALSE(e->Visible());
-    EXPECT_EQ(Utf16ToUtf8(Grid->GetWideCell(1, 1)), c.Start);
+    EXPECT_EQ(Utf16ToUtf8(Grid->GetWideCell({1, 1})), c.Start);
   }
   // An accepted value marks the row.
   Open(edEditBtn);
@@ -758,7 +758,7 @@ TEST_F(WrapperGrid, EachEditorWantsItsKeysAndLosingTheFocusEndsItsEdit) {
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.Type));
     Grid->SetOptions(plain);
-    Grid->SetWideCell(1, 1, u"wide");
+    Grid->SetWideCell({1, 1}, u"wide");
     Grid->SetLastWideEditorText(u"");
     Grid->SetFocus();
     Open(c.Type);

@@ -59,8 +59,8 @@ TEST(PlusGridHidden, DisplayAndRealIndexTable) {
   EXPECT_EQ(g->DisplRowIndex(3), 2);
   EXPECT_TRUE(g->IsHiddenRow(2));
   EXPECT_FALSE(g->IsHiddenRow(4));
-  EXPECT_EQ(g->GetAllCellText(1, 3), "r3");
-  EXPECT_EQ(g->GetAllCellText(1, 5), "r5");
+  EXPECT_EQ(g->GetAllCellText({1, 3}), "r3");
+  EXPECT_EQ(g->GetAllCellText({1, 5}), "r5");
 }
 
 TEST(PlusGridHidden, HidingAroundAHiddenRowAndShowingAll) {
@@ -107,7 +107,7 @@ TEST(PlusGridHidden, FloatOfAHiddenRowIsRead) {
   auto g = LabelledGrid(6);
   g->SetCells(2, 3, "4.5");
   g->HideRow(3);
-  EXPECT_DOUBLE_EQ(g->GetCellFloatAll(2, 3), 4.5);
+  EXPECT_DOUBLE_EQ(g->GetCellFloatAll({2, 3}), 4.5);
 }
 
 // A control placed in a cell stays with its row whenever rows hide, show,
@@ -325,7 +325,7 @@ TEST(PlusGridFilter, DataChoosesTheTextTested) {
 
 TEST(PlusGridFilter, WideTextCellsAreMatchedAsText) {
   auto g = ValueGrid();
-  g->SetWideCell(1, 3, u"gamma\u00e9");
+  g->SetWideCell({1, 3}, u"gamma\u00e9");
   TFilterData* f = AddCondition(*g, 1, "gamma*");
   (void)f;
   EXPECT_TRUE(g->MatchFilter(3));

@@ -519,10 +519,10 @@ TEST(PlusGridTyped, GetCellFloatTable) {
   };
   for (const Case& c : cases) {
     g->SetCells(1, 1, c.text);
-    EXPECT_DOUBLE_EQ(g->GetCellFloat(1, 1), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(g->GetCellFloat({1, 1}), c.value) << c.text;
   }
   g->SetCells(1, 1, "1.2.3");
-  EXPECT_EQ(ErrorText([&] { g->GetCellFloat(1, 1); }), "Cell does not contain a float value");
+  EXPECT_EQ(ErrorText([&] { g->GetCellFloat({1, 1}); }), "Cell does not contain a float value");
   EXPECT_EQ(g->Cells(1, 1), "1.2.3") << "nothing changes when it raises";
 }
 
@@ -535,26 +535,26 @@ TEST(PlusGridTyped, GetCellIntTable) {
   const Case cases[] = {{"42", 42}, {"  -7", -7}, {"", 0}, {"-", 0}, {"$1F", 31}, {"0x10", 16}, {"x0A", 10}};
   for (const Case& c : cases) {
     g->SetCells(2, 2, c.text);
-    EXPECT_EQ(g->GetCellInt(2, 2), c.value) << c.text;
+    EXPECT_EQ(g->GetCellInt({2, 2}), c.value) << c.text;
   }
   for (const char* bad : {"12.5", "12a", "abc", "0x", "99999999999"}) {
     g->SetCells(2, 2, bad);
-    EXPECT_EQ(ErrorText([&] { g->GetCellInt(2, 2); }), "Cell does not contain integer value") << bad;
+    EXPECT_EQ(ErrorText([&] { g->GetCellInt({2, 2}); }), "Cell does not contain integer value") << bad;
   }
 }
 
 TEST(PlusGridTyped, FloatsAndDatesWrittenWithoutTheProcessLocale) {
   TScopedLocale comma;
   auto g = PlusgridNewGrid();
-  g->SetCellFloat(1, 1, 3.14159);
+  g->SetCellFloat({1, 1}, 3.14159);
   EXPECT_EQ(g->Cells(1, 1), "3.14");
   g->SetFloatFormat("%.3f");
-  g->SetCellFloat(1, 2, -2.5);
+  g->SetCellFloat({1, 2}, -2.5);
   EXPECT_EQ(g->Cells(1, 2), "-2.500");
-  EXPECT_DOUBLE_EQ(g->GetCellFloat(1, 2), -2.5);
-  g->SetCellInt(1, 3, -17);
-  EXPECT_EQ(g->GetCellInt(1, 3), -17);
-  g->SetCellDate(1, 4, EncodeDate(2024, 2, 29));
+  EXPECT_DOUBLE_EQ(g->GetCellFloat({1, 2}), -2.5);
+  g->SetCellInt({1, 3}, -17);
+  EXPECT_EQ(g->GetCellInt({1, 3}), -17);
+  g->SetCellDate({1, 4}, EncodeDate(2024, 2, 29));
   EXPECT_EQ(g->Cells(1, 4), DateToStr(EncodeDate(2024, 2, 29)));
 }
 
@@ -562,18 +562,18 @@ TEST(PlusGridTyped, CoveredCellReadsTheBaseCell) {
   auto g = PlusgridNewGrid();
   g->SetCells(1, 1, "2.5");
   g->MergeCells(1, 1, 2, 2);
-  EXPECT_DOUBLE_EQ(g->GetCellFloat(2, 2), 2.5);
+  EXPECT_DOUBLE_EQ(g->GetCellFloat({2, 2}), 2.5);
 }
 
 TEST(PlusGridTyped, WideCellsKeepTheirEncoding) {
   auto g = PlusgridNewGrid();
   const std::u16string w = u"\u00c5ngstr\u00f6m \u03bb";
-  g->SetWideCell(1, 1, w);
-  EXPECT_TRUE(g->IsWideTextCell(1, 1));
-  EXPECT_EQ(g->GetWideCell(1, 1), w);
+  g->SetWideCell({1, 1}, w);
+  EXPECT_TRUE(g->IsWideTextCell({1, 1}));
+  EXPECT_EQ(g->GetWideCell({1, 1}), w);
   g->SetCells(1, 2, "plain");
-  EXPECT_FALSE(g->IsWideTextCell(1, 2));
-  EXPECT_EQ(g->GetWideCell(1, 2), u"plain");
+  EXPECT_FALSE(g->IsWideTextCell({1, 2}));
+  EXPECT_EQ(g->GetWideCell({1, 2}), u"plain");
 }
 
 TEST(PlusGridTyped, CurrentRowReportsOnce) {

@@ -24,6 +24,8 @@
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "core/workload.h"
+#include "grid/editordoor.h"
+#include "grid/plusgrid.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -203,6 +205,13 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
   series.SetXValue(point, 1.0);
   series.SetYValue(0, 1.0);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
+}
+
+void FitsGridCells(TPlusStringGrid& grid) {
+  const TCellAt at{TGridCol::OfGrid(grid.Col()), TGridRow::OfGrid(grid.Row())};
+  grid.SetCellFloat(at, 1.5);
+  grid.SetWideCell({1, 2}, u"x");
+  [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
 }
 
 void FitsHistogramX(THistogram& histogram) {
@@ -484,6 +493,20 @@ void MixRowForValueIndex(TChartGrid& g, TChartValueList& l) { l.GetValue(g.Row()
 void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); }                // TGridRow int
 void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
 void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
+void MixBareCell(TPlusStringGrid& g) { g.GetCellInt(g.Col(), g.Row()); }                                  // TCellAt int
+void MixCellRowForColumn(TPlusStringGrid& g) { g.SetCellInt(TCellAt{TGridRow::OfGrid(g.Row()), TGridCol::OfGrid(g.Col())}, 1); }  // TGridRow TGridCol
+void MixCounterMadeColumn(TPlusStringGrid& g, int counter) { g.GetWideCell(TCellAt{counter, 1}); }        // counter constant
+void MixShownRowForRealRow(TPlusStringGrid& g) { g.GetCellFloatAll(TRealCellAt{1, TGridRow::OfGrid(g.Row())}); }  // TGridRow TRealRow
+void MixRealRowForShownRow(TPlusStringGrid& g) { g.SetCellFloat(TCellAt{1, TRealRow::OfGrid(g.Row())}, 1.0); }  // TRealRow TGridRow
+void MixBareCellColour(TPlusStringGrid& g) { g.SetCellColor(g.Col(), g.Row(), clRed); }                   // TCellAt int
+void MixBareCellReadOnly(TPlusStringGrid& g) { g.IsCellReadOnly(g.Col(), g.Row()); }                      // TCellAt int
+void MixBareCellControl(TPlusStringGrid& g) { g.GetCellControl(g.Col(), g.Row()); }                       // TCellAt int
+void MixRealRowForShownCellText(TPlusStringGrid& g) { g.GetCellPlainText(TCellAt{1, TRealRow::OfGrid(2)}); }  // TRealRow TGridRow
+void MixShownRowForHiddenText(TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, TGridRow::OfGrid(g.Row())}); }  // TGridRow TRealRow
+// The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
+void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, 1, 1); }                // SelectCell private
+void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
+void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant

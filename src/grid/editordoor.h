@@ -1,0 +1,29 @@
+// The in-place editors' way into the grid's edit cycle: the few steps an
+// editor takes on its grid that no other caller may. The grid's private
+// parts are open to this door alone, and the door to the editors that
+// need it.
+#pragma once
+
+#include <utility>
+
+#include "grid/plusgrid.h"
+
+class TGridEditorDoor {
+  friend class TPlusInplaceEdit;
+  friend class TGridTransEdit;
+  friend class TEditLink;
+
+  // The grid's own selection of a cell, which validates and ends the edit.
+  static bool SelectCell(TPlusStringGrid& Grid, int ACol, int ARow) { return Grid.SelectCell(ACol, ARow); }
+  // A character given to the grid as if typed at it (a filled mask's Enter).
+  static void KeyPress(TPlusStringGrid& Grid, char& Key) { Grid.KeyPress(Key); }
+  // A fixed cell's refused edit keeps its cell current without asking it.
+  static void MoveCurrentCell(TPlusStringGrid& Grid, int ACol, int ARow) { Grid.MoveCurrentCell(ACol, ARow); }
+  // While set, the grid's entering step neither stores nor validates: the
+  // editor leaving by a key did both. Returns the setting it replaced.
+  static bool SetLeavingByKey(TPlusStringGrid& Grid, bool Leaving) {
+    return std::exchange(Grid.FLeavingByKey, Leaving);
+  }
+  // A refused value was dealt with: the editor opens on the cell again.
+  static void ForgetRefusedValue(TPlusStringGrid& Grid) { Grid.FLastValidationPassed = true; }
+};
