@@ -45,6 +45,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -223,7 +224,7 @@ protected:
           h.Background.Kind = bkUserPoints;
           h.Background.AddPoint(10, 100);
           h.Background.AddPoint(20, 120);
-          h.Excluded.Clear();
+          h.Excluded.Clear(TTestRemoval::Consent());
           h.Excluded.AddRegion(THistogramX(12.0f), THistogramX(14.0f));
           h.Excluded.AddRegion(THistogramX(24.0f), THistogramX(28.0f));
           ModelChangedForTests = false;
