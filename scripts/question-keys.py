@@ -122,7 +122,7 @@ def table_of(where):
     return TABLES[max(libraries, key=len)] if libraries else TABLE
 
 
-def check(top, quiet=False):
+def check(top):
     breaches, read = [], 0
     sources = {rel: checklib.read(path) for rel, path in checklib.sources(top, ["src"])}
     applications = checklib.made_in({rel: text for rel, text in sources.items() if rel != GATE_HOME}, APPLICATIONS)
@@ -167,9 +167,8 @@ def check(top, quiet=False):
     if read == 0:
         print("question-keys: no source read under " + top)
         return 2
-    if not quiet:
-        for b in breaches:
-            print(b)
+    for b in breaches:
+        print(b)
     return 1 if breaches else 0
 
 
@@ -218,19 +217,7 @@ def self_test():
         ("src/chart/editor/other.cpp", "void TList::Delete() {\n  AskYesAt(\"Delete?\");\n}\n"),
         ("src/platform/db/grid.cpp", "void TGrid::Delete() {\n  MessageBox(\"Delete?\", \"\", MB_OKCANCEL);\n}\n"),
     ]
-    results = []
-    with checklib.planted(clean) as top:
-        results.append(check(top, quiet=True))
-        for rel, text in breaking:
-            checklib.plant(top, {rel: text})
-            results.append(check(top, quiet=True))
-            checklib.plant(top, {rel: clean.get(rel, "")})
-    want = [0] + [1] * len(breaking)
-    if results != want:
-        print(f"question-keys self test: exit codes {results}, expected {want}")
-        return 1
-    print("self-test passed")
-    return 0
+    return checklib.each_fault_found("question-keys", check, clean, breaking)
 
 
 if __name__ == "__main__":

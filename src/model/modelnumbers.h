@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/removal.h"
+
 template <class TNumber>
 class TNumbersUpTo;
 
@@ -178,11 +180,9 @@ public:
   using TList::operator=;
   // The list's own calls that take no position.
   using TList::back;
-  using TList::clear;
   using TList::emplace_back;
   using TList::empty;
   using TList::front;
-  using TList::pop_back;
   using TList::push_back;
   using TList::size;
   using typename TList::value_type;
@@ -197,7 +197,12 @@ public:
   decltype(auto) operator[](TNumber n) { return TList::operator[](Position(n)); }
   decltype(auto) operator[](TNumber n) const { return TList::operator[](Position(n)); }
   // Takes item n out; the items after it move up a number.
-  void Erase(TNumber n) { TList::erase(TList::begin() + static_cast<std::ptrdiff_t>(Position(n))); }
+  void Erase(TNumber n, const TRemovalConsent&) {
+    TList::erase(TList::begin() + static_cast<std::ptrdiff_t>(Position(n)));
+  }
+  // Takes every item, or the last one, out.
+  void Clear(const TRemovalConsent&) { TList::clear(); }
+  void PopBack(const TRemovalConsent&) { TList::pop_back(); }
 
 private:
   std::size_t Position(TNumber n) const {

@@ -34,12 +34,12 @@ float TPairList::GetY(int i) const {
   return At(Items, i).Y;
 }
 
-void TPairList::Delete(int i) {
+void TPairList::Delete(int i, const TRemovalConsent&) {
   CheckPairIndex(*this, i);
   Items.erase(Items.begin() + i);
 }
 
-void TPairList::DeleteEqual(float x, float y) {
+void TPairList::DeleteEqual(float x, float y, const TRemovalConsent&) {
   auto it = std::find_if(Items.begin(), Items.end(), [&](const TPair& p) { return p.X == x && p.Y == y; });
   if (it != Items.end()) Items.erase(it);
 }
@@ -90,9 +90,9 @@ TScatterFactor* TScatterList::Entry(TEntryNo n) const {
   return Items[n].get();
 }
 
-void TScatterList::Delete(TEntryNo n) {
+void TScatterList::Delete(TEntryNo n, const TRemovalConsent& Asked) {
   if (n.Value() < 1 || n.Index() >= Count()) return;
-  Items.Erase(n);
+  Items.Erase(n, Asked);
 }
 
 std::string BackgroundKindName(int kind) {
@@ -314,7 +314,7 @@ double MakeCode(int number, double multiplier) {
   return RealSign(m) * (std::fabs(m) + 10.0 * number);
 }
 
-void TParameterList::Clear() {
+void TParameterList::Clear(const TRemovalConsent&) {
   Refined.clear();
   Constraints.clear();
 }
@@ -369,7 +369,9 @@ void TParameterList::RemoveRefined(TParamAddress address) {
   std::erase_if(Refined, [&](const std::unique_ptr<TParameter>& q) { return q->HasAddress(address); });
 }
 
-void TParameterList::DeleteConstraint(int i) {
+void TParameterList::DeleteConstraint(int i, const TRemovalConsent&) { EraseConstraint(i); }
+
+void TParameterList::EraseConstraint(int i) {
   if (i < 0 || i >= ConstraintCount()) return;
   const TConstraint& c = *At(Constraints, i);
   for (const TParameter* m : {&c.First, &c.Second})
@@ -384,7 +386,7 @@ void TParameterList::SetRefined(TParamAddress address, bool on) {
   }
   // Constraints that tie this address to another one go; the other member stays refined.
   for (int i = ConstraintCount() - 1; i >= 0; --i)
-    if (At(Constraints, i)->Second.HasAddress(address)) DeleteConstraint(i);
+    if (At(Constraints, i)->Second.HasAddress(address)) EraseConstraint(i);
   // The first dependant of this address takes its place as first member of the others.
   int k = FindConstraintByFirst(address);
   if (k >= 0) {
@@ -477,7 +479,7 @@ void TParameterList::Renumber() {
   for (std::size_t i = 0; i < Refined.size(); ++i) Refined[i]->Number = static_cast<int>(i + 1);
 }
 
-void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers) {
+void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers, const TRemovalConsent&) {
   auto isAtomOf = [p](const TParameter& q) { return q.Kind == pkAtom && q.Address.Phase() == p; };
   auto newNumber = [&](std::optional<TAtomNo> a) {
     return a->Index() < static_cast<int>(NewNumbers.size()) ? At(NewNumbers, a->Index()) : 0;
@@ -695,10 +697,12 @@ uint64_t TRietveld::NextSerial() {
 
 void TRietveld::Reset() {
   FSerial = NextSerial();
-  Histograms.clear();
-  Phases.clear();
+  // A model replaced whole is no removal of the user's: File > New and Open
+  // ask about its unsaved work first, and the new Serial tells holders.
+  Histograms = decltype(Histograms)();
+  Phases = decltype(Phases)();
   Samples.clear();
-  Parameters.Clear();
+  Parameters = TParameterList();
   Title = "A New refinement";
   Cycles = 30;
   EPS = 0.1f;
@@ -766,12 +770,12 @@ TSample* TRietveld::NewSample(THistogramNo h, TPhaseNo p) {
   return AddSample(std::move(s));
 }
 
-void TRietveld::DeleteSample(THistogramNo h, TPhaseNo p) {
+void TRietveld::DeleteSample(THistogramNo h, TPhaseNo p, const TRemovalConsent&) {
   int i = IndexOfSample(h, p);
   if (i >= 0) Samples.erase(Samples.begin() + i);
 }
 
-void TRietveld::DeleteHistogram(THistogramNo n) {
+void TRietveld::DeleteHistogram(THistogramNo n, const TRemovalConsent& Asked) {
   if (n.Value() < 1 || n.Index() >= HistogramCount()) return;
   // The numbers after n move down by one.
   auto lowered = [&](THistogramNo h) { return h > n ? h.Previous() : h; };
@@ -780,7 +784,7 @@ void TRietveld::DeleteHistogram(THistogramNo n) {
   auto& cons = Parameters.Constraints;
   for (int i = Parameters.ConstraintCount() - 1; i >= 0; --i) {
     const TConstraint& c = *At(cons, i);
-    if (c.First.Address.Histogram() == n || c.Second.Address.Histogram() == n) Parameters.DeleteConstraint(i);
+    if (c.First.Address.Histogram() == n || c.Second.Address.Histogram() == n) Parameters.DeleteConstraint(i, Asked);
   }
   auto lower = [&](TParameter& q) {
     if (const std::optional<THistogramNo> h = q.Address.Histogram()) q.Address = q.Address.WithHistogram(lowered(*h));
@@ -789,10 +793,10 @@ void TRietveld::DeleteHistogram(THistogramNo n) {
     for (TParameter* m : {&c->First, &c->Second}) lower(*m);
   std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return q->Address.Histogram() == n; });
   for (auto& q : Parameters.Refined) lower(*q);
-  Histograms.Erase(n);
+  Histograms.Erase(n, Asked);
 }
 
-void TRietveld::DeletePhase(TPhaseNo n) {
+void TRietveld::DeletePhase(TPhaseNo n, const TRemovalConsent& Asked) {
   if (n.Value() < 1 || n.Index() >= PhaseCount()) return;
   // The numbers after n move down by one.
   auto lowered = [&](TPhaseNo p) { return p > n ? p.Previous() : p; };
@@ -811,7 +815,7 @@ void TRietveld::DeletePhase(TPhaseNo n) {
     lower(c->First);
     lower(c->Second);
   }
-  Phases.Erase(n);
+  Phases.Erase(n, Asked);
 }
 
 float* TRietveld::ValuePtr(TParamAddress address, TValueAccess access) const {

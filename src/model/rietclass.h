@@ -20,6 +20,7 @@
 #include "model/geometry.h"
 #include "model/modelnumbers.h"
 #include "model/profiles.h"
+#include "model/removal.h"
 #include "platform/rtl/exceptions.h"
 
 // A value of the model that the input file cannot hold; the message names
@@ -79,10 +80,11 @@ public:
   float GetX(int i) const;
   float GetY(int i) const;
   int Count() const { return static_cast<int>(Items.size()); }
-  void Delete(int i);
+  // The removals take the warrant that someone asked (removal.h).
+  void Delete(int i, const TRemovalConsent& Asked);
   // Removes the first pair equal to (x, y) exactly; nothing when none.
-  void DeleteEqual(float x, float y);
-  void Clear() { Items.clear(); }
+  void DeleteEqual(float x, float y, const TRemovalConsent& Asked);
+  void Clear(const TRemovalConsent&) { Items.clear(); }
   // Ascending x; the order of equal x is not defined.
   void SortByX();
 
@@ -279,7 +281,7 @@ public:
   // Appends a table point while 48 or fewer are held.
   void AddPoint(float x, float y);
   int PointCount() const { return Table.Count(); }
-  void ClearPoints() { Table.Clear(); }
+  void ClearPoints(const TRemovalConsent& Asked) { Table.Clear(Asked); }
 
   int TableKind = 0;                    // 0 coefficients, 1 table of points
   std::string Symbol = "????";          // the symbol the atoms' AtomType names it by
@@ -301,8 +303,8 @@ public:
   // The same for a number a user or a file gave (TEntryNo::Of): nullptr for none.
   TScatterFactor* Entry(std::optional<TEntryNo> n) const { return n ? Entry(*n) : nullptr; }
   // Frees entry n; ignored when n is past Count.
-  void Delete(TEntryNo n);
-  void Clear() { Items.clear(); }
+  void Delete(TEntryNo n, const TRemovalConsent& Asked);
+  void Clear(const TRemovalConsent& Asked) { Items.Clear(Asked); }
 
   TNumberedList<TEntryNo, TOwnedList<TScatterFactor>> Items;
 };
@@ -322,7 +324,7 @@ public:
   // Appends a point while fewer than 50 are held.
   void AddPoint(float x, float y);
   int PointCount() const { return Points.Count(); }
-  void ClearPoints() { Points.Clear(); }
+  void ClearPoints(const TRemovalConsent& Asked) { Points.Clear(Asked); }
   void SortPoints();
 
   int Kind = bkPolynomial;               // bk... above
@@ -348,9 +350,9 @@ public:
   // Whether x lies in a region, its ends included, whichever way round they are held.
   bool Covers(THistogramXOf<double> x) const;
   // Removes region n (1-based).
-  void Delete(int n) { Regions.Delete(n - 1); }
+  void Delete(int n, const TRemovalConsent& Asked) { Regions.Delete(n - 1, Asked); }
   int Count() const { return Regions.Count(); }
-  void Clear() { Regions.Clear(); }
+  void Clear(const TRemovalConsent& Asked) { Regions.Clear(Asked); }
 
   // The regions as (low, high) pairs, in the order added.
   TPairList Regions;
@@ -490,7 +492,7 @@ public:
   TNumbersUpTo<TAtomNo> AtomNumbers() const { return NumbersUpTo<TAtomNo>(AtomCount()); }
   // Atom n, nullptr when there is none.
   TAtom* Atom(TAtomNo n) const;
-  void ClearAtoms() { Atoms.clear(); }
+  void ClearAtoms(const TRemovalConsent& Asked) { Atoms.Clear(Asked); }
   // Copies title, space group, cell, scale, isotropic value, Z, CalcMethod
   // and replaces the atom list with copies of the other phase's atoms.
   void Assign(const TPhase& other);
@@ -687,7 +689,7 @@ public:
 class TParameterList {
 public:
   // Removes every refined value and constraint.
-  void Clear();
+  void Clear(const TRemovalConsent& Asked);
   // Position of the refined parameter with p's address (the last if several), -1 when absent.
   int IndexOfParameter(const TParameter& p) const;
   // Position of the first refined parameter with the address, -1 when absent.
@@ -707,7 +709,7 @@ public:
   // have the same address.
   void AddConstraint(const TParameter& p1, const TParameter& p2);
   // Frees constraint i (0-based) leaving both members refined; ignored when i is outside the list.
-  void DeleteConstraint(int i);
+  void DeleteConstraint(int i, const TRemovalConsent& Asked);
   // The address's code (MakeCode) as refined or constrained; 0 when it is neither.
   double GetCode(TParamAddress address) const;
   // Numbers the refined values 1, 2, ... in list order.
@@ -716,7 +718,7 @@ public:
   // NewNumbers[a - 1]; 0 there, or an atom past the list's end, was deleted,
   // and its refinements and constraints go as switching them off takes them
   // (a dependant of a deleted leader is promoted in its place).
-  void RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers);
+  void RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers, const TRemovalConsent& Asked);
   // Turns codes read from a file into the refinement set.
   void ResolveCodes(int limit);
   int ParameterCount() const { return static_cast<int>(Refined.size()); }
@@ -730,6 +732,8 @@ private:
   friend class TInputFileReader;
   bool IsInConstraint(TParamAddress address) const;
   void RemoveRefined(TParamAddress address);
+  // DeleteConstraint's work, for a refinement switched off too.
+  void EraseConstraint(int i);
   void AddConstraintImpl(TParameter p1, TParameter p2, bool unrefineSecond);
   // Appends without the duplicate check (the reader checks with an index).
   void AppendParameter(TParamAddress address, double code);
@@ -804,11 +808,11 @@ public:
   TPhase* NewPhase();
   TSample* NewSample(THistogramNo h, TPhaseNo p);
   // Frees the sample (h, p); nothing when there is none.
-  void DeleteSample(THistogramNo h, TPhaseNo p);
+  void DeleteSample(THistogramNo h, TPhaseNo p, const TRemovalConsent& Asked);
   // Remove histogram / phase n with its samples, parameters and constraints,
   // renumbering the rest; nothing when n does not exist.
-  void DeleteHistogram(THistogramNo n);
-  void DeletePhase(TPhaseNo n);
+  void DeleteHistogram(THistogramNo n, const TRemovalConsent& Asked);
+  void DeletePhase(TPhaseNo n, const TRemovalConsent& Asked);
   // The value at an address; 0 for an address that names no value or an
   // object that does not exist.
   float GetParameterValue(TParamAddress address) const;

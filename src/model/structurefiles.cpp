@@ -47,7 +47,8 @@ bool LoadStructureFile(const std::string& fileName, const char* invalid, std::st
 // New atoms fully occupy their sites: N = m / M in the phase's space group.
 void ReplaceAtoms(TPhase& phase, std::vector<TAtom> atoms) {
   for (TAtom& a : atoms) a.N = FullOccupancy(phase.SpaceGroup, a.Position);
-  phase.ClearAtoms();
+  // The file the user chose replaces the list whole, as File > Open replaces the model.
+  phase.Atoms = decltype(phase.Atoms)();
   for (const TAtom& a : atoms) phase.AddAtom(a);
 }
 

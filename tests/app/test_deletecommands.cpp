@@ -7,7 +7,9 @@
 // selected: the one question asks whether to delete what was clicked, by
 // its name, with Yes and No; No and Escape (the close box) leave the window
 // and the model as they were, Yes takes what was clicked and leaves the
-// other.
+// other. A door that takes something off a page is tried on to the model:
+// the page written back, the model holds what it held byte for byte after
+// No and Escape, and has lost what was clicked after Yes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,6 +47,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -63,6 +66,10 @@ struct TPlace {
   std::function<bool()> Kept;
   // For a click of an armed mode: the point of the control clicked.
   std::function<TPoint()> At = {};
+  // For a door that takes it off a page: writes the page back (true when
+  // written), and what was clicked is gone from the model then.
+  std::function<bool()> WriteBack = {};
+  std::function<bool()> GoneFromModel = {};
 };
 
 // A window as the test opens it, on two things of each kind, the first one shown.
@@ -127,7 +134,8 @@ protected:
                           },
                           {}};
     w[PhaseForm.Get()].Places[PhaseForm->TabControl1] =
-        TPlace{[](TWinControl*) { RightClick(PhaseForm->TabControl1, PhaseForm->TabControl1->TabRect(1)); }, "phase 2",
+        TPlace{[](TWinControl*) { RightClick(PhaseForm->TabControl1, PhaseForm->TabControl1->TabRect(1)); },
+               "phase 2",
                // Deleted from the model, or cleared on its page (shown for it).
                [] {
                  return Model->PhaseCount() == 1 ||
@@ -136,7 +144,11 @@ protected:
                },
                [cubic] {
                  return Trim(Model->Phase(TPhaseNo(1))->Title) == cubic && Model->Phase(TPhaseNo(1))->AtomCount() == 3;
-               }};
+               },
+               {},
+               [] { return PhaseForm->SaveChanges(); },
+               // Deleted, or its page written back empty.
+               [] { return Model->PhaseCount() == 1 || Model->Phase(TPhaseNo(2))->AtomCount() == 0; }};
     w[PhaseForm.Get()].Places[PhaseForm->AtomGrid] =
         TPlace{[](TWinControl* c) {
                  const TRect r = PhaseForm->GridCellRect(TAtomColumn::Name, 2);
@@ -149,7 +161,14 @@ protected:
                [] {
                  return AtomNames() == std::vector<std::string>{"Sr1", "O1"};
                },
-               [] { return Model->Phase(TPhaseNo(1))->AtomCount() == 3 || AtomNames().size() == 2; }};
+               [] { return Model->Phase(TPhaseNo(1))->AtomCount() == 3 || AtomNames().size() == 2; },
+               {},
+               [] { return PhaseForm->SaveChanges(); },
+               [] {
+                 std::vector<std::string> labels;
+                 for (const auto& a : Model->Phase(TPhaseNo(1))->Atoms) labels.push_back(Trim(a->Label));
+                 return labels == std::vector<std::string>{"Sr1", "O1"};
+               }};
     // Histograms: a second one (zero 0.125) beside the example's, the first shown.
     w[HistogramForm.Get()] = {[this] {
                                 OpenFresh("xray-cw.inp");
@@ -187,8 +206,16 @@ protected:
             *first = ConstraintForm->StringGrid2->Cells(0, 1);
             RightClick(g, g->CellRect(0, 2));
           },
-          "constraint 2", [] { return ConstraintForm->SecondRows() == 1; },
-          [first] { return ConstraintForm->SecondRows() >= 1 && ConstraintForm->StringGrid2->Cells(0, 1) == *first; }};
+          "constraint 2",
+          [] { return ConstraintForm->SecondRows() == 1; },
+          [first] { return ConstraintForm->SecondRows() >= 1 && ConstraintForm->StringGrid2->Cells(0, 1) == *first; },
+          {},
+          [] { return ConstraintForm->SaveConstraints(); },
+          // The first, U tied to V, is left.
+          [] {
+            return Model->ConstraintCount() == 1 && Model->Parameters.Constraints.front()->Second.HasAddress(
+                                                        SampleParam(THistogramNo(1), TPhaseNo(1), spV));
+          }};
     // Scattering factors: FE and CU, CU shown.
     Scatter = std::make_unique<TFormScatter>(nullptr);
     w[Scatter.get()] = {[this] {
@@ -223,7 +250,7 @@ protected:
           h.Background.Kind = bkUserPoints;
           h.Background.AddPoint(10, 100);
           h.Background.AddPoint(20, 120);
-          h.Excluded.Clear();
+          h.Excluded.Clear(TTestRemoval::Consent());
           h.Excluded.AddRegion(THistogramX(12.0f), THistogramX(14.0f));
           h.Excluded.AddRegion(THistogramX(24.0f), THistogramX(28.0f));
           ModelChangedForTests = false;
@@ -442,6 +469,11 @@ TEST_F(DeleteCommandsTest, EveryDeleteAsksWhetherToDeleteWhatWasClickedAndOnlyYe
         EXPECT_FALSE(place->Gone());
         EXPECT_EQ(Model->FileImage(), model);
       }
+      if (!place->WriteBack) return;
+      TDialogResponder quiet;
+      ASSERT_TRUE(place->WriteBack()) << ::testing::PrintToString(quiet.Texts());
+      if (answer == "Yes") EXPECT_TRUE(place->GoneFromModel());
+      else EXPECT_EQ(Model->FileImage(), model);
     };
     for (const char* way : {"No", "Escape", "Yes"}) {
       SCOPED_TRACE(way);

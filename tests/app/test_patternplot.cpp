@@ -37,6 +37,7 @@
 #include "support/homefolder.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"
+#include "support/testremoval.h"
 
 namespace {
 
@@ -1167,7 +1168,7 @@ TEST_F(PlotFormTest, EachSeriesMayTakeAnyTypeTheGalleryOffersForIt) {
       Fill(Data, psEngine, points, {{15, MarkerCode(1, 0, 1, 0, 0)}, {25, MarkerCode(2, 0, 1, 1, -1)}});
       Data.SetHistogramRef(&Histogram);
       Histogram.Background.Kind = bkUserPoints;
-      Histogram.Background.ClearPoints();
+      Histogram.Background.ClearPoints(TTestRemoval::Consent());
       Form->Plot();
       // Offered as the gallery offers it: a type that takes the series' data.
       TChart probe(nullptr);

@@ -27,6 +27,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 
 using namespace mainwindowtest;
 
@@ -94,12 +95,12 @@ protected:
       ASSERT_TRUE(m.ReadInputFile(Input));
       THistogram& h = *m.Histogram(THistogramNo(1));
       h.Background.Kind = bkUserPoints;
-      h.Background.ClearPoints();
+      h.Background.ClearPoints(TTestRemoval::Consent());
       // Three points: a delete leaves the two a file's background of points needs.
       h.Background.AddPoint(static_cast<float>(h.Start.Value()), 100);
       h.Background.AddPoint(static_cast<float>(h.Start.Value() + 0.3 * (h.Stop.Value() - h.Start.Value())), 110);
       h.Background.AddPoint(static_cast<float>(h.Stop.Value()), 120);
-      h.Excluded.Clear();
+      h.Excluded.Clear(TTestRemoval::Consent());
       const float a = h.Start.Value(), b = h.Stop.Value(), w = (b - a) / 10;
       h.Excluded.AddRegion(THistogramX(a + w), THistogramX(a + 2 * w));
       h.Excluded.AddRegion(THistogramX(a + 6 * w), THistogramX(a + 7 * w));

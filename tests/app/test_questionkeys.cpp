@@ -41,6 +41,7 @@
 #include "support/gui/questionkeys.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 
 extern char** environ;
 
@@ -368,7 +369,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
       {"TDeleteCommand::Execute", "the pattern plot, a region clicked in Delete Excluded",
        [](Q& t) {
          THistogram& h = *Model->Histogram(THistogramNo(1));
-         h.Excluded.Clear();
+         h.Excluded.Clear(TTestRemoval::Consent());
          h.Excluded.AddRegion(THistogramX(20.0f), THistogramX(30.0f));
          t.PlotData.Allocate(2, 0);
          t.PlotData.SetPointCount(2);

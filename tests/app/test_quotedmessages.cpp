@@ -28,6 +28,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/workbook.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
          form.TabControlSamplePhase->SetTabIndex(1);
          form.UpdateSample();
          form.DirtySample(&form);
-         Model->DeletePhase(TPhaseNo(2));
+         Model->DeletePhase(TPhaseNo(2), TTestRemoval::Consent());
          return Said([&] { form.SaveSample(); });
        },
        pastedQuote},

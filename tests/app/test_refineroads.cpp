@@ -24,6 +24,7 @@
 #include "support/fakeengine.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 #include "toolbar/recent_files.h"
 
 using namespace mainwindowtest;
@@ -361,7 +362,7 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
   auto watch = [&](bool oneParameter) {
     Form->ProcessFile(Dir.File("xray-cw.inp"));
     if (oneParameter) {
-      Model->Parameters.Clear();
+      Model->Parameters.Clear(TTestRemoval::Consent());
       Model->Parameters.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 11);
     }
     Form->actRefine->Execute();

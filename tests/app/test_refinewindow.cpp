@@ -33,6 +33,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 #include "toolbar/popup_menu.h"
 
 namespace {
@@ -992,7 +993,7 @@ TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
   for (const TCase& c : {TCase{"converged in the second of three", true, 2, "converged"},
                          TCase{"nothing flagged", false, 1, "nothing flagged"}}) {
     SCOPED_TRACE(c.What);
-    if (!c.Flagged) Model->Parameters.Clear();
+    if (!c.Flagged) Model->Parameters.Clear(TTestRemoval::Consent());
     Fake.Set("convergeAt", c.ConvergeAt);
     Fake.Set("parValue", 2.5);
     Form->CheckBoxWatch->SetChecked(true);

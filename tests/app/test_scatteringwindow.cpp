@@ -5,6 +5,7 @@
 #include "app/editors/scatteringwindow.h"
 #include "modelchanged.h"
 #include "modelpagetest.h"
+#include "support/testremoval.h"
 #include "support/typedtext.h"
 
 namespace {
@@ -76,7 +77,8 @@ TEST_F(ScatterTest, WithoutEntriesTheGridIsOneRow) {
     TFormScatter& f = Open("xray-cw.inp");
     if (c.Entries > 0) {
       AddEntries();
-      if (c.Entries == 1) Model->Histogram(THistogramNo(1))->ScatterFactors.Delete(TEntryNo(2));
+      if (c.Entries == 1)
+        Model->Histogram(THistogramNo(1))->ScatterFactors.Delete(TEntryNo(2), TTestRemoval::Consent());
       f.UpdateForm(1);
       ASSERT_GT(GridRowCount(f.StringGridScatter), 1);
     }

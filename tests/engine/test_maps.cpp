@@ -6,6 +6,7 @@
 
 #include "core/fourier.h"
 #include "enginetest.h"
+#include "support/testremoval.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(Maps, DifferenceMapFindsTheMissingAtom) {
   TPhase& phase = *start.Phase(TPhaseNo(1));
   const TAtom oxygen = *phase.Atom(TAtomNo(3));
   start.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(3), apB), false);
-  phase.Atoms.pop_back();
+  phase.Atoms.PopBack(TTestRemoval::Consent());
 
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);

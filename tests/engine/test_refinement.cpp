@@ -13,6 +13,7 @@
 #include "enginetest.h"
 #include "platform/rtl/fileutils.h"
 #include "support/testlocale.h"
+#include "support/testremoval.h"
 #include "zudezez_api.h"
 
 namespace {
@@ -776,7 +777,7 @@ TEST_F(Refinement, TheListingNamesTheBoundsTheShiftsMet) {
     for (TRietveld* m : {&truth, &start}) {
       ASSERT_TRUE(ReadModel(*m, ExampleFile(tof ? "tof.inp" : "xray-cw.inp")));
       m->Histogram(THistogramNo(1))->Profile = row.Profile;
-      m->Parameters.Clear();
+      m->Parameters.Clear(TTestRemoval::Consent());
       TSample& s = *m->FindSample(THistogramNo(1), TPhaseNo(1));
       if (!tof) {
         s.U = 0;

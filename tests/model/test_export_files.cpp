@@ -5,6 +5,7 @@
 
 #include "model/directmethods.h"
 #include "model/shelx.h"
+#include "support/testremoval.h"
 #include "test_import_support.h"
 
 using namespace importtest;
@@ -79,7 +80,7 @@ TEST_F(ExportFiles, ShelxLinesOfTheirOwn) {
   EXPECT_NE(text.find("\nSFAC CA O\nUNIT 2 2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nca2    1 0.2500"), std::string::npos) << text;
 
-  Model.Phase(TPhaseNo(1))->ClearAtoms();
+  Model.Phase(TPhaseNo(1))->ClearAtoms(TTestRemoval::Consent());
   Model.Title = std::string(80, 'T');
   text = ShelxText(Model);
   EXPECT_NE(text.find("\nSFAC\nUNIT\n"), std::string::npos) << text;

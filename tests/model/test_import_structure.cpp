@@ -8,6 +8,7 @@
 #include "model/filereports.h"
 #include "model/structurefiles.h"
 #include "support/testlocale.h"
+#include "support/testremoval.h"
 #include "test_import_support.h"
 
 using namespace importtest;
@@ -374,7 +375,7 @@ TEST_F(StructureFiles, CifAtomLoops) {
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nK1 0 0 0\n"
       "loop_\n_geom_bond_atom_site_label_1\nNa1\n"
       "data_b\nZ9 0 0 0\n";
-  Phase.ClearAtoms();
+  Phase.ClearAtoms(TTestRemoval::Consent());
   ASSERT_TRUE(ReadCifFile(Write("a.cif", text), Phase));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_EQ(Atoms(),

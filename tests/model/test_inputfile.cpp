@@ -19,6 +19,7 @@
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"
+#include "support/testremoval.h"
 
 namespace {
 
@@ -1020,7 +1021,7 @@ TEST(InputFileWrite, MissingSampleIsWrittenWithDefaults) {
   TDialogResponder dialogs;
   TRietveld m;
   Build(m, 2, 2);
-  m.DeleteSample(THistogramNo(2), TPhaseNo(1));
+  m.DeleteSample(THistogramNo(2), TPhaseNo(1), TTestRemoval::Consent());
   TRietveld back;
   ASSERT_TRUE(ReadText(back, m.InputFileText()));
   EXPECT_TRUE(dialogs.Saw("Histogram 2 and phase 1 had no sample values; default values were written."));
@@ -1091,7 +1092,7 @@ TEST(InputFileWrite, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
 TEST(ModelFileImage, IsTheSavedTextAndLeavesTheModelAsItWas) {
   TRietveld m;
   BuildRoundTripModel(m);
-  m.DeleteSample(THistogramNo(3), TPhaseNo(2));
+  m.DeleteSample(THistogramNo(3), TPhaseNo(2), TTestRemoval::Consent());
   const std::string before = DumpModel(m);
   TDialogResponder dialogs;
   const std::optional<std::string> image = m.FileImage();
@@ -1121,7 +1122,7 @@ TEST(ModelFileImage, EveryChangeTheFileHoldsShowsInTheImageOfACopyAlone) {
        [](TRietveld& c) { c.SetParameterValue(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 0.125f); }},
       {"a label's letters", [](TRietveld& c) { c.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Label = "al1 "; }},
       {"an atom added", [](TRietveld& c) { c.Phase(TPhaseNo(1))->AddAtom(TAtom()); }},
-      {"an atom removed", [](TRietveld& c) { c.Phase(TPhaseNo(1))->Atoms.pop_back(); }},
+      {"an atom removed", [](TRietveld& c) { c.Phase(TPhaseNo(1))->Atoms.PopBack(TTestRemoval::Consent()); }},
       {"a cell length", [](TRietveld& c) { c.Phase(TPhaseNo(1))->C += 0.001f; }},
       {"a refinement switched off",
        [](TRietveld& c) { c.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpZero), false); }},
@@ -1136,7 +1137,7 @@ TEST(ModelFileImage, EveryChangeTheFileHoldsShowsInTheImageOfACopyAlone) {
       {"a sample's dislocation value",
        [](TRietveld& c) { c.FindSample(THistogramNo(1), TPhaseNo(1))->GausDis[1] = 0.75f; }},
       {"a histogram added", [](TRietveld& c) { c.NewHistogram(); }},
-      {"a phase deleted", [](TRietveld& c) { c.DeletePhase(TPhaseNo(2)); }},
+      {"a phase deleted", [](TRietveld& c) { c.DeletePhase(TPhaseNo(2), TTestRemoval::Consent()); }},
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.What);

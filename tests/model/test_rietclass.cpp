@@ -8,6 +8,7 @@
 
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
+#include "support/testremoval.h"
 
 namespace {
 
@@ -67,13 +68,13 @@ TEST(ModelRecords, PairListIndexes) {
   EXPECT_EQ(l.Count(), 3);
   EXPECT_THROW(l.GetX(3), EListError);
   EXPECT_THROW(l.GetY(-1), EListError);
-  EXPECT_THROW(l.Delete(3), EListError);
+  EXPECT_THROW(l.Delete(3, TTestRemoval::Consent()), EListError);
   l.SortByX();
   EXPECT_EQ(l.GetX(0), 1);
   EXPECT_EQ(l.GetY(2), 30);
-  l.DeleteEqual(2, 21);  // no exact match
+  l.DeleteEqual(2, 21, TTestRemoval::Consent());  // no exact match
   EXPECT_EQ(l.Count(), 3);
-  l.DeleteEqual(2, 20);
+  l.DeleteEqual(2, 20, TTestRemoval::Consent());
   EXPECT_EQ(l.Count(), 2);
   EXPECT_EQ(l.GetX(1), 3);
 }
@@ -87,7 +88,7 @@ TEST(ModelRecords, LimitsDropTheExcess) {
   EXPECT_EQ(ex.Regions.GetX(0), 30);
   for (int i = 0; i < 60; ++i) ex.AddRegion(THistogramX(i), THistogramX(i + 1));
   EXPECT_EQ(ex.Count(), 50);
-  ex.Delete(1);
+  ex.Delete(1, TTestRemoval::Consent());
   EXPECT_EQ(ex.Count(), 49);
   EXPECT_EQ(ex.Regions.GetX(0), 0);
 
@@ -139,10 +140,10 @@ TEST(ModelRecords, ScatterListDeleteIgnoresMissingEntries) {
   TScatterList l;
   l.AddNew()->Symbol = "A   ";
   l.AddNew()->Symbol = "B   ";
-  l.Delete(TEntryNo(3));
+  l.Delete(TEntryNo(3), TTestRemoval::Consent());
   EXPECT_EQ(l.Count(), 2);
   EXPECT_EQ(l.Entry(TEntryNo(3)), nullptr);
-  l.Delete(TEntryNo(1));
+  l.Delete(TEntryNo(1), TTestRemoval::Consent());
   ASSERT_EQ(l.Count(), 1);
   EXPECT_EQ(l.Entry(TEntryNo(1))->Symbol, "B   ");
 }
@@ -274,10 +275,10 @@ TEST(Parameters, DeleteConstraintLeavesBothMembersRefined) {
   l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 11);
   l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), 12);
   l.ResolveCodes(5);
-  l.DeleteConstraint(1);  // beyond the last: ignored
-  l.DeleteConstraint(-1);
+  l.DeleteConstraint(1, TTestRemoval::Consent());  // beyond the last: ignored
+  l.DeleteConstraint(-1, TTestRemoval::Consent());
   EXPECT_EQ(l.ConstraintCount(), 1);
-  l.DeleteConstraint(0);
+  l.DeleteConstraint(0, TTestRemoval::Consent());
   EXPECT_EQ(l.ConstraintCount(), 0);
   EXPECT_GE(l.IndexOfAddress(HistogramParam(THistogramNo(1), hpZero)), 0);
   EXPECT_GE(l.IndexOfAddress(HistogramParam(THistogramNo(1), hpBackground0)), 0);
@@ -388,7 +389,7 @@ TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apZ)),
                   RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(3), apZ), -1));  // z3 = -z1
   // New order: atom 3, atom 1, atom 4 (atom 2 deleted).
-  l.RenumberAtoms(TPhaseNo(1), {2, 0, 1, 3});
+  l.RenumberAtoms(TPhaseNo(1), {2, 0, 1, 3}, TTestRemoval::Consent());
   auto refined = [&](int p, int a, int t) { return l.IndexOfAddress(*ParamAddressOfNumbers(0, p, a, t)) >= 0; };
   EXPECT_TRUE(refined(1, 2, 1)) << "x of the old atom 1, now row 2";
   EXPECT_TRUE(refined(1, 1, 4)) << "B of the old atom 3, now row 1";
@@ -403,7 +404,7 @@ TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(1), apZ)));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, -1);
   // Atoms past the list are deleted too.
-  l.RenumberAtoms(TPhaseNo(1), {1});
+  l.RenumberAtoms(TPhaseNo(1), {1}, TTestRemoval::Consent());
   EXPECT_TRUE(refined(1, 1, 4));
   EXPECT_FALSE(refined(1, 2, 1));
   EXPECT_EQ(l.ConstraintCount(), 0);
@@ -566,9 +567,9 @@ TEST(ModelRoot, NewHistogramAndPhaseMakeEverySample) {
   EXPECT_NE(m.FindSample(THistogramNo(4), TPhaseNo(1)), nullptr);
   EXPECT_NE(m.FindSample(THistogramNo(4), TPhaseNo(2)), nullptr);
   EXPECT_EQ(m.IndexOfSample(THistogramNo(5), TPhaseNo(1)), -1);
-  m.DeleteSample(THistogramNo(9), TPhaseNo(9));  // none: nothing happens
+  m.DeleteSample(THistogramNo(9), TPhaseNo(9), TTestRemoval::Consent());  // none: nothing happens
   EXPECT_EQ(m.Samples.size(), 8u);
-  m.DeleteSample(THistogramNo(4), TPhaseNo(2));
+  m.DeleteSample(THistogramNo(4), TPhaseNo(2), TTestRemoval::Consent());
   EXPECT_EQ(m.FindSample(THistogramNo(4), TPhaseNo(2)), nullptr);
 }
 
@@ -582,7 +583,7 @@ TEST(ModelRoot, DeleteHistogramRenumbersSamplesParametersAndConstraints) {
   pl.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
   pl.AddConstraint(RietclassMember(SampleParam(THistogramNo(2), TPhaseNo(1), spU)),
                    RietclassMember(SampleParam(THistogramNo(2), TPhaseNo(1), spV), 2));
-  m.DeleteHistogram(THistogramNo(1));
+  m.DeleteHistogram(THistogramNo(1), TTestRemoval::Consent());
   EXPECT_EQ(m.HistogramCount(), 1);
   ASSERT_EQ(m.Samples.size(), 1u);
   EXPECT_EQ(m.Samples[0]->Histogram, THistogramNo(1));
@@ -593,7 +594,7 @@ TEST(ModelRoot, DeleteHistogramRenumbersSamplesParametersAndConstraints) {
   ASSERT_EQ(pl.ConstraintCount(), 1);
   EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(SampleParam(THistogramNo(1), TPhaseNo(1), spU)));
   EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(THistogramNo(1), TPhaseNo(1), spV)));
-  m.DeleteHistogram(THistogramNo(5));  // none: nothing happens
+  m.DeleteHistogram(THistogramNo(5), TTestRemoval::Consent());  // none: nothing happens
   EXPECT_EQ(m.HistogramCount(), 1);
 }
 
@@ -605,7 +606,7 @@ TEST(ModelRoot, DeletePhaseKeepsScatteringAddresses) {
   pl.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime), true);
   pl.SetRefined(AtomParam(TPhaseNo(2), TAtomNo(1), apZ), true);
   pl.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
-  m.DeletePhase(TPhaseNo(1));
+  m.DeletePhase(TPhaseNo(1), TTestRemoval::Consent());
   EXPECT_EQ(m.PhaseCount(), 1);
   ASSERT_EQ(m.Samples.size(), 1u);
   EXPECT_EQ(m.Samples[0]->Phase, TPhaseNo(1));
@@ -626,7 +627,7 @@ TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
   pl.AddConstraint(RietclassMember(PhaseParam(TPhaseNo(2), ppScale)),
                    RietclassMember(PhaseParam(TPhaseNo(1), ppScale)));  // goes with phase 2
 
-  m.DeletePhase(TPhaseNo(2));
+  m.DeletePhase(TPhaseNo(2), TTestRemoval::Consent());
   ASSERT_EQ(pl.ConstraintCount(), 2);
   EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(TPhaseNo(2), TAtomNo(1), apX)));
   EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(THistogramNo(2), TPhaseNo(2), spU)));
@@ -635,7 +636,7 @@ TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
   EXPECT_FALSE(m.IsRefined(PhaseParam(TPhaseNo(1), ppScale)));
   EXPECT_GE(pl.IndexOfAddress(ScatterParam(THistogramNo(2), TEntryNo(1), scFPrime)), 0);
 
-  m.DeleteHistogram(THistogramNo(1));
+  m.DeleteHistogram(THistogramNo(1), TTestRemoval::Consent());
   ASSERT_EQ(pl.ConstraintCount(), 1);
   EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(TPhaseNo(2), TAtomNo(1), apX)));
   EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(THistogramNo(1), TPhaseNo(2), spU)));
@@ -656,14 +657,14 @@ TEST(ModelRoot, DeletingOneSideOfAConstraint) {
   {
     TRietveld m;
     make(m);
-    m.DeletePhase(TPhaseNo(2));
+    m.DeletePhase(TPhaseNo(2), TTestRemoval::Consent());
     EXPECT_EQ(m.ConstraintCount(), 0);
     EXPECT_FALSE(m.IsRefined(HistogramParam(THistogramNo(2), hpZero)));  // it was only a second member
   }
   {
     TRietveld m;
     make(m);
-    m.DeleteHistogram(THistogramNo(2));
+    m.DeleteHistogram(THistogramNo(2), TTestRemoval::Consent());
     EXPECT_EQ(m.ConstraintCount(), 0);
     EXPECT_TRUE(m.IsRefined(PhaseParam(TPhaseNo(2), ppScale)));  // refined on its own now
     EXPECT_EQ(m.RefinedCount(), 1);
@@ -728,7 +729,7 @@ TEST(ModelRoot, ParameterValuesByAddress) {
   m.SetParameterValue(scaleOfSample, 9);
   EXPECT_FLOAT_EQ(m.Phase(TPhaseNo(1))->Scale, 0.25f);
   // A sample address without its sample.
-  m.DeleteSample(THistogramNo(1), TPhaseNo(1));
+  m.DeleteSample(THistogramNo(1), TPhaseNo(1), TTestRemoval::Consent());
   EXPECT_EQ(m.GetParameterValue(SampleParam(THistogramNo(1), TPhaseNo(1), spU)), 0);
   m.SetParameterValue(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1);
 }

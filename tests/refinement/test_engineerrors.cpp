@@ -22,6 +22,7 @@
 #include "support/dialogresponder.h"
 #include "support/fakeengine.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
        [](TRietveld& m, TRefine&) {
          zv_model::TBackGround& b = m.Histogram(THistogramNo(1))->Background;
          b.Kind = bkUserPoints;
-         b.ClearPoints();
+         b.ClearPoints(TTestRemoval::Consent());
          b.AddPoint(40, 1);
          b.AddPoint(30, 2);
          b.AddPoint(40, 3);

@@ -2,8 +2,10 @@
 // compiles this file twice: alone, Fits (each kind where it belongs) must
 // compile; with MIXES, the compiler must refuse every Mix function, naming
 // the two kinds its line ends with.
+#include "app/common/deletecommands.h"
 #include "app/common/mainlink.h"
 #include "app/components/atomcolumns.h"
+#include "app/components/popupmenus.h"
 #include "app/editors/newinputwizard.h"
 #include "app/editors/samplewindow.h"
 #include "app/main/mainwindow.h"
@@ -262,7 +264,6 @@ void FitsNumberedEntries(TRietveld& model, TComboBox& box, const TFormNewInput& 
   [[maybe_unused]] const std::optional<TUserMenuNo> entry = UserMenuItems.NumberOf(3);
   [[maybe_unused]] const int atoms = wizard.PhaseAtoms(TPhaseNo(1)) + wizard.HistogramType(THistogramNo(1));
   for (const std::unique_ptr<THistogram>& h : model.Histograms) h->Zero = 0;
-  model.Phases.Erase(TPhaseNo(1));
   [[maybe_unused]] const bool none = model.Histograms.empty() || model.Histograms.size() > 2;
 }
 
@@ -318,6 +319,18 @@ constexpr unsigned PenStyles[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 static_assert(FollowsEnum<TPenStyle>(PenStyles));
 constexpr const char* SampleNames[spLorDis3 + 1] = {};
 static_assert(FollowsEnumNumbers<TSampleParam>(SampleNames));
+
+// The model's removals under the warrant of the delete command's Yes.
+void FitsRemovalAsked(TComponent* window, TRietveld& model) {
+  new TDeleteCommand(
+      window, [] { return TDoomed{"phase 2"}; },
+      [&model](const TRemovalConsent& Asked) {
+        model.DeletePhase(TPhaseNo(2), Asked);
+        model.Phases.Erase(TPhaseNo(1), Asked);
+        model.Phase(TPhaseNo(1))->ClearAtoms(Asked);
+        model.Parameters.DeleteConstraint(0, Asked);
+      });
+}
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -628,5 +641,30 @@ void MixWindowForgottenByHand(TFormSample* f) { FormSample.Forget(f); }  // Forg
 void MixWindowMadeByHand() { FormSample.Make(); }                        // Make private
 void MixWindowTakenBare() { [[maybe_unused]] TCustomForm* w = FormSample; }  // TStartUpWindow TCustomForm
 void MixWindowAskedAsPointer() { [[maybe_unused]] bool same = FormSample == nullptr; }  // TStartUpWindow nullptr_t
+// A removal from the model, as a plain menu item that asks nothing would
+// write it: each takes the warrant of a Yes (TRemovalConsent), which only its
+// named doors make, and which cannot be kept from one Yes for another removal.
+void MixPlainMenuItemDeletesPhase(TTBPopupMenu* menu) { AddPopupItem(menu, "Delete", [](TObject*) { Model->DeletePhase(TPhaseNo(2)); }); }  // TPhaseNo TRemovalConsent
+void MixHistogramDeletedUnasked(TRietveld& m) { m.DeleteHistogram(THistogramNo(2)); }             // THistogramNo TRemovalConsent
+void MixSampleDeletedUnasked(TRietveld& m) { m.DeleteSample(THistogramNo(1), TPhaseNo(1)); }      // TPhaseNo TRemovalConsent
+void MixPhaseErasedUnasked(TRietveld& m) { m.Phases.Erase(TPhaseNo(1)); }                         // TPhaseNo TRemovalConsent
+void MixHistogramsClearedUnasked(TRietveld& m) { m.Histograms.clear(); }                          // TNumberedList clear
+void MixLastAtomDroppedUnasked(TPhase& phase) { phase.Atoms.pop_back(); }                         // TNumberedList pop_back
+void MixAtomsClearedUnasked(TPhase& phase) { phase.ClearAtoms(); }                                // TPhase TRemovalConsent
+void MixConstraintDeletedUnasked(TRietveld& m) { m.Parameters.DeleteConstraint(0); }              // TParameterList TRemovalConsent
+void MixParametersClearedUnasked(TRietveld& m) { m.Parameters.Clear(); }                          // TParameterList TRemovalConsent
+void MixAtomsRenumberedUnasked(TRietveld& m) { m.Parameters.RenumberAtoms(TPhaseNo(1), {1}); }    // TParameterList TRemovalConsent
+void MixScatterEntryDeletedUnasked(THistogram& h) { h.ScatterFactors.Delete(TEntryNo(1)); }       // TEntryNo TRemovalConsent
+void MixScatterEntriesClearedUnasked(THistogram& h) { h.ScatterFactors.Clear(); }                 // TScatterList TRemovalConsent
+void MixScatterTableClearedUnasked(TScatterFactor& e) { e.ClearPoints(); }                        // TScatterFactor TRemovalConsent
+void MixBackgroundClearedUnasked(THistogram& h) { h.Background.ClearPoints(); }                   // TBackGround TRemovalConsent
+void MixRegionDeletedUnasked(THistogram& h) { h.Excluded.Delete(1); }                             // TExcluded TRemovalConsent
+void MixRegionsClearedUnasked(THistogram& h) { h.Excluded.Clear(); }                              // TExcluded TRemovalConsent
+void MixPointDeletedUnasked(THistogram& h) { h.Background.Points.Delete(0); }                     // TPairList TRemovalConsent
+void MixPointDeletedByValueUnasked(THistogram& h) { h.Background.Points.DeleteEqual(10, 100); }   // TPairList TRemovalConsent
+void MixPointsClearedUnasked(THistogram& h) { h.Background.Points.Clear(); }                      // TPairList TRemovalConsent
+void MixConsentMadeByHand() { [[maybe_unused]] const TRemovalConsent made; }                      // TRemovalConsent private
+void MixConsentTakenFromItsDoor() { TRemovalConsent::UserSaidYes(); }                              // TRemovalConsent UserSaidYes
+void MixConsentKeptForLater(const TRemovalConsent& Asked) { static const TRemovalConsent kept = Asked; }  // TRemovalConsent deleted
 // clang-format on
 #endif

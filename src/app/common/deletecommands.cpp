@@ -23,7 +23,7 @@ bool TDeleteCommand::Execute() {
   const TDoomed doomed = Doomed();
   if (doomed.What.empty()) return false;
   if (!doomed.Blank && !AskBeforeDelete(doomed.What, doomed.OnPage)) return false;
-  if (FRemove) FRemove();
+  if (FRemove) FRemove(TRemovalConsent::UserSaidYes());
   return true;
 }
 

@@ -3,8 +3,9 @@
 // TDeleteCommand, a component of the window it belongs to, with the doors
 // that reach it (menu items, buttons, keys): it finds what the door was
 // used on, names it in the one question asked before work is lost, and
-// acts only after a No. The windows' deleting commands are thus found
-// among their components, every door with them.
+// acts only after a Yes. The windows' deleting commands are thus found
+// among their components, every door with them. The model's removals take
+// the warrant (TRemovalConsent) that only a command gives, after the Yes.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/removal.h"
 #include "platform/ui/application/classes.h"
 #include "platform/ui/controls/uitypes.h"
 
@@ -44,7 +46,8 @@ class TDeleteCommand : public TComponent {
   ZV_CLASS(TDeleteCommand)
 public:
   using TFind = std::function<TDoomed()>;
-  using TRemove = std::function<void()>;
+  // Removes, with the warrant of the user's Yes for the model's removals.
+  using TRemove = std::function<void(const TRemovalConsent& Asked)>;
   // Before, when given, runs first (a Cut copies): false stops the command.
   TDeleteCommand(TComponent* AOwner, TFind Doomed, TRemove Remove, std::function<bool()> Before = {});
 

@@ -128,7 +128,7 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   PopupMenu1->SetAutoPopup(true);
   FDeleteConstraint = new TDeleteCommand(
-      this, [this] { return RowsDoomed(); }, [this] { DeleteRows(); });
+      this, [this] { return RowsDoomed(); }, [this](const TRemovalConsent&) { DeleteRows(); });
   DeleteConstraint1 = FDeleteConstraint->AddItem(PopupMenu1, "Delete Constraint");
   StringGrid1->SetPopupMenu(PopupMenu1);
   StringGrid2->SetPopupMenu(PopupMenu1);

@@ -166,8 +166,8 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   // Cut copies the page of the tab it acts on first.
   FCutHistogram = new TDeleteCommand(
       this, [this] { return HistogramDoomed(MenuHistogram()); },
-      [this] {
-        if (DeleteHistogram(MenuHistogram())) FollowPage();
+      [this](const TRemovalConsent& Asked) {
+        if (DeleteHistogram(MenuHistogram(), Asked)) FollowPage();
       },
       [this] {
         if (!ShowMenuTab()) return false;
@@ -181,9 +181,9 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   NewHistogram1 = AddPopupItem(PopupMenu1, "New", [this](TObject* s) { NewHistogram1Click(s); });
   FDeleteHistogram = new TDeleteCommand(
       this, [this] { return HistogramDoomed(MenuHistogram()); },
-      [this] {
+      [this](const TRemovalConsent& Asked) {
         // Another histogram deleted, the page stays as the user left it.
-        if (DeleteHistogram(MenuHistogram())) FollowPage();
+        if (DeleteHistogram(MenuHistogram(), Asked)) FollowPage();
       },
       [] { return !RefuseModelEditDuringRun(); });
   DeleteHistogram1 = FDeleteHistogram->AddItem(PopupMenu1, "Delete");
@@ -581,12 +581,13 @@ bool THistogramForm::StorePage(bool Store) {
   }
 
   TParameterList& P = Model->Parameters;
+  const TRemovalConsent& written = TRemovalConsent::PageWrittenBack();
   if (otherRadiation) {
     for (const TEntryNo e : H->ScatterFactors.Numbers()) {
       P.SetRefined(ScatterParam(*shown, e, scFPrime), false);
       P.SetRefined(ScatterParam(*shown, e, scFDoublePrime), false);
     }
-    H->ScatterFactors.Clear();
+    H->ScatterFactors.Clear(written);
   }
   // 1-2.
   H->Job = kind;
@@ -604,7 +605,7 @@ bool THistogramForm::StorePage(bool Store) {
   }
   // 3, 5: the points of the page (the two end points when it held none).
   if (code == bkUserPoints) {
-    H->Background.ClearPoints();
+    H->Background.ClearPoints(written);
     if (points.Count() == 0) {
       points.Add(start, 0);
       points.Add(stop, 0);
@@ -617,7 +618,7 @@ bool THistogramForm::StorePage(bool Store) {
     for (int k = 0; k < n; ++k) P.SetRefined(HistogramParam(*shown, Offset(hpBackground0, k)), At(vary, k));
   }
   // 8.
-  H->Excluded.Clear();
+  H->Excluded.Clear(written);
   for (int i = 0; i < regions.Count(); ++i)
     H->Excluded.AddRegion(THistogramX(regions.GetX(i)), THistogramX(regions.GetY(i)));
   // 9.
@@ -811,10 +812,10 @@ void THistogramForm::NewHistogram1Click(TObject*) {
   TabControl1->Tabs()->Add("Histogram" + std::to_string(Model->HistogramCount()));
 }
 
-bool THistogramForm::DeleteHistogram(int n) {
+bool THistogramForm::DeleteHistogram(int n, const TRemovalConsent& Asked) {
   const std::optional<THistogramNo> number = THistogramNo::Of(n);
   if (!Model || Model->HistogramCount() <= 1 || !Model->Histogram(number)) return false;
-  Model->DeleteHistogram(*number);
+  Model->DeleteHistogram(*number, Asked);
   return true;
 }
 

@@ -27,6 +27,7 @@ class TTBPopupMenu;
 class TTBItem;
 class TTBSubmenuItem;
 class TDeleteCommand;
+class TRemovalConsent;
 struct TDoomed;
 
 // The window described at the top of this file; its one instance is HistogramForm.
@@ -137,7 +138,7 @@ private:
   // What Delete and Cut take (deletecommands.h), and the delete they alone
   // reach once the user let it go; true when it went.
   TDoomed HistogramDoomed(int n) const;
-  bool DeleteHistogram(int n);
+  bool DeleteHistogram(int n, const TRemovalConsent& Asked);
   // The tab the menu was opened on shown, as a click on it shows it; false
   // when the page shown may not be left.
   bool ShowMenuTab();

@@ -80,7 +80,7 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
                   : atoms == 1 ? " and its atom"
                                : " and its " + std::to_string(atoms) + " atoms")};
        },
-       [this] { DeletePhase(&Query1); }))
+       [this](const TRemovalConsent&) { DeletePhase(&Query1); }))
       ->AddButton(ButtonDelete);
   FindDialog1 = new TFindDialog(this);
   ButtonSearch->OnClick = [this](TObject*) { FindDialog1->Execute(); };

@@ -181,10 +181,12 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   AddPopupSeparator(PopupMenu2);
   New1 = AddPopupItem(PopupMenu2, "New", [this](TObject* s) { New1Click(s); });
   FClearPhase = new TDeleteCommand(
-      this, [this] { return PhaseDoomed(MenuPhase(), true); }, [this] { ClearPage(MenuPhase()); });
+      this, [this] { return PhaseDoomed(MenuPhase(), true); },
+      [this](const TRemovalConsent&) { ClearPage(MenuPhase()); });
   Clear1 = FClearPhase->AddItem(PopupMenu2, "Clear");
   FDeletePhase = new TDeleteCommand(
-      this, [this] { return PhaseDoomed(MenuPhase(), false); }, [this] { DeletePhase(MenuPhase()); },
+      this, [this] { return PhaseDoomed(MenuPhase(), false); },
+      [this](const TRemovalConsent& Asked) { DeletePhase(MenuPhase(), Asked); },
       [] { return !RefuseModelEditDuringRun(); });
   Delete1 = FDeletePhase->AddItem(PopupMenu2, "Delete");
   AddPopupSeparator(PopupMenu2);
@@ -201,7 +203,7 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   PopupMenu1 = NewDockPopupMenu(this, nullptr);
   // Cut copies the row first; a row that cannot be copied stays.
   FCutAtom = new TDeleteCommand(
-      this, [this] { return RowDoomed(); }, [this] { DeleteAtomRow(); },
+      this, [this] { return RowDoomed(); }, [this](const TRemovalConsent&) { DeleteAtomRow(); },
       [this] {
         FRowCopied = false;
         Copy1Click(this);
@@ -214,7 +216,7 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Add Atom", [this](TObject* s) { AddAtom1Click(s); });
   FDeleteAtom = new TDeleteCommand(
-      this, [this] { return RowDoomed(); }, [this] { DeleteAtomRow(); });
+      this, [this] { return RowDoomed(); }, [this](const TRemovalConsent&) { DeleteAtomRow(); });
   DeleteAtom1 = FDeleteAtom->AddItem(PopupMenu1, "Delete Atom");
   FDeleteAtom->AddKey(AtomGrid, VK_DELETE);
   FRowItems.push_back(DeleteAtom1);
@@ -568,8 +570,9 @@ bool TPhaseForm::StorePage(bool Store) {
     if (origin >= 1 && origin <= oldCount) At(newNumbers, origin - 1) = static_cast<int>(k + 1);
     At(rowAtom, rows[k].Row) = static_cast<int>(k + 1);
   }
-  list.RenumberAtoms(p, newNumbers);
-  phase->ClearAtoms();
+  const TRemovalConsent& written = TRemovalConsent::PageWrittenBack();
+  list.RenumberAtoms(p, newNumbers, written);
+  phase->ClearAtoms(written);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int r = rows[k].Row;
     const TAtomNo a = TAtomNo::OfIndex(static_cast<int>(k));
@@ -888,11 +891,11 @@ void TPhaseForm::ClearPage(int n) {
   DirtyPhase(this);
 }
 
-void TPhaseForm::DeletePhase(int n) {
+void TPhaseForm::DeletePhase(int n, const TRemovalConsent& Asked) {
   const std::optional<TPhaseNo> number = TPhaseNo::Of(n);
   if (!Model || Model->PhaseCount() <= 1 || !Model->Phase(number)) return;
   const TModelEdit edit(*this);
-  Model->DeletePhase(*number);
+  Model->DeletePhase(*number, Asked);
   FollowPage();
   // The window holds a change of the model (asked about when it closes), whichever page it shows.
   FDirty = true;

@@ -273,7 +273,7 @@ private:
   // Whether anything is typed in an atom row (a row without is no atom).
   bool RowTyped(int ARow) const;
   TDoomed RowDoomed() const;
-  void DeletePhase(int n);
+  void DeletePhase(int n, const TRemovalConsent& Asked);
   void ClearPage(int n);
   void DeleteAtomRow();
   TDeleteCommand* FDeletePhase = nullptr;

@@ -77,7 +77,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   target.Title = field(columns, phase, "PhaseName").AsString();
   target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
   AtomsImported(0);
-  target.ClearAtoms();
+  target.ClearAtoms(TRemovalConsent::ReplacedByChoice());
   for (const std::vector<TDbValue>& record : atoms) {
     TAtom atom;
     // The label comes back as it was added (Ti1); only the type is a symbol (TI).

@@ -113,7 +113,8 @@ std::string Columns4(const std::string& s) {
 void TPhaseForm::AtomsImported(int Kept) {
   std::vector<int> numbers(static_cast<std::size_t>(Kept));
   for (int a = 1; a <= Kept; ++a) At(numbers, a - 1) = a;
-  if (const std::optional<TPhaseNo> p = TPhaseNo::Of(CurrentPhase())) Model->Parameters.RenumberAtoms(*p, numbers);
+  if (const std::optional<TPhaseNo> p = TPhaseNo::Of(CurrentPhase()))
+    Model->Parameters.RenumberAtoms(*p, numbers, TRemovalConsent::ReplacedByChoice());
 }
 
 void TPhaseForm::ReadfromFile1Click(TObject*) {

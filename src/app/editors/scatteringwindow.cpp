@@ -122,7 +122,7 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
          if (!e) return {};
          return {TrimText(e->Symbol)};
        },
-       [this] { DeleteShown(); }, [] { return !RefuseModelEditDuringRun(); }))
+       [this](const TRemovalConsent& Asked) { DeleteShown(Asked); }, [] { return !RefuseModelEditDuringRun(); }))
       ->AddButton(ButtonDelete);
   ComboBoxSName->OnChange = [this](TObject* s) { ComboBoxSNameChange(s); };
   RadioButtonCalc->OnClick = [this](TObject*) { RadioButtonClick(0); };
@@ -298,7 +298,7 @@ bool TFormScatter::SaveForm(int hist, int n) {
   if (!xray) {
     P.SetRefined(ScatterParam(*number, *entry, scFPrime), CheckBoxfp->Checked());
   } else {
-    e->ClearPoints();
+    e->ClearPoints(TRemovalConsent::PageWrittenBack());
     if (FKind == 0) {
       e->FDoublePrime = fpp;
       e->Coefficients = a;
@@ -360,13 +360,13 @@ void TFormScatter::ButtonAddClick(TObject*) {
   UpdateForm(h->ScatterFactors.Count());
 }
 
-void TFormScatter::DeleteShown() {
+void TFormScatter::DeleteShown(const TRemovalConsent& Asked) {
   THistogram* h = Histogram();
   if (!h || !h->ScatterFactors.Entry(TEntryNo::Of(FShown))) return;
   const int index = ComboBoxSName->ItemIndex();
   const std::optional<THistogramNo> number = THistogramNo::Of(static_cast<int>(Tag()));
   const TEntryNo shown = *TEntryNo::Of(FShown);  // its entry exists
-  h->ScatterFactors.Delete(shown);
+  h->ScatterFactors.Delete(shown, Asked);
   if (number) DropScatterParameters(Model->Parameters, *number, shown);
   UpdateForm(std::max(1, index));
 }

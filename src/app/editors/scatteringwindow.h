@@ -17,6 +17,7 @@
 class TPlusStringGrid;
 class THistogram;
 class TScatterFactor;
+class TRemovalConsent;
 
 // The scattering factors window described at the top of this file.
 class TFormScatter : public TForm {
@@ -64,7 +65,7 @@ public:
 
 private:
   // The entry shown goes, once the user let it go (its Delete button's command).
-  void DeleteShown();
+  void DeleteShown(const TRemovalConsent& Asked);
   THistogram* Histogram() const;
   // Fills the page from entry n showing it as the given kind.
   void ShowEntry(int n, int Kind);

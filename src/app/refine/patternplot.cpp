@@ -142,20 +142,21 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   NewSeparator(PopupMenu1);
   InsertBackground1 = PlotNewItem(PopupMenu1, "Insert Background", [this](TObject* s) { InsertBackground1Click(s); });
   DeleteBackground1 = PlotNewItem(PopupMenu1, "Delete Background", [this](TObject* s) { DeleteBackground1Click(s); });
-  ClearAllBackground1 = (new TDeleteCommand(
-                             this,
-                             [this]() -> TDoomed {
-                               const THistogram* h = PlotData ? PlotData->HistogramRef() : nullptr;
-                               const int n = h ? h->Background.PointCount() : 0;
-                               if (!h) return {};
-                               TDoomed doomed{n == 1 ? std::string("the background point")
-                                                     : "the " + std::to_string(n) + " background points"};
-                               // None to lose: the command only shows the background series.
-                               doomed.Blank = n == 0;
-                               return doomed;
-                             },
-                             [this] { ClearAllBackground(); }, [this] { return MayEditModel(); }))
-                            ->AddItem(PopupMenu1, "Clear All Background");
+  ClearAllBackground1 =
+      (new TDeleteCommand(
+           this,
+           [this]() -> TDoomed {
+             const THistogram* h = PlotData ? PlotData->HistogramRef() : nullptr;
+             const int n = h ? h->Background.PointCount() : 0;
+             if (!h) return {};
+             TDoomed doomed{n == 1 ? std::string("the background point")
+                                   : "the " + std::to_string(n) + " background points"};
+             // None to lose: the command only shows the background series.
+             doomed.Blank = n == 0;
+             return doomed;
+           },
+           [this](const TRemovalConsent& Asked) { ClearAllBackground(Asked); }, [this] { return MayEditModel(); }))
+          ->AddItem(PopupMenu1, "Clear All Background");
   SemiAutoBackground1 =
       PlotNewItem(PopupMenu1, "Semi-Auto Background", [this](TObject* s) { SemiAutoBackground1Click(s); });
   NewSeparator(PopupMenu1);
@@ -174,12 +175,12 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
         }
         return {};
       },
-      [this] {
+      [this](const TRemovalConsent& Asked) {
         THistogram* h = PlotData ? PlotData->HistogramRef() : nullptr;
         for (int i = 0; h && i < h->Excluded.Count(); ++i) {
           const double low = h->Excluded.Regions.GetX(i), high = h->Excluded.Regions.GetY(i);
           if (low < FClickX && FClickX < high) {
-            h->Excluded.Delete(i + 1);
+            h->Excluded.Delete(i + 1, Asked);
             break;
           }
         }
@@ -198,9 +199,9 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
                     DesktopNumberText(PlotGeneral(y, 7))};
         return {};
       },
-      [this] {
+      [this](const TRemovalConsent& Asked) {
         if (!PlotData || !PlotData->HistogramRef()) return;
-        PlotData->HistogramRef()->Background.Points.DeleteEqual(FClickedPoint.first, FClickedPoint.second);
+        PlotData->HistogramRef()->Background.Points.DeleteEqual(FClickedPoint.first, FClickedPoint.second, Asked);
         PlotBackGround();
       },
       [this] { return MayEditModel(); });
@@ -856,10 +857,10 @@ void TPlotForm::DeleteExcluded1Click(TObject*) {
 
 void TPlotForm::SemiAutoBackground1Click(TObject*) { SemiAutoBackground1->SetChecked(!SemiAutoBackground1->Checked()); }
 
-void TPlotForm::ClearAllBackground() {
+void TPlotForm::ClearAllBackground(const TRemovalConsent& Asked) {
   if (!PlotData || !PlotData->HistogramRef()) return;
   BackGroundSeries->SetActive(true);
-  PlotData->HistogramRef()->Background.ClearPoints();
+  PlotData->HistogramRef()->Background.ClearPoints(Asked);
   PlotBackGround();
 }
 

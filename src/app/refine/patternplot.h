@@ -27,6 +27,7 @@ class TFormPosSaver;
 class TChartEditor;
 class TChartPreviewer;
 class TDeleteCommand;
+class TRemovalConsent;
 
 // The pattern plot window described at the top of this file; RefinePlotWindow and
 // DataPlotWindow are its two instances, made on first use.
@@ -137,7 +138,7 @@ protected:
 
 private:
   // Clear All Background's removal, once the user let the points go.
-  void ClearAllBackground();
+  void ClearAllBackground(const TRemovalConsent& Asked);
   // The one gate of the plot's edits of the model (background points,
   // excluded regions): an engine pattern of a histogram, and no run of the
   // model open, whose Finish would bring back the model it started from

@@ -1,0 +1,39 @@
+// What every function of the model that removes a thing the user made takes:
+// the warrant that someone asked. No code makes one but its named doors,
+// so that a removal written as a plain menu item, which asks nothing, does
+// not compile. A warrant lives for the one call it is given to: it cannot
+// be copied, so a Yes once given is not kept for a later removal.
+#pragma once
+
+class TRemovalConsent {
+public:
+  TRemovalConsent(const TRemovalConsent&) = delete;
+  TRemovalConsent& operator=(const TRemovalConsent&) = delete;
+  ~TRemovalConsent() = default;
+
+private:
+  TRemovalConsent() = default;
+
+  // The user said Yes to the question before a delete: the delete command
+  // (app/common/deletecommands.h) alone asks it and gives this.
+  static TRemovalConsent UserSaidYes() { return {}; }
+  friend class TDeleteCommand;
+
+  // A model window writes its page back: what the page lost went there
+  // through the delete command, asked, and the page's list replaces the
+  // model's whole (the phases' atoms, a histogram's points and regions, a
+  // scattering table, the scattering entries a new kind of radiation cannot
+  // use, after its own Yes).
+  static TRemovalConsent PageWrittenBack() { return {}; }
+  // A phase's atoms replaced by what a file or the phase database gave, the
+  // file or entry chosen in its dialog.
+  static TRemovalConsent ReplacedByChoice() { return {}; }
+  friend class TPhaseForm;
+  friend class THistogramForm;
+  friend class TFormScatter;
+
+  // The tests, setting a model up or trying a removal itself
+  // (tests/support/testremoval.h).
+  static TRemovalConsent ForTests() { return {}; }
+  friend struct TTestRemoval;
+};
