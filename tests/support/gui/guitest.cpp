@@ -867,11 +867,11 @@ public:
     // After a chord no key is struck: a key pressed then is the user's next
     // one to the manager's late close requests.
     if (Chord) return;
-    windowmanager::FakeKeyStroke(kMarkKeysym);
-    // The server sends the keys where its input focus is (its answer comes
-    // after it took the stroke): a mark that goes to a window not of ours
-    // (the window manager's, when none of ours has the focus) never comes.
-    if (!QWidget::find(static_cast<WId>(windowmanager::InputFocus()))) Seen();
+    // The server sends the keys where its input focus is: a mark that goes
+    // to a window not of ours (the window manager's, when none of ours has
+    // the focus, as while it hands the focus back from a question) never comes.
+    const uint32_t met = windowmanager::FakeKeyStrokeMeetingFocus(kMarkKeysym);
+    if (!QWidget::find(static_cast<WId>(met))) Seen();
   }
   bool Delivered() {
     if (MarksSeen >= MarksStruck) return true;

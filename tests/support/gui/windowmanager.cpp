@@ -524,6 +524,17 @@ bool RepeatHeldKeys() {
 
 bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
 
+uint32_t FakeKeyStrokeMeetingFocus(uint32_t Keysym) {
+  xcb_connection_t* c = Connection();
+  if (!c) return 0;
+  xcb_grab_server(c);
+  // The focus's answer comes after the server took the stroke.
+  const uint32_t focus = FakeKeyStroke(Keysym) ? InputFocus() : 0;
+  xcb_ungrab_server(c);
+  xcb_flush(c);
+  return focus;
+}
+
 bool FakeChord(const std::vector<uint32_t>& Presses, const std::vector<uint32_t>& Releases) {
   if (Releases.empty()) return false;
   bool released = false;

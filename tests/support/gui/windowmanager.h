@@ -117,6 +117,11 @@ bool TakesKeys(TCustomForm* Form);
 // with FakeKey repeats as a person's does. False without a display.
 bool RepeatHeldKeys();
 bool FakeKeyStroke(uint32_t Keysym);
+// Strikes the key with the server held for this program alone, and answers
+// the server's input focus the stroke met: the window manager moving the
+// focus between a stroke and a question of where it went cannot make the
+// answer name another window than the one the key was sent to.
+uint32_t FakeKeyStrokeMeetingFocus(uint32_t Keysym);
 // Printable ASCII text typed, a stroke a character, Shift held for the ones
 // on a key's second level (capitals, "_"), never repeated by the server. The server takes the strokes at
 // once and stamps them with its millisecond: a letter typed twice in one
