@@ -232,7 +232,10 @@ function(zv_add_gtest target folder)
   target_compile_definitions(${target} PRIVATE ZELVORA_TEST_LOCPATH="${ZELVORA_TEST_LOCPATH}")
   add_dependencies(${target} zv_testlocale)
   set(_home ${CMAKE_BINARY_DIR}/test-home/${target})
-  set(_env "ZELVORA_CONFIG_HOME=${_home}/config;XDG_CACHE_HOME=${_home}/cache;TMPDIR=${_home}/tmp;QT_QPA_PLATFORM=offscreen;ZELVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZELVORA_CHECK_PYTHON=${ZELVORA_CHECK_PYTHON};LOCPATH=${ZELVORA_TEST_LOCPATH};FONTCONFIG_FILE=${ZELVORA_TEST_FONTCONFIG}")
+  # Every folder of the user's own a test may write (the program's data
+  # files, Qt's dialog settings) is the test's: no test writes into the
+  # user's home, and parallel tests never share a database file.
+  set(_env "ZELVORA_CONFIG_HOME=${_home}/config;XDG_CONFIG_HOME=${_home}/xdg-config;XDG_DATA_HOME=${_home}/data;XDG_STATE_HOME=${_home}/state;XDG_CACHE_HOME=${_home}/cache;TMPDIR=${_home}/tmp;QT_QPA_PLATFORM=offscreen;ZELVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZELVORA_CHECK_PYTHON=${ZELVORA_CHECK_PYTHON};LOCPATH=${ZELVORA_TEST_LOCPATH};FONTCONFIG_FILE=${ZELVORA_TEST_FONTCONFIG}")
   if(ZELVORA_ASAN)
     # The leak check of this compiler's sanitizer runtime can crash while it
     # walks the dynamic thread-local blocks it tracked through __tls_get_addr
@@ -288,7 +291,7 @@ function(zv_add_gtest target folder)
       endforeach()
     endforeach()
   endif()
-  file(MAKE_DIRECTORY ${_home}/config ${_home}/cache ${_home}/tmp)
+  file(MAKE_DIRECTORY ${_home}/config ${_home}/xdg-config ${_home}/data ${_home}/state ${_home}/cache ${_home}/tmp)
 endfunction()
 
 # zv_add_bench(<target> <sources...> DEPS <targets...>)

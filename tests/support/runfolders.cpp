@@ -1,8 +1,8 @@
-// The settings, cache and temporary folders of one run of a test program.
+// The settings, data, cache and temporary folders of one run of a test program.
 // ctest names these folders per program and build, and two runs of the same
 // program at once (a second ctest on the build, a run by hand beside it)
-// would share the settings store: each would read back the other's layouts
-// and settings. Every test program links this unit, so each run works in
+// would share the settings store and the data files: each would read back
+// the other's layouts and settings, or find its database locked by the other. Every test program links this unit, so each run works in
 // folders of its own below the given ones, made before main and removed at
 // the end.
 #include <cstdlib>
@@ -44,7 +44,8 @@ bool UseFoldersOfThisRun() {
   constexpr const char* kMarker = "ZELVORA_TEST_RUN_FOLDERS";
   if (std::getenv(kMarker)) return true;
   Made().Owner = ::getpid();
-  for (const char* name : {"ZELVORA_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+  for (const char* name :
+       {"ZELVORA_CONFIG_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
     const char* given = std::getenv(name);
     if (!given || !*given) continue;
     std::string folder = std::string(given) + "/run-XXXXXX";
