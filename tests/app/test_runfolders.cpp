@@ -19,7 +19,6 @@ std::string Env(const char* Name) {
 }
 
 TEST(RunFolders, EveryFolderOfTheUsersOwnIsTheRunsOwn) {
-  const std::string home = HomeFolder();
   const struct {
     const char* What;
     std::string Folder;
@@ -36,11 +35,9 @@ TEST(RunFolders, EveryFolderOfTheUsersOwnIsTheRunsOwn) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.What);
+    // In the build's test home (which may itself lie in the user's home).
     EXPECT_NE(row.Folder.find("/test-home/"), std::string::npos) << row.Folder;
     EXPECT_NE(row.Folder.find("/run-"), std::string::npos) << row.Folder << ": shared with another run";
-    if (!home.empty() && home != "/") {
-      EXPECT_NE(row.Folder.rfind(home, 0), 0u) << row.Folder;
-    }
   }
 }
 
