@@ -506,6 +506,13 @@ void MixRowForValueIndex(TChartGrid& g, TChartValueList& l) { l.GetValue(g.Row()
 void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); }                // TGridRow int
 void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
 void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
+// A column and the two kinds of row are instances of one index kind, and still no one of them passes for another.
+void MixClickedColumnAsNumber(TChartGrid& g) { g.SetCol(g.MouseCoord(0, 0).Col); }                     // TGridCol int
+void MixClickedColumnMadeRow(TChartGrid& g) { g.SetRow(TGridRow::OfGrid(g.MouseCoord(0, 0).Col)); }     // TGridCol int
+void MixClickedColumnForRow(TChartGrid& g) { g.SetRow(g.MouseCoord(0, 0).Col); }                        // TGridCol TGridRow
+void MixRealRowForLayerRow(TChartGrid& g) { g.SetRow(TRealRow::OfGrid(1)); }                             // TRealRow TGridRow
+void MixColumnsCountedAsRows(TChartGrid& g) { [[maybe_unused]] const int n = g.MouseCoord(0, 0).Col - g.Row(); }  // TGridCol TGridRow
+void MixLayerCellForRealCell(TChartGrid& c, TPlusStringGrid& g) { g.GetCellFloatAll(c.MouseCoord(0, 0)); }  // TGridCell TRealCellAt
 void MixBareCell(TPlusStringGrid& g) { g.GetCellInt(g.Col(), g.Row()); }                                  // TCellAt int
 void MixCellRowForColumn(TPlusStringGrid& g) { g.SetCellInt(TCellAt{TGridRow::OfGrid(g.Row()), TGridCol::OfGrid(g.Col())}, 1); }  // TGridRow TGridCol
 void MixCounterMadeColumn(TPlusStringGrid& g, int counter) { g.GetWideCell(TCellAt{counter, 1}); }        // counter constant
