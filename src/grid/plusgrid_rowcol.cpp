@@ -149,7 +149,7 @@ void TPlusStringGrid::DeleteRowsCore(int ARow, int ACount, bool AdjustHidden) {
   {
     TRedrawLock lock(this);
     // Column 0 holds the node glyphs and is never current in a grid with nodes.
-    if (HasNodes() && ColCount() > 1 && Col() != 1) MoveCurrentCell(1, Row());
+    if (HasNodes() && ColCount() > 1 && Col() != 1) MoveCurrentCell(CellOfGrid(1, Row()));
     const int cols = GetAllColCount();
     for (int r = ARow; r < ARow + ACount; ++r)
       for (int c = 0; c < cols; ++c) FreeCellObject(c, r);

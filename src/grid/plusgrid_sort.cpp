@@ -187,7 +187,7 @@ TSortStyle TPlusStringGrid::ColumnSortStyle(int ACol, int ARow1, const std::stri
   ASuffix.clear();
   GetCellFormatType(ACol, style, APrefix, ASuffix);
   if (style == ssAutomatic) {
-    TCellType t = GetCellType(ACol, ARow1);
+    TCellType t = GetCellType(CellOfGrid(ACol, ARow1));
     const std::string& s = S1;
     if (t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox) {
       style = ssCheckBox;
@@ -271,7 +271,7 @@ int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descen
     case ssHTML: res = Sign(StripHTMLTags(s1).compare(StripHTMLTags(s2))); break;
     case ssImages: {
       auto key = [&](int r) {
-        TCellGraphic* g = GetCellGraphic(ACol, r);
+        TCellGraphic* g = GetCellGraphic(CellOfGrid(ACol, r));
         if (!g) return -1;
         switch (g->CellType) {
           case ctImageList: return g->CellIndex;
@@ -289,8 +289,8 @@ int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descen
     }
     case ssCheckBox: {
       bool c1 = false, c2 = false;
-      GetCellCheckState(ACol, ARow1, c1);
-      GetCellCheckState(ACol, ARow2, c2);
+      GetCellCheckState(CellOfGrid(ACol, ARow1), c1);
+      GetCellCheckState(CellOfGrid(ACol, ARow2), c2);
       res = static_cast<int>(c1) - static_cast<int>(c2);
       break;
     }

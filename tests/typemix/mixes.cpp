@@ -210,7 +210,7 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
 }
 
 void FitsGridCells(TPlusStringGrid& grid) {
-  const TCellAt at{TGridCol::OfGrid(grid.Col()), TGridRow::OfGrid(grid.Row())};
+  const TCellAt at = CellOfGrid(grid.Col(), grid.Row());
   grid.SetCellFloat(at, 1.5);
   grid.SetWideCell({1, 2}, u"x");
   [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
@@ -523,8 +523,16 @@ void MixBareCellReadOnly(TPlusStringGrid& g) { g.IsCellReadOnly(g.Col(), g.Row()
 void MixBareCellControl(TPlusStringGrid& g) { g.GetCellControl(g.Col(), g.Row()); }                       // TCellAt int
 void MixRealRowForShownCellText(TPlusStringGrid& g) { g.GetCellPlainText(TCellAt{1, TRealRow::OfGrid(2)}); }  // TRealRow TGridRow
 void MixShownRowForHiddenText(TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, TGridRow::OfGrid(g.Row())}); }  // TGridRow TRealRow
+// The string grid's hooks and cell calls take a cell, as the windows call and override them.
+void MixSwappedPairIntoEditHook(TPlusStringGrid& g) { g.CanEditCell(g.Row(), g.Col()); }                  // TCellAt int
+void MixBarePairIntoCheckBox(TPlusStringGrid& g, int c, int r) { g.AddCellCheckBox(c, r, true, false); }   // TCellAt int
+void MixBarePairIntoColourHook(TPlusStringGrid& g, TBrush* b, TFont* f) { g.DoGetCellColor(g.Col(), g.Row(), {}, b, f); }  // TCellAt int
+void MixBarePairOverridesHook() { struct G : TPlusStringGrid { using TPlusStringGrid::TPlusStringGrid; bool CanEditCell(int, int, bool) override { return true; } }; }  // CanEditCell override
+void MixRealRowIntoCheckState(TPlusStringGrid& g, bool& b) { g.GetCellCheckState(TCellAt{1, TRealRow::OfGrid(g.Row())}, b); }  // TRealRow TGridRow
+void MixRealCellIntoGraphic(TPlusStringGrid& g) { g.CreateCellGraphic(TRealCellAt{1, TRealRow::OfGrid(2)}); }  // TRealCellAt TCellAt
+void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, c.MouseCoord(0, 0).Row}); }  // TGridRow TRealRow
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
-void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, 1, 1); }                // SelectCell private
+void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
 void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
