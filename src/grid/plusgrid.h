@@ -440,9 +440,9 @@ public:
   // ---- painting
   // Resolves brush, end colour, font, alignments and word wrap of a cell;
   // ACol is a display column (a real one unless ConvertColumn).
-  virtual void GetCellFormat(int ACol, int ARow, TGridDrawState& AState, bool Printing, bool ApplySelection,
-                             bool ConvertColumn, TBrush* ABrush, TColor& AColorTo, TFont* AFont, TAlignment& HAlign,
-                             TVAlignment& VAlign, bool& AWordWrap, TCellGradientDirection& GradientDirection);
+  virtual void GetCellFormat(TCellAt At, TGridDrawState& AState, bool Printing, bool ApplySelection, bool ConvertColumn,
+                             TBrush* ABrush, TColor& AColorTo, TFont* AFont, TAlignment& HAlign, TVAlignment& VAlign,
+                             bool& AWordWrap, TCellGradientDirection& GradientDirection);
   void GetCellFormat(int ACol, int ARow, TCellGradientDirection& Direction, bool& Flag1, bool& Flag2, bool& Flag3,
                      TFont* AFont, TBrush* ABrush, TColor& AColorTo, bool Pass1, bool Pass2, bool Pass3,
                      TGridDrawState& AState) override;
@@ -564,9 +564,9 @@ public:
   virtual void UnSort();
   // Row 1's cell against row 2's in the column's sort style: -1, 0 or 1 in
   // ascending order (Descending only keeps blank cells at BlankPos).
-  int CompareRowCells(int ACol, int ARow1, int ARow2, bool Descending);
+  int CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending);
   // Ties go on to the columns after ACol when SortSettings.Full.
-  int CompareRows(int ACol, int ARow1, int ARow2);
+  int CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2);
   int CompareRowsIndexed(int AIndex, int ARow1, int ARow2);
   void SplitColumnCells(int ACol);
   void MergeColumnCells(int ACol, bool FirstColumn);
@@ -670,7 +670,7 @@ public:
   virtual void RemoveCols(int ACol, int ACount);
   virtual void InsertCols(int ACol, int ACount);
   // Display columns; frees the records (and graphics) of the cells.
-  virtual void ClearRect(int ACol1, int ARow1, int ACol2, int ARow2);
+  virtual void ClearRect(TCellAt From, TCellAt To);
   void ClearRows(int ARow, int ACount);
   void ClearCols(int ACol, int ACount);
   void ClearAll();
@@ -793,7 +793,7 @@ public:
   int GetCellGraphicValue(TCellAt At);
   bool IsPasswordCell(TCellAt At) { return GetCellPassword(At); }
   // Repaints the header cells (last fixed row and column) of two positions.
-  void RepaintCellHeaders(int Col1, int Row1, int Row2, int Col2);
+  void RepaintCellHeaders(TCellAt A, TCellAt B);
   // The graphic G of the pass's cell inside ACellRect (the cell's full rectangle);
   // HAlign and VAlign are the cell's text alignments.
   void DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol, int ARealCol, int ARow,
@@ -1721,8 +1721,8 @@ private:
   void QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual);
   void CopySortPivot(int From);
   void SortFrame(int Kind);
-  TSortStyle ColumnSortStyle(int ACol, int ARow1, const std::string& S1, const std::string& S2, std::string& APrefix,
-                             std::string& ASuffix);
+  TSortStyle ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
+                             std::string& APrefix, std::string& ASuffix);
   std::unique_ptr<TSortSettings> FSortSettings = std::make_unique<TSortSettings>(this);
   int FSortTrackedRow = -1, FSortPivotRow = -1;
   bool FSorting = false;

@@ -319,11 +319,12 @@ int TPlusStringGrid::GetCellGraphicValue(TCellAt At) {
   }
 }
 
-void TPlusStringGrid::RepaintCellHeaders(int Col1, int Row1, int Row2, int Col2) {
+void TPlusStringGrid::RepaintCellHeaders(TCellAt A, TCellAt B) {
   const int fr = TCustomGrid::FixedRows(), fc = TCustomGrid::FixedCols();
-  for (const TPoint p : {TPoint{Col1, Row1}, TPoint{Col2, Row2}}) {
-    if (fr > 0 && p.X >= 0 && p.X < ColCount()) RepaintCell(p.X, fr - 1);
-    if (fc > 0 && p.Y >= 0 && p.Y < RowCount()) RepaintCell(fc - 1, p.Y);
+  for (const TCellAt p : {A, B}) {
+    const int c = p.Col.Index(), r = p.Row.Index();
+    if (fr > 0 && c >= 0 && c < ColCount()) RepaintCell(c, fr - 1);
+    if (fc > 0 && r >= 0 && r < RowCount()) RepaintCell(fc - 1, r);
   }
 }
 

@@ -529,7 +529,7 @@ void TPlusStringGrid::PressHeaders(const TCellPress& p) {
     // The grid's exit step: the edit of the cell left behind is over.
     if (OnExit) OnExit(this);
     if (!Options().Contains(goAlwaysShowEditor)) HideEditor();
-    if (ActiveCellShow()) RepaintCellHeaders(oldCol, oldRow, Row(), Col());
+    if (ActiveCellShow()) RepaintCellHeaders(CellOfGrid(oldCol, oldRow), CurrentCell());
   } else if (c < fixedCols && r >= fixedRows && FMouseActions->RowSelect() && rangeSelect &&
              FPointerMode == pmRowSelect) {
     if (EditorShown() && CanFocus()) SetFocus();

@@ -54,14 +54,15 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TCellGradientDirection& 
   TAlignment ha = taLeftJustify;
   TVAlignment va = FVAlignment;
   bool wrap = WordWrap();
-  GetCellFormat(ACol, ARow, AState, Pass3, Pass2, Pass1, ABrush, AColorTo, AFont, ha, va, wrap, Direction);
+  GetCellFormat(CellOfGrid(ACol, ARow), AState, Pass3, Pass2, Pass1, ABrush, AColorTo, AFont, ha, va, wrap, Direction);
   Flag1 = wrap;
 }
 
-void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, bool Printing, bool ApplySelection,
+void TPlusStringGrid::GetCellFormat(TCellAt At, TGridDrawState& AState, bool Printing, bool ApplySelection,
                                     bool ConvertColumn, TBrush* ABrush, TColor& AColorTo, TFont* AFont,
                                     TAlignment& HAlign, TVAlignment& VAlign, bool& AWordWrap,
                                     TCellGradientDirection& GradientDirection) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
   TPrintSettings* ps = FPrintSettings.get();
   // 1.
@@ -175,8 +176,8 @@ void TPlusStringGrid::GetCellDefaults(int ACol, int ARow, TCellGradientDirection
                                       TVAlignment& AVAlignment, TAlignment& AAlignment, TColor& AColorTo, TFont* AFont,
                                       TBrush* ABrush) {
   TGridDrawState state;
-  GetCellFormat(ACol, ARow, state, false, false, false, ABrush, AColorTo, AFont, AAlignment, AVAlignment, AWordWrap,
-                Direction);
+  GetCellFormat(CellOfGrid(ACol, ARow), state, false, false, false, ABrush, AColorTo, AFont, AAlignment, AVAlignment,
+                AWordWrap, Direction);
   if (FBands->Active()) {
     ABrush->SetColor(clNone);
     AColorTo = clNone;
@@ -194,7 +195,8 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   TVAlignment va = FVAlignment;
   TColor colorTo = clNone;
   TCellGradientDirection dir = GradientVertical;
-  GetCellFormat(ACol, ARow, AState, false, false, true, ACanvas->Brush(), colorTo, ACanvas->Font(), ha, va, wrap, dir);
+  GetCellFormat(CellOfGrid(ACol, ARow), AState, false, false, true, ACanvas->Brush(), colorTo, ACanvas->Font(), ha, va,
+                wrap, dir);
   // 5.
   if (AState.Contains(gdSelected) && !AState.Contains(gdFocused) && FSelectionColor == clNone)
     ACanvas->Brush()->SetColor(clHighlight);

@@ -271,7 +271,8 @@ TPoint TPlusStringGrid::GetCellTextSize(TCellAt At, bool Wrap) {
   TCellGradientDirection dir = GradientVertical;
   TBrush brush;
   brush.Assign(c->Brush());
-  GetCellFormat(DisplColIndex(ACol), ARow, st, false, true, true, &brush, colorTo, c->Font(), ha, va, wrap, dir);
+  GetCellFormat(CellOfGrid(DisplColIndex(ACol), ARow), st, false, true, true, &brush, colorTo, c->Font(), ha, va, wrap,
+                dir);
   if (kind == ckFormula) {
     s = GetFormulaDisplayText(At);
     kind = GetCellTextKind(s, FEnableHTML);

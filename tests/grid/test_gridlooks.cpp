@@ -381,10 +381,10 @@ TEST_F(LooksFixture, HintPrintColourAndSortStyleHooksCanBeOverridden) {
   bool wrap = false;
   TCellGradientDirection dir{};
   TGridDrawState state;
-  g->GetCellFormat(1, 1, state, true, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
+  g->GetCellFormat({1, 1}, state, true, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
   EXPECT_EQ(brush.Color(), clLime);
   EXPECT_EQ(font.Color(), clNavy);
-  g->GetCellFormat(1, 2, state, false, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
+  g->GetCellFormat({1, 2}, state, false, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
   EXPECT_NE(brush.Color(), clYellow) << "only printing asks the print colour";
 
   g->SortSettings()->SetAutoFormat(false);

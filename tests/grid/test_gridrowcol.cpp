@@ -282,7 +282,7 @@ TEST(GridClear, ClearRectDissolvesMergesAndClearsTexts) {
   TChangeLog log;
   log.Attach(*g);
 
-  g->ClearRect(1, 1, 2, 2);
+  g->ClearRect({1, 1}, {2, 2});
   EXPECT_FALSE(g->IsMergedCell(1, 1));
   for (int c : {1, 2})
     for (int r : {1, 2}) {

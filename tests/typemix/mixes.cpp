@@ -528,6 +528,8 @@ void MixSwappedPairIntoEditHook(TPlusStringGrid& g) { g.CanEditCell(g.Row(), g.C
 void MixBarePairIntoCheckBox(TPlusStringGrid& g, int c, int r) { g.AddCellCheckBox(c, r, true, false); }   // TCellAt int
 void MixBarePairIntoColourHook(TPlusStringGrid& g, TBrush* b, TFont* f) { g.DoGetCellColor(g.Col(), g.Row(), {}, b, f); }  // TCellAt int
 void MixBarePairOverridesHook() { struct G : TPlusStringGrid { using TPlusStringGrid::TPlusStringGrid; bool CanEditCell(int, int, bool) override { return true; } }; }  // CanEditCell override
+void MixBareCornersIntoClearRect(TPlusStringGrid& g) { g.ClearRect(g.Col(), g.Row(), g.Col(), g.Row()); }  // TCellAt int
+void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
 void MixRealRowIntoCheckState(TPlusStringGrid& g, bool& b) { g.GetCellCheckState(TCellAt{1, TRealRow::OfGrid(g.Row())}, b); }  // TRealRow TGridRow
 void MixRealCellIntoGraphic(TPlusStringGrid& g) { g.CreateCellGraphic(TRealCellAt{1, TRealRow::OfGrid(2)}); }  // TRealCellAt TCellAt
 void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, c.MouseCoord(0, 0).Row}); }  // TGridRow TRealRow
